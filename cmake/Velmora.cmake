@@ -1,0 +1,49 @@
+# Helpers shared by every folder: a folder is one library whose sources are
+# found by glob, so a new unit needs no edit here; tests live in tests/.
+
+function(vm_collect_sources out dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  list(FILTER srcs EXCLUDE REGEX "/app/")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# vm_library(NAME [SHARED] DEPS ...): the folder's library.
+function(vm_library name)
+  cmake_parse_arguments(A "SHARED" "" "DEPS" ${ARGN})
+  vm_collect_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_SHARED)
+    add_library(${name} SHARED ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PUBLIC
+    VM_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} VM_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    VM_VERSION_RELEASE=${PROJECT_VERSION_PATCH} VM_VERSION_BUILD=${PROJECT_VERSION_TWEAK})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# vm_tests(NAME DEPS ...): one test executable from the folder's tests/.
+function(vm_tests name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} vm_testmain)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# vm_benchmark(NAME DEPS ...): every bench_*.cpp of the folder is one program.
+function(vm_benchmarks)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  foreach(src ${benches})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  endforeach()
+endfunction()

@@ -1,0 +1,18 @@
+#include "foundation/ZSystem.h"
+
+EZRuntimeError::EZRuntimeError(const QString &message, qint32 errorCode)
+    : Exception(message), FErrorCode(errorCode)
+{
+}
+
+void EZRuntimeError::ZRaise(const std::exception &caught, const QString &text, qint32 errorCode)
+{
+    throw EZRuntimeError(ZExceptionMessage(caught) + QStringLiteral("\r\n") + text, errorCode);
+}
+
+QString ZExceptionMessage(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromLocal8Bit(e.what());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The program's exception family: every failure the program detects itself
+// is an EZRuntimeError (or a subclass) with a Russian message and a code.
+#include "platform/core/SysUtils.h"
+#include <QtGlobal>
+
+class EZRuntimeError : public Exception
+{
+public:
+    explicit EZRuntimeError(const QString &message, qint32 errorCode = 0);
+
+    qint32 ErrorCode() const { return FErrorCode; }
+
+    // Raises a new EZRuntimeError: the caught exception's message, CR LF, the text.
+    [[noreturn]] static void ZRaise(const std::exception &caught, const QString &text, qint32 errorCode = 0);
+
+private:
+    qint32 FErrorCode;
+};
+
+// Invalid user input: the global handler only shows it and the program goes on.
+class EZInputError : public EZRuntimeError
+{
+public:
+    using EZRuntimeError::EZRuntimeError;
+};
+
+// A failure shown without being logged on the server.
+class EZRuntimeError_NoSave : public EZRuntimeError
+{
+public:
+    using EZRuntimeError::EZRuntimeError;
+};
+
+// The application server ended the session: the program ends.
+class EZRuntimeError_VmSrTerminate : public EZRuntimeError
+{
+public:
+    using EZRuntimeError::EZRuntimeError;
+};
+
+// The message of any exception, the program's own or the runtime's.
+QString ZExceptionMessage(const std::exception &e);

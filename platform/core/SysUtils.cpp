@@ -1,0 +1,19 @@
+#include "platform/core/SysUtils.h"
+
+Exception::Exception(const QString &message)
+    : FMessage(message), FUtf8(message.toUtf8())
+{
+}
+
+Exception::~Exception() = default;
+
+void Exception::SetMessage(const QString &message)
+{
+    FMessage = message;
+    FUtf8 = message.toUtf8();
+}
+
+const char *Exception::what() const noexcept
+{
+    return FUtf8.constData();
+}
