@@ -1,0 +1,36 @@
+#pragma once
+// A numeric variant array: element type, bounds per dimension and the
+// elements' little-endian bytes, row after row. Codes, districts and report
+// results travel in this form.
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QPair>
+
+struct TZVarArray
+{
+    // Element types with the platform's variant type codes.
+    enum TElemType : quint8 {
+        varSmallint = 0x02,
+        varInteger = 0x03,
+        varSingle = 0x04,
+        varDouble = 0x05,
+        varByte = 0x11,
+        varWord = 0x12,
+        varLongWord = 0x13,
+        varInt64 = 0x14,
+    };
+
+    TElemType ElemType = varInteger;
+    QList<QPair<qint32, qint32>> Bounds; // low and high bound of each dimension
+    QByteArray Data;
+
+    static int ElemSize(TElemType type);
+    int ElemSize() const { return ElemSize(ElemType); }
+    qint64 ElemCount() const;
+    bool IsConsistent() const { return ElemCount() * ElemSize() == Data.size(); }
+
+    bool operator==(const TZVarArray &other) const = default;
+};
+
+Q_DECLARE_METATYPE(TZVarArray)
