@@ -1,0 +1,44 @@
+#include "session/ZLoad_Path.h"
+#include <QCoreApplication>
+#include <QDir>
+
+void TZVmClientPath::Load(const QString &versionNumber)
+{
+    FVersionNumber = versionNumber;
+    FAppName = QStringLiteral("Velmora") + versionNumber;
+    FAppTitle = QStringLiteral("Велмора ") + versionNumber;
+    QDir root(QCoreApplication::applicationDirPath());
+    root.cdUp();
+    FPath_Root = root.absolutePath();
+    FPath_Bin = root.filePath(QStringLiteral("Bin"));
+    FPath_RTmp = root.filePath(QStringLiteral("RTmp"));
+    FPath_Schema = root.filePath(QStringLiteral("Bin/Schema"));
+    FPath_Help = root.filePath(QStringLiteral("Help"));
+    FHelpFileName = QDir(FPath_Help).filePath(QStringLiteral("VmHelp") + versionNumber + QStringLiteral(".chm"));
+}
+
+TZVelmoraVerInfo &VelmoraVerInfo()
+{
+    static TZVelmoraVerInfo instance(6, vtJD);
+    return instance;
+}
+
+TZVmClientPath &VmClientPath()
+{
+    static TZVmClientPath instance = [] {
+        TZVmClientPath path;
+        path.Load(VerNumTp());
+        return path;
+    }();
+    return instance;
+}
+
+QString VerNumTp()
+{
+    return VelmoraVerInfo().VerNumTp();
+}
+
+QString ZMainCaption()
+{
+    return QStringLiteral("ВЕЛМОРА ") + VerNumTp();
+}

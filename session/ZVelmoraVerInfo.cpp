@@ -1,0 +1,169 @@
+#include "session/ZVelmoraVerInfo.h"
+#include "foundation/ZSystem.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <array>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+#ifdef Q_OS_WIN
+const QString ExeSuffix = QStringLiteral(".exe");
+#else
+const QString ExeSuffix;
+#endif
+
+QString EnvFolder(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+// Four decimal numbers joined by points; anything else gives all zeros.
+std::array<qint32, 4> ParseFileVersion(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    std::array<qint32, 4> result{};
+    if (parts.size() < 4)
+        return {};
+    const QString last = parts.mid(3).join(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        result[i] = (i < 3 ? parts.at(i) : last).toInt(&ok, 10);
+        if (!ok)
+            return {};
+    }
+    return result;
+}
+
+} // namespace
+
+TZVelmoraVerInfo::TZVelmoraVerInfo(qint32 verNum, TZVerTp verTp)
+{
+    Load(verNum, verTp);
+}
+
+QString TZVelmoraVerInfo::VerLetterOf(TZVerTp verTp)
+{
+    switch (verTp) {
+    case vtJA: return QStringLiteral("JA");
+    case vtJB: return QStringLiteral("JB");
+    case vtJC: return QStringLiteral("JC");
+    case vtJD:
+    case vtJD_UXA:
+    case vtJD_UXB: return QStringLiteral("JD");
+    case vtJD_UXE: return QStringLiteral("JE");
+    case vtJD_WS:
+    case vtJA_WS: return QStringLiteral("JF");
+    case vtNone:
+    case vtJD_UXC:
+    case vtJD_UXD: break;
+    }
+    return {};
+}
+
+void TZVelmoraVerInfo::Load(qint32 verNum, TZVerTp verTp)
+{
+    FVerNum = verNum;
+    FVerNumAsString = QString::number(verNum);
+    FVerTp = verTp;
+    FVerLetter = VerLetterOf(verTp);
+    FVerNumTp = FVerNumAsString + FVerLetter;
+    FVerNumTp_VmSr = QStringLiteral("6JD");
+
+    FVmSysDBName = QStringLiteral("VmSysData") + FVerNumAsString + QStringLiteral(".fdb");
+    FVmSysFileName = QStringLiteral("VmSysData") + FVerNumAsString + QStringLiteral(".dat");
+    FVelmoraName = QStringLiteral("Velmora") + FVerNumTp;
+    FVelmoraExeName = FVelmoraName + ExeSuffix;
+    FVelmoraIniName = FVelmoraName + QStringLiteral(".ini");
+    FVelmoraRegKey = QStringLiteral("\\Software\\KVERN\\") + FVelmoraName + QStringLiteral("\\CurrentVersion");
+
+    const QString appData = EnvFolder("APPDATA",
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const QString allUsers = EnvFolder("ALLUSERSPROFILE", QStringLiteral("/var/lib"));
+    const QString subFolder = FVelmoraName + QStringLiteral("/Client/Bin");
+    FPath_Velmora_AppData = QDir(appData).filePath(subFolder);
+    FPath_Velmora_ProgramData = QDir(allUsers).filePath(subFolder);
+    FFullVelmoraUserIniName = QDir(FPath_Velmora_AppData).filePath(FVelmoraIniName);
+
+    const QString base = QStringLiteral("Velmora") + FVerNumAsString;
+    FVelmoraName_JA = base + QStringLiteral("JA");
+    FVelmoraName_JB = base + QStringLiteral("JB");
+    FVelmoraName_JD = base + QStringLiteral("JD");
+    FProgramTitle = QStringLiteral("ВЕЛМОРА ") + FVerNumTp;
+    FVelmoraTitle = QStringLiteral("\"Велмора ") + FVerNumTp + QStringLiteral("\"");
+    FHelpFile = QStringLiteral("VmHelp") + FVerNumTp;
+    FVmRepName = QStringLiteral("VmRep") + FVerNumTp + QStringLiteral(".dll");
+
+    // The program's own version is compiled in from the build.
+    FClientFileVersion = QStringLiteral("%1.%2.%3.%4")
+        .arg(VM_VERSION_MAJOR).arg(VM_VERSION_MINOR).arg(VM_VERSION_RELEASE).arg(VM_VERSION_BUILD);
+}
+
+void TZVelmoraVerInfo::SetClientFileVersion(const QString &fileVersion)
+{
+    FClientFileVersion = fileVersion;
+}
+
+QString TZVelmoraVerInfo::SetupInfoFileName() const
+{
+    const QString overridden = qEnvironmentVariable("VELMORA_INSTALL_INFO");
+    if (!overridden.isEmpty())
+        return overridden;
+    return QStringLiteral("/etc/xdg/KVERN/") + FVelmoraName + QStringLiteral(".ini");
+}
+
+// A program without version values in the installation data is accepted
+// when it runs from the folder Bin under the installation root.
+bool TZVelmoraVerInfo::CheckInstallFolder(const QString &rootDirectory) const
+{
+    if (rootDirectory.isEmpty())
+        return false;
+    const QFileInfo binDir(QDir(rootDirectory).filePath(QStringLiteral("Bin")));
+    const QFileInfo programDir(QCoreApplication::applicationDirPath());
+    const QString bin = binDir.canonicalFilePath();
+    return !bin.isEmpty() && bin == programDir.canonicalFilePath();
+}
+
+bool TZVelmoraVerInfo::Check_SetupInfo(bool isException)
+{
+    if (FClientFileVersion.isEmpty())
+        return false;
+
+    QString text;
+    bool present = false;
+    bool result = false;
+    QString fileVersion;
+    QString rootDirectory;
+    const QFileInfo setupFile(SetupInfoFileName());
+    if (setupFile.isFile() && setupFile.isReadable()) {
+        QSettings settings(setupFile.filePath(), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("CurrentVersion"));
+        fileVersion = settings.value(QStringLiteral("FileVersion")).toString();
+        const QString productVersion = settings.value(QStringLiteral("ProductVersion")).toString();
+        rootDirectory = settings.value(QStringLiteral("RootDirectory")).toString();
+        if (settings.status() != QSettings::NoError)
+            text = QStringLiteral("Ошибка при загрузке данных об установке клиентского приложения!") + CRLF
+                + QStringLiteral("Неверный формат файла ") + setupFile.filePath();
+        else
+            present = !fileVersion.isEmpty() && !productVersion.isEmpty();
+    }
+
+    if (present) {
+        result = ParseFileVersion(fileVersion) == ParseFileVersion(FClientFileVersion);
+        if (!result)
+            text = QStringLiteral("Некорректные установочные данные запущенного клиентского приложения!");
+    } else {
+        result = CheckInstallFolder(rootDirectory);
+        if (!result && text.isEmpty())
+            text = QStringLiteral("Некорректные установочные данные запущенного клиентского приложения!");
+    }
+
+    if (!result && isException)
+        throw EZRuntimeError_NoSave(text);
+    return result;
+}
