@@ -5,10 +5,17 @@
 #include "platform/core/Controls.h"
 #include "platform/win/WinApi.h"
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
+
+// The process-wide captions of the OK and Cancel buttons of every dialog the
+// program builds (message boxes, input boxes).
+inline const QString ZCaptionOk = QStringLiteral("Ok");
+inline const QString ZCaptionCancel = QStringLiteral("Отмена");
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
@@ -22,9 +29,11 @@ struct TZMessageRequest
     QString Title;           // the Russian title as shown
     QString Text;
     QStringList Buttons;     // the button captions as shown, in order
+    QList<int> Results;      // the result of each button, parallel to Buttons
     TMsgDlgType DlgType = mtCustom; // kDialog only
     int Flags = MB_OK;       // kBox only: the MB_ flags
     QWidget *Parent = nullptr;
+    bool TopMost = false;    // kept above the program's stay-on-top windows
 };
 
 // Shows a box and returns its result: a TModalResult for kDialog, an ID
@@ -47,8 +56,9 @@ public:
     TZRecordingMessageSink();
     ~TZRecordingMessageSink() override;
 
-    // Answers given in order; once used up, DefaultAnswer is given (which is
-    // mrOk / IDOK unless set, or the first button's result).
+    // Answers given in order; once used up, DefaultAnswer is given. Unless
+    // set, that is mrOk / IDOK when the box offers it, else the result of its
+    // first button (so an unscripted ZConfirm answers IDYES).
     void Script(const QList<int> &answers);
     void SetDefaultAnswer(int answer);
 
@@ -79,3 +89,24 @@ quint16 ZConfirmBox(QWidget *application, const QString &text);
 int ZConfirmCancelBox(QWidget *application, const QString &text);
 
 QString ZDeleteChars(const QString &text, QChar character);
+
+// Pieces of the message dialog's layout, kept apart so they can be checked
+// without showing anything.
+
+// The Russian title for the platform's English dialog title, else the title.
+QString ZRussianDlgTitle(const QString &englishTitle);
+// The Russian caption for a platform button caption such as "N&o to All":
+// the first "&" and all blanks dropped, compared without case.
+QString ZRussianButtonCaption(const QString &caption);
+// 1 plus the inner CR LF pairs of the text; a final CR LF counts no line.
+int ZMsgLineCount(const QString &text);
+// How far the label moves down (negative: up) for its line count.
+int ZMsgLabelShift(int lineCount);
+// The gap between the label's bottom and the buttons' top.
+int ZMsgButtonGap(int lineCount);
+// The dialog's outer height for the bottom of its last button.
+int ZMsgFormHeight(int buttonBottom);
+// Top left of a dialog of the given size: centred on the active form when
+// one is given (an invalid rect means none), else on the screen, and moved
+// back onto the screen where it sticks out.
+QPoint ZMsgDlgPosition(const QSize &dialog, const QRect &activeForm, const QRect &screen);
