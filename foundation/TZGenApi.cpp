@@ -1,0 +1,13 @@
+#include "foundation/TZGenApi.h"
+
+#include <QRandomGenerator>
+
+quint32 TZGenApi::GetRandom()
+{
+    return QRandomGenerator::system()->generate();
+}
+
+quint8 TZGenApi::ZRandom()
+{
+    return quint8(QRandomGenerator::system()->bounded(255u));
+}

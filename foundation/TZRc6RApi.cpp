@@ -1,0 +1,181 @@
+#include "foundation/TZRc6RApi.h"
+
+#include "foundation/TZGenApi.h"
+#include "foundation/ZSystem.h"
+#include "platform/core/AnsiText.h"
+#include "platform/core/TZVarArray.h"
+
+#include <QStringEncoder>
+
+#include <crypto++/rc6.h>
+#include <crypto++/sha.h>
+
+#include <cstring>
+
+TZRc6RApi ZRc6RApi;
+
+namespace {
+
+constexpr int BlockSize = 16;
+
+// The bytes of an array variant that the cipher runs over.
+struct ArrayBytes
+{
+    QByteArray *data = nullptr;
+    qint64 elementCount = 0;
+};
+
+ArrayBytes ArrayOf(QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QByteArray>()) {
+        auto *bytes = static_cast<QByteArray *>(value.data());
+        return {bytes, bytes->size()};
+    }
+    if (value.metaType() == QMetaType::fromType<TZVarArray>()) {
+        auto *array = static_cast<TZVarArray *>(value.data());
+        return {&array->Data, array->ElemCount()};
+    }
+    throw EZRuntimeError(QStringLiteral("Шифрование возможно только для массива байтов или числового массива"));
+}
+
+bool IsEmptyOrNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+} // namespace
+
+struct TZRc6RApi::Private
+{
+    CryptoPP::RC6::Encryption cipher;
+    quint8 initialVector[BlockSize] = {};
+    quint8 feedback[BlockSize] = {};
+    bool keyed = false;
+};
+
+TZRc6RApi::TZRc6RApi() : d(std::make_unique<Private>()) {}
+
+TZRc6RApi::~TZRc6RApi() = default;
+
+void TZRc6RApi::GenKey()
+{
+    SetKeyAsStr(GetNewSalt(KeyLength));
+}
+
+QString TZRc6RApi::KeyAsStr() const
+{
+    return FStringKey;
+}
+
+// Key := SHA-1 of the key text's UTF-16LE bytes (20 bytes, which RC6 takes
+// as it is); initial vector := the key's encryption of a zero block.
+void TZRc6RApi::SetKeyAsStr(const QString &key)
+{
+    FStringKey = key;
+    const QByteArray text = QStringEncoder(QStringEncoder::Utf16LE)(key);
+    quint8 digest[CryptoPP::SHA1::DIGESTSIZE];
+    CryptoPP::SHA1().CalculateDigest(digest, reinterpret_cast<const quint8 *>(text.constData()), size_t(text.size()));
+    // The cipher's normal key setter admits only 16, 24 and 32 bytes;
+    // RC6 itself is defined for any key length up to 255 bytes.
+    d->cipher.UncheckedSetKey(digest, sizeof digest, CryptoPP::g_nullNameValuePairs);
+    const quint8 zero[BlockSize] = {};
+    d->cipher.ProcessBlock(zero, d->initialVector);
+    d->keyed = true;
+    Restart();
+}
+
+bool TZRc6RApi::IsInitialized() const
+{
+    return d->keyed;
+}
+
+void TZRc6RApi::Restart()
+{
+    std::memcpy(d->feedback, d->initialVector, BlockSize);
+}
+
+void TZRc6RApi::Encrypt(QByteArray &data)
+{
+    Crypt(data.data(), data.size(), false);
+}
+
+void TZRc6RApi::Decrypt(QByteArray &data)
+{
+    Crypt(data.data(), data.size(), true);
+}
+
+// Each byte is combined with the first byte of the encrypted feedback block;
+// the cipher byte then enters the feedback block from the end.
+void TZRc6RApi::Crypt(char *data, qsizetype size, bool decrypt)
+{
+    if (!d->keyed)
+        throw EZRuntimeError(QStringLiteral("Cipher not initialized"));
+    quint8 keyStream[BlockSize];
+    quint8 *feedback = d->feedback;
+    for (qsizetype i = 0; i < size; ++i) {
+        d->cipher.ProcessBlock(feedback, keyStream);
+        const quint8 in = quint8(data[i]);
+        const quint8 out = in ^ keyStream[0];
+        data[i] = char(out);
+        std::memmove(feedback, feedback + 1, BlockSize - 1);
+        feedback[BlockSize - 1] = decrypt ? in : out;
+    }
+}
+
+void TZRc6RApi::EncryptVariant(QVariant &value, int elementSize, bool enabled, bool restart)
+{
+    CryptVariant(value, elementSize, enabled, restart, false);
+}
+
+void TZRc6RApi::DecryptVariant(QVariant &value, int elementSize, bool enabled, bool restart)
+{
+    CryptVariant(value, elementSize, enabled, restart, true);
+}
+
+void TZRc6RApi::CryptVariant(QVariant &value, int elementSize, bool enabled, bool restart, bool decrypt)
+{
+    if (!enabled)
+        return;
+    if (!IsEmptyOrNull(value)) {
+        const ArrayBytes array = ArrayOf(value);
+        const qint64 size = qint64(elementSize) * array.elementCount;
+        if (elementSize < 0 || size > array.data->size())
+            throw EZRuntimeError(QStringLiteral("Размер данных массива меньше, чем требуется для шифрования"));
+        Crypt(array.data->data(), size, decrypt);
+    }
+    if (restart)
+        Restart();
+}
+
+void TZRc6RApi::EncryptStringToVariant(const QString &text, bool enabled, bool restart, QVariant &value)
+{
+    value = QVariant();
+    if (text.isEmpty())
+        return;
+    value = AnsiFromUnicode(text);
+    EncryptVariant(value, 1, enabled, restart);
+}
+
+QString TZRc6RApi::DecryptVariantToString(QVariant &value, bool enabled, bool restart)
+{
+    if (IsEmptyOrNull(value))
+        return QString();
+    DecryptVariant(value, 1, enabled, restart);
+    return UnicodeFromAnsi(*ArrayOf(value).data);
+}
+
+QString TZRc6RApi::GetNewSalt(int length)
+{
+    QString salt(qMax(length, 0), Qt::Uninitialized);
+    for (QChar &c : salt)
+        c = QChar(TZGenApi::ZRandom());
+    return salt;
+}
+
+QByteArray TZRc6RApi::GetNewSalt_Ansi(int length)
+{
+    QByteArray salt(qMax(length, 0), Qt::Uninitialized);
+    for (char &c : salt)
+        c = char(TZGenApi::ZRandom());
+    return salt;
+}
