@@ -1,0 +1,215 @@
+#include "session/ZGlobProc.h"
+#include <QApplication>
+#include <QTimer>
+#include <limits>
+
+namespace {
+
+constexpr qint64 NumberLimit = 16777216;
+
+// Digits only: a text that reaches a search condition must not carry
+// anything but a number.
+bool DigitsToInt(const QString &text, qint64 &value)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return false;
+    value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+
+bool TwoDigits(const QString &text, QString &padded)
+{
+    qint64 value = 0;
+    if (!DigitsToInt(text, value) || value > 99)
+        return false;
+    padded = QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    return true;
+}
+
+QString Quoted(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+QString MapNumberCondition(const QString &prefix, const QString &number, const QString &year, bool anyPrefix)
+{
+    const QString eq = QStringLiteral("(MapNumber=");
+    const QString like = QStringLiteral("(MapNumber LIKE ");
+    QString sql;
+    if (!prefix.isEmpty() && !year.isEmpty())
+        sql = eq + Quoted(prefix + '-' + number + '/' + year);
+    else if (!prefix.isEmpty())
+        sql = like + Quoted(prefix + '-' + number + QStringLiteral("/__"));
+    else if (year.isEmpty())
+        sql = like + Quoted((anyPrefix ? QStringLiteral("__-") : QString()) + number + QStringLiteral("/__"));
+    else if (anyPrefix)
+        sql = like + Quoted(QStringLiteral("__-") + number + '/' + year);
+    else
+        sql = eq + Quoted(number + '/' + year);
+    return sql + QLatin1Char(')');
+}
+
+} // namespace
+
+void ZRegNumberToStr(qint32 code, QString &text)
+{
+    const quint32 value = quint32(code);
+    text = QStringLiteral("%1-%2").arg(value >> 24, 2, 10, QLatin1Char('0')).arg(value & 0xFFFFFF);
+}
+
+void ZGetRegNumberText(qint32 code, bool isBasicRegistry, QString &text)
+{
+    Q_UNUSED(isBasicRegistry);
+    ZRegNumberToStr(code, text);
+}
+
+bool ZStrToRegNumber(const QString &text, qint32 &code)
+{
+    code = 0;
+    if (text.isEmpty())
+        return false;
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    qint64 before = 0;
+    qint64 after = 0;
+    if (dash < 0) {
+        if (!DigitsToInt(text, after) || after > std::numeric_limits<qint32>::max())
+            return false;
+        code = qint32(after);
+        return true;
+    }
+    if (dash != 1 && dash != 2)
+        return false;
+    if (!DigitsToInt(text.left(dash), before) || !DigitsToInt(text.mid(dash + 1), after) || after >= NumberLimit)
+        return false;
+    code = qint32(before * NumberLimit + after);
+    return true;
+}
+
+bool ZKeyPress_RegNumber(QChar &key)
+{
+    const char16_t c = key.unicode();
+    if (c == 27 || c == 8 || c == u'-' || (c >= u'0' && c <= u'9'))
+        return true;
+    if (c >= 32)
+        QApplication::beep();
+    key = QChar(0);
+    return false;
+}
+
+qint32 ZStrToMapNumberAuto(const QString &text)
+{
+    if (text.size() <= 3 || text.at(text.size() - 3) != QLatin1Char('/'))
+        return 0;
+    qint64 year = 0;
+    qint64 number = 0;
+    if (!DigitsToInt(text.right(2), year) || !DigitsToInt(text.left(text.size() - 3), number))
+        return 0;
+    // The number has 24 bits; a larger one would run into the year.
+    if (number >= NumberLimit)
+        return 0;
+    return qint32(year * NumberLimit + number);
+}
+
+void ZMapNumberAutoToStr(qint32 value, QString &text)
+{
+    const quint32 v = quint32(value);
+    if (v < NumberLimit)
+        text = QString::number(v) + QStringLiteral("/00");
+    else
+        text = QStringLiteral("%1/%2").arg(v & 0xFFFFFF).arg(v >> 24, 2, 10, QLatin1Char('0'));
+}
+
+bool ZSplitMapNumber(const QString &text, bool withPrefix, QString &prefix, QString &year, QString &number)
+{
+    prefix.clear();
+    year.clear();
+    number.clear();
+    if (text.isEmpty())
+        return false;
+    QString rest = text;
+    if (withPrefix) {
+        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+        if (dash == 0 || dash > 2)
+            return false;
+        if (dash > 0) {
+            if (!TwoDigits(rest.left(dash), prefix))
+                return false;
+            rest = rest.mid(dash + 1);
+        }
+    }
+    if (rest.size() >= 3 && rest.at(rest.size() - 3) == QLatin1Char('/')) {
+        if (!TwoDigits(rest.right(2), year))
+            return false;
+        rest.chop(3);
+    }
+    qint64 value = 0;
+    if (!DigitsToInt(rest, value))
+        return false;
+    number = rest;
+    return true;
+}
+
+void ZGetSQL_MapNumber(const QString &prefix, const QString &number, const QString &year, QString &sql,
+                       bool anyPrefix)
+{
+    sql = MapNumberCondition(prefix, number, year, anyPrefix);
+    if (number.size() <= 7)
+        sql += QStringLiteral("OR") + MapNumberCondition(prefix, number.rightJustified(8, QLatin1Char('0')), year, anyPrefix);
+}
+
+qint32 ZNextNumber(qint32 value, bool isAny, bool isOdd)
+{
+    if (isAny)
+        return value + 1;
+    const bool odd = value % 2 != 0;
+    if (isOdd)
+        return odd ? value + 2 : value + 1;
+    return odd ? value + 1 : value + 2;
+}
+
+bool ZStrToIntOk(const QString &text, qint32 &value)
+{
+    value = 0;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    qint64 magnitude = 0;
+    if (!DigitsToInt(negative ? text.mid(1) : text, magnitude))
+        return false;
+    const qint64 result = negative ? -magnitude : magnitude;
+    if (result < std::numeric_limits<qint32>::min() || result > std::numeric_limits<qint32>::max())
+        return false;
+    value = qint32(result);
+    return true;
+}
+
+void ZLockResource(IAppServer *server, qint32 kind, qint32 id, qint32 &handle)
+{
+    Q_UNUSED(server);
+    Q_UNUSED(kind);
+    Q_UNUSED(id);
+    handle = 0;
+}
+
+bool ZIsResourceLocked(qint32 handle)
+{
+    Q_UNUSED(handle);
+    return true;
+}
+
+bool ZUnlockResource(qint32 handle)
+{
+    Q_UNUSED(handle);
+    return true;
+}
+
+void ZStartTimer(QTimer *timer, int interval)
+{
+    timer->setInterval(interval);
+    timer->start();
+}

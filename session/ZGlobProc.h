@@ -1,0 +1,42 @@
+#pragma once
+// Small services of a session: text forms of registration and card numbers
+// and their search conditions, key filters, the server's date, the session
+// check and the resource bracket.
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+class IAppServer;
+class QTimer;
+
+// Registration number (patient code): high byte the local registry, low 24
+// bits the number; text form "hh-n".
+void ZRegNumberToStr(qint32 code, QString &text);
+void ZGetRegNumberText(qint32 code, bool isBasicRegistry, QString &text);
+bool ZStrToRegNumber(const QString &text, qint32 &code);
+// Key filter of registration-number edits: digits, Backspace, "-" and Esc
+// pass; anything else beeps and becomes 0.
+bool ZKeyPress_RegNumber(QChar &key);
+
+// Automatic card number: year * 16777216 + number; text form "n/yy".
+qint32 ZStrToMapNumberAuto(const QString &text);
+void ZMapNumberAutoToStr(qint32 value, QString &text);
+
+// Splits a card number "rr-n/yy" into its parts; the prefix and the year
+// come back as two digits.
+bool ZSplitMapNumber(const QString &text, bool withPrefix, QString &prefix, QString &year, QString &number);
+// The search condition on MapNumber for the parts of a card number.
+void ZGetSQL_MapNumber(const QString &prefix, const QString &number, const QString &year, QString &sql,
+                       bool anyPrefix);
+
+qint32 ZNextNumber(qint32 value, bool isAny, bool isOdd);
+// Decimal conversion without an exception: an optional "-" and digits only.
+bool ZStrToIntOk(const QString &text, qint32 &value);
+
+// The bracket callers put around reading provider datasets; it always admits
+// and holds nothing.
+void ZLockResource(IAppServer *server, qint32 kind, qint32 id, qint32 &handle);
+bool ZIsResourceLocked(qint32 handle);
+bool ZUnlockResource(qint32 handle);
+
+void ZStartTimer(QTimer *timer, int interval);
