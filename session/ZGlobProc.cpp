@@ -1,4 +1,5 @@
 #include "session/ZGlobProc.h"
+#include "foundation/ZDialogs.h"
 #include <QApplication>
 #include <QTimer>
 #include <limits>
@@ -212,4 +213,13 @@ void ZStartTimer(QTimer *timer, int interval)
 {
     timer->setInterval(interval);
     timer->start();
+}
+
+bool ZCheckResult(qint32 code, const QString &text, bool show)
+{
+    if (code == 0)
+        return true;
+    if (show)
+        ZShowError(text);
+    return false;
 }

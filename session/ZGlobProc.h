@@ -40,3 +40,5 @@ bool ZIsResourceLocked(qint32 handle);
 bool ZUnlockResource(qint32 handle);
 
 void ZStartTimer(QTimer *timer, int interval);
+// True for code 0; otherwise False, and with show the error dialog with the text.
+bool ZCheckResult(qint32 code, const QString &text, bool show);

@@ -1,3 +1,4 @@
+#include "foundation/ZDialogs.h"
 #include "session/ZGlobProc.h"
 #include <gtest/gtest.h>
 
@@ -124,6 +125,17 @@ TEST(GlobProc, NextNumberAndConversion)
         EXPECT_FALSE(ZStrToIntOk(bad, v)) << bad;
         EXPECT_EQ(v, 0);
     }
+}
+
+TEST(GlobProc, CheckResultShowsTheTextOnlyWhenAsked)
+{
+    TZRecordingMessageSink sink;
+    EXPECT_TRUE(ZCheckResult(0, "x", true));
+    EXPECT_FALSE(ZCheckResult(3, "busy", false));
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_FALSE(ZCheckResult(3, "busy", true));
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, "busy");
 }
 
 } // namespace
