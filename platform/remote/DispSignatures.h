@@ -1,0 +1,69 @@
+#pragma once
+// The signature of every custom method of the application server, by
+// dispatch number: its parameters in call order with their wire types and
+// directions, and the type of its function result. The client checks the
+// calls it makes against it, the server checks the calls it receives.
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+enum class TZWireType : quint8 {
+    None,        // no value (a method without a function result)
+    Variant,     // any wire value
+    Boolean,
+    Byte,
+    SmallInt,
+    Integer,
+    Double,      // also date-times, days since 30.12.1899
+    WideString,
+    Bytes,       // byte arrays, packed wide strings and 8-bit texts
+    VarArray,    // array of variants (a list; a 2-D array is a list of rows)
+    NumArray,    // numeric array (TZVarArray)
+};
+
+enum class TZParamDir : quint8 {
+    In,
+    Out, // filled by the server; sent as null
+};
+
+struct TZDispParam
+{
+    QString Name;
+    TZWireType Type = TZWireType::Variant;
+    TZParamDir Dir = TZParamDir::In;
+    bool Nullable = false; // an in-parameter that may be null
+};
+
+struct TZDispSignature
+{
+    qint32 DispId = 0;
+    QString Name;
+    QList<TZDispParam> Params;
+    TZWireType Result = TZWireType::None;
+
+    // Position of the named parameter, -1 when there is none.
+    int IndexOf(const QString &paramName) const;
+};
+
+// Every method, in the order of the catalogue.
+const QList<TZDispSignature> &ZDispSignatures();
+// nullptr for a number that is not a method of the server.
+const TZDispSignature *ZFindDispSignature(qint32 dispId);
+
+// Whether a value matches a wire type (null only where allowed).
+bool ZIsWireTypeOf(const QVariant &value, TZWireType type, bool nullable);
+
+// Client side: converts in-arguments to the declared types where no value
+// is lost (as late-bound dispatch does), sends out-arguments as null, and
+// appends missing trailing out-arguments. Returns the reason a call cannot
+// be made, empty when it can.
+QString ZPrepareDispArgs(const TZDispSignature &sig, QVariantList &args);
+
+// Server side: the arguments received must be exactly the declared list,
+// in-arguments of their declared types. Empty when they are.
+QString ZCheckDispRequest(const TZDispSignature &sig, const QVariantList &args);
+
+// Both sides: the arguments and result of a reply; out-arguments and the
+// result may be null. Empty when they match.
+QString ZCheckDispReply(const TZDispSignature &sig, const QVariantList &args, const QVariant &result);

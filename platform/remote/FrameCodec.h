@@ -1,0 +1,100 @@
+#pragma once
+// Frames between the client and the application server: a 32-bit
+// big-endian payload length, then one payload. A request is HELLO, CALL,
+// GET_RECORDS or BYE; every request but BYE gets one reply with a status.
+#include "platform/core/SysUtils.h"
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+constexpr quint32 ZMaxFrameSize = 64u * 1024u * 1024u;
+
+// The server's class, named by the client on connecting.
+inline constexpr char ZVmSrServerName[] = "VmSr6JD.VmServer6JD";
+inline constexpr char ZVmSrServerGUID[] = "{4E2B5F1A-7C3D-4B8E-9A61-0D5C2E7F3B94}";
+
+enum class TZRequestOp : quint8 {
+    Hello = 1,
+    Call = 2,
+    GetRecords = 3,
+    Bye = 4,
+};
+
+enum class TZReplyStatus : quint8 {
+    Ok = 0,
+    ServerException = 1,   // the server's own error, with its text
+    ProtocolError = 2,     // a request the server could not accept as sent
+    UnknownName = 3,       // an unknown DispID or provider
+    NotLoggedIn = 4,
+};
+
+struct TZRequest
+{
+    quint32 ReqId = 0;
+    TZRequestOp Op = TZRequestOp::Bye;
+    // HELLO
+    QString ServerName;
+    QString ServerGUID;
+    QString ClientVersion;
+    // CALL
+    qint32 DispId = 0;
+    QVariantList Args;
+    // GET_RECORDS
+    QString ProviderName;
+    qint32 MaxRecords = -1;
+    bool Encrypted = false;
+
+    QByteArray Encode() const;
+    // False for anything but one complete, well-formed request.
+    static bool Decode(const QByteArray &payload, TZRequest &request);
+};
+
+struct TZReply
+{
+    quint32 ReqId = 0;
+    TZReplyStatus Status = TZReplyStatus::Ok;
+    QString ErrorText;
+    // Body of an OK reply to CALL or GET_RECORDS.
+    QVariantList Args;
+    QVariant Result;
+    QByteArray Packet;
+
+    QByteArray Encode(TZRequestOp op) const;
+    static bool Decode(const QByteArray &payload, TZRequestOp op, TZReply &reply);
+};
+
+// The length prefix for a payload.
+QByteArray ZFrame(const QByteArray &payload);
+
+// Collects incoming bytes and hands out complete payloads. A length above
+// the limit makes the reader fail for good: the stream cannot be resynced.
+class TZFrameReader
+{
+public:
+    explicit TZFrameReader(quint32 maxFrameSize = ZMaxFrameSize) : FMaxFrameSize(maxFrameSize) {}
+
+    void Append(const QByteArray &bytes) { FBuffer.append(bytes); }
+    // The next complete payload, if any; false also after a failure.
+    bool Next(QByteArray &payload);
+    bool Failed() const { return FFailed; }
+    // Bytes still expected for the frame begun, 0 when none is begun.
+    qint64 Missing() const;
+
+private:
+    QByteArray FBuffer;
+    quint32 FMaxFrameSize;
+    bool FFailed = false;
+};
+
+// A call refused by the server or a reply that breaks the protocol. The
+// server's own errors come with its text as the message.
+class EAppServerError : public Exception
+{
+public:
+    EAppServerError(TZReplyStatus status, const QString &message) : Exception(message), FStatus(status) {}
+    TZReplyStatus Status() const { return FStatus; }
+
+private:
+    TZReplyStatus FStatus;
+};

@@ -1,0 +1,204 @@
+#include "platform/remote/TSocketConnection.h"
+#include "platform/core/SysUtils.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/FrameCodec.h"
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+namespace {
+
+QString ClientVersion()
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(VM_VERSION_MAJOR).arg(VM_VERSION_MINOR).arg(VM_VERSION_RELEASE).arg(VM_VERSION_BUILD);
+}
+
+QString StatusText(const TZReply &reply)
+{
+    switch (reply.Status) {
+    case TZReplyStatus::Ok:
+    case TZReplyStatus::ServerException:
+    case TZReplyStatus::UnknownName:
+        return reply.ErrorText;
+    case TZReplyStatus::ProtocolError:
+        return QStringLiteral("Сервер отклонил запрос: %1").arg(reply.ErrorText);
+    case TZReplyStatus::NotLoggedIn:
+        return reply.ErrorText.isEmpty() ? QStringLiteral("Вход в систему не выполнен") : reply.ErrorText;
+    }
+    return reply.ErrorText;
+}
+
+void RaiseOnStatus(const TZReply &reply)
+{
+    if (reply.Status != TZReplyStatus::Ok)
+        throw EAppServerError(reply.Status, StatusText(reply));
+}
+
+} // namespace
+
+class TDispatchConnection::TRemoteAppServer : public IAppServer
+{
+public:
+    explicit TRemoteAppServer(TDispatchConnection &owner) : FOwner(owner) {}
+
+    QVariant Call(qint32 dispId, QVariantList &args) override
+    {
+        const TZDispSignature *sig = ZFindDispSignature(dispId);
+        if (!sig)
+            throw EAppServerError(TZReplyStatus::UnknownName,
+                                  QStringLiteral("Метод сервера с номером %1 неизвестен").arg(dispId));
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = dispId;
+        request.Args = args;
+        const QString error = ZPrepareDispArgs(*sig, request.Args);
+        if (!error.isEmpty())
+            throw EAppServerError(TZReplyStatus::ProtocolError, error);
+        const TZReply reply = FOwner.Exchange(request);
+        RaiseOnStatus(reply);
+        const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
+        if (!replyError.isEmpty())
+            throw EAppServerError(TZReplyStatus::ProtocolError, QStringLiteral("Неверный ответ сервера: %1").arg(replyError));
+        for (int i = 0; i < sig->Params.size(); ++i) {
+            if (sig->Params[i].Dir != TZParamDir::Out)
+                continue;
+            if (i < args.size())
+                args[i] = reply.Args[i];
+            else
+                args.append(reply.Args[i]);
+        }
+        return reply.Result;
+    }
+
+    QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) override
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::GetRecords;
+        request.ProviderName = providerName;
+        request.MaxRecords = maxRecords;
+        request.Encrypted = encrypted;
+        const TZReply reply = FOwner.Exchange(request);
+        RaiseOnStatus(reply);
+        return reply.Packet;
+    }
+
+private:
+    TDispatchConnection &FOwner;
+};
+
+TDispatchConnection::TDispatchConnection()
+    : FServerName(QString::fromLatin1(ZVmSrServerName)), FServerGUID(QString::fromLatin1(ZVmSrServerGUID)),
+      FAppServer(std::make_unique<TRemoteAppServer>(*this))
+{
+}
+
+TDispatchConnection::~TDispatchConnection()
+{
+    Close();
+}
+
+void TDispatchConnection::SetConnected(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+QString TDispatchConnection::TargetText() const
+{
+    return QStringLiteral("%1:%2").arg(TargetHost()).arg(TargetPort());
+}
+
+void TDispatchConnection::Open()
+{
+    if (FConnected)
+        return;
+    FSocket = std::make_unique<QTcpSocket>();
+    FSocket->connectToHost(TargetHost(), TargetPort());
+    if (!FSocket->waitForConnected(FConnectTimeout)) {
+        const QString reason = FSocket->errorString();
+        FSocket.reset();
+        throw ESocketError(QStringLiteral("Не удалось подключиться к серверу %1: %2").arg(TargetText(), reason));
+    }
+    FConnected = true;
+    TZRequest hello;
+    hello.Op = TZRequestOp::Hello;
+    hello.ServerName = FServerName;
+    hello.ServerGUID = FServerGUID;
+    hello.ClientVersion = ClientVersion();
+    const TZReply reply = Exchange(hello);
+    if (reply.Status != TZReplyStatus::Ok) {
+        Close();
+        RaiseOnStatus(reply);
+    }
+}
+
+void TDispatchConnection::Close()
+{
+    if (!FSocket)
+        return;
+    if (FConnected && FSocket->state() == QAbstractSocket::ConnectedState) {
+        TZRequest bye;
+        bye.Op = TZRequestOp::Bye;
+        bye.ReqId = FNextReqId++;
+        FSocket->write(ZFrame(bye.Encode()));
+        FSocket->waitForBytesWritten(1000);
+        FSocket->disconnectFromHost();
+    }
+    FSocket->abort();
+    FSocket.reset();
+    FConnected = false;
+}
+
+IAppServer *TDispatchConnection::AppServer()
+{
+    return FConnected ? FAppServer.get() : nullptr;
+}
+
+void TDispatchConnection::Lost(const QString &reason)
+{
+    FSocket->abort();
+    FSocket.reset();
+    FConnected = false;
+    throw ESocketError(QStringLiteral("Потеряно соединение с сервером %1: %2").arg(TargetText(), reason));
+}
+
+TZReply TDispatchConnection::Exchange(const TZRequest &request)
+{
+    if (!FConnected || !FSocket)
+        throw ESocketError(QStringLiteral("Нет соединения с сервером"));
+    TZRequest numbered = request;
+    numbered.ReqId = FNextReqId++;
+    const QByteArray frame = ZFrame(numbered.Encode());
+    QDeadlineTimer deadline(FCallTimeout);
+    FSocket->write(frame);
+    while (FSocket->bytesToWrite() > 0) {
+        if (!FSocket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+            Lost(FSocket->errorString());
+    }
+    TZFrameReader reader;
+    QByteArray payload;
+    while (!reader.Next(payload)) {
+        if (reader.Failed())
+            Lost(QStringLiteral("неверная длина ответа"));
+        if (deadline.hasExpired())
+            Lost(QStringLiteral("сервер не ответил за отведенное время"));
+        if (!FSocket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            if (FSocket->state() != QAbstractSocket::ConnectedState)
+                Lost(FSocket->errorString());
+            if (deadline.hasExpired())
+                Lost(QStringLiteral("сервер не ответил за отведенное время"));
+        }
+        reader.Append(FSocket->readAll());
+    }
+    TZReply reply;
+    if (!TZReply::Decode(payload, request.Op, reply) || reply.ReqId != numbered.ReqId)
+        Lost(QStringLiteral("неверный формат ответа"));
+    return reply;
+}
+
+QString TDCOMConnection::TargetHost() const
+{
+    return FComputerName.isEmpty() ? QStringLiteral("localhost") : FComputerName;
+}
