@@ -1,4 +1,6 @@
 #include "foundation/ZSystem.h"
+#include <QtDebug>
+#include <utility>
 
 EZRuntimeError::EZRuntimeError(const QString &message, qint32 errorCode)
     : Exception(message), FErrorCode(errorCode)
@@ -15,4 +17,25 @@ QString ZExceptionMessage(const std::exception &e)
     if (auto *own = dynamic_cast<const Exception *>(&e))
         return own->Message();
     return QString::fromLocal8Bit(e.what());
+}
+
+namespace {
+TZExceptionHandler &ExceptionHandler()
+{
+    static TZExceptionHandler handler;
+    return handler;
+}
+} // namespace
+
+TZExceptionHandler ZSetExceptionHandler(TZExceptionHandler handler)
+{
+    return std::exchange(ExceptionHandler(), std::move(handler));
+}
+
+void ZHandleException(const std::exception &e)
+{
+    if (ExceptionHandler())
+        ExceptionHandler()(e);
+    else
+        qWarning().noquote() << ZExceptionMessage(e);
 }

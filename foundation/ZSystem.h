@@ -3,6 +3,7 @@
 // is an EZRuntimeError (or a subclass) with a Russian message and a code.
 #include "platform/core/SysUtils.h"
 #include <QtGlobal>
+#include <functional>
 
 class EZRuntimeError : public Exception
 {
@@ -41,3 +42,10 @@ public:
 
 // The message of any exception, the program's own or the runtime's.
 QString ZExceptionMessage(const std::exception &e);
+
+// Event handlers and slots never let an exception reach the event loop: they
+// pass it here, and the program's global handler (installed at start-up)
+// shows it. Without an installed handler the message is only logged.
+using TZExceptionHandler = std::function<void(const std::exception &)>;
+TZExceptionHandler ZSetExceptionHandler(TZExceptionHandler handler);
+void ZHandleException(const std::exception &e);

@@ -1,0 +1,253 @@
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+const QString kBadInput = QStringLiteral("Введены неверные данные");
+}
+
+TZCustomMaskEdit::TZCustomMaskEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, &TZCustomMaskEdit::OnTextChanged);
+}
+
+void TZCustomMaskEdit::SetEditMask(const QString &mask)
+{
+    const QString value = Text();
+    FEditMask = mask;
+    FMask = TZEditMask(mask);
+    FMaskState.setFlag(msMasked, FMask.IsMasked());
+    // The masked edit takes input only through its own key handling.
+    setContextMenuPolicy(IsMasked() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    setAcceptDrops(!IsMasked());
+    setMaxLength(IsMasked() ? FMask.MaxChars() : 32767);
+    SetText(value);
+}
+
+QString TZCustomMaskEdit::Text() const
+{
+    return FMask.TextFromEditText(EditText());
+}
+
+void TZCustomMaskEdit::SetText(const QString &value)
+{
+    QLineEdit::setText(IsMasked() ? FMask.EditTextFromText(value) : value);
+}
+
+bool TZCustomMaskEdit::IsEmpty() const
+{
+    return IsMasked() ? FMask.IsEmpty(EditText()) : EditText().isEmpty();
+}
+
+TZErrorHandlerType TZCustomMaskEdit::AskValidateError()
+{
+    TZErrorHandlerType answer = ehtDefault;
+    if (FOnZValidateError)
+        FOnZValidateError(this, answer);
+    return answer;
+}
+
+void TZCustomMaskEdit::ValidateEdit()
+{
+    if (!IsMasked() || !(Modified() || FZExtModified))
+        return;
+    const int failPos = FMask.FirstIncomplete(EditText());
+    if (failPos < 0) {
+        if (AskValidateError() == ehtException) {
+            ReEnter();
+            Beep();
+            throw EZInputError(kBadInput, 2);
+        }
+        return;
+    }
+    if (FMask.IsEmpty(EditText()))
+        return;
+    const TZErrorHandlerType answer = AskValidateError();
+    if (answer == ehtIgnore)
+        return;
+    if (answer == ehtException) {
+        ReEnter();
+        Beep();
+        throw EZInputError(kBadInput, 2);
+    }
+    ReEnter(failPos);
+    ValidateError();
+}
+
+void TZCustomMaskEdit::ValidateError()
+{
+    Beep();
+    throw EZInputError(kBadInput, 2);
+}
+
+void TZCustomMaskEdit::ReEnter(int caretPos)
+{
+    FMaskState |= msReEnter;
+    if (caretPos >= 0)
+        setCursorPosition(caretPos);
+    // Deferred: the focus may be leaving right now.
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void TZCustomMaskEdit::Beep()
+{
+    QApplication::beep();
+}
+
+void TZCustomMaskEdit::OnTextChanged(const QString &text)
+{
+    if (text != FOldValue)
+        FZExtModified = true;
+    FOldValue = text;
+}
+
+void TZCustomMaskEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!FMaskState.testFlag(msReEnter)) {
+        FOldValue = EditText();
+        FZExtModified = false;
+        if (IsMasked() && !hasSelectedText())
+            setCursorPosition(0);
+    }
+    Reset_msReEnter();
+}
+
+void TZCustomMaskEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (!IsMasked())
+        return;
+    try {
+        ValidateEdit();
+    } catch (const std::exception &e) {
+        ZHandleException(e);
+    }
+}
+
+void TZCustomMaskEdit::SelectionRange(int &start, int &length) const
+{
+    if (hasSelectedText()) {
+        start = selectionStart();
+        length = selectedText().size();
+    } else {
+        start = cursorPosition();
+        length = 0;
+    }
+}
+
+void TZCustomMaskEdit::SetEditTextKeepCaret(const QString &editText, int caret, bool byUser)
+{
+    if (editText != EditText())
+        QLineEdit::setText(editText);
+    if (byUser)
+        setModified(true);
+    setCursorPosition(qBound(0, caret, FMask.MaxChars()));
+}
+
+void TZCustomMaskEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (IsMasked() && HandleMaskedKey(event))
+        return;
+    if (event->key() == Qt::Key_Escape) {
+        // Esc does not undo the entry; the form decides what it means.
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+bool TZCustomMaskEdit::HandleMaskedKey(QKeyEvent *event)
+{
+    int selStart = 0;
+    int selLength = 0;
+    SelectionRange(selStart, selLength);
+    QString edit = EditText();
+    int caret = cursorPosition();
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+
+    if (event->matches(QKeySequence::Cut)) {
+        CutToClipboard();
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteFromClipboard();
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const int target = event->key() == Qt::Key_Home ? FMask.FirstInputPos() : FMask.LastInputPos() + 1;
+        if (mods & Qt::ShiftModifier)
+            setSelection(caret, target - caret);
+        else
+            setCursorPosition(target);
+        return true;
+    }
+    case Qt::Key_Backspace:
+        if (mods & (Qt::ShiftModifier | Qt::ControlModifier))
+            return true;
+        FMask.Backspace(edit, caret, selStart, selLength);
+        SetEditTextKeepCaret(edit, caret, true);
+        return true;
+    case Qt::Key_Delete:
+        if (mods & (Qt::ShiftModifier | Qt::ControlModifier))
+            return false;        // Ctrl+Del belongs to the form
+        FMask.Delete(edit, caret, selStart, selLength);
+        SetEditTextKeepCaret(edit, caret, true);
+        return true;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint() || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (FMask.TypeChar(edit, caret, selStart, selLength, typed.at(0)))
+        SetEditTextKeepCaret(edit, caret, true);
+    else
+        Beep();
+    return true;
+}
+
+void TZCustomMaskEdit::CopyToClipboard()
+{
+    if (hasSelectedText())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void TZCustomMaskEdit::CutToClipboard()
+{
+    int selStart = 0;
+    int selLength = 0;
+    SelectionRange(selStart, selLength);
+    if (selLength == 0)
+        return;
+    CopyToClipboard();
+    QString edit = EditText();
+    FMask.Blank(edit, selStart, selLength);
+    SetEditTextKeepCaret(edit, selStart, true);
+}
+
+void TZCustomMaskEdit::PasteFromClipboard()
+{
+    int selStart = 0;
+    int selLength = 0;
+    SelectionRange(selStart, selLength);
+    QString edit = EditText();
+    int caret = cursorPosition();
+    if (FMask.Paste(edit, caret, selStart, selLength, QApplication::clipboard()->text()))
+        SetEditTextKeepCaret(edit, caret, true);
+    else
+        Beep();
+}

@@ -1,0 +1,254 @@
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDateMask8 = QStringLiteral("!00/00/00;1; ");
+
+struct LayCase
+{
+    const char *mask;
+    const char *value;
+    const char *editText;
+    const char *text;
+};
+
+QString U(const char *s) { return QString::fromUtf8(s); }
+
+// Types text as key presses (also letters that have no key code of their own).
+void Type(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void Enter(QWidget *w)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &in);
+}
+
+} // namespace
+
+TEST(ZEditMask, LaysValuesIntoTheMaskAndReadsThemBack)
+{
+    const LayCase cases[] = {
+        {"!00/00/00;1; ", "", "  .  .  ", "  .  .  "},
+        {"!00/00/00;1; ", "12.03.17", "12.03.17", "12.03.17"},
+        {"!00/00/00;1; ", "1.03.17", "1 .03.17", "1 .03.17"},       // a short day stays short
+        {"!00/00/0000;1; ", "31.12.2049", "31.12.2049", "31.12.2049"},
+        {"0000;1;_", "12", "12__", "12  "},
+        {"0000;0;_", "12", "12__", "12"},
+        {"!0000;0;_", "12", "__12", "12"},                            // "!" keeps blanks in front
+        {"0000;0;_", "1x3", "1_3_", "1 3"},                           // refused characters become blanks
+        {">LL-00;0;_", "ab12", "AB-12", "AB12"},
+        {"<ll<>ll;0;_", "ABCD", "abCD", "abCD"},
+        {"\\A00;1;_", "A12", "A12", "A12"},                           // an escaped mask character is a literal
+        {"00:00;0;*", "0930", "09:30", "0930"},
+        {"99-99;1;_", "1-2", "1_-2_", "1 -2 "},
+    };
+    for (const LayCase &c : cases) {
+        const TZEditMask mask(U(c.mask));
+        const QString edit = mask.EditTextFromText(U(c.value));
+        EXPECT_EQ(edit, U(c.editText)) << c.mask << " <- " << c.value;
+        EXPECT_EQ(mask.TextFromEditText(edit), U(c.text)) << c.mask << " <- " << c.value;
+    }
+}
+
+TEST(ZEditMask, ParsesTheFieldsOfTheMask)
+{
+    const TZEditMask date(kDateMask8);
+    EXPECT_EQ(date.MaxChars(), 8);
+    EXPECT_TRUE(date.MaskSave());
+    EXPECT_EQ(date.MaskBlank(), QLatin1Char(' '));
+    EXPECT_TRUE(date.LeadingBlanks());
+    EXPECT_TRUE(date.IsLiteral(2));
+
+    const TZEditMask plain(QStringLiteral("(999) 000-00-00"));
+    EXPECT_EQ(plain.MaxChars(), 15);
+    EXPECT_TRUE(plain.MaskSave());
+    EXPECT_EQ(plain.MaskBlank(), QLatin1Char('_'));
+    EXPECT_FALSE(TZEditMask().IsMasked());
+    EXPECT_FALSE(TZEditMask(QStringLiteral(";1;_")).IsMasked());
+}
+
+TEST(ZEditMask, CompletenessAndEmptiness)
+{
+    struct Case
+    {
+        const char *mask;
+        const char *edit;
+        int firstIncomplete;
+        bool empty;
+    } cases[] = {
+        {"0000;1;_", "1234", -1, false},
+        {"0000;1;_", "12__", 2, false},
+        {"0000;1;_", "____", 0, true},
+        {"0000;1;_", "  __", 0, true},          // spaces count as blanks
+        {"0099;1;_", "12__", -1, false},        // optional positions may stay blank
+        {"CC;1;_", "a ", -1, false},            // a space fills a "C" position
+        {"LL;1;_", "a ", 1, false},
+        {"!00/00/00;1; ", "  .  .  ", 0, true},
+        {"!00/00/00;1; ", "12.  .  ", 3, false},
+    };
+    for (const Case &c : cases) {
+        const TZEditMask mask(U(c.mask));
+        EXPECT_EQ(mask.FirstIncomplete(U(c.edit)), c.firstIncomplete) << c.mask << " " << c.edit;
+        EXPECT_EQ(mask.IsEmpty(U(c.edit)), c.empty) << c.mask << " " << c.edit;
+    }
+}
+
+TEST(ZEditMask, TypingOverwritesSkipsLiteralsAndRefusesMisfits)
+{
+    const TZEditMask mask(kDateMask8);
+    QString edit = mask.EmptyEditText();
+    int caret = 0;
+    ASSERT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('1')));
+    ASSERT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('2')));
+    EXPECT_EQ(caret, 3);                                           // the caret skipped the literal
+    EXPECT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('.')));
+    EXPECT_EQ(caret, 3);                                           // the skipped literal was the one typed
+    EXPECT_FALSE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('x')));
+    EXPECT_EQ(edit, QStringLiteral("12.  .  "));
+
+    // A literal typed early leaves the rest of the section blank.
+    caret = 3;
+    ASSERT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('4')));
+    ASSERT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('.')));
+    EXPECT_EQ(caret, 6);
+    EXPECT_EQ(edit, QStringLiteral("12.4 .  "));
+
+    // Overwrite at a one-character selection; a wider selection is blanked first.
+    caret = 0;
+    ASSERT_TRUE(mask.TypeChar(edit, caret, 0, 1, QLatin1Char('9')));
+    EXPECT_EQ(edit, QStringLiteral("92.4 .  "));
+    ASSERT_TRUE(mask.TypeChar(edit, caret, 0, 5, QLatin1Char('3')));
+    EXPECT_EQ(edit, QStringLiteral("3 .  .  "));
+}
+
+TEST(ZEditMask, BackspaceDeleteAndPaste)
+{
+    const TZEditMask mask(kDateMask8);
+    QString edit = QStringLiteral("12.03.17");
+    int caret = 3;
+    mask.Backspace(edit, caret, caret, 0);
+    EXPECT_EQ(edit, QStringLiteral("1 .03.17"));
+    EXPECT_EQ(caret, 1);
+    caret = 2;
+    mask.Delete(edit, caret, caret, 0);                            // Delete at a literal blanks the next input
+    EXPECT_EQ(edit, QStringLiteral("1 . 3.17"));
+    mask.Delete(edit, caret, 0, 8);
+    EXPECT_EQ(edit, QStringLiteral("  .  .  "));
+
+    caret = 0;
+    ASSERT_TRUE(mask.Paste(edit, caret, 0, 0, QStringLiteral("31.12.49")));
+    EXPECT_EQ(edit, QStringLiteral("31.12.49"));
+    QString before = edit;
+    caret = 0;
+    EXPECT_FALSE(mask.Paste(edit, caret, 0, 0, QStringLiteral("ab")));
+    EXPECT_EQ(edit, before);                                       // a refused paste changes nothing
+}
+
+TEST(ZMaskEdit, ValidationOfAFinishedEntry)
+{
+    struct Case
+    {
+        const char *typed;
+        int answer;            // the form's answer; -1 = no handler
+        int expectedCode;      // -1 = accepted
+        bool handlerCalled;
+    } cases[] = {
+        {"1234", -1, -1, false},
+        {"12", -1, 2, false},
+        {"", -1, -1, false},                 // all blanks: accepted as empty, no handler
+        {"12", ehtIgnore, -1, true},
+        {"12", ehtException, 2, true},
+        {"12", ehtDefault, 2, true},
+        {"1234", ehtException, 2, true},    // the form may veto a complete entry
+        {"1234", ehtDefault, -1, true},
+    };
+    for (const Case &c : cases) {
+        TZMaskEdit edit;
+        edit.SetEditMask(QStringLiteral("0000;1;_"));
+        bool called = false;
+        if (c.answer >= 0)
+            edit.SetOnZValidateError([&](QObject *, TZErrorHandlerType &a) {
+                called = true;
+                a = TZErrorHandlerType(c.answer);
+            });
+        Enter(&edit);
+        edit.setCursorPosition(0);
+        QTest::keyClick(&edit, Qt::Key_Delete);                    // a user edit
+        Type(&edit, QString::fromLatin1(c.typed));
+        int code = -1;
+        try {
+            edit.ValidateEdit();
+        } catch (const EZInputError &e) {
+            code = e.ErrorCode();
+            EXPECT_EQ(e.Message(), QStringLiteral("Введены неверные данные"));
+            EXPECT_TRUE(edit.MaskState().testFlag(msReEnter));
+        }
+        EXPECT_EQ(code, c.expectedCode) << c.typed << " answer " << c.answer;
+        EXPECT_EQ(called, c.handlerCalled) << c.typed << " answer " << c.answer;
+    }
+}
+
+TEST(ZMaskEdit, AValueSetByTheProgramCountsAsModified)
+{
+    TZMaskEdit edit;
+    edit.SetEditMask(QStringLiteral("0000;1;_"));
+    edit.SetText(QStringLiteral("12"));
+    Enter(&edit);
+    EXPECT_NO_THROW(edit.ValidateEdit());                          // nothing changed since entry
+
+    edit.SetText(QStringLiteral("34"));
+    EXPECT_FALSE(edit.Modified());
+    EXPECT_TRUE(edit.ZExtModified());
+    EXPECT_THROW(edit.ValidateEdit(), EZInputError);
+
+    // Entering again after the error keeps the state; a fresh entry resets it.
+    Enter(&edit);
+    EXPECT_TRUE(edit.ZExtModified());
+    Enter(&edit);
+    EXPECT_FALSE(edit.ZExtModified());
+}
+
+TEST(ZMaskEdit, KeysEditThroughTheMask)
+{
+    TZMaskEdit edit;
+    edit.SetEditMask(QStringLiteral(">LL-0000;0;_"));
+    Enter(&edit);
+    edit.setCursorPosition(0);
+    Type(&edit, QStringLiteral("аб1234"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("АБ-1234"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("АБ1234"));
+    EXPECT_TRUE(edit.Modified());
+
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.EditText(), QStringLiteral("_Б-1234"));
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.EditText(), QStringLiteral("_Б-123_"));
+
+    edit.setSelection(3, 2);
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("_Б-__3_"));
+    QApplication::clipboard()->setText(QStringLiteral("98"));
+    edit.setCursorPosition(3);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.EditText(), QStringLiteral("_Б-983_"));
+
+    // Changing the mask keeps the value.
+    edit.SetEditMask(QStringLiteral("CCCCCC;0;*"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral(" Б983*"));
+    EXPECT_EQ(edit.maxLength(), 6);
+}
