@@ -251,3 +251,127 @@ void TZCustomMaskEdit::PasteFromClipboard()
     else
         Beep();
 }
+
+// TZMaskEditSDate
+
+namespace {
+
+const QString kBadDate = QStringLiteral("Введена неверная дата");
+
+// The program's date formats use "m" for the month, as Qt uses "M".
+QString ToQtDateFormat(const QString &format)
+{
+    QString qt = format;
+    return qt.replace(QLatin1Char('m'), QLatin1Char('M'));
+}
+
+} // namespace
+
+TZMaskEditSDate::TZMaskEditSDate(QWidget *parent)
+    : TZMaskEdit(parent)
+{
+}
+
+void TZMaskEditSDate::SetSDate(qint32 value)
+{
+    if (value < ZMinSDate || value > ZMaxSDate) {
+        Beep();
+        throw EDBEditError(QStringLiteral("Ошибка! Выход за границы диапозона дат"));
+    }
+    SetText(value == ZNullSDate ? QString() : ZBaseDate.addDays(value).toString(ToQtDateFormat(FFormat)));
+    FSDate = value;
+    FSDateEditText = EditText();
+}
+
+void TZMaskEditSDate::SetText(const QString &value)
+{
+    TZMaskEdit::SetText(value);
+    FSDateEditText.clear();
+    LoadTextToSDate(false);
+}
+
+TZDateConvertResult TZMaskEditSDate::ConvertText(QDate &date) const
+{
+    const QString text = Text();
+    if (Mask().IsEmpty(EditText()))
+        return dcResult_Ok;                      // an empty date
+    if (text.contains(Mask().MaskBlank()) || text.contains(QLatin1Char(' '))
+        || (text.size() != 8 && text.size() != 10))
+        return dcResult_Abort;
+    if (text.size() == 8) {
+        bool okDay = false, okMonth = false, okYear = false;
+        const int day = text.mid(0, 2).toInt(&okDay);
+        const int month = text.mid(3, 2).toInt(&okMonth);
+        const int year = text.mid(6, 2).toInt(&okYear);
+        if (!okDay || !okMonth || !okYear)
+            return dcResult_Abort;
+        date = QDate(year <= 49 ? 2000 + year : 1900 + year, month, day);
+    } else {
+        date = QDate::fromString(text, ToQtDateFormat(ZLongDateFormat));
+    }
+    if (!date.isValid())
+        return dcResult_Abort;
+    if (date < ZMinDate)
+        return dcResult_MinError;
+    if (date > ZMaxDate)
+        return dcResult_MaxError;
+    return dcResult_Ok;
+}
+
+TZDateConvertResult TZMaskEditSDate::LoadTextToSDate(bool onlyValidate)
+{
+    // The program's own rendering of the date stands for the date itself.
+    if (!onlyValidate && !FSDateEditText.isEmpty() && EditText() == FSDateEditText)
+        return dcResult_Ok;
+    QDate date;
+    const TZDateConvertResult result = ConvertText(date);
+    if (!onlyValidate)
+        FSDate = result == dcResult_Ok && date.isValid() ? qint32(ZBaseDate.daysTo(date)) : qint32(ZNullSDate);
+    return result;
+}
+
+void TZMaskEditSDate::ValidateEdit()
+{
+    if (!IsMasked() || !(Modified() || ZExtModified()))
+        return;
+    const int failPos = Mask().FirstIncomplete(EditText());
+    if (failPos < 0) {
+        if (LoadTextToSDate(true) != dcResult_Ok) {
+            ReEnter();
+            ValidateError();
+        }
+        return;
+    }
+    if (LoadTextToSDate(true) == dcResult_Ok || AskValidateError() == ehtIgnore)
+        return;
+    ReEnter(failPos);
+    ValidateError();
+}
+
+void TZMaskEditSDate::ValidateError()
+{
+    QApplication::beep();
+    throw EZInputError(kBadDate, 1);
+}
+
+void TZMaskEditSDate::focusInEvent(QFocusEvent *event)
+{
+    FZFocused = false;
+    TZMaskEdit::focusInEvent(event);
+}
+
+void TZMaskEditSDate::focusOutEvent(QFocusEvent *event)
+{
+    FZFocused = false;
+    TZMaskEdit::focusOutEvent(event);
+}
+
+void TZMaskEditSDate::mouseReleaseEvent(QMouseEvent *event)
+{
+    TZMaskEdit::mouseReleaseEvent(event);
+    if (FZFocused)
+        return;
+    if (selectedText().size() <= 1)
+        setCursorPosition(0);
+    FZFocused = true;
+}

@@ -4,6 +4,7 @@
 // required positions are all blank counts as empty; a form may veto or
 // silence a validation through OnZValidateError; text set by the program
 // counts as a modification; errors are EZInputError with Russian texts.
+#include "foundation/CommDX.h"
 #include "foundation/ZEditMask.h"
 #include "platform/core/SysUtils.h"
 #include <QFlags>
@@ -62,8 +63,10 @@ protected:
     TZErrorHandlerType AskValidateError();
     // Keeps the old value, takes the focus back and puts the caret at pos.
     void ReEnter(int caretPos = -1);
-    void Reset_msReEnter() { FMaskState.setFlag(msReEnter, false); }
     void Beep();
+
+public:
+    void Reset_msReEnter() { FMaskState.setFlag(msReEnter, false); }
 
 private:
     void OnTextChanged(const QString &text);
@@ -88,4 +91,43 @@ class TZMaskEdit : public TZCustomMaskEdit
     Q_OBJECT
 public:
     using TZCustomMaskEdit::TZCustomMaskEdit;
+};
+
+// The date field of the editors, bound to a stored date. Forms give it the
+// mask "!00/00/00;1; " or "!00/00/0000;1; "; two-digit years up to 49 are
+// read as 20xx.
+class TZMaskEditSDate : public TZMaskEdit
+{
+    Q_OBJECT
+public:
+    explicit TZMaskEditSDate(QWidget *parent = nullptr);
+
+    // The date in days from the base date; ZNullSDate for none.
+    qint32 SDate() const { return FSDate; }
+    void SetSDate(qint32 value);
+    QString Format() const { return FFormat; }
+    void SetFormat(const QString &format) { FFormat = format; }
+    bool ZFocused() const { return FZFocused; }
+
+    void SetText(const QString &value) override;
+    TZDateConvertResult LoadTextToSDate(bool onlyValidate);
+    bool ValidateText() { return LoadTextToSDate(true) == dcResult_Ok; }
+
+    void ValidateEdit() override;
+    [[noreturn]] void ValidateError() override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    TZDateConvertResult ConvertText(QDate &date) const;
+
+    qint32 FSDate = ZNullSDate;
+    bool FZFocused = false;
+    QString FFormat = QStringLiteral("dd.mm.yy");
+    // The edit text the program laid out for FSDate: a two-digit year shown
+    // for it is not read back into another century.
+    QString FSDateEditText;
 };

@@ -252,3 +252,95 @@ TEST(ZMaskEdit, KeysEditThroughTheMask)
     EXPECT_EQ(edit.EditText(), QStringLiteral(" Б983*"));
     EXPECT_EQ(edit.maxLength(), 6);
 }
+
+namespace {
+
+qint32 Days(int y, int m, int d) { return qint32(ZBaseDate.daysTo(QDate(y, m, d))); }
+
+} // namespace
+
+TEST(ZMaskEditSDate, ValidationAndLoadedDateOfTypedTexts)
+{
+    struct Case
+    {
+        const char *mask;
+        const char *typed;
+        int answer;              // the form's answer; -1 = no handler
+        bool error;              // "Введена неверная дата", code 1
+        qint32 sdate;            // after LoadTextToSDate(False)
+        TZDateConvertResult result;
+    } cases[] = {
+        {"!00/00/00;1; ", "", -1, false, ZNullSDate, dcResult_Ok},
+        {"!00/00/00;1; ", "310217", -1, true, ZNullSDate, dcResult_Abort},
+        {"!00/00/00;1; ", "010149", -1, false, Days(2049, 1, 1), dcResult_Ok},
+        {"!00/00/00;1; ", "010150", -1, false, Days(1950, 1, 1), dcResult_Ok},
+        {"!00/00/00;1; ", "150460", -1, false, 0, dcResult_Ok},
+        {"!00/00/00;1; ", "12", -1, true, ZNullSDate, dcResult_Abort},
+        {"!00/00/00;1; ", "12", ehtIgnore, false, ZNullSDate, dcResult_Abort},
+        {"!00/00/00;1; ", "12", ehtDefault, true, ZNullSDate, dcResult_Abort},
+        {"!00/00/0000;1; ", "31122049", -1, false, 32767, dcResult_Ok},
+        {"!00/00/0000;1; ", "01012050", -1, true, ZNullSDate, dcResult_MaxError},
+        {"!00/00/0000;1; ", "28071870", -1, true, ZNullSDate, dcResult_MinError},
+        {"!00/00/0000;1; ", "29071870", -1, false, -32767, dcResult_Ok},
+    };
+    for (const Case &c : cases) {
+        TZMaskEditSDate edit;
+        edit.SetEditMask(QString::fromLatin1(c.mask));
+        if (c.answer >= 0)
+            edit.SetOnZValidateError([&](QObject *, TZErrorHandlerType &a) { a = TZErrorHandlerType(c.answer); });
+        Enter(&edit);
+        edit.setCursorPosition(0);
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        Type(&edit, QString::fromLatin1(c.typed));
+        bool error = false;
+        try {
+            edit.ValidateEdit();
+        } catch (const EZInputError &e) {
+            error = true;
+            EXPECT_EQ(e.Message(), QStringLiteral("Введена неверная дата"));
+            EXPECT_EQ(e.ErrorCode(), 1);
+        }
+        EXPECT_EQ(error, c.error) << c.mask << " " << c.typed;
+        EXPECT_EQ(edit.LoadTextToSDate(false), c.result) << c.mask << " " << c.typed;
+        EXPECT_EQ(edit.SDate(), c.sdate) << c.mask << " " << c.typed;
+    }
+}
+
+TEST(ZMaskEditSDate, DatesSetByTheProgram)
+{
+    TZMaskEditSDate edit;
+    edit.SetEditMask(kDateMask8);
+    edit.SetSDate(Days(2017, 3, 12));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("12.03.17"));
+
+    // Out of range: an error, and the text stays.
+    EXPECT_THROW(edit.SetSDate(40000), EDBEditError);
+    try {
+        edit.SetSDate(-40000);
+    } catch (const EDBEditError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ошибка! Выход за границы диапозона дат"));
+    }
+    EXPECT_EQ(edit.EditText(), QStringLiteral("12.03.17"));
+    EXPECT_EQ(edit.SDate(), Days(2017, 3, 12));
+
+    edit.SetSDate(ZNullSDate);
+    EXPECT_EQ(edit.EditText(), ZEmptyDateText8);
+
+    // A date before 1950 shown with two digits keeps its century when the
+    // text is loaded back; a date the user types is read as typed.
+    edit.SetSDate(Days(1945, 5, 9));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("09.05.45"));
+    EXPECT_EQ(edit.LoadTextToSDate(false), dcResult_Ok);
+    EXPECT_EQ(edit.SDate(), Days(1945, 5, 9));
+    Enter(&edit);
+    edit.setCursorPosition(0);
+    Type(&edit, QStringLiteral("10"));
+    EXPECT_EQ(edit.LoadTextToSDate(false), dcResult_Ok);
+    EXPECT_EQ(edit.SDate(), Days(2045, 5, 10));
+
+    // A value set while the field is entered is validated on leaving.
+    Enter(&edit);
+    edit.SetText(QStringLiteral("31.02.17"));
+    EXPECT_THROW(edit.ValidateEdit(), EZInputError);
+    EXPECT_EQ(edit.SDate(), ZNullSDate);
+}
