@@ -1,0 +1,214 @@
+#include "standin_server/VmSrDatabase.h"
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+[[noreturn]] void Raise(sqlite3 *db, const QString &context)
+{
+    const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("нет памяти");
+    throw EDatabaseError(context.isEmpty() ? reason : QStringLiteral("%1: %2").arg(context, reason));
+}
+
+} // namespace
+
+TVmSrQuery::TVmSrQuery(sqlite3 *db, const QString &sql) : FDb(db)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &FStmt, &tail) != SQLITE_OK)
+        Fail();
+}
+
+TVmSrQuery::~TVmSrQuery()
+{
+    sqlite3_finalize(FStmt);
+}
+
+void TVmSrQuery::Fail() const
+{
+    Raise(FDb, QString());
+}
+
+TVmSrQuery &TVmSrQuery::Bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(FStmt, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(FStmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(FStmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob64(FStmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(FStmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        Fail();
+    return *this;
+}
+
+bool TVmSrQuery::Step()
+{
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Fail();
+}
+
+void TVmSrQuery::Exec()
+{
+    while (Step()) {
+    }
+}
+
+int TVmSrQuery::ColumnCount() const
+{
+    return sqlite3_column_count(FStmt);
+}
+
+QString TVmSrQuery::ColumnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(FStmt, i));
+}
+
+QString TVmSrQuery::ColumnDeclType(int i) const
+{
+    const char *type = sqlite3_column_decltype(FStmt, i);
+    return type ? QString::fromUtf8(type).toUpper() : QString();
+}
+
+QVariant TVmSrQuery::Value(int i) const
+{
+    switch (sqlite3_column_type(FStmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(FStmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(FStmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(FStmt, i)),
+                                          sqlite3_column_bytes(FStmt, i)));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(FStmt, i);
+        const int size = sqlite3_column_bytes(FStmt, i);
+        return QVariant(size > 0 ? QByteArray(static_cast<const char *>(data), size) : QByteArray(""));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+TVmSrDatabase::~TVmSrDatabase()
+{
+    Close();
+}
+
+void TVmSrDatabase::Open(const QString &fileName)
+{
+    Close();
+    if (!QFileInfo::exists(fileName))
+        throw EDatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(fileName));
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();
+        Close();
+        throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, reason));
+    }
+    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_extended_result_codes(FDb, 1);
+    ExecScript(QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA synchronous = FULL;"));
+}
+
+void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql)
+{
+    if (QFileInfo::exists(fileName))
+        throw EDatabaseError(QStringLiteral("Файл базы данных уже существует: %1").arg(fileName));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(fileName, reason));
+    }
+    sqlite3_close(db);
+    TVmSrDatabase created;
+    try {
+        created.Open(fileName);
+        TVmSrTransaction transaction(created);
+        created.ExecScript(seedSql);
+        transaction.Commit();
+    } catch (...) {
+        created.Close();
+        QFile::remove(fileName);
+        throw;
+    }
+}
+
+void TVmSrDatabase::Close()
+{
+    if (FDb)
+        sqlite3_close_v2(FDb);
+    FDb = nullptr;
+}
+
+void TVmSrDatabase::ExecScript(const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString reason = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        throw EDatabaseError(reason);
+    }
+}
+
+QString ZVmSrSeedSql()
+{
+    QFile file(QStringLiteral(":/standin/seed/registry.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Начальные данные сервера не найдены"));
+    return QString::fromUtf8(file.readAll());
+}
+
+TVmSrTransaction::TVmSrTransaction(TVmSrDatabase &db) : FDb(db)
+{
+    FDb.ExecScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+TVmSrTransaction::~TVmSrTransaction()
+{
+    if (!FDone) {
+        try {
+            FDb.ExecScript(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception &) {
+            // Nothing to undo when the failure already ended the transaction.
+        }
+    }
+}
+
+void TVmSrTransaction::Commit()
+{
+    FDb.ExecScript(QStringLiteral("COMMIT"));
+    FDone = true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The stand-in server's registry: one SQLite file. Every value from a
+// client reaches SQL only as a bound parameter.
+#include "platform/core/SysUtils.h"
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TVmSrQuery
+{
+public:
+    TVmSrQuery(sqlite3 *db, const QString &sql);
+    ~TVmSrQuery();
+    TVmSrQuery(const TVmSrQuery &) = delete;
+    TVmSrQuery &operator=(const TVmSrQuery &) = delete;
+
+    // Binds by position, from 1. Null, integers, doubles, texts, byte arrays.
+    TVmSrQuery &Bind(int index, const QVariant &value);
+    // Next row; false at the end. Raises EDatabaseError on failure.
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Exec();
+
+    int ColumnCount() const;
+    QString ColumnName(int i) const;
+    QString ColumnDeclType(int i) const; // as declared in the table, upper case
+    QVariant Value(int i) const;         // null, qint64, double, QString or QByteArray
+
+private:
+    [[noreturn]] void Fail() const;
+
+    sqlite3 *FDb;
+    sqlite3_stmt *FStmt = nullptr;
+};
+
+class TVmSrDatabase
+{
+public:
+    TVmSrDatabase() = default;
+    ~TVmSrDatabase();
+    TVmSrDatabase(const TVmSrDatabase &) = delete;
+    TVmSrDatabase &operator=(const TVmSrDatabase &) = delete;
+
+    // Opens an existing registry; EDatabaseError when it cannot.
+    void Open(const QString &fileName);
+    // Creates a new registry from the seed script; refuses an existing file.
+    static void Create(const QString &fileName, const QString &seedSql);
+    void Close();
+    bool IsOpen() const { return FDb != nullptr; }
+
+    // Runs a script of statements without parameters (schema, seed).
+    void ExecScript(const QString &sql);
+    sqlite3 *Handle() const { return FDb; }
+
+private:
+    sqlite3 *FDb = nullptr;
+};
+
+// The seed script kept with the server.
+QString ZVmSrSeedSql();
+
+// A transaction that rolls back unless committed.
+class TVmSrTransaction
+{
+public:
+    explicit TVmSrTransaction(TVmSrDatabase &db);
+    ~TVmSrTransaction();
+    void Commit();
+
+private:
+    TVmSrDatabase &FDb;
+    bool FDone = false;
+};

@@ -1,0 +1,132 @@
+#include "standin_server/VmSrDispatcher.h"
+#include <QtGlobal>
+
+namespace {
+
+TZReply Refuse(quint32 reqId, TZReplyStatus status, const QString &text)
+{
+    TZReply reply;
+    reply.ReqId = reqId;
+    reply.Status = status;
+    reply.ErrorText = text;
+    return reply;
+}
+
+QString NotLoggedInText()
+{
+    return QStringLiteral("Вход в систему не выполнен");
+}
+
+} // namespace
+
+void TVmSrCall::Set(const QString &paramName, const QVariant &value)
+{
+    const int i = Sig.IndexOf(paramName);
+    Q_ASSERT_X(i >= 0 && Sig.Params[i].Dir == TZParamDir::Out, "TVmSrCall::Set", qPrintable(paramName));
+    if (i >= 0)
+        Args[i] = value;
+}
+
+void TVmSrCall::SetCode(qint32 code, const QString &text)
+{
+    const int codeIndex = Sig.IndexOf(QStringLiteral("Code"));
+    if (codeIndex >= 0)
+        Args[codeIndex] = code;
+    const int textIndex = Sig.IndexOf(QStringLiteral("Text"));
+    if (textIndex >= 0)
+        Args[textIndex] = text.isNull() ? QString("") : text;
+}
+
+void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler)
+{
+    Q_ASSERT_X(ZFindDispSignature(dispId), "RegisterMethod", "a method without a signature");
+    FMethods.insert(dispId, TMethod{access, std::move(handler)});
+}
+
+void TVmSrDispatcher::RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider)
+{
+    FProviders.insert(name.toLower(), TProviderEntry{access, std::move(provider)});
+}
+
+void TVmSrDispatcher::RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup)
+{
+    FSessionEnd.append(std::move(cleanup));
+}
+
+TZReply TVmSrDispatcher::Dispatch(TVmSrSession &session, const TZRequest &request)
+{
+    try {
+        if (request.Op == TZRequestOp::Call)
+            return Call(session, request);
+        if (request.Op == TZRequestOp::GetRecords)
+            return GetRecords(session, request);
+        return Refuse(request.ReqId, TZReplyStatus::ProtocolError, QStringLiteral("Неожиданный запрос"));
+    } catch (const Exception &e) {
+        return Refuse(request.ReqId, TZReplyStatus::ServerException, e.Message());
+    } catch (const std::exception &e) {
+        return Refuse(request.ReqId, TZReplyStatus::ServerException, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
+{
+    const TZDispSignature *sig = ZFindDispSignature(request.DispId);
+    const auto method = FMethods.constFind(request.DispId);
+    if (!sig || method == FMethods.constEnd())
+        return Refuse(request.ReqId, TZReplyStatus::UnknownName,
+                      QStringLiteral("Метод сервера с номером %1 не поддерживается").arg(request.DispId));
+    const QString argError = ZCheckDispRequest(*sig, request.Args);
+    if (!argError.isEmpty())
+        return Refuse(request.ReqId, TZReplyStatus::ProtocolError, argError);
+    if (method->Access != TVmSrAccess::Anyone && !session.LoggedIn())
+        return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
+
+    TZReply reply;
+    reply.ReqId = request.ReqId;
+    reply.Args = request.Args;
+    for (int i = 0; i < sig->Params.size(); ++i)
+        if (sig->Params[i].Dir == TZParamDir::Out)
+            reply.Args[i] = QVariant();
+    TVmSrCall call(session, FDb, *sig, reply.Args);
+
+    if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
+        if (sig->IndexOf(QStringLiteral("Code")) < 0)
+            return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+        call.SetCode(VmSr_Terminate, session.EndText());
+        return reply;
+    }
+    reply.Result = method->Handler(call);
+    const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
+    if (!replyError.isEmpty())
+        return Refuse(request.ReqId, TZReplyStatus::ServerException, replyError);
+    return reply;
+}
+
+TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &request)
+{
+    const auto provider = FProviders.constFind(request.ProviderName.toLower());
+    if (provider == FProviders.constEnd())
+        return Refuse(request.ReqId, TZReplyStatus::UnknownName,
+                      QStringLiteral("Провайдер данных \"%1\" не найден").arg(request.ProviderName));
+    if (provider->Access != TVmSrAccess::Anyone && !session.LoggedIn())
+        return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
+    if (provider->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None)
+        return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+    if (request.MaxRecords < -1)
+        return Refuse(request.ReqId, TZReplyStatus::ProtocolError,
+                      QStringLiteral("Неверное число записей: %1").arg(request.MaxRecords));
+
+    TVmSrProviderRead read{session, FDb, request.MaxRecords};
+    TZReply reply;
+    reply.ReqId = request.ReqId;
+    reply.Packet = provider->Provider(read);
+    if (request.Encrypted && session.DataEncryption() && session.Cipher())
+        session.Cipher()->Encipher(reply.Packet);
+    return reply;
+}
+
+void TVmSrDispatcher::EndSession(TVmSrSession &session)
+{
+    for (const auto &cleanup : FSessionEnd)
+        cleanup(session);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Routes a session's requests to the services: custom methods by dispatch
+// number and provider reads by name. Arguments are checked against the
+// method signatures before a handler runs; a handler reads its
+// in-arguments and writes its out-arguments through TVmSrCall.
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/FrameCodec.h"
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrSession.h"
+#include <QHash>
+#include <functional>
+
+enum class TVmSrAccess {
+    Anyone,    // also before the login
+    LoggedIn,  // a session the server ended answers code 8 instead
+    LoggedInEvenIfEnded, // the handler reports the end itself
+};
+
+// Result codes of the custom methods.
+enum : qint32 {
+    VmSr_Ok = 0,
+    VmSr_Terminate = 8,
+    VmSr_Error = 16385,
+    VmSr_Message = 16387,
+    VmSr_AlreadyExists = 16388,
+};
+
+class TVmSrCall
+{
+public:
+    TVmSrCall(TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig, QVariantList &args)
+        : Session(session), Db(db), Sig(sig), Args(args) {}
+
+    TVmSrSession &Session;
+    TVmSrDatabase &Db;
+    const TZDispSignature &Sig;
+    QVariantList &Args; // every parameter in order; out ones start as null
+
+    // In-arguments by position; their types are already checked.
+    const QVariant &Arg(int i) const { return Args.at(i); }
+    qint32 Int(int i) const { return Args.at(i).toInt(); }
+    qint16 Small(int i) const { return qint16(Args.at(i).toInt()); }
+    bool Bool(int i) const { return Args.at(i).toBool(); }
+    double Double(int i) const { return Args.at(i).toDouble(); }
+    QString Text(int i) const { return Args.at(i).toString(); }
+    QByteArray Bytes(int i) const { return Args.at(i).toByteArray(); }
+
+    // Sets an out-argument by its name in the signature.
+    void Set(const QString &paramName, const QVariant &value);
+    // Sets the out-arguments Code and Text where the method has them.
+    void SetCode(qint32 code, const QString &text = QString());
+};
+
+// Returns the function result (null for methods without one). Throwing
+// answers the client with a server exception carrying the message.
+using TVmSrHandler = std::function<QVariant(TVmSrCall &)>;
+
+struct TVmSrProviderRead
+{
+    TVmSrSession &Session;
+    TVmSrDatabase &Db;
+    qint32 MaxRecords; // -1 all, 0 field descriptions only
+};
+
+// Returns the provider's data packet in clear.
+using TVmSrProvider = std::function<QByteArray(TVmSrProviderRead &)>;
+
+class TVmSrDispatcher
+{
+public:
+    explicit TVmSrDispatcher(TVmSrDatabase &db) : FDb(db) {}
+
+    // The method must be in the signature table; a second registration
+    // replaces the first.
+    void RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler);
+    // Provider names are matched without regard to case.
+    void RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider);
+    // Run when a session ends (its connection closed): services free what
+    // the session held.
+    void RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup);
+
+    bool HasMethod(qint32 dispId) const { return FMethods.contains(dispId); }
+    TVmSrDatabase &Db() { return FDb; }
+
+    // The reply to a CALL or GET_RECORDS request.
+    TZReply Dispatch(TVmSrSession &session, const TZRequest &request);
+    void EndSession(TVmSrSession &session);
+
+private:
+    struct TMethod
+    {
+        TVmSrAccess Access;
+        TVmSrHandler Handler;
+    };
+    struct TProviderEntry
+    {
+        TVmSrAccess Access;
+        TVmSrProvider Provider;
+    };
+
+    TZReply Call(TVmSrSession &session, const TZRequest &request);
+    TZReply GetRecords(TVmSrSession &session, const TZRequest &request);
+
+    TVmSrDatabase &FDb;
+    QHash<qint32, TMethod> FMethods;
+    QHash<QString, TProviderEntry> FProviders;
+    QList<std::function<void(TVmSrSession &)>> FSessionEnd;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// One client connection's session on the stand-in server: who is logged
+// in, whether the server has ended the session, the session cipher and the
+// state that earlier calls prepared for later provider reads. Services keep
+// their own per-session state as a TVmSrSessionState subclass.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <memory>
+#include <typeindex>
+
+// Enciphers what goes to the client with the session key (set by the login).
+class IVmSrSessionCipher
+{
+public:
+    virtual ~IVmSrSessionCipher() = default;
+    // In place, from the initial vector.
+    virtual void Encipher(QByteArray &data) = 0;
+    virtual void Decipher(QByteArray &data) = 0;
+};
+
+class TVmSrSessionState
+{
+public:
+    virtual ~TVmSrSessionState() = default;
+};
+
+class TVmSrSession
+{
+public:
+    enum class TEndReason {
+        None,
+        Restarted,     // the same login came in again with restart
+        ClosedByAdmin, // an administrator closed the session
+    };
+
+    TVmSrSession(qint16 userIndex, const QString &peer);
+
+    qint16 UserIndex() const { return FUserIndex; }
+    QString Peer() const { return FPeer; }
+    QDateTime StartTime() const { return FStartTime; }
+    QDateTime TimerTime() const { return FTimerTime; }
+    void TouchTimer() { FTimerTime = QDateTime::currentDateTime(); }
+
+    bool LoggedIn() const { return FLoggedIn; }
+    qint16 UserCd() const { return FUserCd; }
+    void LogIn(qint16 userCd);
+    void LogOut();
+
+    TEndReason EndReason() const { return FEndReason; }
+    QString EndText() const { return FEndText; }
+    // Ends the session from the server's side: its calls answer code 8.
+    void End(TEndReason reason, const QString &text);
+
+    bool DataEncryption() const { return FDataEncryption; }
+    void SetDataEncryption(bool on) { FDataEncryption = on; }
+    IVmSrSessionCipher *Cipher() const { return FCipher.get(); }
+    void SetCipher(std::unique_ptr<IVmSrSessionCipher> cipher) { FCipher = std::move(cipher); }
+
+    // The state a service keeps for this session, created on first use.
+    template <class T>
+    T &State()
+    {
+        auto &slot = FStates[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_unique<T>();
+        return static_cast<T &>(*slot);
+    }
+
+private:
+    qint16 FUserIndex;
+    QString FPeer;
+    QDateTime FStartTime;
+    QDateTime FTimerTime;
+    bool FLoggedIn = false;
+    qint16 FUserCd = 0;
+    TEndReason FEndReason = TEndReason::None;
+    QString FEndText;
+    bool FDataEncryption = false;
+    std::unique_ptr<IVmSrSessionCipher> FCipher;
+    std::map<std::type_index, std::unique_ptr<TVmSrSessionState>> FStates;
+};

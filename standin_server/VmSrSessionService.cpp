@@ -1,0 +1,88 @@
+#include "standin_server/VmSrSessionService.h"
+#include "standin_server/VmSrDispatcher.h"
+
+namespace {
+
+constexpr int MaxErrorTextLength = 4000;
+
+enum : qint32 {
+    StateClosedByAdmin = 1,
+};
+
+// 313: the server's date and time.
+QVariant GetServerNow(TVmSrCall &call)
+{
+    call.Set(QStringLiteral("DateTime"), ZVmSrNow());
+    return QVariant();
+}
+
+// 330: the client's timer asks whether the session may go on.
+QVariant CheckClientState(TVmSrCall &call)
+{
+    call.Session.TouchTimer();
+    switch (call.Session.EndReason()) {
+    case TVmSrSession::TEndReason::None:
+        call.SetCode(VmSr_Ok);
+        break;
+    case TVmSrSession::TEndReason::Restarted:
+        call.SetCode(VmSr_Terminate);
+        break;
+    case TVmSrSession::TEndReason::ClosedByAdmin:
+        call.SetCode(StateClosedByAdmin);
+        break;
+    }
+    return QVariant();
+}
+
+// 312: whether the session of this user is still valid.
+QVariant CheckSession(TVmSrCall &call)
+{
+    if (call.Session.EndReason() != TVmSrSession::TEndReason::None) {
+        call.SetCode(VmSr_Terminate, call.Session.EndText());
+        return false;
+    }
+    if (call.Int(0) != call.Session.UserCd()) {
+        call.SetCode(VmSr_Error, QStringLiteral("Код пользователя не совпадает с кодом сеанса"));
+        return false;
+    }
+    call.SetCode(VmSr_Ok);
+    return true;
+}
+
+// 23: writes a client's error into the log table.
+QVariant LogClientError(TVmSrCall &call)
+{
+    try {
+        TVmSrQuery insert(call.Db.Handle(),
+                          QStringLiteral("INSERT INTO CLIENT_ERRORS (At, UserCd, SessionIndex, Text, ErrorCode, "
+                                         "DBCD, PatientCD) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        insert.Bind(1, call.Double(0) + call.Double(1))
+            .Bind(2, call.Session.UserCd())
+            .Bind(3, call.Session.UserIndex())
+            .Bind(4, call.Text(2).left(MaxErrorTextLength))
+            .Bind(5, call.Int(3))
+            .Bind(6, call.Int(4))
+            .Bind(7, call.Int(5));
+        insert.Exec();
+        call.SetCode(VmSr_Ok);
+    } catch (const EDatabaseError &) {
+        call.SetCode(VmSr_Error);
+    }
+    return QVariant();
+}
+
+} // namespace
+
+double ZVmSrNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void ZVmSrRegisterSessionService(TVmSrDispatcher &dispatcher)
+{
+    dispatcher.RegisterMethod(313, TVmSrAccess::Anyone, GetServerNow);
+    dispatcher.RegisterMethod(330, TVmSrAccess::LoggedInEvenIfEnded, CheckClientState);
+    dispatcher.RegisterMethod(312, TVmSrAccess::LoggedInEvenIfEnded, CheckSession);
+    dispatcher.RegisterMethod(23, TVmSrAccess::LoggedIn, LogClientError);
+}

@@ -1,0 +1,328 @@
+#include "StandinTestSupport.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrSessionService.h"
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Connect(TSocketConnection &conn, quint16 port)
+{
+    conn.SetHost(QStringLiteral("127.0.0.1"));
+    conn.SetPort(port);
+    conn.SetConnectTimeout(5000);
+    conn.SetCallTimeout(10000);
+    conn.Open();
+}
+
+void LogIn(IAppServer *server, qint32 userCd)
+{
+    QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
+    server->Call(337, args);
+}
+
+TZReplyStatus StatusOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EAppServerError &e) {
+        return e.Status();
+    }
+    return TZReplyStatus::Ok;
+}
+
+// A client that writes raw bytes, as a broken or hostile peer would.
+class TRawClient
+{
+public:
+    explicit TRawClient(quint16 port)
+    {
+        FSocket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(FSocket.waitForConnected(5000));
+    }
+    void Send(const QByteArray &bytes)
+    {
+        FSocket.write(bytes);
+        FSocket.waitForBytesWritten(5000);
+    }
+    void Request(const TZRequest &request) { Send(ZFrame(request.Encode())); }
+    void Hello()
+    {
+        TZRequest hello;
+        hello.Op = TZRequestOp::Hello;
+        hello.ServerName = QString::fromLatin1(ZVmSrServerName);
+        hello.ServerGUID = QString::fromLatin1(ZVmSrServerGUID);
+        Request(hello);
+        ASSERT_EQ(Reply(TZRequestOp::Hello).Status, TZReplyStatus::Ok);
+    }
+    // The next reply; a failed test when none comes within the bound.
+    TZReply Reply(TZRequestOp op)
+    {
+        QByteArray payload;
+        while (!FReader.Next(payload)) {
+            if (!FSocket.waitForReadyRead(5000) && FSocket.bytesAvailable() == 0) {
+                ADD_FAILURE() << "no reply";
+                return TZReply();
+            }
+            FReader.Append(FSocket.readAll());
+        }
+        TZReply reply;
+        EXPECT_TRUE(TZReply::Decode(payload, op, reply));
+        return reply;
+    }
+    // True when the server closes the connection within the bound.
+    bool ClosedByServer()
+    {
+        while (FSocket.state() == QAbstractSocket::ConnectedState) {
+            if (!FSocket.waitForReadyRead(5000) && FSocket.state() == QAbstractSocket::ConnectedState)
+                return false;
+            FSocket.readAll();
+        }
+        return true;
+    }
+
+private:
+    QTcpSocket FSocket;
+    TZFrameReader FReader;
+};
+
+TZRequest CallRequest(qint32 dispId, const QVariantList &args)
+{
+    TZRequest request;
+    request.ReqId = 5;
+    request.Op = TZRequestOp::Call;
+    request.DispId = dispId;
+    request.Args = args;
+    return request;
+}
+
+qint64 ErrorRows(const QString &dbFile)
+{
+    TVmSrDatabase db;
+    db.Open(dbFile);
+    TVmSrQuery q(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM CLIENT_ERRORS"));
+    q.Step();
+    return q.Value(0).toLongLong();
+}
+
+} // namespace
+
+TEST(VmSrServer, SessionCallsFollowTheLoginRules)
+{
+    TStandinThread standin(ZTestLogin);
+    TSocketConnection conn;
+    Connect(conn, standin.Port());
+    IAppServer *server = conn.AppServer();
+    ASSERT_NE(server, nullptr);
+
+    // The time needs no login; the session checks and the error log do.
+    QVariantList now{QVariant()};
+    server->Call(313, now);
+    EXPECT_NEAR(now[0].toDouble(), ZVmSrNow(), 1.0 / 24 / 60);
+    QVariantList state;
+    EXPECT_EQ(StatusOf([&] { server->Call(330, state); }), TZReplyStatus::NotLoggedIn);
+
+    LogIn(server, 3);
+    server->Call(330, state);
+    EXPECT_EQ(state.value(0), QVariant(qint32(0)));
+    QVariantList own{3};
+    EXPECT_EQ(server->Call(312, own), QVariant(true));
+    EXPECT_EQ(own[1], QVariant(qint32(0)));
+    QVariantList other{4};
+    EXPECT_EQ(server->Call(312, other), QVariant(false));
+    EXPECT_EQ(other[1], QVariant(qint32(16385)));
+
+    QVariantList error{46000.0, 0.5, QStringLiteral("Ошибка при сохранении"), 7, 838860800, 12};
+    server->Call(23, error);
+    EXPECT_EQ(error[6], QVariant(qint32(0)));
+    EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
+
+    // Once the server ends the session, the calls report code 8 with its text.
+    QVariantList close{QVariant::fromValue(qint16(-1)), QStringLiteral("Сеанс перезапущен")};
+    server->Call(376, close);
+    server->Call(330, state);
+    EXPECT_EQ(state.value(0), QVariant(qint32(8)));
+    EXPECT_EQ(server->Call(312, own), QVariant(false));
+    EXPECT_EQ(own[1], QVariant(qint32(8)));
+    server->Call(23, error);
+    EXPECT_EQ(error[6], QVariant(qint32(8)));
+    EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
+}
+
+TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
+{
+    TStandinThread standin;
+    TSocketConnection conn;
+    Connect(conn, standin.Port());
+    IAppServer *server = conn.AppServer();
+    QVariantList none;
+    EXPECT_EQ(StatusOf([&] { server->Call(999, none); }), TZReplyStatus::UnknownName);
+    QVariantList open{16777216, 1, true};
+    EXPECT_EQ(StatusOf([&] { server->Call(1, open); }), TZReplyStatus::UnknownName); // no handler yet
+    EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_Nothing"), -1, false); }),
+              TZReplyStatus::UnknownName);
+    EXPECT_TRUE(conn.Connected());
+
+    TSocketConnection wrongClass;
+    wrongClass.SetServerGUID(QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
+    try {
+        Connect(wrongClass, standin.Port());
+        ADD_FAILURE() << "a wrong class was accepted";
+    } catch (const EAppServerError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Класс не зарегистрирован"));
+    }
+    EXPECT_FALSE(wrongClass.Connected());
+    EXPECT_EQ(wrongClass.AppServer(), nullptr);
+}
+
+TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
+{
+    TStandinThread standin(ZTestLogin);
+    TSocketConnection good;
+    Connect(good, standin.Port());
+    LogIn(good.AppServer(), 3);
+    QVariantList error{46000.0, 0.25, QStringLiteral("до атаки"), 1, 0, -1};
+    good.AppServer()->Call(23, error);
+
+    {
+        // Wrong argument types and unknown numbers are answered; the connection stays.
+        TRawClient raw(standin.Port());
+        raw.Hello();
+        raw.Request(CallRequest(312, {QStringLiteral("3"), QVariant(), QVariant()}));
+        EXPECT_EQ(raw.Reply(TZRequestOp::Call).Status, TZReplyStatus::ProtocolError);
+        raw.Request(CallRequest(312, {}));
+        EXPECT_EQ(raw.Reply(TZRequestOp::Call).Status, TZReplyStatus::ProtocolError);
+        raw.Request(CallRequest(999, {}));
+        EXPECT_EQ(raw.Reply(TZRequestOp::Call).Status, TZReplyStatus::UnknownName);
+        raw.Request(CallRequest(313, {QVariant()}));
+        EXPECT_EQ(raw.Reply(TZRequestOp::Call).Status, TZReplyStatus::Ok);
+    }
+    {
+        // Calls before the greeting break the protocol.
+        TRawClient raw(standin.Port());
+        raw.Request(CallRequest(313, {QVariant()}));
+        EXPECT_EQ(raw.Reply(TZRequestOp::Bye).Status, TZReplyStatus::ProtocolError);
+        EXPECT_TRUE(raw.ClosedByServer());
+    }
+    {
+        TRawClient raw(standin.Port());
+        QByteArray huge(4, '\0');
+        qToBigEndian<quint32>(ZMaxFrameSize + 1, huge.data());
+        raw.Send(huge + "abcd");
+        EXPECT_EQ(raw.Reply(TZRequestOp::Bye).Status, TZReplyStatus::ProtocolError);
+        EXPECT_TRUE(raw.ClosedByServer());
+    }
+    {
+        TRawClient raw(standin.Port());
+        raw.Hello();
+        raw.Send(ZFrame(QByteArray("ZRQ1 not a request")));
+        EXPECT_EQ(raw.Reply(TZRequestOp::Bye).Status, TZReplyStatus::ProtocolError);
+        EXPECT_TRUE(raw.ClosedByServer());
+    }
+    {
+        // Random bytes, then a frame cut short by the client going away.
+        TRawClient raw(standin.Port());
+        QRandomGenerator random(20261213);
+        QByteArray noise(4096, '\0');
+        for (char &c : noise)
+            c = char(random.bounded(256));
+        raw.Send(noise);
+        raw.Send(ZFrame(CallRequest(313, {QVariant()}).Encode()).left(9));
+    }
+
+    // The well-behaved client goes on and nothing committed is lost.
+    error[2] = QStringLiteral("после атаки");
+    good.AppServer()->Call(23, error);
+    EXPECT_EQ(error[6], QVariant(qint32(0)));
+    QVariantList now{QVariant()};
+    good.AppServer()->Call(313, now);
+    EXPECT_EQ(ErrorRows(standin.DbFile()), 2);
+}
+
+TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
+{
+    // A server that greets, then closes the connection on the first call
+    // (or, when silent, never answers it).
+    struct TFakeServer : QThread
+    {
+        bool Silent = false;
+        quint16 Port = 0;
+        QSemaphore Ready;
+        void run() override
+        {
+            QTcpServer listener;
+            listener.listen(QHostAddress::LocalHost, 0);
+            Port = listener.serverPort();
+            Ready.release();
+            if (!listener.waitForNewConnection(10000))
+                return;
+            std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
+            TZFrameReader reader;
+            QByteArray payload;
+            for (int frames = 0; frames < 2 && socket->waitForReadyRead(10000);) {
+                reader.Append(socket->readAll());
+                while (reader.Next(payload)) {
+                    TZRequest request;
+                    TZRequest::Decode(payload, request);
+                    if (++frames == 1) {
+                        TZReply hello;
+                        hello.ReqId = request.ReqId;
+                        socket->write(ZFrame(hello.Encode(TZRequestOp::Hello)));
+                        socket->waitForBytesWritten(5000);
+                    }
+                }
+            }
+            if (Silent)
+                socket->waitForDisconnected(10000);
+            socket->abort();
+        }
+    };
+    for (bool silent : {false, true}) {
+        TFakeServer fake;
+        fake.Silent = silent;
+        fake.start();
+        fake.Ready.acquire();
+        TSocketConnection conn;
+        Connect(conn, fake.Port);
+        conn.SetCallTimeout(silent ? 300 : 10000);
+        QVariantList now{QVariant()};
+        EXPECT_THROW(conn.AppServer()->Call(313, now), ESocketError) << silent;
+        EXPECT_FALSE(conn.Connected());
+        EXPECT_EQ(conn.AppServer(), nullptr);
+        conn.Close();
+        fake.wait();
+    }
+
+    TSocketConnection nobody;
+    nobody.SetConnectTimeout(2000);
+    TStandinThread *gone = new TStandinThread;
+    const quint16 freedPort = gone->Port();
+    delete gone;
+    nobody.SetHost(QStringLiteral("127.0.0.1"));
+    nobody.SetPort(freedPort);
+    EXPECT_THROW(nobody.Open(), ESocketError);
+}
+
+TEST(VmSrDatabase, CreateRefusesAnExistingFileAndSeedsANewOne)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    TVmSrDatabase::Create(file, ZVmSrSeedSql());
+    EXPECT_THROW(TVmSrDatabase::Create(file, ZVmSrSeedSql()), EDatabaseError);
+    TVmSrDatabase db;
+    db.Open(file);
+    TVmSrQuery q(db.Handle(), QStringLiteral("SELECT DBCD, OrgName FROM SYSINFO"));
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(q.Value(0).toLongLong(), 50LL << 24);
+
+    // A seed that fails leaves no half-made file behind.
+    const QString broken = dir.filePath(QStringLiteral("broken.sqlite"));
+    EXPECT_THROW(TVmSrDatabase::Create(broken, QStringLiteral("CREATE TABLE T (A); INSERT INTO Nope VALUES (1);")),
+                 EDatabaseError);
+    EXPECT_FALSE(QFile::exists(broken));
+    EXPECT_THROW(db.Open(dir.filePath(QStringLiteral("missing.sqlite"))), EDatabaseError);
+}
