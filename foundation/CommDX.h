@@ -2,8 +2,13 @@
 // Stored dates, the program-wide date formats, and the enumerations that
 // every record editor and vocabulary shares.
 #include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QVariant>
 #include <QString>
 #include <QtGlobal>
+
+#include <typeinfo>
 
 // A stored date: a signed count of days from 15.04.1960 (day 0).
 using SDate = qint16;
@@ -40,3 +45,120 @@ enum TZFormMode { fmAdd, fmEdit, fmView };
 
 // Results of the text-to-date conversions.
 enum TZDateConvertResult { dcResult_Ok, dcResult_Abort, dcResult_MinError, dcResult_MaxError };
+
+// --- Stored dates ---------------------------------------------------------
+
+// Text to SDate. Takes "dd.mm.yy" (years up to 50 are 20xx, above 50 19xx)
+// and "dd.mm.yyyy"; an empty date mask gives ZNullSDate with dcResult_Ok.
+// Bad text gives dcResult_Abort, a date before 29.07.1870 dcResult_MinError,
+// after 31.12.2049 dcResult_MaxError; each leaves ZNullSDate in value.
+TZDateConvertResult ZTextToSDate(const QString &text, SDate &value);
+// The date of a date-time as SDate, with the same results (an invalid date
+// gives dcResult_Abort).
+TZDateConvertResult ZDateToSDate(const QDate &date, SDate &value);
+TZDateConvertResult ZDateTimeToSDate(const QDateTime &dateTime, SDate &value);
+
+// Empty for ZNullSDate, else the date in the format (tokens as ZFormatDateTime).
+QString ZSDateToText(const QString &format, SDate value);
+// The date of an SDate; the null date is not special (it reads 29.07.1870):
+// callers test ZNullSDate themselves.
+QDate ZSDateToDate(SDate value);
+QDateTime ZSDateToDateTime(SDate value);
+void ZDecodeSDate(SDate value, quint16 &year, quint16 &month, quint16 &day);
+// The year as text when the period is exactly 1 January to 31 December of
+// one year, else empty.
+QString ZSDatePeriodToYear(SDate first, SDate second);
+// 01.01 and 31.12 of the year in the format; empty texts for a year that
+// has no calendar date (0 or beyond 9999).
+void ZYearToDateTexts(const QString &format, int year, QString &first, QString &last);
+
+// Raises EZRuntimeError "Неверно установлена системная дата" when the date
+// cannot be stored as an SDate.
+void ZCheckSystemDate();
+void ZCheckSystemDate(const QDateTime &now);
+
+// Formats with the program's tokens: yyyy, yy, mm/m (month; minutes right
+// after an hour token), dd/d, hh/h, nn/n, ss/s, zzz; text in quotes is kept.
+QString ZFormatDateTime(const QString &format, const QDateTime &value);
+QString ZFormatDateTime(const QString &format, const QDate &date);
+
+// "нет данных" when value equals emptyValue, else "dd.mm.yyyy  hh:nn:ss"
+// (longYear) or "dd.mm.yy  hh:nn:ss".
+QString ZDateTimeToText(bool longYear, const QDateTime &value, const QDateTime &emptyValue);
+// Empty when value equals emptyValue, else "hh:nn:ss".
+QString ZTimeToText(const QDateTime &value, const QDateTime &emptyValue);
+// "1 час  5 мин  7 сек" and "1:05:07" for the time between start and end.
+QString ZDurationToText(const QDateTime &start, const QDateTime &end);
+QString ZDurationToHMS(const QDateTime &start, const QDateTime &end);
+
+// --- Numbers and texts ----------------------------------------------------
+
+inline qint32 ZMaxInt(qint32 a, qint32 b) { return a > b ? a : b; }
+inline qint32 ZMinInt(qint32 a, qint32 b) { return a < b ? a : b; }
+// Positive: decimal text left-padded to width; negative: unpadded; 0: empty.
+QString ZIntToStrPad(qint32 value, int width, QChar pad);
+// The integer text left-padded to width into out; False (out empty) when the
+// text is no integer or is longer than width.
+bool ZPadNumberText(const QString &text, int width, QString &out, QChar pad);
+void ZStripTrailingChar(QByteArray &text, char character);
+// high * 2^32 + low, the low part taken unsigned.
+qint64 ZMakeInt64(qint32 low, qint32 high);
+qint32 ZInt64Lo(qint64 value);
+// The integers of a one-dimensional variant array (a TZVarArray or a
+// QVariantList) from low to high bound; empty for Null. Raises
+// EZRuntimeError for anything else.
+QList<qint32> ZVariantArrayToList(const QVariant &value);
+
+struct TZMemoryStatus
+{
+    int MemoryLoad = 0; // percent of physical memory in use
+    quint64 TotalPhys = 0, AvailPhys = 0, TotalVirtual = 0, AvailVirtual = 0; // bytes
+};
+TZMemoryStatus ZMemoryStatus();
+// "[(load%)(total/free physical)(total/free virtual)]" in megabytes.
+QString ZMemoryStatusText(const TZMemoryStatus &status);
+QString ZMemoryStatusText();
+
+// --- Bits of packed flag values (bit 0 to 7, 15 or 31; others are never set) --
+
+bool ZIsBit8(quint8 value, int bit);
+bool ZIsBit16(quint16 value, int bit);
+bool ZIsBit32(qint32 value, int bit);
+void ZSetBit8(quint8 &value, int bit, bool on);
+void ZSetBit16(quint16 &value, int bit, bool on);
+void ZSetBit32(qint32 &value, int bit, bool on);
+
+// --- Groups of controls ---------------------------------------------------
+// Classes are tested exactly, never their subclasses. Panels are plain
+// QWidget and QFrame containers, labels QLabel, memos QPlainTextEdit.
+
+class QTabWidget;
+class QWidget;
+
+void ZEnableAndFocus(QWidget *control);
+void ZFocusControl(QWidget *control);
+void ZFocusGridOrControl(bool toGrid, QWidget *grid, QWidget *control);
+void ZSetActivePageAndFocus(QWidget *control, QTabWidget *pageControl, QWidget *tabSheet);
+void ZSetPanelEnabled(QWidget *panel, bool on);
+void ZEnableControls(const QList<QWidget *> &controls, bool on);
+void ZEnableChildControls(QWidget *container, bool on, bool all);
+void ZEnableChildControlsDeep(QWidget *container, bool on);
+void ZShowChildControls(QWidget *container, bool visible);
+void ZShowChildControlsExcept(QWidget *panel, bool visible, const QList<QWidget *> &except);
+void ZClearControl(QWidget *control);
+void ZClearControls(const QList<QWidget *> &controls);
+void ZClearChildControls(QWidget *container);
+// The program's own controls tell ZClearControl how to clear them.
+void ZRegisterControlClearer(const std::type_info &exactClass, void (*clear)(QWidget *control));
+
+// --- A sortable list of untyped items -------------------------------------
+
+using TZListSortCompare = int (*)(void *item1, void *item2, void *param);
+
+class TZList : public QList<void *>
+{
+public:
+    using QList<void *>::QList;
+    // In-place quicksort, pivot in the middle of each range; not stable.
+    void Sort(TZListSortCompare compare, void *param);
+};
