@@ -1,5 +1,7 @@
 #include "foundation/CommDX.h"
 
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 
@@ -17,9 +19,7 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
@@ -482,12 +482,6 @@ QList<QWidget *> ZDirectChildren(QWidget *container)
     return container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
 }
 
-std::unordered_map<std::type_index, void (*)(QWidget *)> &ZClearers()
-{
-    static std::unordered_map<std::type_index, void (*)(QWidget *)> clearers;
-    return clearers;
-}
-
 } // namespace
 
 void ZEnableAndFocus(QWidget *control)
@@ -570,19 +564,18 @@ void ZShowChildControlsExcept(QWidget *panel, bool visible, const QList<QWidget 
             child->setVisible(visible);
 }
 
-void ZRegisterControlClearer(const std::type_info &exactClass, void (*clear)(QWidget *control))
-{
-    ZClearers()[std::type_index(exactClass)] = clear;
-}
-
 void ZClearControl(QWidget *control)
 {
     if (!control)
         return;
-    if (const auto own = ZClearers().find(std::type_index(typeid(*control))); own != ZClearers().end()) {
-        own->second(control);
+    if (ZIsExactly<TZComboBox>(control)) {
+        auto *combo = static_cast<TZComboBox *>(control);
+        combo->ZClear();
+        combo->setCurrentIndex(-1);
     } else if (ZIsExactly<QComboBox>(control)) {
         static_cast<QComboBox *>(control)->setCurrentIndex(-1);
+    } else if (ZIsExactly<TZMaskEdit>(control) || ZIsExactly<TZMaskEditSDate>(control)) {
+        static_cast<TZCustomMaskEdit *>(control)->Clear();
     } else if (ZIsExactly<QLineEdit>(control)) {
         static_cast<QLineEdit *>(control)->clear();
     } else if (ZIsExactly<QPlainTextEdit>(control)) {
@@ -598,6 +591,7 @@ void ZClearControl(QWidget *control)
         radio->setAutoExclusive(exclusive);
     }
 }
+
 
 void ZClearControls(const QList<QWidget *> &controls)
 {

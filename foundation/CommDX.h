@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <typeinfo>
-
 // A stored date: a signed count of days from 15.04.1960 (day 0).
 using SDate = qint16;
 
@@ -148,8 +146,6 @@ void ZShowChildControlsExcept(QWidget *panel, bool visible, const QList<QWidget 
 void ZClearControl(QWidget *control);
 void ZClearControls(const QList<QWidget *> &controls);
 void ZClearChildControls(QWidget *container);
-// The program's own controls tell ZClearControl how to clear them.
-void ZRegisterControlClearer(const std::type_info &exactClass, void (*clear)(QWidget *control));
 
 // --- A sortable list of untyped items -------------------------------------
 

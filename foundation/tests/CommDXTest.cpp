@@ -1,5 +1,7 @@
 #include "foundation/CommDX.h"
 
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 
@@ -384,12 +386,29 @@ TEST(CommDXWidget, ClearControlGoesByExactClass)
     EXPECT_FALSE(radio2->isChecked());
     EXPECT_TRUE(radio1->autoExclusive());
 
-    // The program's own controls register how they are cleared.
-    ZRegisterControlClearer(typeid(TOwnEdit), [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("-"); });
-    ZClearControls({ownEdit, nullptr});
-    EXPECT_EQ(ownEdit->text(), QStringLiteral("-"));
     ZClearControl(nullptr);
     ZClearChildControls(nullptr);
+}
+
+TEST(CommDXWidget, ClearControlEmptiesTheProgramsOwnControls)
+{
+    TZComboBox combo;
+    combo.AddItem(QStringLiteral("Да"), 1);
+    combo.AddItem(QStringLiteral("Нет"), 2);
+    combo.setCurrentIndex(1);
+    TZMaskEditSDate date;
+    date.SetEditMask(QStringLiteral("!00/00/0000;1; "));
+    date.SetSDate(0);
+    TZMaskEdit code;
+    code.SetEditMask(QStringLiteral("0000;1;_"));
+    code.SetText(QStringLiteral("1234"));
+
+    ZClearControls({&combo, &date, &code, nullptr});
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(date.SDate(), ZNullSDate);
+    EXPECT_TRUE(date.IsEmpty());
+    EXPECT_TRUE(code.IsEmpty());
 }
 
 TEST(CommDXWidget, EnableShowAndFocusGroups)
