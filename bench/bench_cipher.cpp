@@ -24,7 +24,7 @@ void BM_Rc6Block(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Rc6Block);
+BENCHMARK(BM_Rc6Block)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Cfb8(benchmark::State &state)
 {
@@ -37,9 +37,10 @@ void BM_Cfb8(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Cfb8)->Arg(64)->Arg(4096);
+BENCHMARK(BM_Cfb8)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the rates of every run to print the ratio at the end.
+// Keeps the median rate of each benchmark to print the ratio at the end:
+// the machine may be shared, and single runs vary.
 class RateReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -47,10 +48,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.aggregate_name != "median")
+                continue;
             for (const char *counter : {"items_per_second", "bytes_per_second"}) {
                 auto it = run.counters.find(counter);
                 if (it != run.counters.end())
-                    rates[run.benchmark_name()] = it->second.value;
+                    rates[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = it->second.value;
             }
         }
     }

@@ -17,6 +17,10 @@ TZRc6RApi ZRc6RApi;
 namespace {
 
 constexpr int BlockSize = 16;
+// Cipher bytes are appended behind the feedback block, which then starts
+// one byte further on; the block moves back to the start of the buffer
+// only once per this many bytes.
+constexpr int WindowRun = 256;
 
 // The bytes of an array variant that the cipher runs over.
 struct ArrayBytes
@@ -49,7 +53,8 @@ struct TZRc6RApi::Private
 {
     CryptoPP::RC6::Encryption cipher;
     quint8 initialVector[BlockSize] = {};
-    quint8 feedback[BlockSize] = {};
+    quint8 window[WindowRun + BlockSize] = {}; // the feedback block is window[at .. at + 15]
+    int at = 0;
     bool keyed = false;
 };
 
@@ -91,7 +96,8 @@ bool TZRc6RApi::IsInitialized() const
 
 void TZRc6RApi::Restart()
 {
-    std::memcpy(d->feedback, d->initialVector, BlockSize);
+    std::memcpy(d->window, d->initialVector, BlockSize);
+    d->at = 0;
 }
 
 void TZRc6RApi::Encrypt(QByteArray &data)
@@ -110,16 +116,22 @@ void TZRc6RApi::Crypt(char *data, qsizetype size, bool decrypt)
 {
     if (!d->keyed)
         throw EZRuntimeError(QStringLiteral("Cipher not initialized"));
+    const CryptoPP::RC6::Encryption &cipher = d->cipher;
+    quint8 *const window = d->window;
+    int at = d->at;
     quint8 keyStream[BlockSize];
-    quint8 *feedback = d->feedback;
     for (qsizetype i = 0; i < size; ++i) {
-        d->cipher.ProcessBlock(feedback, keyStream);
+        cipher.ProcessBlock(window + at, keyStream);
         const quint8 in = quint8(data[i]);
         const quint8 out = in ^ keyStream[0];
         data[i] = char(out);
-        std::memmove(feedback, feedback + 1, BlockSize - 1);
-        feedback[BlockSize - 1] = decrypt ? in : out;
+        window[at + BlockSize] = decrypt ? in : out;
+        if (++at == WindowRun) {
+            std::memcpy(window, window + WindowRun, BlockSize);
+            at = 0;
+        }
     }
+    d->at = at;
 }
 
 void TZRc6RApi::EncryptVariant(QVariant &value, int elementSize, bool enabled, bool restart)

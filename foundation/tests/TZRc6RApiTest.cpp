@@ -61,6 +61,13 @@ TEST(TZRc6RApi, KeyTextVectorsKeyRc6WithTheTwentyByteDigest)
               QByteArray("0135b268c44c921f65154109213401ec54ed8c"));
     EXPECT_EQ(Enciphered(QStringLiteral("Ключ сеанса"), Packet).toHex(),
               QByteArray("bc8cb8d6a300373beb6dbe45d3f3e990341223"));
+
+    // A long packet: its last bytes depend on every feedback step before.
+    QByteArray longPacket(1000, Qt::Uninitialized);
+    for (int i = 0; i < longPacket.size(); ++i)
+        longPacket[i] = char(i % 251);
+    EXPECT_EQ(Enciphered(QStringLiteral("abc"), longPacket).right(16).toHex(),
+              QByteArray("8ba931b05037adbfe3cb89285ef95082"));
 }
 
 TEST(TZRc6RApi, FeedbackRunsOnAcrossCallsUntilRestart)
