@@ -1,0 +1,116 @@
+// Successful lookups in the integer hash table, sized as the hash-indexed
+// vocabularies size it (four slots per entry), against QHash with the same
+// 100,000 keys in the same run. The program ends with the ratio of the
+// table's lookups per second to QHash's.
+#include "foundation/ZHashProc.h"
+
+#include <QHash>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int KeyCount = 100000;
+
+// Code pairs as vocabularies have them: a group code and an item code.
+const std::vector<TZHashKey> &Keys()
+{
+    static const std::vector<TZHashKey> keys = [] {
+        std::mt19937 random(107);
+        std::set<std::pair<qint32, qint32>> seen;
+        std::vector<TZHashKey> result;
+        while (int(result.size()) < KeyCount) {
+            const qint32 group = qint32(random() % 5000);
+            const qint32 code = qint32(random() % 65536);
+            if (seen.emplace(group, code).second)
+                result.push_back({group, code});
+        }
+        return result;
+    }();
+    return keys;
+}
+
+// The same keys in another order for the lookups.
+std::vector<TZHashKey> ShuffledKeys()
+{
+    std::vector<TZHashKey> keys = Keys();
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    return keys;
+}
+
+void *ValueOf(int i)
+{
+    return reinterpret_cast<void *>(quintptr(i + 1));
+}
+
+void BM_ZIntegerHashTable_Get(benchmark::State &state)
+{
+    TZIntegerHashTable table(4 * KeyCount, 0, false);
+    for (int i = 0; i < KeyCount; ++i)
+        table.Add(ValueOf(i), Keys()[size_t(i)]);
+    const std::vector<TZHashKey> lookups = ShuffledKeys();
+    for (auto _ : state)
+        for (const TZHashKey &key : lookups)
+            benchmark::DoNotOptimize(table.Get_Object(key));
+    state.SetItemsProcessed(state.iterations() * KeyCount);
+}
+BENCHMARK(BM_ZIntegerHashTable_Get)->Unit(benchmark::kMillisecond);
+
+void BM_QHash_Value(benchmark::State &state)
+{
+    QHash<std::pair<qint32, qint32>, void *> hash;
+    hash.reserve(KeyCount);
+    for (int i = 0; i < KeyCount; ++i)
+        hash.insert({Keys()[size_t(i)].Key_1, Keys()[size_t(i)].Key_2}, ValueOf(i));
+    const std::vector<TZHashKey> lookups = ShuffledKeys();
+    for (auto _ : state)
+        for (const TZHashKey &key : lookups)
+            benchmark::DoNotOptimize(hash.value({key.Key_1, key.Key_2}));
+    state.SetItemsProcessed(state.iterations() * KeyCount);
+}
+BENCHMARK(BM_QHash_Value)->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end())
+                rates[run.benchmark_name()] = it->second.value;
+        }
+    }
+
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double ours = 0, reference = 0;
+    for (const auto &[name, rate] : reporter.rates) {
+        if (name.rfind("BM_ZIntegerHashTable_Get", 0) == 0)
+            ours = rate;
+        else if (name.rfind("BM_QHash_Value", 0) == 0)
+            reference = rate;
+    }
+    if (ours > 0 && reference > 0)
+        std::printf("TZIntegerHashTable: %.0f lookups/s against QHash %.0f lookups/s, ratio %.2f\n", ours,
+                    reference, ours / reference);
+    return 0;
+}
