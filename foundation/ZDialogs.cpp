@@ -127,6 +127,15 @@ int ZEscapeResult(const TZMessageRequest &request)
     return mrCancel;
 }
 
+// Cancel, else No, else OK (IDCANCEL, IDNO, IDOK equal mrCancel, mrNo, mrOk).
+int ZCautiousAnswer(const TZMessageRequest &request)
+{
+    for (int r : {int(mrCancel), int(mrNo), int(mrOk)})
+        if (request.Results.contains(r))
+            return r;
+    return request.Results.value(0, mrCancel);
+}
+
 int ZDefaultButtonIndex(const TZMessageRequest &request)
 {
     for (int r : {int(mrOk), int(mrYes)}) { // IDOK and IDYES have the same values
@@ -266,6 +275,12 @@ class TZQtMessageSink : public IZMessageSink
 public:
     int Show(const TZMessageRequest &request) override
     {
+        // A program without a GUI (the stand-in server, a console tool) logs
+        // the message and takes the most cautious answer instead of aborting.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            qWarning("%s: %s", qUtf8Printable(request.Title), qUtf8Printable(request.Text));
+            return ZCautiousAnswer(request);
+        }
         QWidget *anchor = ZAnchorWindow(request);
         int result;
         {
