@@ -1,0 +1,246 @@
+#include "foundation/ZWinUtils.h"
+#include "foundation/ZSystem.h"
+#include "platform/win/WinUtils.h"
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+bool ZIsFederalLevel = false;
+bool ZIsSysVocEdit = false;
+bool ZIsExpert = false;
+bool ZIsWebQueries = false;
+bool ZIsPatientsQueries = false;
+bool ZIsQL_Ext = !ZIsFederalLevel;
+bool ZIsObsDoc = true;
+bool ZIsAreaClinic = false;
+bool ZIsOkrug = false;
+bool ZIsLocDBMenu = true;
+bool ZIsSysPopChoice = true;
+bool ZIsExtCD = true;
+bool ZIsRPG = false;
+bool ZIsDeathList = false;
+bool ZIsClientFlag = true;
+bool ZIsAutoUpdateRight = true;
+bool ZIsSysInfoSupp = false;
+bool ZIsF7_2016 = true;
+bool ZIsSuppInfoRK = true;
+bool ZIsIGX = true;
+bool ZIsZDoc = false;
+bool ZIsRepObsOrg = false;
+bool ZIsZAdd1 = false;
+
+namespace {
+
+void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    if (QWidget *now = QApplication::focusWidget()) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(now, &release);
+    }
+}
+
+bool IsShown(const QWidget *w)
+{
+    return w && !w->isHidden();
+}
+
+} // namespace
+
+void ZSendTab()
+{
+    SendKey(Qt::Key_Tab, Qt::NoModifier);
+}
+
+void ZSendShiftTab()
+{
+    SendKey(Qt::Key_Backtab, Qt::ShiftModifier);
+}
+
+void ZTabIntoPageControl(QTabWidget *pageControl)
+{
+    if (!pageControl || pageControl->isHidden() || !pageControl->isEnabled())
+        return;
+    pageControl->setFocus(Qt::OtherFocusReason);
+    QWidget *page = pageControl->currentWidget();
+    if (!page)
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void ZBeepOnChar(QChar key)
+{
+    if (key.unicode() >= 32)
+        QApplication::beep();
+}
+
+void ZSetDoubleBuffered(QWidget *, bool)
+{
+}
+
+void ZSetDoubleBufferedDeep(QWidget *, const QStringList &, bool, bool)
+{
+}
+
+void ZGetTempPath(QString &path)
+{
+    path = ZWinTempPath();
+}
+
+bool ZRunProgram(const QString &path, const QStringList &params, int, bool wait)
+{
+    QString error;
+    if (!ZWinStartProgram(path, params, wait, error))
+        throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path);
+    return true;
+}
+
+bool ZCheckProgID(const QString &progId)
+{
+    if (progId.compare(QLatin1String("Excel.Application"), Qt::CaseInsensitive) != 0
+        && progId.compare(QLatin1String("Word.Application"), Qt::CaseInsensitive) != 0)
+        return false;
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || !QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty();
+}
+
+qint32 ZSumValuesOfPanels(const QList<qint32> &values, const QList<QWidget *> &panels, bool visible)
+{
+    qint32 sum = 0;
+    for (int i = 0; i < values.size() && i < panels.size(); ++i)
+        if (panels[i] && IsShown(panels[i]) == visible)
+            sum += values[i];
+    return sum;
+}
+
+qint32 ZSumHeightsOfPanels(const QList<QWidget *> &panels, int mode)
+{
+    qint32 sum = 0;
+    for (QWidget *panel : panels) {
+        if (!panel)
+            continue;
+        if (mode == -1 || (mode == 1) == IsShown(panel))
+            sum += panel->height();
+    }
+    return sum;
+}
+
+void ZSetPanelsProp(const QList<QWidget *> &panels, const char *propName, const QVariant &value)
+{
+    for (QWidget *panel : panels)
+        if (panel)
+            panel->setProperty(propName, value);
+}
+
+int ZShowModalHidingParent(QWidget *form, QDialog *modalForm)
+{
+    form->hide();
+    try {
+        const int result = modalForm->exec();
+        form->show();
+        return result;
+    } catch (...) {
+        form->show();
+        throw;
+    }
+}
+
+void ZSetControlsVisible(const QList<QWidget *> &controls, bool visible)
+{
+    for (QWidget *control : controls)
+        if (control)
+            control->setVisible(visible);
+}
+
+bool ZOpenFileDialog(const QString &title, const QString &filter, const QString &initialDir, QString &fileName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, initialDir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().first();
+    return true;
+}
+
+void ZJoinPath(const QString &first, const QString &second, bool trailing, QString &path, QChar delimiter)
+{
+    if (first.isEmpty())
+        path = second;
+    else if (second.isEmpty())
+        path = first;
+    else {
+        const bool endsWith = first.endsWith(delimiter);
+        const bool startsWith = second.startsWith(delimiter);
+        if (endsWith && startsWith)
+            path = first + second.mid(1);
+        else if (endsWith || startsWith)
+            path = first + second;
+        else
+            path = first + delimiter + second;
+    }
+    if (trailing && !path.isEmpty() && !path.endsWith(delimiter))
+        path += delimiter;
+}
+
+void ZExtractParentDir(const QString &dir, QString &parent)
+{
+    QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    parent = QFileInfo(path).absolutePath();
+}
+
+bool ZIsSamePath(const QString &first, const QString &second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() && second.isEmpty();
+    const QString a = QFileInfo(first).canonicalFilePath();
+    const QString b = QFileInfo(second).canonicalFilePath();
+    return !a.isEmpty() && a == b;
+}
+
+bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error)
+{
+    error.clear();
+    const QString dir = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(dir))
+        error = QStringLiteral("Ошибка при создании директории ") + dir;
+    else {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            error = QStringLiteral("Ошибка при создании файла ") + fileName + QStringLiteral("\r\n") + file.errorString();
+    }
+    if (error.isEmpty())
+        return true;
+    if (raise)
+        throw EZRuntimeError(error);
+    return false;
+}
+
+std::unique_ptr<QBuffer> ZVariantToMemoryStream(const QVariant &bytes)
+{
+    if (bytes.typeId() != QMetaType::QByteArray)
+        return nullptr;
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(bytes.toByteArray());
+    if (!stream->open(QIODevice::ReadWrite))
+        return nullptr;
+    stream->seek(0);
+    return stream;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Small services between the program and its desktop: focus moves, the
+// refusal beep, the temporary folder, starting programs, panels and modal
+// forms, file and path routines, and the build's feature switches.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QBuffer;
+class QDialog;
+class QTabWidget;
+class QWidget;
+
+// Dynamic array of dynamic arrays of 32-bit integers (designed column widths).
+using TZArrayOfIntegerDynArray = QList<QList<qint32>>;
+
+// Feature switches of this build: set once before any form exists; only
+// ZIsSysVocEdit may change afterwards (the login turns it off).
+extern bool ZIsFederalLevel;
+extern bool ZIsSysVocEdit;
+extern bool ZIsExpert;
+extern bool ZIsWebQueries;
+extern bool ZIsPatientsQueries;
+extern bool ZIsQL_Ext;
+extern bool ZIsObsDoc;
+extern bool ZIsAreaClinic;
+extern bool ZIsOkrug;
+extern bool ZIsLocDBMenu;
+extern bool ZIsSysPopChoice;
+extern bool ZIsExtCD;
+extern bool ZIsRPG;
+extern bool ZIsDeathList;
+extern bool ZIsClientFlag;
+extern bool ZIsAutoUpdateRight;
+extern bool ZIsSysInfoSupp;
+extern bool ZIsF7_2016;
+extern bool ZIsSuppInfoRK;
+extern bool ZIsIGX;
+extern bool ZIsZDoc;
+extern bool ZIsRepObsOrg;
+extern bool ZIsZAdd1;
+
+// Focus and input: a Tab (Shift+Tab) key press and release delivered to the
+// focused widget, which moves the focus as a typed key would.
+void ZSendTab();
+void ZSendShiftTab();
+// Focuses the first control of the page control's active page when the
+// page control is assigned, not hidden and enabled.
+void ZTabIntoPageControl(QTabWidget *pageControl);
+// The default beep for a refused character of code 32 or above.
+void ZBeepOnChar(QChar key);
+// Widgets always paint double-buffered here; the routines keep the
+// program's calls and change nothing.
+void ZSetDoubleBuffered(QWidget *control, bool value);
+void ZSetDoubleBufferedDeep(QWidget *control, const QStringList &classNames, bool recurse, bool value);
+
+// Programs
+void ZGetTempPath(QString &path);
+// Starts the program with the parameters as separate arguments (nothing is
+// cut); the show-window value has no meaning on this desktop. Waits without
+// a limit when asked. Raises EZRuntimeError "Ошибка при запуске приложения "
+// + path when it cannot start.
+bool ZRunProgram(const QString &path, const QStringList &params, int showWindow, bool wait);
+// Whether the desktop has a program for an automation class: the office
+// classes "Excel.Application" and "Word.Application" need an office suite.
+bool ZCheckProgID(const QString &progId);
+
+// Panels and forms; a panel counts as visible when it is not hidden itself.
+qint32 ZSumValuesOfPanels(const QList<qint32> &values, const QList<QWidget *> &panels, bool visible);
+// mode 1 visible panels, 0 hidden ones, -1 all.
+qint32 ZSumHeightsOfPanels(const QList<QWidget *> &panels, int mode);
+void ZSetPanelsProp(const QList<QWidget *> &panels, const char *propName, const QVariant &value);
+// Hides the form, shows the modal form and shows the form again, also when
+// the modal form raises. Returns the modal result.
+int ZShowModalHidingParent(QWidget *form, QDialog *modalForm);
+void ZSetControlsVisible(const QList<QWidget *> &controls, bool visible);
+
+// Files
+bool ZOpenFileDialog(const QString &title, const QString &filter, const QString &initialDir, QString &fileName);
+// Joins two path parts with exactly one delimiter; an empty part gives the
+// other; with trailing, a non-empty result ends with the delimiter.
+void ZJoinPath(const QString &first, const QString &second, bool trailing, QString &path,
+               QChar delimiter = QLatin1Char('/'));
+// The parent folder of a folder, as a full path without a trailing delimiter.
+void ZExtractParentDir(const QString &dir, QString &parent);
+// Two existing files are the same when their canonical paths are equal.
+bool ZIsSamePath(const QString &first, const QString &second);
+bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error);
+// A buffer holding the bytes, at position 0; nullptr when the value holds
+// no bytes.
+std::unique_ptr<QBuffer> ZVariantToMemoryStream(const QVariant &bytes);

@@ -1,0 +1,170 @@
+#include "foundation/ZSystem.h"
+#include "foundation/ZWinUtils.h"
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+TEST(ZWinUtils, JoinsPathsWithExactlyOneDelimiter)
+{
+    const struct {
+        const char *first;
+        const char *second;
+        bool trailing;
+        const char *result;
+    } cases[] = {
+        {"C:\\A\\", "\\B", false, "C:\\A\\B"},
+        {"C:\\A", "B", false, "C:\\A\\B"},
+        {"C:\\A\\", "B", false, "C:\\A\\B"},
+        {"C:\\A", "\\B", true, "C:\\A\\B\\"},
+        {"", "B", true, "B\\"},
+        {"A", "", false, "A"},
+        {"", "", true, ""},
+    };
+    for (const auto &c : cases) {
+        QString path;
+        ZJoinPath(QString::fromLatin1(c.first), QString::fromLatin1(c.second), c.trailing, path, QLatin1Char('\\'));
+        EXPECT_EQ(path, QString::fromLatin1(c.result)) << c.first << " + " << c.second;
+    }
+    QString path;
+    ZJoinPath(QStringLiteral("/tmp/"), QStringLiteral("/x"), false, path);
+    EXPECT_EQ(path, QStringLiteral("/tmp/x"));
+    ZExtractParentDir(QStringLiteral("/opt/velmora/Bin/"), path);
+    EXPECT_EQ(path, QStringLiteral("/opt/velmora"));
+}
+
+TEST(ZWinUtils, FilesPathsAndStreams)
+{
+    QTemporaryDir dir;
+    QString error;
+    const QString file = dir.filePath(QStringLiteral("a/b/c.txt"));
+    EXPECT_TRUE(ZCreateFileWithDir(file, false, error));
+    EXPECT_TRUE(QFile::exists(file));
+
+    EXPECT_TRUE(ZIsSamePath(QString(), QString()));
+    EXPECT_FALSE(ZIsSamePath(QString(), file));
+    EXPECT_TRUE(ZIsSamePath(file, dir.filePath(QStringLiteral("a/./b/../b/c.txt"))));
+    EXPECT_FALSE(ZIsSamePath(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("none"))));
+
+    // A file standing where a folder must go.
+    const QString blocked = dir.filePath(QStringLiteral("a/b/c.txt/d.txt"));
+    EXPECT_FALSE(ZCreateFileWithDir(blocked, false, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Ошибка при создании директории "))) << error.toStdString();
+    EXPECT_THROW(ZCreateFileWithDir(blocked, true, error), EZRuntimeError);
+
+    auto stream = ZVariantToMemoryStream(QByteArray("\x01\x02\x03", 3));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->pos(), 0);
+    EXPECT_EQ(stream->readAll(), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(ZVariantToMemoryStream(QVariant(5)), nullptr);
+}
+
+TEST(ZWinUtils, RunsProgramsWithArgumentsUnchanged)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("args.txt"));
+    const QString longArg = QString(300, QLatin1Char('x')) + QStringLiteral(" с пробелом");
+    EXPECT_TRUE(ZRunProgram(QStringLiteral("/bin/sh"), {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", longArg, out},
+                            0, true));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), longArg);
+
+    const QString missing = dir.filePath(QStringLiteral("no-such-program"));
+    try {
+        ZRunProgram(missing, {}, 0, true);
+        ADD_FAILURE();
+    } catch (const EZRuntimeError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при запуске приложения ") + missing);
+    }
+}
+
+TEST(ZWinUtils, PanelsCountByTheirOwnVisibility)
+{
+    QWidget form;
+    QWidget a(&form), b(&form), c(&form);
+    a.resize(10, 30);
+    b.resize(10, 50);
+    c.resize(10, 70);
+    b.hide();
+    const QList<QWidget *> panels{&a, &b, &c};
+    EXPECT_EQ(ZSumValuesOfPanels({1, 2, 4}, panels, true), 5);
+    EXPECT_EQ(ZSumValuesOfPanels({1, 2, 4}, panels, false), 2);
+    EXPECT_EQ(ZSumHeightsOfPanels(panels, 1), 100);
+    EXPECT_EQ(ZSumHeightsOfPanels(panels, 0), 50);
+    EXPECT_EQ(ZSumHeightsOfPanels(panels, -1), 150);
+    ZSetPanelsProp(panels, "enabled", false);
+    EXPECT_FALSE(c.isEnabled());
+    ZSetControlsVisible({&b}, true);
+    EXPECT_FALSE(b.isHidden());
+}
+
+TEST(ZWinUtils, FocusMovesLikeTypedKeys)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *first = new QLineEdit;
+    auto *pages = new QTabWidget;
+    auto *page0 = new QWidget;
+    auto *page1 = new QWidget;
+    auto *onPage1 = new QLineEdit(page1);
+    pages->addTab(page0, QStringLiteral("0"));
+    pages->addTab(page1, QStringLiteral("1"));
+    layout->addWidget(first);
+    layout->addWidget(pages);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    first->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+
+    ZSendTab();
+    EXPECT_NE(QApplication::focusWidget(), first);
+    ZSendShiftTab();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+
+    pages->setCurrentIndex(1);
+    ZTabIntoPageControl(pages);
+    EXPECT_EQ(QApplication::focusWidget(), onPage1);
+}
+
+TEST(ZWinUtils, ModalFormHidesItsParentUntilItEnds)
+{
+    struct TFailingDialog : QDialog
+    {
+        QWidget *Parent = nullptr;
+        bool Throw = false;
+        bool ParentHidden = false;
+        int exec() override
+        {
+            ParentHidden = Parent->isHidden();
+            if (Throw)
+                throw EZRuntimeError(QStringLiteral("сбой"));
+            return QDialog::Accepted;
+        }
+    };
+    QWidget form;
+    form.show();
+    TFailingDialog dialog;
+    dialog.Parent = &form;
+    EXPECT_EQ(ZShowModalHidingParent(&form, &dialog), int(QDialog::Accepted));
+    EXPECT_TRUE(dialog.ParentHidden);
+    EXPECT_FALSE(form.isHidden());
+    dialog.Throw = true;
+    EXPECT_THROW(ZShowModalHidingParent(&form, &dialog), EZRuntimeError);
+    EXPECT_FALSE(form.isHidden());
+}
+
+TEST(ZWinUtils, FeatureSwitchesOfThisBuild)
+{
+    EXPECT_FALSE(ZIsFederalLevel);
+    EXPECT_EQ(ZIsQL_Ext, !ZIsFederalLevel);
+    EXPECT_TRUE(ZIsObsDoc && ZIsLocDBMenu && ZIsSysPopChoice && ZIsExtCD && ZIsClientFlag && ZIsAutoUpdateRight
+                && ZIsF7_2016 && ZIsSuppInfoRK && ZIsIGX);
+    EXPECT_FALSE(ZIsSysVocEdit || ZIsExpert || ZIsWebQueries || ZIsPatientsQueries || ZIsAreaClinic || ZIsOkrug
+                 || ZIsRPG || ZIsDeathList || ZIsSysInfoSupp || ZIsZDoc || ZIsRepObsOrg || ZIsZAdd1);
+}

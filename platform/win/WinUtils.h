@@ -1,0 +1,28 @@
+#pragma once
+// Operating-system services the program needs: its own version (compiled
+// into the build), the temporary folder, starting programs and the list of
+// running processes.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// "a.b.c.d" and "a.b" of this build.
+QString ZWinExeFileVersion();
+QString ZWinExeProductVersion();
+
+// The temporary folder with a trailing separator.
+QString ZWinTempPath();
+
+// Starts a program with its own folder as working folder; the arguments
+// reach it unchanged, one by one. With wait, returns when it has ended (no
+// time limit). False with the reason when it cannot be started.
+bool ZWinStartProgram(const QString &program, const QStringList &arguments, bool wait, QString &error);
+
+struct TZWinProcessEntry
+{
+    qint64 ProcessId = 0;
+    QString ExeFile; // the executable's file name, without its folder
+};
+
+// The running processes that can be seen.
+QList<TZWinProcessEntry> ZWinProcessList();

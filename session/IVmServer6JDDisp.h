@@ -1,0 +1,43 @@
+#pragma once
+// The application server's dispatch interface as the client uses it:
+// custom methods called by dispatch number with var arguments, the result
+// codes they end with, and the transport's failures turned into the
+// program's own exceptions.
+#include "platform/remote/IAppServer.h"
+#include <QString>
+
+// Result codes common to the server's methods; codes 1 to 7 mean different
+// things per method and are named by their callers.
+enum : qint32 {
+    ZVmSr_Ok = 0,
+    ZVmSr_Terminate = 8,        // the server has ended this session
+    ZVmSr_Error = 16385,        // an error; the server's text is shown
+    ZVmSr_Message = 16387,      // a message for the user
+    ZVmSr_AlreadyExists = 16388,
+};
+
+class IVmServer6JDDisp
+{
+public:
+    explicit IVmServer6JDDisp(IAppServer *server) : FServer(server) {}
+
+    IAppServer *AppServer() const { return FServer; }
+
+    // Calls the method; var arguments come back in args. A server exception
+    // raises EZRuntimeError with the server's text; a session the server no
+    // longer knows raises EZRuntimeError_VmSrTerminate; a lost connection
+    // raises ESocketError; no server at all raises EZRuntimeError.
+    QVariant Invoke(qint32 dispId, QVariantList &args) const;
+
+    // The out-arguments "Code" and "Text" of a call made (0 and empty when
+    // the method has none).
+    static qint32 ResultCode(qint32 dispId, const QVariantList &args);
+    static QString ResultText(qint32 dispId, const QVariantList &args);
+
+private:
+    IAppServer *FServer;
+};
+
+// The text to show for a failed call: the server's text, or the caller's
+// own when the server sent none.
+QString ZVmSrErrorText(const QString &serverText, const QString &defaultText);

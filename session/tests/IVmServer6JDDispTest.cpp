@@ -1,0 +1,63 @@
+#include "foundation/ZSystem.h"
+#include "platform/remote/FrameCodec.h"
+#include "session/IVmServer6JDDisp.h"
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+class TFakeServer : public IAppServer
+{
+public:
+    std::function<QVariant(qint32, QVariantList &)> OnCall;
+    QVariant Call(qint32 dispId, QVariantList &args) override { return OnCall(dispId, args); }
+    QByteArray GetRecords(const QString &, qint32, bool) override { return QByteArray(); }
+};
+
+} // namespace
+
+TEST(IVmServer6JDDisp, TransportFailuresBecomeProgramExceptions)
+{
+    TFakeServer fake;
+    IVmServer6JDDisp disp(&fake);
+    QVariantList args;
+    const struct {
+        TZReplyStatus status;
+        bool terminates;
+    } cases[] = {
+        {TZReplyStatus::ServerException, false},
+        {TZReplyStatus::ProtocolError, false},
+        {TZReplyStatus::UnknownName, false},
+        {TZReplyStatus::NotLoggedIn, true},
+    };
+    for (const auto &c : cases) {
+        fake.OnCall = [&](qint32, QVariantList &) -> QVariant { throw EAppServerError(c.status, QStringLiteral("текст")); };
+        try {
+            disp.Invoke(330, args);
+            ADD_FAILURE();
+        } catch (const EZRuntimeError_VmSrTerminate &e) {
+            EXPECT_TRUE(c.terminates);
+            EXPECT_EQ(e.Message(), QStringLiteral("текст"));
+        } catch (const EZRuntimeError &e) {
+            EXPECT_FALSE(c.terminates);
+            EXPECT_EQ(e.Message(), QStringLiteral("текст"));
+        }
+    }
+    fake.OnCall = [](qint32, QVariantList &) -> QVariant { throw ESocketError(QStringLiteral("обрыв")); };
+    EXPECT_THROW(disp.Invoke(330, args), ESocketError);
+    EXPECT_THROW(IVmServer6JDDisp(nullptr).Invoke(330, args), EZRuntimeError);
+}
+
+TEST(IVmServer6JDDisp, ReadsResultCodeAndTextBySignature)
+{
+    // Patient_Open: DBCD, PatientCD, Edit -> ChangedRefs, Code, Text
+    const QVariantList args{1, 2, true, 0, ZVmSr_Error, QStringLiteral("Карта занята")};
+    EXPECT_EQ(IVmServer6JDDisp::ResultCode(1, args), ZVmSr_Error);
+    EXPECT_EQ(IVmServer6JDDisp::ResultText(1, args), QStringLiteral("Карта занята"));
+    EXPECT_EQ(IVmServer6JDDisp::ResultText(330, {ZVmSr_Terminate}), QString());
+    EXPECT_EQ(IVmServer6JDDisp::ResultCode(330, {ZVmSr_Terminate}), ZVmSr_Terminate);
+    EXPECT_EQ(ZVmSrErrorText(QStringLiteral("  "), QStringLiteral("Неизвестная ошибка")),
+              QStringLiteral("Неизвестная ошибка"));
+    EXPECT_EQ(ZVmSrErrorText(QStringLiteral("причина"), QStringLiteral("Неизвестная ошибка")),
+              QStringLiteral("причина"));
+}
