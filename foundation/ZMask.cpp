@@ -120,7 +120,8 @@ void TZCustomMaskEdit::focusInEvent(QFocusEvent *event)
 void TZCustomMaskEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!IsMasked())
+    // Another window coming to the front is no end of the entry.
+    if (!IsMasked() || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     try {
         ValidateEdit();

@@ -1,0 +1,46 @@
+#pragma once
+// The data grid of every form: a read-only table view over a dataset's
+// table model that always shows its vertical scroll bar, remembers the
+// widths its columns were designed with, and can stretch one column so
+// that the columns fill the grid.
+#include <QList>
+#include <QTableView>
+#include <QVector>
+
+using TZArrayOfIntegerDynArray = QVector<QVector<qint32>>;
+
+class TDBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget *parent = nullptr);
+
+    int ColumnCount() const;
+    // A column's title as the model gives it.
+    QString ColumnTitle(int column) const;
+    Qt::Alignment ColumnAlignment(int column) const;
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
+
+    // Takes the design-width snapshot; done by itself at the first showing
+    // when the form has not called it.
+    void Loaded();
+    qint32 ZGetIniColWidths(int AIndex) const;
+    const QVector<qint32> &ZIniColWidths() const { return FIniColWidths; }
+
+    // Widens or narrows a column (-1: the last) so that the columns fill the
+    // grid's client width; an index below -1 or past the columns does nothing.
+    void ZSetFullColWidth(int AIndex, bool AOnlyVisible);
+    void ZSetFullColWidth_Last(bool AOnlyVisible) { ZSetFullColWidth(-1, AOnlyVisible); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QVector<qint32> FIniColWidths;
+    QVector<Qt::Alignment> FAlignments;
+    bool FLoaded = false;
+};
+
+// The designed column widths of grids and list views, one entry per control
+// in the order given; any other control gives an empty entry.
+TZArrayOfIntegerDynArray ZColumnWidthsOfControls(const QList<QWidget *> &controls);

@@ -1,0 +1,255 @@
+#include "foundation/TZFRoot.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor with the steps under the test's control.
+class TTestEditor : public TZFRoot_
+{
+public:
+    TTestEditor()
+    {
+        auto *layout = new QVBoxLayout(ZClientArea());
+        Plain = new QLineEdit(ZClientArea());
+        Masked = new TZMaskEdit(ZClientArea());
+        Masked->SetEditMask(QStringLiteral("0000;1;_"));
+        Date = new TZMaskEditSDate(ZClientArea());
+        Date->SetEditMask(QStringLiteral("!00/00/0000;1; "));
+        layout->addWidget(Plain);
+        layout->addWidget(Masked);
+        layout->addWidget(Date);
+    }
+
+    void ZSaveData() override { Calls << QStringLiteral("save"); }
+    void ZLoadData() override {}
+    bool ZValidate() override
+    {
+        Calls << QStringLiteral("validate");
+        const bool base = TZFRoot_::ZValidate();
+        return base && Valid;
+    }
+    bool ZInsertNew() override
+    {
+        Calls << QStringLiteral("insert");
+        return InsertNew;
+    }
+    int ZAskSave() override { return AskSave; }
+    bool ZIsChangeAfterSavePoint() override { return Changed; }
+
+    QLineEdit *Plain;
+    TZMaskEdit *Masked;
+    TZMaskEditSDate *Date;
+    QStringList Calls;
+    bool Valid = true;
+    bool InsertNew = true;
+    int AskSave = 6;
+    bool Changed = false;
+};
+
+enum TAction { aOk, aCancel, aEsc, aCtrlZ, aCtrlShiftZ, aEnter, aCloseBox };
+enum TFocus { fPlain, fMasked, fDateValid, fDateInvalid };
+
+void Act(TTestEditor &editor, TAction action)
+{
+    QWidget *target = editor.focusWidget() ? editor.focusWidget() : &editor;
+    switch (action) {
+    case aOk: editor.Root_BitBtn_Ok()->click(); break;
+    case aCancel: editor.Root_BitBtn_Cancel()->click(); break;
+    case aEsc: QTest::keyClick(target, Qt::Key_Escape); break;
+    case aCtrlZ: QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier); break;
+    case aCtrlShiftZ: QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
+    case aEnter: QTest::keyClick(target, Qt::Key_Return); break;
+    case aCloseBox: editor.close(); break;
+    }
+}
+
+void Focus(TTestEditor &editor, TFocus focus)
+{
+    switch (focus) {
+    case fPlain: editor.Plain->setFocus(); break;
+    case fMasked:
+        editor.Masked->SetText(QStringLiteral("1234"));
+        editor.Masked->setFocus();
+        break;
+    case fDateValid:
+        editor.Date->SetText(QStringLiteral("09.05.1945"));
+        editor.Date->setFocus();
+        break;
+    case fDateInvalid:
+        editor.Date->SetText(QStringLiteral("31.02.2017"));
+        editor.Date->setFocus();
+        break;
+    }
+}
+
+} // namespace
+
+TEST(TZFRoot, CloseDecisions)
+{
+    struct Case
+    {
+        const char *name;
+        TZMode mode;
+        TAction action;
+        bool checkClose, checkChange, changed;
+        TFocus focus;
+        bool valid, insertNew;
+        int askSave;
+        QList<int> answers;
+        // expected
+        bool closed;
+        TModalResult result;
+        const char *calls;
+        int questions;
+    } cases[] = {
+        {"view Esc closes with OK unchecked", mdVIEW, aEsc, true, true, true, fPlain, false, true, 6, {}, true, mrOk, "", 0},
+        {"view Cancel", mdVIEW, aCancel, false, false, false, fPlain, true, true, 6, {}, true, mrCancel, "", 0},
+        {"view Ctrl+Z does nothing", mdVIEW, aCtrlZ, false, false, false, fPlain, true, true, 6, {}, false, mrNone, "", 0},
+        {"edit Ok saves", mdEDIT, aOk, false, false, false, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
+        {"edit Ok, ask says stay", mdEDIT, aOk, false, false, false, fPlain, true, true, 2, {}, false, mrNone, "validate", 0},
+        {"edit Ok, ask says close unsaved", mdEDIT, aOk, false, false, false, fPlain, true, true, 7, {}, true, mrCancel, "validate", 0},
+        {"edit Ok, invalid stays", mdEDIT, aOk, false, false, false, fPlain, false, true, 6, {}, false, mrNone, "validate", 0},
+        {"edit Esc saves", mdEDIT, aEsc, false, false, false, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
+        {"edit Esc in a masked edit stays", mdEDIT, aEsc, false, false, false, fMasked, true, true, 6, {}, false, mrNone, "validate", 0},
+        {"edit Ctrl+Z cancels", mdEDIT, aCtrlZ, true, true, true, fPlain, true, true, 6, {}, true, mrCancel, "", 0},
+        {"edit Ctrl+Shift+Z does nothing", mdEDIT, aCtrlShiftZ, false, false, false, fPlain, true, true, 6, {}, false, mrNone, "", 0},
+        {"edit Enter does not close", mdEDIT, aEnter, false, false, false, fPlain, true, true, 6, {}, false, mrNone, "", 0},
+        {"edit Cancel", mdEDIT, aCancel, true, true, true, fPlain, true, true, 6, {}, true, mrCancel, "", 0},
+        {"edit close box unchecked saves", mdEDIT, aCloseBox, false, false, true, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
+        {"edit close box, no change, saves silently", mdEDIT, aCloseBox, true, true, false, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
+        {"edit close box, changed, yes", mdEDIT, aCloseBox, true, true, true, fPlain, true, true, 6, {IDYES}, true, mrCancel, "", 1},
+        {"edit close box, changed, no", mdEDIT, aCloseBox, true, true, true, fPlain, true, true, 6, {IDNO}, false, mrNone, "", 1},
+        {"edit close box, change not checked", mdEDIT, aCloseBox, true, false, true, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
+        {"edit close box, invalid date asks", mdEDIT, aCloseBox, true, false, false, fDateInvalid, true, true, 6, {IDYES}, true, mrCancel, "", 1},
+        {"edit close box, valid date saves", mdEDIT, aCloseBox, true, false, false, fDateValid, true, true, 6, {}, false, mrNone, "validate", 0},
+        {"add close box asks, yes", mdADD, aCloseBox, true, false, false, fPlain, true, true, 6, {IDYES}, true, mrCancel, "", 1},
+        {"add close box asks, no", mdADD, aCloseBox, true, false, false, fPlain, true, true, 6, {IDNO}, false, mrNone, "", 1},
+        {"add close box unchecked saves", mdADD, aCloseBox, false, false, false, fPlain, true, true, 6, {}, true, mrOk, "validate,insert,save", 0},
+        {"add Ok inserts and saves", mdADD, aOk, true, true, true, fPlain, true, true, 6, {}, true, mrOk, "validate,insert,save", 0},
+        {"add Ok, insert refused", mdADD, aOk, false, false, false, fPlain, true, false, 6, {}, false, mrNone, "validate,insert", 0},
+        {"choice Ok validates and saves", mdCHOICE, aOk, false, false, false, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
+        {"copy Ok closes unchecked", mdCopy, aOk, false, false, false, fPlain, false, true, 6, {}, true, mrOk, "", 0},
+    };
+    for (const Case &c : cases) {
+        TZRecordingMessageSink sink;
+        sink.Script(c.answers);
+        TTestEditor editor;
+        editor.Load(c.mode);
+        editor.Load_CheckNontypeInfo(c.checkClose, c.checkChange);
+        editor.Changed = c.changed;
+        editor.Valid = c.valid;
+        editor.InsertNew = c.insertNew;
+        editor.AskSave = c.askSave;
+        editor.show();
+        Focus(editor, c.focus);
+        Act(editor, c.action);
+        EXPECT_EQ(!editor.isVisible(), c.closed) << c.name;
+        EXPECT_EQ(editor.ModalResult(), c.result) << c.name;
+        EXPECT_EQ(editor.Calls.join(QLatin1Char(',')), QString::fromLatin1(c.calls)) << c.name;
+        ASSERT_EQ(sink.Shown().size(), c.questions) << c.name;
+        if (c.questions > 0) {
+            EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Выйти без сохранения изменений?")) << c.name;
+        }
+    }
+}
+
+TEST(TZFRoot, AFailedOkKeepsTheCloseBoxQuestion)
+{
+    TZRecordingMessageSink sink;
+    sink.Script({IDNO});
+    TTestEditor editor;
+    editor.Load(mdADD);
+    editor.Load_CheckNontypeInfo(true, false);
+    editor.Valid = false;
+    editor.show();
+    Act(editor, aOk);
+    ASSERT_TRUE(editor.isVisible());
+    Act(editor, aCloseBox);                                     // typed data are not dropped unasked
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Выйти без сохранения изменений?"));
+}
+
+TEST(TZFRoot, AValidDateFocusedAtCloseKeepsItsCentury)
+{
+    TZRecordingMessageSink sink;
+    TTestEditor editor;
+    editor.Date->SetEditMask(QStringLiteral("!00/00/00;1; "));
+    editor.Load(mdEDIT);
+    editor.Load_CheckNontypeInfo(true, false);
+    const qint32 victory = qint32(ZBaseDate.daysTo(QDate(1945, 5, 9)));
+    editor.Date->SetSDate(victory);
+    editor.show();
+    editor.Date->setFocus();
+    editor.close();
+    EXPECT_EQ(editor.Date->SDate(), victory);
+}
+
+TEST(TZFRoot, LoadPreparesTheBarForTheMode)
+{
+    TTestEditor editor;
+    editor.ZLoad_RecInfo(true, QStringLiteral("Запись раздела \"Диагноз\""), false);
+    struct Case
+    {
+        TZMode mode;
+        bool okVisible;
+        const char *cancel;
+        bool recInfo;
+    } cases[] = {
+        {mdVIEW, false, "Выход", true},
+        {mdEDIT, true, "Отмена", true},
+        {mdADD, true, "Отмена", false},
+        {mdCHOICE, true, "Отмена", false},
+    };
+    for (const Case &c : cases) {
+        editor.Load(c.mode);
+        EXPECT_EQ(!editor.Root_Panel_B_Ok()->isHidden(), c.okVisible) << c.mode;
+        EXPECT_EQ(editor.Root_BitBtn_Cancel()->text(), QString::fromUtf8(c.cancel)) << c.mode;
+        EXPECT_EQ(!editor.Root_Panel_B_RecInfo()->isHidden(), c.recInfo) << c.mode;
+        EXPECT_FALSE(editor.ZIsLoad());
+    }
+    // The record-information pair can be kept and restored once.
+    editor.ZLoad_RecInfo(false, QString(), true);
+    editor.Load(mdEDIT);
+    EXPECT_TRUE(editor.Root_Panel_B_RecInfo()->isHidden());
+    editor.ZLoad_RecInfo_From_Save();
+    EXPECT_TRUE(editor.ZIsShowRecInfo());
+    EXPECT_EQ(editor.ZRecInfoCaption(), QStringLiteral("Запись раздела \"Диагноз\""));
+    TZFRoot_::ZRecInfoAllowed = false;
+    editor.Load(mdEDIT);
+    EXPECT_TRUE(editor.Root_Panel_B_RecInfo()->isHidden());
+    TZFRoot_::ZRecInfoAllowed = true;
+
+    // Hiding the bar shrinks a widening editor by its height, once.
+    editor.SetZRoot_Controls_Widen(true);
+    const int height = editor.height();
+    editor.SetZRoot_Controls_Visible(true);
+    editor.SetZRoot_Controls_Visible(true);
+    EXPECT_EQ(editor.height(), height + editor.Root_Panel_B()->height());
+    editor.SetZRoot_Controls_Visible(false);
+    EXPECT_EQ(editor.height(), height);
+    EXPECT_FALSE(editor.ZRoot_Controls_Visible());
+    EXPECT_EQ(editor.ZDefault_Width(), 427);
+    EXPECT_EQ(editor.ZDefault_Height(), 263);
+}
+
+TEST(TZFRoot, ShowModalReturnsTheModalResult)
+{
+    TTestEditor editor;
+    editor.Load(mdEDIT);
+    // Bounded: Esc once the loop runs, and a last resort that ends it anyway.
+    QTimer::singleShot(0, &editor, [&editor] { QTest::keyClick(&editor, Qt::Key_Escape); });
+    QTimer::singleShot(5000, &editor, [&editor] { editor.done(mrAbort); });
+    EXPECT_EQ(editor.ShowModal(), mrOk);
+    EXPECT_EQ(editor.Calls.join(QLatin1Char(',')), QStringLiteral("validate,save"));
+}
