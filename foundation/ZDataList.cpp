@@ -1,5 +1,6 @@
 #include "foundation/ZDataList.h"
 #include "platform/core/TZVarArray.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QBuffer>
 
 TZData::TZData() = default;
@@ -161,4 +162,54 @@ void TZVariantArray::SetValue(const QString &key, const QVariant &value)
     if (it == FMap.end())
         RaiseNotFound(key);
     it.value() = value;
+}
+
+namespace {
+
+QString RecordKey(qint32 recordNumber, const QString &fieldName)
+{
+    return QString::number(recordNumber) + fieldName;
+}
+
+} // namespace
+
+TZVariantArray_DS::TZVariantArray_DS(TClientDataSet *dataSet)
+    : TZVariantArray(dataSet->Active() ? 2 * dataSet->FieldCount() : 10, true), FDataSet(dataSet)
+{
+}
+
+void TZVariantArray_DS::Clear()
+{
+    TZVariantArray::Clear();
+    FRecordCount = 0;
+}
+
+void TZVariantArray_DS::Add_DS_Record(qint32 recordNumber)
+{
+    if (!FDataSet->Active())
+        return;
+    for (int i = 0; i < FDataSet->FieldCount(); ++i) {
+        const TField *field = FDataSet->Fields(i);
+        if (field->FieldKind() == fkData)
+            AddValue(RecordKey(recordNumber, field->FieldName()), field->Value());
+    }
+    FRecordCount = qMax(FRecordCount, recordNumber);
+}
+
+void TZVariantArray_DS::Add_DS_Record()
+{
+    Add_DS_Record(FRecordCount + 1);
+}
+
+void TZVariantArray_DS::Add_DS_Records()
+{
+    if (!FDataSet->Active())
+        return;
+    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next())
+        Add_DS_Record();
+}
+
+QVariant TZVariantArray_DS::Get_DS_Value(qint32 recordNumber, const QString &fieldName) const
+{
+    return GetValue(RecordKey(recordNumber, fieldName));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QIODevice;
+class TClientDataSet;
 
 // Base of streamable records: a caption, and the record's own fields in
 // subclasses, which replace LoadFromStream and SaveToStream.
@@ -100,4 +101,29 @@ private:
 
     QHash<QString, QVariant> FMap;
     bool FKeyToUpperCase;
+};
+
+// Copies records of a dataset under the key record number (decimal) followed
+// by the field name, upper-cased: "1CD", "1NAME", "2CD", ...
+class TZVariantArray_DS : public TZVariantArray
+{
+public:
+    // Capacity twice the field count of an open dataset, else 10.
+    explicit TZVariantArray_DS(TClientDataSet *dataSet);
+
+    void Clear() override;
+    // The current record's data fields (not calculated ones) under the
+    // number; nothing when the dataset is closed.
+    void Add_DS_Record(qint32 recordNumber);
+    // The same under the highest number stored so far plus one.
+    void Add_DS_Record();
+    // Every record from the first, numbered on from the highest stored.
+    void Add_DS_Records();
+    QVariant Get_DS_Value(qint32 recordNumber, const QString &fieldName) const;
+
+    qint32 RecordCount() const { return FRecordCount; }
+
+private:
+    TClientDataSet *FDataSet;
+    qint32 FRecordCount = 0;
 };

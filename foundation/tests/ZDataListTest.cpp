@@ -1,5 +1,6 @@
 #include "foundation/ZDataList.h"
 #include "platform/core/TZVarArray.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QBuffer>
 #include <gtest/gtest.h>
 #include <random>
@@ -200,4 +201,51 @@ TEST(ZVariantArray, KeysValuesAndErrors)
     exact.AddValue("Key", 1);
     EXPECT_THROW(exact.GetValue("KEY"), EZRuntimeError);
     EXPECT_EQ(exact.GetValue("Key"), QVariant(1));
+}
+
+TEST(ZVariantArray, CopiesDataFieldsOfDatasetRecords)
+{
+    TClientDataSet ds;
+    TField *cd = ds.AddField("CD", ftInteger);
+    TField *name = ds.AddField("Name", ftString, 20);
+    TField *calc = ds.AddField("Z_Calc", ftInteger, 0, fkCalculated);
+    ds.OnCalcFields = [&](TClientDataSet *) { calc->SetAsInteger(cd->AsInteger() * 2); };
+
+    TZVariantArray_DS closed(&ds);
+    closed.Add_DS_Records();
+    closed.Add_DS_Record(4);
+    EXPECT_EQ(closed.Count(), 0); // nothing from a closed dataset
+    EXPECT_EQ(closed.RecordCount(), 0);
+
+    ds.CreateDataSet();
+    for (const auto &[code, text] : {std::pair{10, "Иванов"}, std::pair{20, ""}}) {
+        ds.Append();
+        cd->SetAsInteger(code);
+        if (*text)
+            name->SetAsString(QString::fromUtf8(text));
+        ds.Post();
+    }
+
+    TZVariantArray_DS values(&ds);
+    values.Add_DS_Records();
+    EXPECT_EQ(values.RecordCount(), 2);
+    EXPECT_EQ(values.Count(), 4); // the calculated field is left out
+    EXPECT_EQ(values.Get_DS_Value(1, "cd"), QVariant(10));
+    EXPECT_EQ(values.Get_DS_Value(1, "NAME"), QVariant(QStringLiteral("Иванов")));
+    EXPECT_EQ(values.Get_DS_Value(2, "CD"), QVariant(20));
+    EXPECT_TRUE(values.Get_DS_Value(2, "Name").isNull());
+    EXPECT_THROW(values.Get_DS_Value(1, "Z_Calc"), EZRuntimeError);
+    EXPECT_TRUE(ds.Eof());
+
+    ds.First();
+    values.Add_DS_Record(); // numbered on from the highest
+    EXPECT_EQ(values.Get_DS_Value(3, "CD"), QVariant(10));
+    values.Add_DS_Record(10);
+    values.Add_DS_Record(5);
+    EXPECT_EQ(values.RecordCount(), 10);
+
+    values.Clear();
+    EXPECT_EQ(values.Count(), 0);
+    values.Add_DS_Record();
+    EXPECT_EQ(values.Get_DS_Value(1, "CD"), QVariant(10));
 }
