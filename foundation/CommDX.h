@@ -89,6 +89,34 @@ QString ZTimeToText(const QDateTime &value, const QDateTime &emptyValue);
 QString ZDurationToText(const QDateTime &start, const QDateTime &end);
 QString ZDurationToHMS(const QDateTime &start, const QDateTime &end);
 
+// --- Dataset fields -------------------------------------------------------
+
+class TClientDataSet;
+class TField;
+enum TFieldType : quint8;
+
+// The field's integer, or defaultValue when the field is null (or none).
+qint32 ZFieldAsIntegerDef(const TField *field, qint32 defaultValue);
+// The field's SDate; ZNullSDate when the field is null or holds a number
+// that is no stored date.
+SDate ZFieldAsSDate(const TField *field);
+
+// Disables the dataset's controls once unless they already are; enables
+// them however deeply they were disabled.
+void ZDisableControlsFully(TClientDataSet *dataSet);
+void ZEnableControlsFully(TClientDataSet *dataSet);
+
+// Fetches the column descriptions and declares a data field for every
+// column that has no field yet (the dataset must be closed).
+void ZCreateMissingFields(TClientDataSet *dataSet);
+// The field of that name if there is one; else a new calculated field, or
+// a data field moved to index (-1: last). The size applies to texts and
+// blobs. Without a type raises EZRuntimeError.
+TField *ZCreateCalcField(TClientDataSet *dataSet, const QString &fieldName, TFieldType fieldType, int size);
+TField *ZCreateDataField(TClientDataSet *dataSet, const QString &fieldName, TFieldType fieldType, int index, int size);
+// Index of the first calculated field, -1 when none.
+int ZFirstCalcFieldIndex(const TClientDataSet *dataSet);
+
 // --- Numbers and texts ----------------------------------------------------
 
 inline qint32 ZMaxInt(qint32 a, qint32 b) { return a > b ? a : b; }

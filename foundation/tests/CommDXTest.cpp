@@ -4,6 +4,7 @@
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/TZVarArray.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -312,6 +313,102 @@ TEST(CommDX, MemoryStatusText)
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\[\(\d+%\)\(\d+,\d{3}/\d+,\d{3}\)\(\d+,\d{3}/\d+,\d{3}\)\]$)"))
                     .match(ZMemoryStatusText())
                     .hasMatch());
+}
+
+// A provider that hands out one fixed packet.
+class TPacketDataSet : public TClientDataSet
+{
+public:
+    explicit TPacketDataSet(TDataPacket packet) : FPacket(std::move(packet)) {}
+
+protected:
+    QByteArray DoGetRecords(qint32 maxRecords) override
+    {
+        TDataPacket p = FPacket;
+        if (maxRecords == 0) {
+            p.Rows.clear();
+            p.MetadataOnly = true;
+        }
+        return p.Encode();
+    }
+
+private:
+    TDataPacket FPacket;
+};
+
+TEST(CommDX, FieldsAreCreatedOnceAndReadAsDates)
+{
+    TDataPacket packet;
+    packet.Fields = {{"CD", ftInteger, 0, pfaKey}, {"Family", ftString, 30, 0}, {"BirthSDate", ftInteger, 0, 0}};
+    packet.Rows = {{1, QStringLiteral("Иванов"), 0}, {2, QStringLiteral("Петров"), QVariant()},
+                   {3, QStringLiteral("Сидоров"), 40000}, {4, QStringLiteral("Орлов"), -32767}};
+    TPacketDataSet ds(packet);
+    TField *cd = ds.AddField("CD", ftInteger);
+
+    ZCreateMissingFields(&ds);
+    ASSERT_EQ(ds.FieldCount(), 3);
+    EXPECT_EQ(ds.Fields(0), cd);
+    EXPECT_EQ(ds.FieldByName("Family")->Size(), 30);
+    EXPECT_EQ(ZFirstCalcFieldIndex(&ds), -1);
+    ZCreateMissingFields(&ds); // nothing left to add
+    EXPECT_EQ(ds.FieldCount(), 3);
+
+    TField *birth = ZCreateCalcField(&ds, "Z_BirthSdate", ftString, 10);
+    EXPECT_EQ(birth->FieldKind(), fkCalculated);
+    EXPECT_EQ(birth->Size(), 10);
+    EXPECT_EQ(ZCreateCalcField(&ds, "Z_BirthSdate", ftUnknown, 0), birth); // the existing one wins
+    EXPECT_EQ(ZFirstCalcFieldIndex(&ds), 3);
+
+    TClientDataSet other;
+    other.AddField("A", ftInteger);
+    TField *serial = ZCreateDataField(&other, "Serial", ftInteger, 0, 99);
+    EXPECT_EQ(other.Fields(0), serial);
+    EXPECT_EQ(serial->FieldKind(), fkData);
+    EXPECT_EQ(serial->Size(), 0);
+    EXPECT_EQ(ZCreateDataField(&other, "Name", ftString, -1, 40)->Size(), 40);
+    EXPECT_EQ(other.FieldCount(), 3);
+
+    for (auto create : {+[](TClientDataSet *d) { ZCreateCalcField(d, "X", ftUnknown, 0); },
+                        +[](TClientDataSet *d) { ZCreateDataField(d, "X", ftUnknown, -1, 0); }}) {
+        try {
+            create(&ds);
+            ADD_FAILURE() << "no error for a field without a type";
+        } catch (const EZRuntimeError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Неизвестный тип"))) << qPrintable(e.Message());
+        }
+    }
+    EXPECT_EQ(ds.FindField("X"), nullptr);
+
+    TField *birthSDate = ds.FieldByName("BirthSDate");
+    ds.OnCalcFields = [&](TClientDataSet *) {
+        birth->SetValue(ZSDateToText(ZLongDateFormat, ZFieldAsSDate(birthSDate)));
+    };
+    ds.Open();
+    QStringList texts;
+    QList<qint32> raw;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        texts << birth->AsString();
+        raw << ZFieldAsIntegerDef(birthSDate, -1);
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("15.04.1960"), QString(), QString(), QString()}));
+    EXPECT_EQ(raw, (QList<qint32>{0, -1, 40000, -32767}));
+    EXPECT_EQ(ZFieldAsIntegerDef(nullptr, 7), 7);
+}
+
+TEST(CommDX, ControlsAreDisabledOnceAndEnabledFully)
+{
+    TClientDataSet ds;
+    ZDisableControlsFully(&ds);
+    ZDisableControlsFully(&ds);
+    ds.EnableControls();
+    EXPECT_FALSE(ds.ControlsDisabled());
+
+    ds.DisableControls();
+    ds.DisableControls();
+    ds.DisableControls();
+    ZEnableControlsFully(&ds);
+    EXPECT_FALSE(ds.ControlsDisabled());
+    ZEnableControlsFully(nullptr);
 }
 
 int CompareInts(void *a, void *b, void *descending)
