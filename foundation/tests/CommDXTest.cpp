@@ -173,6 +173,7 @@ TEST(CommDX, DateTimeTextsUseTheProgramsTokens)
         {"mm.yyyy", "02.2003"},
         {"yyyy 'г.' zzz", "2003 г. 045"},
         {"\"dd\" dd", "dd 05"},
+        {"dd 'unterminated", "05 unterminated"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZFormatDateTime(QString::fromUtf8(c.Format), t), QString::fromUtf8(c.Text)) << c.Format;
