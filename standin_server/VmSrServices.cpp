@@ -1,7 +1,9 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrSessionService.h"
+#include "standin_server/VmSrSysService.h"
 
 void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
     ZVmSrRegisterSessionService(dispatcher);
+    ZVmSrRegisterSysService(dispatcher);
 }

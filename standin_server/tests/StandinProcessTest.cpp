@@ -79,6 +79,12 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
     } catch (const EAppServerError &e) {
         EXPECT_EQ(e.Status(), TZReplyStatus::NotLoggedIn);
     }
+    try {
+        conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false);
+        ADD_FAILURE() << "a provider was read without a login";
+    } catch (const EAppServerError &e) {
+        EXPECT_EQ(e.Status(), TZReplyStatus::NotLoggedIn);
+    }
     conn.Close();
 
     // A server that goes away between calls gives a clear error on the next one.

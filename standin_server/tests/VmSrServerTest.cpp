@@ -1,4 +1,5 @@
 #include "StandinTestSupport.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrSessionService.h"
@@ -125,6 +126,8 @@ TEST(VmSrServer, SessionCallsFollowTheLoginRules)
     EXPECT_NEAR(now[0].toDouble(), ZVmSrNow(), 1.0 / 24 / 60);
     QVariantList state;
     EXPECT_EQ(StatusOf([&] { server->Call(330, state); }), TZReplyStatus::NotLoggedIn);
+    EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false); }),
+              TZReplyStatus::NotLoggedIn);
 
     LogIn(server, 3);
     server->Call(330, state);
@@ -325,4 +328,51 @@ TEST(VmSrDatabase, CreateRefusesAnExistingFileAndSeedsANewOne)
                  EDatabaseError);
     EXPECT_FALSE(QFile::exists(broken));
     EXPECT_THROW(db.Open(dir.filePath(QStringLiteral("missing.sqlite"))), EDatabaseError);
+}
+
+TEST(VmSrServer, ProviderPacketsOpenInAClientDataSetEncipheredOnlyWhenAsked)
+{
+    // A session key stand-in: every byte turned over.
+    struct TFlipCipher : IVmSrSessionCipher
+    {
+        void Encipher(QByteArray &data) override
+        {
+            for (char &c : data)
+                c = char(~c);
+        }
+        void Decipher(QByteArray &data) override { Encipher(data); }
+    };
+    TStandinThread standin([](TVmSrDispatcher &dispatcher) {
+        ZTestLogin(dispatcher);
+        dispatcher.RegisterMethod(345, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+            call.Session.SetCipher(std::make_unique<TFlipCipher>());
+            call.Session.SetDataEncryption(true);
+            return QVariant();
+        });
+    });
+    TSocketConnection conn;
+    Connect(conn, standin.Port());
+    LogIn(conn.AppServer(), 3);
+
+    TClientDataSet sysInfo;
+    sysInfo.SetRemoteServer(conn.AppServer());
+    sysInfo.SetProviderName(QStringLiteral("provider_sysinfo"));
+    sysInfo.Open();
+    ASSERT_EQ(sysInfo.RecordCount(), 1);
+    EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("OrgName"))->AsString(),
+              QStringLiteral("Областной онкологический диспансер"));
+    EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("DBCD"))->AsInteger(), 50 << 24);
+    EXPECT_TRUE(sysInfo.FieldByName(QStringLiteral("SuppInfo"))->IsNull());
+    EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("OrgName"))->Size(), 64);
+
+    const QByteArray clear = conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
+    QVariantList info{QVariant()};
+    conn.AppServer()->Call(345, info);
+    QByteArray enciphered = conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
+    EXPECT_NE(enciphered, clear);
+    TFlipCipher().Decipher(enciphered);
+    EXPECT_EQ(enciphered, clear);
+    EXPECT_EQ(conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false), clear);
+    EXPECT_TRUE(TDataPacket::Decode(conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), 0, false))
+                    .MetadataOnly);
 }

@@ -1,0 +1,5 @@
+#pragma once
+// System data of the registry.
+class TVmSrDispatcher;
+
+void ZVmSrRegisterSysService(TVmSrDispatcher &dispatcher);

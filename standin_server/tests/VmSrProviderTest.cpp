@@ -1,0 +1,44 @@
+#include "standin_server/VmSrProvider.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(VmSrProvider, PacketTakesTypesFromTheDeclaredColumns)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.sqlite"));
+    TVmSrDatabase::Create(file, QStringLiteral(
+        "CREATE TABLE T (S SMALLINT, I INTEGER, L BIGINT, B BOOLEAN, D DOUBLE, V VARCHAR(12), X BLOB, W TEXT);"
+        "INSERT INTO T VALUES (-5, 16777217, 5000000000, 1, 2.5, 'Ёлкин', X'00FF', 'w');"
+        "INSERT INTO T VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+        "INSERT INTO T VALUES (7, 1, 1, 0, 0, '', X'', '');"));
+    TVmSrDatabase db;
+    db.Open(file);
+
+    TVmSrQuery all(db.Handle(), QStringLiteral("SELECT T.*, I + 1 AS Expr FROM T ORDER BY rowid"));
+    const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(all, -1, {QStringLiteral("s")}));
+    const QList<TFieldType> types{ftSmallint, ftInteger, ftLargeint, ftBoolean, ftFloat, ftString, ftBlob, ftString,
+                                  ftLargeint};
+    ASSERT_EQ(packet.Fields.size(), types.size());
+    for (int i = 0; i < types.size(); ++i)
+        EXPECT_EQ(packet.Fields[i].DataType, types[i]) << i;
+    EXPECT_EQ(packet.Fields[0].Attrs, pfaKey);
+    EXPECT_EQ(packet.Fields[5].Size, 12);
+    EXPECT_EQ(packet.Fields[7].Size, 255);
+    ASSERT_EQ(packet.Rows.size(), 3);
+    EXPECT_EQ(packet.Rows[0][0], QVariant(-5));
+    EXPECT_EQ(packet.Rows[0][2], QVariant(qint64(5000000000)));
+    EXPECT_EQ(packet.Rows[0][3], QVariant(true));
+    EXPECT_EQ(packet.Rows[0][5], QVariant(QStringLiteral("Ёлкин")));
+    EXPECT_EQ(packet.Rows[0][6], QVariant(QByteArray("\x00\xff", 2)));
+    for (const QVariant &v : packet.Rows[1])
+        EXPECT_TRUE(v.isNull());
+    EXPECT_FALSE(packet.Rows[2][5].isNull());
+
+    TVmSrQuery two(db.Handle(), QStringLiteral("SELECT S FROM T"));
+    EXPECT_EQ(TDataPacket::Decode(ZVmSrQueryPacket(two, 2)).Rows.size(), 2);
+    TVmSrQuery none(db.Handle(), QStringLiteral("SELECT S, I + 1 FROM T"));
+    const TDataPacket meta = TDataPacket::Decode(ZVmSrQueryPacket(none, 0));
+    EXPECT_TRUE(meta.MetadataOnly);
+    EXPECT_TRUE(meta.Rows.isEmpty());
+    EXPECT_EQ(meta.Fields.size(), 2);
+}
