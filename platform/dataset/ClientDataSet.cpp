@@ -1053,7 +1053,7 @@ QByteArray TClientDataSet::DoGetRecords(qint32 maxRecords)
 {
     if (!d->Server || d->Provider.isEmpty())
         Raise(QStringLiteral("Не задан поставщик данных или пакет данных"));
-    return d->Server->GetRecords(d->Provider, maxRecords, false);
+    return d->Server->GetRecords(d->Provider, maxRecords, PacketsEnciphered());
 }
 
 void TClientDataSet::Open()

@@ -216,6 +216,8 @@ protected:
     // The get-records step of every open: the provider's packet, with all
     // records (-1) or none (0).
     virtual QByteArray DoGetRecords(qint32 maxRecords);
+    // Whether the server is to send packets enciphered for this dataset.
+    virtual bool PacketsEnciphered() const { return false; }
 
 private:
     friend class TField;
