@@ -1,7 +1,8 @@
 // Successful lookups in the integer hash table, sized as the hash-indexed
 // vocabularies size it (four slots per entry), against QHash with the same
 // 100,000 keys in the same run. The program ends with the ratio of the
-// table's lookups per second to QHash's.
+// table's median lookups per second to QHash's.
+#include "bench/RateReporter.h"
 #include "foundation/ZHashProc.h"
 
 #include <QHash>
@@ -9,10 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <set>
-#include <string>
 #include <utility>
 
 namespace {
@@ -61,7 +60,7 @@ void BM_ZIntegerHashTable_Get(benchmark::State &state)
             benchmark::DoNotOptimize(table.Get_Object(key));
     state.SetItemsProcessed(state.iterations() * KeyCount);
 }
-BENCHMARK(BM_ZIntegerHashTable_Get)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZIntegerHashTable_Get)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_QHash_Value(benchmark::State &state)
 {
@@ -75,23 +74,7 @@ void BM_QHash_Value(benchmark::State &state)
             benchmark::DoNotOptimize(hash.value({key.Key_1, key.Key_2}));
     state.SetItemsProcessed(state.iterations() * KeyCount);
 }
-BENCHMARK(BM_QHash_Value)->Unit(benchmark::kMillisecond);
-
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-
-    std::map<std::string, double> rates;
-};
+BENCHMARK(BM_QHash_Value)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -102,15 +85,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double ours = 0, reference = 0;
-    for (const auto &[name, rate] : reporter.rates) {
-        if (name.rfind("BM_ZIntegerHashTable_Get", 0) == 0)
-            ours = rate;
-        else if (name.rfind("BM_QHash_Value", 0) == 0)
-            reference = rate;
-    }
+    const double ours = reporter.rates["BM_ZIntegerHashTable_Get"];
+    const double reference = reporter.rates["BM_QHash_Value"];
     if (ours > 0 && reference > 0)
-        std::printf("TZIntegerHashTable: %.0f lookups/s against QHash %.0f lookups/s, ratio %.2f\n", ours,
+        std::printf("TZIntegerHashTable: %.0f lookups/s against QHash %.0f lookups/s (medians), ratio %.2f\n", ours,
                     reference, ours / reference);
     return 0;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// Console reporter that also keeps the median rate (items or bytes per
+// second) of every benchmark, so a program can print ratios between
+// benchmarks measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.aggregate_name != "median")
+                continue;
+            for (const char *counter : {"items_per_second", "bytes_per_second"}) {
+                const auto it = run.counters.find(counter);
+                if (it != run.counters.end())
+                    rates[run.run_name.function_name
+                          + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = it->second.value;
+            }
+        }
+    }
+
+    // Median rate by benchmark name (with its arguments, if any).
+    std::map<std::string, double> rates;
+};
