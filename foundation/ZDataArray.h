@@ -3,8 +3,8 @@
 // with a default, kept as one binary string in the typed value encoding.
 // Settings can be added later without changing stored data: only values up to
 // the last one that differs from its default are written, nothing at all when
-// every value is default, and reading leaves undeclared-in-data values at
-// their defaults.
+// every value is default, and values missing from older data keep their
+// defaults when read.
 //
 // Values are read back by position, so declarations must be made in the same
 // order as when the data were written. A boolean is stored as its value
