@@ -5,6 +5,7 @@
 #include "foundation/ZFontProc.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZWinUtils.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -159,7 +160,8 @@ void TZFRoot_::Load(TZMode mode)
     case mdDEL:
         break;
     }
-    FRoot_Panel_B_RecInfo->setVisible(ZRecInfoAllowed && FIsShowRecInfo && (mode == mdVIEW || mode == mdEDIT));
+    FRoot_Panel_B_RecInfo->setVisible(ZRecInfoAllowed && FIsShowRecInfo && (mode == mdVIEW || mode == mdEDIT)
+                                      && !ZIsFederalLevel);
     FNontypeClose = true;
 }
 

@@ -25,8 +25,7 @@ public:
     explicit TZFRoot_(QWidget *parent = nullptr, const QSize &designSize = QSize(427, 263));
     ~TZFRoot_() override;
 
-    // Whether editors may offer the record-information button at all: set by
-    // the login (off in builds that hide record information).
+    // Whether record information is enabled for this session: set by the login.
     static bool ZRecInfoAllowed;
 
     virtual void Load(TZMode mode);

@@ -3,11 +3,10 @@
 // table model that always shows its vertical scroll bar, remembers the
 // widths its columns were designed with, and can stretch one column so
 // that the columns fill the grid.
+#include "foundation/ZWinUtils.h"
 #include <QList>
 #include <QTableView>
 #include <QVector>
-
-using TZArrayOfIntegerDynArray = QVector<QVector<qint32>>;
 
 class TDBGrid : public QTableView
 {
