@@ -1,0 +1,228 @@
+#include "foundation/ZDBGrid_Ext.h"
+#include "foundation/ZDialogs.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetTableModel.h"
+#include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ZipEntry(const QString &zip, const QString &entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
+    if (!unzip.waitForFinished(10000))
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+// The cells of the first sheet of a workbook: reference -> text or number.
+QMap<QString, QString> ReadSheet(const QString &path)
+{
+    QStringList shared;
+    QXmlStreamReader strings(ZipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared << strings.readElementText();
+    QMap<QString, QString> cells;
+    QXmlStreamReader sheet(ZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    bool isShared = false;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            ref = sheet.attributes().value(QLatin1String("r")).toString();
+            isShared = sheet.attributes().value(QLatin1String("t")) == QLatin1String("s");
+        } else if (sheet.name() == QLatin1String("v")) {
+            const QString v = sheet.readElementText();
+            cells[ref] = isShared ? shared.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+// A patients' dataset with a hidden column and a number column.
+struct TFixture
+{
+    TFixture()
+    {
+        ds.AddField(QStringLiteral("CD"), ftInteger);
+        ds.AddField(QStringLiteral("Family"), ftString, 40)->SetDisplayLabel(QStringLiteral("Фамилия"));
+        ds.AddField(QStringLiteral("Code"), ftString, 10);
+        ds.AddField(QStringLiteral("Dose"), ftFloat)->SetDisplayLabel(QStringLiteral("Доза"));
+        ds.CreateDataSet();
+        AddRow(1, QStringLiteral("Иванов"), QStringLiteral("001"), 2.5);
+        AddRow(2, QStringLiteral("Петрова <и> & \"Ко\""), QStringLiteral("002"), 10);
+        model = new TDataSetTableModel(&ds, &grid);
+        grid.setModel(model);
+        grid.setColumnHidden(2, true);
+        grid.SetColumnAlignment(3, Qt::AlignRight);
+    }
+    void AddRow(int cd, const QString &family, const QString &code, double dose)
+    {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
+        ds.FieldByName(QStringLiteral("Family"))->SetAsString(family);
+        ds.FieldByName(QStringLiteral("Code"))->SetAsString(code);
+        ds.FieldByName(QStringLiteral("Dose"))->SetAsFloat(dose);
+        ds.Post();
+    }
+    TClientDataSet ds;
+    TZDBGrid_Ext grid;
+    TDataSetTableModel *model = nullptr;
+};
+
+} // namespace
+
+TEST(ZDBGrid, SplitsTitlesIntoTwoLines)
+{
+    struct Case
+    {
+        const char *caption;
+        QStringList lines;
+    } cases[] = {
+        {"Дата рождения пациента", {"Дата рождения", "пациента"}},   // 4, 8, 8 letters: 13 + 8
+        {"Абвгдеёжзий", {"Абвгдеёжзий"}},                            // one word stays whole
+        {"Дата(рождения).", {"Дата", "рождения"}},                    // punctuation is dropped
+        {"А Б В Г", {"А Б", "В Г"}},
+        {"Код \"МКБ\"", {"Код", "\"МКБ\""}},                          // quotes are ordinary characters
+        {"", {"", ""}},
+        {" ,.", {"", ""}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ZSplitTitle(QString::fromUtf8(c.caption)), c.lines) << c.caption;
+}
+
+TEST(ZDBGrid, ColumnWidthsFollowDataAndTitles)
+{
+    TZDBGrid_Ext grid;
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Дата рождения пациента"), QStringLiteral("Местожительство"),
+                                     QStringLiteral("Примечание")});
+    grid.setModel(&model);
+    grid.setColumnWidth(2, 77);
+    grid.Column(0).Load_SuppInfo(true, 2, 0, 0, 0, 0, 5);
+    grid.Column(1).Load_SuppInfo(true, 1, 0, 0, 0, 0, 6);
+    grid.Column(2).Load_SuppInfo(false, 0, 0, 0, 0, 0, 7);
+    const int singleHeight = grid.horizontalHeader()->height();
+    grid.Load_ColWidths();
+
+    const QFontMetrics bold([&] { QFont f = grid.horizontalHeader()->font(); f.setBold(true); return f; }());
+    EXPECT_EQ(grid.Column(0).ZTitleParts, QStringList({QStringLiteral("Дата рождения"), QStringLiteral("пациента")}));
+    EXPECT_EQ(grid.columnWidth(0), bold.horizontalAdvance(QStringLiteral("Дата рождения")) + 4);
+    // A one-word title that does not fit stays whole and widens the column.
+    EXPECT_EQ(grid.Column(1).ZTitleParts, QStringList({QStringLiteral("Местожительство")}));
+    EXPECT_EQ(grid.columnWidth(1), bold.horizontalAdvance(QStringLiteral("Местожительство")) + 4);
+    // No data size: the column keeps its own width.
+    EXPECT_EQ(grid.columnWidth(2), 77);
+    EXPECT_EQ(grid.TitleLines(), 2);
+    EXPECT_EQ(grid.horizontalHeader()->height(), 2 * singleHeight);
+
+    grid.Load_SaleRetes();
+    EXPECT_EQ(grid.TotalWidth(), grid.columnWidth(0) + grid.columnWidth(1));
+    EXPECT_DOUBLE_EQ(grid.Column(0).ZScaleRate + grid.Column(1).ZScaleRate, 1.0);
+    EXPECT_DOUBLE_EQ(grid.Column(2).ZScaleRate, 0.0);
+
+    grid.setColumnHidden(0, true);
+    grid.setColumnHidden(1, true);
+    grid.Load_SaleRetes();                                      // nothing to share: no division by zero
+    EXPECT_EQ(grid.TotalWidth(), 0);
+}
+
+TEST(ZDBGrid, FullColumnWidthFillsTheGrid)
+{
+    TDBGrid grid;
+    grid.resize(400, 200);
+    grid.show();
+    grid.ZSetFullColWidth(-1, false);                           // no columns: nothing happens
+    QStandardItemModel model(1, 3);
+    grid.setModel(&model);
+    for (int c = 0; c < 3; ++c)
+        grid.setColumnWidth(c, 60);
+    grid.ZSetFullColWidth(3, false);
+    grid.ZSetFullColWidth(-2, false);
+    EXPECT_EQ(grid.columnWidth(2), 60);
+    grid.setColumnHidden(1, true);
+    grid.ZSetFullColWidth(-1, true);
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(2), grid.viewport()->width());
+    grid.Loaded();
+    EXPECT_EQ(grid.ZGetIniColWidths(0), 60);
+    EXPECT_EQ(grid.ZGetIniColWidths(5), 0);
+}
+
+TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
+{
+    TFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
+    f.grid.horizontalHeader()->moveSection(3, 0);              // the grid's column order counts
+    f.grid.WriteWorkbook(path);
+
+    const QMap<QString, QString> cells = ReadSheet(path);
+    const QMap<QString, QString> expected = {
+        {"A1", "Доза"}, {"B1", "CD"}, {"C1", "Фамилия"},
+        {"A2", "2.5"}, {"B2", "1"}, {"C2", "Иванов"},
+        {"A3", "10"}, {"B3", "2"}, {"C3", "Петрова <и> & \"Ко\""},
+    };
+    EXPECT_EQ(cells, expected);
+
+    const QByteArray sheet = ZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.constData();
+    const QByteArray styles = ZipEntry(path, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("FFFFFFCD"));                   // the light yellow title fill
+    EXPECT_TRUE(styles.contains("<left style=\"thin\"")) << styles.constData();
+    EXPECT_TRUE(styles.contains("horizontal=\"right\""));
+}
+
+TEST(ZDBGrid, ExportOpensTheWorkbookOrReportsTheMissingProgram)
+{
+    TFixture f;
+    QString opened;
+    const TZOpenDocumentHook previous = ZSetOpenDocumentHook([&](const QString &path) {
+        opened = path;
+        return true;
+    });
+    f.grid.ExportToExcel();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(opened.endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(ReadSheet(opened).value(QStringLiteral("B1")), QStringLiteral("Фамилия"));
+    QFile::remove(opened);
+
+    TZRecordingMessageSink sink;
+    ZSetOpenDocumentHook([&](const QString &path) {
+        opened = path;
+        return false;
+    });
+    f.grid.ExportToExcel();
+    ZSetOpenDocumentHook(previous);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Не установлен MS Excel"));
+    EXPECT_FALSE(QFile::exists(opened));
+}
+
+TEST(ZDBGrid, AnEmptyGridExportsItsTitles)
+{
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("Name"), ftString, 20)->SetDisplayLabel(QStringLiteral("Название"));
+    ds.CreateDataSet();
+    TDataSetTableModel model(&ds);
+    TZDBGrid_Ext grid;
+    grid.setModel(&model);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.xlsx"));
+    ASSERT_NO_THROW(grid.WriteWorkbook(path));
+    EXPECT_EQ(ReadSheet(path), (QMap<QString, QString>{{"A1", "Название"}}));
+
+    TZDBGrid_Ext bare;                                          // no model, no columns
+    const QString barePath = dir.filePath(QStringLiteral("bare.xlsx"));
+    ASSERT_NO_THROW(bare.WriteWorkbook(barePath));
+    EXPECT_TRUE(ReadSheet(barePath).isEmpty());
+}
