@@ -1,0 +1,141 @@
+#pragma once
+// The model of the checked vocabulary, free of widgets: the checked items
+// and the choice rules of every mode, the images that show the check state,
+// the texts, code lists, bit sets, filter texts and binary form of the
+// checked items, paste of tree strings and text lines, and text search.
+#include "foundation/CommDX.h"
+#include "foundation/TZVocTree.h"
+#include <functional>
+
+class TZDataArray;
+
+class TZCheckedVocTree : public TZVocTree
+{
+public:
+    TZCheckedVocTree();
+    ~TZCheckedVocTree() override;
+
+    // ---- check state
+    // The checked items in check order (every mode but vmRadioChoice).
+    const QList<TZVocNode *> &CheckedObjects() const { return FCheckedObjects; }
+    // The single checked node of vmRadioChoice.
+    TZVocNode *Checked() const { return FChecked; }
+
+    // The Space key on the selected node in a choice mode; False when the
+    // key is not for choosing (no choice mode or no selection).
+    bool ChooseSelected();
+    // Toggles a node by the rules of the mode.
+    void CheckNode(TZVocNode *node);
+    void CheckSelected();
+    void ClearChecked_();
+    void ClearChecked();
+    void SelectAll();
+    void ClearAll();
+    bool IsChecked() const { return !FCheckedObjects.isEmpty(); }
+    bool CheckedOfNode(const TZVocNode *node) const;
+    bool CheckedOfCd(qint32 cd) const;
+    quint16 GetFirstCheckedCD() const;
+    quint16 GetCheckedCD(int index) const;
+    using TZVocTree::SetSelected;
+    void SetChecked(qint32 checkedCD);
+    void SetSelected(qint32 nodeCD);
+    bool AddCodeToCheckedObjects(qint32 checkedCD);
+    bool AddCodeToCheckedObjects(const QList<qint32> &codes);
+    bool DeleteCodeFromCheckedObjects(qint32 checkedCD);
+    bool DeleteCodeFromCheckedObjects(const QList<qint32> &codes);
+    // Appends a node to the checked list without any rule (descriptors use it).
+    void AppendChecked(TZVocNode *node);
+    // Fires OnZBefore_SendCheckedChange, then tells the host.
+    void SendCheckedChangeNotificationMessage();
+
+    // ---- lists, strings and texts of the checked items
+    void SortCheckedObjects(TZSortType sortType);
+    void SortCheckedObjects_Text() { SortCheckedObjects(zstText); }
+    void SortCheckedObjects_Id_As_Number();
+    void Sort_CheckedObjects_CD() { SortCheckedObjects(zstCD); }
+    virtual void LoadCheckedObjectsToList(QList<qint32> &list, TZSortType sortType);
+    virtual void LoadCheckedObjectsFromList(const QList<qint32> &list);
+    bool LoadCheckedObjectsFromIdsList(const QList<qint32> &ids);
+    // count:2, then code:2 per checked item in the order of their IDs.
+    QByteArray LoadCheckedObjectsToString();
+    void LoadCheckedObjectsFromString(const QByteArray &data);
+    void Load_CheckedCds_To_ZDataArray(TZDataArray &dataArray) const;
+    void LoadCheckedObjectsToSVocList(QList<qint32> &list);
+    void LoadCheckedObjectsFromSVocList(const QList<qint32> &list);
+    QString GetTextOfCheckedObjects(TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn, int begSpaceCount,
+                                    bool useDataText);
+    virtual QString GetTextOfCodes(const QList<qint32> &codes, TZTypeVisibleId typeVisibleId, bool isComma,
+                                   bool isReturn, int begSpaceCount, bool useDataText);
+    QString GetIdTextOfCheckedObjects() const;
+    QString GetIdTextOfCodes(const QList<qint32> &codes) const;
+    QString GetCodesOfCheckedObjectsAsString(bool isSort, const QString &separator);
+    QString GetIdsOfCheckedObjectsAsString(bool isSort, const QString &separator);
+    // "((F=a))OR(F=b)...": no outer parentheses, so a caller that combines
+    // it with other conditions must put it in parentheses.
+    QString GetCodesOfCheckedObjectsAsFilter(const QString &fieldName, int offset) const;
+    // Bit N for each code N; codes of 32 and above raise.
+    quint32 GetWValueOfCodes(const QList<qint32> &codes) const;
+    QString GetTextOfWValue(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
+                            int begSpaceCount);
+    QString GetTextOfWValue_(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
+                             int begSpaceCount) const;
+    // One line per node in tree order: caption and code.
+    QList<QPair<QString, quint16>> LoadToStringList() const;
+
+    // ---- lookups
+    TZVocNode *GetNodeOfID(const QByteArray &id) const { return FindNodeID(id); }
+    quint16 GetCdOfId(const QByteArray &id) const { return GetCdOfNode(FindNodeID(id)); }
+    quint16 GetParentCd(qint32 cd) const;
+    QString GetDataTextOfCd(qint32 cd) const;
+    QString GetDataTextExtOfCd(qint32 cd) const;
+
+    // ---- changes
+    void ChangeData(TZVocNode *node1, TZVocNode *node2, bool isChangeId);
+    void ChangeNodeData(qint32 cd, const QByteArray &dataVL);
+
+    // ---- loaders
+    // A copy of the source's nodes sharing its items.
+    void LoadZVocFromZVoc(const TZVocTree &source);
+    // Copies of the subtrees of the given root codes of the source.
+    void LoadZVocFromZVocExt(const TZVocTree &source, const QList<qint32> &codes);
+
+    // ---- clipboard bodies
+    // The tree string of a subtree, or of the whole forest for nullptr.
+    QByteArray CopyToTreeString(TZVocNode *node) { return WriteTreeString(node); }
+    // Pastes a tree string where ZAddMode says, with fresh codes.
+    void PasteTreeString(const QByteArray &data);
+    // Pastes text lines as new items, ID and text split by ZGetAlgId.
+    void PasteText(const QString &text);
+    // Splits one pasted line into ID and text.
+    static void SplitPastedLine(const QByteArray &line, TZGetAlgId getAlgId, QByteArray &id, QByteArray &text);
+
+    // ---- search
+    void ZShowFind();
+    void ZFindByNameId(int from);
+    void ZFindByParams(const TZFindParams &params);
+
+    // ---- view hooks
+    void SetImage(TZVocNode *node) override;
+    void Clear() override;
+
+    int ZTag = 0;
+    TZAddMode ZAddMode = amNone;
+    // The choice type the extended full choice gives a newly checked item.
+    int ZExtChoiceType = 0;
+    std::function<void()> OnZBefore_SendCheckedChange;
+    // Asked before a node is checked by the keyboard; 0 refuses.
+    std::function<void(TZVocNode *node, int &handlerChoice)> OnZBefore_TreeNodeChoice;
+
+protected:
+    void ForgetNodes(const QSet<const TZVocNode *> &nodes) override;
+
+private:
+    static bool IsFullChoiceMode(TZVocMode mode);
+    QString TextOfNodes(const QList<TZVocNode *> &nodes, TZTypeVisibleId typeVisibleId, bool isComma,
+                        bool isReturn, int begSpaceCount, bool useDataText) const;
+    TZVocNode *PasteAnchor() const;
+    void CopySubtree(const TZVocNode *source, TZVocNode *parent);
+
+    QList<TZVocNode *> FCheckedObjects;
+    TZVocNode *FChecked = nullptr;
+};

@@ -1,0 +1,602 @@
+#include "foundation/TZID.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/ZDataArray.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZStringProc.h"
+#include "platform/core/AnsiText.h"
+#include <algorithm>
+
+// Item data are read as far as they go: a part cut short keeps its default.
+static quint32 readBytes(const QByteArray &vl, qint32 &position, int n)
+{
+    quint32 value = 0;
+    ZReadBytes(vl, position, value, n);
+    return value;
+}
+
+static bool hasBytes(const QByteArray &vl, qint32 position, int n)
+{
+    return position >= 1 && qint64(position) - 1 + n <= vl.size();
+}
+
+static quint8 byteAt(const QByteArray &vl, int index)
+{
+    return quint8(vl[index]);
+}
+
+// ---- TZID
+
+static constexpr qint32 UnusedKey = 1;
+
+TZID::TZID(QObject *form) : Form(form), FZDataArray(std::make_unique<TZDataArray>())
+{
+    FZDataArray->AddData_Boolean(UnusedKey);
+}
+
+TZID::~TZID() = default;
+
+void TZID::LoadFromString(const QByteArray &)
+{
+    Clear();
+}
+
+void TZID::GetCheckedImageIndex(const TZVocNode *, int &imageIndex, int &selectedIndex)
+{
+    imageIndex = 8;
+    selectedIndex = 8;
+}
+
+quint16 TZID::GetOutCD() const
+{
+    return 0;
+}
+
+quint16 TZID::GetSVocCD(const TZVocNode *) const
+{
+    return 0;
+}
+
+bool TZID::IsRadioItem(const TZVocNode *)
+{
+    return false;
+}
+
+void TZID::Load(const TZVocNode *node)
+{
+    FTreeNode = node;
+    if (node)
+        LoadFromString(node->Data()->VL);
+    else
+        Clear();
+}
+
+void TZID::LoadFromOut(const void *)
+{
+}
+
+QString TZID::GetDataText(const TZVocNode *)
+{
+    return QString();
+}
+
+QString TZID::GetDataTextExt(const TZVocNode *)
+{
+    return QString();
+}
+
+bool TZID::AllowChoice(const TZVocTree &)
+{
+    return true;
+}
+
+// ---- TZID_BoolValues
+
+void TZID_BoolValues::Clear()
+{
+    FBoolValues = 0;
+}
+
+bool TZID_BoolValues::GetNodeBit(const TZVocNode *node, int bit)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return false;
+    FBoolValues = byteAt(node->Data()->VL, 0);
+    return BoolValue(bit);
+}
+
+void TZID_BoolValues::SetBoolValue(int bit, bool value)
+{
+    if (value)
+        FBoolValues |= quint8(1u << bit);
+    else
+        FBoolValues &= quint8(~(1u << bit));
+}
+
+// ---- TZID_Sick
+
+TZID_Sick::TZID_Sick(QObject *form, const QString &sexErrorMessageString, const QString &ageErrorMessageString)
+    : TZID_BoolValues(form), FSexErrorMessageString(sexErrorMessageString),
+      FAgeErrorMessageString(ageErrorMessageString)
+{
+}
+
+void TZID_Sick::Clear()
+{
+    TZID_BoolValues::Clear();
+    SexCD = 0;
+    AgeBeg = 0;
+    AgeEnd = 0;
+    ZDataArray().Clear_Values();
+}
+
+void TZID_Sick::LoadFromString(const QByteArray &vl)
+{
+    Clear();
+    if (vl.isEmpty())
+        return;
+    FBoolValues = byteAt(vl, 0);
+    if (vl.size() >= 2)
+        SexCD = byteAt(vl, 1);
+    if (vl.size() >= 3)
+        AgeBeg = byteAt(vl, 2);
+    if (vl.size() > 3) {
+        AgeEnd = byteAt(vl, 3);
+        try {
+            ZDataArray().LoadFromString(vl, 5);
+        } catch (const EZRuntimeError &) {
+            ZDataArray().Clear_Values(); // a damaged tail reads as no settings
+        }
+    }
+}
+
+bool TZID_Sick::Unused() const
+{
+    return ZDataArray().GetData_Boolean(UnusedKey);
+}
+
+void TZID_Sick::SetUnused(bool value)
+{
+    ZDataArray().SetData_Boolean(UnusedKey, value);
+}
+
+QByteArray TZID_Sick::GetDataAsString()
+{
+    const QByteArray bag = ZDataArray().GetDataAsString();
+    const bool d = bag.isEmpty();
+    if (FBoolValues == 0 && SexCD == 0 && AgeBeg == 0 && AgeEnd == 0 && d)
+        return QByteArray();
+    QByteArray vl(1, char(FBoolValues));
+    if (SexCD != 0 || AgeBeg != 0 || AgeEnd != 0 || !d)
+        vl += char(SexCD);
+    if (AgeBeg != 0 || AgeEnd != 0 || !d)
+        vl += char(AgeBeg);
+    if (AgeEnd != 0 || !d)
+        vl += char(AgeEnd);
+    return vl + bag;
+}
+
+QString TZID_Sick::GetDataText(const TZVocNode *node)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return QString();
+    Load(node);
+    static const struct
+    {
+        int Bit;
+        QChar Letter;
+    } letters[] = {
+        {FNum_C00_C96, QLatin1Char('C')}, {FNum_D00_D09, QLatin1Char('I')}, {FNum_D10_D36, QChar(0x0414)},
+        {FNum_D37_D48, QChar(0x041D)},    {FNum_D06, QLatin1Char('J')},     {FNum_Visible, QChar(0x0412)},
+        {FNum_Comp, QChar(0x041E)},       {FNum_C81_C96, QChar(0x041A)},
+    };
+    QString text;
+    for (const auto &letter : letters)
+        if (BoolValue(letter.Bit))
+            text += letter.Letter;
+    if (SexCD == 1)
+        text += QStringLiteral("М");
+    else if (SexCD == 2)
+        text += QStringLiteral("Ж");
+    if (AgeBeg != 0 || AgeEnd != 0)
+        text += QStringLiteral("[%1,%2]").arg(AgeBeg).arg(AgeEnd);
+    text = QStringLiteral(" {") + text + QLatin1Char('}');
+    if (Unused())
+        text += QStringLiteral("{!!!}");
+    return text;
+}
+
+bool TZID_Sick::AllowChoice(const TZVocTree &voc)
+{
+    if (SexCD != 0 && CheckInfo_SexCD != 0 && SexCD != CheckInfo_SexCD) {
+        if (!ErrorMessageOff)
+            ZMessageBoxError(nullptr, FSexErrorMessageString);
+        return false;
+    }
+    if (voc.ZVocMode() == vmRadioChoice && Unused()) {
+        if (!ErrorMessageOff)
+            ZMessageBoxError(nullptr, QStringLiteral("Код не используется!"));
+        return false;
+    }
+    return true;
+}
+
+void TZID_Sick::Load_ChoiceCheckInfo(qint32 sexCD, qint32 age)
+{
+    CheckInfo_SexCD = sexCD;
+    CheckInfo_Age = age;
+}
+
+bool TZID_Sick::ValidateAge()
+{
+    if (!FTreeNode || CheckInfo_Age == 0)
+        return true;
+    if ((AgeBeg == 0 || CheckInfo_Age >= AgeBeg) && (AgeEnd == 0 || CheckInfo_Age <= AgeEnd))
+        return true;
+    if (!ErrorMessageOff)
+        ZMessageBoxInfo(nullptr, FAgeErrorMessageString);
+    return false;
+}
+
+bool TZID_Sick::GetNode_D05(const TZVocNode *node)
+{
+    const quint16 cd = TZVocTree::GetCdOfNode(node);
+    return cd >= 645 && cd <= 649;
+}
+
+bool TZID_Sick::GetNode_D00_D89(const TZVocNode *node)
+{
+    return TZVocTree::GetNodeId(node).startsWith('D');
+}
+
+// ---- TZID_Sick_For_AB
+
+QString TZID_Sick_For_AB::GetDataTextExt(const TZVocNode *node)
+{
+    return UnicodeFromAnsi(TZVocTree::GetNodeId(node));
+}
+
+quint8 TZID_Sick_For_AB::GetSexCd(const TZVocNode *node)
+{
+    Load(node);
+    return SexCD;
+}
+
+// ---- TZID_STVoc
+
+TZID_STVoc::TZID_STVoc(QObject *form) : TZID_BoolValues(form)
+{
+}
+
+void TZID_STVoc::Clear()
+{
+    TZID_BoolValues::Clear();
+    FOutCD = 0;
+}
+
+void TZID_STVoc::LoadFromString(const QByteArray &vl)
+{
+    Clear();
+    if (vl.isEmpty())
+        return;
+    FOutCD = quint16(byteAt(vl, 0) | (vl.size() >= 2 ? byteAt(vl, 1) << 8 : 0));
+    if (vl.size() >= 3)
+        FBoolValues = byteAt(vl, 2);
+}
+
+QByteArray TZID_STVoc::GetDataAsString()
+{
+    if (FOutCD == 0 && FBoolValues == 0)
+        return QByteArray();
+    QByteArray vl;
+    ZValueToBytes(FOutCD, 2, vl);
+    if (FBoolValues != 0)
+        vl += char(FBoolValues);
+    return vl;
+}
+
+QString TZID_STVoc::GetDataText(const TZVocNode *node)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return QString();
+    Load(node);
+    return QStringLiteral(" {") + OutCdAsText() + (RadioItem() ? QStringLiteral("!") : QString()) + QLatin1Char('}');
+}
+
+quint16 TZID_STVoc::GetSVocCD(const TZVocNode *node) const
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return 0;
+    const QByteArray &vl = node->Data()->VL;
+    return quint16(byteAt(vl, 0) | (vl.size() >= 2 ? byteAt(vl, 1) << 8 : 0));
+}
+
+bool TZID_STVoc::IsRadioItem(const TZVocNode *node)
+{
+    return GetNodeBit(node, FNum_RadioItem);
+}
+
+bool TZID_STVoc::GetNodeBit(const TZVocNode *node, int bit)
+{
+    if (!node || node->Data()->VL.size() != 3)
+        return false;
+    FBoolValues = byteAt(node->Data()->VL, 2);
+    return BoolValue(bit);
+}
+
+QString TZID_STVoc::OutCdAsText() const
+{
+    return FOutCD == 0 ? QString() : QString::number(FOutCD);
+}
+
+void TZID_STVoc::SetOutCdAsText(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok);
+    FOutCD = ok && value <= 0xFFFF ? quint16(value) : 0;
+}
+
+// ---- TZID_CustomTops
+
+TZID_Tops_Item TZID_Tops_Item::FromInteger(quint32 value)
+{
+    TZID_Tops_Item item;
+    item.TopCD = quint16(value & 0xFFFF);
+    item.InfoLo = quint8((value >> 16) & 0xFF);
+    item.InfoHi = quint8(value >> 24);
+    return item;
+}
+
+TZID_CustomTops::TZID_CustomTops(QObject *form, TZCheckedVocTree *vocOwner, TZCheckedVocTree *vocSource)
+    : TZID(form), FZVocOwner(vocOwner), FZVocSource(vocSource)
+{
+}
+
+void TZID_CustomTops::Clear()
+{
+    Tops.clear();
+    FItem = TZID_Tops_Item();
+}
+
+void TZID_CustomTops::ReadItem(const QByteArray &vl)
+{
+    FItem = TZID_Tops_Item();
+    FItem.TopCD = quint16(readBytes(vl, FPosition, 2));
+}
+
+void TZID_CustomTops::WriteItem(quint32 value, QByteArray &vl)
+{
+    FItem = TZID_Tops_Item::FromInteger(value);
+    ZValueToBytes(FItem.TopCD, 2, vl);
+}
+
+void TZID_CustomTops::LoadItemFromNode(const TZVocNode *node)
+{
+    FItem = TZID_Tops_Item();
+    FItem.TopCD = TZVocTree::GetCdOfNode(node);
+}
+
+void TZID_CustomTops::SetNodeState(TZVocNode *node, quint32)
+{
+    if (node)
+        node->Data()->SetInfo(nullptr);
+}
+
+void TZID_CustomTops::ReadItemInfoText(const QByteArray &, qint32 &, QString &text)
+{
+    text.clear();
+}
+
+bool TZID_CustomTops::IsEmpty() const
+{
+    return Tops.isEmpty();
+}
+
+void TZID_CustomTops::ReadTops(const QByteArray &vl)
+{
+    if (!hasBytes(vl, FPosition, 2))
+        return;
+    const quint32 count = readBytes(vl, FPosition, 2);
+    for (quint32 i = 0; i < count && hasBytes(vl, FPosition, 2); ++i) {
+        ReadItem(vl);
+        Tops.append(FItem.AsInteger());
+    }
+}
+
+void TZID_CustomTops::LoadFromString(const QByteArray &vl)
+{
+    Clear();
+    if (vl.isEmpty())
+        return;
+    FPosition = 1;
+    ReadTops(vl);
+}
+
+QByteArray TZID_CustomTops::GetDataAsString()
+{
+    if (IsEmpty())
+        return QByteArray();
+    QByteArray vl;
+    ZValueToBytes(quint32(Tops.size()), 2, vl);
+    for (quint32 value : Tops)
+        WriteItem(value, vl);
+    return vl;
+}
+
+void TZID_CustomTops::LoadFromCheckedObjects()
+{
+    Clear();
+    if (!FZVocSource)
+        return;
+    for (const TZVocNode *node : FZVocSource->CheckedObjects()) {
+        LoadItemFromNode(node);
+        Tops.append(FItem.AsInteger());
+    }
+    std::stable_sort(Tops.begin(), Tops.end(), [this](quint32 a, quint32 b) {
+        return FZVocSource->GetNodeIdOfCD(a & 0xFFFF) < FZVocSource->GetNodeIdOfCD(b & 0xFFFF);
+    });
+}
+
+void TZID_CustomTops::LoadToCheckedObjects()
+{
+    if (!FZVocSource)
+        return;
+    FZVocSource->ClearChecked_();
+    for (quint32 value : Tops) {
+        TZVocNode *node = FZVocSource->GetNodeOfCd(value & 0xFFFF);
+        if (!node)
+            continue;
+        FZVocSource->AppendChecked(node);
+        SetNodeState(node, value);
+    }
+}
+
+QString TZID_CustomTops::TopsText(const QByteArray &vl)
+{
+    QStringList parts;
+    if (hasBytes(vl, FPosition, 2)) {
+        const quint32 count = readBytes(vl, FPosition, 2);
+        for (quint32 i = 0; i < count && hasBytes(vl, FPosition, 2); ++i) {
+            const quint16 cd = quint16(readBytes(vl, FPosition, 2));
+            QString info;
+            ReadItemInfoText(vl, FPosition, info);
+            const QByteArray id = FZVocSource ? FZVocSource->GetNodeIdOfCD(cd) : QByteArray();
+            parts.append(UnicodeFromAnsi(id) + info);
+        }
+    }
+    return QStringLiteral(" {") + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString TZID_CustomTops::GetDataText(const TZVocNode *node)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return QString();
+    FPosition = 1;
+    return TopsText(node->Data()->VL);
+}
+
+// ---- TZID_AB
+
+TZID_AB::TZID_AB(QObject *form, TZCheckedVocTree *vocOwner, TZCheckedVocTree *vocSource)
+    : TZID_CustomTops(form, vocOwner, vocSource)
+{
+    FAlwaysUseDataText = true;
+}
+
+void TZID_AB::Clear()
+{
+    TZID_CustomTops::Clear();
+    MKB_9.clear();
+    MKB_10.clear();
+    SexCd = 0;
+}
+
+bool TZID_AB::IsEmpty() const
+{
+    return Tops.isEmpty() && MKB_9.isEmpty() && MKB_10.isEmpty() && SexCd == 0;
+}
+
+void TZID_AB::LoadOnlyTops(const QByteArray &vl)
+{
+    TZID_CustomTops::LoadFromString(vl);
+}
+
+void TZID_AB::LoadFromString(const QByteArray &vl)
+{
+    Clear();
+    if (vl.isEmpty())
+        return;
+    FPosition = 1;
+    ReadTops(vl);
+    try {
+        MKB_9 = ZReadZNString(vl, FPosition, 1);
+        MKB_10 = ZReadZNString(vl, FPosition, 1);
+        SexCd = qint16(readBytes(vl, FPosition, 2));
+    } catch (const EZRuntimeError &) {
+        // cut short: the rest keeps its defaults
+    }
+}
+
+QByteArray TZID_AB::GetDataAsString()
+{
+    if (IsEmpty())
+        return QByteArray();
+    QByteArray vl;
+    ZValueToBytes(quint32(Tops.size()), 2, vl);
+    for (quint32 value : Tops)
+        WriteItem(value, vl);
+    vl += StringToZString(MKB_9);
+    vl += StringToZString(MKB_10);
+    ZValueToBytes(quint16(SexCd), 2, vl);
+    return vl;
+}
+
+TZID_AB::TTail TZID_AB::ReadTail(const QByteArray &vl)
+{
+    TTail tail;
+    FPosition = 1;
+    if (hasBytes(vl, FPosition, 2)) {
+        const quint32 count = readBytes(vl, FPosition, 2);
+        FPosition += qint32(std::min<qint64>(qint64(count) * 2, vl.size() - FPosition + 1));
+    }
+    try {
+        tail.MKB_9 = ZReadZNString(vl, FPosition, 1);
+        tail.MKB_10 = ZReadZNString(vl, FPosition, 1);
+        tail.SexCd = qint16(readBytes(vl, FPosition, 2));
+    } catch (const EZRuntimeError &) {
+    }
+    return tail;
+}
+
+QString TZID_AB::GetDataText(const TZVocNode *node)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return QString();
+    const QByteArray &vl = node->Data()->VL;
+    const bool edit = FZVocOwner && FZVocOwner->ZVocMode() == vmEdit;
+    QString topsText;
+    if (edit) {
+        FPosition = 1;
+        topsText = TopsText(vl);
+    }
+    const TTail tail = ReadTail(vl);
+    QString text = tail.MKB_10.isEmpty() ? QString() : QStringLiteral(" (") + UnicodeFromAnsi(tail.MKB_10) + QLatin1Char(')');
+    if (edit) {
+        text += topsText;
+        if (tail.SexCd == 1)
+            text += QStringLiteral("<М>");
+        else if (tail.SexCd == 2)
+            text += QStringLiteral("<Ж>");
+    }
+    return text;
+}
+
+QString TZID_AB::GetDataTextExt(const TZVocNode *node)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return QString();
+    return UnicodeFromAnsi(ReadTail(node->Data()->VL).MKB_10);
+}
+
+qint16 TZID_AB::GetSexCd(const TZVocNode *node)
+{
+    if (!node || node->Data()->VL.isEmpty())
+        return 0;
+    return ReadTail(node->Data()->VL).SexCd;
+}
+
+QString TZID_AB::GetIdTextOfCheckedObjects() const
+{
+    return FZVocSource ? FZVocSource->GetIdTextOfCheckedObjects() : QString();
+}
+
+bool TZID_AB::Choice()
+{
+    if (!FZVocSource)
+        return false;
+    FZVocSource->ClearChecked_();
+    LoadToCheckedObjects();
+    if (FZVocSource->DoActivate(vmFullChoiceNoChildren) != mrOk)
+        return false;
+    LoadFromCheckedObjects();
+    return true;
+}

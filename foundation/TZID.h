@@ -1,0 +1,243 @@
+#pragma once
+// Item-data descriptors: each knows one layout of the item data (VL) of a
+// vocabulary's items. It reads a node's VL into its fields, writes them back
+// as a string, gives the short text shown behind a caption and decides
+// whether a node may be chosen.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class QObject;
+class TZDataArray;
+class TZVocNode;
+class TZVocTree;
+class TZCheckedVocTree;
+
+class TZID
+{
+public:
+    explicit TZID(QObject *form = nullptr);
+    virtual ~TZID();
+    TZID(const TZID &) = delete;
+    TZID &operator=(const TZID &) = delete;
+
+    virtual void LoadFromString(const QByteArray &vl);
+    virtual void GetCheckedImageIndex(const TZVocNode *node, int &imageIndex, int &selectedIndex);
+    virtual quint16 GetOutCD() const;
+    virtual quint16 GetSVocCD(const TZVocNode *node) const;
+    virtual bool IsRadioItem(const TZVocNode *node);
+    virtual void Clear() = 0;
+    // Reads the node's VL (clears for nullptr).
+    virtual void Load(const TZVocNode *node);
+    // Takes data from a user-reference row or tag; nothing here.
+    virtual void LoadFromOut(const void *source);
+    virtual QByteArray GetDataAsString() = 0;
+    virtual QString GetDataText(const TZVocNode *node);
+    virtual QString GetDataTextExt(const TZVocNode *node);
+    virtual bool AllowChoice(const TZVocTree &voc);
+
+    // Settings that trail the fixed part of a VL; key 1 is the "unused" flag.
+    TZDataArray &ZDataArray() const { return *FZDataArray; }
+    const TZVocNode *TreeNode() const { return FTreeNode; }
+
+    bool FAlwaysUseDataText = false;
+    bool ErrorMessageOff = false;
+    QObject *Form = nullptr;
+
+protected:
+    const TZVocNode *FTreeNode = nullptr;
+    qint32 FPosition = 1;
+
+private:
+    std::unique_ptr<TZDataArray> FZDataArray;
+};
+
+// A byte of eight flags in front of the data.
+class TZID_BoolValues : public TZID
+{
+public:
+    using TZID::TZID;
+
+    void Clear() override;
+    // The bit of the first VL byte; False for nullptr or an empty VL.
+    virtual bool GetNodeBit(const TZVocNode *node, int bit);
+
+    bool BoolValue(int bit) const { return (FBoolValues >> bit) & 1; }
+    void SetBoolValue(int bit, bool value);
+
+protected:
+    quint8 FBoolValues = 0;
+};
+
+// The data of a diagnosis: classification groups, sex and age range.
+class TZID_Sick : public TZID_BoolValues
+{
+public:
+    TZID_Sick(QObject *form, const QString &sexErrorMessageString, const QString &ageErrorMessageString);
+
+    static constexpr int FNum_Visible = 0;
+    static constexpr int FNum_C00_C96 = 1;
+    static constexpr int FNum_D00_D09 = 2;
+    static constexpr int FNum_D10_D36 = 3;
+    static constexpr int FNum_D37_D48 = 4;
+    static constexpr int FNum_D06 = 5;
+    static constexpr int FNum_Comp = 6;
+    static constexpr int FNum_C81_C96 = 7;
+
+    void LoadFromString(const QByteArray &vl) override;
+    void Clear() override;
+    QByteArray GetDataAsString() override;
+    QString GetDataText(const TZVocNode *node) override;
+    bool AllowChoice(const TZVocTree &voc) override;
+
+    void Load_ChoiceCheckInfo(qint32 sexCD, qint32 age);
+    bool ValidateAge();
+
+    bool Unused() const;
+    void SetUnused(bool value);
+
+    bool GetNode_Visible(const TZVocNode *node) { return GetNodeBit(node, FNum_Visible); }
+    bool GetNode_C00_C96(const TZVocNode *node) { return GetNodeBit(node, FNum_C00_C96); }
+    bool GetNode_D00_D09(const TZVocNode *node) { return GetNodeBit(node, FNum_D00_D09); }
+    bool GetNode_D10_D36(const TZVocNode *node) { return GetNodeBit(node, FNum_D10_D36); }
+    bool GetNode_D37_D48(const TZVocNode *node) { return GetNodeBit(node, FNum_D37_D48); }
+    bool GetNode_D06(const TZVocNode *node) { return GetNodeBit(node, FNum_D06); }
+    bool GetNode_Comp(const TZVocNode *node) { return GetNodeBit(node, FNum_Comp); }
+    bool GetNode_C81_C96(const TZVocNode *node) { return GetNodeBit(node, FNum_C81_C96); }
+    // Codes 645 to 649.
+    static bool GetNode_D05(const TZVocNode *node);
+    // The ID begins with the Latin letter D.
+    static bool GetNode_D00_D89(const TZVocNode *node);
+
+    qint32 CheckInfo_SexCD = 0;
+    qint32 CheckInfo_Age = 0;
+    quint8 SexCD = 0;
+    quint8 AgeBeg = 0;
+    quint8 AgeEnd = 0;
+
+private:
+    QString FSexErrorMessageString;
+    QString FAgeErrorMessageString;
+};
+
+// The diagnosis data as the analytic block reads it.
+class TZID_Sick_For_AB : public TZID_Sick
+{
+public:
+    using TZID_Sick::TZID_Sick;
+
+    QString GetDataTextExt(const TZVocNode *node) override;
+    quint8 GetSexCd(const TZVocNode *node);
+};
+
+// An item of a small string vocabulary shown as a tree: out code and radio flag.
+class TZID_STVoc : public TZID_BoolValues
+{
+public:
+    explicit TZID_STVoc(QObject *form = nullptr);
+
+    static constexpr int FNum_RadioItem = 0;
+
+    void LoadFromString(const QByteArray &vl) override;
+    void Clear() override;
+    QByteArray GetDataAsString() override;
+    QString GetDataText(const TZVocNode *node) override;
+    quint16 GetOutCD() const override { return FOutCD; }
+    quint16 GetSVocCD(const TZVocNode *node) const override;
+    bool IsRadioItem(const TZVocNode *node) override;
+    // Only a VL of exactly 3 bytes carries flags.
+    bool GetNodeBit(const TZVocNode *node, int bit) override;
+
+    quint16 OutCD() const { return FOutCD; }
+    void SetOutCD(quint16 value) { FOutCD = value; }
+    QString OutCdAsText() const;
+    void SetOutCdAsText(const QString &text);
+    bool RadioItem() const { return BoolValue(FNum_RadioItem); }
+    void SetRadioItem(bool value) { SetBoolValue(FNum_RadioItem, value); }
+
+private:
+    quint16 FOutCD = 0;
+};
+
+// One element of a topography list: the code in the low 16 bits.
+struct TZID_Tops_Item
+{
+    quint16 TopCD = 0;
+    quint8 InfoLo = 0;
+    quint8 InfoHi = 0;
+
+    quint32 AsInteger() const { return quint32(TopCD) | (quint32(InfoLo) << 16) | (quint32(InfoHi) << 24); }
+    static TZID_Tops_Item FromInteger(quint32 value);
+};
+
+// Lists of topography codes chosen from another vocabulary.
+class TZID_CustomTops : public TZID
+{
+public:
+    TZID_CustomTops(QObject *form, TZCheckedVocTree *vocOwner, TZCheckedVocTree *vocSource);
+
+    void LoadFromString(const QByteArray &vl) override;
+    void Clear() override;
+    QByteArray GetDataAsString() override;
+    QString GetDataText(const TZVocNode *node) override;
+
+    virtual void ReadItem(const QByteArray &vl);
+    virtual void WriteItem(quint32 value, QByteArray &vl);
+    virtual void LoadItemFromNode(const TZVocNode *node);
+    virtual void SetNodeState(TZVocNode *node, quint32 value);
+    virtual void ReadItemInfoText(const QByteArray &vl, qint32 &position, QString &text);
+    virtual bool IsEmpty() const;
+
+    void LoadFromCheckedObjects();
+    void LoadToCheckedObjects();
+
+    TZCheckedVocTree *ZVocOwner() const { return FZVocOwner; }
+    TZCheckedVocTree *ZVocSource() const { return FZVocSource; }
+    QList<quint32> Tops;
+
+protected:
+    // Reads the list at FPosition; stops where the data end.
+    void ReadTops(const QByteArray &vl);
+    // The topography part of a caption's data text, read from FPosition.
+    QString TopsText(const QByteArray &vl);
+
+    TZCheckedVocTree *FZVocOwner;
+    TZCheckedVocTree *FZVocSource;
+    TZID_Tops_Item FItem;
+};
+
+// A line of an analytic-block report: topography list, ICD-9 and ICD-10
+// texts and a sex code.
+class TZID_AB : public TZID_CustomTops
+{
+public:
+    TZID_AB(QObject *form, TZCheckedVocTree *vocOwner, TZCheckedVocTree *vocSource);
+
+    void LoadFromString(const QByteArray &vl) override;
+    void Clear() override;
+    QByteArray GetDataAsString() override;
+    QString GetDataText(const TZVocNode *node) override;
+    QString GetDataTextExt(const TZVocNode *node) override;
+    bool IsEmpty() const override;
+
+    void LoadOnlyTops(const QByteArray &vl);
+    QString GetIdTextOfCheckedObjects() const;
+    // Lets the user choose the topography codes in the source vocabulary.
+    bool Choice();
+    qint16 GetSexCd(const TZVocNode *node);
+
+    QByteArray MKB_9;
+    QByteArray MKB_10;
+    qint16 SexCd = 0;
+
+private:
+    struct TTail
+    {
+        QByteArray MKB_9;
+        QByteArray MKB_10;
+        qint16 SexCd = 0;
+    };
+    // Skips the list, then reads what follows it.
+    TTail ReadTail(const QByteArray &vl);
+};

@@ -1,0 +1,66 @@
+#pragma once
+// Small builders shared by the vocabulary tests.
+#include "foundation/IZVocHost.h"
+#include "foundation/TZVocTree.h"
+#include <QByteArray>
+#include <QStringList>
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline TZVocNode *addItem(TZVocTree &tree, TZVocNode *parent, quint16 cd, const char *text, const char *id = "",
+                          bool mi = true, const QByteArray &vl = QByteArray())
+{
+    TZVocNode *node = tree.AddChild(parent);
+    node->Data()->CD = cd;
+    node->Data()->Text = text;
+    node->Data()->ID = id;
+    node->Data()->MI = mi;
+    node->Data()->VL = vl;
+    return node;
+}
+
+// The tree as indented "Text:CD" lines, for comparing shapes.
+inline QString shapeOf(const TZVocTree &tree)
+{
+    QStringList lines;
+    for (TZVocNode *n : tree.Nodes())
+        lines.append(QString(n->Level() * 2, QLatin1Char(' ')) + QString::fromLatin1(n->Data()->Text)
+                     + QLatin1Char(':') + QString::number(n->Data()->CD));
+    return lines.join(QLatin1Char('\n'));
+}
+
+inline QByteArray hexBytes(const char *hex)
+{
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
+// A host that records how it was activated and answers with a set result.
+class TFakeVocHost : public IZVocHost
+{
+public:
+    TModalResult ZActivate(TZVocTree &voc, TZVocMode mode) override
+    {
+        Calls.append(QStringLiteral("activate %1").arg(int(mode)));
+        if (OnActivate)
+            OnActivate(voc);
+        return Result;
+    }
+    TModalResult ZActivateExt(TZVocTree &voc, quint32 suppInfo) override
+    {
+        Calls.append(QStringLiteral("activateExt %1").arg(suppInfo, 8, 16, QLatin1Char('0')));
+        if (OnActivate)
+            OnActivate(voc);
+        return Result;
+    }
+    void ZCheckedChanged(TZVocTree &) override { ++CheckedChanges; }
+
+    TModalResult Result = mrOk;
+    QStringList Calls;
+    int CheckedChanges = 0;
+    std::function<void(TZVocTree &)> OnActivate;
+};
