@@ -381,9 +381,9 @@ QByteArray TZCheckedVocTree::LoadCheckedObjectsToString()
 {
     SortCheckedObjects(zstID);
     QByteArray data;
-    ZValueToBytes(quint32(FCheckedObjects.size()), 2, data);
+    ZAppendValueBytes(data, quint32(FCheckedObjects.size()), 2);
     for (const TZVocNode *node : std::as_const(FCheckedObjects))
-        ZValueToBytes(node->Data()->CD, 2, data);
+        ZAppendValueBytes(data, node->Data()->CD, 2);
     return data;
 }
 

@@ -288,7 +288,7 @@ QByteArray TZID_STVoc::GetDataAsString()
     if (FOutCD == 0 && FBoolValues == 0)
         return QByteArray();
     QByteArray vl;
-    ZValueToBytes(FOutCD, 2, vl);
+    ZAppendValueBytes(vl, FOutCD, 2);
     if (FBoolValues != 0)
         vl += char(FBoolValues);
     return vl;
@@ -366,7 +366,7 @@ void TZID_CustomTops::ReadItem(const QByteArray &vl)
 void TZID_CustomTops::WriteItem(quint32 value, QByteArray &vl)
 {
     FItem = TZID_Tops_Item::FromInteger(value);
-    ZValueToBytes(FItem.TopCD, 2, vl);
+    ZAppendValueBytes(vl, FItem.TopCD, 2);
 }
 
 void TZID_CustomTops::LoadItemFromNode(const TZVocNode *node)
@@ -416,7 +416,7 @@ QByteArray TZID_CustomTops::GetDataAsString()
     if (IsEmpty())
         return QByteArray();
     QByteArray vl;
-    ZValueToBytes(quint32(Tops.size()), 2, vl);
+    ZAppendValueBytes(vl, quint32(Tops.size()), 2);
     for (quint32 value : Tops)
         WriteItem(value, vl);
     return vl;
@@ -521,12 +521,12 @@ QByteArray TZID_AB::GetDataAsString()
     if (IsEmpty())
         return QByteArray();
     QByteArray vl;
-    ZValueToBytes(quint32(Tops.size()), 2, vl);
+    ZAppendValueBytes(vl, quint32(Tops.size()), 2);
     for (quint32 value : Tops)
         WriteItem(value, vl);
     vl += StringToZString(MKB_9);
     vl += StringToZString(MKB_10);
-    ZValueToBytes(quint16(SexCd), 2, vl);
+    ZAppendValueBytes(vl, quint16(SexCd), 2);
     return vl;
 }
 

@@ -18,6 +18,13 @@ enum TZVocMode {
     vmFullChoiceAndFirstIsRadioItem,
 };
 
+// Appends the n low-order bytes of a value, lowest first.
+inline void ZAppendValueBytes(QByteArray &text, quint32 value, int n)
+{
+    for (int i = 0; i < n; ++i)
+        text += char((value >> (8 * i)) & 0xFF);
+}
+
 // True for the modes in which the user chooses items.
 bool ZIsChoiceMode(TZVocMode mode);
 

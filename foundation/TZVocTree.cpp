@@ -417,9 +417,7 @@ void TZVocTree::WriteItem(TZVocItemData *item, QByteArray &text) const
         item->VL = FZID->GetDataAsString();
     }
     text += StringToZString(item->Text);
-    QByteArray bytes;
-    ZValueToBytes(item->CD, 2, bytes);
-    text += bytes;
+    ZAppendValueBytes(text, item->CD, 2);
     text += char(item->MI ? 1 : 0);
     text += StringToZString(item->ID);
     text += StringToZ2String(item->VL);
@@ -439,7 +437,7 @@ QByteArray TZVocTree::WriteTreeString(TZVocNode *node)
     if (nodes.size() > MaxTreeNodes)
         throw EZRuntimeError(QStringLiteral("В справочнике больше %1 пунктов: сохранить его нельзя!").arg(MaxTreeNodes));
     QByteArray text;
-    ZValueToBytes(quint32(nodes.size()), 2, text);
+    ZAppendValueBytes(text, quint32(nodes.size()), 2);
     int previousLevel = 0;
     bool first = true;
     for (TZVocNode *n : nodes) {

@@ -1,0 +1,419 @@
+#include "VocTestHelpers.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZID.h"
+#include "foundation/ZDataArray.h"
+#include "foundation/ZDialogs.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+// Roots P (children C1, C2 with child C21) and Q; every node an item.
+struct CheckFixture
+{
+    CheckFixture()
+    {
+        p = addItem(voc, nullptr, 1, "P", "1");
+        c1 = addItem(voc, p, 2, "C1", "2");
+        c2 = addItem(voc, p, 3, "C2", "3");
+        c21 = addItem(voc, c2, 4, "C21", "4");
+        q = addItem(voc, nullptr, 5, "Q", "5");
+        voc.MakeQuickItems();
+        voc.SetFormOwner(&host);
+    }
+
+    QList<quint16> checkedCodes() const
+    {
+        QList<quint16> codes;
+        for (const TZVocNode *node : voc.CheckedObjects())
+            codes.append(node->Data()->CD);
+        return codes;
+    }
+
+    // Selects a node and presses Space.
+    void space(TZVocNode *node)
+    {
+        voc.SetSelected(node);
+        EXPECT_TRUE(voc.ChooseSelected());
+    }
+
+    TZCheckedVocTree voc;
+    TFakeVocHost host;
+    TZVocNode *p, *c1, *c2, *c21, *q;
+};
+
+} // namespace
+
+TEST(TZCheckedVocRules, SpaceChecksByTheRulesOfEachMode)
+{
+    const struct
+    {
+        const char *Name;
+        TZVocMode Mode;
+        QList<quint16> Presses;
+        QList<quint16> Checked;
+    } cases[] = {
+        {"choice toggles items", vmChoice, {2, 5, 2}, {5}},
+        {"choice ignores headings", vmChoice, {3}, {}},
+        {"full choice takes headings", vmFullChoice, {3, 1}, {3, 1}},
+        {"no children: parent after child", vmFullChoiceNoChildren, {4, 2, 3}, {2, 3}},
+        {"no children: child after parent", vmFullChoiceNoChildren, {1, 4}, {4}},
+        {"first is radio: first clears others", vmFullChoiceAndFirstIsRadioItem, {2, 5, 1}, {1}},
+        {"first is radio: another clears first", vmFullChoiceAndFirstIsRadioItem, {1, 5}, {5}},
+    };
+    for (const auto &c : cases) {
+        CheckFixture f;
+        f.c2->Data()->MI = false; // a heading
+        f.voc.SetZVocMode(c.Mode);
+        for (quint16 cd : c.Presses)
+            f.space(f.voc.GetNodeOfCd(cd));
+        EXPECT_EQ(f.checkedCodes(), c.Checked) << c.Name;
+    }
+}
+
+TEST(TZCheckedVocRules, RadioChoiceMovesAndClearsTheSingleCheck)
+{
+    CheckFixture f;
+    f.voc.SetZVocMode(vmRadioChoice);
+    f.space(f.c1);
+    EXPECT_EQ(f.voc.Checked(), f.c1);
+    EXPECT_EQ(f.c1->ImageIndex(), 9);
+    f.space(f.q);
+    EXPECT_EQ(f.voc.Checked(), f.q);
+    EXPECT_EQ(f.c1->ImageIndex(), 1);
+    EXPECT_EQ(f.voc.GetFirstCheckedCD(), 5);
+    f.space(f.q);
+    EXPECT_EQ(f.voc.Checked(), nullptr);
+    EXPECT_EQ(f.voc.GetFirstCheckedCD(), 0);
+    EXPECT_EQ(f.host.CheckedChanges, 3);
+    EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
+}
+
+TEST(TZCheckedVocRules, RadioItemExcludesEveryOtherCheck)
+{
+    CheckFixture f;
+    TZID_STVoc zid;
+    f.voc.SetZID(&zid);
+    f.c21->Data()->VL = QByteArray("\x01\x00\x01", 3); // R: a radio item
+    f.voc.SetZVocMode(vmChoiceAndRadioItem);
+    f.space(f.c1);
+    f.space(f.c21);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{4}));
+    f.space(f.q);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{5}));
+    f.space(f.c1);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{5, 2}));
+}
+
+TEST(TZCheckedVocRules, RefusalsOfTheHandlerAndTheDescriptor)
+{
+    TZRecordingMessageSink sink;
+    CheckFixture f;
+    f.voc.SetZVocMode(vmChoice);
+    f.voc.OnZBefore_TreeNodeChoice = [&f](TZVocNode *node, int &choice) {
+        if (node == f.c1)
+            choice = 0;
+    };
+    f.space(f.c1);
+    EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
+
+    TZID_Sick sick(nullptr, QStringLiteral("Пол не тот"), QStringLiteral("Возраст не тот"));
+    f.voc.SetZID(&sick);
+    f.q->Data()->VL = QByteArray("\x00\x02", 2); // women only
+    sick.Load_ChoiceCheckInfo(1, 0);
+    f.space(f.q);
+    EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Пол не тот"));
+    EXPECT_EQ(f.host.CheckedChanges, 0);
+
+    // Full choice asks neither.
+    f.voc.SetZVocMode(vmFullChoice);
+    f.space(f.c1);
+    f.space(f.q);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{2, 5}));
+}
+
+TEST(TZCheckedVocRules, ImagesShowTheCheckStatePerMode)
+{
+    const struct
+    {
+        TZVocMode Mode;
+        int Heading, Unchecked, Checked;
+    } cases[] = {
+        {vmNone, -1, -1, -1},   {vmEdit, 0, 1, 1},         {vmView, 0, 1, 1},
+        {vmChoice, 0, 1, 8},    {vmFullChoice, 1, 1, 8},   {vmFullChoiceNoChildren, 1, 1, 8},
+        {vmRadioChoice, 0, 1, 9},
+    };
+    for (const auto &c : cases) {
+        CheckFixture f;
+        f.p->Data()->MI = false;
+        f.voc.SetZVocMode(c.Mode);
+        if (c.Mode == vmRadioChoice)
+            f.voc.SetChecked(5);
+        else
+            f.voc.AddCodeToCheckedObjects(5);
+        f.voc.FullUpdate();
+        EXPECT_EQ(f.p->ImageIndex(), c.Heading) << int(c.Mode);
+        EXPECT_EQ(f.c1->ImageIndex(), c.Unchecked) << int(c.Mode);
+        EXPECT_EQ(f.q->ImageIndex(), c.Checked) << int(c.Mode);
+    }
+}
+
+TEST(TZCheckedVocForms, BinaryFormSortsByIdAndReadsBack)
+{
+    CheckFixture f;
+    f.c1->Data()->ID = "B";
+    f.q->Data()->ID = "A";
+    f.voc.AddCodeToCheckedObjects({2, 5});
+    EXPECT_EQ(f.voc.LoadCheckedObjectsToString(), hexBytes("0200 0500 0200"));
+
+    f.c1->Data()->CD = 7;
+    f.q->Data()->CD = 3;
+    f.voc.MakeQuickItems();
+    const QByteArray data = f.voc.LoadCheckedObjectsToString();
+    EXPECT_EQ(data, hexBytes("0200 0300 0700"));
+
+    f.voc.ClearChecked_();
+    f.voc.LoadCheckedObjectsFromString(data + QByteArray());
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{3, 7}));
+    // A code no longer in the vocabulary is skipped; empty data check nothing.
+    f.voc.LoadCheckedObjectsFromString(hexBytes("0200 6300 0700"));
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{7}));
+    f.voc.LoadCheckedObjectsFromString(QByteArray());
+    EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
+    EXPECT_EQ(TZCheckedVocTree().LoadCheckedObjectsToString(), hexBytes("0000"));
+    // A truncated list raises and leaves the checks.
+    f.voc.AddCodeToCheckedObjects(3);
+    EXPECT_THROW(f.voc.LoadCheckedObjectsFromString(hexBytes("0300 0300")), EZRuntimeError);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{3}));
+}
+
+TEST(TZCheckedVocForms, FilterTextsAndBitSets)
+{
+    CheckFixture f;
+    EXPECT_EQ(f.voc.GetCodesOfCheckedObjectsAsFilter(QStringLiteral("CD"), 0), QString());
+    f.c1->Data()->CD = 6;
+    f.voc.MakeQuickItems();
+    f.voc.AddCodeToCheckedObjects({5, 6});
+    EXPECT_EQ(f.voc.GetCodesOfCheckedObjectsAsFilter(QStringLiteral("CD"), 0), QStringLiteral("((CD=5))OR(CD=6)"));
+    EXPECT_EQ(f.voc.GetCodesOfCheckedObjectsAsFilter(QStringLiteral("X"), 16),
+              QStringLiteral("((X=327680))OR(X=393216)"));
+    f.voc.AddCodeToCheckedObjects(5);
+    EXPECT_EQ(f.voc.GetCodesOfCheckedObjectsAsFilter(QStringLiteral("CD"), 31),
+              QStringLiteral("((CD=10737418240))OR(CD=12884901888)"))
+        << "no 32-bit wrap";
+
+    EXPECT_EQ(f.voc.GetWValueOfCodes({0, 3}), 9u);
+    EXPECT_EQ(f.voc.GetWValueOfCodes({20}), 1u << 20) << "codes 16 to 31 are kept";
+    try {
+        f.voc.GetWValueOfCodes({1, 32});
+        ADD_FAILURE();
+    } catch (const EZRuntimeError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Ошибка в процедуре TVocabulary.GetWValueOfCodes - внешний код пункта превосходит 31!"));
+    }
+
+    EXPECT_EQ(f.voc.GetCodesOfCheckedObjectsAsString(true, QStringLiteral(";")), QStringLiteral("5;6"));
+    EXPECT_EQ(f.voc.GetIdsOfCheckedObjectsAsString(false, QStringLiteral("|")), QStringLiteral("5|2"));
+}
+
+TEST(TZCheckedVocForms, TextsOfTheCheckedItems)
+{
+    CheckFixture f;
+    f.voc.SetZTypeVisibleId(tvBegin);
+    f.voc.AddCodeToCheckedObjects({5, 2});
+    EXPECT_EQ(f.voc.GetTextOfCheckedObjects(tvDefault, true, false, 0, false), QStringLiteral("2. C1, 5. Q"))
+        << "tvBegin sorts by ID";
+    EXPECT_EQ(f.voc.GetTextOfCheckedObjects(tvEnd, true, true, 2, false), QStringLiteral("  C1 (2), \r\n  Q (5)"));
+    EXPECT_EQ(f.voc.GetTextOfCheckedObjects(tvNone, false, false, 0, false), QStringLiteral("C1Q"));
+    EXPECT_EQ(f.voc.GetIdTextOfCheckedObjects(), QStringLiteral("2, 5"));
+    EXPECT_EQ(f.voc.GetIdTextOfCodes({1, 99, 4}), QStringLiteral("1, 4"));
+    EXPECT_EQ(f.voc.GetTextOfCodes({4, 1}, tvNone, false, true, 0, false), QStringLiteral("C21\r\nP"));
+    EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
+
+    TZID_STVoc zid;
+    f.voc.SetZID(&zid);
+    f.c1->Data()->VL = QByteArray("\x01\x00", 2);
+    f.q->Data()->VL = QByteArray("\x03\x00", 2);
+    f.voc.FullUpdate();
+    EXPECT_EQ(f.voc.GetTextOfWValue(0xA, tvNone, true, false, 0), QStringLiteral("C1, Q"));
+    EXPECT_EQ(f.voc.GetTextOfWValue(0x1, tvNone, true, false, 0), QStringLiteral("P, C2, C21"))
+        << "items without data stand for code 0";
+    EXPECT_EQ(f.voc.GetTextOfWValue_(0x10, tvNone, true, false, 0), QStringLiteral("Q"));
+}
+
+TEST(TZCheckedVocForms, SortOrdersOfTheCheckedList)
+{
+    CheckFixture f;
+    f.p->Data()->Text = "Z";
+    f.c21->Data()->Text = "A";
+    f.voc.AddCodeToCheckedObjects({4, 5, 1});
+    QList<qint32> list;
+    f.voc.LoadCheckedObjectsToList(list, zstText);
+    EXPECT_EQ(list, (QList<qint32>{4, 5, 1}));
+    f.voc.LoadCheckedObjectsToList(list, zstParent_Text_ID);
+    EXPECT_EQ(list, (QList<qint32>{1, 4, 5})) << "P before its descendant C21";
+    f.voc.LoadCheckedObjectsToList(list, zstCD);
+    EXPECT_EQ(list, (QList<qint32>{1, 4, 5}));
+
+    f.q->Data()->ID = "10";
+    f.voc.SortCheckedObjects_Id_As_Number();
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{1, 4, 5}));
+    f.c21->Data()->ID = "x";
+    EXPECT_THROW(f.voc.SortCheckedObjects_Id_As_Number(), EZRuntimeError);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{1, 4, 5}));
+}
+
+TEST(TZCheckedVocPaste, TextLinesSplitIntoIdAndText)
+{
+    const struct
+    {
+        TZGetAlgId Alg;
+        const char *Text;
+        QStringList Items; // "ID|Text"
+    } cases[] = {
+        {gaFromBeginBeforeSpace, "01. First\r\n02 Second", {"01|First", "02|Second"}},
+        {gaFromBeginBeforeTab, "7.\tSeven days\n\nplain", {"7|Seven days", "|plain"}},
+        {gaFromEndAfterTab, " Text \t ID1 ", {"ID1|Text"}},
+        {gaNone, "01. First", {"|01. First"}},
+    };
+    for (const auto &c : cases) {
+        TZCheckedVocTree voc;
+        voc.SetZGetAlgId(c.Alg);
+        voc.PasteText(QString::fromLatin1(c.Text));
+        QStringList items;
+        for (TZVocNode *n : voc.Nodes())
+            items.append(QString::fromLatin1(n->Data()->ID + '|' + n->Data()->Text));
+        EXPECT_EQ(items, c.Items) << c.Text;
+        EXPECT_TRUE(voc.ZModified);
+    }
+
+    // New codes fill gaps; the parent becomes a heading.
+    CheckFixture f;
+    f.voc.ZAddMode = amLastOut;
+    f.voc.SetSelected(f.q);
+    f.voc.GetNodeOfCd(2)->Data()->CD = 9;
+    f.voc.MakeQuickItems();
+    f.voc.PasteText(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("P:1\n  C1:9\n  C2:3\n    C21:4\nQ:5\n  a:2\n  b:6"));
+    EXPECT_FALSE(f.q->Data()->MI);
+    EXPECT_EQ(f.voc.GetNodeOfCd(6)->Data()->Text, "b");
+    f.voc.ZModified = false;
+    f.voc.PasteText(QStringLiteral("\r\n  \r\n"));
+    EXPECT_FALSE(f.voc.ZModified);
+}
+
+TEST(TZCheckedVocPaste, TreeStringGetsFreshCodesWhereTheAddModeSays)
+{
+    CheckFixture f;
+    const QByteArray copied = f.voc.CopyToTreeString(f.c2);
+    f.voc.SetSelected(f.c1);
+    f.voc.ZAddMode = amLast;
+    f.voc.PasteTreeString(copied);
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("P:1\n  C1:2\n  C2:3\n    C21:4\n  C2:6\n    C21:7\nQ:5"));
+    EXPECT_EQ(f.voc.GetNodeOfCd(7)->Parent(), f.voc.GetNodeOfCd(6));
+
+    f.voc.ZAddMode = amNone;
+    f.voc.PasteTreeString(f.voc.CopyToTreeString(nullptr));
+    EXPECT_EQ(f.voc.Count(), 14);
+    EXPECT_EQ(f.voc.RootCount(), 4);
+    EXPECT_EQ(f.voc.GetNodeOfCd(14)->Data()->Text, "Q");
+
+    const int count = f.voc.Count();
+    EXPECT_THROW(f.voc.PasteTreeString(copied.left(copied.size() - 1)), EZRuntimeError);
+    EXPECT_EQ(f.voc.Count(), count);
+}
+
+TEST(TZCheckedVocSearch, FindByParamsAndByNameAndId)
+{
+    TZRecordingMessageSink sink;
+    CheckFixture f;
+    TZFindParams params;
+    params.Load("c2", false, false, false);
+    f.voc.ZFindByParams(params);
+    EXPECT_EQ(f.voc.Selected(), f.c2);
+    params.IsNextSearch = true;
+    f.voc.ZFindByParams(params);
+    EXPECT_EQ(f.voc.Selected(), f.c21);
+    params.IsUpDirection = true;
+    f.voc.ZFindByParams(params);
+    EXPECT_EQ(f.voc.Selected(), f.c2);
+    params.IsCaseSensitive = true;
+    f.voc.ZFindByParams(params);
+    EXPECT_EQ(f.voc.Selected(), f.c2);
+    params.Text.clear();
+    f.voc.ZFindByParams(params);
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Строка \"c2\" не найдена!"));
+    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Не заданы параметры поиска!"));
+
+    f.voc.FindName = "c";
+    f.voc.FindID = "4";
+    f.voc.ZFindByNameId(0);
+    EXPECT_EQ(f.voc.Selected(), f.c21);
+    f.voc.ZFindByNameId(1);
+    EXPECT_EQ(sink.Shown().last().Text, QStringLiteral("Пункт не найден!"));
+    EXPECT_EQ(f.voc.Selected(), f.c21);
+}
+
+TEST(TZCheckedVocSearch, FindFormSearchesOnlyWhenConfirmed)
+{
+    TZRecordingMessageSink sink;
+    CheckFixture f;
+    TFakeVocHost find;
+    const QByteArray data = f.voc.WriteTreeString(nullptr);
+    f.voc.Load(0, 0, gaNone, false, &f.host, nullptr, &find, nullptr, nullptr, nullptr, nullptr);
+    f.voc.SetDataVL(data);
+    f.voc.LoadFromString();
+    find.OnActivate = [](TZVocTree &voc) { voc.FindParams.Load("Q", false, false, false); };
+    find.Result = mrCancel;
+    f.voc.ZShowFind();
+    EXPECT_EQ(f.voc.Selected(), nullptr);
+    find.Result = mrOk;
+    f.voc.ZShowFind();
+    EXPECT_EQ(TZVocTree::GetCdOfNode(f.voc.Selected()), 5);
+    EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+TEST(TZCheckedVocLoaders, CopiesShareItemsAndSurviveTheSource)
+{
+    auto source = std::make_unique<CheckFixture>();
+    TZCheckedVocTree copy;
+    copy.LoadZVocFromZVoc(source->voc);
+    EXPECT_EQ(shapeOf(copy), shapeOf(source->voc));
+    EXPECT_EQ(copy.GetNodeOfCd(3)->Data(), source->c2->Data());
+
+    TZCheckedVocTree part;
+    part.LoadZVocFromZVocExt(source->voc, {5, 1});
+    EXPECT_EQ(shapeOf(part), QStringLiteral("Q:5\nP:1\n  C1:2\n  C2:3\n    C21:4"));
+    EXPECT_THROW(part.LoadZVocFromZVocExt(source->voc, {1, 2}), EZRuntimeError);
+    EXPECT_EQ(part.Count(), 5) << "a refused call loads nothing";
+
+    source.reset();
+    EXPECT_EQ(copy.GetNodeOfCd(4)->Data()->Text, "C21");
+}
+
+TEST(TZCheckedVocLoaders, CheckedCodesAsValueBag)
+{
+    CheckFixture f;
+    f.voc.AddCodeToCheckedObjects({5, 2});
+    TZDataArray bag;
+    bag.AddData_Integer(77);
+    f.voc.Load_CheckedCds_To_ZDataArray(bag);
+    EXPECT_FALSE(bag.FindKey(77));
+    EXPECT_TRUE(bag.GetData_Boolean(5));
+    EXPECT_TRUE(bag.GetData_Boolean(2));
+}
+
+TEST(TZCheckedVocLoaders, DeletingANodeDropsItsChecks)
+{
+    CheckFixture f;
+    f.voc.SetZVocMode(vmFullChoice);
+    f.voc.AddCodeToCheckedObjects({4, 5});
+    f.voc.SetSelected(f.c21);
+    f.voc.Delete(f.c2);
+    EXPECT_EQ(f.checkedCodes(), (QList<quint16>{5}));
+    EXPECT_EQ(f.voc.Selected(), nullptr);
+    EXPECT_EQ(f.voc.GetNodeOfCd(4), nullptr);
+    EXPECT_EQ(f.voc.Count(), 3);
+}
