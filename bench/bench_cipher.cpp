@@ -1,14 +1,13 @@
 // Session cipher throughput. CFB-8 needs one RC6 block per byte, so the RC6
 // block rate measured in the same run is its limit; the program ends with
 // the ratio of enciphered bytes per second to RC6 blocks per second.
+#include "RateReporter.h"
 #include "foundation/TZRc6RApi.h"
 
 #include <benchmark/benchmark.h>
 #include <crypto++/rc6.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -38,28 +37,6 @@ void BM_Cfb8(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Cfb8)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps the median rate of each benchmark to print the ratio at the end:
-// the machine may be shared, and single runs vary.
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.aggregate_name != "median")
-                continue;
-            for (const char *counter : {"items_per_second", "bytes_per_second"}) {
-                auto it = run.counters.find(counter);
-                if (it != run.counters.end())
-                    rates[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = it->second.value;
-            }
-        }
-    }
-
-    std::map<std::string, double> rates;
-};
 
 } // namespace
 
