@@ -1,57 +1,28 @@
 #pragma once
-// A stand-in server on a free loopback port, run in its own thread so that
-// the blocking client calls of the test thread can be answered.
-#include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrDispatcher.h"
-#include "standin_server/VmSrServer.h"
-#include "standin_server/VmSrServices.h"
-#include <QSemaphore>
+// A stand-in server over a fresh registry in a temporary folder.
+#include "standin_server/VmSrServerThread.h"
 #include <QTemporaryDir>
-#include <QThread>
-#include <functional>
+#include <gtest/gtest.h>
 
-class TStandinThread : public QThread
+class TStandinThread
 {
 public:
     // extra: registrations a test adds to the real services.
-    explicit TStandinThread(std::function<void(TVmSrDispatcher &)> extra = {}) : FExtra(std::move(extra))
+    explicit TStandinThread(std::function<void(TVmSrDispatcher &)> extra = {})
+        : FDbFile(FDir.filePath(QStringLiteral("registry.sqlite")))
     {
-        FDbFile = FDir.filePath(QStringLiteral("registry.sqlite"));
         TVmSrDatabase::Create(FDbFile, ZVmSrSeedSql());
-        start();
-        FReady.acquire();
-    }
-    ~TStandinThread() override
-    {
-        quit();
-        wait();
+        FThread = std::make_unique<TVmSrServerThread>(FDbFile, std::move(extra));
+        EXPECT_TRUE(FThread->Start()) << FThread->ErrorString().toStdString();
     }
 
-    quint16 Port() const { return FPort; }
+    quint16 Port() const { return FThread->Port(); }
     QString DbFile() const { return FDbFile; }
 
-protected:
-    void run() override
-    {
-        TVmSrDatabase db;
-        db.Open(FDbFile);
-        TVmSrDispatcher dispatcher(db);
-        ZVmSrRegisterServices(dispatcher);
-        if (FExtra)
-            FExtra(dispatcher);
-        TVmSrServer server(dispatcher);
-        server.Listen(QHostAddress::LocalHost, 0);
-        FPort = server.Port();
-        FReady.release();
-        exec();
-    }
-
 private:
-    std::function<void(TVmSrDispatcher &)> FExtra;
     QTemporaryDir FDir;
     QString FDbFile;
-    QSemaphore FReady;
-    quint16 FPort = 0;
+    std::unique_ptr<TVmSrServerThread> FThread;
 };
 
 // A login stand-in for tests: 337 logs the session in as the user code
