@@ -308,6 +308,17 @@ TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
     nobody.SetHost(QStringLiteral("127.0.0.1"));
     nobody.SetPort(freedPort);
     EXPECT_THROW(nobody.Open(), ESocketError);
+
+    // A DCOM connection goes to the named computer's port 211.
+    TDCOMConnection dcom;
+    dcom.SetComputerName(QStringLiteral("127.0.0.1"));
+    dcom.SetConnectTimeout(2000);
+    try {
+        dcom.Open();
+        dcom.Close();
+    } catch (const ESocketError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("127.0.0.1:211"))) << e.what();
+    }
 }
 
 TEST(VmSrDatabase, CreateRefusesAnExistingFileAndSeedsANewOne)
