@@ -1,4 +1,5 @@
 #include "foundation/TZComboBox.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -177,6 +178,23 @@ QString TZComboBox::ZItemTextOfCD(qint32 code) const
 void TZComboBox::ZSetIndexFromCD(qint32 code)
 {
     setCurrentIndex(ZIndexOfObject(code));
+}
+
+namespace {
+qint32 FieldCode(const TField *field)
+{
+    return !field || field->IsNull() ? -1 : field->AsInteger();
+}
+} // namespace
+
+QString TZComboBox::ZItemTextOfField(const TField *field) const
+{
+    return ZItemTextOfCD(FieldCode(field));
+}
+
+void TZComboBox::ZSetIndexFromField(const TField *field)
+{
+    ZSetIndexFromCD(FieldCode(field));
 }
 
 QStringList TZComboBox::ItemTexts() const

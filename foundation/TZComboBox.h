@@ -20,6 +20,7 @@ struct TZTypeAheadStep
 };
 TZTypeAheadStep ZTypeAheadStep(const QStringList &items, int itemIndex, const QString &prefix, QChar key);
 
+class TField;
 class TZComboBox;
 
 // The type-ahead label: shows the typed prefix inside its combo box.
@@ -54,6 +55,9 @@ public:
     std::optional<qint32> ZItemObject() const;
     QString ZItemTextOfCD(qint32 code) const;
     void ZSetIndexFromCD(qint32 code);
+    // The same by a field's integer value; a null field counts as code -1.
+    QString ZItemTextOfField(const TField *field) const;
+    void ZSetIndexFromField(const TField *field);
     QStringList ItemTexts() const;
 
     bool ZLabel_Off() const { return FZLabel_Off; }

@@ -1,4 +1,7 @@
 #include "foundation/ZDBGrid.h"
+#include "foundation/ZSystem.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetTableModel.h"
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -10,6 +13,49 @@ TDBGrid::TDBGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void TDBGrid::setModel(QAbstractItemModel *model)
+{
+    if (FDataSet)
+        FDataSet->disconnect(this);
+    QTableView::setModel(model);
+    auto *dataModel = qobject_cast<TDataSetTableModel *>(model);
+    FDataSet = dataModel ? dataModel->DataSet() : nullptr;
+    if (!FDataSet)
+        return;
+    // Connected after the model's own reload, so the rows are there.
+    connect(FDataSet, &TClientDataSet::Scrolled, this, &TDBGrid::FollowCursor);
+    connect(FDataSet, &TClientDataSet::DataSetChanged, this, &TDBGrid::FollowCursor);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDBGrid::MoveCursor);
+    FollowCursor();
+}
+
+void TDBGrid::FollowCursor()
+{
+    if (!FDataSet || !model() || FSyncing)
+        return;
+    FSyncing = true;
+    const int row = FDataSet->Active() ? FDataSet->RecNo() - 1 : -1;
+    if (row >= 0 && row < model()->rowCount())
+        setCurrentIndex(model()->index(row, qMax(currentIndex().column(), 0)));
+    else
+        selectionModel()->clearCurrentIndex();
+    FSyncing = false;
+}
+
+void TDBGrid::MoveCursor(const QModelIndex &current)
+{
+    if (!FDataSet || FSyncing || !current.isValid() || !FDataSet->Active()
+        || FDataSet->State() != dsBrowse || FDataSet->RecNo() == current.row() + 1)
+        return;
+    FSyncing = true;
+    try {
+        FDataSet->SetRecNo(current.row() + 1);
+    } catch (const std::exception &e) {
+        ZHandleException(e);
+    }
+    FSyncing = false;
 }
 
 int TDBGrid::ColumnCount() const

@@ -4,7 +4,9 @@
 // widths its columns were designed with, and can stretch one column so
 // that the columns fill the grid.
 #include "foundation/ZWinUtils.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QList>
+#include <QPointer>
 #include <QTableView>
 #include <QVector>
 
@@ -13,6 +15,11 @@ class TDBGrid : public QTableView
     Q_OBJECT
 public:
     explicit TDBGrid(QWidget *parent = nullptr);
+
+    // Over a dataset's table model the grid's current row follows the
+    // dataset's cursor, and choosing a row moves the cursor.
+    void setModel(QAbstractItemModel *model) override;
+    TClientDataSet *DataSet() const { return FDataSet; }
 
     int ColumnCount() const;
     // A column's title as the model gives it.
@@ -35,6 +42,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void FollowCursor();
+    void MoveCursor(const QModelIndex &current);
+
+    QPointer<TClientDataSet> FDataSet;
+    bool FSyncing = false;
     QVector<qint32> FIniColWidths;
     QVector<Qt::Alignment> FAlignments;
     bool FLoaded = false;

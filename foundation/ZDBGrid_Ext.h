@@ -63,6 +63,8 @@ public:
     qint32 TitleLines() const { return FTitleLines; }
     void SetTitleLines(qint32 lines);
     qint32 TotalWidth() const { return FTotalWidth; }
+    // The grid's current row, -1 for none.
+    int ZRow() const { return currentIndex().row(); }
     void SetOnDrawTitleCell(TZDrawTitleCellEvent handler) { FOnDrawTitleCell = std::move(handler); }
 
     void Load_ColWidths();

@@ -1,4 +1,5 @@
 #include "foundation/TZComboBox.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -124,6 +125,22 @@ TEST(TZComboBox, LookupsByCode)
     box.ZSetIndexFromCD(-1);
     EXPECT_EQ(box.currentIndex(), -1);
     EXPECT_FALSE(box.ZItemObject().has_value());
+
+    TClientDataSet ds;
+    TField *code = ds.AddField(QStringLiteral("CD"), ftInteger);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();                                                  // a null code
+    box.ZSetIndexFromCD(2);
+    box.ZSetIndexFromField(code);
+    EXPECT_EQ(box.currentIndex(), -1);
+    EXPECT_EQ(box.ZItemTextOfField(code), QString());
+    ds.Edit();
+    code->SetAsInteger(2);
+    ds.Post();
+    box.ZSetIndexFromField(code);
+    EXPECT_EQ(box.currentIndex(), 1);
+    EXPECT_EQ(box.ZItemTextOfField(code), QStringLiteral("два"));
     box.Clear();
     EXPECT_EQ(box.count(), 0);
 }

@@ -226,3 +226,18 @@ TEST(ZDBGrid, AnEmptyGridExportsItsTitles)
     ASSERT_NO_THROW(bare.WriteWorkbook(barePath));
     EXPECT_TRUE(ReadSheet(barePath).isEmpty());
 }
+
+TEST(ZDBGrid, TheCurrentRowFollowsTheDatasetCursorBothWays)
+{
+    TFixture f;
+    f.ds.First();
+    EXPECT_EQ(f.grid.ZRow(), 0);
+    f.ds.Last();
+    EXPECT_EQ(f.grid.ZRow(), 1);
+    f.grid.setCurrentIndex(f.model->index(0, 1));
+    EXPECT_EQ(f.ds.RecNo(), 1);
+    EXPECT_EQ(f.ds.FieldByName(QStringLiteral("CD"))->AsInteger(), 1);
+    f.AddRow(3, QStringLiteral("Сидоров"), QStringLiteral("003"), 1);
+    EXPECT_EQ(f.grid.ZRow(), f.ds.RecNo() - 1);                 // still on the dataset's row after a reload
+    EXPECT_EQ(f.model->rowCount(), 3);
+}
