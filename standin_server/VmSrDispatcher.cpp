@@ -65,6 +65,8 @@ TZReply TVmSrDispatcher::Dispatch(TVmSrSession &session, const TZRequest &reques
         return Refuse(request.ReqId, TZReplyStatus::ServerException, e.Message());
     } catch (const std::exception &e) {
         return Refuse(request.ReqId, TZReplyStatus::ServerException, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return Refuse(request.ReqId, TZReplyStatus::ServerException, QStringLiteral("Внутренняя ошибка сервера"));
     }
 }
 
@@ -120,6 +122,10 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
     TZReply reply;
     reply.ReqId = request.ReqId;
     reply.Packet = provider->Provider(read);
+    // The reply must fit in a frame the client accepts.
+    if (quint64(reply.Packet.size()) > ZMaxFrameSize - 4096)
+        return Refuse(request.ReqId, TZReplyStatus::ServerException,
+                      QStringLiteral("Пакет данных \"%1\" превышает допустимый размер").arg(request.ProviderName));
     if (request.Encrypted && session.DataEncryption() && session.Cipher())
         session.Cipher()->Encipher(reply.Packet);
     return reply;

@@ -193,8 +193,12 @@ TZReply TDispatchConnection::Exchange(const TZRequest &request)
         reader.Append(FSocket->readAll());
     }
     TZReply reply;
-    if (!TZReply::Decode(payload, request.Op, reply) || reply.ReqId != numbered.ReqId)
+    if (!TZReply::Decode(payload, request.Op, reply))
         Lost(QStringLiteral("неверный формат ответа"));
+    // The server answers a request it cannot read with a protocol error
+    // and closes the connection.
+    if (reply.ReqId != numbered.ReqId)
+        Lost(reply.Status == TZReplyStatus::ProtocolError ? reply.ErrorText : QStringLiteral("неверный формат ответа"));
     return reply;
 }
 

@@ -18,6 +18,9 @@ enum TWireTag : quint8 {
 };
 
 constexpr int MaxListDepth = 8;
+// Every list element costs far more in memory than its one byte on the
+// wire: a value may hold this many elements at most, in all its lists.
+constexpr quint32 MaxListItems = 1000000;
 constexpr int MaxArrayDims = 8;
 constexpr quint32 NullLength = 0xFFFFFFFFu;
 
@@ -109,7 +112,7 @@ void WriteValue(QDataStream &stream, const QVariant &value)
     }
 }
 
-bool ReadValue(QDataStream &stream, QVariant &value, int depth)
+bool ReadValue(QDataStream &stream, QVariant &value, int depth, quint32 &itemsLeft)
 {
     quint8 tag = 0;
     stream >> tag;
@@ -169,13 +172,14 @@ bool ReadValue(QDataStream &stream, QVariant &value, int depth)
         if (depth >= MaxListDepth)
             return Corrupt(stream);
         quint32 count = 0;
-        if (!ReadLength(stream, count, 1) || count == NullLength)
+        if (!ReadLength(stream, count, 1) || count == NullLength || count > itemsLeft)
             return Corrupt(stream);
+        itemsLeft -= count;
         QVariantList list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
             QVariant item;
-            if (!ReadValue(stream, item, depth + 1))
+            if (!ReadValue(stream, item, depth + 1, itemsLeft))
                 return false;
             list.append(item);
         }
@@ -220,7 +224,8 @@ void ZWriteWireValue(QDataStream &stream, const QVariant &value)
 bool ZReadWireValue(QDataStream &stream, QVariant &value)
 {
     value = QVariant();
-    return ReadValue(stream, value, 0);
+    quint32 itemsLeft = MaxListItems;
+    return ReadValue(stream, value, 0, itemsLeft);
 }
 
 void ZWriteWireBytes(QDataStream &stream, const QByteArray &bytes)

@@ -94,6 +94,7 @@ TEST(WireCodec, TypesOutsideTheWireAreRefused)
 
 TEST(WireCodec, HostileBytesAreRejectedWithoutLargeAllocations)
 {
+    QByteArray manyNulls = QByteArray(1, 8) + Le32(1000001) + QByteArray(1000001, '\0');
     QByteArray deep;
     for (int i = 0; i < 50; ++i)
         deep += QByteArray(1, 8) + Le32(1);
@@ -110,6 +111,7 @@ TEST(WireCodec, HostileBytesAreRejectedWithoutLargeAllocations)
         {"bytes longer than the input", QByteArray(1, 7) + Le32(1000) + "abc"},
         {"list count beyond the input", QByteArray(1, 8) + Le32(0x40000000)},
         {"lists nested too deep", deep},
+        {"more list elements than a value may hold", manyNulls},
         {"array of unknown element type", QByteArray("\x09\x42\x01", 3) + Le32(0) + Le32(0) + Le32(4) + "abcd"},
         {"array bounds larger than its data", QByteArray("\x09\x03\x02", 3) + Le32(0) + Le32(0x7FFFFFFF)
                                                   + Le32(0) + Le32(0x7FFFFFFF) + Le32(4) + "abcd"},
