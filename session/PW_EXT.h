@@ -1,0 +1,97 @@
+#pragma once
+// The login dialog: chooses the connection, connects, runs the login
+// handshake in which every secret travels RSA-enciphered with a key the
+// server hands out, and publishes the session's results. The same object
+// logs in without being shown when the client is started with a command
+// line.
+#include "session/ZCommType.h"
+#include "session/ZIniInfo.h"
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSettings;
+class TDispatchConnection;
+
+// The client's properties sent at login: version, False, the expert and
+// client switches, the edition.
+QVariantList ZLoginClientInfo();
+
+// The password whose use draws the weak-password notice. Kept in the
+// installation's settings file (group "Login", key "DefaultPassword") so
+// that it can be changed without a new build.
+QString ZDefaultPassword();
+
+class TfrmPW : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 211;
+
+    explicit TfrmPW(QWidget *parent = nullptr);
+    ~TfrmPW() override;
+
+    // Installation check (raises EZRuntimeError_NoSave on a mismatch) and
+    // the settings file into the dialog.
+    void Load();
+    // Host, user and password between the run parameters and the edits.
+    void Load_Params();
+    void Load_ZRunParams();
+    // Login without the dialog; the settings are written back only after a
+    // dialog login.
+    bool ZCheckData();
+    void ZDoDisconnection();
+    bool ZLogin();
+    void ZSaveIniInfo();
+
+    TZUpdateNeed NeedUpdate() const { return FUpdateNeed; }
+    bool IsAvtoUpdate() const { return FUserOpt_AvtoUpdate; }
+    bool Connected() const { return FConnected; }
+    TZConnectionTp ConnectionTp() const { return FConnectionTp; }
+    QString ConnectionTpAsStr() const { return FConnectionTpAsStr; }
+
+    QLineEdit *Edit_HostName;
+    QLineEdit *Edit_UserName;
+    QLineEdit *Edit_Password;
+    QPushButton *BitBtn_Ok;
+    QPushButton *BitBtn_Cancel;
+
+public slots:
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    // Connects the chosen connection and takes its dispatch interface into
+    // ZAppServer; raises when the server cannot be reached.
+    virtual void ZOpenConnection(TDispatchConnection &connection);
+    virtual void ZCloseConnection(TDispatchConnection &connection);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ZLoadIniInfo();
+    void ZDoConnection();
+    void ZDisconnect();
+    bool ZHandshake(qint32 &code, QString &text, bool &isAdmin);
+    void ZLoadReply(const QVariant &reply);
+    QString ZGetVersionMismatchText(qint32 &code, const QString &serverText) const;
+    void ZShowLoginResult(qint32 code, const QString &text);
+
+    qint32 FWorkUserCD = 0;
+    TZIniInfo FIniInfo;
+    std::unique_ptr<QSettings> FIniFile;
+    QString FIniFileName;
+    QString FHostName;
+    QString FUserName;
+    QString FConnectionTpAsStr = QStringLiteral("TCP/IP");
+    bool FConnected = false;
+    TZConnectionTp FConnectionTp = ctNone;
+    bool FIsUserArea = false;
+    bool FUserOpt_AvtoUpdate = false;
+    TZUpdateNeed FUpdateNeed = unNone;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// The connection module: the two ways to reach the application server, the
+// server-state timer and the session's globals, which the login sets and
+// every other part of the client reads.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <exception>
+#include <functional>
+
+class IAppServer;
+class TDispatchConnection;
+class TSocketConnection;
+class TDCOMConnection;
+class TZFileVer;
+
+// The server's registration, named on both connections.
+inline const QString ZServerName = QStringLiteral("VmSr6JD.VmServer6JD");
+inline const QString ZServerGUID = QStringLiteral("{6A3F2C1E-54B7-4D0A-9E21-7C5B8D90F3A4}");
+
+// The session globals.
+extern TDispatchConnection *ZActiveConnection; // the connection in use, or none
+extern IAppServer *ZAppServer;                 // the server's dispatch interface while connected
+extern bool ZIsLoggedIn;
+extern qint32 ZWorkUserCD;
+extern bool ZIsUserArea;
+extern bool ZIsDataEncryption;
+extern bool ZIsAdminLogin;
+TZFileVer &ZClientVer();
+TZFileVer &ZServerVer();
+TZFileVer &ZDBVer();
+// Upgrade levels of the optional database modules, for the About box.
+extern qint32 ZDBLevel_ZRef;
+extern qint32 ZDBLevel_ZVmRn;
+extern qint32 ZDBLevel_ZIgx;
+extern qint32 ZDBLevel_ZDoc;
+extern qint32 ZDBLevel_ZAdd1;
+// The database is at least of version 6.4.1 (build ignored): the incidence
+// and mortality rates are available.
+extern bool IsPopRatesAvailable;
+
+class T_dmCON : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int ServerStateInterval = 360000;
+
+    explicit T_dmCON(QObject *parent = nullptr);
+    ~T_dmCON() override;
+
+    TSocketConnection &SocketConnection() { return *FSocketConnection; }
+    TDCOMConnection &DCOMConnection() { return *FDCOMConnection; }
+    QTimer &Timer() { return FTimer; }
+
+    // One tick of the server-state timer: polls while connected.
+    void TimerTimer();
+    // One poll of the server's state: stops the timer and raises when the
+    // session must end.
+    void ZPollServerState(IAppServer &server);
+
+    // The login of the current user for the poll's message; unset while no
+    // user object exists.
+    void SetUserNameSource(std::function<QString()> source) { FUserNameSource = std::move(source); }
+    // Receives what a timer tick raises; by default the error is shown and
+    // the application quits.
+    void SetExceptionHandler(std::function<void(const std::exception &)> handler)
+    {
+        FExceptionHandler = std::move(handler);
+    }
+
+private:
+    void OnTimeout();
+
+    std::unique_ptr<TSocketConnection> FSocketConnection;
+    std::unique_ptr<TDCOMConnection> FDCOMConnection;
+    QTimer FTimer;
+    std::function<QString()> FUserNameSource;
+    std::function<void(const std::exception &)> FExceptionHandler;
+};
+
+// The connection module of the program, created first by the main block.
+extern T_dmCON *_dmCON;
+
+// Closes the connection in use (errors are swallowed); not logged in.
+void ZDisconnectServer();

@@ -1,0 +1,38 @@
+#pragma once
+// Small types shared by the session and the forms.
+#include <QtGlobal>
+
+// How the client reaches the application server.
+enum TZConnectionTp : quint8 {
+    ctNone = 0,
+    ctTCPIP = 1,
+    ctDCOM = 2,
+};
+
+// What the server's reply at login says about updating the client.
+enum TZUpdateNeed : quint8 {
+    unNone = 0,
+    unNo = 1,
+    unYes_Offer = 2,
+    unYes = 3,
+    unYes_AdminRequest = 4,
+    unError_More = 5,
+};
+
+// Parameters of the patient search.
+struct TZFindParams
+{
+    qint32 FindKindIndex = 0;
+    bool IsSubStringFind_FIO = false;
+
+    void SetDefault()
+    {
+        FindKindIndex = 0;
+        IsSubStringFind_FIO = false;
+    }
+    void Load(qint32 findKindIndex, bool isSubStringFind_FIO)
+    {
+        FindKindIndex = findKindIndex;
+        IsSubStringFind_FIO = isSubStringFind_FIO;
+    }
+};

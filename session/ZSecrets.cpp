@@ -1,0 +1,36 @@
+#include "session/ZSecrets.h"
+#include "foundation/TZRsaApi.h"
+#include "foundation/ZSystem.h"
+#include "platform/remote/IAppServer.h"
+
+QString ZDecodeServerText(const QVariant &wire)
+{
+    const QByteArray base64 = wire.toByteArray();
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (base64.isEmpty() || !decoded || decoded.decoded.size() % 2 != 0)
+        throw EZRuntimeError(QStringLiteral("Неверный формат ключа сервера"));
+    const QByteArray &bytes = decoded.decoded;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(quint8(bytes[2 * i]) | (quint8(bytes[2 * i + 1]) << 8)));
+    return text;
+}
+
+QByteArray ZEncryptSecret(const QString &prefix, const QString &value)
+{
+    // Each character of the packed result holds two Base64 characters.
+    const QString packed = ZRSAEncryptToBase64(ZRsaApi, prefix + value, true);
+    QByteArray wire;
+    wire.reserve(packed.size() * 2);
+    for (const QChar c : packed) {
+        wire.append(char(c.unicode() & 0xFF));
+        wire.append(char(c.unicode() >> 8));
+    }
+    return wire;
+}
+
+QString ZGetKeyPrefix(IAppServer *server)
+{
+    QVariantList args;
+    return ZDecodeServerText(server->Call(322, args));
+}
