@@ -2,6 +2,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZVerCompare.h"
+#include "platform/remote/FrameCodec.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include <QCoreApplication>
@@ -46,8 +47,8 @@ T_dmCON::T_dmCON(QObject *parent)
 {
     for (TDispatchConnection *connection : {static_cast<TDispatchConnection *>(FSocketConnection.get()),
                                             static_cast<TDispatchConnection *>(FDCOMConnection.get())}) {
-        connection->SetServerGUID(ZServerGUID);
-        connection->SetServerName(ZServerName);
+        connection->SetServerGUID(QString::fromLatin1(ZVmSrServerGUID));
+        connection->SetServerName(QString::fromLatin1(ZVmSrServerName));
     }
     connect(&FTimer, &QTimer::timeout, this, &T_dmCON::OnTimeout);
     if (!_dmCON)

@@ -14,10 +14,6 @@ class TSocketConnection;
 class TDCOMConnection;
 class TZFileVer;
 
-// The server's registration, named on both connections.
-inline const QString ZServerName = QStringLiteral("VmSr6JD.VmServer6JD");
-inline const QString ZServerGUID = QStringLiteral("{6A3F2C1E-54B7-4D0A-9E21-7C5B8D90F3A4}");
-
 // The session globals.
 extern TDispatchConnection *ZActiveConnection; // the connection in use, or none
 extern IAppServer *ZAppServer;                 // the server's dispatch interface while connected

@@ -1,4 +1,5 @@
 #include "standin_server/VmSrServices.h"
+#include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
 
@@ -6,4 +7,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
     ZVmSrRegisterSessionService(dispatcher);
     ZVmSrRegisterSysService(dispatcher);
+    ZVmSrRegisterLoginService(dispatcher);
 }

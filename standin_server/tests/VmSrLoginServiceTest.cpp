@@ -1,0 +1,226 @@
+#include "StandinTestSupport.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/TZRsaApi.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrLoginService.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+QString FromWire(const QVariant &wire)
+{
+    const QByteArray bytes = QByteArray::fromBase64(wire.toByteArray());
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+    return text;
+}
+
+QByteArray Secret(const TZRsaApi &keys, const QString &text)
+{
+    const QString packed = ZRSAEncryptToBase64(keys, text, true);
+    QByteArray wire;
+    for (const QChar c : packed) {
+        wire.append(char(c.unicode() & 0xFF));
+        wire.append(char(c.unicode() >> 8));
+    }
+    return wire;
+}
+
+struct TLoginResult
+{
+    qint32 Code = -1;
+    QString Text;
+    qint32 UserCode = 0;
+    bool Admin = false;
+    QVariantList Reply;
+    QVariantList Sent; // the in-arguments as sent
+};
+
+// A client that logs in over its own connection.
+class TClient
+{
+public:
+    explicit TClient(quint16 port)
+    {
+        FConnection.SetHost(QStringLiteral("127.0.0.1"));
+        FConnection.SetPort(port);
+        FConnection.SetConnectTimeout(5000);
+        FConnection.SetCallTimeout(20000);
+        FConnection.Open();
+    }
+
+    IAppServer &Server() { return *FConnection.AppServer(); }
+
+    // The prefix and key from 314, loaded into Keys.
+    QString GetKeys()
+    {
+        QVariantList keys;
+        Server().Call(314, keys);
+        Keys.SetPublicKey(FromWire(keys.value(0)));
+        return FromWire(keys.value(1));
+    }
+
+    TLoginResult Send(QVariantList args)
+    {
+        Server().Call(337, args);
+        TLoginResult r;
+        r.Sent = args.mid(0, 6);
+        r.UserCode = args.value(6).toInt();
+        r.Admin = args.value(9).toBool();
+        r.Reply = args.value(10).toList();
+        r.Code = args.value(11).toInt();
+        r.Text = args.value(12).toString();
+        return r;
+    }
+
+    TLoginResult Login(const QString &user, const QString &password, const QString &mac = "00-11-22-33-44-55",
+                       int restart = 0, const QString &prefixOverride = QString())
+    {
+        const QString issued = GetKeys();
+        const QString prefix = prefixOverride.isNull() ? issued : prefixOverride;
+        SessionKey.GenKey();
+        return Send({Secret(Keys, prefix + user), Secret(Keys, prefix + password),
+                     Secret(Keys, prefix + SessionKey.KeyAsStr()), Secret(Keys, prefix + mac), restart,
+                     QVariantList{"6.0.0.1", false, false, true, 4}});
+    }
+
+    qint32 State()
+    {
+        QVariantList args;
+        Server().Call(330, args);
+        return args.value(0).toInt();
+    }
+
+    TZRsaApi Keys;
+    TZRc6RApi SessionKey;
+
+private:
+    TSocketConnection FConnection;
+};
+
+class LoginService : public ::testing::Test
+{
+protected:
+    TStandinThread standin;
+};
+
+TEST_F(LoginService, AcceptsTheRightPasswordWithItsReply)
+{
+    TClient client(standin.Port());
+    const TLoginResult admin = client.Login("admin", "velmora-admin");
+    ASSERT_EQ(admin.Code, 0) << admin.Text.toStdString();
+    EXPECT_EQ(admin.UserCode, 1);
+    EXPECT_TRUE(admin.Admin);
+    ASSERT_EQ(admin.Reply.size(), 11);
+    EXPECT_FALSE(admin.Reply.at(0).toBool());
+    EXPECT_EQ(admin.Reply.at(1).toString(), "6.4.1.1");
+    EXPECT_EQ(admin.Reply.at(5).toInt() & (1 << 24), 1 << 24);
+    // Logged in: the prefix service answers, and each prefix is new.
+    QVariantList none;
+    const QString p1 = FromWire(client.Server().Call(322, none));
+    const QString p2 = FromWire(client.Server().Call(322, none));
+    EXPECT_EQ(p1.size(), 16);
+    EXPECT_NE(p1, p2);
+
+    TClient user(standin.Port());
+    const TLoginResult ivanov = user.Login("IVANOV", "ivanov-2026");
+    EXPECT_EQ(ivanov.Code, 0);
+    EXPECT_FALSE(ivanov.Admin);
+}
+
+TEST_F(LoginService, RefusesWithoutCrashing)
+{
+    TClient client(standin.Port());
+    const struct { const char *name; std::function<TLoginResult()> attempt; qint32 code; } cases[] = {
+        {"wrong password", [&] { return client.Login("IVANOV", "wrong"); }, 1},
+        {"unknown user", [&] { return client.Login("NOBODY", "x"); }, 1},
+        {"disabled user", [&] { return client.Login("BLOCKED", "blocked-2026"); }, 16387},
+        {"wrong prefix", [&] { return client.Login("IVANOV", "ivanov-2026", "m", 0, "ABCDEFGHIJKLMNOP"); }, 16385},
+        {"no prefix at all", [&] { return client.Login("IVANOV", "ivanov-2026", "m", 0, ""); }, 16385},
+        {"garbled secrets", [&] {
+             client.GetKeys();
+             return client.Send({QByteArray("%%%not base64"), QByteArray(7, 'A'), QByteArray(), QByteArray(4000, 'z'),
+                                 0, QVariant()});
+         }, 16385},
+        {"secret for another key", [&] {
+             const QString prefix = client.GetKeys();
+             TZRsaApi other;
+             other.SetProtectionClass(16);
+             other.Start();
+             return client.Send({Secret(other, prefix + "IVANOV"), Secret(other, prefix + "ivanov-2026"),
+                                 Secret(other, prefix + "k"), Secret(other, prefix + "m"), 0, QVariant()});
+         }, 16385},
+    };
+    for (const auto &c : cases) {
+        const TLoginResult r = c.attempt();
+        EXPECT_EQ(r.Code, c.code) << c.name;
+        EXPECT_FALSE(r.Text.contains("ivanov-2026")) << c.name;
+        if (c.code == 16387) {
+            EXPECT_EQ(r.Text, QStringLiteral("Доступ к регистру закрыт"));
+        }
+    }
+    // The server still serves, and the session is still not logged in.
+    EXPECT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
+}
+
+TEST_F(LoginService, ReplayedLoginIsRefused)
+{
+    TClient client(standin.Port());
+    const TLoginResult first = client.Login("IVANOV", "ivanov-2026");
+    ASSERT_EQ(first.Code, 0);
+
+    // On another connection, after fetching its own keys.
+    TClient thief(standin.Port());
+    thief.GetKeys();
+    EXPECT_EQ(thief.Send(first.Sent).Code, 16385);
+    // Without any keys fetched.
+    TClient thief2(standin.Port());
+    EXPECT_EQ(thief2.Send(first.Sent).Code, 16385);
+    // On the same connection, the used prefix is gone.
+    EXPECT_EQ(client.Send(first.Sent).Code, 16385);
+}
+
+TEST_F(LoginService, SecondLoginOfTheSameUser)
+{
+    TClient first(standin.Port());
+    ASSERT_EQ(first.Login("IVANOV", "ivanov-2026", "00-11-22-33-44-55").Code, 0);
+
+    TClient second(standin.Port());
+    EXPECT_EQ(second.Login("IVANOV", "ivanov-2026", "00-11-22-33-44-55").Code, 16388); // same computer
+    EXPECT_EQ(second.Login("IVANOV", "ivanov-2026", "AA-BB-CC-DD-EE-FF").Code, 6);     // another computer
+    EXPECT_EQ(first.State(), 0);
+
+    const TLoginResult restarted = second.Login("ivanov", "ivanov-2026", "00-11-22-33-44-55", 1);
+    EXPECT_EQ(restarted.Code, 0);
+    EXPECT_EQ(first.State(), 8);
+    EXPECT_EQ(second.State(), 0);
+}
+
+TEST_F(LoginService, SessionCipherKeyedWithTheSessionKey)
+{
+    TClient client(standin.Port());
+    ASSERT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
+    // The server deciphers what the client enciphered with its session key.
+    TZRc6RApi server;
+    server.SetKeyAsStr(client.SessionKey.KeyAsStr());
+    QByteArray data("registry packet");
+    client.SessionKey.Restart();
+    client.SessionKey.Encrypt(data);
+    EXPECT_NE(data, QByteArray("registry packet"));
+    server.Restart();
+    server.Decrypt(data);
+    EXPECT_EQ(data, QByteArray("registry packet"));
+}
+
+TEST(PasswordHash, SaltedAndDeterministic)
+{
+    const QByteArray a = ZVmSrPasswordHash("secret", "salt-1");
+    EXPECT_EQ(a.size(), 32);
+    EXPECT_EQ(a, ZVmSrPasswordHash("secret", "salt-1"));
+    EXPECT_NE(a, ZVmSrPasswordHash("secret", "salt-2"));
+    EXPECT_NE(a, ZVmSrPasswordHash("secreT", "salt-1"));
+}
+
+} // namespace
