@@ -4,6 +4,7 @@
 // server hands out, and publishes the session's results. The same object
 // logs in without being shown when the client is started with a command
 // line.
+#include "foundation/ZVerCompare.h"
 #include "session/ZCommType.h"
 #include "session/ZIniInfo.h"
 #include <QDialog>

@@ -9,16 +9,6 @@ enum TZConnectionTp : quint8 {
     ctDCOM = 2,
 };
 
-// What the server's reply at login says about updating the client.
-enum TZUpdateNeed : quint8 {
-    unNone = 0,
-    unNo = 1,
-    unYes_Offer = 2,
-    unYes = 3,
-    unYes_AdminRequest = 4,
-    unError_More = 5,
-};
-
 // Parameters of the patient search.
 struct TZFindParams
 {

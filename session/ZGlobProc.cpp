@@ -1,7 +1,14 @@
 #include "session/ZGlobProc.h"
 #include "foundation/ZDialogs.h"
-#include <QApplication>
+#include "foundation/ZWinUtils.h"
+#include "foundation/ZSystem.h"
+#include "platform/remote/IAppServer.h"
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPalette>
 #include <QTimer>
+#include <QWidget>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -98,8 +105,7 @@ bool ZKeyPress_RegNumber(QChar &key)
     const char16_t c = key.unicode();
     if (c == 27 || c == 8 || c == u'-' || (c >= u'0' && c <= u'9'))
         return true;
-    if (c >= 32)
-        QApplication::beep();
+    ZBeepOnChar(key);
     key = QChar(0);
     return false;
 }
@@ -222,4 +228,83 @@ bool ZCheckResult(qint32 code, const QString &text, bool show)
     if (show)
         ZShowError(text);
     return false;
+}
+
+namespace {
+
+// Swallows keyboard and mouse events while installed.
+class TZInputDropper : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void ZClearInputQueue()
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    TZInputDropper dropper;
+    app->installEventFilter(&dropper);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    app->removeEventFilter(&dropper);
+}
+
+void ZCheckServerDate(IAppServer *server, SDate &date)
+{
+    QVariantList args;
+    server->Call(313, args);
+    const double dateTime = args.value(0).toDouble();
+    // Days since 30.12.1899; anything far outside the stored range is refused.
+    TZDateConvertResult result = dcResult_Abort;
+    if (std::isfinite(dateTime) && std::abs(dateTime) < 1e7)
+        result = ZDateToSDate(QDate(1899, 12, 30).addDays(qint64(std::floor(dateTime))), date);
+    if (result != dcResult_Ok) {
+        date = ZNullSDate;
+        ZShowError(QStringLiteral("Неверно установлена системная дата на сервере!"));
+    }
+}
+
+void ZSetEditColor(QWidget *control, const QColor &color)
+{
+    static const QStringList EditClasses{QStringLiteral("QLineEdit"), QStringLiteral("TZMaskEdit"),
+                                         QStringLiteral("TZMaskEditSDate"), QStringLiteral("QPlainTextEdit")};
+    if (!control || !EditClasses.contains(QString::fromLatin1(control->metaObject()->className())))
+        return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, color);
+    control->setPalette(palette);
+}
+
+void ZCheckTerminate(qint32 code, const QString &text)
+{
+    if (code == 8)
+        throw EZRuntimeError_VmSrTerminate(text, 0);
+}
+
+bool ZCheckSession(qint32 userCode, IAppServer *server)
+{
+    QVariantList args{userCode};
+    const bool valid = server->Call(312, args).toBool();
+    if (!valid)
+        ZCheckTerminate(args.value(1).toInt(), args.value(2).toString());
+    return valid;
 }

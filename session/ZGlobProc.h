@@ -6,8 +6,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "foundation/CommDX.h"
+#include <QColor>
+
 class IAppServer;
 class QTimer;
+class QWidget;
 
 // Registration number (patient code): high byte the local registry, low 24
 // bits the number; text form "hh-n".
@@ -42,3 +46,17 @@ bool ZUnlockResource(qint32 handle);
 void ZStartTimer(QTimer *timer, int interval);
 // True for code 0; otherwise False, and with show the error dialog with the text.
 bool ZCheckResult(qint32 code, const QString &text, bool show);
+
+// Drops the keyboard and mouse input still waiting to be delivered, so that
+// keys pressed during a long function do not reach the next window.
+void ZClearInputQueue();
+// The server's date (GetServerNow); a date the program cannot keep gives
+// ZNullSDate and the error dialog.
+void ZCheckServerDate(IAppServer *server, SDate &date);
+// Colours the text field of a plain edit, masked edit or memo.
+void ZSetEditColor(QWidget *control, const QColor &color);
+// Code 8: the server has ended the session.
+void ZCheckTerminate(qint32 code, const QString &text);
+// False when the server no longer knows the session (CheckSession); code 8
+// then raises through ZCheckTerminate.
+bool ZCheckSession(qint32 userCode, IAppServer *server);

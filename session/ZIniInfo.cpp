@@ -1,7 +1,6 @@
 #include "session/ZIniInfo.h"
 #include "foundation/ZSystem.h"
-#include <QDir>
-#include <QFile>
+#include "foundation/ZWinUtils.h"
 #include <QFileInfo>
 #include <QSettings>
 
@@ -31,17 +30,6 @@ QString ReadFolder(QSettings &ini, const QString &key, const QString &defaultVal
     return defaultValue;
 }
 
-void CreateEmptyFile(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw EZRuntimeError(QStringLiteral("Ошибка при создании директории ") + info.absolutePath());
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EZRuntimeError(QStringLiteral("Ошибка при создании файла ") + fileName + QStringLiteral("\r\n")
-                             + file.errorString());
-}
-
 } // namespace
 
 void TZIniInfo::Clear()
@@ -60,7 +48,9 @@ void ZReadIniInfo(const QString &fileName, std::unique_ptr<QSettings> &iniFile, 
     if (!QFileInfo::exists(fileName)) {
         if (!allowCreate)
             throw EZRuntimeError(QStringLiteral("Не найден файл ") + fileName);
-        CreateEmptyFile(fileName);
+        QString error;
+        if (!ZCreateFileWithDir(fileName, false, error))
+            throw EZRuntimeError(error.isEmpty() ? QStringLiteral("Ошибка при создании файла ") + fileName : error);
     }
     if (!iniFile || iniFile->fileName() != fileName)
         iniFile = std::make_unique<QSettings>(fileName, QSettings::IniFormat);

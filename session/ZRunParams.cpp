@@ -1,5 +1,6 @@
 #include "session/ZRunParams.h"
 #include "session/ZConsoleParams.h"
+#include "platform/win/WinUtils.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -111,5 +112,5 @@ int &ZExitCode()
 
 QString ZUpdateDownloadDir(const QString &appName)
 {
-    return QDir(QDir::tempPath()).filePath(appName);
+    return QDir(ZWinTempPath()).filePath(appName);
 }

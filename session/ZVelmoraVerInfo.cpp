@@ -1,11 +1,11 @@
 #include "session/ZVelmoraVerInfo.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZVerCompare.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <array>
 
 namespace {
 
@@ -21,23 +21,6 @@ QString EnvFolder(const char *name, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
-}
-
-// Four decimal numbers joined by points; anything else gives all zeros.
-std::array<qint32, 4> ParseFileVersion(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    std::array<qint32, 4> result{};
-    if (parts.size() < 4)
-        return {};
-    const QString last = parts.mid(3).join(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        result[i] = (i < 3 ? parts.at(i) : last).toInt(&ok, 10);
-        if (!ok)
-            return {};
-    }
-    return result;
 }
 
 } // namespace
@@ -99,9 +82,10 @@ void TZVelmoraVerInfo::Load(qint32 verNum, TZVerTp verTp)
     FHelpFile = QStringLiteral("VmHelp") + FVerNumTp;
     FVmRepName = QStringLiteral("VmRep") + FVerNumTp + QStringLiteral(".dll");
 
-    // The program's own version is compiled in from the build.
-    FClientFileVersion = QStringLiteral("%1.%2.%3.%4")
-        .arg(VM_VERSION_MAJOR).arg(VM_VERSION_MINOR).arg(VM_VERSION_RELEASE).arg(VM_VERSION_BUILD);
+    QString productVersion;
+    QString error;
+    if (!ZGetExeVersionInfo(FClientFileVersion, productVersion, error))
+        FClientFileVersion.clear();
 }
 
 void TZVelmoraVerInfo::SetClientFileVersion(const QString &fileVersion)
@@ -154,7 +138,11 @@ bool TZVelmoraVerInfo::Check_SetupInfo(bool isException)
     }
 
     if (present) {
-        result = ParseFileVersion(fileVersion) == ParseFileVersion(FClientFileVersion);
+        TZFileVer installed;
+        TZFileVer running;
+        installed.LoadFromString(fileVersion);
+        running.LoadFromString(FClientFileVersion);
+        result = TZFileVer::CompareVer(installed, running, false) == 0;
         if (!result)
             text = QStringLiteral("Некорректные установочные данные запущенного клиентского приложения!");
     } else {

@@ -76,6 +76,12 @@ public:
             args << a.UserCode << a.UserArea << a.DataEncryption << a.Admin << a.Reply << a.Code << a.Text;
             break;
         }
+        case 312:
+            args = {args.value(0), SessionCode, QStringLiteral("session text")};
+            return SessionCode == 0;
+        case 313:
+            args = {ServerNow};
+            break;
         case 330:
             if (StateThrows)
                 throw ESocketError("lost");
@@ -94,6 +100,8 @@ public:
     QList<QVariantList> LoginCalls;
     qint32 StateCode = 0;
     bool StateThrows = false;
+    qint32 SessionCode = 0;
+    double ServerNow = 0;
 };
 
 // The dialog with its connection replaced by the fake server.

@@ -321,7 +321,9 @@ TEST_F(Login, SettingsWrittenBackOnlyAfterADialogLogin)
     EXPECT_EQ(after.value("Connection/connection").toString(), "TCP/IP");
     EXPECT_EQ(after.value("Connection/HostName").toString(), "127.0.0.1:2211");
     EXPECT_EQ(after.value("Connection/UserName").toString(), "OLD");
-    EXPECT_FALSE(QFile(IniFile()).readAll().contains("secret"));
+    QFile written(IniFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("secret"));
 }
 
 TEST_F(Login, DcomKindKeepsTheComputerName)

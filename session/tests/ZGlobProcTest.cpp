@@ -1,5 +1,11 @@
+#include "FakeLoginServer.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
 #include "session/ZGlobProc.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +142,77 @@ TEST(GlobProc, CheckResultShowsTheTextOnlyWhenAsked)
     EXPECT_FALSE(ZCheckResult(3, "busy", true));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, "busy");
+}
+
+TEST(GlobProc, CheckTerminateAndSession)
+{
+    EXPECT_NO_THROW(ZCheckTerminate(0, "x"));
+    EXPECT_NO_THROW(ZCheckTerminate(16385, "x"));
+    try {
+        ZCheckTerminate(8, "ended");
+        ADD_FAILURE();
+    } catch (const EZRuntimeError_VmSrTerminate &e) {
+        EXPECT_EQ(e.Message(), "ended");
+        EXPECT_EQ(e.ErrorCode(), 0);
+    }
+
+    TFakeLoginServer server;
+    EXPECT_TRUE(ZCheckSession(7, &server));
+    server.SessionCode = 16385;
+    EXPECT_FALSE(ZCheckSession(7, &server));
+    server.SessionCode = 8;
+    EXPECT_THROW(ZCheckSession(7, &server), EZRuntimeError_VmSrTerminate);
+}
+
+TEST(GlobProc, ServerDate)
+{
+    TZRecordingMessageSink sink;
+    TFakeLoginServer server;
+    const struct { double now; bool ok; QDate date; } cases[] = {
+        {46000.75, true, QDate(1899, 12, 30).addDays(46000)},
+        {0, true, QDate(1899, 12, 30)},
+        {double(QDate(1899, 12, 30).daysTo(QDate(2050, 1, 1))), false, {}},
+        {-1e12, false, {}},
+        {std::nan(""), false, {}},
+    };
+    for (const auto &c : cases) {
+        sink.Clear();
+        server.ServerNow = c.now;
+        SDate date = 1;
+        ZCheckServerDate(&server, date);
+        if (c.ok) {
+            EXPECT_EQ(ZSDateToDate(date), c.date);
+            EXPECT_TRUE(sink.Shown().isEmpty());
+        } else {
+            EXPECT_EQ(date, ZNullSDate);
+            ASSERT_EQ(sink.Shown().size(), 1);
+            EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Неверно установлена системная дата на сервере!"));
+        }
+    }
+}
+
+TEST(GlobProc, EditColourOnlyForEditControls)
+{
+    QLineEdit edit;
+    QComboBox combo;
+    ZSetEditColor(&edit, Qt::cyan);
+    ZSetEditColor(&combo, Qt::cyan);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::cyan));
+    EXPECT_NE(combo.palette().color(QPalette::Base), QColor(Qt::cyan));
+}
+
+TEST(GlobProc, ClearInputQueueDropsPendingKeys)
+{
+    QLineEdit edit;
+    edit.show();
+    edit.setFocus();
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    ZClearInputQueue();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit.text().isEmpty());
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), "b");
 }
 
 } // namespace
