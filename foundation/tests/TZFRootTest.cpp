@@ -3,6 +3,8 @@
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -56,7 +58,7 @@ public:
     bool Changed = false;
 };
 
-enum TAction { aOk, aCancel, aEsc, aCtrlZ, aCtrlShiftZ, aEnter, aCloseBox };
+enum TAction { aOk, aCancel, aEsc, aCtrlZ, aCtrlYa, aCtrlShiftZ, aEnter, aCloseBox };
 enum TFocus { fPlain, fMasked, fDateValid, fDateInvalid };
 
 void Act(TTestEditor &editor, TAction action)
@@ -67,6 +69,11 @@ void Act(TTestEditor &editor, TAction action)
     case aCancel: editor.Root_BitBtn_Cancel()->click(); break;
     case aEsc: QTest::keyClick(target, Qt::Key_Escape); break;
     case aCtrlZ: QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier); break;
+    case aCtrlYa: {                                             // Ctrl+Z in the Russian layout
+        QKeyEvent press(QEvent::KeyPress, 0x042F, Qt::ControlModifier, QString(QChar(26)));
+        QApplication::sendEvent(target, &press);
+        break;
+    }
     case aCtrlShiftZ: QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
     case aEnter: QTest::keyClick(target, Qt::Key_Return); break;
     case aCloseBox: editor.close(); break;
@@ -122,6 +129,7 @@ TEST(TZFRoot, CloseDecisions)
         {"edit Esc saves", mdEDIT, aEsc, false, false, false, fPlain, true, true, 6, {}, true, mrOk, "validate,save", 0},
         {"edit Esc in a masked edit stays", mdEDIT, aEsc, false, false, false, fMasked, true, true, 6, {}, false, mrNone, "validate", 0},
         {"edit Ctrl+Z cancels", mdEDIT, aCtrlZ, true, true, true, fPlain, true, true, 6, {}, true, mrCancel, "", 0},
+        {"add Ctrl+Я cancels", mdADD, aCtrlYa, false, false, false, fPlain, true, true, 6, {}, true, mrCancel, "", 0},
         {"edit Ctrl+Shift+Z does nothing", mdEDIT, aCtrlShiftZ, false, false, false, fPlain, true, true, 6, {}, false, mrNone, "", 0},
         {"edit Enter does not close", mdEDIT, aEnter, false, false, false, fPlain, true, true, 6, {}, false, mrNone, "", 0},
         {"edit Cancel", mdEDIT, aCancel, true, true, true, fPlain, true, true, 6, {}, true, mrCancel, "", 0},
@@ -252,4 +260,39 @@ TEST(TZFRoot, ShowModalReturnsTheModalResult)
     QTimer::singleShot(5000, &editor, [&editor] { editor.done(mrAbort); });
     EXPECT_EQ(editor.ShowModal(), mrOk);
     EXPECT_EQ(editor.Calls.join(QLatin1Char(',')), QStringLiteral("validate,save"));
+}
+
+TEST(TZFRoot, DeactivationKeepsTheFieldTheUserIsTypingIn)
+{
+    TTestEditor editor;
+    editor.Load(mdEDIT);
+    editor.SetZIsLoad(true);
+    editor.show();
+    editor.Date->setFocus();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(editor.Date, &in);
+    editor.Date->setCursorPosition(0);
+    for (QChar c : QStringLiteral("12")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor.Date, &press);
+    }
+    const QString typed = editor.Date->EditText();
+    ASSERT_EQ(typed, QStringLiteral("12.  .    "));
+
+    int errors = 0;
+    const TZExceptionHandler previous = ZSetExceptionHandler([&](const std::exception &) { ++errors; });
+    // Another window comes to the front (a message box, a sub-editor).
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&editor, &deactivate);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(editor.Date, &out);
+    EXPECT_EQ(editor.Date->EditText(), typed);
+    EXPECT_EQ(errors, 0);
+    EXPECT_FALSE(editor.ZIsLoad());
+
+    // Leaving the field for another one still checks the entry.
+    QFocusEvent tabOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(editor.Date, &tabOut);
+    EXPECT_EQ(errors, 1);
+    ZSetExceptionHandler(previous);
 }
