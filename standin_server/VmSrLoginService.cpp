@@ -15,6 +15,7 @@ namespace {
 constexpr int PrefixLength = 16;
 constexpr qint64 PrefixLifetimeMs = 5 * 60 * 1000;
 constexpr unsigned PasswordIterations = 100000;
+constexpr quint32 UserOptEncryption = 1u << 2;
 constexpr quint32 UserOptDisabled = 1u << 28;
 constexpr qint16 AdminUType = 30;
 constexpr qint32 CodeWrongUser = 1;
@@ -142,6 +143,8 @@ private:
         state.Mac = mac;
         call.Session.SetCipher(std::make_unique<TRc6SessionCipher>(sessionKey));
         call.Session.LogIn(userCd);
+        // Users with the encryption right get their data packets enciphered.
+        call.Session.SetDataEncryption((userOpt & UserOptEncryption) != 0);
         FActive.insert(userCd, &call.Session);
 
         call.Set(QStringLiteral("UserCode"), qint32(userCd));

@@ -105,6 +105,7 @@ TEST_F(LoginStandin, DialogLogsInWithTypedHostUserAndPassword)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ZWorkUserCD, 2);
     EXPECT_FALSE(ZIsAdminLogin);
+    EXPECT_TRUE(ZIsDataEncryption);
     ASSERT_NE(ZAppServer, nullptr);
     EXPECT_EQ(dmCON.SocketConnection().Port(), standin.Port());
 
@@ -138,6 +139,7 @@ TEST_F(LoginStandin, CommandLineLogsInWithoutTheDialog)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ZWorkUserCD, 1);
     EXPECT_TRUE(ZIsAdminLogin);
+    EXPECT_FALSE(ZIsDataEncryption);
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_FALSE(QFile::exists(VelmoraVerInfo().FullVelmoraUserIniName()));
 }

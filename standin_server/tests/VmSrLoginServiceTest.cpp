@@ -34,6 +34,7 @@ struct TLoginResult
     QString Text;
     qint32 UserCode = 0;
     bool Admin = false;
+    bool DataEncryption = false;
     QVariantList Reply;
     QVariantList Sent; // the in-arguments as sent
 };
@@ -68,6 +69,7 @@ public:
         TLoginResult r;
         r.Sent = args.mid(0, 6);
         r.UserCode = args.value(6).toInt();
+        r.DataEncryption = args.value(8).toBool();
         r.Admin = args.value(9).toBool();
         r.Reply = args.value(10).toList();
         r.Code = args.value(11).toInt();
@@ -198,20 +200,24 @@ TEST_F(LoginService, SecondLoginOfTheSameUser)
     EXPECT_EQ(second.State(), 0);
 }
 
-TEST_F(LoginService, SessionCipherKeyedWithTheSessionKey)
+TEST_F(LoginService, PacketsEncipheredWithTheSessionKeyForTheEncryptionRight)
 {
-    TClient client(standin.Port());
-    ASSERT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
-    // The server deciphers what the client enciphered with its session key.
-    TZRc6RApi server;
-    server.SetKeyAsStr(client.SessionKey.KeyAsStr());
-    QByteArray data("registry packet");
-    client.SessionKey.Restart();
-    client.SessionKey.Encrypt(data);
-    EXPECT_NE(data, QByteArray("registry packet"));
-    server.Restart();
-    server.Decrypt(data);
-    EXPECT_EQ(data, QByteArray("registry packet"));
+    TClient admin(standin.Port());
+    const TLoginResult plainLogin = admin.Login("ADMIN", "velmora-admin");
+    ASSERT_EQ(plainLogin.Code, 0);
+    EXPECT_FALSE(plainLogin.DataEncryption);
+    const QByteArray plain = admin.Server().GetRecords("Provider_SysInfo", -1, true);
+
+    TClient user(standin.Port());
+    const TLoginResult cipherLogin = user.Login("IVANOV", "ivanov-2026");
+    ASSERT_EQ(cipherLogin.Code, 0);
+    EXPECT_TRUE(cipherLogin.DataEncryption);
+    QByteArray packet = user.Server().GetRecords("Provider_SysInfo", -1, true);
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_NE(packet, plain);
+    user.SessionKey.Restart();
+    user.SessionKey.Decrypt(packet);
+    EXPECT_EQ(packet, plain);
 }
 
 TEST(PasswordHash, SaltedAndDeterministic)
