@@ -341,7 +341,7 @@ bool TZEditMask::Paste(QString &editText, int &caret, int selStart, int selLengt
         if (CharFits(p, c)) {
             out[p] = c;
             at = p + 1;
-        } else if (FindLiteral(at, c) >= 0 && FindLiteral(at, c) < p) {
+        } else if (const int literal = FindLiteral(at, c); literal >= 0 && literal < p) {
             at = p;                      // the pasted literal is the one being skipped
         } else if (c == QLatin1Char(' ') || c == FMaskBlank) {
             out[p] = FMaskBlank;

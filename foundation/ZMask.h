@@ -80,7 +80,6 @@ private:
     QString FEditMask;
     TZEditMask FMask;
     TZMaskState FMaskState;
-    int FCaretPos = 0;
     QString FOldValue;
     TZValidateErrorEvent FOnZValidateError;
     bool FZExtModified = false;
