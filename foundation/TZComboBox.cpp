@@ -293,7 +293,8 @@ void TZComboBox::focusInEvent(QFocusEvent *event)
     QComboBox::focusInEvent(event);
     FZLabel->Clear();
     FZBeforeItemIndex = currentIndex();
-    if (FZOnlyDropDown && event->reason() != Qt::PopupFocusReason)
+    // Entering opens the list; the window coming back to the front does not.
+    if (FZOnlyDropDown && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         showPopup();
 }
 

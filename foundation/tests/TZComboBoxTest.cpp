@@ -2,6 +2,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -158,8 +159,8 @@ TEST(TZComboBox, OnlyDropDownCountsConfirmedSelectionsOnly)
     window.show();
     QSignalSpy changes(&box, &TZComboBox::Change);
 
-    box.setFocus();
-    QApplication::processEvents();
+    QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&box, &enter);
     ASSERT_TRUE(box.view()->isVisible());                      // the list opens on entry
     box.view()->setCurrentIndex(box.model()->index(2, 0));     // moved through the list
     Key(box.view(), Qt::Key_Escape);
