@@ -1,6 +1,7 @@
 #include "session/ZGlobProc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
+#include "session/ZConst.h"
 #include "foundation/ZSystem.h"
 #include "platform/remote/IAppServer.h"
 #include <QCoreApplication>
@@ -12,8 +13,6 @@
 #include <limits>
 
 namespace {
-
-constexpr qint64 NumberLimit = 16777216;
 
 // Digits only: a text that reaches a search condition must not carry
 // anything but a number.
@@ -94,9 +93,9 @@ bool ZStrToRegNumber(const QString &text, qint32 &code)
     }
     if (dash != 1 && dash != 2)
         return false;
-    if (!DigitsToInt(text.left(dash), before) || !DigitsToInt(text.mid(dash + 1), after) || after >= NumberLimit)
+    if (!DigitsToInt(text.left(dash), before) || !DigitsToInt(text.mid(dash + 1), after) || after >= ZNumberLimit)
         return false;
-    code = qint32(before * NumberLimit + after);
+    code = qint32(before * ZNumberLimit + after);
     return true;
 }
 
@@ -119,15 +118,15 @@ qint32 ZStrToMapNumberAuto(const QString &text)
     if (!DigitsToInt(text.right(2), year) || !DigitsToInt(text.left(text.size() - 3), number))
         return 0;
     // The number has 24 bits; a larger one would run into the year.
-    if (number >= NumberLimit)
+    if (number >= ZNumberLimit)
         return 0;
-    return qint32(year * NumberLimit + number);
+    return qint32(year * ZNumberLimit + number);
 }
 
 void ZMapNumberAutoToStr(qint32 value, QString &text)
 {
     const quint32 v = quint32(value);
-    if (v < NumberLimit)
+    if (v < ZNumberLimit)
         text = QString::number(v) + QStringLiteral("/00");
     else
         text = QStringLiteral("%1/%2").arg(v & 0xFFFFFF).arg(v >> 24, 2, 10, QLatin1Char('0'));

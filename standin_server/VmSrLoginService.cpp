@@ -43,26 +43,32 @@ private:
     TZRc6RApi FCipher;
 };
 
+const QString DecipherError = QStringLiteral("Ошибка расшифровки данных");
+
+} // namespace
+
 // What the login keeps per session.
-struct TLoginState : TVmSrSessionState
+struct TVmSrLoginState : TVmSrSessionState
 {
     QString Prefix; // the one-time prefix handed out, empty once used
     QDateTime PrefixTime;
+    std::shared_ptr<const TZRsaApi> Keys; // the key pair the prefix goes with
     QVariant ClientInfo;
     QString Login;
     QString Mac;
 };
 
-// A secret the client could not have enciphered with our key and prefix.
-class EBadSecret : public std::exception {};
+namespace {
 
 class TLoginService
 {
 public:
     TLoginService()
     {
-        FKeys.Start();
-        FPublicKey = FKeys.PublicKey();
+        auto keys = std::make_shared<TZRsaApi>();
+        keys->Start();
+        FPublicKey = keys->PublicKey();
+        FKeys = std::move(keys);
     }
 
     // The handlers share the service, which lives as long as they do.
@@ -78,7 +84,7 @@ public:
 private:
     QVariant SetClientInfo(TVmSrCall &call)
     {
-        call.Session.State<TLoginState>().ClientInfo = call.Arg(0);
+        call.Session.State<TVmSrLoginState>().ClientInfo = call.Arg(0);
         call.SetCode(VmSr_Ok);
         return QVariant();
     }
@@ -94,20 +100,20 @@ private:
 
     QVariant Login(TVmSrCall &call)
     {
-        TLoginState &state = call.Session.State<TLoginState>();
-        const QString prefix = TakePrefix(state);
+        TVmSrLoginState &state = call.Session.State<TVmSrLoginState>();
+        const TVmSrSecrets secrets(call.Session);
         QString login, password, sessionKey, mac;
         try {
-            login = Decipher(call.Bytes(0), prefix);
-            password = Decipher(call.Bytes(1), prefix);
-            sessionKey = Decipher(call.Bytes(2), prefix);
-            mac = Decipher(call.Bytes(3), prefix);
+            login = secrets.Decipher(call.Bytes(0));
+            password = secrets.Decipher(call.Bytes(1));
+            sessionKey = secrets.Decipher(call.Bytes(2));
+            mac = secrets.Decipher(call.Bytes(3));
         } catch (const std::exception &) {
-            call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
+            call.SetCode(VmSr_Error, DecipherError);
             return QVariant();
         }
         if (sessionKey.isEmpty()) {
-            call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
+            call.SetCode(VmSr_Error, DecipherError);
             return QVariant();
         }
 
@@ -128,7 +134,7 @@ private:
 
         if (TVmSrSession *other = FActive.value(userCd); other && other != &call.Session) {
             if (call.Int(4) != 1) {
-                const bool sameComputer = other->State<TLoginState>().Mac == mac;
+                const bool sameComputer = other->State<TVmSrLoginState>().Mac == mac;
                 call.SetCode(sameComputer ? VmSr_AlreadyExists : CodeActiveElsewhere);
                 return QVariant();
             }
@@ -163,33 +169,11 @@ private:
         QString prefix;
         for (int i = 0; i < PrefixLength; ++i)
             prefix.append(QLatin1Char(Alphabet[QRandomGenerator::system()->bounded(int(sizeof Alphabet) - 1)]));
-        TLoginState &state = session.State<TLoginState>();
+        TVmSrLoginState &state = session.State<TVmSrLoginState>();
         state.Prefix = prefix;
         state.PrefixTime = QDateTime::currentDateTimeUtc();
+        state.Keys = FKeys;
         return prefix;
-    }
-
-    // A prefix serves one call and only for a while.
-    static QString TakePrefix(TLoginState &state)
-    {
-        const QString prefix = state.Prefix;
-        state.Prefix.clear();
-        if (prefix.isEmpty() || state.PrefixTime.msecsTo(QDateTime::currentDateTimeUtc()) > PrefixLifetimeMs)
-            return QString();
-        return prefix;
-    }
-
-    QString Decipher(const QByteArray &wire, const QString &prefix) const
-    {
-        if (prefix.isEmpty() || wire.isEmpty() || wire.size() % 2 != 0)
-            throw EBadSecret();
-        QString packed(wire.size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < packed.size(); ++i)
-            packed[i] = QChar(char16_t(quint8(wire[2 * i]) | (quint8(wire[2 * i + 1]) << 8)));
-        const QString text = ZRSADecryptFromBase64(FKeys, packed);
-        if (!text.startsWith(prefix))
-            throw EBadSecret();
-        return text.mid(prefix.size());
     }
 
     static bool PasswordMatches(const QString &password, const QByteArray &salt, const QByteArray &hash)
@@ -227,12 +211,40 @@ private:
         }
     }
 
-    TZRsaApi FKeys;
+    std::shared_ptr<const TZRsaApi> FKeys;
     QString FPublicKey;
     QHash<qint16, TVmSrSession *> FActive; // logged-in sessions by user code
 };
 
 } // namespace
+
+TVmSrSecrets::TVmSrSecrets(TVmSrSession &session)
+{
+    TVmSrLoginState &state = session.State<TVmSrLoginState>();
+    if (!state.Prefix.isEmpty() && state.PrefixTime.msecsTo(QDateTime::currentDateTimeUtc()) <= PrefixLifetimeMs) {
+        FPrefix = state.Prefix;
+        FKeys = state.Keys;
+    }
+    state.Prefix.clear();
+}
+
+QString TVmSrSecrets::Decipher(const QByteArray &wire) const
+{
+    if (FPrefix.isEmpty() || !FKeys || wire.isEmpty() || wire.size() % 2 != 0)
+        throw EZRuntimeError(DecipherError);
+    QString packed(wire.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < packed.size(); ++i)
+        packed[i] = QChar(char16_t(quint8(wire[2 * i]) | (quint8(wire[2 * i + 1]) << 8)));
+    QString text;
+    try {
+        text = ZRSADecryptFromBase64(*FKeys, packed);
+    } catch (const std::exception &) {
+        throw EZRuntimeError(DecipherError);
+    }
+    if (!text.startsWith(FPrefix))
+        throw EZRuntimeError(DecipherError);
+    return text.mid(FPrefix.size());
+}
 
 QByteArray ZVmSrPasswordHash(const QString &password, const QByteArray &salt)
 {

@@ -5,10 +5,32 @@
 // session cipher keyed with the session key the client sends.
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 class TVmSrDispatcher;
+class TVmSrSession;
+class TZRsaApi;
 
 void ZVmSrRegisterLoginService(TVmSrDispatcher &dispatcher);
 
 // PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes, as the user table keeps it.
 QByteArray ZVmSrPasswordHash(const QString &password, const QByteArray &salt);
+
+// The secrets of one call. Every secret a client sends carries the prefix it
+// fetched last (GetLoginKeys or GetKeyPrefix); taking the secrets of a call
+// uses that prefix up, so a replayed call finds none, and a prefix older
+// than five minutes counts as none.
+class TVmSrSecrets
+{
+public:
+    explicit TVmSrSecrets(TVmSrSession &session);
+
+    // The value behind the prefix. Anything that is not a secret enciphered
+    // with the server's key and carrying the prefix raises EZRuntimeError
+    // "Ошибка расшифровки данных".
+    QString Decipher(const QByteArray &wire) const;
+
+private:
+    QString FPrefix;
+    std::shared_ptr<const TZRsaApi> FKeys;
+};

@@ -1,6 +1,7 @@
 #include "StandinTestSupport.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZRsaApi.h"
+#include "foundation/ZSystem.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrLoginService.h"
@@ -218,6 +219,38 @@ TEST_F(LoginService, PacketsEncipheredWithTheSessionKeyForTheEncryptionRight)
     user.SessionKey.Restart();
     user.SessionKey.Decrypt(packet);
     EXPECT_EQ(packet, plain);
+}
+
+// A secret-bearing call as a later service makes it: 306 takes a password.
+void ZTestSecretCall(TVmSrDispatcher &dispatcher)
+{
+    dispatcher.RegisterMethod(306, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        try {
+            const TVmSrSecrets secrets(call.Session);
+            call.SetCode(secrets.Decipher(call.Bytes(1)) == QStringLiteral("new-pass") ? VmSr_Ok : 1);
+        } catch (const EZRuntimeError &e) {
+            call.SetCode(VmSr_Error, e.Message());
+        }
+        return QVariant();
+    });
+}
+
+TEST(LoginServiceSecrets, EachSecretCallNeedsAFreshPrefix)
+{
+    TStandinThread standin(ZTestSecretCall);
+    TClient client(standin.Port());
+    ASSERT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
+    QVariantList none;
+    const QString prefix = FromWire(client.Server().Call(322, none));
+    QVariantList args{QByteArray(), Secret(client.Keys, prefix + "new-pass")};
+    const QVariantList sent = args;
+    client.Server().Call(306, args);
+    EXPECT_EQ(args.value(2).toInt(), 0);
+
+    QVariantList replay = sent;
+    client.Server().Call(306, replay);
+    EXPECT_EQ(replay.value(2).toInt(), 16385);
+    EXPECT_EQ(replay.value(3).toString(), QStringLiteral("Ошибка расшифровки данных"));
 }
 
 TEST(PasswordHash, SaltedAndDeterministic)
