@@ -268,6 +268,7 @@ public:
     IZVocHost *FormOwner() const { return FFormOwner; }
     void SetFormOwner(IZVocHost *host) { FFormOwner = host; }
     IZVocHost *FormFind() const { return FFormFind; }
+    void SetFormFind(IZVocHost *host) { FFormFind = host; }
     QObject *FormNd() const { return FFormNd; }
 
     bool ZModified = false;

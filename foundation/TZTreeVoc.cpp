@@ -1,0 +1,158 @@
+#include "foundation/TZTreeVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+TZTreeVoc::TZTreeVoc(QWidget *parent, std::unique_ptr<TZVocTree> tree)
+    : QTreeView(parent), FTree(std::move(tree)), FItemModel(new TZVocTreeItemModel(*FTree, this))
+{
+    setModel(FItemModel);
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    connect(FItemModel, &TZVocTreeItemModel::NodeSelected, this, &TZTreeVoc::ShowSelected);
+    connect(FItemModel, &TZVocTreeItemModel::TreeWasReset, this, [this] { ShowSelected(FTree->Selected()); });
+    connect(FItemModel, &TZVocTreeItemModel::ModeWasChanged, this, &TZTreeVoc::FollowMode);
+}
+
+TZTreeVoc::~TZTreeVoc()
+{
+    // The item model goes before the vocabulary it listens to.
+    setModel(nullptr);
+    delete FItemModel;
+}
+
+void TZTreeVoc::SetImages(const QList<QIcon> &images)
+{
+    FItemModel->SetImages(images);
+}
+
+void TZTreeVoc::FollowMode(TZVocMode mode)
+{
+    const bool edit = mode == vmEdit;
+    setDragDropMode(edit ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    setDragEnabled(edit);
+    setAcceptDrops(edit);
+    if (ZIsSetReadOnly && mode != vmNone)
+        FReadOnly = !edit;
+}
+
+void TZTreeVoc::ShowSelected(TZVocNode *node)
+{
+    if (FSyncing)
+        return;
+    FSyncing = true;
+    const QModelIndex index = FItemModel->IndexOf(node);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        scrollTo(index);
+    } else {
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+    }
+    FSyncing = false;
+}
+
+void TZTreeVoc::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (FSyncing)
+        return;
+    FSyncing = true;
+    FTree->SetSelected(TZVocTreeItemModel::NodeOf(current));
+    FSyncing = false;
+}
+
+TZVocNode *TZTreeVoc::NodeAt(const QPoint &position) const
+{
+    return TZVocTreeItemModel::NodeOf(indexAt(position));
+}
+
+void TZTreeVoc::RunGuarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &e) {
+        ZShowError(ZExceptionMessage(e));
+    }
+}
+
+bool TZTreeVoc::ZDropSelectedOn(TZVocNode *target)
+{
+    if (FTree->ZVocMode() != vmEdit)
+        return false;
+    TZVocNode *node = FTree->Selected();
+    if (!FTree->ZMoveNode(node, target))
+        return false;
+    FTree->ZModified = true;
+    ShowSelected(node);
+    return true;
+}
+
+void TZTreeVoc::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this && FTree->ZVocMode() == vmEdit)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TZTreeVoc::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() == this && FTree->ZVocMode() == vmEdit && NodeAt(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TZTreeVoc::dropEvent(QDropEvent *event)
+{
+    // The vocabulary moves the node itself; the view's own move stays out.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (event->source() == this)
+        ZDropSelectedOn(NodeAt(event->position().toPoint()));
+}
+
+static Qt::KeyboardModifiers shiftState(const QKeyEvent *event)
+{
+    return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool TZTreeVoc::IsCtrlKey(const QKeyEvent *event, int latinKey, int cyrillicKey)
+{
+    return shiftState(event) == Qt::ControlModifier && (event->key() == latinKey || event->key() == cyrillicKey);
+}
+
+void TZTreeVoc::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F10) {
+        if (FZPopupMenu)
+            FZPopupMenu->popup(mapToGlobal(QPoint(0, 0)));
+        event->accept();
+        return;
+    }
+    if (IsCtrlKey(event, Qt::Key_S, 0x042B) && FTree->ZVocMode() == vmEdit) {
+        if (const TZVocNode *node = FTree->Selected())
+            ZMessageBoxInfo(this, QStringLiteral("Системный код элемента - %1").arg(node->Data()->CD));
+        event->accept();
+        return;
+    }
+    if (IsCtrlKey(event, Qt::Key_F, 0x0410)) {
+        RunGuarded([this] { ZShowFind(); });
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F3 && shiftState(event) == Qt::NoModifier) {
+        RunGuarded([this] {
+            FTree->FindParams.IsNextSearch = true;
+            ZFindByParams(FTree->FindParams);
+        });
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
