@@ -93,7 +93,12 @@ TEST_F(ZClientDataSetTest, WrongKeyOrMissingCipherIsAClearError)
 {
     server.Raw["Provider_Ds"] = Enciphered(DiagnosisPacket().Encode(), QString(TZRc6RApi::KeyLength, QChar(u'Щ')));
     ds.Load_ZEncrypt(&cipher, true);
-    EXPECT_THROW(ds.Open(), EDatabaseError);
+    try {
+        ds.Open();
+        FAIL() << "opened with another key";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Неверный формат пакета данных");
+    }
     EXPECT_FALSE(ds.Active());
     EXPECT_TRUE(AtInitialVector(cipher));
 

@@ -84,6 +84,15 @@ private:
 
     int ParseNot()
     {
+        // Brackets and NOT nest by recursion: keep the depth bounded.
+        struct TDepth
+        {
+            int &Depth;
+            explicit TDepth(int &depth) : Depth(++depth) {}
+            ~TDepth() { --Depth; }
+        } depth(FDepth);
+        if (FDepth > MaxDepth)
+            Fail(QStringLiteral("слишком глубокая вложенность в позиции %1").arg(FToken.Pos));
         if (FToken.Kind == tkNot) {
             Advance();
             Node n;
@@ -220,8 +229,11 @@ private:
         return tkName;
     }
 
+    static constexpr int MaxDepth = 200;
+
     const QString FText;
     qsizetype FPos = 0;
+    int FDepth = 0;
     TToken FToken;
     TFilterExpr *FExpr = nullptr;
 };

@@ -273,3 +273,27 @@ TEST(ClientDataSet, InternalCalculatedFieldsAreStoredButNotLogged)
     EXPECT_EQ(ds.Delta(), ds.Delta());
     EXPECT_EQ(TDeltaPacket::Decode(ds.Delta()).Changes.size(), 0);
 }
+
+TEST(ClientDataSet, RefreshReturnsToTheSameKey)
+{
+    TFakeAppServer server;
+    server.Packets["P"] = DiagnosisPacket();
+    TClientDataSet ds;
+    ds.SetRemoteServer(&server);
+    ds.SetProviderName("P");
+    ds.Open();
+    ds.Locate("CD", 12);
+
+    // Another user removed the first row meanwhile.
+    server.Packets["P"].Rows.removeFirst();
+    ds.Refresh();
+    EXPECT_EQ(server.Requests.size(), 2);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.FieldByName("CD")->AsInteger(), 12);
+
+    ds.Edit();
+    ds.FieldByName("Top")->SetAsString("C00.0");
+    ds.Post();
+    EXPECT_EQ(ErrorOf([&] { ds.Refresh(); }), "Перед обновлением данных нужно сохранить или отменить изменения");
+    EXPECT_EQ(server.Requests.size(), 2);
+}

@@ -121,6 +121,7 @@ TEST(ClientDataSetFilter, MalformedTextsRaiseWhenSet)
         EXPECT_EQ(ds.RecordCount(), 1);
     }
     EXPECT_EQ(ErrorOf([&] { ds.SetFilter("(Unknown=1)"); }), "Ошибка в выражении фильтра: поле 'Unknown' не найдено");
+    EXPECT_FALSE(ErrorOf([&] { ds.SetFilter(QString(100000, u'(') + "CD=1"); }).isEmpty());
 
     // Names of a dataset whose fields come from the packet are checked on open.
     TClientDataSet dynamic;
