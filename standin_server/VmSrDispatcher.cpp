@@ -24,7 +24,7 @@ void TVmSrCall::Set(const QString &paramName, const QVariant &value)
     const int i = Sig.IndexOf(paramName);
     Q_ASSERT_X(i >= 0 && Sig.Params[i].Dir == TZParamDir::Out, "TVmSrCall::Set", qPrintable(paramName));
     if (i >= 0)
-        Args[i] = value;
+        Args[i] = ZCoerceToWireType(value, Sig.Params[i].Type);
 }
 
 void TVmSrCall::SetCode(qint32 code, const QString &text)
@@ -97,7 +97,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
         call.SetCode(VmSr_Terminate, session.EndText());
         return reply;
     }
-    reply.Result = method->Handler(call);
+    reply.Result = ZCoerceToWireType(method->Handler(call), sig->Result);
     const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
     if (!replyError.isEmpty())
         return Refuse(request.ReqId, TZReplyStatus::ServerException, replyError);

@@ -45,7 +45,8 @@ public:
     QString Text(int i) const { return Args.at(i).toString(); }
     QByteArray Bytes(int i) const { return Args.at(i).toByteArray(); }
 
-    // Sets an out-argument by its name in the signature.
+    // Sets an out-argument by its name in the signature, converted to its
+    // declared type where no value is lost.
     void Set(const QString &paramName, const QVariant &value);
     // Sets the out-arguments Code and Text where the method has them.
     void SetCode(qint32 code, const QString &text = QString());

@@ -2,6 +2,7 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/WireCodec.h"
 #include <QHash>
+#include <climits>
 #include <QStringList>
 
 namespace {
@@ -198,14 +199,13 @@ QString WrongCount(const TZDispSignature &sig, qsizetype count)
 // The value converted to the type without loss, or an invalid variant.
 QVariant Coerce(const QVariant &value, TZWireType type)
 {
-    bool ok = false;
     const bool isNumber = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Short
         || value.typeId() == QMetaType::UChar || value.typeId() == QMetaType::UShort
         || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::LongLong
         || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::Long;
     if (!isNumber)
         return QVariant();
-    const qlonglong n = value.toLongLong(&ok);
+    const qlonglong n = value.toLongLong();
     if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(LLONG_MAX))
         return QVariant();
     switch (type) {
@@ -275,6 +275,14 @@ bool ZIsWireTypeOf(const QVariant &value, TZWireType type, bool nullable)
         return value.typeId() == qMetaTypeId<TZVarArray>() && value.value<TZVarArray>().IsConsistent();
     }
     return false;
+}
+
+QVariant ZCoerceToWireType(const QVariant &value, TZWireType type)
+{
+    if (ZIsWireTypeOf(value, type, true))
+        return value;
+    const QVariant coerced = Coerce(value, type);
+    return coerced.isValid() ? coerced : value;
 }
 
 QString ZPrepareDispArgs(const TZDispSignature &sig, QVariantList &args)

@@ -54,6 +54,10 @@ const TZDispSignature *ZFindDispSignature(qint32 dispId);
 // Whether a value matches a wire type (null only where allowed).
 bool ZIsWireTypeOf(const QVariant &value, TZWireType type, bool nullable);
 
+// The value converted to the wire type where no value is lost (a short for
+// an Integer, an int for a SmallInt in range, ...); otherwise unchanged.
+QVariant ZCoerceToWireType(const QVariant &value, TZWireType type);
+
 // Client side: converts in-arguments to the declared types where no value
 // is lost (as late-bound dispatch does), sends out-arguments as null, and
 // appends missing trailing out-arguments. Returns the reason a call cannot

@@ -260,6 +260,9 @@ TEST(DispSignatures, ClientPreparesArgumentsAndServerChecksThem)
         EXPECT_FALSE(ZPrepareDispArgs(*ZFindDispSignature(c.dispId), a).isEmpty()) << c.what;
     }
 
+    EXPECT_EQ(ZCoerceToWireType(QVariant(5), TZWireType::SmallInt).typeId(), QMetaType::Short);
+    EXPECT_EQ(ZCoerceToWireType(QVariant(70000), TZWireType::SmallInt), QVariant(70000));
+
     // The server takes no conversions: a short where an integer belongs is refused.
     EXPECT_FALSE(ZCheckDispRequest(open, {QVariant::fromValue(qint16(1)), qint32(1), true, QVariant(), QVariant(), QVariant()}).isEmpty());
     EXPECT_FALSE(ZCheckDispRequest(open, {qint32(1), qint32(1), true}).isEmpty());
