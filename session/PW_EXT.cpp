@@ -211,6 +211,8 @@ void TfrmPW::ZDoConnection()
 {
     if (FConnected)
         return;
+    if (!_dmCON)
+        throw EZRuntimeError(QStringLiteral("Модуль соединения с сервером не создан"));
     if (FConnectionTp == ctDCOM) {
         _dmCON->DCOMConnection().SetComputerName(Edit_HostName->text());
         ZActiveConnection = &_dmCON->DCOMConnection();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -368,9 +369,13 @@ TEST_F(Login, EscDisconnectsAndCancels)
 TEST_F(Login, EnterMovesTheFocusAndNeverLogsIn)
 {
     form.show();
+    QApplication::setActiveWindow(&form);
     form.Edit_UserName->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(form.Edit_UserName, &enter);
+    EXPECT_EQ(form.focusWidget(), form.Edit_Password);
+    form.BitBtn_Ok->setFocus();
+    QApplication::sendEvent(form.BitBtn_Ok, &enter);
     EXPECT_TRUE(server.DispIds.isEmpty());
     EXPECT_TRUE(form.isVisible());
     form.hide();
