@@ -264,7 +264,8 @@ void TfrmPW::ZDisconnect()
     Edit_HostName->setEnabled(true);
 }
 
-// One or more rounds of 314 and 337; True when the server answered 0.
+// One or more rounds of 314 and 337 leaving the login's code and text;
+// False when the server's message (16387) was shown and the connection closed.
 bool TfrmPW::ZHandshake(qint32 &code, QString &text, bool &isAdmin)
 {
     const QVariantList clientInfo = ZLoginClientInfo();
