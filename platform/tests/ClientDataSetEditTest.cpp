@@ -35,16 +35,6 @@ protected:
     TField *top = nullptr;
 };
 
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EDatabaseError &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST_F(DataSetEdit, PostWithoutChangeLogsNothing)

@@ -2,20 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EDatabaseError &e) {
-        return e.Message();
-    }
-    return {};
-}
-
-} // namespace
-
 TEST(ClientDataSet, OpensFromTheProviderWithDeclaredFields)
 {
     TFakeAppServer server;

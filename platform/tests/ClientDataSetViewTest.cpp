@@ -35,16 +35,6 @@ QVariantList Cds(std::initializer_list<int> cds)
     return out;
 }
 
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EDatabaseError &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(ClientDataSetFilter, SelectsTheRowsOfEveryExpression)

@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -69,4 +71,15 @@ inline QVariantList Column(TClientDataSet &ds, const QString &field)
     for (ds.First(); !ds.Eof(); ds.Next())
         out.append(ds.FieldByName(field)->Value());
     return out;
+}
+
+// The message of the dataset error the action raises, empty when none.
+inline QString ErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EDatabaseError &e) {
+        return e.Message();
+    }
+    return {};
 }
