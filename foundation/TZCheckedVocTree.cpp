@@ -5,6 +5,7 @@
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -627,6 +628,102 @@ void TZCheckedVocTree::CopySubtree(const TZVocNode *source, TZVocNode *parent)
     SetImage(node);
     for (int i = 0; i < source->Count(); ++i)
         CopySubtree(source->Child(i), node);
+}
+
+void TZCheckedVocTree::LoadFromRUDataSet(TClientDataSet &dataSet, const QStringList &fields,
+                                         TZTypeVisibleId typeVisibleId, TZSeparatorId separatorId)
+{
+    SetZTypeVisibleId(typeVisibleId);
+    SetZSeparatorId(separatorId);
+    QList<TZVocOutRow> rows;
+    dataSet.Open();
+    try {
+        const TField *code = dataSet.FieldByName(fields.value(0));
+        const TField *text = dataSet.FieldByName(fields.value(1));
+        const TField *id = fields.size() > 2 && !fields[2].isEmpty() ? dataSet.FieldByName(fields[2]) : nullptr;
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+            TZVocOutRow row;
+            row.CD = quint16(code->AsInteger());
+            row.Text = AnsiFromUnicode(text->AsString());
+            if (id)
+                row.ID = AnsiFromUnicode(id->AsString());
+            rows.append(row);
+        }
+    } catch (...) {
+        dataSet.Close();
+        throw;
+    }
+    dataSet.Close();
+    BeginUpdate();
+    Clear();
+    for (const TZVocOutRow &row : std::as_const(rows)) {
+        TZVocNode *node = AddChild(nullptr);
+        TZVocItemData *item = node->Data();
+        item->CD = row.CD;
+        item->Text = row.Text;
+        item->ID = row.ID;
+        item->MI = true;
+        SetNodeCaption(node, GetNodeText(node));
+        SetImage(node);
+    }
+    MakeQuickItems();
+    EndUpdate();
+}
+
+void TZCheckedVocTree::LoadRUDataSetToZVoc(TClientDataSet &dataSet, const QStringList &fields,
+                                           const QList<qint32> &groupValues, const QList<QByteArray> &parentIds)
+{
+    QList<TZVocOutRow> rows;
+    if (dataSet.Active() && !dataSet.IsEmpty()) {
+        const TField *code = dataSet.FieldByName(fields.value(0));
+        const TField *text = dataSet.FieldByName(fields.value(1));
+        const TField *id = dataSet.FieldByName(fields.value(2));
+        const TField *group = dataSet.FieldByName(fields.value(3));
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+            TZVocOutRow row;
+            row.CD = quint16(code->AsInteger());
+            row.Text = AnsiFromUnicode(text->AsString());
+            row.ID = AnsiFromUnicode(id->AsString());
+            row.Group = group->AsInteger();
+            row.Source = &dataSet;
+            rows.append(row);
+        }
+    }
+    LoadOutFromRows(rows, groupValues, parentIds);
+}
+
+void TZCheckedVocTree::LoadOutFromRows(const QList<TZVocOutRow> &rows, const QList<qint32> &groupValues,
+                                       const QList<QByteArray> &parentIds)
+{
+    QList<TZVocNode *> parents;
+    for (qsizetype k = 0; k < groupValues.size(); ++k)
+        parents.append(k < parentIds.size() ? FindNodeID(parentIds[k]) : nullptr);
+    BeginUpdate();
+    for (const TZVocOutRow &row : rows) {
+        const qsizetype k = groupValues.indexOf(row.Group);
+        if (k < 0)
+            continue;
+        TZVocNode *node = AddChild(parents[k]);
+        TZVocItemData *item = node->Data();
+        item->CD = row.CD;
+        item->Text = row.Text;
+        item->ID = row.ID;
+        item->MI = true;
+        item->OutLoaded = true;
+        if (ZID()) {
+            ZID()->LoadFromOut(&row);
+            item->VL = ZID()->GetDataAsString();
+        }
+        SetNodeCaption(node, GetNodeText(node));
+        SetImage(node);
+    }
+    try {
+        MakeQuickItems();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
 }
 
 void TZCheckedVocTree::LoadZVocFromZVoc(const TZVocTree &source)

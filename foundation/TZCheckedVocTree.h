@@ -7,7 +7,19 @@
 #include "foundation/TZVocTree.h"
 #include <functional>
 
+class TClientDataSet;
 class TZDataArray;
+
+// One user item to add: from a dataset row or a user-reference item.
+struct TZVocOutRow
+{
+    quint16 CD = 0;
+    QByteArray Text;
+    QByteArray ID;
+    qint32 Group = 0;
+    // The row or item it came from, handed to the descriptor's LoadFromOut.
+    const void *Source = nullptr;
+};
 
 class TZCheckedVocTree : public TZVocTree
 {
@@ -94,6 +106,20 @@ public:
     void ChangeNodeData(qint32 cd, const QByteArray &dataVL);
 
     // ---- loaders
+    // One root per row: code, text and (when a third field is named) ID.
+    // The rows are read first, so a failing dataset leaves the tree.
+    void LoadFromRUDataSet(TClientDataSet &dataSet, const QStringList &fields, TZTypeVisibleId typeVisibleId,
+                           TZSeparatorId separatorId);
+    // Adds user items from the rows of an open dataset (fields: code, text,
+    // ID, group) under the parents paired with the group values.
+    void LoadRUDataSetToZVoc(TClientDataSet &dataSet, const QStringList &fields, const QList<qint32> &groupValues,
+                             const QList<QByteArray> &parentIds);
+    // The common body of the user-part loaders: each row whose group is the
+    // k-th group value becomes the last child of the node whose ID is the
+    // k-th parent ID (a root when there are fewer IDs), MI and OutLoaded on,
+    // VL from the descriptor after LoadFromOut(row).
+    void LoadOutFromRows(const QList<TZVocOutRow> &rows, const QList<qint32> &groupValues,
+                         const QList<QByteArray> &parentIds);
     // A copy of the source's nodes sharing its items.
     void LoadZVocFromZVoc(const TZVocTree &source);
     // Copies of the subtrees of the given root codes of the source.

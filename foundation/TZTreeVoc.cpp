@@ -30,6 +30,12 @@ void TZTreeVoc::SetImages(const QList<QIcon> &images)
     FItemModel->SetImages(images);
 }
 
+void TZTreeVoc::FullRefresh()
+{
+    FTree->FullUpdate();
+    viewport()->update();
+}
+
 void TZTreeVoc::FollowMode(TZVocMode mode)
 {
     const bool edit = mode == vmEdit;

@@ -34,6 +34,9 @@ public:
     bool ZLeftMouseBottonIsSpace = true;
     bool ReadOnly() const { return FReadOnly; }
 
+    // New captions and images for every node, and a repaint.
+    void FullRefresh();
+
     // Moves the selected node onto a target as a drop does; True when moved.
     bool ZDropSelectedOn(TZVocNode *target);
 

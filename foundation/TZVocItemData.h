@@ -67,6 +67,17 @@ public:
     int ChoiceType;
 };
 
+class TZData;
+
+// Info of an item that stands for a record of a data list; the list keeps
+// owning the record.
+class TZVocDataRef : public TZVocItemInfo
+{
+public:
+    explicit TZVocDataRef(TZData *data) : Data(data) {}
+    TZData *Data;
+};
+
 class TZVocItemData
 {
 public:

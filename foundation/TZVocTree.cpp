@@ -1,5 +1,6 @@
 #include "foundation/TZVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/ZDataList.h"
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZVocStoredForm.h"
@@ -496,6 +497,25 @@ void TZVocTree::LoadFromItems(const QList<QPair<QString, quint16>> &items)
         node->Data()->CD = cd;
         node->Data()->Text = AnsiFromUnicode(text);
         node->Data()->MI = true;
+        node->FCaption = GetNodeText(node);
+        SetImage(node);
+    }
+    MakeQuickItems();
+    EndUpdate();
+}
+
+void TZVocTree::LoadFromZDataList(const TZDataList &list)
+{
+    BeginUpdate();
+    Clear();
+    FZTypeVisibleId = tvNone;
+    for (qsizetype i = 0; i < list.Count(); ++i) {
+        TZVocNode *node = AddChild(nullptr);
+        TZVocItemData *item = node->Data();
+        item->CD = quint16(i + 1);
+        item->Text = AnsiFromUnicode(list.Items(i)->GetDataAsText());
+        item->MI = true;
+        item->SetInfo(new TZVocDataRef(list.Items(i)));
         node->FCaption = GetNodeText(node);
         SetImage(node);
     }

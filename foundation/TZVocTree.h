@@ -4,6 +4,7 @@
 // user part, captions, moves and the activation of the host form. The view
 // TZTreeVoc shows one model and follows its changes through
 // IZVocTreeListener.
+#include "foundation/CommDX.h"
 #include "foundation/IZVocHost.h"
 #include "foundation/TZVocItemData.h"
 #include <QByteArray>
@@ -15,6 +16,8 @@
 #include <vector>
 
 class QObject;
+class TZData;
+class TZDataList;
 class TZID;
 class TZVocTree;
 
@@ -162,6 +165,9 @@ public:
     void UnLoad();
     // One root per pair (text, code), MI on.
     void LoadFromItems(const QList<QPair<QString, quint16>> &items);
+    // One root per record, code = position + 1, text = the record's text;
+    // the item's Info refers to the record, which the list keeps owning.
+    void LoadFromZDataList(const TZDataList &list);
 
     // The tree string of a subtree (nullptr: the whole forest), count first.
     QByteArray WriteTreeString(TZVocNode *node);
@@ -271,8 +277,16 @@ public:
     void SetFormFind(IZVocHost *host) { FFormFind = host; }
     QObject *FormNd() const { return FFormNd; }
 
+    // fmEdit in vmEdit, else fmView.
+    TZFormMode ZVocModeToZFormMode() const { return FZVocMode == vmEdit ? fmEdit : fmView; }
+
     bool ZModified = false;
+    // Mode and caption handed to the item editor form.
+    TZFormMode ZFormMode = fmView;
     QByteArray FormNdCaption;
+    // Asked by the delete and clear commands before they change anything.
+    std::function<void(TZVocTree &sender, TZDeleteMode deleteMode, bool &canDelete)> OnZBeforeDelete;
+    std::function<void(TZVocTree &sender, bool &canClear)> OnZBeforeClear;
     QByteArray FindName;
     QByteArray FindID;
     TZFindParams FindParams;

@@ -2,6 +2,8 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/ZDataArray.h"
+#include "foundation/ZDataList.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "foundation/ZDialogs.h"
 #include <gtest/gtest.h>
 
@@ -416,4 +418,59 @@ TEST(TZCheckedVocLoaders, DeletingANodeDropsItsChecks)
     EXPECT_EQ(f.voc.Selected(), nullptr);
     EXPECT_EQ(f.voc.GetNodeOfCd(4), nullptr);
     EXPECT_EQ(f.voc.Count(), 3);
+}
+
+TEST(TZCheckedVocLoaders, RowsOfDatasetsAndRecordsOfDataLists)
+{
+    TClientDataSet units;
+    units.AddField(QStringLiteral("CD"), ftInteger);
+    units.AddField(QStringLiteral("Name"), ftString, 40);
+    units.AddField(QStringLiteral("Num"), ftString, 10);
+    units.AddField(QStringLiteral("Grp"), ftInteger);
+    units.CreateDataSet();
+    units.InsertRecord({3, QStringLiteral("Район"), QStringLiteral("03"), 1});
+    units.InsertRecord({1, QStringLiteral("Город"), QStringLiteral("01"), 2});
+
+    TZCheckedVocTree voc;
+    voc.LoadFromRUDataSet(units, {QStringLiteral("CD"), QStringLiteral("Name")}, tvEnd, siSpace);
+    EXPECT_FALSE(units.Active()) << "closed again";
+    EXPECT_EQ(voc.RootCount(), 2);
+    EXPECT_EQ(voc.GetNodeTextOfCD_(3), QStringLiteral("Район"));
+    EXPECT_TRUE(voc.GetNodeOfCd(1)->Data()->MI);
+    EXPECT_THROW(voc.LoadFromRUDataSet(units, {QStringLiteral("CD"), QStringLiteral("Nope")}, tvEnd, siSpace),
+                 Exception);
+    EXPECT_EQ(voc.RootCount(), 2) << "a failing dataset leaves the tree";
+    EXPECT_FALSE(units.Active());
+
+    // User items under the parents of their groups; other groups skipped.
+    voc.GetNodeOfCd(3)->Data()->ID = "R";
+    voc.SetZStartOutCD(1000);
+    units.CreateDataSet();
+    units.InsertRecord({1000, QStringLiteral("Свой"), QStringLiteral("u1"), 1});
+    units.InsertRecord({1001, QStringLiteral("Корень"), QStringLiteral("u2"), 2});
+    units.InsertRecord({1002, QStringLiteral("Чужой"), QStringLiteral("u3"), 7});
+    TZID_STVoc zid;
+    voc.SetZID(&zid);
+    voc.LoadRUDataSetToZVoc(units, {QStringLiteral("CD"), QStringLiteral("Name"), QStringLiteral("Num"),
+                                    QStringLiteral("Grp")},
+                            {1, 2}, {"R"});
+    EXPECT_TRUE(voc.ZIsOutLoaded());
+    EXPECT_EQ(voc.GetNodeOfCd(1000)->Parent(), voc.GetNodeOfCd(3));
+    EXPECT_EQ(voc.GetNodeOfCd(1001)->Parent(), nullptr);
+    EXPECT_EQ(voc.GetNodeOfCd(1002), nullptr);
+    EXPECT_TRUE(voc.GetNodeOfCd(1001)->Data()->OutLoaded);
+    EXPECT_EQ(voc.GetNodeIdOfCD(1000), "u1");
+
+    // The records of a data list: codes by position, Info refers to the record.
+    TZDataList list([] { return std::make_unique<TZData>(); });
+    for (const char *caption : {"Первый", "Второй"}) {
+        auto record = std::make_unique<TZData>();
+        record->SetCaption(QString::fromUtf8(caption));
+        list.Add(std::move(record));
+    }
+    voc.LoadFromZDataList(list);
+    EXPECT_EQ(voc.GetNodeTextOfCD_(2), QStringLiteral("Второй"));
+    auto *ref = dynamic_cast<TZVocDataRef *>(voc.GetNodeOfCd(1)->Data()->Info());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->Data, list.Items(0));
 }
