@@ -2,10 +2,14 @@
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
+#include "standin_server/VmSrUpdateService.h"
+#include "standin_server/VmSrUserService.h"
 
 void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
     ZVmSrRegisterSessionService(dispatcher);
     ZVmSrRegisterSysService(dispatcher);
     ZVmSrRegisterLoginService(dispatcher);
+    ZVmSrRegisterUserService(dispatcher);
+    ZVmSrRegisterUpdateService(dispatcher, QString());
 }

@@ -3,6 +3,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrServer.h"
 #include "standin_server/VmSrServices.h"
+#include "standin_server/VmSrUpdateService.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -35,7 +36,10 @@ int main(int argc, char **argv)
                                           QStringLiteral("ADDR"), QStringLiteral("0.0.0.0"));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."),
                                         QStringLiteral("N"), QStringLiteral("211"));
-    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption});
+    const QCommandLineOption updateOption(QStringLiteral("update-file"),
+                                          QStringLiteral("Setup program offered to clients as the update."),
+                                          QStringLiteral("FILE"));
+    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -62,6 +66,8 @@ int main(int argc, char **argv)
         db.Open(dbFile);
         TVmSrDispatcher dispatcher(db);
         ZVmSrRegisterServices(dispatcher);
+        if (parser.isSet(updateOption))
+            ZVmSrRegisterUpdateService(dispatcher, parser.value(updateOption));
         TVmSrServer server(dispatcher);
         if (!server.Listen(address, quint16(port)))
             return Fail(QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.ErrorString()));

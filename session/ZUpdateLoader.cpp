@@ -1,0 +1,165 @@
+#include "session/ZUpdateLoader.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "foundation/ZVerCompare.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/ZCommProc.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+namespace {
+
+constexpr qint32 Update_Open = 342;
+constexpr qint32 Update_Close = 343;
+constexpr qint32 Update_ReadChunk = 344;
+
+// Time given to the progress window after each chunk.
+constexpr unsigned long ProgressPauseMs = 20;
+
+class TUpdateFile
+{
+public:
+    explicit TUpdateFile(const QString &fileName) : FFile(fileName)
+    {
+        // The package is made anew: whatever lay under its name goes first.
+        if (QFile::exists(fileName) && !QFile::remove(fileName))
+            Fail(QStringLiteral("Не удалось удалить прежний файл обновления %1").arg(fileName));
+        FFile.setDirectWriteFallback(false);
+        if (!FFile.open(QIODevice::WriteOnly))
+            Fail(QStringLiteral("Ошибка при создании файла %1").arg(fileName));
+    }
+
+    void Write(const QByteArray &chunk)
+    {
+        if (FFile.write(chunk) != chunk.size() || !FFile.flush())
+            Fail(QStringLiteral("Ошибка записи в файл %1").arg(FFile.fileName()));
+    }
+
+    qint64 Size() const { return FFile.pos(); }
+
+    // The temporary file becomes the package.
+    void Commit()
+    {
+        if (!FFile.commit())
+            Fail(QStringLiteral("Ошибка записи в файл %1").arg(FFile.fileName()));
+    }
+
+private:
+    [[noreturn]] void Fail(const QString &text) const
+    {
+        throw EZRuntimeError(text + QStringLiteral(": ") + FFile.errorString());
+    }
+
+    QSaveFile FFile; // discards the temporary file unless committed
+};
+
+void ShowProgress(TZProgressBar *bar, qint64 position)
+{
+    if (!bar)
+        return;
+    bar->setValue(int(qMin<qint64>(position, bar->maximum())));
+    bar->repaint();
+    QThread::msleep(ProgressPauseMs);
+    QCoreApplication::processEvents();
+}
+
+// The server's chunk, checked: never more bytes than asked for or sent.
+QByteArray ChunkBytes(const QVariantList &args, qint32 count)
+{
+    const QByteArray data = args.at(0).toByteArray();
+    if (count > ZUpdateChunkSize || count > data.size())
+        throw EZRuntimeError(QStringLiteral("Неверный размер блока обновления: %1 байт").arg(count));
+    return data.left(count);
+}
+
+} // namespace
+
+QString ZUpdatePackageName(const QString &appName, const TZFileVer &updateVersion)
+{
+    return QStringLiteral("Update_") + appName + QLatin1Char('_') + updateVersion.UpdateVersion()
+        + QStringLiteral("_rn");
+}
+
+void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text)
+{
+    code = 0;
+    text.clear();
+    const IVmServer6JDDisp disp(server);
+    bool mustClose = false;
+    try {
+        TUpdateFile file(fileName);
+
+        QVariantList open{ZUpdateChunkSize};
+        disp.Invoke(Update_Open, open);
+        mustClose = true;
+        const qint32 openCode = IVmServer6JDDisp::ResultCode(Update_Open, open);
+        if (openCode != 0) {
+            code = openCode;
+            text = IVmServer6JDDisp::ResultText(Update_Open, open);
+        } else {
+            const qint32 total = open.at(1).toInt();
+            if (bar)
+                bar->Load(0, total, total > 100 ? total / 100 : total);
+            for (;;) {
+                QVariantList chunk;
+                disp.Invoke(Update_ReadChunk, chunk);
+                const qint32 chunkCode = IVmServer6JDDisp::ResultCode(Update_ReadChunk, chunk);
+                if (chunkCode != 0) {
+                    ZShowError(IVmServer6JDDisp::ResultText(Update_ReadChunk, chunk));
+                    code = chunkCode;
+                    break;
+                }
+                const qint32 count = chunk.at(1).toInt();
+                if (count <= 0)
+                    break;
+                file.Write(ChunkBytes(chunk, count));
+                ShowProgress(bar, file.Size());
+            }
+            if (code == 0 && file.Size() != total) {
+                code = 16385;
+                text = QStringLiteral("Обновление загружено не полностью: получено %1 байт из %2.")
+                           .arg(file.Size()).arg(total);
+            }
+        }
+
+        mustClose = false;
+        QVariantList close;
+        disp.Invoke(Update_Close, close); // its answer changes nothing
+        if (code == 0)
+            file.Commit();
+    } catch (const std::exception &e) {
+        code = 16385;
+        text = ZExceptionMessage(e);
+        if (mustClose) {
+            try {
+                QVariantList close;
+                disp.Invoke(Update_Close, close);
+            } catch (const std::exception &) {
+                // The first failure is the one reported.
+            }
+        }
+        throw;
+    }
+}
+
+void ZLoadUpdate(IAppServer *server, const QString &clientFileName, const QString &fileName, TZProgressBar *bar,
+                 QString &errorText, qint32 &errorFlag)
+{
+    QString serverText;
+    const auto formText = [&] {
+        errorText = QStringLiteral("Ошибка при установке обновления приложения ") + clientFileName;
+        if (!serverText.isEmpty())
+            errorText += QStringLiteral("\r\n") + serverText;
+    };
+    errorText.clear();
+    try {
+        ZDownloadUpdate(server, fileName, bar, errorFlag, serverText);
+    } catch (const std::exception &) {
+        formText();
+        throw;
+    }
+    if (errorFlag != 0)
+        formText();
+}

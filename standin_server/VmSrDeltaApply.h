@@ -1,0 +1,26 @@
+#pragma once
+// Applies a client's change packet to one table: deletes, then modifies
+// (found by the original key values), then inserts. Every field of the
+// packet must be a column of the table; values reach SQL only as bound
+// parameters. Runs inside the caller's transaction.
+#include "platform/dataset/DataPacket.h"
+#include "standin_server/VmSrDatabase.h"
+#include <QStringList>
+#include <functional>
+
+struct TVmSrDeltaTarget
+{
+    QString Table;
+    QStringList KeyFields;
+    // Checks one change before it is applied; raises EDatabaseError with
+    // the reason to refuse it.
+    std::function<void(const TDeltaPacket &, const TDeltaChange &)> Check;
+};
+
+// Raises EDatabaseError when the packet does not parse, names an unknown
+// column, fails a check, or a modified row is no longer there. A deleted
+// row that is already gone counts as deleted.
+void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet);
+
+// The value of a field in a row of the packet, by name without regard to case.
+QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);

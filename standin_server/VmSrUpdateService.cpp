@@ -1,0 +1,77 @@
+#include "standin_server/VmSrUpdateService.h"
+#include "standin_server/VmSrDispatcher.h"
+#include <QFile>
+#include <memory>
+
+namespace {
+
+constexpr qint32 MaxChunkSize = 100000;
+
+struct TUpdateState : TVmSrSessionState
+{
+    std::unique_ptr<QFile> File;
+    qint32 ChunkSize = 0;
+};
+
+// 342: opens the update for this session and tells its size.
+QVariant Update_Open(TVmSrCall &call, const QString &updateFile)
+{
+    TUpdateState &state = call.Session.State<TUpdateState>();
+    state.File.reset();
+    const qint32 chunkSize = call.Int(0);
+    if (chunkSize <= 0 || chunkSize > MaxChunkSize) {
+        call.SetCode(VmSr_Error, QStringLiteral("Неверный размер блока обновления: %1").arg(chunkSize));
+        return QVariant();
+    }
+    auto file = std::make_unique<QFile>(updateFile);
+    if (updateFile.isEmpty() || !file->open(QIODevice::ReadOnly)) {
+        call.SetCode(VmSr_Error, QStringLiteral("Обновление не найдено"));
+        return QVariant();
+    }
+    if (file->size() > std::numeric_limits<qint32>::max()) {
+        call.SetCode(VmSr_Error, QStringLiteral("Файл обновления слишком велик"));
+        return QVariant();
+    }
+    call.Set(QStringLiteral("TotalSize"), qint32(file->size()));
+    state.File = std::move(file);
+    state.ChunkSize = chunkSize;
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+// 344: the next chunk; a count of 0 when the whole file has been sent.
+QVariant Update_ReadChunk(TVmSrCall &call)
+{
+    TUpdateState &state = call.Session.State<TUpdateState>();
+    if (!state.File) {
+        call.SetCode(VmSr_Error, QStringLiteral("Обновление не открыто"));
+        return QVariant();
+    }
+    const QByteArray chunk = state.File->read(state.ChunkSize);
+    if (chunk.isEmpty() && !state.File->atEnd()) {
+        call.SetCode(VmSr_Error, QStringLiteral("Ошибка чтения файла обновления: ") + state.File->errorString());
+        return QVariant();
+    }
+    call.Set(QStringLiteral("Data"), chunk);
+    call.Set(QStringLiteral("Count"), qint32(chunk.size()));
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+// 343
+QVariant Update_Close(TVmSrCall &call)
+{
+    call.Session.State<TUpdateState>().File.reset();
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+} // namespace
+
+void ZVmSrRegisterUpdateService(TVmSrDispatcher &dispatcher, const QString &updateFile)
+{
+    dispatcher.RegisterMethod(342, TVmSrAccess::LoggedIn,
+                              [updateFile](TVmSrCall &call) { return Update_Open(call, updateFile); });
+    dispatcher.RegisterMethod(344, TVmSrAccess::LoggedIn, Update_ReadChunk);
+    dispatcher.RegisterMethod(343, TVmSrAccess::LoggedIn, Update_Close);
+}

@@ -1,0 +1,127 @@
+#include "standin_server/VmSrUserService.h"
+#include "standin_server/VmSrDeltaApply.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrProvider.h"
+
+namespace {
+
+// No user has this code: a read before UserData_Begin returns no rows.
+constexpr qint16 NoUser = -32768;
+
+qint16 PreparedUser(TVmSrSession &session)
+{
+    const TVmSrUserState &state = session.State<TVmSrUserState>();
+    return state.Prepared ? state.UserCd : NoUser;
+}
+
+QByteArray ReadForUser(TVmSrProviderRead &read, const QString &sql, qint16 userCd, const QStringList &keyFields)
+{
+    TVmSrQuery query(read.Db.Handle(), sql);
+    query.Bind(1, userCd);
+    return ZVmSrQueryPacket(query, read.MaxRecords, keyFields);
+}
+
+// 15: the next reads return the session user's rows.
+QVariant UserData_Begin(TVmSrCall &call)
+{
+    TVmSrUserState &state = call.Session.State<TVmSrUserState>();
+    state.Prepared = true;
+    state.UserCd = call.Session.UserCd();
+    return QVariant();
+}
+
+// 16
+QVariant UserData_End(TVmSrCall &call)
+{
+    call.Session.State<TVmSrUserState>().Prepared = false;
+    return QVariant();
+}
+
+QByteArray ReadUsers(TVmSrProviderRead &read)
+{
+    TVmSrQuery query(read.Db.Handle(),
+                     QStringLiteral("SELECT CD, UType, USysOpt, UFIO, UName FROM USERINFO ORDER BY CD"));
+    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+}
+
+QByteArray ReadUser(TVmSrProviderRead &read)
+{
+    return ReadForUser(read, QStringLiteral("SELECT CD, UType, USysOpt, UFIO, UName FROM USERINFO WHERE CD = ?"),
+                       PreparedUser(read.Session), {QStringLiteral("CD")});
+}
+
+QByteArray ReadUserArea(TVmSrProviderRead &read)
+{
+    return ReadForUser(read, QStringLiteral("SELECT UserCd, AreaCd FROM USERAREA WHERE UserCd = ? ORDER BY AreaCd"),
+                       PreparedUser(read.Session), {QStringLiteral("UserCd"), QStringLiteral("AreaCd")});
+}
+
+QByteArray ReadUserOpt(TVmSrProviderRead &read)
+{
+    return ReadForUser(read,
+                       QStringLiteral("SELECT CD, URegion, UDefaultMode, UUserOpt FROM USEROPT WHERE CD = ?"),
+                       PreparedUser(read.Session), {QStringLiteral("CD")});
+}
+
+QString UserHistColumns()
+{
+    QStringList columns{QStringLiteral("UserCd"), QStringLiteral("CodeCount")};
+    for (int i = 1; i <= VmSrUserHistCodes; ++i)
+        columns.append(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')));
+    return columns.join(QStringLiteral(", "));
+}
+
+// The session user's history; a user without one gets an empty row to edit.
+QByteArray ReadUserHist(TVmSrProviderRead &read)
+{
+    const qint16 userCd = read.Session.UserCd();
+    TVmSrQuery ensure(read.Db.Handle(),
+                      QStringLiteral("INSERT OR IGNORE INTO USERHIST (UserCd, CodeCount) VALUES (?, 0)"));
+    ensure.Bind(1, userCd);
+    ensure.Exec();
+    return ReadForUser(read, QStringLiteral("SELECT %1 FROM USERHIST WHERE UserCd = ?").arg(UserHistColumns()),
+                       userCd, {QStringLiteral("UserCd")});
+}
+
+// 302: saves the history row; a session may change only its own user's row.
+QVariant UserHist_Save(TVmSrCall &call)
+{
+    QByteArray delta = call.Bytes(0);
+    if (call.Session.DataEncryption() && call.Session.Cipher())
+        call.Session.Cipher()->Decipher(delta);
+    const qint16 userCd = call.Session.UserCd();
+    TVmSrDeltaTarget target;
+    target.Table = QStringLiteral("USERHIST");
+    target.KeyFields = {QStringLiteral("UserCd")};
+    target.Check = [userCd](const TDeltaPacket &packet, const TDeltaChange &change) {
+        const QVariantList &row = change.Kind == dkInsert ? change.Cur : change.Orig;
+        if (change.Kind != dkModify || ZVmSrDeltaValue(packet, row, QStringLiteral("UserCd")).toInt() != userCd)
+            throw EDatabaseError(QStringLiteral("Можно изменить только свой список последних пациентов"));
+        const QVariant count = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CodeCount"));
+        if (count.isNull() || count.toInt() < 0 || count.toInt() > VmSrUserHistCodes)
+            throw EDatabaseError(QStringLiteral("Неверное число пациентов в списке: %1").arg(count.toString()));
+    };
+    try {
+        TVmSrTransaction transaction(call.Db);
+        ZVmSrApplyDelta(call.Db, target, delta);
+        transaction.Commit();
+        call.SetCode(VmSr_Ok);
+    } catch (const Exception &e) {
+        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
+    }
+    return QVariant();
+}
+
+} // namespace
+
+void ZVmSrRegisterUserService(TVmSrDispatcher &dispatcher)
+{
+    dispatcher.RegisterMethod(15, TVmSrAccess::LoggedIn, UserData_Begin);
+    dispatcher.RegisterMethod(16, TVmSrAccess::LoggedIn, UserData_End);
+    dispatcher.RegisterMethod(302, TVmSrAccess::LoggedIn, UserHist_Save);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_Users"), TVmSrAccess::LoggedIn, ReadUsers);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_User"), TVmSrAccess::LoggedIn, ReadUser);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_UserArea"), TVmSrAccess::LoggedIn, ReadUserArea);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_UserOpt"), TVmSrAccess::LoggedIn, ReadUserOpt);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_UserHist"), TVmSrAccess::LoggedIn, ReadUserHist);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The current user's data: the rows the client reads after UserData_Begin
+// (user, districts, options), the list of users, and the recent-patients
+// history with its save.
+#include "standin_server/VmSrSession.h"
+
+class TVmSrDispatcher;
+
+// The user whose rows "Provider_User", "Provider_UserArea" and
+// "Provider_UserOpt" return: set by UserData_Begin to the session's user;
+// none (no rows) before it and after UserData_End.
+struct TVmSrUserState : TVmSrSessionState
+{
+    bool Prepared = false;
+    qint16 UserCd = 0;
+};
+
+// Code columns of a user's history row (C001 .. C100).
+constexpr int VmSrUserHistCodes = 100;
+
+void ZVmSrRegisterUserService(TVmSrDispatcher &dispatcher);
