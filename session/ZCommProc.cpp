@@ -1,5 +1,6 @@
 #include "session/ZCommProc.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
@@ -118,11 +119,30 @@ QByteArray TZPatientSuppInfo::GetAddress_(const QByteArray &stored)
 
 // ---- form-7 title data ------------------------------------------------------
 
-TZSuppInfo_SysInfo::TZSuppInfo_SysInfo()
+TZSuppInfo_SysInfo::TZSuppInfo_SysInfo() : FData(std::make_unique<TZDataArray>())
 {
-    AddData_String(Key_F7_OrgName());
-    AddData_String(Key_F7_Address());
-    AddData_String(Key_F7_KodOKPO());
+    FData->AddData_String(Key_F7_OrgName());
+    FData->AddData_String(Key_F7_Address());
+    FData->AddData_String(Key_F7_KodOKPO());
+}
+
+TZSuppInfo_SysInfo::~TZSuppInfo_SysInfo() = default;
+
+QString TZSuppInfo_SysInfo::F7_OrgName() const { return FData->GetData_String(Key_F7_OrgName()); }
+void TZSuppInfo_SysInfo::SetF7_OrgName(const QString &value) { FData->SetData_String(Key_F7_OrgName(), value); }
+QString TZSuppInfo_SysInfo::F7_Address() const { return FData->GetData_String(Key_F7_Address()); }
+void TZSuppInfo_SysInfo::SetF7_Address(const QString &value) { FData->SetData_String(Key_F7_Address(), value); }
+QString TZSuppInfo_SysInfo::F7_KodOKPO() const { return FData->GetData_String(Key_F7_KodOKPO()); }
+void TZSuppInfo_SysInfo::SetF7_KodOKPO(const QString &value) { FData->SetData_String(Key_F7_KodOKPO(), value); }
+
+void TZSuppInfo_SysInfo::LoadFromString(const QByteArray &bytes, qint32 startPosition)
+{
+    FData->LoadFromString(bytes, startPosition);
+}
+
+QByteArray TZSuppInfo_SysInfo::GetDataAsString() const
+{
+    return FData->GetDataAsString();
 }
 
 // ---- Roman numerals -----------------------------------------------------------

@@ -3,12 +3,14 @@
 // progress window, a patient's packed address and telephone, the
 // organisation's form-7 title data, Roman numerals, the automatic card
 // number text, the record-information box and a few text helpers.
-#include "foundation/ZDataArray.h"
 #include <QByteArray>
 #include <QList>
 #include <QProgressBar>
 #include <QString>
 #include <QVariant>
+#include <memory>
+
+class TZDataArray;
 
 class TClientDataSet;
 
@@ -73,21 +75,34 @@ private:
 
 // ---- form-7 title data of the organisation ---------------------------------
 
-class TZSuppInfo_SysInfo : public TZDataArray
+// A typed value bag (kept inside, so that users of this header do not see
+// the bag's own names) with three texts under the keys 1 to 3.
+class TZSuppInfo_SysInfo
 {
 public:
     TZSuppInfo_SysInfo();
+    ~TZSuppInfo_SysInfo();
+    TZSuppInfo_SysInfo(const TZSuppInfo_SysInfo &) = delete;
+    TZSuppInfo_SysInfo &operator=(const TZSuppInfo_SysInfo &) = delete;
 
     static qint32 Key_F7_OrgName() { return 1; }
     static qint32 Key_F7_Address() { return 2; }
     static qint32 Key_F7_KodOKPO() { return 3; }
 
-    QString F7_OrgName() const { return GetData_String(Key_F7_OrgName()); }
-    void SetF7_OrgName(const QString &value) { SetData_String(Key_F7_OrgName(), value); }
-    QString F7_Address() const { return GetData_String(Key_F7_Address()); }
-    void SetF7_Address(const QString &value) { SetData_String(Key_F7_Address(), value); }
-    QString F7_KodOKPO() const { return GetData_String(Key_F7_KodOKPO()); }
-    void SetF7_KodOKPO(const QString &value) { SetData_String(Key_F7_KodOKPO(), value); }
+    QString F7_OrgName() const;
+    void SetF7_OrgName(const QString &value);
+    QString F7_Address() const;
+    void SetF7_Address(const QString &value);
+    QString F7_KodOKPO() const;
+    void SetF7_KodOKPO(const QString &value);
+
+    // The bag's stored form. Reading from a 1-based position raises for
+    // bytes that do not parse and then leaves the defaults.
+    void LoadFromString(const QByteArray &bytes, qint32 startPosition);
+    QByteArray GetDataAsString() const;
+
+private:
+    std::unique_ptr<TZDataArray> FData;
 };
 
 // ---- Roman numerals (capital Latin letters) --------------------------------

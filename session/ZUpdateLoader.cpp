@@ -4,6 +4,7 @@
 #include "foundation/ZVerCompare.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZCommProc.h"
+#include "session/ZGlobProc.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -95,9 +96,11 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
         disp.Invoke(Update_Open, open);
         mustClose = true;
         const qint32 openCode = IVmServer6JDDisp::ResultCode(Update_Open, open);
+        const QString openText = IVmServer6JDDisp::ResultText(Update_Open, open);
+        ZCheckTerminate(openCode, openText);
         if (openCode != 0) {
             code = openCode;
-            text = IVmServer6JDDisp::ResultText(Update_Open, open);
+            text = openText;
         } else {
             const qint32 total = open.at(1).toInt();
             if (bar)
@@ -106,8 +109,10 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
                 QVariantList chunk;
                 disp.Invoke(Update_ReadChunk, chunk);
                 const qint32 chunkCode = IVmServer6JDDisp::ResultCode(Update_ReadChunk, chunk);
+                const QString chunkText = IVmServer6JDDisp::ResultText(Update_ReadChunk, chunk);
+                ZCheckTerminate(chunkCode, chunkText);
                 if (chunkCode != 0) {
-                    ZShowError(IVmServer6JDDisp::ResultText(Update_ReadChunk, chunk));
+                    ZShowError(chunkText);
                     code = chunkCode;
                     break;
                 }

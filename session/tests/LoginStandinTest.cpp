@@ -8,6 +8,7 @@
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
+#include "session/tests/StandinProcess.h"
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -17,46 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TStandinServer
-{
-public:
-    explicit TStandinServer(const QString &dir)
-    {
-        const QString db = dir + "/registry.sqlite";
-        QProcess init;
-        init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", db, "--init"});
-        EXPECT_TRUE(init.waitForFinished(30000));
-        FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", db, "--listen", "127.0.0.1", "--port", "0"});
-        EXPECT_TRUE(FProcess.waitForStarted(10000));
-        while (!FProcess.canReadLine() && FProcess.state() == QProcess::Running)
-            FProcess.waitForReadyRead(10000);
-        const QByteArray line = FProcess.readLine().trimmed();
-        EXPECT_TRUE(line.startsWith("LISTENING ")) << line.constData();
-        FPort = quint16(line.mid(10).toUInt());
-    }
-    ~TStandinServer()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000)) {
-            FProcess.kill();
-            FProcess.waitForFinished(10000);
-        }
-    }
-    quint16 Port() const { return FPort; }
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
-    // Everything the server wrote so far.
-    QByteArray Output()
-    {
-        FProcess.waitForReadyRead(100);
-        return FProcess.readAll();
-    }
-
-private:
-    QProcess FProcess;
-    quint16 FPort = 0;
-};
 
 class LoginStandin : public ::testing::Test
 {
