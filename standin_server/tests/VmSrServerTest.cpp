@@ -373,7 +373,7 @@ TEST(VmSrServer, ProviderPacketsOpenInAClientDataSetEncipheredOnlyWhenAsked)
     EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("OrgName"))->AsString(),
               QStringLiteral("Областной онкологический диспансер"));
     EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("DBCD"))->AsInteger(), 50 << 24);
-    EXPECT_TRUE(sysInfo.FieldByName(QStringLiteral("SuppInfo"))->IsNull());
+    EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("SuppInfo"))->DataType(), ftBlob);
     EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("OrgName"))->Size(), 64);
 
     const QByteArray clear = conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
