@@ -2,61 +2,15 @@
 // through the client connection and stopped.
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
+#include "testing/StandinProcess.h"
 #include <QDateTime>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-namespace {
-
-class TStandinProcess
-{
-public:
-    explicit TStandinProcess(const QString &dbFile)
-    {
-        FProcess.start(QStringLiteral(VMSR_STANDIN_PATH),
-                       {"--db", dbFile, "--listen", "127.0.0.1", "--port", "0"});
-        EXPECT_TRUE(FProcess.waitForStarted(10000));
-        while (!FProcess.canReadLine() && FProcess.state() == QProcess::Running)
-            FProcess.waitForReadyRead(10000);
-        const QByteArray line = FProcess.readLine().trimmed();
-        EXPECT_TRUE(line.startsWith("LISTENING ")) << line.constData();
-        FPort = quint16(line.mid(10).toUInt());
-    }
-    ~TStandinProcess()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000)) {
-            FProcess.kill();
-            FProcess.waitForFinished(10000);
-        }
-    }
-    quint16 Port() const { return FPort; }
-    QProcess &Process() { return FProcess; }
-
-private:
-    QProcess FProcess;
-    quint16 FPort = 0;
-};
-
-int RunInit(const QString &dbFile)
-{
-    QProcess init;
-    init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", dbFile, "--init"});
-    init.waitForFinished(30000);
-    return init.exitStatus() == QProcess::NormalExit ? init.exitCode() : -1;
-}
-
-} // namespace
 
 TEST(StandinProcess, ServesCallsOverTheSocketConnection)
 {
     QTemporaryDir dir;
-    const QString dbFile = dir.filePath(QStringLiteral("registry.sqlite"));
-    ASSERT_EQ(RunInit(dbFile), 0);
-    EXPECT_NE(RunInit(dbFile), 0); // never overwrites a registry
-
-    TStandinProcess standin(dbFile);
+    TStandinProcess standin(dir.path());
+    EXPECT_NE(TStandinProcess::RunInit(standin.DbFile()), 0); // never overwrites a registry
     ASSERT_NE(standin.Port(), 0);
     TSocketConnection conn;
     conn.SetHost(QStringLiteral("127.0.0.1"));

@@ -1,0 +1,75 @@
+// End to end against a real stand-in server process: log in, fetch a
+// provider's packet into client datasets, in clear and enciphered with the
+// session key.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/IAppServer.h"
+#include "session/PW_EXT.h"
+#include "session/T_dmCON.h"
+#include "testing/StandinProcess.h"
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+class StandinFetch : public ::testing::Test
+{
+protected:
+    void TearDown() override { ZDisconnectServer(); }
+
+    bool LogIn(const QString &user, const QString &password)
+    {
+        TfrmPW form;
+        form.Edit_HostName->setText(QStringLiteral("127.0.0.1:%1").arg(standin.Port()));
+        form.Edit_UserName->setText(user);
+        form.Edit_Password->setText(password);
+        return form.ZLogin();
+    }
+
+    QTemporaryDir dir;
+    TStandinProcess standin{dir.path()};
+    T_dmCON dmCON;
+    TZRecordingMessageSink sink;
+};
+
+} // namespace
+
+TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    ASSERT_FALSE(ZIsDataEncryption);
+    TClientDataSet sysInfo;
+    sysInfo.SetRemoteServer(ZAppServer);
+    sysInfo.SetProviderName(QStringLiteral("Provider_SysInfo"));
+    sysInfo.Open();
+    ASSERT_EQ(sysInfo.RecordCount(), 1);
+    EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("DBCD"))->AsInteger(),
+              sysInfo.FieldByName(QStringLiteral("RegionCD"))->AsInteger() << 24);
+    EXPECT_FALSE(sysInfo.FieldByName(QStringLiteral("OrgName"))->AsString().isEmpty());
+
+    // The session goes on after the fetch.
+    QVariantList state;
+    ZAppServer->Call(330, state);
+    EXPECT_EQ(state.value(0), QVariant(qint32(0)));
+}
+
+TEST_F(StandinFetch, EncipheredSessionPacketsAreDecipheredByTheDataset)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
+    ASSERT_TRUE(ZIsDataEncryption);
+    const QByteArray clear = ZAppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false);
+    const QByteArray enciphered = ZAppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
+    EXPECT_NE(enciphered, clear);
+    EXPECT_THROW(TDataPacket::Decode(enciphered), EDatabaseError);
+
+    TZClientDataSet sysInfo;
+    sysInfo.SetRemoteServer(ZAppServer);
+    sysInfo.SetProviderName(QStringLiteral("Provider_SysInfo"));
+    sysInfo.Load_ZEncrypt(&ZRc6RApi, true);
+    sysInfo.Open();
+    ASSERT_EQ(sysInfo.RecordCount(), 1);
+    EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("OrgName"))->AsString(),
+              TDataPacket::Decode(clear).Rows.value(0).value(1).toString());
+}

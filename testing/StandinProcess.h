@@ -1,0 +1,50 @@
+#pragma once
+// The stand-in server as a real program for end-to-end tests: a fresh
+// registry in the given folder, the server on a free loopback port, stopped
+// when the object goes. The test target defines VMSR_STANDIN_PATH.
+#include <QProcess>
+#include <QString>
+#include <gtest/gtest.h>
+
+class TStandinProcess
+{
+public:
+    explicit TStandinProcess(const QString &dir) : FDbFile(dir + QStringLiteral("/registry.sqlite"))
+    {
+        EXPECT_EQ(RunInit(FDbFile), 0);
+        FProcess.start(QStringLiteral(VMSR_STANDIN_PATH),
+                       {"--db", FDbFile, "--listen", "127.0.0.1", "--port", "0"});
+        EXPECT_TRUE(FProcess.waitForStarted(10000));
+        while (!FProcess.canReadLine() && FProcess.state() == QProcess::Running)
+            FProcess.waitForReadyRead(10000);
+        const QByteArray line = FProcess.readLine().trimmed();
+        EXPECT_TRUE(line.startsWith("LISTENING ")) << line.constData();
+        FPort = quint16(line.mid(10).toUInt());
+    }
+    ~TStandinProcess()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(10000)) {
+            FProcess.kill();
+            FProcess.waitForFinished(10000);
+        }
+    }
+
+    // Creates a registry; the program's exit code (-1 when it crashed).
+    static int RunInit(const QString &dbFile)
+    {
+        QProcess init;
+        init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", dbFile, "--init"});
+        init.waitForFinished(30000);
+        return init.exitStatus() == QProcess::NormalExit ? init.exitCode() : -1;
+    }
+
+    quint16 Port() const { return FPort; }
+    QString DbFile() const { return FDbFile; }
+    QProcess &Process() { return FProcess; }
+
+private:
+    QString FDbFile;
+    QProcess FProcess;
+    quint16 FPort = 0;
+};
