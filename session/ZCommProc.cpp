@@ -2,6 +2,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -267,4 +268,11 @@ void ZShowRecordInfo(TClientDataSet *dataSet, const QString &caption)
     const QString text = ZRecordInfoText(dataSet, caption);
     if (!text.isEmpty())
         ZShowInfo(text);
+}
+
+QVariant ZGetEncryptedDelta_CDS(TZClientDataSet *dataSet)
+{
+    if (dataSet->ChangeCount() == 0)
+        return QVariant();
+    return dataSet->GetEncryptedDelta();
 }

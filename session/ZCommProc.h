@@ -13,6 +13,7 @@
 class TZDataArray;
 
 class TClientDataSet;
+class TZClientDataSet;
 
 // ---- progress window ------------------------------------------------------
 
@@ -128,6 +129,10 @@ QString ZUserCdText(qint16 userCd);
 // changed the current row, from its audit columns. Shows nothing without a
 // current row or when the columns cannot be read.
 void ZShowRecordInfo(TClientDataSet *dataSet, const QString &caption);
+
+// The dataset's change packet, enciphered when the dataset enciphers; null
+// when there are no changes.
+QVariant ZGetEncryptedDelta_CDS(TZClientDataSet *dataSet);
 
 // ---- sorting ------------------------------------------------------------------
 

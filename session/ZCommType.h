@@ -9,7 +9,11 @@ enum TZConnectionTp : quint8 {
     ctDCOM = 2,
 };
 
-// Parameters of the patient search.
+// Parameters of the patient search. The vocabularies have a find-parameters
+// record of the same name (foundation/TZVocItemData.h); this one is named
+// with its unit: ZCommType::TZFindParams.
+namespace ZCommType {
+
 struct TZFindParams
 {
     qint32 FindKindIndex = 0;
@@ -26,3 +30,5 @@ struct TZFindParams
         IsSubStringFind_FIO = isSubStringFind_FIO;
     }
 };
+
+} // namespace ZCommType

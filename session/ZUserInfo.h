@@ -3,6 +3,7 @@
 // and the access questions the editors and menus ask. One instance, loaded
 // by the start-up loader and again after the own options change.
 #include "foundation/CommDX.h"
+#include "foundation/TZVocItemData.h"
 #include <QList>
 #include <QString>
 
@@ -66,6 +67,7 @@ public:
     bool IsSysUType() const { return false; }
     bool DefaultEdit() const { return UDefaultMode == 1; }
     TZMode GetModeRU() const { return FSO_CanEditRU ? mdEDIT : mdVIEW; }
+    TZTypeVisibleId GetTypeVisibleId() const { return FUO_VisibleCodes ? tvBegin : tvNone; }
 
     TClientDataSet *CDS_Users() const { return FCDS_Users; }
     TClientDataSet *CDS_User() const { return FCDS_User; }

@@ -83,7 +83,8 @@ QByteArray ReadUserHist(TVmSrProviderRead &read)
                        userCd, {QStringLiteral("UserCd")});
 }
 
-// 302: saves the history row; a session may change only its own user's row.
+// 302: saves the history row; a session may write only its own user's row
+// and never delete it.
 QVariant UserHist_Save(TVmSrCall &call)
 {
     QByteArray delta = call.Bytes(0);
@@ -95,7 +96,7 @@ QVariant UserHist_Save(TVmSrCall &call)
     target.KeyFields = {QStringLiteral("UserCd")};
     target.Check = [userCd](const TDeltaPacket &packet, const TDeltaChange &change) {
         const QVariantList &row = change.Kind == dkInsert ? change.Cur : change.Orig;
-        if (change.Kind != dkModify || ZVmSrDeltaValue(packet, row, QStringLiteral("UserCd")).toInt() != userCd)
+        if (change.Kind == dkDelete || ZVmSrDeltaValue(packet, row, QStringLiteral("UserCd")).toInt() != userCd)
             throw EDatabaseError(QStringLiteral("Можно изменить только свой список последних пациентов"));
         const QVariant count = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CodeCount"));
         if (count.isNull() || count.toInt() < 0 || count.toInt() > VmSrUserHistCodes)

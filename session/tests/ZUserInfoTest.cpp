@@ -117,6 +117,7 @@ TEST_F(UserInfo, OptionsWithTheInvertedRecordInformationBit)
         EXPECT_EQ(info.UVisibleCodes(), c.VisibleCodes);
         EXPECT_EQ(info.URootControlsVisible(), c.RootControlsVisible);
         EXPECT_EQ(info.UFullScreenRK(), c.FullScreenRK);
+        EXPECT_EQ(info.GetTypeVisibleId(), c.VisibleCodes ? tvBegin : tvNone);
     }
 }
 

@@ -1,0 +1,128 @@
+// The recent-patients list saved to and read back from a real stand-in
+// server.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZEncryptComp.h"
+#include "platform/dataset/DataPacket.h"
+#include "session/ZUserHist_FB.h"
+#include "session/tests/StandinSession.h"
+
+namespace {
+
+constexpr qint32 Dbcd = 50 << 24;
+
+class UserHistStandin : public StandinSession
+{
+protected:
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
+        ASSERT_TRUE(ZIsDataEncryption);
+    }
+    std::unique_ptr<TZUserHist> MakeHist(IAppServer *server)
+    {
+        auto cds = std::make_unique<TZClientDataSet>();
+        cds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        auto hist = std::make_unique<TZUserHist>(qint16(ZWorkUserCD), 100, cds.get(), server, "Provider_UserHist");
+        datasets.push_back(std::move(cds));
+        return hist;
+    }
+    static QList<qint64> Codes(const TZUserHist &hist)
+    {
+        QList<qint64> codes;
+        for (qint32 i = 0; i < hist.Codes().Count(); ++i)
+            codes.append(hist.Codes().GetValue(i));
+        return codes;
+    }
+
+    std::vector<std::unique_ptr<TZClientDataSet>> datasets;
+};
+
+TEST_F(UserHistStandin, RepeatedPatientMovesToTheEndAndTheListIsSavedOnlyWhenChanged)
+{
+    TInterceptServer server(ZAppServer);
+    auto hist = MakeHist(&server);
+    hist->Load();
+    EXPECT_TRUE(Codes(*hist).isEmpty());
+    hist->Save(); // nothing changed
+    EXPECT_TRUE(server.Calls.isEmpty());
+
+    hist->Add(5, Dbcd);
+    hist->Add(6, Dbcd);
+    hist->Add(5, Dbcd);
+    hist->Add(5, Dbcd);
+    hist->Save();
+    hist->Save(); // saved already
+    EXPECT_EQ(server.Calls, QList<qint32>{302});
+    EXPECT_TRUE(sink.Shown().isEmpty());
+
+    auto reread = MakeHist(ZAppServer);
+    reread->Load();
+    const qint64 high = qint64(Dbcd) << 32;
+    EXPECT_EQ(Codes(*reread), (QList<qint64>{high + 6, high + 5}));
+    // The most recent patient again changes nothing.
+    reread->Add(5, Dbcd);
+    EXPECT_FALSE(reread->Changed());
+}
+
+TEST_F(UserHistStandin, KeepsTheHundredMostRecentPatients)
+{
+    auto hist = MakeHist(ZAppServer);
+    hist->Load();
+    for (qint32 patient = 1; patient <= 101; ++patient)
+        hist->Add(patient, Dbcd);
+    hist->Save();
+    EXPECT_TRUE(sink.Shown().isEmpty());
+
+    auto reread = MakeHist(ZAppServer);
+    reread->Load();
+    const QList<qint64> codes = Codes(*reread);
+    ASSERT_EQ(codes.size(), 100);
+    EXPECT_EQ(codes.front(), TZUserHist::Code(2, Dbcd));
+    EXPECT_EQ(codes.back(), TZUserHist::Code(101, Dbcd));
+
+    // A shorter list clears the columns it no longer uses.
+    reread->Clear();
+    reread->Add(7, Dbcd);
+    reread->Save();
+    auto third = MakeHist(ZAppServer);
+    third->Load();
+    EXPECT_EQ(Codes(*third), QList<qint64>{TZUserHist::Code(7, Dbcd)});
+}
+
+TEST_F(UserHistStandin, RefusedSaveIsShownAndKeptForTheNextSave)
+{
+    TInterceptServer server(ZAppServer);
+    server.Intercept = [](qint32 dispId, int count, QVariantList &args) {
+        if (dispId != 302 || count != 1)
+            return false;
+        args = {args.at(0), 16385, QStringLiteral("База данных недоступна")};
+        return true;
+    };
+    auto hist = MakeHist(&server);
+    hist->Load();
+    hist->Add(9, Dbcd);
+    hist->Save();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("База данных недоступна"));
+    EXPECT_TRUE(hist->Changed());
+    hist->Save();
+    EXPECT_EQ(server.Calls, (QList<qint32>{302, 302}));
+    EXPECT_FALSE(hist->Changed());
+}
+
+TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)
+{
+    TDeltaPacket delta;
+    delta.Fields = {{"UserCd", ftSmallint}, {"CodeCount", ftInteger}};
+    delta.Changes = {{dkModify, {3, 0}, {false, true}, {3, 1}}};
+    QByteArray packet = delta.Encode();
+    ZRc6RApi.Encrypt(packet);
+    ZRc6RApi.Restart();
+    QVariantList args{packet};
+    ZAppServer->Call(302, args);
+    EXPECT_EQ(args.at(1).toInt(), 16385);
+    EXPECT_TRUE(args.at(2).toString().contains(QStringLiteral("только свой"))) << args.at(2).toString().toStdString();
+}
+
+} // namespace
