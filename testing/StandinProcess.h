@@ -4,16 +4,19 @@
 // when the object goes. The test target defines VMSR_STANDIN_PATH.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 class TStandinProcess
 {
 public:
-    explicit TStandinProcess(const QString &dir) : FDbFile(dir + QStringLiteral("/registry.sqlite"))
+    // extraArgs: further options of the server (--update-file FILE).
+    explicit TStandinProcess(const QString &dir, const QStringList &extraArgs = {})
+        : FDbFile(dir + QStringLiteral("/registry.sqlite"))
     {
         EXPECT_EQ(RunInit(FDbFile), 0);
         FProcess.start(QStringLiteral(VMSR_STANDIN_PATH),
-                       {"--db", FDbFile, "--listen", "127.0.0.1", "--port", "0"});
+                       QStringList{"--db", FDbFile, "--listen", "127.0.0.1", "--port", "0"} + extraArgs);
         EXPECT_TRUE(FProcess.waitForStarted(10000));
         while (!FProcess.canReadLine() && FProcess.state() == QProcess::Running)
             FProcess.waitForReadyRead(10000);
