@@ -192,7 +192,7 @@ void TZLVoc::CommitItems(TItems items)
     Renumber(0);
     ZModified = false;
     for (const auto &item : FItems)
-        LoadDataToItem(item.get());
+        FillItemTexts(item.get());
     MakeQuickItems();
     NotifyChanged();
     SetSelected(nullptr);
@@ -234,8 +234,15 @@ QString TZLVoc::GetItemText(const TZLVocItem *item) const
 
 void TZLVoc::LoadDataToItem(TZLVocItem *item)
 {
-    if (item)
-        item->Caption = GetItemText(item);
+    if (!item)
+        return;
+    FillItemTexts(item);
+    NotifyChanged();
+}
+
+void TZLVoc::FillItemTexts(TZLVocItem *item)
+{
+    item->Caption = GetItemText(item);
 }
 
 // ---- changes
@@ -278,7 +285,7 @@ void TZLVoc::RebuildItemsCodes()
     // The index follows the new codes at once, so lookups stay right.
     MakeQuickItems();
     for (const auto &item : FItems)
-        LoadDataToItem(item.get());
+        FillItemTexts(item.get());
     NotifyChanged();
 }
 
@@ -459,10 +466,10 @@ TZLVocItem *TZLVocRTmp::ZAdd()
     return item;
 }
 
-void TZLVocRTmp::LoadDataToItem(TZLVocItem *item)
+void TZLVocRTmp::FillItemTexts(TZLVocItem *item)
 {
-    TZLVoc::LoadDataToItem(item);
-    const TZLVocRTmpItemInfo *info = item ? ZRTmpInfo(item->Data()) : nullptr;
+    TZLVoc::FillItemTexts(item);
+    const TZLVocRTmpItemInfo *info = ZRTmpInfo(item->Data());
     if (!info)
         return;
     item->SubItems = {UnicodeFromAnsi(info->SexID), UnicodeFromAnsi(info->Top), UnicodeFromAnsi(info->MKB_9),
@@ -578,10 +585,10 @@ TZLVocItem *TZLVocRefCB::ZAdd()
     return item;
 }
 
-void TZLVocRefCB::LoadDataToItem(TZLVocItem *item)
+void TZLVocRefCB::FillItemTexts(TZLVocItem *item)
 {
-    TZLVoc::LoadDataToItem(item);
-    const TZLVocRefCBItemInfo *info = item ? ZRefCBInfo(item->Data()) : nullptr;
+    TZLVoc::FillItemTexts(item);
+    const TZLVocRefCBItemInfo *info = ZRefCBInfo(item->Data());
     if (!info)
         return;
     item->SubItems = {UnicodeFromAnsi(item->Data()->ID), info->OutCdAsText(),

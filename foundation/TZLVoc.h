@@ -104,8 +104,8 @@ public:
 
     // ---- captions
     virtual QString GetItemText(const TZLVocItem *item) const;
-    // Caption and columns from the item's data.
-    virtual void LoadDataToItem(TZLVocItem *item);
+    // Caption and columns from the item's data (after an edit of it).
+    void LoadDataToItem(TZLVocItem *item);
 
     // ---- changes
     // A new item beside the selected one as ZAddMode says (amLast, amPrev,
@@ -181,6 +181,8 @@ public:
 protected:
     using TItems = std::vector<std::unique_ptr<TZLVocItem>>;
 
+    // Sets caption and columns of an item from its data.
+    virtual void FillItemTexts(TZLVocItem *item);
     // One item at the position, advancing it; raises on a short string.
     virtual void ZReadListItem(const QByteArray &data, qint32 &position, TZLVocItemData &item) const = 0;
     virtual void ZWriteListItem(const TZLVocItemData &item, QByteArray &text) const = 0;
@@ -235,7 +237,6 @@ class TZLVocRTmp : public TZLVoc
 public:
     void LoadFromString() override;
     TZLVocItem *ZAdd() override;
-    void LoadDataToItem(TZLVocItem *item) override;
     bool ZMoveListItem(TZLVocItem *item, TZLVocItem *target) override;
 
     void LoadBlockNumbers();
@@ -244,6 +245,7 @@ public:
     bool IsLastItem(qint32 itemCD) const;
 
 protected:
+    void FillItemTexts(TZLVocItem *item) override;
     void ZReadListItem(const QByteArray &data, qint32 &position, TZLVocItemData &item) const override;
     void ZWriteListItem(const TZLVocItemData &item, QByteArray &text) const override;
 };
@@ -259,14 +261,14 @@ public:
     void LoadFromString() override;
     void CheckListString(const QByteArray &data) const override;
     TZLVocItem *ZAdd() override;
-    void LoadDataToItem(TZLVocItem *item) override;
 
     QByteArray ZCaption;
 
-private:
-    QByteArray ReadCaption(const QByteArray &data, qint32 &position) const;
-
 protected:
+    void FillItemTexts(TZLVocItem *item) override;
     void ZReadListItem(const QByteArray &data, qint32 &position, TZLVocItemData &item) const override;
     void ZWriteListItem(const TZLVocItemData &item, QByteArray &text) const override;
+
+private:
+    QByteArray ReadCaption(const QByteArray &data, qint32 &position) const;
 };

@@ -187,6 +187,7 @@ public:
     void MakeQuickItems();
     int QuickItemsCount() const { return int(FQuickItems.size()); }
     bool ZIsOutLoaded() const { return FMaxOutCD != 0; }
+    bool ZHasLoadOut() const { return bool(FProcedureLoadOut); }
     quint16 ZStartOutCD() const { return FZStartOutCD; }
     void SetZStartOutCD(quint16 code) { FZStartOutCD = code; }
 
