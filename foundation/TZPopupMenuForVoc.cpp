@@ -144,10 +144,12 @@ TZPopupMenuForVoc::TZPopupMenuForVoc(QWidget *parent) : QMenu(parent)
         connect(FActions[i], &QAction::triggered, this, [this, i] { RunCommand(TItem(i)); });
     connect(this, &QMenu::aboutToShow, this, [this] {
         // A control that opened the menu itself (F10) holds the focus.
-        if (auto *voc = qobject_cast<TZTreeVoc *>(QApplication::focusWidget()))
-            FPopupComponent = voc;
+        if (!FOpenedByPopup)
+            if (auto *voc = qobject_cast<TZTreeVoc *>(QApplication::focusWidget()))
+                FPopupComponent = voc;
         Refresh();
     });
+    connect(this, &QMenu::aboutToHide, this, [this] { FOpenedByPopup = false; });
 }
 
 QString TZPopupMenuForVoc::Caption(TItem item)
@@ -219,6 +221,7 @@ TZTreeVoc *TZPopupMenuForVoc::PopupComponent() const
 void TZPopupMenuForVoc::Popup(TZTreeVoc *voc, const QPoint &position)
 {
     SetPopupComponent(voc);
+    FOpenedByPopup = true;
     popup(position);
 }
 

@@ -116,6 +116,7 @@ private:
 
     QAction *FActions[ItemCount] = {};
     QPointer<TZTreeVoc> FPopupComponent;
+    bool FOpenedByPopup = false;
 };
 
 // The shared tree menu, created on first use.

@@ -381,3 +381,23 @@ TEST(ZVocKeyHints, TextsByMode)
         EXPECT_EQ(bar.currentMessage(), c.text);
     }
 }
+
+TEST(TZPopupMenuForVoc, F10InAVocabularyOpensTheSharedMenuForIt)
+{
+    TreeFixture f;
+    ZAttachPopupMenuForVoc(&f.voc);
+    TZPopupMenuForVoc *shared = ZGetPopupMenuForVoc();
+    ASSERT_EQ(f.voc.ZPopupMenu(), shared);
+    f.voc.Voc().SetZVocMode(vmFullChoiceNoChildren);
+    f.voc.show();
+    QApplication::setActiveWindow(&f.voc);
+    f.voc.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &f.voc);
+
+    QTest::keyClick(&f.voc, Qt::Key_F10);
+    EXPECT_TRUE(shared->isVisible());
+    EXPECT_EQ(shared->PopupComponent(), &f.voc);
+    EXPECT_TRUE(shared->Action(M::ItemN_SelectAll)->isVisible());
+    EXPECT_FALSE(shared->Action(M::ItemNAddND)->isVisible());
+    shared->hide();
+}
