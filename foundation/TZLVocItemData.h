@@ -3,8 +3,8 @@
 // the lines of a report template and the lines of a sub-vocabulary (the
 // latter is also the item form of a small string vocabulary). Each line
 // layout reads and writes its part of a list string here, so that every
-// reader and writer of these strings goes through one place. No widgets:
-// the stand-in server writes these strings too.
+// reader and writer of these strings goes through one place. No widgets
+// here, so a program without a GUI can write these strings as well.
 //
 // Line layouts (integers little-endian, texts Z1 of 8-bit stored text):
 //   report-template line  CD:2 Text ID SexID Top MKB_9 MKB_10 Codes
