@@ -267,7 +267,7 @@ void ZShowRecordInfo(TClientDataSet *dataSet, const QString &caption)
 {
     const QString text = ZRecordInfoText(dataSet, caption);
     if (!text.isEmpty())
-        ZShowInfo(text);
+        ZMessageBoxInfo(nullptr, text);
 }
 
 QVariant ZGetEncryptedDelta_CDS(TZClientDataSet *dataSet)

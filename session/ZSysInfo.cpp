@@ -56,7 +56,7 @@ bool TZSysInfo::CheckIsLocDBCD() const
 {
     if (IsLocDBCD())
         return true;
-    ZShowError(QStringLiteral("В системных данных не задан код локального велмораа!"));
+    ZShowErrorBox(QStringLiteral("В системных данных не задан код локального велмораа!"));
     return false;
 }
 

@@ -150,7 +150,7 @@ bool TZUserInfo::IsAccess(qint32 gAccess, bool isMessage) const
     if (qint32(UType) >= gAccess)
         return true;
     if (isMessage)
-        ZShowInfo(QStringLiteral("Недостаточно прав для доступа к информации!"));
+        ZMessageBoxInfo(nullptr, QStringLiteral("Недостаточно прав для доступа к информации!"));
     return false;
 }
 
@@ -159,7 +159,7 @@ bool TZUserInfo::IsAccessMode(TZMode mode, bool isMessage) const
     if (!FSO_ReadOnly || mode == mdVIEW)
         return true;
     if (isMessage)
-        ZShowInfo(NoRightsText());
+        ZMessageBoxInfo(nullptr, NoRightsText());
     return false;
 }
 
@@ -168,6 +168,6 @@ bool TZUserInfo::IsAccessMode_Admin(TZMode mode, bool isMessage) const
     if (FIsAdmin || mode == mdVIEW)
         return true;
     if (isMessage)
-        ZShowInfo(NoRightsText());
+        ZMessageBoxInfo(nullptr, NoRightsText());
     return false;
 }

@@ -74,6 +74,7 @@ TEST_F(SysInfoStandin, ReadOnlyAnalystLoadsRightsOptionsAndDistricts)
     ASSERT_EQ(sink.Shown().size(), 2);
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Недостаточно прав для доступа к информации!"));
     EXPECT_EQ(sink.Shown().at(1).Text, QStringLiteral("Недостаточно прав для правки информации!"));
+    EXPECT_EQ(sink.Shown().at(1).Title, QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"));
 }
 
 TEST_F(SysInfoStandin, UserWithoutDistrictsAndOwnOptions)

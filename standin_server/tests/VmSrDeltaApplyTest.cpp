@@ -1,0 +1,97 @@
+#include "standin_server/VmSrDeltaApply.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DeltaApply : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString file = dir.filePath("registry.sqlite");
+        TVmSrDatabase::Create(file, "CREATE TABLE T (K INTEGER PRIMARY KEY, A VARCHAR(10), B INTEGER);"
+                                    "INSERT INTO T VALUES (1, 'one', 10), (2, 'two', 20), (3, 'three', 30);");
+        db.Open(file);
+        target.Table = "T";
+        target.KeyFields = {"K"};
+    }
+
+    // The rows as "K:A:B", in key order.
+    QStringList Rows()
+    {
+        QStringList rows;
+        TVmSrQuery query(db.Handle(), "SELECT K, A, B FROM T ORDER BY K");
+        while (query.Step())
+            rows.append(QStringLiteral("%1:%2:%3").arg(query.Value(0).toString(), query.Value(1).toString(),
+                                                       query.Value(2).toString()));
+        return rows;
+    }
+
+    // Applies in a transaction, as the services do.
+    void Apply(const TDeltaPacket &delta)
+    {
+        TVmSrTransaction transaction(db);
+        ZVmSrApplyDelta(db, target, delta.Encode());
+        transaction.Commit();
+    }
+
+    static TDeltaPacket Packet(const QList<TDeltaChange> &changes, const QString &thirdField = "B")
+    {
+        return {{{"k", ftInteger, 0, pfaKey}, {"A", ftString, 10}, {thirdField, ftInteger}}, changes};
+    }
+
+    QTemporaryDir dir;
+    TVmSrDatabase db;
+    TVmSrDeltaTarget target;
+};
+
+TEST_F(DeltaApply, DeletesModifiesByOriginalKeyAndInserts)
+{
+    Apply(Packet({
+        {dkInsert, {}, {true, true, true}, {9, QString("nine"), 90}},
+        {dkModify, {2, QString("two"), 20}, {false, true, false}, {2, QString("два"), 20}},
+        {dkModify, {3, QString("three"), 30}, {true, false, false}, {4, QString("three"), 30}}, // key moves
+        {dkDelete, {1, QString("one"), 10}, {}, {}},
+        {dkDelete, {7, QString("gone"), 70}, {}, {}}, // already gone
+    }));
+    EXPECT_EQ(Rows(), (QStringList{"2:два:20", "4:three:30", "9:nine:90"}));
+}
+
+TEST_F(DeltaApply, RefusalsChangeNothing)
+{
+    const struct
+    {
+        TDeltaPacket Delta;
+        const char *Reason;
+    } cases[] = {
+        {Packet({{dkModify, {5, QString("x"), 1}, {false, true, false}, {5, QString("y"), 1}}}), "другим пользователем"},
+        {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "C"), "Поле C"},
+        {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "B = 0; DROP TABLE T; --"), "отсутствует"},
+        {Packet({{dkDelete, {2, QString("two"), 20}, {}, {}},
+                 {dkInsert, {}, {true, true, true}, {1, QString("dup"), 0}}}),
+         "UNIQUE"},
+    };
+    for (const auto &c : cases) {
+        try {
+            Apply(c.Delta);
+            ADD_FAILURE() << c.Reason;
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Reason))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Rows(), (QStringList{"1:one:10", "2:two:20", "3:three:30"}));
+    }
+}
+
+TEST_F(DeltaApply, CheckRefusesAChange)
+{
+    target.Check = [](const TDeltaPacket &packet, const TDeltaChange &change) {
+        if (ZVmSrDeltaValue(packet, change.Orig, "K").toInt() == 1)
+            throw EDatabaseError("строка 1 защищена");
+    };
+    EXPECT_THROW(Apply(Packet({{dkDelete, {2, QString("two"), 20}, {}, {}}, {dkDelete, {1, QString("one"), 10}, {}, {}}})),
+                 EDatabaseError);
+    EXPECT_EQ(Rows().size(), 3);
+}
+
+} // namespace
