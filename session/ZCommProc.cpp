@@ -45,10 +45,11 @@ void TZProgressBar::Load(int min, int max, int step)
 
 void TZProgressBar::Load_Params(const QString &caption, int width)
 {
-    QWidget *window = FForm ? FForm : this->window();
-    window->setWindowTitle(caption);
+    if (!FForm)
+        return; // a bar in its owner has no window of its own
+    FForm->setWindowTitle(caption);
     if (width != 0)
-        window->resize(width, window->height());
+        FForm->resize(width, FForm->height());
 }
 
 void TZProgressBar::Show()

@@ -29,7 +29,7 @@ public:
     ~TZProgressBar() override;
 
     void Load(int min, int max, int step);
-    // The window's caption and, unless width is 0, its width.
+    // The own window's caption and, unless width is 0, its width.
     void Load_Params(const QString &caption, int width);
     void Show();
 
