@@ -60,9 +60,20 @@ void TZRunParams::Load_Params()
         parser.Exec();
         ZExitCode() = 0;
     } catch (...) {
+        qunsetenv(ZPasswordEnvName);
         ZExitCode() = 2;
         throw;
     }
+    TakeHandedOverPassword();
+}
+
+// An empty variable counts as no password, as an empty "-p" value would.
+void TZRunParams::TakeHandedOverPassword()
+{
+    const QString password = qEnvironmentVariable(ZPasswordEnvName);
+    qunsetenv(ZPasswordEnvName);
+    if (!IsRunParam(rpPassword) && !password.isEmpty())
+        SetParam(rpPassword, FPassword, password);
 }
 
 void TZRunParams::Load(const QString &updaterName, const QString &updateName)
@@ -96,6 +107,21 @@ QString TZRunParams::ConnectionParams() const
 {
     return QStringLiteral(" -h ") + FHostName + QStringLiteral(" -l ") + FUserName
         + QStringLiteral(" -p ") + FPassword;
+}
+
+QString TZRunParams::ConnectionParams_NoPassword() const
+{
+    return QStringLiteral(" -h ") + FHostName + QStringLiteral(" -l ") + FUserName;
+}
+
+TZPasswordHandOver::TZPasswordHandOver(const QString &password)
+{
+    qputenv(ZPasswordEnvName, password.toUtf8());
+}
+
+TZPasswordHandOver::~TZPasswordHandOver()
+{
+    qunsetenv(ZPasswordEnvName);
 }
 
 TZRunParams &RunParams()

@@ -17,6 +17,11 @@ enum TZRunParam : quint8 {
 };
 using TZRunParamSet = quint8;
 
+// The environment variable through which a program started by this one gets
+// the password: a process's environment is readable only by its own user,
+// its command line by every user of the machine.
+inline constexpr char ZPasswordEnvName[] = "VELMORA_PASSWORD";
+
 class TZRunParams
 {
 public:
@@ -28,7 +33,9 @@ public:
     void Clear();
     void Load(const QString &updaterName, const QString &updateName);
     // Parses the command line; a line that does not parse sets the exit code
-    // 2 and raises.
+    // 2 and raises. Without "-p" on the line, a password handed over in the
+    // environment is taken instead; it is removed from the environment either
+    // way, so that no program started later inherits it.
     void Load_Params();
     void Load_ConnectionParams(const QString &hostName, const QString &userName, const QString &password);
     bool Check() const;
@@ -39,6 +46,9 @@ public:
     void SetCommandLine(const QStringList &params);
 
     QString ConnectionParams() const;
+    // ConnectionParams without the password, for a start that hands the
+    // password over through TZPasswordHandOver.
+    QString ConnectionParams_NoPassword() const;
     bool IsRunParams() const { return (FRunParamSet & RequiredSet) == RequiredSet; }
     bool IsRunParam(int n) const { return n >= 0 && n <= 7 && (FRunParamSet & (1u << n)); }
     bool IsParams() const { return !CommandLine().isEmpty(); }
@@ -55,6 +65,7 @@ public:
 
 private:
     void SetParam(TZRunParam bit, QString &field, const QString &value);
+    void TakeHandedOverPassword();
 
     QString FHostName;
     QString FUserName;
@@ -68,6 +79,17 @@ private:
     TZRunParamSet FRunParamSet = 0;
     bool FCommandLineSet = false;
     QStringList FCommandLine;
+};
+
+// Puts the password into the environment that programs started while it
+// lives inherit, and takes it out again when it goes.
+class TZPasswordHandOver
+{
+public:
+    explicit TZPasswordHandOver(const QString &password);
+    ~TZPasswordHandOver();
+    TZPasswordHandOver(const TZPasswordHandOver &) = delete;
+    TZPasswordHandOver &operator=(const TZPasswordHandOver &) = delete;
 };
 
 // The session's run parameters, one per process.

@@ -1,5 +1,6 @@
 #pragma once
-// Message-box flags and results with the values callers compare against.
+// Message-box flags and results, and the show-window value of program
+// starts, with the values callers compare against.
 enum : int {
     MB_OK = 0x0000,
     MB_OKCANCEL = 0x0001,
@@ -19,4 +20,9 @@ enum : int {
     IDIGNORE = 5,
     IDYES = 6,
     IDNO = 7,
+};
+
+// Show-window value of a program start.
+enum : int {
+    SW_SHOWNORMAL = 1,
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -62,6 +63,48 @@ TEST(RunParams, MalformedLinesRaiseAndSetExitCode2)
         EXPECT_EQ(ZExitCode(), 2);
     }
     ZExitCode() = 0;
+}
+
+// A started program gets the password through its environment; "-p" typed
+// on the command line still counts, and first.
+TEST(RunParams, PasswordHandedOverInTheEnvironment)
+{
+    const struct
+    {
+        const char *name;
+        QStringList line;
+        const char *env; // nullptr: not set
+        const char *password;
+        bool given;
+    } cases[] = {
+        {"environment only", {"-h", "srv", "-l", "U"}, "s3cret пароль", "s3cret пароль", true},
+        {"typed wins", {"-l", "U", "-p", "typed"}, "other", "typed", true},
+        {"empty variable", {"-l", "U"}, "", "", false},
+        {"neither", {"-l", "U"}, nullptr, "", false},
+    };
+    for (const auto &c : cases) {
+        std::optional<TZPasswordHandOver> handOver;
+        if (c.env)
+            handOver.emplace(QString::fromUtf8(c.env));
+        EXPECT_EQ(qEnvironmentVariableIsSet(ZPasswordEnvName), c.env != nullptr) << c.name;
+        TZRunParams params;
+        params.SetCommandLine(c.line);
+        params.Load_Params();
+        EXPECT_EQ(params.Password(), QString::fromUtf8(c.password)) << c.name;
+        EXPECT_EQ(params.IsRunParam(rpPassword), c.given) << c.name;
+        // Nothing started later inherits it.
+        EXPECT_FALSE(qEnvironmentVariableIsSet(ZPasswordEnvName)) << c.name;
+    }
+
+    const TZPasswordHandOver handOver(QStringLiteral("secret"));
+    TZRunParams params;
+    params.SetCommandLine({"value"});
+    EXPECT_THROW(params.Load_Params(), EZRuntimeError);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(ZPasswordEnvName));
+    ZExitCode() = 0;
+
+    params.Load_ConnectionParams("srv", "U", "secret");
+    EXPECT_EQ(params.ConnectionParams_NoPassword(), QStringLiteral(" -h srv -l U"));
 }
 
 TEST(RunParams, ConnectionParamsAndCheck)

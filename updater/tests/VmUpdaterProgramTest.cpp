@@ -1,0 +1,68 @@
+// The updater program itself, with a fake setup program and a fake client
+// that write down that they ran, with which arguments and password.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteScript(const QString &path, const QString &body)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(("#!/bin/sh\n" + body).toUtf8());
+    file.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList ReadLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    dir.mkpath(QStringLiteral("bin"));
+    dir.mkpath(QStringLiteral("tmp/VmFakeClient"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("tmp/VmFakeClient")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString log = dir.filePath(QStringLiteral("events.log"));
+    const QString client = dir.filePath(QStringLiteral("bin/VmFakeClient"));
+    const QString setup = dir.filePath(QStringLiteral("tmp/VmFakeClient/Update_VmFakeClient_6_0_3_117_rn.exe"));
+    WriteScript(setup, QStringLiteral("echo \"setup $* pw=$VELMORA_PASSWORD\" >> '%1'\n"
+                                      "echo 'setup done' >> '%1'\n").arg(log));
+    WriteScript(client, QStringLiteral("if [ -e '%2' ]; then s=present; else s=gone; fi\n"
+                                       "echo \"client $* pw=$VELMORA_PASSWORD setup=$s\" >> '%1'\n")
+                            .arg(log, setup));
+
+    QProcess updater;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("VELMORA_PASSWORD"));
+    updater.setProcessEnvironment(env);
+    updater.start(QStringLiteral(VM_UPDATER_PATH),
+                  {"-h", "localhost:3000", "-l", "IVANOV", "-p", "secret", "-u", setup, "-a", client});
+    ASSERT_TRUE(updater.waitForFinished(30000)) << "the updater did not end";
+    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(updater.exitCode(), 0);
+
+    // The client is started without waiting for it.
+    const QDeadlineTimer deadline(10000);
+    while (ReadLines(log).size() < 3 && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(ReadLines(log), (QStringList{"setup /silent /sp- pw=", "setup done",
+                                           "client -h localhost:3000 -l IVANOV pw=secret setup=gone"}));
+    EXPECT_FALSE(QFile::exists(setup));
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "session/ZRunParams.h"
+#include "updater/ZVmUpdater.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ClientName = QStringLiteral("Velmora6JD");
+const QString PackageName = QStringLiteral("Update_Velmora6JD_6_0_3_117_rn.exe");
+const QString ErrorCaption = QStringLiteral("Ошибка в приложении updater_tests.");
+const QString ErrorTitle = QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ");
+const QString InfoTitle = QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ");
+
+// A temporary folder stands in for the user's one while a test runs, with
+// the client's update folder and a setup package in it as the client
+// leaves them.
+class UpdateFolder
+{
+public:
+    UpdateFolder()
+        : FOldTmp(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", FTemp.path().toUtf8());
+        QDir(FTemp.path()).mkpath(QStringLiteral("bin"));
+        QDir(FTemp.path()).mkpath(ClientName);
+        QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFile(Setup(), "#!/bin/sh\n");
+    }
+    ~UpdateFolder() { qputenv("TMPDIR", FOldTmp); }
+
+    QString Root() const { return FTemp.path(); }
+    QString Folder() const { return QDir(FTemp.path()).filePath(ClientName); }
+    QString Setup() const { return QDir(Folder()).filePath(PackageName); }
+    QString Client() const { return QDir(FTemp.path()).filePath(QStringLiteral("bin/") + ClientName); }
+
+    static void WriteFile(const QString &path, const QByteArray &text,
+                          QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(text);
+        file.close();
+        QFile::setPermissions(path, permissions);
+    }
+
+private:
+    QTemporaryDir FTemp;
+    QByteArray FOldTmp;
+};
+
+// Records what the updater asks of the system, with the setup and client
+// paths and the update folder written as SETUP, CLIENT and FOLDER.
+struct FakeSystem
+{
+    int RunningChecks = 0; // the client is seen by this many checks
+    QString FailingProgram;
+    QStringList Events;
+    QString SetupPath, ClientPath, FolderPath;
+
+    QString Symbolic(QString text) const
+    {
+        return text.replace(SetupPath, QStringLiteral("SETUP"))
+            .replace(ClientPath, QStringLiteral("CLIENT"))
+            .replace(FolderPath, QStringLiteral("FOLDER"));
+    }
+
+    TZUpdaterSystem Make()
+    {
+        TZUpdaterSystem system;
+        system.Sleep = [this](int ms) { Events << QStringLiteral("sleep %1").arg(ms); };
+        system.IsProcessRunning = [this](const QString &name) {
+            Events << QStringLiteral("check ") + name;
+            return RunningChecks-- > 0;
+        };
+        system.RunProgram = [this](const QString &path, const QStringList &args, bool wait) {
+            if (path == FailingProgram)
+                throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path);
+            Events << Symbolic(QStringLiteral("run %1 [%2] %3 pw=%4")
+                                   .arg(path, args.join(QLatin1Char('|')),
+                                        wait ? QStringLiteral("wait") : QStringLiteral("nowait"),
+                                        qEnvironmentVariable(ZPasswordEnvName)));
+        };
+        system.DeleteFile = [this](const QString &path) {
+            Events << Symbolic(QStringLiteral("delete ") + path);
+            return true;
+        };
+        return system;
+    }
+};
+
+struct RunCase
+{
+    const char *name;
+    QStringList line;       // SETUP and CLIENT stand for the paths
+    QByteArray envPassword; // handed over in the environment
+    int runningChecks;
+    const char *failing;    // "SETUP", "CLIENT" or ""
+    QStringList events;
+    QStringList boxes;      // title, then text, per box
+    int exitCode;
+};
+
+const QStringList FullLine = {"-h", "srv:3000", "-l", "IVANOV", "-p", "secret", "-u", "SETUP", "-a", "CLIENT"};
+const QString SetupRun = QStringLiteral("run SETUP [/silent|/sp-] wait pw=");
+const QString ClientRun = QStringLiteral("run CLIENT [-h|srv:3000|-l|IVANOV] nowait pw=secret");
+const QString StillRunning = QStringLiteral("Не удалось установить обновление программы Velmora6JD,\r\n"
+                                            "так как одновременно запущено несколько экзэпляров приложения.");
+
+QStringList Checks(int count)
+{
+    QStringList events;
+    for (int i = 0; i < count; ++i)
+        events << QStringLiteral("check Velmora6JD") << QStringLiteral("sleep 200");
+    return events;
+}
+
+class RunUpdateFlow : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunUpdateFlow, EventsBoxesAndExitCode)
+{
+    const RunCase &c = GetParam();
+    UpdateFolder folder;
+    FakeSystem fake;
+    fake.SetupPath = folder.Setup();
+    fake.ClientPath = folder.Client();
+    fake.FolderPath = folder.Folder();
+    fake.RunningChecks = c.runningChecks;
+    fake.FailingProgram = QString::fromUtf8(c.failing)
+                              .replace(QStringLiteral("SETUP"), folder.Setup())
+                              .replace(QStringLiteral("CLIENT"), folder.Client());
+    QStringList line = c.line;
+    line.replaceInStrings(QStringLiteral("SETUP"), folder.Setup());
+    line.replaceInStrings(QStringLiteral("CLIENT"), folder.Client());
+    if (!c.envPassword.isEmpty())
+        qputenv(ZPasswordEnvName, c.envPassword);
+
+    TZRecordingMessageSink sink;
+    TZRunParams params;
+    params.SetCommandLine(line);
+    const int exitCode = ZVmUpdaterMain(params, fake.Make());
+
+    EXPECT_EQ(fake.Events, c.events);
+    QStringList boxes;
+    for (const TZMessageRequest &box : sink.Shown()) {
+        boxes << box.Title << fake.Symbolic(box.Text);
+        EXPECT_EQ(box.Buttons, QStringList{ZCaptionOk});
+    }
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(ZPasswordEnvName));
+    ZExitCode() = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunUpdateFlow,
+    ::testing::Values(
+        RunCase{"ClientGoneAtFirstCheck", FullLine, {}, 0, "",
+                QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", ClientRun}, {}, 0},
+        RunCase{"ClientGoneAtThirdCheck", FullLine, {}, 2, "",
+                QStringList{"sleep 200"} + Checks(2) + QStringList{"check Velmora6JD", SetupRun, "delete SETUP", ClientRun},
+                {}, 0},
+        RunCase{"ClientRunsThroughout", FullLine, {}, 100, "",
+                QStringList{"sleep 200"} + Checks(10) + QStringList{"delete SETUP", ClientRun},
+                {InfoTitle, StillRunning}, 0},
+        RunCase{"PasswordHandedOverInEnvironment",
+                {"-h", "srv:3000", "-l", "IVANOV", "-u", "SETUP", "-a", "CLIENT"}, "secret", 0, "",
+                QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", ClientRun}, {}, 0},
+        RunCase{"SetupCannotStart", FullLine, {}, 0, "SETUP",
+                QStringList{"sleep 200", "check Velmora6JD"},
+                {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения SETUP"}, 0},
+        RunCase{"ClientCannotStart", FullLine, {}, 0, "CLIENT",
+                QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP"},
+                {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения CLIENT"}, 0},
+        RunCase{"EmptyPassword", {"-h", "srv", "-l", "IVANOV", "-p", "-u", "SETUP", "-a", "CLIENT"}, {}, 0, "",
+                QStringList{"sleep 200"},
+                {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."}, 0},
+        RunCase{"DashPassword", {"-h", "srv", "-l", "IVANOV", "-p", "-x1", "-u", "SETUP", "-a", "CLIENT"}, {}, 0, "",
+                QStringList{"sleep 200"},
+                {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."}, 0},
+        RunCase{"BlankInHost", {"-h", "my", "host", "-l", "IVANOV", "-p", "secret", "-u", "SETUP", "-a", "CLIENT"},
+                {}, 0, "", QStringList{"sleep 200"},
+                {ErrorTitle, ErrorCaption + "\r\nОшибка в процедуре TZConsoleParams.Prepare"}, 2},
+        RunCase{"SetupOutsideUpdateFolder",
+                {"-h", "srv", "-l", "IVANOV", "-p", "secret", "-u", "/etc/passwd", "-a", "CLIENT"}, {}, 0, "",
+                QStringList{"sleep 200"},
+                {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения /etc/passwd\r\n"
+                                            "Файл обновления находится вне папки обновлений FOLDER."}, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StripFilePath, KeepsTheFileName)
+{
+    const struct
+    {
+        const char *path, *name;
+    } cases[] = {
+        {"", ""},
+        {"Velmora6JD.exe", "Velmora6JD.exe"},
+        {"C:\\Program Files\\Velmora\\Velmora6JD.exe", "Velmora6JD.exe"},
+        {"\\\\?\\C:\\A\\B.exe", "B.exe"},
+        {"D:name.exe", "name.exe"},
+        {"C:\\dir\\", ""},
+        {"/usr/bin/velmora", "/usr/bin/velmora"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StripFilePath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
+
+TEST(IsProcessRunning, ComparesFileNamesIgnoringAsciiCase)
+{
+    const QList<TZWinProcessEntry> processes = {{1, "init"}, {42, "C:\\Bin\\Velmora6JD.EXE"}, {43, "Клиент"}};
+    const struct
+    {
+        const char *name;
+        bool running;
+    } cases[] = {
+        {"velmora6jd.exe", true}, {"Velmora6JD.exe", true}, {"INIT", true},
+        {"Velmora6JD", false},    {"клиент", false},       {"Клиент", true},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsProcessRunning(QString::fromUtf8(c.name), processes), c.running) << c.name;
+    EXPECT_FALSE(IsProcessRunning(QStringLiteral("x"), {}));
+
+    // The real process list holds this test program.
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(IsProcessRunning(self.toUpper()));
+    EXPECT_FALSE(IsProcessRunning(self + QStringLiteral("-gone")));
+}
+
+TEST(CommandLineArgs, CutsAt255WithoutChangingWhatRuns)
+{
+    const QString path = QStringLiteral("/opt/velmora/Velmora6JD"); // 25 characters quoted, 26 with the blank
+    const QString fits = QString(229 - 4, QLatin1Char('p'));       // " -p " + value ends at 255 exactly
+    EXPECT_EQ(ZCommandLineArgs(path, QStringLiteral(" -h srv -l U")), (QStringList{"-h", "srv", "-l", "U"}));
+    EXPECT_EQ(ZCommandLineArgs(path, ZSetupParams), (QStringList{"/silent", "/sp-"}));
+    EXPECT_EQ(ZCommandLineArgs(path, QStringLiteral(" -p ") + fits), (QStringList{"-p", fits}));
+    // A cut between parameters drops the trailing ones whole.
+    EXPECT_EQ(ZCommandLineArgs(path, QStringLiteral(" -p ") + fits + QStringLiteral(" -x y")),
+              (QStringList{"-p", fits}));
+
+    const QString overflowing[][2] = {
+        {path, QStringLiteral(" -p ") + fits + QStringLiteral("q")},       // the value would lose its end
+        {QLatin1Char('/') + QString(253, QLatin1Char('d')), QString()},    // the path itself is too long
+        {QLatin1Char('/') + QString(253, QLatin1Char('d')), ZSetupParams}, // its closing quote would go
+    };
+    for (const auto &c : overflowing) {
+        try {
+            ZCommandLineArgs(c[0], c[1]);
+            ADD_FAILURE() << c[1].toStdString();
+        } catch (const EZRuntimeError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при запуске приложения ") + c[0]);
+        }
+    }
+    // A path whose quoted form is exactly 255 characters starts with no parameters.
+    EXPECT_EQ(ZCommandLineArgs(QLatin1Char('/') + QString(252, QLatin1Char('d')), ZSetupParams), QStringList{});
+}
+
+TEST(CheckSetupFile, RefusesWhatTheClientDidNotLeave)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QString(const UpdateFolder &)> prepare; // returns the setup path to check
+        const char *fault;                                      // empty: accepted
+    } cases[] = {
+        {"as the client leaves it", [](const UpdateFolder &f) { return f.Setup(); }, ""},
+        {"another folder",
+         [](const UpdateFolder &f) {
+             const QString path = QDir(f.Root()).filePath(PackageName);
+             UpdateFolder::WriteFile(path, "x");
+             return path;
+         },
+         "Файл обновления находится вне папки обновлений"},
+        {"relative path", [](const UpdateFolder &) { return PackageName; },
+         "Файл обновления находится вне папки обновлений"},
+        {"a subfolder",
+         [](const UpdateFolder &f) {
+             QDir(f.Folder()).mkdir("sub");
+             const QString path = QDir(f.Folder()).filePath("sub/" + PackageName);
+             UpdateFolder::WriteFile(path, "x");
+             return path;
+         },
+         "Файл обновления находится вне папки обновлений"},
+        {"dot-dot out of the folder",
+         [](const UpdateFolder &f) { return QDir(f.Folder()).filePath("../" + PackageName); },
+         "Файл обновления находится вне папки обновлений"},
+        {"another name",
+         [](const UpdateFolder &f) {
+             const QString path = QDir(f.Folder()).filePath("install.sh");
+             UpdateFolder::WriteFile(path, "x");
+             return path;
+         },
+         "Имя файла обновления не соответствует имени пакета обновления."},
+        {"three version numbers",
+         [](const UpdateFolder &f) { return QDir(f.Folder()).filePath("Update_Velmora6JD_6_0_3_rn.exe"); },
+         "Имя файла обновления не соответствует имени пакета обновления."},
+        {"missing", [](const UpdateFolder &f) { QFile::remove(f.Setup()); return f.Setup(); }, "не найден."},
+        {"a link",
+         [](const UpdateFolder &f) {
+             const QString target = QDir(f.Root()).filePath("elsewhere");
+             UpdateFolder::WriteFile(target, "x");
+             QFile::remove(f.Setup());
+             QFile::link(target, f.Setup());
+             return f.Setup();
+         },
+         "является ссылкой."},
+        {"writable by the group",
+         [](const UpdateFolder &f) {
+             QFile::setPermissions(f.Setup(), QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup);
+             return f.Setup();
+         },
+         "доступен для записи другим пользователям."},
+        {"folder writable by everyone",
+         [](const UpdateFolder &f) {
+             QFile::setPermissions(f.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                   | QFile::WriteOther | QFile::ExeOther);
+             return f.Setup();
+         },
+         "доступна для записи другим пользователям."},
+        {"folder is a link",
+         [](const UpdateFolder &f) {
+             const QString real = QDir(f.Root()).filePath("real");
+             QDir().rename(f.Folder(), real);
+             QFile::link(real, f.Folder());
+             return f.Setup();
+         },
+         "является ссылкой."},
+    };
+    for (const auto &c : cases) {
+        UpdateFolder folder;
+        const QString setup = c.prepare(folder);
+        const QString fault = QString::fromUtf8(c.fault);
+        try {
+            ZCheckSetupFile(setup, folder.Client());
+            EXPECT_TRUE(fault.isEmpty()) << c.name;
+        } catch (const EZRuntimeError &e) {
+            const QString expected = QStringLiteral("Ошибка при запуске приложения ") + setup + QStringLiteral("\r\n");
+            EXPECT_TRUE(e.Message().startsWith(expected)) << c.name << ": " << e.Message().toStdString();
+            EXPECT_FALSE(fault.isEmpty()) << c.name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(fault)) << c.name << ": " << e.Message().toStdString();
+        }
+    }
+}
+
+} // namespace
