@@ -106,6 +106,11 @@ struct RunCase
     int exitCode;
 };
 
+void PrintTo(const RunCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const QStringList FullLine = {"-h", "srv:3000", "-l", "IVANOV", "-p", "secret", "-u", "SETUP", "-a", "CLIENT"};
 const QString SetupRun = QStringLiteral("run SETUP [/silent|/sp-] wait pw=");
 const QString ClientRun = QStringLiteral("run CLIENT [-h|srv:3000|-l|IVANOV] nowait pw=secret");
