@@ -19,7 +19,7 @@ void TZVmClientPath::Load(const QString &versionNumber)
 
 TZVelmoraVerInfo &VelmoraVerInfo()
 {
-    static TZVelmoraVerInfo instance(6, vtJD);
+    static TZVelmoraVerInfo instance(6, TZVerTp::vtJD);
     return instance;
 }
 

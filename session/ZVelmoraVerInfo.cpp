@@ -33,18 +33,18 @@ TZVelmoraVerInfo::TZVelmoraVerInfo(qint32 verNum, TZVerTp verTp)
 QString TZVelmoraVerInfo::VerLetterOf(TZVerTp verTp)
 {
     switch (verTp) {
-    case vtJA: return QStringLiteral("JA");
-    case vtJB: return QStringLiteral("JB");
-    case vtJC: return QStringLiteral("JC");
-    case vtJD:
-    case vtJD_UXA:
-    case vtJD_UXB: return QStringLiteral("JD");
-    case vtJD_UXE: return QStringLiteral("JE");
-    case vtJD_WS:
-    case vtJA_WS: return QStringLiteral("JF");
-    case vtNone:
-    case vtJD_UXC:
-    case vtJD_UXD: break;
+    case TZVerTp::vtJA: return QStringLiteral("JA");
+    case TZVerTp::vtJB: return QStringLiteral("JB");
+    case TZVerTp::vtJC: return QStringLiteral("JC");
+    case TZVerTp::vtJD:
+    case TZVerTp::vtJD_UXA:
+    case TZVerTp::vtJD_UXB: return QStringLiteral("JD");
+    case TZVerTp::vtJD_UXE: return QStringLiteral("JE");
+    case TZVerTp::vtJD_WS:
+    case TZVerTp::vtJA_WS: return QStringLiteral("JF");
+    case TZVerTp::vtNone:
+    case TZVerTp::vtJD_UXC:
+    case TZVerTp::vtJD_UXD: break;
     }
     return {};
 }

@@ -11,7 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
-enum TZVerTp : quint8 {
+// Scoped: the value bags have a vtNone of their own.
+enum class TZVerTp : quint8 {
     vtNone = 0,
     vtJA = 1,
     vtJB = 2,
@@ -74,7 +75,7 @@ public:
 private:
     bool CheckInstallFolder(const QString &rootDirectory) const;
 
-    TZVerTp FVerTp = vtNone;
+    TZVerTp FVerTp = TZVerTp::vtNone;
     qint32 FVerNum = 0;
     QString FVerNumAsString;
     QString FVerLetter;

@@ -26,7 +26,7 @@ protected:
     {
         qputenv("APPDATA", dir.path().toUtf8());
         qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
-        VelmoraVerInfo().Load(6, vtJD);
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
         QSettings setup(dir.filePath("setup.ini"), QSettings::IniFormat);
         setup.setValue("CurrentVersion/FileVersion", VelmoraVerInfo().ClientFileVersion());
         setup.setValue("CurrentVersion/ProductVersion", "6.0");

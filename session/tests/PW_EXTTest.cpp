@@ -36,7 +36,7 @@ protected:
     {
         qputenv("APPDATA", appData.path().toUtf8());
         qputenv("VELMORA_INSTALL_INFO", appData.filePath("setup.ini").toUtf8());
-        VelmoraVerInfo().Load(6, vtJD);
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
         QSettings setup(appData.filePath("setup.ini"), QSettings::IniFormat);
         setup.setValue("CurrentVersion/FileVersion", VelmoraVerInfo().ClientFileVersion());
         setup.setValue("CurrentVersion/ProductVersion", "6.0");

@@ -22,7 +22,7 @@ protected:
     {
         qputenv("APPDATA", dir.path().toUtf8());
         qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
-        VelmoraVerInfo().Load(6, vtJD);
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
         RunParams().SetCommandLine({});
         standin = std::make_unique<TStandinServer>(dir.path(), ServerArgs());
     }

@@ -20,10 +20,10 @@ struct NameCase
 TEST(VelmoraVerInfo, NamesByEdition)
 {
     const NameCase cases[] = {
-        {vtJD, "6JD", "Velmora6JD", "VmHelp6JD", "VmRep6JD.dll", "ВЕЛМОРА 6JD"},
-        {vtJD_UXC, "6", "Velmora6", "VmHelp6", "VmRep6.dll", "ВЕЛМОРА 6"},
-        {vtJD_WS, "6JF", "Velmora6JF", "VmHelp6JF", "VmRep6JF.dll", "ВЕЛМОРА 6JF"},
-        {vtJD_UXE, "6JE", "Velmora6JE", "VmHelp6JE", "VmRep6JE.dll", "ВЕЛМОРА 6JE"},
+        {TZVerTp::vtJD, "6JD", "Velmora6JD", "VmHelp6JD", "VmRep6JD.dll", "ВЕЛМОРА 6JD"},
+        {TZVerTp::vtJD_UXC, "6", "Velmora6", "VmHelp6", "VmRep6.dll", "ВЕЛМОРА 6"},
+        {TZVerTp::vtJD_WS, "6JF", "Velmora6JF", "VmHelp6JF", "VmRep6JF.dll", "ВЕЛМОРА 6JF"},
+        {TZVerTp::vtJD_UXE, "6JE", "Velmora6JE", "VmHelp6JE", "VmRep6JE.dll", "ВЕЛМОРА 6JE"},
     };
     for (const NameCase &c : cases) {
         const TZVelmoraVerInfo info(6, c.verTp);
@@ -35,7 +35,7 @@ TEST(VelmoraVerInfo, NamesByEdition)
         EXPECT_EQ(info.VerNumTp_VmSr(), "6JD");
         EXPECT_EQ(info.VelmoraRegKey(), "\\Software\\KVERN\\" + info.VelmoraName() + "\\CurrentVersion");
     }
-    const TZVelmoraVerInfo jd(6, vtJD);
+    const TZVelmoraVerInfo jd(6, TZVerTp::vtJD);
     EXPECT_EQ(jd.VelmoraTitle(), QStringLiteral("\"Велмора 6JD\""));
     EXPECT_EQ(jd.VelmoraIniName(), "Velmora6JD.ini");
     EXPECT_EQ(jd.VmSysDBName(), "VmSysData6.fdb");
@@ -46,10 +46,10 @@ TEST(VelmoraVerInfo, UserIniFollowsAppData)
 {
     QTemporaryDir dir;
     qputenv("APPDATA", dir.path().toUtf8());
-    const TZVelmoraVerInfo info(6, vtJD);
+    const TZVelmoraVerInfo info(6, TZVerTp::vtJD);
     EXPECT_EQ(info.FullVelmoraUserIniName(), dir.filePath("Velmora6JD/Client/Bin/Velmora6JD.ini"));
     qunsetenv("APPDATA");
-    const TZVelmoraVerInfo noAppData(6, vtJD);
+    const TZVelmoraVerInfo noAppData(6, TZVerTp::vtJD);
     EXPECT_TRUE(noAppData.FullVelmoraUserIniName().endsWith("/Velmora6JD/Client/Bin/Velmora6JD.ini"));
     EXPECT_FALSE(noAppData.FullVelmoraUserIniName().startsWith("/Velmora6JD"));
 }
@@ -72,7 +72,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TZVelmoraVerInfo info{6, vtJD};
+    TZVelmoraVerInfo info{6, TZVerTp::vtJD};
 };
 
 TEST_F(SetupInfoCheck, NoProgramVersionMeansNoCheck)
