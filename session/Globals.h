@@ -86,7 +86,8 @@ public:
     int GetCount() const;
     // Inserts a row of values in column order. The caller puts ZNext_MaxCD
     // into the key column; a key-corrected wrapper then takes that key as
-    // its highest and as CD.
+    // its highest and as CD. The highest key never stays below a key
+    // inserted here, so the next one allocated is always new.
     void InsertRecord(const QVariantList &AValues);
     void Delete();
     // Disables the controls unless they are disabled already, so that one
