@@ -114,8 +114,9 @@ TEST(TZTNM, FailedLoadRaisesAndKeepsTheEditions)
             tnm.Load(cds, &server);
             ADD_FAILURE() << c.Name << ": no error";
         } catch (const EZRuntimeError &e) {
-            if (*c.Message)
+            if (*c.Message) {
                 EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Name;
+            }
         }
         EXPECT_FALSE(cds.Active()) << c.Name;
         EXPECT_EQ(tnm.EditionFromSDate(date), 8) << c.Name;
