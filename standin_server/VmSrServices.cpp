@@ -1,5 +1,6 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
 #include "standin_server/VmSrUpdateService.h"
@@ -11,5 +12,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterSysService(dispatcher);
     ZVmSrRegisterLoginService(dispatcher);
     ZVmSrRegisterUserService(dispatcher);
+    ZVmSrRegisterRefService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
 }

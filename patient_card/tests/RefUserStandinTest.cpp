@@ -1,0 +1,255 @@
+// User references against a real stand-in server: the seed's rows load,
+// an editor's additions, changes and deletions reach the server in one call
+// (enciphered for a user with the encryption right) and survive a reload,
+// a refused apply changes nothing, and the delete mode is one session's.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/RefUser.h"
+#include "session/tests/StandinSession.h"
+
+namespace {
+
+constexpr qint32 Dbcd = 50 << 24;
+
+class RefUserStandin : public StandinSession
+{
+protected:
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
+        ASSERT_TRUE(ZIsDataEncryption);
+    }
+
+    TZClientDataSet *NewDataSet(TZRefUserDataSet kind)
+    {
+        datasets.push_back(std::make_unique<TZClientDataSet>());
+        TZClientDataSet *dataSet = datasets.back().get();
+        dataSet->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        ZDeclareRefUserFields(dataSet, kind);
+        return dataSet;
+    }
+    std::unique_ptr<TZRefUser> Make(const TZRefUserEntry &entry, IAppServer *server)
+    {
+        return ZCreateRefUser(entry, NewDataSet(entry.DataSet), server, 0, 1, NewDataSet(rdsZArea));
+    }
+    std::unique_ptr<TZRefUser> Make(qint32 number, IAppServer *server, bool isZRef = false)
+    {
+        return Make(*ZFindRefUserEntry(number, isZRef), server);
+    }
+    // A reference as another client would read it now.
+    std::unique_ptr<TZRefUser> Reread(qint32 number, bool isZRef = false)
+    {
+        auto ref = Make(number, ZAppServer, isZRef);
+        ref->Load(false, QString(), -1);
+        ref->LoadItems(tvNone);
+        return ref;
+    }
+
+    std::vector<std::unique_ptr<TZClientDataSet>> datasets;
+};
+
+TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
+{
+    const struct {
+        qint32 Number;
+        bool IsZRef;
+        int Rows;
+    } expected[] = {
+        {1, false, 3},  {2, false, 5},  {3, false, 3},  {4, false, 3},  {5, false, 3}, {6, false, 3},
+        {7, false, 3},  {8, false, 3},  {9, false, 3},  {11, false, 2}, {12, false, 2}, {13, false, 3},
+        {15, false, 1}, {18, false, 1}, {19, false, 1}, {20, false, 2}, {1, true, 3},
+    };
+    ASSERT_EQ(std::size(expected), size_t(ZRefUserCatalogue().size()));
+    for (const auto &e : expected) {
+        const TZRefUserEntry *entry = ZFindRefUserEntry(e.Number, e.IsZRef);
+        ASSERT_NE(entry, nullptr);
+        auto ref = Make(*entry, ZAppServer);
+        ref->Load(false, entry->Filter, entry->SysDataIndex);
+        EXPECT_EQ(ref->ItemCount(), e.Rows) << e.Number;
+        EXPECT_FALSE(ref->ZCDS()->Active());
+    }
+    EXPECT_TRUE(sink.Shown().isEmpty());
+
+    auto insurers = Reread(1);
+    EXPECT_EQ(insurers->GetItemCaption(2, false), "Ингосстрах-М");
+    auto templates = Make(11, ZAppServer);
+    templates->Load(false, "TP=1", -1);
+    EXPECT_EQ(dynamic_cast<TZRefUserExtWithData &>(*templates).Get_DataVL(2), QByteArray("\x01\x02"));
+}
+
+TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
+{
+    TInterceptServer server(ZAppServer);
+    auto surgeons = Make(6, &server);
+    surgeons->Load(false, QString(), -1);
+    TZClientDataSet *cds = surgeons->ZCDS();
+    surgeons->Open(false);
+    ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
+
+    qint32 result = -1;
+    QString message;
+    const qint32 newCode = surgeons->GetNewCounterKey(result, message);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(newCode, 4);
+    cds->InsertRecord({Dbcd, newCode, "Новиков Петр Ильич", "4", 24100, 24100, 2, 2});
+    ASSERT_TRUE(cds->Locate("CD", 1));
+    cds->Edit();
+    cds->FieldByName("Name")->SetAsString("Соколов Андрей Викторович, зав. отделением");
+    cds->Post();
+    ASSERT_TRUE(cds->Locate("CD", 3));
+    cds->Delete();
+
+    server.Calls.clear();
+    EXPECT_EQ(surgeons->ZApplyUpdatesAndReload(), 0);
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_RefUser_Apply});
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_TRUE(surgeons->Modified);
+    EXPECT_FALSE(cds->Active());
+    surgeons->LoadItems(tvNone);
+    EXPECT_EQ(surgeons->ItemCount(), 3);
+    EXPECT_EQ(surgeons->GetItemCaption(4, false), "Новиков Петр Ильич");
+
+    auto reread = Reread(6);
+    EXPECT_EQ(reread->ItemCount(), 3);
+    EXPECT_EQ(reread->GetItemCaption(1, false), "Соколов Андрей Викторович, зав. отделением");
+    EXPECT_EQ(reread->GetItemCaption(4, false), "Новиков Петр Ильич");
+    EXPECT_EQ(reread->CdToIndex(3), -1);
+    // The next code stays above every code handed out.
+    EXPECT_EQ(surgeons->GetNewCounterKey(result, message), 5);
+    ZDeleteMode_Off(ZAppServer);
+}
+
+TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
+{
+    const struct {
+        bool DeleteMode;
+        std::function<void(TClientDataSet &)> Change;
+        QString Reason;
+    } refusals[] = {
+        {true,
+         [](TClientDataSet &cds) {
+             cds.InsertRecord({Dbcd, 1, "Дубликат", "1", 24100, 24100, 2, 2});
+         },
+         "Запись с кодом 1 в справочнике уже есть"},
+        {false, [](TClientDataSet &cds) { ASSERT_TRUE(cds.Locate("CD", 3)); cds.Delete(); },
+         "Удалять записи справочника можно только в режиме удаления"},
+    };
+    for (const auto &refusal : refusals) {
+        sink.Clear();
+        auto insurers = Make(1, ZAppServer);
+        TZClientDataSet *cds = insurers->ZCDS();
+        insurers->Open(false);
+        if (refusal.DeleteMode) {
+            ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
+        }
+        ASSERT_TRUE(cds->Locate("CD", 2));
+        cds->Edit();
+        cds->FieldByName("Name")->SetAsString("Изменено");
+        cds->Post();
+        refusal.Change(*cds);
+
+        EXPECT_EQ(insurers->ZApplyUpdatesAndReload(), 16385);
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_TRUE(sink.Shown().at(0).Text.contains(refusal.Reason)) << sink.Shown().at(0).Text.toStdString();
+        EXPECT_TRUE(cds->Active());
+        EXPECT_EQ(cds->ChangeCount(), 2);
+        insurers->Close();
+        ZDeleteMode_Off(ZAppServer);
+
+        auto reread = Reread(1);
+        EXPECT_EQ(reread->ItemCount(), 3);
+        EXPECT_EQ(reread->GetItemCaption(2, false), "Ингосстрах-М");
+    }
+}
+
+TEST_F(RefUserStandin, DeleteModeBelongsToOneSessionAtATime)
+{
+    ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
+    EXPECT_EQ(ZDeleteMode_On(ZAppServer), 0); // again by its holder
+    IAppServer *firstServer = ZAppServer;
+    TDispatchConnection *firstConnection = ZActiveConnection;
+
+    // A second client with its own connection module.
+    ZActiveConnection = nullptr;
+    ZAppServer = nullptr;
+    T_dmCON otherCON;
+    T_dmCON *const saved = _dmCON;
+    _dmCON = &otherCON;
+    TfrmPW second;
+    second.Edit_HostName->setText(standin->Host());
+    second.Edit_UserName->setText("ADMIN");
+    second.Edit_Password->setText("velmora-admin");
+    ASSERT_TRUE(second.ZLogin());
+    IAppServer *secondServer = ZAppServer;
+
+    EXPECT_EQ(ZDeleteMode_On(secondServer), 7);
+    EXPECT_EQ(ZDeleteModeRefusalText(7), "Только один пользователь может включить режим удаления при "
+                                         "редактировании справочника!\r\nТакой пользователь уже есть");
+    ZDeleteMode_Off(secondServer); // not the holder: changes nothing
+    EXPECT_EQ(ZDeleteMode_On(secondServer), 7);
+    ZDeleteMode_Off(firstServer);
+    EXPECT_EQ(ZDeleteMode_On(secondServer), 0);
+    EXPECT_EQ(ZDeleteMode_On(firstServer), 7);
+    ZDeleteMode_Off(secondServer);
+
+    second.ZDoDisconnection();
+    _dmCON = saved;
+    ZAppServer = firstServer;
+    ZActiveConnection = firstConnection;
+    EXPECT_EQ(ZDeleteMode_On(firstServer), 0);
+    ZDeleteMode_Off(firstServer);
+}
+
+TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
+{
+    TInterceptServer server(ZAppServer);
+    auto doctors = Make(1, &server, true);
+    doctors->Load(false, QString(), -1);
+    EXPECT_EQ(doctors->ItemCount(), 3);
+    doctors->Open(false);
+    qint32 result = -1;
+    QString message;
+    const qint32 code = doctors->GetNewCounterKey(result, message);
+    EXPECT_EQ(code, 4);
+    doctors->ZCDS()->InsertRecord({Dbcd, 1, 1, code, "Громов Илья Сергеевич", "4", 0, 0, 24100, 24100, 2, 2});
+    server.Calls.clear();
+    EXPECT_EQ(doctors->ZApplyUpdatesAndReload(), 0);
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_EQ(server.Calls.count(ZDisp_RefUserZRef_Apply), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+    doctors->Close(); // the editor's own close after its reload
+
+    // Rows are there only between the open and the close.
+    EXPECT_EQ(TDataPacket::Decode(ZAppServer->GetRecords("ZDSP_Work", -1, false)).Rows.size(), 0);
+    auto reread = Reread(1, true);
+    EXPECT_EQ(reread->ItemCount(), 4);
+    EXPECT_EQ(reread->GetItemCaption(4, false), "Громов Илья Сергеевич");
+}
+
+TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
+{
+    auto slices = Make(19, ZAppServer);
+    auto &templates = dynamic_cast<TZRefUserExtWithData &>(*slices);
+    QByteArray blob;
+    qint32 result = -1;
+    QString message;
+    templates.Load_SuppDataVL(2, blob, result, message);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(blob, QByteArray("\x0B\x0C"));
+
+    const QByteArray slice("\x00\xFF\x01\r\n", 5);
+    templates.Save_SuppDataVL(2, slice, result, message);
+    EXPECT_EQ(result, 0);
+    templates.Load_SuppDataVL(2, blob, result, message);
+    EXPECT_EQ(blob, slice);
+
+    templates.Save_SuppDataVL(99, slice, result, message);
+    EXPECT_EQ(result, 16385);
+    EXPECT_EQ(message, "Шаблон с кодом 99 не найден");
+    templates.Load_SuppDataVL(99, blob, result, message);
+    EXPECT_EQ(result, 16385);
+    EXPECT_TRUE(blob.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "standin_server/VmSrRefService.h"
+#include "standin_server/VmSrDeltaApply.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrProvider.h"
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+const QString AuditColumns = QStringLiteral("SDate, AddSDate, UserCd, AddUserCd");
+const QString PlainColumns = QStringLiteral("DBCD, CD, Name, ID, ") + AuditColumns;
+
+// The treating doctors exist as reference 1 of the local database.
+constexpr qint32 ZRefDoctors = 1;
+// Codes are 16-bit.
+constexpr qint32 MaxRefCode = 32767;
+
+struct TRefTable
+{
+    QString Table;
+    QString Columns;       // what its provider returns
+    bool NeedsDeleteMode;  // rows may go only while the session holds the delete mode
+};
+
+// The table of a reference number; null for a number the server does not
+// keep. Templates of different kinds share a table and are told apart by Tp.
+const TRefTable *RefTable(qint32 refNo)
+{
+    static const QHash<qint32, TRefTable> tables = {
+        {1, {"POLCOMP", PlainColumns, true}},
+        {2, {"AREA", PlainColumns + ", LocDBCD", true}},
+        {3, {"SUBAREA", PlainColumns, true}},
+        {4, {"OBSORG", PlainColumns, true}},
+        {5, {"MEDORG", PlainColumns, true}},
+        {6, {"SURGDOC", PlainColumns, true}},
+        {7, {"SENDORG", PlainColumns, true}},
+        {8, {"ZSECTION", PlainColumns, true}},
+        {9, {"USERPREP", "DBCD, CD, Name, ID, TP, IdNumber, " + AuditColumns, true}},
+        {11, {"QUERIES", "CD, Name, ID, Tp, IdNumber, DataVL", false}},
+        {12, {"ZLOCDB", PlainColumns, true}},
+        {13, {"QUERIES_TEST", "CD, Name, ID, Tp, IdNumber, DataVL", false}},
+        {15, {"QUERIES", "CD, Name, ID, Tp, IdNumber, DataVL", false}},
+        {18, {"ZTMPS", "CD, Name, ID, Tp, IdNumber, SuppInfo, DataVL", false}},
+        {19, {"ZTMPS", "CD, Name, ID, Tp, IdNumber, SuppInfo, DataVL", false}},
+        {20, {"ZLAB", PlainColumns, true}},
+    };
+    const auto it = tables.constFind(refNo);
+    return it == tables.constEnd() ? nullptr : &*it;
+}
+
+const QString ZRefColumns = QStringLiteral("DBCD, RefCD, LocDBCD, CD, Name, ID, ParentCD, SuppData, ") + AuditColumns;
+
+// Server-wide state of the references: who holds the delete mode.
+struct TRefShared
+{
+    const TVmSrSession *DeleteModeHolder = nullptr;
+};
+
+// The treating doctors' reference the session opened (348), 0 for none.
+struct TVmSrRefState : TVmSrSessionState
+{
+    qint32 ZRefOpen = 0;
+};
+
+QString UnknownRefText(qint32 refNo)
+{
+    return QStringLiteral("Справочник с номером %1 не найден").arg(refNo);
+}
+
+QByteArray ReadTable(TVmSrProviderRead &read, const TRefTable &table)
+{
+    TVmSrQuery query(read.Db.Handle(),
+                     QStringLiteral("SELECT %1 FROM %2 ORDER BY CD").arg(table.Columns, table.Table));
+    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+}
+
+// "ZDSP_Work": the rows of the reference the session opened; none before.
+QByteArray ReadZRef(TVmSrProviderRead &read)
+{
+    TVmSrQuery query(read.Db.Handle(),
+                     QStringLiteral("SELECT %1 FROM ZREF WHERE RefCD = ? ORDER BY CD").arg(ZRefColumns));
+    const qint32 refNo = read.Session.State<TVmSrRefState>().ZRefOpen;
+    query.Bind(1, refNo ? refNo : -1);
+    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+}
+
+bool RowExists(TVmSrDatabase &db, const QString &table, const QStringList &keys, const QVariantList &values)
+{
+    QStringList terms;
+    for (const QString &key : keys)
+        terms.append(key + QStringLiteral(" = ?"));
+    TVmSrQuery query(db.Handle(),
+                     QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, terms.join(QStringLiteral(" AND "))));
+    for (int i = 0; i < values.size(); ++i)
+        query.Bind(i + 1, values.at(i));
+    return query.Step();
+}
+
+// The checks every reference change passes: deleting needs the delete
+// mode where the reference asks for it, and a new row may not take a code
+// that is already there.
+TVmSrDeltaTarget RefTarget(TVmSrDatabase &db, const QString &table, const QStringList &keys, bool needsDeleteMode,
+                           bool holdsDeleteMode)
+{
+    TVmSrDeltaTarget target;
+    target.Table = table;
+    target.KeyFields = keys;
+    target.Check = [&db, table, keys, needsDeleteMode, holdsDeleteMode](const TDeltaPacket &packet,
+                                                                         const TDeltaChange &change) {
+        if (change.Kind == dkDelete && needsDeleteMode && !holdsDeleteMode)
+            throw EDatabaseError(QStringLiteral("Удалять записи справочника можно только в режиме удаления"));
+        if (change.Kind != dkInsert)
+            return;
+        QVariantList values;
+        for (const QString &key : keys)
+            values.append(ZVmSrDeltaValue(packet, change.Cur, key));
+        if (RowExists(db, table, keys, values))
+            throw EDatabaseError(
+                QStringLiteral("Запись с кодом %1 в справочнике уже есть").arg(values.constLast().toString()));
+    };
+    return target;
+}
+
+// Applies one change packet in one transaction; any failure rolls back and
+// answers 16385 with the reason.
+void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
+{
+    QByteArray delta = call.Bytes(1);
+    if (call.Session.DataEncryption() && call.Session.Cipher())
+        call.Session.Cipher()->Decipher(delta);
+    try {
+        TVmSrTransaction transaction(call.Db);
+        ZVmSrApplyDelta(call.Db, target, delta);
+        transaction.Commit();
+        call.SetCode(VmSr_Ok);
+    } catch (const Exception &e) {
+        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении справочника: ") + e.Message());
+    }
+}
+
+// The next code of a counter: above both what it gave out and every code
+// in use, so that two new rows before an apply never meet.
+qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql, const QVariant &maxBind)
+{
+    TVmSrTransaction transaction(db);
+    TVmSrQuery last(db.Handle(), QStringLiteral("SELECT LastCD FROM REFGEN WHERE Name = ?"));
+    last.Bind(1, counter);
+    qint64 code = last.Step() ? last.Value(0).toLongLong() : 0;
+    TVmSrQuery max(db.Handle(), maxSql);
+    if (maxBind.isValid())
+        max.Bind(1, maxBind);
+    if (max.Step())
+        code = qMax(code, max.Value(0).toLongLong());
+    ++code;
+    if (code > MaxRefCode)
+        throw EDatabaseError(QStringLiteral("Свободные коды справочника закончились"));
+    TVmSrQuery save(db.Handle(), QStringLiteral("INSERT OR REPLACE INTO REFGEN (Name, LastCD) VALUES (?, ?)"));
+    save.Bind(1, counter).Bind(2, code);
+    save.Exec();
+    transaction.Commit();
+    return qint32(code);
+}
+
+void SetNewCode(TVmSrCall &call, const std::function<qint32()> &next)
+{
+    try {
+        call.Set(QStringLiteral("NewCode"), next());
+        call.SetCode(VmSr_Ok);
+    } catch (const Exception &e) {
+        call.Set(QStringLiteral("NewCode"), 0);
+        call.SetCode(VmSr_Error, e.Message());
+    }
+}
+
+// 361: system-data packets; 2 holds the query-test templates.
+QVariant SysData_Get(TVmSrCall &call)
+{
+    const qint32 packetNo = call.Int(0);
+    if (packetNo != 2) {
+        call.Set(QStringLiteral("DataPacket"), QByteArray());
+        call.SetCode(VmSr_Error, QStringLiteral("Системные данные %1 не найдены").arg(packetNo));
+        return QVariant();
+    }
+    TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT %1 FROM QUERIES_TEST ORDER BY CD")
+                                           .arg(RefTable(13)->Columns));
+    call.Set(QStringLiteral("DataPacket"), ZVmSrQueryPacket(query, -1, {QStringLiteral("CD")}));
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+// 371: the supplementary blob of a template row.
+QVariant RefUserData_Load(TVmSrCall &call)
+{
+    TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = ?"));
+    query.Bind(1, call.Int(0));
+    if (!query.Step()) {
+        call.Set(QStringLiteral("Data"), QByteArray());
+        call.SetCode(VmSr_Error, QStringLiteral("Шаблон с кодом %1 не найден").arg(call.Int(0)));
+        return QVariant();
+    }
+    call.Set(QStringLiteral("Data"), query.Value(0).toByteArray());
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+// 372
+QVariant RefUserData_Save(TVmSrCall &call)
+{
+    TVmSrQuery query(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
+    query.Bind(1, call.Bytes(1)).Bind(2, call.Int(0));
+    query.Exec();
+    if (sqlite3_changes(call.Db.Handle()) != 1)
+        call.SetCode(VmSr_Error, QStringLiteral("Шаблон с кодом %1 не найден").arg(call.Int(0)));
+    else
+        call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+} // namespace
+
+void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
+{
+    auto shared = std::make_shared<TRefShared>();
+
+    for (qint32 refNo : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 18, 20}) {
+        static const QHash<qint32, QString> providers = {
+            {1, "Provider_PolicyCompany"}, {2, "Provider_Area"},     {3, "Provider_SubArea"},
+            {4, "Provider_ObsOrg"},        {5, "Provider_MedOrg"},   {6, "Provider_SurgDoc"},
+            {7, "Provider_SendOrg"},       {8, "Provider_Section"},  {9, "Provider_UserPrep"},
+            {11, "Provider_QLT"},          {12, "Provider_RU"},      {13, "Provider_QLT_Test"},
+            {18, "Provider_ZTMPS_EXT"},    {20, "DSP_ZLab"},
+        };
+        const TRefTable *table = RefTable(refNo);
+        dispatcher.RegisterProvider(providers.value(refNo), TVmSrAccess::LoggedIn,
+                                    [table](TVmSrProviderRead &read) { return ReadTable(read, *table); });
+    }
+    dispatcher.RegisterProvider(QStringLiteral("ZDSP_Work"), TVmSrAccess::LoggedIn, ReadZRef);
+
+    // 10
+    dispatcher.RegisterMethod(10, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        const TRefTable *table = RefTable(call.Int(0));
+        if (!table) {
+            call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
+            return QVariant();
+        }
+        ApplyInTransaction(call, RefTarget(call.Db, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
+                                           shared->DeleteModeHolder == &call.Session));
+        return QVariant();
+    });
+    // 350: the rows of the treating doctors' reference the session opened.
+    dispatcher.RegisterMethod(350, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        const qint32 refNo = call.Int(0);
+        if (refNo != ZRefDoctors) {
+            call.SetCode(VmSr_Error, UnknownRefText(refNo));
+            return QVariant();
+        }
+        TVmSrDeltaTarget target =
+            RefTarget(call.Db, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
+                      shared->DeleteModeHolder == &call.Session);
+        const auto check = target.Check;
+        target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {
+            for (const QVariantList *row : {&change.Orig, &change.Cur})
+                if (!row->isEmpty() && ZVmSrDeltaValue(packet, *row, QStringLiteral("RefCD")).toInt() != refNo)
+                    throw EDatabaseError(QStringLiteral("Запись другого справочника в пакете изменений"));
+            check(packet, change);
+        };
+        ApplyInTransaction(call, target);
+        return QVariant();
+    });
+    // 323
+    dispatcher.RegisterMethod(323, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        const TRefTable *table = RefTable(call.Int(0));
+        SetNewCode(call, [&call, table]() -> qint32 {
+            if (!table)
+                throw EDatabaseError(UnknownRefText(call.Int(0)));
+            return NextCode(call.Db, table->Table, QStringLiteral("SELECT MAX(CD) FROM %1").arg(table->Table),
+                            QVariant());
+        });
+        return QVariant();
+    });
+    // 347
+    dispatcher.RegisterMethod(347, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        const qint32 refNo = call.Int(0);
+        SetNewCode(call, [&call, refNo]() -> qint32 {
+            if (refNo != ZRefDoctors)
+                throw EDatabaseError(UnknownRefText(refNo));
+            return NextCode(call.Db, QStringLiteral("ZREF_%1").arg(refNo),
+                            QStringLiteral("SELECT MAX(CD) FROM ZREF WHERE RefCD = ?"), refNo);
+        });
+        return QVariant();
+    });
+    // 348
+    dispatcher.RegisterMethod(348, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        if (call.Int(0) != ZRefDoctors) {
+            call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
+            return QVariant();
+        }
+        call.Session.State<TVmSrRefState>().ZRefOpen = call.Int(0);
+        call.SetCode(VmSr_Ok);
+        return QVariant();
+    });
+    // 349: also when nothing is open (an editor closes once more after its reload).
+    dispatcher.RegisterMethod(349, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        call.Session.State<TVmSrRefState>().ZRefOpen = 0;
+        call.SetCode(VmSr_Ok);
+        return QVariant();
+    });
+    dispatcher.RegisterMethod(361, TVmSrAccess::LoggedIn, SysData_Get);
+    dispatcher.RegisterMethod(371, TVmSrAccess::LoggedIn, RefUserData_Load);
+    dispatcher.RegisterMethod(372, TVmSrAccess::LoggedIn, RefUserData_Save);
+
+    // 39: one session at a time; 7 while another holds it.
+    dispatcher.RegisterMethod(39, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        if (shared->DeleteModeHolder && shared->DeleteModeHolder != &call.Session) {
+            call.SetCode(7);
+            return QVariant();
+        }
+        shared->DeleteModeHolder = &call.Session;
+        call.SetCode(VmSr_Ok);
+        return QVariant();
+    });
+    // 40
+    dispatcher.RegisterMethod(40, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        if (shared->DeleteModeHolder == &call.Session)
+            shared->DeleteModeHolder = nullptr;
+        call.SetCode(VmSr_Ok);
+        return QVariant();
+    });
+    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
+        if (shared->DeleteModeHolder == &session)
+            shared->DeleteModeHolder = nullptr;
+    });
+}
