@@ -172,18 +172,23 @@ void SetNewCode(TVmSrCall &call, const std::function<qint32()> &next)
     }
 }
 
-// 361: system-data packets; 2 holds the query-test templates.
+// 361: system-data packets: 2 the query-test templates, 4 the TNM editions.
 QVariant SysData_Get(TVmSrCall &call)
 {
+    static const QHash<qint32, QString> packets = {
+        {2, QStringLiteral("SELECT %1 FROM QUERIES_TEST ORDER BY CD").arg(RefTable(13)->Columns)},
+        {4, QStringLiteral("SELECT Edition, BegSDate, EndSDate FROM TNMINFO ORDER BY Edition")},
+    };
     const qint32 packetNo = call.Int(0);
-    if (packetNo != 2) {
+    const auto sql = packets.constFind(packetNo);
+    if (sql == packets.constEnd()) {
         call.Set(QStringLiteral("DataPacket"), QByteArray());
         call.SetCode(VmSr_Error, QStringLiteral("Системные данные %1 не найдены").arg(packetNo));
         return QVariant();
     }
-    TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT %1 FROM QUERIES_TEST ORDER BY CD")
-                                           .arg(RefTable(13)->Columns));
-    call.Set(QStringLiteral("DataPacket"), ZVmSrQueryPacket(query, -1, {QStringLiteral("CD")}));
+    TVmSrQuery query(call.Db.Handle(), *sql);
+    const QString key = packetNo == 2 ? QStringLiteral("CD") : QStringLiteral("Edition");
+    call.Set(QStringLiteral("DataPacket"), ZVmSrQueryPacket(query, -1, {key}));
     call.SetCode(VmSr_Ok);
     return QVariant();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // User references: their providers, the apply of an editor's change packet
 // in one transaction, new codes, the treating doctors' open and close, the
-// query-test templates as a system-data packet, the supplementary blobs of
-// templates, and the delete mode that one session at a time may hold.
+// system-data packets (query-test templates, TNM editions), the
+// supplementary blobs of templates, and the delete mode that one session at
+// a time may hold.
 class TVmSrDispatcher;
 
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher);

@@ -227,6 +227,27 @@ TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
     EXPECT_EQ(reread->GetItemCaption(4, false), "Громов Илья Сергеевич");
 }
 
+TEST_F(RefUserStandin, SystemDataPackets)
+{
+    const struct {
+        qint32 PacketNo;
+        qint32 Code;
+        QList<QVariantList> Rows;
+    } packets[] = {
+        {4, 0, {{6, 15601, 18157}, {7, 18158, 20714}, {8, 20715, QVariant()}}},
+        {9, 16385, {}},
+    };
+    for (const auto &packet : packets) {
+        QVariantList args{packet.PacketNo};
+        ZAppServer->Call(ZDisp_SysData_Get, args);
+        EXPECT_EQ(args.at(2).toInt(), packet.Code);
+        if (packet.Code == 0)
+            EXPECT_EQ(TDataPacket::Decode(args.at(1).toByteArray()).Rows, packet.Rows);
+        else
+            EXPECT_TRUE(args.at(1).toByteArray().isEmpty());
+    }
+}
+
 TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
 {
     auto slices = Make(19, ZAppServer);

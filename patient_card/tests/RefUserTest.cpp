@@ -398,6 +398,38 @@ TEST_F(RefUserTest, ListsAndDistrictCodesByRegistry)
     EXPECT_FALSE(cds.Filtered());
 }
 
+TEST_F(RefUserTest, DistrictRegistriesShowTheDistrictsOfTheCurrentOne)
+{
+    server.Packets["Provider_RU"] = RuPacket({{1, "Областной"}, {2, "Северный"}});
+    const QList<TPacketField> fields = RuFields + QList<TPacketField>{{"LocDBCD", ftSmallint}};
+    QList<QVariantList> rows;
+    for (const auto &[code, loc] : QList<QPair<int, int>>{{1, 1}, {2, 1}, {7, 2}})
+        rows.append({1, code, QStringLiteral("Район %1").arg(code), QString::number(code), 0, 0, 0, 0, loc});
+    server.Packets["Provider_Area"] = Packet(fields, rows);
+    TZClientDataSet areas;
+    ZDeclareRefUserFields(&areas, rdsZArea);
+    const TZRefUserEntry *entry = ZFindRefUserEntry(12);
+    ZDeclareRefUserFields(&cds, entry->DataSet);
+    auto ref = ZCreateRefUser(*entry, &cds, &server, 0, 1, &areas);
+    auto *registries = dynamic_cast<TZRefUserLocDB *>(ref.get());
+    ASSERT_NE(registries, nullptr);
+    EXPECT_EQ(areas.IndexFieldNames(), "Name;ID");
+
+    registries->Open(false);
+    EXPECT_TRUE(areas.Active());
+    registries->Activate_AreaFilter();
+    ASSERT_TRUE(cds.Locate("CD", 2));
+    registries->Load_AreaFilter();
+    EXPECT_EQ(areas.RecordCount(), 1);
+    ASSERT_TRUE(cds.Locate("CD", 1));
+    registries->Load_AreaFilter();
+    EXPECT_EQ(areas.RecordCount(), 2);
+    registries->Close();
+    EXPECT_FALSE(areas.Active());
+    EXPECT_FALSE(areas.Filtered());
+    EXPECT_TRUE(areas.Filter().isEmpty());
+}
+
 TEST_F(RefUserTest, EveryCatalogueReferenceFindsItsColumns)
 {
     for (const TZRefUserEntry &entry : ZRefUserCatalogue()) {

@@ -148,3 +148,10 @@ INSERT INTO ZREF VALUES (838860800, 1, 2, 3, 'Орлова Мария Игоре
 -- The last code the server gave out per reference table (the treating
 -- doctors: per reference number of the local database, "ZREF_<number>").
 CREATE TABLE REFGEN (Name VARCHAR(31) PRIMARY KEY, LastCD INTEGER NOT NULL);
+
+-- Editions of the TNM classification with the days they apply from and to
+-- (the current one has no end); system-data packet 4.
+CREATE TABLE TNMINFO (Edition SMALLINT PRIMARY KEY, BegSDate SMALLINT, EndSDate SMALLINT);
+INSERT INTO TNMINFO VALUES (6, 15601, 18157);
+INSERT INTO TNMINFO VALUES (7, 18158, 20714);
+INSERT INTO TNMINFO VALUES (8, 20715, NULL);
