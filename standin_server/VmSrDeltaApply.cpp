@@ -109,8 +109,50 @@ private:
             throw EDatabaseError(QStringLiteral("Запись изменена или удалена другим пользователем"));
     }
 
+    // A row with the key of an insert may be that very insert sent again
+    // (a client's change log is not emptied by a custom save): the same
+    // values count as applied, other values are refused.
+    bool AlreadyStored(const TDeltaChange &change) const
+    {
+        QStringList terms;
+        for (int index : FKeyIndexes)
+            terms.append(FColumns.at(index) + QStringLiteral(" IS ?"));
+        TVmSrQuery query(FDb.Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                           .arg(FColumns.join(QStringLiteral(", ")), FTarget.Table,
+                                                terms.join(QStringLiteral(" AND "))));
+        int position = 1;
+        for (int index : FKeyIndexes)
+            query.Bind(position++, change.Cur.value(index));
+        if (!query.Step())
+            return false;
+        for (int i = 0; i < FColumns.size(); ++i)
+            if (!SameValue(query.Value(i), change.Cur.value(i))) {
+                QStringList key;
+                for (int index : FKeyIndexes)
+                    key.append(FColumns.at(index) + QStringLiteral(" = ") + change.Cur.value(index).toString());
+                throw EDatabaseError(
+                    QStringLiteral("Запись с таким ключом уже есть (%1)").arg(key.join(QStringLiteral(", "))));
+            }
+        return true;
+    }
+
+    static bool SameValue(const QVariant &stored, const QVariant &sent)
+    {
+        if (stored.isNull() || sent.isNull())
+            return stored.isNull() == sent.isNull();
+        switch (sent.typeId()) {
+        case QMetaType::QByteArray: return stored.toByteArray() == sent.toByteArray();
+        case QMetaType::QString: return stored.toString() == sent.toString();
+        case QMetaType::Double: return stored.toDouble() == sent.toDouble();
+        case QMetaType::Bool: return stored.toLongLong() == (sent.toBool() ? 1 : 0);
+        default: return stored.toLongLong() == sent.toLongLong();
+        }
+    }
+
     void Insert(const TDeltaChange &change)
     {
+        if (AlreadyStored(change))
+            return;
         QStringList names;
         QVariantList values;
         for (int i = 0; i < FColumns.size(); ++i)

@@ -18,8 +18,9 @@ struct TVmSrDeltaTarget
 };
 
 // Raises EDatabaseError when the packet does not parse, names an unknown
-// column, fails a check, or a modified row is no longer there. A deleted
-// row that is already gone counts as deleted.
+// column, fails a check, a modified row is no longer there, or an inserted
+// key is taken by another row. A deleted row that is already gone counts as
+// deleted, an inserted row already stored with the same values as inserted.
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet);
 
 // The value of a field in a row of the packet, by name without regard to case.

@@ -84,39 +84,15 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
     return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
 }
 
-bool RowExists(TVmSrDatabase &db, const QString &table, const QStringList &keys, const QVariantList &values)
-{
-    QStringList terms;
-    for (const QString &key : keys)
-        terms.append(key + QStringLiteral(" = ?"));
-    TVmSrQuery query(db.Handle(),
-                     QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, terms.join(QStringLiteral(" AND "))));
-    for (int i = 0; i < values.size(); ++i)
-        query.Bind(i + 1, values.at(i));
-    return query.Step();
-}
-
-// The checks every reference change passes: deleting needs the delete
-// mode where the reference asks for it, and a new row may not take a code
-// that is already there.
-TVmSrDeltaTarget RefTarget(TVmSrDatabase &db, const QString &table, const QStringList &keys, bool needsDeleteMode,
-                           bool holdsDeleteMode)
+// Deleting needs the delete mode where the reference asks for it.
+TVmSrDeltaTarget RefTarget(const QString &table, const QStringList &keys, bool needsDeleteMode, bool holdsDeleteMode)
 {
     TVmSrDeltaTarget target;
     target.Table = table;
     target.KeyFields = keys;
-    target.Check = [&db, table, keys, needsDeleteMode, holdsDeleteMode](const TDeltaPacket &packet,
-                                                                         const TDeltaChange &change) {
+    target.Check = [needsDeleteMode, holdsDeleteMode](const TDeltaPacket &, const TDeltaChange &change) {
         if (change.Kind == dkDelete && needsDeleteMode && !holdsDeleteMode)
             throw EDatabaseError(QStringLiteral("Удалять записи справочника можно только в режиме удаления"));
-        if (change.Kind != dkInsert)
-            return;
-        QVariantList values;
-        for (const QString &key : keys)
-            values.append(ZVmSrDeltaValue(packet, change.Cur, key));
-        if (RowExists(db, table, keys, values))
-            throw EDatabaseError(
-                QStringLiteral("Запись с кодом %1 в справочнике уже есть").arg(values.constLast().toString()));
     };
     return target;
 }
@@ -248,7 +224,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
             return QVariant();
         }
-        ApplyInTransaction(call, RefTarget(call.Db, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
+        ApplyInTransaction(call, RefTarget(table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
                                            shared->DeleteModeHolder == &call.Session));
         return QVariant();
     });
@@ -260,7 +236,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             return QVariant();
         }
         TVmSrDeltaTarget target =
-            RefTarget(call.Db, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
+            RefTarget(QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
                       shared->DeleteModeHolder == &call.Session);
         const auto check = target.Check;
         target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {

@@ -131,7 +131,7 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
          [](TClientDataSet &cds) {
              cds.InsertRecord({Dbcd, 1, "Дубликат", "1", 24100, 24100, 2, 2});
          },
-         "Запись с кодом 1 в справочнике уже есть"},
+         "Запись с таким ключом уже есть (CD = 1)"},
         {false, [](TClientDataSet &cds) { ASSERT_TRUE(cds.Locate("CD", 3)); cds.Delete(); },
          "Удалять записи справочника можно только в режиме удаления"},
     };

@@ -70,7 +70,7 @@ TEST_F(DeltaApply, RefusalsChangeNothing)
         {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "B = 0; DROP TABLE T; --"), "отсутствует"},
         {Packet({{dkDelete, {2, QString("two"), 20}, {}, {}},
                  {dkInsert, {}, {true, true, true}, {1, QString("dup"), 0}}}),
-         "UNIQUE"},
+         "Запись с таким ключом уже есть (K = 1)"},
     };
     for (const auto &c : cases) {
         try {
@@ -81,6 +81,14 @@ TEST_F(DeltaApply, RefusalsChangeNothing)
         }
         EXPECT_EQ(Rows(), (QStringList{"1:one:10", "2:two:20", "3:three:30"}));
     }
+}
+
+TEST_F(DeltaApply, InsertSentAgainCountsAsApplied)
+{
+    const TDeltaPacket insert = Packet({{dkInsert, {}, {true, true, true}, {9, QString("nine"), 90}}});
+    Apply(insert);
+    Apply(insert);
+    EXPECT_EQ(Rows(), (QStringList{"1:one:10", "2:two:20", "3:three:30", "9:nine:90"}));
 }
 
 TEST_F(DeltaApply, CheckRefusesAChange)
