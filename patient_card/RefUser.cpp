@@ -212,6 +212,9 @@ void TZRefUser::Load(bool AVmServer_dont_use, const QString &AFilter, qint32 AVm
         Close();
         CommitItems(std::move(items));
     } catch (...) {
+        // Rows that cannot be read leave neither a half-read list nor an
+        // open dataset behind.
+        TZRefUser::Close();
         FCDS->SetIndexFieldNames(savedIndex);
         throw;
     }

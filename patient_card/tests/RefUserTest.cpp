@@ -157,6 +157,12 @@ TEST_F(RefUserTest, QueryTestTemplatesComeFromSystemDataPacketTwo)
     } catch (const EZRuntimeError &e) {
         EXPECT_EQ(e.Message(), "Не получены системные данные 2 с сервера\r\nНет данных");
     }
+    // Garbage in place of a packet is refused and nothing stays open.
+    server.OnCall = [](qint32, QVariantList &args) { args = {args.at(0), QByteArray("ZDP1garbage"), 0, QString()}; };
+    EXPECT_THROW(ref->Load(false, "TP=1", 2), EDatabaseError);
+    EXPECT_EQ(ref->ItemCount(), 0);
+    EXPECT_FALSE(cds.Active());
+    EXPECT_FALSE(cds.Filtered());
 }
 
 TEST_F(RefUserTest, TreatingDoctorsAreOpenedAndClosedOnTheServer)
