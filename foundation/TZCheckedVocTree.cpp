@@ -1,5 +1,6 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/TZSVoc.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZStringProc.h"
@@ -657,12 +658,7 @@ void TZCheckedVocTree::LoadFromRUDataSet(TClientDataSet &dataSet, const QStringL
     BeginUpdate();
     Clear();
     for (const TZVocOutRow &row : std::as_const(rows)) {
-        TZVocNode *node = AddChild(nullptr);
-        TZVocItemData *item = node->Data();
-        item->CD = row.CD;
-        item->Text = row.Text;
-        item->ID = row.ID;
-        item->MI = true;
+        TZVocNode *node = AddItem(nullptr, row.CD, row.Text, row.ID, true);
         SetNodeCaption(node, GetNodeText(node));
         SetImage(node);
     }
@@ -703,12 +699,8 @@ void TZCheckedVocTree::LoadOutFromRows(const QList<TZVocOutRow> &rows, const QLi
         const qsizetype k = groupValues.indexOf(row.Group);
         if (k < 0)
             continue;
-        TZVocNode *node = AddChild(parents[k]);
+        TZVocNode *node = AddItem(parents[k], row.CD, row.Text, row.ID, true);
         TZVocItemData *item = node->Data();
-        item->CD = row.CD;
-        item->Text = row.Text;
-        item->ID = row.ID;
-        item->MI = true;
         item->OutLoaded = true;
         if (ZID()) {
             ZID()->LoadFromOut(&row);
@@ -753,6 +745,153 @@ void TZCheckedVocTree::LoadZVocFromZVocExt(const TZVocTree &source, const QList<
         CopySubtree(root, nullptr);
     MakeQuickItems();
     EndUpdate();
+}
+
+// ---- small string vocabularies
+
+// Which items of a small vocabulary a loader takes and how.
+struct TZCheckedVocTree::TSVocLoad
+{
+    bool UseOutCodes = false;
+    bool WithItemData = false; // VL := out code and flags
+    QList<qint32> Codes;       // the out codes taken; all for an empty list
+    bool AddRoot = false;
+    QByteArray RootText;
+    QByteArray RootId;
+};
+
+void TZCheckedVocTree::LoadZSVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
+                                 const TZVocItemInfoClass &itemInfo, const TSVocLoad &how)
+{
+    // Everything that can fail comes first, so a failure leaves the tree.
+    struct TNew
+    {
+        const TZLVocItemData *Item;
+        quint16 CD;
+        std::unique_ptr<TZVocItemInfo> Info;
+    };
+    std::vector<TNew> items;
+    for (int i = 0; i < svoc.ItemCount(); ++i) {
+        const TZLVocItemData *item = svoc.Item(i);
+        const quint16 outCD = TZSVoc::OutCdOf(item);
+        if (!how.Codes.isEmpty() && !how.Codes.contains(outCD))
+            continue;
+        items.push_back({item, how.UseOutCodes ? outCD : item->CD, itemInfo ? itemInfo() : nullptr});
+    }
+    BeginUpdate();
+    Clear();
+    SetZVocName(svoc.ZCaption);
+    SetZTypeVisibleId(typeVisibleId == tvDefault ? svoc.ZTypeVisibleId() : typeVisibleId);
+    TZVocNode *root = how.AddRoot ? AddItem(nullptr, 0, how.RootText, how.RootId, true) : nullptr;
+    for (TNew &n : items) {
+        TZVocNode *node = AddItem(root, n.CD, n.Item->Text, n.Item->ID, true);
+        if (how.WithItemData)
+            if (const TZLVocRefCBItemInfo *info = ZRefCBInfo(n.Item))
+                node->Data()->VL = info->GetDataAsStringForZSTVoc();
+        if (n.Info)
+            node->Data()->SetInfo(n.Info.release());
+    }
+    for (TZVocNode *n = FirstNode(); n; n = NextNode(n)) {
+        SetNodeCaption(n, GetNodeText(n));
+        SetImage(n);
+    }
+    MakeQuickItems();
+    EndUpdate();
+}
+
+void TZCheckedVocTree::LoadZSVocToZVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, bool useOutCodes,
+                                       const QList<qint32> &codes, const TZVocItemInfoClass &itemInfo)
+{
+    TSVocLoad how;
+    how.UseOutCodes = useOutCodes;
+    how.Codes = codes;
+    LoadZSVoc(svoc, typeVisibleId, itemInfo, how);
+}
+
+void TZCheckedVocTree::LoadZSVocToZVocAndAddRoot(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
+                                                 bool useOutCodes, const QList<qint32> &codes,
+                                                 const TZVocItemInfoClass &itemInfo, const QByteArray &rootText,
+                                                 const QByteArray &rootId, bool addRoot)
+{
+    TSVocLoad how;
+    how.UseOutCodes = useOutCodes;
+    how.Codes = codes;
+    how.AddRoot = addRoot;
+    how.RootText = rootText;
+    how.RootId = rootId;
+    LoadZSVoc(svoc, typeVisibleId, itemInfo, how);
+}
+
+void TZCheckedVocTree::LoadZSVocToZSTVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
+                                         const TZVocItemInfoClass &itemInfo)
+{
+    TSVocLoad how;
+    how.WithItemData = true;
+    LoadZSVoc(svoc, typeVisibleId, itemInfo, how);
+}
+
+static bool hasBit(qint32 value, quint16 bit, TZSVocValueKind valueKind)
+{
+    const int width = valueKind == svkWordSet ? 16 : valueKind == svkLongSet ? 32 : 0;
+    return bit < width && (quint32(value) >> bit) & 1;
+}
+
+qint32 TZCheckedVocTree::CheckedOutCodesAsSet(TZSVocValueKind valueKind) const
+{
+    QList<qint32> outCodes;
+    for (const TZVocNode *node : FCheckedObjects) {
+        const quint16 outCD = ZID()->GetSVocCD(node);
+        // A 16-bit set cannot hold it: refused rather than dropped.
+        if (valueKind == svkWordSet && outCD >= 16)
+            throw EZRuntimeError(QStringLiteral("Ошибка при вызове функции "
+                                                "TZVocabulary.DoActivateZSVocAsZSTVocForChoice! Внешний код "
+                                                "пункта %1 превосходит 15")
+                                     .arg(outCD));
+        outCodes.append(outCD);
+    }
+    return qint32(GetWValueOfCodes(outCodes));
+}
+
+TModalResult TZCheckedVocTree::DoActivateZSVocAsZSTVocForChoice(const TZSVoc &svoc, TZVocMode mode, qint32 value,
+                                                                const std::function<void(qint32)> &onChoice,
+                                                                bool isOwnTypeVisibleId, TZSVocValueKind valueKind,
+                                                                bool isNoId)
+{
+    const QString where = QStringLiteral("Ошибка при вызове функции TZVocabulary.DoActivateZSVocAsZSTVocForChoice! ");
+    if (mode != vmChoice && mode != vmRadioChoice && mode != vmChoiceAndRadioItem && mode != vmFullChoiceNoChildren)
+        throw EZRuntimeError(where + QStringLiteral("Недопустимый режим справочника"));
+    if (!dynamic_cast<TZID_STVoc *>(ZID()))
+        throw EZRuntimeError(where + QStringLiteral("Справочнику не назначен описатель пунктов малого справочника"));
+    TZTypeVisibleId typeVisibleId = ZTypeVisibleId();
+    if (isNoId)
+        typeVisibleId = tvNone;
+    else if (isOwnTypeVisibleId)
+        typeVisibleId = svoc.ZTypeVisibleId();
+    LoadZSVocToZSTVoc(svoc, typeVisibleId);
+
+    // The tree lives only for this choice.
+    struct TClearAtEnd
+    {
+        TZCheckedVocTree &Voc;
+        ~TClearAtEnd() { Voc.Clear(); }
+    } clearAtEnd{*this};
+
+    if (mode == vmRadioChoice) {
+        SetChecked(value);
+    } else {
+        for (TZVocNode *n = FirstNode(); n; n = NextNode(n))
+            if (hasBit(value, ZID()->GetSVocCD(n), valueKind))
+                FCheckedObjects.append(n);
+        FullUpdate();
+    }
+    const TModalResult result = DoActivate(mode);
+    if (result == mrOk && onChoice) {
+        if (mode == vmRadioChoice)
+            onChoice(GetCdOfNode(FChecked));
+        else if (valueKind != svkNone)
+            onChoice(CheckedOutCodesAsSet(valueKind));
+    }
+    return result;
 }
 
 // ---- clipboard bodies

@@ -9,6 +9,15 @@
 
 class TClientDataSet;
 class TZDataArray;
+class TZSVoc;
+
+// Makes the Info of each item a small-vocabulary loader adds.
+using TZVocItemInfoClass = std::function<std::unique_ptr<TZVocItemInfo>()>;
+
+// How the choice from a small vocabulary reads and gives its value outside
+// vmRadioChoice: not at all, as a 16-bit or as a 32-bit set of out codes
+// (bit N for out code N).
+enum TZSVocValueKind { svkNone, svkWordSet, svkLongSet };
 
 // One user item to add: from a dataset row or a user-reference item.
 struct TZVocOutRow
@@ -125,6 +134,32 @@ public:
     // Copies of the subtrees of the given root codes of the source.
     void LoadZVocFromZVocExt(const TZVocTree &source, const QList<qint32> &codes);
 
+    // ---- small string vocabularies
+    // One root per item of svoc in its list order, only the items whose out
+    // code is in codes (all for an empty list). A node's code is the item's
+    // out code with useOutCodes, else the item's own code; tvDefault takes
+    // the small vocabulary's visibility.
+    void LoadZSVocToZVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, bool useOutCodes,
+                         const QList<qint32> &codes, const TZVocItemInfoClass &itemInfo = {});
+    // As LoadZSVocToZVoc; with addRoot the items become the children of one
+    // new root of code 0 with that text and ID.
+    void LoadZSVocToZVocAndAddRoot(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, bool useOutCodes,
+                                   const QList<qint32> &codes, const TZVocItemInfoClass &itemInfo,
+                                   const QByteArray &rootText, const QByteArray &rootId, bool addRoot);
+    // Every item as a root with its own code; its VL holds the out code and
+    // the flags in the form TZID_STVoc reads.
+    void LoadZSVocToZSTVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
+                           const TZVocItemInfoClass &itemInfo = {});
+    // Lets the user choose from svoc through the host and clears the tree
+    // afterwards. Needs a TZID_STVoc descriptor. value is the checked code
+    // in vmRadioChoice, else a set of out codes read by valueKind; on mrOk
+    // onChoice gets the new value in the same form. Returns the host's modal
+    // result, mrNone for an empty small vocabulary.
+    TModalResult DoActivateZSVocAsZSTVocForChoice(const TZSVoc &svoc, TZVocMode mode, qint32 value,
+                                                  const std::function<void(qint32)> &onChoice,
+                                                  bool isOwnTypeVisibleId, TZSVocValueKind valueKind,
+                                                  bool isNoId);
+
     // ---- clipboard bodies
     // The tree string of a subtree, or of the whole forest for nullptr.
     QByteArray CopyToTreeString(TZVocNode *node) { return WriteTreeString(node); }
@@ -157,6 +192,11 @@ protected:
 
 private:
     static bool IsFullChoiceMode(TZVocMode mode);
+    struct TSVocLoad;
+    void LoadZSVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, const TZVocItemInfoClass &itemInfo,
+                   const TSVocLoad &how);
+    // The out codes of the checked items as a set of valueKind.
+    qint32 CheckedOutCodesAsSet(TZSVocValueKind valueKind) const;
     QString TextOfNodes(const QList<TZVocNode *> &nodes, TZTypeVisibleId typeVisibleId, bool isComma,
                         bool isReturn, int begSpaceCount, bool useDataText) const;
     TZVocNode *PasteAnchor() const;

@@ -58,16 +58,11 @@ void TZVocRU::ZAddToHashTable(TZVocNode *node)
 TZVocNode *TZVocRU::AddRegionUnitNode(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id,
                                       bool mi, qint32 regionCD, quint16 ruItemCD)
 {
-    TZVocNode *node = AddChild(parent);
-    TZVocItemData *item = node->Data();
-    item->CD = cd;
-    item->Text = text;
-    item->ID = id;
-    item->MI = mi;
+    TZVocNode *node = AddItem(parent, cd, text, id, mi);
     auto *info = new TZItemInfo_RU;
     info->RegionCD = regionCD;
     info->RUItem_CD = ruItemCD;
-    item->SetInfo(info);
+    node->Data()->SetInfo(info);
     SetNodeCaption(node, GetNodeText(node));
     SetImage(node);
     return node;

@@ -197,6 +197,18 @@ TZVocNode *TZVocTree::AddChild(TZVocNode *parent)
     return AddChild(parent, std::make_shared<TZVocItemData>());
 }
 
+TZVocNode *TZVocTree::AddItem(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id,
+                               bool mi)
+{
+    TZVocNode *node = AddChild(parent);
+    TZVocItemData *item = node->Data();
+    item->CD = cd;
+    item->Text = text;
+    item->ID = id;
+    item->MI = mi;
+    return node;
+}
+
 TZVocNode *TZVocTree::AddChild(TZVocNode *parent, std::shared_ptr<TZVocItemData> data)
 {
     auto node = std::make_unique<TZVocNode>();

@@ -130,6 +130,8 @@ public:
     TZVocNode *AddChild(TZVocNode *parent);
     // A new node sharing an existing item.
     TZVocNode *AddChild(TZVocNode *parent, std::shared_ptr<TZVocItemData> data);
+    // A new node with a new item of these fields, the last child of parent.
+    TZVocNode *AddItem(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id, bool mi);
     // Moves a node under newParent at a row counted after the node left its
     // old place; refused (False) for a move into its own subtree.
     bool MoveNode(TZVocNode *node, TZVocNode *newParent, int row);

@@ -1,6 +1,8 @@
 #include "VocTestHelpers.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZSystem.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDataList.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -8,6 +10,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QList<quint16> codesOf(const QList<TZVocNode *> &nodes)
+{
+    QList<quint16> codes;
+    for (const TZVocNode *node : nodes)
+        codes.append(node->Data()->CD);
+    return codes;
+}
 
 // Roots P (children C1, C2 with child C21) and Q; every node an item.
 struct CheckFixture
@@ -23,13 +33,7 @@ struct CheckFixture
         voc.SetFormOwner(&host);
     }
 
-    QList<quint16> checkedCodes() const
-    {
-        QList<quint16> codes;
-        for (const TZVocNode *node : voc.CheckedObjects())
-            codes.append(node->Data()->CD);
-        return codes;
-    }
+    QList<quint16> checkedCodes() const { return codesOf(voc.CheckedObjects()); }
 
     // Selects a node and presses Space.
     void space(TZVocNode *node)
@@ -473,4 +477,187 @@ TEST(TZCheckedVocLoaders, RowsOfDatasetsAndRecordsOfDataLists)
     auto *ref = dynamic_cast<TZVocDataRef *>(voc.GetNodeOfCd(1)->Data()->Info());
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(ref->Data, list.Items(0));
+}
+
+namespace {
+
+// A small vocabulary of four items (codes 1 to 4) with the out codes 0, 5,
+// 12 (a radio item) and 3, its IDs shown behind the texts.
+struct SVocFixture
+{
+    SVocFixture()
+    {
+        svoc.SetDataVL(svocString({{"Нет", "0", 0}, {"Лёгкие", "1", 5}, {"Печень", "2", 12, true}, {"Кости", "3", 3}},
+                                  "Метастазы"));
+        svoc.LoadFromDataVL();
+        svoc.LoadItems(tvEnd);
+        voc.SetZID(&zid);
+        voc.SetFormOwner(&host);
+    }
+
+    QList<quint16> checkedCodes() const { return codesOf(voc.CheckedObjects()); }
+
+    // The host's user: notes what was checked when the host opened, then
+    // presses Space on the items of these codes and closes with a result.
+    void userPresses(TZVocMode mode, QList<qint32> codes, TModalResult result)
+    {
+        host.Result = result;
+        host.OnActivate = [this, mode, codes](TZVocTree &) {
+            checkedOnOpen = checkedCodes();
+            radioOnOpen = TZVocTree::GetCdOfNode(voc.Checked());
+            voc.SetZVocMode(mode);
+            for (qint32 cd : codes) {
+                voc.SetSelected(voc.GetNodeOfCd(cd));
+                voc.ChooseSelected();
+            }
+        };
+    }
+
+    TZSVoc svoc{false, siPointAndSpace, false, zstNone, false};
+    TZID_STVoc zid;
+    TZCheckedVocTree voc;
+    TFakeVocHost host;
+    QList<quint16> checkedOnOpen;
+    quint16 radioOnOpen = 0;
+};
+
+class TTagInfo : public TZVocItemInfo
+{
+};
+
+} // namespace
+
+TEST(TZCheckedVocSVoc, ItemsBecomeRootsWithTheirCodesTextsAndInfo)
+{
+    SVocFixture f;
+    f.voc.LoadZSVocToZVoc(f.svoc, tvDefault, false, {}, [] { return std::make_unique<TTagInfo>(); });
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Нет:1\nЛёгкие:2\nПечень:3\nКости:4"));
+    EXPECT_EQ(f.voc.ZVocName(), AnsiFromUnicode(QStringLiteral("Метастазы")));
+    EXPECT_EQ(f.voc.ZTypeVisibleId(), tvEnd) << "tvDefault takes the small vocabulary's";
+    const TZVocNode *lungs = f.voc.GetNodeOfCd(2);
+    EXPECT_EQ(lungs->Caption(), QStringLiteral("Лёгкие (1)"));
+    EXPECT_EQ(lungs->Data()->ID, "1");
+    EXPECT_TRUE(lungs->Data()->MI);
+    EXPECT_FALSE(lungs->Data()->OutLoaded);
+    EXPECT_TRUE(lungs->Data()->VL.isEmpty());
+    EXPECT_NE(dynamic_cast<TTagInfo *>(lungs->Data()->Info()), nullptr);
+
+    // Out codes as codes, only the listed ones, in list order.
+    f.voc.LoadZSVocToZVoc(f.svoc, tvNone, true, {3, 5, 99});
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Лёгкие:5\nКости:3"));
+    EXPECT_EQ(f.voc.GetNodeOfCd(3)->Caption(), QStringLiteral("Кости"));
+    EXPECT_EQ(f.voc.GetNodeOfCd(5)->Data()->Info(), nullptr);
+
+    f.voc.LoadZSVocToZVocAndAddRoot(f.svoc, tvBegin, true, {0, 12}, {}, AnsiFromUnicode(QStringLiteral("Все")), "00", true);
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Все:0\n  Нет:0\n  Печень:12"));
+    EXPECT_TRUE(f.voc.FirstNode()->Data()->MI);
+    EXPECT_EQ(f.voc.FirstNode()->Caption(), QStringLiteral("00. Все"));
+    EXPECT_EQ(f.voc.GetNodeOfCd(12)->Parent(), f.voc.FirstNode());
+    f.voc.LoadZSVocToZVocAndAddRoot(f.svoc, tvBegin, true, {0, 12}, {}, "", "", false);
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Нет:0\nПечень:12"));
+
+    // A failing item-info class leaves the tree as it was.
+    EXPECT_THROW(f.voc.LoadZSVocToZVoc(f.svoc, tvNone, false, {},
+                                       []() -> std::unique_ptr<TZVocItemInfo> { throw EZRuntimeError("no info"); }),
+                 EZRuntimeError);
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Нет:0\nПечень:12"));
+}
+
+TEST(TZCheckedVocSVoc, SubVocabularyTreeCarriesOutCodesAndRadioFlags)
+{
+    SVocFixture f;
+    f.voc.LoadZSVocToZSTVoc(f.svoc, tvNone);
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Нет:1\nЛёгкие:2\nПечень:3\nКости:4"));
+    const struct
+    {
+        quint16 CD;
+        QByteArray VL;
+        quint16 OutCD;
+        bool Radio;
+    } cases[] = {
+        {1, "", 0, false},
+        {2, hexBytes("05 00"), 5, false},
+        {3, hexBytes("0c 00 01"), 12, true},
+        {4, hexBytes("03 00"), 3, false},
+    };
+    for (const auto &c : cases) {
+        const TZVocNode *node = f.voc.GetNodeOfCd(c.CD);
+        EXPECT_EQ(node->Data()->VL, c.VL) << c.CD;
+        EXPECT_EQ(f.zid.GetSVocCD(node), c.OutCD) << c.CD;
+        EXPECT_EQ(f.zid.IsRadioItem(node), c.Radio) << c.CD;
+    }
+}
+
+TEST(TZCheckedVocSVoc, ChoiceReadsAndGivesSetsOfOutCodes)
+{
+    SVocFixture f;
+    QList<qint32> given;
+    const auto take = [&given](qint32 value) { given.append(value); };
+
+    // Bits 3 and 5 check the items of those out codes; bits of no item are
+    // ignored. The user unchecks out code 3.
+    f.userPresses(vmChoiceAndRadioItem, {4}, mrOk);
+    EXPECT_EQ(f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoiceAndRadioItem, (1 << 3) | (1 << 5) | (1 << 9),
+                                                     take, false, svkWordSet, true),
+              mrOk);
+    EXPECT_EQ(f.checkedOnOpen, (QList<quint16>{2, 4}));
+    EXPECT_EQ(given, QList<qint32>({1 << 5}));
+    EXPECT_EQ(f.host.Calls, QStringList({QStringLiteral("activate %1").arg(int(vmChoiceAndRadioItem))}));
+    EXPECT_TRUE(f.voc.IsEmpty()) << "cleared after the choice";
+    EXPECT_EQ(f.voc.ZTypeVisibleId(), tvNone);
+
+    // A 32-bit set; the radio item excludes the others.
+    given.clear();
+    f.userPresses(vmChoiceAndRadioItem, {3}, mrOk);
+    f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoiceAndRadioItem, 1 << 5, take, false, svkLongSet, false);
+    EXPECT_EQ(f.checkedOnOpen, (QList<quint16>{2}));
+    EXPECT_EQ(given, QList<qint32>({1 << 12}));
+
+    // Radio choice: the value and the result are codes.
+    given.clear();
+    f.userPresses(vmRadioChoice, {2}, mrOk);
+    f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmRadioChoice, 3, take, true, svkNone, false);
+    EXPECT_EQ(f.radioOnOpen, 3);
+    EXPECT_EQ(given, QList<qint32>({2}));
+    EXPECT_EQ(f.voc.ZTypeVisibleId(), tvEnd) << "the small vocabulary's own";
+
+    // Cancel gives nothing back; an empty small vocabulary gives 0 even on OK.
+    given.clear();
+    f.userPresses(vmChoice, {2}, mrCancel);
+    EXPECT_EQ(f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoice, 0, take, false, svkWordSet, false), mrCancel);
+    TZSVoc empty(false, siPointAndSpace, false, zstNone, false);
+    f.userPresses(vmChoice, {}, mrOk);
+    EXPECT_EQ(f.voc.DoActivateZSVocAsZSTVocForChoice(empty, vmChoice, 0xFFFF, take, false, svkWordSet, false), mrNone);
+    EXPECT_TRUE(given.isEmpty());
+}
+
+TEST(TZCheckedVocSVoc, RefusedChoicesChangeNothing)
+{
+    SVocFixture f;
+    f.voc.LoadZSVocToZVoc(f.svoc, tvNone, true, {5});
+    int calls = 0;
+    const auto take = [&calls](qint32) { ++calls; };
+    for (TZVocMode mode : {vmNone, vmFullChoice, vmEdit, vmView, vmExtFullChoice, vmFullChoiceAndFirstIsRadioItem})
+        EXPECT_THROW(f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, mode, 1, take, false, svkWordSet, false),
+                     EZRuntimeError)
+            << int(mode);
+    TZCheckedVocTree bare; // without a sub-vocabulary descriptor
+    EXPECT_THROW(bare.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoice, 1, take, false, svkWordSet, false),
+                 EZRuntimeError);
+    EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Лёгкие:5"));
+    EXPECT_TRUE(f.host.Calls.isEmpty());
+
+    // Out code 16 does not fit a 16-bit set: an error, not a silently lost choice.
+    f.svoc.SetDataVL(svocString({{"A", "1", 16}, {"B", "2", 31}}));
+    f.svoc.LoadFromDataVL();
+    f.userPresses(vmChoice, {1}, mrOk);
+    EXPECT_THROW(f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoice, 0, take, false, svkWordSet, false),
+                 EZRuntimeError);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(f.voc.IsEmpty());
+    qint32 value = 0;
+    f.userPresses(vmChoice, {2}, mrOk);
+    f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoice, 1 << 16, [&value](qint32 v) { value = v; }, false,
+                                           svkLongSet, false);
+    EXPECT_EQ(quint32(value), (1u << 16) | (1u << 31));
 }

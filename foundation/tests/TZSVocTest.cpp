@@ -10,31 +10,6 @@
 
 namespace {
 
-struct TLine
-{
-    const char *text;
-    const char *id;
-    quint16 outCD;
-    bool radio = false;
-};
-
-// A small-vocabulary string written by the sub-vocabulary list.
-QByteArray svocString(const QList<TLine> &lines, const char *caption = "")
-{
-    TZLVocRefCB list;
-    list.ZAddMode = amLast;
-    for (const TLine &line : lines) {
-        TZLVocItem *item = list.ZAdd();
-        item->Data()->Text = AnsiFromUnicode(QString::fromUtf8(line.text));
-        item->Data()->ID = line.id;
-        ZRefCBInfo(item->Data())->SetOutCD(line.outCD);
-        ZRefCBInfo(item->Data())->SetRadioItem(line.radio);
-    }
-    list.ZCaption = AnsiFromUnicode(QString::fromUtf8(caption));
-    list.LoadToString();
-    return list.DataVL();
-}
-
 void loadFrom(TZSVoc &svoc, const QByteArray &data)
 {
     svoc.SetDataVL(data);

@@ -1,7 +1,9 @@
 #pragma once
 // Small builders shared by the vocabulary tests.
 #include "foundation/IZVocHost.h"
+#include "foundation/TZLVoc.h"
 #include "foundation/TZVocTree.h"
+#include "platform/core/AnsiText.h"
 #include <QByteArray>
 #include <QStringList>
 #include <functional>
@@ -29,7 +31,7 @@ inline QString shapeOf(const TZVocTree &tree)
 {
     QStringList lines;
     for (TZVocNode *n : tree.Nodes())
-        lines.append(QString(n->Level() * 2, QLatin1Char(' ')) + QString::fromLatin1(n->Data()->Text)
+        lines.append(QString(n->Level() * 2, QLatin1Char(' ')) + UnicodeFromAnsi(n->Data()->Text)
                      + QLatin1Char(':') + QString::number(n->Data()->CD));
     return lines.join(QLatin1Char('\n'));
 }
@@ -37,6 +39,32 @@ inline QString shapeOf(const TZVocTree &tree)
 inline QByteArray hexBytes(const char *hex)
 {
     return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
+struct TLine
+{
+    const char *text;
+    const char *id;
+    quint16 outCD;
+    bool radio = false;
+};
+
+// A small-vocabulary string written by the sub-vocabulary list; the items
+// get the codes 1, 2, 3, ...
+inline QByteArray svocString(const QList<TLine> &lines, const char *caption = "")
+{
+    TZLVocRefCB list;
+    list.ZAddMode = amLast;
+    for (const TLine &line : lines) {
+        TZLVocItem *item = list.ZAdd();
+        item->Data()->Text = AnsiFromUnicode(QString::fromUtf8(line.text));
+        item->Data()->ID = line.id;
+        ZRefCBInfo(item->Data())->SetOutCD(line.outCD);
+        ZRefCBInfo(item->Data())->SetRadioItem(line.radio);
+    }
+    list.ZCaption = AnsiFromUnicode(QString::fromUtf8(caption));
+    list.LoadToString();
+    return list.DataVL();
 }
 
 // A host that records how it was activated and answers with a set result.
