@@ -143,7 +143,7 @@ TZPopupMenuForVoc::TZPopupMenuForVoc(QWidget *parent) : QMenu(parent)
     for (int i = 0; i < ItemCount; ++i)
         connect(FActions[i], &QAction::triggered, this, [this, i] { RunCommand(TItem(i)); });
     connect(this, &QMenu::aboutToShow, this, [this] {
-        // A control that opened the menu itself (F10) holds the focus.
+        // Popped up other than through Popup: it acts on the focused vocabulary.
         if (!FOpenedByPopup)
             if (auto *voc = qobject_cast<TZTreeVoc *>(QApplication::focusWidget()))
                 FPopupComponent = voc;

@@ -1,6 +1,8 @@
 #include "foundation/TZTreeVoc.h"
+#include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -123,6 +125,25 @@ void TZTreeVoc::dropEvent(QDropEvent *event)
         ZDropSelectedOn(NodeAt(event->position().toPoint()));
 }
 
+void TZTreeVoc::ShowZPopupMenu(const QPoint &position)
+{
+    if (auto *shared = qobject_cast<TZPopupMenuForVoc *>(FZPopupMenu))
+        shared->Popup(this, position);
+    else
+        FZPopupMenu->popup(position);
+}
+
+void TZTreeVoc::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Without a menu of its own the event goes on to the parent.
+    if (!FZPopupMenu) {
+        event->ignore();
+        return;
+    }
+    ShowZPopupMenu(event->globalPos());
+    event->accept();
+}
+
 static Qt::KeyboardModifiers shiftState(const QKeyEvent *event)
 {
     return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -137,7 +158,7 @@ void TZTreeVoc::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F10) {
         if (FZPopupMenu)
-            FZPopupMenu->popup(mapToGlobal(QPoint(0, 0)));
+            ShowZPopupMenu(mapToGlobal(QPoint(0, 0)));
         event->accept();
         return;
     }

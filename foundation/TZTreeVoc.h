@@ -23,7 +23,8 @@ public:
     // The host's image list.
     void SetImages(const QList<QIcon> &images);
 
-    // The shared popup menu, shown by F10; nullptr for none.
+    // The popup menu, shown by F10 and by the context-menu event (a right
+    // click or the menu key); nullptr for none.
     QMenu *ZPopupMenu() const { return FZPopupMenu; }
     void SetZPopupMenu(QMenu *menu) { FZPopupMenu = menu; }
 
@@ -51,6 +52,7 @@ protected:
     TZTreeVoc(QWidget *parent, std::unique_ptr<TZVocTree> tree);
 
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -65,6 +67,8 @@ protected:
     static bool IsCtrlKey(const QKeyEvent *event, int latinKey, int cyrillicKey);
 
 private:
+    // The shared vocabulary menu pops up for this control; another menu as it is.
+    void ShowZPopupMenu(const QPoint &position);
     void ShowSelected(TZVocNode *node);
     void FollowMode(TZVocMode mode);
 

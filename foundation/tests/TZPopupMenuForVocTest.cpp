@@ -6,6 +6,7 @@
 #include "foundation/ZDialogs.h"
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QTest>
@@ -400,4 +401,49 @@ TEST(TZPopupMenuForVoc, F10InAVocabularyOpensTheSharedMenuForIt)
     EXPECT_TRUE(shared->Action(M::ItemN_SelectAll)->isVisible());
     EXPECT_FALSE(shared->Action(M::ItemNAddND)->isVisible());
     shared->hide();
+}
+
+TEST(TZPopupMenuForVoc, ContextMenuEventOpensTheSharedMenuForTheVocabularyUnderIt)
+{
+    TreeFixture f; // vmEdit
+    TZVocabulary other;
+    addItem(other.Voc(), nullptr, 1, "X");
+    other.Voc().MakeQuickItems();
+    other.Voc().SetZVocMode(vmExtFullChoice);
+    TZVocabulary withoutMenu;
+    withoutMenu.ZIsPopupMenu = false;
+    for (TZVocabulary *voc : {&f.voc, &other, &withoutMenu}) {
+        ZAttachPopupMenuForVoc(voc);
+        voc->show();
+    }
+    f.voc.setFocus(); // the menu follows the click, not the focus
+    TZPopupMenuForVoc *shared = ZGetPopupMenuForVoc();
+    // A right click on the view's items area; True when the view took it.
+    const auto rightClick = [](TZVocabulary &voc) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), voc.viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(voc.viewport(), &click);
+        return click.isAccepted();
+    };
+
+    const struct
+    {
+        TZVocabulary *Voc;
+        M::TItem Shown;
+        M::TItem Hidden;
+    } cases[] = {
+        {&other, M::ItemNChoiceType, M::ItemNAddND},
+        {&f.voc, M::ItemNAddND, M::ItemNChoiceType},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(rightClick(*c.Voc));
+        EXPECT_TRUE(shared->isVisible());
+        EXPECT_EQ(shared->PopupComponent(), c.Voc);
+        EXPECT_TRUE(shared->Action(c.Shown)->isVisible());
+        EXPECT_FALSE(shared->Action(c.Hidden)->isVisible());
+        shared->hide();
+    }
+
+    EXPECT_FALSE(rightClick(withoutMenu)) << "left to the parent";
+    EXPECT_FALSE(shared->isVisible());
+    EXPECT_EQ(shared->PopupComponent(), &f.voc);
 }
