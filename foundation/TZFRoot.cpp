@@ -40,13 +40,6 @@ bool IsExactly(const QObject *object, const QMetaObject &cls)
     return object && object->metaObject() == &cls;
 }
 
-// Ctrl+Z by the physical key: "Я" sits on that key in the Russian layout.
-bool IsCtrlZ(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return mods == Qt::ControlModifier && (event->key() == Qt::Key_Z || event->key() == 0x042F);
-}
-
 } // namespace
 
 TZFRoot_::TZFRoot_(QWidget *parent, const QSize &designSize)
@@ -376,7 +369,7 @@ bool TZFRoot_::eventFilter(QObject *watched, QEvent *event)
 
 bool TZFRoot_::HandleFormKey(QKeyEvent *event)
 {
-    if (IsCtrlZ(event)) {
+    if (ZIsCtrlLetterKey(event, Qt::Key_Z)) {
         if (FMode != mdEDIT && FMode != mdADD)
             return false;
         FNontypeClose = false;

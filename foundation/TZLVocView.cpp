@@ -3,22 +3,10 @@
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZWinUtils.h"
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-
-namespace {
-
-// Ctrl with a letter key, also in the Russian layout, where the same
-// physical key gives the Cyrillic letter.
-bool isCtrlKey(const QKeyEvent *event, int latinKey, int cyrillicKey)
-{
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return mods == Qt::ControlModifier && (event->key() == latinKey || event->key() == cyrillicKey);
-}
-
-} // namespace
 
 TZLVocView::TZLVocView(std::unique_ptr<TZLVoc> voc, QWidget *parent) : QTreeWidget(parent), FVoc(std::move(voc))
 {
@@ -145,15 +133,15 @@ void TZLVocView::contextMenuEvent(QContextMenuEvent *event)
 void TZLVocView::keyPressEvent(QKeyEvent *event)
 {
     const bool edit = FVoc->ZVocMode() == lvmEdit;
-    if (edit && isCtrlKey(event, Qt::Key_D, 0x0412)) {
+    if (edit && ZIsCtrlLetterKey(event, Qt::Key_D)) {
         if (FVoc->Selected())
             RunGuarded([this] { FVoc->ZActivateItemEditor(fmEdit, amNone); });
     } else if (edit && event->key() == Qt::Key_F10) {
         ShowMenu(viewport()->mapToGlobal(QPoint(0, 0)));
-    } else if (edit && isCtrlKey(event, Qt::Key_S, 0x042B)) {
+    } else if (edit && ZIsCtrlLetterKey(event, Qt::Key_S)) {
         if (const TZLVocItem *item = FVoc->Selected())
             ZMessageBoxInfo(this, QStringLiteral("Системный код элемента - %1").arg(item->Data()->CD));
-    } else if (isCtrlKey(event, Qt::Key_F, 0x0410)) {
+    } else if (ZIsCtrlLetterKey(event, Qt::Key_F)) {
         RunGuarded([this] { FVoc->ZShowListFind(); });
     } else if (event->key() == Qt::Key_F3) {
         RunGuarded([this] { FVoc->ZFindListByNameId(1); });

@@ -2,6 +2,7 @@
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZWinUtils.h"
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -149,11 +150,6 @@ static Qt::KeyboardModifiers shiftState(const QKeyEvent *event)
     return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-bool TZTreeVoc::IsCtrlKey(const QKeyEvent *event, int latinKey, int cyrillicKey)
-{
-    return shiftState(event) == Qt::ControlModifier && (event->key() == latinKey || event->key() == cyrillicKey);
-}
-
 void TZTreeVoc::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F10) {
@@ -162,13 +158,13 @@ void TZTreeVoc::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (IsCtrlKey(event, Qt::Key_S, 0x042B) && FTree->ZVocMode() == vmEdit) {
+    if (ZIsCtrlLetterKey(event, Qt::Key_S) && FTree->ZVocMode() == vmEdit) {
         if (const TZVocNode *node = FTree->Selected())
             ZMessageBoxInfo(this, QStringLiteral("Системный код элемента - %1").arg(node->Data()->CD));
         event->accept();
         return;
     }
-    if (IsCtrlKey(event, Qt::Key_F, 0x0410)) {
+    if (ZIsCtrlLetterKey(event, Qt::Key_F)) {
         RunGuarded([this] { ZShowFind(); });
         event->accept();
         return;

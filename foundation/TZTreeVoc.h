@@ -62,9 +62,6 @@ protected:
     // into the event loop.
     void RunGuarded(const std::function<void()> &command);
     TZVocNode *NodeAt(const QPoint &position) const;
-    // Ctrl with a letter key, also in the Russian layout, where the same
-    // physical key gives the Cyrillic letter.
-    static bool IsCtrlKey(const QKeyEvent *event, int latinKey, int cyrillicKey);
 
 private:
     // The shared vocabulary menu pops up for this control; another menu as it is.

@@ -1,4 +1,5 @@
 #include "foundation/TZVocabulary.h"
+#include "foundation/ZWinUtils.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -62,7 +63,7 @@ void TZVocabulary::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (IsCtrlKey(event, Qt::Key_Z, 0x042F)) {
+    if (ZIsCtrlLetterKey(event, Qt::Key_Z)) {
         event->accept();
         return;
     }

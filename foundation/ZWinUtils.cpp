@@ -86,6 +86,20 @@ void ZTabIntoPageControl(QTabWidget *pageControl)
     }
 }
 
+bool ZIsCtrlLetterKey(const QKeyEvent *event, int latinKey)
+{
+    // The Russian layout's letters on the keys of A to Z.
+    static constexpr char16_t russianOnLatin[] = u"ФИСВУАПРШОЛДЬТЩЗЙКЫЕГМЦЧНЯ";
+    const Qt::KeyboardModifiers shiftState =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (shiftState != Qt::ControlModifier)
+        return false;
+    if (event->key() == latinKey)
+        return true;
+    return latinKey >= Qt::Key_A && latinKey <= Qt::Key_Z
+           && event->key() == int(russianOnLatin[latinKey - Qt::Key_A]);
+}
+
 void ZBeepOnChar(QChar key)
 {
     if (key.unicode() >= 32)

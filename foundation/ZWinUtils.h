@@ -10,6 +10,7 @@
 
 class QBuffer;
 class QDialog;
+class QKeyEvent;
 class QTabWidget;
 class QWidget;
 
@@ -49,6 +50,11 @@ void ZSendShiftTab();
 // Focuses the first control of the page control's active page when the
 // page control is assigned, not hidden and enabled.
 void ZTabIntoPageControl(QTabWidget *pageControl);
+// Ctrl alone (no Shift, Alt or Meta) with a Latin letter key (Qt::Key_A
+// to Qt::Key_Z), matched by the physical key: in the Russian layout the
+// same key gives the Cyrillic letter, which counts as well. Another key
+// matches only itself.
+bool ZIsCtrlLetterKey(const QKeyEvent *event, int latinKey);
 // The default beep for a refused character of code 32 or above.
 void ZBeepOnChar(QChar key);
 // Widgets always paint double-buffered here; the routines keep the

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -167,4 +168,40 @@ TEST(ZWinUtils, FeatureSwitchesOfThisBuild)
                 && ZIsF7_2016 && ZIsSuppInfoRK && ZIsIGX);
     EXPECT_FALSE(ZIsSysVocEdit || ZIsExpert || ZIsWebQueries || ZIsPatientsQueries || ZIsAreaClinic || ZIsOkrug
                  || ZIsRPG || ZIsDeathList || ZIsSysInfoSupp || ZIsZDoc || ZIsRepObsOrg || ZIsZAdd1);
+}
+
+TEST(ZWinUtils, CtrlLetterKeysMatchByThePhysicalKey)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int latinKey;
+        bool result;
+    } cases[] = {
+        {Qt::Key_F, ctrl, Qt::Key_F, true},
+        {0x0410, ctrl, Qt::Key_F, true},                          // "А" on the F key
+        {0x0424, ctrl, Qt::Key_A, true},                          // "Ф" on the A key
+        {0x042F, ctrl, Qt::Key_Z, true},                          // "Я"
+        {0x042B, ctrl, Qt::Key_S, true},                          // "Ы"
+        {0x0412, ctrl, Qt::Key_D, true},                          // "В"
+        {0x0419, ctrl, Qt::Key_Q, true},                          // "Й", first of the table
+        {0x0424, ctrl, Qt::Key_F, false},                         // "Ф" is not on the F key
+        {0x0410, ctrl, Qt::Key_A, false},                         // nor "А" on the A key
+        {Qt::Key_A, ctrl, Qt::Key_F, false},
+        {Qt::Key_F, Qt::NoModifier, Qt::Key_F, false},
+        {0x0410, Qt::NoModifier, Qt::Key_F, false},
+        {Qt::Key_F, ctrl | Qt::ShiftModifier, Qt::Key_F, false},
+        {0x0410, ctrl | Qt::AltModifier, Qt::Key_F, false},
+        {Qt::Key_F, ctrl | Qt::MetaModifier, Qt::Key_F, false},
+        {Qt::Key_F, ctrl | Qt::KeypadModifier, Qt::Key_F, true}, // not a shift key
+        {Qt::Key_F3, ctrl, Qt::Key_F3, true},                     // outside A to Z only the key itself
+        {0x0410, ctrl, Qt::Key_F3, false},
+    };
+    for (const auto &c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(ZIsCtrlLetterKey(&event, c.latinKey), c.result)
+            << std::hex << c.key << " modifiers " << c.modifiers.toInt() << " for " << c.latinKey;
+    }
 }
