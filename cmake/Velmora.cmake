@@ -8,10 +8,19 @@ function(vm_collect_sources out dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# vm_library(NAME [SHARED] DEPS ...): the folder's library.
+# vm_library(NAME [SHARED] [EXCLUDE_DIRS dir...] DEPS ...): the folder's
+# library; EXCLUDE_DIRS names subfolders that build a library of their own.
 function(vm_library name)
-  cmake_parse_arguments(A "SHARED" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
   vm_collect_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${A_EXCLUDE_DIRS})
+    foreach(src ${srcs})
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+      if(rel MATCHES "^${sub}/")
+        list(REMOVE_ITEM srcs ${src})
+      endif()
+    endforeach()
+  endforeach()
   if(NOT srcs)
     return()
   endif()
