@@ -1,0 +1,43 @@
+#include "olap/_DM_OLAP.h"
+
+#include "foundation/ZEncryptComp.h"
+#include "olap/ZOLAP.h"
+#include "session/T_dmCON.h"
+
+T_dmOLAP *_dmOLAP = nullptr;
+
+T_dmOLAP::T_dmOLAP(QObject *parent)
+    : QObject(parent)
+    , CDS_OLAP(new TClientDataSet(this))
+    , ZCDS_OLAP(new TZClientDataSet(this))
+{
+    CDS_OLAP->SetProviderName(QStringLiteral("DSP_OLAP"));
+    CDS_OLAP->SetAutoCalcFields(false);
+    ZCDS_OLAP->SetIsEncryption(false);
+    CDS_OLAP->OnCalcFields = [this](TClientDataSet *) { CDS_OLAPCalcFields(); };
+    ZCDS_OLAP->OnCalcFields = [this](TClientDataSet *) { CDS_OLAPCalcFields(); };
+}
+
+T_dmOLAP::~T_dmOLAP() = default;
+
+void T_dmOLAP::Load(TZOLAP *zolap)
+{
+    FZOLAP = zolap;
+    CDS_OLAP->SetRemoteServer(ZAppServer);
+}
+
+TClientDataSet *T_dmOLAP::Get_CDS_OLAP() const
+{
+    return CDS_OLAP;
+}
+
+TZClientDataSet *T_dmOLAP::Get_ZCDS_OLAP() const
+{
+    return ZCDS_OLAP;
+}
+
+void T_dmOLAP::CDS_OLAPCalcFields()
+{
+    if (FZOLAP)
+        FZOLAP->DoOnCalcFields();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The OLAP data module: the analytic dataset that the server fills from the
+// SELECT text of a table, and the field list whose caption and parent fields
+// its calculation event fills.
+#include <QObject>
+
+class TClientDataSet;
+class TZClientDataSet;
+class TZOLAP;
+
+class T_dmOLAP : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit T_dmOLAP(QObject *parent = nullptr);
+    ~T_dmOLAP() override;
+
+    // Keeps the field list and binds the dataset to the server of the
+    // session.
+    void Load(TZOLAP *zolap);
+    TClientDataSet *Get_CDS_OLAP() const;
+    TZClientDataSet *Get_ZCDS_OLAP() const;
+
+private:
+    void CDS_OLAPCalcFields();
+
+    TClientDataSet *CDS_OLAP;
+    TZClientDataSet *ZCDS_OLAP;
+    TZOLAP *FZOLAP = nullptr;
+};
+
+// The program's OLAP data module, created by the main block.
+extern T_dmOLAP *_dmOLAP;

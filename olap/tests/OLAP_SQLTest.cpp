@@ -1,0 +1,384 @@
+#include "olap/OLAP_SQL.h"
+
+#include "foundation/ZSystem.h"
+#include "olap/ZOLAP_Func.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines joined as the builder writes them, each followed by CR LF.
+QByteArray Lines(std::initializer_list<const char *> lines)
+{
+    QByteArray text;
+    for (const char *line : lines)
+        text += QByteArray(line) + "\r\n";
+    return text;
+}
+
+const QByteArray Filter = "SELECT DISTINCT A.DBCD,A.CD FROM Id AS A\r\n"
+                          "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)\r\n"
+                          "WHERE (B.Sex = 1)";
+const char *const K1 = "CAST(BIN_SHR(Z_3.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2.CD AS VARCHAR(10))"
+                       "||'-'||CAST(Z_3.DSCD AS VARCHAR(5)) AS Value_1";
+const char *const K2 = "CAST(BIN_SHR(Z_2.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2.CD AS VARCHAR(10)) AS Value_2";
+
+struct TSqlFixture : ::testing::Test
+{
+    // The catalogue rows of sex, a diagnosis year, an operation year and
+    // the value fields, as the catalogue adds them.
+    void Add(int code, const char *name, const QString &sql, qint32 sortNum, quint16 tables, bool isRate = false)
+    {
+        TZOLAP_FieldDef def;
+        def.Code = code;
+        def.FieldName = name;
+        def.FullFieldName = sql;
+        def.SortNum = sortNum;
+        def.TableEnumSet = tables;
+        def.IsRate = isRate;
+        olap.Add(TZOLAP_FS_SET().Include(code), def);
+    }
+    void AddSex() { Add(5, "Sex", "Z_2.Sex", 1, 4); }
+    void AddValues()
+    {
+        Add(65, "Value_1", "Value_1", 3, 0, true);
+        Add(66, "Value_2", "Value_2", 3, 0, true);
+    }
+
+    TClientDataSet cds;
+    TZOLAP olap{&cds, nullptr};
+};
+
+} // namespace
+
+TEST_F(TSqlFixture, DiagnosisCountOverAFilterWithoutDiagnosisCriteria)
+{
+    Add(4, "BirthDate_M", "Z_2.BirthM", 3, 4);
+    AddSex();
+    AddValues();
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, true, false, false, false, true, "", "");
+    EXPECT_EQ(filter, "SELECT DISTINCT A.DBCD, A.CD, C.DsCD FROM Id AS A\r\n"
+                      "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)\r\n"
+                      "JOIN Ds AS C ON (A.DBCD=C.DBCD)AND(A.CD=C.PatientCD)\r\n"
+                      "WHERE (B.Sex = 1)");
+    const QByteArray expected = Lines({
+        "SELECT ",
+        "  Q_1.Sex, ",
+        "  Q_1.BirthDate_M, ",
+        "  sum (Q_1.Value_1) AS Value_1",
+        "FROM",
+        "(",
+        "  SELECT",
+        "    Z_2.Sex AS Sex, ",
+        "    Z_2.BirthM AS BirthDate_M, ",
+        "    COUNT(Z_3.DSCD) AS Value_1,",
+        "    Z_2.CD AS TempCD",
+        "  FROM",
+        "  (",
+    }) + "  " + filter + "\r\n" + Lines({
+        "  ) AS Z_1",
+        "  JOIN ID      AS Z_0 ON (Z_1.DBCD=Z_0.DBCD)AND(Z_1.CD=Z_0.CD)",
+        "  JOIN Patient AS Z_2 ON (Z_1.DBCD=Z_2.DBCD)AND(Z_1.CD=Z_2.CD)",
+        "  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)AND(Z_1.DsCD = Z_3.DsCD)",
+        "  GROUP BY",
+        "    Sex, ",
+        "    BirthDate_M, ",
+        "    TempCD",
+        ") AS Q_1",
+        "GROUP BY",
+        "  Sex, ",
+        "  BirthDate_M",
+    });
+    EXPECT_EQ(olap.SQLText(), expected);
+}
+
+TEST_F(TSqlFixture, PatientCountWithoutDiagnosisFieldsIsOneRowPerRecordOfThePatientJoin)
+{
+    AddSex();
+    Add(66, "Value_2", "Value_2", 3, 0, true);
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, false, true, false, false, olap.DsFieldsIsSelected(), "", "");
+    EXPECT_EQ(filter, "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
+                      "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)\r\n"
+                      "WHERE (B.Sex = 1)");
+    const QByteArray expected = Lines({"SELECT ", "    Z_2.Sex AS Sex, "}) + "    " + K2 + "\r\n" +
+                                Lines({"  FROM", "  ("}) + "  " + filter + "\r\n" +
+                                Lines({
+                                    "  ) AS Z_1",
+                                    "  JOIN ID      AS Z_0 ON (Z_1.DBCD=Z_0.DBCD)AND(Z_1.CD=Z_0.CD)",
+                                    "  JOIN Patient AS Z_2 ON (Z_1.DBCD=Z_2.DBCD)AND(Z_1.CD=Z_2.CD)",
+                                    "  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)",
+                                });
+    EXPECT_EQ(olap.SQLText(), expected);
+}
+
+TEST_F(TSqlFixture, OperationFieldAddsItsLeftJoinOnlyToThePlainForm)
+{
+    AddSex();
+    Add(76, "Oper_OperDate_Y", ZGetSQL_SDate_PartExt("Z_41.OperSDate", 1), 3, 64);
+    Add(107, "Horm_BegHormDate_Y", ZGetSQL_SDate_PartExt("Z_44.HormSDate", 1), 3, 512);
+    AddValues();
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, true, true, false, false, true, "", "");
+    const QByteArray &plain = olap.SQLText();
+    EXPECT_TRUE(plain.contains(QByteArray("    ") + K1 + ",\r\n    " + K2 + "\r\n  FROM\r\n"));
+    EXPECT_TRUE(plain.endsWith(
+        Lines({"  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)AND(Z_1.DsCD = Z_3.DsCD)",
+               "  LEFT JOIN Oper AS Z_41 ON (Z_1.DBCD=Z_41.DBCD)AND(Z_1.CD=Z_41.PatientCD)AND(Z_1.DsCD = Z_41.DsCD)",
+               "  LEFT JOIN Horm AS Z_44 ON (Z_1.DBCD=Z_44.DBCD)AND(Z_1.CD=Z_44.PatientCD)AND(Z_1.DsCD = Z_44.DsCD)"})));
+
+    filter = Filter;
+    olap.Load_SQL(filter, false, true, false, false, false, "", "");
+    EXPECT_TRUE(olap.SQLText().endsWith(
+        Lines({"  LEFT JOIN Oper AS Z_41 ON (Z_1.DBCD=Z_41.DBCD)AND(Z_1.CD=Z_41.PatientCD)",
+               "  LEFT JOIN Horm AS Z_44 ON (Z_1.DBCD=Z_44.DBCD)AND(Z_1.CD=Z_44.PatientCD)"})));
+
+    filter = Filter;
+    olap.Load_SQL(filter, true, false, false, false, true, "", "");
+    EXPECT_FALSE(olap.SQLText().contains("LEFT JOIN"));
+    EXPECT_TRUE(olap.SQLText().contains("COUNT(Z_3.DSCD) AS Value_1,"));
+}
+
+TEST_F(TSqlFixture, RatesJoinTheGroupedCountWithBothPopulations)
+{
+    Add(2, "RegionCD", "Z_2.RegionCD", 1, 4);
+    AddSex();
+    Add(28, "DS_Year", "Z_3.Y", 1, 8);
+    Add(32, "AgeGroup", "Z_3.AG", 2, 12);
+    Add(65, "Value_1", "Value_1", 3, 0, true);
+    Add(67, "Value_3", "Value_3", 3, 0, true);
+    Add(67, "Value_4", "Value_4", 3, 0, true);
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, true, false, true, false, true, "DS_Year", "Agegroup");
+
+    QByteArray inner;
+    {
+        QByteArray f = Filter;
+        Prepare_FilterSQL(f, true, false);
+        TZFieldsAA fields;
+        olap.Load_ExportFields(fields);
+        inner = ZGet_OLAP_SQL_Main(f, fields, true, false, false, true);
+    }
+    ASSERT_TRUE(inner.startsWith("SELECT \r\n  Q_1.RegionCD, \r\n"));
+    const QByteArray expected = Lines({
+        "SELECT ",
+        "  P_1.RegionCD AS RegionCD, ",
+        "  P_1.Sex AS Sex, ",
+        "  P_1.DS_Year AS DS_Year, ",
+        "  P_1.AgeGroup AS AgeGroup, ",
+        "  P_1.Value_1 AS Value_1,",
+        "  P_2.Population AS Value_3",
+        "  ,P_3.Population AS Value_4",
+        "FROM ",
+        "( ",
+    }) + inner + Lines({
+        ") AS P_1",
+        "JOIN MZ_POP_DATA AS P_2",
+        "ON (P_1.RegionCD * 16777216 = P_2.DBCD) AND (P_1.DS_Year = P_2.YEAR_)",
+        "and (P_1.Agegroup = P_2.AgeGROUP) AND (P_1.Sex = P_2.Sex)",
+        "JOIN MZ_POP_DATA AS P_3",
+        "ON (P_1.RegionCD * 16777216 = P_3.DBCD) AND (P_1.DS_Year = P_3.YEAR_)",
+        "and (P_3.AgeGROUP = 100) AND (P_1.Sex = P_3.Sex)",
+    });
+    EXPECT_EQ(olap.SQLText(), expected);
+
+    filter = Filter;
+    olap.Load_SQL(filter, true, true, true, false, true, "DS_Year", "Agegroup");
+    EXPECT_TRUE(olap.SQLText().isEmpty());
+    filter = Filter;
+    olap.Load_SQL(filter, false, false, true, false, true, "DS_Year", "Agegroup");
+    EXPECT_TRUE(olap.SQLText().isEmpty());
+}
+
+TEST_F(TSqlFixture, NoKeysGiveNoText)
+{
+    AddSex();
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, false, false, false, false, false, "", "");
+    EXPECT_TRUE(olap.SQLText().isEmpty());
+    TZFieldsAA fields;
+    EXPECT_TRUE(ZGet_OLAP_SQL_Main(Filter, fields, false, true, false, false).isEmpty());
+}
+
+TEST_F(TSqlFixture, SurvivalIsOrderedByTreatmentDays)
+{
+    Add(122, "AliveInfo", "Z_2.Alive", 3, 12);
+    Add(123, "TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL()), 0, 12);
+    AddValues();
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, true, true, false, true, true, "", "");
+    const QByteArray &sql = olap.SQLText();
+    EXPECT_TRUE(sql.startsWith("SELECT \r\n    (\r\n  SELECT FIRST 1\r\n"));
+    EXPECT_TRUE(sql.contains(")\r\n AS TreatDays, \r\n    Z_2.Alive AS AliveInfo, \r\n"));
+    EXPECT_TRUE(sql.endsWith("AND(Z_1.DsCD = Z_3.DsCD)\r\n\r\nORDER BY TreatDays"));
+}
+
+TEST(OLAP_SQLTest, TreatmentDaysSubquery)
+{
+    const char *const dsWhere = "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (Z.DSCD = Z_3.DSCD)";
+    const char *const ptWhere = "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD)";
+    const QByteArray expected = Lines({
+        "(",
+        "  SELECT FIRST 1",
+        "    IIF(Z.LastSDate = -32767,",
+        "        0,",
+        "        DateDiff(DAY, Z_3.DsSDate +  CAST('15.04.1960' AS DATE),",
+        "        Z.LastSDate + CAST('15.04.1960' AS DATE))) AS TreatDays ",
+        "  FROM",
+        "  (",
+        "        SELECT FIRST 1",
+        "          MAX(LastSDate) AS LastSDate",
+        "        FROM",
+        "        (",
+        "        /* BEGIN UNION */",
+        "",
+        "          /* Ds */",
+        "          SELECT",
+        "            MAX(Z.DsSDate) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Ds AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
+        dsWhere,
+        "",
+        "          UNION",
+        "",
+        "          /* Oper */",
+        "          SELECT",
+        "            MAX(D.OperSDate) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Oper AS D ON (B.DBCD=D.DBCD)AND(B.CD=D.PatientCD)",
+        "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (D.DSCD = Z_3.DSCD)",
+        "",
+        "          UNION",
+        "",
+        "          /* Ray */",
+        "          SELECT",
+        "            MAX(IIF(Z.RaySDate > Z.RayEndSDate, Z.RaySDate, Z.RayEndSDate)) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Ray AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
+        dsWhere,
+        "",
+        "          UNION",
+        "",
+        "          /* Chem */",
+        "          SELECT",
+        "            MAX(IIF(Z.ChemSDate > Z.ChemEndSDate, Z.ChemSDate, Z.ChemEndSDate)) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Chem AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
+        dsWhere,
+        "",
+        "          UNION",
+        "",
+        "          /* Horm */",
+        "          SELECT",
+        "              MAX(IIF(Z.HormSDate > Z.HormEndSDate, Z.HormSDate, Z.HormEndSDate)) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Horm AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
+        dsWhere,
+        "",
+        "          UNION",
+        "",
+        "          /* Obs */",
+        "          SELECT",
+        "            MAX(Z.ObsSDate) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Obs AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
+        ptWhere,
+        "",
+        "          UNION",
+        "",
+        "          /* Hosp */",
+        "          SELECT",
+        "            MAX(IIF(Z.BegSDate > Z.EndSDate, Z.BegSDate, Z.EndSDate)) AS LastSDate",
+        "          FROM Patient AS B",
+        "          JOIN Hosp AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
+        ptWhere,
+        "",
+        "        /* END UNION */",
+        "        ) AS Z_A_0",
+        "",
+        "  ) AS Z",
+        ")",
+    });
+    EXPECT_EQ(ZGet_TreatDaysSQL(), expected);
+}
+
+TEST(OLAP_SQLTest, FilterRewrites)
+{
+    struct
+    {
+        const char *Name;
+        QByteArray Filter;
+        bool IsDsInfo, FoundC;
+        QByteArray Expected;
+    } const cases[] = {
+        {"diagnosis criteria keep their own join", "SELECT A.DBCD,A.CD FROM Id AS A JOIN Ds AS C ON x WHERE (C.Top=5)",
+         true, true, "SELECT DISTINCT A.DBCD, A.CD, C.DsCD FROM Id AS A JOIN Ds AS C ON x WHERE (C.Top=5)"},
+        {"patients only", "SELECT A.DBCD,A.CD FROM Id AS A JOIN Ds AS C ON x WHERE (C.Top=5)", false, true,
+         "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A JOIN Ds AS C ON x WHERE (C.Top=5)"},
+        {"a union becomes a derived table joined with the diagnoses",
+         "SELECT A.DBCD FROM Id AS A WHERE (a) UNION SELECT A.DBCD FROM Id AS A WHERE (b)", true, false,
+         "SELECT DISTINCT U.DBCD, U.CD, C.DsCD FROM \r\n(\r\n"
+         "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A WHERE (a) UNION SELECT A.DBCD FROM Id AS A WHERE (b)) AS U\r\n"
+         "JOIN Ds AS C ON (U.DBCD=C.DBCD)AND(U.CD=C.PatientCD)"},
+        {"a filter without conditions gets the join at its end", "SELECT DISTINCT A.DBCD,A.CD FROM Id AS A", true,
+         false,
+         "SELECT DISTINCT A.DBCD, A.CD, C.DsCD FROM Id AS A\r\n"
+         "JOIN Ds AS C ON (A.DBCD=C.DBCD)AND(A.CD=C.PatientCD)\r\n"},
+    };
+    for (const auto &c : cases) {
+        QByteArray filter = c.Filter;
+        Prepare_FilterSQL(filter, c.IsDsInfo, c.FoundC);
+        EXPECT_EQ(filter, c.Expected) << c.Name;
+    }
+}
+
+TEST_F(TSqlFixture, DiagnosisCriteriaWithoutDiagnosisRowsJoinDiagnosesByPatient)
+{
+    // The rewritten filter has no DsCD, so the join must not ask for it.
+    AddSex();
+    Add(66, "Value_2", "Value_2", 3, 0, true);
+    QByteArray filter = "SELECT DISTINCT A.DBCD,A.CD FROM Id AS A\r\nJOIN Ds AS C ON (A.DBCD=C.DBCD)\r\nWHERE (C.Top=5)";
+    olap.Load_SQL(filter, false, true, false, false, false, "", "");
+    EXPECT_FALSE(filter.contains("DsCD"));
+    EXPECT_FALSE(olap.SQLText().contains("Z_1.DsCD"));
+    EXPECT_TRUE(olap.SQLText().contains("JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)\r\n"));
+}
+
+TEST_F(TSqlFixture, GroupedCountWithoutFieldsIsOneTotalRow)
+{
+    Add(65, "Value_1", "Value_1", 3, 0, true);
+    QByteArray filter = Filter;
+    olap.Load_SQL(filter, true, false, false, false, true, "", "");
+    EXPECT_TRUE(olap.SQLText().endsWith("  GROUP BY\r\n    TempCD\r\n) AS Q_1\r\n"));
+    EXPECT_EQ(olap.SQLText().count("GROUP BY"), 1);
+}
+
+TEST(OLAP_SQLTest, CompositeKeys)
+{
+    EXPECT_EQ(ZGet_ComplexCD_Value1(), K1);
+    EXPECT_EQ(ZGet_ComplexCD_Value2(), K2);
+    EXPECT_EQ(ZGet_ComplexCD("X.DBCD", {}, {}, ""), "CAST(BIN_SHR(X.DBCD, 24) AS VARCHAR(3))");
+    EXPECT_THROW(ZGet_ComplexCD("X.DBCD", {"X.CD"}, {}, "K"), EZRuntimeError);
+    EXPECT_THROW(ZGet_ComplexCD("X.DBCD", {"X.CD"}, {4}, "K"), EZRuntimeError);
+    try {
+        ZGet_ComplexCD("X.DBCD", {"X.CD"}, {1}, "K");
+        FAIL();
+    } catch (const EZRuntimeError &e) {
+        EXPECT_EQ(e.Message(), "Неверные параметры при вызове процедуры ZGet_ComplexCD");
+    }
+}
+
+TEST(OLAP_SQLTest, ParseCompositeKey)
+{
+    qint32 first = 0, second = 0;
+    ZParse_ComplexCD("12-345", first, second);
+    EXPECT_EQ(first, 12);
+    EXPECT_EQ(second, 345);
+    ZParse_ComplexCD("0-16777215", first, second);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 16777215);
+    for (const char *bad : {"345", "-345", "12-", "a-1", "1-2-3", ""})
+        EXPECT_THROW(ZParse_ComplexCD(bad, first, second), EZRuntimeError) << bad;
+}
