@@ -274,6 +274,20 @@ void TZRefUser::Close()
     FCDS->DisableControls();
 }
 
+void TZRefUser::LoadToZVoc(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,
+                           const TZVocItemInfoClass &ADataClassType) const
+{
+    AZVoc.LoadZSVocToZVoc(*this, AZTypeVisibleId, true, {}, ADataClassType);
+}
+
+void TZRefUser::LoadToZVocAndAddRoot(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,
+                                     const TZVocItemInfoClass &ADataClassType, const QString &ARootText,
+                                     const QString &ARootID) const
+{
+    AZVoc.LoadZSVocToZVocAndAddRoot(*this, AZTypeVisibleId, true, {}, ADataClassType, AnsiFromUnicode(ARootText),
+                                    AnsiFromUnicode(ARootID), true);
+}
+
 void TZRefUser::LoadFromStringList(const QStringList &AStrings, const QList<qint32> &ACodes, bool AIsId,
                                    bool AIsSupplementZero)
 {
@@ -450,6 +464,17 @@ void TZRefUserExtWithData::LoadItemInfo(TZLVocRefCBItemInfo &AInfo)
     if (auto *withData = dynamic_cast<TZLVocRefCBItemInfoWithData *>(&AInfo))
         if (TField *data = Field_DataVL())
             withData->Load_DataVL(data->AsBytes());
+}
+
+void TZRefUserExtWithData::LoadToZVoc(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,
+                                      const QList<qint32> &ACodes, bool AIsDataVL,
+                                      const TZVocItemInfoClass &ADataClassType) const
+{
+    AZVoc.LoadZSVocToZVoc(*this, AZTypeVisibleId, true, ACodes, ADataClassType);
+    if (!AIsDataVL)
+        return;
+    for (TZVocNode *node : AZVoc.Nodes())
+        node->Data()->VL = Get_DataVL(node->Data()->CD);
 }
 
 const TZLVocItemData *TZRefUserExtWithData::ItemOfOutCd(qint32 AOutCd) const

@@ -7,6 +7,7 @@
 // vocabulary, from which combo boxes and texts of the card are filled; the
 // reference editors change the same dataset and send its pending changes to
 // the server in one call.
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
 #include <QList>
 #include <QString>
@@ -57,6 +58,13 @@ public:
     virtual void Load(bool AVmServer_dont_use, const QString &AFilter, qint32 AVmSrSysDataIndex);
     virtual void Open(bool AVmServer_dont_use);
     virtual void Close();
+    // Copies every item into a vocabulary tree, one root each, coded by
+    // the items' codes; the second form puts them under one new root.
+    void LoadToZVoc(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,
+                    const TZVocItemInfoClass &ADataClassType = {}) const;
+    void LoadToZVocAndAddRoot(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,
+                              const TZVocItemInfoClass &ADataClassType, const QString &ARootText,
+                              const QString &ARootID) const;
     // Fills the vocabulary from texts and their codes, without the server.
     void LoadFromStringList(const QStringList &AStrings, const QList<qint32> &ACodes, bool AIsId,
                             bool AIsSupplementZero);
@@ -194,6 +202,11 @@ class TZRefUserExtWithData : public TZRefUserExt
 public:
     using TZRefUserExt::TZRefUserExt;
 
+    // As the base, only the items of the codes (all for none); with
+    // AIsDataVL each node's VL is the data string of its item.
+    void LoadToZVoc(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId, const QList<qint32> &ACodes,
+                    bool AIsDataVL, const TZVocItemInfoClass &ADataClassType = {}) const;
+    using TZRefUser::LoadToZVoc;
     // The data string of the item with that code (empty when absent).
     QByteArray Get_DataVL(qint32 AOutCd) const;
     // Replaces the data string of the item; nothing when absent.

@@ -319,6 +319,17 @@ TEST_F(RefUserTest, TemplatesKeepTheirDataAndTheNextNumberOfTheirKind)
     EXPECT_EQ(text, "Шаблон 2");
     EXPECT_FALSE(templates->Find_DataVL("none", id, text));
 
+    TZCheckedVocTree tree;
+    templates->LoadToZVoc(tree, tvNone, {2, 4}, true);
+    ASSERT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.FirstNode()->Data()->CD, 2);
+    EXPECT_EQ(tree.FirstNode()->Data()->VL, "new");
+    EXPECT_EQ(tree.LastNode()->Data()->VL, QByteArray(1, 4));
+    templates->LoadToZVocAndAddRoot(tree, tvNone, {}, "Все шаблоны", "0");
+    ASSERT_EQ(tree.Count(), 4); // the root and the three templates of the kind
+    EXPECT_EQ(tree.FirstNode()->Data()->Text, AnsiFromUnicode("Все шаблоны"));
+    EXPECT_EQ(tree.FirstNode()->Count(), 3);
+
     ref->Open(false);
     templates->Load_NewIdNumber();
     EXPECT_EQ(templates->ZNewIdNumber(), 3);
