@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcrypto++-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev
-  unzip
+  unzip fonts-liberation fonts-dejavu-core poppler-utils
 )
 
 missing=()

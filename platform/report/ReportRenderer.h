@@ -1,0 +1,17 @@
+#pragma once
+// Draws prepared pages on any painter: the preview's page widgets, a
+// printer and the PDF writer. Each page keeps its own paper and orientation.
+#include "platform/report/PreparedPages.h"
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+// Draws the page with its top left at the painter's origin; `scale` is
+// device pixels per template pixel.
+void ZRenderPage(QPainter &painter, const TZPreparedPage &page, double scale);
+// Prints the pages from..to (zero-based, inclusive), each on paper of its
+// own layout. Raises EReportError when the printer cannot start.
+void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int to);
+// Writes all pages into a PDF file. Raises EReportError on failure.
+void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName);
