@@ -1,0 +1,182 @@
+// What leaves the engine: PDF files and printed pages (read back with the
+// poppler tools), and the preview's paging, zoom and search.
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
+#include "platform/report/TZReport.h"
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString RunTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Page sizes in points as pdfinfo reports them, rounded.
+QList<QSize> PdfPageSizes(const QString &file)
+{
+    const QString info = RunTool("pdfinfo", {"-f", "1", "-l", "100", file});
+    QList<QSize> sizes;
+    const QRegularExpression size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)");
+    for (auto match = size.globalMatch(info); match.hasNext();) {
+        const auto m = match.next();
+        sizes.append(QSize(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble())));
+    }
+    return sizes;
+}
+
+// A part of `rows` records, one memo each, on paper of the given orientation.
+void PreparePart(TZReport &report, int rows, const char *orientation, bool append)
+{
+    report.LoadFromXml(QByteArray(R"(<report><page orientation="%O%">
+        <band kind="PageHeader" name="PageHeader" height="24">
+          <memo name="SysMemo_PageNumber" left="0" top="0" width="300" height="20">Лист [Page#]</memo>
+        </band>
+        <band kind="MasterData" name="D" height="40" rows="%N%">
+          <memo name="Memo_D" left="0" top="0" width="500" height="40" frame="all" font-size="12">Злокачественные новообразования</memo>
+        </band>
+      </page></report>)")
+                           .replace("%O%", orientation)
+                           .replace("%N%", QByteArray::number(rows)),
+                       "part");
+    report.PrepareReport(!append);
+}
+
+const QSize A4Portrait(595, 842);
+const QSize A4Landscape(842, 595);
+
+TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
+{
+    TZReport report;
+    PreparePart(report, 30, "portrait", false);
+    const int portraitPages = report.PreparedPages().Count();
+    ASSERT_GE(portraitPages, 2);
+    PreparePart(report, 3, "landscape", true);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("report.pdf");
+    ZExportToPdf(report.PreparedPages(), file);
+
+    QList<QSize> expected(portraitPages, A4Portrait);
+    expected << A4Landscape;
+    EXPECT_EQ(PdfPageSizes(file), expected);
+    const QString text = RunTool("pdftotext", {"-layout", file, "-"});
+    EXPECT_EQ(text.count("Злокачественные новообразования"), 33);
+    EXPECT_TRUE(text.contains(QStringLiteral("Лист %1").arg(portraitPages + 1)));
+    // The 12 pt memo font keeps its size on the 300 dpi writer.
+    const QString boxes = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    const auto word = QRegularExpression(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Злокачественные<)re").match(boxes);
+    ASSERT_TRUE(word.hasMatch());
+    EXPECT_NEAR(word.captured(2).toDouble() - word.captured(1).toDouble(), 13.5, 2.0);
+
+    EXPECT_THROW(ZExportToPdf(report.PreparedPages(), dir.filePath("missing/folder/x.pdf")), EReportError);
+    EXPECT_THROW(ZExportToPdf(TZPreparedPages(), dir.filePath("empty.pdf")), EReportError);
+}
+
+TEST(ReportOutput, PrintedPagesKeepTheirPaperAndTheChosenRange)
+{
+    TZReport report;
+    PreparePart(report, 3, "landscape", false);
+    PreparePart(report, 30, "portrait", true);
+    ASSERT_GE(report.PreparedPages().Count(), 3);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("printed.pdf");
+    TZReportPreview preview;
+    preview.SetPreparedPages(&report.PreparedPages());
+    auto previous = TZReportPreview::SetPrintDialogHook([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(1, 2);
+        return true;
+    });
+    preview.Print();
+    TZReportPreview::SetPrintDialogHook(previous);
+
+    EXPECT_EQ(PdfPageSizes(file), QList<QSize>({A4Landscape, A4Portrait}));
+}
+
+TEST(ReportOutput, RenderedMemoInksItsBox)
+{
+    TZReport report;
+    PreparePart(report, 1, "portrait", false);
+    const TZPreparedPage &page = report.PreparedPages().Page(0);
+    QImage image(page.SizePixels().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ZRenderPage(painter, page, 1.0);
+    }
+    const QRect memo = page.Items.last().Rect.toRect();
+    auto dark = [&](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qGray(image.pixel(x, y)) < 200;
+        return count;
+    };
+    EXPECT_GT(dark(memo.adjusted(3, 3, -3, -3)), 100);           // the text
+    EXPECT_GT(dark(QRect(memo.left() - 1, memo.top() + 5, 2, 30)), 20); // the left frame line
+    EXPECT_EQ(dark(QRect(memo.right() + 5, memo.top(), 50, 40)), 0);
+}
+
+TEST(ReportOutput, PreviewPagesZoomsAndFindsTextFromPageToPage)
+{
+    TZReport report;
+    int row = 0;
+    report.OnBeforePrint = [&](TZBand &band) {
+        if (band.Name == QLatin1String("D"))
+            report.FindMemo("Memo_D")->Text = (++row == 5 || row == 29) ? "Особая строка" : "Обычная строка";
+    };
+    PreparePart(report, 30, "portrait", false);
+    const int pages = report.PreparedPages().Count();
+    ASSERT_EQ(pages, 2);
+
+    TZReportPreview preview;
+    preview.SetPreparedPages(&report.PreparedPages());
+    EXPECT_EQ(preview.PageCount(), pages);
+    EXPECT_EQ(preview.PageNo(), 1);
+    preview.Prior();
+    EXPECT_EQ(preview.PageNo(), 1);
+    preview.Last();
+    EXPECT_EQ(preview.PageNo(), pages);
+    preview.Next();
+    EXPECT_EQ(preview.PageNo(), pages);
+    preview.First();
+
+    preview.SetZoom(100);
+    EXPECT_DOUBLE_EQ(preview.Zoom(), 4.0);
+    preview.SetZoom(1.0);
+    preview.ZoomIn();
+    EXPECT_GT(preview.Zoom(), 1.0);
+
+    ASSERT_TRUE(preview.Find("особая СТРОКА"));
+    EXPECT_EQ(preview.PageNo(), 1);
+    ASSERT_TRUE(preview.Find("особая строка"));
+    EXPECT_EQ(preview.PageNo(), 2);
+    ASSERT_TRUE(preview.Find("особая строка"));   // from the start again
+    EXPECT_EQ(preview.PageNo(), 1);
+    EXPECT_FALSE(preview.Find("нет такого текста"));
+
+    QTemporaryDir dir;
+    auto previous = TZReportPreview::SetPdfFileNameHook([&](QWidget *) { return dir.filePath("preview.pdf"); });
+    preview.ExportToPdf();
+    TZReportPreview::SetPdfFileNameHook([](QWidget *) { return QString(); });   // cancelled
+    preview.ExportToPdf();
+    TZReportPreview::SetPdfFileNameHook(previous);
+    EXPECT_EQ(PdfPageSizes(dir.filePath("preview.pdf")).size(), pages);
+}
+
+} // namespace
