@@ -1,0 +1,70 @@
+#include "reports_library/TZOfficeApp.h"
+#include "foundation/ZWinUtils.h"
+#include <QDesktopServices>
+#include <QHash>
+#include <QUrl>
+#include <map>
+#include <memory>
+
+TZOfficeApp::TZOfficeApp(const QString &progId, QObject *parent) : QObject(parent), FProgID(progId) {}
+
+void TZOfficeApp::SetVisible(bool visible)
+{
+    FVisible = visible;
+    if (!visible)
+        return;
+    for (; FShown < FDocuments.size(); ++FShown)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(FDocuments[FShown]));
+}
+
+void TZOfficeApp::AddDocument(const QString &fileName)
+{
+    FDocuments.append(fileName);
+}
+
+IZOfficeConnector::~IZOfficeConnector() = default;
+
+namespace {
+
+// The desktop's office suite: one instance per class for the life of the
+// program, started by the first load.
+class TDesktopConnector : public IZOfficeConnector
+{
+public:
+    bool IsInstalled(const QString &progId) override { return ZCheckProgID(progId); }
+
+    TZOfficeApp *GetActiveObject(const QString &progId) override
+    {
+        const auto found = FRunning.find(progId.toLower());
+        return found == FRunning.end() ? nullptr : found->second.get();
+    }
+
+    TZOfficeApp *CreateOleObject(const QString &progId) override
+    {
+        auto &slot = FRunning[progId.toLower()];
+        slot = std::make_unique<TZOfficeApp>(progId);
+        return slot.get();
+    }
+
+private:
+    std::map<QString, std::unique_ptr<TZOfficeApp>> FRunning;
+};
+
+IZOfficeConnector *&Installed()
+{
+    static IZOfficeConnector *connector = nullptr;
+    return connector;
+}
+
+} // namespace
+
+IZOfficeConnector *ZSetOfficeConnector(IZOfficeConnector *connector)
+{
+    return std::exchange(Installed(), connector);
+}
+
+IZOfficeConnector *ZOfficeConnector()
+{
+    static TDesktopConnector desktop;
+    return Installed() ? Installed() : &desktop;
+}

@@ -1,0 +1,189 @@
+#include "reports_library/ZFR.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "reports_library/TZOfficeApp.h"
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Restores the status text and the cursor whatever way a load ends.
+class TLoadStateGuard
+{
+public:
+    explicit TLoadStateGuard(QLabel *panel) : FPanel(panel) {}
+    ~TLoadStateGuard()
+    {
+        if (FReplaced)
+            FPanel->setText(FSaved);
+        if (FCursor)
+            QApplication::restoreOverrideCursor();
+    }
+
+    void WaitCursor()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FCursor = true;
+    }
+
+    void ShowStatus(const QString &text)
+    {
+        FSaved = FPanel->text();
+        FReplaced = true;
+        FPanel->setText(text);
+    }
+
+private:
+    QLabel *FPanel;
+    QString FSaved;
+    bool FReplaced = false;
+    bool FCursor = false;
+};
+
+} // namespace
+
+TZfrxPreviewForm::TZfrxPreviewForm(QWidget *parent) : TZReportPreview(parent) {}
+
+TZfrxPreviewForm::~TZfrxPreviewForm()
+{
+    SpareAction()->setVisible(false);
+    disconnect(FLoadButtonClick);
+}
+
+void TZfrxPreviewForm::Init(TZExportType AExportType, const QList<QIcon> &AExportImageList,
+                            TZAutomationProc AZLoadToWordProc, TZAutomationProc AZLoadToExcelProc,
+                            TZLoadToMiacProc AZLoadToMIACProc)
+{
+    FZLoadToWordProc = std::move(AZLoadToWordProc);
+    FZLoadToExcelProc = std::move(AZLoadToExcelProc);
+    FZLoadToMIACProc = std::move(AZLoadToMIACProc);
+
+    QToolButton *button = LoadButton();
+    disconnect(FLoadButtonClick);
+    int image = -1;
+    switch (AExportType) {
+    case etWord:
+    case etExcel:
+        image = AExportType == etWord ? 0 : 1;
+        button->setToolTip(AExportType == etWord ? QStringLiteral("Загрузить в Microsof Word")
+                                                 : QStringLiteral("Загрузить в Microsof Excel"));
+        FZServerType = AExportType == etWord ? stWord : stExcel;
+        FLoadButtonClick = connect(button, &QToolButton::clicked, this, &TZfrxPreviewForm::LoadButtonClick);
+        SpareAction()->setVisible(true);
+        break;
+    case etNone:
+        break;
+    default:
+        SpareAction()->setVisible(false);
+        button->setToolTip(QString());
+        FZServerType = stNoneServerType;
+        break;
+    }
+    if (image >= 0) {
+        ToolImages()[SpareButtonImage] = AExportImageList.value(image);
+        ApplyToolImages();
+    }
+
+    if (FZLoadToMIACProc) {
+        FMedStatButton = new QToolButton(ToolBar());
+        FMedStatButton->setText(QStringLiteral("Загрузить в Медстат"));
+        FMedStatButton->setToolTip(QStringLiteral("Загрузить в Медстат"));
+        FMedStatButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        ToolImages().append(AExportImageList.value(2));
+        FMedStatButton->setIcon(ToolImages().last());
+        // Directly after the load button.
+        const QList<QAction *> actions = ToolBar()->actions();
+        const int at = actions.indexOf(SpareAction()) + 1;
+        ToolBar()->insertWidget(actions.value(at), FMedStatButton);
+        connect(FMedStatButton, &QToolButton::clicked, this, [this] {
+            try {
+                FZLoadToMIACProc();
+            } catch (const std::exception &error) {
+                ShowError(error);
+            }
+        });
+    }
+}
+
+bool TZfrxPreviewForm::IsLoadButtonShown() const
+{
+    return SpareAction()->isVisible();
+}
+
+void TZfrxPreviewForm::LoadButtonClick()
+{
+    // Posted, so that the click returns before the long load starts.
+    if (FZServerType == stExcel)
+        PostMessage(ZFR_WM_LOADTOEXCEL);
+    else if (FZServerType == stWord)
+        PostMessage(ZFR_WM_LOADTOWORD);
+}
+
+void TZfrxPreviewForm::PostMessage(quint32 AMsg, qintptr AWParam, qintptr ALParam)
+{
+    QMetaObject::invokeMethod(
+        this, [this, AMsg, AWParam, ALParam] { Perform(AMsg, AWParam, ALParam); }, Qt::QueuedConnection);
+}
+
+bool TZfrxPreviewForm::Perform(quint32 AMsg, qintptr, qintptr ALParam)
+{
+    switch (AMsg) {
+    case ZFR_WM_LOADTOWORD:
+    case ZFR_WM_LOADTOEXCEL:
+        try {
+            AutomationLoad(AMsg == ZFR_WM_LOADTOEXCEL);
+        } catch (const std::exception &error) {
+            ShowError(error);
+        }
+        return true;
+    case ZFR_WM_PROGRESS:
+        StatusPanel(1)->setText(QString::number(ALParam));
+        StatusBar()->repaint();
+        return true;
+    case ZFR_WM_PROGRESSEND:
+        StatusPanel(0)->clear();
+        StatusPanel(1)->clear();
+        StatusBar()->repaint();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Loads the report into Excel or Word, the running instance or a new one.
+// A failure of the program's own kind is shown with the load's title; any
+// other failure passes on to the caller.
+void TZfrxPreviewForm::AutomationLoad(bool AExcel)
+{
+    const QString progId = AExcel ? QStringLiteral("Excel.Application") : QStringLiteral("Word.Application");
+    const QString appName = AExcel ? QStringLiteral("MS Excel") : QStringLiteral("MS Word");
+    const TZAutomationProc &proc = AExcel ? FZLoadToExcelProc : FZLoadToWordProc;
+    try {
+        TLoadStateGuard guard(StatusPanel(0));
+        IZOfficeConnector *connector = ZOfficeConnector();
+        if (!connector->IsInstalled(progId))
+            throw Exception(QStringLiteral("Не установлен ") + appName);
+        guard.WaitCursor();
+        if (FZServerType == stExcel || FZServerType == stWord)
+            guard.ShowStatus(QStringLiteral("Отчет загружается в ") + appName);
+        repaint();
+        if (proc) {
+            TZOfficeApp *app = connector->GetActiveObject(progId);
+            if (!app)
+                app = connector->CreateOleObject(progId);
+            proc(QVariant::fromValue(app));
+            app->SetVisible(true);
+        }
+    } catch (const Exception &error) {
+        ZMessageBoxError(this, QStringLiteral("Ошибка при загрузке отчета в %1!\r\n%2").arg(appName, error.Message()));
+    }
+}
+
+void TZfrxPreviewForm::ShowError(const std::exception &error)
+{
+    ZHandleException(error);
+}
