@@ -18,6 +18,9 @@ public:
     // The same with an activation word (TZID_QT_SuppInfo): flag bits in the
     // low byte, the mode in the high 16 bits.
     virtual TModalResult ZActivateExt(TZVocTree &voc, quint32 suppInfo) = 0;
+    // After ZActivateExt: the activation word it was given, with bit 0
+    // (ticked) and bit 1 (no value) as the user left them.
+    virtual quint32 ZGetSuppInfo(quint32 suppInfo) { return suppInfo; }
     // The checked items of the vocabulary changed.
     virtual void ZCheckedChanged(TZVocTree &) {}
 };

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -306,4 +307,44 @@ bool ZCheckSession(qint32 userCode, IAppServer *server)
     if (!valid)
         ZCheckTerminate(args.value(1).toInt(), args.value(2).toString());
     return valid;
+}
+
+// ---- number texts
+
+QString ZFloatToSQL(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    // QString::number never follows the locale, so "." stays "."
+    return QString::number(value, 'g', 15);
+}
+
+QString ZFloatToStr(double value)
+{
+    if (value == 0)
+        return QString();
+    return ZFloatToSQL(value).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString ZIntToStr_NotNeg(qint32 value)
+{
+    return value < 0 ? QString() : QString::number(value);
+}
+
+QString ZIntToStr_Min2(qint32 value)
+{
+    return value < -2 ? QString() : QString::number(value);
+}
+
+QString ZIntToStr_NotNull(qint32 value, qint32 nullValue)
+{
+    return value < 0 || value == nullValue ? QString() : QString::number(value);
+}
+
+bool ZIsEqualLists(QList<qint32> first, QList<qint32> second)
+{
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    // Element-wise: QList's own comparison hands empty lists' null data to memcmp.
+    return std::equal(first.cbegin(), first.cend(), second.cbegin(), second.cend());
 }

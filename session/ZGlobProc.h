@@ -3,6 +3,7 @@
 // and their search conditions, key filters, the server's date, the session
 // check and the resource bracket.
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -60,3 +61,19 @@ void ZCheckTerminate(qint32 code, const QString &text);
 // False when the server no longer knows the session (CheckSession); code 8
 // then raises through ZCheckTerminate.
 bool ZCheckSession(qint32 userCode, IAppServer *server);
+
+// ---- number texts ---------------------------------------------------------
+
+// A float with "." as decimal separator, whatever the locale: the form SQL
+// texts need; "0" for 0.
+QString ZFloatToSQL(double value);
+// A float with the program's decimal separator ","; empty for 0.
+QString ZFloatToStr(double value);
+// Decimal text; empty when the value is negative.
+QString ZIntToStr_NotNeg(qint32 value);
+// Decimal text; empty below -2.
+QString ZIntToStr_Min2(qint32 value);
+// Decimal text; empty when negative or equal to the null value.
+QString ZIntToStr_NotNull(qint32 value, qint32 nullValue);
+// True when the two lists hold the same items once both are sorted.
+bool ZIsEqualLists(QList<qint32> first, QList<qint32> second);
