@@ -57,16 +57,21 @@ bool AskPrinter(QPrinter &printer, QWidget *parent)
 
 } // namespace
 
-// One page of the viewer, drawn from the page model at the zoom.
+// One page of the viewer, drawn from the page model at the zoom. It keeps
+// the page's number, not the page, so pages prepared anew never dangle.
 class TZPreviewPage : public QWidget
 {
 public:
-    TZPreviewPage(const TZPreparedPage &page, QWidget *parent) : QWidget(parent), FPage(page) {}
+    TZPreviewPage(const TZPreparedPages &pages, int index, QWidget *parent)
+        : QWidget(parent), FPages(pages), FIndex(index)
+    {
+    }
 
     void SetZoom(double zoom)
     {
         FZoom = zoom;
-        setFixedSize((FPage.SizePixels() * Scale()).toSize());
+        if (FIndex < FPages.Count())
+            setFixedSize((FPages.Page(FIndex).SizePixels() * Scale()).toSize());
         update();
     }
 
@@ -81,7 +86,9 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        ZRenderPage(painter, FPage, Scale());
+        if (FIndex >= FPages.Count())
+            return;
+        ZRenderPage(painter, FPages.Page(FIndex), Scale());
         if (!FMark.isNull()) {
             painter.scale(Scale(), Scale());
             painter.fillRect(FMark, QColor(255, 200, 0, 90));
@@ -91,7 +98,8 @@ protected:
 private:
     double Scale() const { return FZoom * logicalDpiX() / ZReportDpi; }
 
-    const TZPreparedPage &FPage;
+    const TZPreparedPages &FPages;
+    int FIndex;
     double FZoom = 1.0;
     QRectF FMark;
 };
@@ -147,10 +155,12 @@ TZReportPreview::TZReportPreview(QWidget *parent) : QDialog(parent)
 
     FStatusBar = new QStatusBar(this);
     FStatusBar->setSizeGripEnabled(false);
-    for (QLabel *&panel : FPanels) {
-        panel = new QLabel(FStatusBar);
-        FStatusBar->addWidget(panel, 1);
-    }
+    // Panel 0 has a width of its own, panel 1 takes the rest of the bar.
+    FPanels[0] = new QLabel(FStatusBar);
+    FPanels[0]->setFixedWidth(300);
+    FStatusBar->addWidget(FPanels[0]);
+    FPanels[1] = new QLabel(FStatusBar);
+    FStatusBar->addWidget(FPanels[1], 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -192,7 +202,7 @@ void TZReportPreview::Rebuild()
     qDeleteAll(FPageWidgets);
     FPageWidgets.clear();
     for (int i = 0; i < PageCount(); ++i) {
-        auto *page = new TZPreviewPage(FPages->Page(i), FSheet);
+        auto *page = new TZPreviewPage(*FPages, i, FSheet);
         page->SetZoom(FZoom);
         FSheetLayout->addWidget(page, 0, Qt::AlignHCenter);
         FPageWidgets.append(page);
@@ -272,7 +282,8 @@ bool TZReportPreview::Find(const QString &text)
         FPageWidgets[FFound.Page]->SetMark({});
     FFound = found;
     FFoundText = text;
-    if (!found.Valid()) {
+    if (!found.Valid() || found.Page >= FPageWidgets.size()) {
+        FFound = {};
         FStatusBar->showMessage(QStringLiteral("Текст не найден"), 3000);
         return false;
     }
