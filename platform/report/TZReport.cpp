@@ -105,8 +105,11 @@ private:
             return;
         TLaidOutBand laid = Layout(band);
         const bool isHeader = band.Kind == TZBandKind::PageHeader;
+        // A band taller than a whole page starts on a fresh page too, unless
+        // its rich text can run on from here.
+        const bool fitsAPage = laid.Height <= FBottom - FBodyTop;
         if (!isHeader && FCursor + laid.Height > FBottom && FCursor > FBodyTop
-            && laid.Height <= FBottom - FBodyTop) {
+            && (fitsAPage || laid.RichItem < 0)) {
             StartPage(true);
             laid = Layout(band);    // page numbers may have changed
         }

@@ -184,6 +184,24 @@ TEST(ReportEngine, MultiLineMemoGrowsItsBandAndStretchToBandObjectsFollow)
     EXPECT_DOUBLE_EQ(three.Bands[1].Top, three.Bands[0].Top + height);
 }
 
+TEST(ReportEngine, BandTallerThanAPageStartsOnAFreshPage)
+{
+    TZReport report;
+    report.LoadFromXml(R"(<report><page>
+      <band kind="PageHeader" name="PH" height="20"/>
+      <band kind="MasterData" name="D" height="30" child="Tall"/>
+      <band kind="Child" name="Tall" height="2000"/>
+      <band kind="ReportSummary" name="S" height="10"/>
+    </page></report>)",
+                       "tall");
+    report.PrepareReport();
+    const TZPreparedPages &pages = report.PreparedPages();
+    ASSERT_EQ(pages.Count(), 3);
+    EXPECT_EQ(pages.Page(0).BandNames(), QStringList({"PH", "D"}));
+    EXPECT_EQ(pages.Page(1).BandNames(), QStringList({"PH", "Tall"}));
+    EXPECT_EQ(pages.Page(2).BandNames(), QStringList({"PH", "S"}));
+}
+
 TEST(ReportEngine, RichTextRunsOnOverPagesCutBetweenLines)
 {
     QString html;
