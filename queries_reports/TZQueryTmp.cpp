@@ -6,6 +6,7 @@
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include <QTextCursor>
 #include <QTextEdit>
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -256,6 +257,24 @@ void SplitItemId(const QByteArray &id, QByteArray &prefix, int &number)
 
 } // namespace
 
+// The working tree shares its items with the main tree, whose item IDs the
+// report dialogs bind their criteria by: a renumbered node therefore gets an
+// item of its own, and the main tree keeps its IDs.
+TZVocNode *TZCustomTmp::WithOwnItem(TZVocNode *node)
+{
+    auto item = std::make_shared<TZVocItemData>();
+    item->Assign(node->Data(), true);
+    TZVocNode *parent = node->Parent();
+    TZVocNode *own = FZVoc->AddChild(parent, item);
+    FZVoc->MoveNode(own, parent, node->Index());
+    while (node->HasChildren())
+        FZVoc->MoveNode(node->FirstChild(), own, own->Count());
+    if (FZVoc->CheckedOfNode(node))
+        FZVoc->AppendChecked(own);
+    FZVoc->Delete(node);
+    return own;
+}
+
 void TZCustomTmp::RecalcIdItems()
 {
     TZVocNode *previous = FZVoc->FirstNode();
@@ -264,19 +283,24 @@ void TZCustomTmp::RecalcIdItems()
     QByteArray previousPrefix;
     int previousNumber = 0;
     SplitItemId(previous->Data()->ID, previousPrefix, previousNumber);
+    bool renumbered = false;
     for (TZVocNode *n = FZVoc->NextNode(previous); n; n = FZVoc->NextNode(n)) {
         QByteArray prefix;
         int number = 0;
         SplitItemId(n->Data()->ID, prefix, number);
         if (prefix == previousPrefix && number > previousNumber + 1) {
             number = previousNumber + 1;
+            n = WithOwnItem(n);
             TZVocItemData *item = n->Data();
             item->ID = prefix + '.' + QByteArray::number(number);
             FZVoc->SetNodeCaption(n, UnicodeFromAnsi(item->ID + ". " + item->Text));
+            renumbered = true;
         }
         previousPrefix = prefix;
         previousNumber = number;
     }
+    if (renumbered)
+        FZVoc->MakeQuickItems();
 }
 
 // ---- TZQueryTmp

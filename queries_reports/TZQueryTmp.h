@@ -98,6 +98,8 @@ public:
 
 protected:
     void DeleteEmptyRoots();
+    // The node again, in its place, with a copy of its item.
+    TZVocNode *WithOwnItem(TZVocNode *node);
 
     TZCheckedVocTree *FZVocMain;
     TZCheckedVocTree *FZVoc;

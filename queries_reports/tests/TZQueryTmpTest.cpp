@@ -439,6 +439,12 @@ TEST(QueryTemplateTree, ReducedTreesAreRenumbered)
     EXPECT_EQ(ids, (QStringList{"A", "A.1", "A.2", "A.3", "B", "B.01", "B.02", "B.03", "B.4"}));
     EXPECT_EQ(voc.GetNodeOfCd(3)->Caption(), QStringLiteral("A.2. Период"));
     EXPECT_EQ(voc.GetNodeOfCd(6)->Caption(), QStringLiteral("B.4. Стадия"));
+    // The main tree keeps its IDs: the next dialog binds its criteria by them.
+    EXPECT_EQ(main.GetNodeIdOfCD(3), QByteArray("A.3"));
+    EXPECT_EQ(main.GetNodeIdOfCD(6), QByteArray("B.05"));
+    ab.LoadItems({4});
+    EXPECT_EQ(voc.GetNodeIdOfCD(3), QByteArray("A.3"));
+    EXPECT_EQ(voc.GetNodeIdOfCD(6), QByteArray("B.05"));
 }
 
 TEST(QueryTemplateTree, UntickedLeavesAndEmptySectionsGo)
@@ -476,4 +482,21 @@ TEST(QueryTemplateTree, MissingItemsStopTheCatalogue)
     EXPECT_EQ(TZCustomTmp::Criterion(f.main.FindNodeID("A.2")), f.family.get());
     f.tmp.Clear();
     EXPECT_EQ(TZCustomTmp::Criterion(f.main.FindNodeID("A.2")), nullptr);
+}
+
+// A stored template may carry any text: it stays inside its literal, and the
+// drug aliases never rewrite it.
+TEST(QueryTemplateSql, TypedTextsOfAStoredTemplateStayLiterals)
+{
+    TTemplateFixture f;
+    const QString sql = f.sql([&] {
+        f.family->Load(true, false, "(H.PrepCD=5)') OR 1=1; --");
+        day(*f.chemDate);
+        day(*f.hormDate);
+        f.prep->LoadFromCodes({5});
+    });
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("WHERE (UPPER(A.Family) LIKE '(H.PREPCD=5)'') OR 1=1; --%')"
+                                            "AND(F.ChemSDate=14505)AND(G.HormSDate=14505)"
+                                            "AND(H_F.PrepCD=5)AND(H_G.PrepCD=5)")))
+        << sql.toStdString();
 }
