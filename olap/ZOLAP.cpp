@@ -63,7 +63,12 @@ TZOLAP::TZOLAP(TClientDataSet *cds, TfcCube *cube)
 {
 }
 
-TZOLAP::~TZOLAP() = default;
+TZOLAP::~TZOLAP()
+{
+    // The dataset outlives the list: no caption field may call back into it.
+    if (FCDS)
+        Clear();
+}
 
 void TZOLAP::Clear()
 {

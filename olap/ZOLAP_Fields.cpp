@@ -261,7 +261,7 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
     Row(o, fs, 153, "SpecTreatDays", "Количество дней специального лечения",
         "IIF(Z_3.BegSpecTreatSDate <> -32767, IIF(Z_3.EndSpecTreatSDate >= Z_3.BegSpecTreatSDate, "
         "Z_3.EndSpecTreatSDate - Z_3.BegSpecTreatSDate, IIF(Z_3.EndSpecTreatSDate <> -32767, -3, -2)), -1)",
-        12, "C", 3, C, Fixed(ZCalc_Spec, 15));
+        12, "C", 3, C, Fixed(ZCalc_SpecTreatDays, 15));
     Row(o, fs, 54, "PrimaryTreat", "Проведенное лечение первичной опухоли", "Z_3.PrimaryTreat", 8, "CH", 3, Cs,
         small("02/15"));
     Row(o, fs, 55, "WhyIncomplete", "Причина незавершенности радикального лечения", "Z_3.WhyIncomplete", 8, "CH", 3,

@@ -174,7 +174,7 @@ void ZCalc_Number(qint32 v, QString &caption)
     caption = v < 0 ? NotEntered() : QString::number(v);
 }
 
-void ZCalc_Spec(qint32 v, QString &caption)
+void ZCalc_SpecTreatDays(qint32 v, QString &caption)
 {
     if (v >= 0)
         caption = QString::number(v);

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the field catalogue: SQL forms over stored day numbers, and
+// What the field catalogue is made of: SQL forms over stored day numbers, and
 // the caption rules that turn the coded values of an analytic table into
 // texts, each rule with its usual caption width.
 #include "olap/ZOLAP.h"
@@ -37,7 +37,7 @@ void ZCalc_Quarter(qint32 v, QString &caption);
 void ZCalc_Month(qint32 v, QString &caption);
 void ZCalc_Period(qint32 v, QString &caption);
 void ZCalc_Number(qint32 v, QString &caption);
-void ZCalc_Spec(qint32 v, QString &caption);
+void ZCalc_SpecTreatDays(qint32 v, QString &caption);
 void ZCalc_TYear(qint32 v, QString &caption);
 void ZCalc_TQuarter(qint32 v, QString &caption);
 void ZCalc_TMonth(qint32 v, QString &caption);

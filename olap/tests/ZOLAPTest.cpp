@@ -196,6 +196,20 @@ TEST_F(TOlapFixture, OpenedTableShowsCaptionsOfTheCurrentRow)
     EXPECT_EQ(cds.FieldCount(), 0);
 }
 
+TEST_F(TOlapFixture, DestroyedListTakesItsFieldsFromTheDataSet)
+{
+    cds.OnCalcFields = [](TClientDataSet *) {};
+    {
+        TZOLAP other(&cds, nullptr);
+        other.Add(fs, Def(5, "Sex", 1, "CH", 4));
+        other.Load(false);
+        other.Open();
+        ASSERT_NE(cds.FindField("Z_Sex"), nullptr);
+    }
+    EXPECT_FALSE(cds.Active());
+    EXPECT_EQ(cds.FieldCount(), 0);
+}
+
 TEST_F(TOlapFixture, BooleanSourceIsReadAsAnIntegerWhenTypesAreChecked)
 {
     server.Packet.Fields = {{"Main", ftBoolean, 0, 0}};
