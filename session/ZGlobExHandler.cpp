@@ -1,0 +1,208 @@
+#include "session/ZGlobExHandler.h"
+#include "foundation/CommDX.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/T_dmCON.h"
+#include "session/ZSysInfo.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QtDebug>
+#include <utility>
+
+TZGlobalExHandler ZGlobalExHandler;
+
+namespace {
+
+constexpr qint32 LogClientError = 23;
+const QString LineBreak = QStringLiteral("\r\n");
+
+const TZSysInfo *LogSysInfo = nullptr;
+TZPatientCDSource PatientCDSource;
+TZCloseStep MainFormCloseStep;
+bool Terminated = false;
+
+void DefaultTerminate()
+{
+    QCoreApplication::exit(1);
+}
+
+TZTerminateProc &TerminateProc()
+{
+    static TZTerminateProc proc = DefaultTerminate;
+    return proc;
+}
+
+// What stands for an exception of no known type.
+EZRuntimeError UnknownException()
+{
+    return EZRuntimeError(QStringLiteral("Неизвестная ошибка"));
+}
+
+// Asks the program to end unless that was done already.
+void Terminate()
+{
+    if (Terminated)
+        return;
+    Terminated = true;
+    if (TerminateProc())
+        TerminateProc()();
+}
+
+qint32 CurrentDBCD()
+{
+    return LogSysInfo ? LogSysInfo->DBCD() : 0;
+}
+
+qint32 CurrentPatientCD()
+{
+    return PatientCDSource ? PatientCDSource() : -1;
+}
+
+// Writes one record into the server's error log: today's date and the time
+// of day (both days since 30.12.1899, read from one clock reading so that
+// they never straddle midnight), the text, the code, the database and the
+// current patient. True when the server wrote it; raises when the call fails.
+bool WriteErrorLog(const QString &text, qint32 errorCode)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const double date = double(QDate(1899, 12, 30).daysTo(now.date()));
+    const double time = now.time().msecsSinceStartOfDay() / 86400000.0;
+    QVariantList args{date, time, text, errorCode, CurrentDBCD(), CurrentPatientCD()};
+    IVmServer6JDDisp(ZAppServer).Invoke(LogClientError, args);
+    return IVmServer6JDDisp::ResultCode(LogClientError, args) == ZVmSr_Ok;
+}
+
+// The main form's close step; what it raises cannot stop the program's end.
+void RunMainFormCloseStep()
+{
+    if (!MainFormCloseStep)
+        return;
+    try {
+        MainFormCloseStep();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << ZExceptionMessage(e);
+    }
+}
+
+} // namespace
+
+void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
+{
+    if (dynamic_cast<const EZInputError *>(&EInstance)) {
+        ZShowError(ZExceptionMessage(EInstance));
+        return;
+    }
+    ZShowFatalError(EInstance);
+    RunMainFormCloseStep();
+    Terminate();
+}
+
+void TZGlobalExHandler::Install()
+{
+    ZSetExceptionHandler([this](const std::exception &e) { HandlerProc(e); });
+    if (_dmCON)
+        _dmCON->SetExceptionHandler(ZHandleException);
+}
+
+bool ZLogClientError(const std::exception &E)
+{
+    try {
+        const auto *own = dynamic_cast<const EZRuntimeError *>(&E);
+        if (dynamic_cast<const EZRuntimeError_NoSave *>(&E))
+            return true;
+        if (!ZAppServer)
+            return false;
+        return WriteErrorLog(ZExceptionMessage(E) + ZMemoryStatusText(), own ? own->ErrorCode() : -1);
+    } catch (...) {
+        return false;
+    }
+}
+
+void ZShowFatalError(const std::exception &E)
+{
+    // The server's end of the session is the user's news, not a fault: its
+    // own text alone, also when the ended session could not take the log.
+    const bool sessionEnded = dynamic_cast<const EZRuntimeError_VmSrTerminate *>(&E) != nullptr;
+    QString text = sessionEnded ? ZExceptionMessage(E) : ZFatalErrorPrefix + LineBreak + ZExceptionMessage(E);
+    if (!ZLogClientError(E) && !sessionEnded)
+        text += LineBreak + QStringLiteral("При этом не удалось записать сообщение об ошибке в файл");
+    ZShowErrorBox(text);
+}
+
+void ZStopApplication()
+{
+    Terminate();
+}
+
+void ZShowAndLogError(const std::exception *E, const QString &AText, qint32 AErrorCode)
+{
+    const QString message = E ? ZExceptionMessage(*E) : QString();
+    QString text = message.isEmpty() ? AText : message + LineBreak + AText;
+    bool written = false;
+    try {
+        written = WriteErrorLog(text, AErrorCode);
+    } catch (...) {
+        written = false;
+    }
+    if (!written)
+        text += LineBreak + QStringLiteral("Не удалось записать ошибку в базу данных");
+    ZShowError(text);
+}
+
+bool ZGuardStartUp(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        ZShowFatalError(e);
+    } catch (...) {
+        ZShowFatalError(UnknownException());
+    }
+    ZStopApplication();
+    return false;
+}
+
+bool ZNotifyGuarded(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception &e) {
+        ZHandleException(e);
+    } catch (...) {
+        ZHandleException(UnknownException());
+    }
+    return false;
+}
+
+bool TZApplication::notify(QObject *receiver, QEvent *event)
+{
+    return ZNotifyGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+void ZSetErrorLogSysInfo(const TZSysInfo *sysInfo)
+{
+    LogSysInfo = sysInfo;
+}
+
+TZPatientCDSource ZSetPatientCDSource(TZPatientCDSource source)
+{
+    return std::exchange(PatientCDSource, std::move(source));
+}
+
+TZCloseStep ZSetMainFormCloseStep(TZCloseStep step)
+{
+    return std::exchange(MainFormCloseStep, std::move(step));
+}
+
+TZTerminateProc ZSetTerminateProc(TZTerminateProc proc)
+{
+    Terminated = false;
+    return std::exchange(TerminateProc(), std::move(proc));
+}
+
+bool ZIsApplicationTerminated()
+{
+    return Terminated;
+}
