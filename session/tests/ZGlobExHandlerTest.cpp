@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -430,12 +431,17 @@ TEST_F(GlobExHandlerStandin, FatalErrorIsWrittenIntoTheServersLog)
     EXPECT_EQ(hooks.Events, FatalEnd);
 }
 
-TEST_F(GlobExHandlerStandin, ServerGoneShowsTheFailedLogLineAndEnds)
+TEST_F(GlobExHandlerStandin, LostServerFoundByTheStateTimerIsFatalWithTheFailedLogLine)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    const TZExceptionHandler previous = ZSetExceptionHandler({});
+    ZGlobalExHandler.Install();
     standin->Kill();
 
-    ZGlobalExHandler.HandlerProc(EZRuntimeError(QStringLiteral("Потеряно соединение с сервером!")));
+    dmCON.Timer().start(0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sink.Shown().isEmpty(); }, 10000));
+    dmCON.Timer().stop();
+    ZSetExceptionHandler(previous);
 
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
