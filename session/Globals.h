@@ -189,3 +189,158 @@ public:
 private:
     bool FZIsNull = false;
 };
+
+// ==================================================================== the
+// class-less routines every editor shares: combo boxes and fields, numbers,
+// key filters, input checks, required fields, enabling by mode, lists and
+// dataset rows, the vocabulary callbacks of the server and the edit
+// bracket of the user references.
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QScrollArea;
+class QTabWidget;
+class QWidget;
+class TZComboBox;
+class TZCustomMaskEdit;
+class TZSVoc;
+class TZSysInfo;
+class TZUserInfo;
+
+// ---- the session's global objects that these routines read; the start-up
+// loader sets them, none until then.
+extern TZUserInfo *ZUserInfo;
+extern TZSysInfo *ZSysInfo;
+// The main form's loaded form groups, one bit each (bit 0 the patient card).
+extern quint16 ZLoadedGroups;
+// Fixed codes of the sex ("01/08") and registration-type ("01/19")
+// vocabularies, found by their texts at start-up; -1 for none.
+extern qint32 ZCD_Sex_Male;
+extern qint32 ZCD_Sex_Female;
+extern qint32 ZCD_Sex_Unknown;
+extern qint32 ZCD_RegTp_AliveFirst;   // "при жизни, впервые"
+extern qint32 ZCD_RegTp_DeadNotKnown; // "посмертно, ранее нигде не состоял"
+
+// The forced process-wide separators: dates "." and decimals ",".
+inline constexpr QChar ZDecimalSeparator = QLatin1Char(',');
+
+// ---- combo boxes, fields and small texts
+int ZCB_IndexOfCode(const TZComboBox *AComboBox, qint32 ACode);
+int ZCB_IndexOfFieldValue(const TZComboBox *AComboBox, const TField *AField);
+qint32 ZCB_GetCode(const TZComboBox *AComboBox);
+QString ZSVocTextOfCode(const TZSVoc *ASVoc, qint32 ACode);
+QString ZFieldSDateToStr(const QString &AFormat, const TField *AField);
+QString ZGetRegInfoMark(qint32 ARegInfo);
+QString ZGetSexLetter(qint32 ASex);
+// Insurance-certificate number: the 11 digits of "ddd-ddd-ddd-dd"; a text
+// with no digit positions filled gives the empty text.
+QString ZInsNumFromText(const QString &AText);
+QString ZInsNumToText(const QString &ADigits, bool AIsEmptyForNone);
+void ZAddAnsiText(QByteArray &AText, const QString &AAdd, const QString &AAdd2 = QString());
+void ZBindProvider(TClientDataSet *AClientDataSet, IAppServer *AConnection, const QString &AProviderName);
+void ZSetFilter(TClientDataSet *AClientDataSet, const QString &AFilter);
+void ZSetFilterInfo(TZFilterInfo &AFilterInfo, const QString &AFilter, bool AFiltered);
+// The largest value of the column over the rows the find operations reach
+// (the filter text), at least 0; nulls are skipped.
+qint32 ZMaxFieldValue(TClientDataSet *AClientDataSet, const QString &AFieldName);
+// Whether a row with the key values exists; the cursor stays where it was.
+bool ZRecordExists(TClientDataSet *AClientDataSet, const QString &AKeyFields, const QVariant &AKeyValues);
+void ZGetEncryptedDelta(TZClientDataSet *AClientDataSet, QVariant &ADelta);
+
+// ---- numbers and texts, with "," as the decimal separator whatever the
+// locale. Digits, an optional sign, one "," and an exponent are accepted;
+// nothing else ("$hex", blanks inside) is a number.
+double ZStrToFloat(const QString &AText);
+void ZFloatToStr(QString &AText, double AValue);
+void ZFloatToSQL(QString &AText, double AValue);
+// A bad text raises EZInputError.
+qint32 ZStrToInt(const QString &AText);
+void ZIntToStr(qint32 AValue, QString &AText);
+qint32 ZStrToIntDef(const QString &AText, const QVariant &ADefault);
+void ZIntToStr_NotNeg(qint32 AValue, QString &AText);
+void ZIntToStr_NotNull(qint32 AValue, const QVariant &ANullValue, QString &AText);
+void ZIntToStr_Min2(qint32 AValue, QString &AText);
+// The text converts without an error (the empty text does not).
+bool ZIsFloatText(const QString &AText);
+bool ZIsIntegerText(const QString &AText);
+
+// ---- key filters of edit controls; a False result drops the key
+bool ZKeyPress_Float(const QString &AText, QChar &AKey);
+bool ZKeyPress_Integer(const QString &AText, QChar &AKey);
+bool ZKeyPress_Digits(QChar &AKey);
+void ZKeyPress_Roman(QChar &AKey);
+// False for Esc or Enter without modifiers while the list of the active
+// combo box is dropped down: the key belongs to the list.
+bool ZIsFormKey(QWidget *AActiveControl, int AKey, Qt::KeyboardModifiers AShift);
+
+// ---- input checks
+bool ZCheckDecimalDigits(const QString &AText, QChar ASeparator, int AIntDigits, int AFracDigits);
+bool ZCheckYear(qint32 AYear, bool AIsShow);
+void ZCheckRomanEdits(QWidget *AControl, const QList<QLineEdit *> &AEdits);
+bool ZIsOldPassportComplete(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *ANumEdit);
+void ZCheckOldPassport(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *ANumEdit);
+void ZCheckNewPassport(TZCustomMaskEdit *AMaskEdit);
+// Beeps, focuses the control when it is enabled, raises EZInputError.
+[[noreturn]] void ZRaiseInputError(QWidget *AControl, const QString &AText, qint32 ACode = 0);
+bool ZCheckRegDate(qint32 ARegTp, SDate ADateA, SDate ADateB);
+qint32 ZGetAgeYears(SDate ABirth, SDate ADate);
+
+// ---- required fields
+// The messages of the editors' checks for a field's caption.
+QString ZNotFilledText(const QString &ACaption);
+QString ZWrongFilledText(const QString &ACaption);
+bool ZIsControlEmpty(const QWidget *AControl);
+bool ZIsPanelEmpty(const QWidget *APanel);
+// True when the control is filled; otherwise the message (when given) as an
+// error, the tab sheet made active (when both are given) and the control
+// enabled and focused.
+bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet);
+bool ZCheckFilled(QWidget *AControl, const QString &AMessage);
+bool ZCheckCondition(QWidget *AButton, bool ACondition, const QString &AMessage);
+
+// ---- controls and forms
+void ZEnableByMode(TZMode AMode, QWidget *AAdd, QWidget *AEdit, QWidget *AView, QWidget *ADelete, QWidget *AGrid,
+                   bool AHasRows, QWidget *AFurther = nullptr);
+void ZEnableByMode_Arrays(TZMode AMode, QWidget *AAdd, const QList<QWidget *> &AEditControls,
+                          const QList<QWidget *> &AViewControls, QWidget *AEditControl, QWidget *AViewControl,
+                          bool AHasRows);
+void ZSetEnabled(QWidget *AControl, bool AEnabled);
+void ZSetEnabledArray(const QList<QWidget *> &AControls, bool AEnabled);
+void ZUncheckRadioButtons(const QList<QRadioButton *> &ARadioButtons);
+void ZScrollToActiveControl(QScrollArea *AScrollBox, QWidget *AForm);
+bool ZIsComboDroppedDown(QWidget *AForm);
+// Enter or double click in a list: Edit when the user edits by default and
+// Edit is enabled, else View. Tool buttons are buttons too.
+void ZClickDefaultBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
+void ZClickDefaultToolBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
+void ZResetActiveControl(QWidget *AForm);
+// Drops the keyboard and mouse input still waiting for the window.
+void ZClearInputQueue_Wnd(QWidget *AWindow);
+bool ZIsFormGroupLoaded(qint32 AGroup);
+
+// ---- lists and dataset rows
+void ZCopyList(QList<qint32> &ATarget, const QList<qint32> &ASource);
+int ZCompareIntegers(qint32 A, qint32 B);
+bool ZIsEqualLists(const QList<qint32> &AList1, const QList<qint32> &AList2);
+qint32 ZDeleteFound(TClientDataSet *AClientDataSet);
+void ZDeleteDetails(TClientDataSet *AMaster, TClientDataSet *ADetail, const QString &AMasterField,
+                    const QString &APrefix, const QString &ADetailField);
+
+// ---- server callbacks of the vocabulary components (through ZAppServer).
+// A refusal raises EZRuntimeError, so that a failed load never shows an
+// empty vocabulary and a failed save keeps the vocabulary's changes.
+QByteArray ZGetVocData(qint32 ADTCD, qint32 ACD);
+void ZSaveVocData(qint32 ADTCD, qint32 ACD, const QByteArray &AData);
+void ZLoadRTmpData(qint32 ACD, qint32 &ATp, qint32 &AGAccess, QByteArray &AName, QByteArray &AData);
+qint32 ZGetRTmpTp(qint32 ACD);
+
+// ---- the server's edit bracket of a user reference (numbers of the
+// references); messages are shown here.
+bool ZRefUserBeginEdit(qint32 ARefNumber);
+bool ZRefUserEndEdit(qint32 ARefNumber);
+// The same around the population editor.
+bool ZPopBeginEdit();
+void ZPopEndEdit();

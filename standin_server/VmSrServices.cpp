@@ -5,6 +5,7 @@
 #include "standin_server/VmSrSysService.h"
 #include "standin_server/VmSrUpdateService.h"
 #include "standin_server/VmSrUserService.h"
+#include "standin_server/VmSrVocService.h"
 
 void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
@@ -14,4 +15,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterUserService(dispatcher);
     ZVmSrRegisterRefService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
+    ZVmSrRegisterVocService(dispatcher);
 }

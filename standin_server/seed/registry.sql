@@ -155,3 +155,7 @@ CREATE TABLE TNMINFO (Edition SMALLINT PRIMARY KEY, BegSDate SMALLINT, EndSDate 
 INSERT INTO TNMINFO VALUES (6, 15601, 18157);
 INSERT INTO TNMINFO VALUES (7, 18158, 20714);
 INSERT INTO TNMINFO VALUES (8, 20715, NULL);
+
+-- Vocabulary data: the tree string of each vocabulary (type DTCD, code CD)
+-- in the form in which the client stores it.
+CREATE TABLE VOCDATA (DTCD INTEGER, CD INTEGER, Data BLOB, PRIMARY KEY (DTCD, CD));

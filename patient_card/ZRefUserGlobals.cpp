@@ -1,0 +1,182 @@
+#include "patient_card/ZRefUserGlobals.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZVocTree.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/TZID_.h"
+#include "session/Globals.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/T_dmCON.h"
+#include "session/ZGlobProc.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include <QHash>
+#include <QWidget>
+#include <optional>
+
+QString ZMedStat_TerrCdAsStr;
+
+namespace {
+
+QHash<qint32, TZRefUser *> &RefUsers()
+{
+    static QHash<qint32, TZRefUser *> refs;
+    return refs;
+}
+
+QHash<const TZRefUser *, IZRefUserEditor *> &Editors()
+{
+    static QHash<const TZRefUser *, IZRefUserEditor *> editors;
+    return editors;
+}
+
+bool IsEditMode(TZMode mode)
+{
+    return mode == mdEDIT || mode == mdEDIT_UNDELETE;
+}
+
+// The references a changed-mask bit stands for, in the order they reload.
+constexpr qint32 ReloadedByMask[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
+
+// 41: the references changed on the server while the editor was open.
+bool ReloadChangesOf(qint32 refNumber)
+{
+    QVariantList args{refNumber};
+    IVmServer6JDDisp(ZAppServer).Invoke(41, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(41, args);
+    ZCheckTerminate(code, QString());
+    const qint32 mask = args.value(1).toInt();
+    if (mask == 0 || code != ZVmSr_Ok)
+        return false;
+    ZReloadChangedRefUsers(mask, ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone);
+    return true;
+}
+
+// Closes the edit bracket however the editor ends.
+class TEditBracket
+{
+public:
+    explicit TEditBracket(qint32 refNumber) : FRefNumber(refNumber) {}
+    ~TEditBracket()
+    {
+        try {
+            ZRefUserEndEdit(FRefNumber);
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    }
+    TEditBracket(const TEditBracket &) = delete;
+    TEditBracket &operator=(const TEditBracket &) = delete;
+
+private:
+    qint32 FRefNumber;
+};
+
+} // namespace
+
+void ZSetRefUser(qint32 ANumber, TZRefUser *ARefUser)
+{
+    RefUsers().insert(ANumber, ARefUser);
+}
+
+TZRefUser *ZRefUser(qint32 ANumber)
+{
+    return RefUsers().value(ANumber);
+}
+
+void ZSetRefUserEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor)
+{
+    Editors().insert(ARefUser, AEditor);
+}
+
+IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser)
+{
+    return Editors().value(ARefUser);
+}
+
+void ZClearRefUsers()
+{
+    RefUsers().clear();
+    Editors().clear();
+}
+
+void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
+{
+    ARefUser->Load(false, ARefUser->Filter(), -1);
+    ARefUser->LoadItems(ATypeVisibleId);
+    ARefUser->LoadItemsToComboBoxs();
+}
+
+void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
+{
+    for (const qint32 number : ReloadedByMask) {
+        TZRefUser *ref = ZRefUser(number);
+        if (ref && ZIsBit32(AMask, number))
+            ZReloadRefUser(ref, number == 11 ? tvBegin_Id_As_Number : ATypeVisibleId);
+    }
+}
+
+TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin)
+{
+    const qint32 n = ARefUser.ID_RU();
+    bool viewOnly = false;
+    if (ARefUser.ZIsZRef())
+        viewOnly = (n == 1 || n == 17) && !AIsBasicLocDB;
+    else if (n == 2 || n == 12)
+        viewOnly = !(AIsBasicLocDB && AIsAdminLogin);
+    else if (n == 1 || (n >= 3 && n <= 10))
+        viewOnly = !AIsBasicLocDB;
+    return viewOnly ? mdVIEW : AMode;
+}
+
+bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
+{
+    IZRefUserEditor *editor = ZRefUserEditor(ARefUser);
+    if (!editor)
+        throw EZRuntimeError(QStringLiteral("Нет окна справочника \"%1\"").arg(ARefUser->ID_RUCaption));
+    const qint32 number = ARefUser->ID_RU();
+    const bool isBasic = ZSysInfo && ZSysInfo->IsBasicLocDB();
+    TZMode mode = ZRefUserMode(*ARefUser, AMode, isBasic, ZIsAdminLogin);
+    if (IsEditMode(mode)) {
+        if (!ZSysInfo || !ZSysInfo->IsRegionCD()) {
+            ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
+                                     "Это должен сделать Администратор"));
+            mode = mdVIEW;
+        } else if (!ZRefUserBeginEdit(number)) {
+            mode = mdVIEW;
+        }
+    }
+    std::optional<TEditBracket> bracket;
+    if (IsEditMode(mode))
+        bracket.emplace(number);
+    editor->ZLoadRefUser(*ARefUser, mode);
+    if (editor->ZShowModal(AForm) == mrOk)
+        return true;
+    return ReloadChangesOf(number);
+}
+
+void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
+                      Qt::KeyboardModifiers AShift)
+{
+    if (AKey != Qt::Key_Insert || (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                                      != Qt::ControlModifier)
+        return;
+    auto *combo = dynamic_cast<TZComboBox *>(ASender);
+    const qint32 code = combo ? ZCB_GetCode(combo) : -1;
+    TZMode mode = mdNONE;
+    if (AKind == 1)
+        mode = mdVIEW;
+    else if (AKind == 2)
+        mode = mdEDIT_UNDELETE;
+    else
+        return;
+    if (ZShowRefUser(ARefUser, mode, AForm) && combo)
+        combo->ZSetIndexFromCD(code);
+}
+
+void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion)
+{
+    const TZVocNode *node = ZSysInfo ? AVocRegion.GetNodeOfCd(ZSysInfo->RegionCD()) : nullptr;
+    ZMedStat_TerrCdAsStr = node ? TZID_Region::GetTerrCdAsStr(node) : QString();
+}

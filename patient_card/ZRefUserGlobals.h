@@ -1,0 +1,56 @@
+#pragma once
+// The global routines of the user references: the references of the
+// session by number, their reload after the server reports changes, the
+// opening of a reference's editor window with the server's edit bracket,
+// Ctrl+Ins on a reference's combo box, and the territory code of the
+// registry's region.
+#include "foundation/CommDX.h"
+#include "foundation/TZVocItemData.h"
+#include <QString>
+#include <Qt>
+
+class QWidget;
+class TZRefUser;
+class TZVocTree;
+
+// The editor window of a reference (the reference windows and the district
+// registries window implement it). ZLoadRefUser is what the window did on
+// its message 1029: load the reference in the mode; ZShowModal then shows it
+// modally with the given form hidden (none: nothing to hide) and returns
+// the modal result.
+class IZRefUserEditor
+{
+public:
+    virtual ~IZRefUserEditor() = default;
+    virtual void ZLoadRefUser(TZRefUser &ARefUser, TZMode AMode) = 0;
+    virtual int ZShowModal(QWidget *AFormToHide) = 0;
+};
+
+// ---- the references of the session, set by the start-up loader
+void ZSetRefUser(qint32 ANumber, TZRefUser *ARefUser);
+TZRefUser *ZRefUser(qint32 ANumber);
+void ZSetRefUserEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor);
+IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser);
+// Forgets every reference and editor (end of the session).
+void ZClearRefUsers();
+
+// All rows read again, item texts with the visibility, combo boxes refilled.
+void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId);
+// Bit n of the mask: reference n changed on the server. Reference 11 shows
+// its codes as numbers.
+void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId);
+
+// The mode a reference may be opened in by this user in this database.
+TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin);
+// Opens the reference's editor; True when the reference changed (OK, or
+// changes the server reports afterwards).
+bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm);
+// Ctrl+Ins on a control of the reference: kind 1 views it, kind 2 edits
+// it without deleting; a combo box keeps its selected code.
+void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
+                      Qt::KeyboardModifiers AShift);
+
+// The territory code of the system data's region, read by the report
+// dialogs; empty when the region has no item.
+extern QString ZMedStat_TerrCdAsStr;
+void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion);
