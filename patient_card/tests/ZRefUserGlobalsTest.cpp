@@ -1,0 +1,230 @@
+// Opening a user reference's editor: the mode by registry, administrator
+// and reference, the server's edit bracket around it, the reload of what
+// the server reports changed, and Ctrl+Ins on a reference's combo box.
+#include "foundation/TZComboBox.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/IAppServer.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZSysInfo.h"
+#include <QHash>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TFakeServer : public IAppServer
+{
+public:
+    QVariant Call(qint32 dispId, QVariantList &args) override
+    {
+        EXPECT_TRUE(ZPrepareDispArgs(*ZFindDispSignature(dispId), args).isEmpty()) << dispId;
+        Calls.append(dispId);
+        if (OnCall)
+            OnCall(dispId, args);
+        return QVariant();
+    }
+    QByteArray GetRecords(const QString &providerName, qint32, bool) override
+    {
+        Reads.append(providerName);
+        return Packets.value(providerName);
+    }
+
+    QHash<QString, QByteArray> Packets;
+    std::function<void(qint32, QVariantList &)> OnCall;
+    QList<qint32> Calls;
+    QStringList Reads;
+};
+
+QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
+{
+    TDataPacket packet;
+    packet.Fields = {{"DBCD", ftInteger},   {"CD", ftSmallint},    {"Name", ftString, 50},
+                     {"ID", ftString, 8},   {"SDate", ftSmallint}, {"AddSDate", ftSmallint},
+                     {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}};
+    for (const auto &row : rows)
+        packet.Rows.append({1, row.first, row.second, QString::number(row.first), 24000, 24000, 1, 1});
+    return packet.Encode();
+}
+
+class TFakeEditor : public IZRefUserEditor
+{
+public:
+    void ZLoadRefUser(TZRefUser &, TZMode AMode) override { Modes.append(AMode); }
+    int ZShowModal(QWidget *) override
+    {
+        if (OnShow)
+            OnShow();
+        return Result;
+    }
+
+    QList<TZMode> Modes;
+    int Result = mrCancel;
+    std::function<void()> OnShow;
+};
+
+class RefUserGlobals : public ::testing::Test
+{
+protected:
+    void SetUp() override { ZAppServer = &server; }
+    void TearDown() override
+    {
+        ZClearRefUsers();
+        ZAppServer = nullptr;
+        ZSysInfo = nullptr;
+        ZIsAdminLogin = false;
+    }
+
+    TZRefUser *Make(qint32 number, bool isZRef = false)
+    {
+        const TZRefUserEntry *entry = ZFindRefUserEntry(number, isZRef);
+        EXPECT_NE(entry, nullptr);
+        auto cds = std::make_unique<TZClientDataSet>();
+        ZDeclareRefUserFields(cds.get(), entry->DataSet);
+        TZClientDataSet *areas = nullptr;
+        if (number == 12) {
+            datasets.push_back(std::make_unique<TZClientDataSet>());
+            areas = datasets.back().get();
+            ZDeclareRefUserFields(areas, rdsZArea);
+        }
+        refs.push_back(ZCreateRefUser(*entry, cds.get(), &server, 0, 1, areas));
+        datasets.push_back(std::move(cds));
+        TZRefUser *ref = refs.back().get();
+        ZSetRefUserEditor(ref, &editor);
+        return ref;
+    }
+
+    // The system data: the region set or not, the basic local registry or not.
+    void SysInfo(bool regionSet, bool basic)
+    {
+        TDataPacket packet;
+        packet.Fields = {{"RegionCD", ftSmallint}, {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
+                         {"MapNumberTP", ftSmallint}, {"BoolValues", ftInteger}, {"SuppInfo", ftBlob},
+                         {"DBCD", ftInteger}, {"LocDBCD", ftSmallint}, {"BasicLocDB", ftBoolean},
+                         {"DBVERINFO", ftInteger}};
+        packet.Rows = {{regionSet ? 83 : 0, QString("Орг"), 2025, 2, 0, QByteArray(), 7, basic ? 1 : 2, true, 1}};
+        server.Packets["Provider_SysInfo"] = packet.Encode();
+        sysInfo = std::make_unique<TZSysInfo>(&sysCDS, &server, "Provider_SysInfo");
+        sysInfo->Load();
+        ZSysInfo = sysInfo.get();
+    }
+
+    TFakeServer server;
+    TFakeEditor editor;
+    TClientDataSet sysCDS;
+    std::unique_ptr<TZSysInfo> sysInfo;
+    std::vector<std::unique_ptr<TZClientDataSet>> datasets;
+    std::vector<std::unique_ptr<TZRefUser>> refs;
+    TZRecordingMessageSink sink;
+};
+
+TEST_F(RefUserGlobals, ModeByReferenceRegistryAndAdministrator)
+{
+    const struct { qint32 number; bool zref; bool basic; bool admin; TZMode mode; } cases[] = {
+        {2, false, true, true, mdEDIT},    {2, false, true, false, mdVIEW},   {2, false, false, true, mdVIEW},
+        {12, false, true, true, mdEDIT},   {12, false, false, true, mdVIEW},
+        {3, false, true, false, mdEDIT},   {3, false, false, true, mdVIEW},   {1, false, false, false, mdVIEW},
+        {9, false, false, false, mdVIEW},  {11, false, false, false, mdEDIT}, {20, false, false, false, mdEDIT},
+        {1, true, false, false, mdVIEW},   {1, true, true, false, mdEDIT},
+    };
+    for (const auto &c : cases) {
+        TZRefUser *ref = Make(c.number, c.zref);
+        EXPECT_EQ(ZRefUserMode(*ref, mdEDIT, c.basic, c.admin), c.mode) << c.number << c.zref << c.basic << c.admin;
+        EXPECT_EQ(ZRefUserMode(*ref, mdEDIT_UNDELETE, c.basic, c.admin) == mdVIEW, c.mode == mdVIEW);
+    }
+}
+
+TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
+{
+    // Code of 37, 38 and 41, and the changed mask of 41.
+    QHash<qint32, qint32> codes;
+    qint32 changedMask = 0;
+    server.OnCall = [&](qint32 dispId, QVariantList &args) {
+        if (dispId == 41)
+            args[1] = changedMask;
+        args[dispId == 41 ? 2 : 1] = codes.value(dispId);
+    };
+    const QString noRegion = QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
+                                            "Это должен сделать Администратор");
+    const struct {
+        const char *name;
+        bool basic, region;
+        qint32 beginCode;
+        int editorResult;
+        qint32 mask;
+        bool result;
+        TZMode mode;
+        QList<qint32> calls;
+        QString message;
+    } cases[] = {
+        {"district registry views without a call", false, true, 0, mrOk, 0, true, mdVIEW, {}, {}},
+        {"edit accepted", true, true, 0, mrOk, 0, true, mdEDIT, {37, 38}, {}},
+        {"edit cancelled, nothing changed", true, true, 0, mrCancel, 0, false, mdEDIT, {37, 41, 38}, {}},
+        {"edit cancelled, others changed refs", true, true, 0, mrCancel, 1 << 6, true, mdEDIT, {37, 41, 38}, {}},
+        {"bracket refused", true, true, 7, mrOk, 0, true, mdVIEW, {37},
+         QStringLiteral("Справочник редактирует другой пользователь")},
+        {"no region", true, false, 0, mrCancel, 0, false, mdVIEW, {41}, noRegion},
+    };
+    for (const auto &c : cases) {
+        SysInfo(c.region, c.basic);
+        TZRefUser *ref = Make(3);
+        TZRefUser *surgeons = Make(6);
+        ZSetRefUser(6, surgeons);
+        server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
+        server.Calls.clear();
+        server.Reads.clear();
+        editor.Modes.clear();
+        editor.Result = c.editorResult;
+        codes[37] = c.beginCode;
+        changedMask = c.mask;
+        sink.Clear();
+
+        EXPECT_EQ(ZShowRefUser(ref, mdEDIT, nullptr), c.result) << c.name;
+        EXPECT_EQ(editor.Modes, QList<TZMode>{c.mode}) << c.name;
+        EXPECT_EQ(server.Calls, c.calls) << c.name;
+        EXPECT_EQ(server.Reads.contains("Provider_SurgDoc"), c.mask != 0) << c.name;
+        EXPECT_EQ(surgeons->ItemCount(), c.mask ? 1 : 0) << c.name;
+        ASSERT_EQ(sink.Shown().size(), c.message.isEmpty() ? 0 : 1) << c.name;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(sink.Shown()[0].Text, c.message);
+        }
+    }
+
+    // The bracket closes also when the editor fails.
+    SysInfo(true, true);
+    server.Calls.clear();
+    editor.OnShow = [] { throw EZRuntimeError(QStringLiteral("сбой окна")); };
+    codes[37] = 0;
+    EXPECT_THROW(ZShowRefUser(Make(3), mdEDIT, nullptr), EZRuntimeError);
+    EXPECT_EQ(server.Calls, (QList<qint32>{37, 38}));
+}
+
+TEST_F(RefUserGlobals, CtrlInsKeepsTheComboBoxCode)
+{
+    SysInfo(true, true);
+    server.OnCall = [](qint32, QVariantList &) {};
+    TZRefUser *ref = Make(4);
+    TZComboBox combo;
+    combo.AddItem(QStringLiteral("первая"), 5);
+    combo.AddItem(QStringLiteral("вторая"), 9);
+    combo.ZSetIndexFromCD(9);
+    editor.Result = mrOk;
+    // The editor's reload refills the box.
+    editor.OnShow = [&combo] { combo.setCurrentIndex(-1); };
+
+    ZRefUser_KeyDown(ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_TRUE(editor.Modes.isEmpty());
+    ZRefUser_KeyDown(ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(editor.Modes, QList<TZMode>{mdEDIT_UNDELETE});
+    EXPECT_EQ(ZCB_GetCode(&combo), 9);
+    ZRefUser_KeyDown(ref, 1, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(editor.Modes.last(), mdVIEW);
+}
+
+} // namespace
