@@ -199,6 +199,12 @@ QVariant RefUserData_Save(TVmSrCall &call)
 
 } // namespace
 
+QString ZVmSrRefTableName(qint32 refNo)
+{
+    const TRefTable *table = RefTable(refNo);
+    return table ? table->Table : QString();
+}
+
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
 {
     auto shared = std::make_shared<TRefShared>();

@@ -4,6 +4,12 @@
 // system-data packets (query-test templates, TNM editions), the
 // supplementary blobs of templates, and the delete mode that one session at
 // a time may hold.
+#include <QString>
+
 class TVmSrDispatcher;
 
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher);
+
+// The table that keeps a reference's rows; empty for a number the server
+// does not keep.
+QString ZVmSrRefTableName(qint32 refNo);

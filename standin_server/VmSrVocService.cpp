@@ -1,5 +1,7 @@
 #include "standin_server/VmSrVocService.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrRefService.h"
+#include <QCryptographicHash>
 #include <QHash>
 #include <memory>
 
@@ -47,6 +49,45 @@ QVariant Voc_SaveData(TVmSrCall &call)
     return QVariant();
 }
 
+// The references the client reloads when the server reports them changed.
+constexpr qint32 ReportedRefs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
+
+// What a session last saw of each reference's rows.
+struct TVmSrRefSeen : TVmSrSessionState
+{
+    QHash<qint32, QByteArray> Digests;
+};
+
+QByteArray TableDigest(TVmSrDatabase &db, const QString &table)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT * FROM %1 ORDER BY CD").arg(table));
+    while (query.Step())
+        for (int i = 0; i < query.ColumnCount(); ++i) {
+            const QVariant value = query.Value(i);
+            hash.addData(value.isNull() ? QByteArray("N;") : "V" + value.toString().toUtf8().toHex() + ";");
+        }
+    return hash.result();
+}
+
+// 41: the references whose rows changed since this session last asked; the
+// first time every one counts as changed, so that nothing is missed (an
+// extra reload costs nothing but time).
+QVariant RefUser_GetChanged(TVmSrCall &call)
+{
+    auto &seen = call.Session.State<TVmSrRefSeen>().Digests;
+    qint32 mask = 0;
+    for (const qint32 refNo : ReportedRefs) {
+        const QByteArray digest = TableDigest(call.Db, ZVmSrRefTableName(refNo));
+        if (seen.value(refNo) != digest)
+            mask |= 1 << refNo;
+        seen.insert(refNo, digest);
+    }
+    call.Set(QStringLiteral("ChangedMask"), mask);
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
 // Who holds the edit bracket of each reference.
 struct TEditShared
 {
@@ -59,6 +100,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(24, TVmSrAccess::LoggedIn, Voc_LoadData);
     dispatcher.RegisterMethod(25, TVmSrAccess::LoggedIn, Voc_SaveData);
+    dispatcher.RegisterMethod(41, TVmSrAccess::LoggedIn, RefUser_GetChanged);
 
     auto shared = std::make_shared<TEditShared>();
     // 37: 7 while another session edits the reference.

@@ -2,7 +2,8 @@
 // Vocabulary data: the tree string of each vocabulary, kept in the form in
 // which the client stores it, read (24) and written (25) whole, and the
 // edit bracket of the user references (37, 38) that one session at a time
-// may hold per reference.
+// may hold per reference, with the references changed since a session
+// last asked (41).
 class TVmSrDispatcher;
 
 void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher);

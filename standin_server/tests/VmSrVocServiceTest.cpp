@@ -1,0 +1,91 @@
+// Vocabulary data and the references' edit bracket between two sessions,
+// and the references a session is told have changed.
+#include "StandinTestSupport.h"
+#include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrDatabase.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TClient
+{
+    TClient(quint16 port, qint32 userCd)
+    {
+        conn.SetHost(QStringLiteral("127.0.0.1"));
+        conn.SetPort(port);
+        conn.SetConnectTimeout(5000);
+        conn.SetCallTimeout(10000);
+        conn.Open();
+        QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
+        conn.AppServer()->Call(337, args);
+    }
+    // The result code of a call with one integer argument.
+    qint32 Code(qint32 dispId, qint32 arg)
+    {
+        QVariantList args{arg};
+        conn.AppServer()->Call(dispId, args);
+        return args.last().toInt();
+    }
+    qint32 ChangedMask()
+    {
+        QVariantList args{0};
+        conn.AppServer()->Call(41, args);
+        EXPECT_EQ(args.value(2), QVariant(qint32(0)));
+        return args.value(1).toInt();
+    }
+
+    TSocketConnection conn;
+};
+
+TEST(VmSrVocService, EditBracketIsHeldByOneSessionPerReference)
+{
+    TStandinThread standin(ZTestLogin);
+    TClient a(standin.Port(), 1);
+    TClient b(standin.Port(), 2);
+    EXPECT_EQ(a.Code(37, 4), 0);
+    EXPECT_EQ(a.Code(37, 4), 0);
+    EXPECT_EQ(b.Code(37, 4), 7);
+    EXPECT_EQ(b.Code(37, 5), 0);
+    EXPECT_EQ(b.Code(38, 4), 7);
+    EXPECT_EQ(a.Code(38, 4), 0);
+    EXPECT_EQ(b.Code(37, 4), 0);
+    EXPECT_EQ(a.Code(38, 9), 0);
+}
+
+TEST(VmSrVocService, ChangedReferencesSinceTheSessionLastAsked)
+{
+    TStandinThread standin(ZTestLogin);
+    TClient a(standin.Port(), 1);
+    const qint32 all = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8)
+        | (1 << 9) | (1 << 11) | (1 << 20);
+    EXPECT_EQ(a.ChangedMask(), all);
+    EXPECT_EQ(a.ChangedMask(), 0);
+    {
+        TVmSrDatabase db;
+        db.Open(standin.DbFile());
+        db.ExecScript(QStringLiteral("UPDATE SURGDOC SET Name = 'Другой' WHERE CD = 1"));
+    }
+    EXPECT_EQ(a.ChangedMask(), 1 << 6);
+    EXPECT_EQ(a.ChangedMask(), 0);
+}
+
+TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
+{
+    TStandinThread standin(ZTestLogin);
+    TClient a(standin.Port(), 1);
+    QVariantList save{3, 4, QByteArray("\x00\x01\xFF", 3)};
+    a.conn.AppServer()->Call(25, save);
+    EXPECT_EQ(save.value(3), QVariant(qint32(0)));
+    QVariantList load{3, 4};
+    a.conn.AppServer()->Call(24, load);
+    EXPECT_EQ(load.value(2).toByteArray(), QByteArray("\x00\x01\xFF", 3));
+
+    save = {3, 4, QByteArray()};
+    a.conn.AppServer()->Call(25, save);
+    load = {3, 4};
+    a.conn.AppServer()->Call(24, load);
+    EXPECT_TRUE(load.value(2).isNull());
+    EXPECT_EQ(load.value(3), QVariant(qint32(0)));
+}
+
+} // namespace
