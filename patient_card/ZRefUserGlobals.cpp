@@ -39,6 +39,40 @@ bool IsEditMode(TZMode mode)
 // The references a changed-mask bit stands for, in the order they reload.
 constexpr qint32 ReloadedByMask[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
 
+TZTypeVisibleId UserVisibility()
+{
+    return ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+}
+
+// The districts of this database's local registry only.
+void LoadLocAreas(TZTypeVisibleId visibility)
+{
+    auto *areas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas));
+    if (!areas || !ZSysInfo)
+        return;
+    areas->Load_Only(ZSysInfo->LocDBCD());
+    areas->LoadItems(visibility);
+    areas->LoadItemsToComboBoxs();
+}
+
+// A stored-template reference: its kind of rows, read from the provider or
+// from a system-data packet.
+struct TTemplateLoad
+{
+    qint32 Number;
+    const char *Filter;
+    qint32 SysDataIndex;
+};
+constexpr TTemplateLoad TemplateLoads[] = {{11, "TP=1", -1}, {15, "TP=2", -1}, {13, "TP=1", 2}, {18, "TP=3", -1},
+                                           {19, "TP=4", -1}};
+
+TZTypeVisibleId VisibilityOf(qint32 key, TZTypeVisibleId userVisibility)
+{
+    if (key == 11 || key == 13)
+        return tvBegin_Id_As_Number;
+    return key == 12 ? tvBegin : userVisibility;
+}
+
 // 41: the references changed on the server while the editor was open.
 bool ReloadChangesOf(qint32 refNumber)
 {
@@ -49,7 +83,7 @@ bool ReloadChangesOf(qint32 refNumber)
     const qint32 mask = args.value(1).toInt();
     if (mask == 0 || code != ZVmSr_Ok)
         return false;
-    ZReloadChangedRefUsers(mask, ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone);
+    ZReloadChangedRefUsers(mask, UserVisibility());
     return true;
 }
 
@@ -101,6 +135,34 @@ void ZClearRefUsers()
     Editors().clear();
 }
 
+void ZLoadRefUsers()
+{
+    QList<qint32> loaded;
+    for (const qint32 key : {2, 3, 1, 4, 5, 6, 7, 8, 9, 20, 12, ZRefKey_Doctors}) {
+        if (TZRefUser *ref = ZRefUser(key)) {
+            ref->Load(false, QString(), -1);
+            loaded.append(key);
+        }
+    }
+    for (const TTemplateLoad &t : TemplateLoads) {
+        if (TZRefUser *ref = ZRefUser(t.Number)) {
+            ref->Load(false, QString::fromLatin1(t.Filter), t.SysDataIndex);
+            loaded.append(t.Number);
+        }
+    }
+    const TZTypeVisibleId visibility = UserVisibility();
+    for (const qint32 key : loaded)
+        ZRefUser(key)->LoadItems(VisibilityOf(key, visibility));
+    LoadLocAreas(visibility);
+}
+
+void ZFillRefUserComboBoxes()
+{
+    for (const qint32 key : {2, 3, 1, 4, 5, 6, 7, 8, 11, 20, 12, ZRefKey_LocAreas, ZRefKey_Doctors})
+        if (TZRefUser *ref = ZRefUser(key))
+            ref->LoadItemsToComboBoxs();
+}
+
 void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
 {
     ARefUser->Load(false, ARefUser->Filter(), -1);
@@ -115,6 +177,8 @@ void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
         if (ref && ZIsBit32(AMask, number))
             ZReloadRefUser(ref, number == 11 ? tvBegin_Id_As_Number : ATypeVisibleId);
     }
+    if (ZIsBit32(AMask, 2))
+        LoadLocAreas(ATypeVisibleId);
 }
 
 TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin)

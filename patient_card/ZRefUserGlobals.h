@@ -26,7 +26,11 @@ public:
     virtual int ZShowModal(QWidget *AFormToHide) = 0;
 };
 
-// ---- the references of the session, set by the start-up loader
+// ---- the references of the session, set by the start-up loader: by
+// their numbers, and the two that share a number with another one by
+// these keys.
+constexpr qint32 ZRefKey_Doctors = -1;  // the treating doctors (1 of the local database)
+constexpr qint32 ZRefKey_LocAreas = -2; // a second districts object: this registry's districts only
 void ZSetRefUser(qint32 ANumber, TZRefUser *ARefUser);
 TZRefUser *ZRefUser(qint32 ANumber);
 void ZSetRefUserEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor);
@@ -34,6 +38,11 @@ IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser);
 // Forgets every reference and editor (end of the session).
 void ZClearRefUsers();
 
+// Reads the rows of every reference of the session and makes their item
+// texts with the user's code visibility (start-up and options change).
+void ZLoadRefUsers();
+// The references fill the combo boxes registered on them.
+void ZFillRefUserComboBoxes();
 // All rows read again, item texts with the visibility, combo boxes refilled.
 void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId);
 // Bit n of the mask: reference n changed on the server. Reference 11 shows

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
@@ -517,6 +518,7 @@ qint32 ZCD_Sex_Female = -1;
 qint32 ZCD_Sex_Unknown = -1;
 qint32 ZCD_RegTp_AliveFirst = -1;
 qint32 ZCD_RegTp_DeadNotKnown = -1;
+TZSVoc *ZSVocRegion = nullptr;
 
 namespace {
 
@@ -621,6 +623,49 @@ bool BeginEdit(qint32 refNumber, const QString &busyText)
 }
 
 } // namespace
+
+// ---- small vocabularies
+
+namespace {
+
+QHash<QByteArray, TZSVoc *> &SVocs()
+{
+    static QHash<QByteArray, TZSVoc *> svocs;
+    return svocs;
+}
+
+} // namespace
+
+void ZSetSVoc(const QByteArray &AID, TZSVoc *ASVoc)
+{
+    SVocs().insert(AID, ASVoc);
+}
+
+TZSVoc *ZSVoc(const QByteArray &AID)
+{
+    return SVocs().value(AID);
+}
+
+void ZClearSVocs()
+{
+    SVocs().clear();
+}
+
+void ZReloadSVocItems()
+{
+    static const QSet<QByteArray> codesHidden{"02/09_T", "02/09_N", "02/09_M", "06/3", "15/3", "15/5",
+                                              "16/1",    "16/2",    "17/1",    "18/2", "18/3", "18/4"};
+    const TZTypeVisibleId visibility = ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+    for (auto it = SVocs().cbegin(); it != SVocs().cend(); ++it)
+        it.value()->LoadItems(codesHidden.contains(it.key()) ? tvNone : visibility);
+    if (ZSVocRegion)
+        ZSVocRegion->LoadItems(visibility);
+}
+
+QString ZGetRegionName()
+{
+    return ZSVocRegion && ZSysInfo ? ZSVocTextOfCode(ZSVocRegion, ZSysInfo->RegionCD()) : QString();
+}
 
 // ---- combo boxes, fields and small texts
 

@@ -227,6 +227,19 @@ extern qint32 ZCD_RegTp_DeadNotKnown; // "посмертно, ранее ниг�
 // The forced process-wide separators: dates "." and decimals ",".
 inline constexpr QChar ZDecimalSeparator = QLatin1Char(',');
 
+// ---- small vocabularies of the session by the ID of their node in the
+// system vocabulary ("01/08"), registered by the start-up loader, and the
+// one of the regions, which is filled from the regions vocabulary.
+void ZSetSVoc(const QByteArray &AID, TZSVoc *ASVoc);
+TZSVoc *ZSVoc(const QByteArray &AID);
+void ZClearSVocs();
+extern TZSVoc *ZSVocRegion;
+// Every small vocabulary makes its item texts again with the user's code
+// visibility; a few always hide their codes.
+void ZReloadSVocItems();
+// The name of the system data's region.
+QString ZGetRegionName();
+
 // ---- combo boxes, fields and small texts
 int ZCB_IndexOfCode(const TZComboBox *AComboBox, qint32 ACode);
 int ZCB_IndexOfFieldValue(const TZComboBox *AComboBox, const TField *AField);

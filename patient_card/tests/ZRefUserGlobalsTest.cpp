@@ -227,4 +227,51 @@ TEST_F(RefUserGlobals, CtrlInsKeepsTheComboBoxCode)
     EXPECT_EQ(editor.Modes.last(), mdVIEW);
 }
 
+TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
+{
+    SysInfo(true, true);
+    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}, {2, "Морозов"}});
+    TDataPacket areas;
+    areas.Fields = {{"DBCD", ftInteger},    {"CD", ftSmallint},        {"Name", ftString, 50},
+                    {"ID", ftString, 8},    {"SDate", ftSmallint},     {"AddSDate", ftSmallint},
+                    {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}, {"LocDBCD", ftSmallint}};
+    areas.Rows = {{1, 1, "Центральный", "1", 1, 1, 1, 1, 1}, {1, 7, "Северный", "7", 1, 1, 1, 1, 2}};
+    server.Packets["Provider_Area"] = areas.Encode();
+    TDataPacket qlt;
+    qlt.Fields = {{"CD", ftSmallint}, {"Name", ftString, 50}, {"ID", ftString, 8},
+                  {"Tp", ftSmallint}, {"IdNumber", ftSmallint}, {"DataVL", ftBlob}};
+    qlt.Rows = {{1, "Список", "1", 1, 1, QByteArray()}, {2, "Формула", "1", 2, 1, QByteArray()}};
+    server.Packets["Provider_QLT"] = qlt.Encode();
+
+    TZRefUser *surgeons = Make(6);
+    TZRefUser *queries = Make(11);
+    TZRefUser *formulas = Make(15);
+    TZRefUser *locAreas = Make(2);
+    ZSetRefUser(6, surgeons);
+    ZSetRefUser(11, queries);
+    ZSetRefUser(15, formulas);
+    ZSetRefUser(ZRefKey_LocAreas, locAreas);
+    TZComboBox box;
+    surgeons->LoadComboBoxs({&box});
+
+    ZLoadRefUsers();
+    EXPECT_EQ(surgeons->ItemCount(), 2);
+    ASSERT_EQ(queries->ItemCount(), 1);
+    EXPECT_EQ(queries->Item(0)->CD, 1);
+    ASSERT_EQ(formulas->ItemCount(), 1);
+    EXPECT_EQ(formulas->Item(0)->CD, 2);
+    ASSERT_EQ(locAreas->ItemCount(), 1);
+    EXPECT_EQ(locAreas->Item(0)->CD, 1);
+
+    ZFillRefUserComboBoxes();
+    EXPECT_EQ(box.count(), 2);
+
+    // The districts changed: this registry's districts are read again.
+    server.Reads.clear();
+    ZReloadChangedRefUsers(1 << 2, tvNone);
+    EXPECT_EQ(server.Reads, QStringList{"Provider_Area"});
+    ZReloadChangedRefUsers(0, tvNone);
+    EXPECT_EQ(server.Reads.size(), 1);
+}
+
 } // namespace
