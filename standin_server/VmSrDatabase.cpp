@@ -185,10 +185,14 @@ void TVmSrDatabase::ExecScript(const QString &sql)
 
 QString ZVmSrSeedSql()
 {
-    QFile file(QStringLiteral(":/standin/seed/registry.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Начальные данные сервера не найдены"));
-    return QString::fromUtf8(file.readAll());
+    QString sql;
+    for (const char *name : {"registry.sql", "patients.sql"}) {
+        QFile file(QStringLiteral(":/standin/seed/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Начальные данные сервера не найдены"));
+        sql += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return sql;
 }
 
 TVmSrTransaction::TVmSrTransaction(TVmSrDatabase &db) : FDb(db)

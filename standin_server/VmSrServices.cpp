@@ -1,5 +1,6 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
@@ -14,6 +15,7 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterLoginService(dispatcher);
     ZVmSrRegisterUserService(dispatcher);
     ZVmSrRegisterRefService(dispatcher);
+    ZVmSrRegisterPatientService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
 }
