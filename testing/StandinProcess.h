@@ -10,11 +10,12 @@
 class TStandinProcess
 {
 public:
-    // extraArgs: further options of the server (--update-file FILE).
-    explicit TStandinProcess(const QString &dir, const QStringList &extraArgs = {})
+    // extraArgs: further options of the server (--update-file FILE);
+    // initArgs: further options of the registry's creation (--demo-patients N).
+    explicit TStandinProcess(const QString &dir, const QStringList &extraArgs = {}, const QStringList &initArgs = {})
         : FDbFile(dir + QStringLiteral("/registry.sqlite"))
     {
-        EXPECT_EQ(RunInit(FDbFile), 0);
+        EXPECT_EQ(RunInit(FDbFile, initArgs), 0);
         FProcess.start(QStringLiteral(VMSR_STANDIN_PATH),
                        QStringList{"--db", FDbFile, "--listen", "127.0.0.1", "--port", "0"} + extraArgs);
         EXPECT_TRUE(FProcess.waitForStarted(10000));
@@ -34,10 +35,10 @@ public:
     }
 
     // Creates a registry; the program's exit code (-1 when it crashed).
-    static int RunInit(const QString &dbFile)
+    static int RunInit(const QString &dbFile, const QStringList &initArgs = {})
     {
         QProcess init;
-        init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", dbFile, "--init"});
+        init.start(QStringLiteral(VMSR_STANDIN_PATH), QStringList{"--db", dbFile, "--init"} + initArgs);
         init.waitForFinished(30000);
         return init.exitStatus() == QProcess::NormalExit ? init.exitCode() : -1;
     }

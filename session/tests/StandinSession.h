@@ -24,7 +24,7 @@ protected:
         qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
         VelmoraVerInfo().Load(6, TZVerTp::vtJD);
         RunParams().SetCommandLine({});
-        standin = std::make_unique<TStandinServer>(dir.path(), ServerArgs());
+        standin = std::make_unique<TStandinServer>(dir.path(), ServerArgs(), InitArgs());
     }
     void TearDown() override
     {
@@ -33,6 +33,7 @@ protected:
         qunsetenv("VELMORA_INSTALL_INFO");
     }
     virtual QStringList ServerArgs() const { return {}; }
+    virtual QStringList InitArgs() const { return {}; }
 
     // Logs in and forgets the boxes the login showed.
     void LogIn(const QString &user, const QString &password)
