@@ -269,7 +269,8 @@ TEST_F(T_dmPITexts, DiagnosesAndHospitalisations)
     const auto hosp = [](qint32 treatment, qint32 sendOrgDs) {
         return QVariantList{1, 1, 1, 0, NoDate, 1, 0, 0, sendOrgDs, 0, treatment};
     };
-    EXPECT_EQ(Texts(dm.CDS_Hosp, {hosp(0b101, 5004), hosp(0b110, 0), hosp(0b11000000, 0), hosp(0b1100000100, 0), hosp(0, 0)},
+    EXPECT_EQ(Texts(dm.CDS_Hosp,
+                    {hosp(0b101, 5004), hosp(0b110, 0), hosp(0b11000000, 0), hosp(0b1100000100, 0), hosp(0, 0)},
                     {"Z_BegSDate", "Z_EndSDate", "Z_SendOrgDs", "Z_Treatment"}),
               (QStringList{"15.04.60|| Молочная железа|обследование, лечение отсрочено",
                            "15.04.60|| |обследование, лечение не предусмотрено",
@@ -281,20 +282,24 @@ TEST_F(T_dmPITexts, DiagnosesAndHospitalisations)
 TEST_F(T_dmPITexts, TreatmentCoursesAndDrugs)
 {
     // DBCD, PatientCD, OperCD, DsCD, Oper, OperSDate, OperCond, OperWhere, OperWho, OperCompIntra, OperCompAfter
-    EXPECT_EQ(Texts(dm.CDS_Oper, {{1, 1, 1, 1, 12, 10, 2, 1, 7, 3, 0}, {1, 1, 3, 1, 77, NoDate, -1, Null, Null, 0, 3}},
+    EXPECT_EQ(Texts(dm.CDS_Oper,
+                    {{1, 1, 1, 1, 12, 10, 2, 1, 7, 3, 0}, {1, 1, 3, 1, 77, NoDate, -1, Null, Null, 0, 3}},
                     {"Z_OperNumber", "Z_Oper", "Z_OperSDate", "Z_OperCond", "Z_OperWhere", "Z_OperWho",
                      "Z_OperCompIntra", "Z_OperCompAfter"}),
-              (QStringList{"1|Мастэктомия|25.04.60| в стационаре| Областной онкологический диспансер| |Кровотечение|",
+              (QStringList{"1|Мастэктомия|25.04.60| в стационаре| Областной онкологический диспансер| "
+                           "|Кровотечение|",
                            "2||| | | ||Кровотечение"}));
 
     // DBCD, PatientCD, RayCD, DsCD, RaySDate, RayEndSDate, RayAim, RayKind, RayMethod, RayWay, RayRadio,
     // RayDsDose, RayMetDose
-    EXPECT_EQ(Texts(dm.CDS_Ray, {{1, 1, 1, 1, 0, 30, 1, 0, 0, 0, 0, 45.25, 0.0}, {1, 1, 3, 1, 0, 30, 5, 0, 0, 0, 0, 60.04, 2.0}},
+    EXPECT_EQ(Texts(dm.CDS_Ray,
+                    {{1, 1, 1, 1, 0, 30, 1, 0, 0, 0, 0, 45.25, 0.0}, {1, 1, 3, 1, 0, 30, 5, 0, 0, 0, 0, 60.04, 2.0}},
                     {"Z_RayNumber", "Z_RayAim", "Z_RayDsDose", "Z_RayMetDose", "Z_RayDsDoseTDF"}),
               (QStringList{"1| радикальное|45,3 | |", "2| |60 |2 |"}));
 
     // DBCD, PatientCD, HormCD, DsCD, HormSDate, HormEndSDate, HormKind, HormAim, HormCond, HormWhere, HormComp
-    EXPECT_EQ(Texts(dm.CDS_Horm, {{1, 1, 1, 1, 0, 10, 0b1010, 1, 1, 1, 3}, {1, 1, 3, 1, NoDate, 10, 0, 7, 7, 7, 0}},
+    EXPECT_EQ(Texts(dm.CDS_Horm,
+                    {{1, 1, 1, 1, 0, 10, 0b1010, 1, 1, 1, 3}, {1, 1, 3, 1, NoDate, 10, 0, 7, 7, 7, 0}},
                     {"Z_HormNumber", "Z_HormSDate", "Z_HormKind", "Z_HormAim", "Z_HormCond", "Z_HormWhere",
                      "Z_HormComp"}),
               (QStringList{"1|15.04.60| гормонотерапия, таргетная| радикальное| амбулаторно| Областной "
