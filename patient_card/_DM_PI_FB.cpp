@@ -3,6 +3,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
+#include "session/Globals.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 
@@ -106,27 +107,16 @@ QString IntegerText(const TField *AField)
     return AField->IsNull() ? QString() : QString::number(AField->AsInteger());
 }
 
-// "1" gives "#" (deceased), "2" gives "-" (taken off the books).
-QString RegInfoMark(qint32 ARegInfo)
-{
-    switch (ARegInfo) {
-    case 1: return QStringLiteral("#");
-    case 2: return QStringLiteral("-");
-    default: return QString();
-    }
-}
-
-// A number as the program writes it: "," as decimal separator, 0 empty.
 QString FloatText(double AValue)
 {
-    if (AValue == 0)
-        return QString();
-    return QString::number(AValue, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    QString text;
+    ZFloatToStr(text, AValue);
+    return text;
 }
 
 QString DateOf(const TField *AField, const QString &AFormat = ZShortDateFormat)
 {
-    return ZSDateToText(AFormat, ZFieldAsSDate(AField));
+    return ZFieldSDateToStr(AFormat, AField);
 }
 
 // The texts of the set bits, in bit order, joined by ", ".
@@ -174,12 +164,12 @@ QString RefText(const TZSVoc *ARef, const TField *AField)
 {
     if (!ARef || AField->IsNull())
         return QStringLiteral(" ");
-    return QLatin1Char(' ') + ARef->GetItemCaption_(AField->AsInteger());
+    return QLatin1Char(' ') + ZSVocTextOfCode(ARef, AField->AsInteger());
 }
 
 QString CaptionOf(const TZSVoc *AVoc, const TField *AField)
 {
-    return AVoc && !AField->IsNull() ? AVoc->GetItemCaption_(AField->AsInteger()) : QString();
+    return AVoc && !AField->IsNull() ? ZSVocTextOfCode(AVoc, AField->AsInteger()) : QString();
 }
 
 void SetText(TClientDataSet *ADataSet, const char *AName, const QString &AText)
@@ -444,7 +434,7 @@ void T_dmPI::IdCalcFields(TClientDataSet *DataSet)
     SetText(DataSet, "Z_FIO", field("Family")->AsString() + QLatin1Char(' ') + field("Name")->AsString()
                                   + QLatin1Char(' ') + field("Patronymic")->AsString());
     SetText(DataSet, "Z_BirthSDate", DateOf(field("BirthSDate"), ZLongDateFormat));
-    SetText(DataSet, "Z_RegInfo", RegInfoMark(ZFieldAsIntegerDef(field("RegInfo"), 0)));
+    SetText(DataSet, "Z_RegInfo", ZGetRegInfoMark(ZFieldAsIntegerDef(field("RegInfo"), 0)));
 
     const qint32 oldSer1 = ZFieldAsIntegerDef(field("OldPasSer1"), 0);
     SetText(DataSet, "Z_OldPas",
