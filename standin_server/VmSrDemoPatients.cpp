@@ -1,4 +1,6 @@
 #include "standin_server/VmSrDemoPatients.h"
+#include "foundation/ZStringProc.h"
+#include "platform/core/AnsiText.h"
 #include "standin_server/VmSrDatabase.h"
 
 #include <QDate>
@@ -97,6 +99,11 @@ const TDemoSite Sites[] = {
     {6709, 0, 812, false},  // C67.9 мочевой пузырь
     {7300, 0, 826, false},  // C73 щитовидная железа
 };
+// Settlements of the seed's reference (code, name) and their streets.
+const std::pair<qint16, const char *> Settlements[] = {{1, "г. Велмора"}, {2, "пос. Лесной"}, {3, "с. Заречное"}};
+const char *const Streets[] = {"ул. Лесная", "ул. Садовая", "ул. Мира", "ул. Школьная", "ул. Советская",
+                               "ул. Речная", "пер. Почтовый", "ул. Молодежная"};
+
 const qint16 Operations[] = {11, 12, 21, 22, 31, 41};
 const qint16 ChemDrugs[] = {101, 102, 103, 104, 105};
 const qint16 HormDrugs[] = {201, 202, 203};
@@ -176,7 +183,8 @@ void TDemoWriter::AddPatient()
     const bool male = r.Chance(48);
     const qint16 sex = male ? SexMale : SexFemale;
     const QDate birth(r.Between(1932, 1992), r.Between(1, 12), r.Between(1, 28));
-    const QDate regDate = qMin(QDate(qMax(birth.year() + 30, 2000) + r.Below(20), r.Between(1, 12), r.Between(1, 28)),
+    const QDate regDate = qMin(QDate(r.Between(qMax(birth.year() + 30, 2000), FToday.year()), r.Between(1, 12),
+                                     r.Between(1, 28)),
                                FToday.addDays(-r.Below(60)));
     const qint16 regDay = SDateOf(regDate);
     const qint32 area = FAreas[r.Below(int(FAreas.size()))];
@@ -191,6 +199,14 @@ void TDemoWriter::AddPatient()
     const auto family = r.Pick(Families);
     const auto patronymic = r.Pick(Patronymics);
     const bool oldPassport = birth.year() < 1955 && r.Chance(30);
+    // Address and telephone, packed as the card keeps them.
+    const auto settlement = r.Pick(Settlements);
+    QString address = QString::fromUtf8(settlement.second) + QStringLiteral(", ") + QString::fromUtf8(r.Pick(Streets))
+        + QStringLiteral(", д. %1").arg(r.Between(1, 60));
+    if (settlement.first == 1)
+        address += QStringLiteral(", кв. %1").arg(r.Between(1, 120));
+    const QString phone = QStringLiteral("8-9%1-%2-%3-%4").arg(Digits(r, 2), Digits(r, 3), Digits(r, 2), Digits(r, 2));
+    const QByteArray suppInfo = StringToZString(AnsiFromUnicode(address)) + StringToZString(AnsiFromUnicode(phone));
 
     Insert("Id", TRow{{"DBCD", FDBCD},
                       {"CD", cd},
@@ -213,7 +229,7 @@ void TDemoWriter::AddPatient()
                       {"PolicyNumber", Digits(r, 16)},
                       {"PolicyCompanyCD", r.Between(1, 3)},
                       {"MapNumberAuto", (year << 24) | mapNumber},
-                      {"SuppInfo", QVariant()},
+                      {"SuppInfo", suppInfo},
                       {"Reserve", regDay},
                       {"InsuranceNum", Digits(r, 11)}}
                      + Audit(regDay));
@@ -347,8 +363,8 @@ void TDemoWriter::AddPatient()
                            {"EthnicGroupCD", -1},
                            {"RegionCD", FRegion},
                            {"AreaCD", area},
-                           {"SubAreaCD", r.Between(1, 3)},
-                           {"AreaTP", r.Chance(70) ? 1 : 2},
+                           {"SubAreaCD", settlement.first},
+                           {"AreaTP", settlement.first == 1 ? 1 : 2},
                            {"ProfGroupCD", -1},
                            {"RegSDate", regDay},
                            {"RegTP", 1},

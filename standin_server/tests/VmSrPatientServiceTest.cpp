@@ -1,5 +1,6 @@
 // The patient providers read what the session prepared, and the generated
 // demo patients are complete, consistent and the same for the same seed.
+#include "platform/core/AnsiText.h"
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
@@ -144,6 +145,18 @@ TEST_F(PatientService, DemoPatientsAreConsistent)
     for (const QString &name : Column(db, "SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id"))
         for (const QString &part : name.split(QLatin1Char(' ')))
             EXPECT_TRUE(capitals.match(part).hasMatch()) << name.toStdString();
+    // Address and telephone as two length-prefixed Windows-1251 texts.
+    TVmSrQuery supp(db.Handle(), "SELECT SuppInfo FROM Id");
+    while (supp.Step()) {
+        const QByteArray stored = supp.Value(0).toByteArray();
+        ASSERT_GE(stored.size(), 2);
+        const int addressSize = quint8(stored[0]);
+        ASSERT_LT(addressSize + 1, stored.size());
+        EXPECT_EQ(stored.size(), addressSize + 2 + quint8(stored[addressSize + 1]));
+        const QString address = UnicodeFromAnsi(stored.mid(1, addressSize));
+        EXPECT_TRUE(address.contains(QStringLiteral(", ул. ")) || address.contains(QStringLiteral(", пер. ")))
+            << address.toStdString();
+    }
     EXPECT_GT(Scalar(db, "SELECT COUNT(*) FROM Oper").toInt(), 0);
     EXPECT_GT(Scalar(db, "SELECT COUNT(*) FROM Obs").toInt(), 0);
 }
