@@ -6,6 +6,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -177,6 +178,69 @@ TEST(QueryListSql, FormulaVariablesConditionAndTheSelectOfPatientsInNoTemplate)
                                       + QStringLiteral(" \r\nFROM Id AS A\r\n") + (v.Number == 1 ? DsWhere : ChemWhere)))
                 << c.formula << ' ' << qPrintable(v.Name);
         }
+    }
+}
+
+// Patients 1 and 2 have the diagnosis date of template 1, patients 2 and 3
+// the chemotherapy date of template 2, patient 4 neither.
+class TPatientsDb
+{
+public:
+    TPatientsDb()
+    {
+        sqlite3_open(":memory:", &FDb);
+        sqlite3_exec(FDb,
+                     "CREATE TABLE Id (DBCD INTEGER, CD INTEGER);"
+                     "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsSDate INTEGER);"
+                     "CREATE TABLE Chem (DBCD INTEGER, PatientCD INTEGER, ChemSDate INTEGER);"
+                     "INSERT INTO Id VALUES (1, 1), (1, 2), (1, 3), (1, 4);"
+                     "INSERT INTO Ds VALUES (1, 1, 14505), (1, 2, 14505), (1, 3, 14000);"
+                     "INSERT INTO Chem VALUES (1, 2, 14505), (1, 3, 14505), (1, 3, 14505);",
+                     nullptr, nullptr, nullptr);
+    }
+    ~TPatientsDb() { sqlite3_close(FDb); }
+
+    // The patient codes the text selects, ascending; -1 when it cannot run.
+    QList<qint32> Select(const QString &sql) const
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(FDb);
+            return {-1};
+        }
+        QList<qint32> codes;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            codes.append(sqlite3_column_int(statement, 1));
+        sqlite3_finalize(statement);
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
+
+private:
+    sqlite3 *FDb = nullptr;
+};
+
+TEST(QueryListSql, FormulaSelectsThePatientsForWhomItHolds)
+{
+    const TPatientsDb db;
+    const struct
+    {
+        int choiceTp;
+        const char *formula;
+        QList<qint32> patients;
+    } cases[] = {
+        {1, "1 or 2", {1, 2, 3}},
+        {2, "1 and 2", {2}},
+        {3, "not 1", {3, 4}},
+        {3, "1 and not 2", {1}},
+        {3, "not 1 and not 2", {4}},
+        {3, "not (1 or 2) or 1 and 2", {2, 4}},
+        {3, "2 and (01 or 2)", {2, 3}},
+    };
+    for (const auto &c : cases) {
+        TListFixture f;
+        const QString text = f.sql.GetSQL(c.choiceTp, {f.ds(), f.chem()}, f.formula(QString::fromLatin1(c.formula)), true);
+        EXPECT_EQ(db.Select(text), c.patients) << c.formula;
     }
 }
 
