@@ -1,9 +1,12 @@
 #include "queries_reports/TZQueryListSQL.h"
 
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
+#include "platform/core/AnsiText.h"
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,17 @@ QString TwoHalves(const QString &head, const QString &text1, const QString &text
 }
 
 } // namespace
+
+QList<TZQLTemplate> ZGetChosenTemplates(const TZCheckedVocTree &list)
+{
+    QList<const TZVocNode *> nodes(list.CheckedObjects().cbegin(), list.CheckedObjects().cend());
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const TZVocNode *a, const TZVocNode *b) { return a->Data()->CD < b->Data()->CD; });
+    QList<TZQLTemplate> templates;
+    for (const TZVocNode *node : std::as_const(nodes))
+        templates.append({UnicodeFromAnsi(node->Data()->ID), node->Data()->VL});
+    return templates;
+}
 
 TZQueryListSQL::TZQueryListSQL(TZQueryTmp &queryTmp) : FQueryTmp(queryTmp) {}
 

@@ -18,6 +18,7 @@
 #include <QString>
 
 class TZBoolTreeExpr;
+class TZCheckedVocTree;
 class TZQueryTmp;
 
 // Kinds of the query-list form.
@@ -41,6 +42,10 @@ struct TZQLTemplate
     QString ID;        // the number formulas name it by
     QByteArray DataVL; // the stored template string
 };
+
+// The checked templates of a template list in ascending order of their
+// codes, each with its identifier and the stored string its item carries.
+QList<TZQLTemplate> ZGetChosenTemplates(const TZCheckedVocTree &list);
 
 // A number of the formula: "F" and the digits as written, the number read.
 struct TZQLVariable

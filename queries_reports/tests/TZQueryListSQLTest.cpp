@@ -244,6 +244,23 @@ TEST(QueryListSql, FormulaSelectsThePatientsForWhomItHolds)
     }
 }
 
+TEST(QueryListSql, ChosenTemplatesComeInOrderOfTheirCodes)
+{
+    TZCheckedVocTree list;
+    for (quint16 cd : {7, 3, 5}) {
+        TZVocNode *node = addNode(list, nullptr, cd, "Шаблон", QByteArray::number(cd * 10).constData());
+        node->Data()->VL = "data " + QByteArray::number(cd);
+    }
+    list.MakeQuickItems();
+    for (qint32 cd : {7, 3})
+        list.AppendChecked(list.GetNodeOfCd(cd));
+    const QList<TZQLTemplate> chosen = ZGetChosenTemplates(list);
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.at(0).ID, QStringLiteral("30"));
+    EXPECT_EQ(chosen.at(0).DataVL, "data 3");
+    EXPECT_EQ(chosen.at(1).ID, QStringLiteral("70"));
+}
+
 TEST(QueryListSql, ChoicesThatCannotBeBuiltRaise)
 {
     TListFixture f;
