@@ -1,0 +1,515 @@
+#include "olap/ZScriptLoad.h"
+
+#include "platform/cube/TfcSlice.h"
+
+#include <QLocale>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+const int ZWorldStdWeights[18] = {12000, 10000, 9000, 9000, 8000, 8000, 6000, 6000, 6000,
+                                  6000,  5000,  4000, 4000, 3000, 2000, 1000, 500,  500};
+
+const QRegularExpression &ZRegExpr_DSYear()
+{
+    static const QRegularExpression expression(QStringLiteral("DS_Year"));
+    return expression;
+}
+
+const QRegularExpression &ZRegExpr_AgeGroup()
+{
+    static const QRegularExpression expression(QStringLiteral("Z_AgeGroup"));
+    return expression;
+}
+
+namespace {
+
+constexpr int LastAgeGroup = 18;
+// Two-sided normal quantiles of the 95 % and 99 % intervals.
+constexpr double Z95 = 1.959964;
+constexpr double Z99 = 2.575829;
+
+// ---- formula texts
+
+// Sums of one cell by age group: C[g] the cases, N[g] the population of the
+// group and Pop4 the population of all ages, each population stratum added
+// once; AllCases the cases of the rows in groups 0..18.
+const char *const AgeSumLines[] = {
+    "var",
+    "  i, g: Integer;",
+    "  C, N: array[0..18] of Extended;",
+    "  Pop4, AllCases, X, F, V, U: Extended;",
+    "  Key: String;",
+    "  Keys3, Keys4: TStringList;",
+    "begin",
+    "  Measures.PrepareDetailInfo;",
+    "  Keys3 := TStringList.Create;",
+    "  Keys4 := TStringList.Create;",
+    "  for g := 0 to 18 do",
+    "  begin",
+    "    C[g] := 0;",
+    "    N[g] := 0;",
+    "  end;",
+    "  Pop4 := 0;",
+    "  AllCases := 0;",
+    "  for i := 0 to Measures.RecordCount - 1 do",
+    "  begin",
+    "    g := Measures.DetailValue(i, 'Z_AgeGroup');",
+    "    if (g >= 0) and (g <= 18) then",
+    "    begin",
+    "      C[g] := C[g] + Measures.DetailValue(i, 'Value_1');",
+    "      AllCases := AllCases + Measures.DetailValue(i, 'Value_1');",
+    "      Key := VarToStr(Measures.DetailValue(i, 'Z_RegionCD')) + ';' + VarToStr(Measures.DetailValue(i, 'DS_Year')) +",
+    "        ';' + VarToStr(Measures.DetailValue(i, 'Z_Sex'));",
+    "      if Keys4.IndexOf(Key) < 0 then",
+    "      begin",
+    "        Keys4.Add(Key);",
+    "        Pop4 := Pop4 + Measures.DetailValue(i, 'Value_4');",
+    "      end;",
+    "      Key := Key + ';' + IntToStr(g);",
+    "      if Keys3.IndexOf(Key) < 0 then",
+    "      begin",
+    "        Keys3.Add(Key);",
+    "        N[g] := N[g] + Measures.DetailValue(i, 'Value_3');",
+    "      end;",
+    "    end;",
+    "  end;",
+    "  Keys3.Free;",
+    "  Keys4.Free;",
+    "  Result := ' ';",
+};
+
+const char *const RawCountLines[] = {
+    "  if Dimensions.ItemByName('Z_AgeGroup').CurrentCaption = '' then",
+    "  begin",
+    "    if SliceFields.ItemByName('Z_AgeGroup').IsFiltered then",
+    "      Result := '*'",
+    "    else if Pop4 > 0 then",
+    "      Result := 100000 * AllCases / Pop4;",
+    "  end",
+    "  else",
+    "  begin",
+    "    X := 0;",
+    "    for g := 0 to 18 do",
+    "      X := X + N[g];",
+    "    if X > 0 then",
+    "      Result := 100000 * AllCases / X;",
+    "  end;",
+    "end;",
+};
+
+const char *const CumulativeLines[] = {
+    "  X := 0;",
+    "  for g := 1 to 18 do",
+    "    if N[g] <> 0 then",
+    "      X := X + C[g] / N[g] * 500;",
+    "  Result := X;",
+    "end;",
+};
+
+const char *const AvrAgeLines[] = {
+    "  X := 0;",
+    "  F := 0;",
+    "  for g := 1 to 18 do",
+    "  begin",
+    "    X := X + C[g] * (5 * g - 2.5);",
+    "    F := F + C[g];",
+    "  end;",
+    "  if F > 0 then",
+    "    Result := X / F;",
+    "end;",
+};
+
+const char *const MidAgeLines[] = {
+    "  X := 0;",
+    "  for g := 1 to 18 do",
+    "    X := X + C[g];",
+    "  if X > 0 then",
+    "  begin",
+    "    F := 0;",
+    "    g := 1;",
+    "    while F + C[g] < X / 2 do",
+    "    begin",
+    "      F := F + C[g];",
+    "      g := g + 1;",
+    "    end;",
+    "    Result := 5 * (g - 1) + 5 * (X / 2 - F) / C[g];",
+    "  end;",
+    "end;",
+};
+
+const char *const StandartLines[] = {
+    "  X := 0;",
+    "  for g := 1 to 18 do",
+    "    if N[g] <> 0 then",
+    "      X := X + C[g] / N[g] * W[g];",
+    "  Result := X;",
+    "end;",
+};
+
+const char *const StandartErrorLines[] = {
+    "  X := 0;",
+    "  for g := 1 to 18 do",
+    "    if N[g] <> 0 then",
+    "      X := X + C[g] / N[g] * W[g] * W[g] * 100000 / N[g];",
+    "  Result := Sqrt(X / 100000);",
+    "end;",
+};
+
+QString Lines(std::initializer_list<const char *> lines)
+{
+    QString text;
+    for (const char *line : lines)
+        text += QString::fromUtf8(line) + QStringLiteral("\r\n");
+    return text;
+}
+
+template <size_t N>
+QString Lines(const char *const (&lines)[N])
+{
+    QString text;
+    for (const char *line : lines)
+        text += QString::fromUtf8(line) + QStringLiteral("\r\n");
+    return text;
+}
+
+QString WeightsLine()
+{
+    QStringList weights;
+    for (int weight : ZWorldStdWeights)
+        weights << QString::number(weight);
+    return QStringLiteral("  W := [0, %1];\r\n").arg(weights.join(QStringLiteral(", ")));
+}
+
+template <size_t N>
+QString AgeSumText(const char *const (&tail)[N], bool weighted = false)
+{
+    QString head = Lines(AgeSumLines);
+    if (weighted) {
+        head.insert(head.indexOf(QStringLiteral("begin\r\n")), QStringLiteral("  W: array[0..18] of Extended;\r\n"));
+        head += WeightsLine();
+    }
+    return head + Lines(tail);
+}
+
+QString IntervalText(const char *value, const char *error, const char *format, double z)
+{
+    const QString zText = QString::number(z, 'f', 6);
+    return Lines({"var", "  V, U: Extended;", "begin"}) +
+           QStringLiteral("  V := CurrentValue('%1');\r\n  U := CurrentValue('%2');\r\n")
+               .arg(QLatin1String(value), QLatin1String(error)) +
+           QStringLiteral("  Result := format('%1', [V - %2 * U]) + ' - ' + format('%1', [V + %2 * U]);\r\n")
+               .arg(QLatin1String(format), zText) +
+           Lines({"end;"});
+}
+
+QString SurvivalIntervalText(double z)
+{
+    const QString zText = QString::number(z, 'f', 6);
+    return Lines({"var", "  V, U: Extended;", "begin", "  V := CurrentValue('SURVIVAL');",
+                  "  U := CurrentValue('SURVIVAL_ERR');"}) +
+           QStringLiteral("  Result := format('%2.3n', [Max(0, V - %1 * U)]) + ' - ' + "
+                          "format('%2.3n', [Min(1, V + %1 * U)]);\r\n")
+               .arg(zText) +
+           Lines({"end;"});
+}
+
+// ---- native evaluation
+
+double Number(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? number : 0.0;
+}
+
+// The sums of one cell by age group, as the formula texts build them.
+struct TZAgeSums
+{
+    double C[LastAgeGroup + 1] = {};
+    double N[LastAgeGroup + 1] = {};
+    double Pop4 = 0;
+    double AllCases = 0;
+
+    TZAgeSums(const TfcCellContext &cell, const QString &yearField, const QString &ageField)
+    {
+        QSet<QString> keys3, keys4;
+        for (int i = 0; i < cell.RecordCount(); ++i) {
+            const QVariant groupValue = cell.DetailValue(i, ageField);
+            bool ok = false;
+            const int g = groupValue.toInt(&ok);
+            if (!ok || g < 0 || g > LastAgeGroup)
+                continue;
+            const double cases = Number(cell.DetailValue(i, QStringLiteral("Value_1")));
+            C[g] += cases;
+            AllCases += cases;
+            const QString key = cell.DetailValue(i, QStringLiteral("Z_RegionCD")).toString() + u';' +
+                                cell.DetailValue(i, yearField).toString() + u';' +
+                                cell.DetailValue(i, QStringLiteral("Z_Sex")).toString();
+            if (!keys4.contains(key)) {
+                keys4.insert(key);
+                Pop4 += Number(cell.DetailValue(i, QStringLiteral("Value_4")));
+            }
+            const QString key3 = key + u';' + QString::number(g);
+            if (!keys3.contains(key3)) {
+                keys3.insert(key3);
+                N[g] += Number(cell.DetailValue(i, QStringLiteral("Value_3")));
+            }
+        }
+    }
+
+    // Sum over groups 1..18 with a population of term(c, n, weight).
+    template <typename Term>
+    double OverPopulatedGroups(Term term) const
+    {
+        double sum = 0;
+        for (int g = 1; g <= LastAgeGroup; ++g)
+            if (N[g] != 0)
+                sum += term(C[g], N[g], double(ZWorldStdWeights[g - 1]));
+        return sum;
+    }
+};
+
+const QVariant Blank = QStringLiteral(" ");
+
+QVariant RawCount(const TZAgeSums &sums, const TfcCellContext &cell, const QString &ageField)
+{
+    double population = 0;
+    if (cell.CurrentCaption(ageField).isEmpty()) {
+        if (cell.IsFiltered(ageField))
+            return QStringLiteral("*");
+        population = sums.Pop4;
+    } else {
+        for (double n : sums.N)
+            population += n;
+    }
+    return population > 0 ? QVariant(100000 * sums.AllCases / population) : Blank;
+}
+
+QVariant AverageAge(const TZAgeSums &sums)
+{
+    double weighted = 0, cases = 0;
+    for (int g = 1; g <= LastAgeGroup; ++g) {
+        weighted += sums.C[g] * (5 * g - 2.5);
+        cases += sums.C[g];
+    }
+    return cases > 0 ? QVariant(weighted / cases) : Blank;
+}
+
+// The grouped median: the lower bound of the median group plus its share
+// of the group's five years.
+QVariant MedianAge(const TZAgeSums &sums)
+{
+    double total = 0;
+    for (int g = 1; g <= LastAgeGroup; ++g)
+        total += sums.C[g];
+    if (!(total > 0))
+        return Blank;
+    double before = 0;
+    int g = 1;
+    while (g < LastAgeGroup && before + sums.C[g] < total / 2)
+        before += sums.C[g++];
+    return 5.0 * (g - 1) + 5.0 * (total / 2 - before) / sums.C[g];
+}
+
+bool ReadNumber(const QVariant &value, double &number)
+{
+    if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QString)
+        return false;
+    bool ok = false;
+    number = value.toDouble(&ok);
+    return ok && std::isfinite(number);
+}
+
+QVariant IntervalValue(const TfcCellContext &cell, const QString &valueName, const QString &errorName, double z,
+                       int decimals, bool probability)
+{
+    double v = 0, u = 0;
+    if (!ReadNumber(cell.CurrentValue(valueName), v) || !ReadNumber(cell.CurrentValue(errorName), u))
+        return Blank;
+    double low = v - z * u, high = v + z * u;
+    if (probability) {
+        low = std::max(0.0, low);
+        high = std::min(1.0, high);
+    }
+    const QLocale locale;
+    return locale.toString(low, 'f', decimals) + QStringLiteral(" - ") + locale.toString(high, 'f', decimals);
+}
+
+// A survival value of a cell; the detail rows give the status and the days.
+QVariant SurvivalValue(const TfcCellContext &cell, const TZVPK_Params &params, bool error)
+{
+    QList<TZVPK_Row> rows;
+    for (int i = 0; i < cell.RecordCount(); ++i) {
+        bool okStatus = false, okDays = false;
+        const int status = cell.DetailValue(i, QStringLiteral("Z_AliveInfo")).toInt(&okStatus);
+        const int days = cell.DetailValue(i, QStringLiteral("Z_TreatDays")).toInt(&okDays);
+        if (okStatus && okDays)
+            rows.append({status, days});
+    }
+    const TZVPK_Result result = ZVPK_Compute(rows, params);
+    if (!result.Valid)
+        return Blank;
+    return error ? result.Error : result.Survival;
+}
+
+struct TZMeasureDef
+{
+    int Id;
+    const char *Name;
+    const char *Caption;
+    int Order;
+};
+
+constexpr TZMeasureDef Catalogue[] = {
+    {1, "RAWCOUNT", "Грубый показатель", 1},
+    {2, "CUMULATIVE", "Куммулятивный показатель", 2},
+    {21, "CUMULATIVE_RISK", "Куммулятивный риск", 3},
+    {31, "AVR_AGE", "Средний возраст", 31},
+    {32, "MID_AGE", "Медиана возрастного ряда", 32},
+    {4, "STANDART", "Стандартизованный", 40},
+    {41, "STANDART_ERROR", "Ошибка стандартизованного", 41},
+    {412, "STANDART_95", "Доверительный интервал стандартизованного (95%)", 412},
+    {413, "STANDART_99", "Доверительный интервал стандартизованного (99%)", 413},
+    {5, "SURVIVAL", "", 5},
+    {51, "SURVIVAL_ERR", "Ошибка ", 51},
+    {52, "SURVIVAL_95", "Доверительный интервал ", 52},
+    {53, "SURVIVAL_99", "Доверительный интервал ", 53},
+};
+
+const TZMeasureDef *FindMeasure(int id)
+{
+    for (const TZMeasureDef &def : Catalogue)
+        if (def.Id == id)
+            return &def;
+    return nullptr;
+}
+
+QString MeasureCaption(const TZMeasureDef &def, const QString &rateName)
+{
+    switch (def.Id) {
+    case 5:
+        return rateName;
+    case 51:
+        return QStringLiteral("Ошибка ") + rateName;
+    case 52:
+        return QStringLiteral("Доверительный интервал ") + rateName + QStringLiteral(" (95%)");
+    case 53:
+        return QStringLiteral("Доверительный интервал ") + rateName + QStringLiteral(" (99%)");
+    default:
+        return QString::fromUtf8(def.Caption);
+    }
+}
+
+QString RawText(int measureId, const TZVPK_Settings &vpk)
+{
+    const TZVPK_Params &p = vpk.Params;
+    switch (measureId) {
+    case 1:
+        return AgeSumText(RawCountLines);
+    case 2:
+        return AgeSumText(CumulativeLines);
+    case 21:
+        return Lines({"begin", "  Result := 100 * (1 - exp(-CurrentValue('CUMULATIVE') / 100));", "end;"});
+    case 31:
+        return AgeSumText(AvrAgeLines);
+    case 32:
+        return AgeSumText(MidAgeLines);
+    case 4:
+        return AgeSumText(StandartLines, true);
+    case 41:
+        return AgeSumText(StandartErrorLines, true);
+    case 412:
+        return IntervalText("STANDART", "STANDART_ERROR", "%2.2n", Z95);
+    case 413:
+        return IntervalText("STANDART", "STANDART_ERROR", "%2.2n", Z99);
+    case 5:
+    case 51:
+        return Get_VPK_Script(measureId == 51 ? 1 : 0, p.Period, p.Interval, p.Select, p.Leave, p.Correct,
+                              p.TreatOtherDeath, p.APP);
+    case 52:
+        return SurvivalIntervalText(Z95);
+    case 53:
+        return SurvivalIntervalText(Z99);
+    default:
+        return {};
+    }
+}
+
+TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QString &ageField,
+                           const TZVPK_Params &params)
+{
+    const auto ageSums = [yearField, ageField](auto measure) -> TfcFactEvaluator {
+        return [=](const TfcCellContext &cell) { return measure(TZAgeSums(cell, yearField, ageField), cell); };
+    };
+    switch (measureId) {
+    case 1:
+        return ageSums([ageField](const TZAgeSums &s, const TfcCellContext &cell) { return RawCount(s, cell, ageField); });
+    case 2:
+        return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
+            return QVariant(s.OverPopulatedGroups([](double c, double n, double) { return c / n * 500; }));
+        });
+    case 21:
+        return [](const TfcCellContext &cell) {
+            double cumulative = 0;
+            if (!ReadNumber(cell.CurrentValue(QStringLiteral("CUMULATIVE")), cumulative))
+                return Blank;
+            return QVariant(100 * (1 - std::exp(-cumulative / 100)));
+        };
+    case 31:
+        return ageSums([](const TZAgeSums &s, const TfcCellContext &) { return AverageAge(s); });
+    case 32:
+        return ageSums([](const TZAgeSums &s, const TfcCellContext &) { return MedianAge(s); });
+    case 4:
+        return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
+            return QVariant(s.OverPopulatedGroups([](double c, double n, double w) { return c / n * w; }));
+        });
+    case 41:
+        return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
+            return QVariant(std::sqrt(s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); })));
+        });
+    case 412:
+    case 413:
+        return [z = measureId == 412 ? Z95 : Z99](const TfcCellContext &cell) {
+            return IntervalValue(cell, QStringLiteral("STANDART"), QStringLiteral("STANDART_ERROR"), z, 2, false);
+        };
+    case 5:
+    case 51:
+        return [params, error = measureId == 51](const TfcCellContext &cell) {
+            return SurvivalValue(cell, params, error);
+        };
+    case 52:
+    case 53:
+        return [z = measureId == 52 ? Z95 : Z99](const TfcCellContext &cell) {
+            return IntervalValue(cell, QStringLiteral("SURVIVAL"), QStringLiteral("SURVIVAL_ERR"), z, 3, true);
+        };
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk)
+{
+    QString text = RawText(measureId, vpk);
+    text.replace(ZRegExpr_DSYear(), yearField);
+    text.replace(ZRegExpr_AgeGroup(), ageField);
+    return text;
+}
+
+void Add_Measure(TfcSlice *ASlice, int AMeasureId, const QString &AYearField, const QString &AAgeField,
+                 const TZVPK_Settings &vpk)
+{
+    const TZMeasureDef *def = FindMeasure(AMeasureId);
+    if (!ASlice || !def || ASlice->FindCalculatedFact(def->Order))
+        return;
+    // A survival interval reads the error of the same cell: it comes along.
+    if (AMeasureId == 52 || AMeasureId == 53)
+        Add_Measure(ASlice, 51, AYearField, AAgeField, vpk);
+    ASlice->AddCalculatedFact({QString::fromLatin1(def->Name), MeasureCaption(*def, vpk.RateName), def->Order,
+                               ZMeasure_Text(AMeasureId, AYearField, AAgeField, vpk),
+                               Evaluator(AMeasureId, AYearField, AAgeField, vpk.Params)});
+}

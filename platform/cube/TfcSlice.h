@@ -1,0 +1,93 @@
+#pragma once
+// A slice of the analytic cube: the fields that split it into cells, value
+// filters on fields, and calculated facts evaluated for one cell at a time
+// over the detail rows that fall into that cell, in dataset order.
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+class TfcCube;
+class TfcSlice;
+
+// What a calculated fact sees of the cell it is evaluated for.
+class TfcCellContext
+{
+public:
+    int RecordCount() const { return FRows.size(); }
+    // The value of a field in a detail row (0-based); a caption field gives
+    // the value of its base field. Null outside the rows or for an unknown field.
+    QVariant DetailValue(int row, const QString &fieldName) const;
+    // The caption of the cell's member of the field; empty when the cell is
+    // not split by that field.
+    QString CurrentCaption(const QString &fieldName) const;
+    bool IsFiltered(const QString &fieldName) const;
+    // The value of another calculated fact of the same cell evaluated
+    // before this one; null when the slice has no such fact.
+    QVariant CurrentValue(const QString &factName) const;
+
+private:
+    friend class TfcSlice;
+    const TfcSlice *FSlice = nullptr;
+    QList<int> FRows; // 1-based dataset positions
+    QList<QPair<QString, QVariant>> FMembers;
+    QVariantMap FValues;
+};
+
+using TfcFactEvaluator = std::function<QVariant(const TfcCellContext &)>;
+
+// A calculated fact: its formula text is kept for display and storage, the
+// evaluator computes the value. The calculated order identifies the fact.
+struct TfcCalculatedFact
+{
+    QString Name;
+    QString Caption;
+    int CalculatedOrder = 0;
+    QString Formula;
+    TfcFactEvaluator Evaluate;
+};
+
+class TfcSlice : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TfcSlice(TfcCube *cube, QObject *parent = nullptr);
+    ~TfcSlice() override;
+
+    TfcCube *Cube() const { return FCube; }
+
+    // Adds the fact unless one with the same calculated order is there;
+    // answers whether it was added.
+    bool AddCalculatedFact(const TfcCalculatedFact &fact);
+    const QList<TfcCalculatedFact> &CalculatedFacts() const { return FFacts; }
+    const TfcCalculatedFact *FindCalculatedFact(int calculatedOrder) const;
+    const TfcCalculatedFact *FindCalculatedFact(const QString &name) const;
+
+    // Keeps only the rows whose field (by its base value) is one of the values.
+    void SetFilter(const QString &fieldName, const QVariantList &values);
+    void ClearFilter(const QString &fieldName);
+    bool IsFiltered(const QString &fieldName) const;
+
+    // Removes every calculated fact and filter.
+    void Clear();
+
+    // The values of every calculated fact, by name, for the cell whose split
+    // fields have the given members (base values); fields not named are
+    // totalled. Facts run in ascending calculated order.
+    QVariantMap EvaluateCell(const QList<QPair<QString, QVariant>> &members) const;
+
+    // The value of a field in a dataset row (1-based), through its base field.
+    QVariant RowValue(int recNo, const QString &fieldName) const;
+    QString RowCaption(int recNo, const QString &fieldName) const;
+
+private:
+    bool RowPasses(int recNo, const QList<QPair<QString, QVariant>> &members) const;
+
+    TfcCube *FCube;
+    QList<TfcCalculatedFact> FFacts;
+    QList<QPair<QString, QVariantList>> FFilters;
+};
