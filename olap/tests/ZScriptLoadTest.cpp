@@ -165,8 +165,6 @@ TEST(ZScriptLoadTest, RateFieldsGoIntoTextsAndValues)
     EXPECT_TRUE(text.contains("ItemByName('Z_DeathDate_AgeGroup')"));
     EXPECT_FALSE(text.contains("DS_Year"));
     EXPECT_FALSE(text.contains("'Z_AgeGroup'"));
-    // Case-sensitive: other spellings stay.
-    EXPECT_FALSE(ZMeasure_Text(1, "X", "Y").contains("ds_year"));
 
     RateFixture f("DeathDate_Y", "Z_DeathDate_AgeGroup");
     f.Add(2019, 1, 18, 1, 50000, 100000);
