@@ -1,0 +1,111 @@
+#include "reports_library/TZFR_Custom.h"
+#include "foundation/ZWinUtils.h"
+#include "reports_library/DLLF_EXP.h"
+#include "reports_library/TZOfficeApp.h"
+#include "reports_library/TZWorkbook.h"
+#include <QDir>
+#include <QHash>
+#include <QTemporaryFile>
+
+TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const QString &AUDSName, TZReport *AReport,
+                         bool AIsLoad)
+    : FAppHandle(AAppHandle), FReportName(AReportName)
+{
+    const QString fileName = ZFindTemplateFile(AReportName + QStringLiteral(".fr3"));
+    if (fileName.isEmpty()) {
+        ZShowTemplateNotFound();
+        return;
+    }
+    FUDS = std::make_unique<TZUserDataSet>();
+    FUDS->UserName = AUDSName;
+    FUDS->OnFirst = [this] { NeedData(); };
+    FUDS->OnNext = [this] { NeedData(); };
+    FUDS->OnPrior = [] {};
+    FUDS->OnCheckEOF = [this] { return !FMoreData; };
+    if (AReport) {
+        FReport = AReport;
+    } else {
+        FReport = new TZReport;
+        FIsReportCreate = true;
+    }
+    if (AIsLoad)
+        FReport->LoadFromFile(fileName);
+}
+
+TZFR_Custom::~TZFR_Custom()
+{
+    if (FIsReportCreate)
+        delete FReport;
+}
+
+void TZFR_Custom::BindUserDataSet(const QString &AMasterBandName)
+{
+    TZBand *band = FReport->FindBand(AMasterBandName);
+    if (!band)
+        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет бэнда %2!").arg(FReportName, AMasterBandName));
+    FReport->SetDataSet(band, FUDS.get());
+}
+
+void TZFR_Custom::PrepareReport()
+{
+    FReport->PrepareReport(true);
+}
+
+void TZFR_Custom::LoadToExcel(const QVariant &) {}
+
+void TZFR_Custom::LoadToWord(const QVariant &) {}
+
+std::unique_ptr<TZWorkbook> TZFR_Custom::ExcelAddWorkbook(const QString &ABase) const
+{
+    const QString path = ZFindTemplateFile(ABase + QLatin1Char('.') + ZWorkbookTemplateExt);
+    if (path.isEmpty()) {
+        ZShowTemplateNotFound();
+        return nullptr;
+    }
+    return TZWorkbook::Open(path);
+}
+
+void TZFR_Custom::ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWorkbook) const
+{
+    TZOfficeApp *app = AExcelApp.value<TZOfficeApp *>();
+    if (!app)
+        throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
+    QString tempPath;
+    ZGetTempPath(tempPath);
+    // Each load is a new workbook, as a new unsaved book would be.
+    QTemporaryFile file(QDir(tempPath).filePath(FReportName + QStringLiteral("_XXXXXX.xlsx")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EZRuntimeError(QStringLiteral("Не удалось создать файл книги в папке %1!").arg(tempPath));
+    const QString fileName = file.fileName();
+    file.close();
+    AWorkbook.SaveToFile(fileName);
+    app->AddDocument(fileName);
+}
+
+namespace {
+
+QHash<QString, TZFRCreator> &Classes()
+{
+    static QHash<QString, TZFRCreator> classes;
+    return classes;
+}
+
+} // namespace
+
+TZFRCreator ZRegisterReportClass(const QString &AClassName, TZFRCreator ACreator)
+{
+    TZFRCreator previous = Classes().take(AClassName);
+    if (ACreator)
+        Classes().insert(AClassName, std::move(ACreator));
+    return previous;
+}
+
+std::unique_ptr<TZFR_Custom> ZCreateReportClass(const QString &AClassName, QWidget *AAppHandle,
+                                                const QString &AReportName)
+{
+    const auto found = Classes().constFind(AClassName);
+    if (found == Classes().constEnd())
+        throw EZRuntimeError(QStringLiteral("В библиотеке отчетов нет отчета %1!").arg(AClassName));
+    return found.value()(AAppHandle, AReportName);
+}
