@@ -186,10 +186,10 @@ void TZWorksheet::SetColumnWidth(int col, double width)
 
 double TZWorksheet::ColumnWidthPoints(int col) const
 {
-    // Characters of the default font's digit (7 pixels) plus the cell's
-    // padding, in pixels at 96 dpi, then points.
+    // Characters of the default font's digit (7 pixels) and the cell's
+    // padding of 5 pixels, at 96 dpi; narrow columns are scaled without it.
     const double width = ColumnWidth(col);
-    const double pixels = width <= 0 ? 0 : std::trunc((256 * width + std::trunc(128.0 / 7)) / 256 * 7);
+    const double pixels = width <= 0 ? 0 : width < 1 ? std::round(width * 12) : std::round(width * 7) + 5;
     return pixels * 72 / 96;
 }
 
