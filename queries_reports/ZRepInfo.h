@@ -6,6 +6,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
 #include "foundation/IZLVocHost.h"
+#include "session/ZCommType.h"
 #include <QFlags>
 #include <QList>
 #include <QPair>
@@ -18,19 +19,6 @@ class TZID_QT_List;
 class TZRTmp;
 class TZSVoc;
 class TZSysInfo;
-
-// Report options, member n being bit n.
-enum TZRepOpt : quint8 {
-    rosPrintTitle = 1 << 1,
-    rosNoTitle = 1 << 2,
-    rosOnlyF7 = 1 << 3,
-    rosOnlyF35 = 1 << 4,
-    rosPageNum = 1 << 5,
-    rosLandscape = 1 << 6,
-    rosNotSplitTable2000 = 1 << 7,
-};
-Q_DECLARE_FLAGS(TZRepOptSet, TZRepOpt)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TZRepOptSet)
 
 // Kinds of report templates.
 enum : qint32 { rtForm7 = 1, rtForm35 = 2, rtRates = 3 };
