@@ -472,7 +472,8 @@ public:
     bool Get_IsForm_2016() override { return false; }
     void Load_RTmp_From_Prepare(qint16) override {}
     void Get_Params(TZRepOptSet &, QString &, QString &, QString &) override {}
-    void Get_RepState(TZRepStateSet) override {}
+    void Get_RepState(TZRepStateSet ARepStateSet) override { States << int(ARepStateSet.toInt()); }
+    QList<int> States;
 };
 
 class TStubF35 : public ZRepIntf::TZRep_F35
@@ -563,6 +564,26 @@ TEST(ExportEntries, EachEntryCreatesItsClassWithItsReportName)
         EXPECT_EQ(ZAppHandle(), nullptr) << c.name;
     }
     Load_VelmoraPath(QString());
+}
+
+TEST(ExportEntries, ExcelStateIsSetForTheLoadAndClearedHoweverItEnds)
+{
+    const int exporting = int(TZRepStateSet(rssExportToExcel).toInt());
+    ASSERT_EQ(exporting, 2) << "the state is bit 1 of its byte";
+    TStubF7 f7;
+    {
+        TZExcelStateGuard<ZRepIntf::TZRep_F7> guard(&f7);
+        EXPECT_EQ(f7.States, QList<int>({exporting}));
+    }
+    EXPECT_EQ(f7.States, QList<int>({exporting, 0}));
+
+    f7.States.clear();
+    try {
+        TZExcelStateGuard<ZRepIntf::TZRep_F7> guard(&f7);
+        throw EZRuntimeError(QStringLiteral("Excel не отвечает"));
+    } catch (const EZRuntimeError &) {
+    }
+    EXPECT_EQ(f7.States, QList<int>({exporting, 0}));
 }
 
 TEST(ExportEntries, AClassTheLibraryDoesNotHaveIsAnError)
