@@ -22,21 +22,16 @@ TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const 
     FUDS->OnNext = [this] { NeedData(); };
     FUDS->OnPrior = [] {};
     FUDS->OnCheckEOF = [this] { return !FMoreData; };
-    if (AReport) {
-        FReport = AReport;
-    } else {
-        FReport = new TZReport;
-        FIsReportCreate = true;
+    if (!AReport) {
+        FOwnReport = std::make_unique<TZReport>();
+        AReport = FOwnReport.get();
     }
+    FReport = AReport;
     if (AIsLoad)
         FReport->LoadFromFile(fileName);
 }
 
-TZFR_Custom::~TZFR_Custom()
-{
-    if (FIsReportCreate)
-        delete FReport;
-}
+TZFR_Custom::~TZFR_Custom() = default;
 
 void TZFR_Custom::BindUserDataSet(const QString &AMasterBandName)
 {

@@ -89,7 +89,8 @@ protected:
 private:
     std::unique_ptr<TZUserDataSet> FUDS;
     TZReport *FReport = nullptr;
-    bool FIsReportCreate = false;
+    // The report engine when the class created it rather than sharing one.
+    std::unique_ptr<TZReport> FOwnReport;
 };
 
 // A report class over one kind of report object.
