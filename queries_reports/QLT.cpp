@@ -277,6 +277,16 @@ bool TfrmQLT::eventFilter(QObject *watched, QEvent *event)
     return TZFRoot_::eventFilter(watched, event);
 }
 
+// Enter moves on to the next control instead of closing the editor.
+void TfrmQLT::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    TZFRoot_::keyPressEvent(event);
+}
+
 void TfrmQLT::resizeEvent(QResizeEvent *event)
 {
     TZFRoot_::resizeEvent(event);

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -306,16 +307,35 @@ TEST_F(QLTTest, ParameterModeChangesOnlyTheQueryListItem)
     EXPECT_FALSE(form.ZIsChecked());
 }
 
-TEST_F(QLTTest, ViewModeOpensNoValueEditor)
+TEST_F(QLTTest, SpaceOnTheTreeOpensTheValueEditorOnlyWhereItMay)
 {
     auto ref = templates(11, {{4, "Шаблон", "3", 1, 3, familyTemplate("ив")}});
-    form.Load(mdVIEW, static_cast<TZRefUserExtWithData *>(ref.get()), 1, nullptr);
-    EXPECT_EQ(form.windowTitle(), "ЗАПРОС (просмотр)");
-    EXPECT_FALSE(form.Edit_Name->isEnabled());
-    select("A.2");
-    EXPECT_TRUE(form.ZActivateSelected());
-    EXPECT_TRUE(editor.Words.isEmpty());
-    EXPECT_EQ(ticked(), QStringList{"A.1"});
+    auto *ru = static_cast<TZRefUserExtWithData *>(ref.get());
+    editor.Fill = [](TZID_QT &c) { static_cast<TZID_QT_Interval_SDate &>(c).Load(true, false, 100, 200); };
+    const struct {
+        const char *name;
+        TZMode mode;
+        const char *item;
+        int opened;
+        QStringList ticked;
+    } cases[] = {
+        {"edit, an item with a criterion", mdEDIT, "A.2", 1, {"A.1", "A.2"}},
+        {"view", mdVIEW, "A.2", 0, {"A.1"}},
+        {"edit, a section", mdEDIT, "A", 0, {"A.1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.Words.clear();
+        form.Load(c.mode, ru, 1, nullptr);
+        select(c.item);
+        QTest::keyClick(form.ZVocQLT, Qt::Key_Space);
+        EXPECT_EQ(editor.Words.size(), c.opened);
+        EXPECT_EQ(ticked(), c.ticked);
+        if (c.mode == mdVIEW) {
+            EXPECT_EQ(form.windowTitle(), "ЗАПРОС (просмотр)");
+            EXPECT_FALSE(form.Edit_Name->isEnabled());
+        }
+    }
 }
 
 } // namespace
