@@ -312,8 +312,6 @@ void TZQLoader::Load(TZQueryTmp *qt, const TZQLoaderSources &sources)
             FIds.append(e.Id);
         }
     } catch (...) {
-        // No item keeps a criterion that is about to be freed.
-        qt->Clear();
         Clear();
         throw;
     }
@@ -321,6 +319,9 @@ void TZQLoader::Load(TZQueryTmp *qt, const TZQLoaderSources &sources)
 
 void TZQLoader::Clear()
 {
+    // No item keeps a criterion that is about to be freed.
+    if (FQT && !FItems.empty())
+        FQT->Clear();
     FItems.clear();
     FIds.clear();
 }

@@ -58,7 +58,8 @@ public:
     // of the template's main tree, in item order. A missing vocabulary or
     // item raises EZRuntimeError; the criteria made so far are freed.
     void Load(TZQueryTmp *qt, const TZQLoaderSources &sources);
-    // Frees every criterion.
+    // Takes the criteria back from the template's items and frees them; the
+    // template must still exist.
     void Clear();
 
     TZQueryTmp *QT() const { return FQT; }

@@ -236,6 +236,15 @@ TEST_F(ZQLoaderTest, MissingItemsAndVocabulariesStopTheLoad)
     EXPECT_EQ(f.loader.Count(), 0);
 }
 
+TEST_F(ZQLoaderTest, ClearTakesTheCriteriaBackFromTheItems)
+{
+    f.load();
+    f.loader.Clear();
+    EXPECT_EQ(f.loader.Count(), 0);
+    for (TZVocNode *n = f.main.FirstNode(); n; n = f.main.NextNode(n))
+        EXPECT_EQ(TZCustomTmp::Criterion(n), nullptr);
+}
+
 TEST_F(ZQLoaderTest, TemplateOfCatalogueItemsStoresAndSelects)
 {
     f.load();
