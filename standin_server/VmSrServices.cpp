@@ -1,4 +1,5 @@
 #include "standin_server/VmSrServices.h"
+#include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrRefService.h"
@@ -16,6 +17,7 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterUserService(dispatcher);
     ZVmSrRegisterRefService(dispatcher);
     ZVmSrRegisterPatientService(dispatcher);
+    ZVmSrRegisterCardService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
 }

@@ -1,0 +1,640 @@
+#include "patient_card/ZPatientInfo.h"
+
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "platform/remote/IAppServer.h"
+#include "session/T_dmCON.h"
+#include "session/ZCommProc.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZGlobProc.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserHist_FB.h"
+#include "session/ZUserInfo.h"
+
+#include <cmath>
+
+qint32 ZCD_MapNumberTP_Auto = -1;
+
+namespace {
+
+// Result codes of the card calls.
+enum : qint32 {
+    rcOk = 0,
+    rcBusy = 1,
+    rcLocked = 3,
+    rcViewOnly = 4,
+    rcNotFound = 5,
+    rcError = 16385,
+    rcMessage = 16387,
+};
+
+const QString TextBusy = QStringLiteral("Ресурсы заняты другими пользователями");
+const QString TextLocked = QStringLiteral("С картой пациента работает другой пользователь.");
+const QString TextNotFound =
+    QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
+const QString TextUnknown = QStringLiteral("Неизвестная ошибка");
+
+constexpr qint32 UserHistCapacity = 100;
+
+// The table numbers of the save call, in the order of its packet rows.
+constexpr std::array<qint32, 14> SaveTableNumbers{0, 1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 13, 14, 11};
+
+QString PaddedNumber(const TField *AField) { return QStringLiteral("%1").arg(AField->AsInteger(), 6, 10, QLatin1Char('0')); }
+
+} // namespace
+
+QString ZMapNumberAutoCardText(qint32 AMapNumberAuto)
+{
+    return QStringLiteral("%1/%2")
+        .arg(AMapNumberAuto & 0xFFFFFF)
+        .arg(quint32(AMapNumberAuto) >> 24, 2, 10, QLatin1Char('0'));
+}
+
+TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP,
+                             TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist,
+                             IAppServer *ARemoteServer, const QString &AUserHistProviderName)
+    : CDS_FP(ACDS_FP), CDS_Id_Check(ACDS_Id_Check), FZSysInfo(AZSysInfo), FUI(AZUserInfo),
+      FRemoteServer(ARemoteServer)
+{
+    // The working list, its receiver and the Z-data take plain keys.
+    auto make = [this](int i, bool plain) {
+        FOwned[i] = std::make_unique<TZCDSInfo>(plain, plain ? nullptr : FZSysInfo);
+        return FOwned[i].get();
+    };
+    CDSI_WL = make(0, true);
+    CDSI_Id = make(1, false);
+    CDSI_WL_Receiver = make(2, true);
+    CDSI_Patient = make(3, false);
+    CDSI_Ds = make(4, false);
+    CDSI_Oper = make(5, false);
+    CDSI_Ray = make(6, false);
+    CDSI_Horm = make(7, false);
+    CDSI_Chem = make(8, false);
+    CDSI_Prep = make(9, false);
+    CDSI_Obs = make(10, false);
+    CDSI_ObsDs = make(11, false);
+    CDSI_Hosp = make(12, false);
+    CDSI_IGX = make(13, false);
+    CDSI_IGXRES = make(14, false);
+    CDSI_ZData = make(15, true);
+    Courses = {CDSI_Oper, CDSI_Ray, CDSI_Horm, CDSI_Chem};
+    FUH = std::make_unique<TZUserHist>(FUI ? FUI->CD : 0, UserHistCapacity, ACDS_UserHist, ARemoteServer,
+                                       AUserHistProviderName);
+    // Error logs carry the code of the open patient.
+    ZSetPatientCDSource([this] { return FMode == mdNONE ? -1 : FPatientCD; });
+}
+
+TZPatientInfo::~TZPatientInfo() { ZSetPatientCDSource({}); }
+
+void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer)
+{
+    struct TBinding
+    {
+        TZCDSInfo *Info;
+        TZClientDataSet *CDS;
+        const char *Key;
+        const char *Parent;
+        bool IsSuppInfo;
+    };
+    const TBinding bindings[] = {
+        {CDSI_WL, AdmPI->CDS_WL, "CD", "", false},
+        {CDSI_WL_Receiver, AdmPI->CDS_WL_Receiver, "CD", "", false},
+        {CDSI_Id, AdmPI->CDS_Id, "CD", "", true},
+        {CDSI_Patient, AdmPI->CDS_Patient, "CD", "", true},
+        {CDSI_Ds, AdmPI->CDS_Ds, "DsCD", "", true},
+        {CDSI_Oper, AdmPI->CDS_Oper, "OperCD", "DsCD", true},
+        {CDSI_Ray, AdmPI->CDS_Ray, "RayCD", "DsCD", true},
+        {CDSI_Horm, AdmPI->CDS_Horm, "HormCD", "DsCD", true},
+        {CDSI_Chem, AdmPI->CDS_Chem, "ChemCD", "DsCD", true},
+        {CDSI_Prep, AdmPI->CDS_Prep, "CD", "CourseCD", true},
+        {CDSI_Obs, AdmPI->CDS_Obs, "CD", "", true},
+        {CDSI_ObsDs, AdmPI->CDS_ObsDs, "ObsDsCD", "ObsCD", true},
+        {CDSI_Hosp, AdmPI->CDS_Hosp, "CD", "", true},
+        {CDSI_IGX, AdmPI->CDS_IGX, "TestCD", "DsCD", true},
+        {CDSI_IGXRES, AdmPI->CDS_IGXRES, "ResCD", "TestCD", true},
+        {CDSI_ZData, AdmPI->CDS_ZData, "", "", false},
+    };
+    for (const TBinding &b : bindings) {
+        b.CDS->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        b.Info->Load(b.CDS, ARemoteServer, b.CDS->ProviderName(), QLatin1String(b.Key), QLatin1String(b.Parent),
+                     QString(), nullptr, false, QString(), b.IsSuppInfo);
+    }
+}
+
+QList<TZCDSInfo *> TZPatientInfo::CardTables() const
+{
+    return {CDSI_Patient, CDSI_Ds,  CDSI_Oper,  CDSI_Ray, CDSI_Horm, CDSI_Chem,  CDSI_Prep,
+            CDSI_Obs,     CDSI_ObsDs, CDSI_Hosp, CDSI_IGX, CDSI_IGXRES, CDSI_ZData};
+}
+
+// ---------------------------------------------------------------- server date
+
+bool TZPatientInfo::Load_ServerNow()
+{
+    QVariantList args;
+    FRemoteServer->Call(313, args);
+    FServerNow = args.value(0).toDouble();
+    // Days since 30.12.1899; anything far outside the stored range is refused.
+    TZDateConvertResult result = dcResult_Abort;
+    if (std::isfinite(FServerNow) && std::abs(FServerNow) < 1e7)
+        result = ZDateToSDate(QDate(1899, 12, 30).addDays(qint64(std::floor(FServerNow))), FNowSDate);
+    if (result == dcResult_Ok)
+        return true;
+    FNowSDate = ZNullSDate;
+    ZShowError(QStringLiteral("Неверно установлена системная дата на сервере"));
+    return false;
+}
+
+// ---------------------------------------------------------------- opening
+
+void TZPatientInfo::LoadKeyFromWL()
+{
+    TZClientDataSet *wl = CDSI_WL->CDS();
+    if (wl && wl->Active() && !wl->IsEmpty()) {
+        FDBCD = wl->FieldByName(QStringLiteral("DBCD"))->AsInteger();
+        FPatientCD = wl->FieldByName(QStringLiteral("CD"))->AsInteger();
+    } else {
+        FDBCD = 0;
+        FPatientCD = -1;
+    }
+}
+
+void TZPatientInfo::DeleteWLRow()
+{
+    TZClientDataSet *wl = CDSI_WL->CDS();
+    if (wl && wl->Active() && wl->Locate(QStringLiteral("DBCD;CD"), QVariantList{FDBCD, FPatientCD}))
+        wl->Delete();
+}
+
+bool TZPatientInfo::OpenOnServer(bool AIsEdit)
+{
+    QVariantList args{FDBCD, FPatientCD, AIsEdit};
+    FRemoteServer->Call(1, args);
+    const qint32 mask = args.value(3).toInt();
+    const qint32 code = args.value(4).toInt();
+    const QString text = args.value(5).toString();
+    ZCheckTerminate(code, text);
+    if (mask != 0)
+        ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone);
+    switch (code) {
+    case rcOk:
+        return true;
+    case rcBusy:
+        ZShowInfo(TextBusy);
+        break;
+    case rcLocked:
+        ZShowInfo(TextLocked);
+        break;
+    case rcViewOnly:
+        ZShowInfo(QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей включил "
+                                 "режим удаления\r\nпри редактировании одного из справочников"));
+        break;
+    case rcError:
+        ZShowInfo(text.isEmpty() ? TextUnknown : text);
+        break;
+    case rcMessage:
+        ZShowInfo(text);
+        break;
+    default:
+        ZShowInfo(TextUnknown);
+    }
+    return false;
+}
+
+bool TZPatientInfo::DeleteOnServer()
+{
+    QVariantList args{FDBCD, FPatientCD};
+    FRemoteServer->Call(3, args);
+    const qint32 code = args.value(2).toInt();
+    const QString text = args.value(3).toString();
+    switch (code) {
+    case rcOk:
+        return true;
+    case rcBusy:
+        ZShowInfo(TextBusy);
+        break;
+    case rcLocked:
+        ZShowInfo(TextLocked);
+        break;
+    case rcNotFound:
+        ZShowInfo(TextNotFound);
+        break;
+    default:
+        ZShowInfo(code == rcError && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"));
+    }
+    return false;
+}
+
+qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
+{
+    QVariantList args{FDBCD, FPatientCD, AIsEdit};
+    FRemoteServer->Call(2, args);
+    return args.value(3).toInt();
+}
+
+void TZPatientInfo::NotFound()
+{
+    CloseOnServer(FMode == mdEDIT);
+    DeleteWLRow();
+    ZShowInfo(TextNotFound);
+}
+
+bool TZPatientInfo::Load(TZMode AMode)
+{
+    if (AMode == mdVIEW || AMode == mdEDIT || AMode == mdDEL)
+        LoadKeyFromWL();
+    return Load(AMode, FDBCD, FPatientCD);
+}
+
+bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
+{
+    Load_ServerNow();
+    FMode = AMode;
+    switch (FMode) {
+    case mdVIEW:
+    case mdEDIT:
+        Load_DBCD_And_PatientCD(ADBCD, APatientCD);
+        if (!OpenOnServer(FMode == mdEDIT))
+            return false;
+        break;
+    case mdADD:
+        Load_DBCD_And_PatientCD(0, 0);
+        FMapNumber.clear();
+        break;
+    case mdDEL:
+        Load_DBCD_And_PatientCD(ADBCD, APatientCD);
+        if (!DeleteOnServer())
+            return false;
+        DeleteWLRow();
+        return true;
+    default:
+        break;
+    }
+
+    CDSI_WL->DisableControls();
+    CDSI_Id->Open(FMode, QString());
+    if ((FMode == mdVIEW || FMode == mdEDIT) && !CDSI_Id->NoEmpty()) {
+        CDSI_Id->Close();
+        CloseOnServer(FMode == mdEDIT);
+        DeleteWLRow();
+        CDSI_WL->ReEnableControls();
+        ZShowInfo(TextNotFound);
+        return false;
+    }
+    if (FMode == mdEDIT)
+        FMapNumber = CDSI_Id->CDS()->FieldByName(QStringLiteral("MapNumber"))->AsString();
+    CDSI_Patient->Open(FMode, QString());
+    CDSI_ZData->Open(FMode, QString());
+    if (FMode == mdADD) {
+        CDSI_Id->InsertRecord({FDBCD, FPatientCD});
+        CDSI_Patient->InsertRecord({FDBCD, FPatientCD});
+    }
+    CDSI_Ds->Open(FMode, QStringLiteral("DsSDate"));
+    CDSI_Oper->Open(FMode, QStringLiteral("OperSDate"));
+    CDSI_Ray->Open(FMode, QStringLiteral("RaySDate"));
+    CDSI_Horm->Open(FMode, QStringLiteral("HormSDate"));
+    CDSI_Chem->Open(FMode, QStringLiteral("ChemSDate"));
+    CDSI_Prep->Open(FMode, QStringLiteral("PrepCD"));
+    CDSI_Obs->Open(FMode, QStringLiteral("ObsSDate"));
+    CDSI_ObsDs->Open(FMode, QString());
+    CDSI_Hosp->Open(FMode, QStringLiteral("BegSDate"));
+    CDSI_IGX->Open(FMode, QStringLiteral("TestSDate"));
+    CDSI_IGXRES->Open(FMode, QStringLiteral("ResCD"));
+    return true;
+}
+
+bool TZPatientInfo::UnLoad()
+{
+    bool result = true;
+    if (FMode == mdVIEW || FMode == mdEDIT || FMode == mdADD) {
+        CDSI_Id->Close();
+        for (TZCDSInfo *table : CardTables())
+            table->Close();
+        result = CloseOnServer(FMode == mdEDIT) == rcOk;
+    } else if (FMode == mdDEL) {
+        FPatientCD = 0;
+    }
+    FMode = mdNONE;
+    CDSI_WL->ReEnableControls();
+    return result;
+}
+
+bool TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
+{
+    const qint32 oldDBCD = FDBCD, oldPatientCD = FPatientCD;
+    FDBCD = ADBCD;
+    FPatientCD = APatientCD;
+    if (!OpenOnServer(true)) {
+        FDBCD = oldDBCD;
+        FPatientCD = oldPatientCD;
+        return false;
+    }
+    CDSI_Id->Open(mdVIEW, QString());
+    CDSI_Patient->Open(mdVIEW, QString());
+    CDSI_Ds->Open(mdVIEW, QStringLiteral("DsSDate"));
+    if (CDSI_Id->NoEmpty()) {
+        FMapNumber = CDSI_Id->CDS()->FieldByName(QStringLiteral("MapNumber"))->AsString();
+        return true;
+    }
+    CDSI_Ds->Close();
+    CDSI_Patient->Close();
+    CDSI_Id->Close();
+    CloseOnServer(true);
+    DeleteWLRow();
+    ZShowInfo(TextNotFound);
+    return false;
+}
+
+bool TZPatientInfo::UnLoad_ID()
+{
+    CDSI_Ds->Close();
+    CDSI_Patient->Close();
+    CDSI_Id->Close();
+    const bool result = CloseOnServer(true) == rcOk;
+    FPatientCD = 0;
+    FMapNumber.clear();
+    return result;
+}
+
+bool TZPatientInfo::Delete() { return Load(mdDEL); }
+
+// ---------------------------------------------------------------- saving
+
+void TZPatientInfo::IsChange_Ext(bool &AIsChange_Id, bool &AIsChange) const
+{
+    AIsChange_Id = CDSI_Id->CDS()->ChangeCount() != 0;
+    AIsChange = AIsChange_Id;
+    for (TZCDSInfo *table : CardTables())
+        AIsChange = AIsChange || table->CDS()->ChangeCount() != 0;
+}
+
+void TZPatientInfo::StampId(bool AIsSDate)
+{
+    TZClientDataSet *id = CDSI_Id->CDS();
+    id->Edit();
+    if (AIsSDate)
+        id->FieldByName(QStringLiteral("SDate"))->SetAsInteger(FNowSDate);
+    id->FieldByName(QStringLiteral("Reserve"))->SetAsInteger(FNowSDate);
+    id->Post();
+}
+
+bool TZPatientInfo::CheckSaveResult(qint32 ACode, const QString &AText)
+{
+    ZCheckTerminate(ACode, AText);
+    if (ACode == rcOk)
+        return true;
+    // Any refusal keeps the card open with its changes, so nothing the user
+    // entered is thrown away by the close that would follow a save.
+    ZShowError(AText.isEmpty() ? TextUnknown : AText);
+    return false;
+}
+
+bool TZPatientInfo::Save_Ext()
+{
+    bool isChangeId = false, isChange = false;
+    IsChange_Ext(isChangeId, isChange);
+    if (!isChange)
+        return true;
+    StampId(isChangeId);
+
+    const qint16 userCd = FUI ? FUI->CD : 0;
+    const std::array<TZCDSInfo *, 14> rows{CDSI_Id,   CDSI_Patient, CDSI_Ds,    CDSI_Oper, CDSI_Ray,
+                                           CDSI_Horm, CDSI_Chem,    CDSI_Prep,  CDSI_Obs,  CDSI_ObsDs,
+                                           CDSI_Hosp, CDSI_IGX,     CDSI_IGXRES, CDSI_ZData};
+    QVariantList packet;
+    for (size_t i = 0; i < rows.size(); ++i)
+        packet.append(QVariant(QVariantList{SaveTableNumbers[i],
+                                            ZGetStampedDelta(rows[i], FNowSDate, userCd, rows[i] != CDSI_ZData,
+                                                             FDBCD)}));
+
+    QVariantList args{QVariant(packet)};
+    FRemoteServer->Call(373, args);
+    const qint32 code = args.value(1).toInt();
+    if (!CheckSaveResult(code, args.value(2).toString()))
+        return false;
+    FUH->Add(FPatientCD, FDBCD);
+    return true;
+}
+
+bool TZPatientInfo::Save_Id()
+{
+    if (CDSI_Id->CDS()->ChangeCount() == 0)
+        return true;
+    StampId(true);
+    const qint16 userCd = FUI ? FUI->CD : 0;
+    const QVariant patient = ZGetStampedDelta(CDSI_Patient, FNowSDate, userCd, true, FDBCD);
+    const QVariant id = ZGetStampedDelta(CDSI_Id, FNowSDate, userCd, true, FDBCD);
+    QVariantList args{id, patient};
+    FRemoteServer->Call(7, args);
+    return CheckSaveResult(args.value(2).toInt(), args.value(3).toString());
+}
+
+// ---------------------------------------------------------------- new patient
+
+bool TZPatientInfo::IsAutoMapNumber() const
+{
+    return FZSysInfo && ZCD_MapNumberTP_Auto >= 0 && FZSysInfo->MapNumberTP() == ZCD_MapNumberTP_Auto;
+}
+
+bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber)
+{
+    AMapNumberAuto = 0;
+    QVariantList args;
+    FRemoteServer->Call(4, args);
+    const qint32 code = args.value(2).toInt();
+    if (code == rcOk) {
+        ADBCD = args.value(0).toInt();
+        APatientCD = args.value(1).toInt();
+        if (!IsAutoMapNumber()) {
+            AMapNumber.clear();
+            return true;
+        }
+        qint32 number = 0;
+        if (!DoGetNewMapNumberAuto(quint8(FZSysInfo->CurrYear() % 100), number))
+            return false;
+        AMapNumberAuto = number;
+        AMapNumber = ZMapNumberAutoCardText(number);
+        return true;
+    }
+    if (code == rcLocked)
+        ZShowInfo(TextBusy);
+    else if (code == rcError)
+        ZShowInfo(args.value(3).toString());
+    return false;
+}
+
+bool TZPatientInfo::ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
+                                    QString &AMapNumber)
+{
+    return Load_NewValues(ADBCD, APatientCD, AMapNumberAuto, AMapNumber);
+}
+
+void TZPatientInfo::ZBefore_Save_Id(qint32 ADBCD, qint32 APatientCD, qint32 AMapNumberAuto,
+                                    const QString &AMapNumber)
+{
+    TZClientDataSet *id = CDSI_Id->CDS();
+    id->Fields(0)->SetAsInteger(ADBCD);
+    id->Fields(1)->SetAsInteger(APatientCD);
+    if (IsAutoMapNumber()) {
+        id->FieldByName(QStringLiteral("MapNumberAuto"))->SetAsInteger(AMapNumberAuto);
+        id->FieldByName(QStringLiteral("MapNumber"))->SetAsString(AMapNumber);
+    }
+}
+
+void TZPatientInfo::ZBefore_Save(qint32 ADBCD, qint32 APatientCD)
+{
+    for (TZCDSInfo *table : CardTables())
+        table->ZCorrect_DBCD_Patient(ADBCD, APatientCD);
+}
+
+void TZPatientInfo::Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD)
+{
+    FDBCD = ADBCD;
+    FPatientCD = APatientCD;
+}
+
+bool TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
+{
+    QVariantList args{AShortYear};
+    FRemoteServer->Call(5, args);
+    const qint32 code = args.value(2).toInt();
+    if (code == rcOk) {
+        ANewMapNumberAuto = args.value(1).toInt();
+        return true;
+    }
+    if (code == rcError)
+        throw EZRuntimeError_NoSave(
+            QStringLiteral("Ошибка при создании уникального номера регистрационной карты!"), rcError);
+    // A refused request gives no number: a card must never get an unset or
+    // repeated one.
+    ZShowInfo(code == rcLocked ? TextBusy : TextUnknown);
+    return false;
+}
+
+bool TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
+{
+    qint32 number = 0;
+    const quint8 year = quint8((FZSysInfo ? FZSysInfo->CurrYear() : 0) % 100);
+    if (!DoGetNewMapNumberAuto(year, number)) {
+        ANewMapNumber.clear();
+        return false;
+    }
+    ANewMapNumber = ZMapNumberAutoCardText(number);
+    return true;
+}
+
+bool TZPatientInfo::Check_MapNumberAuto(qint32 AMapNumberAuto)
+{
+    QVariantList args{AMapNumberAuto};
+    return FRemoteServer->Call(21, args).toBool();
+}
+
+// ---------------------------------------------------------------- save points
+
+void TZPatientInfo::LoadSavePoint_Ds()
+{
+    for (TZCDSInfo *t : {CDSI_Ds, CDSI_Oper, CDSI_Ray, CDSI_Horm, CDSI_Chem, CDSI_Prep, CDSI_IGX, CDSI_IGXRES})
+        t->LoadSavePoint(1);
+}
+
+void TZPatientInfo::UndoDsChanges()
+{
+    for (TZCDSInfo *t : {CDSI_Ds, CDSI_Oper, CDSI_Ray, CDSI_Horm, CDSI_Chem, CDSI_Prep, CDSI_IGX, CDSI_IGXRES})
+        t->UndoToSavePoint(1);
+}
+
+void TZPatientInfo::UndoCourseChanges() { CDSI_Prep->UndoToSavePoint(2); }
+
+void TZPatientInfo::UndoObsChanges()
+{
+    CDSI_Obs->UndoToSavePoint(1);
+    CDSI_ObsDs->UndoToSavePoint(1);
+}
+
+void TZPatientInfo::UndoIGXChanges() { CDSI_IGXRES->UndoToSavePoint(2); }
+
+// ---------------------------------------------------------------- narrowing
+
+void TZPatientInfo::LoadDs()
+{
+    const qint32 dsCD = CDSI_Ds->CDS()->FieldByName(QStringLiteral("DsCD"))->AsInteger();
+    for (TZCDSInfo *t : Courses)
+        t->Load_Filter(dsCD);
+    CDSI_IGX->Load_Filter(dsCD);
+    FZIsLoadDs = true;
+}
+
+void TZPatientInfo::UnLoadDs()
+{
+    for (TZCDSInfo *t : Courses)
+        t->UnLoad_Filter();
+    CDSI_IGX->UnLoad_Filter();
+    CDSI_Obs->CDS()->Last();
+    FZIsLoadDs = false;
+}
+
+void TZPatientInfo::LoadObsDs()
+{
+    CDSI_ObsDs->Load_Filter(CDSI_Obs->CDS()->FieldByName(QStringLiteral("CD"))->AsInteger());
+}
+
+void TZPatientInfo::DisConnectSource_Obs()
+{
+    CDSI_ObsDs->DisableControls();
+    CDSI_Obs->DisableControls();
+    CDSI_ObsDs->UnLoad_Filter();
+}
+
+void TZPatientInfo::ConnectSource_Obs()
+{
+    CDSI_ObsDs->ReEnableControls();
+    CDSI_Obs->ReEnableControls();
+}
+
+void TZPatientInfo::ClearDeathInfo()
+{
+    TZClientDataSet *ds = CDSI_Ds->CDS();
+    if (ds->IsEmpty())
+        return;
+    for (bool found = ds->FindFirst(); found; found = ds->FindNext()) {
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("ResAutopsy"))->SetAsInteger(-1);
+        ds->Post();
+    }
+}
+
+// ---------------------------------------------------------------- texts
+
+QString TZPatientInfo::GetFIO() const
+{
+    TZClientDataSet *id = CDSI_Id->CDS();
+    if (!id || !id->Active() || id->IsEmpty())
+        return QString();
+    return id->FieldByName(QStringLiteral("Family"))->AsString() + QLatin1Char(' ')
+        + id->FieldByName(QStringLiteral("Name"))->AsString() + QLatin1Char(' ')
+        + id->FieldByName(QStringLiteral("Patronymic"))->AsString();
+}
+
+QString TZPatientInfo::GetOldPass() const
+{
+    TZClientDataSet *id = CDSI_Id->CDS();
+    const QString letters = id->FieldByName(QStringLiteral("OldPasSer2"))->AsString();
+    if (letters.isEmpty())
+        return QString();
+    return QStringLiteral("серия ") + ZIntToRoman(id->FieldByName(QStringLiteral("OldPasSer1"))->AsInteger())
+        + QLatin1Char('-') + letters + QStringLiteral(" № ")
+        + PaddedNumber(id->FieldByName(QStringLiteral("OldPasNum")));
+}
+
+QString TZPatientInfo::GetNewPass() const
+{
+    TZClientDataSet *id = CDSI_Id->CDS();
+    const QString ser1 = id->FieldByName(QStringLiteral("NewPasSer1"))->AsString();
+    if (ser1.isEmpty())
+        return QString();
+    return ser1 + QLatin1Char('-') + id->FieldByName(QStringLiteral("NewPasSer2"))->AsString() + QLatin1Char('-')
+        + PaddedNumber(id->FieldByName(QStringLiteral("NewPasNum")));
+}

@@ -1,0 +1,297 @@
+// The card model against a real stand-in server with generated patients:
+// a card opened for editing, changed in several tables and saved in one
+// call comes back stamped; an unchanged card sends nothing; a second
+// session is refused the edit lock; a refused save leaves the registry and
+// the card's changes as they were; save points undo in memory.
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserHist_FB.h"
+#include "session/ZUserInfo.h"
+#include "session/tests/StandinSession.h"
+#include "standin_server/VmSrDatabase.h"
+
+namespace {
+
+const QString TextLocked = QStringLiteral("С картой пациента работает другой пользователь.");
+const QString TextNotFound =
+    QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
+
+struct TKey
+{
+    qint32 DBCD;
+    qint32 CD;
+};
+
+// The system data, user and card model of one logged-in client.
+struct TClientModel
+{
+    explicit TClientModel(IAppServer *server)
+        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
+          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
+               "Provider_UserOpt", server)
+    {
+        sysInfo.Load();
+        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
+                                             QStringLiteral("Provider_UserHist"));
+        pi->Load_DataSets(&dm, server);
+    }
+
+    TClientDataSet sysCds, users, userOne, userArea, userOpt;
+    TZClientDataSet uhCds;
+    TZSysInfo sysInfo;
+    TZUserInfo user;
+    T_dmPI dm;
+    std::unique_ptr<TZPatientInfo> pi;
+};
+
+class PatientInfoStandin : public StandinSession
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("30")}; }
+
+    // A value straight from the server's registry.
+    QVariant Stored(const QString &sql, const QVariantList &binds = {})
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.Bind(i + 1, binds.at(i));
+        return query.Step() ? query.Value(0) : QVariant();
+    }
+    qint64 Count(const QString &table, const TKey &key)
+    {
+        const QString column = table == QLatin1String("Id") ? QStringLiteral("CD") : QStringLiteral("PatientCD");
+        return Stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DBCD = ? AND %2 = ?").arg(table, column),
+                      {key.DBCD, key.CD})
+            .toLongLong();
+    }
+    // A demo patient with diagnoses and observations.
+    TKey PatientWithObservations()
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DBCD, PatientCD FROM Obs WHERE PatientCD IN "
+                                                     "(SELECT PatientCD FROM Ds) ORDER BY PatientCD LIMIT 1"));
+        EXPECT_TRUE(query.Step());
+        return {query.Value(0).toInt(), query.Value(1).toInt()};
+    }
+
+    static TField *F(TZCDSInfo *info, const char *name) { return info->CDS()->FieldByName(QLatin1String(name)); }
+};
+
+TEST_F(PatientInfoStandin, EditedCardIsSavedInOneCallWithAuditStamps)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    ASSERT_TRUE(ZIsDataEncryption);
+    TClientModel client(ZAppServer);
+    TZPatientInfo &pi = *client.pi;
+    const TKey key = PatientWithObservations();
+    const qint64 obsBefore = Count(QStringLiteral("Obs"), key);
+
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    ASSERT_NE(pi.NowSDate(), ZNullSDate);
+    const SDate today = pi.NowSDate();
+    pi.CDSI_Id->CDS()->Edit();
+    F(pi.CDSI_Id, "Family")->SetAsString(QStringLiteral("Сохранённая"));
+    pi.CDSI_Id->CDS()->Post();
+    const qint32 dsCD = pi.CDSI_Ds->ZNext_MaxCD();
+    pi.CDSI_Ds->InsertRecord({key.DBCD, key.CD, dsCD, today});
+    const qint32 operCD = pi.CDSI_Oper->ZNext_MaxCD();
+    pi.CDSI_Oper->InsertRecord({key.DBCD, key.CD, operCD, dsCD, 7, today});
+    const qint32 obsCD = F(pi.CDSI_Obs, "CD")->AsInteger();
+    pi.CDSI_Obs->Delete();
+
+    EXPECT_TRUE(pi.Save_Ext());
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_GE(pi.UH()->Codes().IndexOf(TZUserHist::Code(key.CD, key.DBCD)), 0);
+    EXPECT_TRUE(pi.UnLoad());
+    EXPECT_EQ(pi.Mode(), mdNONE);
+
+    ASSERT_TRUE(pi.Load(mdVIEW, key.DBCD, key.CD));
+    EXPECT_EQ(F(pi.CDSI_Id, "Family")->AsString(), QStringLiteral("Сохранённая"));
+    EXPECT_EQ(F(pi.CDSI_Id, "SDate")->AsInteger(), today);
+    EXPECT_EQ(F(pi.CDSI_Id, "Reserve")->AsInteger(), today);
+    EXPECT_EQ(qAbs(F(pi.CDSI_Id, "UserCD")->AsInteger()), client.user.CD);
+    ASSERT_TRUE(pi.CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), dsCD));
+    EXPECT_EQ(F(pi.CDSI_Ds, "AddSDate")->AsInteger(), today);
+    EXPECT_EQ(qAbs(F(pi.CDSI_Ds, "AddUserCD")->AsInteger()), client.user.CD);
+    ASSERT_TRUE(pi.CDSI_Oper->CDS()->Locate(QStringLiteral("OperCD"), operCD));
+    EXPECT_EQ(F(pi.CDSI_Oper, "DsCD")->AsInteger(), dsCD);
+    EXPECT_EQ(F(pi.CDSI_Oper, "AddSDate")->AsInteger(), today);
+    EXPECT_FALSE(pi.CDSI_Obs->CDS()->Locate(QStringLiteral("CD"), obsCD));
+    EXPECT_EQ(pi.CDSI_Obs->GetCount(), obsBefore - 1);
+    EXPECT_TRUE(pi.UnLoad());
+}
+
+TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUnchanged)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TInterceptServer server(ZAppServer);
+    QVariantList packet;
+    server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
+        if (dispId == 373)
+            packet = args.value(0).toList();
+        return false;
+    };
+    TClientModel client(&server);
+    TZPatientInfo &pi = *client.pi;
+    const TKey key = PatientWithObservations();
+
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    EXPECT_TRUE(pi.Save_Ext());
+    EXPECT_FALSE(server.Calls.contains(373));
+
+    // A new drug alone still sends the identification row, stamped today.
+    pi.CDSI_Prep->InsertRecord({key.DBCD, key.CD, 1, 1, pi.CDSI_Prep->ZNext_MaxCD()});
+    EXPECT_TRUE(pi.Save_Ext());
+    ASSERT_EQ(packet.size(), 14);
+    const QList<qint32> numbers{0, 1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 13, 14, 11};
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        const QVariantList row = packet.at(i).toList();
+        ASSERT_EQ(row.size(), 2);
+        EXPECT_EQ(row.at(0).toInt(), numbers.at(i));
+        EXPECT_EQ(row.at(1).isNull(), i != 0 && i != 7);
+    }
+    EXPECT_EQ(F(pi.CDSI_Id, "Reserve")->AsInteger(), pi.NowSDate());
+    EXPECT_TRUE(pi.UnLoad());
+    EXPECT_EQ(Stored(QStringLiteral("SELECT Reserve FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}),
+              QVariant(qint64(pi.NowSDate())));
+
+    // A patient that is gone is released again and reported.
+    server.Calls.clear();
+    EXPECT_FALSE(pi.Load(mdEDIT, key.DBCD, 0x7FFFFF));
+    EXPECT_EQ(server.Calls.count(2), 1);
+    ASSERT_FALSE(sink.Shown().isEmpty());
+    EXPECT_EQ(sink.Shown().last().Text, TextNotFound);
+}
+
+TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    IAppServer *firstServer = ZAppServer;
+    TDispatchConnection *firstConnection = ZActiveConnection;
+    // A second client with its own connection module.
+    ZActiveConnection = nullptr;
+    ZAppServer = nullptr;
+    T_dmCON otherCON;
+    T_dmCON *const saved = _dmCON;
+    _dmCON = &otherCON;
+    TfrmPW other;
+    other.Edit_HostName->setText(standin->Host());
+    other.Edit_UserName->setText(QStringLiteral("SIDOROV"));
+    other.Edit_Password->setText(QStringLiteral("sidorov-2026"));
+    ASSERT_TRUE(other.ZLogin());
+    IAppServer *otherServer = ZAppServer;
+    TDispatchConnection *otherConnection = ZActiveConnection;
+    _dmCON = saved;
+    ZAppServer = firstServer;
+    ZActiveConnection = firstConnection;
+    sink.Clear();
+
+    {
+        TClientModel client(firstServer);
+        TClientModel second(otherServer);
+        const TKey key = PatientWithObservations();
+        ASSERT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
+
+        EXPECT_FALSE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_EQ(sink.Shown().at(0).Text, TextLocked);
+        // Viewing is not refused.
+        EXPECT_TRUE(second.pi->Load(mdVIEW, key.DBCD, key.CD));
+        EXPECT_TRUE(second.pi->UnLoad());
+
+        EXPECT_TRUE(client.pi->UnLoad());
+        EXPECT_TRUE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
+        EXPECT_TRUE(second.pi->UnLoad());
+    }
+
+    _dmCON = &otherCON;
+    ZActiveConnection = otherConnection;
+    other.ZDoDisconnection();
+    _dmCON = saved;
+    ZAppServer = firstServer;
+    ZActiveConnection = firstConnection;
+}
+
+TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    TClientModel client(ZAppServer);
+    TZPatientInfo &pi = *client.pi;
+    const TKey key = PatientWithObservations();
+    const QVariant family = Stored(QStringLiteral("SELECT Family FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD});
+    const qint64 dsBefore = Count(QStringLiteral("Ds"), key);
+    const qint64 obsBefore = Count(QStringLiteral("Obs"), key);
+
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    pi.CDSI_Id->CDS()->Edit();
+    F(pi.CDSI_Id, "Family")->SetAsString(QStringLiteral("Несохранённая"));
+    pi.CDSI_Id->CDS()->Post();
+    pi.CDSI_Ds->InsertRecord({key.DBCD, key.CD, pi.CDSI_Ds->ZNext_MaxCD(), pi.NowSDate()});
+    pi.CDSI_Obs->Delete();
+    // An observation without its key breaks a constraint of the registry
+    // after the earlier tables were written.
+    pi.CDSI_Obs->InsertRecord({key.DBCD, key.CD, QVariant()});
+
+    EXPECT_FALSE(pi.Save_Ext());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(QStringLiteral("Ошибка при сохранении данных")))
+        << sink.Shown().at(0).Text.toStdString();
+    EXPECT_LT(pi.UH()->Codes().IndexOf(TZUserHist::Code(key.CD, key.DBCD)), 0);
+
+    EXPECT_EQ(Stored(QStringLiteral("SELECT Family FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}), family);
+    EXPECT_EQ(Count(QStringLiteral("Ds"), key), dsBefore);
+    EXPECT_EQ(Count(QStringLiteral("Obs"), key), obsBefore);
+
+    EXPECT_EQ(pi.Mode(), mdEDIT);
+    EXPECT_EQ(F(pi.CDSI_Id, "Family")->AsString(), QStringLiteral("Несохранённая"));
+    bool isChangeId = false, isChange = false;
+    pi.IsChange_Ext(isChangeId, isChange);
+    EXPECT_TRUE(isChangeId);
+    EXPECT_GT(pi.CDSI_Ds->CDS()->ChangeCount(), 0);
+    EXPECT_EQ(pi.CDSI_Obs->GetCount(), obsBefore); // one deleted, one added
+    EXPECT_TRUE(pi.UnLoad());
+}
+
+TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TClientModel client(ZAppServer);
+    TZPatientInfo &pi = *client.pi;
+    const TKey key = PatientWithObservations();
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    const int ds = pi.CDSI_Ds->GetCount(), prep = pi.CDSI_Prep->GetCount(), obs = pi.CDSI_Obs->GetCount();
+
+    // A diagnosis editor with a course editor inside it.
+    pi.LoadSavePoint_Ds();
+    const qint32 dsCD = pi.CDSI_Ds->ZNext_MaxCD();
+    pi.CDSI_Ds->InsertRecord({key.DBCD, key.CD, dsCD, pi.NowSDate()});
+    pi.CDSI_Oper->InsertRecord({key.DBCD, key.CD, pi.CDSI_Oper->ZNext_MaxCD(), dsCD});
+    pi.CDSI_Prep->LoadSavePoint(2);
+    pi.CDSI_Prep->InsertRecord({key.DBCD, key.CD, 1, 1, pi.CDSI_Prep->ZNext_MaxCD()});
+    pi.UndoCourseChanges();
+    EXPECT_EQ(pi.CDSI_Prep->GetCount(), prep);
+    EXPECT_EQ(pi.CDSI_Ds->GetCount(), ds + 1);
+    pi.UndoDsChanges();
+    EXPECT_EQ(pi.CDSI_Ds->GetCount(), ds);
+    EXPECT_EQ(pi.CDSI_Oper->CDS()->ChangeCount(), 0);
+
+    // An observation editor.
+    pi.CDSI_Obs->LoadSavePoint(1);
+    pi.CDSI_ObsDs->LoadSavePoint(1);
+    pi.CDSI_Obs->Delete();
+    pi.UndoObsChanges();
+    EXPECT_EQ(pi.CDSI_Obs->GetCount(), obs);
+
+    bool isChangeId = true, isChange = true;
+    pi.IsChange_Ext(isChangeId, isChange);
+    EXPECT_FALSE(isChange);
+    EXPECT_TRUE(pi.UnLoad());
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "standin_server/VmSrCardService.h"
+#include "platform/core/SysUtils.h"
+#include "standin_server/VmSrDeltaApply.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+namespace {
+
+enum : qint32 {
+    rcLocked = 3,
+    rcNotFound = 5,
+};
+
+qint64 KeyOf(qint32 dbcd, qint32 cd) { return (qint64(dbcd) << 32) | quint32(cd); }
+
+// What all sessions share: the edit locks and the counters of new codes.
+struct TCardShared
+{
+    QHash<qint64, TVmSrSession *> Locks;
+    qint32 LastPatientNumber = 0;
+    QHash<qint32, qint32> LastMapNumbers; // by two-digit year
+
+    TVmSrSession *Holder(qint64 key) const { return Locks.value(key, nullptr); }
+    bool LockedByOther(qint64 key, const TVmSrSession &session) const
+    {
+        TVmSrSession *holder = Holder(key);
+        return holder && holder != &session;
+    }
+};
+
+qint64 ScalarOf(TVmSrDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    TVmSrQuery query(db.Handle(), sql);
+    for (int i = 0; i < binds.size(); ++i)
+        query.Bind(i + 1, binds.at(i));
+    return query.Step() ? query.Value(0).toLongLong() : 0;
+}
+
+bool PatientExists(TVmSrDatabase &db, qint32 dbcd, qint32 cd)
+{
+    return ScalarOf(db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE DBCD = ? AND CD = ?"), {dbcd, cd}) > 0;
+}
+
+// ---- 1, 2, 3: open, close, delete
+
+QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
+{
+    const qint32 dbcd = call.Int(0), cd = call.Int(1);
+    const qint64 key = KeyOf(dbcd, cd);
+    call.Set(QStringLiteral("ChangedRefs"), 0);
+    if (call.Bool(2)) {
+        if (shared.LockedByOther(key, call.Session)) {
+            call.SetCode(rcLocked);
+            return QVariant();
+        }
+        shared.Locks.insert(key, &call.Session);
+    }
+    call.Session.State<TVmSrPatientState>().OpenPatient = TVmSrPatientKey{dbcd, cd};
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+QVariant PatientClose(TCardShared &shared, TVmSrCall &call)
+{
+    const TVmSrPatientKey patient{call.Int(0), call.Int(1)};
+    const qint64 key = KeyOf(patient.DBCD, patient.CD);
+    if (shared.Holder(key) == &call.Session)
+        shared.Locks.remove(key);
+    std::optional<TVmSrPatientKey> &open = call.Session.State<TVmSrPatientState>().OpenPatient;
+    if (open == patient)
+        open.reset();
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
+{
+    const qint32 dbcd = call.Int(0), cd = call.Int(1);
+    if (shared.LockedByOther(KeyOf(dbcd, cd), call.Session)) {
+        call.SetCode(rcLocked);
+        return QVariant();
+    }
+    if (!PatientExists(call.Db, dbcd, cd)) {
+        call.SetCode(rcNotFound);
+        return QVariant();
+    }
+    try {
+        TVmSrTransaction transaction(call.Db);
+        for (const TVmSrCardTable &table : ZVmSrCardTables()) {
+            TVmSrQuery query(call.Db.Handle(), QStringLiteral("DELETE FROM %1 WHERE DBCD = ? AND %2 = ?")
+                                                   .arg(table.Table, table.PatientColumn));
+            query.Bind(1, dbcd);
+            query.Bind(2, cd);
+            query.Step();
+        }
+        transaction.Commit();
+        call.SetCode(VmSr_Ok);
+    } catch (const Exception &e) {
+        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при удалении пациента: ") + e.Message());
+    }
+    return QVariant();
+}
+
+// ---- 4, 5, 6, 21: new keys and automatic card numbers
+
+// Patient codes hold the district in the top byte (the client adds it);
+// the number below is unique over the registry and above every one given
+// out before.
+QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
+{
+    const qint64 highest = ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id"));
+    shared.LastPatientNumber = qint32(qMax<qint64>(shared.LastPatientNumber, highest) + 1);
+    if (shared.LastPatientNumber > 0xFFFFFF) {
+        call.SetCode(VmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
+        return QVariant();
+    }
+    call.Set(QStringLiteral("DBCD"), qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO"))));
+    call.Set(QStringLiteral("PatientCD"), shared.LastPatientNumber);
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+qint32 HighestMapNumber(TVmSrDatabase &db, qint32 year)
+{
+    return qint32(ScalarOf(db,
+                           QStringLiteral("SELECT MAX(MapNumberAuto & 16777215) FROM Id WHERE MapNumberAuto >> 24 = ?"),
+                           {year}));
+}
+
+QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
+{
+    const qint32 year = call.Int(0) % 100;
+    qint32 &last = shared.LastMapNumbers[year];
+    last = qMax(last, HighestMapNumber(call.Db, year)) + 1;
+    if (last > 0xFFFFFF) {
+        call.SetCode(VmSr_Error);
+        return QVariant();
+    }
+    call.Set(QStringLiteral("NewNumber"), (year << 24) | last);
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+QVariant MapNumberAutoMax(TVmSrCall &call)
+{
+    const qint32 year = call.Int(0) % 100;
+    call.Set(QStringLiteral("MaxNumber"), (year << 24) | HighestMapNumber(call.Db, year));
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+QVariant MapNumberAutoIsFree(TVmSrCall &call)
+{
+    return ScalarOf(call.Db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumberAuto = ?"), {call.Int(0)}) == 0;
+}
+
+// ---- 7, 373: saving
+
+struct TSavePacket
+{
+    const TVmSrCardTable *Table;
+    QByteArray Delta;
+};
+
+// The keys of patients whose identification rows the save inserts: a new
+// card needs no lock, unless another session already holds its key.
+QSet<qint64> NewPatients(const QList<TSavePacket> &packets)
+{
+    QSet<qint64> keys;
+    for (const TSavePacket &p : packets) {
+        if (p.Table->TableNo != 0)
+            continue;
+        const TDeltaPacket delta = TDeltaPacket::Decode(p.Delta);
+        for (const TDeltaChange &change : delta.Changes)
+            if (change.Kind == dkInsert)
+                keys.insert(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
+                                  ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("CD")).toInt()));
+    }
+    return keys;
+}
+
+// Applies the packets in their order in one transaction: a row may only be
+// changed for a patient this session locked or creates in the same save.
+// Any failure rolls everything back and answers 16385 with the reason.
+void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
+{
+    try {
+        for (TSavePacket &p : packets)
+            if (call.Session.DataEncryption() && call.Session.Cipher())
+                call.Session.Cipher()->Decipher(p.Delta);
+        QSet<qint64> allowed = NewPatients(packets);
+        for (qint64 key : std::as_const(allowed))
+            if (shared.LockedByOther(key, call.Session))
+                throw EDatabaseError(QStringLiteral("С картой пациента работает другой пользователь."));
+        for (auto it = shared.Locks.cbegin(); it != shared.Locks.cend(); ++it)
+            if (it.value() == &call.Session)
+                allowed.insert(it.key());
+
+        TVmSrTransaction transaction(call.Db);
+        for (const TSavePacket &p : packets) {
+            const TVmSrCardTable &table = *p.Table;
+            TVmSrDeltaTarget target{table.Table, table.Key, {}};
+            target.Check = [&allowed, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
+                auto check = [&](const QVariantList &row) {
+                    const qint64 key = KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
+                                             ZVmSrDeltaValue(delta, row, table.PatientColumn).toInt());
+                    if (!allowed.contains(key))
+                        throw EDatabaseError(QStringLiteral("Карта пациента не открыта для правки"));
+                };
+                if (change.Kind != dkInsert)
+                    check(change.Orig);
+                if (change.Kind != dkDelete)
+                    check(change.Cur);
+            };
+            ZVmSrApplyDelta(call.Db, target, p.Delta);
+        }
+        transaction.Commit();
+    } catch (const Exception &e) {
+        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
+        return;
+    }
+    // The session keeps the card of a new patient it saved, as it would
+    // have had it opened that card for editing.
+    for (qint64 key : NewPatients(packets))
+        if (!shared.Holder(key))
+            shared.Locks.insert(key, &call.Session);
+    call.SetCode(VmSr_Ok);
+}
+
+QVariant PatientSaveAll(TCardShared &shared, TVmSrCall &call)
+{
+    const QVariantList rows = call.Arg(0).toList();
+    QList<TSavePacket> packets;
+    QSet<qint32> seen;
+    for (const QVariant &row : rows) {
+        const QVariantList cells = row.toList();
+        const TVmSrCardTable *table = cells.size() == 2 ? ZVmSrCardTable(cells.at(0).toInt()) : nullptr;
+        if (!table || seen.contains(table->TableNo)) {
+            call.SetCode(VmSr_Error, QStringLiteral("Неверный формат пакета сохранения карты"));
+            return QVariant();
+        }
+        seen.insert(table->TableNo);
+        if (!cells.at(1).isNull())
+            packets.append({table, cells.at(1).toByteArray()});
+    }
+    ApplySave(shared, call, packets);
+    return QVariant();
+}
+
+QVariant PatientSaveId(TCardShared &shared, TVmSrCall &call)
+{
+    QList<TSavePacket> packets;
+    for (int i = 0; i < 2; ++i)
+        if (!call.Arg(i).isNull())
+            packets.append({ZVmSrCardTable(i), call.Bytes(i)});
+    ApplySave(shared, call, packets);
+    return QVariant();
+}
+
+} // namespace
+
+void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
+{
+    auto shared = std::make_shared<TCardShared>();
+    auto with = [shared](QVariant (*handler)(TCardShared &, TVmSrCall &)) {
+        return [shared, handler](TVmSrCall &call) { return handler(*shared, call); };
+    };
+    dispatcher.RegisterMethod(1, TVmSrAccess::LoggedIn, with(PatientOpen));
+    dispatcher.RegisterMethod(2, TVmSrAccess::LoggedIn, with(PatientClose));
+    dispatcher.RegisterMethod(3, TVmSrAccess::LoggedIn, with(PatientDelete));
+    dispatcher.RegisterMethod(4, TVmSrAccess::LoggedIn, with(PatientNewKey));
+    dispatcher.RegisterMethod(5, TVmSrAccess::LoggedIn, with(MapNumberAutoNew));
+    dispatcher.RegisterMethod(6, TVmSrAccess::LoggedIn, MapNumberAutoMax);
+    dispatcher.RegisterMethod(7, TVmSrAccess::LoggedIn, with(PatientSaveId));
+    dispatcher.RegisterMethod(21, TVmSrAccess::LoggedIn, MapNumberAutoIsFree);
+    dispatcher.RegisterMethod(373, TVmSrAccess::LoggedIn, with(PatientSaveAll));
+    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
+        for (auto it = shared->Locks.begin(); it != shared->Locks.end();)
+            it = it.value() == &session ? shared->Locks.erase(it) : std::next(it);
+    });
+}
