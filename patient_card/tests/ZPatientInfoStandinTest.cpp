@@ -294,4 +294,83 @@ TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
     EXPECT_TRUE(pi.UnLoad());
 }
 
+TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TClientModel client(ZAppServer);
+    TZPatientInfo &pi = *client.pi;
+    const qint32 savedAuto = ZCD_MapNumberTP_Auto;
+    // The system data's card-number type counts as the automatic one.
+    ZCD_MapNumberTP_Auto = client.sysInfo.MapNumberTP();
+
+    ASSERT_TRUE(pi.Load(mdADD));
+    qint32 dbcd = 0, cd = 0, mapNumberAuto = 0;
+    QString mapNumber;
+    ASSERT_TRUE(pi.Load_NewValues(dbcd, cd, mapNumberAuto, mapNumber));
+    EXPECT_EQ(dbcd, client.sysInfo.DBCD());
+    EXPECT_EQ(quint32(mapNumberAuto) >> 24, quint32(client.sysInfo.CurrYear() % 100));
+    EXPECT_EQ(mapNumber, ZMapNumberAutoCardText(mapNumberAuto));
+    EXPECT_TRUE(pi.Check_MapNumberAuto(mapNumberAuto));
+    cd += 3 << 24; // the district
+
+    pi.CDSI_Id->CDS()->Edit();
+    pi.ZBefore_Save_Id(dbcd, cd, mapNumberAuto, mapNumber);
+    ZCD_MapNumberTP_Auto = savedAuto;
+    F(pi.CDSI_Id, "Family")->SetAsString(QStringLiteral("Новая"));
+    pi.CDSI_Id->CDS()->Post();
+    pi.ZBefore_Save(dbcd, cd);
+    pi.Load_DBCD_And_PatientCD(dbcd, cd);
+    EXPECT_TRUE(pi.Save_Ext());
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_TRUE(pi.UnLoad());
+
+    ASSERT_TRUE(pi.Load(mdVIEW, dbcd, cd));
+    EXPECT_EQ(F(pi.CDSI_Id, "Family")->AsString(), QStringLiteral("Новая"));
+    EXPECT_EQ(F(pi.CDSI_Id, "MapNumber")->AsString(), mapNumber);
+    EXPECT_EQ(F(pi.CDSI_Id, "MapNumberAuto")->AsInteger(), mapNumberAuto);
+    EXPECT_EQ(pi.CDSI_Patient->GetCount(), 1);
+    EXPECT_FALSE(pi.Check_MapNumberAuto(mapNumberAuto));
+    EXPECT_TRUE(pi.UnLoad());
+}
+
+TEST_F(PatientInfoStandin, TextsAndClearedDeathInfoOfTheOpenCard)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TClientModel client(ZAppServer);
+    TZPatientInfo &pi = *client.pi;
+    const TKey key = PatientWithObservations();
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+
+    TZClientDataSet *id = pi.CDSI_Id->CDS();
+    id->Edit();
+    F(pi.CDSI_Id, "Family")->SetAsString(QStringLiteral("Петрова"));
+    F(pi.CDSI_Id, "Name")->SetAsString(QStringLiteral("Анна"));
+    F(pi.CDSI_Id, "Patronymic")->SetAsString(QStringLiteral("Ивановна"));
+    F(pi.CDSI_Id, "OldPasSer1")->SetAsInteger(12);
+    F(pi.CDSI_Id, "OldPasSer2")->SetAsString(QStringLiteral("АБ"));
+    F(pi.CDSI_Id, "OldPasNum")->SetAsInteger(345);
+    F(pi.CDSI_Id, "NewPasSer1")->SetAsString(QStringLiteral("45"));
+    F(pi.CDSI_Id, "NewPasSer2")->SetAsString(QStringLiteral("07"));
+    F(pi.CDSI_Id, "NewPasNum")->SetAsInteger(12345);
+    id->Post();
+    EXPECT_EQ(pi.GetFIO(), QStringLiteral("Петрова Анна Ивановна"));
+    EXPECT_EQ(pi.GetOldPass(), QStringLiteral("серия XII-АБ № 000345"));
+    EXPECT_EQ(pi.GetNewPass(), QStringLiteral("45-07-012345"));
+    id->Edit();
+    F(pi.CDSI_Id, "OldPasSer2")->SetValue(QVariant());
+    F(pi.CDSI_Id, "NewPasSer1")->SetValue(QVariant());
+    id->Post();
+    EXPECT_EQ(pi.GetOldPass(), QString());
+    EXPECT_EQ(pi.GetNewPass(), QString());
+
+    for (int i = 0; i < 2; ++i)
+        pi.CDSI_Ds->InsertRecord({key.DBCD, key.CD, pi.CDSI_Ds->ZNext_MaxCD(), pi.NowSDate()});
+    pi.ClearDeathInfo();
+    TZClientDataSet *ds = pi.CDSI_Ds->CDS();
+    ASSERT_GE(ds->RecordCount(), 3);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        EXPECT_EQ(F(pi.CDSI_Ds, "ResAutopsy")->AsInteger(), -1);
+    EXPECT_TRUE(pi.UnLoad());
+}
+
 } // namespace
