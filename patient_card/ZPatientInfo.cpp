@@ -84,10 +84,10 @@ TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZCli
     FUH = std::make_unique<TZUserHist>(FUI ? FUI->CD : 0, UserHistCapacity, ACDS_UserHist, ARemoteServer,
                                        AUserHistProviderName);
     // Error logs carry the code of the open patient.
-    ZSetPatientCDSource([this] { return FMode == mdNONE ? -1 : FPatientCD; });
+    FPreviousCDSource = ZSetPatientCDSource([this] { return FMode == mdNONE ? -1 : FPatientCD; });
 }
 
-TZPatientInfo::~TZPatientInfo() { ZSetPatientCDSource({}); }
+TZPatientInfo::~TZPatientInfo() { ZSetPatientCDSource(FPreviousCDSource); }
 
 void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer)
 {
@@ -235,9 +235,9 @@ qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
     return args.value(3).toInt();
 }
 
-void TZPatientInfo::NotFound()
+void TZPatientInfo::NotFound(bool AIsEdit)
 {
-    CloseOnServer(FMode == mdEDIT);
+    CloseOnServer(AIsEdit);
     DeleteWLRow();
     ZShowInfo(TextNotFound);
 }
@@ -278,10 +278,8 @@ bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
     CDSI_Id->Open(FMode, QString());
     if ((FMode == mdVIEW || FMode == mdEDIT) && !CDSI_Id->NoEmpty()) {
         CDSI_Id->Close();
-        CloseOnServer(FMode == mdEDIT);
-        DeleteWLRow();
         CDSI_WL->ReEnableControls();
-        ZShowInfo(TextNotFound);
+        NotFound(FMode == mdEDIT);
         return false;
     }
     if (FMode == mdEDIT)
@@ -342,9 +340,7 @@ bool TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
     CDSI_Ds->Close();
     CDSI_Patient->Close();
     CDSI_Id->Close();
-    CloseOnServer(true);
-    DeleteWLRow();
-    ZShowInfo(TextNotFound);
+    NotFound(true);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <memory>
 
 class IAppServer;
@@ -130,7 +131,8 @@ private:
     qint32 CloseOnServer(bool AIsEdit);
     void LoadKeyFromWL();
     void DeleteWLRow();
-    void NotFound();
+    // The patient is gone: released again, dropped from the working list.
+    void NotFound(bool AIsEdit);
     // The thirteen tables that follow the identification in a card.
     QList<TZCDSInfo *> CardTables() const;
     // Sets the identification row's save dates and posts it.
@@ -151,4 +153,5 @@ private:
     std::unique_ptr<TZUserHist> FUH;
     double FServerNow = 0;
     std::array<std::unique_ptr<TZCDSInfo>, 16> FOwned;
+    std::function<qint32()> FPreviousCDSource;
 };

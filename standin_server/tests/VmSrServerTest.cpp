@@ -164,8 +164,8 @@ TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
     IAppServer *server = conn.AppServer();
     QVariantList none;
     EXPECT_EQ(StatusOf([&] { server->Call(999, none); }), TZReplyStatus::UnknownName);
-    QVariantList open{16777216, 1, true};
-    EXPECT_EQ(StatusOf([&] { server->Call(1, open); }), TZReplyStatus::UnknownName); // no handler yet
+    QVariantList popYear{2026};
+    EXPECT_EQ(StatusOf([&] { server->Call(30, popYear); }), TZReplyStatus::UnknownName); // no handler yet
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_Nothing"), -1, false); }),
               TZReplyStatus::UnknownName);
     EXPECT_TRUE(conn.Connected());
