@@ -3,6 +3,7 @@
 // call comes back stamped; an unchanged card sends nothing; a second
 // session is refused the edit lock; a refused save leaves the registry and
 // the card's changes as they were; save points undo in memory.
+#include "foundation/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "session/ZSysInfo.h"
@@ -370,6 +371,69 @@ TEST_F(PatientInfoStandin, TextsAndClearedDeathInfoOfTheOpenCard)
     ASSERT_GE(ds->RecordCount(), 3);
     for (ds->First(); !ds->Eof(); ds->Next())
         EXPECT_EQ(F(pi.CDSI_Ds, "ResAutopsy")->AsInteger(), -1);
+    EXPECT_TRUE(pi.UnLoad());
+}
+
+TEST_F(PatientInfoStandin, EverySaveAnswerButSuccessKeepsTheCardOpen)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TInterceptServer server(ZAppServer);
+    QVariant answerCode;
+    QString answerText;
+    server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
+        if ((dispId != 373 && dispId != 5) || !answerCode.isValid())
+            return false;
+        if (dispId == 373)
+            args = {args.value(0), answerCode, answerText};
+        else
+            args = {args.value(0), 0, answerCode};
+        return true;
+    };
+    TClientModel client(&server);
+    TZPatientInfo &pi = *client.pi;
+    const TKey key = PatientWithObservations();
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    pi.CDSI_Ds->InsertRecord({key.DBCD, key.CD, pi.CDSI_Ds->ZNext_MaxCD(), pi.NowSDate()});
+
+    const struct
+    {
+        qint32 Code;
+        const char *Text;
+        const char *Shown;
+    } refusals[] = {
+        {16385, "Запись изменена другим пользователем", "Запись изменена другим пользователем"},
+        {16385, "", "Неизвестная ошибка"},
+        {3, "", "Неизвестная ошибка"}, // a refusal is never taken for a save
+        {1, "Ресурсы заняты", "Ресурсы заняты"},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.Code);
+        sink.Clear();
+        answerCode = refusal.Code;
+        answerText = QString::fromUtf8(refusal.Text);
+        EXPECT_FALSE(pi.Save_Ext());
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_EQ(sink.Shown().at(0).Text, QString::fromUtf8(refusal.Shown));
+        EXPECT_EQ(pi.Mode(), mdEDIT);
+        EXPECT_GT(pi.CDSI_Ds->CDS()->ChangeCount(), 0);
+        EXPECT_LT(pi.UH()->Codes().IndexOf(TZUserHist::Code(key.CD, key.DBCD)), 0);
+    }
+    answerCode = 8;
+    answerText = QStringLiteral("Сеанс завершён");
+    EXPECT_THROW(pi.Save_Ext(), EZRuntimeError_VmSrTerminate);
+
+    // A card number the server refused is no number at all.
+    sink.Clear();
+    answerCode = 1;
+    qint32 number = -1;
+    EXPECT_FALSE(pi.DoGetNewMapNumberAuto(26, number));
+    EXPECT_EQ(number, -1);
+    answerCode = 16385;
+    EXPECT_THROW(pi.DoGetNewMapNumberAuto(26, number), EZRuntimeError_NoSave);
+
+    answerCode = QVariant();
+    EXPECT_TRUE(pi.Save_Ext());
+    EXPECT_GE(pi.UH()->Codes().IndexOf(TZUserHist::Code(key.CD, key.DBCD)), 0);
     EXPECT_TRUE(pi.UnLoad());
 }
 
