@@ -29,6 +29,7 @@ enum TZAlignment { taLeftJustify, taRightJustify, taCenter };
 // Server methods of the references.
 enum : qint32 {
     ZDisp_RefUser_Apply = 10,
+    ZDisp_RefUser_CanDelete = 11,
     ZDisp_DeleteMode_On = 39,
     ZDisp_DeleteMode_Off = 40,
     ZDisp_RefUser_NewCounterKey = 323,
@@ -36,6 +37,7 @@ enum : qint32 {
     ZDisp_RefUserZRef_Open = 348,
     ZDisp_RefUserZRef_Close = 349,
     ZDisp_RefUserZRef_Apply = 350,
+    ZDisp_RefUserZRef_Delete = 351,
     ZDisp_SysData_Get = 361,
     ZDisp_RefUserData_Load = 371,
     ZDisp_RefUserData_Save = 372,

@@ -197,6 +197,39 @@ QVariant RefUserData_Save(TVmSrCall &call)
     return QVariant();
 }
 
+// The patient columns that hold a reference's codes; a row that some
+// patient's card refers to may not go. The district registries are held by
+// their districts.
+QList<QPair<QString, QString>> ReferringColumns(qint32 refNo)
+{
+    static const QHash<qint32, QList<QPair<QString, QString>>> columns = {
+        {1, {{"Id", "PolicyCompanyCD"}}},
+        {2, {{"Patient", "AreaCD"}}},
+        {3, {{"Patient", "SubAreaCD"}}},
+        {4, {{"Patient", "ObserverCD"}}},
+        {5, {{"Oper", "OperWhere"}, {"Ray", "RayWhere"}, {"Chem", "ChemWhere"}, {"Horm", "HormWhere"}}},
+        {6, {{"Oper", "OperWho"}}},
+        {7, {{"Hosp", "SendOrg"}}},
+        {8, {{"Hosp", "Section"}}},
+        {12, {{"AREA", "LocDBCD"}}},
+        {20, {{"ZIGX", "TestLab"}, {"ZIGXRES", "ResLab"}}},
+    };
+    return columns.value(refNo);
+}
+
+bool IsReferred(TVmSrDatabase &db, const QList<QPair<QString, QString>> &columns, const QString &extraWhere,
+                qint32 code)
+{
+    for (const auto &[table, column] : columns) {
+        TVmSrQuery query(db.Handle(),
+                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1").arg(table, column, extraWhere));
+        query.Bind(1, code);
+        if (query.Step())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString ZVmSrRefTableName(qint32 refNo)
@@ -290,6 +323,24 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(349, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.State<TVmSrRefState>().ZRefOpen = 0;
         call.SetCode(VmSr_Ok);
+        return QVariant();
+    });
+    // 11: whether no patient refers to the row.
+    dispatcher.RegisterMethod(11, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        return QVariant(!IsReferred(call.Db, ReferringColumns(call.Int(0)), QString(), call.Int(1)));
+    });
+    // 351: whether a treating doctor may go; the row itself goes with the
+    // apply (350), so that a cancelled editor leaves it in place.
+    dispatcher.RegisterMethod(351, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        if (call.Int(0) != ZRefDoctors) {
+            call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
+            return QVariant();
+        }
+        if (IsReferred(call.Db, {{QStringLiteral("ZData"), QStringLiteral("ZValue")}},
+                       QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors), call.Int(1)))
+            call.SetCode(VmSr_Error, QStringLiteral("Лечащий врач указан в картах пациентов. Удаление невозможно!"));
+        else
+            call.SetCode(VmSr_Ok);
         return QVariant();
     });
     dispatcher.RegisterMethod(361, TVmSrAccess::LoggedIn, SysData_Get);

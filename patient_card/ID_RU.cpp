@@ -1,0 +1,347 @@
+#include "patient_card/ID_RU.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZWinUtils.h"
+#include "patient_card/RefUser.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZSysInfo.h"
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DesignedDataHeight = 100;
+constexpr int DesignedInfoHeight = 40;
+
+QString CodeOf2Digits(qint32 ACode)
+{
+    return QString::number(ACode).rightJustified(2, QLatin1Char('0'));
+}
+
+bool IsLocDB(const TZRefUser &ARefUser)
+{
+    return dynamic_cast<const TZRefUserLocDB *>(&ARefUser) != nullptr;
+}
+
+} // namespace
+
+TZRefUserKind ZRefUserKind(const TZRefUser &ARefUser)
+{
+    if (dynamic_cast<const TZRefUserExtWithData *>(&ARefUser))
+        return rukTemplate;
+    if (dynamic_cast<const TZRefUserExt *>(&ARefUser))
+        return rukExt;
+    if (dynamic_cast<const TZRefUserWithInfo *>(&ARefUser))
+        return rukWithInfo;
+    if (dynamic_cast<const TZRefUser_ZREF *>(&ARefUser))
+        return rukZRef;
+    return rukPlain;
+}
+
+TfrmID_RU::TfrmID_RU(QWidget *parent)
+    : TZFRoot_(parent, QSize(420, DesignedDataHeight + 30))
+{
+    setWindowTitle(QStringLiteral("ПУНКТ СПРАВОЧНИКА ПОЛЬЗОВАТЕЛЯ"));
+    auto *layout = new QVBoxLayout(ZClientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel_D_Data = new QFrame(ZClientArea());
+    auto *grid = new QGridLayout(Panel_D_Data);
+    Label_Name = new QLabel(QStringLiteral("Название:"), Panel_D_Data);
+    Edit_Name = new QLineEdit(Panel_D_Data);
+    Edit_Name->setMaxLength(255);
+    Label_ID = new QLabel(QStringLiteral("Код:"), Panel_D_Data);
+    Edit_ID = new QLineEdit(Panel_D_Data);
+    Edit_ID->setMaxLength(8);
+    Label_Data = new QLabel(QStringLiteral("Данные:"), Panel_D_Data);
+    ZComboBox_Data = new TZComboBox(Panel_D_Data);
+    grid->addWidget(Label_Name, 0, 0);
+    grid->addWidget(Edit_Name, 0, 1);
+    grid->addWidget(Label_ID, 1, 0);
+    grid->addWidget(Edit_ID, 1, 1);
+    grid->addWidget(Label_Data, 2, 0);
+    grid->addWidget(ZComboBox_Data, 2, 1);
+    layout->addWidget(Panel_D_Data);
+
+    Panel_D_Info = new QFrame(ZClientArea());
+    auto *info = new QGridLayout(Panel_D_Info);
+    Label_Formula = new QLabel(QStringLiteral("Формула:"), Panel_D_Info);
+    Edit_Formula = new QLineEdit(Panel_D_Info);
+    Edit_Formula->setMaxLength(255);
+    info->addWidget(Label_Formula, 0, 0);
+    info->addWidget(Edit_Formula, 0, 1);
+    layout->addWidget(Panel_D_Info);
+    layout->addStretch(1);
+
+    FHeight_Panel_D_Data = DesignedDataHeight;
+    ZLoad_RecInfo(true, QStringLiteral("Запись справочника"), false);
+    connect(ZComboBox_Data, &TZComboBox::Change, this, [this] { ZComboBox_DataChange(); });
+    for (QWidget *w : {static_cast<QWidget *>(Edit_Name), static_cast<QWidget *>(Edit_ID),
+                       static_cast<QWidget *>(ZComboBox_Data), static_cast<QWidget *>(Edit_Formula)})
+        w->installEventFilter(this);
+}
+
+void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
+{
+    TZFRoot_::Load(AMode);
+    FZRU = AZRefUser;
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    FZRU->ZCDS()->DisableControls();
+    const QString caption = FZRU->ID_RUCaption;
+    switch (AMode) {
+    case mdVIEW:
+        setWindowTitle(caption + QStringLiteral(" (просмотр)"));
+        ZLoadData();
+        break;
+    case mdEDIT:
+        setWindowTitle(caption + QStringLiteral(" (правка)"));
+        ZLoadData();
+        break;
+    case mdADD:
+        setWindowTitle(caption + QStringLiteral(" (") + FZRU->ID_RUAddCaption + QStringLiteral(")"));
+        ZClearControls({Edit_Name, Edit_ID, ZComboBox_Data, Edit_Formula});
+        FItem_Name.clear();
+        FItem_ID.clear();
+        FItem_Data = -1;
+        FZData = -1;
+        if (kind == rukExt)
+            static_cast<TZRefUserExt *>(FZRU)->Load_NewIdNumbers();
+        else if (kind == rukWithInfo)
+            Edit_ID->setText(CodeOf2Digits(ZFirstFreeFieldValue(FZRU->ZCDS(), 0, QStringLiteral("CD"), false)));
+        else if (kind == rukTemplate)
+            static_cast<TZRefUserExtWithData *>(FZRU)->Load_NewIdNumber();
+        break;
+    default:
+        break;
+    }
+    Label_ID->setText(FZRU->Label_Id().isEmpty() ? QStringLiteral("Код:") : FZRU->Label_Id());
+    const bool hasData = kind == rukExt || kind == rukWithInfo;
+    Label_Data->setVisible(hasData);
+    ZComboBox_Data->setVisible(hasData);
+    if (kind == rukExt)
+        Label_Data->setText(QStringLiteral("Тип:"));
+    else if (kind == rukWithInfo)
+        Label_Data->setText(static_cast<TZRefUserWithInfo *>(FZRU)->ZID_RU_Label_Data_Caption());
+    const bool isFormula = FZRU->ZRUDataTp() == rudtQLT_Supp;
+    Panel_D_Info->setVisible(isFormula);
+    Edit_Formula->setReadOnly(true);
+    if (isFormula && AMode != mdADD)
+        Edit_Formula->setText(FZRU->ZCDS()->FieldByName(QStringLiteral("Z_DataVL"))->AsString());
+    resize(width(), FHeight_Panel_D_Data + (isFormula ? DesignedInfoHeight : 0) + Root_Panel_B()->height());
+    SetEditable();
+    SetZIsLoad(true);
+}
+
+// Which controls the user may change in the mode.
+void TfrmID_RU::SetEditable()
+{
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    const bool editable = Mode() == mdEDIT || Mode() == mdADD;
+    const qint32 number = FZRU->ID_RU();
+    Edit_Name->setEnabled(editable);
+    Edit_ID->setEnabled(editable && (kind == rukPlain || kind == rukZRef) && number != 2 && number != 12);
+    ZComboBox_Data->setEnabled((kind == rukExt && Mode() == mdADD) || (kind == rukWithInfo && editable));
+}
+
+void TfrmID_RU::ZLoadData()
+{
+    TClientDataSet *cds = FZRU->ZCDS();
+    Edit_Name->setText(FZRU->Field_Name()->AsString());
+    Edit_ID->setText(FZRU->Field_ID()->AsString());
+    FZData = -1;
+    TField *data = nullptr;
+    switch (ZRefUserKind(*FZRU)) {
+    case rukExt: data = static_cast<TZRefUserExt *>(FZRU)->Field_TP(); break;
+    case rukWithInfo: data = static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info(); break;
+    default: break;
+    }
+    if (data && !data->IsNull() && !cds->IsEmpty())
+        FZData = qint16(data->AsInteger());
+    if (data)
+        ZComboBox_Data->ZSetIndexFromCD(FZData);
+    FItem_Name = Edit_Name->text();
+    FItem_ID = Edit_ID->text();
+    FItem_Data = FZData;
+}
+
+void TfrmID_RU::ZComboBox_DataChange()
+{
+    const std::optional<qint32> code = ZComboBox_Data->ZItemObject();
+    FZData = code ? qint16(*code) : qint16(-1);
+    if (ZRefUserKind(*FZRU) == rukExt)
+        Edit_ID->setText(FZData >= 0 ? static_cast<TZRefUserExt *>(FZRU)->GetNewIdOfTp(FZData) : QString());
+}
+
+bool TfrmID_RU::IsChanged() const
+{
+    if (Mode() == mdADD)
+        return true;
+    return Edit_Name->text() != FItem_Name || Edit_ID->text() != FItem_ID || FZData != FItem_Data;
+}
+
+// Whether another row of the view holds the value (case-insensitive, whole
+// value); in mdEDIT the current row does not count. The cursor stays.
+bool TfrmID_RU::IsDuplicate(const QString &AFieldName, const QString &AValue) const
+{
+    TClientDataSet *cds = FZRU->ZCDS();
+    const TField *field = cds->FieldByName(AFieldName);
+    const int current = Mode() == mdEDIT ? cds->RecNo() : 0;
+    for (int recNo = 1; recNo <= cds->RecordCount(); ++recNo)
+        if (recNo != current
+            && cds->RecordValue(recNo, field).toString().trimmed().compare(AValue, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool TfrmID_RU::ZValidate()
+{
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    if (!ZCheckFilled(Edit_Name, ZNotFilledText(QStringLiteral("Название"))))
+        return false;
+    if (kind == rukExt && !ZCheckFilled(ZComboBox_Data, ZNotFilledText(QStringLiteral("Тип"))))
+        return false;
+    const QString name = Edit_Name->text().trimmed();
+    if ((Mode() == mdADD || Edit_Name->text() != FItem_Name) && IsDuplicate(QStringLiteral("Name"), name)) {
+        ZShowError(QStringLiteral("Строка \"%1\" уже введена в справочник!").arg(name));
+        Edit_Name->setFocus();
+        return false;
+    }
+    const QString code = Edit_ID->text().trimmed();
+    if (FZRU->ZIsBegID() && kind != rukExt && !code.isEmpty()
+        && (Mode() == mdADD || Edit_ID->text() != FItem_ID) && IsDuplicate(QStringLiteral("ID"), code)) {
+        ZShowError(QStringLiteral("Код \"%1\" уже введен в справочник!").arg(code));
+        if (Edit_ID->isEnabled())
+            Edit_ID->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmID_RU::ZInsertNew()
+{
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    TClientDataSet *cds = FZRU->ZCDS();
+    qint32 code = 0;
+    if (kind == rukTemplate || kind == rukWithInfo || IsLocDB(*FZRU)) {
+        code = ZFirstFreeFieldValue(cds, 0, QStringLiteral("CD"), false);
+    } else {
+        qint32 result = 0;
+        QString message;
+        code = FZRU->GetNewCounterKey(result, message);
+        if (result != 0) {
+            ZShowError(message);
+            return false;
+        }
+    }
+    cds->Append();
+    if (FZRU->Field_DBCD()) {
+        FZRU->Field_DBCD()->SetAsInteger(ZSysInfo ? ZSysInfo->DBCD() : 0);
+        FZRU->Field_AddSDate()->SetAsInteger(FNowSDate);
+        FZRU->Field_AddUserCd()->SetAsInteger(ZWorkUserCD);
+    }
+    FZRU->Field_CD()->SetAsInteger(code);
+    if (kind == rukTemplate)
+        cds->FieldByName(QStringLiteral("Tp"))->SetAsInteger(FZRU->ZField_Tp());
+    if (kind == rukZRef) {
+        cds->FieldByName(QStringLiteral("RefCD"))->SetAsInteger(FZRU->ID_RU());
+        for (const char *name : {"LocDBCD", "ParentCD", "SuppData"})
+            cds->FieldByName(QLatin1String(name))->SetAsInteger(0);
+    }
+    if (IsLocDB(*FZRU)) {
+        // The registry's code text is its code; the editor shows it as well,
+        // so that the save step keeps it.
+        Edit_ID->setText(CodeOf2Digits(code));
+        FZRU->Field_ID()->SetAsString(Edit_ID->text());
+    }
+    cds->Post();
+    return true;
+}
+
+// The name and code are stored trimmed at both ends, as the duplicate
+// checks compare them; the code the user typed or was shown is stored
+// with the row.
+void TfrmID_RU::ZSaveData()
+{
+    if (!IsChanged())
+        return;
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    TClientDataSet *cds = FZRU->ZCDS();
+    cds->Edit();
+    FZRU->Field_Name()->SetAsString(Edit_Name->text().trimmed());
+    if (kind != rukTemplate)
+        FZRU->Field_ID()->SetAsString(Edit_ID->text().trimmed());
+    if (kind == rukExt && Mode() == mdADD) {
+        auto *ext = static_cast<TZRefUserExt *>(FZRU);
+        ext->Field_TP()->SetAsInteger(FZData);
+        ext->Field_IdNumber()->SetAsInteger(ext->GetNewIdNumberOfTp(FZData));
+    }
+    if (kind == rukWithInfo) {
+        TField *info = static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info();
+        if (FZData >= 0)
+            info->SetAsInteger(FZData);
+        else
+            info->Clear();
+    }
+    if (kind == rukTemplate && Mode() == mdADD) {
+        auto *templates = static_cast<TZRefUserExtWithData *>(FZRU);
+        cds->FieldByName(QStringLiteral("Tp"))->SetAsInteger(FZRU->ZField_Tp());
+        cds->FieldByName(QStringLiteral("IdNumber"))->SetAsInteger(templates->ZNewIdNumber());
+        FZRU->Field_ID()->SetAsString(QString::number(templates->ZNewIdNumber()));
+    }
+    cds->Post();
+    const TUpdateStatus status = cds->UpdateStatus();
+    if (FZRU->Field_SDate() && (status == usModified || status == usInserted)) {
+        cds->Edit();
+        FZRU->Field_SDate()->SetAsInteger(FNowSDate);
+        FZRU->Field_UserCd()->SetAsInteger(ZWorkUserCD);
+        cds->Post();
+    }
+    ZLastModifiedCD = FZRU->Field_CD()->AsInteger();
+}
+
+int TfrmID_RU::ZAskSave()
+{
+    if (!IsChanged())
+        return TZFRoot_::ZAskSave();
+    return ZConfirmCancel(QStringLiteral("Данные были изменены.\r\nСохранить изменения?"));
+}
+
+bool TfrmID_RU::ZCanClose()
+{
+    if (!TZFRoot_::ZCanClose())
+        return false;
+    while (FZRU && FZRU->ZCDS()->ControlsDisabled())
+        FZRU->ZCDS()->EnableControls();
+    return true;
+}
+
+// Enter moves to the next control; Ctrl+Del clears the focused control in
+// the editing modes.
+bool TfrmID_RU::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *control = static_cast<QWidget *>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+            && control->window() == this && !ZIsComboDroppedDown(this)) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier
+            && (Mode() == mdEDIT || Mode() == mdADD) && control->isEnabled()) {
+            ZClearControl(control);
+            if (control == ZComboBox_Data)
+                ZComboBox_DataChange();
+            return true;
+        }
+    }
+    return TZFRoot_::eventFilter(watched, event);
+}

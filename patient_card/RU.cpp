@@ -1,0 +1,557 @@
+#include "patient_card/RU.h"
+#include "foundation/ZDBGrid.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZSystem.h"
+#include "foundation/ZWinUtils.h"
+#include "patient_card/ID_RU.h"
+#include "patient_card/RefUser.h"
+#include "platform/core/AnsiText.h"
+#include "platform/dataset/DataSetTableModel.h"
+#include "session/Globals.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/T_dmCON.h"
+#include "session/ZGlobProc.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DesignWidth = 684;
+constexpr int DesignHeight = 492;
+
+TZTemplateEditor &TemplateEditor()
+{
+    static TZTemplateEditor editor;
+    return editor;
+}
+
+TZRefUserReloaded &Reloaded()
+{
+    static TZRefUserReloaded handler;
+    return handler;
+}
+
+QToolButton *NewToolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixmap icon)
+{
+    auto *button = new QToolButton(bar);
+    button->setToolTip(hint);
+    button->setIcon(bar->style()->standardIcon(icon));
+    bar->addWidget(button);
+    return button;
+}
+
+TDBGrid *NewGrid(QWidget *parent)
+{
+    auto *grid = new TDBGrid(parent);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+bool IsKey(const QKeyEvent *event, int key, Qt::KeyboardModifiers modifiers)
+{
+    return event->key() == key && (event->modifiers() & ~Qt::KeypadModifier) == modifiers;
+}
+
+} // namespace
+
+void ZSetTemplateEditor(TZTemplateEditor AEditor)
+{
+    TemplateEditor() = std::move(AEditor);
+}
+
+void ZSetRefUserReloaded(TZRefUserReloaded AHandler)
+{
+    Reloaded() = std::move(AHandler);
+}
+
+void ZRefUserReloaded(TZRefUser &ARefUser)
+{
+    if (Reloaded())
+        Reloaded()(ARefUser);
+}
+
+void ZSetToolButtonShown(QToolButton *AButton, bool AShown)
+{
+    AButton->setProperty("zShown", AShown);
+    if (auto *bar = qobject_cast<QToolBar *>(AButton->parentWidget()))
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == AButton)
+                action->setVisible(AShown);
+}
+
+bool ZIsToolButtonShown(const QToolButton *AButton)
+{
+    const QVariant shown = AButton->property("zShown");
+    return !shown.isValid() || shown.toBool();
+}
+
+TZTypeVisibleId ZUserTypeVisibleId()
+{
+    return ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+}
+
+bool ZTurnDeleteModeOn()
+{
+    const qint32 code = ZDeleteMode_On(ZAppServer);
+    if (code != ZVmSr_Ok) {
+        const QString text = ZDeleteModeRefusalText(code);
+        if (!text.isEmpty())
+            ZShowInfo(text);
+        return false;
+    }
+    ZShowInfo(QString(28, QLatin1Char(' ')) + QStringLiteral("Внимание!\r\nПока включен режим удаления, другие "
+                                                             "пользователи\r\nне смогут редактировать данные "
+                                                             "пациентов!"));
+    return true;
+}
+
+void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
+{
+    auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
+    if (!model)
+        return;
+    for (int i = 0; i < AFields.size(); ++i)
+        if (TField *field = model->DataSet()->FindField(AFields.at(i)))
+            field->SetDisplayLabel(ATitles.value(i));
+    QHeaderView *header = AGrid->horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const TField *field = model->ColumnField(column);
+        AGrid->setColumnHidden(column, !field || !AFields.contains(field->FieldName(), Qt::CaseInsensitive));
+    }
+    int visual = 0;
+    for (const QString &name : AFields)
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->ColumnField(column)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                header->moveSection(header->visualIndex(column), visual++);
+}
+
+TfrmRefUser::TfrmRefUser(QWidget *parent)
+    : TfrmFormInfo(parent, QSize(DesignWidth, DesignHeight)), FItemEditor(std::make_unique<TfrmID_RU>(this))
+{
+    setWindowTitle(QStringLiteral("СПРАВОЧНИК ПОЛЬЗОВАТЕЛЯ"));
+    auto *layout = new QVBoxLayout(this);
+    ToolBar_RU = new QToolBar(this);
+    ToolButton_Add = NewToolButton(ToolBar_RU, QStringLiteral("Добавление Ctrl+Д"), QStyle::SP_FileDialogNewFolder);
+    ToolButton_Edit = NewToolButton(ToolBar_RU, QStringLiteral("Редактирование Ctrl+Р"), QStyle::SP_FileDialogDetailedView);
+    ToolButton_View = NewToolButton(ToolBar_RU, QStringLiteral("Просмотр Ctrl+П"), QStyle::SP_FileDialogContentsView);
+    ToolBar_RU->addSeparator();
+    ToolButton_Delete = NewToolButton(ToolBar_RU, QStringLiteral("Удаление Ctrl+У"), QStyle::SP_TrashIcon);
+    ToolBar_RU->addSeparator();
+    ToolButton_DeleteOn = NewToolButton(ToolBar_RU, QStringLiteral("Включить режим удаления"), QStyle::SP_MessageBoxWarning);
+    ToolButton_DeleteOn->setCheckable(true);
+    layout->addWidget(ToolBar_RU);
+
+    DBGrid_RU_NoData = NewGrid(this);
+    DBGrid_RU_IsData = NewGrid(this);
+    layout->addWidget(DBGrid_RU_NoData, 1);
+    layout->addWidget(DBGrid_RU_IsData, 1);
+
+    auto *bottom = new QHBoxLayout;
+    CheckBox_SortID = new QCheckBox(QStringLiteral("сортировать по коду"), this);
+    BitBtn_Ok = new QPushButton(QStringLiteral("Ok"), this);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    for (QPushButton *b : {BitBtn_Ok, BitBtn_Cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    bottom->addWidget(CheckBox_SortID);
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn_Ok);
+    bottom->addWidget(BitBtn_Cancel);
+    layout->addLayout(bottom);
+    setMinimumSize(700 - 16, 530 - 38);
+
+    for (TDBGrid *grid : {DBGrid_RU_NoData, DBGrid_RU_IsData}) {
+        grid->installEventFilter(this);
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [this] { ZClickDefaultToolBtn(ToolButton_Edit, ToolButton_View); });
+    }
+    const auto guarded = [this](void (TfrmRefUser::*action)()) {
+        return [this, action] {
+            try {
+                (this->*action)();
+            } catch (const std::exception &e) {
+                ZHandleException(e);
+            }
+        };
+    };
+    connect(ToolButton_Add, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_AddClick));
+    connect(ToolButton_Edit, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_EditClick));
+    connect(ToolButton_View, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_ViewClick));
+    connect(ToolButton_Delete, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_DeleteClick));
+    connect(ToolButton_DeleteOn, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_DeleteOnClick));
+    connect(CheckBox_SortID, &QCheckBox::toggled, this, [this] {
+        if (ZIsLoad())
+            SetSortOrder();
+    });
+    connect(BitBtn_Ok, &QPushButton::clicked, this, guarded(&TfrmRefUser::BitBtn_OkClick));
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+TfrmRefUser::~TfrmRefUser() = default;
+
+bool TfrmRefUser::IsTemplate() const
+{
+    return FZRU && ZRefUserKind(*FZRU) == rukTemplate;
+}
+
+bool TfrmRefUser::IsActive(const QToolButton *AButton) const
+{
+    return AButton->isEnabled() && ZIsToolButtonShown(AButton);
+}
+
+void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
+{
+    TfrmFormInfo::Load(AMode);
+    ZCheckServerDate(ZAppServer, FNowSDate);
+    SetMode(AMode);
+    FZRU = AZRU;
+    FZAllowEdit = AMode == mdEDIT || AMode == mdEDIT_UNDELETE;
+    FZDeleteOn = false;
+    FApplied = false;
+    ToolButton_DeleteOn->setChecked(false);
+
+    delete DataSource_RU;
+    DataSource_RU = new TDataSetTableModel(FZRU->ZCDS(), this);
+    FZRU->Open(false);
+
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    const bool isData = kind == rukExt || kind == rukWithInfo;
+    FDBGrid_RU = isData ? DBGrid_RU_IsData : DBGrid_RU_NoData;
+    DBGrid_RU_IsData->setVisible(isData);
+    DBGrid_RU_NoData->setVisible(!isData);
+    FDBGrid_RU->setModel(DataSource_RU);
+    const QString idTitle = FZRU->ID_RU() == 3 ? QStringLiteral("Тип") : QStringLiteral("Код");
+    QStringList fields{QStringLiteral("Name"), QStringLiteral("ID")};
+    QStringList titles{FZRU->Column_Name_Title(), idTitle};
+    if (kind == rukExt) {
+        fields << QStringLiteral("Z_TP");
+        titles << QStringLiteral("Тип");
+    } else if (kind == rukWithInfo) {
+        auto *withInfo = static_cast<TZRefUserWithInfo *>(FZRU);
+        fields << QStringLiteral("Z_") + withInfo->Field_Info()->FieldName();
+        titles << withInfo->Field_Z_Info_DisplayLabel();
+    }
+    ZShowGridFields(FDBGrid_RU, fields, titles);
+    const Qt::Alignment idAlign = FZRU->ZAlignment_ID() == taRightJustify ? Qt::AlignRight
+                                  : FZRU->ZAlignment_ID() == taCenter    ? Qt::AlignHCenter
+                                                                         : Qt::AlignLeft;
+    const int idColumn = FZRU->Field_ID()->Index();
+    FDBGrid_RU->SetColumnAlignment(idColumn, idAlign | Qt::AlignVCenter);
+
+    FItemEditor->Label_Name->setText(FZRU->Column_Name_Title());
+    if (kind == rukExt)
+        static_cast<TZRefUserExt *>(FZRU)->Load_ZComboBox_TP(FItemEditor->ZComboBox_Data);
+    else if (kind == rukWithInfo)
+        static_cast<TZRefUserWithInfo *>(FZRU)->Load_ZComboBox_Info(FItemEditor->ZComboBox_Data);
+    ZLastModifiedCD = 0;
+    FItemEditor->ZLastModifiedCD = 0;
+    FItemEditor->SetNowSDate(FNowSDate);
+
+    const QString caption = UnicodeFromAnsi(FZRU->ZCaption);
+    if (AMode == mdVIEW) {
+        setWindowTitle(caption + QStringLiteral(" (просмотр)"));
+        for (QToolButton *b : {ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, ToolButton_DeleteOn})
+            b->setEnabled(false);
+        BitBtn_Cancel->setEnabled(false);
+    } else {
+        setWindowTitle(caption + QStringLiteral(" (правка)"));
+        for (QToolButton *b : {ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, ToolButton_DeleteOn})
+            b->setEnabled(true);
+        BitBtn_Cancel->setEnabled(true);
+        if (kind == rukExt)
+            static_cast<TZRefUserExt *>(FZRU)->Load_NewIdNumbers();
+    }
+    CheckBox_SortID->setEnabled(true);
+    BitBtn_Ok->setEnabled(true);
+
+    ZSetToolButtonShown(ToolButton_DeleteOn, !IsTemplate());
+    ToolButton_DeleteOn->setEnabled(!IsTemplate() && FZAllowEdit);
+    ZSetToolButtonShown(ToolButton_View, IsTemplate());
+    FZDeleteOn = IsTemplate() && FZAllowEdit;
+    SetButtonStates();
+    CheckBox_SortID->setVisible(FZRU->ZIsBegID());
+    CheckBox_SortID->setChecked(FZRU->ZIsSortID());
+    SetSortOrder();
+    FZRU->ZCDS()->First();
+    while (FZRU->ZCDS()->ControlsDisabled())
+        FZRU->ZCDS()->EnableControls();
+    SetZIsLoad(true);
+}
+
+void TfrmRefUser::SetSortOrder()
+{
+    FZIsSortID = CheckBox_SortID->isChecked();
+    const bool isQuery = FZRU->ID_RU() == 11 || FZRU->ID_RU() == 13;
+    const QString byId = isQuery ? QStringLiteral("IdNumber") : QStringLiteral("ID");
+    FZRU->ZCDS()->SetIndexFieldNames(FZIsSortID ? byId + QStringLiteral(";Name") : QStringLiteral("Name;") + byId);
+}
+
+void TfrmRefUser::SetButtonStates()
+{
+    FZRUNoEmpty = !FZRU->ZCDS()->IsEmpty();
+    if (FZAllowEdit) {
+        ZEnableByMode(Mode(), ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, nullptr,
+                      FZRUNoEmpty);
+        if (ZUserInfo && ZUserInfo->UCanOnlyAddToRU())
+            ZSetEnabledArray({ToolButton_Edit, ToolButton_DeleteOn, ToolButton_Delete}, false);
+    } else {
+        ZSetEnabledArray({ToolButton_Add, ToolButton_Edit, ToolButton_Delete}, false);
+        ToolButton_View->setEnabled(FZRUNoEmpty && IsTemplate());
+    }
+    if (!FZAllowEdit || !FZDeleteOn)
+        ToolButton_Delete->setEnabled(false);
+    const QStyle::StandardPixmap editIcon =
+        ToolButton_Edit->isEnabled() ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView;
+    ToolButton_Edit->setIcon(style()->standardIcon(editIcon));
+}
+
+void TfrmRefUser::OpenRow(TZMode AMode)
+{
+    if (IsTemplate()) {
+        if (TemplateEditor())
+            TemplateEditor()(AMode, *FZRU);
+    } else {
+        FItemEditor->Load(AMode, FZRU);
+        FItemEditor->ShowModal();
+        if (FItemEditor->ZLastModifiedCD)
+            ZLastModifiedCD = FItemEditor->ZLastModifiedCD;
+    }
+    if (AMode != mdVIEW)
+        SetButtonStates();
+}
+
+void TfrmRefUser::ToolButton_AddClick()
+{
+    if (IsActive(ToolButton_Add))
+        OpenRow(mdADD);
+}
+
+void TfrmRefUser::ToolButton_EditClick()
+{
+    if (!IsActive(ToolButton_Edit))
+        return;
+    const qint32 n = FZRU->ID_RU();
+    if ((n == 11 || n == 13) && FZRU->Field_CD()->AsInteger() == 1) {
+        ZShowInfo(QStringLiteral("Пустой шаблон закрыт для редактирования!"));
+        return;
+    }
+    OpenRow(mdEDIT);
+}
+
+void TfrmRefUser::ToolButton_ViewClick()
+{
+    if (IsActive(ToolButton_View))
+        OpenRow(mdVIEW);
+}
+
+bool TfrmRefUser::CanDeleteRow()
+{
+    const qint32 n = FZRU->ID_RU();
+    const qint32 cd = FZRU->Field_CD()->AsInteger();
+    if ((n == 11 || n == 13) && cd == 1) {
+        ZShowInfo(QStringLiteral("Пустой шаблон удалить невозможно!"));
+        return false;
+    }
+    if (ZRefUserKind(*FZRU) == rukZRef) {
+        QVariantList args{n, cd};
+        IVmServer6JDDisp(ZAppServer).Invoke(ZDisp_RefUserZRef_Delete, args);
+        const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp_RefUserZRef_Delete, args);
+        const QString text = IVmServer6JDDisp::ResultText(ZDisp_RefUserZRef_Delete, args);
+        ZCheckTerminate(code, text);
+        if (code != ZVmSr_Ok) {
+            ZShowInfo(text);
+            return false;
+        }
+        return true;
+    }
+    QVariantList args{n, cd};
+    if (!IVmServer6JDDisp(ZAppServer).Invoke(ZDisp_RefUser_CanDelete, args).toBool()) {
+        ZShowInfo(QStringLiteral("Есть пациенты, в карте которых содержится ссылка \r\n"
+                                 "на текущую строку справочника. Удаление невозможно!"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmRefUser::ToolButton_DeleteClick()
+{
+    if (ZConfirm(QStringLiteral("Вы уверены, что надо удалить строку справочника?")) != IDYES)
+        return;
+    if (!IsActive(ToolButton_Delete) || !CanDeleteRow())
+        return;
+    FZRU->ZCDS()->Delete();
+    FZRU->Modified = true;
+    SetButtonStates();
+}
+
+void TfrmRefUser::ToolButton_DeleteOnClick()
+{
+    if (!IsActive(ToolButton_DeleteOn))
+        return;
+    if (!ZTurnDeleteModeOn()) {
+        ToolButton_DeleteOn->setChecked(false);
+        return;
+    }
+    FZDeleteOn = true;
+    ToolButton_DeleteOn->setChecked(true);
+    ToolButton_DeleteOn->setEnabled(false);
+    ToolButton_Delete->setEnabled(true);
+    SetButtonStates();
+}
+
+// OK applies the pending changes before the window closes; a refused apply
+// keeps the window open with every change, so that nothing typed is lost.
+void TfrmRefUser::BitBtn_OkClick()
+{
+    if (FZRU->ZCDS()->ChangeCount() == 0) {
+        done(mrCancel);
+        return;
+    }
+    if (FZAllowEdit) {
+        if (FZRU->ZApplyUpdatesAndReload() != ZVmSr_Ok)
+            return;
+        FApplied = true;
+        FZRU->SetZIsSortID(FZIsSortID);
+        FZRU->LoadItems(ZUserTypeVisibleId());
+        FZRU->LoadItemsToComboBoxs();
+        if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
+            if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas)); locAreas && ZSysInfo) {
+                locAreas->Load_Only(ZSysInfo->LocDBCD());
+                locAreas->LoadItems(ZUserTypeVisibleId());
+                locAreas->LoadItemsToComboBoxs();
+            }
+        ZRefUserReloaded(*FZRU);
+    }
+    done(mrOk);
+}
+
+void TfrmRefUser::done(int r)
+{
+    try {
+        ZCloseQuery(r);
+    } catch (const std::exception &e) {
+        ZHandleException(e);
+    }
+    TfrmFormInfo::done(r);
+}
+
+// Unapplied changes are dropped, the delete mode this window holds ends,
+// and the reference's dataset is closed.
+void TfrmRefUser::ZCloseQuery(int AModalResult)
+{
+    if (!FZRU)
+        return;
+    TZRefUser *ref = FZRU;
+    FZRU = nullptr;
+    FDBGrid_RU->setModel(nullptr);
+    if (FZAllowEdit) {
+        if (AModalResult != mrOk || !FApplied)
+            ref->ZCDS()->CancelUpdates();
+        if (Mode() == mdEDIT || FZDeleteOn)
+            ZDeleteMode_Off(ZAppServer);
+    }
+    ref->Close();
+}
+
+int TfrmRefUser::ZShowModal(QWidget *AFormToHide)
+{
+    return AFormToHide ? ZShowModalHidingParent(AFormToHide, this) : exec();
+}
+
+void TfrmRefUser::Activate()
+{
+    if (!FZRU)
+        return;
+    SetButtonStates();
+    if (FZRUNoEmpty)
+        FDBGrid_RU->setFocus();
+    else
+        BitBtn_Ok->setFocus();
+    FZRU->Modified = false;
+}
+
+bool TfrmRefUser::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && ZIsLoad()) {
+        try {
+            Activate();
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    }
+    return TfrmFormInfo::event(event);
+}
+
+// The grid: Enter opens the row, Ctrl+Ins adds one and Ctrl+Del deletes it.
+bool TfrmRefUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != DBGrid_RU_NoData && watched != DBGrid_RU_IsData))
+        return TfrmFormInfo::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    QToolButton *button = nullptr;
+    if (IsKey(key, Qt::Key_Return, Qt::NoModifier) || IsKey(key, Qt::Key_Enter, Qt::NoModifier)) {
+        if (FZAllowEdit)
+            button = ToolButton_Edit;
+        else if (IsTemplate())
+            button = ToolButton_View;
+        if (!button)
+            return true;
+    } else if (IsKey(key, Qt::Key_Insert, Qt::ControlModifier)) {
+        button = ToolButton_Add;
+    } else if (IsKey(key, Qt::Key_Delete, Qt::ControlModifier)) {
+        button = ToolButton_Delete;
+    } else {
+        return TfrmFormInfo::eventFilter(watched, event);
+    }
+    if (button->isEnabled())
+        button->click();
+    return true;
+}
+
+void TfrmRefUser::keyPressEvent(QKeyEvent *event)
+{
+    const struct {
+        int Key;
+        QToolButton *Button;
+    } keys[] = {{Qt::Key_L, ToolButton_Add}, {Qt::Key_H, ToolButton_Edit}, {Qt::Key_G, ToolButton_View},
+                {Qt::Key_E, ToolButton_Delete}};
+    for (const auto &k : keys)
+        if (ZIsCtrlLetterKey(event, k.Key)) {
+            if (k.Button->isEnabled())
+                k.Button->click();
+            return;
+        }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    TfrmFormInfo::keyPressEvent(event);
+}
+
+// The name column takes three quarters of the extra width; the last
+// column of the two-column grid, and the code column of the three-column
+// grid, take the rest.
+void TfrmRefUser::resizeEvent(QResizeEvent *event)
+{
+    TfrmFormInfo::resizeEvent(event);
+    if (!FDBGrid_RU || !FZRU)
+        return;
+    const int a = (width() - ZDefault_Width()) / 4;
+    const int nameColumn = FZRU->Field_Name()->Index();
+    const int designed = FDBGrid_RU == DBGrid_RU_NoData ? 532 : 486;
+    FDBGrid_RU->setColumnWidth(nameColumn, qMax(designed + 3 * a, 40));
+}

@@ -1,0 +1,460 @@
+// The reference window and the district registries window against a real
+// stand-in server: rows added and changed in the item editor reach the
+// server in one call on OK and survive a reload, Cancel sends nothing,
+// deleting needs the delete mode, and view mode changes nothing.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDBGrid.h"
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/ID_RU.h"
+#include "patient_card/LocDB.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/_DM_RU_FB.h"
+#include "platform/dataset/DataSetTableModel.h"
+#include "session/tests/StandinSession.h"
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Acts on a modal editor once its loop runs; a last resort ends a loop
+// that the action left open, so that no test can hang.
+class TModalDriver
+{
+public:
+    void WhenShown(QDialog *dialog, std::function<void()> action)
+    {
+        const int generation = ++FGeneration;
+        QPointer<QDialog> guard(dialog);
+        QTimer::singleShot(0, dialog, [this, action] {
+            ++Shown;
+            action();
+        });
+        QTimer::singleShot(10000, dialog, [this, guard, generation] {
+            if (guard && guard->isVisible() && generation == FGeneration)
+                guard->done(mrAbort);
+        });
+    }
+    int Shown = 0;
+
+private:
+    int FGeneration = 0;
+};
+
+class RefEditorsStandin : public StandinSession
+{
+protected:
+    QStringList InitArgs() const override { return {"--demo-patients", "20"}; }
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
+        ASSERT_TRUE(ZIsDataEncryption);
+        for (TZClientDataSet *ds : {dm.CDS_RU, dm.CDS_RUExt, dm.CDS_ZArea, dm.CDS_ZRef, dm.CDS_QLT})
+            ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        registriesVoc = Make(12, ZAppServer, otherDm.CDS_RU, otherDm.CDS_ZArea);
+        registriesVoc->Load(false, QString(), -1);
+        ZSetRefUser(12, registriesVoc.get());
+    }
+    void TearDown() override
+    {
+        ZClearRefUsers();
+        StandinSession::TearDown();
+    }
+
+    std::unique_ptr<TZRefUser> Make(qint32 number, IAppServer *server, TZClientDataSet *ds = nullptr,
+                                    TZClientDataSet *areas = nullptr)
+    {
+        const TZRefUserEntry *entry = ZFindRefUserEntry(number);
+        return ZCreateRefUser(*entry, ds ? ds : dm.ZDataSet(entry->DataSet), server, 0, 1,
+                              areas ? areas : dm.CDS_ZArea);
+    }
+    // The names of a reference as the server has them now, by code.
+    QMap<int, QString> Reread(qint32 number)
+    {
+        T_dmRU fresh;
+        auto ref = Make(number, ZAppServer, fresh.ZDataSet(ZFindRefUserEntry(number)->DataSet), fresh.CDS_ZArea);
+        ref->Open(false);
+        QMap<int, QString> rows;
+        for (ref->ZCDS()->First(); !ref->ZCDS()->Eof(); ref->ZCDS()->Next())
+            rows.insert(ref->Field_CD()->AsInteger(),
+                        ref->Field_Name()->AsString() + QLatin1Char('|') + ref->Field_ID()->AsString());
+        ref->Close();
+        return rows;
+    }
+    // Fills the item editor and presses its OK when it shows.
+    void FillItem(TfrmID_RU *editor, const QString &name, const QString &code = QString())
+    {
+        driver.WhenShown(editor, [editor, name, code] {
+            editor->Edit_Name->setText(name);
+            if (!code.isNull())
+                editor->Edit_ID->setText(code);
+            editor->Root_BitBtn_Ok()->click();
+        });
+    }
+
+    T_dmRU dm;
+    T_dmRU otherDm;
+    std::unique_ptr<TZRefUser> registriesVoc;
+    TModalDriver driver;
+};
+
+TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
+{
+    TInterceptServer server(ZAppServer);
+    auto surgeons = Make(6, &server);
+    TfrmRefUser form;
+    form.ZLoadRefUser(*surgeons, mdEDIT);
+    EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (правка)");
+    EXPECT_TRUE(form.ToolButton_Add->isEnabled());
+    EXPECT_FALSE(form.ToolButton_Delete->isEnabled());
+
+    // A name that differs from an existing one only in letter case is a
+    // duplicate: the editor stays open and the row is not added.
+    driver.WhenShown(form.ItemEditor(), [&] {
+        form.ItemEditor()->Edit_Name->setText("  соколов андрей викторович ");
+        form.ItemEditor()->Root_BitBtn_Ok()->click();
+        EXPECT_TRUE(form.ItemEditor()->isVisible());
+        form.ItemEditor()->Root_BitBtn_Cancel()->click();
+    });
+    QTest::keyClick(form.VisibleGrid(), Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, "Строка \"соколов андрей викторович\" уже введена в справочник!");
+    EXPECT_EQ(surgeons->ZCDS()->ChangeCount(), 0);
+
+    FillItem(form.ItemEditor(), "  Новиков Петр Ильич ", "НП-7");
+    form.ToolButton_Add->click();
+    ASSERT_TRUE(surgeons->ZCDS()->Locate("CD", 1));
+    FillItem(form.ItemEditor(), "Соколов Андрей Викторович, зав. отделением");
+    QTest::keyClick(form.VisibleGrid(), Qt::Key_Return);
+    EXPECT_EQ(driver.Shown, 3);
+
+    server.Calls.clear();
+    form.BitBtn_Ok->click();
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_RefUser_Apply});
+    EXPECT_FALSE(surgeons->ZCDS()->Active());
+    EXPECT_EQ(surgeons->GetItemCaption(4, false), "Новиков Петр Ильич");
+
+    const QMap<int, QString> rows = Reread(6);
+    EXPECT_EQ(rows.value(1), "Соколов Андрей Викторович, зав. отделением|1");
+    // Stored trimmed, with the code the user typed.
+    EXPECT_EQ(rows.value(4), "Новиков Петр Ильич|НП-7");
+    EXPECT_EQ(rows.size(), 4);
+}
+
+TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
+{
+    TInterceptServer server(ZAppServer);
+    auto insurers = Make(1, &server);
+    const QMap<int, QString> before = Reread(1);
+    for (const bool cancel : {true, false}) {
+        TfrmRefUser form;
+        form.ZLoadRefUser(*insurers, mdEDIT);
+        if (cancel) {
+            FillItem(form.ItemEditor(), "Альфа-Страхование");
+            form.ToolButton_Add->click();
+            ASSERT_TRUE(insurers->ZCDS()->Locate("CD", 2));
+            FillItem(form.ItemEditor(), "Изменено");
+            form.ToolButton_Edit->click();
+            EXPECT_GT(insurers->ZCDS()->ChangeCount(), 0);
+        }
+        server.Calls.removeAll(ZDisp_RefUser_Apply);
+        (cancel ? form.BitBtn_Cancel : form.BitBtn_Ok)->click();
+        EXPECT_EQ(form.result(), mrCancel);
+        EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+        EXPECT_FALSE(insurers->ZCDS()->Active());
+        EXPECT_EQ(insurers->ZCDS()->ChangeCount(), 0);
+    }
+    EXPECT_EQ(Reread(1), before);
+}
+
+TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
+{
+    TInterceptServer server(ZAppServer);
+    server.Intercept = [](qint32 dispId, int, QVariantList &args) {
+        if (dispId != ZDisp_RefUser_Apply)
+            return false;
+        args = {args.at(0), args.at(1), 3, QString()};
+        return true;
+    };
+    auto surgeons = Make(6, &server);
+    TfrmRefUser form;
+    form.ZLoadRefUser(*surgeons, mdEDIT);
+    FillItem(form.ItemEditor(), "Новиков Петр Ильич");
+    form.ToolButton_Add->click();
+    const int pending = surgeons->ZCDS()->ChangeCount();
+    ASSERT_GT(pending, 0);
+    sink.Clear();
+    form.BitBtn_Ok->click();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, "Ошибка при сохранении справочника");
+    EXPECT_TRUE(surgeons->ZCDS()->Active());
+    EXPECT_EQ(surgeons->ZCDS()->ChangeCount(), pending);
+    form.BitBtn_Cancel->click();
+    EXPECT_EQ(Reread(6).size(), 3);
+}
+
+TEST_F(RefEditorsStandin, DeletingNeedsTheDeleteModeAndRowsThatNoPatientUses)
+{
+    auto insurers = Make(1, ZAppServer);
+    {
+        TfrmRefUser form;
+        form.ZLoadRefUser(*insurers, mdEDIT);
+        FillItem(form.ItemEditor(), "Временная компания");
+        form.ToolButton_Add->click();
+        form.BitBtn_Ok->click();
+        ASSERT_EQ(form.result(), mrOk);
+    }
+    TfrmRefUser form;
+    form.ZLoadRefUser(*insurers, mdEDIT);
+    TZClientDataSet *cds = insurers->ZCDS();
+    ASSERT_TRUE(cds->Locate("CD", 1));
+    EXPECT_FALSE(form.ToolButton_Delete->isEnabled());
+    QTest::keyClick(form.VisibleGrid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(cds->ChangeCount(), 0);
+
+    sink.Clear();
+    form.ToolButton_DeleteOn->click();
+    ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
+    EXPECT_FALSE(form.ToolButton_DeleteOn->isEnabled());
+    EXPECT_TRUE(form.ToolButton_DeleteOn->isChecked());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QString(28, ' ') + "Внимание!\r\nПока включен режим удаления, другие "
+                                                           "пользователи\r\nне смогут редактировать данные пациентов!");
+
+    // Patients' cards refer to the first insurer.
+    sink.Clear();
+    form.ToolButton_Delete->click();
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown().at(0).Text, "Вы уверены, что надо удалить строку справочника?");
+    EXPECT_EQ(sink.Shown().at(1).Text, "Есть пациенты, в карте которых содержится ссылка \r\n"
+                                       "на текущую строку справочника. Удаление невозможно!");
+    EXPECT_EQ(cds->ChangeCount(), 0);
+
+    sink.Script({IDNO});
+    ASSERT_TRUE(cds->Locate("CD", 4));
+    form.ToolButton_Delete->click();
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    QTest::keyClick(form.VisibleGrid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(cds->ChangeCount(), 1);
+    form.BitBtn_Ok->click();
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_FALSE(Reread(1).contains(4));
+    EXPECT_EQ(Reread(1).size(), 3);
+}
+
+TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
+{
+    const struct {
+        qint32 Code;
+        QString Text; // empty: no box
+    } refusals[] = {
+        {3, "Ресурсы заняты другими пользователями"},
+        {7, "Только один пользователь может включить режим удаления при редактировании справочника!\r\n"
+            "Такой пользователь уже есть"},
+        {6, "Режим удаления не может быть включен,\r\nпоскольку есть активные пользователи,\r\n"
+            "которые редактируют данные пациентов"},
+        {5, ""},
+    };
+    TInterceptServer server(ZAppServer);
+    IAppServer *real = ZAppServer;
+    ZAppServer = &server;
+    auto surgeons = Make(6, real);
+    for (const auto &refusal : refusals) {
+        server.Intercept = [&refusal](qint32 dispId, int, QVariantList &args) {
+            if (dispId != ZDisp_DeleteMode_On)
+                return false;
+            args = {refusal.Code};
+            return true;
+        };
+        TfrmRefUser form;
+        form.ZLoadRefUser(*surgeons, mdEDIT);
+        sink.Clear();
+        form.ToolButton_DeleteOn->click();
+        EXPECT_EQ(sink.Shown().size(), refusal.Text.isEmpty() ? 0 : 1) << refusal.Code;
+        if (!refusal.Text.isEmpty() && !sink.Shown().isEmpty()) {
+            EXPECT_EQ(sink.Shown().at(0).Text, refusal.Text);
+        }
+        EXPECT_FALSE(form.ToolButton_DeleteOn->isChecked());
+        EXPECT_TRUE(form.ToolButton_DeleteOn->isEnabled());
+        EXPECT_FALSE(form.ToolButton_Delete->isEnabled());
+        form.BitBtn_Cancel->click();
+    }
+    ZAppServer = real;
+}
+
+TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
+{
+    TInterceptServer server(ZAppServer);
+    IAppServer *real = ZAppServer;
+    ZAppServer = &server;
+    auto surgeons = Make(6, real);
+    auto registries = Make(12, real);
+    const struct {
+        const char *Window;
+        TZMode Mode;
+        bool TurnOn;
+        int DeleteModeOff;
+    } cases[] = {
+        {"reference", mdEDIT, false, 1},
+        {"reference", mdEDIT, true, 1},
+        // Turned on in this mode, it is ended as well: other users must not
+        // stay locked out of patient data after the window is gone.
+        {"reference", mdEDIT_UNDELETE, true, 1},
+        {"reference", mdEDIT_UNDELETE, false, 0},
+        {"reference", mdVIEW, false, 0},
+        {"registries", mdEDIT, true, 0},
+        {"registries", mdEDIT, false, 0},
+    };
+    for (const auto &c : cases) {
+        server.Calls.clear();
+        std::unique_ptr<QDialog> window;
+        QToolButton *deleteOn = nullptr;
+        QPushButton *cancel = nullptr;
+        if (QByteArray(c.Window) == "reference") {
+            auto *form = new TfrmRefUser;
+            window.reset(form);
+            form->ZLoadRefUser(*surgeons, c.Mode);
+            deleteOn = form->ToolButton_DeleteOn;
+            cancel = form->BitBtn_Cancel;
+        } else {
+            auto *form = new TfrmLocDB;
+            window.reset(form);
+            form->ZLoadRefUser(*registries, c.Mode);
+            deleteOn = form->ToolButton_DeleteOn;
+            cancel = form->BitBtn_Cancel;
+        }
+        if (c.TurnOn) {
+            deleteOn->click();
+            EXPECT_EQ(server.Calls.count(ZDisp_DeleteMode_On), 1) << c.Window << c.Mode;
+        }
+        cancel->isEnabled() ? cancel->click() : window->reject();
+        EXPECT_EQ(server.Calls.count(ZDisp_DeleteMode_Off), c.DeleteModeOff) << c.Window << " " << c.Mode;
+    }
+    ZAppServer = real;
+    ZDeleteMode_Off(real);
+}
+
+TEST_F(RefEditorsStandin, ViewModeChangesNothing)
+{
+    TInterceptServer server(ZAppServer);
+    auto surgeons = Make(6, &server);
+    auto registries = Make(12, &server);
+    {
+        TfrmRefUser form;
+        form.ZLoadRefUser(*surgeons, mdVIEW);
+        EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (просмотр)");
+        for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_View,
+                               form.ToolButton_Delete, form.ToolButton_DeleteOn})
+            EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(form.BitBtn_Cancel->isEnabled());
+        for (const auto &[key, modifiers] : QList<QPair<int, Qt::KeyboardModifiers>>{
+                 {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ControlModifier},
+                 {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_L, Qt::ControlModifier},
+                 {Qt::Key_H, Qt::ControlModifier}})
+            QTest::keyClick(form.VisibleGrid(), Qt::Key(key), modifiers);
+        form.BitBtn_Ok->click();
+        EXPECT_EQ(form.result(), mrCancel);
+    }
+    {
+        TfrmLocDB form;
+        form.ZLoadRefUser(*registries, mdVIEW);
+        for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_Delete})
+            EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(ZIsToolButtonShown(form.ToolButton_DeleteOn));
+        QTest::keyClick(form.DBGrid_LocDB, Qt::Key_Insert, Qt::ControlModifier);
+        QTest::keyClick(form.DBGrid_LocDB, Qt::Key_Return);
+        form.BitBtn_Ok->click();
+        EXPECT_EQ(form.result(), mrCancel);
+    }
+    EXPECT_EQ(driver.Shown, 0);
+    EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+    EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+TEST_F(RefEditorsStandin, DistrictRegistries)
+{
+    TInterceptServer server(ZAppServer);
+    auto registries = Make(12, &server);
+    auto *locDB = static_cast<TZRefUserLocDB *>(registries.get());
+    TfrmLocDB form;
+    form.ZLoadRefUser(*registries, mdEDIT);
+    TZClientDataSet *areas = locDB->ZClientDataSet_Area();
+
+    // The districts of the current registry only.
+    ASSERT_TRUE(registries->ZCDS()->Locate("CD", 2));
+    EXPECT_EQ(areas->RecordCount(), 2);
+    EXPECT_TRUE(form.DBGrid_Area->isEnabled());
+
+    FillItem(form.ItemEditor(), "Южный районный велмора");
+    form.ToolButton_Add->click();
+    EXPECT_EQ(registries->Field_CD()->AsInteger(), 3);
+    EXPECT_EQ(registries->Field_ID()->AsString(), "03");
+    EXPECT_EQ(areas->RecordCount(), 0);
+    EXPECT_FALSE(form.DBGrid_Area->isEnabled());
+
+    form.ToolButton_DeleteOn->click();
+    ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
+    const struct {
+        int Code;
+        QString Text;
+    } refusals[] = {
+        {1, "Главный районный велмора удалить нельзя!"},
+        {2, "Районный велмора содержит районы. Удаление невозможно!"},
+    };
+    for (const auto &refusal : refusals) {
+        sink.Clear();
+        ASSERT_TRUE(registries->ZCDS()->Locate("CD", refusal.Code));
+        form.ToolButton_Delete->click();
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_EQ(sink.Shown().at(0).Text, refusal.Text);
+    }
+    ASSERT_TRUE(registries->ZCDS()->Locate("CD", 2));
+    FillItem(form.ItemEditor(), "Северный велмора");
+    QTest::keyClick(form.DBGrid_LocDB, Qt::Key_Return);
+
+    server.Calls.clear();
+    form.BitBtn_Ok->click();
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_RefUser_Apply});
+    EXPECT_EQ(registries->GetItemCaption(3, false), "Южный районный велмора");
+    const QMap<int, QString> rows = Reread(12);
+    EXPECT_EQ(rows.value(2), "Северный велмора|02");
+    EXPECT_EQ(rows.value(3), "Южный районный велмора|03");
+    ZDeleteMode_Off(ZAppServer);
+}
+
+TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
+{
+    auto districts = Make(2, ZAppServer);
+    TfrmRefUser form;
+    form.ZLoadRefUser(*districts, mdEDIT);
+    TDBGrid *grid = form.VisibleGrid();
+    ASSERT_EQ(grid, form.DBGrid_RU_IsData);
+    auto *model = qobject_cast<TDataSetTableModel *>(grid->model());
+    ASSERT_NE(model, nullptr);
+    QStringList shown;
+    QStringList codes;
+    for (int visual = 0; visual < model->columnCount(); ++visual) {
+        const int column = grid->horizontalHeader()->logicalIndex(visual);
+        if (grid->isColumnHidden(column))
+            continue;
+        shown << model->headerData(column, Qt::Horizontal).toString();
+        if (model->ColumnField(column)->FieldName() == "Z_LocDBCD")
+            for (int row = 0; row < model->rowCount(); ++row)
+                codes << model->data(model->index(row, column)).toString();
+    }
+    EXPECT_EQ(shown, (QStringList{"Название района", "Код", "РР"}));
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"01", "01", "01", "02", "02"}));
+    form.BitBtn_Cancel->click();
+}
+
+} // namespace
