@@ -457,4 +457,34 @@ TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
     form.BitBtn_Cancel->click();
 }
 
+TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheirOwnApply)
+{
+    const TZRefUserEntry *entry = ZFindRefUserEntry(1, true);
+    TInterceptServer server(ZAppServer);
+    auto doctors = ZCreateRefUser(*entry, dm.CDS_ZRef, &server, 0, 1);
+    TfrmRefUser form;
+    form.ZLoadRefUser(*doctors, mdEDIT);
+    form.ToolButton_DeleteOn->click();
+    ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
+    TZClientDataSet *cds = doctors->ZCDS();
+
+    sink.Clear();
+    ASSERT_TRUE(cds->Locate("CD", 1));
+    form.ToolButton_Delete->click();
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown().at(1).Text, "Лечащий врач указан в картах пациентов. Удаление невозможно!");
+    EXPECT_EQ(cds->ChangeCount(), 0);
+
+    ASSERT_TRUE(cds->Locate("CD", 3));
+    form.ToolButton_Delete->click();
+    EXPECT_EQ(cds->ChangeCount(), 1);
+    server.Calls.clear();
+    form.BitBtn_Ok->click();
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(server.Calls.count(ZDisp_RefUserZRef_Apply), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+    EXPECT_EQ(doctors->ItemCount(), 2);
+    EXPECT_EQ(doctors->CdToIndex(3), -1);
+}
+
 } // namespace
