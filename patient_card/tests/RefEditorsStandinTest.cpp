@@ -487,4 +487,25 @@ TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheir
     EXPECT_EQ(doctors->CdToIndex(3), -1);
 }
 
+TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAnApply)
+{
+    auto sections = Make(8, ZAppServer);
+    QWidget caller;
+    caller.show();
+    TfrmRefUser form;
+    IZRefUserEditor &editor = form;
+    editor.ZLoadRefUser(*sections, mdEDIT);
+    bool callerHidden = false;
+    driver.WhenShown(&form, [&] {
+        callerHidden = caller.isHidden();
+        FillItem(form.ItemEditor(), "Отделение паллиативной помощи");
+        form.ToolButton_Add->click();
+        form.BitBtn_Ok->click();
+    });
+    EXPECT_EQ(editor.ZShowModal(&caller), mrOk);
+    EXPECT_TRUE(callerHidden);
+    EXPECT_FALSE(caller.isHidden());
+    EXPECT_EQ(Reread(8).size(), 4);
+}
+
 } // namespace
