@@ -508,4 +508,45 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
     EXPECT_EQ(Reread(8).size(), 4);
 }
 
+TEST_F(RefEditorsStandin, DistrictRegistriesLimits)
+{
+    auto registries = Make(12, ZAppServer);
+    TfrmLocDB form;
+    form.ZLoadRefUser(*registries, mdEDIT);
+    TZClientDataSet *cds = registries->ZCDS();
+    // Registries up to 98, then to 99.
+    for (int cd = 3; cd <= 98; ++cd)
+        cds->InsertRecord({0, cd, QStringLiteral("Велмора %1").arg(cd), QStringLiteral("%1").arg(cd), 0, 0, 0, 0});
+    ASSERT_EQ(cds->RecordCount(), 98);
+    FillItem(form.ItemEditor(), "Девяносто девятый");
+    form.ToolButton_Add->click();
+    EXPECT_EQ(driver.Shown, 1);
+    EXPECT_EQ(cds->RecordCount(), 99);
+    sink.Clear();
+    form.ToolButton_Add->click();
+    EXPECT_EQ(driver.Shown, 1);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, "Возможно создание не более 99 локальных баз!");
+
+    // 250 pending changes still take one more; past that nothing is changed.
+    ASSERT_TRUE(cds->Locate("CD", 2));
+    while (cds->ChangeCount() < 250) {
+        cds->Edit();
+        registries->Field_Name()->SetAsString(QStringLiteral("Имя %1").arg(cds->ChangeCount()));
+        cds->Post();
+    }
+    FillItem(form.ItemEditor(), "Северный велмора");
+    form.ToolButton_Edit->click();
+    EXPECT_EQ(driver.Shown, 2);
+    ASSERT_GT(cds->ChangeCount(), 250);
+    sink.Clear();
+    form.ToolButton_Edit->click();
+    EXPECT_EQ(driver.Shown, 2);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, "Слишком много изменнений!\r\nДальнейшея правка справочника будет возможна\r\n"
+                                       "только после сохранения текущих изменений!");
+    form.BitBtn_Cancel->click();
+    EXPECT_EQ(Reread(12).size(), 2);
+}
+
 } // namespace
