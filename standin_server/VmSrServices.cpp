@@ -5,6 +5,7 @@
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
+#include "standin_server/VmSrSysSettingsService.h"
 #include "standin_server/VmSrUpdateService.h"
 #include "standin_server/VmSrUserService.h"
 #include "standin_server/VmSrVocService.h"
@@ -13,6 +14,7 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
     ZVmSrRegisterSessionService(dispatcher);
     ZVmSrRegisterSysService(dispatcher);
+    ZVmSrRegisterSysSettingsService(dispatcher);
     ZVmSrRegisterLoginService(dispatcher);
     ZVmSrRegisterUserService(dispatcher);
     ZVmSrRegisterRefService(dispatcher);

@@ -91,7 +91,7 @@ const TRawSignature RawSignatures[] = {
     {346, "Users_GetState", "W Filter -> X List, I Count, I Code, W Text", ""},
     {376, "User_Close", "S UserIndex, W Message -> I Code, W Text", ""},
     // System data and population
-    {307, "SysInfo_Save", "X Delta, I RegionCD, B FirstTimeRegion -> I Code, W Text", ""},
+    {307, "SysInfo_Save", "X? Delta, I RegionCD, B FirstTimeRegion -> I Code, W Text", ""},
     {28, "PopYear_Add", "I Year -> I Code, W Text", ""},
     {29, "PopYear_Delete", "I Year -> I Code, W Text", ""},
     {30, "PopYear_Select", "I Year", ""},
