@@ -75,7 +75,8 @@ QVariant SysInfo_Save(TVmSrCall &call)
 
 // 335: the server's versions and the machine it runs on. The platform and
 // product codes name no Windows here (0 and 14, "a later version"); the
-// third text carries the server's own operating-system name.
+// last text carries the server's own name of its system, which the client
+// shows in place of the code's name.
 QVariant GetServerInfo(TVmSrCall &call)
 {
     const QString version = QStringLiteral("6.4.1.1");

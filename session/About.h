@@ -1,0 +1,60 @@
+#pragma once
+// The About box: the versions of the client, the application server and the
+// database, the operating systems of both machines and the upgrade levels
+// of the database.
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+class QWidget;
+
+// What the server tells about itself (GetServerInfo).
+struct TZServerInfo
+{
+    QString FileVersion;
+    QString ProductVersion;
+    qint32 Platform = 0;
+    qint32 Product = 0;
+    QString ServicePack;  // the server's own service-pack text
+    qint32 Build = 0;
+    qint32 Version = 0;   // major version in the high 16 bits, minor in the low
+    QString OSName;       // the server's own name of its system, when it gives one
+};
+
+// Asks the connected server (ZAppServer) for its facts.
+TZServerInfo ZGetServerInfo();
+
+class TfrmAbout : public QDialog
+{
+    Q_OBJECT
+public:
+    // Fills the box from the session's versions and the server's answer.
+    explicit TfrmAbout(QWidget *parent = nullptr);
+    ~TfrmAbout() override;
+
+    // The lines of the version text, in order.
+    QStringList VerInfoLines() const;
+    // The lines about the client machine, in the lower panel's first memo.
+    static QStringList SystemInfoLines();
+
+    QLabel *Image_Icon = nullptr;
+    QLabel *ProductName = nullptr;
+    QTextEdit *RichEdit_VerInfo = nullptr;
+    QWidget *Panel_Memos = nullptr;
+    QPlainTextEdit *Memo_SysInfo = nullptr;
+    QPlainTextEdit *Memo_NextVer = nullptr;
+    QToolButton *SpeedButton_Developers = nullptr;
+    QToolButton *SpeedButton_NextVer = nullptr;
+    QPushButton *Button_Ok = nullptr;
+
+private:
+    void BuildControls();
+    void FillVerInfo();
+    void AddLine(const QString &text);
+    void AddLine(const QString &label, const QString &value);
+    void ShowDevelopers();
+};
