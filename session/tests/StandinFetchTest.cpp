@@ -8,37 +8,15 @@
 #include "platform/remote/IAppServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
-#include "testing/StandinProcess.h"
+#include "session/tests/StandinSession.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-namespace {
-
-class StandinFetch : public ::testing::Test
-{
-protected:
-    void TearDown() override { ZDisconnectServer(); }
-
-    bool LogIn(const QString &user, const QString &password)
-    {
-        TfrmPW form;
-        form.Edit_HostName->setText(QStringLiteral("127.0.0.1:%1").arg(standin.Port()));
-        form.Edit_UserName->setText(user);
-        form.Edit_Password->setText(password);
-        return form.ZLogin();
-    }
-
-    QTemporaryDir dir;
-    TStandinProcess standin{dir.path()};
-    T_dmCON dmCON;
-    TZRecordingMessageSink sink;
-};
-
-} // namespace
+using StandinFetch = StandinSession;
 
 TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
 {
-    ASSERT_TRUE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     ASSERT_FALSE(ZIsDataEncryption);
     TClientDataSet sysInfo;
     sysInfo.SetRemoteServer(ZAppServer);
@@ -57,7 +35,7 @@ TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
 
 TEST_F(StandinFetch, EncipheredSessionPacketsAreDecipheredByTheDataset)
 {
-    ASSERT_TRUE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
     ASSERT_TRUE(ZIsDataEncryption);
     const QByteArray clear = ZAppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false);
     const QByteArray enciphered = ZAppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);

@@ -8,27 +8,16 @@
 #include "session/Globals.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
-#include "testing/StandinProcess.h"
+#include "session/tests/StandinSession.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace {
 
-class VocDataStandin : public ::testing::Test
+class VocDataStandin : public StandinSession
 {
 protected:
-    void TearDown() override { ZDisconnectServer(); }
-
-    bool LogIn(const QString &user, const QString &password)
-    {
-        TfrmPW form;
-        form.Edit_HostName->setText(QStringLiteral("127.0.0.1:%1").arg(standin.Port()));
-        form.Edit_UserName->setText(user);
-        form.Edit_Password->setText(password);
-        return form.ZLogin();
-    }
-
     static void Bind(TZVocTree &tree, qint32 dtcd, qint32 cd)
     {
         tree.Load(dtcd, cd, gaNone, true, nullptr, nullptr, nullptr, nullptr, {}, ZGetVocData, ZSaveVocData);
@@ -38,7 +27,7 @@ protected:
     QByteArray StoredOnServer(qint32 dtcd, qint32 cd) const
     {
         sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(standin.DbFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        EXPECT_EQ(sqlite3_open_v2(standin->DbFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
                   SQLITE_OK);
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT Data FROM VOCDATA WHERE DTCD = ? AND CD = ?", -1, &stmt, nullptr);
@@ -52,10 +41,6 @@ protected:
         return data;
     }
 
-    QTemporaryDir dir;
-    TStandinProcess standin{dir.path()};
-    T_dmCON dmCON;
-    TZRecordingMessageSink sink;
 };
 
 // Two roots, a child with a long VL full of zero bytes.
@@ -78,7 +63,7 @@ void ExpectFilled(const TZVocTree &tree)
 
 TEST_F(VocDataStandin, SavedTreeIsStoredInItsFormAndReadsBack)
 {
-    ASSERT_TRUE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     TZVocTree tree;
     Bind(tree, 1, 16);
     EXPECT_TRUE(tree.IsEmpty());
@@ -103,7 +88,7 @@ TEST_F(VocDataStandin, SavedTreeIsStoredInItsFormAndReadsBack)
 
 TEST_F(VocDataStandin, EncipheredSessionReadsTheSameTree)
 {
-    ASSERT_TRUE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
     ASSERT_TRUE(ZIsDataEncryption);
     TZVocTree tree;
     Bind(tree, 2, 5);
