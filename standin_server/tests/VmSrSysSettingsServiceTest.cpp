@@ -1,0 +1,87 @@
+// Saving the system data: administrators only, one region for life, and a
+// database code that follows the region.
+#include "StandinTestSupport.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/TSocketConnection.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint32 Region = 50;
+constexpr qint32 DBCD = Region << 24;
+
+struct TClient
+{
+    TClient(quint16 port, qint32 userCd)
+    {
+        conn.SetHost(QStringLiteral("127.0.0.1"));
+        conn.SetPort(port);
+        conn.SetConnectTimeout(5000);
+        conn.SetCallTimeout(10000);
+        conn.Open();
+        QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
+        conn.AppServer()->Call(337, args);
+    }
+    // One modified row of RegionCD, DBCD and OrgName; the code and text.
+    std::pair<qint32, QString> Save(qint32 region, qint32 dbcd, const QString &name, bool firstTime)
+    {
+        TDeltaPacket delta;
+        delta.Fields = {{"RegionCD", ftSmallint}, {"DBCD", ftInteger}, {"OrgName", ftString, 64}};
+        TDeltaChange change;
+        change.Kind = dkModify;
+        change.Orig = {Region, DBCD, QStringLiteral("Областной онкологический диспансер")};
+        change.Cur = {region, dbcd, name};
+        change.Changed = {region != Region, dbcd != DBCD, true};
+        delta.Changes = {change};
+        QVariantList args{delta.Encode(), region, firstTime, QVariant(), QVariant()};
+        conn.AppServer()->Call(307, args);
+        return {args.value(3).toInt(), args.value(4).toString()};
+    }
+    QString StoredName()
+    {
+        const TDataPacket packet = TDataPacket::Decode(conn.AppServer()->GetRecords("Provider_SysInfo", -1, false));
+        for (int i = 0; i < packet.Fields.size(); ++i)
+            if (packet.Fields.at(i).Name.compare("OrgName", Qt::CaseInsensitive) == 0)
+                return packet.Rows.value(0).value(i).toString();
+        return QString();
+    }
+
+    TSocketConnection conn;
+};
+
+TEST(VmSrSysSettingsService, OnlyConsistentChangesByAnAdministratorAreStored)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 user;
+        qint32 region;
+        qint32 dbcd;
+        bool firstTime;
+        QString refusal; // part of the refusal text; empty when stored
+    };
+    const QList<Case> cases = {
+        {"not an administrator", 2, Region, DBCD, false, "только администратор"},
+        {"another region", 1, 51, 51 << 24, false, "Регион уже задан"},
+        {"region set again as the first time", 1, Region, DBCD, true, "Регион уже задан"},
+        {"database code of another region", 1, Region, 51 << 24, false, "Код базы данных"},
+        {"name only", 1, Region, DBCD, false, ""},
+    };
+    TStandinThread standin(ZTestLogin);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TClient client(standin.Port(), c.user);
+        const QString name = QStringLiteral("Диспансер: ") + QString::fromLatin1(c.name);
+        const auto [code, text] = client.Save(c.region, c.dbcd, name, c.firstTime);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(code, 0) << text.toStdString();
+            EXPECT_EQ(client.StoredName(), name);
+        } else {
+            EXPECT_EQ(code, 16385);
+            EXPECT_TRUE(text.contains(c.refusal)) << text.toStdString();
+            EXPECT_EQ(client.StoredName(), QStringLiteral("Областной онкологический диспансер"));
+        }
+    }
+}
+
+} // namespace
