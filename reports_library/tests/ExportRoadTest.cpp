@@ -11,6 +11,7 @@
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZFR.h"
+#include "reports_library/tests/ReportTestKit.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -185,34 +186,6 @@ const char *WorkbookTemplate = R"(<workbook>
   </sheet>
 </workbook>)";
 
-// The spreadsheet program: documents are only collected.
-class TFakeOffice : public IZOfficeConnector
-{
-public:
-    class TApp : public TZOfficeApp
-    {
-    public:
-        using TZOfficeApp::TZOfficeApp;
-        void SetVisible(bool) override {}
-    };
-
-    TFakeOffice() { FPrevious = ZSetOfficeConnector(this); }
-    ~TFakeOffice() override { ZSetOfficeConnector(FPrevious); }
-
-    bool IsInstalled(const QString &) override { return true; }
-    TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
-    TZOfficeApp *CreateOleObject(const QString &progId) override
-    {
-        App = std::make_unique<TApp>(progId);
-        return App.get();
-    }
-
-    std::unique_ptr<TApp> App;
-
-private:
-    IZOfficeConnector *FPrevious = nullptr;
-};
-
 // A report class registered for one test only.
 class TScopedClass
 {
@@ -291,15 +264,6 @@ private:
 
 const QStringList OneRun = {"Load", "RepInitialize", "QuickRepNeedData", "QuickRepNeedData", "QuickRepNeedData",
                             "QuickRepNeedData"};
-
-QString Unzip(const QString &archive, const QString &member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
-    if (!unzip.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
 
 TEST_F(ExportRoad, PreparesShowsLoadsIntoAWorkbookAndFreesEverything)
 {
