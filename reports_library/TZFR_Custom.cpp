@@ -35,10 +35,31 @@ TZFR_Custom::~TZFR_Custom() = default;
 
 void TZFR_Custom::BindUserDataSet(const QString &AMasterBandName)
 {
-    TZBand *band = FReport->FindBand(AMasterBandName);
+    FReport->SetDataSet(RequireBand(AMasterBandName), FUDS.get());
+}
+
+TZBand *TZFR_Custom::RequireBand(const QString &AName) const
+{
+    TZBand *band = FReport->FindBand(AName);
     if (!band)
-        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет бэнда %2!").arg(FReportName, AMasterBandName));
-    FReport->SetDataSet(band, FUDS.get());
+        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет бэнда %2!").arg(FReportName, AName));
+    return band;
+}
+
+TZMemo *TZFR_Custom::RequireMemo(const QString &AName) const
+{
+    TZMemo *memo = FReport->FindMemo(AName);
+    if (!memo)
+        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет объекта %2!").arg(FReportName, AName));
+    return memo;
+}
+
+TZLine *TZFR_Custom::RequireLine(const QString &AName) const
+{
+    TZLine *line = FReport->FindLine(AName);
+    if (!line)
+        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет объекта %2!").arg(FReportName, AName));
+    return line;
 }
 
 void TZFR_Custom::PrepareReport()

@@ -72,6 +72,11 @@ protected:
     // Makes the user data set the data set of the master data band; raises
     // when the template has no such band.
     void BindUserDataSet(const QString &AMasterBandName);
+    // Template objects the class cannot do without; raise EZRuntimeError
+    // naming the report and the object when the template lacks one.
+    TZBand *RequireBand(const QString &AName) const;
+    TZMemo *RequireMemo(const QString &AName) const;
+    TZLine *RequireLine(const QString &AName) const;
 
     // A new workbook from the template ABase + ".vmd"; nullptr (after the
     // message) when the templates folder has none.

@@ -1,0 +1,330 @@
+// The rates report driven from its export by a report object that delivers
+// localisations of up to four lines: the preview's bands and memos, and the
+// load into the four-block workbook with its row jumps and district rows.
+#include "foundation/ZDialogs.h"
+#include "reports_library/DLLF_EXP.h"
+#include "reports_library/TZOfficeApp.h"
+#include "reports_library/ZFR.h"
+#include "reports_library/ZFR_RT.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One localisation: per line the five caption texts and the nineteen rates.
+struct TRecord
+{
+    int Lines = 0;
+    QString Id;
+
+    QString Caption(int line, int c) const { return QStringLiteral("%1.%2.c%3").arg(Id).arg(line).arg(c); }
+    QString Sum(int line, int c) const { return QStringLiteral("%1.%2.s%3").arg(Id).arg(line).arg(c); }
+};
+
+class TFakeRepRT : public ZRepIntf::TZRep_RT
+{
+public:
+    QList<TRecord> Records;
+    QString Area;
+    QStringList Calls;
+
+    void Load(TZQROBJ_RT *AQROBJ) override
+    {
+        Calls << QStringLiteral("Load");
+        FQROBJ = AQROBJ;
+        FQROBJ->QRLabel_T_Region_Caption = QStringLiteral("Северная область");
+        FQROBJ->QRLabel_T_Area_Caption = Area;
+        FQROBJ->QRLabel_Year_Caption = QStringLiteral("2025");
+        RepInitialize();
+    }
+    void RepInitialize() override { FCursor = 0; }
+    void QuickRepNeedData(bool &MoreData, bool &, bool &, bool &IsLastItem, qint32 &LineCount) override
+    {
+        Calls << QStringLiteral("QuickRepNeedData");
+        MoreData = FCursor < Records.size();
+        if (!MoreData)
+            return;
+        const TRecord &r = Records[FCursor++];
+        IsLastItem = FCursor == Records.size();
+        LineCount = r.Lines;
+        for (int line = 1; line <= qMin(r.Lines, TZQROBJ_RT::LineCount); ++line) {
+            for (int c = 0; c < TZQROBJ_RT::CaptionCount; ++c)
+                FQROBJ->QRLabel_Caption_Caption[line][c] = r.Caption(line, c);
+            for (int c = 0; c < TZQROBJ_RT::SumCount; ++c)
+                FQROBJ->QRLabel_Sum_Caption[line][c] = r.Sum(line, c);
+        }
+    }
+    bool IsForm_2012() override { return false; }
+
+private:
+    TZQROBJ_RT *FQROBJ = nullptr;
+    int FCursor = 0;
+};
+
+class TFakeOfficeRT : public IZOfficeConnector
+{
+public:
+    class TApp : public TZOfficeApp
+    {
+    public:
+        using TZOfficeApp::TZOfficeApp;
+        void SetVisible(bool) override {}
+    };
+
+    TFakeOfficeRT() { FPrevious = ZSetOfficeConnector(this); }
+    ~TFakeOfficeRT() override { ZSetOfficeConnector(FPrevious); }
+
+    bool IsInstalled(const QString &) override { return true; }
+    TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
+    TZOfficeApp *CreateOleObject(const QString &progId) override
+    {
+        App = std::make_unique<TApp>(progId);
+        return App.get();
+    }
+
+    std::unique_ptr<TApp> App;
+
+private:
+    IZOfficeConnector *FPrevious = nullptr;
+};
+
+QByteArray UnzipMember(const QString &archive, const QString &member)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
+    if (!unzip.waitForFinished(10000))
+        return QByteArray();
+    return unzip.readAllStandardOutput();
+}
+
+// The texts of the first worksheet by cell address ("D11").
+QMap<QString, QString> SheetCells(const QString &archive)
+{
+    QStringList strings;
+    QXmlStreamReader shared(UnzipMember(archive, QStringLiteral("xl/sharedStrings.xml")));
+    while (shared.readNext() != QXmlStreamReader::Invalid && !shared.atEnd())
+        if (shared.isStartElement() && shared.name() == u"si")
+            strings << shared.readElementText(QXmlStreamReader::IncludeChildElements);
+    QMap<QString, QString> cells;
+    QXmlStreamReader xml(UnzipMember(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    bool isShared = false;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"c") {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            isShared = xml.attributes().value(QLatin1String("t")) == u"s";
+        } else if (xml.name() == u"v" || xml.name() == u"t") {
+            const QString value = xml.readElementText();
+            cells[ref] = isShared ? strings.value(value.toInt()) : value;
+        }
+    }
+    return cells;
+}
+
+QString Col(int col)
+{
+    QString letters;
+    ZGetExcelColLetter(col, letters);
+    return letters;
+}
+
+class RatesReport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRoot.isValid());
+        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
+        QDir(FRoot.path()).mkpath(QStringLiteral("RTMP"));
+        for (const QString &name : {QStringLiteral("RT.fr3"), QStringLiteral("RT_.vmd")})
+            ASSERT_TRUE(QFile::copy(templates.filePath(name), FRoot.filePath(QStringLiteral("RTMP/") + name)));
+        Load_VelmoraPath(FRoot.filePath(QStringLiteral("Bin/")));
+        FPreviousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
+            ++Shown;
+            if (OnShow)
+                OnShow(preview);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        ZSetShowModalHook(FPreviousHook);
+        Load_VelmoraPath(QString());
+    }
+
+    void Run() { ShowModal_Rep_FR_RT(&Window, &Rep); }
+    void RemoveTemplate(const QString &name)
+    {
+        ASSERT_TRUE(QFile::remove(FRoot.filePath(QStringLiteral("RTMP/") + name)));
+    }
+    // Runs the export and loads the workbook twice from the preview; returns
+    // the cells of both workbooks.
+    QList<QMap<QString, QString>> RunExcel()
+    {
+        TFakeOfficeRT office;
+        OnShow = [](TZfrxPreviewForm &preview) {
+            ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+            ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+        };
+        Run();
+        EXPECT_TRUE(Sink.Shown().isEmpty()) << Sink.Shown().value(0).Text.toStdString();
+        QList<QMap<QString, QString>> books;
+        if (!office.App)
+            return books;
+        for (const QString &file : office.App->Documents()) {
+            books << SheetCells(file);
+            QFile::remove(file);
+        }
+        return books;
+    }
+
+    QTemporaryDir FRoot;
+    QWidget Window;
+    TFakeRepRT Rep;
+    TZRecordingMessageSink Sink;
+    std::function<void(TZfrxPreviewForm &)> OnShow;
+    int Shown = 0;
+
+private:
+    TZShowModalHook FPreviousHook;
+};
+
+TEST_F(RatesReport, PreviewShowsTheLinesOfEachRecordInTheirBands)
+{
+    Rep.Area = QStringLiteral("Заречный, Озерный");
+    Rep.Records = {{1, QStringLiteral("A")}, {4, QStringLiteral("B")}, {0, QStringLiteral("Z")},
+                   {2, QStringLiteral("C")}, {9, QStringLiteral("D")}};
+    QStringList bands;
+    QStringList texts;
+    OnShow = [&](TZfrxPreviewForm &preview) {
+        EXPECT_EQ(preview.windowTitle(), QString());
+        const TZPreparedPages &pages = *preview.PreparedPages();
+        for (int p = 0; p < pages.Count(); ++p) {
+            for (const TZPreparedBand &band : pages.Page(p).Bands)
+                if (band.Name.startsWith(QLatin1String("MasterData")) || band.Name.startsWith(QLatin1String("Child_D")))
+                    bands << band.Name;
+            for (const TZPreparedItem &item : pages.Page(p).Items)
+                if (item.Name.startsWith(QLatin1String("Memo_")) && item.Name != QLatin1String("Memo_PH_Rect"))
+                    texts << item.Name + QLatin1Char('=') + item.Text;
+        }
+    };
+    Run();
+    ASSERT_EQ(Shown, 1);
+    EXPECT_TRUE(Sink.Shown().isEmpty());
+
+    // A record of n lines shows the data band and n - 1 child bands; one
+    // without lines shows none of them; a line count over four is cut to four.
+    const QStringList four = {"MasterData_D_1", "Child_D_2", "Child_D_3", "Child_D_4", "Child_D_Bottom"};
+    EXPECT_EQ(bands, QStringList({"MasterData_D_1", "Child_D_Bottom"}) + four + QStringList({"Child_D_Bottom"}) +
+                         QStringList({"MasterData_D_1", "Child_D_2", "Child_D_Bottom"}) + four);
+
+    QStringList expected = {"Memo_Year=2025", "Memo_T_Region=Северная область", "Memo_T_Area=Заречный, Озерный"};
+    const QString captionMemos[] = {"Memo_Top_", "Memo_MKB_10_", "Memo_Sex_", "Memo_Stand_", "Memo_StandError_"};
+    for (const TRecord &r : Rep.Records) {
+        for (int line = 1; line <= qMin(r.Lines, 4); ++line) {
+            for (int c = 0; c < TZQROBJ_RT::CaptionCount; ++c)
+                expected << captionMemos[c] + QString::number(line) + QLatin1Char('=') + r.Caption(line, c);
+            for (int c = 0; c < TZQROBJ_RT::SumCount; ++c)
+                expected << QStringLiteral("Memo_Sum_%1_%2=").arg(c).arg(line) + r.Sum(line, c);
+        }
+    }
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_F(RatesReport, TableRowsJumpOverTheTitlesOfTheNextBlock)
+{
+    const int cases[][2] = {{10, 11}, {11, 12}, {36, 37}, {37, 51}, {80, 93}, {123, 135}, {135, 136}, {162, 163}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TZFR_RT::NextTableRow(c[0]), c[1]) << c[0];
+}
+
+TEST_F(RatesReport, ExcelLoadWritesTitlesAndRatesAndDropsTheDistrictRowsWithoutDistricts)
+{
+    // Nine records of three lines fill rows 11 to 37; the tenth continues in
+    // the second block.
+    for (int i = 1; i <= 9; ++i)
+        Rep.Records << TRecord{3, QStringLiteral("R%1").arg(i)};
+    Rep.Records << TRecord{0, QStringLiteral("E")} << TRecord{2, QStringLiteral("S")};
+    const QString titleText = QStringLiteral("Заболеваемость различных возрастно-половых групп населения "
+                                         "злокачественными новообразованиями за 2025 год");
+    for (const bool hasArea : {true, false}) {
+        SCOPED_TRACE(hasArea ? "districts" : "whole region");
+        Rep.Area = hasArea ? QStringLiteral("Заречный") : QString();
+        const QList<QMap<QString, QString>> books = RunExcel();
+        ASSERT_EQ(books.size(), 2);
+        EXPECT_EQ(books[0], books[1]) << "the second load starts from the first record again";
+        const QMap<QString, QString> &cells = books[0];
+
+        // Without districts each block moves up by the district rows above
+        // its title, and its table by its own district row as well.
+        const int titles[] = {1, 42, 84, 126};
+        const int areas[] = {5, 46, 88, 130};
+        auto titleShift = [&](int b) { return hasArea ? 0 : b; };
+        auto tableShift = [&](int b) { return hasArea ? 0 : b + 1; };
+        for (int b = 0; b < 4; ++b) {
+            SCOPED_TRACE(b);
+            const int title = titles[b] - titleShift(b);
+            EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(title)), titleText);
+            EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(title + 3)), QStringLiteral("территория: Северная область"));
+            if (hasArea) {
+                EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(areas[b])), QStringLiteral("районы: Заречный"));
+            }
+        }
+        int districtCells = 0;
+        for (const QString &text : cells)
+            districtCells += text.startsWith(QStringLiteral("районы:"));
+        EXPECT_EQ(districtCells, hasArea ? 4 : 0);
+
+        auto expectLine = [&](int row, const TRecord &r, int line) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(cells.value(QStringLiteral("D%1").arg(row)), r.Caption(line, 3));
+            EXPECT_EQ(cells.value(QStringLiteral("E%1").arg(row)), r.Caption(line, 4));
+            for (int col = 6; col <= 24; ++col)
+                EXPECT_EQ(cells.value(Col(col) + QString::number(row)), r.Sum(line, col - 6));
+        };
+        expectLine(11 - tableShift(0), Rep.Records[0], 1);
+        expectLine(12 - tableShift(0), Rep.Records[0], 2);
+        expectLine(37 - tableShift(0), Rep.Records[8], 3);
+        expectLine(51 - tableShift(1), Rep.Records[10], 1);
+        expectLine(52 - tableShift(1), Rep.Records[10], 2);
+        EXPECT_EQ(cells.value(QStringLiteral("D%1").arg(53 - tableShift(1))), QString());
+        // The template's own texts are left alone.
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(8 - tableShift(0))), QStringLiteral("Локализация"));
+        EXPECT_FALSE(cells.contains(QStringLiteral("C%1").arg(11 - tableShift(0))));
+    }
+}
+
+TEST_F(RatesReport, MissingTemplatesAreReportedAndNothingIsWritten)
+{
+    Rep.Records = {{2, QStringLiteral("A")}};
+    {
+        TFakeOfficeRT office;
+        RemoveTemplate(QStringLiteral("RT_.vmd"));
+        OnShow = [&](TZfrxPreviewForm &preview) {
+            ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+            EXPECT_EQ(preview.PreparedPages()->Count(), 1) << "the preview stays";
+        };
+        Run();
+        ASSERT_EQ(Sink.Shown().size(), 1);
+        EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+        ASSERT_TRUE(office.App);
+        EXPECT_TRUE(office.App->Documents().isEmpty());
+    }
+    Sink.Clear();
+    Rep.Calls.clear();
+    Shown = 0;
+    RemoveTemplate(QStringLiteral("RT.fr3"));
+    Run();
+    EXPECT_EQ(Shown, 0);
+    EXPECT_TRUE(Rep.Calls.isEmpty());
+    ASSERT_EQ(Sink.Shown().size(), 1);
+    EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+}
+
+} // namespace
