@@ -4,13 +4,12 @@
 // line with a border under each record, the progress going to the preview.
 #include "foundation/ZDialogs.h"
 #include "reports_library/DLLF_EXP.h"
-#include "reports_library/TZOfficeApp.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZFR_QL.h"
+#include "reports_library/tests/ReportTestKit.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -68,42 +67,6 @@ private:
     int FCursor = 0;
 };
 
-class TFakeOfficeQL : public IZOfficeConnector
-{
-public:
-    class TApp : public TZOfficeApp
-    {
-    public:
-        using TZOfficeApp::TZOfficeApp;
-        void SetVisible(bool) override {}
-    };
-
-    TFakeOfficeQL() { FPrevious = ZSetOfficeConnector(this); }
-    ~TFakeOfficeQL() override { ZSetOfficeConnector(FPrevious); }
-
-    bool IsInstalled(const QString &) override { return true; }
-    TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
-    TZOfficeApp *CreateOleObject(const QString &progId) override
-    {
-        App = std::make_unique<TApp>(progId);
-        return App.get();
-    }
-
-    std::unique_ptr<TApp> App;
-
-private:
-    IZOfficeConnector *FPrevious = nullptr;
-};
-
-QByteArray UnzipMember(const QString &archive, const QString &member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
-    if (!unzip.waitForFinished(10000))
-        return QByteArray();
-    return unzip.readAllStandardOutput();
-}
-
 // A cell of the first worksheet read back: its text and its edges ("lrb").
 struct TXlsxCell
 {
@@ -114,7 +77,7 @@ struct TXlsxCell
 QMap<QString, TXlsxCell> SheetCells(const QString &archive)
 {
     QStringList strings;
-    QXmlStreamReader shared(UnzipMember(archive, QStringLiteral("xl/sharedStrings.xml")));
+    QXmlStreamReader shared(Unzip(archive, QStringLiteral("xl/sharedStrings.xml")));
     while (shared.readNext() != QXmlStreamReader::Invalid && !shared.atEnd())
         if (shared.isStartElement() && shared.name() == u"si")
             strings << shared.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -122,7 +85,7 @@ QMap<QString, TXlsxCell> SheetCells(const QString &archive)
     // Styles: each cell format names a border; a border lists its edges.
     QStringList borders;
     QList<int> formatBorders;
-    QXmlStreamReader styles(UnzipMember(archive, QStringLiteral("xl/styles.xml")));
+    QXmlStreamReader styles(Unzip(archive, QStringLiteral("xl/styles.xml")));
     bool inCellXfs = false;
     while (styles.readNext() != QXmlStreamReader::Invalid && !styles.atEnd()) {
         if (styles.isEndElement() && styles.name() == u"cellXfs")
@@ -142,7 +105,7 @@ QMap<QString, TXlsxCell> SheetCells(const QString &archive)
     }
 
     QMap<QString, TXlsxCell> cells;
-    QXmlStreamReader xml(UnzipMember(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(Unzip(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
     QString ref;
     bool isShared = false;
     while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
@@ -191,7 +154,7 @@ protected:
     // cells of both workbooks and the progress the preview showed.
     QList<QMap<QString, TXlsxCell>> RunExcel(QStringList &AProgress)
     {
-        TFakeOfficeQL office;
+        TFakeOffice office;
         OnShow = [&](TZfrxPreviewForm &preview) {
             for (int run = 0; run < 2; ++run) {
                 ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
@@ -230,8 +193,17 @@ TEST_F(QueryListReport, PreviewPlacesTheTextsAndGrowsTheBandForSeveralLines)
     Rep.Patients = {Patient(QStringLiteral("Иванов Иван Иванович")),
                     Patient(QStringLiteral("Петрова Анна Сергеевна"), 3,
                             QStringLiteral("пос. Озерный,\nул. Лесная,\nд. 5, кв. 7"))};
+    // Column memos drawn bold, italic and underlined still print plain.
+    QFile file(FRoot.filePath(QStringLiteral("RTMP/QL.fr3")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray xml = file.readAll().replace(R"(valign="top")", R"(valign="top" bold="1" italic="1" underline="1")");
+    ASSERT_TRUE(file.resize(0));
+    file.write(xml);
+    file.close();
+
     QStringList texts;
     QList<double> heights;
+    int styledMemos = 0;
     OnShow = [&](TZfrxPreviewForm &preview) {
         EXPECT_EQ(preview.windowTitle(), QStringLiteral("Список пациентов: рак толстой кишки"));
         const TZPreparedPages &pages = *preview.PreparedPages();
@@ -240,8 +212,10 @@ TEST_F(QueryListReport, PreviewPlacesTheTextsAndGrowsTheBandForSeveralLines)
             if (band.Name == QLatin1String("MasterData_D"))
                 heights << band.Height;
         for (const TZPreparedItem &item : pages.Page(0).Items)
-            if (item.Name.startsWith(QLatin1String("Memo_")) && item.Name != QLatin1String("Memo_PH_Rect"))
+            if (item.Name.startsWith(QLatin1String("Memo_")) && item.Name != QLatin1String("Memo_PH_Rect")) {
                 texts << item.Name + QLatin1Char('=') + item.Text;
+                styledMemos += item.Font.bold() || item.Font.italic() || item.Font.underline();
+            }
     };
     Run();
     ASSERT_EQ(Shown, 1);
@@ -251,6 +225,7 @@ TEST_F(QueryListReport, PreviewPlacesTheTextsAndGrowsTheBandForSeveralLines)
         for (int i = 0; i < TZQROBJ_QL::ColCount; ++i)
             expected << QString::fromUtf8(ValueMemos[i]) + QLatin1Char('=') + p.Values[i];
     EXPECT_EQ(texts, expected);
+    EXPECT_EQ(styledMemos, 1) << "only the header is bold";
     ASSERT_EQ(heights.size(), 2);
     EXPECT_GT(heights[1], heights[0] * 2) << "the three address lines grow the band";
 }
@@ -314,7 +289,7 @@ TEST_F(QueryListReport, ExcelLoadWritesOneRowPerLineAndABorderUnderEachRecord)
 TEST_F(QueryListReport, ExcelLoadReportsEachRecordToThePreview)
 {
     Rep.Patients = {Patient(QStringLiteral("Иванов И.И.")), Patient(QStringLiteral("Орлова О.О."))};
-    TFakeOfficeQL office;
+    TFakeOffice office;
     // The panel shows the number of the record last written whenever the
     // report object is asked for the next one.
     QStringList shownWhenAsked;
@@ -348,7 +323,7 @@ TEST_F(QueryListReport, EmptyListKeepsTheHeaderAndFramesTheTableStart)
 TEST_F(QueryListReport, MissingWorkbookTemplateWritesNothingAndAsksNoPatient)
 {
     Rep.Patients = {Patient(QStringLiteral("Иванов И.И."))};
-    TFakeOfficeQL office;
+    TFakeOffice office;
     ASSERT_TRUE(QFile::remove(FRoot.filePath(QStringLiteral("RTMP/QL_.vmd"))));
     OnShow = [&](TZfrxPreviewForm &preview) {
         Rep.Calls.clear();

@@ -3,14 +3,12 @@
 // load into the four-block workbook with its row jumps and district rows.
 #include "foundation/ZDialogs.h"
 #include "reports_library/DLLF_EXP.h"
-#include "reports_library/TZOfficeApp.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZFR_RT.h"
+#include "reports_library/tests/ReportTestKit.h"
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,68 +63,6 @@ private:
     int FCursor = 0;
 };
 
-class TFakeOfficeRT : public IZOfficeConnector
-{
-public:
-    class TApp : public TZOfficeApp
-    {
-    public:
-        using TZOfficeApp::TZOfficeApp;
-        void SetVisible(bool) override {}
-    };
-
-    TFakeOfficeRT() { FPrevious = ZSetOfficeConnector(this); }
-    ~TFakeOfficeRT() override { ZSetOfficeConnector(FPrevious); }
-
-    bool IsInstalled(const QString &) override { return true; }
-    TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
-    TZOfficeApp *CreateOleObject(const QString &progId) override
-    {
-        App = std::make_unique<TApp>(progId);
-        return App.get();
-    }
-
-    std::unique_ptr<TApp> App;
-
-private:
-    IZOfficeConnector *FPrevious = nullptr;
-};
-
-QByteArray UnzipMember(const QString &archive, const QString &member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
-    if (!unzip.waitForFinished(10000))
-        return QByteArray();
-    return unzip.readAllStandardOutput();
-}
-
-// The texts of the first worksheet by cell address ("D11").
-QMap<QString, QString> SheetCells(const QString &archive)
-{
-    QStringList strings;
-    QXmlStreamReader shared(UnzipMember(archive, QStringLiteral("xl/sharedStrings.xml")));
-    while (shared.readNext() != QXmlStreamReader::Invalid && !shared.atEnd())
-        if (shared.isStartElement() && shared.name() == u"si")
-            strings << shared.readElementText(QXmlStreamReader::IncludeChildElements);
-    QMap<QString, QString> cells;
-    QXmlStreamReader xml(UnzipMember(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref;
-    bool isShared = false;
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"c") {
-            ref = xml.attributes().value(QLatin1String("r")).toString();
-            isShared = xml.attributes().value(QLatin1String("t")) == u"s";
-        } else if (xml.name() == u"v" || xml.name() == u"t") {
-            const QString value = xml.readElementText();
-            cells[ref] = isShared ? strings.value(value.toInt()) : value;
-        }
-    }
-    return cells;
-}
-
 QString Col(int col)
 {
     QString letters;
@@ -167,7 +103,7 @@ protected:
     // the cells of both workbooks.
     QList<QMap<QString, QString>> RunExcel()
     {
-        TFakeOfficeRT office;
+        TFakeOffice office;
         OnShow = [](TZfrxPreviewForm &preview) {
             ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
             ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
@@ -178,7 +114,7 @@ protected:
         if (!office.App)
             return books;
         for (const QString &file : office.App->Documents()) {
-            books << SheetCells(file);
+            books << XlsxCells(file, 1);
             QFile::remove(file);
         }
         return books;
@@ -304,7 +240,7 @@ TEST_F(RatesReport, MissingTemplatesAreReportedAndNothingIsWritten)
 {
     Rep.Records = {{2, QStringLiteral("A")}};
     {
-        TFakeOfficeRT office;
+        TFakeOffice office;
         RemoveTemplate(QStringLiteral("RT_.vmd"));
         OnShow = [&](TZfrxPreviewForm &preview) {
             ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
