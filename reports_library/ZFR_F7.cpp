@@ -79,22 +79,6 @@ void TZFR_F7::FindObjects()
         bottom->Height = 0;
 }
 
-TZMemo *TZFR_F7::RequireMemo(const QString &AName) const
-{
-    TZMemo *memo = Report()->FindMemo(AName);
-    if (!memo)
-        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет объекта %2!").arg(FReportName, AName));
-    return memo;
-}
-
-TZBand *TZFR_F7::RequireBand(const QString &AName) const
-{
-    TZBand *band = Report()->FindBand(AName);
-    if (!band)
-        throw EZRuntimeError(QStringLiteral("В шаблоне отчета %1 нет бэнда %2!").arg(FReportName, AName));
-    return band;
-}
-
 // Title objects differ between the editions' templates; those a template
 // lacks are skipped.
 void TZFR_F7::SetBandVisible(const QString &AName, bool AVisible) const

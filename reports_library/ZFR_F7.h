@@ -45,8 +45,6 @@ private:
     void NextBlock();
     void SetBandVisible(const QString &AName, bool AVisible) const;
     void SetMemoText(const QString &AName, const QString &AText) const;
-    TZMemo *RequireMemo(const QString &AName) const;
-    TZBand *RequireBand(const QString &AName) const;
 
     bool HasAreaOrObsOrg() const;
     QString AreaOrObsOrgText() const;
