@@ -9,6 +9,7 @@
 #include "standin_server/VmSrUpdateService.h"
 #include "standin_server/VmSrUserService.h"
 #include "standin_server/VmSrVocService.h"
+#include "standin_server/VmSrWorkListService.h"
 
 void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
@@ -22,4 +23,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterCardService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
+    ZVmSrRegisterWorkListService(dispatcher);
 }

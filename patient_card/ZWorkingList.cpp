@@ -1,0 +1,272 @@
+#include "patient_card/ZWorkingList.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/ZPatientInfo.h"
+#include "platform/core/TZVarArray.h"
+#include "platform/remote/IAppServer.h"
+#include "session/T_dmCON.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZGlobProc.h"
+#include "session/ZUserHist_FB.h"
+#include "session/ZUserInfo.h"
+#include <QtEndian>
+
+namespace {
+
+const QString WLIndex = QStringLiteral("Family;Name;Patronymic");
+const QString WLKey = QStringLiteral("DBCD;CD");
+
+// A one-dimensional Integer array with lower bound 0; null when empty.
+QVariant CodeArray(const QList<qint32> &ACodes)
+{
+    if (ACodes.isEmpty())
+        return QVariant();
+    TZVarArray array;
+    array.ElemType = TZVarArray::varInteger;
+    array.Bounds = {{0, qint32(ACodes.size()) - 1}};
+    array.Data.resize(ACodes.size() * 4);
+    for (int i = 0; i < ACodes.size(); ++i)
+        qToLittleEndian<qint32>(ACodes.at(i), array.Data.data() + i * 4);
+    return QVariant::fromValue(array);
+}
+
+} // namespace
+
+TZWorkingList::TZWorkingList(TZPatientInfo *APatientInfo, TZUserInfo *AUserInfo, IAppServer *ARemoteServer)
+    : FPI(APatientInfo), FUI(AUserInfo), FRemoteServer(ARemoteServer)
+{
+}
+
+TZCDSInfo *TZWorkingList::WL() const { return FPI->CDSI_WL; }
+
+void TZWorkingList::OpenSorted()
+{
+    WL()->Open(mdVIEW, WLIndex);
+    WL()->CDS()->First();
+}
+
+void TZWorkingList::UnLoad_WL()
+{
+    WL()->Close();
+    WL()->DisableControls();
+}
+
+// ---------------------------------------------------------------- loading
+
+void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
+{
+    if (!ZCheckSession(ZWorkUserCD, FRemoteServer))
+        return;
+    try {
+        UnLoad_WL();
+        QVariant codes;
+        if (AID_WLLOADTP == ltRecent) {
+            QList<qint32> recent;
+            const TZCDArray &hist = FPI->UH()->Codes();
+            for (qint32 i = 0; i < hist.Count(); ++i)
+                recent.append(qint32(hist.GetValue(i) & 0xFFFFFFFF));
+            codes = CodeArray(recent);
+        }
+        QVariantList args{AID_WLLOADTP, codes};
+        FRemoteServer->Call(9, args);
+        const qint32 code = args.value(2).toInt();
+        const QString text = args.value(3).toString();
+        ZCheckTerminate(code, text);
+        OpenSorted();
+        if (code != 0)
+            throw EZRuntimeError(text, code);
+    } catch (const std::exception &E) {
+        ZShowAndLogError(&E,
+                         QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
+    }
+    WL()->ReEnableControls();
+}
+
+QStringList TZWorkingList::CodePortions(const QString &ACodes, int AMaxCodes)
+{
+    QStringList portions;
+    int start = 0, commas = 0;
+    for (int i = 0; i < ACodes.size(); ++i) {
+        if (ACodes.at(i) != QLatin1Char(',') || ++commas < AMaxCodes)
+            continue;
+        portions << ACodes.mid(start, i - start);
+        start = i + 1;
+        commas = 0;
+    }
+    if (start < ACodes.size())
+        portions << ACodes.mid(start);
+    return portions;
+}
+
+void TZWorkingList::PrepareCodes(const QString &ACodes)
+{
+    QVariantList args{ACodes};
+    FRemoteServer->Call(47, args);
+}
+
+void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad)
+{
+    AZIsLoad = false;
+    UnLoad_WL();
+    if (AStatusBar)
+        AStatusBar(QStringLiteral("0"));
+    bool failed = false;
+    try {
+        PrepareCodes(QStringLiteral("-1"));
+        WL()->Open(mdVIEW, QString());
+        TZCDSInfo *receiver = FPI->CDSI_WL_Receiver;
+        for (const QString &portion : CodePortions(ACodes)) {
+            PrepareCodes(portion);
+            receiver->Open(mdVIEW, QString());
+            AddToWL_All(receiver->CDS());
+            receiver->Close();
+            if (AStatusBar)
+                AStatusBar(QString::number(WL()->GetCount()));
+        }
+    } catch (const std::exception &E) {
+        failed = true;
+        FPI->CDSI_WL_Receiver->Close();
+        const QString message = ZExceptionMessage(E);
+        const QString text = QStringLiteral("Непредвиденная ошибка при загрузке данных!");
+        ZShowAndLogError(nullptr, message.isEmpty() ? text : text + QStringLiteral("\r\n") + message, 0);
+    }
+    if (failed) {
+        WL()->Close();
+    } else {
+        WL()->CDS()->SetIndexFieldNames(WLIndex);
+        WL()->CDS()->First();
+    }
+    WL()->ReEnableControls();
+    AZIsLoad = true;
+}
+
+QString TZWorkingList::RowCodesText() const
+{
+    QStringList codes;
+    TClientDataSet *wl = WL()->CDS();
+    TField *cd = wl->FieldByName(QStringLiteral("CD"));
+    for (int row = 1; row <= wl->RecordCount(); ++row)
+        codes << QString::number(wl->RecordValue(row, cd).toInt());
+    return codes.join(QLatin1Char(','));
+}
+
+void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
+{
+    TClientDataSet *wl = WL()->CDS();
+    if (!wl || !wl->Active() || wl->IsEmpty())
+        return;
+    WL()->DisableControls();
+    const QVariantList current{wl->FieldByName(QStringLiteral("DBCD"))->Value(),
+                               wl->FieldByName(QStringLiteral("CD"))->Value()};
+    try {
+        if (wl->RecordCount() > MaxCodesPerCall) {
+            bool loaded = false;
+            Load_WL_Codes(RowCodesText(), AStatusBar, loaded);
+            WL()->DisableControls();
+        } else {
+            QList<qint32> codes;
+            for (const QString &code : RowCodesText().split(QLatin1Char(',')))
+                codes.append(code.toInt());
+            QVariantList args{ltRecent, CodeArray(codes)};
+            FRemoteServer->Call(9, args);
+            WL()->Close();
+            const qint32 code = args.value(2).toInt();
+            const QString text = args.value(3).toString();
+            ZCheckTerminate(code, text);
+            if (code != 0)
+                throw EZRuntimeError(text, code);
+            OpenSorted();
+        }
+        // Back to the patient the user was on; the first row when it is gone.
+        if (wl->Active() && !wl->Locate(WLKey, current))
+            wl->First();
+    } catch (const std::exception &E) {
+        ZShowAndLogError(&E, QStringLiteral("Ошибка в процедуре RefreshWL"), 0);
+    }
+    WL()->ReEnableControls();
+}
+
+// ---------------------------------------------------------------- row copies
+
+QVariantList TZWorkingList::RowValues(TClientDataSet *ACDS) const
+{
+    if (ACDS->FieldCount() < DataColumnCount)
+        throw EZRuntimeError(QStringLiteral("Набор данных \"%1\" не содержит колонок строки списка пациентов")
+                                 .arg(ACDS->objectName()));
+    QVariantList values;
+    for (int i = 0; i < DataColumnCount - 1; ++i)
+        values << ACDS->Fields(i)->Value();
+    // The last column is the insurance number; sources that hold something
+    // else at that position (the policy date of the identification, a
+    // calculated text) give their own insurance number, or none.
+    const TField *insurance = ACDS->FindField(QStringLiteral("InsuranceNum"));
+    values << (insurance && insurance->FieldKind() == fkData ? insurance->Value() : QVariant());
+    return values;
+}
+
+bool TZWorkingList::AddToWL(TClientDataSet *ACDS)
+{
+    return AddToWL(ACDS, ACDS->Fields(0)->AsInteger(), ACDS->Fields(1)->AsInteger());
+}
+
+bool TZWorkingList::AddToWL(TClientDataSet *ACDS, qint32 ADBCD, qint32 ACD)
+{
+    if (WL()->CDS()->Locate(WLKey, QVariantList{ADBCD, ACD})) {
+        EditToWL(ACDS);
+        return false;
+    }
+    WL()->InsertRecord(RowValues(ACDS));
+    return true;
+}
+
+void TZWorkingList::EditToWL(TClientDataSet *ACDS)
+{
+    const QVariantList values = RowValues(ACDS);
+    TClientDataSet *wl = WL()->CDS();
+    wl->Edit();
+    for (int i = 0; i < DataColumnCount; ++i)
+        wl->Fields(i)->SetValue(values.at(i));
+    wl->Post();
+}
+
+// Rows are appended, so that an unsorted list keeps the source's order.
+void TZWorkingList::AddToWL_All(TClientDataSet *ACDS)
+{
+    TClientDataSet *wl = WL()->CDS();
+    for (bool found = ACDS->FindFirst(); found; found = ACDS->FindNext()) {
+        const QVariantList values = RowValues(ACDS);
+        wl->Append();
+        for (int i = 0; i < DataColumnCount; ++i)
+            wl->Fields(i)->SetValue(values.at(i));
+        wl->Post();
+    }
+}
+
+void TZWorkingList::RemoveFromWL()
+{
+    TClientDataSet *wl = WL()->CDS();
+    if (wl && wl->Active() && !wl->IsEmpty())
+        wl->Delete();
+}
+
+// ---------------------------------------------------------------- current row
+
+void TZWorkingList::Load_DBCD_Cd_From_WL()
+{
+    TClientDataSet *wl = WL()->CDS();
+    if (wl && wl->Active() && !wl->IsEmpty())
+        FPI->Load_DBCD_And_PatientCD(wl->FieldByName(QStringLiteral("DBCD"))->AsInteger(),
+                                     wl->FieldByName(QStringLiteral("CD"))->AsInteger());
+    else
+        FPI->Load_DBCD_And_PatientCD(0, -1);
+}
+
+bool TZWorkingList::IsAccess() const
+{
+    TClientDataSet *wl = WL()->CDS();
+    const qint32 access = wl->FieldByName(QStringLiteral("GAccess"))->AsInteger();
+    if (FUI->UType >= access)
+        return true;
+    ZShowInfo(QStringLiteral("Недостаточно прав для доступа к информации!"));
+    return false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The patients' working list of the card model: prepared on the server by a
+// load kind or by lists of patient codes, fetched through "Provider_WL",
+// refreshed in place, and edited locally by copying rows by column position.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtGlobal>
+#include <functional>
+
+class IAppServer;
+class TClientDataSet;
+class TZCDSInfo;
+class TZPatientInfo;
+class TZUserInfo;
+
+// Shows a text in the list window's status panel (the loaded row count).
+using TZStatusPanel = std::function<void(const QString &)>;
+
+class TZWorkingList
+{
+public:
+    // The number of data columns of a working-list row; sources of row
+    // copies carry them in the same order at their first positions.
+    static constexpr int DataColumnCount = 18;
+    // The most patient codes one server call carries.
+    static constexpr int MaxCodesPerCall = 1000;
+
+    TZWorkingList(TZPatientInfo *APatientInfo, TZUserInfo *AUserInfo, IAppServer *ARemoteServer);
+
+    // Load kinds of the server's preparation.
+    enum : qint32 { ltStart = 0, ltRecent = 1, ltAll = 2, ltOnRecord = 4, ltLeft = 5, ltNotConfirmed = 6,
+                    ltBasalioma = 7, ltDead = 8 };
+
+    void Load_WL(qint32 AID_WLLOADTP);
+    // Loads a comma-separated list of patient codes in portions of at most
+    // MaxCodesPerCall codes. A failed portion stops the loading and leaves
+    // the list closed; AZIsLoad turns True once the loading has run.
+    void Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad);
+    void RefreshWL(const TZStatusPanel &AStatusBar);
+    void UnLoad_WL();
+
+    // True when a row was inserted, False when the present row was updated.
+    bool AddToWL(TClientDataSet *ACDS);
+    bool AddToWL(TClientDataSet *ACDS, qint32 ADBCD, qint32 ACD);
+    void EditToWL(TClientDataSet *ACDS);
+    void AddToWL_All(TClientDataSet *ACDS);
+    void RemoveFromWL();
+
+    void Load_DBCD_Cd_From_WL();
+    bool IsAccess() const;
+
+    // Cuts "1,2,3,..." into portions of at most AMaxCodes codes each.
+    static QStringList CodePortions(const QString &ACodes, int AMaxCodes = MaxCodesPerCall);
+
+private:
+    TZCDSInfo *WL() const;
+    void OpenSorted();
+    void PrepareCodes(const QString &ACodes);
+    QVariantList RowValues(TClientDataSet *ACDS) const;
+    QString RowCodesText() const;
+
+    TZPatientInfo *FPI;
+    TZUserInfo *FUI;
+    IAppServer *FRemoteServer;
+};

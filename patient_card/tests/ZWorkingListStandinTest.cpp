@@ -1,0 +1,333 @@
+// The working list against a real stand-in server with generated patients:
+// loads by kind and by long code lists in portions the server accepts, the
+// refresh that keeps the current patient, and rows copied by position.
+#include "foundation/ZSystem.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserHist_FB.h"
+#include "session/ZUserInfo.h"
+#include "session/tests/StandinSession.h"
+#include "standin_server/VmSrDatabase.h"
+
+namespace {
+
+struct TKey
+{
+    qint32 DBCD;
+    qint32 CD;
+    friend bool operator==(const TKey &, const TKey &) = default;
+};
+
+// The system data, user, card model and working list of one client.
+struct TWLClient
+{
+    explicit TWLClient(IAppServer *server)
+        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
+          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
+               "Provider_UserOpt", server)
+    {
+        sysInfo.Load();
+        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
+                                             QStringLiteral("Provider_UserHist"));
+        pi->Load_DataSets(&dm, server);
+        wl = std::make_unique<TZWorkingList>(pi.get(), &user, server);
+    }
+
+    // The keys of the list's rows in the view's order.
+    QList<TKey> Keys() const
+    {
+        QList<TKey> keys;
+        TClientDataSet *cds = dm.CDS_WL;
+        for (int row = 1; row <= cds->RecordCount(); ++row)
+            keys.append({cds->RecordValue(row, cds->FieldByName(QStringLiteral("DBCD"))).toInt(),
+                         cds->RecordValue(row, cds->FieldByName(QStringLiteral("CD"))).toInt()});
+        return keys;
+    }
+    TKey Current() const
+    {
+        return {dm.CDS_WL->FieldByName(QStringLiteral("DBCD"))->AsInteger(),
+                dm.CDS_WL->FieldByName(QStringLiteral("CD"))->AsInteger()};
+    }
+
+    TClientDataSet sysCds, users, userOne, userArea, userOpt;
+    TZClientDataSet uhCds;
+    TZSysInfo sysInfo;
+    TZUserInfo user;
+    T_dmPI dm;
+    std::unique_ptr<TZPatientInfo> pi;
+    std::unique_ptr<TZWorkingList> wl;
+};
+
+class WorkingListStandin : public StandinSession
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("40")}; }
+
+    QList<TKey> Stored(const QString &sql)
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), sql);
+        QList<TKey> keys;
+        while (query.Step())
+            keys.append({query.Value(0).toInt(), query.Value(1).toInt()});
+        return keys;
+    }
+    void Exec(const QString &sql)
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery(db.Handle(), sql).Exec();
+    }
+    // Keys in the order of the list's index.
+    QList<TKey> ByName(const QString &where = QStringLiteral("1"))
+    {
+        return Stored(QStringLiteral("SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND "
+                                     "P.CD = Id.CD WHERE %1 ORDER BY Family, Name, Patronymic")
+                          .arg(where));
+    }
+};
+
+TEST_F(WorkingListStandin, LoadKindsGiveTheServersPatientsSortedByName)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TWLClient client(ZAppServer);
+    TZWorkingList &wl = *client.wl;
+
+    wl.Load_WL(TZWorkingList::ltAll);
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    const QList<TKey> all = ByName();
+    ASSERT_GE(all.size(), 40);
+    EXPECT_EQ(client.Keys(), all);
+    EXPECT_EQ(client.Current(), all.first());
+    EXPECT_FALSE(client.dm.CDS_WL->ControlsDisabled());
+
+    const struct
+    {
+        qint32 Kind;
+        QString Where;
+    } kinds[] = {
+        {TZWorkingList::ltOnRecord, QStringLiteral("(P.UnRegSDate IS NULL OR P.UnRegSDate = -32767) AND "
+                                                   "(P.DeathSDate IS NULL OR P.DeathSDate = -32767)")},
+        {TZWorkingList::ltDead, QStringLiteral("P.DeathSDate IS NOT NULL AND P.DeathSDate <> -32767")},
+        {TZWorkingList::ltStart, QStringLiteral("0")},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.Kind);
+        wl.Load_WL(kind.Kind);
+        EXPECT_EQ(client.Keys(), ByName(kind.Where));
+    }
+    // Kind 3 prepares nothing: the list comes back as last prepared.
+    wl.Load_WL(TZWorkingList::ltDead);
+    const QList<TKey> dead = client.Keys();
+    ASSERT_FALSE(dead.isEmpty());
+    wl.Load_WL(3);
+    EXPECT_EQ(client.Keys(), dead);
+    EXPECT_TRUE(sink.Shown().isEmpty());
+
+    // Recent patients: their codes, an empty history gives an empty list.
+    wl.Load_WL(TZWorkingList::ltRecent);
+    EXPECT_TRUE(client.Keys().isEmpty());
+    client.pi->UH()->Add(all.at(5).CD, all.at(5).DBCD);
+    client.pi->UH()->Add(all.at(2).CD, all.at(2).DBCD);
+    wl.Load_WL(TZWorkingList::ltRecent);
+    EXPECT_EQ(client.Keys(), (QList<TKey>{all.at(2), all.at(5)}));
+}
+
+TEST_F(WorkingListStandin, RefusedLoadIsShownWithItsKindAndTheListStaysUsable)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TWLClient client(ZAppServer);
+    client.wl->Load_WL(TZWorkingList::ltLeft);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown().first().Text.contains(QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = 5")));
+    EXPECT_FALSE(client.dm.CDS_WL->ControlsDisabled());
+}
+
+TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TInterceptServer server(ZAppServer);
+    QStringList portions;
+    server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
+        if (dispId == 47)
+            portions << args.value(0).toString();
+        return false;
+    };
+    TWLClient client(&server);
+    // 2500 codes: every stored patient, last one first, among absent codes.
+    const QList<TKey> stored = Stored(QStringLiteral("SELECT DBCD, CD FROM Id ORDER BY CD DESC"));
+    QStringList codes;
+    QList<TKey> expected;
+    for (int i = 0; codes.size() < 2500; ++i) {
+        if (i % 60 == 0 && expected.size() < stored.size()) {
+            codes << QString::number(stored.at(expected.size()).CD);
+            expected << stored.at(expected.size());
+        } else {
+            codes << QString::number(5000000 + i);
+        }
+    }
+    ASSERT_EQ(expected.size(), stored.size());
+    QStringList shown;
+    bool loaded = false;
+    client.wl->Load_WL_Codes(codes.join(QLatin1Char(',')), [&](const QString &text) { shown << text; }, loaded);
+
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    ASSERT_EQ(portions.size(), 4);
+    EXPECT_EQ(portions.at(0), QStringLiteral("-1"));
+    EXPECT_EQ(portions.at(1), codes.mid(0, 1000).join(QLatin1Char(',')));
+    EXPECT_EQ(portions.at(2), codes.mid(1000, 1000).join(QLatin1Char(',')));
+    EXPECT_EQ(portions.at(3), codes.mid(2000).join(QLatin1Char(',')));
+    EXPECT_EQ(shown.first(), QStringLiteral("0"));
+    EXPECT_EQ(shown.last(), QString::number(stored.size()));
+    EXPECT_EQ(client.Keys(), ByName());
+    // Without the name index the rows stand as the server sent them.
+    client.dm.CDS_WL->SetIndexFieldNames(QString());
+    EXPECT_EQ(client.Keys(), expected);
+}
+
+TEST_F(WorkingListStandin, BadPortionStopsTheLoadAndClosesTheList)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TWLClient client(ZAppServer);
+    QStringList codes;
+    for (int i = 0; i < 1500; ++i)
+        codes << QString::number(i + 1);
+    codes[1200] = QStringLiteral("1;DROP TABLE Id");
+    bool loaded = false;
+    client.wl->Load_WL_Codes(codes.join(QLatin1Char(',')), {}, loaded);
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(client.dm.CDS_WL->Active());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown().first().Text.startsWith(QStringLiteral("Непредвиденная ошибка при загрузке данных!\r\n")));
+    EXPECT_FALSE(Stored(QStringLiteral("SELECT DBCD, CD FROM Id")).isEmpty());
+}
+
+TEST_F(WorkingListStandin, RefreshReloadsTheSamePatientsAndReturnsToTheCurrentOne)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TInterceptServer server(ZAppServer);
+    TWLClient client(&server);
+    TZWorkingList &wl = *client.wl;
+    wl.Load_WL(TZWorkingList::ltAll);
+    const QList<TKey> all = client.Keys();
+    ASSERT_GE(all.size(), 10);
+    const TKey current = all.at(7);
+    ASSERT_TRUE(client.dm.CDS_WL->Locate(QStringLiteral("DBCD;CD"), QVariantList{current.DBCD, current.CD}));
+    wl.RemoveFromWL(); // a local change, undone by nothing but a new load
+    ASSERT_FALSE(client.dm.CDS_WL->Locate(QStringLiteral("DBCD;CD"), QVariantList{current.DBCD, current.CD}));
+    client.dm.CDS_WL->Locate(QStringLiteral("DBCD;CD"), QVariantList{all.at(3).DBCD, all.at(3).CD});
+    Exec(QStringLiteral("UPDATE Id SET Family = 'ЯЯЯ' WHERE CD = %1").arg(all.at(3).CD));
+
+    server.Calls.clear();
+    wl.RefreshWL({});
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_EQ(server.Calls.count(9), 1);
+    EXPECT_EQ(client.Keys().size(), all.size() - 1);
+    EXPECT_EQ(client.Keys().last(), all.at(3)); // the new name sorts it last
+    EXPECT_EQ(client.Current(), all.at(3));
+    EXPECT_FALSE(client.dm.CDS_WL->ControlsDisabled());
+
+    // The current patient gone from the registry: back to the first row.
+    Exec(QStringLiteral("DELETE FROM Id WHERE CD = %1").arg(all.at(3).CD));
+    wl.RefreshWL({});
+    EXPECT_EQ(client.Current(), client.Keys().first());
+    EXPECT_EQ(client.Keys().size(), all.size() - 2);
+}
+
+TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TInterceptServer server(ZAppServer);
+    QList<int> portionSizes;
+    server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
+        if (dispId == 47)
+            portionSizes << int(args.value(0).toString().split(QLatin1Char(',')).size());
+        return false;
+    };
+    TWLClient client(&server);
+    TZWorkingList &wl = *client.wl;
+    wl.Load_WL(TZWorkingList::ltAll);
+    const QList<TKey> all = client.Keys();
+    // 1001 rows: the stored patients and copies of the first one.
+    while (client.dm.CDS_WL->RecordCount() < 1001)
+        client.pi->CDSI_WL->InsertRecord({all.first().DBCD, all.first().CD});
+    server.Calls.clear();
+    wl.RefreshWL({});
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_EQ(server.Calls.count(9), 0);
+    EXPECT_EQ(portionSizes, (QList<int>{1, 1000, 1}));
+    EXPECT_TRUE(client.dm.CDS_WL->Active());
+    EXPECT_EQ(client.Keys().size(), 1001);
+}
+
+TEST_F(WorkingListStandin, RowsAreCopiedByPositionFromTheCard)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TWLClient client(ZAppServer);
+    TZWorkingList &wl = *client.wl;
+    wl.Load_WL(TZWorkingList::ltAll);
+    const QList<TKey> all = client.Keys();
+    const TKey patient = all.at(4);
+    ASSERT_TRUE(client.pi->Load(mdVIEW, patient.DBCD, patient.CD));
+    TClientDataSet *id = client.dm.CDS_Id;
+
+    // Present: the row is updated, nothing inserted.
+    id->Edit();
+    id->FieldByName(QStringLiteral("Family"))->SetAsString(QStringLiteral("АААА"));
+    id->FieldByName(QStringLiteral("InsuranceNum"))->SetAsString(QStringLiteral("12345678901"));
+    id->Post();
+    EXPECT_FALSE(wl.AddToWL(id));
+    EXPECT_EQ(client.Keys().size(), all.size());
+    ASSERT_TRUE(client.dm.CDS_WL->Locate(QStringLiteral("DBCD;CD"), QVariantList{patient.DBCD, patient.CD}));
+    TClientDataSet *row = client.dm.CDS_WL;
+    for (const char *column : {"ID", "MapNumber", "Family", "Name", "BirthSDate", "Sex", "GAccess", "RegInfo"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(row->FieldByName(QLatin1String(column))->Value(), id->FieldByName(QLatin1String(column))->Value());
+    }
+    // The insurance number comes from its own column, not the policy date
+    // that stands at its position.
+    EXPECT_EQ(row->FieldByName(QStringLiteral("InsuranceNum"))->AsString(), QStringLiteral("12345678901"));
+
+    // A new key: inserted; the old key given explicitly: that row updated.
+    id->Edit();
+    id->FieldByName(QStringLiteral("CD"))->SetAsInteger(7777777);
+    id->Post();
+    EXPECT_TRUE(wl.AddToWL(id));
+    EXPECT_EQ(client.Keys().size(), all.size() + 1);
+    id->Edit();
+    id->FieldByName(QStringLiteral("CD"))->SetAsInteger(8888888);
+    id->Post();
+    EXPECT_FALSE(wl.AddToWL(id, patient.DBCD, 7777777));
+    EXPECT_EQ(client.Keys().size(), all.size() + 1);
+    EXPECT_TRUE(client.dm.CDS_WL->Locate(QStringLiteral("DBCD;CD"), QVariantList{patient.DBCD, 8888888}));
+
+    wl.Load_DBCD_Cd_From_WL();
+    EXPECT_EQ(client.pi->PatientCD(), 8888888);
+    EXPECT_TRUE(client.pi->UnLoad());
+
+    // The rights check of the current row against the user's level.
+    row->Edit();
+    row->FieldByName(QStringLiteral("GAccess"))->SetAsInteger(3);
+    row->Post();
+    client.user.UType = 2;
+    EXPECT_FALSE(wl.IsAccess());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Недостаточно прав для доступа к информации!"));
+    client.user.UType = 3;
+    EXPECT_TRUE(wl.IsAccess());
+
+    // Removing the last rows one by one, then once more on the empty list.
+    while (!client.dm.CDS_WL->IsEmpty())
+        wl.RemoveFromWL();
+    wl.RemoveFromWL();
+    wl.Load_DBCD_Cd_From_WL();
+    EXPECT_EQ(client.pi->DBCD(), 0);
+    EXPECT_EQ(client.pi->PatientCD(), -1);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "standin_server/VmSrWorkListService.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/TZVarArray.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
+#include <QtEndian>
+
+namespace {
+
+enum TLoadKind : qint32 {
+    lkStart = 0,
+    lkCodes = 1,
+    lkAll = 2,
+    lkOnRecord = 4,
+    lkDead = 8,
+};
+
+const char *const NotNullSDate = "%1 IS NOT NULL AND %1 <> -32767";
+
+QList<TVmSrPatientKey> KeysOf(TVmSrDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    TVmSrQuery query(db.Handle(), sql);
+    for (int i = 0; i < binds.size(); ++i)
+        query.Bind(i + 1, binds.at(i));
+    QList<TVmSrPatientKey> keys;
+    while (query.Step())
+        keys.append({query.Value(0).toInt(), query.Value(1).toInt()});
+    return keys;
+}
+
+// The registry's patients of the given codes, in the codes' order; codes
+// are matched on the patient code alone, whatever the database.
+QList<TVmSrPatientKey> PatientsOfCodes(TVmSrDatabase &db, const QList<qint32> &codes)
+{
+    if (codes.size() > VmSr_MaxCodesPerCall)
+        throw Exception(QStringLiteral("Слишком много кодов пациентов в одном вызове: %1").arg(codes.size()));
+    QStringList items;
+    for (qint32 code : codes)
+        items << QString::number(code);
+    return KeysOf(db,
+                  QStringLiteral("SELECT Id.DBCD, Id.CD FROM json_each(?) AS W JOIN Id ON Id.CD = W.value "
+                                 "ORDER BY W.key, Id.DBCD"),
+                  {QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')))});
+}
+
+// The Integer elements of a one-dimensional code array; null gives none.
+QList<qint32> CodesOfArray(const QVariant &value)
+{
+    QList<qint32> codes;
+    if (value.isNull() || !value.isValid())
+        return codes;
+    const TZVarArray array = value.value<TZVarArray>();
+    if (array.ElemType != TZVarArray::varInteger || array.Bounds.size() != 1 || !array.IsConsistent())
+        throw Exception(QStringLiteral("Коды пациентов переданы не массивом целых чисел"));
+    for (qint64 i = 0; i < array.ElemCount(); ++i)
+        codes.append(qFromLittleEndian<qint32>(array.Data.constData() + i * 4));
+    return codes;
+}
+
+// "1,2,3": every item must be a whole number.
+QList<qint32> CodesOfText(const QString &text)
+{
+    QList<qint32> codes;
+    const QStringList items = text.split(QLatin1Char(','));
+    for (const QString &item : items) {
+        bool ok = false;
+        const qint32 code = item.trimmed().toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("Неверный код пациента в списке: \"%1\"").arg(item.left(20)));
+        codes.append(code);
+    }
+    return codes;
+}
+
+QVariant WL_Prepare(TVmSrCall &call)
+{
+    QList<TVmSrPatientKey> &list = call.Session.State<TVmSrPatientState>().WorkingList;
+    const QString onRecord = QStringLiteral("NOT (%1) AND NOT (%2)")
+                                 .arg(QString::fromLatin1(NotNullSDate).arg(QStringLiteral("P.UnRegSDate")),
+                                      QString::fromLatin1(NotNullSDate).arg(QStringLiteral("P.DeathSDate")));
+    const QString base = QStringLiteral("SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
+                                        "AND P.CD = Id.CD WHERE %1 ORDER BY Id.DBCD, Id.CD");
+    switch (call.Int(0)) {
+    case lkStart:
+        list.clear();
+        break;
+    case lkCodes:
+        list = PatientsOfCodes(call.Db, CodesOfArray(call.Arg(1)));
+        break;
+    case lkAll:
+        list = KeysOf(call.Db, QStringLiteral("SELECT DBCD, CD FROM Id ORDER BY DBCD, CD"));
+        break;
+    case lkOnRecord:
+        list = KeysOf(call.Db, base.arg(onRecord));
+        break;
+    case lkDead:
+        list = KeysOf(call.Db, base.arg(QString::fromLatin1(NotNullSDate).arg(QStringLiteral("P.DeathSDate"))));
+        break;
+    default:
+        if (call.Int(0) >= 5 && call.Int(0) <= 7) {
+            call.SetCode(VmSr_Error, QStringLiteral("Этот вид списка сервер не готовит"));
+            return QVariant();
+        }
+        break; // nothing prepared: the list stays as it was
+    }
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+QVariant WL_PrepareCodes(TVmSrCall &call)
+{
+    const QString text = call.Text(0).trimmed();
+    QList<TVmSrPatientKey> &list = call.Session.State<TVmSrPatientState>().WorkingList;
+    if (text == QLatin1String("-1"))
+        list.clear();
+    else
+        list = PatientsOfCodes(call.Db, CodesOfText(text));
+    return QVariant();
+}
+
+} // namespace
+
+void ZVmSrRegisterWorkListService(TVmSrDispatcher &dispatcher)
+{
+    dispatcher.RegisterMethod(9, TVmSrAccess::LoggedIn, WL_Prepare);
+    dispatcher.RegisterMethod(47, TVmSrAccess::LoggedIn, WL_PrepareCodes);
+}
