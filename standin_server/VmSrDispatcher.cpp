@@ -55,6 +55,8 @@ void TVmSrDispatcher::RegisterSessionEnd(std::function<void(TVmSrSession &)> cle
 
 TZReply TVmSrDispatcher::Dispatch(TVmSrSession &session, const TZRequest &request)
 {
+    if (!FSessions.contains(&session))
+        FSessions.append(&session);
     try {
         if (request.Op == TZRequestOp::Call)
             return Call(session, request);
@@ -133,6 +135,7 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
 
 void TVmSrDispatcher::EndSession(TVmSrSession &session)
 {
+    FSessions.removeAll(&session);
     for (const auto &cleanup : FSessionEnd)
         cleanup(session);
 }

@@ -82,6 +82,9 @@ public:
 
     bool HasMethod(qint32 dispId) const { return FMethods.contains(dispId); }
     TVmSrDatabase &Db() { return FDb; }
+    // The sessions that have sent a request and not yet ended, in the order
+    // they first came.
+    const QList<TVmSrSession *> &Sessions() const { return FSessions; }
 
     // The reply to a CALL or GET_RECORDS request.
     TZReply Dispatch(TVmSrSession &session, const TZRequest &request);
@@ -106,4 +109,5 @@ private:
     QHash<qint32, TMethod> FMethods;
     QHash<QString, TProviderEntry> FProviders;
     QList<std::function<void(TVmSrSession &)>> FSessionEnd;
+    QList<TVmSrSession *> FSessions;
 };

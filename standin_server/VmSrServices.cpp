@@ -7,6 +7,7 @@
 #include "standin_server/VmSrSysService.h"
 #include "standin_server/VmSrSysSettingsService.h"
 #include "standin_server/VmSrUpdateService.h"
+#include "standin_server/VmSrUserAdminService.h"
 #include "standin_server/VmSrUserService.h"
 #include "standin_server/VmSrVocService.h"
 #include "standin_server/VmSrWorkListService.h"
@@ -18,6 +19,7 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterSysSettingsService(dispatcher);
     ZVmSrRegisterLoginService(dispatcher);
     ZVmSrRegisterUserService(dispatcher);
+    ZVmSrRegisterUserAdminService(dispatcher);
     ZVmSrRegisterRefService(dispatcher);
     ZVmSrRegisterPatientService(dispatcher);
     ZVmSrRegisterCardService(dispatcher);

@@ -52,8 +52,10 @@ QByteArray ReadUser(TVmSrProviderRead &read)
 
 QByteArray ReadUserArea(TVmSrProviderRead &read)
 {
+    const TVmSrUserState &state = read.Session.State<TVmSrUserState>();
+    const qint16 userCd = state.AreaPrepared ? state.AreaUserCd : PreparedUser(read.Session);
     return ReadForUser(read, QStringLiteral("SELECT UserCd, AreaCd FROM USERAREA WHERE UserCd = ? ORDER BY AreaCd"),
-                       PreparedUser(read.Session), {QStringLiteral("UserCd"), QStringLiteral("AreaCd")});
+                       userCd, {QStringLiteral("UserCd"), QStringLiteral("AreaCd")});
 }
 
 QByteArray ReadUserOpt(TVmSrProviderRead &read)

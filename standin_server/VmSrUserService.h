@@ -13,6 +13,10 @@ struct TVmSrUserState : TVmSrSessionState
 {
     bool Prepared = false;
     qint16 UserCd = 0;
+    // Set by UserArea_Begin: "Provider_UserArea" returns this user's
+    // districts until UserArea_End.
+    bool AreaPrepared = false;
+    qint16 AreaUserCd = 0;
 };
 
 // Code columns of a user's history row (C001 .. C100).

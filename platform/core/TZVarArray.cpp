@@ -1,4 +1,5 @@
 #include "platform/core/TZVarArray.h"
+#include <QtEndian>
 
 int TZVarArray::ElemSize(TElemType type)
 {
@@ -26,4 +27,25 @@ qint64 TZVarArray::ElemCount() const
         count *= qint64(b.second) - b.first + 1;
     }
     return count;
+}
+
+TZVarArray TZVarArray::OfIntegers(const QList<qint32> &values)
+{
+    TZVarArray array;
+    array.ElemType = varInteger;
+    array.Bounds = {{0, qint32(values.size()) - 1}};
+    array.Data.resize(values.size() * 4);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        qToLittleEndian<qint32>(values[i], array.Data.data() + 4 * i);
+    return array;
+}
+
+bool TZVarArray::ToIntegers(QList<qint32> &values) const
+{
+    values.clear();
+    if (ElemType != varInteger || Bounds.size() != 1 || !IsConsistent())
+        return false;
+    for (qsizetype i = 0; i + 4 <= Data.size(); i += 4)
+        values.append(qFromLittleEndian<qint32>(Data.constData() + i));
+    return true;
 }

@@ -31,6 +31,12 @@ struct TZVarArray
     bool IsConsistent() const { return ElemCount() * ElemSize() == Data.size(); }
 
     bool operator==(const TZVarArray &other) const = default;
+
+    // A one-dimensional array of 32-bit integers, lower bound 0.
+    static TZVarArray OfIntegers(const QList<qint32> &values);
+    // The elements of a consistent one-dimensional integer array; false for
+    // any other array.
+    bool ToIntegers(QList<qint32> &values) const;
 };
 
 Q_DECLARE_METATYPE(TZVarArray)

@@ -1,0 +1,145 @@
+#include "session/_DM_UI_FB.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDataList.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZSystem.h"
+#include "platform/core/TZVarArray.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/ZGlobProc.h"
+#include "session/ZSecrets.h"
+#include <QBuffer>
+
+namespace {
+
+enum : qint32 {
+    User_Add = 17,
+    User_Save = 36,
+    User_Delete = 18,
+    UserArea_Begin = 324,
+    UserArea_End = 325,
+    Users_GetState = 346,
+    User_Close = 376,
+};
+
+std::unique_ptr<TZClientDataSet> NewDataSet(bool isEncryption)
+{
+    auto dataSet = std::make_unique<TZClientDataSet>();
+    dataSet->Load_ZEncrypt(&ZRc6RApi, isEncryption);
+    return dataSet;
+}
+
+QVariant AreasArg(const QList<qint32> &areas)
+{
+    return areas.isEmpty() ? QVariant() : QVariant::fromValue(TZVarArray::OfIntegers(areas));
+}
+
+// Calls the method and reads its code and text; code 8 ends the session.
+qint32 CallWithCode(IAppServer *server, qint32 dispId, QVariantList &args, QString &text)
+{
+    IVmServer6JDDisp(server).Invoke(dispId, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(dispId, args);
+    text = IVmServer6JDDisp::ResultText(dispId, args);
+    ZCheckTerminate(code, text);
+    return code;
+}
+
+} // namespace
+
+T_dmUI::T_dmUI(bool isEncryption, QObject *parent)
+    : QObject(parent), FCDS_Users(NewDataSet(isEncryption)), FCDS_User(NewDataSet(isEncryption)),
+      FCDS_UserArea(NewDataSet(isEncryption)), FCDS_UserOpt(NewDataSet(isEncryption))
+{
+}
+
+T_dmUI::~T_dmUI() = default;
+
+qint32 ZUser_Add(IAppServer *server, const TZUserAccount &account, qint32 region, qint16 defaultMode, bool replace,
+                 qint16 &newCD, QString &text)
+{
+    const QString prefix = ZGetKeyPrefix(server);
+    QVariantList args{account.UType,
+                      account.USysOpt,
+                      AreasArg(account.Areas),
+                      ZEncryptSecret(prefix, account.UFIO),
+                      ZEncryptSecret(prefix, account.UName),
+                      ZEncryptSecret(prefix, account.Password),
+                      region,
+                      defaultMode,
+                      replace};
+    const qint32 code = CallWithCode(server, User_Add, args, text);
+    newCD = qint16(args.value(9).toInt());
+    return code;
+}
+
+qint32 ZUser_Save(IAppServer *server, const TZUserAccount &account, QString &text)
+{
+    const QString prefix = ZGetKeyPrefix(server);
+    QVariantList args{qint32(account.UserCD),
+                      account.UType,
+                      account.USysOpt,
+                      AreasArg(account.Areas),
+                      ZEncryptSecret(prefix, account.UFIO),
+                      ZEncryptSecret(prefix, account.UName),
+                      ZEncryptSecret(prefix, account.Password)};
+    return CallWithCode(server, User_Save, args, text);
+}
+
+qint32 ZUser_Delete(IAppServer *server, qint16 userCD, const QString &login, QString &text)
+{
+    const QString prefix = ZGetKeyPrefix(server);
+    QVariantList args{qint32(userCD), ZEncryptSecret(prefix, login)};
+    return CallWithCode(server, User_Delete, args, text);
+}
+
+bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserArea, QList<qint32> &areas)
+{
+    areas.clear();
+    const IVmServer6JDDisp disp(server);
+    bool read = false;
+    try {
+        QVariantList begin{qint32(userCD)};
+        disp.Invoke(UserArea_Begin, begin);
+        cdsUserArea->Open();
+        const TField *areaCd = cdsUserArea->FieldByName(QStringLiteral("AreaCd"));
+        for (cdsUserArea->First(); !cdsUserArea->Eof(); cdsUserArea->Next())
+            areas.append(areaCd->AsInteger());
+        cdsUserArea->Close();
+        read = true;
+    } catch (const EZRuntimeError_VmSrTerminate &) {
+        throw;
+    } catch (const std::exception &) {
+        cdsUserArea->Close();
+        areas.clear();
+    }
+    QVariantList end;
+    disp.Invoke(UserArea_End, end);
+    if (read && areas.isEmpty())
+        areas.append(0);
+    return read;
+}
+
+qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text)
+{
+    list.Clear();
+    QVariantList args{QString("")};
+    const qint32 code = CallWithCode(server, Users_GetState, args, text);
+    if (code != ZVmSr_Ok)
+        return code;
+    // The list always comes enciphered, whatever the data encryption.
+    QVariant data = args.value(1);
+    ZRc6RApi.DecryptVariant(data, 1, true, true);
+    QByteArray bytes = data.toByteArray();
+    const qint32 count = args.value(2).toInt();
+    if (count >= 0 && count < bytes.size())
+        bytes.truncate(count);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    list.LoadFromStream(buffer);
+    return code;
+}
+
+qint32 ZUser_Close(IAppServer *server, qint32 userIndex, const QString &message, QString &text)
+{
+    QVariantList args{userIndex, message};
+    return CallWithCode(server, User_Close, args, text);
+}

@@ -1,0 +1,314 @@
+// Accounts, connected users and own options against a real stand-in server:
+// an administrator and a second client working at the same time.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDataList.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZSystem.h"
+#include "platform/remote/TSocketConnection.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/NewWP.h"
+#include "session/Options_FB.h"
+#include "session/ZData_User.h"
+#include "session/ZUserInfo.h"
+#include "session/_DM_UI_FB.h"
+#include "session/tests/StandinSession.h"
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+constexpr qint32 NewAccountRights = 261500;
+const QString FirstPassword = QStringLiteral("Nurse-pass-1");
+const QString SecondPassword = QStringLiteral("Nurse-pass-2");
+
+// A second client of the same server with its own connection and session
+// key; the test's globals stay those of the administrator.
+struct TOtherClient
+{
+    std::unique_ptr<T_dmCON> Con = std::make_unique<T_dmCON>();
+    std::unique_ptr<TfrmPW> Form = std::make_unique<TfrmPW>();
+    IAppServer *Server = nullptr;
+    TDispatchConnection *Connection = nullptr;
+    QString Key;
+    bool Encryption = false;
+    qint16 UserCd = 0;
+
+    void Disconnect()
+    {
+        if (Connection)
+            Connection->SetConnected(false);
+        Connection = nullptr;
+        Server = nullptr;
+    }
+};
+
+// The session cipher of another client for the scope.
+class TKeyScope
+{
+public:
+    explicit TKeyScope(const QString &key) : FSaved(ZRc6RApi.KeyAsStr()) { ZRc6RApi.SetKeyAsStr(key); }
+    ~TKeyScope() { ZRc6RApi.SetKeyAsStr(FSaved); }
+
+private:
+    QString FSaved;
+};
+
+class UserAdminStandin : public StandinSession
+{
+protected:
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        LogIn("ADMIN", "velmora-admin");
+    }
+
+    // Logs another client in; false when the server refused.
+    bool LogInOther(TOtherClient &client, const QString &user, const QString &password)
+    {
+        TDispatchConnection *const connection = ZActiveConnection;
+        IAppServer *const server = ZAppServer;
+        T_dmCON *const con = _dmCON;
+        const QString key = ZRc6RApi.KeyAsStr();
+        const qint32 userCd = ZWorkUserCD;
+        const bool encryption = ZIsDataEncryption, admin = ZIsAdminLogin;
+
+        ZActiveConnection = nullptr;
+        ZAppServer = nullptr;
+        _dmCON = client.Con.get();
+        client.Form->Edit_HostName->setText(standin->Host());
+        client.Form->Edit_UserName->setText(user);
+        client.Form->Edit_Password->setText(password);
+        const bool ok = client.Form->ZLogin();
+        if (ok) {
+            client.Form->ZSaveIniInfo(); // publishes the user code
+            client.Server = ZAppServer;
+            client.Connection = ZActiveConnection;
+            client.Key = ZRc6RApi.KeyAsStr();
+            client.Encryption = ZIsDataEncryption;
+            client.UserCd = qint16(ZWorkUserCD);
+        } else if (ZActiveConnection) {
+            ZActiveConnection->SetConnected(false);
+        }
+        ZActiveConnection = connection;
+        ZAppServer = server;
+        _dmCON = con;
+        ZRc6RApi.SetKeyAsStr(key);
+        ZWorkUserCD = userCd;
+        ZIsDataEncryption = encryption;
+        ZIsAdminLogin = admin;
+        ZIsLoggedIn = true;
+        return ok;
+    }
+
+    // The account's rights as the client loads them at start.
+    std::unique_ptr<TZUserInfo> LoadUserInfo(TOtherClient &client)
+    {
+        auto dm = std::make_unique<T_dmUI>(client.Encryption);
+        auto info = std::make_unique<TZUserInfo>(dm->CDS_Users(), "Provider_Users", dm->CDS_User(), "Provider_User",
+                                                 dm->CDS_UserArea(), "Provider_UserArea", dm->CDS_UserOpt(),
+                                                 "Provider_UserOpt", client.Server);
+        TKeyScope key(client.Key);
+        EXPECT_TRUE(info->Load(client.UserCd, false, false));
+        modules.push_back(std::move(dm));
+        return info;
+    }
+
+    QList<std::pair<QString, TZData_User_Ext *>> Connected(TZDataList &list)
+    {
+        QString text;
+        EXPECT_EQ(ZUsers_GetState(ZAppServer, list, text), 0) << text.toStdString();
+        QList<std::pair<QString, TZData_User_Ext *>> users;
+        for (qsizetype i = 0; i < list.Count(); ++i) {
+            auto *user = static_cast<TZData_User_Ext *>(list.Items(i));
+            users.append({user->UserName(), user});
+        }
+        return users;
+    }
+
+    // The server notices a dropped connection on its own time: waits,
+    // bounded, until the login is no longer listed.
+    void WaitUntilGone(const QString &login)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            TZDataList list(ZDataClass<TZData_User_Ext>());
+            bool listed = false;
+            for (const auto &[name, user] : Connected(list))
+                listed = listed || name == login;
+            if (!listed)
+                return;
+            QThread::msleep(10);
+        }
+        ADD_FAILURE() << "still connected: " << login.toStdString();
+    }
+
+    TZUserAccount NewAccount() const
+    {
+        TZUserAccount account;
+        account.UType = 10;
+        account.USysOpt = NewAccountRights;
+        account.Areas = {0};
+        account.UFIO = QStringLiteral("ПЕТРОВА АННА");
+        account.UName = QStringLiteral("NURSE");
+        account.Password = FirstPassword;
+        return account;
+    }
+
+    void ExpectNoPasswordShown()
+    {
+        const QByteArray output = standin->Output();
+        for (const QString &password : {FirstPassword, SecondPassword}) {
+            EXPECT_FALSE(output.contains(password.toUtf8()));
+            for (const TZMessageRequest &box : sink.Shown())
+                EXPECT_FALSE(box.Text.contains(password));
+        }
+    }
+
+    std::vector<std::unique_ptr<T_dmUI>> modules;
+};
+
+TEST_F(UserAdminStandin, AdministratorCreatesChangesAndDeletesAnAccount)
+{
+    TZUserAccount account = NewAccount();
+    QString text;
+    qint16 newCd = 0;
+    ASSERT_EQ(ZUser_Add(ZAppServer, account, 50, 1, false, newCd, text), 0) << text.toStdString();
+    EXPECT_GT(newCd, 5);
+    account.UserCD = newCd;
+
+    TOtherClient nurse;
+    ASSERT_TRUE(LogInOther(nurse, "nurse", FirstPassword));
+    EXPECT_EQ(nurse.UserCd, newCd);
+    EXPECT_EQ(LoadUserInfo(nurse)->USysOpt(), NewAccountRights);
+
+    // Not while the user works; the server says so.
+    account.USysOpt = NewAccountRights | 1 << soReadOnly;
+    account.Password.clear();
+    EXPECT_EQ(ZUser_Save(ZAppServer, account, text), ZUser_Active);
+    EXPECT_EQ(ZUser_Delete(ZAppServer, newCd, account.UName, text), ZUser_Active);
+
+    nurse.Disconnect();
+    WaitUntilGone("NURSE");
+    EXPECT_EQ(ZUser_Save(ZAppServer, account, text), 0) << text.toStdString();
+
+    // The old password still opens the account; the new rights load.
+    TOtherClient again;
+    ASSERT_TRUE(LogInOther(again, "NURSE", FirstPassword));
+    auto info = LoadUserInfo(again);
+    EXPECT_TRUE(info->UReadOnly());
+    EXPECT_EQ(info->UFIO, QStringLiteral("ПЕТРОВА АННА"));
+    again.Disconnect();
+    WaitUntilGone("NURSE");
+
+    // A login never changes, and the account list knows the code.
+    TZUserAccount renamed = account;
+    renamed.UName = QStringLiteral("OTHER");
+    EXPECT_EQ(ZUser_Save(ZAppServer, renamed, text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Delete(ZAppServer, newCd, account.UName, text), 0) << text.toStdString();
+    TOtherClient gone;
+    EXPECT_FALSE(LogInOther(gone, "NURSE", FirstPassword));
+    ExpectNoPasswordShown();
+}
+
+TEST_F(UserAdminStandin, ServerRefusesAdministrationToOrdinaryUsers)
+{
+    TOtherClient ivanov;
+    ASSERT_TRUE(LogInOther(ivanov, "IVANOV", "ivanov-2026"));
+    QString text;
+    qint16 newCd = 0;
+    EXPECT_EQ(ZUser_Add(ivanov.Server, NewAccount(), 50, 1, false, newCd, text), ZVmSr_Error);
+    EXPECT_FALSE(text.isEmpty());
+
+    TZUserAccount petrov = NewAccount();
+    petrov.UserCD = 3;
+    petrov.UName = QStringLiteral("PETROV");
+    petrov.USysOpt = -1;
+    EXPECT_EQ(ZUser_Save(ivanov.Server, petrov, text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Delete(ivanov.Server, 3, QStringLiteral("PETROV"), text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Close(ivanov.Server, -1, QString(), text), ZVmSr_Error);
+    TZDataList list(ZDataClass<TZData_User_Ext>());
+    {
+        TKeyScope key(ivanov.Key);
+        EXPECT_EQ(ZUsers_GetState(ivanov.Server, list, text), ZVmSr_Error);
+    }
+    // Another account's districts are not his to read.
+    TClientDataSet areas;
+    areas.SetRemoteServer(ivanov.Server);
+    areas.SetProviderName("Provider_UserArea");
+    QList<qint32> codes;
+    EXPECT_FALSE(ZUserArea_Read(ivanov.Server, 5, &areas, codes));
+
+    // Nothing changed: PETROV still logs in with his rights.
+    TOtherClient petrovClient;
+    ASSERT_TRUE(LogInOther(petrovClient, "PETROV", "qzv80461"));
+    EXPECT_EQ(LoadUserInfo(petrovClient)->USysOpt(), 137100792);
+}
+
+TEST_F(UserAdminStandin, ConnectedUsersAreListedAndAClosedSessionEnds)
+{
+    TOtherClient ivanov;
+    ASSERT_TRUE(LogInOther(ivanov, "IVANOV", "ivanov-2026"));
+    TZDataList list(ZDataClass<TZData_User_Ext>());
+    const auto users = Connected(list);
+    ASSERT_EQ(users.size(), 2);
+    QHash<QString, TZData_User_Ext *> byName;
+    for (const auto &[name, user] : users)
+        byName.insert(name, user);
+    ASSERT_TRUE(byName.contains("ADMIN") && byName.contains("IVANOV"));
+    EXPECT_EQ(byName["ADMIN"]->UserCd(), 1);
+    EXPECT_EQ(byName["IVANOV"]->UserCd(), 2);
+    EXPECT_EQ(byName["IVANOV"]->GetUserState(), usActive);
+    EXPECT_NE(byName["IVANOV"]->UserIndex(), byName["ADMIN"]->UserIndex());
+
+    // The main administrator's session cannot be closed.
+    QString text;
+    EXPECT_NE(ZUser_Close(ZAppServer, byName["ADMIN"]->UserIndex(), QString(), text), 0);
+    ASSERT_EQ(ZUser_Close(ZAppServer, byName["IVANOV"]->UserIndex(), QStringLiteral("Обновление"), text), 0);
+
+    const auto after = Connected(list);
+    for (const auto &[name, user] : after)
+        if (name == "IVANOV") {
+            EXPECT_EQ(user->GetUserState(), usClosed);
+            EXPECT_TRUE(user->CloseMsg().contains(QStringLiteral("Обновление")));
+        }
+    // The closed session's next call answers 8.
+    QVariantList args{qint32(2)};
+    ivanov.Server->Call(312, args);
+    EXPECT_EQ(args.value(1).toInt(), 8);
+    EXPECT_THROW(ZUser_Close(ivanov.Server, -1, QString(), text), EZRuntimeError_VmSrTerminate);
+}
+
+TEST_F(UserAdminStandin, UserChangesOwnPasswordAndLogsInWithIt)
+{
+    TZUserAccount account = NewAccount();
+    QString text;
+    qint16 newCd = 0;
+    ASSERT_EQ(ZUser_Add(ZAppServer, account, 50, 1, false, newCd, text), 0) << text.toStdString();
+
+    TOtherClient nurse;
+    ASSERT_TRUE(LogInOther(nurse, "NURSE", FirstPassword));
+    auto info = LoadUserInfo(nurse);
+    TfrmNewPW newPW;
+    TfrmOptions options(info.get(), nurse.Server, &newPW);
+    options.Load();
+    newPW.Load(options.Edit_UPassword);
+    newPW.Edit_Password->setText(SecondPassword);
+    newPW.Edit_Confirm->setText(SecondPassword);
+    ASSERT_TRUE(newPW.ZOk());
+    {
+        TKeyScope key(nurse.Key);
+        options.done(QDialog::Accepted);
+    }
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    nurse.Disconnect();
+    WaitUntilGone("NURSE");
+
+    TOtherClient old;
+    EXPECT_FALSE(LogInOther(old, "NURSE", FirstPassword));
+    TOtherClient renewed;
+    EXPECT_TRUE(LogInOther(renewed, "NURSE", SecondPassword));
+    ExpectNoPasswordShown();
+}
+
+} // namespace
