@@ -257,7 +257,7 @@ void TfrmOptions::keyPressEvent(QKeyEvent *event)
         accept();
         return;
     }
-    if (!listOpen && event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+    if (!listOpen && focusWidget() && event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
         ZClearControl(focusWidget());
         return;
     }

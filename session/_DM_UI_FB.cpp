@@ -127,6 +127,7 @@ qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text)
         return code;
     // The list always comes enciphered, whatever the data encryption.
     QVariant data = args.value(1);
+    ZRc6RApi.Restart();
     ZRc6RApi.DecryptVariant(data, 1, true, true);
     QByteArray bytes = data.toByteArray();
     const qint32 count = args.value(2).toInt();

@@ -423,7 +423,7 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
 {
     if (!RequireAdmin(call))
         return QVariant();
-    const qint16 index = call.Small(0);
+    const qint32 index = call.Int(0);
     const QString message = call.Text(1);
     if (index == -1) {
         for (TVmSrSession *session : dispatcher.Sessions())

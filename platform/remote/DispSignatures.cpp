@@ -89,7 +89,7 @@ const TRawSignature RawSignatures[] = {
     {306, "UserOpt_Save", "X Delta, PX? Password -> I Code, W Text", ""},
     {302, "UserHist_Save", "X Delta -> I Code, W Text", ""},
     {346, "Users_GetState", "W Filter -> X List, I Count, I Code, W Text", ""},
-    {376, "User_Close", "S UserIndex, W Message -> I Code, W Text", ""},
+    {376, "User_Close", "I UserIndex, W Message -> I Code, W Text", ""},
     // System data and population
     {307, "SysInfo_Save", "X? Delta, I RegionCD, B FirstTimeRegion -> I Code, W Text", ""},
     {28, "PopYear_Add", "I Year -> I Code, W Text", ""},

@@ -252,7 +252,7 @@ TEST(DispSignatures, ClientPreparesArgumentsAndServerChecksThem)
         {"null for a boolean", 1, {1, 1, QVariant()}},
         {"missing in-argument", 1, {1, 1}},
         {"too many arguments", 313, {QVariant(), QVariant()}},
-        {"smallint out of range", 376, {70000, QString()}},
+        {"smallint out of range", 319, {70000, 1, 0}},
         {"text for bytes", 20, {QStringLiteral("A.CD=1")}},
     };
     for (const auto &c : refused) {
