@@ -2,6 +2,7 @@
 #include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
@@ -23,6 +24,7 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterRefService(dispatcher);
     ZVmSrRegisterPatientService(dispatcher);
     ZVmSrRegisterCardService(dispatcher);
+    ZVmSrRegisterPopService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);

@@ -1,0 +1,34 @@
+#pragma once
+// The total of one group of the year editor.
+#include "foundation/TZFRoot.h"
+
+class QLineEdit;
+class QPushButton;
+class TfrmPopData;
+
+class TfrmPopInall : public TZFRoot_
+{
+    Q_OBJECT
+public:
+    explicit TfrmPopInall(TfrmPopData *owner, QWidget *parent = nullptr);
+
+    void Load(TZMode mode) override;
+    QLineEdit *Memo_Inall() const { return FInall; }
+    QPushButton *BitBtn_Ok() const { return FOk; }
+
+    void ZLoadData() override;
+    bool ZValidate() override;
+    void ZSaveData() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TfrmPopData *FOwner;
+    QLineEdit *FInall;
+    QPushButton *FOk;
+    QPushButton *FCancel;
+};
+
+// The own "Ok" and "Отмена" of the dialogs that hide the frame's panel.
+void ZPopOwnButtons(TZFRoot_ *form, QPushButton *&ok, QPushButton *&cancel);

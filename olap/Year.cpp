@@ -1,0 +1,100 @@
+#include "olap/Year.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include "olap/PopGroup.h"
+#include "olap/PopInall.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/ZGlobProc.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr qint32 PopYear_Add = 28;
+constexpr qint32 MinYear = 1950;
+constexpr qint32 MaxYear = 2049;
+
+} // namespace
+
+TfrmYear::TfrmYear(TZClientDataSet *years, QWidget *parent)
+    : TZFRoot_(parent, QSize(220, 90))
+    , FYears(years)
+{
+    auto *grid = new QGridLayout(ZClientArea());
+    grid->addWidget(new QLabel(QStringLiteral("Год:"), this), 0, 0);
+    FYear = new TZMaskEdit(this);
+    FYear->SetEditMask(QStringLiteral("0000;1;_"));
+    grid->addWidget(FYear, 0, 1);
+    ZPopOwnButtons(this, FOk, FCancel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(FOk);
+    buttons->addWidget(FCancel);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    setWindowTitle(QStringLiteral("ГОД (новый)"));
+}
+
+void TfrmYear::Load(TZMode mode)
+{
+    if (mode != mdADD)
+        throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TfrmYear.Load! Неверное значение параметра AMode!"));
+    TZFRoot_::Load(mode);
+    FYear->Clear();
+    FAdded = 0;
+    FYear->setFocus();
+    SetZIsLoad(true);
+}
+
+bool TfrmYear::ZValidate()
+{
+    const QString text = FYear->Text();
+    if (text.isEmpty()) {
+        ZShowError(QStringLiteral("Не введен год!"));
+        FYear->setFocus();
+        return false;
+    }
+    const qint32 year = text.toInt();
+    if (text.size() != 4 || year < MinYear || year > MaxYear) {
+        ZShowError(QStringLiteral("Введен неверный год!"));
+        FYear->setFocus();
+        return false;
+    }
+    if (FYears->Active() && FYears->Locate(QStringLiteral("Year_"), year)) {
+        ZShowError(QStringLiteral("Введенный год уже существует!"));
+        FYear->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// A refusal of the server keeps the dialog open with the server's text.
+bool TfrmYear::ZInsertNew()
+{
+    const qint32 year = FYear->Text().toInt();
+    QVariantList args{year};
+    IVmServer6JDDisp(FYears->RemoteServer()).Invoke(PopYear_Add, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(PopYear_Add, args);
+    const QString text = IVmServer6JDDisp::ResultText(PopYear_Add, args);
+    ZCheckTerminate(code, text);
+    if (code != ZVmSr_Ok) {
+        ZShowError(ZVmSrErrorText(text, QStringLiteral("Год не добавлен!")));
+        return false;
+    }
+    FAdded = year;
+    return true;
+}
+
+void TfrmYear::ZSaveData()
+{
+    if (FAdded && ZOnAdded)
+        ZOnAdded(FAdded);
+}
+
+bool TfrmYear::eventFilter(QObject *watched, QEvent *event)
+{
+    return ZPopClearFocusedField(this, watched, event) || TZFRoot_::eventFilter(watched, event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A new year of population data ("ГОД (новый)"), added on the server at once.
+#include "foundation/TZFRoot.h"
+#include <functional>
+
+class QPushButton;
+class TZClientDataSet;
+class TZMaskEdit;
+
+class TfrmYear : public TZFRoot_
+{
+    Q_OBJECT
+public:
+    // years: the list of years, to refuse one already present.
+    explicit TfrmYear(TZClientDataSet *years, QWidget *parent = nullptr);
+
+    // Only mdADD.
+    void Load(TZMode mode) override;
+    TZMaskEdit *MaskEdit_Year() const { return FYear; }
+    QPushButton *BitBtn_Ok() const { return FOk; }
+    // Run with the year once the server has added it.
+    std::function<void(qint32 year)> ZOnAdded;
+
+    void ZLoadData() override {}
+    bool ZValidate() override;
+    bool ZInsertNew() override;
+    void ZSaveData() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TZClientDataSet *FYears;
+    TZMaskEdit *FYear;
+    QPushButton *FOk;
+    QPushButton *FCancel;
+    qint32 FAdded = 0;
+};

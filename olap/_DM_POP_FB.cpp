@@ -1,0 +1,117 @@
+#include "olap/_DM_POP_FB.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZEncryptComp.h"
+#include "session/T_dmCON.h"
+
+T_dmPop *_dmPop = nullptr;
+
+void TZLayout::Load(bool isFullInfo, qint16 lastGroup)
+{
+    FZIsFullInfo = isFullInfo;
+    FZLastGroup = lastGroup;
+}
+
+QString TZLayout::GetGroupName(int index) const
+{
+    if (index == FZLastGroup)
+        return QStringLiteral("%1-").arg(5 * index);
+    return QStringLiteral("%1-%2").arg(5 * index).arg(5 * index + 4);
+}
+
+void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup)
+{
+    for (int g = 0; g < lastGroup; ++g)
+        for (int a = 5 * g + 1; a <= 5 * g + 4; ++a) {
+            ages[5 * g] += ages[a];
+            ages[a] = 0;
+        }
+    for (int a = 5 * lastGroup + 1; a < ZPopSlotCount; ++a) {
+        ages[5 * lastGroup] += ages[a];
+        ages[a] = 0;
+    }
+}
+
+void ZPopMoveLastGroup(TZPopSlots &ages, int lastGroup, int newLastGroup)
+{
+    if (newLastGroup < lastGroup) {
+        for (int a = 5 * newLastGroup + 1; a <= 5 * lastGroup; ++a) {
+            ages[5 * newLastGroup] += ages[a];
+            ages[a] = 0;
+        }
+    } else if (newLastGroup > lastGroup) {
+        ages[5 * lastGroup] = 0;
+    }
+}
+
+bool ZPopLayoutChangeLoses(const TZPopSlots &ages, const TZLayout &layout, bool newIsFullInfo,
+                           int newLastGroup)
+{
+    if (newIsFullInfo && !layout.ZIsFullInfo())
+        return ZPopSum(ages) != 0;
+    return newLastGroup > layout.ZLastGroup() && ages[5 * layout.ZLastGroup()] != 0;
+}
+
+qint64 ZPopSum(const TZPopSlots &ages)
+{
+    qint64 sum = 0;
+    for (qint32 v : ages)
+        sum += v;
+    return sum;
+}
+
+T_dmPop::T_dmPop(QObject *parent)
+    : QObject(parent)
+    , CDS_PopInfo(new TZClientDataSet(this))
+    , CDS_PopData(new TZClientDataSet(this))
+    , CDS_PopTmp_Region(new TZClientDataSet(this))
+    , CDS_PopTmp_Area(new TZClientDataSet(this))
+{
+    DeclareGroupView(CDS_PopTmp_Region);
+    DeclareGroupView(CDS_PopTmp_Area);
+}
+
+T_dmPop::~T_dmPop() = default;
+
+void T_dmPop::DeclareGroupView(TZClientDataSet *view)
+{
+    for (int i = 0; i < 5; ++i)
+        view->AddField(QStringLiteral("G%1").arg(i), ftInteger);
+    view->AddField(QStringLiteral("GInall"), ftInteger);
+    view->AddField(QStringLiteral("GName"), ftString, 6);
+    view->AddField(QStringLiteral("CD"), ftSmallint);
+    view->AddField(QStringLiteral("Z_GName"), ftString, 8, fkCalculated);
+}
+
+void T_dmPop::ZBindProviders(IAppServer *server)
+{
+    const struct {
+        TZClientDataSet *DataSet;
+        const char *Provider;
+    } bindings[] = {
+        {CDS_PopInfo, "Provider_PopInfo"},
+        {CDS_PopData, "Provider_PopData"},
+        {CDS_PopTmp_Region, "Provider_PopDataTmp"},
+        {CDS_PopTmp_Area, "Provider_PopDataTmp"},
+    };
+    for (const auto &b : bindings) {
+        b.DataSet->SetRemoteServer(server);
+        b.DataSet->SetProviderName(QLatin1String(b.Provider));
+        b.DataSet->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+    }
+}
+
+TZPopSlots ZPopReadSlots(const TZClientDataSet *popData)
+{
+    TZPopSlots ages{};
+    for (int a = 0; a < ZPopSlotCount; ++a)
+        ages[a] = popData->FieldByName(QStringLiteral("G_%1").arg(a))->AsInteger();
+    return ages;
+}
+
+void ZPopWriteSlots(TZClientDataSet *popData, const TZPopSlots &ages)
+{
+    popData->Edit();
+    for (int a = 0; a < ZPopSlotCount; ++a)
+        popData->FieldByName(QStringLiteral("G_%1").arg(a))->SetAsInteger(ages[a]);
+    popData->Post();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The population data module: the list of years, the rows of one year by
+// territory and sex in 101 age slots, and the two in-memory five-year group
+// views of the year editor. Also the age layout of a year's rows and the
+// arithmetic that moves a row between layouts.
+#include <QObject>
+#include <QString>
+#include <array>
+
+class IAppServer;
+class TZClientDataSet;
+
+constexpr int ZPopSlotCount = 101;
+// Rows of a group view: groups 0..19 (0-4 .. 95-99) and 20 (100-).
+constexpr int ZPopGroupRowCount = 21;
+
+using TZPopSlots = std::array<qint32, ZPopSlotCount>;
+
+// The age layout of a year's rows. Single years: slot a holds age a below
+// 5 * last group, and slot 5 * last group the ages from there on. Five-year
+// groups: slot 5g holds group g, slot 5 * last group the open last group,
+// every other slot is 0.
+class TZLayout
+{
+public:
+    void Load(bool isFullInfo, qint16 lastGroup);
+    bool ZIsFullInfo() const { return FZIsFullInfo; }
+    qint16 ZLastGroup() const { return FZLastGroup; }
+    qint16 ZGroupCount() const { return FZLastGroup + 1; }
+    // "5g-5g+4", and "5g-" for the last group.
+    QString GetGroupName(int index) const;
+
+private:
+    bool FZIsFullInfo = true;
+    qint16 FZLastGroup = 17;
+};
+
+// Folds single years into five-year groups with the last group L: every
+// group's ages go into its first slot, everything from 5L on into slot 5L.
+void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup);
+// Moves the last group from L to N. Lowering adds the ages 5N+1 .. 5L into
+// slot 5N. Raising cannot split the old open group over the new groups: its
+// slot 5L is emptied, so that it is not taken for the ages 5L .. 5L+4 only.
+void ZPopMoveLastGroup(TZPopSlots &ages, int lastGroup, int newLastGroup);
+// Whether a layout change would empty slots that hold population: going
+// from five-year groups to single years empties every slot, raising the
+// last group empties the old open group.
+bool ZPopLayoutChangeLoses(const TZPopSlots &ages, const TZLayout &layout, bool newIsFullInfo,
+                           int newLastGroup);
+qint64 ZPopSum(const TZPopSlots &ages);
+
+class T_dmPop : public QObject
+{
+    Q_OBJECT
+public:
+    explicit T_dmPop(QObject *parent = nullptr);
+    ~T_dmPop() override;
+
+    // Binds the year list and the year's rows to their providers; the group
+    // views keep their provider name only until the editor creates them.
+    void ZBindProviders(IAppServer *server);
+
+    TZClientDataSet *CDS_PopInfo;
+    TZClientDataSet *CDS_PopData;
+    TZClientDataSet *CDS_PopTmp_Region;
+    TZClientDataSet *CDS_PopTmp_Area;
+
+private:
+    void DeclareGroupView(TZClientDataSet *view);
+};
+
+// The program's population data module, created with the population forms.
+extern T_dmPop *_dmPop;
+
+// The age slots of the current row of CDS_PopData.
+TZPopSlots ZPopReadSlots(const TZClientDataSet *popData);
+// Writes the age slots into the current row (edits and posts it).
+void ZPopWriteSlots(TZClientDataSet *popData, const TZPopSlots &ages);
