@@ -95,6 +95,7 @@ TfrmPopData::TfrmPopData(T_dmPop *dm, QWidget *parent)
     FPages->addTab(areaTab, QStringLiteral("Район"));
     layout->addWidget(FPages, 1);
     BuildPage(FRegion, regionTab);
+    BuildPage(FArea, areaTab);
     auto *areaRow = new QHBoxLayout;
     FBtnArea = Button(QStringLiteral("Район:"), areaTab);
     FAreaName = new QLabel(areaTab);
@@ -103,7 +104,6 @@ TfrmPopData::TfrmPopData(T_dmPop *dm, QWidget *parent)
     areaRow->addWidget(FBtnArea);
     areaRow->addWidget(FAreaName, 1);
     static_cast<QVBoxLayout *>(areaTab->layout())->insertLayout(0, areaRow);
-    BuildPage(FArea, areaTab);
     setMinimumSize(560, 520);
 
     for (TPage *page : {&FRegion, &FArea})
@@ -144,7 +144,7 @@ TfrmPopData::~TfrmPopData() = default;
 
 void TfrmPopData::BuildPage(TPage &page, QWidget *tab)
 {
-    auto *layout = tab->layout() ? static_cast<QVBoxLayout *>(tab->layout()) : new QVBoxLayout(tab);
+    auto *layout = new QVBoxLayout(tab);
     auto *sexRow = new QHBoxLayout;
     sexRow->addWidget(new QLabel(QStringLiteral("Пол:"), tab));
     page.SexBox = new TZComboBox(tab);

@@ -16,8 +16,10 @@ void ZPopOwnButtons(TZFRoot_ *form, QPushButton *&ok, QPushButton *&cancel)
     cancel = new QPushButton(QStringLiteral("Отмена"), form);
     for (QPushButton *b : {ok, cancel})
         b->setAutoDefault(false);
-    QObject::connect(ok, &QPushButton::clicked, form, [form] { form->SetModalResult(mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, form, [form] { form->SetModalResult(mrCancel); });
+    // They press the frame's own hidden buttons, so that the frame's close
+    // logic tells them from other ways of closing.
+    QObject::connect(ok, &QPushButton::clicked, form->Root_BitBtn_Ok(), &QPushButton::click);
+    QObject::connect(cancel, &QPushButton::clicked, form->Root_BitBtn_Cancel(), &QPushButton::click);
 }
 
 TfrmPopInall::TfrmPopInall(TfrmPopData *owner, QWidget *parent)

@@ -15,6 +15,7 @@ public:
     void Load(TZMode mode) override;
     QLineEdit *Memo_Inall() const { return FInall; }
     QPushButton *BitBtn_Ok() const { return FOk; }
+    QPushButton *BitBtn_Cancel() const { return FCancel; }
 
     void ZLoadData() override;
     bool ZValidate() override;

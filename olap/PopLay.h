@@ -21,6 +21,7 @@ public:
     TZComboBox *ComboBox_Kind() const { return FKind; }
     TZComboBox *ComboBox_LastGroup() const { return FLastGroup; }
     QPushButton *BitBtn_Ok() const { return FOk; }
+    QPushButton *BitBtn_Cancel() const { return FCancel; }
 
     void ZLoadData() override;
     bool ZValidate() override;

@@ -52,7 +52,7 @@ void TfrmYear::Load(TZMode mode)
 bool TfrmYear::ZValidate()
 {
     const QString text = FYear->Text();
-    if (text.isEmpty()) {
+    if (FYear->IsEmpty()) {
         ZShowError(QStringLiteral("Не введен год!"));
         FYear->setFocus();
         return false;

@@ -18,6 +18,7 @@ public:
     void Load(TZMode mode) override;
     TZMaskEdit *MaskEdit_Year() const { return FYear; }
     QPushButton *BitBtn_Ok() const { return FOk; }
+    QPushButton *BitBtn_Cancel() const { return FCancel; }
     // Run with the year once the server has added it.
     std::function<void(qint32 year)> ZOnAdded;
 
