@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -136,7 +137,7 @@ TfrmPopData::TfrmPopData(T_dmPop *dm, QWidget *parent)
                     ZSetSex(tp, *code);
             })();
         });
-        connect(Page(tp).Grid, &QAbstractItemView::doubleClicked, this, guarded([this] { ZEditGroup(false); }));
+        connect(Page(tp).Grid, &QAbstractItemView::doubleClicked, this, [this] { ZClickEdit(); });
     }
 }
 
@@ -415,6 +416,34 @@ void TfrmPopData::ZEditGroup(bool viewOnly)
     }
     if (ZLocateData())
         Page(FPageTp).Total->setText(QString::number(ZPopSum(ZPopReadSlots(FDm->CDS_PopData))));
+}
+
+// Enter and a double click on a grid edit the group where "Правка" may.
+void TfrmPopData::ZClickEdit()
+{
+    if (FBtnEdit->isEnabled())
+        FBtnEdit->click();
+}
+
+// Enter in a grid edits the group, elsewhere it moves to the next control;
+// Ctrl+Del does nothing while editing.
+bool TfrmPopData::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == FRegion.Grid || watched == FArea.Grid)
+                ZClickEdit();
+            else
+                focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)
+            && (Mode() == mdEDIT || Mode() == mdADD))
+            return true;
+    }
+    return TZFRoot_::eventFilter(watched, event);
 }
 
 void TfrmPopData::ZClearClick()

@@ -51,6 +51,7 @@ public:
     void ZSetArea(qint32 code);
     void ZChooseAreaClick();
     void ZEditGroup(bool viewOnly);
+    void ZClickEdit();
     void ZClearClick();
     void ZLayoutClick();
 
@@ -80,6 +81,9 @@ public:
     void ZLoadData() override;
     void ZSaveData() override;
     bool ZCanClose() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct TPage

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolButton>
 #include <deque>
@@ -176,7 +177,8 @@ TEST_F(PopStandin, AddLoadEditSaveReloadAndDeleteYears)
         EXPECT_EQ(group->Memo_Inall()->text(), "510");
         group->Root_BitBtn_Ok()->click();
     });
-    popData->ZEditGroup(false);
+    popData->show();
+    QTest::keyClick(popData->Grid(pdtRegion), Qt::Key_Return);
     EXPECT_EQ(popData->TotalText(pdtRegion), "510");
     const TRows edited = DataRows();
     popData->Root_BitBtn_Ok()->click();
