@@ -613,6 +613,10 @@ bool TfrmPopData::ZCanClose()
         FSaveFailed = false;
         return false;
     }
+    // Closed without saving: the totals a clearing wrote into the year's
+    // row must not ride along with a later save.
+    if (ModalResult() != mrOk)
+        FDm->CDS_PopInfo->CancelUpdates();
     CloseData();
     return true;
 }

@@ -459,6 +459,16 @@ TEST_F(PopStandin, SaveSendsOnlyChangesAndARefusalKeepsTheEditorOpen)
     OpenYear(mdEDIT, 2025);
     popData->Root_BitBtn_Ok()->click();
     EXPECT_FALSE(server.Calls.contains(301));
+    // Cancel drops everything, also the totals a clearing wrote into the list.
+    OpenYear(mdEDIT, 2025);
+    sink.Script({IDYES});
+    popData->ZClearClick();
+    EXPECT_EQ(PopInfo(2025, "MCount"), 0);
+    popData->Root_BitBtn_Cancel()->click();
+    EXPECT_EQ(popData->ModalResult(), mrCancel);
+    EXPECT_FALSE(server.Calls.contains(301));
+    EXPECT_EQ(dm->CDS_PopInfo->ChangeCount(), 0);
+    EXPECT_EQ(PopInfo(2025, "MCount"), MaleCount2025);
 
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
         if (dispId != 301)
