@@ -164,8 +164,8 @@ TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
     IAppServer *server = conn.AppServer();
     QVariantList none;
     EXPECT_EQ(StatusOf([&] { server->Call(999, none); }), TZReplyStatus::UnknownName);
-    QVariantList popYear{2026};
-    EXPECT_EQ(StatusOf([&] { server->Call(30, popYear); }), TZReplyStatus::UnknownName); // no handler yet
+    QVariantList olap{QStringLiteral("SELECT 1")};
+    EXPECT_EQ(StatusOf([&] { server->Call(328, olap); }), TZReplyStatus::UnknownName); // no handler yet
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_Nothing"), -1, false); }),
               TZReplyStatus::UnknownName);
     EXPECT_TRUE(conn.Connected());
