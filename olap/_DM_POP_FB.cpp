@@ -5,19 +5,6 @@
 
 T_dmPop *_dmPop = nullptr;
 
-void TZLayout::Load(bool isFullInfo, qint16 lastGroup)
-{
-    FZIsFullInfo = isFullInfo;
-    FZLastGroup = lastGroup;
-}
-
-QString TZLayout::GetGroupName(int index) const
-{
-    if (index == FZLastGroup)
-        return QStringLiteral("%1-").arg(5 * index);
-    return QStringLiteral("%1-%2").arg(5 * index).arg(5 * index + 4);
-}
-
 void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup)
 {
     for (int g = 0; g < lastGroup; ++g)

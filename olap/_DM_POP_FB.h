@@ -3,6 +3,7 @@
 // territory and sex in 101 age slots, and the two in-memory five-year group
 // views of the year editor. Also the age layout of a year's rows and the
 // arithmetic that moves a row between layouts.
+#include "session/ZLayout.h"
 #include <QObject>
 #include <QString>
 #include <array>
@@ -16,24 +17,10 @@ constexpr int ZPopGroupRowCount = 21;
 
 using TZPopSlots = std::array<qint32, ZPopSlotCount>;
 
-// The age layout of a year's rows. Single years: slot a holds age a below
-// 5 * last group, and slot 5 * last group the ages from there on. Five-year
-// groups: slot 5g holds group g, slot 5 * last group the open last group,
-// every other slot is 0.
-class TZLayout
-{
-public:
-    void Load(bool isFullInfo, qint16 lastGroup);
-    bool ZIsFullInfo() const { return FZIsFullInfo; }
-    qint16 ZLastGroup() const { return FZLastGroup; }
-    qint16 ZGroupCount() const { return FZLastGroup + 1; }
-    // "5g-5g+4", and "5g-" for the last group.
-    QString GetGroupName(int index) const;
-
-private:
-    bool FZIsFullInfo = true;
-    qint16 FZLastGroup = 17;
-};
+// In the layouts (TZLayout) of a year's rows, single years: slot a holds
+// age a below 5 * last group, and slot 5 * last group the ages from there
+// on; five-year groups: slot 5g holds group g, slot 5 * last group the open
+// last group, every other slot is 0.
 
 // Folds single years into five-year groups with the last group L: every
 // group's ages go into its first slot, everything from 5L on into slot 5L.

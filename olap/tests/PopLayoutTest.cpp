@@ -109,13 +109,3 @@ TEST(PopLayout, ChangesThatWouldEmptyPopulation)
     for (const auto &c : cases)
         EXPECT_EQ(ZPopLayoutChangeLoses(c.Ages, c.Layout, c.NewIsFullInfo, c.NewLastGroup), c.Loses) << c.Case;
 }
-
-TEST(PopLayout, GroupNames)
-{
-    TZLayout layout;
-    layout.Load(true, 17);
-    EXPECT_EQ(layout.GetGroupName(0), "0-4");
-    EXPECT_EQ(layout.GetGroupName(16), "80-84");
-    EXPECT_EQ(layout.GetGroupName(17), "85-");
-    EXPECT_EQ(layout.ZGroupCount(), 18);
-}
