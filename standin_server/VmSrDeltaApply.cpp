@@ -1,4 +1,5 @@
 #include "standin_server/VmSrDeltaApply.h"
+#include "standin_server/VmSrDispatcher.h"
 #include <QHash>
 #include <sqlite3.h>
 
@@ -193,4 +194,19 @@ QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, co
         if (packet.Fields.at(i).Name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return row.value(i);
     return QVariant();
+}
+
+void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &target, const QString &errorPrefix)
+{
+    QByteArray delta = call.Bytes(argIndex);
+    if (call.Session.DataEncryption() && call.Session.Cipher())
+        call.Session.Cipher()->Decipher(delta);
+    try {
+        TVmSrTransaction transaction(call.Db);
+        ZVmSrApplyDelta(call.Db, target, delta);
+        transaction.Commit();
+        call.SetCode(VmSr_Ok);
+    } catch (const Exception &e) {
+        call.SetCode(VmSr_Error, errorPrefix + e.Message());
+    }
 }

@@ -5,6 +5,8 @@
 // parameters. Runs inside the caller's transaction.
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDatabase.h"
+
+class TVmSrCall;
 #include <QStringList>
 #include <functional>
 
@@ -25,3 +27,8 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QB
 
 // The value of a field in a row of the packet, by name without regard to case.
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);
+
+// Applies the change packet in argument argIndex of a save call in one
+// transaction, deciphered first when the session enciphers its data. The
+// call answers 0, or 16385 with errorPrefix and the reason after a rollback.
+void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &target, const QString &errorPrefix);

@@ -101,17 +101,7 @@ TVmSrDeltaTarget RefTarget(const QString &table, const QStringList &keys, bool n
 // answers 16385 with the reason.
 void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
 {
-    QByteArray delta = call.Bytes(1);
-    if (call.Session.DataEncryption() && call.Session.Cipher())
-        call.Session.Cipher()->Decipher(delta);
-    try {
-        TVmSrTransaction transaction(call.Db);
-        ZVmSrApplyDelta(call.Db, target, delta);
-        transaction.Commit();
-        call.SetCode(VmSr_Ok);
-    } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении справочника: ") + e.Message());
-    }
+    ZVmSrApplyCallDelta(call, 1, target, QStringLiteral("Ошибка при сохранении справочника: "));
 }
 
 // The next code of a counter: above both what it gave out and every code

@@ -89,9 +89,6 @@ QByteArray ReadUserHist(TVmSrProviderRead &read)
 // and never delete it.
 QVariant UserHist_Save(TVmSrCall &call)
 {
-    QByteArray delta = call.Bytes(0);
-    if (call.Session.DataEncryption() && call.Session.Cipher())
-        call.Session.Cipher()->Decipher(delta);
     const qint16 userCd = call.Session.UserCd();
     TVmSrDeltaTarget target;
     target.Table = QStringLiteral("USERHIST");
@@ -104,14 +101,7 @@ QVariant UserHist_Save(TVmSrCall &call)
         if (count.isNull() || count.toInt() < 0 || count.toInt() > VmSrUserHistCodes)
             throw EDatabaseError(QStringLiteral("Неверное число пациентов в списке: %1").arg(count.toString()));
     };
-    try {
-        TVmSrTransaction transaction(call.Db);
-        ZVmSrApplyDelta(call.Db, target, delta);
-        transaction.Commit();
-        call.SetCode(VmSr_Ok);
-    } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
-    }
+    ZVmSrApplyCallDelta(call, 0, target, QStringLiteral("Ошибка при сохранении данных: "));
     return QVariant();
 }
 
