@@ -1,4 +1,5 @@
 #include "platform/remote/DispSignatures.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/WireCodec.h"
 #include <QHash>
@@ -7,10 +8,7 @@
 
 namespace {
 
-// Parameters are written "TYPE Name" in call order, in-parameters before
-// "->" and out-parameters after it. Types: I Integer, S SmallInt, Y Byte,
-// B Boolean, D Double, W WideString, X byte array, PX packed wide string,
-// V any value, VA array of variants, NA numeric array; "?" allows null.
+// A catalogue entry as written there.
 struct TRawSignature
 {
     qint32 DispId;
@@ -20,105 +18,9 @@ struct TRawSignature
 };
 
 const TRawSignature RawSignatures[] = {
-    // Login and session
-    {345, "SetClientInfo", "V ClientInfo -> I Code, W Text", ""},
-    {314, "GetLoginKeys", "-> PX KeyText, PX Prefix", ""},
-    {337, "Login",
-     "PX User, PX Password, PX SessionKey, PX Mac, I Restart, V ClientInfo"
-     " -> I UserCode, B UserArea, B DataEncryption, B Admin, V Reply, I Code, W Text", ""},
-    {322, "GetKeyPrefix", "", "PX"},
-    {330, "CheckClientState", "-> I Code", ""},
-    {312, "CheckSession", "I UserCode -> I Code, W Text", "B"},
-    {313, "GetServerNow", "-> D DateTime", ""},
-    {23, "LogClientError", "D Date, D Time, W Text, I ErrorCode, I DBCD, I PatientCD -> I Code", ""},
-    {335, "GetServerInfo",
-     "-> W FileVersion, W ProductVersion, I Platform, I Product, W Reserved1, I Build, I Reserved2, W Reserved3", ""},
-    // Update download
-    {342, "Update_Open", "I ChunkSize -> I TotalSize, I Code, W Text", ""},
-    {344, "Update_ReadChunk", "-> X Data, I Count, I Code, W Text", ""},
-    {343, "Update_Close", "-> I Code, W Text", ""},
-    // Patient card
-    {1, "Patient_Open", "I DBCD, I PatientCD, B Edit -> I ChangedRefs, I Code, W Text", ""},
-    {2, "Patient_Close", "I DBCD, I PatientCD, B Edit -> I Code", ""},
-    {3, "Patient_Delete", "I DBCD, I PatientCD -> I Code, W Text", ""},
-    {4, "Patient_NewKey", "-> I DBCD, I PatientCD, I Code, W Text", ""},
-    {5, "MapNumberAuto_New", "Y ShortYear -> I NewNumber, I Code", ""},
-    {6, "MapNumberAuto_Max", "Y ShortYear -> I MaxNumber, I Code", ""},
-    {7, "Patient_SaveId", "X? DeltaId, X? DeltaPatient -> I Code, W Text", ""},
-    {21, "MapNumberAuto_IsFree", "I Number", "B"},
-    {373, "Patient_SaveAll", "VA Packets -> I Code, W Text", ""},
-    // Working list and search
-    {9, "WL_Prepare", "I LoadKind, NA? Codes -> I Code, W Text", ""},
-    {42, "WL_PrepareSQL", "W SqlText", ""},
-    {47, "WL_PrepareCodes", "W Codes", ""},
-    {46, "PrintWL_Prepare", "W Codes", ""},
-    {20, "FindPatient_Prepare", "X Condition", ""},
-    {22, "IdCheck_Prepare", "X Filter", ""},
-    {321, "Patient_CanTake", "I DBCD, I PatientCD -> I Code, W Text", "B"},
-    // User references, vocabularies, templates
-    {37, "RefUser_BeginEdit", "I RefNo -> I Code", ""},
-    {38, "RefUser_EndEdit", "I RefNo -> I Code", ""},
-    {41, "RefUser_GetChanged", "I RefNo -> I ChangedMask, I Code", ""},
-    {10, "RefUser_Apply", "I RefNo, X Delta -> I Code, W Text", ""},
-    {350, "RefUserZRef_Apply", "I RefNo, X Delta -> I Code, W Text", ""},
-    {11, "RefUser_CanDelete", "I RefNo, I CD", "B"},
-    {351, "RefUserZRef_Delete", "I RefNo, I CD -> I Code, W Text", ""},
-    {39, "DeleteMode_On", "-> I Code", ""},
-    {40, "DeleteMode_Off", "-> I Code", ""},
-    {323, "RefUser_NewCounterKey", "I RefNo -> I NewCode, I Code, W Text", ""},
-    {347, "RefUserZRef_NewCounterKey", "I RefNo -> I NewCode, I Code, W Text", ""},
-    {348, "RefUserZRef_Open", "I RefNo -> I Code, W Text", ""},
-    {349, "RefUserZRef_Close", "-> I Code, W Text", ""},
-    {361, "SysData_Get", "I PacketNo -> X DataPacket, I Code, W Text", ""},
-    {371, "RefUserData_Load", "I RowCode -> X Data, I Code, W Text", ""},
-    {372, "RefUserData_Save", "I RowCode, X Data -> I Code, W Text", ""},
-    {24, "Voc_LoadData", "I DTCD, I CD -> X Data, I Code", ""},
-    {25, "Voc_SaveData", "I DTCD, I CD, X Data -> I Code", ""},
-    {26, "RTmp_Load", "I CD -> I Tp, I GAccess, X Name, X Data", ""},
-    {27, "RTmp_GetType", "I CD", "I"},
-    // Users, options, history, connected users
-    {15, "UserData_Begin", "", ""},
-    {16, "UserData_End", "", ""},
-    {324, "UserArea_Begin", "I UserCode", ""},
-    {325, "UserArea_End", "", ""},
-    {17, "User_Add",
-     "S UType, I Rights, NA? Areas, PX FIO, PX Login, PX Password, I Region, S DefaultMode, B Replace"
-     " -> I NewCode, I Code, W Text", ""},
-    {36, "User_Save", "I UserCode, S UType, I Rights, NA? Areas, PX FIO, PX Login, PX Password -> I Code, W Text", ""},
-    {18, "User_Delete", "I UserCode, PX Login -> I Code, W Text", ""},
-    {306, "UserOpt_Save", "X Delta, PX? Password -> I Code, W Text", ""},
-    {302, "UserHist_Save", "X Delta -> I Code, W Text", ""},
-    {346, "Users_GetState", "W Filter -> X List, I Count, I Code, W Text", ""},
-    {376, "User_Close", "I UserIndex, W Message -> I Code, W Text", ""},
-    // System data and population
-    {307, "SysInfo_Save", "X? Delta, I RegionCD, B FirstTimeRegion -> I Code, W Text", ""},
-    {28, "PopYear_Add", "I Year -> I Code, W Text", ""},
-    {29, "PopYear_Delete", "I Year -> I Code, W Text", ""},
-    {30, "PopYear_Select", "I Year", ""},
-    {301, "PopData_Save", "X? DeltaPopInfo, X? DeltaPopData -> I Code, W Text", ""},
-    // Reports, query lists, analytic tables
-    {31, "Rep_F7_Calc",
-     "I Year, I Territory, I Region, V Areas, V Institutions, VA Options"
-     " -> NA TemplateResult, NA Table2100, I Code, W Text", ""},
-    {32, "Rep_F35_Calc",
-     "I Year, I Territory, I Region, V Areas, V Institutions, B ObsIgnore, VA Options"
-     " -> NA TemplateResult, NA Table2110, NA Table2120, NA Table2210, NA Table2310, I Code, W Text", ""},
-    {44, "Rep_RT_Calc",
-     "I Year, I Territory, I Region, V Areas, VA Options -> NA Crude, NA Standardised, I Code, W Text", ""},
-    {338, "Rep_F7_QueryCell",
-     "I Year, I Territory, I Region, V Areas, V Institutions, VA Options, I Table, I Column, I Row"
-     " -> V Codes, I Code, W Text", ""},
-    {45, "Rep_F35_QueryCell",
-     "I Year, I Territory, I Region, V Areas, V Institutions, B ObsIgnore, VA Options, I Table, I Column, I Row"
-     " -> V Codes, I Code, W Text", ""},
-    {331, "Rep_AB_Calc",
-     "I Kind, I RowType, I LastColumn, I Region, V Territory, V Localisation, V Period, V Sex, V Age,"
-     " V AreaType, V Stage, V CalcDate, VA Options -> VA Result, I Code, W Text", ""},
-    {319, "Rep_OW_Calc", "S BegSDate, S EndSDate, V Users -> I Code, W Text", ""},
-    {304, "QL_Count", "W SqlText -> I Count, I Code, W Text", ""},
-    {308, "Rep_Prep1_Prepare", "W JoinWhere1, W JoinWhere2 -> I Code, W Text", ""},
-    {305, "Rep_Prep2_Prepare", "W JoinWhere1, W JoinWhere2 -> I Code, W Text", ""},
-    {328, "OLAP_Prepare", "W SqlText -> I Code, W Text", ""},
+#define VM_DISP_RAW(id, name, params, result) {id, #name, params, result},
+    VM_DISP_METHODS(VM_DISP_RAW)
+#undef VM_DISP_RAW
 };
 
 TZWireType ParseType(QString token, bool *nullable)
@@ -223,6 +125,15 @@ QVariant Coerce(const QVariant &value, TZWireType type)
 }
 
 } // namespace
+
+QVariant ZDispOut(qint32 dispId, const QVariantList &args, const QString &paramName)
+{
+    const TZDispSignature *sig = ZFindDispSignature(dispId);
+    const int i = sig ? sig->IndexOf(paramName) : -1;
+    if (i < 0)
+        throw Exception(QStringLiteral("Метод %1 не имеет параметра %2").arg(dispId).arg(paramName));
+    return i < args.size() ? args[i] : QVariant();
+}
 
 int TZDispSignature::IndexOf(const QString &paramName) const
 {

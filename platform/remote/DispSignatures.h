@@ -1,8 +1,10 @@
 #pragma once
 // The signature of every custom method of the application server, by
-// dispatch number: its parameters in call order with their wire types and
-// directions, and the type of its function result. The client checks the
-// calls it makes against it, the server checks the calls it receives.
+// dispatch number, parsed from the catalogue: its parameters in call order
+// with their wire types and directions, and the type of its function
+// result. The client checks the calls it makes against it, the server
+// checks the calls it receives.
+#include "platform/remote/DispCatalogue.h"
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -50,6 +52,11 @@ struct TZDispSignature
 const QList<TZDispSignature> &ZDispSignatures();
 // nullptr for a number that is not a method of the server.
 const TZDispSignature *ZFindDispSignature(qint32 dispId);
+
+// The argument of a call by its parameter's name (case-insensitive), null
+// when the list is shorter. A name the method does not have is a fault of
+// the caller and raises Exception.
+QVariant ZDispOut(qint32 dispId, const QVariantList &args, const QString &paramName);
 
 // Whether a value matches a wire type (null only where allowed).
 bool ZIsWireTypeOf(const QVariant &value, TZWireType type, bool nullable);

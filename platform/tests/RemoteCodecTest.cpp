@@ -1,3 +1,4 @@
+#include "platform/core/SysUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/WireCodec.h"
@@ -230,6 +231,23 @@ TEST(DispSignatures, TableHoldsExactlyTheServersMethods)
     EXPECT_EQ(login->Params[6].Dir, TZParamDir::Out);
     EXPECT_EQ(login->IndexOf("code"), 11);
     EXPECT_EQ(ZFindDispSignature(322)->Result, TZWireType::Bytes);
+}
+
+TEST(DispSignatures, NamesInCodeAreTheCataloguesAndOutArgumentsAreReadByName)
+{
+    const QList<QPair<qint32, QString>> named = {
+        {ZDisp::Login, "Login"}, {ZDisp::Patient_Open, "Patient_Open"}, {ZDisp::OLAP_Prepare, "OLAP_Prepare"}};
+    for (const auto &[id, name] : named)
+        EXPECT_EQ(ZFindDispSignature(id)->Name, name);
+
+    QVariantList args(13);
+    args[11] = 6;
+    args[12] = QStringLiteral("занят");
+    EXPECT_EQ(ZDispOut(ZDisp::Login, args, "Code").toInt(), 6);
+    EXPECT_EQ(ZDispOut(ZDisp::Login, args, "text").toString(), QStringLiteral("занят"));
+    EXPECT_TRUE(ZDispOut(ZDisp::Login, args.mid(0, 5), "Code").isNull());
+    EXPECT_THROW(ZDispOut(ZDisp::Login, args, "Codes"), Exception);
+    EXPECT_THROW(ZDispOut(999, args, "Code"), Exception);
 }
 
 TEST(DispSignatures, ClientPreparesArgumentsAndServerChecksThem)
