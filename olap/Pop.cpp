@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr qint32 PopYear_Delete = 29;
 const QSize DesignSize(504, 302);
 
 } // namespace
@@ -151,9 +150,9 @@ void TfrmPop::ZDeleteYear()
         != IDYES)
         return;
     QVariantList args{year};
-    IVmServer6JDDisp(FDm->CDS_PopInfo->RemoteServer()).Invoke(PopYear_Delete, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(PopYear_Delete, args);
-    const QString text = IVmServer6JDDisp::ResultText(PopYear_Delete, args);
+    IVmServer6JDDisp(FDm->CDS_PopInfo->RemoteServer()).Invoke(ZDisp::PopYear_Delete, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::PopYear_Delete, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::PopYear_Delete, args);
     ZCheckTerminate(code, text);
     if (code != ZVmSr_Ok) {
         ZShowError(ZVmSrErrorText(text, QStringLiteral("Год не удален!")));

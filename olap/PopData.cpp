@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr qint32 PopYear_Select = 30;
-constexpr qint32 PopData_Save = 301;
 constexpr qint32 NoValue = -32768;
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -235,7 +233,7 @@ void TfrmPopData::ZLoadData()
     SetZIsLoad(false);
     FSaveFailed = false;
     QVariantList args{FYear};
-    IVmServer6JDDisp(FDm->CDS_PopData->RemoteServer()).Invoke(PopYear_Select, args);
+    IVmServer6JDDisp(FDm->CDS_PopData->RemoteServer()).Invoke(ZDisp::PopYear_Select, args);
     FRegion.Sex = FArea.Sex = NoValue;
     FAreaCd = NoValue;
     FPageTp = pdtRegion;
@@ -596,9 +594,9 @@ void TfrmPopData::ZSaveData()
     info->Locate(QStringLiteral("Year_"), FYear);
 
     QVariantList args{ZGetEncryptedDelta_CDS(info), ZGetEncryptedDelta_CDS(FDm->CDS_PopData)};
-    IVmServer6JDDisp(server).Invoke(PopData_Save, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(PopData_Save, args);
-    const QString text = IVmServer6JDDisp::ResultText(PopData_Save, args);
+    IVmServer6JDDisp(server).Invoke(ZDisp::PopData_Save, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::PopData_Save, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::PopData_Save, args);
     ZCheckTerminate(code, text);
     if (code == ZVmSr_Ok)
         return;

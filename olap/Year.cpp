@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint32 PopYear_Add = 28;
 constexpr qint32 MinYear = 1950;
 constexpr qint32 MaxYear = 2049;
 
@@ -76,9 +75,9 @@ bool TfrmYear::ZInsertNew()
 {
     const qint32 year = FYear->Text().toInt();
     QVariantList args{year};
-    IVmServer6JDDisp(FYears->RemoteServer()).Invoke(PopYear_Add, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(PopYear_Add, args);
-    const QString text = IVmServer6JDDisp::ResultText(PopYear_Add, args);
+    IVmServer6JDDisp(FYears->RemoteServer()).Invoke(ZDisp::PopYear_Add, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::PopYear_Add, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::PopYear_Add, args);
     ZCheckTerminate(code, text);
     if (code != ZVmSr_Ok) {
         ZShowError(ZVmSrErrorText(text, QStringLiteral("Год не добавлен!")));

@@ -370,9 +370,9 @@ bool TfrmRefUser::CanDeleteRow()
     }
     if (ZRefUserKind(*FZRU) == rukZRef) {
         QVariantList args{n, cd};
-        IVmServer6JDDisp(ZAppServer).Invoke(ZDisp_RefUserZRef_Delete, args);
-        const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp_RefUserZRef_Delete, args);
-        const QString text = IVmServer6JDDisp::ResultText(ZDisp_RefUserZRef_Delete, args);
+        IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUserZRef_Delete, args);
+        const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUserZRef_Delete, args);
+        const QString text = IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Delete, args);
         ZCheckTerminate(code, text);
         if (code != ZVmSr_Ok) {
             ZShowInfo(text);
@@ -381,7 +381,7 @@ bool TfrmRefUser::CanDeleteRow()
         return true;
     }
     QVariantList args{n, cd};
-    if (!IVmServer6JDDisp(ZAppServer).Invoke(ZDisp_RefUser_CanDelete, args).toBool()) {
+    if (!IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUser_CanDelete, args).toBool()) {
         ZShowInfo(QStringLiteral("Есть пациенты, в карте которых содержится ссылка \r\n"
                                  "на текущую строку справочника. Удаление невозможно!"));
         return false;

@@ -16,23 +16,6 @@
 
 namespace {
 
-// An out-argument of a call made, by its name in the signature table.
-QVariant OutArg(qint32 dispId, const QVariantList &args, const char *name)
-{
-    const TZDispSignature *sig = ZFindDispSignature(dispId);
-    const int index = sig ? sig->IndexOf(QLatin1String(name)) : -1;
-    return index >= 0 ? args.value(index) : QVariant();
-}
-
-// Calls a method and returns its result code after the end-of-session check.
-qint32 CallForCode(IAppServer *server, qint32 dispId, QVariantList &args)
-{
-    IVmServer6JDDisp(server).Invoke(dispId, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(dispId, args);
-    ZCheckTerminate(code, IVmServer6JDDisp::ResultText(dispId, args));
-    return code;
-}
-
 // The message of a failed call: the caller's text and, on the next line,
 // the server's when it sent one.
 QString FailureText(const QString &text, const QString &serverText)
@@ -246,10 +229,10 @@ void TZRefUser::OpenFromSysData()
 {
     FCDS->SetProviderName(QString());
     QVariantList args{FVmSrSysDataIndex};
-    IVmServer6JDDisp(FVmServer).Invoke(ZDisp_SysData_Get, args);
-    const QString text = IVmServer6JDDisp::ResultText(ZDisp_SysData_Get, args);
-    ZCheckTerminate(IVmServer6JDDisp::ResultCode(ZDisp_SysData_Get, args), text);
-    const QByteArray packet = OutArg(ZDisp_SysData_Get, args, "DataPacket").toByteArray();
+    IVmServer6JDDisp(FVmServer).Invoke(ZDisp::SysData_Get, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::SysData_Get, args);
+    ZCheckTerminate(IVmServer6JDDisp::ResultCode(ZDisp::SysData_Get, args), text);
+    const QByteArray packet = ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray();
     if (packet.isEmpty())
         throw EZRuntimeError(FailureText(
             QStringLiteral("Не получены системные данные %1 с сервера").arg(FVmSrSysDataIndex), text));
@@ -325,7 +308,7 @@ qint32 TZRefUser::GetNewCounterKey(qint32 &AZResult, QString &AZErrorMessage)
     AZResult = IVmServer6JDDisp::ResultCode(dispId, args);
     AZErrorMessage = IVmServer6JDDisp::ResultText(dispId, args);
     ZCheckTerminate(AZResult, AZErrorMessage);
-    return OutArg(dispId, args, "NewCode").toInt();
+    return ZDispOut(dispId, args, "NewCode").toInt();
 }
 
 qint32 TZRefUser::ZApplyUpdatesRU()
@@ -334,7 +317,7 @@ qint32 TZRefUser::ZApplyUpdatesRU()
         return ZVmSr_Ok;
     const qint32 dispId = ApplyDispId();
     QVariantList args{FID_RU, ZGetEncryptedDelta_CDS(FCDS)};
-    const qint32 code = CallForCode(FVmServer, dispId, args);
+    const qint32 code = IVmServer6JDDisp(FVmServer).InvokeForCode(dispId, args);
     if (code != ZVmSr_Ok)
         ZShowError(ZVmSrErrorText(IVmServer6JDDisp::ResultText(dispId, args),
                                   QStringLiteral("Ошибка при сохранении справочника")));
@@ -529,11 +512,11 @@ void TZRefUserExtWithData::Load_SuppDataVL(qint32 ACD, QByteArray &ASuppDataVL, 
     ASuppDataVL.clear();
     AErrorMsg.clear();
     QVariantList args{ACD};
-    AZResult = CallForCode(VmServer(), ZDisp_RefUserData_Load, args);
+    AZResult = IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserData_Load, args);
     if (AZResult != ZVmSr_Ok)
-        AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp_RefUserData_Load, args);
+        AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp::RefUserData_Load, args);
     else
-        ASuppDataVL = OutArg(ZDisp_RefUserData_Load, args, "Data").toByteArray();
+        ASuppDataVL = ZDispOut(ZDisp::RefUserData_Load, args, "Data").toByteArray();
 }
 
 void TZRefUserExtWithData::Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDataVL, qint32 &AZResult,
@@ -541,9 +524,9 @@ void TZRefUserExtWithData::Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDa
 {
     AErrorMsg.clear();
     QVariantList args{ACD, ASuppDataVL};
-    AZResult = CallForCode(VmServer(), ZDisp_RefUserData_Save, args);
+    AZResult = IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserData_Save, args);
     if (AZResult != ZVmSr_Ok)
-        AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp_RefUserData_Save, args);
+        AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp::RefUserData_Save, args);
 }
 
 // ---- TZRefUserLocDB --------------------------------------------------------
@@ -696,9 +679,9 @@ void TZRefUser_ZREF::Open(bool AVmServer_dont_use)
 {
     if (!AVmServer_dont_use) {
         QVariantList args{ID_RU()};
-        if (CallForCode(VmServer(), ZDisp_RefUserZRef_Open, args) != ZVmSr_Ok)
+        if (IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserZRef_Open, args) != ZVmSr_Ok)
             throw EZRuntimeError(FailureText(QStringLiteral("Ошибка при загрузке ZREF-справочника"),
-                                             IVmServer6JDDisp::ResultText(ZDisp_RefUserZRef_Open, args)));
+                                             IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Open, args)));
     }
     TZRefUser::Open(AVmServer_dont_use);
 }
@@ -709,9 +692,9 @@ void TZRefUser_ZREF::Close()
     if (VmServer_dont_use())
         return;
     QVariantList args;
-    if (CallForCode(VmServer(), ZDisp_RefUserZRef_Close, args) != ZVmSr_Ok)
+    if (IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserZRef_Close, args) != ZVmSr_Ok)
         throw EZRuntimeError(FailureText(QStringLiteral("Ошибка при выгрузке ZREF-справочника"),
-                                         IVmServer6JDDisp::ResultText(ZDisp_RefUserZRef_Close, args)));
+                                         IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Close, args)));
 }
 
 // ---- routines --------------------------------------------------------------
@@ -744,13 +727,13 @@ QByteArray ZFormulaOfDataVL(const QByteArray &ADataVL)
 qint32 ZDeleteMode_On(IAppServer *server)
 {
     QVariantList args;
-    return CallForCode(server, ZDisp_DeleteMode_On, args);
+    return IVmServer6JDDisp(server).InvokeForCode(ZDisp::DeleteMode_On, args);
 }
 
 void ZDeleteMode_Off(IAppServer *server)
 {
     QVariantList args;
-    IVmServer6JDDisp(server).Invoke(ZDisp_DeleteMode_Off, args);
+    IVmServer6JDDisp(server).Invoke(ZDisp::DeleteMode_Off, args);
 }
 
 QString ZDeleteModeRefusalText(qint32 code)

@@ -9,6 +9,7 @@
 // the server in one call.
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
+#include "platform/remote/DispCatalogue.h"
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -25,23 +26,6 @@ class TZComboBox;
 enum TZRUDataTp { rudtNone, rudtQLT, rudtQLT_Supp, rudtQLT_FS, rudtQLT_Slice };
 
 enum TZAlignment { taLeftJustify, taRightJustify, taCenter };
-
-// Server methods of the references.
-enum : qint32 {
-    ZDisp_RefUser_Apply = 10,
-    ZDisp_RefUser_CanDelete = 11,
-    ZDisp_DeleteMode_On = 39,
-    ZDisp_DeleteMode_Off = 40,
-    ZDisp_RefUser_NewCounterKey = 323,
-    ZDisp_RefUserZRef_NewCounterKey = 347,
-    ZDisp_RefUserZRef_Open = 348,
-    ZDisp_RefUserZRef_Close = 349,
-    ZDisp_RefUserZRef_Apply = 350,
-    ZDisp_RefUserZRef_Delete = 351,
-    ZDisp_SysData_Get = 361,
-    ZDisp_RefUserData_Load = 371,
-    ZDisp_RefUserData_Save = 372,
-};
 
 class TZRefUser : public TZSVoc
 {
@@ -126,8 +110,8 @@ protected:
     // Fills an item's line info from the current row.
     virtual void LoadItemInfo(TZLVocRefCBItemInfo &AInfo);
     // The server method that applies this reference's changes.
-    virtual qint32 ApplyDispId() const { return ZDisp_RefUser_Apply; }
-    virtual qint32 NewCounterKeyDispId() const { return ZDisp_RefUser_NewCounterKey; }
+    virtual qint32 ApplyDispId() const { return ZDisp::RefUser_Apply; }
+    virtual qint32 NewCounterKeyDispId() const { return ZDisp::RefUser_NewCounterKey; }
     TField *OptionalField(const QString &name) const;
     TField *RequiredField(const QString &name) const;
     bool VmServer_dont_use() const { return FVmServer_dont_use; }
@@ -317,8 +301,8 @@ public:
 
 protected:
     void LoadItemInfo(TZLVocRefCBItemInfo &AInfo) override;
-    qint32 ApplyDispId() const override { return ZDisp_RefUserZRef_Apply; }
-    qint32 NewCounterKeyDispId() const override { return ZDisp_RefUserZRef_NewCounterKey; }
+    qint32 ApplyDispId() const override { return ZDisp::RefUserZRef_Apply; }
+    qint32 NewCounterKeyDispId() const override { return ZDisp::RefUserZRef_NewCounterKey; }
 
 private:
     qint16 FLocDBCD;

@@ -5,6 +5,7 @@
 #include "foundation/ZSystem.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
@@ -135,8 +136,8 @@ QList<TZCDSInfo *> TZPatientInfo::CardTables() const
 bool TZPatientInfo::Load_ServerNow()
 {
     QVariantList args;
-    FRemoteServer->Call(313, args);
-    FServerNow = args.value(0).toDouble();
+    FRemoteServer->Call(ZDisp::GetServerNow, args);
+    FServerNow = ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
     if (std::isfinite(FServerNow) && std::abs(FServerNow) < 1e7)
@@ -172,10 +173,10 @@ void TZPatientInfo::DeleteWLRow()
 bool TZPatientInfo::OpenOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
-    FRemoteServer->Call(1, args);
-    const qint32 mask = args.value(3).toInt();
-    const qint32 code = args.value(4).toInt();
-    const QString text = args.value(5).toString();
+    FRemoteServer->Call(ZDisp::Patient_Open, args);
+    const qint32 mask = ZDispOut(ZDisp::Patient_Open, args, "ChangedRefs").toInt();
+    const qint32 code = ZDispOut(ZDisp::Patient_Open, args, "Code").toInt();
+    const QString text = ZDispOut(ZDisp::Patient_Open, args, "Text").toString();
     ZCheckTerminate(code, text);
     if (mask != 0)
         ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone);
@@ -207,9 +208,9 @@ bool TZPatientInfo::OpenOnServer(bool AIsEdit)
 bool TZPatientInfo::DeleteOnServer()
 {
     QVariantList args{FDBCD, FPatientCD};
-    FRemoteServer->Call(3, args);
-    const qint32 code = args.value(2).toInt();
-    const QString text = args.value(3).toString();
+    FRemoteServer->Call(ZDisp::Patient_Delete, args);
+    const qint32 code = ZDispOut(ZDisp::Patient_Delete, args, "Code").toInt();
+    const QString text = ZDispOut(ZDisp::Patient_Delete, args, "Text").toString();
     switch (code) {
     case rcOk:
         return true;
@@ -231,8 +232,8 @@ bool TZPatientInfo::DeleteOnServer()
 qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
-    FRemoteServer->Call(2, args);
-    return args.value(3).toInt();
+    FRemoteServer->Call(ZDisp::Patient_Close, args);
+    return ZDispOut(ZDisp::Patient_Close, args, "Code").toInt();
 }
 
 void TZPatientInfo::NotFound(bool AIsEdit)
@@ -407,9 +408,9 @@ bool TZPatientInfo::Save_Ext()
                                                              FDBCD)}));
 
     QVariantList args{QVariant(packet)};
-    FRemoteServer->Call(373, args);
-    const qint32 code = args.value(1).toInt();
-    if (!CheckSaveResult(code, args.value(2).toString()))
+    FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
+    const qint32 code = ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt();
+    if (!CheckSaveResult(code, ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString()))
         return false;
     FUH->Add(FPatientCD, FDBCD);
     return true;
@@ -424,8 +425,8 @@ bool TZPatientInfo::Save_Id()
     const QVariant patient = ZGetStampedDelta(CDSI_Patient, FNowSDate, userCd, true, FDBCD);
     const QVariant id = ZGetStampedDelta(CDSI_Id, FNowSDate, userCd, true, FDBCD);
     QVariantList args{id, patient};
-    FRemoteServer->Call(7, args);
-    return CheckSaveResult(args.value(2).toInt(), args.value(3).toString());
+    FRemoteServer->Call(ZDisp::Patient_SaveId, args);
+    return CheckSaveResult(ZDispOut(ZDisp::Patient_SaveId, args, "Code").toInt(), ZDispOut(ZDisp::Patient_SaveId, args, "Text").toString());
 }
 
 // ---------------------------------------------------------------- new patient
@@ -439,11 +440,11 @@ bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AM
 {
     AMapNumberAuto = 0;
     QVariantList args;
-    FRemoteServer->Call(4, args);
-    const qint32 code = args.value(2).toInt();
+    FRemoteServer->Call(ZDisp::Patient_NewKey, args);
+    const qint32 code = ZDispOut(ZDisp::Patient_NewKey, args, "Code").toInt();
     if (code == rcOk) {
-        ADBCD = args.value(0).toInt();
-        APatientCD = args.value(1).toInt();
+        ADBCD = ZDispOut(ZDisp::Patient_NewKey, args, "DBCD").toInt();
+        APatientCD = ZDispOut(ZDisp::Patient_NewKey, args, "PatientCD").toInt();
         if (!IsAutoMapNumber()) {
             AMapNumber.clear();
             return true;
@@ -458,7 +459,7 @@ bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AM
     if (code == rcLocked)
         ZShowInfo(TextBusy);
     else if (code == rcError)
-        ZShowInfo(args.value(3).toString());
+        ZShowInfo(ZDispOut(ZDisp::Patient_NewKey, args, "Text").toString());
     return false;
 }
 
@@ -495,10 +496,10 @@ void TZPatientInfo::Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD)
 bool TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
 {
     QVariantList args{AShortYear};
-    FRemoteServer->Call(5, args);
-    const qint32 code = args.value(2).toInt();
+    FRemoteServer->Call(ZDisp::MapNumberAuto_New, args);
+    const qint32 code = ZDispOut(ZDisp::MapNumberAuto_New, args, "Code").toInt();
     if (code == rcOk) {
-        ANewMapNumberAuto = args.value(1).toInt();
+        ANewMapNumberAuto = ZDispOut(ZDisp::MapNumberAuto_New, args, "NewNumber").toInt();
         return true;
     }
     if (code == rcError)
@@ -525,7 +526,7 @@ bool TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
 bool TZPatientInfo::Check_MapNumberAuto(qint32 AMapNumberAuto)
 {
     QVariantList args{AMapNumberAuto};
-    return FRemoteServer->Call(21, args).toBool();
+    return FRemoteServer->Call(ZDisp::MapNumberAuto_IsFree, args).toBool();
 }
 
 // ---------------------------------------------------------------- save points

@@ -73,14 +73,14 @@ TZTypeVisibleId VisibilityOf(qint32 key, TZTypeVisibleId userVisibility)
     return key == 12 ? tvBegin : userVisibility;
 }
 
-// 41: the references changed on the server while the editor was open.
+// The references changed on the server while the editor was open.
 bool ReloadChangesOf(qint32 refNumber)
 {
     QVariantList args{refNumber};
-    IVmServer6JDDisp(ZAppServer).Invoke(41, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(41, args);
+    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUser_GetChanged, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUser_GetChanged, args);
     ZCheckTerminate(code, QString());
-    const qint32 mask = args.value(1).toInt();
+    const qint32 mask = ZDispOut(ZDisp::RefUser_GetChanged, args, "ChangedMask").toInt();
     if (mask == 0 || code != ZVmSr_Ok)
         return false;
     ZReloadChangedRefUsers(mask, UserVisibility());

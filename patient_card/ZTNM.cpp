@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr qint32 SysData_Get = 361;
 constexpr qint32 SysData_TNM = 4;
 
 const QString LoadErrorText = QStringLiteral("Не удалось загрузить редакции классификации TNM!");
@@ -17,13 +16,13 @@ QByteArray FetchPacket(IAppServer *server)
 {
     const IVmServer6JDDisp disp(server);
     QVariantList args{SysData_TNM};
-    disp.Invoke(SysData_Get, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(SysData_Get, args);
-    const QString text = IVmServer6JDDisp::ResultText(SysData_Get, args);
+    disp.Invoke(ZDisp::SysData_Get, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::SysData_Get, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::SysData_Get, args);
     ZCheckTerminate(code, text);
     if (code != 0)
         throw EZRuntimeError(ZVmSrErrorText(text, LoadErrorText), code);
-    const QByteArray packet = args.value(1).toByteArray();
+    const QByteArray packet = ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray();
     if (packet.isEmpty())
         throw EZRuntimeError(LoadErrorText + QStringLiteral("\r\nСервер не передал данные."));
     return packet;

@@ -3,6 +3,7 @@
 #include "foundation/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/TZVarArray.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
@@ -68,9 +69,9 @@ void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
             codes = CodeArray(recent);
         }
         QVariantList args{AID_WLLOADTP, codes};
-        FRemoteServer->Call(9, args);
-        const qint32 code = args.value(2).toInt();
-        const QString text = args.value(3).toString();
+        FRemoteServer->Call(ZDisp::WL_Prepare, args);
+        const qint32 code = ZDispOut(ZDisp::WL_Prepare, args, "Code").toInt();
+        const QString text = ZDispOut(ZDisp::WL_Prepare, args, "Text").toString();
         ZCheckTerminate(code, text);
         OpenSorted();
         if (code != 0)
@@ -101,7 +102,7 @@ QStringList TZWorkingList::CodePortions(const QString &ACodes, int AMaxCodes)
 void TZWorkingList::PrepareCodes(const QString &ACodes)
 {
     QVariantList args{ACodes};
-    FRemoteServer->Call(47, args);
+    FRemoteServer->Call(ZDisp::WL_PrepareCodes, args);
 }
 
 void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad)
@@ -168,10 +169,10 @@ void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
             for (const QString &code : RowCodesText().split(QLatin1Char(',')))
                 codes.append(code.toInt());
             QVariantList args{ltRecent, CodeArray(codes)};
-            FRemoteServer->Call(9, args);
+            FRemoteServer->Call(ZDisp::WL_Prepare, args);
             WL()->Close();
-            const qint32 code = args.value(2).toInt();
-            const QString text = args.value(3).toString();
+            const qint32 code = ZDispOut(ZDisp::WL_Prepare, args, "Code").toInt();
+            const QString text = ZDispOut(ZDisp::WL_Prepare, args, "Text").toString();
             ZCheckTerminate(code, text);
             if (code != 0)
                 throw EZRuntimeError(text, code);

@@ -2,6 +2,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr qint32 DispId_GetServerInfo = 335;
 constexpr int MemoPanelHeight = 120;
 const QSize DesignSize(574, 496);
 
@@ -51,15 +51,15 @@ TZServerInfo ZGetServerInfo()
     if (!ZAppServer)
         return info;
     QVariantList args(8);
-    ZAppServer->Call(DispId_GetServerInfo, args);
-    info.FileVersion = args.at(0).toString();
-    info.ProductVersion = args.at(1).toString();
-    info.Platform = args.at(2).toInt();
-    info.Product = args.at(3).toInt();
-    info.ServicePack = args.at(4).toString();
-    info.Build = args.at(5).toInt();
-    info.Version = args.at(6).toInt();
-    info.OSName = args.at(7).toString();
+    ZAppServer->Call(ZDisp::GetServerInfo, args);
+    info.FileVersion = ZDispOut(ZDisp::GetServerInfo, args, "FileVersion").toString();
+    info.ProductVersion = ZDispOut(ZDisp::GetServerInfo, args, "ProductVersion").toString();
+    info.Platform = ZDispOut(ZDisp::GetServerInfo, args, "Platform").toInt();
+    info.Product = ZDispOut(ZDisp::GetServerInfo, args, "Product").toInt();
+    info.ServicePack = ZDispOut(ZDisp::GetServerInfo, args, "Reserved1").toString();
+    info.Build = ZDispOut(ZDisp::GetServerInfo, args, "Build").toInt();
+    info.Version = ZDispOut(ZDisp::GetServerInfo, args, "Reserved2").toInt();
+    info.OSName = ZDispOut(ZDisp::GetServerInfo, args, "Reserved3").toString();
     return info;
 }
 

@@ -2,17 +2,7 @@
 #include "foundation/ZSystem.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
-
-namespace {
-
-QVariant OutArg(qint32 dispId, const QVariantList &args, const char *name)
-{
-    const TZDispSignature *sig = ZFindDispSignature(dispId);
-    const int i = sig ? sig->IndexOf(QLatin1String(name)) : -1;
-    return i >= 0 && i < args.size() ? args[i] : QVariant();
-}
-
-} // namespace
+#include "session/ZGlobProc.h"
 
 QVariant IVmServer6JDDisp::Invoke(qint32 dispId, QVariantList &args) const
 {
@@ -27,14 +17,24 @@ QVariant IVmServer6JDDisp::Invoke(qint32 dispId, QVariantList &args) const
     }
 }
 
+qint32 IVmServer6JDDisp::InvokeForCode(qint32 dispId, QVariantList &args) const
+{
+    Invoke(dispId, args);
+    const qint32 code = ResultCode(dispId, args);
+    const TZDispSignature *sig = ZFindDispSignature(dispId);
+    const bool hasText = sig->IndexOf(QStringLiteral("Text")) >= 0;
+    ZCheckTerminate(code, hasText ? ResultText(dispId, args) : QString());
+    return code;
+}
+
 qint32 IVmServer6JDDisp::ResultCode(qint32 dispId, const QVariantList &args)
 {
-    return OutArg(dispId, args, "Code").toInt();
+    return ZDispOut(dispId, args, "Code").toInt();
 }
 
 QString IVmServer6JDDisp::ResultText(qint32 dispId, const QVariantList &args)
 {
-    return OutArg(dispId, args, "Text").toString();
+    return ZDispOut(dispId, args, "Text").toString();
 }
 
 QString ZVmSrErrorText(const QString &serverText, const QString &defaultText)

@@ -3,6 +3,7 @@
 // custom methods called by dispatch number with var arguments, the result
 // codes they end with, and the transport's failures turned into the
 // program's own exceptions.
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include <QString>
 
@@ -29,8 +30,14 @@ public:
     // raises ESocketError; no server at all raises EZRuntimeError.
     QVariant Invoke(qint32 dispId, QVariantList &args) const;
 
+    // Invoke for a method that ends with an out-argument "Code": returns the
+    // code; code 8 raises EZRuntimeError_VmSrTerminate with the server's
+    // text where the method has one.
+    qint32 InvokeForCode(qint32 dispId, QVariantList &args) const;
+
     // The out-arguments "Code" and "Text" of a call made (0 and empty when
-    // the method has none).
+    // the server sent none). A method without them is the caller's fault
+    // and raises Exception.
     static qint32 ResultCode(qint32 dispId, const QVariantList &args);
     static QString ResultText(qint32 dispId, const QVariantList &args);
 

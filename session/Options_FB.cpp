@@ -24,12 +24,6 @@
 
 namespace {
 
-enum : qint32 {
-    UserData_Begin = 15,
-    UserData_End = 16,
-    UserOpt_Save = 306,
-};
-
 qint16 SelectedCode(const TZComboBox *combo)
 {
     const std::optional<qint32> code = combo->ZItemObject();
@@ -48,13 +42,13 @@ public:
     explicit TUserDataBracket(IAppServer *server) : FServer(server)
     {
         QVariantList none;
-        IVmServer6JDDisp(FServer).Invoke(UserData_Begin, none);
+        IVmServer6JDDisp(FServer).Invoke(ZDisp::UserData_Begin, none);
     }
     ~TUserDataBracket()
     {
         try {
             QVariantList none;
-            IVmServer6JDDisp(FServer).Invoke(UserData_End, none);
+            IVmServer6JDDisp(FServer).Invoke(ZDisp::UserData_End, none);
         } catch (const std::exception &) {
             // The save's own outcome is what the user hears about.
         }
@@ -213,14 +207,14 @@ void TfrmOptions::Save()
             args = {ZGetEncryptedDelta_CDS(static_cast<TZClientDataSet *>(options)), password};
             if (args[0].isNull())
                 args[0] = QByteArray();
-            IVmServer6JDDisp(FServer).Invoke(UserOpt_Save, args);
+            IVmServer6JDDisp(FServer).Invoke(ZDisp::UserOpt_Save, args);
         } catch (...) {
             options->Close();
             throw;
         }
         options->Close();
-        code = IVmServer6JDDisp::ResultCode(UserOpt_Save, args);
-        text = IVmServer6JDDisp::ResultText(UserOpt_Save, args);
+        code = IVmServer6JDDisp::ResultCode(ZDisp::UserOpt_Save, args);
+        text = IVmServer6JDDisp::ResultText(ZDisp::UserOpt_Save, args);
     }
     ZCheckTerminate(code, text);
     if (code == ZVmSr_Ok)

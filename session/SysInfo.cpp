@@ -7,6 +7,7 @@
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/win/WinApi.h"
 #include "foundation/TZRc6RApi.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr qint32 DispId_SysInfo_Save = 307;
 constexpr qint32 CodeServerError = 16385;
 constexpr qint32 RegionMultiplier = 16777216; // the region is the top byte of DBCD
 constexpr qint32 CloseIdBit = 0x1;
@@ -285,14 +285,14 @@ void TfrmSysInfo::ZSaveData()
 
     QVariantList args{delta, region, FRegionSetNow, QVariant(), QVariant()};
     try {
-        ZAppServer->Call(DispId_SysInfo_Save, args);
+        ZAppServer->Call(ZDisp::SysInfo_Save, args);
     } catch (...) {
         cds->Close();
         throw;
     }
     cds->Close();
-    FSaveCode = args.value(3).toInt();
-    const QString text = args.value(4).toString();
+    FSaveCode = ZDispOut(ZDisp::SysInfo_Save, args, "Code").toInt();
+    const QString text = ZDispOut(ZDisp::SysInfo_Save, args, "Text").toString();
     ZCheckTerminate(FSaveCode, text);
     // A refused save keeps the form open with the administrator's input.
     if (FSaveCode != 0) {

@@ -14,7 +14,6 @@ TZGlobalExHandler ZGlobalExHandler;
 
 namespace {
 
-constexpr qint32 LogClientError = 23;
 const QString LineBreak = QStringLiteral("\r\n");
 
 const TZSysInfo *LogSysInfo = nullptr;
@@ -69,8 +68,8 @@ bool WriteErrorLog(const QString &text, qint32 errorCode)
     const double date = double(QDate(1899, 12, 30).daysTo(now.date()));
     const double time = now.time().msecsSinceStartOfDay() / 86400000.0;
     QVariantList args{date, time, text, errorCode, CurrentDBCD(), CurrentPatientCD()};
-    IVmServer6JDDisp(ZAppServer).Invoke(LogClientError, args);
-    return IVmServer6JDDisp::ResultCode(LogClientError, args) == ZVmSr_Ok;
+    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::LogClientError, args);
+    return IVmServer6JDDisp::ResultCode(ZDisp::LogClientError, args) == ZVmSr_Ok;
 }
 
 // The main form's close step; what it raises cannot stop the program's end.

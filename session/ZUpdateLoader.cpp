@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr qint32 Update_Open = 342;
-constexpr qint32 Update_Close = 343;
-constexpr qint32 Update_ReadChunk = 344;
 
 // Time given to the progress window after each chunk.
 constexpr unsigned long ProgressPauseMs = 20;
@@ -69,7 +66,7 @@ void ShowProgress(TZProgressBar *bar, qint64 position)
 // The server's chunk, checked: never more bytes than asked for or sent.
 QByteArray ChunkBytes(const QVariantList &args, qint32 count)
 {
-    const QByteArray data = args.at(0).toByteArray();
+    const QByteArray data = ZDispOut(ZDisp::Update_ReadChunk, args, "Data").toByteArray();
     if (count > ZUpdateChunkSize || count > data.size())
         throw EZRuntimeError(QStringLiteral("Неверный размер блока обновления: %1 байт").arg(count));
     return data.left(count);
@@ -93,30 +90,30 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
         TUpdateFile file(fileName);
 
         QVariantList open{ZUpdateChunkSize};
-        disp.Invoke(Update_Open, open);
+        disp.Invoke(ZDisp::Update_Open, open);
         mustClose = true;
-        const qint32 openCode = IVmServer6JDDisp::ResultCode(Update_Open, open);
-        const QString openText = IVmServer6JDDisp::ResultText(Update_Open, open);
+        const qint32 openCode = IVmServer6JDDisp::ResultCode(ZDisp::Update_Open, open);
+        const QString openText = IVmServer6JDDisp::ResultText(ZDisp::Update_Open, open);
         ZCheckTerminate(openCode, openText);
         if (openCode != 0) {
             code = openCode;
             text = openText;
         } else {
-            const qint32 total = open.at(1).toInt();
+            const qint32 total = ZDispOut(ZDisp::Update_Open, open, "TotalSize").toInt();
             if (bar)
                 bar->Load(0, total, total > 100 ? total / 100 : total);
             for (;;) {
                 QVariantList chunk;
-                disp.Invoke(Update_ReadChunk, chunk);
-                const qint32 chunkCode = IVmServer6JDDisp::ResultCode(Update_ReadChunk, chunk);
-                const QString chunkText = IVmServer6JDDisp::ResultText(Update_ReadChunk, chunk);
+                disp.Invoke(ZDisp::Update_ReadChunk, chunk);
+                const qint32 chunkCode = IVmServer6JDDisp::ResultCode(ZDisp::Update_ReadChunk, chunk);
+                const QString chunkText = IVmServer6JDDisp::ResultText(ZDisp::Update_ReadChunk, chunk);
                 ZCheckTerminate(chunkCode, chunkText);
                 if (chunkCode != 0) {
                     ZShowError(chunkText);
                     code = chunkCode;
                     break;
                 }
-                const qint32 count = chunk.at(1).toInt();
+                const qint32 count = ZDispOut(ZDisp::Update_ReadChunk, chunk, "Count").toInt();
                 if (count <= 0)
                     break;
                 file.Write(ChunkBytes(chunk, count));
@@ -131,7 +128,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
 
         mustClose = false;
         QVariantList close;
-        disp.Invoke(Update_Close, close); // its answer changes nothing
+        disp.Invoke(ZDisp::Update_Close, close); // its answer changes nothing
         if (code == 0)
             file.Commit();
     } catch (const std::exception &e) {
@@ -140,7 +137,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
         if (mustClose) {
             try {
                 QVariantList close;
-                disp.Invoke(Update_Close, close);
+                disp.Invoke(ZDisp::Update_Close, close);
             } catch (const std::exception &) {
                 // The first failure is the one reported.
             }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr qint32 UserHist_Save = 302;
 constexpr int CountColumn = 1;
 constexpr int FirstCodeColumn = 2;
 
@@ -65,10 +64,10 @@ void TZUserHist::Save()
         FCDS->Open();
         WriteRow();
         args = {ZGetEncryptedDelta_CDS(FCDS)};
-        IVmServer6JDDisp(FRemoteServer).Invoke(UserHist_Save, args);
+        IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::UserHist_Save, args);
     }
-    const qint32 code = IVmServer6JDDisp::ResultCode(UserHist_Save, args);
-    const QString text = IVmServer6JDDisp::ResultText(UserHist_Save, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserHist_Save, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserHist_Save, args);
     ZCheckTerminate(code, text);
     if (code == 0)
         FChanged = false;

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr qint32 UserData_Begin = 15;
 
 bool Bit(qint32 value, int bit)
 {
@@ -60,7 +59,7 @@ TZUserInfo::TZUserInfo(TClientDataSet *cdsUsers, const QString &providerName_Use
 bool TZUserInfo::Load(qint16 workUserCD, bool isUserArea, bool isAdmin)
 {
     QVariantList none;
-    IVmServer6JDDisp(FRemoteServer).Invoke(UserData_Begin, none);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::UserData_Begin, none);
     FIsUserArea = isUserArea;
     FIsAdmin = isAdmin;
 

@@ -11,16 +11,6 @@
 
 namespace {
 
-enum : qint32 {
-    User_Add = 17,
-    User_Save = 36,
-    User_Delete = 18,
-    UserArea_Begin = 324,
-    UserArea_End = 325,
-    Users_GetState = 346,
-    User_Close = 376,
-};
-
 std::unique_ptr<TZClientDataSet> NewDataSet(bool isEncryption)
 {
     auto dataSet = std::make_unique<TZClientDataSet>();
@@ -36,10 +26,8 @@ QVariant AreasArg(const QList<qint32> &areas)
 // Calls the method and reads its code and text; code 8 ends the session.
 qint32 CallWithCode(IAppServer *server, qint32 dispId, QVariantList &args, QString &text)
 {
-    IVmServer6JDDisp(server).Invoke(dispId, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(dispId, args);
+    const qint32 code = IVmServer6JDDisp(server).InvokeForCode(dispId, args);
     text = IVmServer6JDDisp::ResultText(dispId, args);
-    ZCheckTerminate(code, text);
     return code;
 }
 
@@ -66,8 +54,8 @@ qint32 ZUser_Add(IAppServer *server, const TZUserAccount &account, qint32 region
                       region,
                       defaultMode,
                       replace};
-    const qint32 code = CallWithCode(server, User_Add, args, text);
-    newCD = qint16(args.value(9).toInt());
+    const qint32 code = CallWithCode(server, ZDisp::User_Add, args, text);
+    newCD = qint16(ZDispOut(ZDisp::User_Add, args, "NewCode").toInt());
     return code;
 }
 
@@ -81,14 +69,14 @@ qint32 ZUser_Save(IAppServer *server, const TZUserAccount &account, QString &tex
                       ZEncryptSecret(prefix, account.UFIO),
                       ZEncryptSecret(prefix, account.UName),
                       ZEncryptSecret(prefix, account.Password)};
-    return CallWithCode(server, User_Save, args, text);
+    return CallWithCode(server, ZDisp::User_Save, args, text);
 }
 
 qint32 ZUser_Delete(IAppServer *server, qint16 userCD, const QString &login, QString &text)
 {
     const QString prefix = ZGetKeyPrefix(server);
     QVariantList args{qint32(userCD), ZEncryptSecret(prefix, login)};
-    return CallWithCode(server, User_Delete, args, text);
+    return CallWithCode(server, ZDisp::User_Delete, args, text);
 }
 
 bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserArea, QList<qint32> &areas)
@@ -98,7 +86,7 @@ bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserAr
     bool read = false;
     try {
         QVariantList begin{qint32(userCD)};
-        disp.Invoke(UserArea_Begin, begin);
+        disp.Invoke(ZDisp::UserArea_Begin, begin);
         cdsUserArea->Open();
         const TField *areaCd = cdsUserArea->FieldByName(QStringLiteral("AreaCd"));
         for (cdsUserArea->First(); !cdsUserArea->Eof(); cdsUserArea->Next())
@@ -112,7 +100,7 @@ bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserAr
         areas.clear();
     }
     QVariantList end;
-    disp.Invoke(UserArea_End, end);
+    disp.Invoke(ZDisp::UserArea_End, end);
     if (read && areas.isEmpty())
         areas.append(0);
     return read;
@@ -122,15 +110,15 @@ qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text)
 {
     list.Clear();
     QVariantList args{QString("")};
-    const qint32 code = CallWithCode(server, Users_GetState, args, text);
+    const qint32 code = CallWithCode(server, ZDisp::Users_GetState, args, text);
     if (code != ZVmSr_Ok)
         return code;
     // The list always comes enciphered, whatever the data encryption.
-    QVariant data = args.value(1);
+    QVariant data = ZDispOut(ZDisp::Users_GetState, args, "List");
     ZRc6RApi.Restart();
     ZRc6RApi.DecryptVariant(data, 1, true, true);
     QByteArray bytes = data.toByteArray();
-    const qint32 count = args.value(2).toInt();
+    const qint32 count = ZDispOut(ZDisp::Users_GetState, args, "Count").toInt();
     if (count >= 0 && count < bytes.size())
         bytes.truncate(count);
     QBuffer buffer(&bytes);
@@ -142,5 +130,5 @@ qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text)
 qint32 ZUser_Close(IAppServer *server, qint32 userIndex, const QString &message, QString &text)
 {
     QVariantList args{userIndex, message};
-    return CallWithCode(server, User_Close, args, text);
+    return CallWithCode(server, ZDisp::User_Close, args, text);
 }

@@ -268,15 +268,15 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
     auto with = [shared](QVariant (*handler)(TCardShared &, TVmSrCall &)) {
         return [shared, handler](TVmSrCall &call) { return handler(*shared, call); };
     };
-    dispatcher.RegisterMethod(1, TVmSrAccess::LoggedIn, with(PatientOpen));
-    dispatcher.RegisterMethod(2, TVmSrAccess::LoggedIn, with(PatientClose));
-    dispatcher.RegisterMethod(3, TVmSrAccess::LoggedIn, with(PatientDelete));
-    dispatcher.RegisterMethod(4, TVmSrAccess::LoggedIn, with(PatientNewKey));
-    dispatcher.RegisterMethod(5, TVmSrAccess::LoggedIn, with(MapNumberAutoNew));
-    dispatcher.RegisterMethod(6, TVmSrAccess::LoggedIn, MapNumberAutoMax);
-    dispatcher.RegisterMethod(7, TVmSrAccess::LoggedIn, with(PatientSaveId));
-    dispatcher.RegisterMethod(21, TVmSrAccess::LoggedIn, MapNumberAutoIsFree);
-    dispatcher.RegisterMethod(373, TVmSrAccess::LoggedIn, with(PatientSaveAll));
+    dispatcher.RegisterMethod(ZDisp::Patient_Open, TVmSrAccess::LoggedIn, with(PatientOpen));
+    dispatcher.RegisterMethod(ZDisp::Patient_Close, TVmSrAccess::LoggedIn, with(PatientClose));
+    dispatcher.RegisterMethod(ZDisp::Patient_Delete, TVmSrAccess::LoggedIn, with(PatientDelete));
+    dispatcher.RegisterMethod(ZDisp::Patient_NewKey, TVmSrAccess::LoggedIn, with(PatientNewKey));
+    dispatcher.RegisterMethod(ZDisp::MapNumberAuto_New, TVmSrAccess::LoggedIn, with(MapNumberAutoNew));
+    dispatcher.RegisterMethod(ZDisp::MapNumberAuto_Max, TVmSrAccess::LoggedIn, MapNumberAutoMax);
+    dispatcher.RegisterMethod(ZDisp::Patient_SaveId, TVmSrAccess::LoggedIn, with(PatientSaveId));
+    dispatcher.RegisterMethod(ZDisp::MapNumberAuto_IsFree, TVmSrAccess::LoggedIn, MapNumberAutoIsFree);
+    dispatcher.RegisterMethod(ZDisp::Patient_SaveAll, TVmSrAccess::LoggedIn, with(PatientSaveAll));
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
         for (auto it = shared->Locks.begin(); it != shared->Locks.end();)
             it = it.value() == &session ? shared->Locks.erase(it) : std::next(it);

@@ -74,10 +74,10 @@ public:
     // The handlers share the service, which lives as long as they do.
     static void Register(TVmSrDispatcher &dispatcher, const std::shared_ptr<TLoginService> &service)
     {
-        dispatcher.RegisterMethod(345, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->SetClientInfo(c); });
-        dispatcher.RegisterMethod(314, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->GetLoginKeys(c); });
-        dispatcher.RegisterMethod(337, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); });
-        dispatcher.RegisterMethod(322, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); });
+        dispatcher.RegisterMethod(ZDisp::SetClientInfo, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->SetClientInfo(c); });
+        dispatcher.RegisterMethod(ZDisp::GetLoginKeys, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->GetLoginKeys(c); });
+        dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); });
+        dispatcher.RegisterMethod(ZDisp::GetKeyPrefix, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); });
         dispatcher.RegisterSessionEnd([service](TVmSrSession &s) { service->Forget(s); });
     }
 

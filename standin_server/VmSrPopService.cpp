@@ -194,11 +194,11 @@ void ZVmSrRegisterPopService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopInfo"), TVmSrAccess::LoggedIn, ReadPopInfo);
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopData"), TVmSrAccess::LoggedIn, ReadPopData);
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopDataTmp"), TVmSrAccess::LoggedIn, ReadPopDataTmp);
-    dispatcher.RegisterMethod(28, TVmSrAccess::LoggedIn, PopYear_Add);
-    dispatcher.RegisterMethod(29, TVmSrAccess::LoggedIn, PopYear_Delete);
-    dispatcher.RegisterMethod(30, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::PopYear_Add, TVmSrAccess::LoggedIn, PopYear_Add);
+    dispatcher.RegisterMethod(ZDisp::PopYear_Delete, TVmSrAccess::LoggedIn, PopYear_Delete);
+    dispatcher.RegisterMethod(ZDisp::PopYear_Select, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.State<TVmSrPopState>().Year = call.Int(0);
         return QVariant();
     });
-    dispatcher.RegisterMethod(301, TVmSrAccess::LoggedIn, PopData_Save);
+    dispatcher.RegisterMethod(ZDisp::PopData_Save, TVmSrAccess::LoggedIn, PopData_Save);
 }

@@ -247,7 +247,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterProvider(QStringLiteral("ZDSP_Work"), TVmSrAccess::LoggedIn, ReadZRef);
 
     // 10
-    dispatcher.RegisterMethod(10, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const TRefTable *table = RefTable(call.Int(0));
         if (!table) {
             call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
@@ -258,7 +258,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 350: the rows of the treating doctors' reference the session opened.
-    dispatcher.RegisterMethod(350, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUserZRef_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const qint32 refNo = call.Int(0);
         if (refNo != ZRefDoctors) {
             call.SetCode(VmSr_Error, UnknownRefText(refNo));
@@ -278,7 +278,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 323
-    dispatcher.RegisterMethod(323, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_NewCounterKey, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         const TRefTable *table = RefTable(call.Int(0));
         SetNewCode(call, [&call, table]() -> qint32 {
             if (!table)
@@ -289,7 +289,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 347
-    dispatcher.RegisterMethod(347, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUserZRef_NewCounterKey, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         const qint32 refNo = call.Int(0);
         SetNewCode(call, [&call, refNo]() -> qint32 {
             if (refNo != ZRefDoctors)
@@ -300,7 +300,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 348
-    dispatcher.RegisterMethod(348, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUserZRef_Open, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         if (call.Int(0) != ZRefDoctors) {
             call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
             return QVariant();
@@ -310,18 +310,18 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 349: also when nothing is open (an editor closes once more after its reload).
-    dispatcher.RegisterMethod(349, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUserZRef_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.State<TVmSrRefState>().ZRefOpen = 0;
         call.SetCode(VmSr_Ok);
         return QVariant();
     });
     // 11: whether no patient refers to the row.
-    dispatcher.RegisterMethod(11, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_CanDelete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         return QVariant(!IsReferred(call.Db, ReferringColumns(call.Int(0)), QString(), call.Int(1)));
     });
     // 351: whether a treating doctor may go; the row itself goes with the
     // apply (350), so that a cancelled editor leaves it in place.
-    dispatcher.RegisterMethod(351, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUserZRef_Delete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         if (call.Int(0) != ZRefDoctors) {
             call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
             return QVariant();
@@ -333,12 +333,12 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Ok);
         return QVariant();
     });
-    dispatcher.RegisterMethod(361, TVmSrAccess::LoggedIn, SysData_Get);
-    dispatcher.RegisterMethod(371, TVmSrAccess::LoggedIn, RefUserData_Load);
-    dispatcher.RegisterMethod(372, TVmSrAccess::LoggedIn, RefUserData_Save);
+    dispatcher.RegisterMethod(ZDisp::SysData_Get, TVmSrAccess::LoggedIn, SysData_Get);
+    dispatcher.RegisterMethod(ZDisp::RefUserData_Load, TVmSrAccess::LoggedIn, RefUserData_Load);
+    dispatcher.RegisterMethod(ZDisp::RefUserData_Save, TVmSrAccess::LoggedIn, RefUserData_Save);
 
     // 39: one session at a time; 7 while another holds it.
-    dispatcher.RegisterMethod(39, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         if (shared->DeleteModeHolder && shared->DeleteModeHolder != &call.Session) {
             call.SetCode(7);
             return QVariant();
@@ -348,7 +348,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 40
-    dispatcher.RegisterMethod(40, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::DeleteMode_Off, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         if (shared->DeleteModeHolder == &call.Session)
             shared->DeleteModeHolder = nullptr;
         call.SetCode(VmSr_Ok);

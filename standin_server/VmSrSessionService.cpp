@@ -81,8 +81,8 @@ double ZVmSrNow()
 
 void ZVmSrRegisterSessionService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(313, TVmSrAccess::Anyone, GetServerNow);
-    dispatcher.RegisterMethod(330, TVmSrAccess::LoggedInEvenIfEnded, CheckClientState);
-    dispatcher.RegisterMethod(312, TVmSrAccess::LoggedInEvenIfEnded, CheckSession);
-    dispatcher.RegisterMethod(23, TVmSrAccess::LoggedIn, LogClientError);
+    dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, GetServerNow);
+    dispatcher.RegisterMethod(ZDisp::CheckClientState, TVmSrAccess::LoggedInEvenIfEnded, CheckClientState);
+    dispatcher.RegisterMethod(ZDisp::CheckSession, TVmSrAccess::LoggedInEvenIfEnded, CheckSession);
+    dispatcher.RegisterMethod(ZDisp::LogClientError, TVmSrAccess::LoggedIn, LogClientError);
 }

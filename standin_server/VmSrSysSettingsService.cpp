@@ -96,6 +96,6 @@ QVariant GetServerInfo(TVmSrCall &call)
 
 void ZVmSrRegisterSysSettingsService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(307, TVmSrAccess::LoggedIn, SysInfo_Save);
-    dispatcher.RegisterMethod(335, TVmSrAccess::LoggedIn, GetServerInfo);
+    dispatcher.RegisterMethod(ZDisp::SysInfo_Save, TVmSrAccess::LoggedIn, SysInfo_Save);
+    dispatcher.RegisterMethod(ZDisp::GetServerInfo, TVmSrAccess::LoggedIn, GetServerInfo);
 }

@@ -70,8 +70,8 @@ QVariant Update_Close(TVmSrCall &call)
 
 void ZVmSrRegisterUpdateService(TVmSrDispatcher &dispatcher, const QString &updateFile)
 {
-    dispatcher.RegisterMethod(342, TVmSrAccess::LoggedIn,
+    dispatcher.RegisterMethod(ZDisp::Update_Open, TVmSrAccess::LoggedIn,
                               [updateFile](TVmSrCall &call) { return Update_Open(call, updateFile); });
-    dispatcher.RegisterMethod(344, TVmSrAccess::LoggedIn, Update_ReadChunk);
-    dispatcher.RegisterMethod(343, TVmSrAccess::LoggedIn, Update_Close);
+    dispatcher.RegisterMethod(ZDisp::Update_ReadChunk, TVmSrAccess::LoggedIn, Update_ReadChunk);
+    dispatcher.RegisterMethod(ZDisp::Update_Close, TVmSrAccess::LoggedIn, Update_Close);
 }

@@ -452,15 +452,15 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
 void ZVmSrRegisterUserAdminService(TVmSrDispatcher &dispatcher)
 {
     const TVmSrDispatcher *sessions = &dispatcher;
-    dispatcher.RegisterMethod(17, TVmSrAccess::LoggedIn, User_Add);
-    dispatcher.RegisterMethod(36, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return User_Save(c, *sessions); });
-    dispatcher.RegisterMethod(18, TVmSrAccess::LoggedIn,
+    dispatcher.RegisterMethod(ZDisp::User_Add, TVmSrAccess::LoggedIn, User_Add);
+    dispatcher.RegisterMethod(ZDisp::User_Save, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return User_Save(c, *sessions); });
+    dispatcher.RegisterMethod(ZDisp::User_Delete, TVmSrAccess::LoggedIn,
                               [sessions](TVmSrCall &c) { return User_Delete(c, *sessions); });
-    dispatcher.RegisterMethod(324, TVmSrAccess::LoggedIn, UserArea_Begin);
-    dispatcher.RegisterMethod(325, TVmSrAccess::LoggedIn, UserArea_End);
-    dispatcher.RegisterMethod(306, TVmSrAccess::LoggedIn, UserOpt_Save);
-    dispatcher.RegisterMethod(346, TVmSrAccess::LoggedIn,
+    dispatcher.RegisterMethod(ZDisp::UserArea_Begin, TVmSrAccess::LoggedIn, UserArea_Begin);
+    dispatcher.RegisterMethod(ZDisp::UserArea_End, TVmSrAccess::LoggedIn, UserArea_End);
+    dispatcher.RegisterMethod(ZDisp::UserOpt_Save, TVmSrAccess::LoggedIn, UserOpt_Save);
+    dispatcher.RegisterMethod(ZDisp::Users_GetState, TVmSrAccess::LoggedIn,
                               [sessions](TVmSrCall &c) { return Users_GetState(c, *sessions); });
-    dispatcher.RegisterMethod(376, TVmSrAccess::LoggedIn,
+    dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn,
                               [sessions](TVmSrCall &c) { return User_Close(c, *sessions); });
 }

@@ -109,9 +109,9 @@ QVariant UserHist_Save(TVmSrCall &call)
 
 void ZVmSrRegisterUserService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(15, TVmSrAccess::LoggedIn, UserData_Begin);
-    dispatcher.RegisterMethod(16, TVmSrAccess::LoggedIn, UserData_End);
-    dispatcher.RegisterMethod(302, TVmSrAccess::LoggedIn, UserHist_Save);
+    dispatcher.RegisterMethod(ZDisp::UserData_Begin, TVmSrAccess::LoggedIn, UserData_Begin);
+    dispatcher.RegisterMethod(ZDisp::UserData_End, TVmSrAccess::LoggedIn, UserData_End);
+    dispatcher.RegisterMethod(ZDisp::UserHist_Save, TVmSrAccess::LoggedIn, UserHist_Save);
     dispatcher.RegisterProvider(QStringLiteral("Provider_Users"), TVmSrAccess::LoggedIn, ReadUsers);
     dispatcher.RegisterProvider(QStringLiteral("Provider_User"), TVmSrAccess::LoggedIn, ReadUser);
     dispatcher.RegisterProvider(QStringLiteral("Provider_UserArea"), TVmSrAccess::LoggedIn, ReadUserArea);

@@ -98,13 +98,13 @@ struct TEditShared
 
 void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(24, TVmSrAccess::LoggedIn, Voc_LoadData);
-    dispatcher.RegisterMethod(25, TVmSrAccess::LoggedIn, Voc_SaveData);
-    dispatcher.RegisterMethod(41, TVmSrAccess::LoggedIn, RefUser_GetChanged);
+    dispatcher.RegisterMethod(ZDisp::Voc_LoadData, TVmSrAccess::LoggedIn, Voc_LoadData);
+    dispatcher.RegisterMethod(ZDisp::Voc_SaveData, TVmSrAccess::LoggedIn, Voc_SaveData);
+    dispatcher.RegisterMethod(ZDisp::RefUser_GetChanged, TVmSrAccess::LoggedIn, RefUser_GetChanged);
 
     auto shared = std::make_shared<TEditShared>();
     // 37: 7 while another session edits the reference.
-    dispatcher.RegisterMethod(37, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_BeginEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const TVmSrSession *holder = shared->Holders.value(call.Int(0));
         if (holder && holder != &call.Session) {
             call.SetCode(7);
@@ -115,7 +115,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     // 38: 7 for a bracket another session holds; nothing held is no error.
-    dispatcher.RegisterMethod(38, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_EndEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const TVmSrSession *holder = shared->Holders.value(call.Int(0));
         if (holder && holder != &call.Session) {
             call.SetCode(7);

@@ -122,6 +122,6 @@ QVariant WL_PrepareCodes(TVmSrCall &call)
 
 void ZVmSrRegisterWorkListService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(9, TVmSrAccess::LoggedIn, WL_Prepare);
-    dispatcher.RegisterMethod(47, TVmSrAccess::LoggedIn, WL_PrepareCodes);
+    dispatcher.RegisterMethod(ZDisp::WL_Prepare, TVmSrAccess::LoggedIn, WL_Prepare);
+    dispatcher.RegisterMethod(ZDisp::WL_PrepareCodes, TVmSrAccess::LoggedIn, WL_PrepareCodes);
 }

@@ -12,6 +12,7 @@
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
 #include "olap/Year.h"
+#include "platform/remote/DispCatalogue.h"
 #include "session/tests/StandinSession.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -471,7 +472,7 @@ TEST_F(PopStandin, SaveSendsOnlyChangesAndARefusalKeepsTheEditorOpen)
     EXPECT_EQ(PopInfo(2025, "MCount"), MaleCount2025);
 
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
-        if (dispId != 301)
+        if (dispId != ZDisp::PopData_Save)
             return false;
         args = {args.value(0), args.value(1), 16385, QStringLiteral("Данные заняты другим пользователем")};
         return true;

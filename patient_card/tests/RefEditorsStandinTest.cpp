@@ -11,6 +11,7 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "platform/remote/DispCatalogue.h"
 #include "session/tests/StandinSession.h"
 #include <QCheckBox>
 #include <QHeaderView>
@@ -138,7 +139,7 @@ TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
     server.Calls.clear();
     form.BitBtn_Ok->click();
     EXPECT_EQ(form.result(), mrOk);
-    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_RefUser_Apply});
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::RefUser_Apply});
     EXPECT_FALSE(surgeons->ZCDS()->Active());
     EXPECT_EQ(surgeons->GetItemCaption(4, false), "Новиков Петр Ильич");
 
@@ -165,10 +166,10 @@ TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
             form.ToolButton_Edit->click();
             EXPECT_GT(insurers->ZCDS()->ChangeCount(), 0);
         }
-        server.Calls.removeAll(ZDisp_RefUser_Apply);
+        server.Calls.removeAll(ZDisp::RefUser_Apply);
         (cancel ? form.BitBtn_Cancel : form.BitBtn_Ok)->click();
         EXPECT_EQ(form.result(), mrCancel);
-        EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+        EXPECT_EQ(server.Calls.count(ZDisp::RefUser_Apply), 0);
         EXPECT_FALSE(insurers->ZCDS()->Active());
         EXPECT_EQ(insurers->ZCDS()->ChangeCount(), 0);
     }
@@ -179,7 +180,7 @@ TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
 {
     TInterceptServer server(ZAppServer);
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
-        if (dispId != ZDisp_RefUser_Apply)
+        if (dispId != ZDisp::RefUser_Apply)
             return false;
         args = {args.at(0), args.at(1), 3, QString()};
         return true;
@@ -269,7 +270,7 @@ TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
     auto surgeons = Make(6, real);
     for (const auto &refusal : refusals) {
         server.Intercept = [&refusal](qint32 dispId, int, QVariantList &args) {
-            if (dispId != ZDisp_DeleteMode_On)
+            if (dispId != ZDisp::DeleteMode_On)
                 return false;
             args = {refusal.Code};
             return true;
@@ -333,10 +334,10 @@ TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
         }
         if (c.TurnOn) {
             deleteOn->click();
-            EXPECT_EQ(server.Calls.count(ZDisp_DeleteMode_On), 1) << c.Window << c.Mode;
+            EXPECT_EQ(server.Calls.count(ZDisp::DeleteMode_On), 1) << c.Window << c.Mode;
         }
         cancel->isEnabled() ? cancel->click() : window->reject();
-        EXPECT_EQ(server.Calls.count(ZDisp_DeleteMode_Off), c.DeleteModeOff) << c.Window << " " << c.Mode;
+        EXPECT_EQ(server.Calls.count(ZDisp::DeleteMode_Off), c.DeleteModeOff) << c.Window << " " << c.Mode;
     }
     ZAppServer = real;
     ZDeleteMode_Off(real);
@@ -375,7 +376,7 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
         EXPECT_EQ(form.result(), mrCancel);
     }
     EXPECT_EQ(driver.Shown, 0);
-    EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+    EXPECT_EQ(server.Calls.count(ZDisp::RefUser_Apply), 0);
     EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
@@ -423,7 +424,7 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
     server.Calls.clear();
     form.BitBtn_Ok->click();
     EXPECT_EQ(form.result(), mrOk);
-    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_RefUser_Apply});
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::RefUser_Apply});
     EXPECT_EQ(registries->GetItemCaption(3, false), "Южный районный велмора");
     const QMap<int, QString> rows = Reread(12);
     EXPECT_EQ(rows.value(2), "Северный велмора|02");
@@ -481,8 +482,8 @@ TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheir
     server.Calls.clear();
     form.BitBtn_Ok->click();
     EXPECT_EQ(form.result(), mrOk);
-    EXPECT_EQ(server.Calls.count(ZDisp_RefUserZRef_Apply), 1);
-    EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+    EXPECT_EQ(server.Calls.count(ZDisp::RefUserZRef_Apply), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::RefUser_Apply), 0);
     EXPECT_EQ(doctors->ItemCount(), 2);
     EXPECT_EQ(doctors->CdToIndex(3), -1);
 }

@@ -5,6 +5,7 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
+#include "platform/remote/DispSignatures.h"
 #include "session/tests/StandinSession.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
 
     server.Calls.clear();
     EXPECT_EQ(surgeons->ZApplyUpdatesAndReload(), 0);
-    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_RefUser_Apply});
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::RefUser_Apply});
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_TRUE(surgeons->Modified);
     EXPECT_FALSE(cds->Active());
@@ -216,8 +217,8 @@ TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
     server.Calls.clear();
     EXPECT_EQ(doctors->ZApplyUpdatesAndReload(), 0);
     EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_EQ(server.Calls.count(ZDisp_RefUserZRef_Apply), 1);
-    EXPECT_EQ(server.Calls.count(ZDisp_RefUser_Apply), 0);
+    EXPECT_EQ(server.Calls.count(ZDisp::RefUserZRef_Apply), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::RefUser_Apply), 0);
     doctors->Close(); // the editor's own close after its reload
 
     // Rows are there only between the open and the close.
@@ -239,12 +240,12 @@ TEST_F(RefUserStandin, SystemDataPackets)
     };
     for (const auto &packet : packets) {
         QVariantList args{packet.PacketNo};
-        ZAppServer->Call(ZDisp_SysData_Get, args);
-        EXPECT_EQ(args.at(2).toInt(), packet.Code);
+        ZAppServer->Call(ZDisp::SysData_Get, args);
+        EXPECT_EQ(ZDispOut(ZDisp::SysData_Get, args, "Code").toInt(), packet.Code);
         if (packet.Code == 0)
-            EXPECT_EQ(TDataPacket::Decode(args.at(1).toByteArray()).Rows, packet.Rows);
+            EXPECT_EQ(TDataPacket::Decode(ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray()).Rows, packet.Rows);
         else
-            EXPECT_TRUE(args.at(1).toByteArray().isEmpty());
+            EXPECT_TRUE(ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray().isEmpty());
     }
 }
 

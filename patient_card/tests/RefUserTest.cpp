@@ -9,6 +9,7 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include <QHash>
 #include <functional>
@@ -137,7 +138,7 @@ TEST_F(RefUserTest, FilterHoldsOnlyWhileOpenAndNotWithoutTheServer)
 TEST_F(RefUserTest, QueryTestTemplatesComeFromSystemDataPacketTwo)
 {
     server.OnCall = [](qint32 dispId, QVariantList &args) {
-        ASSERT_EQ(dispId, ZDisp_SysData_Get);
+        ASSERT_EQ(dispId, ZDisp::SysData_Get);
         args = {args.at(0), args.at(0).toInt() == 2 ? QltPacket({{1, 1, 1}, {2, 3, 1}, {3, 1, 2}}) : QByteArray(),
                 0, QString()};
     };
@@ -145,7 +146,7 @@ TEST_F(RefUserTest, QueryTestTemplatesComeFromSystemDataPacketTwo)
     ref->Load(false, "TP=1", 2);
     EXPECT_EQ(Texts(*ref), (QStringList{"1", "3"}));
     EXPECT_TRUE(server.Reads.isEmpty());
-    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp_SysData_Get});
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::SysData_Get});
 
     // A call that brings no packet is an error, not an empty reference.
     server.OnCall = [](qint32, QVariantList &args) {
@@ -189,7 +190,7 @@ TEST_F(RefUserTest, TreatingDoctorsAreOpenedAndClosedOnTheServer)
 
     answers = {{0, ""}, {0, ""}};
     ref->Load(false, QString(), -1);
-    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp_RefUserZRef_Open, ZDisp_RefUserZRef_Close}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::RefUserZRef_Open, ZDisp::RefUserZRef_Close}));
     EXPECT_EQ(sent.at(0), QVariantList{1});
     EXPECT_EQ(ref->IndexToCd_ZData(0).ParentOutCD, 2);
     ref->Open(true); // without the server: neither call is made

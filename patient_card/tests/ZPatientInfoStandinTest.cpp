@@ -6,6 +6,7 @@
 #include "foundation/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "platform/remote/DispCatalogue.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
@@ -133,7 +134,7 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
     TInterceptServer server(ZAppServer);
     QVariantList packet;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
-        if (dispId == 373)
+        if (dispId == ZDisp::Patient_SaveAll)
             packet = args.value(0).toList();
         return false;
     };
@@ -165,7 +166,7 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
     // A patient that is gone is released again and reported.
     server.Calls.clear();
     EXPECT_FALSE(pi.Load(mdEDIT, key.DBCD, 0x7FFFFF));
-    EXPECT_EQ(server.Calls.count(2), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::Patient_Close), 1);
     ASSERT_FALSE(sink.Shown().isEmpty());
     EXPECT_EQ(sink.Shown().last().Text, TextNotFound);
 }
@@ -381,9 +382,9 @@ TEST_F(PatientInfoStandin, EverySaveAnswerButSuccessKeepsTheCardOpen)
     QVariant answerCode;
     QString answerText;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
-        if ((dispId != 373 && dispId != 5) || !answerCode.isValid())
+        if ((dispId != ZDisp::Patient_SaveAll && dispId != ZDisp::MapNumberAuto_New) || !answerCode.isValid())
             return false;
-        if (dispId == 373)
+        if (dispId == ZDisp::Patient_SaveAll)
             args = {args.value(0), answerCode, answerText};
         else
             args = {args.value(0), 0, answerCode};

@@ -142,13 +142,13 @@ TEST_F(RefUserGlobals, ModeByReferenceRegistryAndAdministrator)
 
 TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
 {
-    // Code of 37, 38 and 41, and the changed mask of 41.
+    // Codes of the bracket calls and of RefUser_GetChanged, and the mask it reports.
     QHash<qint32, qint32> codes;
     qint32 changedMask = 0;
     server.OnCall = [&](qint32 dispId, QVariantList &args) {
-        if (dispId == 41)
+        if (dispId == ZDisp::RefUser_GetChanged)
             args[1] = changedMask;
-        args[dispId == 41 ? 2 : 1] = codes.value(dispId);
+        args[dispId == ZDisp::RefUser_GetChanged ? 2 : 1] = codes.value(dispId);
     };
     const QString noRegion = QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
                                             "Это должен сделать Администратор");
@@ -164,12 +164,12 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
         QString message;
     } cases[] = {
         {"district registry views without a call", false, true, 0, mrOk, 0, true, mdVIEW, {}, {}},
-        {"edit accepted", true, true, 0, mrOk, 0, true, mdEDIT, {37, 38}, {}},
-        {"edit cancelled, nothing changed", true, true, 0, mrCancel, 0, false, mdEDIT, {37, 41, 38}, {}},
-        {"edit cancelled, others changed refs", true, true, 0, mrCancel, 1 << 6, true, mdEDIT, {37, 41, 38}, {}},
-        {"bracket refused", true, true, 7, mrOk, 0, true, mdVIEW, {37},
+        {"edit accepted", true, true, 0, mrOk, 0, true, mdEDIT, {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_EndEdit}, {}},
+        {"edit cancelled, nothing changed", true, true, 0, mrCancel, 0, false, mdEDIT, {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_GetChanged, ZDisp::RefUser_EndEdit}, {}},
+        {"edit cancelled, others changed refs", true, true, 0, mrCancel, 1 << 6, true, mdEDIT, {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_GetChanged, ZDisp::RefUser_EndEdit}, {}},
+        {"bracket refused", true, true, 7, mrOk, 0, true, mdVIEW, {ZDisp::RefUser_BeginEdit},
          QStringLiteral("Справочник редактирует другой пользователь")},
-        {"no region", true, false, 0, mrCancel, 0, false, mdVIEW, {41}, noRegion},
+        {"no region", true, false, 0, mrCancel, 0, false, mdVIEW, {ZDisp::RefUser_GetChanged}, noRegion},
     };
     for (const auto &c : cases) {
         SysInfo(c.region, c.basic);
@@ -181,7 +181,7 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
         server.Reads.clear();
         editor.Modes.clear();
         editor.Result = c.editorResult;
-        codes[37] = c.beginCode;
+        codes[ZDisp::RefUser_BeginEdit] = c.beginCode;
         changedMask = c.mask;
         sink.Clear();
 
@@ -200,9 +200,9 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
     SysInfo(true, true);
     server.Calls.clear();
     editor.OnShow = [] { throw EZRuntimeError(QStringLiteral("сбой окна")); };
-    codes[37] = 0;
+    codes[ZDisp::RefUser_BeginEdit] = 0;
     EXPECT_THROW(ZShowRefUser(Make(3), mdEDIT, nullptr), EZRuntimeError);
-    EXPECT_EQ(server.Calls, (QList<qint32>{37, 38}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::RefUser_BeginEdit, ZDisp::RefUser_EndEdit}));
 }
 
 TEST_F(RefUserGlobals, CtrlInsKeepsTheComboBoxCode)

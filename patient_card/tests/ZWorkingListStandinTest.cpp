@@ -5,6 +5,7 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "platform/remote/DispCatalogue.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
@@ -153,7 +154,7 @@ TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
     TInterceptServer server(ZAppServer);
     QStringList portions;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
-        if (dispId == 47)
+        if (dispId == ZDisp::WL_PrepareCodes)
             portions << args.value(0).toString();
         return false;
     };
@@ -226,7 +227,7 @@ TEST_F(WorkingListStandin, RefreshReloadsTheSamePatientsAndReturnsToTheCurrentOn
     server.Calls.clear();
     wl.RefreshWL({});
     EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_EQ(server.Calls.count(9), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::WL_Prepare), 1);
     EXPECT_EQ(client.Keys().size(), all.size() - 1);
     EXPECT_EQ(client.Keys().last(), all.at(3)); // the new name sorts it last
     EXPECT_EQ(client.Current(), all.at(3));
@@ -245,7 +246,7 @@ TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
     TInterceptServer server(ZAppServer);
     QList<int> portionSizes;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
-        if (dispId == 47)
+        if (dispId == ZDisp::WL_PrepareCodes)
             portionSizes << int(args.value(0).toString().split(QLatin1Char(',')).size());
         return false;
     };
@@ -259,7 +260,7 @@ TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
     server.Calls.clear();
     wl.RefreshWL({});
     EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_EQ(server.Calls.count(9), 0);
+    EXPECT_EQ(server.Calls.count(ZDisp::WL_Prepare), 0);
     EXPECT_EQ(portionSizes, (QList<int>{1, 1000, 1}));
     EXPECT_TRUE(client.dm.CDS_WL->Active());
     EXPECT_EQ(client.Keys().size(), 1001);

@@ -6,6 +6,7 @@
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
@@ -30,7 +31,7 @@ public:
     QVariant Call(qint32 dispId, QVariantList &args) override
     {
         Calls.append(dispId);
-        if (dispId == ZDisp_RefUser_NewCounterKey) {
+        if (dispId == ZDisp::RefUser_NewCounterKey) {
             while (args.size() < 4)
                 args.append(QVariant());
             args[1] = NewKey;
@@ -243,7 +244,7 @@ TEST_F(QLTTest, AddModeTakesANewKeyAndTheNextNumber)
         form.Edit_Name->setText("Новый");
         const bool added = c.key != 0;
         EXPECT_EQ(pressOk(), added ? mrOk : mrNone);
-        EXPECT_EQ(vec(server.Calls), c.reference == 11 ? std::vector<qint32>{323} : std::vector<qint32>{});
+        EXPECT_EQ(vec(server.Calls), c.reference == 11 ? std::vector<qint32>{ZDisp::RefUser_NewCounterKey} : std::vector<qint32>{});
         EXPECT_EQ(cds->RecordCount(), added ? 3 : 2);
         if (!added) {
             ASSERT_EQ(sink.Shown().size(), 1);

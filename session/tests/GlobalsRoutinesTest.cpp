@@ -443,7 +443,7 @@ TEST(ServerCallbacks, EditBracketMessages)
 {
     qint32 code = 0;
     TScriptedServer server([&code](qint32 dispId, QVariantList &args) {
-        args[dispId == 41 ? 2 : 1] = code;
+        args[dispId == ZDisp::RefUser_GetChanged ? 2 : 1] = code;
     });
     const QString busy = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
     const QString other = QStringLiteral("Справочник редактирует другой пользователь");
@@ -484,7 +484,7 @@ TEST(ServerCallbacks, EditBracketMessages)
     server.Calls.clear();
     code = 0;
     ZPopEndEdit();
-    EXPECT_EQ(server.Calls, (QList<QPair<qint32, qint32>>{{38, 2}}));
+    EXPECT_EQ(server.Calls, (QList<QPair<qint32, qint32>>{{ZDisp::RefUser_EndEdit, 2}}));
 }
 
 TEST(ServerCallbacks, VocabularyDataResultsAreChecked)
@@ -492,7 +492,7 @@ TEST(ServerCallbacks, VocabularyDataResultsAreChecked)
     QVariant data;
     qint32 code = 0;
     TScriptedServer server([&](qint32 dispId, QVariantList &args) {
-        if (dispId == 24)
+        if (dispId == ZDisp::Voc_LoadData)
             args[2] = data;
         args[3] = code;
     });

@@ -33,7 +33,7 @@ TEST(IVmServer6JDDisp, TransportFailuresBecomeProgramExceptions)
     for (const auto &c : cases) {
         fake.OnCall = [&](qint32, QVariantList &) -> QVariant { throw EAppServerError(c.status, QStringLiteral("текст")); };
         try {
-            disp.Invoke(330, args);
+            disp.Invoke(ZDisp::CheckClientState, args);
             ADD_FAILURE();
         } catch (const EZRuntimeError_VmSrTerminate &e) {
             EXPECT_TRUE(c.terminates);
@@ -44,18 +44,20 @@ TEST(IVmServer6JDDisp, TransportFailuresBecomeProgramExceptions)
         }
     }
     fake.OnCall = [](qint32, QVariantList &) -> QVariant { throw ESocketError(QStringLiteral("обрыв")); };
-    EXPECT_THROW(disp.Invoke(330, args), ESocketError);
-    EXPECT_THROW(IVmServer6JDDisp(nullptr).Invoke(330, args), EZRuntimeError);
+    EXPECT_THROW(disp.Invoke(ZDisp::CheckClientState, args), ESocketError);
+    EXPECT_THROW(IVmServer6JDDisp(nullptr).Invoke(ZDisp::CheckClientState, args), EZRuntimeError);
 }
 
 TEST(IVmServer6JDDisp, ReadsResultCodeAndTextBySignature)
 {
     // Patient_Open: DBCD, PatientCD, Edit -> ChangedRefs, Code, Text
     const QVariantList args{1, 2, true, 0, ZVmSr_Error, QStringLiteral("Карта занята")};
-    EXPECT_EQ(IVmServer6JDDisp::ResultCode(1, args), ZVmSr_Error);
-    EXPECT_EQ(IVmServer6JDDisp::ResultText(1, args), QStringLiteral("Карта занята"));
-    EXPECT_EQ(IVmServer6JDDisp::ResultText(330, {ZVmSr_Terminate}), QString());
-    EXPECT_EQ(IVmServer6JDDisp::ResultCode(330, {ZVmSr_Terminate}), ZVmSr_Terminate);
+    EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::Patient_Open, args), ZVmSr_Error);
+    EXPECT_EQ(IVmServer6JDDisp::ResultText(ZDisp::Patient_Open, args), QStringLiteral("Карта занята"));
+    EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::CheckClientState, {ZVmSr_Terminate}), ZVmSr_Terminate);
+    EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::Patient_Open, {}), ZVmSr_Ok);
+    // A method without a text: asking for one is the caller's fault.
+    EXPECT_THROW(IVmServer6JDDisp::ResultText(ZDisp::CheckClientState, {ZVmSr_Terminate}), Exception);
     EXPECT_EQ(ZVmSrErrorText(QStringLiteral("  "), QStringLiteral("Неизвестная ошибка")),
               QStringLiteral("Неизвестная ошибка"));
     EXPECT_EQ(ZVmSrErrorText(QStringLiteral("причина"), QStringLiteral("Неизвестная ошибка")),

@@ -5,6 +5,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
@@ -29,8 +30,8 @@ TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
 
     // The session goes on after the fetch.
     QVariantList state;
-    ZAppServer->Call(330, state);
-    EXPECT_EQ(state.value(0), QVariant(qint32(0)));
+    ZAppServer->Call(ZDisp::CheckClientState, state);
+    EXPECT_EQ(ZDispOut(ZDisp::CheckClientState, state, "Code"), QVariant(qint32(0)));
 }
 
 TEST_F(StandinFetch, EncipheredSessionPacketsAreDecipheredByTheDataset)

@@ -1,6 +1,7 @@
 // The update download from a real stand-in server process.
 #include "foundation/ZSystem.h"
 #include "foundation/ZVerCompare.h"
+#include "platform/remote/DispCatalogue.h"
 #include "session/ZCommProc.h"
 #include "session/ZUpdateLoader.h"
 #include "session/tests/StandinSession.h"
@@ -96,7 +97,7 @@ TEST_F(UpdateDownload, SeveralChunksArriveByteForByteOverAnOldFile)
     EXPECT_TRUE(errorText.isEmpty());
     EXPECT_TRUE(TargetBytes() == Update());
     EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(server.Calls, (QList<qint32>{342, 344, 344, 344, 344, 343}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_Close}));
     EXPECT_EQ(bar.maximum(), 250001);
     EXPECT_EQ(bar.Step(), 2500);
     EXPECT_EQ(bar.value(), 250001);
@@ -107,7 +108,7 @@ TEST_F(UpdateDownload, ServerThatRefusesAChunk)
 {
     TInterceptServer server(ZAppServer);
     server.Intercept = [](qint32 dispId, int count, QVariantList &args) {
-        if (dispId != 344 || count != 2)
+        if (dispId != ZDisp::Update_ReadChunk || count != 2)
             return false;
         args = {QVariant(), 0, 16385, QStringLiteral("Ошибка чтения файла обновления")};
         return true;
@@ -119,7 +120,7 @@ TEST_F(UpdateDownload, ServerThatRefusesAChunk)
     EXPECT_EQ(errorText, QStringLiteral("Ошибка при установке обновления приложения Velmora6JD"));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Ошибка чтения файла обновления"));
-    EXPECT_EQ(server.Calls.count(343), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::Update_Close), 1);
     ExpectNoPackage();
 }
 
@@ -137,7 +138,7 @@ TEST_F(UpdateDownload, ShortOrOversizedChunksAreNotTakenForTheUpdate)
     for (const auto &c : cases) {
         TInterceptServer server(ZAppServer);
         server.Intercept = [&](qint32 dispId, int count, QVariantList &args) {
-            if (dispId != 344 || count != 2)
+            if (dispId != ZDisp::Update_ReadChunk || count != 2)
                 return false;
             args = c.Reply;
             return true;
@@ -149,7 +150,7 @@ TEST_F(UpdateDownload, ShortOrOversizedChunksAreNotTakenForTheUpdate)
             EXPECT_EQ(text, QStringLiteral("Обновление загружено не полностью: получено 100000 байт из 250001."));
         }
         EXPECT_EQ(code, 16385);
-        EXPECT_EQ(server.Calls.count(343), 1);
+        EXPECT_EQ(server.Calls.count(ZDisp::Update_Close), 1);
         ExpectNoPackage();
     }
 }
@@ -158,7 +159,7 @@ TEST_F(UpdateDownload, DroppedConnection)
 {
     TInterceptServer server(ZAppServer);
     server.Intercept = [this](qint32 dispId, int count, QVariantList &) {
-        if (dispId == 344 && count == 2)
+        if (dispId == ZDisp::Update_ReadChunk && count == 2)
             standin->Kill();
         return false;
     };
@@ -167,7 +168,7 @@ TEST_F(UpdateDownload, DroppedConnection)
     EXPECT_EQ(code, 16385);
     EXPECT_TRUE(errorText.startsWith(QStringLiteral("Ошибка при установке обновления приложения Velmora6JD\r\n")))
         << errorText.toStdString();
-    EXPECT_EQ(server.Calls.count(343), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::Update_Close), 1);
     ExpectNoPackage();
 }
 
@@ -193,7 +194,7 @@ TEST_F(UpdateDownload, FullDisk)
     EXPECT_TRUE(raised);
     EXPECT_EQ(code, 16385);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка записи в файл"))) << text.toStdString();
-    EXPECT_EQ(server.Calls, (QList<qint32>{342, 344, 344, 343}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_Close}));
     ExpectNoPackage();
 }
 
@@ -235,7 +236,7 @@ TEST_F(EmptyUpdate, GivesAnEmptyFileAndSuccess)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_EQ(QFileInfo(target).size(), 0);
-    EXPECT_EQ(server.Calls, (QList<qint32>{342, 344, 343}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_Close}));
 }
 
 class NoUpdate : public UpdateDownload
@@ -257,7 +258,7 @@ TEST_F(NoUpdate, RefusedOpenLeavesNoFile)
     EXPECT_EQ(code, 16385);
     EXPECT_EQ(errorText, QStringLiteral("Ошибка при установке обновления приложения Velmora6JD\r\n"
                                        "Обновление не найдено"));
-    EXPECT_EQ(server.Calls, (QList<qint32>{342, 343}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_Close}));
     EXPECT_TRUE(sink.Shown().isEmpty());
     ExpectNoPackage();
 }

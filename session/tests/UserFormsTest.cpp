@@ -41,7 +41,7 @@ public:
         }
         if (Handlers.contains(dispId))
             Handlers[dispId](args);
-        return dispId == 322 ? Prefix() : QVariant();
+        return dispId == ZDisp::GetKeyPrefix ? Prefix() : QVariant();
     }
     // A one-time prefix as the server sends it; the process gets a key pair
     // of its own so that secrets can be enciphered.
@@ -326,7 +326,7 @@ TEST_F(UserEditor, TakingOverAnExistingLoginIsAskedAndNoKeepsEverything)
     editor.ZComboBox_UType->setCurrentIndex(0);
     editor.Edit_Password->setText("pw");
     QList<bool> replaceFlags;
-    server.Handlers[17] = [&](QVariantList &args) {
+    server.Handlers[ZDisp::User_Add] = [&](QVariantList &args) {
         replaceFlags.append(args[8].toBool());
         args[10] = replaceFlags.size() == 1 ? 16388 : 16385;
     };
@@ -346,7 +346,7 @@ TEST_F(UserEditor, TakingOverAnExistingLoginIsAskedAndNoKeepsEverything)
     replaceFlags.clear();
     EXPECT_FALSE(editor.ZInsertNew());
     EXPECT_EQ(replaceFlags, (QList<bool>{false, true}));
-    EXPECT_EQ(server.Calls, (QList<qint32>{322, 17, 322, 17}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::GetKeyPrefix, ZDisp::User_Add, ZDisp::GetKeyPrefix, ZDisp::User_Add}));
     ASSERT_EQ(sink.Shown().size(), 2);
     EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Непредвиденная ошибка ") + CRLF + "при создании нового пользователя!");
     EXPECT_EQ(users.RecordCount(), 1);
@@ -357,14 +357,14 @@ TEST_F(UserEditor, RefusedSaveKeepsTheEditorOpenAndTheRowAsItWas)
     editor.Load(mdEDIT);
     editor.Edit_UFIO->setText(QStringLiteral("СИДОРОВА"));
     for (const qint32 code : {4, 3}) {
-        server.Handlers[36] = [code](QVariantList &args) { args[7] = code; };
+        server.Handlers[ZDisp::User_Save] = [code](QVariantList &args) { args[7] = code; };
         sink.Clear();
         EXPECT_FALSE(editor.ZCanClose());
         ASSERT_EQ(sink.Shown().size(), 1);
         EXPECT_EQ(users.FieldByName("UFIO")->AsString(), QStringLiteral("ПЕТРОВА"));
     }
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Непредвиденная ошибка при сохранении пользователя!"));
-    server.Handlers[36] = [](QVariantList &args) { args[7] = 0; };
+    server.Handlers[ZDisp::User_Save] = [](QVariantList &args) { args[7] = 0; };
     EXPECT_TRUE(editor.ZCanClose());
     EXPECT_EQ(users.FieldByName("UFIO")->AsString(), QStringLiteral("СИДОРОВА"));
 }
@@ -375,13 +375,13 @@ TEST_F(UserEditor, EditLoadsDistrictsAndAFailedReadChoosesNone)
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("ПОЛЬЗОВАТЕЛЬ (правка)"));
     EXPECT_FALSE(editor.Edit_UserName->isEnabled());
     EXPECT_EQ(editor.Areas(), QList<qint32>{3});
-    EXPECT_EQ(server.Calls, (QList<qint32>{324, -1, 325}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::UserArea_Begin, -1, ZDisp::UserArea_End}));
 
     server.Packets["Provider_UserArea"] = {{{"UserCd", ftSmallint}, {"AreaCd", ftSmallint}}, {}};
     editor.Load(mdEDIT);
     EXPECT_EQ(editor.Areas(), QList<qint32>{0}); // none: every district
 
-    server.Handlers[324] = [](QVariantList &) { throw EZRuntimeError("нет доступа"); };
+    server.Handlers[ZDisp::UserArea_Begin] = [](QVariantList &) { throw EZRuntimeError("нет доступа"); };
     sink.Clear();
     editor.Load(mdEDIT);
     EXPECT_TRUE(editor.Areas().isEmpty());
@@ -425,14 +425,14 @@ TEST(AccountsList, DeleteRefusesAdministratorsAndKeepsRowsTheServerKept)
                     {4, "Нельзя удалить активного пользователя!"},
                     {7, "Непредвиденная ошибка при удалении пользователя!"}};
     for (const Case &c : refusals) {
-        server.Handlers[18] = [&](QVariantList &args) { args[2] = c.Code; };
+        server.Handlers[ZDisp::User_Delete] = [&](QVariantList &args) { args[2] = c.Code; };
         sink.Clear();
         admin.ZDelete();
         ASSERT_EQ(sink.Shown().size(), 2);
         EXPECT_EQ(sink.Shown()[1].Text, c.Text);
         EXPECT_EQ(users.RecordCount(), 2);
     }
-    server.Handlers[18] = [](QVariantList &args) { args[2] = 0; };
+    server.Handlers[ZDisp::User_Delete] = [](QVariantList &args) { args[2] = 0; };
     admin.ZDelete();
     EXPECT_EQ(users.RecordCount(), 1);
 }
@@ -455,7 +455,7 @@ protected:
         options.ZComboBox_URegion->AddItem(QStringLiteral("Северная обл."), 51);
         options.OnVisibleCodesChanged = [this] { ++codeReloads; };
         options.OnRootControlsVisibleChanged = [this](bool) { ++barChanges; };
-        server.Handlers[306] = [this](QVariantList &args) {
+        server.Handlers[ZDisp::UserOpt_Save] = [this](QVariantList &args) {
             saved = TDeltaPacket::Decode(args[0].toByteArray());
             args[2] = 0;
         };
@@ -495,7 +495,7 @@ TEST_F(OwnOptions, FullScreenAloneIsSavedWithoutReloadsAndTheBracketIsClosed)
 {
     options.CheckBox_UFullScreenRK->setChecked(true);
     options.done(QDialog::Accepted);
-    EXPECT_EQ(server.Calls, (QList<qint32>{15, -1, 306, 16}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::UserData_Begin, -1, ZDisp::UserOpt_Save, ZDisp::UserData_End}));
     EXPECT_TRUE(info.UFullScreenRK());
     EXPECT_EQ(info.UUserOpt(), 1 | 4);
     EXPECT_EQ(codeReloads, 0);
@@ -506,14 +506,14 @@ TEST_F(OwnOptions, FullScreenAloneIsSavedWithoutReloadsAndTheBracketIsClosed)
 TEST_F(OwnOptions, ClearedRegionIsStoredAsMinusOneAndRefusalsAreShown)
 {
     options.CheckBox_UVisibleCodes->setChecked(false);
-    server.Handlers[306] = [](QVariantList &args) { args[2] = 5; };
+    server.Handlers[ZDisp::UserOpt_Save] = [](QVariantList &args) { args[2] = 5; };
     options.done(QDialog::Accepted);
     EXPECT_EQ(server.Calls.last(), 16);
     ASSERT_EQ(sink.Shown().size(), 1); // not saved: said so
     EXPECT_EQ(info.URegion, 50);
     EXPECT_EQ(codeReloads, 0);
 
-    server.Handlers[306] = [this](QVariantList &args) {
+    server.Handlers[ZDisp::UserOpt_Save] = [this](QVariantList &args) {
         saved = TDeltaPacket::Decode(args[0].toByteArray());
         args[2] = 0;
     };
@@ -531,7 +531,7 @@ protected:
     void SetUp() override
     {
         ZRc6RApi.SetKeyAsStr(QString(100, QChar(u'k')));
-        server.Handlers[346] = [this](QVariantList &args) {
+        server.Handlers[ZDisp::Users_GetState] = [this](QVariantList &args) {
             if (refuse) {
                 args[3] = 16385;
                 return;
@@ -575,7 +575,7 @@ TEST_F(ConnectedUsersWindow, ListsUsersAndEnablesClosingOnlyForActiveOrdinaryOne
     EXPECT_EQ(cds->FieldByName("Z_TotalTime")->AsString(), QStringLiteral("1:00:00"));
 
     qint32 closedIndex = 0;
-    server.Handlers[376] = [&](QVariantList &args) {
+    server.Handlers[ZDisp::User_Close] = [&](QVariantList &args) {
         closedIndex = args[0].toInt();
         args[2] = 16385;
         args[3] = QStringLiteral("Сеанс уже закрыт");

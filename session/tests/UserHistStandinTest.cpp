@@ -3,6 +3,7 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
 #include "session/ZUserHist_FB.h"
 #include "session/tests/StandinSession.h"
 
@@ -53,7 +54,7 @@ TEST_F(UserHistStandin, RepeatedPatientMovesToTheEndAndTheListIsSavedOnlyWhenCha
     hist->Add(5, Dbcd);
     hist->Save();
     hist->Save(); // saved already
-    EXPECT_EQ(server.Calls, QList<qint32>{302});
+    EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::UserHist_Save});
     EXPECT_TRUE(sink.Shown().isEmpty());
 
     auto reread = MakeHist(ZAppServer);
@@ -94,7 +95,7 @@ TEST_F(UserHistStandin, RefusedSaveIsShownAndKeptForTheNextSave)
 {
     TInterceptServer server(ZAppServer);
     server.Intercept = [](qint32 dispId, int count, QVariantList &args) {
-        if (dispId != 302 || count != 1)
+        if (dispId != ZDisp::UserHist_Save || count != 1)
             return false;
         args = {args.at(0), 16385, QStringLiteral("База данных недоступна")};
         return true;
@@ -107,7 +108,7 @@ TEST_F(UserHistStandin, RefusedSaveIsShownAndKeptForTheNextSave)
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("База данных недоступна"));
     EXPECT_TRUE(hist->Changed());
     hist->Save();
-    EXPECT_EQ(server.Calls, (QList<qint32>{302, 302}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::UserHist_Save, ZDisp::UserHist_Save}));
     EXPECT_FALSE(hist->Changed());
 }
 
@@ -120,9 +121,9 @@ TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)
     ZRc6RApi.Encrypt(packet);
     ZRc6RApi.Restart();
     QVariantList args{packet};
-    ZAppServer->Call(302, args);
-    EXPECT_EQ(args.at(1).toInt(), 16385);
-    EXPECT_TRUE(args.at(2).toString().contains(QStringLiteral("только свой"))) << args.at(2).toString().toStdString();
+    ZAppServer->Call(ZDisp::UserHist_Save, args);
+    EXPECT_EQ(ZDispOut(ZDisp::UserHist_Save, args, "Code").toInt(), 16385);
+    EXPECT_TRUE(ZDispOut(ZDisp::UserHist_Save, args, "Text").toString().contains(QStringLiteral("только свой"))) << ZDispOut(ZDisp::UserHist_Save, args, "Text").toString().toStdString();
 }
 
 } // namespace

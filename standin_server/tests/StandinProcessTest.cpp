@@ -1,6 +1,7 @@
 // The server as a real program: created, started on a free port, called
 // through the client connection and stopped.
 #include "platform/remote/FrameCodec.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "testing/StandinProcess.h"
 #include <QDateTime>
@@ -21,14 +22,14 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
     ASSERT_TRUE(conn.Connected());
 
     QVariantList now{QVariant()};
-    conn.AppServer()->Call(313, now);
+    conn.AppServer()->Call(ZDisp::GetServerNow, now);
     const QDateTime serverTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-                                     .addMSecs(qint64(now[0].toDouble() * 86400000.0));
+                                     .addMSecs(qint64(ZDispOut(ZDisp::GetServerNow, now, "DateTime").toDouble() * 86400000.0));
     EXPECT_LT(qAbs(serverTime.secsTo(QDateTime::currentDateTime())), 60);
 
     QVariantList state;
     try {
-        conn.AppServer()->Call(330, state);
+        conn.AppServer()->Call(ZDisp::CheckClientState, state);
         ADD_FAILURE() << "a session check passed without a login";
     } catch (const EAppServerError &e) {
         EXPECT_EQ(e.Status(), TZReplyStatus::NotLoggedIn);
@@ -45,6 +46,6 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
     conn.Open();
     standin.Process().kill();
     standin.Process().waitForFinished(10000);
-    EXPECT_THROW(conn.AppServer()->Call(313, now), ESocketError);
+    EXPECT_THROW(conn.AppServer()->Call(ZDisp::GetServerNow, now), ESocketError);
     EXPECT_FALSE(conn.Connected());
 }

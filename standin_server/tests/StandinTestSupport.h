@@ -1,5 +1,6 @@
 #pragma once
 // A stand-in server over a fresh registry in a temporary folder.
+#include "platform/remote/DispCatalogue.h"
 #include "standin_server/VmSrServerThread.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,13 +30,13 @@ private:
 // given in the Restart argument; 376 ends the caller's own session.
 inline void ZTestLogin(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(337, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
         call.Session.LogIn(qint16(call.Int(4)));
         call.Set(QStringLiteral("UserCode"), call.Int(4));
         call.SetCode(VmSr_Ok);
         return QVariant();
     });
-    dispatcher.RegisterMethod(376, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(1));
         call.SetCode(VmSr_Ok);
         return QVariant();

@@ -2,6 +2,7 @@
 // numbers, and saves that may only touch a patient the session holds.
 #include "StandinTestSupport.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include <QDeadlineTimer>
@@ -22,24 +23,31 @@ struct TClient
         conn.SetCallTimeout(10000);
         conn.Open();
         QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-        conn.AppServer()->Call(337, args);
+        conn.AppServer()->Call(ZDisp::Login, args);
     }
     // The result code of Patient_Open.
     qint32 Open(qint32 cd, bool edit)
     {
         QVariantList args{DBCD, cd, edit};
-        conn.AppServer()->Call(1, args);
-        return args.value(4).toInt();
+        conn.AppServer()->Call(ZDisp::Patient_Open, args);
+        return ZDispOut(ZDisp::Patient_Open, args, "Code").toInt();
     }
     void Close(qint32 cd)
     {
         QVariantList args{DBCD, cd, true};
-        conn.AppServer()->Call(2, args);
+        conn.AppServer()->Call(ZDisp::Patient_Close, args);
     }
-    QVariantList Call(qint32 dispId, QVariantList args)
+    // The arguments a call came back with, read by name.
+    struct TReply
+    {
+        qint32 DispId;
+        QVariantList Args;
+        QVariant operator[](const char *name) const { return ZDispOut(DispId, Args, QLatin1String(name)); }
+    };
+    TReply Call(qint32 dispId, QVariantList args)
     {
         conn.AppServer()->Call(dispId, args);
-        return args;
+        return {dispId, args};
     }
 
     TSocketConnection conn;
@@ -114,20 +122,20 @@ TEST(VmSrCardService, NewCodesAndCardNumbersAreAboveEveryOneInUse)
     AddPatients(standin.DbFile());
     TClient a(standin.Port(), 1);
     TClient b(standin.Port(), 2);
-    const QVariantList first = a.Call(4, {});
-    EXPECT_EQ(first.value(0).toInt(), DBCD);
-    EXPECT_EQ(first.value(1).toInt(), 6); // above 3 * 2^24 + 5
-    EXPECT_EQ(first.value(2).toInt(), 0);
-    EXPECT_EQ(b.Call(4, {}).value(1).toInt(), 7); // not yet saved, still taken
+    const TClient::TReply first = a.Call(ZDisp::Patient_NewKey, {});
+    EXPECT_EQ(first["DBCD"].toInt(), DBCD);
+    EXPECT_EQ(first["PatientCD"].toInt(), 6); // above 3 * 2^24 + 5
+    EXPECT_EQ(first["Code"].toInt(), 0);
+    EXPECT_EQ(b.Call(ZDisp::Patient_NewKey, {})["PatientCD"].toInt(), 7); // not yet saved, still taken
 
-    EXPECT_EQ(a.Call(5, {quint8(26)}).value(1).toInt(), (26 << 24) | 8);
-    EXPECT_EQ(b.Call(5, {quint8(26)}).value(1).toInt(), (26 << 24) | 9);
-    EXPECT_EQ(a.Call(5, {quint8(25)}).value(1).toInt(), (25 << 24) | 1);
-    EXPECT_EQ(a.Call(6, {quint8(26)}).value(1).toInt(), (26 << 24) | 7);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(26)})["NewNumber"].toInt(), (26 << 24) | 8);
+    EXPECT_EQ(b.Call(ZDisp::MapNumberAuto_New, {quint8(26)})["NewNumber"].toInt(), (26 << 24) | 9);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(25)})["NewNumber"].toInt(), (25 << 24) | 1);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_Max, {quint8(26)})["MaxNumber"].toInt(), (26 << 24) | 7);
     QVariantList isFree{(26 << 24) | 7};
-    EXPECT_FALSE(a.conn.AppServer()->Call(21, isFree).toBool());
+    EXPECT_FALSE(a.conn.AppServer()->Call(ZDisp::MapNumberAuto_IsFree, isFree).toBool());
     isFree = {(26 << 24) | 8};
-    EXPECT_TRUE(a.conn.AppServer()->Call(21, isFree).toBool());
+    EXPECT_TRUE(a.conn.AppServer()->Call(ZDisp::MapNumberAuto_IsFree, isFree).toBool());
 }
 
 TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
@@ -135,28 +143,28 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     TStandinThread standin(ZTestLogin);
     AddPatients(standin.DbFile());
     TClient a(standin.Port(), 1);
-    const QVariantList refused =
-        a.Call(373, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
-    EXPECT_EQ(refused.value(1).toInt(), 16385);
-    EXPECT_TRUE(refused.value(2).toString().contains(QStringLiteral("Карта пациента не открыта для правки")));
+    const TClient::TReply refused =
+        a.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
+    EXPECT_EQ(refused["Code"].toInt(), 16385);
+    EXPECT_TRUE(refused["Text"].toString().contains(QStringLiteral("Карта пациента не открыта для правки")));
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     ASSERT_EQ(a.Open(50331653, true), 0);
     // The packet of the locked patient may not carry another one's rows.
-    const QVariantList other =
-        a.Call(7, {Rename(16777218, QStringLiteral("Вторая"), QStringLiteral("Чужая")), QVariant()});
-    EXPECT_EQ(other.value(2).toInt(), 16385);
+    const TClient::TReply other =
+        a.Call(ZDisp::Patient_SaveId, {Rename(16777218, QStringLiteral("Вторая"), QStringLiteral("Чужая")), QVariant()});
+    EXPECT_EQ(other["Code"].toInt(), 16385);
     EXPECT_EQ(Family(standin.DbFile(), 16777218), QStringLiteral("Вторая"));
 
-    const QVariantList saved =
-        a.Call(373, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
-    EXPECT_EQ(saved.value(1).toInt(), 0) << saved.value(2).toString().toStdString();
+    const TClient::TReply saved =
+        a.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
+    EXPECT_EQ(saved["Code"].toInt(), 0) << saved["Text"].toString().toStdString();
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 
     // A packet that names a table twice or an unknown one is refused whole.
     QVariantList bad = SavePacket(Rename(50331653, QStringLiteral("Новая"), QStringLiteral("Третья")));
     bad[13] = QVariant(QVariantList{12, QVariant()});
-    EXPECT_EQ(a.Call(373, {QVariant(bad)}).value(1).toInt(), 16385);
+    EXPECT_EQ(a.Call(ZDisp::Patient_SaveAll, {QVariant(bad)})["Code"].toInt(), 16385);
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 }
 

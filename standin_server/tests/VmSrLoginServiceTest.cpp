@@ -2,6 +2,7 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZRsaApi.h"
 #include "foundation/ZSystem.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrLoginService.h"
@@ -59,22 +60,22 @@ public:
     QString GetKeys()
     {
         QVariantList keys;
-        Server().Call(314, keys);
-        Keys.SetPublicKey(FromWire(keys.value(0)));
-        return FromWire(keys.value(1));
+        Server().Call(ZDisp::GetLoginKeys, keys);
+        Keys.SetPublicKey(FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText")));
+        return FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
     }
 
     TLoginResult Send(QVariantList args)
     {
-        Server().Call(337, args);
+        Server().Call(ZDisp::Login, args);
         TLoginResult r;
         r.Sent = args.mid(0, 6);
-        r.UserCode = args.value(6).toInt();
-        r.DataEncryption = args.value(8).toBool();
-        r.Admin = args.value(9).toBool();
-        r.Reply = args.value(10).toList();
-        r.Code = args.value(11).toInt();
-        r.Text = args.value(12).toString();
+        r.UserCode = ZDispOut(ZDisp::Login, args, "UserCode").toInt();
+        r.DataEncryption = ZDispOut(ZDisp::Login, args, "DataEncryption").toBool();
+        r.Admin = ZDispOut(ZDisp::Login, args, "Admin").toBool();
+        r.Reply = ZDispOut(ZDisp::Login, args, "Reply").toList();
+        r.Code = ZDispOut(ZDisp::Login, args, "Code").toInt();
+        r.Text = ZDispOut(ZDisp::Login, args, "Text").toString();
         return r;
     }
 
@@ -92,8 +93,8 @@ public:
     qint32 State()
     {
         QVariantList args;
-        Server().Call(330, args);
-        return args.value(0).toInt();
+        Server().Call(ZDisp::CheckClientState, args);
+        return ZDispOut(ZDisp::CheckClientState, args, "Code").toInt();
     }
 
     TZRsaApi Keys;
@@ -122,8 +123,8 @@ TEST_F(LoginService, AcceptsTheRightPasswordWithItsReply)
     EXPECT_EQ(admin.Reply.at(5).toInt() & (1 << 24), 1 << 24);
     // Logged in: the prefix service answers, and each prefix is new.
     QVariantList none;
-    const QString p1 = FromWire(client.Server().Call(322, none));
-    const QString p2 = FromWire(client.Server().Call(322, none));
+    const QString p1 = FromWire(client.Server().Call(ZDisp::GetKeyPrefix, none));
+    const QString p2 = FromWire(client.Server().Call(ZDisp::GetKeyPrefix, none));
     EXPECT_EQ(p1.size(), 16);
     EXPECT_NE(p1, p2);
 
@@ -224,7 +225,7 @@ TEST_F(LoginService, PacketsEncipheredWithTheSessionKeyForTheEncryptionRight)
 // A secret-bearing call as a later service makes it: 306 takes a password.
 void ZTestSecretCall(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(306, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::UserOpt_Save, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         try {
             const TVmSrSecrets secrets(call.Session);
             call.SetCode(secrets.Decipher(call.Bytes(1)) == QStringLiteral("new-pass") ? VmSr_Ok : 1);
@@ -241,16 +242,16 @@ TEST(LoginServiceSecrets, EachSecretCallNeedsAFreshPrefix)
     TClient client(standin.Port());
     ASSERT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
     QVariantList none;
-    const QString prefix = FromWire(client.Server().Call(322, none));
+    const QString prefix = FromWire(client.Server().Call(ZDisp::GetKeyPrefix, none));
     QVariantList args{QByteArray(), Secret(client.Keys, prefix + "new-pass")};
     const QVariantList sent = args;
-    client.Server().Call(306, args);
-    EXPECT_EQ(args.value(2).toInt(), 0);
+    client.Server().Call(ZDisp::UserOpt_Save, args);
+    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 0);
 
     QVariantList replay = sent;
-    client.Server().Call(306, replay);
-    EXPECT_EQ(replay.value(2).toInt(), 16385);
-    EXPECT_EQ(replay.value(3).toString(), QStringLiteral("Ошибка расшифровки данных"));
+    client.Server().Call(ZDisp::UserOpt_Save, replay);
+    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, replay, "Code").toInt(), 16385);
+    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, replay, "Text").toString(), QStringLiteral("Ошибка расшифровки данных"));
 }
 
 TEST(PasswordHash, SaltedAndDeterministic)

@@ -1,5 +1,6 @@
 #include "StandinTestSupport.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrSessionService.h"
@@ -23,7 +24,7 @@ void Connect(TSocketConnection &conn, quint16 port)
 void LogIn(IAppServer *server, qint32 userCd)
 {
     QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-    server->Call(337, args);
+    server->Call(ZDisp::Login, args);
 }
 
 TZReplyStatus StatusOf(const std::function<void()> &call)
@@ -122,37 +123,37 @@ TEST(VmSrServer, SessionCallsFollowTheLoginRules)
 
     // The time needs no login; the session checks and the error log do.
     QVariantList now{QVariant()};
-    server->Call(313, now);
-    EXPECT_NEAR(now[0].toDouble(), ZVmSrNow(), 1.0 / 24 / 60);
+    server->Call(ZDisp::GetServerNow, now);
+    EXPECT_NEAR(ZDispOut(ZDisp::GetServerNow, now, "DateTime").toDouble(), ZVmSrNow(), 1.0 / 24 / 60);
     QVariantList state;
-    EXPECT_EQ(StatusOf([&] { server->Call(330, state); }), TZReplyStatus::NotLoggedIn);
+    EXPECT_EQ(StatusOf([&] { server->Call(ZDisp::CheckClientState, state); }), TZReplyStatus::NotLoggedIn);
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false); }),
               TZReplyStatus::NotLoggedIn);
 
     LogIn(server, 3);
-    server->Call(330, state);
-    EXPECT_EQ(state.value(0), QVariant(qint32(0)));
+    server->Call(ZDisp::CheckClientState, state);
+    EXPECT_EQ(ZDispOut(ZDisp::CheckClientState, state, "Code"), QVariant(qint32(0)));
     QVariantList own{3};
-    EXPECT_EQ(server->Call(312, own), QVariant(true));
-    EXPECT_EQ(own[1], QVariant(qint32(0)));
+    EXPECT_EQ(server->Call(ZDisp::CheckSession, own), QVariant(true));
+    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, own, "Code"), QVariant(qint32(0)));
     QVariantList other{4};
-    EXPECT_EQ(server->Call(312, other), QVariant(false));
-    EXPECT_EQ(other[1], QVariant(qint32(16385)));
+    EXPECT_EQ(server->Call(ZDisp::CheckSession, other), QVariant(false));
+    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, other, "Code"), QVariant(qint32(16385)));
 
     QVariantList error{46000.0, 0.5, QStringLiteral("Ошибка при сохранении"), 7, 838860800, 12};
-    server->Call(23, error);
-    EXPECT_EQ(error[6], QVariant(qint32(0)));
+    server->Call(ZDisp::LogClientError, error);
+    EXPECT_EQ(ZDispOut(ZDisp::LogClientError, error, "Code"), QVariant(qint32(0)));
     EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
 
     // Once the server ends the session, the calls report code 8 with its text.
     QVariantList close{QVariant::fromValue(qint16(-1)), QStringLiteral("Сеанс перезапущен")};
-    server->Call(376, close);
-    server->Call(330, state);
-    EXPECT_EQ(state.value(0), QVariant(qint32(8)));
-    EXPECT_EQ(server->Call(312, own), QVariant(false));
-    EXPECT_EQ(own[1], QVariant(qint32(8)));
-    server->Call(23, error);
-    EXPECT_EQ(error[6], QVariant(qint32(8)));
+    server->Call(ZDisp::User_Close, close);
+    server->Call(ZDisp::CheckClientState, state);
+    EXPECT_EQ(ZDispOut(ZDisp::CheckClientState, state, "Code"), QVariant(qint32(8)));
+    EXPECT_EQ(server->Call(ZDisp::CheckSession, own), QVariant(false));
+    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, own, "Code"), QVariant(qint32(8)));
+    server->Call(ZDisp::LogClientError, error);
+    EXPECT_EQ(ZDispOut(ZDisp::LogClientError, error, "Code"), QVariant(qint32(8)));
     EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
 }
 
@@ -165,7 +166,7 @@ TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
     QVariantList none;
     EXPECT_EQ(StatusOf([&] { server->Call(999, none); }), TZReplyStatus::UnknownName);
     QVariantList olap{QStringLiteral("SELECT 1")};
-    EXPECT_EQ(StatusOf([&] { server->Call(328, olap); }), TZReplyStatus::UnknownName); // no handler yet
+    EXPECT_EQ(StatusOf([&] { server->Call(ZDisp::OLAP_Prepare, olap); }), TZReplyStatus::UnknownName); // no handler yet
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_Nothing"), -1, false); }),
               TZReplyStatus::UnknownName);
     EXPECT_TRUE(conn.Connected());
@@ -189,7 +190,7 @@ TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
     Connect(good, standin.Port());
     LogIn(good.AppServer(), 3);
     QVariantList error{46000.0, 0.25, QStringLiteral("до атаки"), 1, 0, -1};
-    good.AppServer()->Call(23, error);
+    good.AppServer()->Call(ZDisp::LogClientError, error);
 
     {
         // Wrong argument types and unknown numbers are answered; the connection stays.
@@ -239,10 +240,10 @@ TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
 
     // The well-behaved client goes on and nothing committed is lost.
     error[2] = QStringLiteral("после атаки");
-    good.AppServer()->Call(23, error);
-    EXPECT_EQ(error[6], QVariant(qint32(0)));
+    good.AppServer()->Call(ZDisp::LogClientError, error);
+    EXPECT_EQ(ZDispOut(ZDisp::LogClientError, error, "Code"), QVariant(qint32(0)));
     QVariantList now{QVariant()};
-    good.AppServer()->Call(313, now);
+    good.AppServer()->Call(ZDisp::GetServerNow, now);
     EXPECT_EQ(ErrorRows(standin.DbFile()), 2);
 }
 
@@ -293,7 +294,7 @@ TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
         Connect(conn, fake.Port);
         conn.SetCallTimeout(silent ? 300 : 10000);
         QVariantList now{QVariant()};
-        EXPECT_THROW(conn.AppServer()->Call(313, now), ESocketError) << silent;
+        EXPECT_THROW(conn.AppServer()->Call(ZDisp::GetServerNow, now), ESocketError) << silent;
         EXPECT_FALSE(conn.Connected());
         EXPECT_EQ(conn.AppServer(), nullptr);
         conn.Close();
@@ -355,7 +356,7 @@ TEST(VmSrServer, ProviderPacketsOpenInAClientDataSetEncipheredOnlyWhenAsked)
     };
     TStandinThread standin([](TVmSrDispatcher &dispatcher) {
         ZTestLogin(dispatcher);
-        dispatcher.RegisterMethod(345, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
+        dispatcher.RegisterMethod(ZDisp::SetClientInfo, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
             call.Session.SetCipher(std::make_unique<TFlipCipher>());
             call.Session.SetDataEncryption(true);
             return QVariant();
@@ -378,7 +379,7 @@ TEST(VmSrServer, ProviderPacketsOpenInAClientDataSetEncipheredOnlyWhenAsked)
 
     const QByteArray clear = conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
     QVariantList info{QVariant()};
-    conn.AppServer()->Call(345, info);
+    conn.AppServer()->Call(ZDisp::SetClientInfo, info);
     QByteArray enciphered = conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
     EXPECT_NE(enciphered, clear);
     TFlipCipher().Decipher(enciphered);

@@ -2,6 +2,7 @@
 // database code that follows the region.
 #include "StandinTestSupport.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct TClient
         conn.SetCallTimeout(10000);
         conn.Open();
         QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-        conn.AppServer()->Call(337, args);
+        conn.AppServer()->Call(ZDisp::Login, args);
     }
     // One modified row of RegionCD, DBCD and OrgName; the code and text.
     std::pair<qint32, QString> Save(qint32 region, qint32 dbcd, const QString &name, bool firstTime)
@@ -34,8 +35,8 @@ struct TClient
         change.Changed = {region != Region, dbcd != DBCD, true};
         delta.Changes = {change};
         QVariantList args{delta.Encode(), region, firstTime, QVariant(), QVariant()};
-        conn.AppServer()->Call(307, args);
-        return {args.value(3).toInt(), args.value(4).toString()};
+        conn.AppServer()->Call(ZDisp::SysInfo_Save, args);
+        return {ZDispOut(ZDisp::SysInfo_Save, args, "Code").toInt(), ZDispOut(ZDisp::SysInfo_Save, args, "Text").toString()};
     }
     QString StoredName()
     {

@@ -1,6 +1,7 @@
 // Vocabulary data and the references' edit bracket between two sessions,
 // and the references a session is told have changed.
 #include "StandinTestSupport.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ struct TClient
         conn.SetCallTimeout(10000);
         conn.Open();
         QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-        conn.AppServer()->Call(337, args);
+        conn.AppServer()->Call(ZDisp::Login, args);
     }
     // The result code of a call with one integer argument.
     qint32 Code(qint32 dispId, qint32 arg)
@@ -29,9 +30,9 @@ struct TClient
     qint32 ChangedMask()
     {
         QVariantList args{0};
-        conn.AppServer()->Call(41, args);
-        EXPECT_EQ(args.value(2), QVariant(qint32(0)));
-        return args.value(1).toInt();
+        conn.AppServer()->Call(ZDisp::RefUser_GetChanged, args);
+        EXPECT_EQ(ZDispOut(ZDisp::RefUser_GetChanged, args, "Code"), QVariant(qint32(0)));
+        return ZDispOut(ZDisp::RefUser_GetChanged, args, "ChangedMask").toInt();
     }
 
     TSocketConnection conn;
@@ -74,18 +75,18 @@ TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
     TStandinThread standin(ZTestLogin);
     TClient a(standin.Port(), 1);
     QVariantList save{3, 4, QByteArray("\x00\x01\xFF", 3)};
-    a.conn.AppServer()->Call(25, save);
-    EXPECT_EQ(save.value(3), QVariant(qint32(0)));
+    a.conn.AppServer()->Call(ZDisp::Voc_SaveData, save);
+    EXPECT_EQ(ZDispOut(ZDisp::Voc_SaveData, save, "Code"), QVariant(qint32(0)));
     QVariantList load{3, 4};
-    a.conn.AppServer()->Call(24, load);
-    EXPECT_EQ(load.value(2).toByteArray(), QByteArray("\x00\x01\xFF", 3));
+    a.conn.AppServer()->Call(ZDisp::Voc_LoadData, load);
+    EXPECT_EQ(ZDispOut(ZDisp::Voc_LoadData, load, "Data").toByteArray(), QByteArray("\x00\x01\xFF", 3));
 
     save = {3, 4, QByteArray()};
-    a.conn.AppServer()->Call(25, save);
+    a.conn.AppServer()->Call(ZDisp::Voc_SaveData, save);
     load = {3, 4};
-    a.conn.AppServer()->Call(24, load);
-    EXPECT_TRUE(load.value(2).isNull());
-    EXPECT_EQ(load.value(3), QVariant(qint32(0)));
+    a.conn.AppServer()->Call(ZDisp::Voc_LoadData, load);
+    EXPECT_TRUE(ZDispOut(ZDisp::Voc_LoadData, load, "Data").isNull());
+    EXPECT_EQ(ZDispOut(ZDisp::Voc_LoadData, load, "Code"), QVariant(qint32(0)));
 }
 
 } // namespace
