@@ -20,7 +20,6 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <typeinfo>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
@@ -537,12 +536,6 @@ void ZSetBit32(qint32 &value, int bit, bool on) { ZSetBit(value, bit, on); }
 // --- Groups of controls ---------------------------------------------------
 
 namespace {
-
-template <typename T>
-bool ZIsExactly(const QObject *object)
-{
-    return typeid(*object) == typeid(T);
-}
 
 bool ZIsPanel(const QObject *object)
 {

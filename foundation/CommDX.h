@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QString>
 #include <QtGlobal>
+#include <typeinfo>
 
 // A stored date: a signed count of days from 15.04.1960 (day 0).
 using SDate = qint16;
@@ -158,8 +159,16 @@ void ZSetBit32(qint32 &value, int bit, bool on);
 // Classes are tested exactly, never their subclasses. Panels are plain
 // QWidget and QFrame containers, labels QLabel, memos QPlainTextEdit.
 
+class QObject;
 class QTabWidget;
 class QWidget;
+
+// Whether the object is of the class itself, not of a subclass; false for none.
+template <typename T>
+bool ZIsExactly(const QObject *object)
+{
+    return object && typeid(*object) == typeid(T);
+}
 
 void ZEnableAndFocus(QWidget *control);
 void ZFocusControl(QWidget *control);

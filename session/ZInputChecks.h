@@ -1,0 +1,36 @@
+#pragma once
+// Checks of what the user typed into the editors, and of the fields an
+// editor requires before it saves.
+#include "foundation/CommDX.h"
+#include <QChar>
+#include <QList>
+#include <QString>
+
+class QLineEdit;
+class QTabWidget;
+class QWidget;
+class TZCustomMaskEdit;
+
+bool ZCheckDecimalDigits(const QString &AText, QChar ASeparator, int AIntDigits, int AFracDigits);
+bool ZCheckYear(qint32 AYear, bool AIsShow);
+void ZCheckRomanEdits(QWidget *AControl, const QList<QLineEdit *> &AEdits);
+bool ZIsOldPassportComplete(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *ANumEdit);
+void ZCheckOldPassport(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *ANumEdit);
+void ZCheckNewPassport(TZCustomMaskEdit *AMaskEdit);
+// Beeps, focuses the control when it is enabled, raises EZInputError.
+[[noreturn]] void ZRaiseInputError(QWidget *AControl, const QString &AText, qint32 ACode = 0);
+bool ZCheckRegDate(qint32 ARegTp, SDate ADateA, SDate ADateB);
+qint32 ZGetAgeYears(SDate ABirth, SDate ADate);
+
+// ---- required fields
+// The messages of the editors' checks for a field's caption.
+QString ZNotFilledText(const QString &ACaption);
+QString ZWrongFilledText(const QString &ACaption);
+bool ZIsControlEmpty(const QWidget *AControl);
+bool ZIsPanelEmpty(const QWidget *APanel);
+// True when the control is filled; otherwise the message (when given) as an
+// error, the tab sheet made active (when both are given) and the control
+// enabled and focused.
+bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet);
+bool ZCheckFilled(QWidget *AControl, const QString &AMessage);
+bool ZCheckCondition(QWidget *AButton, bool ACondition, const QString &AMessage);

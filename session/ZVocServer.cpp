@@ -1,0 +1,115 @@
+#include "session/ZVocServer.h"
+
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/T_dmCON.h"
+
+namespace {
+
+const QString ResourcesBusyText = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
+const QString EditedByOtherText = QStringLiteral("Справочник редактирует другой пользователь");
+const QString OpenForEditErrorText = QStringLiteral("Ошибка при открытии справочника пользователя для редактирования");
+
+// The population is edited under the bracket of the districts.
+constexpr qint32 PopulationRefNumber = 2;
+
+bool BeginEdit(qint32 refNumber, const QString &busyText)
+{
+    QVariantList args{refNumber};
+    switch (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::RefUser_BeginEdit, args)) {
+    case ZVmSr_Ok:
+        return true;
+    case 3:
+        ZShowInfo(ResourcesBusyText);
+        break;
+    case 7:
+        ZShowInfo(busyText);
+        break;
+    case ZVmSr_Error:
+        ZShowError(OpenForEditErrorText);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray ZGetVocData(qint32 ADTCD, qint32 ACD)
+{
+    QVariantList args{ADTCD, ACD};
+    if (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::Voc_LoadData, args) != ZVmSr_Ok)
+        throw EZRuntimeError(QStringLiteral("Ошибка при загрузке справочника с сервера (%1, %2)").arg(ADTCD).arg(ACD));
+    QVariant data = ZDispOut(ZDisp::Voc_LoadData, args, "Data");
+    if (data.isNull())
+        return QByteArray();
+    ZRc6RApi.DecryptVariant(data, 1, ZIsDataEncryption, true);
+    return data.toByteArray();
+}
+
+void ZSaveVocData(qint32 ADTCD, qint32 ACD, const QByteArray &AData)
+{
+    QVariantList args{ADTCD, ACD, AData};
+    if (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::Voc_SaveData, args) != ZVmSr_Ok)
+        throw EZRuntimeError(QStringLiteral("Справочник не сохранен на сервере (%1, %2)").arg(ADTCD).arg(ACD));
+}
+
+void ZLoadRTmpData(qint32 ACD, qint32 &ATp, qint32 &AGAccess, QByteArray &AName, QByteArray &AData)
+{
+    QVariantList args{ACD};
+    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RTmp_Load, args);
+    ATp = ZDispOut(ZDisp::RTmp_Load, args, "Tp").toInt();
+    AGAccess = ZDispOut(ZDisp::RTmp_Load, args, "GAccess").toInt();
+    AName = ZDispOut(ZDisp::RTmp_Load, args, "Name").toByteArray();
+    AData = ZDispOut(ZDisp::RTmp_Load, args, "Data").toByteArray();
+}
+
+qint32 ZGetRTmpTp(qint32 ACD)
+{
+    QVariantList args{ACD};
+    return IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RTmp_GetType, args).toInt();
+}
+
+// ---- edit bracket of the user references
+
+bool ZRefUserBeginEdit(qint32 ARefNumber)
+{
+    return BeginEdit(ARefNumber, ARefNumber == 2
+                                     ? QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")
+                                     : EditedByOtherText);
+}
+
+bool ZRefUserEndEdit(qint32 ARefNumber)
+{
+    QVariantList args{ARefNumber};
+    switch (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::RefUser_EndEdit, args)) {
+    case ZVmSr_Ok:
+        return true;
+    case ZVmSr_Error:
+        ZShowError(OpenForEditErrorText);
+        break;
+    case 3:
+        ZShowInfo(ResourcesBusyText);
+        break;
+    case 7:
+        ZShowInfo(EditedByOtherText);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool ZPopBeginEdit()
+{
+    return BeginEdit(PopulationRefNumber,
+                     QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!"));
+}
+
+void ZPopEndEdit()
+{
+    ZRefUserEndEdit(PopulationRefNumber);
+}
