@@ -316,7 +316,6 @@ private:
     void InsertNode(TZVocNode *parent, std::unique_ptr<TZVocNode> node, int row);
     std::unique_ptr<TZVocNode> TakeNode(TZVocNode *node);
     void Renumber(TZVocNode *parent, int from);
-    void ForgetSelectionIn(TZVocNode *node);
     TZVocNode *ParentOrTop(TZVocNode *parent) const { return parent ? parent : FTop.get(); }
     TModalResult FinishActivation(TZVocMode mode, TModalResult result) const;
 

@@ -23,13 +23,6 @@ QString ZGet_RateTpCaption(TZOLAP_RateTp rateTp)
     return QString();
 }
 
-TZRateEnumSet TZRateEnumSet::FromByte(quint8 bits)
-{
-    TZRateEnumSet set;
-    set.FBits = bits;
-    return set;
-}
-
 bool TZRateEnumSet::Contains(TZOLAP_RateTp rateTp) const
 {
     return rateTp < 8 && (FBits >> rateTp) & 1;

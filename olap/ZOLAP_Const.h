@@ -33,7 +33,6 @@ class TZRateEnumSet
 {
 public:
     TZRateEnumSet() = default;
-    static TZRateEnumSet FromByte(quint8 bits);
     quint8 ToByte() const { return FBits; }
 
     bool Contains(TZOLAP_RateTp rateTp) const;

@@ -31,11 +31,6 @@ TClientDataSet *T_dmOLAP::Get_CDS_OLAP() const
     return CDS_OLAP;
 }
 
-TZClientDataSet *T_dmOLAP::Get_ZCDS_OLAP() const
-{
-    return ZCDS_OLAP;
-}
-
 void T_dmOLAP::CDS_OLAPCalcFields()
 {
     if (FZOLAP)

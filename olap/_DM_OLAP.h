@@ -20,7 +20,6 @@ public:
     // session.
     void Load(TZOLAP *zolap);
     TClientDataSet *Get_CDS_OLAP() const;
-    TZClientDataSet *Get_ZCDS_OLAP() const;
 
 private:
     void CDS_OLAPCalcFields();

@@ -1,13 +1,13 @@
 #include "session/ZGlobProc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/remote/DispSignatures.h"
 #include "session/ZConst.h"
 #include "foundation/ZSystem.h"
 #include "platform/remote/IAppServer.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -215,12 +215,6 @@ bool ZUnlockResource(qint32 handle)
     return true;
 }
 
-void ZStartTimer(QTimer *timer, int interval)
-{
-    timer->setInterval(interval);
-    timer->start();
-}
-
 bool ZCheckResult(qint32 code, const QString &text, bool show)
 {
     if (code == 0)
@@ -271,8 +265,8 @@ void ZClearInputQueue()
 void ZCheckServerDate(IAppServer *server, SDate &date)
 {
     QVariantList args;
-    server->Call(313, args);
-    const double dateTime = args.value(0).toDouble();
+    server->Call(ZDisp::GetServerNow, args);
+    const double dateTime = ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
     if (std::isfinite(dateTime) && std::abs(dateTime) < 1e7)
@@ -303,9 +297,9 @@ void ZCheckTerminate(qint32 code, const QString &text)
 bool ZCheckSession(qint32 userCode, IAppServer *server)
 {
     QVariantList args{userCode};
-    const bool valid = server->Call(312, args).toBool();
+    const bool valid = server->Call(ZDisp::CheckSession, args).toBool();
     if (!valid)
-        ZCheckTerminate(args.value(1).toInt(), args.value(2).toString());
+        ZCheckTerminate(ZDispOut(ZDisp::CheckSession, args, "Code").toInt(), ZDispOut(ZDisp::CheckSession, args, "Text").toString());
     return valid;
 }
 

@@ -11,7 +11,6 @@
 #include <QColor>
 
 class IAppServer;
-class QTimer;
 class QWidget;
 
 // Registration number (patient code): high byte the local registry, low 24
@@ -44,7 +43,6 @@ void ZLockResource(IAppServer *server, qint32 kind, qint32 id, qint32 &handle);
 bool ZIsResourceLocked(qint32 handle);
 bool ZUnlockResource(qint32 handle);
 
-void ZStartTimer(QTimer *timer, int interval);
 // True for code 0; otherwise False, and with show the error dialog with the text.
 bool ZCheckResult(qint32 code, const QString &text, bool show);
 

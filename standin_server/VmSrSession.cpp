@@ -13,15 +13,6 @@ void TVmSrSession::LogIn(qint16 userCd)
     FEndText.clear();
 }
 
-void TVmSrSession::LogOut()
-{
-    FLoggedIn = false;
-    FUserCd = 0;
-    FDataEncryption = false;
-    FCipher.reset();
-    FStates.clear();
-}
-
 void TVmSrSession::End(TEndReason reason, const QString &text)
 {
     FEndReason = reason;

@@ -46,7 +46,6 @@ public:
     bool LoggedIn() const { return FLoggedIn; }
     qint16 UserCd() const { return FUserCd; }
     void LogIn(qint16 userCd);
-    void LogOut();
 
     TEndReason EndReason() const { return FEndReason; }
     QString EndText() const { return FEndText; }
