@@ -3,6 +3,7 @@
 #include "foundation/ZWinUtils.h"
 #include "session/ZNumText.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>

@@ -1,5 +1,6 @@
 #include "session/ZNumText.h"
 
+#include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 
 #include <QRegularExpression>
