@@ -489,6 +489,9 @@ TEST(ServerCallbacks, EditBracketMessages)
 
 TEST(ServerCallbacks, VocabularyDataResultsAreChecked)
 {
+    // The scripted data are plain; a session logged in earlier may have left
+    // the deciphering on.
+    ZIsDataEncryption = false;
     QVariant data;
     qint32 code = 0;
     TScriptedServer server([&](qint32 dispId, QVariantList &args) {
