@@ -1,5 +1,6 @@
 # Helpers shared by every folder: a folder is one library whose sources are
 # found by glob, so a new unit needs no edit here; tests live in tests/.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 function(vm_collect_sources out dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -8,11 +9,39 @@ function(vm_collect_sources out dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# vm_library(NAME [SHARED] [EXCLUDE_DIRS dir...] DEPS ...): the folder's
-# library; EXCLUDE_DIRS names subfolders that build a library of their own.
+# vm_filter_units(<out> KEEP|DROP <units> <sources...>): keeps or drops the
+# sources whose unit name is in units.
+function(vm_filter_units out mode units)
+  set(kept)
+  foreach(src ${ARGN})
+    get_filename_component(unit ${src} NAME_WE)
+    if(unit IN_LIST units)
+      set(action KEEP)
+    else()
+      set(action DROP)
+    endif()
+    if(action STREQUAL mode)
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# vm_library(NAME [SHARED] [EXCLUDE_DIRS dir...] [UNITS unit...]
+#            [EXCLUDE_UNITS unit...] DEPS ...): the folder's library;
+# EXCLUDE_DIRS names subfolders that build a library of their own, UNITS
+# limits it to the named units, EXCLUDE_UNITS leaves the named units out.
+# DEPS follow the layer order of cmake/Layers.cmake.
 function(vm_library name)
-  cmake_parse_arguments(A "SHARED" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "DEPS;EXCLUDE_DIRS;UNITS;EXCLUDE_UNITS" ${ARGN})
+  vm_layer_check_deps(${name} ${A_DEPS})
   vm_collect_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_UNITS)
+    vm_filter_units(srcs KEEP "${A_UNITS}" ${srcs})
+  endif()
+  if(A_EXCLUDE_UNITS)
+    vm_filter_units(srcs DROP "${A_EXCLUDE_UNITS}" ${srcs})
+  endif()
   foreach(sub ${A_EXCLUDE_DIRS})
     foreach(src ${srcs})
       file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})

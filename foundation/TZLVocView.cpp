@@ -1,6 +1,6 @@
 #include "foundation/TZLVocView.h"
 
-#include "foundation/TZPopupMenuForVoc.h"
+#include "foundation/IZVocPopupMenu.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
@@ -121,7 +121,7 @@ void TZLVocView::dropEvent(QDropEvent *event)
 void TZLVocView::ShowMenu(const QPoint &position)
 {
     if (FVoc->ZIsPopupMenu())
-        ZGetPopupMenuForLVoc()->Popup(this, position);
+        ZLVocPopupMenu()->Popup(this, position);
 }
 
 void TZLVocView::contextMenuEvent(QContextMenuEvent *event)

@@ -472,6 +472,11 @@ TZPopupMenuForLVoc *ZGetPopupMenuForLVoc()
     return menu;
 }
 
+IZLVocPopupMenu *ZLVocPopupMenu()
+{
+    return ZGetPopupMenuForLVoc();
+}
+
 // ---- key hints
 
 QString ZVocKeyHintText(TZVocMode mode)

@@ -4,6 +4,7 @@
 // same instance, which acts on the control that opened it (its popup
 // component). Which commands a menu shows and enables is decided by pure
 // functions of the mode and the state of that control.
+#include "foundation/IZVocPopupMenu.h"
 #include "foundation/TZLVocItemData.h"
 #include "foundation/TZVocItemData.h"
 #include <QMenu>
@@ -19,7 +20,7 @@ class TZTreeVoc;
 
 // ---- tree vocabularies
 
-class TZPopupMenuForVoc : public QMenu
+class TZPopupMenuForVoc : public QMenu, public IZTreeVocPopupMenu
 {
     Q_OBJECT
 
@@ -102,8 +103,7 @@ public:
     void ZSetVocPopupVisibility(TZVocMode mode, bool loadOutBound);
     void SetPopupComponent(TZTreeVoc *voc);
     TZTreeVoc *PopupComponent() const;
-    // Makes voc the popup component and pops up at a global position.
-    void Popup(TZTreeVoc *voc, const QPoint &position);
+    void Popup(TZTreeVoc *voc, const QPoint &position) override;
 
     // The choice type given to an item checked in vmExtFullChoice:
     // 0 "Возможно", 1 "Маловероятно", 2 "Невозможно".
@@ -126,7 +126,7 @@ void ZAttachPopupMenuForVoc(TZTreeVoc *voc);
 
 // ---- list vocabularies
 
-class TZPopupMenuForLVoc : public QMenu
+class TZPopupMenuForLVoc : public QMenu, public IZLVocPopupMenu
 {
     Q_OBJECT
 
@@ -157,8 +157,7 @@ public:
     // (and nothing shown) for a list in lvmView.
     bool SetPopupComponent(TZLVocView *voc);
     TZLVocView *PopupComponent() const;
-    // Pops up for voc at a global position unless the list is in lvmView.
-    bool Popup(TZLVocView *voc, const QPoint &position);
+    bool Popup(TZLVocView *voc, const QPoint &position) override;
 
 private:
     void Command(TItem item);

@@ -1,5 +1,5 @@
 #include "foundation/TZTreeVoc.h"
-#include "foundation/TZPopupMenuForVoc.h"
+#include "foundation/IZVocPopupMenu.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
@@ -128,7 +128,7 @@ void TZTreeVoc::dropEvent(QDropEvent *event)
 
 void TZTreeVoc::ShowZPopupMenu(const QPoint &position)
 {
-    if (auto *shared = qobject_cast<TZPopupMenuForVoc *>(FZPopupMenu))
+    if (auto *shared = dynamic_cast<IZTreeVocPopupMenu *>(FZPopupMenu))
         shared->Popup(this, position);
     else
         FZPopupMenu->popup(position);

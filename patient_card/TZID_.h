@@ -10,7 +10,7 @@
 //                            vocabulary of small vocabularies
 //   TZID_Prep                drug flags: courses a drug is reserved for and
 //                            the root parts of the other drugs
-#include "foundation/TZID.h"
+#include "foundation/TZID_CustomTops.h"
 #include <QString>
 
 class QTreeWidget;

@@ -6,7 +6,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
 #include "foundation/IZLVocHost.h"
-#include "session/ZCommType.h"
+#include "reports_library/ZRepIntf.h"
 #include <QFlags>
 #include <QList>
 #include <QPair>

@@ -15,6 +15,7 @@
 // something raised, the exception then passing on to the client) and give
 // the window back.
 #include "reports_library/ZRepIntf.h"
+#include "reports_library/ZRepTemplates.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -64,8 +65,6 @@ VMREP_EXPORT void ShowModal_Rep_FR_RK(QWidget *AAppHandle, ZRepIntf::TZRep_RK *A
 // Module state.
 QString ZProgramPath();
 QString ZTemplatesPath();
-// Extension of the workbook templates.
-inline const QString ZWorkbookTemplateExt = QStringLiteral("vmd");
 // The client's application window while an export runs, else nullptr; the
 // preview and the library's message boxes belong to it.
 QWidget *ZAppHandle();
@@ -74,15 +73,6 @@ TdmResource *ZResourceModule();
 
 void ZBindAppHandle(QWidget *AAppHandle);
 void ZUnbindAppHandle();
-
-// Full path of a file of the templates folder, found without regard to
-// case; empty when the folder has no such file.
-QString ZFindTemplateFile(const QString &AFileName);
-// True when every file exists; otherwise false, and AMissing lists the
-// missing names joined by ", " and a line break.
-bool ZCheckTemplateFiles(const QStringList &AFileNames, QString &AMissing);
-// "Не найден шаблон отчета!" in the system error box of the library's window.
-void ZShowTemplateNotFound();
 
 // Status panel 0 takes four fifths of both panels' width; panel 1 is
 // right-aligned.

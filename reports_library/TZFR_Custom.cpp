@@ -1,8 +1,8 @@
 #include "reports_library/TZFR_Custom.h"
 #include "foundation/ZWinUtils.h"
-#include "reports_library/DLLF_EXP.h"
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/TZWorkbook.h"
+#include "reports_library/ZRepTemplates.h"
 #include <QDir>
 #include <QHash>
 #include <QTemporaryFile>

@@ -6,7 +6,6 @@
 // (older form) and "F7_NEW" (2012 and 2016); workbooks "<base>.vmd".
 #include "reports_library/TZFR_Custom.h"
 #include "reports_library/TZQROBJ_F7.h"
-#include "session/ZCommType.h"
 
 class TZWorkbook;
 class TZWorksheet;

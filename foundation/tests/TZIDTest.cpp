@@ -1,6 +1,7 @@
 #include "VocTestHelpers.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/TZID_CustomTops.h"
 #include "foundation/ZDialogs.h"
 #include <gtest/gtest.h>
 

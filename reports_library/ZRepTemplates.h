@@ -1,0 +1,18 @@
+#pragma once
+// The templates folder as the report classes see it. The folder is module
+// state of the running export, so these are defined with the exports
+// (DLLF_EXP); the report classes need no more of the exports than this.
+#include <QString>
+#include <QStringList>
+
+// Extension of the workbook templates.
+inline const QString ZWorkbookTemplateExt = QStringLiteral("vmd");
+
+// Full path of a file of the templates folder, found without regard to
+// case; empty when the folder has no such file.
+QString ZFindTemplateFile(const QString &AFileName);
+// True when every file exists; otherwise false, and AMissing lists the
+// missing names joined by ", " and a line break.
+bool ZCheckTemplateFiles(const QStringList &AFileNames, QString &AMissing);
+// "Не найден шаблон отчета!" in the system error box of the library's window.
+void ZShowTemplateNotFound();
