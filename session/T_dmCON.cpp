@@ -61,11 +61,11 @@ T_dmCON::T_dmCON(QObject *parent)
         _dmCON = this;
 }
 
+// Only the module in use ends the session.
 T_dmCON::~T_dmCON()
 {
-    ZDisconnectServer();
-    if (ZActiveConnection == FSocketConnection.get() || ZActiveConnection == FDCOMConnection.get())
-        ZActiveConnection = nullptr;
+    if (_dmCON == this || ZActiveConnection == FSocketConnection.get() || ZActiveConnection == FDCOMConnection.get())
+        ZDisconnectServer();
     if (_dmCON == this)
         _dmCON = nullptr;
 }

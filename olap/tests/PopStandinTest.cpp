@@ -12,7 +12,8 @@
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
 #include "olap/Year.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -11,7 +11,8 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>

@@ -5,7 +5,8 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 
 namespace {
 

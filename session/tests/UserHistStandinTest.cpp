@@ -4,7 +4,8 @@
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
 #include "session/ZUserHist_FB.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 
 namespace {
 
