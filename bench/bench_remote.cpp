@@ -4,6 +4,7 @@
 // - a 100,000-row provider read against SQLite reading the same rows in
 //   this process.
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
@@ -109,7 +110,7 @@ void BM_SmallCalls(benchmark::State &state)
     QVariantList args{QVariant()};
     for (auto _ : state) {
         for (int i = 0; i < SmallCalls; ++i)
-            benchmark::DoNotOptimize(conn->AppServer()->Call(313, args));
+            benchmark::DoNotOptimize(conn->AppServer()->Call(ZDisp::GetServerNow, args));
     }
     state.SetItemsProcessed(state.iterations() * SmallCalls);
 }
@@ -118,7 +119,7 @@ void BM_RawEchoOfTheSameBytes(benchmark::State &state)
 {
     TZRequest request;
     request.Op = TZRequestOp::Call;
-    request.DispId = 313;
+    request.DispId = ZDisp::GetServerNow;
     request.Args = {QVariant()};
     const QByteArray frame = ZFrame(request.Encode());
     TEchoServer echo;
