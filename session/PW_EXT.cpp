@@ -1,7 +1,6 @@
 #include "session/PW_EXT.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
-#include "foundation/ZWinUtils.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/T_dmCON.h"

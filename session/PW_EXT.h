@@ -1,9 +1,8 @@
 #pragma once
-// The login dialog: chooses the connection, connects, runs the login
-// handshake in which every secret travels RSA-enciphered with a key the
-// server hands out, and publishes the session's results. The same object
-// logs in without being shown when the client is started with a command
-// line.
+// The login dialog: chooses the connection, connects, has the login service
+// run the handshake, shows its outcome and publishes the session's results.
+// The same object logs in without being shown when the client is started
+// with a command line.
 #include "foundation/ZVerCompare.h"
 #include "session/TZLoginService.h"
 #include "session/ZCommType.h"

@@ -138,11 +138,11 @@ TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
     };
     EXPECT_EQ(cells, expected);
 
-    const QByteArray sheet = ZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-    EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.constData();
-    const QByteArray styles = ZipEntry(path, QStringLiteral("xl/styles.xml"));
+    const QString sheet = Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.toStdString();
+    const QString styles = Unzip(path, QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("FFFFFFCD"));                   // the light yellow title fill
-    EXPECT_TRUE(styles.contains("<left style=\"thin\"")) << styles.constData();
+    EXPECT_TRUE(styles.contains("<left style=\"thin\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("horizontal=\"right\""));
 }
 
