@@ -4,6 +4,9 @@
 // over wall-clock time, since the server works in a thread of its own.
 #include "RateReporter.h"
 #include "platform/remote/TSocketConnection.h"
+#include "session/TZLoginService.h"
+#include "session/TZSession.h"
+#include "session/ZLoad_Path.h"
 #include "session/ZUpdateLoader.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrServerThread.h"
@@ -26,6 +29,7 @@ struct TFixture
     QString Target = Dir.filePath(QStringLiteral("Update_Velmora6JD_6_4_1_1_rn.exe"));
     std::unique_ptr<TVmSrServerThread> Server;
     TSocketConnection Connection;
+    TZSession Session;
 
     TFixture()
     {
@@ -38,22 +42,18 @@ struct TFixture
 
         const QString db = Dir.filePath(QStringLiteral("bench.sqlite"));
         TVmSrDatabase::Create(db, ZVmSrSeedSql());
-        Server = std::make_unique<TVmSrServerThread>(db, [this](TVmSrDispatcher &dispatcher) {
-            // The session is taken as logged in: the login is not measured.
-            dispatcher.RegisterMethod(337, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(2);
-                call.SetCode(VmSr_Ok);
-                return QVariant();
-            });
-            ZVmSrRegisterUpdateService(dispatcher, Source);
-        });
+        Server = std::make_unique<TVmSrServerThread>(
+            db, [this](TVmSrDispatcher &dispatcher) { ZVmSrRegisterUpdateService(dispatcher, Source); });
         if (!Server->Start())
             qFatal("server: %s", qPrintable(Server->ErrorString()));
         Connection.SetHost(QStringLiteral("127.0.0.1"));
         Connection.SetPort(Server->Port());
         Connection.Open();
-        QVariantList login{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), 0, QVariant()};
-        Connection.AppServer()->Call(337, login);
+        // The login is not measured.
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
+        const TZLoginResult login = TZLoginService(*Connection.AppServer(), Session).Login("IVANOV", "ivanov-2026");
+        if (login.Code != lcOk)
+            qFatal("login: %s", qPrintable(login.Text));
     }
 };
 

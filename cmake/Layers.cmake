@@ -60,12 +60,6 @@ set(VM_LAYER_OF_vm_testmain testing)
 # changing right now: "<including file or folder prefix>|<included file>".
 # Empty the list once those changes are in.
 set(VM_LAYER_EXCEPTIONS
-  # Test fixtures of one folder used by the tests of another; they move to testing/.
-  "foundation/tests/|platform/tests/DataSetFixtures.h"
-  "patient_card/tests/|foundation/tests/VocTestHelpers.h"
-  "queries_reports/tests/|foundation/tests/VocTestHelpers.h"
-  "patient_card/tests/|session/tests/StandinSession.h"
-  "olap/tests/|session/tests/StandinSession.h"
   # Client tests that open the stand-in's database themselves; the fixtures
   # in testing/ will do it for them.
   "patient_card/tests/|standin_server/VmSrDatabase.h"

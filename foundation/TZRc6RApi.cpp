@@ -12,8 +12,6 @@
 
 #include <cstring>
 
-TZRc6RApi ZRc6RApi;
-
 namespace {
 
 constexpr int BlockSize = 16;
@@ -92,6 +90,12 @@ void TZRc6RApi::SetKeyAsStr(const QString &key)
 bool TZRc6RApi::IsInitialized() const
 {
     return d->keyed;
+}
+
+void TZRc6RApi::Clear()
+{
+    FStringKey.clear();
+    d = std::make_unique<Private>();
 }
 
 void TZRc6RApi::Restart()

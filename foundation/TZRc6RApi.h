@@ -28,6 +28,8 @@ public:
     QString KeyAsStr() const;
     void SetKeyAsStr(const QString &key);
     bool IsInitialized() const;
+    // Drops the key: uninitialized again, as newly made.
+    void Clear();
 
     // Puts the feedback block back to the initial vector.
     void Restart();
@@ -64,6 +66,3 @@ private:
     QString FStringKey;
     std::unique_ptr<Private> d;
 };
-
-// The session cipher of the program.
-extern TZRc6RApi ZRc6RApi;

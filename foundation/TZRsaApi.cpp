@@ -14,8 +14,6 @@
 #include <cstring>
 #include <vector>
 
-TZRsaApi ZRsaApi;
-
 namespace {
 
 using CryptoPP::Integer;

@@ -81,6 +81,3 @@ QString ZWideBase64Decode(const QString &packed);
 QString ZRSAEncryptToBase64(const TZRsaApi &holder, const QString &text, bool enabled);
 // The server's side: the secret back with the private key.
 QString ZRSADecryptFromBase64(const TZRsaApi &holder, const QString &text);
-
-// The key holder of the program.
-extern TZRsaApi ZRsaApi;

@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QSet>
 
-TZUserInfo *ZUserInfo = nullptr;
-TZSysInfo *ZSysInfo = nullptr;
+TZUserInfo *&ZUserInfo = T_dmCON::Session().UserInfo;
+TZSysInfo *&ZSysInfo = T_dmCON::Session().SysInfo;
 quint16 ZLoadedGroups = 0;
 qint32 ZCD_Sex_Male = -1;
 qint32 ZCD_Sex_Female = -1;

@@ -18,8 +18,8 @@ class TZUserInfo;
 
 // ---- the session's global objects that these routines read; the start-up
 // loader sets them, none until then.
-extern TZUserInfo *ZUserInfo;
-extern TZSysInfo *ZSysInfo;
+extern TZUserInfo *&ZUserInfo;
+extern TZSysInfo *&ZSysInfo;
 // The main form's loaded form groups, one bit each (bit 0 the patient card).
 extern quint16 ZLoadedGroups;
 // Fixed codes of the sex ("01/08") and registration-type ("01/19")

@@ -1,18 +1,13 @@
 #include "session/PW_EXT.h"
-#include "foundation/TZRc6RApi.h"
-#include "foundation/TZRsaApi.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
-#include "foundation/ZVerCompare.h"
-#include "foundation/ZWinUtils.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/T_dmCON.h"
+#include "session/TZLoginService.h"
 #include "session/ZGlobProc.h"
 #include "session/ZLoad_Path.h"
-#include "session/ZMac.h"
 #include "session/ZRunParams.h"
-#include "session/ZSecrets.h"
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,62 +24,6 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString TextTCPIP = QStringLiteral("TCP/IP");
 const QString TextDCOM = QStringLiteral("DCOM");
 
-// Login codes with a meaning of their own.
-enum : qint32 {
-    lcOk = 0,
-    lcWrongUser = 1,
-    lcBusy = 3,
-    lcActive = 6,
-    lcError = 16385,
-    lcMessage = 16387,
-    lcAlreadyRunning = 16388,
-};
-
-// Positions of the login reply.
-enum : int {
-    riBackup = 0,
-    riServerVer = 1,
-    riDBVer = 2,
-    riZRef = 3,
-    riZVmRn = 4,
-    riUserOpt = 5,
-    riZIgx = 6,
-    riZDoc = 7,
-    riUpdateNeed = 8,
-    riZAdd1 = 10,
-};
-
-constexpr quint32 UserOptAvtoUpdate = 1u << 24;
-
-// An element beyond the reply's end counts as 0.
-QVariant ReplyItem(const QVariant &reply, int index)
-{
-    const QVariantList items = reply.toList();
-    return index < items.size() && !items.at(index).isNull() ? items.at(index) : QVariant(0);
-}
-
-TZUpdateNeed ToUpdateNeed(const QVariant &value)
-{
-    const int need = value.toInt();
-    return need >= unNone && need <= unError_More ? TZUpdateNeed(need) : unNone;
-}
-
-QString BackupWarning()
-{
-    return QStringLiteral("Внимание!") + CRLF + QStringLiteral("Не закончено резервное копирование.") + CRLF
-        + QStringLiteral("Введенные данные пишутся во временный файл.") + CRLF
-        + QStringLiteral("Эта проблема может привести к потере данных!") + CRLF
-        + QStringLiteral("Сообщите об этом администратору!");
-}
-
-// The reference version of the database for the population rates.
-TZFileVer PopRatesDBVer()
-{
-    TZFileVer version;
-    version.Load(6, 4, 1, 1);
-    return version;
-}
-
 class TZWaitCursor
 {
 public:
@@ -93,11 +32,6 @@ public:
 };
 
 } // namespace
-
-QVariantList ZLoginClientInfo()
-{
-    return {ZClientVer().FileVersion(), false, ZIsExpert, ZIsClientFlag, int(VelmoraVerInfo().VerTp())};
-}
 
 QString ZDefaultPassword()
 {
@@ -198,8 +132,7 @@ void TfrmPW::ZDoDisconnection()
 
 void TfrmPW::ZOpenConnection(TDispatchConnection &connection)
 {
-    connection.SetConnected(true);
-    ZAppServer = connection.AppServer();
+    ZConnectServer(connection);
 }
 
 void TfrmPW::ZCloseConnection(TDispatchConnection &connection)
@@ -260,111 +193,10 @@ void TfrmPW::ZDisconnect()
     } catch (const std::exception &) {
         // Closing a connection that is already gone is not an error.
     }
+    // Nothing of this session is kept for the next one.
+    T_dmCON::Session().Clear();
     FConnected = false;
     Edit_HostName->setEnabled(true);
-}
-
-// One or more rounds of 314 and 337 leaving the login's code and text;
-// False when the server's message (16387) was shown and the connection closed.
-bool TfrmPW::ZHandshake(qint32 &code, QString &text, bool &isAdmin)
-{
-    const QVariantList clientInfo = ZLoginClientInfo();
-    {
-        QVariantList args{QVariant(clientInfo)};
-        ZAppServer->Call(345, args);
-    }
-    bool isBackup = false;
-    bool isUserArea = false;
-    bool isDataEncryption = false;
-    QVariant reply;
-    qint32 restart = 0;
-    for (;;) {
-        QVariantList keys;
-        ZAppServer->Call(314, keys);
-        ZRsaApi.SetPublicKey(ZDecodeServerText(keys.value(0)));
-        const QString prefix = ZDecodeServerText(keys.value(1));
-        ZRc6RApi.GenKey();
-        QString mac;
-        ZGetMacAddress(mac);
-        QVariantList args{ZEncryptSecret(prefix, Edit_UserName->text()),
-                          ZEncryptSecret(prefix, Edit_Password->text()),
-                          ZEncryptSecret(prefix, ZRc6RApi.KeyAsStr()),
-                          ZEncryptSecret(prefix, mac),
-                          restart,
-                          QVariant(clientInfo)};
-        ZAppServer->Call(337, args);
-        FWorkUserCD = args.value(6).toInt();
-        isUserArea = args.value(7).toBool();
-        isDataEncryption = args.value(8).toBool();
-        isAdmin = args.value(9).toBool();
-        reply = args.value(10);
-        code = args.value(11).toInt();
-        text = args.value(12).toString();
-
-        if (code == lcOk && !reply.isNull() && ReplyItem(reply, riBackup).toBool())
-            isBackup = true;
-        if (code == lcMessage) {
-            ZDisconnect();
-            ZShowInfo(text);
-            return false;
-        }
-        if (code != lcAlreadyRunning)
-            break;
-        const QString question = QStringLiteral("Пользователь с логином ") + Edit_UserName->text() + QStringLiteral(" ")
-            + CRLF + QStringLiteral("уже запущен на данном компьютере.") + CRLF + CRLF
-            + QStringLiteral("Перезапустить данного пользователя?") + CRLF + CRLF
-            + QStringLiteral("При перзапуске пользователя могут быть потеряны данные,") + CRLF
-            + QStringLiteral("которые редактировал данный пользователь!");
-        if (ZConfirmBox(nullptr, question) != IDYES)
-            break;
-        restart = 1;
-    }
-
-    if (code == lcOk) {
-        if (!reply.isNull())
-            ZLoadReply(reply);
-        IsPopRatesAvailable = TZFileVer::CompareVer(ZDBVer(), PopRatesDBVer(), true) >= 0;
-        if ((FUpdateNeed == unYes || FUpdateNeed == unYes_AdminRequest) && !FUserOpt_AvtoUpdate)
-            text = ZGetVersionMismatchText(code, text) + CRLF + QStringLiteral("Установите обновление приложения Velmora")
-                + VerNumTp();
-        else if (FUpdateNeed == unError_More)
-            text = ZGetVersionMismatchText(code, text) + CRLF + QStringLiteral("Клиент обращается к старой версии сервера!");
-        if (isBackup) {
-            code = lcError;
-            text += CRLF + CRLF + BackupWarning();
-        }
-    }
-    if (code == lcOk) {
-        FIsUserArea = isUserArea;
-        ZIsDataEncryption = isDataEncryption;
-    }
-    ZIsSysVocEdit = ZIsSysVocEdit && isAdmin;
-    return true;
-}
-
-void TfrmPW::ZLoadReply(const QVariant &reply)
-{
-    ZServerVer().LoadFromString(ReplyItem(reply, riServerVer).toString());
-    ZDBVer().LoadFromString(ReplyItem(reply, riDBVer).toString());
-    ZDBLevel_ZRef = ReplyItem(reply, riZRef).toInt();
-    ZDBLevel_ZVmRn = ReplyItem(reply, riZVmRn).toInt();
-    ZDBLevel_ZIgx = ReplyItem(reply, riZIgx).toInt();
-    ZDBLevel_ZDoc = ReplyItem(reply, riZDoc).toInt();
-    ZDBLevel_ZAdd1 = ReplyItem(reply, riZAdd1).toInt();
-    FUserOpt_AvtoUpdate = (quint32(ReplyItem(reply, riUserOpt).toLongLong()) & UserOptAvtoUpdate) != 0;
-    FUpdateNeed = ToUpdateNeed(ReplyItem(reply, riUpdateNeed));
-}
-
-QString TfrmPW::ZGetVersionMismatchText(qint32 &code, const QString &serverText) const
-{
-    code = lcError;
-    QString text = QStringLiteral("Версия клиентского приложения Velmora") + VerNumTp() + QStringLiteral(" (")
-        + ZClientVer().FileVersion() + QStringLiteral(")") + CRLF
-        + QStringLiteral("не соответствует версии серверного приложения приложения VmSr") + VerNumTp()
-        + QStringLiteral(" (") + ZServerVer().FileVersion() + QStringLiteral(").");
-    if (!serverText.isEmpty())
-        text += CRLF + serverText;
-    return text;
 }
 
 bool TfrmPW::ZLogin()
@@ -372,28 +204,33 @@ bool TfrmPW::ZLogin()
     ZDoConnection();
     if (!FConnected)
         return false;
-    ZIsAdminLogin = false;
-    ZClientVer().LoadFromString(VelmoraVerInfo().ClientFileVersion());
 
-    qint32 code = lcError;
-    QString text;
-    bool isAdmin = false;
+    TZLoginResult result;
     try {
-        if (!ZHandshake(code, text, isAdmin))
-            return false;
+        TZLoginService login(*ZAppServer, T_dmCON::Session());
+        result = login.Login(Edit_UserName->text(), Edit_Password->text(),
+                             [](const QString &question) { return ZConfirmBox(nullptr, question) == IDYES; });
     } catch (const std::exception &e) {
         // The server went away or answered nonsense: start over next time.
         ZDisconnect();
-        code = lcError;
-        text = QStringLiteral("Не удалось соедениться с сервером!") + CRLF + ZExceptionMessage(e);
+        result.Code = lcError;
+        result.Text = QStringLiteral("Не удалось соедениться с сервером!") + CRLF + ZExceptionMessage(e);
     }
-    if (code == lcOk) {
-        ZIsAdminLogin = isAdmin;
+    FWorkUserCD = result.WorkUserCD;
+    if (result.Code == lcMessage) {
+        ZDisconnect();
+        ZShowInfo(result.Text);
+        return false;
+    }
+    FUserOpt_AvtoUpdate = result.Reply.UserOpt_AvtoUpdate;
+    FUpdateNeed = result.Reply.UpdateNeed;
+    if (result.Code == lcOk) {
+        FIsUserArea = result.IsUserArea;
         if (Edit_Password->text() == ZDefaultPassword())
             ZMessageBoxInfo(nullptr, QStringLiteral("Используется ненадежный пароль! Требуется его замена!"));
         return true;
     }
-    ZShowLoginResult(code, text);
+    ZShowLoginResult(result.Code, result.Text);
     Edit_Password->clear();
     Edit_Password->setFocus();
     return false;

@@ -1,10 +1,10 @@
 #pragma once
-// The login dialog: chooses the connection, connects, runs the login
-// handshake in which every secret travels RSA-enciphered with a key the
-// server hands out, and publishes the session's results. The same object
-// logs in without being shown when the client is started with a command
-// line.
+// The login dialog: chooses the connection, connects, has the login service
+// run the handshake, shows its outcome and publishes the session's results.
+// The same object logs in without being shown when the client is started
+// with a command line.
 #include "foundation/ZVerCompare.h"
+#include "session/TZLoginService.h"
 #include "session/ZCommType.h"
 #include "session/ZIniInfo.h"
 #include <QDialog>
@@ -17,10 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QSettings;
 class TDispatchConnection;
-
-// The client's properties sent at login: version, False, the expert and
-// client switches, the edition.
-QVariantList ZLoginClientInfo();
 
 // The password whose use draws the weak-password notice. Kept in the
 // installation's settings file (group "Login", key "DefaultPassword") so
@@ -78,9 +74,6 @@ private:
     void ZLoadIniInfo();
     void ZDoConnection();
     void ZDisconnect();
-    bool ZHandshake(qint32 &code, QString &text, bool &isAdmin);
-    void ZLoadReply(const QVariant &reply);
-    QString ZGetVersionMismatchText(qint32 &code, const QString &serverText) const;
     void ZShowLoginResult(qint32 code, const QString &text);
 
     qint32 FWorkUserCD = 0;

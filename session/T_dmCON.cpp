@@ -2,42 +2,48 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZVerCompare.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include <QCoreApplication>
 
-TDispatchConnection *ZActiveConnection = nullptr;
-IAppServer *ZAppServer = nullptr;
-bool ZIsLoggedIn = false;
-qint32 ZWorkUserCD = 0;
-bool ZIsUserArea = false;
-bool ZIsDataEncryption = false;
-bool ZIsAdminLogin = false;
-qint32 ZDBLevel_ZRef = 0;
-qint32 ZDBLevel_ZVmRn = 0;
-qint32 ZDBLevel_ZIgx = 0;
-qint32 ZDBLevel_ZDoc = 0;
-qint32 ZDBLevel_ZAdd1 = 0;
-bool IsPopRatesAvailable = false;
+TZSession &T_dmCON::Session()
+{
+    static TZSession session;
+    return session;
+}
+
+TDispatchConnection *&ZActiveConnection = T_dmCON::Session().ActiveConnection;
+IAppServer *&ZAppServer = T_dmCON::Session().AppServer;
+bool &ZIsLoggedIn = T_dmCON::Session().IsLoggedIn;
+qint32 &ZWorkUserCD = T_dmCON::Session().WorkUserCD;
+bool &ZIsUserArea = T_dmCON::Session().IsUserArea;
+bool &ZIsDataEncryption = T_dmCON::Session().IsDataEncryption;
+bool &ZIsAdminLogin = T_dmCON::Session().IsAdminLogin;
+qint32 &ZDBLevel_ZRef = T_dmCON::Session().DBLevel_ZRef;
+qint32 &ZDBLevel_ZVmRn = T_dmCON::Session().DBLevel_ZVmRn;
+qint32 &ZDBLevel_ZIgx = T_dmCON::Session().DBLevel_ZIgx;
+qint32 &ZDBLevel_ZDoc = T_dmCON::Session().DBLevel_ZDoc;
+qint32 &ZDBLevel_ZAdd1 = T_dmCON::Session().DBLevel_ZAdd1;
+bool &IsPopRatesAvailable = T_dmCON::Session().IsPopRatesAvailable;
+TZRc6RApi &ZRc6RApi = T_dmCON::Session().Cipher;
+TZRsaApi &ZRsaApi = T_dmCON::Session().RsaKeys;
 T_dmCON *_dmCON = nullptr;
 
 TZFileVer &ZClientVer()
 {
-    static TZFileVer version;
-    return version;
+    return T_dmCON::Session().ClientVer;
 }
 
 TZFileVer &ZServerVer()
 {
-    static TZFileVer version;
-    return version;
+    return T_dmCON::Session().ServerVer;
 }
 
 TZFileVer &ZDBVer()
 {
-    static TZFileVer version;
-    return version;
+    return T_dmCON::Session().DBVer;
 }
 
 T_dmCON::T_dmCON(QObject *parent)
@@ -55,11 +61,11 @@ T_dmCON::T_dmCON(QObject *parent)
         _dmCON = this;
 }
 
+// Only the module in use ends the session.
 T_dmCON::~T_dmCON()
 {
-    ZDisconnectServer();
-    if (ZActiveConnection == FSocketConnection.get() || ZActiveConnection == FDCOMConnection.get())
-        ZActiveConnection = nullptr;
+    if (_dmCON == this || ZActiveConnection == FSocketConnection.get() || ZActiveConnection == FDCOMConnection.get())
+        ZDisconnectServer();
     if (_dmCON == this)
         _dmCON = nullptr;
 }
@@ -75,8 +81,8 @@ void T_dmCON::ZPollServerState(IAppServer &server)
     qint32 code = 0;
     try {
         QVariantList args;
-        server.Call(330, args);
-        code = args.value(0).toInt();
+        server.Call(ZDisp::CheckClientState, args);
+        code = ZDispOut(ZDisp::CheckClientState, args, "Code").toInt();
     } catch (const std::exception &) {
         FTimer.stop();
         throw EZRuntimeError(QStringLiteral("Потеряно соединение с сервером!"));
@@ -113,6 +119,13 @@ void T_dmCON::OnTimeout()
     }
 }
 
+void ZConnectServer(TDispatchConnection &connection)
+{
+    ZActiveConnection = &connection;
+    connection.SetConnected(true);
+    ZAppServer = connection.AppServer();
+}
+
 void ZDisconnectServer()
 {
     if (ZActiveConnection) {
@@ -123,5 +136,5 @@ void ZDisconnectServer()
             // A failure to close is not reported: the session ends anyway.
         }
     }
-    ZIsLoggedIn = false;
+    T_dmCON::Session().Clear();
 }

@@ -2,6 +2,7 @@
 // The connection module: the two ways to reach the application server, the
 // server-state timer and the session's globals, which the login sets and
 // every other part of the client reads.
+#include "session/TZSession.h"
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -12,28 +13,31 @@ class IAppServer;
 class TDispatchConnection;
 class TSocketConnection;
 class TDCOMConnection;
-class TZFileVer;
 
-// The session globals.
-extern TDispatchConnection *ZActiveConnection; // the connection in use, or none
-extern IAppServer *ZAppServer;                 // the server's dispatch interface while connected
-extern bool ZIsLoggedIn;
-extern qint32 ZWorkUserCD;
-extern bool ZIsUserArea;
-extern bool ZIsDataEncryption;
-extern bool ZIsAdminLogin;
+// The session's names, bound to the members of the one session object
+// (T_dmCON::Session), so that they read as plain variables.
+extern TDispatchConnection *&ZActiveConnection; // the connection in use, or none
+extern IAppServer *&ZAppServer;                 // the server's dispatch interface while connected
+extern bool &ZIsLoggedIn;
+extern qint32 &ZWorkUserCD;
+extern bool &ZIsUserArea;
+extern bool &ZIsDataEncryption;
+extern bool &ZIsAdminLogin;
 TZFileVer &ZClientVer();
 TZFileVer &ZServerVer();
 TZFileVer &ZDBVer();
 // Upgrade levels of the optional database modules, for the About box.
-extern qint32 ZDBLevel_ZRef;
-extern qint32 ZDBLevel_ZVmRn;
-extern qint32 ZDBLevel_ZIgx;
-extern qint32 ZDBLevel_ZDoc;
-extern qint32 ZDBLevel_ZAdd1;
+extern qint32 &ZDBLevel_ZRef;
+extern qint32 &ZDBLevel_ZVmRn;
+extern qint32 &ZDBLevel_ZIgx;
+extern qint32 &ZDBLevel_ZDoc;
+extern qint32 &ZDBLevel_ZAdd1;
 // The database is at least of version 6.4.1 (build ignored): the incidence
 // and mortality rates are available.
-extern bool IsPopRatesAvailable;
+extern bool &IsPopRatesAvailable;
+// The session cipher and the RSA key holder of the login.
+extern TZRc6RApi &ZRc6RApi;
+extern TZRsaApi &ZRsaApi;
 
 class T_dmCON : public QObject
 {
@@ -43,6 +47,9 @@ public:
 
     explicit T_dmCON(QObject *parent = nullptr);
     ~T_dmCON() override;
+
+    // The client's session; it outlives every connection module.
+    static TZSession &Session();
 
     TSocketConnection &SocketConnection() { return *FSocketConnection; }
     TDCOMConnection &DCOMConnection() { return *FDCOMConnection; }
@@ -77,5 +84,9 @@ private:
 // The connection module of the program, created first by the main block.
 extern T_dmCON *_dmCON;
 
-// Closes the connection in use (errors are swallowed); not logged in.
+// Connects the connection and makes it the session's (ZActiveConnection,
+// ZAppServer); raises when the server cannot be reached.
+void ZConnectServer(TDispatchConnection &connection);
+// Closes the connection in use (errors are swallowed) and forgets the
+// session: nothing of the user stays behind.
 void ZDisconnectServer();

@@ -1,7 +1,9 @@
 #include "session/ZSecrets.h"
 #include "foundation/TZRsaApi.h"
 #include "foundation/ZSystem.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
+#include "session/T_dmCON.h"
 
 QString ZDecodeServerText(const QVariant &wire)
 {
@@ -16,10 +18,10 @@ QString ZDecodeServerText(const QVariant &wire)
     return text;
 }
 
-QByteArray ZEncryptSecret(const QString &prefix, const QString &value)
+QByteArray ZEncryptSecret(const TZRsaApi &keys, const QString &prefix, const QString &value)
 {
     // Each character of the packed result holds two Base64 characters.
-    const QString packed = ZRSAEncryptToBase64(ZRsaApi, prefix + value, true);
+    const QString packed = ZRSAEncryptToBase64(keys, prefix + value, true);
     QByteArray wire;
     wire.reserve(packed.size() * 2);
     for (const QChar c : packed) {
@@ -29,8 +31,13 @@ QByteArray ZEncryptSecret(const QString &prefix, const QString &value)
     return wire;
 }
 
+QByteArray ZEncryptSecret(const QString &prefix, const QString &value)
+{
+    return ZEncryptSecret(ZRsaApi, prefix, value);
+}
+
 QString ZGetKeyPrefix(IAppServer *server)
 {
     QVariantList args;
-    return ZDecodeServerText(server->Call(322, args));
+    return ZDecodeServerText(server->Call(ZDisp::GetKeyPrefix, args));
 }

@@ -8,12 +8,15 @@
 #include <QVariant>
 
 class IAppServer;
+class TZRsaApi;
 
 // The wire bytes of a text that the server sent Base64-encoded over its
 // UTF-16LE bytes, decoded; raises EZRuntimeError on anything else.
 QString ZDecodeServerText(const QVariant &wire);
 
-// prefix + value enciphered for the server, as wire bytes.
+// prefix + value enciphered for the server with its public key (the
+// session's key holder unless given), as wire bytes.
+QByteArray ZEncryptSecret(const TZRsaApi &keys, const QString &prefix, const QString &value);
 QByteArray ZEncryptSecret(const QString &prefix, const QString &value);
 
 // A fresh one-time prefix from the server (GetKeyPrefix).

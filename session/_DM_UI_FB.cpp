@@ -5,6 +5,7 @@
 #include "foundation/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include "session/IVmServer6JDDisp.h"
+#include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSecrets.h"
 #include <QBuffer>

@@ -44,8 +44,23 @@ public:
     }
 
     quint16 Port() const { return FPort; }
+    // The host text the login takes.
+    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
     QString DbFile() const { return FDbFile; }
     QProcess &Process() { return FProcess; }
+
+    // Everything the server wrote so far.
+    QByteArray Output()
+    {
+        FProcess.waitForReadyRead(100);
+        return FProcess.readAllStandardOutput() + FProcess.readAllStandardError();
+    }
+    // Ends the server at once: its connections drop.
+    void Kill()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished(10000);
+    }
 
 private:
     QString FDbFile;

@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"

@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZCustomVocHT.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <gtest/gtest.h>

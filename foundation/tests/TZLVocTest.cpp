@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZStringProc.h"

@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZID.h"
 #include "foundation/TZLVocView.h"
 #include "foundation/TZPopupMenuForVoc.h"

@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/TZRTmp.h"
 #include "foundation/ZStringProc.h"

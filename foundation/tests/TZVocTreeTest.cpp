@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZID.h"
 #include "foundation/ZStringProc.h"
 #include "foundation/ZVocStoredForm.h"

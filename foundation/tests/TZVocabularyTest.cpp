@@ -1,4 +1,4 @@
-#include "VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include <QClipboard>

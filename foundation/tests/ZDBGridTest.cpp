@@ -2,52 +2,16 @@
 #include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "testing/WorkbookReader.h"
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMap>
-#include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ZipEntry(const QString &zip, const QString &entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
-    if (!unzip.waitForFinished(10000))
-        return {};
-    return unzip.readAllStandardOutput();
-}
-
-// The cells of the first sheet of a workbook: reference -> text or number.
-QMap<QString, QString> ReadSheet(const QString &path)
-{
-    QStringList shared;
-    QXmlStreamReader strings(ZipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
-    while (!strings.atEnd())
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
-            shared << strings.readElementText();
-    QMap<QString, QString> cells;
-    QXmlStreamReader sheet(ZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref;
-    bool isShared = false;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value(QLatin1String("r")).toString();
-            isShared = sheet.attributes().value(QLatin1String("t")) == QLatin1String("s");
-        } else if (sheet.name() == QLatin1String("v")) {
-            const QString v = sheet.readElementText();
-            cells[ref] = isShared ? shared.value(v.toInt()) : v;
-        }
-    }
-    return cells;
-}
 
 // A patients' dataset with a hidden column and a number column.
 struct TFixture
@@ -166,7 +130,7 @@ TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
     f.grid.horizontalHeader()->moveSection(3, 0);              // the grid's column order counts
     f.grid.WriteWorkbook(path);
 
-    const QMap<QString, QString> cells = ReadSheet(path);
+    const QMap<QString, QString> cells = XlsxCells(path, 1);
     const QMap<QString, QString> expected = {
         {"A1", "Доза"}, {"B1", "CD"}, {"C1", "Фамилия"},
         {"A2", "2.5"}, {"B2", "1"}, {"C2", "Иванов"},
@@ -174,11 +138,11 @@ TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
     };
     EXPECT_EQ(cells, expected);
 
-    const QByteArray sheet = ZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-    EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.constData();
-    const QByteArray styles = ZipEntry(path, QStringLiteral("xl/styles.xml"));
+    const QString sheet = Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.toStdString();
+    const QString styles = Unzip(path, QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("FFFFFFCD"));                   // the light yellow title fill
-    EXPECT_TRUE(styles.contains("<left style=\"thin\"")) << styles.constData();
+    EXPECT_TRUE(styles.contains("<left style=\"thin\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("horizontal=\"right\""));
 }
 
@@ -193,7 +157,7 @@ TEST(ZDBGrid, ExportOpensTheWorkbookOrReportsTheMissingProgram)
     f.grid.ExportToExcel();
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_TRUE(opened.endsWith(QStringLiteral(".xlsx")));
-    EXPECT_EQ(ReadSheet(opened).value(QStringLiteral("B1")), QStringLiteral("Фамилия"));
+    EXPECT_EQ(XlsxCells(opened, 1).value(QStringLiteral("B1")), QStringLiteral("Фамилия"));
     QFile::remove(opened);
 
     TZRecordingMessageSink sink;
@@ -219,12 +183,12 @@ TEST(ZDBGrid, AnEmptyGridExportsItsTitles)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.xlsx"));
     ASSERT_NO_THROW(grid.WriteWorkbook(path));
-    EXPECT_EQ(ReadSheet(path), (QMap<QString, QString>{{"A1", "Название"}}));
+    EXPECT_EQ(XlsxCells(path, 1), (QMap<QString, QString>{{"A1", "Название"}}));
 
     TZDBGrid_Ext bare;                                          // no model, no columns
     const QString barePath = dir.filePath(QStringLiteral("bare.xlsx"));
     ASSERT_NO_THROW(bare.WriteWorkbook(barePath));
-    EXPECT_TRUE(ReadSheet(barePath).isEmpty());
+    EXPECT_TRUE(XlsxCells(barePath, 1).isEmpty());
 }
 
 TEST(ZDBGrid, TheCurrentRowFollowsTheDatasetCursorBothWays)

@@ -1,6 +1,6 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
-#include "platform/tests/DataSetFixtures.h"
+#include "testing/DataSetFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,8 @@
 #include "olap/PopLay.h"
 #include "olap/Year.h"
 #include "platform/remote/DispCatalogue.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

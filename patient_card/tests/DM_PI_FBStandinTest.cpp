@@ -3,7 +3,7 @@
 // enciphered with the session key, with the same columns as declared.
 #include "foundation/TZRc6RApi.h"
 #include "patient_card/_DM_PI_FB.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <set>
 
 namespace {

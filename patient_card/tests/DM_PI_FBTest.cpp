@@ -2,7 +2,7 @@
 // lists, and the display texts of a few rows.
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
-#include "foundation/tests/VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
 #include <QStringList>

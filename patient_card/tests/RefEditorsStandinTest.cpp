@@ -12,7 +12,8 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/DispCatalogue.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>

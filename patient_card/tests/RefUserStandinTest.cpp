@@ -6,7 +6,8 @@
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "platform/remote/DispSignatures.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 
 namespace {
 
@@ -169,20 +170,10 @@ TEST_F(RefUserStandin, DeleteModeBelongsToOneSessionAtATime)
     ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
     EXPECT_EQ(ZDeleteMode_On(ZAppServer), 0); // again by its holder
     IAppServer *firstServer = ZAppServer;
-    TDispatchConnection *firstConnection = ZActiveConnection;
 
-    // A second client with its own connection module.
-    ZActiveConnection = nullptr;
-    ZAppServer = nullptr;
-    T_dmCON otherCON;
-    T_dmCON *const saved = _dmCON;
-    _dmCON = &otherCON;
-    TfrmPW second;
-    second.Edit_HostName->setText(standin->Host());
-    second.Edit_UserName->setText("ADMIN");
-    second.Edit_Password->setText("velmora-admin");
-    ASSERT_TRUE(second.ZLogin());
-    IAppServer *secondServer = ZAppServer;
+    TStandinClient second;
+    ASSERT_EQ(LogInOther(second, "ADMIN", "velmora-admin"), lcOk);
+    IAppServer *secondServer = second.Server();
 
     EXPECT_EQ(ZDeleteMode_On(secondServer), 7);
     EXPECT_EQ(ZDeleteModeRefusalText(7), "Только один пользователь может включить режим удаления при "
@@ -194,10 +185,7 @@ TEST_F(RefUserStandin, DeleteModeBelongsToOneSessionAtATime)
     EXPECT_EQ(ZDeleteMode_On(firstServer), 7);
     ZDeleteMode_Off(secondServer);
 
-    second.ZDoDisconnection();
-    _dmCON = saved;
-    ZAppServer = firstServer;
-    ZActiveConnection = firstConnection;
+    second.Con.SocketConnection().SetConnected(false);
     EXPECT_EQ(ZDeleteMode_On(firstServer), 0);
     ZDeleteMode_Off(firstServer);
 }

@@ -2,7 +2,7 @@
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
-#include "foundation/tests/VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "patient_card/TZID_.h"
 #include "platform/core/AnsiText.h"
 #include <QTreeWidget>

@@ -10,7 +10,8 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include "standin_server/VmSrDatabase.h"
 
 namespace {
@@ -174,29 +175,13 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
 TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    IAppServer *firstServer = ZAppServer;
-    TDispatchConnection *firstConnection = ZActiveConnection;
-    // A second client with its own connection module.
-    ZActiveConnection = nullptr;
-    ZAppServer = nullptr;
-    T_dmCON otherCON;
-    T_dmCON *const saved = _dmCON;
-    _dmCON = &otherCON;
-    TfrmPW other;
-    other.Edit_HostName->setText(standin->Host());
-    other.Edit_UserName->setText(QStringLiteral("SIDOROV"));
-    other.Edit_Password->setText(QStringLiteral("sidorov-2026"));
-    ASSERT_TRUE(other.ZLogin());
-    IAppServer *otherServer = ZAppServer;
-    TDispatchConnection *otherConnection = ZActiveConnection;
-    _dmCON = saved;
-    ZAppServer = firstServer;
-    ZActiveConnection = firstConnection;
+    TStandinClient other;
+    ASSERT_EQ(LogInOther(other, QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026")), lcOk);
     sink.Clear();
 
     {
-        TClientModel client(firstServer);
-        TClientModel second(otherServer);
+        TClientModel client(ZAppServer);
+        TClientModel second(other.Server());
         const TKey key = PatientWithObservations();
         ASSERT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
 
@@ -211,13 +196,6 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
         EXPECT_TRUE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
         EXPECT_TRUE(second.pi->UnLoad());
     }
-
-    _dmCON = &otherCON;
-    ZActiveConnection = otherConnection;
-    other.ZDoDisconnection();
-    _dmCON = saved;
-    ZAppServer = firstServer;
-    ZActiveConnection = firstConnection;
 }
 
 TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)

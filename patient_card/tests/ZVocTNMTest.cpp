@@ -1,6 +1,6 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZSystem.h"
-#include "foundation/tests/VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "patient_card/ZVocTNM.h"
 #include <gtest/gtest.h>
 

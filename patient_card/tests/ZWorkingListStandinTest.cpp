@@ -9,7 +9,8 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include "standin_server/VmSrDatabase.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Editing, the change log, the change packet, controls and the grid model.
-#include "DataSetFixtures.h"
+#include "testing/DataSetFixtures.h"
 
 #include "platform/dataset/DataSetTableModel.h"
 

@@ -1,4 +1,4 @@
-#include "DataSetFixtures.h"
+#include "testing/DataSetFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Filter, find, index order and locate.
-#include "DataSetFixtures.h"
+#include "testing/DataSetFixtures.h"
 
 #include "platform/dataset/TextCollation.h"
 

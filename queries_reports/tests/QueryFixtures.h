@@ -3,7 +3,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/tests/VocTestHelpers.h"
+#include "testing/VocTestHelpers.h"
 #include "queries_reports/ZQueries.h"
 #include <functional>
 #include <vector>

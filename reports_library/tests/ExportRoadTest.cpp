@@ -11,7 +11,8 @@
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZFR.h"
-#include "reports_library/tests/ReportTestKit.h"
+#include "testing/FakeOffice.h"
+#include "testing/WorkbookReader.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -3,20 +3,11 @@
 // fonts on ranges, and the .xlsx file written from it.
 #include "foundation/ZSystem.h"
 #include "reports_library/TZWorkbook.h"
-#include <QProcess>
+#include "testing/WorkbookReader.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Unzip(const QString &archive, const QString &member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
-    if (!unzip.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
 
 TEST(TZWorkbook, BrokenTemplatesAreRefusedWithTheFileAndTheFault)
 {

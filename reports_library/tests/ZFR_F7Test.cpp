@@ -4,7 +4,8 @@
 #include "foundation/ZDialogs.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR_F7.h"
-#include "reports_library/tests/ReportTestKit.h"
+#include "testing/FakeOffice.h"
+#include "testing/WorkbookReader.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,7 +6,8 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZFR_QL.h"
-#include "reports_library/tests/ReportTestKit.h"
+#include "testing/FakeOffice.h"
+#include "testing/WorkbookReader.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -76,11 +77,7 @@ struct TXlsxCell
 
 QMap<QString, TXlsxCell> SheetCells(const QString &archive)
 {
-    QStringList strings;
-    QXmlStreamReader shared(Unzip(archive, QStringLiteral("xl/sharedStrings.xml")));
-    while (shared.readNext() != QXmlStreamReader::Invalid && !shared.atEnd())
-        if (shared.isStartElement() && shared.name() == u"si")
-            strings << shared.readElementText(QXmlStreamReader::IncludeChildElements);
+    const QStringList strings = XlsxSharedStrings(archive);
 
     // Styles: each cell format names a border; a border lists its edges.
     QStringList borders;

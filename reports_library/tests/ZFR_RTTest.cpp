@@ -5,7 +5,8 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZFR_RT.h"
-#include "reports_library/tests/ReportTestKit.h"
+#include "testing/FakeOffice.h"
+#include "testing/WorkbookReader.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

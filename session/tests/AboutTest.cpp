@@ -8,7 +8,7 @@
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"
 #include "session/uWinVersion.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSysInfo>

@@ -4,6 +4,7 @@
 // the login with the next scripted answer.
 #include "foundation/TZRsaApi.h"
 #include "platform/core/SysUtils.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/PW_EXT.h"
@@ -61,28 +62,28 @@ public:
     {
         DispIds.append(dispId);
         switch (dispId) {
-        case 345:
+        case ZDisp::SetClientInfo:
             args = {args.value(0), 0, QString()};
             break;
-        case 314: {
+        case ZDisp::GetLoginKeys: {
             Prefixes.append(QStringLiteral("PFX%1-").arg(Prefixes.size()));
             args = {ToWireText(TestServerKeys().PublicKey()), ToWireText(Prefixes.last())};
             break;
         }
-        case 337: {
+        case ZDisp::Login: {
             LoginCalls.append(args);
             const TLoginAnswer a = Answers.size() > 1 ? Answers.takeFirst() : Answers.value(0);
             args = args.mid(0, 6);
             args << a.UserCode << a.UserArea << a.DataEncryption << a.Admin << a.Reply << a.Code << a.Text;
             break;
         }
-        case 312:
+        case ZDisp::CheckSession:
             args = {args.value(0), SessionCode, QStringLiteral("session text")};
             return SessionCode == 0;
-        case 313:
+        case ZDisp::GetServerNow:
             args = {ServerNow};
             break;
-        case 330:
+        case ZDisp::CheckClientState:
             if (StateThrows)
                 throw ESocketError("lost");
             args = {StateCode};

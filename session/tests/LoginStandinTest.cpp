@@ -3,12 +3,13 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
-#include "session/tests/StandinProcess.h"
+#include "testing/StandinProcess.h"
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -41,7 +42,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TStandinServer standin{dir.path()};
+    TStandinProcess standin{dir.path()};
     T_dmCON dmCON;
     TZRecordingMessageSink sink;
 };
@@ -72,7 +73,7 @@ TEST_F(LoginStandin, DialogLogsInWithTypedHostUserAndPassword)
 
     // The session is usable: a fresh prefix for the next secret.
     QVariantList none;
-    EXPECT_FALSE(ZAppServer->Call(322, none).toByteArray().isEmpty());
+    EXPECT_FALSE(ZAppServer->Call(ZDisp::GetKeyPrefix, none).toByteArray().isEmpty());
 
     QSettings ini(VelmoraVerInfo().FullVelmoraUserIniName(), QSettings::IniFormat);
     EXPECT_EQ(ini.value("Connection/HostName").toString(), standin.Host());

@@ -96,7 +96,7 @@ TEST_F(Login, HostTextGivesHostAndPort)
 TEST_F(Login, HandshakeSendsPrefixedSecretsInOrder)
 {
     ASSERT_TRUE(form.ZLogin());
-    EXPECT_EQ(server.DispIds, (QList<qint32>{345, 314, 337}));
+    EXPECT_EQ(server.DispIds, (QList<qint32>{ZDisp::SetClientInfo, ZDisp::GetLoginKeys, ZDisp::Login}));
     const QVariantList &call = server.LoginCalls.at(0);
     const QString prefix = server.Prefixes.at(0);
     EXPECT_EQ(DecryptWireSecret(call.at(0)), prefix + "IVANOV");
@@ -164,7 +164,7 @@ TEST_F(Login, AlreadyRunningRestartedOnYes)
     sink.Script({IDYES});
     ASSERT_TRUE(form.ZLogin());
     ASSERT_EQ(server.LoginCalls.size(), 2);
-    EXPECT_EQ(server.DispIds, (QList<qint32>{345, 314, 337, 314, 337}));
+    EXPECT_EQ(server.DispIds, (QList<qint32>{ZDisp::SetClientInfo, ZDisp::GetLoginKeys, ZDisp::Login, ZDisp::GetLoginKeys, ZDisp::Login}));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text,
               QStringLiteral("Пользователь с логином IVANOV ") + CRLF + "уже запущен на данном компьютере." + CRLF + CRLF

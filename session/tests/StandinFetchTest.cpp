@@ -9,7 +9,7 @@
 #include "platform/remote/IAppServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 

@@ -7,7 +7,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "session/SysInfo.h"
 #include "session/ZSysInfo.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>

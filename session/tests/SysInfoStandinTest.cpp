@@ -2,7 +2,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 
 namespace {
 

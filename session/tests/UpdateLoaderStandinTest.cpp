@@ -4,7 +4,8 @@
 #include "platform/remote/DispCatalogue.h"
 #include "session/ZCommProc.h"
 #include "session/ZUpdateLoader.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

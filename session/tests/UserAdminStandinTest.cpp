@@ -11,8 +11,9 @@
 #include "session/ZData_User.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QThread>
 
 namespace {
@@ -25,19 +26,15 @@ const QString SecondPassword = QStringLiteral("Nurse-pass-2");
 // key; the test's globals stay those of the administrator.
 struct TOtherClient
 {
-    std::unique_ptr<T_dmCON> Con = std::make_unique<T_dmCON>();
-    std::unique_ptr<TfrmPW> Form = std::make_unique<TfrmPW>();
+    std::unique_ptr<TStandinClient> Client = std::make_unique<TStandinClient>();
     IAppServer *Server = nullptr;
-    TDispatchConnection *Connection = nullptr;
     QString Key;
     bool Encryption = false;
     qint16 UserCd = 0;
 
     void Disconnect()
     {
-        if (Connection)
-            Connection->SetConnected(false);
-        Connection = nullptr;
+        Client->Con.SocketConnection().SetConnected(false);
         Server = nullptr;
     }
 };
@@ -65,39 +62,16 @@ protected:
     // Logs another client in; false when the server refused.
     bool LogInOther(TOtherClient &client, const QString &user, const QString &password)
     {
-        TDispatchConnection *const connection = ZActiveConnection;
-        IAppServer *const server = ZAppServer;
-        T_dmCON *const con = _dmCON;
-        const QString key = ZRc6RApi.KeyAsStr();
-        const qint32 userCd = ZWorkUserCD;
-        const bool encryption = ZIsDataEncryption, admin = ZIsAdminLogin;
-
-        ZActiveConnection = nullptr;
-        ZAppServer = nullptr;
-        _dmCON = client.Con.get();
-        client.Form->Edit_HostName->setText(standin->Host());
-        client.Form->Edit_UserName->setText(user);
-        client.Form->Edit_Password->setText(password);
-        const bool ok = client.Form->ZLogin();
-        if (ok) {
-            client.Form->ZSaveIniInfo(); // publishes the user code
-            client.Server = ZAppServer;
-            client.Connection = ZActiveConnection;
-            client.Key = ZRc6RApi.KeyAsStr();
-            client.Encryption = ZIsDataEncryption;
-            client.UserCd = qint16(ZWorkUserCD);
-        } else if (ZActiveConnection) {
-            ZActiveConnection->SetConnected(false);
+        if (StandinSession::LogInOther(*client.Client, user, password) != lcOk) {
+            client.Disconnect();
+            return false;
         }
-        ZActiveConnection = connection;
-        ZAppServer = server;
-        _dmCON = con;
-        ZRc6RApi.SetKeyAsStr(key);
-        ZWorkUserCD = userCd;
-        ZIsDataEncryption = encryption;
-        ZIsAdminLogin = admin;
-        ZIsLoggedIn = true;
-        return ok;
+        const TZSession &session = client.Client->Session;
+        client.Server = client.Client->Server();
+        client.Key = session.Cipher.KeyAsStr();
+        client.Encryption = session.IsDataEncryption;
+        client.UserCd = qint16(session.WorkUserCD);
+        return true;
     }
 
     // The account's rights as the client loads them at start.

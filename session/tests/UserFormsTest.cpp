@@ -12,6 +12,7 @@
 #include "session/Admin_FB.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
+#include "session/T_dmCON.h"
 #include "session/UserState.h"
 #include "session/User_FB.h"
 #include "session/ZData_User.h"

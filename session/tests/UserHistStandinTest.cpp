@@ -5,7 +5,8 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "session/ZUserHist_FB.h"
-#include "session/tests/StandinSession.h"
+#include "testing/InterceptServer.h"
+#include "testing/StandinSession.h"
 
 namespace {
 

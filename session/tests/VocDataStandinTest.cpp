@@ -8,7 +8,7 @@
 #include "session/Globals.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <sqlite3.h>

@@ -9,7 +9,7 @@
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZSysInfo.h"
-#include "session/tests/StandinSession.h"
+#include "testing/StandinSession.h"
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QRegularExpression>

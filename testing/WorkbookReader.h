@@ -1,38 +1,10 @@
 #pragma once
-// Helpers of the report tests: a spreadsheet program that only collects the
-// workbooks it is given, and the cells of a written .xlsx read back.
-#include "reports_library/TZOfficeApp.h"
+// The parts of a written .xlsx read back: a member of the archive, the
+// shared strings and the cells of one worksheet.
 #include <QMap>
 #include <QProcess>
+#include <QStringList>
 #include <QXmlStreamReader>
-#include <memory>
-
-class TFakeOffice : public IZOfficeConnector
-{
-public:
-    class TApp : public TZOfficeApp
-    {
-    public:
-        using TZOfficeApp::TZOfficeApp;
-        void SetVisible(bool) override {}
-    };
-
-    TFakeOffice() { FPrevious = ZSetOfficeConnector(this); }
-    ~TFakeOffice() override { ZSetOfficeConnector(FPrevious); }
-
-    bool IsInstalled(const QString &) override { return true; }
-    TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
-    TZOfficeApp *CreateOleObject(const QString &progId) override
-    {
-        App = std::make_unique<TApp>(progId);
-        return App.get();
-    }
-
-    std::unique_ptr<TApp> App;
-
-private:
-    IZOfficeConnector *FPrevious = nullptr;
-};
 
 inline QString Unzip(const QString &archive, const QString &member)
 {
@@ -43,8 +15,7 @@ inline QString Unzip(const QString &archive, const QString &member)
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
-// The texts of one worksheet of an .xlsx by cell address ("E44").
-inline QMap<QString, QString> XlsxCells(const QString &archive, int sheet)
+inline QStringList XlsxSharedStrings(const QString &archive)
 {
     QStringList strings;
     QXmlStreamReader shared(Unzip(archive, QStringLiteral("xl/sharedStrings.xml")));
@@ -53,6 +24,13 @@ inline QMap<QString, QString> XlsxCells(const QString &archive, int sheet)
         if (shared.isStartElement() && shared.name() == u"si")
             strings << shared.readElementText(QXmlStreamReader::IncludeChildElements);
     }
+    return strings;
+}
+
+// The texts and numbers of one worksheet by cell address ("E44").
+inline QMap<QString, QString> XlsxCells(const QString &archive, int sheet)
+{
+    const QStringList strings = XlsxSharedStrings(archive);
     QMap<QString, QString> cells;
     QXmlStreamReader xml(Unzip(archive, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
     QString ref;

@@ -1,5 +1,6 @@
 #pragma once
-// Small provider rows and a recording server for the dataset tests.
+// Small provider rows, a recording server and column readers for the
+// dataset tests.
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
 

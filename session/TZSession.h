@@ -1,0 +1,56 @@
+#pragma once
+// The state of the client's one session with the application server: the
+// connection in use, the session cipher and RSA key holder of the login,
+// what the login answered, the system data and the current user. The
+// connection module hands it out (T_dmCON::Session); the session's names
+// that the rest of the client reads (ZAppServer, ZRc6RApi, ZWorkUserCD,
+// ZUserInfo, ...) are bound to its members.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/TZRsaApi.h"
+#include "foundation/ZVerCompare.h"
+#include <QtGlobal>
+
+class IAppServer;
+class TDispatchConnection;
+class TZSysInfo;
+class TZUserInfo;
+
+class TZSession
+{
+public:
+    TZSession() = default;
+    TZSession(const TZSession &) = delete;
+    TZSession &operator=(const TZSession &) = delete;
+
+    // Forgets everything a login left: user, rights, the server's and the
+    // database's versions, levels, keys, system data and user objects. The
+    // connection and the client's own version stay.
+    void ClearLogin();
+    // ClearLogin, and the connection is forgotten as well.
+    void Clear();
+
+    TDispatchConnection *ActiveConnection = nullptr;
+    IAppServer *AppServer = nullptr;
+
+    bool IsLoggedIn = false;
+    qint32 WorkUserCD = 0;
+    bool IsUserArea = false;
+    bool IsDataEncryption = false;
+    bool IsAdminLogin = false;
+    TZFileVer ClientVer;
+    TZFileVer ServerVer;
+    TZFileVer DBVer;
+    qint32 DBLevel_ZRef = 0;
+    qint32 DBLevel_ZVmRn = 0;
+    qint32 DBLevel_ZIgx = 0;
+    qint32 DBLevel_ZDoc = 0;
+    qint32 DBLevel_ZAdd1 = 0;
+    bool IsPopRatesAvailable = false;
+
+    TZRc6RApi Cipher;
+    TZRsaApi RsaKeys;
+
+    // Made by the start-up loader from its data modules, which own them.
+    TZSysInfo *SysInfo = nullptr;
+    TZUserInfo *UserInfo = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// A spreadsheet program that only collects the workbooks it is given,
+// installed for the object's lifetime.
+#include "reports_library/TZOfficeApp.h"
+#include <memory>
+
+class TFakeOffice : public IZOfficeConnector
+{
+public:
+    class TApp : public TZOfficeApp
+    {
+    public:
+        using TZOfficeApp::TZOfficeApp;
+        void SetVisible(bool) override {}
+    };
+
+    TFakeOffice() { FPrevious = ZSetOfficeConnector(this); }
+    ~TFakeOffice() override { ZSetOfficeConnector(FPrevious); }
+
+    bool IsInstalled(const QString &) override { return true; }
+    TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
+    TZOfficeApp *CreateOleObject(const QString &progId) override
+    {
+        App = std::make_unique<TApp>(progId);
+        return App.get();
+    }
+
+    std::unique_ptr<TApp> App;
+
+private:
+    IZOfficeConnector *FPrevious = nullptr;
+};
