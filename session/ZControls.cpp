@@ -2,7 +2,7 @@
 
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "session/Globals.h"
+#include "session/ZSessionData.h"
 #include "session/ZGlobProc.h"
 #include "session/ZUserInfo.h"
 

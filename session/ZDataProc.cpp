@@ -3,7 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
-#include "session/Globals.h"
+#include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
 
 #include <algorithm>

@@ -4,8 +4,9 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
-#include "session/Globals.h"
+#include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
+#include "session/ZNumText.h"
 
 #include <QApplication>
 #include <QCheckBox>
