@@ -37,6 +37,16 @@ void TVmSrCall::SetCode(qint32 code, const QString &text)
         Args[textIndex] = text.isNull() ? QString("") : text;
 }
 
+void TVmSrCall::EndLogin()
+{
+    FDispatcher.EndLogin(Session);
+}
+
+const TVmSrLimits &TVmSrCall::Limits() const
+{
+    return FDispatcher.Limits();
+}
+
 void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler)
 {
     Q_ASSERT_X(ZFindDispSignature(dispId), "RegisterMethod", "a method without a signature");
@@ -91,7 +101,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
     for (int i = 0; i < sig->Params.size(); ++i)
         if (sig->Params[i].Dir == TZParamDir::Out)
             reply.Args[i] = QVariant();
-    TVmSrCall call(session, FDb, *sig, reply.Args);
+    TVmSrCall call(*this, session, FDb, *sig, reply.Args);
 
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
         if (sig->IndexOf(QStringLiteral("Code")) < 0)
@@ -138,4 +148,11 @@ void TVmSrDispatcher::EndSession(TVmSrSession &session)
     FSessions.removeAll(&session);
     for (const auto &cleanup : FSessionEnd)
         cleanup(session);
+}
+
+void TVmSrDispatcher::EndLogin(TVmSrSession &session)
+{
+    for (const auto &cleanup : FSessionEnd)
+        cleanup(session);
+    session.LogOut();
 }

@@ -6,6 +6,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrLimits.h"
 #include "standin_server/VmSrSession.h"
 #include <QHash>
 #include <functional>
@@ -25,11 +26,14 @@ enum : qint32 {
     VmSr_AlreadyExists = 16388,
 };
 
+class TVmSrDispatcher;
+
 class TVmSrCall
 {
 public:
-    TVmSrCall(TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig, QVariantList &args)
-        : Session(session), Db(db), Sig(sig), Args(args) {}
+    TVmSrCall(TVmSrDispatcher &dispatcher, TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig,
+              QVariantList &args)
+        : Session(session), Db(db), Sig(sig), Args(args), FDispatcher(dispatcher) {}
 
     TVmSrSession &Session;
     TVmSrDatabase &Db;
@@ -50,6 +54,13 @@ public:
     void Set(const QString &paramName, const QVariant &value);
     // Sets the out-arguments Code and Text where the method has them.
     void SetCode(qint32 code, const QString &text = QString());
+    // Ends the login of the session, as if its connection had closed, and
+    // leaves it a session nobody logged in to.
+    void EndLogin();
+    const TVmSrLimits &Limits() const;
+
+private:
+    TVmSrDispatcher &FDispatcher;
 };
 
 // Returns the function result (null for methods without one). Throwing
@@ -80,6 +91,10 @@ public:
     // the session held.
     void RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup);
 
+    // Set before the services register: they read the limits then.
+    void SetLimits(const TVmSrLimits &limits) { FLimits = limits; }
+    const TVmSrLimits &Limits() const { return FLimits; }
+
     bool HasMethod(qint32 dispId) const { return FMethods.contains(dispId); }
     TVmSrDatabase &Db() { return FDb; }
     // The sessions that have sent a request and not yet ended, in the order
@@ -89,6 +104,8 @@ public:
     // The reply to a CALL or GET_RECORDS request.
     TZReply Dispatch(TVmSrSession &session, const TZRequest &request);
     void EndSession(TVmSrSession &session);
+    // Frees what the session held and logs it out; the connection stays.
+    void EndLogin(TVmSrSession &session);
 
 private:
     struct TMethod
@@ -106,6 +123,7 @@ private:
     TZReply GetRecords(TVmSrSession &session, const TZRequest &request);
 
     TVmSrDatabase &FDb;
+    TVmSrLimits FLimits;
     QHash<qint32, TMethod> FMethods;
     QHash<QString, TProviderEntry> FProviders;
     QList<std::function<void(TVmSrSession &)>> FSessionEnd;

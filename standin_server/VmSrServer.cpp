@@ -3,22 +3,38 @@
 #include "standin_server/VmSrDispatcher.h"
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
+// Bytes Qt may take from the kernel for one connection at a time: the
+// rest waits in the kernel, which slows a sender down.
+constexpr qint64 SocketReadBuffer = 64 * 1024;
+
+} // namespace
+
 // One client: its socket, the frames begun and its session. Lives as long
-// as the socket.
+// as the socket. Before the login its frames are limited to a few KiB; a
+// connection idle too long is closed; while a reply waits to be sent, no
+// further request is read.
 class TVmSrConnection : public QObject
 {
 public:
-    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, qint16 userIndex, std::function<void()> onGone)
-        : QObject(socket), FSocket(socket), FDispatcher(dispatcher),
+    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, qint16 userIndex)
+        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FLimits(dispatcher.Limits()),
           FSession(userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())),
-          FOnGone(std::move(onGone))
+          FReader(FLimits.MaxFrameBeforeLogin)
     {
+        socket->setReadBufferSize(SocketReadBuffer);
+        FIdle.setSingleShot(true);
+        connect(&FIdle, &QTimer::timeout, this, [this] { FSocket->abort(); });
         connect(socket, &QTcpSocket::readyRead, this, [this] { ReadFrames(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { ReadFrames(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
+        TouchIdle();
     }
+
+    bool LoggedIn() const { return FSession.LoggedIn(); }
 
     ~TVmSrConnection() override
     {
@@ -29,12 +45,28 @@ public:
 private:
     void ReadFrames()
     {
-        FReader.Append(FSocket->readAll());
         QByteArray payload;
-        while (!FDropping && FReader.Next(payload))
-            Handle(payload);
+        while (!FDropping && !ReplyPending()) {
+            FReader.SetMaxFrameSize(FSession.LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
+            if (FReader.Next(payload)) {
+                TouchIdle();
+                Handle(payload);
+                continue;
+            }
+            if (FReader.Failed() || FSocket->bytesAvailable() == 0)
+                break;
+            FReader.Append(FSocket->read(SocketReadBuffer));
+        }
         if (FReader.Failed())
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
+    }
+
+    // A client that does not read its replies gets no further answers.
+    bool ReplyPending() const { return FSocket->bytesToWrite() > FLimits.MaxUnsentReply; }
+
+    void TouchIdle()
+    {
+        FIdle.start(1000 * (FSession.LoggedIn() ? FLimits.IdleSecondsLoggedIn : FLimits.IdleSecondsBeforeLogin));
     }
 
     void Handle(const QByteArray &payload)
@@ -103,21 +135,19 @@ private:
             return;
         FGone = true;
         FDispatcher.EndSession(FSession);
-        FOnGone();
         FSocket->deleteLater();
     }
 
     QTcpSocket *FSocket;
     TVmSrDispatcher &FDispatcher;
+    TVmSrLimits FLimits;
     TVmSrSession FSession;
     TZFrameReader FReader;
-    std::function<void()> FOnGone;
+    QTimer FIdle;
     bool FGreeted = false;
     bool FDropping = false;
     bool FGone = false;
 };
-
-} // namespace
 
 TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
     : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this))
@@ -151,13 +181,30 @@ QString TVmSrServer::ErrorString() const
     return FServer->errorString();
 }
 
+// Connections above the caps are closed at once, before anything of
+// theirs is read.
 void TVmSrServer::AcceptPending()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
+        const TVmSrLimits &limits = FDispatcher.Limits();
+        if (FConnections.size() >= limits.MaxConnections || StrangerCount() >= limits.MaxStrangers) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setParent(this);
-        ++FConnectionCount;
         const qint16 userIndex = FNextUserIndex;
         FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-        new TVmSrConnection(socket, FDispatcher, userIndex, [this] { --FConnectionCount; });
+        auto *connection = new TVmSrConnection(socket, FDispatcher, userIndex);
+        FConnections.insert(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { FConnections.remove(connection); });
     }
+}
+
+int TVmSrServer::StrangerCount() const
+{
+    int count = 0;
+    for (const TVmSrConnection *connection : FConnections)
+        count += connection->LoggedIn() ? 0 : 1;
+    return count;
 }

@@ -5,10 +5,11 @@ TVmSrSession::TVmSrSession(qint16 userIndex, const QString &peer)
 {
 }
 
-void TVmSrSession::LogIn(qint16 userCd)
+void TVmSrSession::LogIn(qint16 userCd, const TVmSrRights &rights)
 {
     FLoggedIn = true;
     FUserCd = userCd;
+    FRights = rights;
     FEndReason = TEndReason::None;
     FEndText.clear();
 }
@@ -17,6 +18,9 @@ void TVmSrSession::LogOut()
 {
     FLoggedIn = false;
     FUserCd = 0;
+    FRights = TVmSrRights();
+    FEndReason = TEndReason::None;
+    FEndText.clear();
     FDataEncryption = false;
     FCipher.reset();
     FStates.clear();

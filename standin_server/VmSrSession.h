@@ -3,6 +3,7 @@
 // in, whether the server has ended the session, the session cipher and the
 // state that earlier calls prepared for later provider reads. Services keep
 // their own per-session state as a TVmSrSessionState subclass.
+#include "standin_server/VmSrRights.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -45,7 +46,9 @@ public:
 
     bool LoggedIn() const { return FLoggedIn; }
     qint16 UserCd() const { return FUserCd; }
-    void LogIn(qint16 userCd);
+    const TVmSrRights &Rights() const { return FRights; }
+    void LogIn(qint16 userCd, const TVmSrRights &rights);
+    // Back to a session nobody logged in to: no user, cipher or prepared state.
     void LogOut();
 
     TEndReason EndReason() const { return FEndReason; }
@@ -75,6 +78,7 @@ private:
     QDateTime FTimerTime;
     bool FLoggedIn = false;
     qint16 FUserCd = 0;
+    TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
     QString FEndText;
     bool FDataEncryption = false;

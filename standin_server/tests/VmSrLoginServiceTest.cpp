@@ -1,3 +1,4 @@
+#include "StandinLoginClient.h"
 #include "StandinTestSupport.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZRsaApi.h"
@@ -9,99 +10,7 @@
 
 namespace {
 
-QString FromWire(const QVariant &wire)
-{
-    const QByteArray bytes = QByteArray::fromBase64(wire.toByteArray());
-    QString text;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
-    return text;
-}
-
-QByteArray Secret(const TZRsaApi &keys, const QString &text)
-{
-    const QString packed = ZRSAEncryptToBase64(keys, text, true);
-    QByteArray wire;
-    for (const QChar c : packed) {
-        wire.append(char(c.unicode() & 0xFF));
-        wire.append(char(c.unicode() >> 8));
-    }
-    return wire;
-}
-
-struct TLoginResult
-{
-    qint32 Code = -1;
-    QString Text;
-    qint32 UserCode = 0;
-    bool Admin = false;
-    bool DataEncryption = false;
-    QVariantList Reply;
-    QVariantList Sent; // the in-arguments as sent
-};
-
-// A client that logs in over its own connection.
-class TClient
-{
-public:
-    explicit TClient(quint16 port)
-    {
-        FConnection.SetHost(QStringLiteral("127.0.0.1"));
-        FConnection.SetPort(port);
-        FConnection.SetConnectTimeout(5000);
-        FConnection.SetCallTimeout(20000);
-        FConnection.Open();
-    }
-
-    IAppServer &Server() { return *FConnection.AppServer(); }
-
-    // The prefix and key from 314, loaded into Keys.
-    QString GetKeys()
-    {
-        QVariantList keys;
-        Server().Call(314, keys);
-        Keys.SetPublicKey(FromWire(keys.value(0)));
-        return FromWire(keys.value(1));
-    }
-
-    TLoginResult Send(QVariantList args)
-    {
-        Server().Call(337, args);
-        TLoginResult r;
-        r.Sent = args.mid(0, 6);
-        r.UserCode = args.value(6).toInt();
-        r.DataEncryption = args.value(8).toBool();
-        r.Admin = args.value(9).toBool();
-        r.Reply = args.value(10).toList();
-        r.Code = args.value(11).toInt();
-        r.Text = args.value(12).toString();
-        return r;
-    }
-
-    TLoginResult Login(const QString &user, const QString &password, const QString &mac = "00-11-22-33-44-55",
-                       int restart = 0, const QString &prefixOverride = QString())
-    {
-        const QString issued = GetKeys();
-        const QString prefix = prefixOverride.isNull() ? issued : prefixOverride;
-        SessionKey.GenKey();
-        return Send({Secret(Keys, prefix + user), Secret(Keys, prefix + password),
-                     Secret(Keys, prefix + SessionKey.KeyAsStr()), Secret(Keys, prefix + mac), restart,
-                     QVariantList{"6.0.0.1", false, false, true, 4}});
-    }
-
-    qint32 State()
-    {
-        QVariantList args;
-        Server().Call(330, args);
-        return args.value(0).toInt();
-    }
-
-    TZRsaApi Keys;
-    TZRc6RApi SessionKey;
-
-private:
-    TSocketConnection FConnection;
-};
+using TClient = TLoginClient;
 
 class LoginService : public ::testing::Test
 {
