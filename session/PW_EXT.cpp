@@ -281,7 +281,7 @@ bool TfrmPW::ZHandshake(qint32 &code, QString &text, bool &isAdmin)
     for (;;) {
         QVariantList keys;
         ZAppServer->Call(314, keys);
-        ZRsaApi.SetPublicKey(ZDecodeServerText(keys.value(0)));
+        ZRsaApi.SetPublicKey(ZCheckedServerKey(ZDecodeServerText(keys.value(0))));
         const QString prefix = ZDecodeServerText(keys.value(1));
         ZRc6RApi.GenKey();
         QString mac;

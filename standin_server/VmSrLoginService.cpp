@@ -203,18 +203,13 @@ private:
         return QVariant();
     }
 
-    // The secrets in the given arguments; each is checked for its size
-    // before any key work.
+    // The secrets in the given arguments.
     static QStringList DecipherAll(TVmSrCall &call, const QList<int> &argIndexes)
     {
-        const TVmSrSecrets secrets(call.Session);
+        const TVmSrSecrets secrets(call.Session, call.Limits().MaxSecretBytes);
         QStringList texts;
-        for (int i : argIndexes) {
-            const QByteArray wire = call.Bytes(i);
-            if (wire.size() > call.Limits().MaxSecretBytes)
-                throw EZRuntimeError(DecipherError);
-            texts.append(secrets.Decipher(wire));
-        }
+        for (int i : argIndexes)
+            texts.append(secrets.Decipher(call.Bytes(i)));
         return texts;
     }
 
@@ -300,7 +295,7 @@ private:
 
 } // namespace
 
-TVmSrSecrets::TVmSrSecrets(TVmSrSession &session)
+TVmSrSecrets::TVmSrSecrets(TVmSrSession &session, int maxBytes) : FMaxBytes(maxBytes)
 {
     TVmSrLoginState &state = session.State<TVmSrLoginState>();
     if (!state.Prefix.isEmpty() && state.PrefixTime.msecsTo(QDateTime::currentDateTimeUtc()) <= PrefixLifetimeMs) {
@@ -312,7 +307,8 @@ TVmSrSecrets::TVmSrSecrets(TVmSrSession &session)
 
 QString TVmSrSecrets::Decipher(const QByteArray &wire) const
 {
-    if (FPrefix.isEmpty() || !FKeys || wire.isEmpty() || wire.size() % 2 != 0)
+    // A secret longer than a real one is refused before any key work.
+    if (FPrefix.isEmpty() || !FKeys || wire.isEmpty() || wire.size() % 2 != 0 || wire.size() > FMaxBytes)
         throw EZRuntimeError(DecipherError);
     QString packed(wire.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < packed.size(); ++i)

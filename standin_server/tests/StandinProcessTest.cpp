@@ -2,9 +2,13 @@
 // through the client connection and stopped.
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/StandinProcess.h"
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 TEST(StandinProcess, ServesCallsOverTheSocketConnection)
 {
@@ -47,4 +51,31 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
     standin.Process().waitForFinished(10000);
     EXPECT_THROW(conn.AppServer()->Call(313, now), ESocketError);
     EXPECT_FALSE(conn.Connected());
+}
+
+TEST(StandinProcess, KillingTheInitLeavesNoRegistryAndTheNextInitSucceeds)
+{
+    QTemporaryDir dir;
+    const QString dbFile = dir.filePath(QStringLiteral("registry.sqlite"));
+    QProcess init;
+    init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", dbFile, "--init", "--demo-patients", "1000000"});
+    ASSERT_TRUE(init.waitForStarted(10000));
+    // Killed while it writes the generated patients.
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(dbFile + QStringLiteral(".init")) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    QThread::msleep(300);
+    init.kill();
+    init.waitForFinished(10000);
+    EXPECT_FALSE(QFile::exists(dbFile));
+
+    EXPECT_EQ(TStandinProcess::RunInit(dbFile), 0);
+    TVmSrDatabase db;
+    db.Open(dbFile);
+    TVmSrQuery users(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM USERINFO"));
+    ASSERT_TRUE(users.Step());
+    EXPECT_EQ(users.Value(0).toInt(), 5);
+    EXPECT_FALSE(QFile::exists(dbFile + QStringLiteral(".init")));
+    EXPECT_EQ(QFile::permissions(dbFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }

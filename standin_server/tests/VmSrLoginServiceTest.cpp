@@ -6,6 +6,9 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrLoginService.h"
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +78,40 @@ TEST_F(LoginService, RefusesWithoutCrashing)
     }
     // The server still serves, and the session is still not logged in.
     EXPECT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
+}
+
+TEST_F(LoginService, FailedLoginsAreThrottledAndUnknownLoginsCostTheSame)
+{
+    TClient client(standin.Port());
+    auto timed = [&](const QString &login) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(client.Login(login, "wrong").Code, 1) << login.toStdString();
+        return timer.nsecsElapsed();
+    };
+    QList<qint64> known, unknown;
+    for (int round = 0; round < 2; ++round)
+        for (const char *login : {"ADMIN", "SIDOROV", "BLOCKED"}) {
+            known.append(timed(login));
+            unknown.append(timed(QStringLiteral("NOBODY%1%2").arg(round).arg(login)));
+        }
+    std::sort(known.begin(), known.end());
+    std::sort(unknown.begin(), unknown.end());
+    const double ratio = double(known.at(known.size() / 2)) / double(unknown.at(unknown.size() / 2));
+    std::printf("[timing] median wrong password: known login %.1f ms, unknown login %.1f ms\n",
+                known.at(known.size() / 2) / 1e6, unknown.at(unknown.size() / 2) / 1e6);
+    EXPECT_GT(ratio, 1.0 / 3);
+    EXPECT_LT(ratio, 3.0);
+
+    // Five failures lock the login, even for its right password, with a
+    // text the client shows; another login from the same computer goes on.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client.Login("IVANOV", "wrong").Code, 1);
+    const TLoginResult locked = client.Login("IVANOV", "ivanov-2026");
+    EXPECT_EQ(locked.Code, 16387);
+    EXPECT_TRUE(locked.Text.startsWith(QStringLiteral("Слишком много неудачных попыток входа"))) << locked.Text.toStdString();
+    EXPECT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 16387);
+    EXPECT_EQ(client.Login("PETROV", "qzv80461").Code, 0);
 }
 
 TEST_F(LoginService, ReplayedLoginIsRefused)

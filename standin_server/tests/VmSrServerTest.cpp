@@ -3,7 +3,10 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrSessionService.h"
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -109,6 +112,52 @@ qint64 ErrorRows(const QString &dbFile)
     q.Step();
     return q.Value(0).toLongLong();
 }
+
+// A server that greets, then on the first call closes the connection, or
+// never answers it, or announces a large reply and stops after its first
+// bytes.
+struct TFakeServer : QThread
+{
+    enum class TMode { Close, Silent, Stall };
+    TMode Mode = TMode::Close;
+    quint16 Port = 0;
+    QSemaphore Ready;
+    void run() override
+    {
+        QTcpServer listener;
+        listener.listen(QHostAddress::LocalHost, 0);
+        Port = listener.serverPort();
+        Ready.release();
+        if (!listener.waitForNewConnection(10000))
+            return;
+        std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
+        TZFrameReader reader;
+        QByteArray payload;
+        for (int frames = 0; frames < 2 && socket->waitForReadyRead(10000);) {
+            reader.Append(socket->readAll());
+            while (reader.Next(payload)) {
+                TZRequest request;
+                TZRequest::Decode(payload, request);
+                if (++frames == 1) {
+                    TZReply hello;
+                    hello.ReqId = request.ReqId;
+                    socket->write(ZFrame(hello.Encode(TZRequestOp::Hello)));
+                    socket->waitForBytesWritten(5000);
+                }
+            }
+        }
+        if (Mode == TMode::Stall) {
+            char header[4];
+            qToBigEndian<quint32>(64u * 1024u * 1024u - 1, header);
+            socket->write(header, 4);
+            socket->write(QByteArray(100, '\0'));
+            socket->waitForBytesWritten(5000);
+        }
+        if (Mode != TMode::Close)
+            socket->waitForDisconnected(10000);
+        socket->abort();
+    }
+};
 
 } // namespace
 
@@ -248,45 +297,9 @@ TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
 
 TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
 {
-    // A server that greets, then closes the connection on the first call
-    // (or, when silent, never answers it).
-    struct TFakeServer : QThread
-    {
-        bool Silent = false;
-        quint16 Port = 0;
-        QSemaphore Ready;
-        void run() override
-        {
-            QTcpServer listener;
-            listener.listen(QHostAddress::LocalHost, 0);
-            Port = listener.serverPort();
-            Ready.release();
-            if (!listener.waitForNewConnection(10000))
-                return;
-            std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
-            TZFrameReader reader;
-            QByteArray payload;
-            for (int frames = 0; frames < 2 && socket->waitForReadyRead(10000);) {
-                reader.Append(socket->readAll());
-                while (reader.Next(payload)) {
-                    TZRequest request;
-                    TZRequest::Decode(payload, request);
-                    if (++frames == 1) {
-                        TZReply hello;
-                        hello.ReqId = request.ReqId;
-                        socket->write(ZFrame(hello.Encode(TZRequestOp::Hello)));
-                        socket->waitForBytesWritten(5000);
-                    }
-                }
-            }
-            if (Silent)
-                socket->waitForDisconnected(10000);
-            socket->abort();
-        }
-    };
     for (bool silent : {false, true}) {
         TFakeServer fake;
-        fake.Silent = silent;
+        fake.Mode = silent ? TFakeServer::TMode::Silent : TFakeServer::TMode::Close;
         fake.start();
         fake.Ready.acquire();
         TSocketConnection conn;
@@ -321,11 +334,39 @@ TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
     }
 }
 
+TEST(VmSrServer, AReplyThatStallsEndsTheCallWithinTheStallTime)
+{
+    TFakeServer fake;
+    fake.Mode = TFakeServer::TMode::Stall;
+    fake.start();
+    fake.Ready.acquire();
+    TSocketConnection conn;
+    Connect(conn, fake.Port);
+    conn.SetCallTimeout(30000);
+    conn.SetStallTimeout(300);
+    QElapsedTimer timer;
+    timer.start();
+    QVariantList now{QVariant()};
+    try {
+        conn.AppServer()->Call(313, now);
+        ADD_FAILURE() << "a stalled reply was accepted";
+    } catch (const ESocketError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("перестал передавать"))) << e.what();
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(conn.Connected());
+    conn.Close();
+    fake.wait();
+}
+
 TEST(VmSrDatabase, CreateRefusesAnExistingFileAndSeedsANewOne)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
     TVmSrDatabase::Create(file, ZVmSrSeedSql());
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".init")));
     EXPECT_THROW(TVmSrDatabase::Create(file, ZVmSrSeedSql()), EDatabaseError);
     TVmSrDatabase db;
     db.Open(file);
