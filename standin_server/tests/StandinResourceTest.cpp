@@ -75,6 +75,18 @@ QByteArray HugeDelta(int fieldCount, int rowCount)
     return bytes;
 }
 
+// Freed memory of a server built with the address sanitizer waits in its
+// quarantine; the server under measure keeps almost none, so that resident
+// memory shows what it holds.
+struct TSmallQuarantine
+{
+    TSmallQuarantine()
+    {
+        const QByteArray options = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
+    }
+};
+
 class StandinResources : public ::testing::Test
 {
 protected:
@@ -103,6 +115,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    TSmallQuarantine quarantine;
     TStandinProcess standin{dir.path()};
     TLoginClient second{standin.Port()};
     double baseline = 0;
@@ -163,7 +176,7 @@ TEST_F(StandinResources, SecretsOfManyBlocksAreRefusedBeforeAnyKeyWork)
     user.Server().Call(ZDisp::UserOpt_Save, args);
     EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 16385);
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_LT(Growth("secrets of 12 KiB and 4 MiB"), 64);
+    EXPECT_LT(Growth("secrets of 6 KiB and 4 MiB"), 32);
 }
 
 TEST_F(StandinResources, AnOversizedChangePacketIsRefusedBeforeItIsDecoded)
@@ -178,7 +191,7 @@ TEST_F(StandinResources, AnOversizedChangePacketIsRefusedBeforeItIsDecoded)
     EXPECT_TRUE(ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString().contains(QStringLiteral("слишком велик")));
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_LT(QuickCall(), 1000);
-    EXPECT_LT(Growth("a 16 MiB change packet of 2000 fields by 64000 rows"), 200);
+    EXPECT_LT(Growth("a 16 MiB change packet of 2000 fields by 64000 rows"), 96);
 }
 
 TEST_F(StandinResources, AClientThatNeverReadsStopsBeingServed)
