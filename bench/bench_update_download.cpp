@@ -41,7 +41,7 @@ struct TFixture
         Server = std::make_unique<TVmSrServerThread>(db, [this](TVmSrDispatcher &dispatcher) {
             // The session is taken as logged in: the login is not measured.
             dispatcher.RegisterMethod(337, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(2);
+                call.Session.LogIn(2, TVmSrRights::Load(call.Db, 2));
                 call.SetCode(VmSr_Ok);
                 return QVariant();
             });

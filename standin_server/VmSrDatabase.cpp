@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -137,6 +139,7 @@ void TVmSrDatabase::Open(const QString &fileName)
         Close();
         throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, reason));
     }
+    FFileName = fileName;
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
     ExecScript(QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA synchronous = FULL;"));
@@ -178,6 +181,18 @@ void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
         QFile::remove(building);
         throw;
     }
+}
+
+TVmSrDatabase &TVmSrDatabase::ForThisThread(const QString &fileName)
+{
+    thread_local std::map<QString, std::unique_ptr<TVmSrDatabase>> connections;
+    std::unique_ptr<TVmSrDatabase> &db = connections[fileName];
+    if (!db) {
+        auto opened = std::make_unique<TVmSrDatabase>();
+        opened->Open(fileName);
+        db = std::move(opened);
+    }
+    return *db;
 }
 
 void TVmSrDatabase::Close()

@@ -52,7 +52,11 @@ public:
     static void Create(const QString &fileName, const QString &seedSql,
                        const std::function<void(TVmSrDatabase &)> &fill = {});
     void Close();
+    // The calling thread's own connection to the file, opened on first
+    // use and closed when the thread ends.
+    static TVmSrDatabase &ForThisThread(const QString &fileName);
     bool IsOpen() const { return FDb != nullptr; }
+    QString FileName() const { return FFileName; }
 
     // Runs a script of statements without parameters (schema, seed).
     void ExecScript(const QString &sql);
@@ -60,6 +64,7 @@ public:
 
 private:
     sqlite3 *FDb = nullptr;
+    QString FFileName;
 };
 
 // The seed script kept with the server.

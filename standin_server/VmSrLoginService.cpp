@@ -127,7 +127,8 @@ private:
     {
         QStringList secrets;
         try {
-            secrets = DecipherAll(call, {0, 1, 2, 3});
+            // Key work on the caller's own secrets: other sessions go on meanwhile.
+            secrets = call.Unlocked([&call] { return DecipherAll(call, {0, 1, 2, 3}); });
         } catch (const std::exception &) {
             EndPreviousLogin(call);
             call.SetCode(VmSr_Error, DecipherError);
@@ -154,9 +155,11 @@ private:
                         QStringLiteral("SELECT CD, UType, USysOpt, PwdSalt, PwdHash FROM USERINFO WHERE UName = ?"));
         user.Bind(1, login);
         const bool known = user.Step();
-        // An unknown login costs the same hash work as a known one.
-        const bool matches = PasswordMatches(password, known ? user.Value(3).toByteArray() : FDummySalt,
-                                             known ? user.Value(4).toByteArray() : QByteArray());
+        // An unknown login costs the same hash work as a known one, done
+        // while other sessions go on.
+        const QByteArray salt = known ? user.Value(3).toByteArray() : FDummySalt;
+        const QByteArray hash = known ? user.Value(4).toByteArray() : QByteArray();
+        const bool matches = call.Unlocked([&] { return PasswordMatches(password, salt, hash); });
         if (!known || !matches) {
             FThrottle.Failed(login, peer, now);
             LogFailure(login, peer, QStringLiteral("wrong login or password"));

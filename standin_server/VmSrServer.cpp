@@ -1,8 +1,10 @@
 #include "standin_server/VmSrServer.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDispatcher.h"
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -10,19 +12,26 @@ namespace {
 // Bytes Qt may take from the kernel for one connection at a time: the
 // rest waits in the kernel, which slows a sender down.
 constexpr qint64 SocketReadBuffer = 64 * 1024;
+// Requests answered at once; further ones wait for a free thread.
+constexpr int MaxParallelRequests = 16;
 
 } // namespace
 
 // One client: its socket, the frames begun and its session. Lives as long
-// as the socket. Before the login its frames are limited to a few KiB; a
-// connection idle too long is closed; while a reply waits to be sent, no
-// further request is read.
+// as the socket. Its requests are answered one at a time in the server's
+// pool of threads, so that one client's long read does not hold up the
+// others. Before the login its frames are limited to a few KiB; a
+// connection idle too long is closed; while a request is being answered or
+// its reply waits to be sent, no further request is read.
 class TVmSrConnection : public QObject
 {
 public:
-    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, qint16 userIndex)
-        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FLimits(dispatcher.Limits()),
-          FSession(userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())),
+    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, QThreadPool &pool, QObject *home,
+                    qint16 userIndex)
+        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FPool(pool), FHome(home),
+          FLimits(dispatcher.Limits()),
+          FSession(std::make_shared<TVmSrSession>(
+              userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))),
           FReader(FLimits.MaxFrameBeforeLogin)
     {
         socket->setReadBufferSize(SocketReadBuffer);
@@ -34,20 +43,16 @@ public:
         TouchIdle();
     }
 
-    bool LoggedIn() const { return FSession.LoggedIn(); }
+    bool LoggedIn() const { return FSession->LoggedIn(); }
 
-    ~TVmSrConnection() override
-    {
-        if (!FGone)
-            FDispatcher.EndSession(FSession);
-    }
+    ~TVmSrConnection() override { EndSession(); }
 
 private:
     void ReadFrames()
     {
         QByteArray payload;
-        while (!FDropping && !ReplyPending()) {
-            FReader.SetMaxFrameSize(FSession.LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
+        while (!FDropping && !FBusy && !ReplyPending()) {
+            FReader.SetMaxFrameSize(FSession->LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
             if (FReader.Next(payload)) {
                 TouchIdle();
                 Handle(payload);
@@ -66,7 +71,8 @@ private:
 
     void TouchIdle()
     {
-        FIdle.start(1000 * (FSession.LoggedIn() ? FLimits.IdleSecondsLoggedIn : FLimits.IdleSecondsBeforeLogin));
+        const qint64 seconds = FSession->LoggedIn() ? FLimits.IdleSecondsLoggedIn : FLimits.IdleSecondsBeforeLogin;
+        FIdle.start(int(qMin<qint64>(seconds * 1000, std::numeric_limits<int>::max())));
     }
 
     void Handle(const QByteArray &payload)
@@ -90,9 +96,59 @@ private:
                 Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
                 return;
             }
-            Send(FDispatcher.Dispatch(FSession, request), request.Op);
+            Answer(request);
             return;
         }
+    }
+
+    // Answers in the pool, on that thread's own database connection; the
+    // reply comes back to this thread.
+    void Answer(const TZRequest &request)
+    {
+        FBusy = true;
+        FIdle.stop();
+        QPointer<TVmSrConnection> self(this);
+        std::shared_ptr<TVmSrSession> session = FSession;
+        TVmSrDispatcher *dispatcher = &FDispatcher;
+        QObject *home = FHome;
+        FPool.start([self, session, dispatcher, home, request] {
+            TZReply reply;
+            try {
+                reply = dispatcher->Dispatch(*session, request,
+                                             TVmSrDatabase::ForThisThread(dispatcher->Db().FileName()));
+            } catch (const std::exception &e) {
+                reply.ReqId = request.ReqId;
+                reply.Status = TZReplyStatus::ServerException;
+                reply.ErrorText = QString::fromLocal8Bit(e.what());
+            }
+            QMetaObject::invokeMethod(
+                home, [self, reply, op = request.Op] {
+                    if (self)
+                        self->Answered(reply, op);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void Answered(const TZReply &reply, TZRequestOp op)
+    {
+        FBusy = false;
+        if (FGone) {
+            EndSession();
+            FSocket->deleteLater();
+            return;
+        }
+        Send(reply, op);
+        TouchIdle();
+        ReadFrames();
+    }
+
+    void EndSession()
+    {
+        if (FEnded)
+            return;
+        FEnded = true;
+        FDispatcher.EndSession(*FSession);
     }
 
     void Hello(const TZRequest &request)
@@ -129,36 +185,46 @@ private:
         FSocket->disconnectFromHost();
     }
 
+    // A request still being answered ends the session when it is done.
     void Gone()
     {
         if (FGone)
             return;
         FGone = true;
-        FDispatcher.EndSession(FSession);
+        if (FBusy)
+            return;
+        EndSession();
         FSocket->deleteLater();
     }
 
     QTcpSocket *FSocket;
     TVmSrDispatcher &FDispatcher;
+    QThreadPool &FPool;
+    QObject *FHome;
     TVmSrLimits FLimits;
-    TVmSrSession FSession;
+    std::shared_ptr<TVmSrSession> FSession; // shared with the request being answered
     TZFrameReader FReader;
     QTimer FIdle;
+    bool FBusy = false;
+    bool FEnded = false;
     bool FGreeted = false;
     bool FDropping = false;
     bool FGone = false;
 };
 
 TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
-    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this))
+    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this)), FPool(new QThreadPool(this))
 {
+    FPool->setMaxThreadCount(MaxParallelRequests);
     connect(FServer, &QTcpServer::newConnection, this, &TVmSrServer::AcceptPending);
 }
 
 TVmSrServer::~TVmSrServer()
 {
-    // Sessions end before the server goes: their sockets must not report
-    // a disconnection to a half-destroyed server.
+    // Requests being answered finish first; sessions end before the server
+    // goes: their sockets must not report a disconnection to a
+    // half-destroyed server.
+    FPool->waitForDone();
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
         socket->disconnect();
@@ -195,7 +261,7 @@ void TVmSrServer::AcceptPending()
         socket->setParent(this);
         const qint16 userIndex = FNextUserIndex;
         FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-        auto *connection = new TVmSrConnection(socket, FDispatcher, userIndex);
+        auto *connection = new TVmSrConnection(socket, FDispatcher, *FPool, this, userIndex);
         FConnections.insert(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { FConnections.remove(connection); });
     }

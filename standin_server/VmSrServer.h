@@ -10,6 +10,7 @@
 #include <QSet>
 
 class QTcpServer;
+class QThreadPool;
 class TVmSrConnection;
 class TVmSrDispatcher;
 
@@ -32,6 +33,7 @@ private:
 
     TVmSrDispatcher &FDispatcher;
     QTcpServer *FServer;
+    QThreadPool *FPool;
     QSet<TVmSrConnection *> FConnections;
     qint16 FNextUserIndex = 1;
 };

@@ -23,6 +23,7 @@ void TVmSrSession::LogOut()
     FEndText.clear();
     FDataEncryption = false;
     FCipher.reset();
+    const std::lock_guard<std::mutex> guard(FStatesLock);
     FStates.clear();
 }
 

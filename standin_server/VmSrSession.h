@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 
 // Enciphers what goes to the client with the session key (set by the login).
@@ -65,6 +67,7 @@ public:
     template <class T>
     T &State()
     {
+        const std::lock_guard<std::mutex> guard(FStatesLock);
         auto &slot = FStates[std::type_index(typeid(T))];
         if (!slot)
             slot = std::make_unique<T>();
@@ -76,12 +79,13 @@ private:
     QString FPeer;
     QDateTime FStartTime;
     QDateTime FTimerTime;
-    bool FLoggedIn = false;
+    std::atomic<bool> FLoggedIn = false; // also read by the connection's thread
     qint16 FUserCd = 0;
     TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
     QString FEndText;
     bool FDataEncryption = false;
     std::unique_ptr<IVmSrSessionCipher> FCipher;
+    std::mutex FStatesLock; // an administrator's call may look at another session's state
     std::map<std::type_index, std::unique_ptr<TVmSrSessionState>> FStates;
 };

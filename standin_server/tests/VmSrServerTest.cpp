@@ -2,6 +2,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrSessionService.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -332,6 +334,31 @@ TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
     } catch (const ESocketError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("127.0.0.1:211"))) << e.what();
     }
+}
+
+TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
+{
+    TStandinThread standin([](TVmSrDispatcher &dispatcher) {
+        dispatcher.RegisterProvider(QStringLiteral("Slow"), TVmSrAccess::Anyone, [](TVmSrProviderRead &read) {
+            QThread::msleep(1500);
+            TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT 1 AS One"));
+            return ZVmSrQueryPacket(query, read.MaxRecords);
+        });
+    });
+    std::thread slow([&standin] {
+        TSocketConnection conn;
+        Connect(conn, standin.Port());
+        EXPECT_FALSE(conn.AppServer()->GetRecords(QStringLiteral("Slow"), -1, false).isEmpty());
+    });
+    TSocketConnection quick;
+    Connect(quick, standin.Port());
+    QThread::msleep(300);
+    QElapsedTimer timer;
+    timer.start();
+    QVariantList now{QVariant()};
+    quick.AppServer()->Call(313, now);
+    EXPECT_LT(timer.elapsed(), 800);
+    slow.join();
 }
 
 TEST(VmSrServer, AReplyThatStallsEndsTheCallWithinTheStallTime)
