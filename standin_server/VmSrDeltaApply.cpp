@@ -24,8 +24,8 @@ QHash<QString, QString> TableColumns(TVmSrDatabase &db, const QString &table)
 class TApplier
 {
 public:
-    TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TDeltaPacket &packet)
-        : FDb(db), FTarget(target), FPacket(packet)
+    TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TDeltaPacket &packet, const TVmSrLimits &limits)
+        : FDb(db), FTarget(target), FPacket(packet), FLimits(limits)
     {
         const QHash<QString, QString> columns = TableColumns(db, target.Table);
         FTableColumns = columns;
@@ -55,6 +55,7 @@ public:
         for (const TDeltaChange &change : FPacket.Changes) {
             if (change.Kind != kind)
                 continue;
+            RefuseOversized(change);
             if (FTarget.Check)
                 FTarget.Check(FPacket, change);
             switch (kind) {
@@ -66,6 +67,19 @@ public:
     }
 
 private:
+    // No stored text or blob beyond the limit.
+    void RefuseOversized(const TDeltaChange &change) const
+    {
+        for (int i = 0; i < change.Cur.size(); ++i) {
+            const QVariant &value = change.Cur.at(i);
+            const qint64 bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray().size()
+                                 : value.typeId() == QMetaType::QString  ? value.toString().size() * 2
+                                                                         : 0;
+            if (bytes > FLimits.MaxStoredBlob)
+                throw EDatabaseError(QStringLiteral("Значение поля %1 превышает допустимый размер").arg(FColumns.value(i)));
+        }
+    }
+
     int IndexOf(const QString &name) const
     {
         for (int i = 0; i < FColumns.size(); ++i)
@@ -203,6 +217,7 @@ private:
     TVmSrDatabase &FDb;
     const TVmSrDeltaTarget &FTarget;
     const TDeltaPacket &FPacket;
+    const TVmSrLimits &FLimits;
     QStringList FColumns; // per packet field, the column's declared name
     QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
     QList<int> FKeyIndexes;
@@ -232,7 +247,7 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QB
                      const TVmSrLimits &limits)
 {
     const TDeltaPacket delta = ZVmSrDecodeDelta(packet, limits);
-    TApplier applier(db, target, delta);
+    TApplier applier(db, target, delta, limits);
     applier.Apply(dkDelete);
     applier.Apply(dkModify);
     applier.Apply(dkInsert);

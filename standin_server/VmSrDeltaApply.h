@@ -37,7 +37,8 @@ struct TVmSrDeltaTarget
 };
 
 // Raises EDatabaseError when the packet is larger than the limits allow
-// (checked before it is decoded), does not parse, names an unknown column,
+// (checked before it is decoded) or carries a text or blob above the
+// stored-blob limit, does not parse, names an unknown column,
 // fails a check, a modified row is no longer stored with the original
 // values the packet carries (another user changed it: no lost update), or
 // an inserted key is taken. A deleted row that is already gone counts as

@@ -29,6 +29,11 @@ qint64 TVmSrLoginThrottle::WaitOf(QHash<QString, TFailures> &table, const QStrin
 void TVmSrLoginThrottle::Count(QHash<QString, TFailures> &table, const QString &key, int threshold,
                                const QDateTime &now)
 {
+    // Guessed logins must not grow the table without bound: when it is
+    // full, the entries not locked go.
+    if (table.size() >= MaxEntries && !table.contains(key))
+        for (auto it = table.begin(); it != table.end();)
+            it = it->LockedUntil.isValid() && it->LockedUntil > now ? std::next(it) : table.erase(it);
     TFailures &failures = table[key];
     ++failures.Count;
     failures.Last = now;

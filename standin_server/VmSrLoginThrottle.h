@@ -20,6 +20,8 @@ public:
     void Succeeded(const QString &login);
 
 private:
+    static constexpr qsizetype MaxEntries = 100000;
+
     struct TFailures
     {
         int Count = 0;

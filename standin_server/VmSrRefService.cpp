@@ -62,13 +62,11 @@ struct TVmSrRefState : TVmSrSessionState
     qint32 ZRefOpen = 0;
 };
 
-// Editing a reference needs the right to edit references; the districts
-// and the local registries are the administrator's. Answers 16385 with the
-// reason and true when the call must stop.
-bool RefusedEdit(TVmSrCall &call, qint32 refNo)
+// Editing a reference needs the right to edit references. Answers 16385
+// with the reason and true when the call must stop.
+bool RefusedEdit(TVmSrCall &call)
 {
-    const TVmSrRights &rights = call.Session.Rights();
-    if (rights.MayEditRefs() && (rights.IsAdmin() || (refNo != 2 && refNo != 12)))
+    if (call.Session.Rights().MayEditRefs())
         return false;
     call.SetCode(VmSr_Error, ZVmSrNoEditText());
     return true;
@@ -194,7 +192,7 @@ QVariant RefUserData_Load(TVmSrCall &call)
 // 372
 QVariant RefUserData_Save(TVmSrCall &call)
 {
-    if (RefusedEdit(call, 18))
+    if (RefusedEdit(call))
         return QVariant();
     if (call.Bytes(1).size() > call.Limits().MaxStoredBlob) {
         call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
@@ -276,7 +274,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
             return QVariant();
         }
-        if (RefusedEdit(call, call.Int(0)))
+        if (RefusedEdit(call))
             return QVariant();
         ApplyInTransaction(call, RefTarget(call.Session, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
                                            shared->DeleteModeHolder == &call.Session));
@@ -289,7 +287,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, UnknownRefText(refNo));
             return QVariant();
         }
-        if (RefusedEdit(call, refNo))
+        if (RefusedEdit(call))
             return QVariant();
         TVmSrDeltaTarget target =
             RefTarget(call.Session, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
@@ -307,7 +305,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // 323
     dispatcher.RegisterMethod(323, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         const TRefTable *table = RefTable(call.Int(0));
-        if (RefusedEdit(call, call.Int(0))) {
+        if (RefusedEdit(call)) {
             call.Set(QStringLiteral("NewCode"), 0);
             return QVariant();
         }
@@ -322,7 +320,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // 347
     dispatcher.RegisterMethod(347, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         const qint32 refNo = call.Int(0);
-        if (RefusedEdit(call, refNo)) {
+        if (RefusedEdit(call)) {
             call.Set(QStringLiteral("NewCode"), 0);
             return QVariant();
         }
@@ -374,7 +372,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
 
     // 39: one session at a time; 7 while another holds it.
     dispatcher.RegisterMethod(39, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        if (RefusedEdit(call, 0))
+        if (RefusedEdit(call))
             return QVariant();
         if (call.Session.Rights().OnlyAddsToRefs()) {
             call.SetCode(VmSr_Error, ZVmSrNoEditText());

@@ -12,6 +12,8 @@ namespace {
 // Bytes Qt may take from the kernel for one connection at a time: the
 // rest waits in the kernel, which slows a sender down.
 constexpr qint64 SocketReadBuffer = 64 * 1024;
+// Bytes read from one connection before the others get their turn.
+constexpr qint64 ReadSlice = 1024 * 1024;
 // Requests answered at once; further ones wait for a free thread.
 constexpr int MaxParallelRequests = 16;
 
@@ -48,9 +50,12 @@ public:
     ~TVmSrConnection() override { EndSession(); }
 
 private:
+    // Reads at most a few frames' worth of bytes at a time, then lets the
+    // other connections' events in.
     void ReadFrames()
     {
         QByteArray payload;
+        qint64 taken = 0;
         while (!FDropping && !FBusy && !ReplyPending()) {
             FReader.SetMaxFrameSize(FSession->LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
             if (FReader.Next(payload)) {
@@ -60,7 +65,13 @@ private:
             }
             if (FReader.Failed() || FSocket->bytesAvailable() == 0)
                 break;
-            FReader.Append(FSocket->read(SocketReadBuffer));
+            if (taken >= ReadSlice) {
+                QMetaObject::invokeMethod(this, [this] { ReadFrames(); }, Qt::QueuedConnection);
+                break;
+            }
+            const QByteArray bytes = FSocket->read(SocketReadBuffer);
+            taken += bytes.size();
+            FReader.Append(bytes);
         }
         if (FReader.Failed())
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
@@ -75,35 +86,11 @@ private:
         FIdle.start(int(qMin<qint64>(seconds * 1000, std::numeric_limits<int>::max())));
     }
 
+    // Decodes and answers in the pool, on that thread's own database
+    // connection, so that this thread does nothing but move bytes; the
+    // reply frame comes back here. What needs the connection itself (the
+    // greeting, the goodbye, a broken request) is handled back here.
     void Handle(const QByteArray &payload)
-    {
-        TZRequest request;
-        if (!TZRequest::Decode(payload, request)) {
-            Drop(0, QStringLiteral("Неверный формат запроса"));
-            return;
-        }
-        switch (request.Op) {
-        case TZRequestOp::Hello:
-            Hello(request);
-            return;
-        case TZRequestOp::Bye:
-            FDropping = true;
-            FSocket->disconnectFromHost();
-            return;
-        case TZRequestOp::Call:
-        case TZRequestOp::GetRecords:
-            if (!FGreeted) {
-                Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
-                return;
-            }
-            Answer(request);
-            return;
-        }
-    }
-
-    // Answers in the pool, on that thread's own database connection; the
-    // reply comes back to this thread.
-    void Answer(const TZRequest &request)
     {
         FBusy = true;
         FIdle.stop();
@@ -111,26 +98,38 @@ private:
         std::shared_ptr<TVmSrSession> session = FSession;
         TVmSrDispatcher *dispatcher = &FDispatcher;
         QObject *home = FHome;
-        FPool.start([self, session, dispatcher, home, request] {
-            TZReply reply;
-            try {
-                reply = dispatcher->Dispatch(*session, request,
-                                             TVmSrDatabase::ForThisThread(dispatcher->Db().FileName()));
-            } catch (const std::exception &e) {
-                reply.ReqId = request.ReqId;
-                reply.Status = TZReplyStatus::ServerException;
-                reply.ErrorText = QString::fromLocal8Bit(e.what());
+        const bool greeted = FGreeted;
+        FPool.start([self, session, dispatcher, home, payload, greeted] {
+            TZRequest request;
+            const bool decoded = TZRequest::Decode(payload, request);
+            QByteArray frame;
+            if (decoded && greeted && (request.Op == TZRequestOp::Call || request.Op == TZRequestOp::GetRecords)) {
+                frame = ZFrame(Answer(*dispatcher, *session, request).Encode(request.Op));
+                request.Args.clear();
             }
             QMetaObject::invokeMethod(
-                home, [self, reply, op = request.Op] {
+                home, [self, decoded, request, frame] {
                     if (self)
-                        self->Answered(reply, op);
+                        self->Answered(decoded, request, frame);
                 },
                 Qt::QueuedConnection);
         });
     }
 
-    void Answered(const TZReply &reply, TZRequestOp op)
+    static TZReply Answer(TVmSrDispatcher &dispatcher, TVmSrSession &session, const TZRequest &request)
+    {
+        try {
+            return dispatcher.Dispatch(session, request, TVmSrDatabase::ForThisThread(dispatcher.Db().FileName()));
+        } catch (const std::exception &e) {
+            TZReply reply;
+            reply.ReqId = request.ReqId;
+            reply.Status = TZReplyStatus::ServerException;
+            reply.ErrorText = QString::fromLocal8Bit(e.what());
+            return reply;
+        }
+    }
+
+    void Answered(bool decoded, const TZRequest &request, const QByteArray &frame)
     {
         FBusy = false;
         if (FGone) {
@@ -138,7 +137,17 @@ private:
             FSocket->deleteLater();
             return;
         }
-        Send(reply, op);
+        if (!decoded)
+            Drop(0, QStringLiteral("Неверный формат запроса"));
+        else if (!frame.isEmpty())
+            FSocket->write(frame);
+        else if (request.Op == TZRequestOp::Hello)
+            Hello(request);
+        else if (request.Op == TZRequestOp::Bye) {
+            FDropping = true;
+            FSocket->disconnectFromHost();
+        } else
+            Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
         TouchIdle();
         ReadFrames();
     }

@@ -162,10 +162,11 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
     EXPECT_EQ(Stored(QStringLiteral("SELECT Reserve FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}),
               QVariant(qint64(pi.NowSDate())));
 
-    // A patient that is gone is released again and reported.
+    // A patient that is gone is not locked: the server refuses with the
+    // text the client shows.
     server.Calls.clear();
     EXPECT_FALSE(pi.Load(mdEDIT, key.DBCD, 0x7FFFFF));
-    EXPECT_EQ(server.Calls.count(2), 1);
+    EXPECT_EQ(server.Calls.count(2), 0);
     ASSERT_FALSE(sink.Shown().isEmpty());
     EXPECT_EQ(sink.Shown().last().Text, TextNotFound);
 }
@@ -183,8 +184,9 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
     _dmCON = &otherCON;
     TfrmPW other;
     other.Edit_HostName->setText(standin->Host());
-    other.Edit_UserName->setText(QStringLiteral("SIDOROV"));
-    other.Edit_Password->setText(QStringLiteral("sidorov-2026"));
+    // Another user who may edit cards.
+    other.Edit_UserName->setText(QStringLiteral("PETROV"));
+    other.Edit_Password->setText(QStringLiteral("qzv80461"));
     ASSERT_TRUE(other.ZLogin());
     IAppServer *otherServer = ZAppServer;
     TDispatchConnection *otherConnection = ZActiveConnection;

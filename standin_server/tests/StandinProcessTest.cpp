@@ -1,5 +1,6 @@
 // The server as a real program: created, started on a free port, called
 // through the client connection and stopped.
+#include "StandinLoginClient.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
@@ -78,4 +79,16 @@ TEST(StandinProcess, KillingTheInitLeavesNoRegistryAndTheNextInitSucceeds)
     EXPECT_EQ(users.Value(0).toInt(), 5);
     EXPECT_FALSE(QFile::exists(dbFile + QStringLiteral(".init")));
     EXPECT_EQ(QFile::permissions(dbFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST(StandinProcess, AnIdleLoggedInConnectionIsClosed)
+{
+    QTemporaryDir dir;
+    TStandinProcess standin(dir.path(), {"--idle-seconds", "1"});
+    TLoginClient client(standin.Port());
+    ASSERT_EQ(client.Login("PETROV", "qzv80461").Code, 0);
+    QVariantList now{QVariant()};
+    client.Server().Call(313, now);
+    QThread::msleep(2500);
+    EXPECT_THROW(client.Server().Call(313, now), ESocketError);
 }

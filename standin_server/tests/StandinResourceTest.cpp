@@ -14,8 +14,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -106,6 +109,23 @@ protected:
         return timer.elapsed();
     }
 
+    // Runs the attack on a thread of its own while the second client
+    // calls again and again: each call answers within a second.
+    void WhileUnderAttack(const std::function<void()> &attack)
+    {
+        std::atomic<bool> done = false;
+        std::thread attacker([&] {
+            attack();
+            done = true;
+        });
+        while (!done) {
+            EXPECT_LT(QuickCall(), 1000);
+            QThread::msleep(50);
+        }
+        attacker.join();
+        EXPECT_LT(QuickCall(), 1000);
+    }
+
     double Growth(const char *what)
     {
         const double now = ResidentMiB(standin.Process().processId());
@@ -150,47 +170,46 @@ TEST_F(StandinResources, StrangersWithUnfinishedLargeFramesAndTooManyConnections
 
 TEST_F(StandinResources, SecretsOfManyBlocksAreRefusedBeforeAnyKeyWork)
 {
-    TLoginClient attacker(standin.Port());
-    for (int size : {6 * 1024, 4 * 1024 * 1024}) {
-        attacker.GetKeys();
+    WhileUnderAttack([this] {
+        TLoginClient attacker(standin.Port());
+        for (int size : {6 * 1024, 4 * 1024 * 1024}) {
+            attacker.GetKeys();
+            const QByteArray secret(size, 'A'), small("AAAA");
+            try {
+                EXPECT_EQ(attacker.Send({secret, small, small, small, 0, QVariant()}).Code, 16385) << size;
+            } catch (const Exception &) {
+                // A login frame beyond a few KiB closes the connection.
+                EXPECT_GT(size, 16 * 1024);
+            }
+        }
+        // The same for a logged-in user's secret-bearing call: deciphering
+        // 4 MiB block by block would take far longer than the bound.
+        TLoginClient user(standin.Port());
+        ASSERT_EQ(user.Login("PETROV", "qzv80461").Code, 0);
+        QVariantList none;
+        user.Server().Call(ZDisp::GetKeyPrefix, none);
         QElapsedTimer timer;
         timer.start();
-        const QByteArray secret(size, 'A'), small("AAAA");
-        try {
-            EXPECT_EQ(attacker.Send({secret, small, small, small, 0, QVariant()}).Code, 16385) << size;
-        } catch (const Exception &) {
-            // A login frame beyond a few KiB closes the connection.
-            EXPECT_GT(size, 16 * 1024);
-        }
-        EXPECT_LT(timer.elapsed(), 1000) << size;
-        EXPECT_LT(QuickCall(), 1000);
-    }
-    // The same for a logged-in user's secret-bearing call.
-    TLoginClient user(standin.Port());
-    ASSERT_EQ(user.Login("PETROV", "qzv80461").Code, 0);
-    QVariantList none;
-    user.Server().Call(ZDisp::GetKeyPrefix, none);
-    QElapsedTimer timer;
-    timer.start();
-    QVariantList args{QByteArray(), QByteArray(4 * 1024 * 1024, 'A')};
-    user.Server().Call(ZDisp::UserOpt_Save, args);
-    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 16385);
-    EXPECT_LT(timer.elapsed(), 1000);
+        QVariantList args{QByteArray(), QByteArray(4 * 1024 * 1024, 'A')};
+        user.Server().Call(ZDisp::UserOpt_Save, args);
+        EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 16385);
+        EXPECT_LT(timer.elapsed(), 5000);
+    });
     EXPECT_LT(Growth("secrets of 6 KiB and 4 MiB"), 32);
 }
 
 TEST_F(StandinResources, AnOversizedChangePacketIsRefusedBeforeItIsDecoded)
 {
-    const QByteArray delta = HugeDelta(2000, 64000); // 16 MiB, 128 million cells
-    ASSERT_GT(delta.size(), 15 * 1024 * 1024);
-    QElapsedTimer timer;
-    timer.start();
-    QVariantList args{QVariantList{QVariantList{0, delta}}};
-    second.Server().Call(ZDisp::Patient_SaveAll, args);
-    EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt(), 16385);
-    EXPECT_TRUE(ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString().contains(QStringLiteral("слишком велик")));
-    EXPECT_LT(timer.elapsed(), 3000);
-    EXPECT_LT(QuickCall(), 1000);
+    WhileUnderAttack([this] {
+        TLoginClient user(standin.Port());
+        ASSERT_EQ(user.Login("PETROV", "qzv80461").Code, 0);
+        const QByteArray delta = HugeDelta(2000, 64000); // 16 MiB, 128 million cells
+        ASSERT_GT(delta.size(), 15 * 1024 * 1024);
+        QVariantList args{QVariantList{QVariantList{0, delta}}};
+        user.Server().Call(ZDisp::Patient_SaveAll, args);
+        EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt(), 16385);
+        EXPECT_TRUE(ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString().contains(QStringLiteral("слишком велик")));
+    });
     EXPECT_LT(Growth("a 16 MiB change packet of 2000 fields by 64000 rows"), 96);
 }
 

@@ -117,6 +117,11 @@ TEST_F(DeltaApply, PacketsAboveTheLimitsAreRefusedBeforeTheyAreApplied)
     cells.MaxDeltaCells = 8; // three rows of three fields
     for (const TVmSrLimits &limits : {rows, cells})
         EXPECT_THROW(ZVmSrApplyDelta(db, target, three.Encode(), limits), EDatabaseError);
+    TVmSrLimits blob;
+    blob.MaxStoredBlob = 10; // five characters
+    EXPECT_THROW(ZVmSrApplyDelta(db, target, Packet({{dkInsert, {}, {true, true, true}, {8, QString("eight!"), 8}}}).Encode(),
+                                 blob),
+                 EDatabaseError);
     EXPECT_EQ(Rows().size(), 3);
 }
 
