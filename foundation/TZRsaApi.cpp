@@ -174,9 +174,14 @@ QByteArray RsaDecrypt(const QByteArray &cipherBytes, const UsableKey &key)
 }
 
 // The first prime at or above a number of the given count of random bytes.
+// The top bit is set, so that the modulus of two such primes has at least
+// 16 * byteCount - 1 bits.
 Integer RandomPrime(int byteCount)
 {
-    Integer candidate = IntegerOf(TZRc6RApi::GetNewSalt_Ansi(byteCount));
+    QByteArray bytes = TZRc6RApi::GetNewSalt_Ansi(byteCount);
+    if (!bytes.isEmpty())
+        bytes[0] = char(quint8(bytes[0]) | 0x80);
+    Integer candidate = IntegerOf(bytes);
     if (candidate < Integer::Two())
         candidate = Integer::Two();
     while (!CryptoPP::IsPrime(candidate))
@@ -336,6 +341,17 @@ QString ZWideBase64Decode(const QString &packed)
     if (!decoded)
         Fail("Неверный формат текста Base64");
     return FromUtf16Le(*decoded);
+}
+
+QString ZCheckedServerKey(const QString &key)
+{
+    const UsableKey usable = UsableKeyOf(AnsiFromUnicode(key));
+    const QString refused = QStringLiteral("Сервер прислал непригодный ключ шифрования: %1. Вход невозможен.");
+    if (usable.exponent < Integer(3) || usable.exponent >= usable.modulus || usable.exponent.IsEven())
+        throw EZRuntimeError(refused.arg(QStringLiteral("недопустимый показатель")));
+    if (usable.k < ZMinServerKeyBits)
+        throw EZRuntimeError(refused.arg(QStringLiteral("модуль короче %1 бит").arg(ZMinServerKeyBits)));
+    return key;
 }
 
 QString ZRSAEncryptToBase64(const TZRsaApi &holder, const QString &text, bool enabled)

@@ -76,6 +76,16 @@ QString ZWideBase64Encode(const QString &text);
 // The reverse; raises on anything that is not such a text.
 QString ZWideBase64Decode(const QString &packed);
 
+// The shortest modulus a server key may have: our server's keys are the
+// product of two primes of 64 bytes with the top bit set, so at least 1023
+// bits.
+constexpr int ZMinServerKeyBits = 1023;
+
+// The server's public key text when it is fit to encipher secrets with;
+// raises EZRuntimeError with the reason for a degenerate one (an exponent
+// below 3 leaves the secrets in clear, a short modulus is easily factored).
+QString ZCheckedServerKey(const QString &key);
+
 // A secret for the server: FRSAEncrypt and then ZWideBase64Encode. A
 // disabled call or an empty text gives the text back unchanged.
 QString ZRSAEncryptToBase64(const TZRsaApi &holder, const QString &text, bool enabled);

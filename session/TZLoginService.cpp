@@ -155,7 +155,8 @@ void TZLoginService::LoginRound(const QString &user, const QString &password, qi
 {
     QVariantList keys;
     FServer.Call(ZDisp::GetLoginKeys, keys);
-    FSession.RsaKeys.SetPublicKey(ZDecodeServerText(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText")));
+    FSession.RsaKeys.SetPublicKey(
+        ZCheckedServerKey(ZDecodeServerText(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText"))));
     const QString prefix = ZDecodeServerText(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
     FSession.Cipher.GenKey();
     QString mac;

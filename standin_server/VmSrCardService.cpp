@@ -44,14 +44,39 @@ bool PatientExists(TVmSrDatabase &db, qint32 dbcd, qint32 cd)
     return ScalarOf(db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE DBCD = ? AND CD = ?"), {dbcd, cd}) > 0;
 }
 
+// A stored patient the user may not see; false for one that is not stored.
+bool HiddenFrom(const TVmSrRights &rights, TVmSrDatabase &db, qint32 dbcd, qint32 cd)
+{
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT P.AreaCD, Id.GAccess FROM Id LEFT JOIN Patient AS P "
+                                                 "ON P.DBCD = Id.DBCD AND P.CD = Id.CD WHERE Id.DBCD = ? AND Id.CD = ?"));
+    query.Bind(1, dbcd).Bind(2, cd);
+    return query.Step() && !rights.MaySeePatient(query.Value(0), query.Value(1));
+}
+
+const QString NotFoundText = QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
+
 // ---- 1, 2, 3: open, close, delete
 
 QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(0), cd = call.Int(1);
     const qint64 key = KeyOf(dbcd, cd);
+    const TVmSrRights &rights = call.Session.Rights();
     call.Set(QStringLiteral("ChangedRefs"), 0);
+    if (!rights.SeesPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
+        call.SetCode(VmSr_Message, ZVmSrNoAccessText());
+        return QVariant();
+    }
     if (call.Bool(2)) {
+        // Locks only on patients that exist, for users who may edit them.
+        if (!rights.MayEditPatients()) {
+            call.SetCode(VmSr_Message, ZVmSrNoEditText());
+            return QVariant();
+        }
+        if (!PatientExists(call.Db, dbcd, cd)) {
+            call.SetCode(VmSr_Message, NotFoundText);
+            return QVariant();
+        }
         if (shared.LockedByOther(key, call.Session)) {
             call.SetCode(rcLocked);
             return QVariant();
@@ -79,6 +104,11 @@ QVariant PatientClose(TCardShared &shared, TVmSrCall &call)
 QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(0), cd = call.Int(1);
+    const TVmSrRights &rights = call.Session.Rights();
+    if (!rights.MayEditPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
+        call.SetCode(VmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
+        return QVariant();
+    }
     if (shared.LockedByOther(KeyOf(dbcd, cd), call.Session)) {
         call.SetCode(rcLocked);
         return QVariant();
@@ -111,6 +141,10 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 // out before.
 QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
 {
+    if (!call.Session.Rights().MayEditPatients()) {
+        call.SetCode(VmSr_Error, ZVmSrNoEditText());
+        return QVariant();
+    }
     const qint64 highest = ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id"));
     shared.LastPatientNumber = qint32(qMax<qint64>(shared.LastPatientNumber, highest) + 1);
     if (shared.LastPatientNumber > 0xFFFFFF) {
@@ -132,6 +166,10 @@ qint32 HighestMapNumber(TVmSrDatabase &db, qint32 year)
 
 QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
 {
+    if (!call.Session.Rights().MayEditPatients()) {
+        call.SetCode(VmSr_Error);
+        return QVariant();
+    }
     const qint32 year = call.Int(0) % 100;
     qint32 &last = shared.LastMapNumbers[year];
     last = qMax(last, HighestMapNumber(call.Db, year)) + 1;
@@ -166,18 +204,37 @@ struct TSavePacket
 };
 
 // The keys of patients whose identification rows the save inserts: a new
-// card needs no lock, unless another session already holds its key.
-QSet<qint64> NewPatients(const QList<TSavePacket> &packets)
+// card needs no lock, unless another session already holds its key. A key
+// already stored is no new patient: its rows need the lock.
+QSet<qint64> NewPatients(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits)
 {
     QSet<qint64> keys;
     for (const TSavePacket &p : packets) {
         if (p.Table->TableNo != 0)
             continue;
-        const TDeltaPacket delta = TDeltaPacket::Decode(p.Delta);
+        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
+        for (const TDeltaChange &change : delta.Changes) {
+            if (change.Kind != dkInsert)
+                continue;
+            const qint32 dbcd = ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt();
+            const qint32 cd = ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("CD")).toInt();
+            if (!PatientExists(db, dbcd, cd))
+                keys.insert(KeyOf(dbcd, cd));
+        }
+    }
+    return keys;
+}
+
+// The patients of the rows a save writes.
+QSet<qint64> TouchedPatients(const QList<TSavePacket> &packets, const TVmSrLimits &limits)
+{
+    QSet<qint64> keys;
+    for (const TSavePacket &p : packets) {
+        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
         for (const TDeltaChange &change : delta.Changes)
-            if (change.Kind == dkInsert)
+            if (change.Kind != dkDelete)
                 keys.insert(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
-                                  ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("CD")).toInt()));
+                                  ZVmSrDeltaValue(delta, change.Cur, p.Table->PatientColumn).toInt()));
     }
     return keys;
 }
@@ -187,11 +244,17 @@ QSet<qint64> NewPatients(const QList<TSavePacket> &packets)
 // Any failure rolls everything back and answers 16385 with the reason.
 void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
 {
+    if (!call.Session.Rights().MayEditPatients()) {
+        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
+        return;
+    }
+    QSet<qint64> created;
     try {
         for (TSavePacket &p : packets)
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(p.Delta);
-        QSet<qint64> allowed = NewPatients(packets);
+        created = NewPatients(call.Db, packets, call.Limits());
+        QSet<qint64> allowed = created;
         for (qint64 key : std::as_const(allowed))
             if (shared.LockedByOther(key, call.Session))
                 throw EDatabaseError(QStringLiteral("С картой пациента работает другой пользователь."));
@@ -202,7 +265,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         TVmSrTransaction transaction(call.Db);
         for (const TSavePacket &p : packets) {
             const TVmSrCardTable &table = *p.Table;
-            TVmSrDeltaTarget target{table.Table, table.Key, {}};
+            TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
             target.Check = [&allowed, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
                     const qint64 key = KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
@@ -215,8 +278,13 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 if (change.Kind != dkDelete)
                     check(change.Cur);
             };
-            ZVmSrApplyDelta(call.Db, target, p.Delta);
+            ZVmSrApplyDelta(call.Db, target, p.Delta, call.Limits());
         }
+        // What the save leaves must stay within the user's districts and
+        // access level (a new card, a card moved to another district).
+        for (qint64 key : TouchedPatients(packets, call.Limits()))
+            if (HiddenFrom(call.Session.Rights(), call.Db, qint32(key >> 32), qint32(key)))
+                throw EDatabaseError(ZVmSrNoAccessText());
         transaction.Commit();
     } catch (const Exception &e) {
         call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
@@ -224,7 +292,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
     }
     // The session keeps the card of a new patient it saved, as it would
     // have had it opened that card for editing.
-    for (qint64 key : NewPatients(packets))
+    for (qint64 key : std::as_const(created))
         if (!shared.Holder(key))
             shared.Locks.insert(key, &call.Session);
     call.SetCode(VmSr_Ok);

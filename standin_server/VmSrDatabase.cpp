@@ -1,6 +1,9 @@
 #include "standin_server/VmSrDatabase.h"
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -136,34 +139,60 @@ void TVmSrDatabase::Open(const QString &fileName)
         Close();
         throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, reason));
     }
+    FFileName = fileName;
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
     ExecScript(QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA synchronous = FULL;"));
+    // Readers and the one writer of the moment do not wait for each other.
+    ExecScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
 }
 
-void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql)
+// The registry is built in FILE.init, readable by its owner only, and
+// renamed into place when complete: a build that is killed leaves no
+// registry behind, and the next one starts over.
+void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
+                           const std::function<void(TVmSrDatabase &)> &fill)
 {
     if (QFileInfo::exists(fileName))
         throw EDatabaseError(QStringLiteral("Файл базы данных уже существует: %1").arg(fileName));
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(fileName, reason));
+    const QString building = fileName + QStringLiteral(".init");
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(building + suffix);
+    {
+        QFile file(building);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(fileName, file.errorString()));
     }
-    sqlite3_close(db);
-    TVmSrDatabase created;
     try {
-        created.Open(fileName);
-        TVmSrTransaction transaction(created);
-        created.ExecScript(seedSql);
-        transaction.Commit();
-    } catch (...) {
+        TVmSrDatabase created;
+        created.Open(building);
+        {
+            TVmSrTransaction transaction(created);
+            created.ExecScript(seedSql);
+            transaction.Commit();
+        }
+        if (fill)
+            fill(created);
         created.Close();
-        QFile::remove(fileName);
+        if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
+            throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1").arg(fileName));
+    } catch (...) {
+        QFile::remove(building);
         throw;
     }
+}
+
+TVmSrDatabase &TVmSrDatabase::ForThisThread(const QString &fileName)
+{
+    thread_local std::map<QString, std::unique_ptr<TVmSrDatabase>> connections;
+    std::unique_ptr<TVmSrDatabase> &db = connections[fileName];
+    if (!db) {
+        auto opened = std::make_unique<TVmSrDatabase>();
+        opened->Open(fileName);
+        db = std::move(opened);
+    }
+    return *db;
 }
 
 void TVmSrDatabase::Close()

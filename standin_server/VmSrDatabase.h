@@ -4,6 +4,7 @@
 #include "platform/core/SysUtils.h"
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,10 +46,17 @@ public:
 
     // Opens an existing registry; EDatabaseError when it cannot.
     void Open(const QString &fileName);
-    // Creates a new registry from the seed script; refuses an existing file.
-    static void Create(const QString &fileName, const QString &seedSql);
+    // Creates a new registry from the seed script, then fill (demo data);
+    // refuses an existing file. The file appears complete or not at all,
+    // readable by its owner only.
+    static void Create(const QString &fileName, const QString &seedSql,
+                       const std::function<void(TVmSrDatabase &)> &fill = {});
     void Close();
+    // The calling thread's own connection to the file, opened on first
+    // use and closed when the thread ends.
+    static TVmSrDatabase &ForThisThread(const QString &fileName);
     bool IsOpen() const { return FDb != nullptr; }
+    QString FileName() const { return FFileName; }
 
     // Runs a script of statements without parameters (schema, seed).
     void ExecScript(const QString &sql);
@@ -56,6 +64,7 @@ public:
 
 private:
     sqlite3 *FDb = nullptr;
+    QString FFileName;
 };
 
 // The seed script kept with the server.

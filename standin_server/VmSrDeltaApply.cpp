@@ -1,5 +1,6 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include <QDate>
 #include <QHash>
 #include <sqlite3.h>
 
@@ -23,10 +24,11 @@ QHash<QString, QString> TableColumns(TVmSrDatabase &db, const QString &table)
 class TApplier
 {
 public:
-    TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TDeltaPacket &packet)
-        : FDb(db), FTarget(target), FPacket(packet)
+    TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TDeltaPacket &packet, const TVmSrLimits &limits)
+        : FDb(db), FTarget(target), FPacket(packet), FLimits(limits)
     {
         const QHash<QString, QString> columns = TableColumns(db, target.Table);
+        FTableColumns = columns;
         for (const TPacketField &field : packet.Fields) {
             const QString column = columns.value(field.Name.toLower());
             if (column.isEmpty())
@@ -40,6 +42,12 @@ public:
                 throw EDatabaseError(QStringLiteral("В пакете изменений нет ключевого поля %1").arg(key));
             FKeyIndexes.append(index);
         }
+        // The client writes its user code negated in the basic local
+        // registry; the stamp keeps that form.
+        const int userIndex = IndexOf(QStringLiteral("UserCd"));
+        for (const TDeltaChange &change : packet.Changes)
+            if (userIndex >= 0 && change.Kind != dkDelete && change.Cur.value(userIndex).toInt() < 0)
+                FNegatedUser = true;
     }
 
     void Apply(TDeltaKind kind)
@@ -47,6 +55,7 @@ public:
         for (const TDeltaChange &change : FPacket.Changes) {
             if (change.Kind != kind)
                 continue;
+            RefuseOversized(change);
             if (FTarget.Check)
                 FTarget.Check(FPacket, change);
             switch (kind) {
@@ -58,6 +67,19 @@ public:
     }
 
 private:
+    // No stored text or blob beyond the limit.
+    void RefuseOversized(const TDeltaChange &change) const
+    {
+        for (int i = 0; i < change.Cur.size(); ++i) {
+            const QVariant &value = change.Cur.at(i);
+            const qint64 bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray().size()
+                                 : value.typeId() == QMetaType::QString  ? value.toString().size() * 2
+                                                                         : 0;
+            if (bytes > FLimits.MaxStoredBlob)
+                throw EDatabaseError(QStringLiteral("Значение поля %1 превышает допустимый размер").arg(FColumns.value(i)));
+        }
+    }
+
     int IndexOf(const QString &name) const
     {
         for (int i = 0; i < FColumns.size(); ++i)
@@ -88,79 +110,101 @@ private:
         query.Exec();
     }
 
+    // Finds the row by its original key and every original value the
+    // packet carries, so that a row another user changed since it was read
+    // is refused instead of overwritten.
     void Modify(const TDeltaChange &change)
     {
         QStringList sets;
         QVariantList values;
         for (int i = 0; i < FColumns.size(); ++i)
-            if (change.Changed.value(i)) {
+            if (change.Changed.value(i) && !IsAuditColumn(FColumns.at(i))) {
                 sets.append(FColumns.at(i) + QStringLiteral(" = ?"));
                 values.append(change.Cur.value(i));
             }
         if (sets.isEmpty())
             return;
+        for (const auto &[column, value] : StampedColumns(false)) {
+            sets.append(column + QStringLiteral(" = ?"));
+            values.append(value);
+        }
+        QStringList terms;
+        for (const QString &column : FColumns)
+            terms.append(column + QStringLiteral(" IS ?"));
         TVmSrQuery query(FDb.Handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                           .arg(FTarget.Table, sets.join(QStringLiteral(", ")), KeyCondition()));
+                                           .arg(FTarget.Table, sets.join(QStringLiteral(", ")),
+                                                terms.join(QStringLiteral(" AND "))));
         int position = 1;
         for (const QVariant &value : values)
             query.Bind(position++, value);
-        BindKey(query, position, change);
+        for (int i = 0; i < FColumns.size(); ++i)
+            query.Bind(position++, change.Orig.value(i));
         query.Exec();
         if (sqlite3_changes(FDb.Handle()) != 1)
             throw EDatabaseError(QStringLiteral("Запись изменена или удалена другим пользователем"));
     }
 
-    // A row with the key of an insert may be that very insert sent again
-    // (a client's change log is not emptied by a custom save): the same
-    // values count as applied, other values are refused.
-    bool AlreadyStored(const TDeltaChange &change) const
+    static bool IsAuditColumn(const QString &column)
+    {
+        static const QStringList audit = {QStringLiteral("SDate"), QStringLiteral("UserCd"),
+                                          QStringLiteral("AddSDate"), QStringLiteral("AddUserCd")};
+        return audit.contains(column, Qt::CaseInsensitive);
+    }
+
+    // The audit columns of the table with the server's values: the change
+    // day and user, and for a new row also the day and user that added it.
+    QList<QPair<QString, QVariant>> StampedColumns(bool inserted) const
+    {
+        QList<QPair<QString, QVariant>> stamped;
+        if (!FTarget.Stamp)
+            return stamped;
+        const qint16 user = FNegatedUser ? qint16(-FTarget.Stamp->UserCd) : FTarget.Stamp->UserCd;
+        const QList<QPair<QString, QVariant>> all = {{QStringLiteral("sdate"), FTarget.Stamp->Day},
+                                                     {QStringLiteral("usercd"), user},
+                                                     {QStringLiteral("addsdate"), FTarget.Stamp->Day},
+                                                     {QStringLiteral("addusercd"), user}};
+        for (int i = 0; i < (inserted ? 4 : 2); ++i) {
+            const QString column = FTableColumns.value(all.at(i).first);
+            if (!column.isEmpty())
+                stamped.append({column, all.at(i).second});
+        }
+        return stamped;
+    }
+
+    // An insert whose key is taken is refused, even with the same values:
+    // a new row never replaces or confirms a stored one.
+    void RefuseTakenKey(const TDeltaChange &change) const
     {
         QStringList terms;
         for (int index : FKeyIndexes)
             terms.append(FColumns.at(index) + QStringLiteral(" IS ?"));
-        TVmSrQuery query(FDb.Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                           .arg(FColumns.join(QStringLiteral(", ")), FTarget.Table,
-                                                terms.join(QStringLiteral(" AND "))));
+        TVmSrQuery query(FDb.Handle(), QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                                           .arg(FTarget.Table, terms.join(QStringLiteral(" AND "))));
         int position = 1;
         for (int index : FKeyIndexes)
             query.Bind(position++, change.Cur.value(index));
         if (!query.Step())
-            return false;
-        for (int i = 0; i < FColumns.size(); ++i)
-            if (!SameValue(query.Value(i), change.Cur.value(i))) {
-                QStringList key;
-                for (int index : FKeyIndexes)
-                    key.append(FColumns.at(index) + QStringLiteral(" = ") + change.Cur.value(index).toString());
-                throw EDatabaseError(
-                    QStringLiteral("Запись с таким ключом уже есть (%1)").arg(key.join(QStringLiteral(", "))));
-            }
-        return true;
-    }
-
-    static bool SameValue(const QVariant &stored, const QVariant &sent)
-    {
-        if (stored.isNull() || sent.isNull())
-            return stored.isNull() == sent.isNull();
-        switch (sent.typeId()) {
-        case QMetaType::QByteArray: return stored.toByteArray() == sent.toByteArray();
-        case QMetaType::QString: return stored.toString() == sent.toString();
-        case QMetaType::Double: return stored.toDouble() == sent.toDouble();
-        case QMetaType::Bool: return stored.toLongLong() == (sent.toBool() ? 1 : 0);
-        default: return stored.toLongLong() == sent.toLongLong();
-        }
+            return;
+        QStringList key;
+        for (int index : FKeyIndexes)
+            key.append(FColumns.at(index) + QStringLiteral(" = ") + change.Cur.value(index).toString());
+        throw EDatabaseError(QStringLiteral("Запись с таким ключом уже есть (%1)").arg(key.join(QStringLiteral(", "))));
     }
 
     void Insert(const TDeltaChange &change)
     {
-        if (AlreadyStored(change))
-            return;
+        RefuseTakenKey(change);
         QStringList names;
         QVariantList values;
         for (int i = 0; i < FColumns.size(); ++i)
-            if (!change.Cur.value(i).isNull()) {
+            if (!change.Cur.value(i).isNull() && !(FTarget.Stamp && IsAuditColumn(FColumns.at(i)))) {
                 names.append(FColumns.at(i));
                 values.append(change.Cur.value(i));
             }
+        for (const auto &[column, value] : StampedColumns(true)) {
+            names.append(column);
+            values.append(value);
+        }
         const QString marks = QStringList(QList<QString>(names.size(), QStringLiteral("?"))).join(QStringLiteral(", "));
         TVmSrQuery query(FDb.Handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                            .arg(FTarget.Table, names.join(QStringLiteral(", ")), marks));
@@ -173,16 +217,37 @@ private:
     TVmSrDatabase &FDb;
     const TVmSrDeltaTarget &FTarget;
     const TDeltaPacket &FPacket;
+    const TVmSrLimits &FLimits;
     QStringList FColumns; // per packet field, the column's declared name
+    QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
     QList<int> FKeyIndexes;
+    bool FNegatedUser = false;
 };
 
 } // namespace
 
-void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet)
+qint16 ZVmSrToday()
 {
-    const TDeltaPacket delta = TDeltaPacket::Decode(packet);
-    TApplier applier(db, target, delta);
+    return qint16(QDate::currentDate().toJulianDay() - QDate(1960, 4, 15).toJulianDay());
+}
+
+TDeltaPacket ZVmSrDecodeDelta(const QByteArray &packet, const TVmSrLimits &limits)
+{
+    TPacketReader reader(packet);
+    reader.ReadHeader(DeltaPacketMagic);
+    const qsizetype fields = reader.ReadFields().size();
+    // Every change takes at least its kind byte and a null bitmap.
+    const qint32 rows = reader.ReadCount(1 + PacketBitBytes(fields));
+    if (rows > limits.MaxDeltaRows || qint64(rows) * qMax<qsizetype>(fields, 1) > limits.MaxDeltaCells)
+        throw EDatabaseError(QStringLiteral("Пакет изменений слишком велик: %1 записей по %2 полей").arg(rows).arg(fields));
+    return TDeltaPacket::Decode(packet);
+}
+
+void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet,
+                     const TVmSrLimits &limits)
+{
+    const TDeltaPacket delta = ZVmSrDecodeDelta(packet, limits);
+    TApplier applier(db, target, delta, limits);
     applier.Apply(dkDelete);
     applier.Apply(dkModify);
     applier.Apply(dkInsert);
@@ -201,9 +266,11 @@ void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &
     QByteArray delta = call.Bytes(argIndex);
     if (call.Session.DataEncryption() && call.Session.Cipher())
         call.Session.Cipher()->Decipher(delta);
+    TVmSrDeltaTarget stamped = target;
+    stamped.Stamp = TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()};
     try {
         TVmSrTransaction transaction(call.Db);
-        ZVmSrApplyDelta(call.Db, target, delta);
+        ZVmSrApplyDelta(call.Db, stamped, delta, call.Limits());
         transaction.Commit();
         call.SetCode(VmSr_Ok);
     } catch (const Exception &e) {

@@ -5,10 +5,25 @@
 // parameters. Runs inside the caller's transaction.
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrLimits.h"
+#include <optional>
 
 class TVmSrCall;
 #include <QStringList>
 #include <functional>
+
+// The audit columns the server writes itself: the day (SDate, and AddSDate
+// of a new row) from its own clock and the user (UserCd, AddUserCd) from
+// the session, kept negative where the client sends its code negated (the
+// basic local registry). A modify never changes AddSDate or AddUserCd.
+struct TVmSrAuditStamp
+{
+    qint16 UserCd = 0;
+    qint16 Day = 0;
+};
+
+// Today as the server's clock gives it, in the day numbers of the tables.
+qint16 ZVmSrToday();
 
 struct TVmSrDeltaTarget
 {
@@ -17,13 +32,23 @@ struct TVmSrDeltaTarget
     // Checks one change before it is applied; raises EDatabaseError with
     // the reason to refuse it.
     std::function<void(const TDeltaPacket &, const TDeltaChange &)> Check;
+    // Stamps the audit columns the table has; none for tables without them.
+    std::optional<TVmSrAuditStamp> Stamp;
 };
 
-// Raises EDatabaseError when the packet does not parse, names an unknown
-// column, fails a check, a modified row is no longer there, or an inserted
-// key is taken by another row. A deleted row that is already gone counts as
-// deleted, an inserted row already stored with the same values as inserted.
-void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet);
+// Raises EDatabaseError when the packet is larger than the limits allow
+// (checked before it is decoded) or carries a text or blob above the
+// stored-blob limit, does not parse, names an unknown column,
+// fails a check, a modified row is no longer stored with the original
+// values the packet carries (another user changed it: no lost update), or
+// an inserted key is taken. A deleted row that is already gone counts as
+// deleted.
+void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet,
+                     const TVmSrLimits &limits = TVmSrLimits());
+
+// Decodes a change packet after checking its row count, and rows times
+// fields, against the limits and against its size.
+TDeltaPacket ZVmSrDecodeDelta(const QByteArray &packet, const TVmSrLimits &limits);
 
 // The value of a field in a row of the packet, by name without regard to case.
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);

@@ -37,6 +37,16 @@ void TVmSrCall::SetCode(qint32 code, const QString &text)
         Args[textIndex] = text.isNull() ? QString("") : text;
 }
 
+void TVmSrCall::EndLogin()
+{
+    FDispatcher.EndLogin(Session);
+}
+
+const TVmSrLimits &TVmSrCall::Limits() const
+{
+    return FDispatcher.Limits();
+}
+
 void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler)
 {
     Q_ASSERT_X(ZFindDispSignature(dispId), "RegisterMethod", "a method without a signature");
@@ -53,15 +63,18 @@ void TVmSrDispatcher::RegisterSessionEnd(std::function<void(TVmSrSession &)> cle
     FSessionEnd.append(std::move(cleanup));
 }
 
-TZReply TVmSrDispatcher::Dispatch(TVmSrSession &session, const TZRequest &request)
+TZReply TVmSrDispatcher::Dispatch(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db)
 {
-    if (!FSessions.contains(&session))
-        FSessions.append(&session);
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        if (!FSessions.contains(&session))
+            FSessions.append(&session);
+    }
     try {
         if (request.Op == TZRequestOp::Call)
-            return Call(session, request);
+            return Call(session, request, db);
         if (request.Op == TZRequestOp::GetRecords)
-            return GetRecords(session, request);
+            return GetRecords(session, request, db);
         return Refuse(request.ReqId, TZReplyStatus::ProtocolError, QStringLiteral("Неожиданный запрос"));
     } catch (const Exception &e) {
         return Refuse(request.ReqId, TZReplyStatus::ServerException, e.Message());
@@ -72,7 +85,7 @@ TZReply TVmSrDispatcher::Dispatch(TVmSrSession &session, const TZRequest &reques
     }
 }
 
-TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
+TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db)
 {
     const TZDispSignature *sig = ZFindDispSignature(request.DispId);
     const auto method = FMethods.constFind(request.DispId);
@@ -82,6 +95,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
     const QString argError = ZCheckDispRequest(*sig, request.Args);
     if (!argError.isEmpty())
         return Refuse(request.ReqId, TZReplyStatus::ProtocolError, argError);
+    std::unique_lock<std::mutex> lock(FLock);
     if (method->Access != TVmSrAccess::Anyone && !session.LoggedIn())
         return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
 
@@ -91,7 +105,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
     for (int i = 0; i < sig->Params.size(); ++i)
         if (sig->Params[i].Dir == TZParamDir::Out)
             reply.Args[i] = QVariant();
-    TVmSrCall call(session, FDb, *sig, reply.Args);
+    TVmSrCall call(*this, session, db, *sig, reply.Args, &lock);
 
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
         if (sig->IndexOf(QStringLiteral("Code")) < 0)
@@ -106,21 +120,24 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request)
     return reply;
 }
 
-TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &request)
+TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db)
 {
     const auto provider = FProviders.constFind(request.ProviderName.toLower());
     if (provider == FProviders.constEnd())
         return Refuse(request.ReqId, TZReplyStatus::UnknownName,
                       QStringLiteral("Провайдер данных \"%1\" не найден").arg(request.ProviderName));
-    if (provider->Access != TVmSrAccess::Anyone && !session.LoggedIn())
-        return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
-    if (provider->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None)
-        return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        if (provider->Access != TVmSrAccess::Anyone && !session.LoggedIn())
+            return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
+        if (provider->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None)
+            return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+    }
     if (request.MaxRecords < -1)
         return Refuse(request.ReqId, TZReplyStatus::ProtocolError,
                       QStringLiteral("Неверное число записей: %1").arg(request.MaxRecords));
 
-    TVmSrProviderRead read{session, FDb, request.MaxRecords};
+    TVmSrProviderRead read{session, db, request.MaxRecords};
     TZReply reply;
     reply.ReqId = request.ReqId;
     reply.Packet = provider->Provider(read);
@@ -135,7 +152,15 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
 
 void TVmSrDispatcher::EndSession(TVmSrSession &session)
 {
+    const std::lock_guard<std::mutex> guard(FLock);
     FSessions.removeAll(&session);
     for (const auto &cleanup : FSessionEnd)
         cleanup(session);
+}
+
+void TVmSrDispatcher::EndLogin(TVmSrSession &session)
+{
+    for (const auto &cleanup : FSessionEnd)
+        cleanup(session);
+    session.LogOut();
 }

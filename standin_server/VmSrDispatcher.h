@@ -3,12 +3,21 @@
 // number and provider reads by name. Arguments are checked against the
 // method signatures before a handler runs; a handler reads its
 // in-arguments and writes its out-arguments through TVmSrCall.
+//
+// Requests of different sessions may come from several threads at once,
+// each with a database connection of its own. Method handlers run one at a
+// time under the dispatcher's lock, so that the services' shared state
+// (locks, logged-in users, delete mode) needs no locking of its own;
+// provider reads and the work a handler does through Unlocked (password
+// hashes) run in parallel.
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrLimits.h"
 #include "standin_server/VmSrSession.h"
 #include <QHash>
 #include <functional>
+#include <mutex>
 
 enum class TVmSrAccess {
     Anyone,    // also before the login
@@ -25,11 +34,14 @@ enum : qint32 {
     VmSr_AlreadyExists = 16388,
 };
 
+class TVmSrDispatcher;
+
 class TVmSrCall
 {
 public:
-    TVmSrCall(TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig, QVariantList &args)
-        : Session(session), Db(db), Sig(sig), Args(args) {}
+    TVmSrCall(TVmSrDispatcher &dispatcher, TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig,
+              QVariantList &args, std::unique_lock<std::mutex> *lock = nullptr)
+        : Session(session), Db(db), Sig(sig), Args(args), FDispatcher(dispatcher), FLock(lock) {}
 
     TVmSrSession &Session;
     TVmSrDatabase &Db;
@@ -50,6 +62,34 @@ public:
     void Set(const QString &paramName, const QVariant &value);
     // Sets the out-arguments Code and Text where the method has them.
     void SetCode(qint32 code, const QString &text = QString());
+    // Ends the login of the session, as if its connection had closed, and
+    // leaves it a session nobody logged in to.
+    void EndLogin();
+    const TVmSrLimits &Limits() const;
+
+    // Runs work that touches nothing shared (a password hash, key work on
+    // the caller's own session) with the dispatcher's lock released.
+    template <class F>
+    auto Unlocked(F work)
+    {
+        struct TRelock
+        {
+            std::unique_lock<std::mutex> *Lock;
+            ~TRelock()
+            {
+                if (Lock)
+                    Lock->lock();
+            }
+        };
+        if (FLock)
+            FLock->unlock();
+        const TRelock relock{FLock};
+        return work();
+    }
+
+private:
+    TVmSrDispatcher &FDispatcher;
+    std::unique_lock<std::mutex> *FLock;
 };
 
 // Returns the function result (null for methods without one). Throwing
@@ -80,15 +120,24 @@ public:
     // the session held.
     void RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup);
 
+    // Set before the services register: they read the limits then.
+    void SetLimits(const TVmSrLimits &limits) { FLimits = limits; }
+    const TVmSrLimits &Limits() const { return FLimits; }
+
     bool HasMethod(qint32 dispId) const { return FMethods.contains(dispId); }
     TVmSrDatabase &Db() { return FDb; }
     // The sessions that have sent a request and not yet ended, in the order
     // they first came.
     const QList<TVmSrSession *> &Sessions() const { return FSessions; }
 
-    // The reply to a CALL or GET_RECORDS request.
-    TZReply Dispatch(TVmSrSession &session, const TZRequest &request);
+    // The reply to a CALL or GET_RECORDS request, on the given database
+    // connection (the dispatcher's own by default).
+    TZReply Dispatch(TVmSrSession &session, const TZRequest &request) { return Dispatch(session, request, FDb); }
+    TZReply Dispatch(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
     void EndSession(TVmSrSession &session);
+    // Frees what the session held and logs it out; the connection stays.
+    // Only from a method handler (under the lock).
+    void EndLogin(TVmSrSession &session);
 
 private:
     struct TMethod
@@ -102,10 +151,12 @@ private:
         TVmSrProvider Provider;
     };
 
-    TZReply Call(TVmSrSession &session, const TZRequest &request);
-    TZReply GetRecords(TVmSrSession &session, const TZRequest &request);
+    TZReply Call(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
+    TZReply GetRecords(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
 
+    std::mutex FLock;
     TVmSrDatabase &FDb;
+    TVmSrLimits FLimits;
     QHash<qint32, TMethod> FMethods;
     QHash<QString, TProviderEntry> FProviders;
     QList<std::function<void(TVmSrSession &)>> FSessionEnd;

@@ -2,7 +2,10 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZRsaApi.h"
 #include "foundation/ZSystem.h"
+#include "platform/core/TZVarArray.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrLoginThrottle.h"
+#include <cstdio>
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
@@ -45,6 +48,24 @@ private:
 
 const QString DecipherError = QStringLiteral("Ошибка расшифровки данных");
 
+// About the memory a value of the client holds.
+qint64 VariantBytes(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<TZVarArray>())
+        return 16 + value.value<TZVarArray>().Data.size();
+    switch (value.typeId()) {
+    case QMetaType::QString: return 16 + value.toString().size() * 2;
+    case QMetaType::QByteArray: return 16 + value.toByteArray().size();
+    case QMetaType::QVariantList: {
+        qint64 total = 16;
+        for (const QVariant &item : value.toList())
+            total += VariantBytes(item);
+        return total;
+    }
+    default: return 16;
+    }
+}
+
 } // namespace
 
 // What the login keeps per session.
@@ -63,7 +84,7 @@ namespace {
 class TLoginService
 {
 public:
-    TLoginService()
+    explicit TLoginService(const TVmSrLimits &limits) : FThrottle(limits), FDummySalt(16, '\x5a')
     {
         auto keys = std::make_shared<TZRsaApi>();
         keys->Start();
@@ -84,6 +105,10 @@ public:
 private:
     QVariant SetClientInfo(TVmSrCall &call)
     {
+        if (VariantBytes(call.Arg(0)) > call.Limits().MaxClientInfoBytes) {
+            call.SetCode(VmSr_Error, QStringLiteral("Сведения о клиенте превышают допустимый размер"));
+            return QVariant();
+        }
         call.Session.State<TVmSrLoginState>().ClientInfo = call.Arg(0);
         call.SetCode(VmSr_Ok);
         return QVariant();
@@ -100,30 +125,48 @@ private:
 
     QVariant Login(TVmSrCall &call)
     {
-        TVmSrLoginState &state = call.Session.State<TVmSrLoginState>();
-        const TVmSrSecrets secrets(call.Session);
-        QString login, password, sessionKey, mac;
+        QStringList secrets;
         try {
-            login = secrets.Decipher(call.Bytes(0));
-            password = secrets.Decipher(call.Bytes(1));
-            sessionKey = secrets.Decipher(call.Bytes(2));
-            mac = secrets.Decipher(call.Bytes(3));
+            // Key work on the caller's own secrets: other sessions go on meanwhile.
+            secrets = call.Unlocked([&call] { return DecipherAll(call, {0, 1, 2, 3}); });
         } catch (const std::exception &) {
+            EndPreviousLogin(call);
             call.SetCode(VmSr_Error, DecipherError);
             return QVariant();
         }
+        // A second login on one connection starts from a clean session.
+        EndPreviousLogin(call);
+        const QString login = secrets.at(0).toUpper(), password = secrets.at(1);
+        const QString sessionKey = secrets.at(2), mac = secrets.at(3);
         if (sessionKey.isEmpty()) {
             call.SetCode(VmSr_Error, DecipherError);
             return QVariant();
         }
 
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString peer = PeerAddress(call.Session);
+        if (const qint64 wait = FThrottle.WaitSeconds(login, peer, now)) {
+            LogFailure(login, peer, QStringLiteral("attempt while locked"));
+            call.SetCode(VmSr_Message, QStringLiteral("Слишком много неудачных попыток входа. "
+                                                      "Повторите попытку через %1 с.").arg(wait));
+            return QVariant();
+        }
         TVmSrQuery user(call.Db.Handle(),
                         QStringLiteral("SELECT CD, UType, USysOpt, PwdSalt, PwdHash FROM USERINFO WHERE UName = ?"));
-        user.Bind(1, login.toUpper());
-        if (!user.Step() || !PasswordMatches(password, user.Value(3).toByteArray(), user.Value(4).toByteArray())) {
+        user.Bind(1, login);
+        const bool known = user.Step();
+        // An unknown login costs the same hash work as a known one, done
+        // while other sessions go on.
+        const QByteArray salt = known ? user.Value(3).toByteArray() : FDummySalt;
+        const QByteArray hash = known ? user.Value(4).toByteArray() : QByteArray();
+        const bool matches = call.Unlocked([&] { return PasswordMatches(password, salt, hash); });
+        if (!known || !matches) {
+            FThrottle.Failed(login, peer, now);
+            LogFailure(login, peer, QStringLiteral("wrong login or password"));
             call.SetCode(CodeWrongUser);
             return QVariant();
         }
+        FThrottle.Succeeded(login);
         const qint16 userCd = qint16(user.Value(0).toInt());
         const qint16 uType = qint16(user.Value(1).toInt());
         const quint32 userOpt = quint32(user.Value(2).toLongLong());
@@ -141,14 +184,14 @@ private:
             // The old session stays logged in so that its next poll hears
             // that it was ended.
             other->End(TVmSrSession::TEndReason::Restarted,
-                       QStringLiteral("Пользователь с логином ") + login.toUpper() + QStringLiteral(" был перезапущен!"));
+                       QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
         }
 
-        Forget(call.Session);
-        state.Login = login.toUpper();
+        TVmSrLoginState &state = call.Session.State<TVmSrLoginState>();
+        state.Login = login;
         state.Mac = mac;
         call.Session.SetCipher(std::make_unique<TRc6SessionCipher>(sessionKey));
-        call.Session.LogIn(userCd);
+        call.Session.LogIn(userCd, TVmSrRights::Load(call.Db, userCd));
         // Users with the encryption right get their data packets enciphered.
         call.Session.SetDataEncryption((userOpt & UserOptEncryption) != 0);
         FActive.insert(userCd, &call.Session);
@@ -161,6 +204,41 @@ private:
                                                        0 /* no update */, 0, 0});
         call.SetCode(VmSr_Ok);
         return QVariant();
+    }
+
+    // The secrets in the given arguments.
+    static QStringList DecipherAll(TVmSrCall &call, const QList<int> &argIndexes)
+    {
+        const TVmSrSecrets secrets(call.Session, call.Limits().MaxSecretBytes);
+        QStringList texts;
+        for (int i : argIndexes)
+            texts.append(secrets.Decipher(call.Bytes(i)));
+        return texts;
+    }
+
+    static void EndPreviousLogin(TVmSrCall &call)
+    {
+        if (call.Session.LoggedIn())
+            call.EndLogin();
+    }
+
+    static QString PeerAddress(const TVmSrSession &session)
+    {
+        const QString peer = session.Peer();
+        const qsizetype colon = peer.lastIndexOf(QLatin1Char(':'));
+        return colon > 0 ? peer.left(colon) : peer;
+    }
+
+    // The login as the client sent it, cut and stripped of control
+    // characters; never the password.
+    static void LogFailure(const QString &login, const QString &peer, const QString &what)
+    {
+        QString shown = login.left(31);
+        for (QChar &c : shown)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char('?');
+        std::fprintf(stderr, "vmsr_standin: login %s from %s: %s\n", qPrintable(QLatin1Char('"') + shown + QLatin1Char('"')),
+                     qPrintable(peer), qPrintable(what));
     }
 
     QString NewPrefix(TVmSrSession &session)
@@ -178,7 +256,7 @@ private:
 
     static bool PasswordMatches(const QString &password, const QByteArray &salt, const QByteArray &hash)
     {
-        if (salt.isEmpty() || hash.isEmpty())
+        if (salt.isEmpty())
             return false;
         const QByteArray computed = ZVmSrPasswordHash(password, salt);
         if (computed.size() != hash.size())
@@ -214,11 +292,13 @@ private:
     std::shared_ptr<const TZRsaApi> FKeys;
     QString FPublicKey;
     QHash<qint16, TVmSrSession *> FActive; // logged-in sessions by user code
+    TVmSrLoginThrottle FThrottle;
+    QByteArray FDummySalt;
 };
 
 } // namespace
 
-TVmSrSecrets::TVmSrSecrets(TVmSrSession &session)
+TVmSrSecrets::TVmSrSecrets(TVmSrSession &session, int maxBytes) : FMaxBytes(maxBytes)
 {
     TVmSrLoginState &state = session.State<TVmSrLoginState>();
     if (!state.Prefix.isEmpty() && state.PrefixTime.msecsTo(QDateTime::currentDateTimeUtc()) <= PrefixLifetimeMs) {
@@ -230,7 +310,8 @@ TVmSrSecrets::TVmSrSecrets(TVmSrSession &session)
 
 QString TVmSrSecrets::Decipher(const QByteArray &wire) const
 {
-    if (FPrefix.isEmpty() || !FKeys || wire.isEmpty() || wire.size() % 2 != 0)
+    // A secret longer than a real one is refused before any key work.
+    if (FPrefix.isEmpty() || !FKeys || wire.isEmpty() || wire.size() % 2 != 0 || wire.size() > FMaxBytes)
         throw EZRuntimeError(DecipherError);
     QString packed(wire.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < packed.size(); ++i)
@@ -260,5 +341,5 @@ QByteArray ZVmSrPasswordHash(const QString &password, const QByteArray &salt)
 void ZVmSrRegisterLoginService(TVmSrDispatcher &dispatcher)
 {
     // One key pair and one table of logged-in users per dispatcher.
-    TLoginService::Register(dispatcher, std::make_shared<TLoginService>());
+    TLoginService::Register(dispatcher, std::make_shared<TLoginService>(dispatcher.Limits()));
 }

@@ -3,6 +3,7 @@
 // prefixes for every secret-bearing call, the login with the four
 // enciphered secrets checked against salted password hashes, and the
 // session cipher keyed with the session key the client sends.
+#include "standin_server/VmSrLimits.h"
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -23,14 +24,16 @@ QByteArray ZVmSrPasswordHash(const QString &password, const QByteArray &salt);
 class TVmSrSecrets
 {
 public:
-    explicit TVmSrSecrets(TVmSrSession &session);
+    explicit TVmSrSecrets(TVmSrSession &session, int maxBytes = TVmSrLimits().MaxSecretBytes);
 
     // The value behind the prefix. Anything that is not a secret enciphered
     // with the server's key and carrying the prefix raises EZRuntimeError
-    // "Ошибка расшифровки данных".
+    // "Ошибка расшифровки данных"; so does a secret longer than maxBytes on
+// the wire, before any key work.
     QString Decipher(const QByteArray &wire) const;
 
 private:
+    int FMaxBytes;
     QString FPrefix;
     std::shared_ptr<const TZRsaApi> FKeys;
 };

@@ -4,6 +4,17 @@
 
 namespace {
 
+// The identification data of a patient: names, documents, insurance,
+// address and telephone. Users without the identification right read them
+// as nulls.
+QStringList HiddenFields(const TVmSrSession &session)
+{
+    if (session.Rights().SeesIdentification())
+        return {};
+    return {"Family", "Name", "Patronymic", "OldPasSer1", "OldPasSer2", "OldPasNum", "NewPasSer1",
+            "NewPasSer2", "NewPasNum", "InsuranceNum", "PolicyNumber", "SuppInfo"};
+}
+
 // The rows of one card table of the session's open patient; none while no
 // patient is open (a new card starts from empty tables).
 QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
@@ -13,11 +24,12 @@ QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
     const std::optional<TVmSrPatientKey> &patient = read.Session.State<TVmSrPatientState>().OpenPatient;
     query.Bind(1, patient ? QVariant(patient->DBCD) : QVariant());
     query.Bind(2, patient ? QVariant(patient->CD) : QVariant());
-    return ZVmSrQueryPacket(query, read.MaxRecords, table.Key);
+    return ZVmSrQueryPacket(query, read.MaxRecords, table.Key, HiddenFields(read.Session));
 }
 
 // The identification rows of the prepared working list, in the list's
-// order; patients no longer in the registry drop out.
+// order; patients no longer in the registry, or outside the user's
+// districts and access level, drop out.
 QByteArray ReadWorkingList(TVmSrProviderRead &read)
 {
     QStringList columns;
@@ -25,13 +37,14 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
         columns << QStringLiteral("Id.%1 AS %1").arg(column);
     TVmSrQuery query(read.Db.Handle(),
                      QStringLiteral("SELECT %1 FROM json_each(?) AS W JOIN Id ON Id.DBCD = W.value ->> 0 "
-                                    "AND Id.CD = W.value ->> 1 ORDER BY W.key")
-                         .arg(columns.join(QStringLiteral(", "))));
+                                    "AND Id.CD = W.value ->> 1 WHERE %2 ORDER BY W.key")
+                         .arg(columns.join(QStringLiteral(", ")), read.Session.Rights().PatientCondition(QStringLiteral("Id"))));
     QStringList keys;
     for (const TVmSrPatientKey &key : read.Session.State<TVmSrPatientState>().WorkingList)
         keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
     query.Bind(1, QStringLiteral("[%1]").arg(keys.join(QLatin1Char(','))));
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("DBCD"), QStringLiteral("CD")});
+    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("DBCD"), QStringLiteral("CD")},
+                            HiddenFields(read.Session));
 }
 
 } // namespace

@@ -49,11 +49,13 @@ TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType)
     return field;
 }
 
-QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields)
+QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields,
+                            const QStringList &hiddenFields)
 {
     const int columns = query.ColumnCount();
     bool hasRow = maxRecords != 0 && query.Step();
     QList<TPacketField> fields;
+    QList<bool> hidden(columns, false);
     for (int i = 0; i < columns; ++i) {
         TPacketField field = ZVmSrFieldOfDeclType(query.ColumnName(i), query.ColumnDeclType(i));
         if (field.DataType == ftUnknown) {
@@ -62,6 +64,7 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
         }
         if (keyFields.contains(field.Name, Qt::CaseInsensitive))
             field.Attrs |= pfaKey;
+        hidden[i] = hiddenFields.contains(field.Name, Qt::CaseInsensitive);
         fields.append(field);
     }
 
@@ -75,7 +78,7 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
     values.resize(columns);
     for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
         for (int i = 0; i < columns; ++i)
-            values[i] = query.Value(i);
+            values[i] = hidden.at(i) ? QVariant() : query.Value(i);
         writer.WriteRow(fields, values);
         ++rows;
     }

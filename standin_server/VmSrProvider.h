@@ -7,8 +7,10 @@
 
 // The rows of the query as a data packet: maxRecords -1 all, 0 the field
 // descriptions alone, n at most n rows. keyFields are marked as the
-// provider's key.
-QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields = {});
+// provider's key. The columns in hiddenFields keep their type and read
+// null in every row (data the user has no right to).
+QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields = {},
+                            const QStringList &hiddenFields = {});
 
 // The field type and size for a declared column type ("VARCHAR(38)" is a
 // string of 38 characters); ftUnknown for none.

@@ -62,6 +62,16 @@ struct TVmSrRefState : TVmSrSessionState
     qint32 ZRefOpen = 0;
 };
 
+// Editing a reference needs the right to edit references. Answers 16385
+// with the reason and true when the call must stop.
+bool RefusedEdit(TVmSrCall &call)
+{
+    if (call.Session.Rights().MayEditRefs())
+        return false;
+    call.SetCode(VmSr_Error, ZVmSrNoEditText());
+    return true;
+}
+
 QString UnknownRefText(qint32 refNo)
 {
     return QStringLiteral("Справочник с номером %1 не найден").arg(refNo);
@@ -85,12 +95,17 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
 }
 
 // Deleting needs the delete mode where the reference asks for it.
-TVmSrDeltaTarget RefTarget(const QString &table, const QStringList &keys, bool needsDeleteMode, bool holdsDeleteMode)
+// A user who may only add to references sends nothing but new rows.
+TVmSrDeltaTarget RefTarget(const TVmSrSession &session, const QString &table, const QStringList &keys,
+                           bool needsDeleteMode, bool holdsDeleteMode)
 {
     TVmSrDeltaTarget target;
     target.Table = table;
     target.KeyFields = keys;
-    target.Check = [needsDeleteMode, holdsDeleteMode](const TDeltaPacket &, const TDeltaChange &change) {
+    const bool onlyAdds = session.Rights().OnlyAddsToRefs();
+    target.Check = [needsDeleteMode, holdsDeleteMode, onlyAdds](const TDeltaPacket &, const TDeltaChange &change) {
+        if (onlyAdds && change.Kind != dkInsert)
+            throw EDatabaseError(QStringLiteral("Разрешено только добавлять записи в справочники"));
         if (change.Kind == dkDelete && needsDeleteMode && !holdsDeleteMode)
             throw EDatabaseError(QStringLiteral("Удалять записи справочника можно только в режиме удаления"));
     };
@@ -177,6 +192,12 @@ QVariant RefUserData_Load(TVmSrCall &call)
 // 372
 QVariant RefUserData_Save(TVmSrCall &call)
 {
+    if (RefusedEdit(call))
+        return QVariant();
+    if (call.Bytes(1).size() > call.Limits().MaxStoredBlob) {
+        call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
+        return QVariant();
+    }
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
     query.Bind(1, call.Bytes(1)).Bind(2, call.Int(0));
     query.Exec();
@@ -253,7 +274,9 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
             return QVariant();
         }
-        ApplyInTransaction(call, RefTarget(table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
+        if (RefusedEdit(call))
+            return QVariant();
+        ApplyInTransaction(call, RefTarget(call.Session, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
                                            shared->DeleteModeHolder == &call.Session));
         return QVariant();
     });
@@ -264,8 +287,10 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, UnknownRefText(refNo));
             return QVariant();
         }
+        if (RefusedEdit(call))
+            return QVariant();
         TVmSrDeltaTarget target =
-            RefTarget(QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
+            RefTarget(call.Session, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
                       shared->DeleteModeHolder == &call.Session);
         const auto check = target.Check;
         target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {
@@ -280,6 +305,10 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // 323
     dispatcher.RegisterMethod(ZDisp::RefUser_NewCounterKey, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         const TRefTable *table = RefTable(call.Int(0));
+        if (RefusedEdit(call)) {
+            call.Set(QStringLiteral("NewCode"), 0);
+            return QVariant();
+        }
         SetNewCode(call, [&call, table]() -> qint32 {
             if (!table)
                 throw EDatabaseError(UnknownRefText(call.Int(0)));
@@ -291,6 +320,10 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // 347
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_NewCounterKey, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         const qint32 refNo = call.Int(0);
+        if (RefusedEdit(call)) {
+            call.Set(QStringLiteral("NewCode"), 0);
+            return QVariant();
+        }
         SetNewCode(call, [&call, refNo]() -> qint32 {
             if (refNo != ZRefDoctors)
                 throw EDatabaseError(UnknownRefText(refNo));
@@ -339,6 +372,12 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
 
     // 39: one session at a time; 7 while another holds it.
     dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        if (RefusedEdit(call))
+            return QVariant();
+        if (call.Session.Rights().OnlyAddsToRefs()) {
+            call.SetCode(VmSr_Error, ZVmSrNoEditText());
+            return QVariant();
+        }
         if (shared->DeleteModeHolder && shared->DeleteModeHolder != &call.Session) {
             call.SetCode(7);
             return QVariant();

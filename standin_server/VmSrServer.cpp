@@ -1,66 +1,163 @@
 #include "standin_server/VmSrServer.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDispatcher.h"
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
+// Bytes Qt may take from the kernel for one connection at a time: the
+// rest waits in the kernel, which slows a sender down.
+constexpr qint64 SocketReadBuffer = 64 * 1024;
+// Bytes read from one connection before the others get their turn.
+constexpr qint64 ReadSlice = 1024 * 1024;
+// Requests answered at once; further ones wait for a free thread.
+constexpr int MaxParallelRequests = 16;
+
+} // namespace
+
 // One client: its socket, the frames begun and its session. Lives as long
-// as the socket.
+// as the socket. Its requests are answered one at a time in the server's
+// pool of threads, so that one client's long read does not hold up the
+// others. Before the login its frames are limited to a few KiB; a
+// connection idle too long is closed; while a request is being answered or
+// its reply waits to be sent, no further request is read.
 class TVmSrConnection : public QObject
 {
 public:
-    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, qint16 userIndex, std::function<void()> onGone)
-        : QObject(socket), FSocket(socket), FDispatcher(dispatcher),
-          FSession(userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())),
-          FOnGone(std::move(onGone))
+    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, QThreadPool &pool, QObject *home,
+                    qint16 userIndex)
+        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FPool(pool), FHome(home),
+          FLimits(dispatcher.Limits()),
+          FSession(std::make_shared<TVmSrSession>(
+              userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))),
+          FReader(FLimits.MaxFrameBeforeLogin)
     {
+        socket->setReadBufferSize(SocketReadBuffer);
+        FIdle.setSingleShot(true);
+        connect(&FIdle, &QTimer::timeout, this, [this] { FSocket->abort(); });
         connect(socket, &QTcpSocket::readyRead, this, [this] { ReadFrames(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { ReadFrames(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
+        TouchIdle();
     }
 
-    ~TVmSrConnection() override
-    {
-        if (!FGone)
-            FDispatcher.EndSession(FSession);
-    }
+    bool LoggedIn() const { return FSession->LoggedIn(); }
+
+    ~TVmSrConnection() override { EndSession(); }
 
 private:
+    // Reads at most a few frames' worth of bytes at a time, then lets the
+    // other connections' events in.
     void ReadFrames()
     {
-        FReader.Append(FSocket->readAll());
         QByteArray payload;
-        while (!FDropping && FReader.Next(payload))
-            Handle(payload);
+        qint64 taken = 0;
+        while (!FDropping && !FBusy && !ReplyPending()) {
+            FReader.SetMaxFrameSize(FSession->LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
+            if (FReader.Next(payload)) {
+                TouchIdle();
+                Handle(payload);
+                continue;
+            }
+            if (FReader.Failed() || FSocket->bytesAvailable() == 0)
+                break;
+            if (taken >= ReadSlice) {
+                QMetaObject::invokeMethod(this, [this] { ReadFrames(); }, Qt::QueuedConnection);
+                break;
+            }
+            const QByteArray bytes = FSocket->read(SocketReadBuffer);
+            taken += bytes.size();
+            FReader.Append(bytes);
+        }
         if (FReader.Failed())
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
     }
 
+    // A client that does not read its replies gets no further answers.
+    bool ReplyPending() const { return FSocket->bytesToWrite() > FLimits.MaxUnsentReply; }
+
+    void TouchIdle()
+    {
+        const qint64 seconds = FSession->LoggedIn() ? FLimits.IdleSecondsLoggedIn : FLimits.IdleSecondsBeforeLogin;
+        FIdle.start(int(qMin<qint64>(seconds * 1000, std::numeric_limits<int>::max())));
+    }
+
+    // Decodes and answers in the pool, on that thread's own database
+    // connection, so that this thread does nothing but move bytes; the
+    // reply frame comes back here. What needs the connection itself (the
+    // greeting, the goodbye, a broken request) is handled back here.
     void Handle(const QByteArray &payload)
     {
-        TZRequest request;
-        if (!TZRequest::Decode(payload, request)) {
-            Drop(0, QStringLiteral("Неверный формат запроса"));
+        FBusy = true;
+        FIdle.stop();
+        QPointer<TVmSrConnection> self(this);
+        std::shared_ptr<TVmSrSession> session = FSession;
+        TVmSrDispatcher *dispatcher = &FDispatcher;
+        QObject *home = FHome;
+        const bool greeted = FGreeted;
+        FPool.start([self, session, dispatcher, home, payload, greeted] {
+            TZRequest request;
+            const bool decoded = TZRequest::Decode(payload, request);
+            QByteArray frame;
+            if (decoded && greeted && (request.Op == TZRequestOp::Call || request.Op == TZRequestOp::GetRecords)) {
+                frame = ZFrame(Answer(*dispatcher, *session, request).Encode(request.Op));
+                request.Args.clear();
+            }
+            QMetaObject::invokeMethod(
+                home, [self, decoded, request, frame] {
+                    if (self)
+                        self->Answered(decoded, request, frame);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    static TZReply Answer(TVmSrDispatcher &dispatcher, TVmSrSession &session, const TZRequest &request)
+    {
+        try {
+            return dispatcher.Dispatch(session, request, TVmSrDatabase::ForThisThread(dispatcher.Db().FileName()));
+        } catch (const std::exception &e) {
+            TZReply reply;
+            reply.ReqId = request.ReqId;
+            reply.Status = TZReplyStatus::ServerException;
+            reply.ErrorText = QString::fromLocal8Bit(e.what());
+            return reply;
+        }
+    }
+
+    void Answered(bool decoded, const TZRequest &request, const QByteArray &frame)
+    {
+        FBusy = false;
+        if (FGone) {
+            EndSession();
+            FSocket->deleteLater();
             return;
         }
-        switch (request.Op) {
-        case TZRequestOp::Hello:
+        if (!decoded)
+            Drop(0, QStringLiteral("Неверный формат запроса"));
+        else if (!frame.isEmpty())
+            FSocket->write(frame);
+        else if (request.Op == TZRequestOp::Hello)
             Hello(request);
-            return;
-        case TZRequestOp::Bye:
+        else if (request.Op == TZRequestOp::Bye) {
             FDropping = true;
             FSocket->disconnectFromHost();
+        } else
+            Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
+        TouchIdle();
+        ReadFrames();
+    }
+
+    void EndSession()
+    {
+        if (FEnded)
             return;
-        case TZRequestOp::Call:
-        case TZRequestOp::GetRecords:
-            if (!FGreeted) {
-                Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
-                return;
-            }
-            Send(FDispatcher.Dispatch(FSession, request), request.Op);
-            return;
-        }
+        FEnded = true;
+        FDispatcher.EndSession(*FSession);
     }
 
     void Hello(const TZRequest &request)
@@ -97,38 +194,46 @@ private:
         FSocket->disconnectFromHost();
     }
 
+    // A request still being answered ends the session when it is done.
     void Gone()
     {
         if (FGone)
             return;
         FGone = true;
-        FDispatcher.EndSession(FSession);
-        FOnGone();
+        if (FBusy)
+            return;
+        EndSession();
         FSocket->deleteLater();
     }
 
     QTcpSocket *FSocket;
     TVmSrDispatcher &FDispatcher;
-    TVmSrSession FSession;
+    QThreadPool &FPool;
+    QObject *FHome;
+    TVmSrLimits FLimits;
+    std::shared_ptr<TVmSrSession> FSession; // shared with the request being answered
     TZFrameReader FReader;
-    std::function<void()> FOnGone;
+    QTimer FIdle;
+    bool FBusy = false;
+    bool FEnded = false;
     bool FGreeted = false;
     bool FDropping = false;
     bool FGone = false;
 };
 
-} // namespace
-
 TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
-    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this))
+    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this)), FPool(new QThreadPool(this))
 {
+    FPool->setMaxThreadCount(MaxParallelRequests);
     connect(FServer, &QTcpServer::newConnection, this, &TVmSrServer::AcceptPending);
 }
 
 TVmSrServer::~TVmSrServer()
 {
-    // Sessions end before the server goes: their sockets must not report
-    // a disconnection to a half-destroyed server.
+    // Requests being answered finish first; sessions end before the server
+    // goes: their sockets must not report a disconnection to a
+    // half-destroyed server.
+    FPool->waitForDone();
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
         socket->disconnect();
@@ -151,13 +256,30 @@ QString TVmSrServer::ErrorString() const
     return FServer->errorString();
 }
 
+// Connections above the caps are closed at once, before anything of
+// theirs is read.
 void TVmSrServer::AcceptPending()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
+        const TVmSrLimits &limits = FDispatcher.Limits();
+        if (FConnections.size() >= limits.MaxConnections || StrangerCount() >= limits.MaxStrangers) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setParent(this);
-        ++FConnectionCount;
         const qint16 userIndex = FNextUserIndex;
         FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-        new TVmSrConnection(socket, FDispatcher, userIndex, [this] { --FConnectionCount; });
+        auto *connection = new TVmSrConnection(socket, FDispatcher, *FPool, this, userIndex);
+        FConnections.insert(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { FConnections.remove(connection); });
     }
+}
+
+int TVmSrServer::StrangerCount() const
+{
+    int count = 0;
+    for (const TVmSrConnection *connection : FConnections)
+        count += connection->LoggedIn() ? 0 : 1;
+    return count;
 }

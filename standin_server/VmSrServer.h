@@ -2,11 +2,16 @@
 // The stand-in server's network side: accepts connections, one session
 // each, reads frames and answers them through the dispatcher, all in the
 // thread of its event loop. A connection that breaks the frame protocol is
-// answered with a protocol error and dropped; the others go on.
+// answered with a protocol error and dropped; the others go on. The caps,
+// frame sizes and idle times are the dispatcher's limits.
 #include <QHostAddress>
 #include <QObject>
 
+#include <QSet>
+
 class QTcpServer;
+class QThreadPool;
+class TVmSrConnection;
 class TVmSrDispatcher;
 
 class TVmSrServer : public QObject
@@ -20,13 +25,15 @@ public:
     bool Listen(const QHostAddress &address, quint16 port);
     quint16 Port() const;
     QString ErrorString() const;
-    int ConnectionCount() const { return FConnectionCount; }
+    int ConnectionCount() const { return int(FConnections.size()); }
 
 private:
     void AcceptPending();
+    int StrangerCount() const;
 
     TVmSrDispatcher &FDispatcher;
     QTcpServer *FServer;
-    int FConnectionCount = 0;
+    QThreadPool *FPool;
+    QSet<TVmSrConnection *> FConnections;
     qint16 FNextUserIndex = 1;
 };

@@ -5,12 +5,26 @@ TVmSrSession::TVmSrSession(qint16 userIndex, const QString &peer)
 {
 }
 
-void TVmSrSession::LogIn(qint16 userCd)
+void TVmSrSession::LogIn(qint16 userCd, const TVmSrRights &rights)
 {
     FLoggedIn = true;
     FUserCd = userCd;
+    FRights = rights;
     FEndReason = TEndReason::None;
     FEndText.clear();
+}
+
+void TVmSrSession::LogOut()
+{
+    FLoggedIn = false;
+    FUserCd = 0;
+    FRights = TVmSrRights();
+    FEndReason = TEndReason::None;
+    FEndText.clear();
+    FDataEncryption = false;
+    FCipher.reset();
+    const std::lock_guard<std::mutex> guard(FStatesLock);
+    FStates.clear();
 }
 
 void TVmSrSession::End(TEndReason reason, const QString &text)

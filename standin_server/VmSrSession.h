@@ -3,11 +3,14 @@
 // in, whether the server has ended the session, the session cipher and the
 // state that earlier calls prepared for later provider reads. Services keep
 // their own per-session state as a TVmSrSessionState subclass.
+#include "standin_server/VmSrRights.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 
 // Enciphers what goes to the client with the session key (set by the login).
@@ -45,7 +48,10 @@ public:
 
     bool LoggedIn() const { return FLoggedIn; }
     qint16 UserCd() const { return FUserCd; }
-    void LogIn(qint16 userCd);
+    const TVmSrRights &Rights() const { return FRights; }
+    void LogIn(qint16 userCd, const TVmSrRights &rights);
+    // Back to a session nobody logged in to: no user, cipher or prepared state.
+    void LogOut();
 
     TEndReason EndReason() const { return FEndReason; }
     QString EndText() const { return FEndText; }
@@ -61,6 +67,7 @@ public:
     template <class T>
     T &State()
     {
+        const std::lock_guard<std::mutex> guard(FStatesLock);
         auto &slot = FStates[std::type_index(typeid(T))];
         if (!slot)
             slot = std::make_unique<T>();
@@ -72,11 +79,13 @@ private:
     QString FPeer;
     QDateTime FStartTime;
     QDateTime FTimerTime;
-    bool FLoggedIn = false;
+    std::atomic<bool> FLoggedIn = false; // also read by the connection's thread
     qint16 FUserCd = 0;
+    TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
     QString FEndText;
     bool FDataEncryption = false;
     std::unique_ptr<IVmSrSessionCipher> FCipher;
+    std::mutex FStatesLock; // an administrator's call may look at another session's state
     std::map<std::type_index, std::unique_ptr<TVmSrSessionState>> FStates;
 };

@@ -37,10 +37,12 @@ QVariant UserData_End(TVmSrCall &call)
     return QVariant();
 }
 
+// Every account for an administrator; the user's own for anyone else.
 QByteArray ReadUsers(TVmSrProviderRead &read)
 {
-    TVmSrQuery query(read.Db.Handle(),
-                     QStringLiteral("SELECT CD, UType, USysOpt, UFIO, UName FROM USERINFO ORDER BY CD"));
+    TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT CD, UType, USysOpt, UFIO, UName FROM USERINFO "
+                                                      "WHERE ? OR CD = ? ORDER BY CD"));
+    query.Bind(1, read.Session.Rights().IsAdmin()).Bind(2, read.Session.UserCd());
     return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
 }
 

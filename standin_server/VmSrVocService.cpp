@@ -7,10 +7,6 @@
 
 namespace {
 
-// The one 8-bit string of a vocabulary, as the client's vocabulary tree
-// hands it over; the server never looks inside.
-constexpr qsizetype MaxVocData = 16 * 1024 * 1024;
-
 // 24: a vocabulary that was never saved reads as null with code 0; the
 // data go enciphered when the session enciphers its data.
 QVariant Voc_LoadData(TVmSrCall &call)
@@ -29,12 +25,18 @@ QVariant Voc_LoadData(TVmSrCall &call)
     return QVariant();
 }
 
-// 25: replaces the vocabulary's string; an empty one removes it.
+// 25: replaces the vocabulary's string (the one 8-bit string the client's
+// vocabulary tree hands over; the server never looks inside); an empty one
+// removes it. Needs the right to edit references.
 QVariant Voc_SaveData(TVmSrCall &call)
 {
     const QByteArray data = call.Bytes(2);
-    if (data.size() > MaxVocData) {
-        call.SetCode(VmSr_Error);
+    if (!call.Session.Rights().MayEditRefs()) {
+        call.SetCode(VmSr_Error, ZVmSrNoEditText());
+        return QVariant();
+    }
+    if (data.size() > call.Limits().MaxStoredBlob) {
+        call.SetCode(VmSr_Error, QStringLiteral("Данные словаря превышают допустимый размер"));
         return QVariant();
     }
     TVmSrQuery query(call.Db.Handle(), data.isEmpty()
@@ -105,6 +107,10 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
     auto shared = std::make_shared<TEditShared>();
     // 37: 7 while another session edits the reference.
     dispatcher.RegisterMethod(ZDisp::RefUser_BeginEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        if (!call.Session.Rights().MayEditRefs()) {
+            call.SetCode(VmSr_Error, ZVmSrNoEditText());
+            return QVariant();
+        }
         const TVmSrSession *holder = shared->Holders.value(call.Int(0));
         if (holder && holder != &call.Session) {
             call.SetCode(7);

@@ -182,3 +182,34 @@ TEST(TZRsaApi, KeyPairOfTheDefaultSize)
     const QString secret = QStringLiteral("prefix") + QStringLiteral("qzv80461");
     EXPECT_EQ(ZRSADecryptFromBase64(holder, ZRSAEncryptToBase64(holder, secret, true)), secret);
 }
+
+TEST(TZRsaApi, DegenerateServerKeysAreRefused)
+{
+    TZRsaApi server;
+    server.Start();
+    const TZRsaKey real = TZRsaKey::FromText(server.PublicKey_Ansi());
+    EXPECT_EQ(ZCheckedServerKey(server.PublicKey()), server.PublicKey());
+
+    const QByteArray shortModulus = real.Modulus.right(real.Modulus.size() / 2);
+    const struct
+    {
+        const char *Name;
+        TZRsaKey Key;
+        const char *Reason;
+    } cases[] = {
+        {"exponent 1: the secrets travel in clear", {QByteArray("\x01"), real.Modulus}, "показатель"},
+        {"exponent 2", {QByteArray("\x02"), real.Modulus}, "показатель"},
+        {"exponent above the modulus", {real.Modulus + QByteArray("\x01"), real.Modulus}, "показатель"},
+        {"a modulus of half the length", {real.Exponent, shortModulus}, "модуль короче 1023 бит"},
+    };
+    for (const auto &c : cases) {
+        TZRsaApi holder;
+        holder.SetPublicKey_Ansi(c.Key.ToText());
+        try {
+            ZCheckedServerKey(holder.PublicKey());
+            ADD_FAILURE() << c.Name;
+        } catch (const EZRuntimeError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Reason))) << c.Name << ": " << e.Message().toStdString();
+        }
+    }
+}

@@ -164,10 +164,11 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
     EXPECT_EQ(Stored(QStringLiteral("SELECT Reserve FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}),
               QVariant(qint64(pi.NowSDate())));
 
-    // A patient that is gone is released again and reported.
+    // A patient that is gone is not locked: the server refuses with the
+    // text the client shows.
     server.Calls.clear();
     EXPECT_FALSE(pi.Load(mdEDIT, key.DBCD, 0x7FFFFF));
-    EXPECT_EQ(server.Calls.count(ZDisp::Patient_Close), 1);
+    EXPECT_EQ(server.Calls.count(ZDisp::Patient_Close), 0);
     ASSERT_FALSE(sink.Shown().isEmpty());
     EXPECT_EQ(sink.Shown().last().Text, TextNotFound);
 }
@@ -175,8 +176,9 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
 TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    // Another user who may edit cards.
     TStandinClient other;
-    ASSERT_EQ(LogInOther(other, QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026")), lcOk);
+    ASSERT_EQ(LogInOther(other, QStringLiteral("PETROV"), QStringLiteral("qzv80461")), lcOk);
     sink.Clear();
 
     {

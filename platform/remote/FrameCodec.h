@@ -75,6 +75,9 @@ public:
     explicit TZFrameReader(quint32 maxFrameSize = ZMaxFrameSize) : FMaxFrameSize(maxFrameSize) {}
 
     void Append(const QByteArray &bytes) { FBuffer.append(bytes); }
+    // A frame announced longer than this fails the reader before its bytes
+    // are kept.
+    void SetMaxFrameSize(quint32 maxFrameSize) { FMaxFrameSize = maxFrameSize; }
     // The next complete payload, if any; false also after a failure.
     bool Next(QByteArray &payload);
     bool Failed() const { return FFailed; }

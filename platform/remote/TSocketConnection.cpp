@@ -184,11 +184,15 @@ TZReply TDispatchConnection::Exchange(const TZRequest &request)
             Lost(QStringLiteral("неверная длина ответа"));
         if (deadline.hasExpired())
             Lost(QStringLiteral("сервер не ответил за отведенное время"));
-        if (!FSocket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        const bool begun = reader.Missing() > 0;
+        const qint64 wait = begun ? qMin<qint64>(deadline.remainingTime(), FStallTimeout) : deadline.remainingTime();
+        if (!FSocket->waitForReadyRead(int(qMax<qint64>(1, wait)))) {
             if (FSocket->state() != QAbstractSocket::ConnectedState)
                 Lost(FSocket->errorString());
             if (deadline.hasExpired())
                 Lost(QStringLiteral("сервер не ответил за отведенное время"));
+            if (begun)
+                Lost(QStringLiteral("сервер перестал передавать ответ"));
         }
         reader.Append(FSocket->readAll());
     }

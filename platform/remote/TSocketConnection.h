@@ -30,6 +30,11 @@ public:
     void SetConnectTimeout(int ms) { FConnectTimeout = ms; }
     int CallTimeout() const { return FCallTimeout; }
     void SetCallTimeout(int ms) { FCallTimeout = ms; }
+    // A reply begun that brings no further bytes for this long ends the
+    // call with the transport error (the server may think as long as the
+    // call timeout before its first byte).
+    int StallTimeout() const { return FStallTimeout; }
+    void SetStallTimeout(int ms) { FStallTimeout = ms; }
 
     bool Connected() const { return FConnected; }
     void SetConnected(bool value);
@@ -59,6 +64,7 @@ private:
     QString FServerGUID;
     int FConnectTimeout = 15000;
     int FCallTimeout = 30 * 60 * 1000;
+    int FStallTimeout = 60 * 1000;
     bool FConnected = false;
     quint32 FNextReqId = 1;
     std::unique_ptr<QTcpSocket> FSocket;

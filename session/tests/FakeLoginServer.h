@@ -27,7 +27,7 @@ inline const TZRsaApi &TestServerKeys()
 {
     static const TZRsaApi keys = [] {
         TZRsaApi k;
-        k.SetProtectionClass(24);
+        k.SetProtectionClass(64); // a key as long as a real server's
         k.Start();
         return k;
     }();

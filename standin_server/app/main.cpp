@@ -40,7 +40,20 @@ int main(int argc, char **argv)
     const QCommandLineOption updateOption(QStringLiteral("update-file"),
                                           QStringLiteral("Setup program offered to clients as the update."),
                                           QStringLiteral("FILE"));
-    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption});
+    const QCommandLineOption maxConnectionsOption(QStringLiteral("max-connections"),
+                                                  QStringLiteral("Connections at once (default 200)."),
+                                                  QStringLiteral("N"));
+    const QCommandLineOption maxStrangersOption(QStringLiteral("max-strangers"),
+                                                QStringLiteral("Connections not yet logged in (default 32)."),
+                                                QStringLiteral("N"));
+    const QCommandLineOption idleOption(QStringLiteral("idle-seconds"),
+                                        QStringLiteral("Idle time of a logged-in connection (default 14400)."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption lockOption(QStringLiteral("login-lock-seconds"),
+                                        QStringLiteral("First lockout after failed logins (default 30)."),
+                                        QStringLiteral("N"));
+    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption,
+                       maxConnectionsOption, maxStrangersOption, idleOption, lockOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -56,12 +69,10 @@ int main(int argc, char **argv)
                 if (!countOk || demoPatients < 0)
                     return Fail(QStringLiteral("bad patient count: %1").arg(parser.value(demoOption)));
             }
-            TVmSrDatabase::Create(dbFile, ZVmSrSeedSql());
-            if (demoPatients > 0) {
-                TVmSrDatabase db;
-                db.Open(dbFile);
-                ZVmSrAddDemoPatients(db, demoPatients);
-            }
+            TVmSrDatabase::Create(dbFile, ZVmSrSeedSql(), [demoPatients](TVmSrDatabase &db) {
+                if (demoPatients > 0)
+                    ZVmSrAddDemoPatients(db, demoPatients);
+            });
             return 0;
         }
 
@@ -73,9 +84,26 @@ int main(int argc, char **argv)
         if (!address.setAddress(parser.value(listenOption)))
             return Fail(QStringLiteral("bad listen address: %1").arg(parser.value(listenOption)));
 
+        TVmSrLimits limits;
+        const struct
+        {
+            const QCommandLineOption &Option;
+            int &Value;
+        } numbers[] = {{maxConnectionsOption, limits.MaxConnections}, {maxStrangersOption, limits.MaxStrangers},
+                       {idleOption, limits.IdleSecondsLoggedIn}, {lockOption, limits.LockSeconds}};
+        for (const auto &n : numbers) {
+            if (!parser.isSet(n.Option))
+                continue;
+            bool ok = false;
+            n.Value = parser.value(n.Option).toInt(&ok);
+            if (!ok || n.Value < 1)
+                return Fail(QStringLiteral("bad --%1: %2").arg(n.Option.names().first(), parser.value(n.Option)));
+        }
+
         TVmSrDatabase db;
         db.Open(dbFile);
         TVmSrDispatcher dispatcher(db);
+        dispatcher.SetLimits(limits);
         ZVmSrRegisterServices(dispatcher);
         if (parser.isSet(updateOption))
             ZVmSrRegisterUpdateService(dispatcher, parser.value(updateOption));

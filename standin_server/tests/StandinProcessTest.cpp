@@ -1,11 +1,16 @@
 // The server as a real program: created, started on a free port, called
 // through the client connection and stopped.
+#include "StandinLoginClient.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/StandinProcess.h"
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 TEST(StandinProcess, ServesCallsOverTheSocketConnection)
 {
@@ -48,4 +53,43 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
     standin.Process().waitForFinished(10000);
     EXPECT_THROW(conn.AppServer()->Call(ZDisp::GetServerNow, now), ESocketError);
     EXPECT_FALSE(conn.Connected());
+}
+
+TEST(StandinProcess, KillingTheInitLeavesNoRegistryAndTheNextInitSucceeds)
+{
+    QTemporaryDir dir;
+    const QString dbFile = dir.filePath(QStringLiteral("registry.sqlite"));
+    QProcess init;
+    init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", dbFile, "--init", "--demo-patients", "1000000"});
+    ASSERT_TRUE(init.waitForStarted(10000));
+    // Killed while it writes the generated patients.
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(dbFile + QStringLiteral(".init")) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    QThread::msleep(300);
+    init.kill();
+    init.waitForFinished(10000);
+    EXPECT_FALSE(QFile::exists(dbFile));
+
+    EXPECT_EQ(TStandinProcess::RunInit(dbFile), 0);
+    TVmSrDatabase db;
+    db.Open(dbFile);
+    TVmSrQuery users(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM USERINFO"));
+    ASSERT_TRUE(users.Step());
+    EXPECT_EQ(users.Value(0).toInt(), 5);
+    EXPECT_FALSE(QFile::exists(dbFile + QStringLiteral(".init")));
+    EXPECT_EQ(QFile::permissions(dbFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST(StandinProcess, AnIdleLoggedInConnectionIsClosed)
+{
+    QTemporaryDir dir;
+    TStandinProcess standin(dir.path(), {"--idle-seconds", "1"});
+    TLoginClient client(standin.Port());
+    ASSERT_EQ(client.Login("PETROV", "qzv80461").Code, 0);
+    QVariantList now{QVariant()};
+    client.Server().Call(ZDisp::GetServerNow, now);
+    QThread::msleep(2500);
+    EXPECT_THROW(client.Server().Call(ZDisp::GetServerNow, now), ESocketError);
 }

@@ -31,7 +31,7 @@ private:
 inline void ZTestLogin(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-        call.Session.LogIn(qint16(call.Int(4)));
+        call.Session.LogIn(qint16(call.Int(4)), TVmSrRights::Load(call.Db, qint16(call.Int(4))));
         call.Set(QStringLiteral("UserCode"), call.Int(4));
         call.SetCode(VmSr_Ok);
         return QVariant();

@@ -66,6 +66,9 @@ TEST_F(DeltaApply, RefusalsChangeNothing)
         const char *Reason;
     } cases[] = {
         {Packet({{dkModify, {5, QString("x"), 1}, {false, true, false}, {5, QString("y"), 1}}}), "другим пользователем"},
+        // Stale originals: another user changed B since this one read the row.
+        {Packet({{dkModify, {2, QString("two"), 21}, {false, true, false}, {2, QString("y"), 21}}}),
+         "Запись изменена или удалена другим пользователем"},
         {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "C"), "Поле C"},
         {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "B = 0; DROP TABLE T; --"), "отсутствует"},
         {Packet({{dkDelete, {2, QString("two"), 20}, {}, {}},
@@ -83,11 +86,12 @@ TEST_F(DeltaApply, RefusalsChangeNothing)
     }
 }
 
-TEST_F(DeltaApply, InsertSentAgainCountsAsApplied)
+TEST_F(DeltaApply, InsertOfATakenKeyIsRefusedEvenWithTheSameValues)
 {
     const TDeltaPacket insert = Packet({{dkInsert, {}, {true, true, true}, {9, QString("nine"), 90}}});
     Apply(insert);
-    Apply(insert);
+    EXPECT_THROW(Apply(insert), EDatabaseError);
+    EXPECT_THROW(Apply(Packet({{dkInsert, {}, {true, true, true}, {1, QString("one"), 10}}})), EDatabaseError);
     EXPECT_EQ(Rows(), (QStringList{"1:one:10", "2:two:20", "3:three:30", "9:nine:90"}));
 }
 
@@ -100,6 +104,54 @@ TEST_F(DeltaApply, CheckRefusesAChange)
     EXPECT_THROW(Apply(Packet({{dkDelete, {2, QString("two"), 20}, {}, {}}, {dkDelete, {1, QString("one"), 10}, {}, {}}})),
                  EDatabaseError);
     EXPECT_EQ(Rows().size(), 3);
+}
+
+TEST_F(DeltaApply, PacketsAboveTheLimitsAreRefusedBeforeTheyAreApplied)
+{
+    const TDeltaPacket three = Packet({{dkDelete, {1, QString("one"), 10}, {}, {}},
+                                       {dkDelete, {2, QString("two"), 20}, {}, {}},
+                                       {dkDelete, {3, QString("three"), 30}, {}, {}}});
+    TVmSrLimits rows;
+    rows.MaxDeltaRows = 2;
+    TVmSrLimits cells;
+    cells.MaxDeltaCells = 8; // three rows of three fields
+    for (const TVmSrLimits &limits : {rows, cells})
+        EXPECT_THROW(ZVmSrApplyDelta(db, target, three.Encode(), limits), EDatabaseError);
+    TVmSrLimits blob;
+    blob.MaxStoredBlob = 10; // five characters
+    EXPECT_THROW(ZVmSrApplyDelta(db, target, Packet({{dkInsert, {}, {true, true, true}, {8, QString("eight!"), 8}}}).Encode(),
+                                 blob),
+                 EDatabaseError);
+    EXPECT_EQ(Rows().size(), 3);
+}
+
+TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("registry.sqlite");
+    TVmSrDatabase::Create(file, "CREATE TABLE T (K INTEGER PRIMARY KEY, A VARCHAR(10), SDate SMALLINT, "
+                                "UserCd SMALLINT, AddSDate SMALLINT, AddUserCd SMALLINT);"
+                                "INSERT INTO T VALUES (1, 'one', 100, 7, 100, 7);");
+    TVmSrDatabase db;
+    db.Open(file);
+    TVmSrDeltaTarget target{"T", {"K"}, {}, TVmSrAuditStamp{3, 24000}};
+    const QList<TPacketField> fields = {{"K", ftInteger, 0, pfaKey}, {"A", ftString, 10}, {"SDate", ftSmallint},
+                                        {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}};
+    // The client claims another user and day, and tries to rewrite who added row 1.
+    const TDeltaPacket forged{fields,
+                              {{dkModify, {1, QString("one"), 100, 7, 7}, {false, true, true, true, true},
+                                {1, QString("uno"), 5, 9, 9}},
+                               {dkInsert, {}, {true, true, true, true, true}, {2, QString("two"), 5, 9, 9}}}};
+    ZVmSrApplyDelta(db, target, forged.Encode());
+    TVmSrQuery query(db.Handle(), "SELECT K, A, SDate, UserCd, AddSDate, AddUserCd FROM T ORDER BY K");
+    QStringList rows;
+    while (query.Step()) {
+        QStringList values;
+        for (int i = 0; i < 6; ++i)
+            values << query.Value(i).toString();
+        rows << values.join(':');
+    }
+    EXPECT_EQ(rows, (QStringList{"1:uno:24000:3:100:7", "2:two:24000:3:24000:3"}));
 }
 
 } // namespace

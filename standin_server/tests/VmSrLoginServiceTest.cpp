@@ -1,3 +1,4 @@
+#include "StandinLoginClient.h"
 #include "StandinTestSupport.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZRsaApi.h"
@@ -6,103 +7,14 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrLoginService.h"
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString FromWire(const QVariant &wire)
-{
-    const QByteArray bytes = QByteArray::fromBase64(wire.toByteArray());
-    QString text;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
-    return text;
-}
-
-QByteArray Secret(const TZRsaApi &keys, const QString &text)
-{
-    const QString packed = ZRSAEncryptToBase64(keys, text, true);
-    QByteArray wire;
-    for (const QChar c : packed) {
-        wire.append(char(c.unicode() & 0xFF));
-        wire.append(char(c.unicode() >> 8));
-    }
-    return wire;
-}
-
-struct TLoginResult
-{
-    qint32 Code = -1;
-    QString Text;
-    qint32 UserCode = 0;
-    bool Admin = false;
-    bool DataEncryption = false;
-    QVariantList Reply;
-    QVariantList Sent; // the in-arguments as sent
-};
-
-// A client that logs in over its own connection.
-class TClient
-{
-public:
-    explicit TClient(quint16 port)
-    {
-        FConnection.SetHost(QStringLiteral("127.0.0.1"));
-        FConnection.SetPort(port);
-        FConnection.SetConnectTimeout(5000);
-        FConnection.SetCallTimeout(20000);
-        FConnection.Open();
-    }
-
-    IAppServer &Server() { return *FConnection.AppServer(); }
-
-    // The prefix and key from 314, loaded into Keys.
-    QString GetKeys()
-    {
-        QVariantList keys;
-        Server().Call(ZDisp::GetLoginKeys, keys);
-        Keys.SetPublicKey(FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText")));
-        return FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
-    }
-
-    TLoginResult Send(QVariantList args)
-    {
-        Server().Call(ZDisp::Login, args);
-        TLoginResult r;
-        r.Sent = args.mid(0, 6);
-        r.UserCode = ZDispOut(ZDisp::Login, args, "UserCode").toInt();
-        r.DataEncryption = ZDispOut(ZDisp::Login, args, "DataEncryption").toBool();
-        r.Admin = ZDispOut(ZDisp::Login, args, "Admin").toBool();
-        r.Reply = ZDispOut(ZDisp::Login, args, "Reply").toList();
-        r.Code = ZDispOut(ZDisp::Login, args, "Code").toInt();
-        r.Text = ZDispOut(ZDisp::Login, args, "Text").toString();
-        return r;
-    }
-
-    TLoginResult Login(const QString &user, const QString &password, const QString &mac = "00-11-22-33-44-55",
-                       int restart = 0, const QString &prefixOverride = QString())
-    {
-        const QString issued = GetKeys();
-        const QString prefix = prefixOverride.isNull() ? issued : prefixOverride;
-        SessionKey.GenKey();
-        return Send({Secret(Keys, prefix + user), Secret(Keys, prefix + password),
-                     Secret(Keys, prefix + SessionKey.KeyAsStr()), Secret(Keys, prefix + mac), restart,
-                     QVariantList{"6.0.0.1", false, false, true, 4}});
-    }
-
-    qint32 State()
-    {
-        QVariantList args;
-        Server().Call(ZDisp::CheckClientState, args);
-        return ZDispOut(ZDisp::CheckClientState, args, "Code").toInt();
-    }
-
-    TZRsaApi Keys;
-    TZRc6RApi SessionKey;
-
-private:
-    TSocketConnection FConnection;
-};
+using TClient = TLoginClient;
 
 class LoginService : public ::testing::Test
 {
@@ -167,6 +79,40 @@ TEST_F(LoginService, RefusesWithoutCrashing)
     }
     // The server still serves, and the session is still not logged in.
     EXPECT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 0);
+}
+
+TEST_F(LoginService, FailedLoginsAreThrottledAndUnknownLoginsCostTheSame)
+{
+    TClient client(standin.Port());
+    auto timed = [&](const QString &login) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(client.Login(login, "wrong").Code, 1) << login.toStdString();
+        return timer.nsecsElapsed();
+    };
+    QList<qint64> known, unknown;
+    for (int round = 0; round < 2; ++round)
+        for (const char *login : {"ADMIN", "SIDOROV", "BLOCKED"}) {
+            known.append(timed(login));
+            unknown.append(timed(QStringLiteral("NOBODY%1%2").arg(round).arg(login)));
+        }
+    std::sort(known.begin(), known.end());
+    std::sort(unknown.begin(), unknown.end());
+    const double ratio = double(known.at(known.size() / 2)) / double(unknown.at(unknown.size() / 2));
+    std::printf("[timing] median wrong password: known login %.1f ms, unknown login %.1f ms\n",
+                known.at(known.size() / 2) / 1e6, unknown.at(unknown.size() / 2) / 1e6);
+    EXPECT_GT(ratio, 1.0 / 3);
+    EXPECT_LT(ratio, 3.0);
+
+    // Five failures lock the login, even for its right password, with a
+    // text the client shows; another login from the same computer goes on.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client.Login("IVANOV", "wrong").Code, 1);
+    const TLoginResult locked = client.Login("IVANOV", "ivanov-2026");
+    EXPECT_EQ(locked.Code, 16387);
+    EXPECT_TRUE(locked.Text.startsWith(QStringLiteral("Слишком много неудачных попыток входа"))) << locked.Text.toStdString();
+    EXPECT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 16387);
+    EXPECT_EQ(client.Login("PETROV", "qzv80461").Code, 0);
 }
 
 TEST_F(LoginService, ReplayedLoginIsRefused)

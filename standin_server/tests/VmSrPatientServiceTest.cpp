@@ -37,7 +37,7 @@ protected:
         db.Open(dir.filePath("registry.sqlite"));
         ZVmSrAddDemoPatients(db, 40);
         ZVmSrRegisterPatientService(dispatcher);
-        session.LogIn(1);
+        session.LogIn(1, TVmSrRights::Load(db, 1));
     }
 
     TDataPacket Read(const QString &provider)

@@ -3,11 +3,16 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrSessionService.h"
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +115,52 @@ qint64 ErrorRows(const QString &dbFile)
     q.Step();
     return q.Value(0).toLongLong();
 }
+
+// A server that greets, then on the first call closes the connection, or
+// never answers it, or announces a large reply and stops after its first
+// bytes.
+struct TFakeServer : QThread
+{
+    enum class TMode { Close, Silent, Stall };
+    TMode Mode = TMode::Close;
+    quint16 Port = 0;
+    QSemaphore Ready;
+    void run() override
+    {
+        QTcpServer listener;
+        listener.listen(QHostAddress::LocalHost, 0);
+        Port = listener.serverPort();
+        Ready.release();
+        if (!listener.waitForNewConnection(10000))
+            return;
+        std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
+        TZFrameReader reader;
+        QByteArray payload;
+        for (int frames = 0; frames < 2 && socket->waitForReadyRead(10000);) {
+            reader.Append(socket->readAll());
+            while (reader.Next(payload)) {
+                TZRequest request;
+                TZRequest::Decode(payload, request);
+                if (++frames == 1) {
+                    TZReply hello;
+                    hello.ReqId = request.ReqId;
+                    socket->write(ZFrame(hello.Encode(TZRequestOp::Hello)));
+                    socket->waitForBytesWritten(5000);
+                }
+            }
+        }
+        if (Mode == TMode::Stall) {
+            char header[4];
+            qToBigEndian<quint32>(64u * 1024u * 1024u - 1, header);
+            socket->write(header, 4);
+            socket->write(QByteArray(100, '\0'));
+            socket->waitForBytesWritten(5000);
+        }
+        if (Mode != TMode::Close)
+            socket->waitForDisconnected(10000);
+        socket->abort();
+    }
+};
 
 } // namespace
 
@@ -249,45 +300,9 @@ TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
 
 TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
 {
-    // A server that greets, then closes the connection on the first call
-    // (or, when silent, never answers it).
-    struct TFakeServer : QThread
-    {
-        bool Silent = false;
-        quint16 Port = 0;
-        QSemaphore Ready;
-        void run() override
-        {
-            QTcpServer listener;
-            listener.listen(QHostAddress::LocalHost, 0);
-            Port = listener.serverPort();
-            Ready.release();
-            if (!listener.waitForNewConnection(10000))
-                return;
-            std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
-            TZFrameReader reader;
-            QByteArray payload;
-            for (int frames = 0; frames < 2 && socket->waitForReadyRead(10000);) {
-                reader.Append(socket->readAll());
-                while (reader.Next(payload)) {
-                    TZRequest request;
-                    TZRequest::Decode(payload, request);
-                    if (++frames == 1) {
-                        TZReply hello;
-                        hello.ReqId = request.ReqId;
-                        socket->write(ZFrame(hello.Encode(TZRequestOp::Hello)));
-                        socket->waitForBytesWritten(5000);
-                    }
-                }
-            }
-            if (Silent)
-                socket->waitForDisconnected(10000);
-            socket->abort();
-        }
-    };
     for (bool silent : {false, true}) {
         TFakeServer fake;
-        fake.Silent = silent;
+        fake.Mode = silent ? TFakeServer::TMode::Silent : TFakeServer::TMode::Close;
         fake.start();
         fake.Ready.acquire();
         TSocketConnection conn;
@@ -322,11 +337,64 @@ TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
     }
 }
 
+TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
+{
+    TStandinThread standin([](TVmSrDispatcher &dispatcher) {
+        dispatcher.RegisterProvider(QStringLiteral("Slow"), TVmSrAccess::Anyone, [](TVmSrProviderRead &read) {
+            QThread::msleep(1500);
+            TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT 1 AS One"));
+            return ZVmSrQueryPacket(query, read.MaxRecords);
+        });
+    });
+    std::thread slow([&standin] {
+        TSocketConnection conn;
+        Connect(conn, standin.Port());
+        EXPECT_FALSE(conn.AppServer()->GetRecords(QStringLiteral("Slow"), -1, false).isEmpty());
+    });
+    TSocketConnection quick;
+    Connect(quick, standin.Port());
+    QThread::msleep(300);
+    QElapsedTimer timer;
+    timer.start();
+    QVariantList now{QVariant()};
+    quick.AppServer()->Call(ZDisp::GetServerNow, now);
+    EXPECT_LT(timer.elapsed(), 800);
+    slow.join();
+}
+
+TEST(VmSrServer, AReplyThatStallsEndsTheCallWithinTheStallTime)
+{
+    TFakeServer fake;
+    fake.Mode = TFakeServer::TMode::Stall;
+    fake.start();
+    fake.Ready.acquire();
+    TSocketConnection conn;
+    Connect(conn, fake.Port);
+    conn.SetCallTimeout(30000);
+    conn.SetStallTimeout(300);
+    QElapsedTimer timer;
+    timer.start();
+    QVariantList now{QVariant()};
+    try {
+        conn.AppServer()->Call(ZDisp::GetServerNow, now);
+        ADD_FAILURE() << "a stalled reply was accepted";
+    } catch (const ESocketError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("перестал передавать"))) << e.what();
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(conn.Connected());
+    conn.Close();
+    fake.wait();
+}
+
 TEST(VmSrDatabase, CreateRefusesAnExistingFileAndSeedsANewOne)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
     TVmSrDatabase::Create(file, ZVmSrSeedSql());
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".init")));
     EXPECT_THROW(TVmSrDatabase::Create(file, ZVmSrSeedSql()), EDatabaseError);
     TVmSrDatabase db;
     db.Open(file);

@@ -41,8 +41,9 @@ struct TClient
 TEST(VmSrVocService, EditBracketIsHeldByOneSessionPerReference)
 {
     TStandinThread standin(ZTestLogin);
+    // Two sessions of the one account that may edit references.
     TClient a(standin.Port(), 1);
-    TClient b(standin.Port(), 2);
+    TClient b(standin.Port(), 1);
     EXPECT_EQ(a.Code(37, 4), 0);
     EXPECT_EQ(a.Code(37, 4), 0);
     EXPECT_EQ(b.Code(37, 4), 7);

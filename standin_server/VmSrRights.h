@@ -1,0 +1,42 @@
+#pragma once
+// What a logged-in user may do, read from his account at the login: the
+// server holds every call and provider to the rights the client shows
+// (account type, rights word, access level, districts, identification right).
+#include <QList>
+#include <QString>
+
+class TVmSrDatabase;
+
+class TVmSrRights
+{
+public:
+    // The account's rights; none (every check refuses) for an unknown code.
+    static TVmSrRights Load(TVmSrDatabase &db, qint16 userCd);
+
+    qint16 UType() const { return FUType; }
+    quint32 SysOpt() const { return FSysOpt; }
+    bool IsAdmin() const;
+    bool ReadOnly() const;
+    bool SeesPatients() const;
+    bool SeesIdentification() const;
+    bool MayEditPatients() const { return FKnown && SeesPatients() && !ReadOnly(); }
+    bool MayEditRefs() const;
+    // Limited to adding rows to the references.
+    bool OnlyAddsToRefs() const;
+    // A patient of this district and access group.
+    bool MaySeePatient(const QVariant &areaCd, const QVariant &gAccess) const;
+    // An SQL condition over the identification row (alias idAlias) that
+    // keeps the patients this user may see; only numbers of the account
+    // go into it.
+    QString PatientCondition(const QString &idAlias) const;
+
+private:
+    bool FKnown = false;
+    qint16 FUType = 0;
+    quint32 FSysOpt = 0;
+    QList<qint16> FAreas; // empty: every district
+};
+
+// The refusals the client shows for a missing right.
+QString ZVmSrNoAccessText();
+QString ZVmSrNoEditText();

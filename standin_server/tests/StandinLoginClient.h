@@ -1,0 +1,103 @@
+#pragma once
+// A client of the stand-in that logs in as the real client does: the
+// server's key and prefix, the four enciphered secrets, its session key.
+#include "foundation/TZRc6RApi.h"
+#include "foundation/TZRsaApi.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/TSocketConnection.h"
+#include <gtest/gtest.h>
+
+inline QString FromWire(const QVariant &wire)
+{
+    const QByteArray bytes = QByteArray::fromBase64(wire.toByteArray());
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+    return text;
+}
+
+inline QByteArray Secret(const TZRsaApi &keys, const QString &text)
+{
+    const QString packed = ZRSAEncryptToBase64(keys, text, true);
+    QByteArray wire;
+    for (const QChar c : packed) {
+        wire.append(char(c.unicode() & 0xFF));
+        wire.append(char(c.unicode() >> 8));
+    }
+    return wire;
+}
+
+struct TLoginResult
+{
+    qint32 Code = -1;
+    QString Text;
+    qint32 UserCode = 0;
+    bool Admin = false;
+    bool DataEncryption = false;
+    QVariantList Reply;
+    QVariantList Sent; // the in-arguments as sent
+};
+
+// A client that logs in over its own connection.
+class TLoginClient
+{
+public:
+    explicit TLoginClient(quint16 port)
+    {
+        FConnection.SetHost(QStringLiteral("127.0.0.1"));
+        FConnection.SetPort(port);
+        FConnection.SetConnectTimeout(5000);
+        FConnection.SetCallTimeout(20000);
+        FConnection.Open();
+    }
+
+    IAppServer &Server() { return *FConnection.AppServer(); }
+
+    // The prefix and key from 314, loaded into Keys.
+    QString GetKeys()
+    {
+        QVariantList keys;
+        Server().Call(ZDisp::GetLoginKeys, keys);
+        Keys.SetPublicKey(FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText")));
+        return FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
+    }
+
+    TLoginResult Send(QVariantList args)
+    {
+        Server().Call(ZDisp::Login, args);
+        TLoginResult r;
+        r.Sent = args.mid(0, 6);
+        r.UserCode = ZDispOut(ZDisp::Login, args, "UserCode").toInt();
+        r.DataEncryption = ZDispOut(ZDisp::Login, args, "DataEncryption").toBool();
+        r.Admin = ZDispOut(ZDisp::Login, args, "Admin").toBool();
+        r.Reply = ZDispOut(ZDisp::Login, args, "Reply").toList();
+        r.Code = ZDispOut(ZDisp::Login, args, "Code").toInt();
+        r.Text = ZDispOut(ZDisp::Login, args, "Text").toString();
+        return r;
+    }
+
+    TLoginResult Login(const QString &user, const QString &password, const QString &mac = "00-11-22-33-44-55",
+                       int restart = 0, const QString &prefixOverride = QString())
+    {
+        const QString issued = GetKeys();
+        const QString prefix = prefixOverride.isNull() ? issued : prefixOverride;
+        SessionKey.GenKey();
+        return Send({Secret(Keys, prefix + user), Secret(Keys, prefix + password),
+                     Secret(Keys, prefix + SessionKey.KeyAsStr()), Secret(Keys, prefix + mac), restart,
+                     QVariantList{"6.0.0.1", false, false, true, 4}});
+    }
+
+    qint32 State()
+    {
+        QVariantList args;
+        Server().Call(ZDisp::CheckClientState, args);
+        return ZDispOut(ZDisp::CheckClientState, args, "Code").toInt();
+    }
+
+    TZRsaApi Keys;
+    TZRc6RApi SessionKey;
+
+private:
+    TSocketConnection FConnection;
+};
+

@@ -1,0 +1,235 @@
+// The stand-in under attack, as a real process: strangers with unfinished
+// large frames, too many connections, secrets of many key blocks, an
+// oversized change packet and a client that never reads. The server's
+// resident memory stays bounded and a logged-in user's call answers within
+// a second throughout. The figures are printed for the record.
+#include "StandinLoginClient.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/FrameCodec.h"
+#include "testing/StandinProcess.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The resident memory of a process, in MiB.
+double ResidentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// A raw connection that greets and then writes what it likes.
+std::unique_ptr<QTcpSocket> Stranger(quint16 port, bool greet = true)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket->waitForConnected(5000));
+    if (greet) {
+        TZRequest hello;
+        hello.Op = TZRequestOp::Hello;
+        hello.ServerName = QString::fromLatin1(ZVmSrServerName);
+        hello.ServerGUID = QString::fromLatin1(ZVmSrServerGUID);
+        socket->write(ZFrame(hello.Encode()));
+        socket->waitForBytesWritten(1000);
+    }
+    return socket;
+}
+
+QByteArray CallFrame(qint32 dispId, const QVariantList &args)
+{
+    TZRequest call;
+    call.Op = TZRequestOp::Call;
+    call.DispId = dispId;
+    call.Args = args;
+    return ZFrame(call.Encode());
+}
+
+// A change packet of many fields and rows, all null, built without
+// holding its rows in memory.
+QByteArray HugeDelta(int fieldCount, int rowCount)
+{
+    TDeltaPacket packet;
+    for (int i = 0; i < fieldCount; ++i)
+        packet.Fields.append({QStringLiteral("F%1").arg(i), ftInteger});
+    const QByteArray empty = packet.Encode();
+    packet.Changes.append({dkDelete, QVariantList(fieldCount), {}, {}});
+    const QByteArray row = packet.Encode().mid(empty.size());
+    QByteArray bytes = empty;
+    qToLittleEndian<qint32>(rowCount, bytes.data() + bytes.size() - 4);
+    bytes.reserve(bytes.size() + row.size() * rowCount);
+    for (int i = 0; i < rowCount; ++i)
+        bytes.append(row);
+    return bytes;
+}
+
+// Freed memory of a server built with the address sanitizer waits in its
+// quarantine; the server under measure keeps almost none, so that resident
+// memory shows what it holds.
+struct TSmallQuarantine
+{
+    TSmallQuarantine()
+    {
+        const QByteArray options = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
+    }
+};
+
+class StandinResources : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(second.Login("ADMIN", "velmora-admin").Code, 0);
+        QuickCall(); // warm
+        baseline = ResidentMiB(standin.Process().processId());
+    }
+
+    // The second client's call, in milliseconds.
+    qint64 QuickCall()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        second.Server().GetRecords(QStringLiteral("Provider_SysInfo"), -1, false);
+        return timer.elapsed();
+    }
+
+    // Runs the attack on a thread of its own while the second client
+    // calls again and again: each call answers within a second.
+    void WhileUnderAttack(const std::function<void()> &attack)
+    {
+        std::atomic<bool> done = false;
+        std::thread attacker([&] {
+            attack();
+            done = true;
+        });
+        while (!done) {
+            EXPECT_LT(QuickCall(), 1000);
+            QThread::msleep(50);
+        }
+        attacker.join();
+        EXPECT_LT(QuickCall(), 1000);
+    }
+
+    double Growth(const char *what)
+    {
+        const double now = ResidentMiB(standin.Process().processId());
+        std::printf("[memory] %s: %.1f MiB resident, %.1f MiB above the %.1f MiB before\n", what, now, now - baseline,
+                    baseline);
+        return now - baseline;
+    }
+
+    QTemporaryDir dir;
+    TSmallQuarantine quarantine;
+    TStandinProcess standin{dir.path()};
+    TLoginClient second{standin.Port()};
+    double baseline = 0;
+};
+
+TEST_F(StandinResources, StrangersWithUnfinishedLargeFramesAndTooManyConnections)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> strangers;
+    char header[4];
+    qToBigEndian<quint32>(64u * 1024u * 1024u - 1, header);
+    for (int i = 0; i < 20; ++i) {
+        strangers.push_back(Stranger(standin.Port()));
+        strangers.back()->write(header, 4);
+        strangers.back()->write(QByteArray(1024 * 1024, 'x'));
+        strangers.back()->waitForBytesWritten(200);
+        EXPECT_LT(QuickCall(), 1000);
+    }
+    EXPECT_LT(Growth("20 strangers, each announcing a 64 MiB frame and sending 1 MiB"), 32);
+    strangers.clear();
+
+    // Connections nobody logs in with: above the cap they are closed at once,
+    // and a logged-in user goes on.
+    for (int i = 0; i < 40; ++i)
+        strangers.push_back(Stranger(standin.Port(), false));
+    int closed = 0;
+    for (auto &socket : strangers)
+        closed += socket->state() != QAbstractSocket::ConnectedState || socket->waitForDisconnected(200) ? 1 : 0;
+    EXPECT_GE(closed, 8);
+    EXPECT_LE(closed, 40 - 32 + 1);
+    EXPECT_LT(QuickCall(), 1000);
+}
+
+TEST_F(StandinResources, SecretsOfManyBlocksAreRefusedBeforeAnyKeyWork)
+{
+    WhileUnderAttack([this] {
+        TLoginClient attacker(standin.Port());
+        for (int size : {6 * 1024, 4 * 1024 * 1024}) {
+            attacker.GetKeys();
+            const QByteArray secret(size, 'A'), small("AAAA");
+            try {
+                EXPECT_EQ(attacker.Send({secret, small, small, small, 0, QVariant()}).Code, 16385) << size;
+            } catch (const Exception &) {
+                // A login frame beyond a few KiB closes the connection.
+                EXPECT_GT(size, 16 * 1024);
+            }
+        }
+        // The same for a logged-in user's secret-bearing call: deciphering
+        // 4 MiB block by block would take far longer than the bound.
+        TLoginClient user(standin.Port());
+        ASSERT_EQ(user.Login("PETROV", "qzv80461").Code, 0);
+        QVariantList none;
+        user.Server().Call(ZDisp::GetKeyPrefix, none);
+        QElapsedTimer timer;
+        timer.start();
+        QVariantList args{QByteArray(), QByteArray(4 * 1024 * 1024, 'A')};
+        user.Server().Call(ZDisp::UserOpt_Save, args);
+        EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 16385);
+        EXPECT_LT(timer.elapsed(), 5000);
+    });
+    EXPECT_LT(Growth("secrets of 6 KiB and 4 MiB"), 32);
+}
+
+TEST_F(StandinResources, AnOversizedChangePacketIsRefusedBeforeItIsDecoded)
+{
+    WhileUnderAttack([this] {
+        TLoginClient user(standin.Port());
+        ASSERT_EQ(user.Login("PETROV", "qzv80461").Code, 0);
+        const QByteArray delta = HugeDelta(2000, 64000); // 16 MiB, 128 million cells
+        ASSERT_GT(delta.size(), 15 * 1024 * 1024);
+        QVariantList args{QVariantList{QVariantList{0, delta}}};
+        user.Server().Call(ZDisp::Patient_SaveAll, args);
+        EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt(), 16385);
+        EXPECT_TRUE(ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString().contains(QStringLiteral("слишком велик")));
+    });
+    EXPECT_LT(Growth("a 16 MiB change packet of 2000 fields by 64000 rows"), 96);
+}
+
+TEST_F(StandinResources, AClientThatNeverReadsStopsBeingServed)
+{
+    auto reader = Stranger(standin.Port());
+    // Every request asks for the key and a prefix (about 700 bytes of
+    // reply); nothing is ever read.
+    const QByteArray request = CallFrame(ZDisp::GetLoginKeys, {QVariant(), QVariant()});
+    QByteArray burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += request;
+    for (int i = 0; i < 100; ++i) {
+        reader->write(burst);
+        reader->waitForBytesWritten(20);
+        if (i % 10 == 0)
+            EXPECT_LT(QuickCall(), 1000);
+    }
+    EXPECT_LT(QuickCall(), 1000);
+    EXPECT_LT(Growth("200000 unread replies of about 700 bytes requested"), 48);
+}
+
+} // namespace

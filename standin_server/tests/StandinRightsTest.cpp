@@ -1,0 +1,287 @@
+// The rights of each kind of account against a real vmsr_standin: every
+// saving, deleting and locking call allowed or refused as the account's
+// rights say, the providers' rows and columns, the lost update, and a
+// second login on one connection.
+#include "StandinLoginClient.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/FrameCodec.h"
+#include "standin_server/VmSrDatabase.h"
+#include "testing/StandinProcess.h"
+#include <QTemporaryDir>
+
+namespace {
+
+// A logged-in account: calls by name, out-arguments by name.
+class TAccount : public TLoginClient
+{
+public:
+    TAccount(quint16 port, const QString &login, const QString &password) : TLoginClient(port)
+    {
+        LoginCode = Login(login, password).Code;
+    }
+
+    QVariantList Call(qint32 dispId, QVariantList args)
+    {
+        Server().Call(dispId, args);
+        return args;
+    }
+    qint32 Code(qint32 dispId, const QVariantList &args)
+    {
+        return ZDispOut(dispId, Call(dispId, args), QStringLiteral("Code")).toInt();
+    }
+    TDataPacket Read(const QString &provider) { return TDataPacket::Decode(Server().GetRecords(provider, -1, false)); }
+
+    qint32 Open(qint32 dbcd, qint32 cd, bool edit) { return Code(ZDisp::Patient_Open, {dbcd, cd, edit}); }
+    void Close(qint32 dbcd, qint32 cd) { Code(ZDisp::Patient_Close, {dbcd, cd, true}); }
+    // The patient's identification row as this account reads it.
+    TDataPacket IdRow(qint32 dbcd, qint32 cd)
+    {
+        Open(dbcd, cd, false);
+        return Read(QStringLiteral("Provider_Id"));
+    }
+    qint32 SaveId(const QByteArray &delta) { return Code(ZDisp::Patient_SaveId, {delta, QVariant()}); }
+
+    qint32 LoginCode = -1;
+};
+
+int FieldIndex(const TDataPacket &packet, const QString &name)
+{
+    for (int i = 0; i < packet.Fields.size(); ++i)
+        if (packet.Fields.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// A change packet that sets one field of the first row read.
+QByteArray Changed(const TDataPacket &read, const QString &field, const QVariant &value)
+{
+    TDeltaChange change;
+    change.Kind = dkModify;
+    change.Orig = read.Rows.value(0);
+    change.Cur = change.Orig;
+    change.Changed = QList<bool>(read.Fields.size(), false);
+    const int i = FieldIndex(read, field);
+    if (i >= 0 && i < change.Cur.size()) {
+        change.Cur[i] = value;
+        change.Changed[i] = true;
+    }
+    return TDeltaPacket{read.Fields, {change}}.Encode();
+}
+
+// A new row for a plain reference.
+QByteArray NewRefRow(qint32 cd)
+{
+    const QList<TPacketField> fields = {{"DBCD", ftInteger}, {"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50},
+                                        {"ID", ftString, 8}};
+    TDeltaChange change{dkInsert, {}, {true, true, true, true}, {838860800, cd, QStringLiteral("Новая"), QStringLiteral("N")}};
+    return TDeltaPacket{fields, {change}}.Encode();
+}
+
+struct TPatient
+{
+    qint32 DBCD = 0;
+    qint32 CD = 0;
+};
+
+class StandinRights : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.Open(standin.DbFile());
+        TVmSrQuery inside(db.Handle(), "SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
+                                       "AND P.CD = Id.CD WHERE P.AreaCD = 3 ORDER BY Id.CD");
+        while (inside.Step())
+            district3.append({inside.Value(0).toInt(), inside.Value(1).toInt()});
+        TVmSrQuery outside(db.Handle(), "SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
+                                        "AND P.CD = Id.CD WHERE P.AreaCD = 1 ORDER BY Id.CD");
+        ASSERT_TRUE(outside.Step());
+        district1 = {outside.Value(0).toInt(), outside.Value(1).toInt()};
+        ASSERT_GE(district3.size(), 7);
+    }
+
+    qint64 Count(const QString &sql)
+    {
+        TVmSrQuery query(db.Handle(), sql);
+        return query.Step() ? query.Value(0).toLongLong() : -1;
+    }
+
+    QTemporaryDir dir;
+    TStandinProcess standin{dir.path(), {}, {"--demo-patients", "60"}};
+    TVmSrDatabase db;
+    QList<TPatient> district3;
+    TPatient district1;
+};
+
+TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
+{
+    TAccount admin(standin.Port(), "ADMIN", "velmora-admin");
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    TAccount analyst(standin.Port(), "SIDOROV", "sidorov-2026");
+    TAccount *accounts[] = {&admin, &user, &analyst};
+    for (TAccount *account : accounts)
+        ASSERT_EQ(account->LoginCode, 0);
+
+    // Each account works on patients of its own, so that the cases do not meet.
+    auto own = [&](int account, int n) { return district3.at(1 + account * 2 + n); };
+    const TPatient shared = district3.at(0);
+    const struct
+    {
+        const char *Name;
+        bool Allowed[3]; // administrator, editing user, read-only analyst
+        std::function<qint32(TAccount &, int)> Attempt;
+    } cases[] = {
+        {"view a patient of district 3", {true, true, true},
+         [&](TAccount &a, int) { return a.Open(shared.DBCD, shared.CD, false); }},
+        {"view a patient of district 1", {true, true, false},
+         [&](TAccount &a, int) { return a.Open(district1.DBCD, district1.CD, false); }},
+        {"lock a patient for editing", {true, true, false},
+         [&](TAccount &a, int i) {
+             const qint32 code = a.Open(own(i, 0).DBCD, own(i, 0).CD, true);
+             a.Close(own(i, 0).DBCD, own(i, 0).CD);
+             return code;
+         }},
+        {"lock a patient that does not exist", {false, false, false},
+         [&](TAccount &a, int) { return a.Open(shared.DBCD, 0x7FFFFF, true); }},
+        {"save a patient without holding the lock", {false, false, false},
+         [&](TAccount &a, int) {
+             return a.SaveId(Changed(a.IdRow(shared.DBCD, shared.CD), "MapNumber", QStringLiteral("X-1")));
+         }},
+        {"save a patient under the lock", {true, true, false},
+         [&](TAccount &a, int i) {
+             const TDataPacket row = a.IdRow(own(i, 0).DBCD, own(i, 0).CD);
+             if (a.Open(own(i, 0).DBCD, own(i, 0).CD, true) != 0)
+                 return -1;
+             const qint32 code = a.SaveId(Changed(row, "MapNumber", QStringLiteral("X-2")));
+             a.Close(own(i, 0).DBCD, own(i, 0).CD);
+             return code;
+         }},
+        {"insert a row over an existing patient", {false, false, false},
+         [&](TAccount &a, int) {
+             TDataPacket row = admin.IdRow(shared.DBCD, shared.CD);
+             TDeltaChange insert{dkInsert, {}, QList<bool>(row.Fields.size(), true), row.Rows.value(0)};
+             return a.SaveId(TDeltaPacket{row.Fields, {insert}}.Encode());
+         }},
+        {"delete a patient", {true, true, false},
+         [&](TAccount &a, int i) { return a.Code(ZDisp::Patient_Delete, {own(i, 1).DBCD, own(i, 1).CD}); }},
+        {"save a vocabulary", {true, false, false},
+         [&](TAccount &a, int) { return a.Code(ZDisp::Voc_SaveData, {14, 3, QByteArray("voc")}); }},
+        {"add a reference row", {true, false, false},
+         [&](TAccount &a, int i) { return a.Code(ZDisp::RefUser_Apply, {1, NewRefRow(qint16(100 + i))}); }},
+        {"save a template's data", {true, false, false},
+         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {2, QByteArray("tmpl")}); }},
+        {"switch the delete mode on", {true, false, false},
+         [&](TAccount &a, int) {
+             const qint32 code = a.Code(ZDisp::DeleteMode_On, {});
+             a.Code(ZDisp::DeleteMode_Off, {});
+             return code;
+         }},
+        {"open a reference for editing", {true, false, false},
+         [&](TAccount &a, int) {
+             const qint32 code = a.Code(ZDisp::RefUser_BeginEdit, {4});
+             a.Code(ZDisp::RefUser_EndEdit, {4});
+             return code;
+         }},
+        {"list the connected users", {true, false, false},
+         [&](TAccount &a, int) { return a.Code(ZDisp::Users_GetState, {QString()}); }},
+    };
+    for (const auto &c : cases)
+        for (int i = 0; i < 3; ++i) {
+            const qint32 code = c.Attempt(*accounts[i], i);
+            EXPECT_EQ(code == 0, c.Allowed[i]) << c.Name << ", account " << i << ", code " << code;
+        }
+    // What was refused left the registry as it was.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-1'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-2'")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM POLCOMP WHERE CD >= 100")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(own(2, 1).CD)), 1);
+    // The saved row carries the saving user and the server's day, whatever the client sent.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-2' AND ABS(UserCD) IN (1, 3) "
+                                   "AND SDate = CAST(julianday('now', 'localtime') - julianday('1960-04-15') AS INTEGER)")),
+              2);
+}
+
+TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
+{
+    TAccount admin(standin.Port(), "ADMIN", "velmora-admin");
+    TAccount analyst(standin.Port(), "SIDOROV", "sidorov-2026");
+    const qint64 all = Count(QStringLiteral("SELECT COUNT(*) FROM Id"));
+    const qint64 visible = Count(QStringLiteral("SELECT COUNT(*) FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND "
+                                                "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 2"));
+    ASSERT_GT(visible, 0);
+    ASSERT_LT(visible, all);
+
+    for (TAccount *account : {&admin, &analyst})
+        ASSERT_EQ(account->Code(ZDisp::WL_Prepare, {2, QVariant()}), 0);
+    const TDataPacket adminList = admin.Read(QStringLiteral("Provider_WL"));
+    const TDataPacket analystList = analyst.Read(QStringLiteral("Provider_WL"));
+    EXPECT_EQ(adminList.Rows.size(), all);
+    EXPECT_EQ(analystList.Rows.size(), visible);
+    const int family = FieldIndex(analystList, "Family"), insurance = FieldIndex(analystList, "InsuranceNum");
+    for (const QVariantList &row : analystList.Rows) {
+        EXPECT_TRUE(row.at(family).isNull());
+        EXPECT_TRUE(row.at(insurance).isNull());
+    }
+    EXPECT_FALSE(adminList.Rows.at(0).at(family).isNull());
+
+    const TPatient patient = district3.at(0);
+    const TDataPacket adminCard = admin.IdRow(patient.DBCD, patient.CD);
+    const TDataPacket analystCard = analyst.IdRow(patient.DBCD, patient.CD);
+    ASSERT_EQ(adminCard.Rows.size(), 1);
+    ASSERT_EQ(analystCard.Rows.size(), 1);
+    for (const char *field : {"Family", "Name", "NewPasNum", "InsuranceNum", "SuppInfo"}) {
+        EXPECT_FALSE(adminCard.Rows.at(0).at(FieldIndex(adminCard, field)).isNull()) << field;
+        EXPECT_TRUE(analystCard.Rows.at(0).at(FieldIndex(analystCard, field)).isNull()) << field;
+    }
+    // A card outside the districts is not opened, and its providers stay empty.
+    EXPECT_NE(analyst.Open(district1.DBCD, district1.CD, false), 0);
+    EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Id")).Rows.size(), 1); // still the card opened before
+    EXPECT_EQ(admin.Read(QStringLiteral("Provider_Users")).Rows.size(), 5);
+    EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Users")).Rows.size(), 1);
+
+    TAccount closed(standin.Port(), "BLOCKED", "blocked-2026");
+    EXPECT_EQ(closed.LoginCode, 16387);
+    EXPECT_THROW(closed.Read(QStringLiteral("Provider_WL")), EAppServerError);
+    EXPECT_THROW(closed.Code(ZDisp::Patient_Delete, {patient.DBCD, patient.CD}), EAppServerError);
+}
+
+TEST_F(StandinRights, StaleOriginalsAreAConflictAndTheFirstSaveStays)
+{
+    TAccount first(standin.Port(), "ADMIN", "velmora-admin");
+    TAccount second(standin.Port(), "PETROV", "qzv80461");
+    const TPatient patient = district3.at(0);
+    const TDataPacket read = second.IdRow(patient.DBCD, patient.CD); // read before the first save
+
+    ASSERT_EQ(first.Open(patient.DBCD, patient.CD, true), 0);
+    const TDataPacket fresh = first.IdRow(patient.DBCD, patient.CD);
+    ASSERT_EQ(first.SaveId(Changed(fresh, "Family", QStringLiteral("ПЕРВЫЙ"))), 0);
+    first.Close(patient.DBCD, patient.CD);
+
+    ASSERT_EQ(second.Open(patient.DBCD, patient.CD, true), 0);
+    const QVariantList reply =
+        second.Call(ZDisp::Patient_SaveId, {Changed(read, "Family", QStringLiteral("ВТОРОЙ")), QVariant()});
+    EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveId, reply, "Code").toInt(), 16385);
+    EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveId, reply, "Text").toString(),
+              QStringLiteral("Ошибка при сохранении данных: Запись изменена или удалена другим пользователем"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1 AND Family = 'ПЕРВЫЙ'").arg(patient.CD)), 1);
+}
+
+TEST_F(StandinRights, ASecondLoginOnOneConnectionStartsClean)
+{
+    TAccount connection(standin.Port(), "PETROV", "qzv80461");
+    const TPatient patient = district3.at(0);
+    ASSERT_EQ(connection.Open(patient.DBCD, patient.CD, true), 0);
+    ASSERT_EQ(connection.Login("SIDOROV", "sidorov-2026").Code, 0);
+    // The card, its lock and the first user's login are gone with him.
+    EXPECT_EQ(connection.Read(QStringLiteral("Provider_Id")).Rows.size(), 0);
+    TAccount again(standin.Port(), "PETROV", "qzv80461");
+    ASSERT_EQ(again.LoginCode, 0);
+    EXPECT_EQ(again.Open(patient.DBCD, patient.CD, true), 0);
+    // A failed login on a logged-in connection leaves it logged out.
+    EXPECT_EQ(connection.Login("SIDOROV", "wrong").Code, 1);
+    EXPECT_THROW(connection.Read(QStringLiteral("Provider_Id")), EAppServerError);
+}
+
+} // namespace
