@@ -1,6 +1,7 @@
 #include "standin_server/VmSrRTmpService.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/core/AnsiText.h"
 
 namespace {
@@ -13,7 +14,7 @@ QByteArray ReadRTmps(TVmSrProviderRead &read)
     return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
 }
 
-// 26: a template by its code; an unknown code gives type 0 and no data.
+// A template by its code; an unknown code gives type 0 and no data.
 QVariant RTmp_Load(TVmSrCall &call)
 {
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT Tp, GAccess, Name, DataVL FROM RTMPS WHERE CD = ?"));
@@ -26,7 +27,7 @@ QVariant RTmp_Load(TVmSrCall &call)
     return QVariant();
 }
 
-// 27: the type of a template; -1 for an unknown code.
+// The type of a template; -1 for an unknown code.
 QVariant RTmp_GetType(TVmSrCall &call)
 {
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT Tp FROM RTMPS WHERE CD = ?"));
@@ -39,6 +40,6 @@ QVariant RTmp_GetType(TVmSrCall &call)
 void ZVmSrRegisterRTmpService(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterProvider(QStringLiteral("Provider_RTmps"), TVmSrAccess::LoggedIn, ReadRTmps);
-    dispatcher.RegisterMethod(26, TVmSrAccess::LoggedIn, RTmp_Load);
-    dispatcher.RegisterMethod(27, TVmSrAccess::LoggedIn, RTmp_GetType);
+    dispatcher.RegisterMethod(ZDisp::RTmp_Load, TVmSrAccess::LoggedIn, RTmp_Load);
+    dispatcher.RegisterMethod(ZDisp::RTmp_GetType, TVmSrAccess::LoggedIn, RTmp_GetType);
 }

@@ -26,6 +26,7 @@ protected:
         env.insert("VELMORA_INSTALL_INFO", dir.filePath("setup.ini"));
         env.insert("VELMORA_PASSWORD", password);
         client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
         client.start(QStringLiteral(VELMORA_PATH), args);
         ASSERT_TRUE(client.waitForStarted(30000));
     }
@@ -37,19 +38,19 @@ protected:
     {
         const QDeadlineTimer deadline(120000);
         while (!deadline.hasExpired()) {
-            output += QString::fromUtf8(client.readAllStandardError());
+            output += QString::fromUtf8(client.readAll());
             if (output.contains(text))
                 return true;
             if (client.state() == QProcess::NotRunning)
                 return false;
-            client.waitForReadyReadStandardError(500);
+            client.waitForReadyRead(500);
         }
         return false;
     }
     void WaitForEnd()
     {
         ASSERT_TRUE(client.waitForFinished(120000));
-        output += QString::fromUtf8(client.readAllStandardError());
+        output += QString::fromUtf8(client.readAll());
     }
 
     QTemporaryDir dir;
@@ -81,7 +82,7 @@ TEST_F(ClientProcess, WrongPasswordEndsWithTheLoginMessageAndNonZeroCode)
 
 TEST_F(ClientProcess, CommandLineThatDoesNotParseEndsWithTwo)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"-h"}, QString()));
+    ASSERT_NO_FATAL_FAILURE(Start({"value"}, QString()));
     ASSERT_NO_FATAL_FAILURE(WaitForEnd());
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(client.exitCode(), 2) << output.toStdString();

@@ -180,7 +180,7 @@ TEST_F(MainForm, ReportCommandsReleaseTheCardGroupAndPostTheirMessage)
 
 TEST_F(MainForm, ClosingSavesTheRecentPatientsOnlyWhenTheCardGroupIsLoaded)
 {
-    LogIn(10, AllReports | (1 << soPatients), false);
+    LogIn(10, AllReports, false);
     form.close();
     EXPECT_TRUE(groups.Calls.isEmpty());
     form.ItemClick("NPatients");
@@ -194,6 +194,7 @@ TEST_F(MainForm, AltWithACyrillicLetterOpensItsMenuAndALatinOneDoesNot)
 {
     LogIn(30, AllReports, true);
     form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
     QKeyEvent cyrillic(QEvent::KeyPress, 0x041E, Qt::AltModifier, QStringLiteral("О"));

@@ -4,7 +4,6 @@
 // menu without anyone answering them.
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -24,15 +23,11 @@ private:
     void CloseActive()
     {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
-        if (dialog != FLast) {
-            Shown << QString::fromLatin1(dialog->metaObject()->className());
-            FLast = dialog;
-        }
+        Shown << QString::fromLatin1(dialog->metaObject()->className());
         dialog->reject();
     }
 
     QTimer FTimer;
-    QPointer<QDialog> FLast;
 };
