@@ -24,6 +24,14 @@ TZLoginDialogProc &LoginDialogProc()
     return proc;
 }
 
+TZUpdaterStartProc &UpdaterStartProc()
+{
+    static TZUpdaterStartProc proc = [](const QString &path, const QStringList &args) {
+        ZRunProgram(path, args, SW_SHOWNORMAL, false);
+    };
+    return proc;
+}
+
 QString ServerVersion()
 {
     return ZServerVer().FileVersion();
@@ -67,9 +75,8 @@ bool InstallUpdate(TfrmPW &form)
     }
     form.ZDoDisconnection();
     const TZPasswordHandOver handOver(params.Password());
-    ZRunProgram(params.FullUpdaterName(),
-                ZUpdaterArgs(params.HostName(), params.UserName(), params.FullUpdateName(), params.FullAppName()),
-                SW_SHOWNORMAL, false);
+    UpdaterStartProc()(params.FullUpdaterName(), ZUpdaterArgs(params.HostName(), params.UserName(),
+                                                               params.FullUpdateName(), params.FullAppName()));
     return false;
 }
 
@@ -127,6 +134,11 @@ QString ZGetUpdateFileName()
 TZLoginDialogProc ZSetLoginDialogProc(TZLoginDialogProc AProc)
 {
     return std::exchange(LoginDialogProc(), std::move(AProc));
+}
+
+TZUpdaterStartProc ZSetUpdaterStartProc(TZUpdaterStartProc AProc)
+{
+    return std::exchange(UpdaterStartProc(), std::move(AProc));
 }
 
 QStringList ZUpdaterArgs(const QString &AHostName, const QString &AUserName, const QString &AFullUpdateName,

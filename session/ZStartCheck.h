@@ -31,6 +31,11 @@ QString ZGetUpdateFileName();
 using TZLoginDialogProc = std::function<int(TfrmPW &)>;
 TZLoginDialogProc ZSetLoginDialogProc(TZLoginDialogProc AProc);
 
+// Starts the updater without waiting; tests replace it. Returns the
+// previous procedure.
+using TZUpdaterStartProc = std::function<void(const QString &APath, const QStringList &AArgs)>;
+TZUpdaterStartProc ZSetUpdaterStartProc(TZUpdaterStartProc AProc);
+
 // The updater's arguments: host, login, the package and the client; the
 // password goes in the environment, never on the command line.
 QStringList ZUpdaterArgs(const QString &AHostName, const QString &AUserName, const QString &AFullUpdateName,
