@@ -34,7 +34,7 @@
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
 
-#include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -266,11 +266,13 @@ private:
         ZCD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
     }
 
+    // The timer starts 200 ms after the loader reaches this step; the wait
+    // runs in the event loop, so it no longer holds up the start.
     void StartTimer()
     {
-        QThread::msleep(200);
         P->dmCON->SetUserNameSource([] { return ZUserInfo ? ZUserInfo->UName : QString(); });
-        ZStartTimer(&P->dmCON->Timer(), T_dmCON::ServerStateInterval);
+        QTimer *timer = &P->dmCON->Timer();
+        QTimer::singleShot(200, timer, [timer] { ZStartTimer(timer, T_dmCON::ServerStateInterval); });
     }
 
     void LoadTNM()

@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +100,9 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
     EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), 7);
     EXPECT_GT(ZRefUser(2)->Count(), 0);
+    // The server-state timer starts 200 ms after the loader.
+    EXPECT_FALSE(client->dmCON->Timer().isActive());
+    QTest::qWait(300);
     EXPECT_TRUE(client->dmCON->Timer().isActive());
     EXPECT_EQ(client->dmCON->Timer().interval(), 360000);
     EXPECT_EQ(terminated, 0);

@@ -147,3 +147,25 @@ TEST_F(UpdateStart, NoToAnOfferedUpdateGoesOnWithoutDownloading)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpdateOffer, NeedAndRightDecideWhetherAndHowTheUpdateIsOffered)
+{
+    struct TCase
+    {
+        TZUpdateNeed Need;
+        bool Right;
+        TZUpdateOffer Offer;
+    };
+    const TCase cases[] = {
+        {unNone, true, uoNone},          {unNo, true, uoNone},
+        {unYes_Offer, true, uoOptional}, {unYes_Offer, false, uoNone},
+        {unYes, true, uoRequired},       {unYes_AdminRequest, true, uoRequired},
+        {unYes, false, uoNone},          {unError_More, true, uoNone},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(ZUpdateOfferOf(c.Need, c.Right), c.Offer) << int(c.Need) << " " << c.Right;
+}
+
+} // namespace
