@@ -4,7 +4,6 @@
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZSystem.h"
 #include "olap/_DM_OLAP.h"
-#include "patient_card/LocDB.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/Voc.h"
@@ -85,7 +84,6 @@ void TZClient::ReleaseSession()
     ZSetErrorLogSysInfo(nullptr);
     ZUserInfo = nullptr;
     ZSysInfo = nullptr;
-    frmLocDB.reset();
     PatientInfo.reset();
     SVocs.clear();
     RefUsers.clear();

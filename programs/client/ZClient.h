@@ -28,7 +28,6 @@ class TZVocTNM;
 class TZVocTree;
 class TZVocabulary;
 class TfrmID_QT;
-class TfrmLocDB;
 class TfrmMain;
 class TfrmQLT;
 class TfrmRefUser;
@@ -80,9 +79,6 @@ public:
     std::vector<std::unique_ptr<TZSVoc>> SVocs;
     std::unique_ptr<TZTNM> TNM;
     std::unique_ptr<TZVocTNM> VocTNM;
-    // The district-registries window, which the loader makes the editor of
-    // the district-registries reference.
-    std::unique_ptr<TfrmLocDB> frmLocDB;
 
     // A hosted tree vocabulary by its component name; raises when none.
     TZVocabulary *Voc(const char *AName) const;
