@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     }
     ZCloseOnTermSignal(client->frmMain.get());
     client->frmMain->show();
-    qInfo().noquote() << QStringLiteral("Velmora6JD: main form shown, user %1").arg(RunParams().UserName());
+    qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(RunParams().UserName());
     const int code = app.exec();
     client.reset();
     ZDisconnectServer();

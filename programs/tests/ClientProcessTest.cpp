@@ -62,7 +62,7 @@ protected:
 TEST_F(ClientProcess, LogsInShowsTheMainFormAndEndsWithZeroWhenAskedToClose)
 {
     ASSERT_NO_FATAL_FAILURE(Start(LoginArgs(), "velmora-admin"));
-    ASSERT_TRUE(WaitForOutput("main form shown")) << output.toStdString();
+    ASSERT_TRUE(WaitForOutput("главная форма показана")) << output.toStdString();
     client.terminate();
     ASSERT_NO_FATAL_FAILURE(WaitForEnd());
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -77,7 +77,7 @@ TEST_F(ClientProcess, WrongPasswordEndsWithTheLoginMessageAndNonZeroCode)
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_NE(client.exitCode(), 0);
     EXPECT_TRUE(output.contains("Введено неверное имя пользователя или пароль!")) << output.toStdString();
-    EXPECT_FALSE(output.contains("main form shown"));
+    EXPECT_FALSE(output.contains("главная форма показана"));
 }
 
 TEST_F(ClientProcess, CommandLineThatDoesNotParseEndsWithTwo)
