@@ -128,10 +128,19 @@ struct TFixture
     }
 };
 
+// Built on first use; released before the application object goes, since
+// it holds the client's windows.
+std::unique_ptr<TFixture> &FixtureHolder()
+{
+    static std::unique_ptr<TFixture> fixture;
+    return fixture;
+}
+
 TFixture &Fixture()
 {
-    static TFixture fixture;
-    return fixture;
+    if (!FixtureHolder())
+        FixtureHolder() = std::make_unique<TFixture>();
+    return *FixtureHolder();
 }
 
 void BM_LoginAndLoader(benchmark::State &state)
@@ -176,6 +185,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::printf("Creating a registry of %d demo patients...\n", DemoPatients);
+    std::fflush(stdout);
     std::printf("Loader requests replayed raw: %lld\n", qlonglong(Fixture().Recorder->Requests.size()));
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -184,6 +194,8 @@ int main(int argc, char **argv)
     if (loader > 0 && raw > 0)
         std::printf("\nLogin and start-up loader take %.2fx the time of the same requests fetched raw (target <= 1.5)\n",
                     raw / loader);
+    std::fflush(stdout);
+    FixtureHolder().reset();
     benchmark::Shutdown();
     return 0;
 }
