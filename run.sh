@@ -1,41 +1,63 @@
 #!/usr/bin/env bash
 # Demo: builds the Release configuration, creates a demo registry on first
 # run, starts the stand-in application server on a free port and the client
-# connected to it. Extra arguments go to the client.
+# logged in to it as the demo administrator (the password goes through the
+# environment, never on the command line).
+#   ./run.sh            the client logs in by itself
+#   ./run.sh --dialog   the client shows its login dialog, server and user filled in
+# Further arguments go to the client.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
+DIALOG=0
+if [ "${1:-}" = "--dialog" ]; then
+  DIALOG=1
+  shift
+fi
+
 BUILD=${BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "$(nproc)" --target vmsr_standin Velmora6JD
 
 SERVER="$BUILD/standin_server/vmsr_standin"
 CLIENT="$BUILD/programs/Velmora6JD"
 DEMO_DIR=${VM_DEMO_DIR:-$HOME/.local/share/velmora-demo}
 DEMO_DB="$DEMO_DIR/registry.sqlite"
+DEMO_USER=${VELMORA_DEMO_USER:-ADMIN}
+export VELMORA_PASSWORD=${VELMORA_PASSWORD:-velmora-admin}
 
-if [ ! -x "$SERVER" ]; then
-  echo "The stand-in server is not built yet; nothing to start."
-  exit 0
-fi
 mkdir -p "$DEMO_DIR"
-[ -f "$DEMO_DB" ] || "$SERVER" --db "$DEMO_DB" --init --demo-patients 200
+if [ ! -f "$DEMO_DB" ]; then
+  echo "Creating the demo registry (a few thousand patients, once)..."
+  "$SERVER" --db "$DEMO_DB" --init --demo-patients 3000
+fi
 
 PORT_FILE=$(mktemp)
 "$SERVER" --db "$DEMO_DB" --listen 127.0.0.1 --port 0 >"$PORT_FILE" &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null; rm -f "$PORT_FILE"' EXIT
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   grep -q '^LISTENING' "$PORT_FILE" && break
   sleep 0.1
 done
 PORT=$(awk '/^LISTENING/ {print $2; exit}' "$PORT_FILE")
-echo "Stand-in server: localhost:$PORT (demo users are listed in standin_server/README.md)"
+HOST="localhost:$PORT"
+echo "Stand-in server: $HOST (demo users are listed in standin_server/README.md)"
 
-if [ -x "$CLIENT" ]; then
+# The demo keeps its own settings and installation data, so that nothing of
+# the user's own client configuration is touched.
+VERSION=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+export APPDATA="$DEMO_DIR/appdata"
+export VELMORA_INSTALL_INFO="$DEMO_DIR/install.ini"
+printf '[CurrentVersion]\nFileVersion=%s\nProductVersion=%s\n' "$VERSION" "${VERSION%.*.*}" >"$VELMORA_INSTALL_INFO"
+
+if [ "$DIALOG" = 1 ]; then
+  INI_DIR="$APPDATA/Velmora6JD/Client/Bin"
+  mkdir -p "$INI_DIR"
+  printf '[Connection]\nconnection=TCP/IP\nHostName=%s\nUserName=%s\n' "$HOST" "$DEMO_USER" >"$INI_DIR/Velmora6JD.ini"
+  unset VELMORA_PASSWORD
   "$CLIENT" "$@"
 else
-  echo "The client is not built yet; the server runs until Ctrl+C."
-  wait $SERVER_PID
+  "$CLIENT" -h "$HOST" -l "$DEMO_USER" "$@"
 fi

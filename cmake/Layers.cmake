@@ -31,7 +31,7 @@ set(VM_LAYER_standin_server platform codec standin_server)
 set(VM_LAYER_updater ${VM_LAYER_session} updater)
 set(VM_LAYER_testing ${VM_LAYER_olap} reports_library updater standin_server testing)
 set(VM_LAYER_programs ${VM_LAYER_olap} reports_library updater standin_server programs)
-set(VM_LAYER_bench ${VM_LAYER_olap} reports_library updater standin_server bench)
+set(VM_LAYER_bench ${VM_LAYER_olap} reports_library updater standin_server programs bench)
 
 # Tests of a zone also see testing/, their own tests/ folder and these.
 set(VM_LAYER_TESTS_queries_reports reports_library)

@@ -1,4 +1,5 @@
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrUpdateService.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZRsaApi.h"
 #include "foundation/ZSystem.h"
@@ -25,6 +26,13 @@ constexpr qint32 CodeWrongUser = 1;
 constexpr qint32 CodeActiveElsewhere = 6;
 const QString ServerVersion = QStringLiteral("6.4.1.1");
 const QString DBVersion = QStringLiteral("6.4.1.1");
+
+// The update need of the reply: offered (2) while the server has an update
+// file, else none.
+qint32 UpdateNeed()
+{
+    return ZVmSrIsUpdateOffered() ? 2 : 0;
+}
 
 // The session cipher keyed with the client's session key.
 class TRc6SessionCipher : public IVmSrSessionCipher
@@ -201,7 +209,7 @@ private:
         call.Set(QStringLiteral("DataEncryption"), call.Session.DataEncryption());
         call.Set(QStringLiteral("Admin"), uType >= AdminUType);
         call.Set(QStringLiteral("Reply"), QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0,
-                                                       0 /* no update */, 0, 0});
+                                                       UpdateNeed(), 0, 0});
         call.SetCode(VmSr_Ok);
         return QVariant();
     }

@@ -3,6 +3,7 @@
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
+#include "standin_server/VmSrRTmpService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
@@ -27,5 +28,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterPopService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
+    ZVmSrRegisterRTmpService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);
 }

@@ -1,11 +1,14 @@
 #include "standin_server/VmSrUpdateService.h"
 #include "standin_server/VmSrDispatcher.h"
 #include <QFile>
+#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr qint32 MaxChunkSize = 100000;
+
+std::atomic<bool> UpdateOffered{false};
 
 struct TUpdateState : TVmSrSessionState
 {
@@ -70,8 +73,14 @@ QVariant Update_Close(TVmSrCall &call)
 
 void ZVmSrRegisterUpdateService(TVmSrDispatcher &dispatcher, const QString &updateFile)
 {
+    UpdateOffered = !updateFile.isEmpty();
     dispatcher.RegisterMethod(ZDisp::Update_Open, TVmSrAccess::LoggedIn,
                               [updateFile](TVmSrCall &call) { return Update_Open(call, updateFile); });
     dispatcher.RegisterMethod(ZDisp::Update_ReadChunk, TVmSrAccess::LoggedIn, Update_ReadChunk);
     dispatcher.RegisterMethod(ZDisp::Update_Close, TVmSrAccess::LoggedIn, Update_Close);
+}
+
+bool ZVmSrIsUpdateOffered()
+{
+    return UpdateOffered;
 }

@@ -9,3 +9,7 @@ class TVmSrDispatcher;
 // updateFile empty: no update is offered. A second registration replaces
 // the first.
 void ZVmSrRegisterUpdateService(TVmSrDispatcher &dispatcher, const QString &updateFile);
+
+// Whether the last registration offers an update file; the login then tells
+// every client that an update is offered.
+bool ZVmSrIsUpdateOffered();

@@ -1,0 +1,51 @@
+// The client program: the data modules and resident forms, the start
+// check, the start-up loader under the global exception handler, and the
+// message loop until the main form closes.
+#include "programs/client/ZClient.h"
+#include "programs/client/ZClientGroups.h"
+#include "programs/client/ZCloseRequest.h"
+#include "programs/client/ZLogMessageSink.h"
+#include "programs/client/ZVmLoad.h"
+#include "session/Main.h"
+#include "session/T_dmCON.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZRunParams.h"
+#include "session/ZStartCheck.h"
+
+#include <QtDebug>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    TZApplication app(argc, argv);
+    TZApplication::setQuitOnLastWindowClosed(false);
+    ZInstallUnattendedSink();
+    std::unique_ptr<TZClient> client;
+    std::unique_ptr<TZClientGroups> groups;
+    bool isStarted = false;
+    const bool noFault = ZGuardStartUp([&] {
+        client = std::make_unique<TZClient>();
+        groups = std::make_unique<TZClientGroups>(*client);
+        client->frmMain->SetFormGroups(groups.get());
+        isStarted = ZCheckStart();
+    });
+    if (!noFault)
+        return ZExitCode() != 0 ? ZExitCode() : 1;
+    if (!isStarted)
+        return 0;
+    if (!ZIsLoggedIn)
+        return RunParams().IsParams() ? 1 : 0;
+
+    ZGlobalExHandler.Install();
+    if (!ZVmLoad(*client)) {
+        ZDisconnectServer();
+        return 1;
+    }
+    ZCloseOnTermSignal(client->frmMain.get());
+    client->frmMain->show();
+    qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(RunParams().UserName());
+    const int code = app.exec();
+    client.reset();
+    ZDisconnectServer();
+    return code;
+}

@@ -1,0 +1,130 @@
+#include "programs/client/ZClient.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/TZVocabulary.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZSystem.h"
+#include "olap/_DM_OLAP.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/Voc.h"
+#include "patient_card/VocFind.h"
+#include "patient_card/VocItem.h"
+#include "patient_card/VocSupp.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZTNM.h"
+#include "patient_card/ZVocTNM.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "patient_card/_DM_RU_FB.h"
+#include "queries_reports/ID_QT.h"
+#include "queries_reports/QLT.h"
+#include "queries_reports/T_dmRTmp.h"
+#include "session/Globals.h"
+#include "session/Main.h"
+#include "session/T_dmCON.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "session/_DM_UI_FB.h"
+
+namespace {
+
+std::unique_ptr<TZClientDataSet> NewDataSet(const char *name)
+{
+    auto ds = std::make_unique<TZClientDataSet>();
+    ds->setObjectName(QLatin1String(name));
+    return ds;
+}
+
+} // namespace
+
+TZClient::TZClient()
+    : dmCON(std::make_unique<T_dmCON>()),
+      CDS_SI(NewDataSet("CDS_SI")),
+      dmPI(std::make_unique<T_dmPI>()),
+      dmRU(std::make_unique<T_dmRU>()),
+      dmRU_LocDB(std::make_unique<T_dmRU>()),
+      dmRU_LocAreas(std::make_unique<T_dmRU>()),
+      CDS_FP(NewDataSet("CDS_FP")),
+      CDS_ID_Check(NewDataSet("CDS_ID_Check")),
+      dmRTmp(std::make_unique<T_dmRTmp>()),
+      dmUI(std::make_unique<T_dmUI>(false)),
+      CDS_UserHist(NewDataSet("CDS_UserHist")),
+      dmOLAP(std::make_unique<T_dmOLAP>()),
+      frmMain(std::make_unique<TfrmMain>()),
+      frmRefUser(std::make_unique<TfrmRefUser>()),
+      frmVoc(std::make_unique<TfrmVoc>()),
+      frmVocSupp(std::make_unique<TfrmVocSupp>()),
+      frmVocFind(std::make_unique<TfrmVocFind>()),
+      frmVocItem(std::make_unique<TfrmVocItem>()),
+      frmQLT(std::make_unique<TfrmQLT>()),
+      frmID_QT(std::make_unique<TfrmID_QT>())
+{
+    _dmPI = dmPI.get();
+    _dmRTmp = dmRTmp.get();
+    _dmOLAP = dmOLAP.get();
+}
+
+TZClient::~TZClient()
+{
+    ReleaseSession();
+    if (_dmOLAP == dmOLAP.get())
+        _dmOLAP = nullptr;
+    if (_dmRTmp == dmRTmp.get())
+        _dmRTmp = nullptr;
+}
+
+void TZClient::ReleaseSession()
+{
+    if (dmCON)
+        dmCON->Timer().stop();
+    ZClearRefUsers();
+    ZClearSVocs();
+    ZSVocRegion = nullptr;
+    ZSetErrorLogSysInfo(nullptr);
+    ZUserInfo = nullptr;
+    ZSysInfo = nullptr;
+    PatientInfo.reset();
+    SVocs.clear();
+    RefUsers.clear();
+    VocTNM.reset();
+    TNM.reset();
+    SysInfo.reset();
+    UserInfo.reset();
+}
+
+TZVocabulary *TZClient::Voc(const char *AName) const
+{
+    const QString name = QLatin1String(AName);
+    TZVocabulary *voc = frmVoc->ZHostedVoc(name);
+    if (!voc)
+        voc = frmVocSupp->ZHostedVoc(name);
+    if (!voc)
+        throw EZRuntimeError(QStringLiteral("Не найден справочник ") + name);
+    return voc;
+}
+
+TZCheckedVocTree &TZClient::VocTree(const char *AName) const
+{
+    return Voc(AName)->Voc();
+}
+
+TZSVoc *TZClient::RefUserSVoc(qint32 AKey)
+{
+    return ZRefUser(AKey);
+}
+
+QList<TZClientDataSet *> TZClient::ServerDataSets() const
+{
+    QList<TZClientDataSet *> list{CDS_FP.get(),         CDS_ID_Check.get(),   CDS_SI.get(),
+                                  CDS_UserHist.get(),   dmUI->CDS_Users(),    dmUI->CDS_User(),
+                                  dmUI->CDS_UserArea(), dmUI->CDS_UserOpt()};
+    list += {dmPI->CDS_WL,  dmPI->CDS_Id,   dmPI->CDS_Patient, dmPI->CDS_Ds,   dmPI->CDS_Obs,
+             dmPI->CDS_ObsDs, dmPI->CDS_Hosp, dmPI->CDS_Oper,  dmPI->CDS_Ray,  dmPI->CDS_Chem,
+             dmPI->CDS_Horm, dmPI->CDS_Prep, dmPI->CDS_WL_Receiver, dmPI->CDS_IGX, dmPI->CDS_IGXRES};
+    list += {dmRU->CDS_RU, dmRU->CDS_RUExt, dmRU->CDS_QLT, dmRU->CDS_QLT_Test, dmRU->CDS_Work_Sys};
+    list += {dmRU->CDS_ZRef, dmPI->CDS_ZData, dmRU->CDS_ZTMPS_EXT, dmRU->CDS_ZArea};
+    for (const T_dmRU *dm : {dmRU_LocDB.get(), dmRU_LocAreas.get()})
+        list += {dm->CDS_RU, dm->CDS_ZArea};
+    return list;
+}

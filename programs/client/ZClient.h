@@ -1,0 +1,92 @@
+#pragma once
+// What the client program holds for its whole run: the data modules and the
+// resident forms that the main block creates in their order, and the global
+// objects that the start-up loader builds after the login. Everything is
+// released in the reverse order when the program ends; the connection
+// module goes last, which closes the connection.
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class T_dmCON;
+class T_dmOLAP;
+class T_dmPI;
+class T_dmRTmp;
+class T_dmRU;
+class T_dmUI;
+class TZCheckedVocTree;
+class TZClientDataSet;
+class TZPatientInfo;
+class TZRefUser;
+class TZSVoc;
+class TZSysInfo;
+class TZTNM;
+class TZUserInfo;
+class TZVocTNM;
+class TZVocTree;
+class TZVocabulary;
+class TfrmID_QT;
+class TfrmMain;
+class TfrmQLT;
+class TfrmRefUser;
+class TfrmVoc;
+class TfrmVocFind;
+class TfrmVocItem;
+class TfrmVocSupp;
+
+class TZClient
+{
+public:
+    // Creates the data modules, then the main form and the resident forms.
+    TZClient();
+    ~TZClient();
+    TZClient(const TZClient &) = delete;
+    TZClient &operator=(const TZClient &) = delete;
+
+    // ---- data modules, in their order of creation
+    std::unique_ptr<T_dmCON> dmCON;
+    std::unique_ptr<TZClientDataSet> CDS_SI;       // system data
+    std::unique_ptr<T_dmPI> dmPI;
+    std::unique_ptr<T_dmRU> dmRU;
+    // The district registries and this registry's districts read their
+    // rows beside the other references.
+    std::unique_ptr<T_dmRU> dmRU_LocDB;
+    std::unique_ptr<T_dmRU> dmRU_LocAreas;
+    std::unique_ptr<TZClientDataSet> CDS_FP;       // patient search
+    std::unique_ptr<TZClientDataSet> CDS_ID_Check; // duplicate check
+    std::unique_ptr<T_dmRTmp> dmRTmp;
+    std::unique_ptr<T_dmUI> dmUI;
+    std::unique_ptr<TZClientDataSet> CDS_UserHist;
+    std::unique_ptr<T_dmOLAP> dmOLAP;
+
+    // ---- forms; the main form first
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmRefUser> frmRefUser;
+    std::unique_ptr<TfrmVoc> frmVoc;
+    std::unique_ptr<TfrmVocSupp> frmVocSupp;
+    std::unique_ptr<TfrmVocFind> frmVocFind;
+    std::unique_ptr<TfrmVocItem> frmVocItem;
+    std::unique_ptr<TfrmQLT> frmQLT;
+    std::unique_ptr<TfrmID_QT> frmID_QT;
+
+    // ---- global objects of the session, built by the start-up loader
+    std::unique_ptr<TZUserInfo> UserInfo;
+    std::unique_ptr<TZSysInfo> SysInfo;
+    std::unique_ptr<TZPatientInfo> PatientInfo;
+    std::vector<std::unique_ptr<TZRefUser>> RefUsers;
+    std::vector<std::unique_ptr<TZSVoc>> SVocs;
+    std::unique_ptr<TZTNM> TNM;
+    std::unique_ptr<TZVocTNM> VocTNM;
+
+    // A hosted tree vocabulary by its component name; raises when none.
+    TZVocabulary *Voc(const char *AName) const;
+    TZCheckedVocTree &VocTree(const char *AName) const;
+    // A reference of the session by its key, as the small vocabulary it is.
+    static TZSVoc *RefUserSVoc(qint32 AKey);
+    // Every server-bound dataset, in the loader's order.
+    QList<TZClientDataSet *> ServerDataSets() const;
+    // The session's global objects are forgotten and released.
+    void ReleaseSession();
+};

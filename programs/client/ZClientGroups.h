@@ -1,0 +1,48 @@
+#pragma once
+// The form groups of the client: what each menu command of the main form
+// builds, shows and releases. Windows of a function are created when it
+// starts, shown modally and released when it ends; only the card group
+// stays loaded between functions.
+#include "session/ZFormGroups.h"
+
+#include <QHash>
+#include <functional>
+
+class QDialog;
+class QWidget;
+class TZClient;
+
+class TZClientGroups : public IZFormGroups
+{
+public:
+    explicit TZClientGroups(TZClient &AClient);
+
+    bool ZHasCommand(const QString &AItem) const override;
+    void ZRunCommand(const QString &AItem, QWidget *AMainForm) override;
+    void ZRunReport(qint32 AMessage, const QString &AItem, QWidget *AMainForm) override;
+    void Load_Patients() override;
+    void UnLoad_Patients() override;
+    QString ZLocDBText(qint32 ALocDBCD) const override;
+    QString ZServerText() const override;
+
+    // Shows a window modally; tests replace it to answer the window.
+    std::function<int(QDialog *AForm, QWidget *AMainForm, bool AHidingMain)> ShowModal;
+
+private:
+    using TCommand = std::function<void(QWidget *AMainForm)>;
+    void AddCommands();
+    void ShowRefUser(qint32 AKey, QWidget *AMainForm);
+    void ShowVoc(const char *AVocName);
+    void Load_LocDB(QWidget *AMainForm);
+    void Load_Pop(QWidget *AMainForm);
+    void Load_Admin(QWidget *AMainForm);
+    void Load_UserState(QWidget *AMainForm);
+    void Load_Options(QWidget *AMainForm);
+    void Load_SysInfo(QWidget *AMainForm);
+    void Load_About(QWidget *AMainForm);
+    void ShowHelpContents();
+    void SetCardVocModes();
+
+    TZClient &C;
+    QHash<QString, TCommand> FCommands;
+};

@@ -1,0 +1,21 @@
+#include "programs/client/ZOLAPVocsLoad.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "olap/ZOLAP_Func.h"
+#include "programs/client/ZClient.h"
+#include "session/Globals.h"
+
+void ZLoad_OLAP_Vocs(TZClient &AClient)
+{
+    TZOLAP_Vocs &vocs = ZOLAP_Vocs();
+    vocs.Region = &AClient.VocTree("ZVocRegion");
+    vocs.Sick = &AClient.VocTree("ZVocSick");
+    vocs.Morph = &AClient.VocTree("ZVocMorph");
+    vocs.Prof = &AClient.VocTree("ZVocProf");
+    vocs.Oper = &AClient.VocTree("ZVocOper");
+    vocs.Area = &AClient.VocTree("ZVocArea");
+    vocs.SmallVoc = [](const QByteArray &id) { return ZSVoc(id); };
+    vocs.Ethnic = ZSVoc("ZVocEthnic");
+    vocs.ObsOrg = TZClient::RefUserSVoc(4);
+    vocs.MedOrg = TZClient::RefUserSVoc(5);
+    vocs.AreaRef = TZClient::RefUserSVoc(2);
+}

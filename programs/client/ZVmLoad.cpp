@@ -1,0 +1,349 @@
+#include "programs/client/ZVmLoad.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/TZVocabulary.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/LocDB.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/Voc.h"
+#include "patient_card/VocFind.h"
+#include "patient_card/VocItem.h"
+#include "patient_card/VocSupp.h"
+#include "patient_card/ZPatientFormInfo.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZTNM.h"
+#include "patient_card/ZVocTNM.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "patient_card/_DM_RU_FB.h"
+#include "platform/core/AnsiText.h"
+#include "programs/client/ZClient.h"
+#include "programs/client/ZOLAPVocsLoad.h"
+#include "queries_reports/QLT.h"
+#include "session/Globals.h"
+#include "session/Main.h"
+#include "session/T_dmCON.h"
+#include "session/ZCommProc.h"
+#include "session/ZGlobProc.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZLoad_Path.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "session/_DM_UI_FB.h"
+
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// A tree vocabulary of the loader's table.
+struct TVocRow
+{
+    const char *Name;
+    qint32 DTCD;
+    qint32 CD;
+    TZGetAlgId Alg;
+    bool ForAll;
+    bool Data;
+    int Progress;
+};
+
+const TVocRow VocRows[] = {
+    {"ZVocSick", 1, 1, gaFromEndAfterTab, true, true, 3},
+    {"ZVocMorph", 1, 2, gaFromBeginBeforeSpace, true, true, 4},
+    {"ZVocProf", 1, 3, gaFromBeginBeforeSpace, false, true, 5},
+    {"ZVocOper", 1, 4, gaFromBeginBeforeSpace, true, true, 6},
+    {"ZVocComp", 1, 5, gaFromBeginBeforeSpace, false, true, 7},
+    {"ZVocPrep", 1, 6, gaFromEndAfterTab, false, true, 8},
+    {"ZVocEthnic", 1, 7, gaFromBeginBeforeSpace, false, true, 9},
+    {"ZVocRegion", 1, 8, gaFromBeginBeforeSpace, true, true, 10},
+    {"ZVocSVoc", 1, 9, gaFromBeginBeforeSpace, false, true, 11},
+    {"ZVocArea", 0, 0, gaNone, false, false, 11},
+    {"ZVocSubArea", 0, 0, gaNone, false, false, 12},
+    {"ZVocSTVoc", 0, 0, gaNone, false, false, 12},
+    {"ZVocMainQLT", 1, 10, gaNone, true, true, 12},
+    {"ZVocMainAB", 1, 11, gaNone, true, true, 12},
+    {"ZVocF7", 1, 12, gaNone, true, true, 12},
+    {"ZVocF7_2012", 1, 13, gaNone, true, true, 12},
+    {"ZVocF7_2016", 1, 20, gaNone, true, true, 12},
+    {"ZVocC00_C97", 1, 14, gaNone, true, false, 12},
+    {"ZVocD00_D09", 1, 15, gaNone, true, false, 12},
+    {"ZVocTerr", 0, 0, gaNone, false, false, 12},
+    {"ZVocUsers", 0, 0, gaNone, false, false, 12},
+};
+
+// Small vocabularies that keep their stored order, with their sort type.
+const QHash<QString, TZSortType> &UnsortedSVocs()
+{
+    static const QHash<QString, TZSortType> unsorted = {
+        {"02/09_T", zstNone}, {"02/09_N", zstNone}, {"02/09_M", zstNone}, {"06/3", zstNone},
+        {"15/3", zstNone},    {"16/1", zstNone},    {"16/2", zstNone},    {"17/1", zstNone},
+        {"17/2", zstNone},    {"18/2", zstNone},    {"02/10", zstID},     {"13/2", zstID},
+    };
+    return unsorted;
+}
+
+// The references in the loader's order: the district registries before the
+// districts that show them.
+const qint32 RefUserOrder[] = {12, 2, 3, 1, 4, 5, 6, 7, 8, 9, 11, 15, 18, 19, 13, 20};
+
+// The code of the item with exactly that text; -1 when there is none.
+qint32 CodeOfText(const QByteArray &svocID, const QString &text)
+{
+    const TZSVoc *svoc = ZSVoc(svocID);
+    if (!svoc)
+        return -1;
+    const QByteArray ansi = AnsiFromUnicode(text);
+    for (int i = 0; i < svoc->ItemCount(); ++i)
+        if (svoc->Item(i)->Text == ansi)
+            return TZSVoc::OutCdOf(svoc->Item(i));
+    return -1;
+}
+
+class TLoader
+{
+public:
+    TLoader(TZClient *client, TZProgressBar *bar) : P(client), Bar(bar) {}
+
+    struct TStep
+    {
+        QString Name;
+        std::function<void()> Run;
+    };
+
+    QList<TStep> Steps()
+    {
+        return {
+            {"Шифрование наборов данных", [this] { BindCipher(); }},
+            {"Пользователь", [this] { LoadUser(); }},
+            {"Системные данные", [this] { LoadSysInfo(); }},
+            {"Справочники", [this] { LoadVocabularies(); }},
+            {"Карта пациента", [this] { LoadPatientInfo(); }},
+            {"Пользовательские справочники", [this] { LoadRefUsers(); }},
+            {"Малые справочники", [this] { LoadSVocs(); }},
+            {"Постоянные коды", [this] { LoadFixedCodes(); }},
+            {"Районы", [this] { ZLoad_MedStat_TerrCd(P->VocTree("ZVocRegion")); }},
+            {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
+            {"Таймер", [this] { StartTimer(); }},
+            {"TNM", [this] { LoadTNM(); }},
+            {"Аналитические таблицы", [this] {
+                 ZLoad_OLAP_Vocs(*P);
+                 ZSetProgress(Bar, 16);
+             }},
+        };
+    }
+
+private:
+    void BindCipher()
+    {
+        for (TZClientDataSet *ds : P->ServerDataSets())
+            ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+    }
+
+    void LoadUser()
+    {
+        T_dmUI &ui = *P->dmUI;
+        P->UserInfo = std::make_unique<TZUserInfo>(ui.CDS_Users(), "Provider_Users", ui.CDS_User(), "Provider_User",
+                                                  ui.CDS_UserArea(), "Provider_UserArea", ui.CDS_UserOpt(),
+                                                  "Provider_UserOpt", ZAppServer);
+        if (!P->UserInfo->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin))
+            throw EZRuntimeError(QStringLiteral("На сервере нет данных пользователя!"));
+        ZUserInfo = P->UserInfo.get();
+    }
+
+    void LoadSysInfo()
+    {
+        P->SysInfo = std::make_unique<TZSysInfo>(P->CDS_SI.get(), ZAppServer, "Provider_SysInfo");
+        P->SysInfo->Load();
+        ZSysInfo = P->SysInfo.get();
+        ZSetErrorLogSysInfo(ZSysInfo);
+    }
+
+    void LoadVocabularies()
+    {
+        for (const TVocRow &row : VocRows) {
+            LoadVoc(P->Voc(row.Name), row);
+            if (QLatin1String(row.Name) == QLatin1String("ZVocMainQLT"))
+                LoadVoc(P->frmQLT->ZVocQLT, row);
+        }
+        CopySubtree("ZVocC00_C97", "C");
+        CopySubtree("ZVocD00_D09", "D00-D09");
+        ZSetProgress(Bar, 14);
+    }
+
+    void LoadVoc(TZVocabulary *voc, const TVocRow &row)
+    {
+        TfrmVocHost *host = P->frmVoc->ZHostedVoc(QLatin1String(row.Name)) ? static_cast<TfrmVocHost *>(P->frmVoc.get())
+                                                                           : P->frmVocSupp.get();
+        voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), nullptr,
+                        {}, row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
+                        row.Data ? TZVocTree::TProcedure_SaveData(ZSaveVocData) : nullptr);
+        voc->expandAll();
+        ZSetProgress(Bar, row.Progress);
+    }
+
+    void CopySubtree(const char *target, const char *rootID)
+    {
+        TZVocTree &sick = P->VocTree("ZVocSick");
+        for (TZVocNode *node = sick.FirstNode(); node; node = node->NextSibling())
+            if (TZVocTree::GetNodeId(node) == rootID)
+                P->VocTree(target).ReadTreeString(sick.WriteTreeString(node), nullptr);
+    }
+
+    void LoadPatientInfo()
+    {
+        for (const auto &[ds, provider] : {std::pair{P->CDS_FP.get(), "Provider_FP"},
+                                           std::pair{P->CDS_ID_Check.get(), "Provider_ID_Check"}})
+            ZBindProvider(ds, ZAppServer, QLatin1String(provider));
+        P->PatientInfo = std::make_unique<TZPatientInfo>(ZSysInfo, ZUserInfo, P->CDS_FP.get(), P->CDS_ID_Check.get(),
+                                                        P->CDS_UserHist.get(), ZAppServer, "Provider_UserHist");
+        P->PatientInfo->Load_DataSets(P->dmPI.get(), ZAppServer);
+    }
+
+    void LoadRefUsers()
+    {
+        for (const qint32 number : RefUserOrder)
+            AddRefUser(*ZFindRefUserEntry(number), number);
+        AddRefUser(*ZFindRefUserEntry(2), ZRefKey_LocAreas);
+        AddRefUser(*ZFindRefUserEntry(1, true), ZRefKey_Doctors);
+        ZLoadRefUsers();
+        ZSetProgress(Bar, 15);
+    }
+
+    void AddRefUser(const TZRefUserEntry &entry, qint32 key)
+    {
+        T_dmRU *dm = key == 12 ? P->dmRU_LocDB.get() : key == ZRefKey_LocAreas ? P->dmRU_LocAreas.get() : P->dmRU.get();
+        TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(12) : nullptr;
+        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, 66, ZSysInfo->LocDBCD(),
+                                  dm->CDS_ZArea, registries);
+        ZSetRefUser(key, ref.get());
+        ZSetRefUserEditor(ref.get(), P->frmRefUser.get());
+        P->RefUsers.push_back(std::move(ref));
+    }
+
+    void LoadSVocs()
+    {
+        const TZVocTree &master = P->VocTree("ZVocSVoc");
+        for (const QString &id : ZVmLoadSVocIDs()) {
+            const auto unsorted = UnsortedSVocs().constFind(id);
+            const bool sorted = unsorted == UnsortedSVocs().constEnd();
+            AddSVoc(id.toLatin1(), std::make_unique<TZSVoc>(true, siDash, master, id.toLatin1(), sorted,
+                                                            sorted ? zstText : *unsorted, id != "09/8"));
+            if (id == "11/4")
+                AddTreeSVoc("ZVocEthnic");
+            else if (id == "01/08")
+                ZSVocRegion = AddTreeSVoc("ZVocRegion");
+        }
+        ZReloadSVocItems();
+    }
+
+    TZSVoc *AddTreeSVoc(const char *vocName)
+    {
+        auto svoc = std::make_unique<TZSVoc>(true, siDash, true, zstText, true);
+        svoc->LoadFromZVoc(P->VocTree(vocName));
+        TZSVoc *result = svoc.get();
+        AddSVoc(QByteArray(vocName), std::move(svoc));
+        return result;
+    }
+
+    void AddSVoc(const QByteArray &id, std::unique_ptr<TZSVoc> svoc)
+    {
+        ZSetSVoc(id, svoc.get());
+        P->SVocs.push_back(std::move(svoc));
+    }
+
+    static void LoadFixedCodes()
+    {
+        ZCD_Sex_Male = CodeOfText("01/08", QStringLiteral("мужчина"));
+        ZCD_Sex_Female = CodeOfText("01/08", QStringLiteral("женщина"));
+        ZCD_Sex_Unknown = CodeOfText("01/08", QStringLiteral("неизвестно"));
+        ZCD_RegTp_AliveFirst = CodeOfText("01/19", QStringLiteral("при жизни, впервые"));
+        ZCD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
+        ZCD_RegTp_DeadNotKnown = CodeOfText("01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
+        ZCD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
+    }
+
+    // The timer starts 200 ms after the loader reaches this step; the wait
+    // runs in the event loop, so it no longer holds up the start.
+    void StartTimer()
+    {
+        P->dmCON->SetUserNameSource([] { return ZUserInfo ? ZUserInfo->UName : QString(); });
+        QTimer *timer = &P->dmCON->Timer();
+        QTimer::singleShot(200, timer, [timer] { ZStartTimer(timer, T_dmCON::ServerStateInterval); });
+    }
+
+    void LoadTNM()
+    {
+        P->TNM = std::make_unique<TZTNM>();
+        P->TNM->Load(*P->dmRU->CDS_Work_Sys, ZAppServer);
+        P->VocTNM = std::make_unique<TZVocTNM>();
+        P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(),
+                       nullptr, {}, ZGetVocData, ZSaveVocData);
+        P->VocTNM->Load_HashTable();
+    }
+
+    TZClient *P;
+    TZProgressBar *Bar;
+};
+
+QString LoadingTitle()
+{
+    return QStringLiteral("\"Велмора ") + VerNumTp() + QLatin1Char('"');
+}
+
+} // namespace
+
+const QStringList &ZVmLoadSVocIDs()
+{
+    static const QStringList ids = [] {
+        QStringList list{"11/1", "11/2", "11/3", "11/4", "01/08", "01/13", "01/19", "01/20", "01/23", "01/27",
+                         "02/04", "02/07", "02/08", "02/09_T", "02/09_N", "02/09_M", "02/10"};
+        for (int i = 11; i <= 19; ++i)
+            list << QStringLiteral("02/%1").arg(i);
+        for (int i = 3; i <= 6; ++i)
+            list << QStringLiteral("03/%1").arg(i);
+        list << "04/3" << "05/3" << "06/3" << "07/1" << "07/2" << "08/3" << "09/3" << "09/4" << "09/8" << "09/9"
+             << "10/1" << "10/2" << "12/1" << "12/2" << "13/2" << "14/3";
+        for (int i = 1; i <= 5; ++i)
+            list << QStringLiteral("15/%1").arg(i);
+        list << "16/1" << "16/2" << "17/1" << "17/2";
+        for (int i = 1; i <= 4; ++i)
+            list << QStringLiteral("18/%1").arg(i);
+        list << "18/6";
+        return list;
+    }();
+    return ids;
+}
+
+QStringList ZVmLoadStepNames()
+{
+    QStringList names;
+    for (const auto &step : TLoader(nullptr, nullptr).Steps())
+        names << step.Name;
+    return names;
+}
+
+bool ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook)
+{
+    TZProgressBar *bar = nullptr;
+    ZCreateProgressWindow(bar, QStringLiteral("Загружается программа ") + LoadingTitle(), 0, true);
+    const std::unique_ptr<TZProgressBar> owned(bar);
+    TLoader loader(&AClient, bar);
+    try {
+        for (const auto &step : loader.Steps()) {
+            if (AHook)
+                AHook(step.Name);
+            step.Run();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        const QString message = ZExceptionMessage(e);
+        ZShowErrorBox(QStringLiteral("Ошибка при загрузке программы ") + LoadingTitle()
+                      + (message.isEmpty() ? QString() : QStringLiteral("\r\n") + message));
+    }
+    ZStopApplication();
+    return false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The start-up loader: after the login it gives every server-bound dataset
+// the session cipher, builds the session's global objects (current user,
+// system data, vocabularies, patient card model, user references, small
+// vocabularies and their fixed codes, TNM editions and vocabulary), applies
+// the user's menu rights and starts the server-state timer, under a
+// progress window. A failing step shows the loading error and asks the
+// program to end; the steps after it do not run.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TZClient;
+
+// Called with the name of each step before it runs (tests); what it raises
+// counts as a failure of that step.
+using TZVmLoadHook = std::function<void(const QString &AStep)>;
+
+// Runs the loader; never raises. False when a step failed.
+bool ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook = {});
+
+// The names of the loader's steps, in their order.
+QStringList ZVmLoadStepNames();
+
+// The small vocabularies the loader creates, by the ID of their node in the
+// system vocabulary, in their order.
+const QStringList &ZVmLoadSVocIDs();

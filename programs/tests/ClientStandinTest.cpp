@@ -1,0 +1,186 @@
+// The client's start-up loader, main form and form groups against a real
+// stand-in server: the session's objects are built from the server's data,
+// every form that exists opens from its menu item and closes, the card
+// group stays loaded until a function releases it, and a failing step of
+// the loader ends the program with its message.
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "programs/client/ZClient.h"
+#include "programs/client/ZClientGroups.h"
+#include "programs/client/ZVmLoad.h"
+#include "programs/tests/ModalCloser.h"
+#include "session/Globals.h"
+#include "session/Main.h"
+#include "session/PW_EXT.h"
+#include "session/T_dmCON.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZLoad_Path.h"
+#include "session/ZRunParams.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "testing/StandinProcess.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClientStandin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("APPDATA", dir.path().toUtf8());
+        qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
+        RunParams().SetCommandLine({});
+        standin = std::make_unique<TStandinProcess>(dir.path(), QStringList{}, QStringList{"--demo-patients", "30"});
+        client = std::make_unique<TZClient>();
+        groups = std::make_unique<TZClientGroups>(*client);
+        client->frmMain->SetFormGroups(groups.get());
+        ZSetTerminateProc([this] { ++terminated; });
+    }
+    void TearDown() override
+    {
+        client.reset();
+        ZDisconnectServer();
+        ZIsLoggedIn = false;
+        ZLoadedGroups = 0;
+        ZSetTerminateProc({});
+        qunsetenv("APPDATA");
+        qunsetenv("VELMORA_INSTALL_INFO");
+    }
+
+    void LogIn(const QString &user, const QString &password)
+    {
+        TfrmPW form;
+        form.Edit_HostName->setText(standin->Host());
+        form.Edit_UserName->setText(user);
+        form.Edit_Password->setText(password);
+        ASSERT_TRUE(form.ZLogin());
+        form.ZSaveIniInfo();
+        ZIsLoggedIn = true;
+        sink.Clear();
+    }
+    void Start(const QString &user = "ADMIN", const QString &password = "velmora-admin")
+    {
+        ASSERT_NO_FATAL_FAILURE(LogIn(user, password));
+        ASSERT_TRUE(ZVmLoad(*client));
+        ASSERT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TStandinProcess> standin;
+    TZRecordingMessageSink sink;
+    std::unique_ptr<TZClient> client;
+    std::unique_ptr<TZClientGroups> groups;
+    int terminated = 0;
+};
+
+TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(ZUserInfo->UName, "ADMIN");
+    EXPECT_EQ(ZSysInfo->RegionCD(), 50);
+    // Small vocabularies from the system vocabulary and their fixed codes.
+    EXPECT_EQ(ZSVoc("16/2")->Count(), 7);
+    EXPECT_EQ(ZCD_Sex_Male, 1);
+    EXPECT_EQ(ZCD_Sex_Female, 2);
+    EXPECT_EQ(ZCD_RegTp_DeadNotKnown, 3);
+    EXPECT_EQ(ZSVocRegion->Count(), 3);
+    // The diagnoses below "C" are copied into the C00-C97 vocabulary.
+    EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), 7);
+    EXPECT_GT(ZRefUser(2)->Count(), 0);
+    // The server-state timer starts 200 ms after the loader.
+    EXPECT_FALSE(client->dmCON->Timer().isActive());
+    QTest::qWait(300);
+    EXPECT_TRUE(client->dmCON->Timer().isActive());
+    EXPECT_EQ(client->dmCON->Timer().interval(), 360000);
+    EXPECT_EQ(terminated, 0);
+
+    TfrmMain &form = *client->frmMain;
+    form.show();
+    form.FormActivate();
+    EXPECT_TRUE(form.windowTitle().startsWith("ВЕЛМОРА 6JD ("));
+    EXPECT_TRUE(form.Item("NAdmin")->isEnabled());
+    EXPECT_FALSE(form.Item("NPatients")->isEnabled()); // the patients list comes later
+    EXPECT_TRUE(sink.Shown().isEmpty());
+
+    // The screenshot is a test artefact beside the test program.
+    const QImage shot = form.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath("main_form.png")));
+}
+
+TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TfrmMain &form = *client->frmMain;
+    form.FormActivate();
+    const QMap<QString, QString> expected = {
+        {"NAdmin_Admin", "TfrmAdmin"}, {"NAdmin_GetUsers", "TfrmUserState"}, {"NOptUser", "TfrmOptions"},
+        {"NOptSys", "TfrmSysInfo"},    {"NAbout", "TfrmAbout"},             {"NPop", "TfrmPop"},
+        {"NLocDB", "TfrmLocDB"},       {"NSurgDoc", "TfrmRefUser"},         {"NArea", "TfrmRefUser"},
+        {"NZVocSick", "TfrmVocSupp"},  {"NZVocMorph", "TfrmVoc"},           {"NZVocRegion", "TfrmVoc"},
+    };
+    int opened = 0;
+    for (const QString &name : form.ItemNames()) {
+        QAction *item = form.Item(name);
+        if (!groups->ZHasCommand(name) || !item->isEnabled() || !item->isVisible() || name == "NContent")
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        TModalCloser closer;
+        form.ItemClick(name);
+        ASSERT_FALSE(closer.Shown.isEmpty());
+        if (expected.contains(name))
+            EXPECT_EQ(closer.Shown.first(), expected.value(name));
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+        sink.Clear();
+        EXPECT_EQ(ZLoadedGroups & ~(1u << fgPatients), 0u);
+        ++opened;
+    }
+    EXPECT_GE(opened, int(expected.size()));
+}
+
+TEST_F(ClientStandin, CardGroupStaysLoadedUntilAFunctionReleasesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TfrmMain &form = *client->frmMain;
+    TModalCloser closer;
+    form.ItemClick("NSurgDoc");
+    EXPECT_TRUE(ZIsFormGroupLoaded(fgPatients));
+    form.ItemClick("NSection");
+    EXPECT_TRUE(ZIsFormGroupLoaded(fgPatients));
+    form.ItemClick("NObsDoc");
+    EXPECT_TRUE(ZIsFormGroupLoaded(fgPatients));
+    form.ItemClick("NOptUser");
+    EXPECT_FALSE(ZIsFormGroupLoaded(fgPatients));
+    EXPECT_EQ(closer.Shown, (QStringList{"TfrmRefUser", "TfrmRefUser", "TfrmRefUser", "TfrmOptions"}));
+}
+
+TEST_F(ClientStandin, AFailingStepEndsTheProgramWithTheLoadingMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn("ADMIN", "velmora-admin"));
+    QStringList ran;
+    const bool loaded = ZVmLoad(*client, [&](const QString &step) {
+        ran << step;
+        if (step == ZVmLoadStepNames().at(3))
+            throw EZRuntimeError("сбой загрузки");
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(ran, ZVmLoadStepNames().mid(0, 4));
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, "Ошибка при загрузке программы \"Велмора 6JD\"\r\nсбой загрузки");
+}
+
+} // namespace

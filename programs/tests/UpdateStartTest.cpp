@@ -1,0 +1,171 @@
+// The update offered after a dialog login, end to end against a stand-in
+// server that offers an update file: Yes downloads the package, disconnects
+// and starts the updater with the password in its environment only; a
+// download the server breaks off leaves no file and the session goes on;
+// No to an offered update goes on as if nothing was offered.
+#include "foundation/ZDialogs.h"
+#include "platform/remote/DispCatalogue.h"
+#include "session/PW_EXT.h"
+#include "session/T_dmCON.h"
+#include "session/ZLoad_Path.h"
+#include "session/ZRunParams.h"
+#include "session/ZStartCheck.h"
+#include "testing/StandinProcess.h"
+#include "testing/InterceptServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UpdateStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(dir.path()).mkpath("tmp");
+        qputenv("TMPDIR", dir.filePath("tmp").toUtf8());
+        qputenv("APPDATA", dir.path().toUtf8());
+        qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
+        {
+            QSettings setup(dir.filePath("setup.ini"), QSettings::IniFormat);
+            setup.setValue("CurrentVersion/FileVersion", VelmoraVerInfo().ClientFileVersion());
+            setup.setValue("CurrentVersion/ProductVersion", "6.0");
+        }
+        QFile update(dir.filePath("setup.bin"));
+        ASSERT_TRUE(update.open(QIODevice::WriteOnly));
+        package = QByteArray(250000, 'x') + "end";
+        update.write(package);
+        update.close();
+        RunParams().SetCommandLine({});
+        standin = std::make_unique<TStandinProcess>(dir.path(), QStringList{"--update-file", dir.filePath("setup.bin")});
+        ZSetLoginDialogProc([this](TfrmPW &form) { return LogIn(form); });
+        ZSetUpdaterStartProc([this](const QString &path, const QStringList &args) {
+            started << path << args;
+            passwordSeen = qEnvironmentVariable(ZPasswordEnvName);
+        });
+    }
+    void TearDown() override
+    {
+        ZSetLoginDialogProc({});
+        ZSetUpdaterStartProc({});
+        intercept.reset();
+        ZDisconnectServer();
+        ZIsLoggedIn = false;
+        for (const char *name : {"TMPDIR", "APPDATA", "VELMORA_INSTALL_INFO"})
+            qunsetenv(name);
+    }
+
+    // The dialog as the user fills it and presses OK; the server can then be
+    // watched and answered in the test's place.
+    int LogIn(TfrmPW &form)
+    {
+        form.Edit_HostName->setText(standin->Host());
+        form.Edit_UserName->setText("ADMIN");
+        form.Edit_Password->setText("velmora-admin");
+        form.done(mrOk);
+        if (form.result() == mrOk && interceptChunks) {
+            intercept = std::make_unique<TInterceptServer>(ZAppServer);
+            intercept->Intercept = [](qint32 dispId, int count, QVariantList &args) {
+                if (dispId != ZDisp::Update_ReadChunk || count < 2)
+                    return false;
+                args = {QVariant(), 0, 16385, QStringLiteral("Чтение обновления прервано")};
+                return true;
+            };
+            ZAppServer = intercept.get();
+        }
+        return form.result();
+    }
+    QString PackagePath() const
+    {
+        return QDir(dir.filePath("tmp/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()))
+            .filePath("Update_Velmora6JD_6_4_1_1_rn.exe");
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TStandinProcess> standin;
+    T_dmCON dmCON;
+    TZRecordingMessageSink sink;
+    std::unique_ptr<TInterceptServer> intercept;
+    bool interceptChunks = false;
+    QByteArray package;
+    QStringList started;
+    QString passwordSeen;
+};
+
+TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInItsEnvironment)
+{
+    EXPECT_FALSE(ZCheckStart());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown().first().Text.startsWith("На сервере выложено новое обновление программы "));
+    QFile file(PackagePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), package);
+
+    ASSERT_EQ(started.size(), 9);
+    EXPECT_EQ(QFileInfo(started.first()).fileName(), "VmUpdater");
+    EXPECT_EQ(started.mid(1), (QStringList{"-h", standin->Host(), "-l", "ADMIN", "-u", PackagePath(), "-a",
+                                           QCoreApplication::applicationFilePath()}));
+    EXPECT_FALSE(started.contains("velmora-admin"));
+    EXPECT_EQ(passwordSeen, "velmora-admin");
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(ZPasswordEnvName));
+    EXPECT_EQ(ZAppServer, nullptr);
+}
+
+TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
+{
+    interceptChunks = true;
+    EXPECT_TRUE(ZCheckStart());
+    EXPECT_TRUE(ZIsLoggedIn);
+    // The question, the server's refusal, then the download's error.
+    ASSERT_EQ(sink.Shown().size(), 3);
+    EXPECT_EQ(sink.Shown().at(1).Text, "Чтение обновления прервано");
+    EXPECT_TRUE(sink.Shown().at(2).Text.startsWith("Ошибка при установке обновления приложения "));
+    EXPECT_FALSE(QFile::exists(PackagePath()));
+    EXPECT_EQ(QDir(QFileInfo(PackagePath()).path()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(started.isEmpty());
+    // Still connected: the server answers.
+    QVariantList args;
+    EXPECT_NO_THROW(ZAppServer->Call(ZDisp::GetServerNow, args));
+}
+
+TEST_F(UpdateStart, NoToAnOfferedUpdateGoesOnWithoutDownloading)
+{
+    sink.Script({IDNO});
+    EXPECT_TRUE(ZCheckStart());
+    EXPECT_TRUE(ZIsLoggedIn);
+    EXPECT_EQ(sink.Shown().size(), 1);
+    EXPECT_FALSE(QFile::exists(PackagePath()));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_NE(ZAppServer, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UpdateOffer, NeedAndRightDecideWhetherAndHowTheUpdateIsOffered)
+{
+    struct TCase
+    {
+        TZUpdateNeed Need;
+        bool Right;
+        TZUpdateOffer Offer;
+    };
+    const TCase cases[] = {
+        {unNone, true, uoNone},          {unNo, true, uoNone},
+        {unYes_Offer, true, uoOptional}, {unYes_Offer, false, uoNone},
+        {unYes, true, uoRequired},       {unYes_AdminRequest, true, uoRequired},
+        {unYes, false, uoNone},          {unError_More, true, uoNone},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(ZUpdateOfferOf(c.Need, c.Right), c.Offer) << int(c.Need) << " " << c.Right;
+}
+
+} // namespace

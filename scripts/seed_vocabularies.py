@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes the vocabulary rows of the stand-in's seed registry.
+
+Every global vocabulary the client loads at start-up gets a small, plausible
+tree: the codes and texts the client looks up by exact text are present, and
+each small vocabulary of the system vocabulary (1, 9) has its item list.
+The rows are written in the stored form in which the client saves a
+vocabulary tree string, between the markers of standin_server/seed/registry.sql:
+
+    python3 scripts/seed_vocabularies.py
+
+The client's start-up test reads them back through the client's own codecs.
+"""
+import pathlib
+import re
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SEED = ROOT / "standin_server" / "seed" / "registry.sql"
+BEGIN = "-- BEGIN generated vocabularies (scripts/seed_vocabularies.py)"
+END = "-- END generated vocabularies"
+
+
+def ansi(text):
+    return text.encode("cp1251")
+
+
+def z(n, data):
+    if len(data) >= 1 << (8 * n):
+        raise ValueError("string too long")
+    return len(data).to_bytes(n, "little") + data
+
+
+def list_string(items):
+    """A small vocabulary's list: count, then code, text, ID, out code, flags."""
+    out = len(items).to_bytes(2, "little")
+    for code, text, ident in items:
+        out += code.to_bytes(2, "little") + z(1, ansi(text)) + z(1, ansi(ident))
+        out += code.to_bytes(2, "little") + b"\x00"
+    return out
+
+
+def tree_string(nodes):
+    """nodes: (level, code, ID, text, VL bytes) in depth-first order."""
+    out = len(nodes).to_bytes(2, "little")
+    previous = None
+    for level, code, ident, text, vl in nodes:
+        out += bytes([0 if previous is None else previous - level + 1])
+        out += z(1, ansi(text)) + code.to_bytes(2, "little") + b"\x01"
+        out += z(1, ansi(ident)) + z(2, vl)
+        previous = level
+    return out
+
+
+def stored_form(data):
+    return bytes((b + 0x5B + 0x25 * i + 0x0D * (i >> 8)) & 0xFF for i, b in enumerate(data))
+
+
+def flat(items, level=1):
+    return [(level, code, ident, text, b"") for code, ident, text in items]
+
+
+def numbered(texts, first=1):
+    return [(first + i, "", t) for i, t in enumerate(texts)]
+
+
+SICK = (
+    [(1, 1, "C", "Злокачественные новообразования", b"")]
+    + flat([(10, "C16", "Желудок"), (11, "C18", "Ободочная кишка"), (12, "C34", "Бронхи и легкое"),
+            (13, "C50", "Молочная железа"), (14, "C61", "Предстательная железа"),
+            (15, "C67", "Мочевой пузырь")], 2)
+    + [(1, 2, "D00-D09", "Новообразования in situ", b"")]
+    + flat([(20, "D05", "Карцинома in situ молочной железы"), (21, "D06", "Карцинома in situ шейки матки")], 2)
+)
+
+SVOC_LISTS = {
+    "11/1": ["амбулаторно", "стационарно", "неизвестно"],
+    "11/2": ["при лечении первичной опухоли", "при лечении рецидива"],
+    "11/3": ["мужской", "женский"],
+    "11/4": ["радикальное", "паллиативное", "симптоматическое"],
+    "01/08": ["мужчина", "женщина", "неизвестно"],
+    "01/13": ["города", "села", "неизвестно"],
+    "01/19": ["при жизни, впервые", "при жизни, повторно", "посмертно, ранее нигде не состоял",
+              "посмертно, ранее состоял на учете"],
+    "01/20": ["выехал", "диагноз не подтвержден", "состоял по базалиоме",
+              "умер от причин, связанных с основным заболеванием", "умер от осложнений лечения",
+              "умер от другого заболевания"],
+    "02/04": ["впервые", "повторно", "неизвестно"],
+    "02/09_T": ["T0", "T1", "T2", "T3", "T4", "Tx"],
+    "02/09_N": ["N0", "N1", "N2", "N3", "Nx"],
+    "02/09_M": ["M0", "M1", "Mx"],
+    "02/10": ["I", "II", "III", "IV", "неприменимо"],
+    "02/15": ["радикальное полное", "радикальное неполное", "паллиативное"],
+    "08/3": ["без рецидива и метастазов", "ремиссия системного заболевания", "прогрессирование"],
+    "10/1": [(10, "", "Пользователь"), (20, "", "Просмотр"), (30, "", "Администратор")],
+    "10/2": [(10, "", "Польз."), (20, "", "Просм."), (30, "", "Админ.")],
+    "12/1": ["по форме N7", "по форме N35", "показатели формы N7",
+             "по форме N7 (с 2012 года)", "по форме N35 (с 2012 года)", "показатели формы N7 (с 2012 года)",
+             "по форме N7 (с 2016 года)", "по форме N35 (с 2016 года)", "показатели формы N7 (с 2016 года)"],
+    "13/2": ["регион", "отдельные районы"],
+    "14/3": ["не формировать", "формировать автоматически"],
+    "15/1": ["химиотерапии", "гормоноиммунотерапии"],
+    "15/2": ["Другие препараты химиотерапии", "Другие препараты гормоноиммунотерапии",
+             "Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"],
+    "15/4": ["препарат химиотерапии", "препарат гормоноиммунотерапии",
+             "препарат, применяемый в лекарственной терапии ЗНО"],
+    "16/1": ["1 год", "5 лет"],
+    "16/2": [(14, "", "70-"), (15, "", "75-"), (16, "", "80-"), (17, "", "85-"), (18, "", "90-"),
+             (19, "", "95-"), (20, "", "100-")],
+    "17/1": ["Список пациентов", "Список диагнозов"],
+}
+
+
+def svoc_ids():
+    """Every small vocabulary the client creates, in its order."""
+    ids = ["11/1", "11/2", "11/3", "11/4", "01/08", "01/13", "01/19", "01/20", "01/23", "01/27", "02/04",
+           "02/07", "02/08", "02/09_T", "02/09_N", "02/09_M", "02/10"]
+    ids += ["02/%d" % i for i in range(11, 20)] + ["03/%d" % i for i in range(3, 7)]
+    ids += ["04/3", "05/3", "06/3", "07/1", "07/2", "08/3", "09/3", "09/4", "09/8", "09/9", "10/1", "10/2",
+            "12/1", "12/2", "13/2", "14/3"]
+    ids += ["15/%d" % i for i in range(1, 6)] + ["16/1", "16/2", "17/1", "17/2"]
+    ids += ["18/%d" % i for i in range(1, 5)] + ["18/6"]
+    return ids
+
+
+def svoc_tree():
+    nodes = []
+    for code, ident in enumerate(svoc_ids(), start=1):
+        items = SVOC_LISTS.get(ident, ["да", "нет", "неизвестно"])
+        items = [i if isinstance(i, tuple) else (n, "", i) for n, i in enumerate(items, start=1)]
+        nodes.append((1, code, ident, "Справочник " + ident, list_string([(c, t, d) for c, d, t in items])))
+    return nodes
+
+
+VOCABULARIES = {
+    (1, 1): SICK,
+    (1, 2): flat([(1, "8000/3", "Новообразование злокачественное"), (2, "8140/3", "Аденокарцинома"),
+                  (3, "8070/3", "Плоскоклеточный рак"), (4, "8500/3", "Протоковый рак")]),
+    (1, 3): flat(numbered(["Рабочие", "Служащие", "Пенсионеры", "Учащиеся", "Неработающие"])),
+    (1, 4): flat([(1, "A16.16", "Резекция желудка"), (2, "A16.18", "Гемиколэктомия"),
+                  (3, "A16.09", "Лобэктомия"), (4, "A16.20", "Мастэктомия")]),
+    (1, 5): flat(numbered(["Кровотечение", "Нагноение раны", "Пневмония"])),
+    (1, 6): [(1, 1, "А-Ж", "Препараты А-Ж", b"")] + flat([(10, "", "Доксорубицин"), (11, "", "Винкристин")], 2)
+            + [(1, 2, "Л-Р", "Препараты Л-Р", b"")] + flat([(20, "", "Паклитаксел"), (21, "", "Оксалиплатин")], 2),
+    (1, 7): flat(numbered(["русские", "татары", "украинцы", "другие"])),
+    (1, 8): flat([(50, "46", "Велморская область"), (77, "45", "г. Москва"), (78, "40", "г. Санкт-Петербург")]),
+    (1, 9): svoc_tree(),
+    (1, 11): flat([(1, "A.1", "Территории"), (2, "B.1", "Формы"), (3, "C.1", "Локализации")]),
+    (1, 12): flat([(1, "1", "Всего"), (2, "2", "Губа, полость рта, глотка")]),
+    (1, 13): flat([(1, "1", "Всего"), (2, "2", "Губа, полость рта, глотка")]),
+    (1, 20): flat([(1, "1", "Всего"), (2, "2", "Губа, полость рта, глотка")]),
+}
+
+
+def sql_rows():
+    rows = []
+    for (dtcd, cd), nodes in VOCABULARIES.items():
+        blob = stored_form(tree_string(nodes)).hex().upper()
+        rows.append("INSERT INTO VOCDATA VALUES (%d, %d, X'%s');" % (dtcd, cd, blob))
+    return rows
+
+
+def main():
+    text = SEED.read_text(encoding="utf-8")
+    block = "\n".join([BEGIN] + sql_rows() + [END])
+    pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.S)
+    text = pattern.sub(lambda _: block, text) if pattern.search(text) else text.rstrip("\n") + "\n\n" + block
+    SEED.write_text(text + ("" if text.endswith("\n") else "\n"), encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,79 @@
+#pragma once
+// The functions behind the main form's menu. The main form knows its menu,
+// the user's rights and the loaded-group set; the windows of each function
+// belong to folders above this one, so the program gives the main form an
+// object that builds, shows and releases them.
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+// Bits of ZLoadedGroups.
+enum TZFormGroupBit : qint32 {
+    fgPatients = 0,
+    fgRep = 1,
+    fgAB = 7,
+    fgPrep = 8,
+    fgOW = 9,
+    fgOLAP = 10,
+};
+
+// Report dialogs are opened by these messages posted to the main form.
+enum TZReportMessage : qint32 {
+    rmRep_F7 = 1435,
+    rmRep_F35 = 1436,
+    rmRep_RT = 1437,
+    rmRep_AB = 1438,
+    rmRep_Prep_1 = 1439,
+    rmRep_Prep_2 = 1440,
+    rmRep_OW = 1446,
+    rmRep_F7_2016 = 1450,
+};
+
+class IZFormGroups
+{
+public:
+    virtual ~IZFormGroups() = default;
+
+    // Whether this build has the function of the menu item (a command
+    // item, or a report item by its message).
+    virtual bool ZHasCommand(const QString &AItem) const = 0;
+    // The function of a menu item, after the main form loaded or released
+    // the card group as its menu says.
+    virtual void ZRunCommand(const QString &AItem, QWidget *AMainForm) = 0;
+    // The report dialog of a posted message; AItem is the clicked item
+    // (the analytic-block reports tell their type by it).
+    virtual void ZRunReport(qint32 AMessage, const QString &AItem, QWidget *AMainForm) = 0;
+
+    // The card group (bit 0): built only when its bit is clear, released
+    // only when it is set; the release saves the user's recent patients.
+    virtual void Load_Patients() = 0;
+    virtual void UnLoad_Patients() = 0;
+
+    // The name of a district registry for the caption; the server's
+    // address for the status bar.
+    virtual QString ZLocDBText(qint32 ALocDBCD) const = 0;
+    virtual QString ZServerText() const = 0;
+};
+
+// The loaded-group set.
+void ZSetFormGroupLoaded(qint32 AGroup, bool ALoaded);
+
+// Marks a group loaded for its scope and clears the bit when it ends, also
+// when the function raises.
+class TZFormGroupScope
+{
+public:
+    explicit TZFormGroupScope(qint32 AGroup);
+    ~TZFormGroupScope();
+    TZFormGroupScope(const TZFormGroupScope &) = delete;
+    TZFormGroupScope &operator=(const TZFormGroupScope &) = delete;
+
+private:
+    qint32 FGroup;
+};
+
+// The report type of an analytic-block menu item: 8 to 13 for
+// NRep_AB_1_1 to NRep_AB_1_6, 14 for NRep_AB_2_1, 18 to 20, 23 to 25 and
+// 26 to 28 for the items of the third, fifth and sixth submenus, else 0.
+qint32 ZReportTypeOfABItem(const QString &AItem);
