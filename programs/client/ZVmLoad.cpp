@@ -272,7 +272,7 @@ private:
     {
         P->dmCON->SetUserNameSource([] { return ZUserInfo ? ZUserInfo->UName : QString(); });
         QTimer *timer = &P->dmCON->Timer();
-        QTimer::singleShot(200, timer, [timer] { ZStartTimer(timer, T_dmCON::ServerStateInterval); });
+        QTimer::singleShot(200, timer, [timer] { timer->start(T_dmCON::ServerStateInterval); });
     }
 
     void LoadTNM()
