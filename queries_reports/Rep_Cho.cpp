@@ -553,9 +553,11 @@ void TfrmRep_Cho::ClearStatus()
     StatusPanel[1]->clear();
 }
 
+// The user's encryption right; until the user's data are loaded the
+// login's answer, which the server gives by the same right.
 bool TfrmRep_Cho::IsEncryption() const
 {
-    return ZUserInfo && ZUserInfo->UEncryption();
+    return ZUserInfo ? ZUserInfo->UEncryption() : ZIsDataEncryption;
 }
 
 QVariantList TfrmRep_Cho::CalcOptions() const

@@ -30,13 +30,14 @@ using TZFunction_GetRTmpTp = std::function<qint32(qint32 rtmpCD)>;
 // What the start-up loader resolves for the reports and keeps for the run.
 struct TZRepCodes
 {
-    // Territory choices "регион" and "отдельные районы".
-    qint32 TerrCd_Region = -1;
+    // Territory choice "отдельные районы".
     qint32 TerrCd_Areas = -1;
-    // Report templates by the name of their kind ("по форме N7", ...).
-    QHash<QString, qint32> RTmpCd_Kinds;
     // MedStat territory code of the region; empty when the region has none.
     QString MedStat_TerrCdAsStr;
+    // Territory choice "регион".
+    qint32 TerrCd_Region = -1;
+    // Report templates by the name of their kind ("по форме N7", ...).
+    QHash<QString, qint32> RTmpCd_Kinds;
 };
 TZRepCodes &ZRepCodes();
 

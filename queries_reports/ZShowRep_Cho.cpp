@@ -40,9 +40,9 @@ void LoadVoc(TZCheckedVocTree &AVoc, const QString &AProvider)
     });
 }
 
-// What the start-up loader leaves to the report dialog: the territory and
-// template-kind codes, looked up once by their texts.
-void LoadRepCodes(TZComboBox &ATerr)
+} // namespace
+
+void ZLoadRepCodes(TZComboBox &ATerr)
 {
     TZRepCodes &codes = ZRepCodes();
     const TZSVoc *terr = ZSVoc("13/2");
@@ -67,6 +67,8 @@ void LoadRepCodes(TZComboBox &ATerr)
         codes.MedStat_TerrCdAsStr = ZMedStat_TerrCdAsStr;
 }
 
+namespace {
+
 struct TRepGroup
 {
     TZCheckedVocTree Areas;
@@ -82,7 +84,7 @@ struct TRepGroup
                                              sys ? sys->F7_2016_Address() : QString(),
                                              sys ? sys->F7_2016_KodOKPO() : QString());
         Form->ZChooseVoc = ZChooseVocItems;
-        LoadRepCodes(*Form->ZComboBox_Terr);
+        ZLoadRepCodes(*Form->ZComboBox_Terr);
     }
 };
 
