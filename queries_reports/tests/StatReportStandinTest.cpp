@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <shapefil.h>
@@ -455,4 +456,77 @@ TEST_F(StatReport, Form7LoadsIntoTheMedStatTable)
     EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 5), 4);  // table 2010, column 1
     EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 7), 2);
     DBFClose(dbf);
+}
+
+namespace {
+
+class StatReportDemo : public StatReport
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
+};
+
+} // namespace
+
+// Every kind and edition from the dialog to the preview, its PDF and its
+// workbook, over generated patients.
+TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        const char *name;
+        qint32 kind;
+        bool is2012;
+        QCheckBox *TfrmRep_Cho::*only; // a 2016 switch to set, or none
+    };
+    const TCase cases[] = {
+        {"form 7", rcF7, false, nullptr},
+        {"form 7, 2011", rcF7, true, nullptr},
+        {"form 35", rcF35, false, nullptr},
+        {"form 35, 2011", rcF35, true, nullptr},
+        {"rates", rcRT, true, nullptr},
+        {"2016", rcF7_2016, false, nullptr},
+        {"2016, form 7 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF7},
+        {"2016, form 35 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35},
+    };
+    const QString pdf = root.filePath(QStringLiteral("report.pdf"));
+    const auto previousPdf = TZReportPreview::SetPdfFileNameHook([&](QWidget *) { return pdf; });
+    withExcel = true;
+    int shown = 0;
+    for (const TCase &c : cases) {
+        QFile::remove(pdf);
+        office.App.reset();
+        ZSetShowModalHook([&](TZfrxPreviewForm &preview) {
+            ++shown;
+            pages = *preview.PreparedPages();
+            preview.ExportToPdf();
+            EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL)) << c.name;
+            return 0;
+        });
+        Open(c.kind, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
+                        ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
+            switch (ARepTp) {
+            case rcF7: ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep)); break;
+            case rcF35: ShowModal_Rep_FR_F35(nullptr, static_cast<ZRepIntf::TZRep_F35 *>(AZRep)); break;
+            case rcRT: ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep)); break;
+            default:
+                ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
+            }
+        });
+        if (c.kind != rcF7_2016)
+            form->CheckBox_IsForm_2012->setChecked(c.is2012);
+        if (c.only)
+            (form.get()->*c.only)->setChecked(true);
+        sink.Clear();
+        const int before = shown;
+        RunPosted();
+        EXPECT_EQ(shown, before + 1) << c.name;
+        EXPECT_TRUE(sink.Shown().isEmpty()) << c.name << ": " << sink.Shown().value(0).Text.toStdString();
+        EXPECT_GT(pages.Count(), 0) << c.name;
+        EXPECT_GT(QFileInfo(pdf).size(), 0) << c.name;
+        ASSERT_TRUE(office.App) << c.name;
+        EXPECT_EQ(office.App->Documents().size(), 1) << c.name;
+    }
+    TZReportPreview::SetPdfFileNameHook(previousPdf);
 }
