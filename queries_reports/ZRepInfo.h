@@ -8,6 +8,7 @@
 #include "foundation/IZLVocHost.h"
 #include "reports_library/ZRepIntf.h"
 #include <QFlags>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,6 +34,10 @@ struct TZRepCodes
     qint32 TerrCd_Areas = -1;
     // MedStat territory code of the region; empty when the region has none.
     QString MedStat_TerrCdAsStr;
+    // Territory choice "регион".
+    qint32 TerrCd_Region = -1;
+    // Report templates by the name of their kind ("по форме N7", ...).
+    QHash<QString, qint32> RTmpCd_Kinds;
 };
 TZRepCodes &ZRepCodes();
 

@@ -249,6 +249,13 @@ TZShowModalHook ZSetShowModalHook(TZShowModalHook AHook)
     return std::exchange(State().ShowModal, std::move(AHook));
 }
 
+int ZShowPreviewModal(TZfrxPreviewForm &APreview)
+{
+    if (State().ShowModal)
+        return State().ShowModal(APreview);
+    return APreview.exec();
+}
+
 void ZSetShowModal_F7_2016(TZShowModal_F7_2016 ABody)
 {
     State().ShowModal_F7_2016 = std::move(ABody);
@@ -305,13 +312,6 @@ void InitPreview(TZfrxPreviewForm &APreview, TZFR_Custom &AReport, const TdmReso
     APreview.Init(exportType, AResource.ImageList_Preview, toWord, toExcel, toMedStat);
 }
 
-int ShowPreviewModal(TZfrxPreviewForm &APreview)
-{
-    if (State().ShowModal)
-        return State().ShowModal(APreview);
-    return APreview.exec();
-}
-
 void ShowModal_Fixed(QWidget *AAppHandle, ZRepIntf::TZRepObject *AZRep, const QString &AClassName,
                      const QString &AReportName, int AUse = puNone)
 {
@@ -348,7 +348,7 @@ void ZShowModal_Rep(QWidget *AAppHandle, ZRepIntf::TZRepObject *AZRep, const std
     report.PrepareReport();
     preview.SetPreparedPages(&report.Report()->PreparedPages());
     InitPreview(preview, report, *objects.Resource);
-    ShowPreviewModal(preview);
+    ZShowPreviewModal(preview);
 }
 
 void ZShowModal_Rep_AB(QWidget *AAppHandle, ZRepIntf::TZRep_AB *AZRep, const QString &AClassName)

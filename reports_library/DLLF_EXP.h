@@ -103,6 +103,9 @@ void ZWrapText_ByCharWidths(const QByteArray &AText, const QByteArray &ASeparato
 using TZShowModalHook = std::function<int(TZfrxPreviewForm &APreview)>;
 TZShowModalHook ZSetShowModalHook(TZShowModalHook AHook);
 
+// Shows a preview modally as every export does (the test hook included).
+int ZShowPreviewModal(TZfrxPreviewForm &APreview);
+
 // The body of the combined form No. 7 of 2016, installed by its unit.
 using TZShowModal_F7_2016 = std::function<void(QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *,
                                                ZRepIntf::TZRep_SuppInfo_SysInfo *)>;

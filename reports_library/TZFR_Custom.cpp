@@ -16,6 +16,20 @@ TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const 
         ZShowTemplateNotFound();
         return;
     }
+    CreateEngine(AUDSName, AReport);
+    if (AIsLoad)
+        FReport->LoadFromFile(fileName);
+}
+
+TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const QString &AUDSName, TZReport *AReport,
+                         TZPartTemplates)
+    : FAppHandle(AAppHandle), FReportName(AReportName)
+{
+    CreateEngine(AUDSName, AReport);
+}
+
+void TZFR_Custom::CreateEngine(const QString &AUDSName, TZReport *AReport)
+{
     FUDS = std::make_unique<TZUserDataSet>();
     FUDS->UserName = AUDSName;
     FUDS->OnFirst = [this] { NeedData(); };
@@ -27,8 +41,6 @@ TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const 
         AReport = FOwnReport.get();
     }
     FReport = AReport;
-    if (AIsLoad)
-        FReport->LoadFromFile(fileName);
 }
 
 TZFR_Custom::~TZFR_Custom() = default;

@@ -39,6 +39,13 @@ class TZFR_Custom
 public:
     TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const QString &AUDSName, TZReport *AReport = nullptr,
                 bool AIsLoad = true);
+    // A class whose templates are loaded later, part by part: no template
+    // is looked up now.
+    struct TZPartTemplates
+    {
+    };
+    TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const QString &AUDSName, TZReport *AReport,
+                TZPartTemplates);
     virtual ~TZFR_Custom();
     TZFR_Custom(const TZFR_Custom &) = delete;
     TZFR_Custom &operator=(const TZFR_Custom &) = delete;
@@ -92,6 +99,8 @@ protected:
     bool FMoreData = true;
 
 private:
+    void CreateEngine(const QString &AUDSName, TZReport *AReport);
+
     std::unique_ptr<TZUserDataSet> FUDS;
     TZReport *FReport = nullptr;
     // The report engine when the class created it rather than sharing one.

@@ -1,5 +1,6 @@
 #include "reports_library/ZFR_F7.h"
 #include "reports_library/TZWorkbook.h"
+#include "reports_library/ZMedStat.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ void TZFR_F7::LoadToExcel(const QVariant &AExcelApp)
     FZRep->Load_RTmp_From_Prepare(1);
     FZRep->Load(FQROBJ.get());
     FZRep->RepInitialize();
-    const std::unique_ptr<TZWorkbook> workbook = ExcelAddWorkbook(WorkbookBase());
+    std::unique_ptr<TZWorkbook> workbook = ExcelAddWorkbook(WorkbookBase());
     if (!workbook)
         return;
     SetExcelLayout();
@@ -254,7 +255,11 @@ void TZFR_F7::LoadToExcel(const QVariant &AExcelApp)
         WriteExcelTitle(*workbook);
     WriteTable2000(workbook->WorkSheets(1));
     CleanUpWorkbook(*workbook);
-    ExcelActivate(AExcelApp, *workbook);
+    // The combined load hands the workbook on to form No. 35.
+    if (FIsExportToExcel_F7_And_F35)
+        FWB = std::move(workbook);
+    else
+        ExcelActivate(AExcelApp, *workbook);
 }
 
 void TZFR_F7::WriteExcelTitle(TZWorkbook &AWorkbook)
@@ -358,4 +363,39 @@ void TZFR_F7::CleanUpWorkbook(TZWorkbook &AWorkbook) const
                 sheet1.DeleteRow(FZNum_Area[b]);
         }
     }
+}
+
+// Table 2000 line by line (a band ends at its first line without a number),
+// then table 2010 in row 001 of table 002010.
+void TZFR_F7::LoadToMedStat()
+{
+    TZMedStatLoad load;
+    load.FormCode = QStringLiteral("0070000");
+    load.GetSuppInfo = [this](qint32 &AYear, QString &ATerr) { FZRep->Get_SuppInfo(AYear, ATerr); };
+    load.Restart = [this] { Load(FZRep); };
+    load.Rows = [this](const TZMedStatRowSink &ARow) {
+        const TZQROBJ_F7 &q = *FQROBJ;
+        for (NextBlock(); FMoreData; NextBlock()) {
+            for (int line = 1; line <= FLineCount; ++line) {
+                const QString number = q.QRLabel_Caption_Caption[line][2].trimmed();
+                if (number.isEmpty())
+                    break;
+                QList<TZMedStatValue> values;
+                for (int c = 0; c < TZQROBJ_F7::SumCount; ++c)
+                    values.append({c + 5, q.QRLabel_Sum_Caption[line][c], true});
+                if (!ARow(QStringLiteral("002000"), number, values))
+                    return false;
+            }
+        }
+        QList<TZMedStatValue> values;
+        for (int k = 1; k <= TZQROBJ_F7::Table2010Count; ++k)
+            values.append({k, q.QRLabel_2010_Caption[k], true});
+        return ARow(QStringLiteral("002010"), QStringLiteral("01"), values);
+    };
+    ZLoadToMedStat(load);
+}
+
+void TZFR_F7::ClearWorkbook()
+{
+    FWB.reset();
 }

@@ -18,8 +18,13 @@ public:
 
     void Load(ZRepIntf::TZRep_F7 *AZRep) override;
     void LoadToExcel(const QVariant &AExcelApp) override;
+    bool HasMedStat() const override { return FIsForm_2012_2016; }
+    void LoadToMedStat() override;
     // The class is the form No. 7 part of the combined Excel export.
     void Load_IsExportToExcel_F7_And_F35(bool AValue) { FIsExportToExcel_F7_And_F35 = AValue; }
+    // The workbook a combined Excel load keeps for form No. 35, or none.
+    TZWorkbook *Workbook() const { return FWB.get(); }
+    void ClearWorkbook();
 
     TZQROBJ_F7 *QROBJ() const { return FQROBJ.get(); }
     // The workbook template's base name for the edition and options of the
@@ -89,4 +94,5 @@ private:
     int FColOffset = 1;
 
     bool FIsExportToExcel_F7_And_F35 = false;
+    std::unique_ptr<TZWorkbook> FWB;
 };

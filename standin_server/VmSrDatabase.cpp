@@ -215,7 +215,7 @@ void TVmSrDatabase::ExecScript(const QString &sql)
 QString ZVmSrSeedSql()
 {
     QString sql;
-    for (const char *name : {"registry.sql", "patients.sql"}) {
+    for (const char *name : {"registry.sql", "patients.sql", "reports.sql"}) {
         QFile file(QStringLiteral(":/standin/seed/") + QLatin1String(name));
         if (!file.open(QIODevice::ReadOnly))
             throw EDatabaseError(QStringLiteral("Начальные данные сервера не найдены"));

@@ -3,8 +3,8 @@
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
-#include "standin_server/VmSrRTmpService.h"
 #include "standin_server/VmSrRefService.h"
+#include "standin_server/VmSrReportService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
 #include "standin_server/VmSrSysSettingsService.h"
@@ -28,6 +28,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterPopService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
-    ZVmSrRegisterRTmpService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);
+    ZVmSrRegisterReportService(dispatcher);
 }

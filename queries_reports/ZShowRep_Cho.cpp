@@ -1,0 +1,151 @@
+#include "queries_reports/ZShowRep_Cho.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZWorkingList.h"
+#include "queries_reports/Rep_Cho.h"
+#include "queries_reports/Rep_Cho_FI.h"
+#include "queries_reports/Rtmp.h"
+#include "queries_reports/ZRepInfo.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZSysInfo.h"
+#include "platform/core/AnsiText.h"
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rows of a reference provider: code and name.
+void LoadProviderItems(const QString &AProvider, const QString &ACodeField, const QString &ATextField,
+                       const std::function<void(qint32, const QString &)> &AAdd)
+{
+    TZClientDataSet cds;
+    cds.Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+    ZBindProvider(&cds, ZAppServer, AProvider);
+    cds.Open();
+    for (cds.First(); !cds.Eof(); cds.Next())
+        AAdd(cds.FieldByName(ACodeField)->AsInteger(), cds.FieldByName(ATextField)->AsString());
+}
+
+void LoadVoc(TZCheckedVocTree &AVoc, const QString &AProvider)
+{
+    LoadProviderItems(AProvider, QStringLiteral("CD"), QStringLiteral("Name"), [&](qint32 ACode, const QString &AText) {
+        AVoc.AddItem(nullptr, quint16(ACode), AnsiFromUnicode(AText), QByteArray(), true);
+    });
+}
+
+} // namespace
+
+void ZLoadRepCodes(TZComboBox &ATerr)
+{
+    TZRepCodes &codes = ZRepCodes();
+    const TZSVoc *terr = ZSVoc("13/2");
+    if (terr && terr->Count() > 0) {
+        terr->LoadItemsToComboBoxs({&ATerr});
+    } else {
+        ATerr.AddItem(QStringLiteral("регион"), 1);
+        ATerr.AddItem(QStringLiteral("отдельные районы"), 2);
+    }
+    for (int i = 0; i < ATerr.count(); ++i) {
+        const QString text = ATerr.itemText(i);
+        const qint32 code = ATerr.itemData(i).toInt();
+        if (codes.TerrCd_Region < 0 && text.endsWith(QStringLiteral("регион")))
+            codes.TerrCd_Region = code;
+        if (codes.TerrCd_Areas < 0 && text.endsWith(QStringLiteral("отдельные районы")))
+            codes.TerrCd_Areas = code;
+    }
+    if (codes.RTmpCd_Kinds.isEmpty())
+        LoadProviderItems(QStringLiteral("Provider_RTmps"), QStringLiteral("CD"), QStringLiteral("Name"),
+                          [&](qint32 ACode, const QString &AText) { codes.RTmpCd_Kinds.insert(AText, ACode); });
+    if (codes.MedStat_TerrCdAsStr.isEmpty())
+        codes.MedStat_TerrCdAsStr = ZMedStat_TerrCdAsStr;
+}
+
+namespace {
+
+struct TRepGroup
+{
+    TZCheckedVocTree Areas;
+    TZCheckedVocTree ObsOrgs;
+    std::unique_ptr<TfrmRep_Cho> Form;
+
+    TRepGroup()
+    {
+        LoadVoc(Areas, QStringLiteral("Provider_Area"));
+        LoadVoc(ObsOrgs, QStringLiteral("Provider_ObsOrg"));
+        const TZSysInfo *sys = ZSysInfo;
+        Form = std::make_unique<TfrmRep_Cho>(&Areas, &ObsOrgs, sys ? sys->F7_2016_OrgName() : QString(),
+                                             sys ? sys->F7_2016_Address() : QString(),
+                                             sys ? sys->F7_2016_KodOKPO() : QString());
+        Form->ZChooseVoc = ZChooseVocItems;
+        ZLoadRepCodes(*Form->ZComboBox_Terr);
+    }
+};
+
+} // namespace
+
+bool ZChooseVocItems(TZCheckedVocTree &AVoc, const QString &ACaption)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(ACaption);
+    auto *list = new QListWidget(&dialog);
+    const QList<TZVocNode *> nodes = AVoc.Nodes();
+    for (const TZVocNode *node : nodes) {
+        auto *item = new QListWidgetItem(node->Caption(), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(AVoc.CheckedOfNode(node) ? Qt::Checked : Qt::Unchecked);
+    }
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AVoc.ClearChecked();
+    for (int i = 0; i < nodes.size(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            AVoc.AddCodeToCheckedObjects(nodes[i]->Data()->CD);
+    return true;
+}
+
+void ZShowRep_Cho(qint32 ARepTp)
+{
+    TRepGroup group;
+    TfrmRTmp templates(ZLoadRTmpData);
+    TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas, ZGetRTmpTp, templates.ZRTmps());
+    group.Form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, &repInfo);
+    group.Form->ShowModal();
+}
+
+bool ZShowRep_Cho_Cell(qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QString &ATitle)
+{
+    TfrmRep_Cho_FI cell;
+    cell.Load(ARepTp, AIsForm_2012, ARepTp == rcF7_2016_Cell);
+    if (cell.ShowModal() != mrOk)
+        return false;
+    TRepGroup group;
+    TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas);
+    TfrmRep_Cho &form = *group.Form;
+    form.ZCellTarget.UnLoad = [AWL] { AWL->UnLoad_WL(); };
+    form.ZCellTarget.LoadCodes = [AWL](const QString &ACodes, const std::function<void(const QString &)> &AStatus) {
+        bool loaded = false;
+        AWL->Load_WL_Codes(ACodes, AStatus, loaded);
+        return loaded;
+    };
+    form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false,
+              false, cell.FZRowNum, cell.FZColNum, cell.FZTableNum, &repInfo);
+    if (form.ShowModal() != mrOk)
+        return false;
+    ATitle = form.FullQueryTitle();
+    return true;
+}

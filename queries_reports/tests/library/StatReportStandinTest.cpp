@@ -1,0 +1,532 @@
+// The statistical report dialog against a real stand-in over the
+// hand-worked registry of ReportFixture.h: the figures the server computes
+// reach the report objects, the library's preview and the workbook, and a
+// cell lists the patients counted in it.
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
+#include "platform/remote/DispCatalogue.h"
+#include "queries_reports/Rep_Cho.h"
+#include "queries_reports/Rep_Cho_FI.h"
+#include "queries_reports/Rtmp.h"
+#include "queries_reports/TZRep_F35.h"
+#include "queries_reports/ZRepInfo.h"
+#include "queries_reports/ZShowRep_Cho.h"
+#include "reports_library/DLLF_EXP.h"
+#include "reports_library/ZFR.h"
+#include "reports_library/ZMedStat.h"
+#include "testing/FakeOffice.h"
+#include "session/Globals.h"
+#include "testing/StandinSession.h"
+#include "testing/ReportFixture.h"
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <shapefil.h>
+
+namespace {
+
+QStringList MemoTexts(const TZPreparedPages &pages, const QString &APrefix)
+{
+    QStringList texts;
+    for (int p = 0; p < pages.Count(); ++p)
+        for (const TZPreparedItem &item : pages.Page(p).Items)
+            if (item.Name == APrefix)
+                texts << item.Text;
+    return texts;
+}
+
+class StatReport : public StandinSession
+{
+protected:
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        ReportFixture::Add(db);
+        ZRepCodes() = TZRepCodes();
+        ZRepCodes().MedStat_TerrCdAsStr = QStringLiteral("1234");
+        // The library reads its templates beside the program's folder.
+        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
+        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
+        for (const QString &name : templates.entryList(QDir::Files))
+            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
+        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
+        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
+            pages = *preview.PreparedPages();
+            if (withExcel) {
+                EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+            }
+            EXPECT_TRUE(!withMedStat || preview.MedStatButton());
+            if (withMedStat && preview.MedStatButton())
+                preview.MedStatButton()->click();
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        repInfo.reset();
+        templates.reset();
+        ZSetShowModalHook(previousHook);
+        Load_VelmoraPath(QString());
+        StandinSession::TearDown();
+    }
+
+    // The dialog of a kind for 2024 over the whole region, its reports
+    // handed to AShow.
+    void Open(qint32 ARepTp, const TZShowReport &AShow = {})
+    {
+        if (areas.IsEmpty()) {
+            areas.AddItem(nullptr, 1, "Central", "1", true);
+            areas.AddItem(nullptr, 2, "Leninsky", "2", true);
+            orgs.AddItem(nullptr, 2, "CRH", "2", true);
+        }
+        form.reset();
+        repInfo.reset();
+        templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
+        repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
+        form = std::make_unique<TfrmRep_Cho>(&areas, &orgs, QStringLiteral("Диспансер"), QStringLiteral("Адрес"),
+                                             QStringLiteral("01234567"));
+        ZLoadRepCodes(*form->ZComboBox_Terr);
+        form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
+        form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
+        if (AShow)
+            form->ZShowReport = AShow;
+    }
+    void RunPosted()
+    {
+        form->Run();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir root;
+    TZCheckedVocTree areas;
+    TZCheckedVocTree orgs;
+    std::unique_ptr<TfrmRTmp> templates;
+    std::unique_ptr<TZRepInfo> repInfo;
+    std::unique_ptr<TfrmRep_Cho> form;
+    TZShowModalHook previousHook;
+    TZPreparedPages pages;
+    bool withExcel = false;
+    bool withMedStat = false;
+    TFakeOffice office;
+};
+
+// Drives a form No. 35 object as the library does and keeps, per part, the
+// lines with their values: "row: v4 v5 ...".
+QStringList WalkF35(ZRepIntf::TZRep_F35 &ARep, TZQROBJ_F35 &AQ)
+{
+    QStringList lines;
+    ARep.Load(&AQ);
+    bool more = true, bottom = false, summary = false, last = false, morePart = false;
+    qint32 count = 0;
+    for (int guard = 0; guard < 1000; ++guard) {
+        ARep.QuickRepNeedData(more, bottom, summary, last, count, morePart);
+        if (!more)
+            break;
+        for (int l = 1; l <= count; ++l) {
+            QStringList values;
+            for (int c = 4; c <= AQ.QRLabel_Sum_High; ++c)
+                values << AQ.QRLabel_Sum_Caption[c][l];
+            lines << QStringLiteral("%1/%2: %3").arg(ARep.GetPartNumber()).arg(AQ.QRLabel_Caption_Caption[1][l],
+                                                                               values.join(QLatin1Char(' ')));
+        }
+        if (summary) {
+            summary = false;
+            ARep.Load_NextPart();
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(StatReport, Form7ReachesThePreviewAndTheWorkbookCellByCell)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open(rcF7, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ASSERT_EQ(ARepTp, rcF7);
+        ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    withExcel = true;
+    RunPosted();
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+
+    // Lines 01 (men) and 02 (women): all ages, then five-year groups.
+    const QStringList all = MemoTexts(pages, QStringLiteral("Memo_Sum_0_1")) +
+                            MemoTexts(pages, QStringLiteral("Memo_Sum_0_2"));
+    ASSERT_GE(all.size(), 2);
+    EXPECT_EQ(all[0], QStringLiteral("7"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_0_2")).value(0), QStringLiteral("4"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Number_1")).value(0), QStringLiteral("01"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_2010_1")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_2010_3")), QStringList{QStringLiteral("2")});
+
+    ASSERT_TRUE(office.App);
+    ASSERT_EQ(office.App->Documents().size(), 1);
+    const QMap<QString, QString> sheet = XlsxCells(office.App->Documents().first(), 1);
+    // Table 2000 from row 10, form column 5 in E; without districts row 4
+    // goes, so line 01 ends in row 9 and line 07 (stomach, men) in row 15.
+    EXPECT_EQ(sheet.value(QStringLiteral("E9")), QStringLiteral("7"));
+    EXPECT_EQ(sheet.value(QStringLiteral("S9")), QStringLiteral("2"));
+    EXPECT_EQ(sheet.value(QStringLiteral("F9")), QStringLiteral("1"));
+    EXPECT_EQ(sheet.value(QStringLiteral("E10")), QStringLiteral("4"));
+    EXPECT_EQ(sheet.value(QStringLiteral("E15")), QStringLiteral("1"));
+    EXPECT_EQ(sheet.value(QStringLiteral("T15")), QStringLiteral("1"));
+    EXPECT_EQ(XlsxCells(office.App->Documents().first(), 2).value(QStringLiteral("A9")), QStringLiteral("4"));
+}
+
+TEST_F(StatReport, RatesReachThePreview)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open(rcRT, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep));
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    RunPosted();
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    // Men, women, both sexes of all tumours: 5,4; the women's 3 cases; 4,1.
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Stand_1")).value(0), QStringLiteral("5,4"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sex_3")).value(0), QStringLiteral("Оба пола"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Stand_3")).value(0), QStringLiteral("4,1"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_0_1")).value(0), QStringLiteral("7,8"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("40,0"));
+}
+
+// The encryption right on: the arrays arrive enciphered and are read right.
+TEST_F(StatReport, Form35OfAnEncipheringUserWalksItsThreeParts)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    QStringList lines;
+    QStringList summary;
+    Open(rcF35, [&](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ASSERT_EQ(ARepTp, rcF35);
+        TZQROBJ_F35 q;
+        lines = WalkF35(*static_cast<ZRepIntf::TZRep_F35 *>(AZRep), q);
+        summary << q.QRLabel_1_S_Sum_2110[1] << q.QRLabel_1_S_Sum_2120[1] << q.QRLabel_1_S_Sum_2101[1]
+                << q.QRLabel_3_S_Sum_2310[2];
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    RunPosted();
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    ASSERT_EQ(lines.size(), 60);
+    EXPECT_EQ(lines[0], QStringLiteral("1/01: 11 4 11 1 3 1"));
+    EXPECT_EQ(lines[11], QStringLiteral("1/12: 2 1 3 1 0 0"));
+    EXPECT_EQ(lines[20], QStringLiteral("2/01: 3 3 2 0 0 0"));
+    EXPECT_EQ(lines[40], QStringLiteral("3/01: 11 7 4 3 1 1 2"));
+    EXPECT_EQ(summary, (QStringList{"11", "2", "3", "7"}));
+}
+
+TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    areas.AddItem(nullptr, 1, "Central", "1", true);
+    templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
+    repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas);
+    form = std::make_unique<TfrmRep_Cho>(&areas, &orgs, QString(), QString(), QString());
+    ZLoadRepCodes(*form->ZComboBox_Terr);
+    QString loaded;
+    form->ZCellTarget.LoadCodes = [&](const QString &ACodes, const std::function<void(const QString &)> &) {
+        loaded = ACodes;
+        return true;
+    };
+    form->Load(mdEDIT, rcF35_Cell, QStringLiteral("2300"), QStringLiteral("10"), QStringLiteral("01"), true, false,
+               false, 1, 10, 2300, repInfo.get());
+    form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
+    RunPosted();
+    EXPECT_EQ(loaded, QStringLiteral("5,14"));
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_EQ(form->FullQueryTitle(), QStringLiteral("Пациенты, вошедшие в строку 01 столбца 10 таблицы 2300 формы "
+                                                     "№35, утв. в 2011 году за 2024 год"));
+
+    // An empty cell: the message, nothing loaded.
+    loaded.clear();
+    form->Load(mdEDIT, rcF7_Cell, QStringLiteral("2000"), QStringLiteral("10"), QStringLiteral("01"), true, false,
+               false, 1, 5, 2000, repInfo.get());
+    form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
+    RunPosted();
+    EXPECT_TRUE(loaded.isEmpty());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
+}
+
+TEST_F(StatReport, RefusedCalculationShowsTheServersText)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TInterceptServer server(ZAppServer);
+    server.Intercept = [](qint32 dispId, int, QVariantList &args) {
+        if (dispId != ZDisp::Rep_F7_Calc)
+            return false;
+        while (args.size() < 10)
+            args.append(QVariant());
+        args[8] = 16385;
+        args[9] = QStringLiteral("Расчет отклонен сервером");
+        return true;
+    };
+    bool shown = false;
+    Open(rcF7, [&](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        shown = true;
+    });
+    form->FServer = &server;
+    RunPosted();
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка при расчете формы №7!\r\nРасчет отклонен сервером"));
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(StatReport, ValidationStopsAtTheFirstFault)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        qint32 kind;
+        QString beg, end; // empty: year mode
+        bool districts;
+        QString message;  // empty: accepted
+    };
+    const TCase cases[] = {
+        {rcF35, "20.12.2023", "10.01.2024", false, "Год даты начала периода должен совпадать с годом даты его конца!"},
+        {rcF7, "20.12.2023", "10.01.2024", false, ""},
+        {rcF7, "10.01.2024", "10.01.2024", false, ""},
+        {rcF7, "11.01.2024", "10.01.2024", false, "Дата начала периода больше дыты окончания\"!"},
+        {rcF7, "", "", true, "Не введена позиция \"Район(ы)\"!"},
+        {rcF7, "", "", false, ""},
+    };
+    for (const TCase &c : cases) {
+        Open(c.kind);
+        if (!c.beg.isEmpty()) {
+            form->CheckBox_IsPeriod->setChecked(true);
+            form->ZMaskEditSDate_Period_Beg->SetText(c.beg);
+            form->ZMaskEditSDate_Period_End->SetText(c.end);
+        }
+        if (c.districts) {
+            form->ZComboBox_Terr->ZSetIndexFromCD(ZRepCodes().TerrCd_Areas);
+            form->SetTerr(ZRepCodes().TerrCd_Areas);
+        }
+        sink.Clear();
+        EXPECT_EQ(form->ZValidate(), c.message.isEmpty()) << c.beg.toStdString();
+        EXPECT_EQ(sink.Shown().isEmpty() ? QString() : sink.Shown()[0].Text, c.message);
+    }
+}
+
+TEST_F(StatReport, Form7Of2016TitleRulesAndOptions)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open(rcF7_2016);
+    EXPECT_TRUE(form->CheckBox_PrintTitle_F7_2016->isEnabled());
+    EXPECT_TRUE(form->CheckBox_PrintTitle_F7_2016->isChecked());
+    form->CheckBox_F7_2016_OnlyF7->setChecked(true);
+    EXPECT_FALSE(form->CheckBox_PrintTitle_F7_2016->isEnabled());
+    form->CheckBox_F7_2016_OnlyF35->setChecked(true);
+    EXPECT_FALSE(form->CheckBox_F7_2016_OnlyF7->isChecked());
+    form->CheckBox_F7_2016_OnlyF35->setChecked(false);
+    form->CheckBox_IsPeriod->setChecked(true);
+    EXPECT_FALSE(form->CheckBox_PrintTitle_F7_2016->isChecked());
+    form->CheckBox_IsPeriod->setChecked(false);
+    EXPECT_TRUE(form->CheckBox_PrintTitle_F7_2016->isChecked());
+    form->ZSaveData();
+    EXPECT_EQ(repInfo->Get_RepOptSet(), TZRepOptSet(rosPrintTitle | rosLandscape));
+
+    // Only form No. 35: the library receives no form No. 7 object.
+    ZRepIntf::TZRepObject *f7 = reinterpret_cast<ZRepIntf::TZRepObject *>(1);
+    ZRepIntf::TZRep_F35 *f35 = nullptr;
+    form->ZShowReport = [&](qint32, ZRepIntf::TZRepObject *A7, ZRepIntf::TZRep_F35 *A35,
+                            ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        f7 = A7;
+        f35 = A35;
+    };
+    form->CheckBox_F7_2016_OnlyF35->setChecked(true);
+    RunPosted();
+    EXPECT_EQ(f7, nullptr);
+    EXPECT_NE(f35, nullptr);
+}
+
+TEST(StatReportCell, ChoiceIsRenumberedAsTheServerCounts)
+{
+    struct TCase
+    {
+        qint32 kind;
+        bool is2012, is2016;
+        int table, col, row; // indexes in the boxes
+        qint32 tableNum, colNum, rowNum;
+        const char *rowText;
+    };
+    const TCase cases[] = {
+        {34, true, false, 1, 0, 0, 2100, 1, 1, "1"},       // table 2010 is the server's 2100
+        {34, true, false, 0, 5, 9, 2000, 5, 10, "10"},     // column 10 of table 2000 is sent as 5
+        {34, false, false, 1, 1, 0, 2100, 2, 1, "1"},
+        {4, true, false, 3, 0, 0, 2210, 1, 1, "1"},        // table 2101 is the server's 2210
+        {36, false, true, 4, 3, 0, 2120, 5, 1, "1"},       // 2016 table 2120 skips its column 4
+        {36, false, true, 0, 0, 0, 2000, 0, 1, "01"},
+    };
+    for (const TCase &c : cases) {
+        TfrmRep_Cho_FI fi;
+        fi.Load(c.kind, c.is2012, c.is2016);
+        fi.ComboBox_Table()->setCurrentIndex(c.table);
+        emit fi.ComboBox_Table()->activated(c.table);
+        fi.ComboBox_Col()->setCurrentIndex(c.col);
+        fi.ComboBox_Row()->setCurrentIndex(c.row);
+        fi.BitBtn_Run()->click();
+        EXPECT_EQ(fi.ModalResult(), mrOk);
+        EXPECT_EQ(fi.FZTableNum, c.tableNum) << c.kind;
+        EXPECT_EQ(fi.FZColNum, c.colNum) << c.kind;
+        EXPECT_EQ(fi.FZRowNum, c.rowNum) << c.kind;
+        EXPECT_EQ(fi.FZRowNumAsStr, QLatin1String(c.rowText)) << c.kind;
+    }
+}
+
+TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open(rcF35, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ShowModal_Rep_FR_F35(nullptr, static_cast<ZRepIntf::TZRep_F35 *>(AZRep));
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    withExcel = true;
+    RunPosted();
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    // Part 1 line 01, part 3 line 01, and the summary tables.
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_Sum_4_1")).value(0), QStringLiteral("11"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_D_N_1")).value(0), QStringLiteral("01"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_Sum_10_1")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_RS_Sum_2110_2")), QStringList{QStringLiteral("11")});
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("7")});
+
+    ASSERT_TRUE(office.App);
+    ASSERT_EQ(office.App->Documents().size(), 1);
+    const QString book = office.App->Documents().first();
+    // The district row is gone (no districts): the table starts at row 14.
+    EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("D14")), QStringLiteral("11"));
+    EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("F25")), QStringLiteral("3"));
+    EXPECT_EQ(XlsxCells(book, 6).value(QStringLiteral("J14")), QStringLiteral("2"));
+    EXPECT_EQ(XlsxCells(book, 2).value(QStringLiteral("A19")), QStringLiteral("11"));
+}
+
+// The MedStat button of form No. 7 writes table 2000 and table 2010 into the
+// records of the year, territory and form.
+TEST_F(StatReport, Form7LoadsIntoTheMedStatTable)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    const QString table = root.filePath(QStringLiteral("F7.dbf"));
+    DBFHandle dbf = DBFCreate(QFile::encodeName(table).constData());
+    for (const char *name : {"A1", "A2", "A4", "A5", "A6"})
+        DBFAddField(dbf, name, FTString, 8, 0);
+    for (int k = 1; k <= 24; ++k)
+        DBFAddField(dbf, QStringLiteral("G%1").arg(k).toLatin1().constData(), FTInteger, 9, 0);
+    int record = 0;
+    for (int row = 1; row <= 36; ++row) {
+        const QByteArray a6 = QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0')).toLatin1();
+        int f = 0;
+        for (const QByteArray &value : {QByteArray("24"), QByteArray("1234"), QByteArray("0070000"),
+                                        QByteArray("002000"), a6})
+            DBFWriteStringAttribute(dbf, record, f++, value.constData());
+        ++record;
+    }
+    int f = 0;
+    for (const char *value : {"24", "1234", "0070000", "002010", "001"})
+        DBFWriteStringAttribute(dbf, record, f++, value);
+    DBFClose(dbf);
+    const TZMedStatPrompt previous = ZSetMedStatPrompt([&](QString &, QString &AFile) {
+        AFile = table;
+        return true;
+    });
+    Open(rcF7, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    withMedStat = true;
+    RunPosted();
+    ZSetMedStatPrompt(previous);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Данные загружены в таблицу F7.dbf"));
+    dbf = DBFOpen(QFile::encodeName(table).constData(), "rb");
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, 9), 7);   // row 001, form column 5
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, 23), 2);  // form column 19: ages 65-69
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 1, 9), 4);   // row 002
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 5), 4);  // table 2010, column 1
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 7), 2);
+    DBFClose(dbf);
+}
+
+namespace {
+
+class StatReportDemo : public StatReport
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
+};
+
+} // namespace
+
+// Every kind and edition from the dialog to the preview, its PDF and its
+// workbook, over generated patients.
+TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        const char *name;
+        qint32 kind;
+        bool is2012;
+        QCheckBox *TfrmRep_Cho::*only; // a 2016 switch to set, or none
+    };
+    const TCase cases[] = {
+        {"form 7", rcF7, false, nullptr},
+        {"form 7, 2011", rcF7, true, nullptr},
+        {"form 35", rcF35, false, nullptr},
+        {"form 35, 2011", rcF35, true, nullptr},
+        {"rates", rcRT, true, nullptr},
+        {"2016", rcF7_2016, false, nullptr},
+        {"2016, form 7 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF7},
+        {"2016, form 35 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35},
+    };
+    const QString pdf = root.filePath(QStringLiteral("report.pdf"));
+    const auto previousPdf = TZReportPreview::SetPdfFileNameHook([&](QWidget *) { return pdf; });
+    withExcel = true;
+    int shown = 0;
+    for (const TCase &c : cases) {
+        QFile::remove(pdf);
+        office.App.reset();
+        ZSetShowModalHook([&](TZfrxPreviewForm &preview) {
+            ++shown;
+            pages = *preview.PreparedPages();
+            preview.ExportToPdf();
+            EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL)) << c.name;
+            return 0;
+        });
+        Open(c.kind, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
+                        ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
+            switch (ARepTp) {
+            case rcF7: ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep)); break;
+            case rcF35: ShowModal_Rep_FR_F35(nullptr, static_cast<ZRepIntf::TZRep_F35 *>(AZRep)); break;
+            case rcRT: ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep)); break;
+            default:
+                ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
+            }
+        });
+        if (c.kind != rcF7_2016)
+            form->CheckBox_IsForm_2012->setChecked(c.is2012);
+        if (c.only)
+            (form.get()->*c.only)->setChecked(true);
+        sink.Clear();
+        const int before = shown;
+        RunPosted();
+        EXPECT_EQ(shown, before + 1) << c.name;
+        EXPECT_TRUE(sink.Shown().isEmpty()) << c.name << ": " << sink.Shown().value(0).Text.toStdString();
+        EXPECT_GT(pages.Count(), 0) << c.name;
+        EXPECT_GT(QFileInfo(pdf).size(), 0) << c.name;
+        ASSERT_TRUE(office.App) << c.name;
+        EXPECT_EQ(office.App->Documents().size(), 1) << c.name;
+    }
+    TZReportPreview::SetPdfFileNameHook(previousPdf);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// A registry of seventeen patients whose forms No. 7 and No. 35 and rates
+// for 2024 are worked out by hand in the tests: sexes, ages on and around
+// birthdays, a patient without a birth date, two districts, rural and urban
+// residents, a patient with two tumours, registrations and diagnoses in the
+// years around 2024, deaths, a deregistration, patients observed and not
+// observed in the year, and a population of 1000 per single year of age.
+#include "standin_server/VmSrDatabase.h"
+#include <QDate>
+#include <vector>
+
+namespace ReportFixture {
+
+constexpr qint32 DBCD = 838860800;
+constexpr qint32 NoDay = -32767;
+
+inline qint32 Day(int y, int m, int d)
+{
+    return qint32(QDate(1960, 4, 15).daysTo(QDate(y, m, d)));
+}
+
+struct TDs
+{
+    qint32 Day;
+    qint32 Top;
+    qint16 Stage;
+    qint16 Method;
+    qint16 HowDiscover;
+};
+
+struct TPatient
+{
+    qint32 CD;
+    qint16 Sex;
+    qint32 Birth;
+    qint16 Area;
+    qint16 AreaTP; // 1 urban, 2 rural
+    qint16 Observer;
+    qint32 Reg;
+    qint32 UnReg;
+    qint32 Death;
+    std::vector<TDs> Ds; // the first is the main one
+    std::vector<qint32> Obs;
+};
+
+// Patient codes are their numbers in the hand-worked tables.
+inline const std::vector<TPatient> &Patients()
+{
+    static const std::vector<TPatient> patients = {
+        {1, 1, Day(1950, 6, 10), 1, 2, 1, Day(2024, 3, 5), NoDay, NoDay, {{Day(2024, 3, 1), 1609, 2, 1, 1}}, {}},
+        {2, 2, Day(1960, 1, 1), 1, 1, 1, Day(2024, 5, 12), NoDay, NoDay, {{Day(2024, 5, 10), 5004, 1, 1, 2}}, {}},
+        {3, 2, Day(1980, 12, 31), 2, 1, 2, Day(2024, 12, 31), NoDay, NoDay, {{Day(2024, 12, 30), 5309, 3, 2, 1}}, {}},
+        {4, 1, Day(1940, 2, 29), 2, 2, 1, Day(2024, 3, 1), NoDay, Day(2024, 6, 1), {{Day(2024, 2, 28), 3401, 4, 1, 2}}, {}},
+        {5, 1, Day(2020, 1, 1), 1, 1, 1, Day(2024, 7, 2), NoDay, NoDay, {{Day(2024, 7, 1), 9100, 0, 1, 2}}, {}},
+        {6, 1, Day(1955, 5, 5), 1, 2, 1, Day(2024, 4, 10), NoDay, NoDay,
+         {{Day(2024, 4, 4), 6100, 2, 1, 2}, {Day(2024, 9, 9), 1807, 1, 2, 2}}, {}},
+        {7, 2, Day(1945, 3, 3), 2, 1, 1, Day(2023, 11, 20), NoDay, NoDay, {{Day(2023, 11, 11), 1609, 2, 1, 2}},
+         {Day(2024, 5, 5)}},
+        {8, 2, Day(1938, 8, 8), 1, 1, 1, Day(2015, 2, 1), NoDay, NoDay, {{Day(2015, 1, 15), 5004, 2, 1, 2}},
+         {Day(2019, 3, 3), Day(2024, 2, 2)}},
+        {9, 1, Day(1950, 1, 1), 1, 1, 1, Day(2018, 6, 10), NoDay, Day(2024, 3, 3), {{Day(2018, 6, 6), 3401, 3, 1, 2}},
+         {}},
+        {10, 1, Day(1962, 2, 2), 2, 2, 1, Day(2019, 9, 10), NoDay, NoDay, {{Day(2019, 9, 9), 6400, 1, 1, 2}},
+         {Day(2022, 1, 1)}},
+        {11, 2, Day(1970, 7, 7), 1, 1, 1, Day(2020, 2, 3), Day(2024, 8, 8), NoDay, {{Day(2020, 2, 2), 7300, 1, 1, 2}},
+         {}},
+        {12, 1, Day(1948, 4, 4), 2, 1, 1, Day(2025, 1, 11), NoDay, NoDay, {{Day(2025, 1, 10), 1609, 2, 1, 2}}, {}},
+        {13, 2, Day(1990, 10, 10), 1, 1, 1, Day(2024, 1, 2), NoDay, NoDay, {{Day(2023, 12, 31), 5004, 1, 1, 1}}, {}},
+        {14, 1, Day(1975, 5, 5), 1, 1, 1, Day(2024, 1, 5), NoDay, Day(2024, 11, 30), {{Day(2024, 1, 1), 2000, 9, 3, 2}},
+         {}},
+        {15, 2, Day(1965, 6, 15), 2, 1, 1, Day(2024, 6, 20), NoDay, NoDay, {{Day(2024, 6, 15), 5401, 1, 1, 1}}, {}},
+        {16, 2, NoDay, 1, 1, 1, Day(2024, 8, 2), NoDay, NoDay, {{Day(2024, 8, 1), 4403, 1, 1, 2}}, {}},
+        {17, 1, Day(1930, 1, 1), 1, 1, 1, Day(2024, 10, 11), NoDay, NoDay, {{Day(2024, 10, 10), 4403, 2, 2, 2}}, {}},
+    };
+    return patients;
+}
+
+inline void Exec(TVmSrDatabase &db, const QString &sql, const QVariantList &values)
+{
+    TVmSrQuery query(db.Handle(), sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Bind(i + 1, values[i]);
+    query.Exec();
+}
+
+// Adds the patients (with identification rows, so a working list can show
+// them) and the population of 2024 to a registry without patients.
+inline void Add(TVmSrDatabase &db)
+{
+    for (const TPatient &p : Patients()) {
+        Exec(db, QStringLiteral("INSERT INTO Id (DBCD, CD, Family, Name, Patronymic, BirthSDate, Sex, GAccess) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+             {DBCD, p.CD, QStringLiteral("ПАЦИЕНТ%1").arg(p.CD, 2, 10, QLatin1Char('0')), QStringLiteral("ИМЯ"),
+              QStringLiteral("ОТЧЕСТВО"), p.Birth, p.Sex});
+        const qint32 deathCause = p.Death == NoDay ? 0 : p.Ds.front().Top;
+        Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
+                                "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
+                                "VALUES (?, ?, ?, ?, 50, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {DBCD, p.CD, p.Birth, p.Sex, p.Area, p.AreaTP, p.Reg, p.UnReg, p.Observer, qint32(p.Ds.size()), p.Death,
+              deathCause});
+        for (size_t i = 0; i < p.Ds.size(); ++i) {
+            const TDs &d = p.Ds[i];
+            Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                                    "HowDiscover) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {DBCD, p.CD, qint32(i + 1), d.Day, i == 0, d.Top, d.Stage, d.Method, d.HowDiscover});
+        }
+        for (size_t i = 0; i < p.Obs.size(); ++i)
+            Exec(db, QStringLiteral("INSERT INTO Obs (DBCD, PatientCD, CD, ObsSDate) VALUES (?, ?, ?, ?)"),
+                 {DBCD, p.CD, qint32(i + 1), p.Obs[i]});
+    }
+    QStringList columns;
+    QStringList values;
+    for (int a = 0; a <= 85; ++a) {
+        columns << QStringLiteral("G_%1").arg(a);
+        values << (a == 85 ? QStringLiteral("5000") : QStringLiteral("1000"));
+    }
+    for (int sex : {1, 2})
+        db.ExecScript(QStringLiteral("INSERT INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES (%2, %3, 0, 2024, %4)")
+                          .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+                          .arg(sex)
+                          .arg(DBCD));
+}
+
+} // namespace ReportFixture
