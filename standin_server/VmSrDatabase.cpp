@@ -1,4 +1,5 @@
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrSqlDialect.h"
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -138,6 +139,8 @@ void TVmSrDatabase::Open(const QString &fileName)
     }
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
+    // Indexes over the dialect's functions need them on every writer.
+    ZVmSrRegisterDialectFunctions(FDb);
     ExecScript(QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA synchronous = FULL;"));
 }
 

@@ -369,7 +369,7 @@ void TDemoWriter::AddPatient()
                            {"RegSDate", regDay},
                            {"RegTP", 1},
                            {"UnRegSDate", unregistered ? SDateOf(unregDate) : NullSDate},
-                           {"UnRegTp", unregistered ? 1 : -1},
+                           {"UnRegTp", unregistered ? 1 + FLastNumber % 3 : -1},
                            {"ObserverCD", r.Between(1, 3)},
                            {"DsCount", dsCount},
                            {"Disablement", -1},

@@ -4,6 +4,7 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrRefService.h"
+#include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
 #include "standin_server/VmSrSysSettingsService.h"
@@ -28,4 +29,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);
+    ZVmSrRegisterSearchService(dispatcher);
 }

@@ -2,6 +2,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServer.h"
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrUpdateService.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
                 TVmSrDatabase db;
                 db.Open(dbFile);
                 ZVmSrAddDemoPatients(db, demoPatients);
+                ZVmSrEnsureSearchIndexes(db);
             }
             return 0;
         }
