@@ -84,6 +84,12 @@ void TVmSrQuery::Exec()
     }
 }
 
+void TVmSrQuery::Reset()
+{
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
 int TVmSrQuery::ColumnCount() const
 {
     return sqlite3_column_count(FStmt);
