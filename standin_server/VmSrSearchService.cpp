@@ -199,6 +199,8 @@ void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 {
     db.ExecScript(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS Id_FamilyLower ON Id (ZLOWER(Family));"
+        // The duplicate check: the family as typed, the initials upper-cased.
+        "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
         "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
         "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
         "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"
