@@ -63,6 +63,10 @@ set(VM_LAYER_EXCEPTIONS
   # Client tests that open the stand-in's database themselves; the fixtures
   # in testing/ will do it for them.
   "patient_card/tests/|standin_server/VmSrDatabase.h"
+  # The search tests run the conditions the client builds through the
+  # server's own rewrite and read-only runner.
+  "patient_card/tests/ZPatientSQLTest.cpp|standin_server/VmSrReadOnlySql.h"
+  "patient_card/tests/ZPatientSQLTest.cpp|standin_server/VmSrSearchService.h"
 )
 
 # vm_layer_zone(<path relative to the tree> <out>): the zone of a file, empty

@@ -12,6 +12,43 @@
 
 T_dmPI *_dmPI = nullptr;
 
+void ZAddPatientRowFields(TClientDataSet *ADataSet, int AColumnCount)
+{
+    struct TColumn
+    {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+    };
+    static const TColumn columns[] = {
+        {"DBCD", ftInteger, 0},     {"CD", ftInteger, 0},         {"ID", ftString, 12},
+        {"MapNumber", ftString, 12}, {"Family", ftString, 24},    {"Name", ftString, 16},
+        {"Patronymic", ftString, 20}, {"BirthSDate", ftSmallint, 0}, {"Sex", ftSmallint, 0},
+        {"OldPasSer1", ftSmallint, 0}, {"OldPasSer2", ftString, 2}, {"OldPasNum", ftInteger, 0},
+        {"NewPasSer1", ftString, 2}, {"NewPasSer2", ftString, 2},  {"NewPasNum", ftInteger, 0},
+        {"GAccess", ftSmallint, 0},  {"RegInfo", ftSmallint, 0},   {"InsuranceNum", ftString, 11}};
+    for (int i = 0; i < qMin<int>(AColumnCount, std::size(columns)); ++i)
+        ADataSet->AddField(QLatin1String(columns[i].Name), columns[i].Type, columns[i].Size);
+}
+
+void ZAddPatientRowTextFields(TClientDataSet *ADataSet)
+{
+    ZCreateCalcField(ADataSet, QStringLiteral("Z_FIO"), ftString, 64);
+    ZCreateCalcField(ADataSet, QStringLiteral("Z_BirthSDate"), ftString, 10);
+    ZCreateCalcField(ADataSet, QStringLiteral("Z_RegInfo"), ftString, 3);
+}
+
+void ZCalcPatientRowTexts(TClientDataSet *DataSet)
+{
+    const auto text = [DataSet](const char *name) { return DataSet->FieldByName(QLatin1String(name))->AsString(); };
+    DataSet->FieldByName(QStringLiteral("Z_FIO"))
+        ->SetValue(text("Family") + QLatin1Char(' ') + text("Name") + QLatin1Char(' ') + text("Patronymic"));
+    DataSet->FieldByName(QStringLiteral("Z_BirthSDate"))
+        ->SetValue(ZFieldSDateToStr(ZLongDateFormat, DataSet->FieldByName(QStringLiteral("BirthSDate"))));
+    DataSet->FieldByName(QStringLiteral("Z_RegInfo"))
+        ->SetValue(ZGetRegInfoMark(ZFieldAsIntegerDef(DataSet->FieldByName(QStringLiteral("RegInfo")), 0)));
+}
+
 namespace {
 
 struct TFieldDecl
@@ -41,40 +78,14 @@ void AddCalcFields(TClientDataSet *ADataSet, std::initializer_list<TFieldDecl> A
 
 // Sizes of the display texts.
 constexpr int DateText = 8;      // "dd.mm.yy"
-constexpr int LongDateText = 10; // "dd.mm.yyyy"
 constexpr int VocText = 255;
 constexpr int TreatmentText = 255;
-
-// The eighteen columns of a working-list row.
-void AddWorkingListFields(TClientDataSet *ADataSet)
-{
-    AddDataFields(ADataSet, {{"DBCD", ftInteger},
-                             {"CD", ftInteger},
-                             {"ID", ftString, 12},
-                             {"MapNumber", ftString, 12},
-                             {"Family", ftString, 24},
-                             {"Name", ftString, 16},
-                             {"Patronymic", ftString, 20},
-                             {"BirthSDate"},
-                             {"Sex"},
-                             {"OldPasSer1"},
-                             {"OldPasSer2", ftString, 2},
-                             {"OldPasNum", ftInteger},
-                             {"NewPasSer1", ftString, 2},
-                             {"NewPasSer2", ftString, 2},
-                             {"NewPasNum", ftInteger},
-                             {"GAccess"},
-                             {"RegInfo"},
-                             {"InsuranceNum", ftString, 11}});
-}
 
 // The display fields of an identification or working-list row.
 void AddIdCalcFields(TClientDataSet *ADataSet)
 {
-    AddCalcFields(ADataSet, {{"Z_FIO", ftString, 64},
-                             {"Z_BirthSDate", ftString, LongDateText},
-                             {"Z_RegInfo", ftString, 3},
-                             {"Z_OldPas", ftString, 32},
+    ZAddPatientRowTextFields(ADataSet);
+    AddCalcFields(ADataSet, {{"Z_OldPas", ftString, 32},
                              {"Z_NewPas", ftString, 16}});
 }
 
@@ -357,13 +368,13 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
                               {"ZValue", ftInteger}});
 
     CDS_WL = NewDataSet(QStringLiteral("CDS_WL"), QStringLiteral("Provider_WL"));
-    AddWorkingListFields(CDS_WL);
+    ZAddPatientRowFields(CDS_WL);
     AddIdCalcFields(CDS_WL);
     ZCreateCalcField(CDS_WL, QStringLiteral("Z_CD"), ftString, 12);
     CDS_WL->OnCalcFields = [this](TClientDataSet *ds) { CDS_WLCalcFields(ds); };
 
     CDS_WL_Receiver = NewDataSet(QStringLiteral("CDS_WL_Receiver"), QStringLiteral("Provider_WL"));
-    AddWorkingListFields(CDS_WL_Receiver);
+    ZAddPatientRowFields(CDS_WL_Receiver);
 
     CDS_ZDoc = NewDataSet(QStringLiteral("CDS_ZDoc"), QString());
     AddDataFields(CDS_ZDoc, {{"DocCD"}, {"DocSDate"}, {"DocTp"}, {"MedOrgCD"}, {"LoadSDate"}, {"DocFormat"},
@@ -431,10 +442,7 @@ QString T_dmPI::SVocText(const QString &ASVocId, const TField *AField) const
 void T_dmPI::IdCalcFields(TClientDataSet *DataSet)
 {
     const auto field = [DataSet](const char *name) { return DataSet->FieldByName(QLatin1String(name)); };
-    SetText(DataSet, "Z_FIO", field("Family")->AsString() + QLatin1Char(' ') + field("Name")->AsString()
-                                  + QLatin1Char(' ') + field("Patronymic")->AsString());
-    SetText(DataSet, "Z_BirthSDate", DateOf(field("BirthSDate"), ZLongDateFormat));
-    SetText(DataSet, "Z_RegInfo", ZGetRegInfoMark(ZFieldAsIntegerDef(field("RegInfo"), 0)));
+    ZCalcPatientRowTexts(DataSet);
 
     const qint32 oldSer1 = ZFieldAsIntegerDef(field("OldPasSer1"), 0);
     SetText(DataSet, "Z_OldPas",

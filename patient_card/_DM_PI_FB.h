@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class TClientDataSet;
 class TZSVoc;
 class TZVocTree;
 
@@ -105,6 +106,14 @@ private:
 
     TZPIDisplaySources FSources;
 };
+
+// The data columns of a patients' list row (working list, search, duplicate
+// list) in the working list's order: all eighteen, or the first ones.
+void ZAddPatientRowFields(TClientDataSet *ADataSet, int AColumnCount = 18);
+// The display texts every patients' list shows: "Z_FIO", "Z_BirthSDate",
+// "Z_RegInfo"; the calculation handler fills them with ZCalcPatientRowTexts.
+void ZAddPatientRowTextFields(TClientDataSet *ADataSet);
+void ZCalcPatientRowTexts(TClientDataSet *DataSet);
 
 // The global instance, created by the start-up loader.
 extern T_dmPI *_dmPI;

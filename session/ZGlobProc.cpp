@@ -39,32 +39,32 @@ bool TwoDigits(const QString &text, QString &padded)
     return true;
 }
 
-QString Quoted(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
-
 QString MapNumberCondition(const QString &prefix, const QString &number, const QString &year, bool anyPrefix)
 {
     const QString eq = QStringLiteral("(MapNumber=");
     const QString like = QStringLiteral("(MapNumber LIKE ");
     QString sql;
     if (!prefix.isEmpty() && !year.isEmpty())
-        sql = eq + Quoted(prefix + '-' + number + '/' + year);
+        sql = eq + ZQuotedSQL(prefix + '-' + number + '/' + year);
     else if (!prefix.isEmpty())
-        sql = like + Quoted(prefix + '-' + number + QStringLiteral("/__"));
+        sql = like + ZQuotedSQL(prefix + '-' + number + QStringLiteral("/__"));
     else if (year.isEmpty())
-        sql = like + Quoted((anyPrefix ? QStringLiteral("__-") : QString()) + number + QStringLiteral("/__"));
+        sql = like + ZQuotedSQL((anyPrefix ? QStringLiteral("__-") : QString()) + number + QStringLiteral("/__"));
     else if (anyPrefix)
-        sql = like + Quoted(QStringLiteral("__-") + number + '/' + year);
+        sql = like + ZQuotedSQL(QStringLiteral("__-") + number + '/' + year);
     else
-        sql = eq + Quoted(number + '/' + year);
+        sql = eq + ZQuotedSQL(number + '/' + year);
     return sql + QLatin1Char(')');
 }
 
 } // namespace
+
+QString ZQuotedSQL(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
 
 void ZRegNumberToStr(qint32 code, QString &text)
 {

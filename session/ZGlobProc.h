@@ -13,6 +13,10 @@
 class IAppServer;
 class QWidget;
 
+// A text as an SQL string literal, its single quotes doubled: typed text
+// goes into the conditions sent to the server only this way.
+QString ZQuotedSQL(const QString &text);
+
 // Registration number (patient code): high byte the local registry, low 24
 // bits the number; text form "hh-n".
 void ZRegNumberToStr(qint32 code, QString &text);

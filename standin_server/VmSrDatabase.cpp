@@ -1,4 +1,5 @@
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrSqlDialect.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -86,6 +87,12 @@ void TVmSrQuery::Exec()
     }
 }
 
+void TVmSrQuery::Reset()
+{
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
 int TVmSrQuery::ColumnCount() const
 {
     return sqlite3_column_count(FStmt);
@@ -142,6 +149,8 @@ void TVmSrDatabase::Open(const QString &fileName)
     FFileName = fileName;
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
+    // Indexes over the dialect's functions need them on every writer.
+    ZVmSrRegisterDialectFunctions(FDb);
     ExecScript(QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA synchronous = FULL;"));
     // Readers and the one writer of the moment do not wait for each other.
     ExecScript(QStringLiteral("PRAGMA journal_mode = WAL;"));

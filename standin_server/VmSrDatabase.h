@@ -23,6 +23,8 @@ public:
     bool Step();
     // Runs a statement that returns no rows.
     void Exec();
+    // Ready to run again with new bindings.
+    void Reset();
 
     int ColumnCount() const;
     QString ColumnName(int i) const;

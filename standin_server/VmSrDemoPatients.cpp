@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <iterator>
+#include <memory>
+#include <map>
 #include <utility>
 
 namespace {
@@ -147,12 +149,18 @@ private:
             names << QLatin1String(name);
             marks << QStringLiteral("?");
         }
-        TVmSrQuery query(FDb.Handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
-                                                marks.join(QStringLiteral(", "))));
+        // One prepared statement per table and column list: a million
+        // patients are millions of rows.
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
+                                     marks.join(QStringLiteral(", ")));
+        std::unique_ptr<TVmSrQuery> &query = FInserts[sql];
+        if (!query)
+            query = std::make_unique<TVmSrQuery>(FDb.Handle(), sql);
         for (int i = 0; i < row.size(); ++i)
-            query.Bind(i + 1, row[i].second);
-        query.Exec();
+            query->Bind(i + 1, row[i].second);
+        query->Exec();
+        query->Reset();
     }
     TRow Audit(qint16 day) const
     {
@@ -175,6 +183,7 @@ private:
     QList<qint32> FAreas;
     qint32 FLastNumber = 0;
     QHash<int, qint32> FMapNumbers; // last automatic card number per short year
+    std::map<QString, std::unique_ptr<TVmSrQuery>> FInserts;
 };
 
 void TDemoWriter::AddPatient()
@@ -369,7 +378,7 @@ void TDemoWriter::AddPatient()
                            {"RegSDate", regDay},
                            {"RegTP", 1},
                            {"UnRegSDate", unregistered ? SDateOf(unregDate) : NullSDate},
-                           {"UnRegTp", unregistered ? 1 : -1},
+                           {"UnRegTp", unregistered ? 1 + FLastNumber % 3 : -1},
                            {"ObserverCD", r.Between(1, 3)},
                            {"DsCount", dsCount},
                            {"Disablement", -1},

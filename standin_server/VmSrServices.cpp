@@ -5,6 +5,7 @@
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrReportService.h"
+#include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrSysService.h"
 #include "standin_server/VmSrSysSettingsService.h"
@@ -30,4 +31,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterVocService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
+    ZVmSrRegisterSearchService(dispatcher);
 }

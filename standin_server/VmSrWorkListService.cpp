@@ -3,6 +3,7 @@
 #include "platform/core/TZVarArray.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include <QHash>
 #include <QtEndian>
 
 namespace {
@@ -12,8 +13,16 @@ enum TLoadKind : qint32 {
     lkCodes = 1,
     lkAll = 2,
     lkOnRecord = 4,
+    lkLeft = 5,
+    lkNotConfirmed = 6,
+    lkBasalioma = 7,
     lkDead = 8,
 };
+
+// Codes of the reasons for taking a patient off the record in the
+// registry's vocabulary: left the region, diagnosis not confirmed, on
+// record for basalioma (kinds 5 to 7 select them).
+const QHash<qint32, qint32> UnRegReasons = {{lkLeft, 1}, {lkNotConfirmed, 2}, {lkBasalioma, 3}};
 
 const char *const NotNullSDate = "%1 IS NOT NULL AND %1 <> -32767";
 
@@ -96,11 +105,12 @@ QVariant WL_Prepare(TVmSrCall &call)
     case lkDead:
         list = KeysOf(call.Db, base.arg(QString::fromLatin1(NotNullSDate).arg(QStringLiteral("P.DeathSDate"))));
         break;
+    case lkLeft:
+    case lkNotConfirmed:
+    case lkBasalioma:
+        list = KeysOf(call.Db, base.arg(QStringLiteral("P.UnRegTp = ?")), {UnRegReasons.value(call.Int(0))});
+        break;
     default:
-        if (call.Int(0) >= 5 && call.Int(0) <= 7) {
-            call.SetCode(VmSr_Error, QStringLiteral("Этот вид списка сервер не готовит"));
-            return QVariant();
-        }
         break; // nothing prepared: the list stays as it was
     }
     call.SetCode(VmSr_Ok);

@@ -142,7 +142,15 @@ TEST_F(WorkingListStandin, LoadKindsGiveTheServersPatientsSortedByName)
 TEST_F(WorkingListStandin, RefusedLoadIsShownWithItsKindAndTheListStaysUsable)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(ZAppServer);
+    // The server refuses to prepare the list.
+    TInterceptServer server(ZAppServer);
+    server.Intercept = [](qint32 dispId, int, QVariantList &args) {
+        if (dispId != 9)
+            return false;
+        args = {args.value(0), args.value(1), 16385, QStringLiteral("Этот вид списка сервер не готовит")};
+        return true;
+    };
+    TWLClient client(&server);
     client.wl->Load_WL(TZWorkingList::ltLeft);
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().first().Text.contains(QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = 5")));

@@ -2,6 +2,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServer.h"
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrUpdateService.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
             TVmSrDatabase::Create(dbFile, ZVmSrSeedSql(), [demoPatients](TVmSrDatabase &db) {
                 if (demoPatients > 0)
                     ZVmSrAddDemoPatients(db, demoPatients);
+                ZVmSrEnsureSearchIndexes(db);
             });
             return 0;
         }

@@ -1,0 +1,169 @@
+// The patient search and the duplicate check through the server against
+// the same statements run directly on SQLite in this process, on a large
+// registry: VM_BENCH_DB names one made by "vmsr_standin --init
+// --demo-patients 1000000"; without it a registry of VM_BENCH_PATIENTS
+// generated patients (default 100000) is made first. Prints the time of
+// each search through the server and its ratio to the direct statement.
+#include "platform/core/AnsiText.h"
+#include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrDemoPatients.h"
+#include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrSearchService.h"
+#include "standin_server/VmSrServerThread.h"
+#include "standin_server/VmSrSqlDialect.h"
+#include "RateReporter.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct TSearch
+{
+    const char *Name;
+    qint32 DispId;       // 20 search, 22 duplicate check
+    const char *Provider;
+    int Columns;
+    QString Condition;
+};
+
+struct TFixture
+{
+    QTemporaryDir Dir;
+    QString DbFile;
+    std::unique_ptr<TVmSrServerThread> Server;
+    std::unique_ptr<TSocketConnection> Connection;
+    QList<TSearch> Searches;
+
+    TFixture()
+    {
+        DbFile = qEnvironmentVariable("VM_BENCH_DB");
+        if (DbFile.isEmpty()) {
+            DbFile = Dir.filePath(QStringLiteral("bench.sqlite"));
+            const int patients = qEnvironmentVariableIntValue("VM_BENCH_PATIENTS") > 0
+                ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
+                : 100000;
+            QElapsedTimer timer;
+            timer.start();
+            TVmSrDatabase::Create(DbFile, ZVmSrSeedSql());
+            TVmSrDatabase db;
+            db.Open(DbFile);
+            ZVmSrAddDemoPatients(db, patients);
+            ZVmSrEnsureSearchIndexes(db);
+            std::printf("%d generated patients in %.1f s\n", patients, timer.elapsed() / 1000.0);
+        }
+        // The benchmark's connection logs in as the administrator without
+        // the key exchange, which is not what is measured here.
+        Server = std::make_unique<TVmSrServerThread>(DbFile, [](TVmSrDispatcher &dispatcher) {
+            dispatcher.RegisterMethod(337, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+                call.Session.LogIn(1);
+                call.SetCode(VmSr_Ok);
+                return QVariant();
+            });
+        });
+        if (!Server->Start())
+            qFatal("server: %s", qPrintable(Server->ErrorString()));
+        Connection = std::make_unique<TSocketConnection>();
+        Connection->SetHost(QStringLiteral("127.0.0.1"));
+        Connection->SetPort(Server->Port());
+        Connection->Open();
+        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
+        Connection->AppServer()->Call(337, login);
+
+        TVmSrDatabase db;
+        db.Open(DbFile);
+        TVmSrQuery row(db.Handle(), QStringLiteral("SELECT Family, Name, Patronymic, MapNumber, BirthSDate FROM Id "
+                                                   "WHERE CD = (SELECT MAX(CD) FROM Id)"));
+        row.Step();
+        const QString family = row.Value(0).toString();
+        Searches = {
+            {"family prefix", 20, "Provider_FP", 18,
+             "((LOWER(A.Family) LIKE'" + family.left(4).toLower() + "%'))"},
+            {"card number", 20, "Provider_FP", 18, "((MapNumber='" + row.Value(3).toString() + "'))"},
+            {"birth date", 20, "Provider_FP", 18, QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(4).toInt())},
+            {"duplicate check", 22, "Provider_ID_Check", 17,
+             "((Family='" + family + "')AND(UPPER(Name) LIKE '" + row.Value(1).toString().left(1)
+                 + "%')AND(UPPER(Patronymic) LIKE '" + row.Value(2).toString().left(1) + "%')OR(MapNumber='"
+                 + row.Value(3).toString() + "')) AND NOT (CD=0)"},
+        };
+    }
+};
+
+TFixture &Fixture()
+{
+    static TFixture fixture;
+    return fixture;
+}
+
+void BM_ThroughServer(benchmark::State &state, int index)
+{
+    const TSearch &search = Fixture().Searches.at(index);
+    IAppServer *server = Fixture().Connection->AppServer();
+    for (auto _ : state) {
+        QVariantList args{AnsiFromUnicode(search.Condition)};
+        server->Call(search.DispId, args);
+        benchmark::DoNotOptimize(server->GetRecords(QLatin1String(search.Provider), -1, false));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DirectSqlite(benchmark::State &state, int index)
+{
+    const TSearch &search = Fixture().Searches.at(index);
+    TVmSrDatabase db;
+    db.Open(Fixture().DbFile);
+    const QString sql = ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns, {}, false,
+                                        VmSr_MaxSearchRows);
+    for (auto _ : state) {
+        TVmSrQuery query(db.Handle(), sql);
+        while (query.Step())
+            for (int i = 0; i < search.Columns; ++i)
+                benchmark::DoNotOptimize(query.Value(i));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (int i = 0; i < Fixture().Searches.size(); ++i) {
+        const std::string name = Fixture().Searches.at(i).Name;
+        benchmark::RegisterBenchmark(("server/" + name).c_str(), BM_ThroughServer, i)
+            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+        benchmark::RegisterBenchmark(("direct/" + name).c_str(), BM_DirectSqlite, i)
+            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+    }
+    // The plan of each statement: every form is to use an index.
+    {
+        TVmSrDatabase db;
+        db.Open(Fixture().DbFile);
+        for (const TSearch &search : Fixture().Searches) {
+            TVmSrQuery plan(db.Handle(), QStringLiteral("EXPLAIN QUERY PLAN ")
+                                             + ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns,
+                                                               {}, false, VmSr_MaxSearchRows));
+            QStringList steps;
+            while (plan.Step())
+                steps << plan.Value(3).toString();
+            std::printf("%-20s %s\n", search.Name, qPrintable(steps.join(QStringLiteral("; "))));
+        }
+    }
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nSearch through the server: time per search and ratio to the same statement in SQLite "
+                "(target at most 2)\n");
+    for (const TSearch &search : Fixture().Searches) {
+        const double server = reporter.rates[std::string("server/") + search.Name];
+        const double direct = reporter.rates[std::string("direct/") + search.Name];
+        if (server > 0 && direct > 0)
+            std::printf("%-20s %8.2f ms  %6.2fx\n", search.Name, 1000.0 / server, direct / server);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

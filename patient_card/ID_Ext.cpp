@@ -1,0 +1,512 @@
+#include "patient_card/ID_Ext.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/ID_Check.h"
+#include "patient_card/ZPatientEdits.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZPatientSQL.h"
+#include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_ID_FB.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/IAppServer.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZCommProc.h"
+#include "session/ZGlobProc.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Caption = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА ");
+const QString CRLF = QStringLiteral("\r\n");
+// The access groups of this build.
+constexpr int AccessGroupCount = 10;
+
+QString FieldText(TClientDataSet *ACDS, const char *AName)
+{
+    return ACDS->FieldByName(QLatin1String(AName))->AsString();
+}
+
+qint32 FieldInt(TClientDataSet *ACDS, const char *AName, qint32 ANull = 0)
+{
+    const TField *field = ACDS->FieldByName(QLatin1String(AName));
+    return field->IsNull() ? ANull : field->AsInteger();
+}
+
+void SetField(TClientDataSet *ACDS, const char *AName, const QVariant &AValue)
+{
+    ACDS->FieldByName(QLatin1String(AName))->SetValue(AValue);
+}
+
+QVariant TextOrNull(const QString &AText)
+{
+    return AText.isEmpty() ? QVariant() : QVariant(AText);
+}
+
+QString Padded6(qint32 AValue)
+{
+    return AValue == 0 ? QString() : QStringLiteral("%1").arg(AValue, 6, 10, QLatin1Char('0'));
+}
+
+TZMaskEdit *NewMaskEdit(QWidget *parent, const QString &mask)
+{
+    auto *edit = new TZMaskEdit(parent);
+    edit->SetEditMask(mask);
+    return edit;
+}
+
+QLineEdit *NewEdit(QWidget *parent, int maxLength)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+} // namespace
+
+TfrmID::TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *parent)
+    : TZFRoot_(parent, QSize(636, 456)), FPI(API), FWL(AWL), FdmID(AdmID), FScrollBox(new QScrollArea(ZClientArea()))
+{
+    BuildControls();
+}
+
+TfrmID::~TfrmID() = default;
+
+void TfrmID::BuildControls()
+{
+    auto *box = new QWidget;
+    auto *form = new QFormLayout(box);
+    Edit_MapNumber = NewEdit(box, 12);
+    BitBtn_NewMapNumber = new QPushButton(QStringLiteral("Получить новый номер амбулаторной карты"), box);
+    auto *mapRow = new QHBoxLayout;
+    mapRow->addWidget(Edit_MapNumber);
+    mapRow->addWidget(BitBtn_NewMapNumber);
+    form->addRow(QStringLiteral("1. № регистрационной карты:"), mapRow);
+    Edit_ID = NewEdit(box, 12);
+    form->addRow(QStringLiteral("2. Идентификационный код:"), Edit_ID);
+    Edit_PolicyNumber = NewEdit(box, 16);
+    ZMaskEditSDate_PolicyDate = new TZMaskEditSDate(box);
+    ZMaskEditSDate_PolicyDate->SetEditMask(QStringLiteral("!00/00/00;1; "));
+    ZComboBox_PolicyCompany = new TZComboBox(box);
+    auto *policyRow = new QHBoxLayout;
+    policyRow->addWidget(new QLabel(QStringLiteral("№"), box));
+    policyRow->addWidget(Edit_PolicyNumber);
+    policyRow->addWidget(new QLabel(QStringLiteral("когда выдан"), box));
+    policyRow->addWidget(ZMaskEditSDate_PolicyDate);
+    policyRow->addWidget(new QLabel(QStringLiteral("кем выдан"), box));
+    policyRow->addWidget(ZComboBox_PolicyCompany);
+    form->addRow(QStringLiteral("3. Страховой полис:"), policyRow);
+    Edit_Family = NewEdit(box, 24);
+    Edit_Name = NewEdit(box, 16);
+    Edit_Patronymic = NewEdit(box, 20);
+    form->addRow(QStringLiteral("4. Фамилия:"), Edit_Family);
+    form->addRow(QStringLiteral("Имя:"), Edit_Name);
+    form->addRow(QStringLiteral("Отчество:"), Edit_Patronymic);
+    ZMaskEditSDate_BirthDate = new TZMaskEditSDate(box);
+    ZMaskEditSDate_BirthDate->SetEditMask(QStringLiteral("!00/00/0000;1; "));
+    ZMaskEditSDate_BirthDate->SetFormat(QStringLiteral("dd.mm.yyyy"));
+    form->addRow(QStringLiteral("5. Дата рождения:"), ZMaskEditSDate_BirthDate);
+    ZComboBox_Sex = new TZComboBox(box);
+    form->addRow(QStringLiteral("6. Пол:"), ZComboBox_Sex);
+    ZMaskEdit_NewPas = NewMaskEdit(box, QStringLiteral("00-00-000000;1;_"));
+    form->addRow(QStringLiteral("7. Паспорт (нового образца):"), ZMaskEdit_NewPas);
+    ZMaskEdit_InsuranceNum = NewMaskEdit(box, QStringLiteral("000-000-000-00;1;_"));
+    form->addRow(QStringLiteral("8. Страховое свидетельство (гос. пенс. страхования):"), ZMaskEdit_InsuranceNum);
+    Edit_OldPasSer1 = NewEdit(box, 6);
+    ZMaskEdit_OldPasSer2 = NewMaskEdit(box, QStringLiteral("CC;1;_"));
+    ZMaskEdit_OldPasNum = NewMaskEdit(box, QStringLiteral("000000;1;_"));
+    auto *oldRow = new QHBoxLayout;
+    oldRow->addWidget(Edit_OldPasSer1);
+    oldRow->addWidget(new QLabel(QStringLiteral("-"), box));
+    oldRow->addWidget(ZMaskEdit_OldPasSer2);
+    oldRow->addWidget(new QLabel(QStringLiteral("№"), box));
+    oldRow->addWidget(ZMaskEdit_OldPasNum);
+    form->addRow(QStringLiteral("9. Паспорт (старого образца):   серия"), oldRow);
+    ZComboBox_GAccess = new TZComboBox(box);
+    form->addRow(QStringLiteral("10. Группа доступа:"), ZComboBox_GAccess);
+    Label_RegNumber = new QLabel(box);
+    form->addRow(QStringLiteral("Регистрационный №:"), Label_RegNumber);
+    FScrollBox->setWidget(box);
+    FScrollBox->setWidgetResizable(true);
+
+    BitBtn_Edit = new QPushButton(QStringLiteral("Правка"), ZClientArea());
+    auto *layout = new QVBoxLayout(ZClientArea());
+    layout->addWidget(FScrollBox);
+    auto *editRow = new QHBoxLayout;
+    editRow->addStretch();
+    editRow->addWidget(BitBtn_Edit);
+    layout->addLayout(editRow);
+
+    FInputs = {Edit_MapNumber,    BitBtn_NewMapNumber,    Edit_ID,         Edit_PolicyNumber, ZMaskEditSDate_PolicyDate,
+               ZComboBox_PolicyCompany, Edit_Family,      Edit_Name,       Edit_Patronymic,   ZMaskEditSDate_BirthDate,
+               ZComboBox_Sex,     ZMaskEdit_NewPas,       ZMaskEdit_InsuranceNum, Edit_OldPasSer1, ZMaskEdit_OldPasSer2,
+               ZMaskEdit_OldPasNum, ZComboBox_GAccess};
+    for (QLineEdit *edit : {Edit_Family, Edit_Name, Edit_Patronymic})
+        ZFilterNameEdit(edit, [] { return true; });
+    ZFilterLettersEdit(ZMaskEdit_OldPasSer2);
+    ZFilterRomanEdit(Edit_OldPasSer1);
+    for (QLineEdit *edit : {Edit_ID, Edit_MapNumber})
+        ZFilterNoSpaces(edit);
+    for (QWidget *input : FInputs)
+        ZColorOnFocus(input);
+    connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { DoEdit(); });
+    connect(BitBtn_NewMapNumber, &QPushButton::clicked, this, [this] {
+        try {
+            DoNewMapNumber();
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    });
+}
+
+void TfrmID::Load(TZMode AMode)
+{
+    TZFRoot_::Load(AMode);
+    FTaken = false;
+    FSaveFailed = false;
+    FID_Check_Result = mrNone;
+
+    ZComboBox_Sex->Clear();
+    if (TZSVoc *sexes = ZSVoc(QByteArrayLiteral("01/08")))
+        sexes->LoadComboBoxs({ZComboBox_Sex});
+    if (ZComboBox_Sex->count() == 0) {
+        ZComboBox_Sex->AddItem(QStringLiteral("мужской"), 1);
+        ZComboBox_Sex->AddItem(QStringLiteral("женский"), 2);
+    }
+    ZComboBox_GAccess->Clear();
+    for (int group = 0; group < AccessGroupCount; ++group)
+        ZComboBox_GAccess->AddItem(QString::number(group), group);
+    ZComboBox_PolicyCompany->Clear();
+    if (FPolicyCompanies)
+        FPolicyCompanies->LoadComboBoxs({ZComboBox_PolicyCompany});
+
+    if (AMode == mdVIEW) {
+        setWindowTitle(Caption + QStringLiteral("(просмотр)"));
+        ZLoadData();
+        EnableInputs(false);
+    } else {
+        setWindowTitle(Caption + QStringLiteral("(новый пациент)"));
+        ClearInputs();
+        ZComboBox_GAccess->ZSetIndexFromCD(0);
+        EnableInputs(true);
+        ID_BirthSDate = ZNullSDate;
+        ID_Sex = -1;
+        Edit_MapNumber->setText(FPI->ZMapNumber());
+    }
+    FPI->DoubleCD = 0;
+    QString regNumber;
+    if (FPI->PatientCD() > 0)
+        ZRegNumberToStr(FPI->PatientCD(), regNumber);
+    Label_RegNumber->setText(regNumber);
+    Root_BitBtn_Ok()->setVisible(AMode == mdADD);
+    Root_BitBtn_Ok()->setEnabled(AMode == mdADD);
+    BitBtn_Edit->setVisible(AMode == mdVIEW);
+    BitBtn_Edit->setEnabled(AMode != mdADD);
+    Root_BitBtn_Cancel()->setText(QStringLiteral("Отмена"));
+    if (QWidget *first = FirstField())
+        first->setFocus();
+}
+
+void TfrmID::ClearInputs()
+{
+    for (QLineEdit *edit : {Edit_MapNumber, Edit_ID, Edit_PolicyNumber, Edit_Family, Edit_Name, Edit_Patronymic,
+                            Edit_OldPasSer1})
+        edit->clear();
+    for (TZMaskEdit *edit : {ZMaskEdit_NewPas, ZMaskEdit_InsuranceNum, ZMaskEdit_OldPasSer2, ZMaskEdit_OldPasNum})
+        edit->Clear();
+    ZMaskEditSDate_BirthDate->SetSDate(ZNullSDate);
+    ZMaskEditSDate_PolicyDate->SetSDate(ZNullSDate);
+    for (TZComboBox *box : {ZComboBox_Sex, ZComboBox_PolicyCompany, ZComboBox_GAccess})
+        box->setCurrentIndex(-1);
+}
+
+void TfrmID::EnableInputs(bool AEnabled)
+{
+    for (QWidget *input : FInputs)
+        input->setEnabled(AEnabled);
+    const TZSysInfo *sys = FPI->ZSysInfo();
+    if (AEnabled && sys && sys->CloseId())
+        Edit_ID->setEnabled(false);
+    const bool manualNumber = AEnabled && sys && sys->MapNumberTP() != ZCD_MapNumberTP_Auto;
+    Edit_MapNumber->setEnabled(manualNumber);
+    BitBtn_NewMapNumber->setEnabled(manualNumber);
+    BitBtn_NewMapNumber->setVisible(manualNumber);
+}
+
+QWidget *TfrmID::FirstField() const
+{
+    if (Mode() == mdVIEW)
+        return Root_BitBtn_Cancel();
+    if (Edit_MapNumber->isEnabled())
+        return Edit_MapNumber;
+    return Edit_ID->isEnabled() ? static_cast<QWidget *>(Edit_ID) : Edit_PolicyNumber;
+}
+
+void TfrmID::DoEdit()
+{
+    if (!FWL->IsAccess() || (ZUserInfo && !ZUserInfo->IsAccessMode(mdEDIT, true)))
+        return;
+    SetMode(mdEDIT);
+    EnableInputs(true);
+    setWindowTitle(Caption + QStringLiteral("(правка)"));
+    Root_Panel_B_Ok()->show();
+    Root_BitBtn_Ok()->setVisible(true);
+    Root_BitBtn_Ok()->setEnabled(true);
+    BitBtn_Edit->setEnabled(false);
+    FirstField()->setFocus();
+}
+
+void TfrmID::ZLoadData()
+{
+    TClientDataSet *cds = FPI->CDSI_Id->CDS();
+    Edit_MapNumber->setText(FieldText(cds, "MapNumber"));
+    Edit_ID->setText(FieldText(cds, "ID"));
+    Edit_PolicyNumber->setText(FieldText(cds, "PolicyNumber"));
+    ZMaskEditSDate_PolicyDate->SetSDate(FieldInt(cds, "PolicySDate", ZNullSDate));
+    ZComboBox_PolicyCompany->ZSetIndexFromField(cds->FieldByName(QStringLiteral("PolicyCompanyCD")));
+    Edit_Family->setText(FieldText(cds, "Family"));
+    Edit_Name->setText(FieldText(cds, "Name"));
+    Edit_Patronymic->setText(FieldText(cds, "Patronymic"));
+    ZMaskEditSDate_BirthDate->SetSDate(FieldInt(cds, "BirthSDate", ZNullSDate));
+    ZComboBox_Sex->ZSetIndexFromField(cds->FieldByName(QStringLiteral("Sex")));
+    const QString newSer1 = FieldText(cds, "NewPasSer1");
+    ZMaskEdit_NewPas->SetText(newSer1.isEmpty() ? QString()
+                                                : newSer1 + QLatin1Char('-') + FieldText(cds, "NewPasSer2")
+                                                      + QLatin1Char('-') + Padded6(FieldInt(cds, "NewPasNum")));
+    ZMaskEdit_InsuranceNum->SetText(ZInsNumToText(FieldText(cds, "InsuranceNum"), true));
+    const qint32 oldSer1 = FieldInt(cds, "OldPasSer1");
+    Edit_OldPasSer1->setText(oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString());
+    ZMaskEdit_OldPasSer2->SetText(FieldText(cds, "OldPasSer2"));
+    ZMaskEdit_OldPasNum->SetText(Padded6(FieldInt(cds, "OldPasNum")));
+    ZComboBox_GAccess->ZSetIndexFromField(cds->FieldByName(QStringLiteral("GAccess")));
+    ID_BirthSDate = SDate(FieldInt(cds, "BirthSDate", ZNullSDate));
+    ID_Sex = FieldInt(cds, "Sex", -1);
+}
+
+bool TfrmID::IsIdentityModified() const
+{
+    TClientDataSet *cds = FPI->CDSI_Id->CDS();
+    const qint32 oldSer1 = FieldInt(cds, "OldPasSer1");
+    const QString newSer1 = FieldText(cds, "NewPasSer1");
+    const QString storedNewPas = newSer1.isEmpty() ? QString()
+                                                   : newSer1 + FieldText(cds, "NewPasSer2")
+                                                         + Padded6(FieldInt(cds, "NewPasNum"));
+    return Edit_ID->text() != FieldText(cds, "ID") || Edit_MapNumber->text() != FieldText(cds, "MapNumber")
+        || Edit_Family->text() != FieldText(cds, "Family") || Edit_Name->text() != FieldText(cds, "Name")
+        || Edit_Patronymic->text() != FieldText(cds, "Patronymic")
+        || ZMaskEditSDate_BirthDate->SDate() != FieldInt(cds, "BirthSDate", ZNullSDate)
+        || Edit_OldPasSer1->text() != (oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString())
+        || ZMaskEdit_OldPasSer2->Text() != FieldText(cds, "OldPasSer2")
+        || ZMaskEdit_OldPasNum->Text() != Padded6(FieldInt(cds, "OldPasNum"))
+        || ZMaskEdit_NewPas->Text().remove(QLatin1Char('-')) != storedNewPas
+        || ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText()) != FieldText(cds, "InsuranceNum");
+}
+
+bool TfrmID::CheckRequired()
+{
+    const struct
+    {
+        bool Missing;
+        QWidget *Control;
+        const char *Text;
+    } required[] = {
+        {Edit_Family->text().trimmed().isEmpty(), Edit_Family, "Не введена фамилия пациента!"},
+        {Edit_Name->text().trimmed().isEmpty(), Edit_Name, "Не введено имя пациента!"},
+        {Edit_Patronymic->text().trimmed().isEmpty(), Edit_Patronymic, "Не введено отчество пациента!"},
+        {ZMaskEditSDate_BirthDate->SDate() == ZNullSDate, ZMaskEditSDate_BirthDate, "Не введена дата рождения!"},
+        {ZComboBox_Sex->currentIndex() < 0, ZComboBox_Sex, "Не заполнена графа \"Пол\"!"},
+    };
+    for (const auto &r : required) {
+        if (!r.Missing)
+            continue;
+        ZShowInfo(QString::fromUtf8(r.Text));
+        r.Control->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmID::CheckMapNumberAuto()
+{
+    const QString text = Edit_MapNumber->text();
+    const qint32 value = ZStrToMapNumberAuto(text);
+    if (!Edit_MapNumber->isEnabled() || !BitBtn_NewMapNumber->isEnabled() || text == FPI->ZMapNumber() || value == 0
+        || !ZAppServer)
+        return true;
+    QVariantList args{quint8(quint32(value) >> 24)};
+    ZAppServer->Call(ZDisp::MapNumberAuto_Max, args);
+    const qint32 highest = ZDispOut(ZDisp::MapNumberAuto_Max, args, QStringLiteral("MaxNumber")).toInt();
+    QString problem;
+    if (value >= highest)
+        problem = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". ") + CRLF
+            + QStringLiteral("Ввведенный в авто-формате номер карты слишком большой!");
+    else if (!FPI->Check_MapNumberAuto(value))
+        problem = QStringLiteral("Неверно заполнена графа \"2. № регистрационной карты\". ") + CRLF
+            + QStringLiteral("Ввведенный в авто-формате номер карты уже существует!");
+    if (problem.isEmpty())
+        return true;
+    ZShowInfo(problem);
+    Edit_MapNumber->setFocus();
+    return false;
+}
+
+bool TfrmID::ZValidate()
+{
+    if (auto *mask = qobject_cast<TZCustomMaskEdit *>(focusWidget()))
+        mask->ValidateEdit();
+    if (focusWidget() == Edit_OldPasSer1 && !ZIsRomanNumber(Edit_OldPasSer1->text()))
+        ZRaiseInputError(Edit_OldPasSer1, QStringLiteral("Введено неверное римское число"));
+    if (ZComboBox_GAccess->currentIndex() < 0) {
+        ZShowInfo(QStringLiteral("Не заполнена графа \"7.Группа доступа\""));
+        ZComboBox_GAccess->setFocus();
+        return false;
+    }
+    if (!CheckMapNumberAuto())
+        return false;
+    ZCheckOldPassport(Edit_OldPasSer1, ZMaskEdit_OldPasSer2, ZMaskEdit_OldPasNum);
+    ZCheckNewPassport(ZMaskEdit_NewPas);
+    return DoIdCheck();
+}
+
+bool TfrmID::DoIdCheck()
+{
+    if (Mode() == mdEDIT && !IsIdentityModified())
+        return true;
+    if (!CheckRequired())
+        return false;
+    TZIdCheckFields fields;
+    fields.Family = Edit_Family->text();
+    fields.Name = Edit_Name->text();
+    fields.Patronymic = Edit_Patronymic->text();
+    fields.MapNumber = Edit_MapNumber->text();
+    fields.OldPasSer1 = Edit_OldPasSer1->text();
+    fields.OldPasSer2 = ZMaskEdit_OldPasSer2->Text();
+    fields.OldPasNum = ZMaskEdit_OldPasNum->Text();
+    fields.NewPas = ZMaskEdit_NewPas->EditText();
+    fields.InsuranceNum = ZMaskEdit_InsuranceNum->EditText();
+    QString filter;
+    try {
+        filter = ZGetIdCheckFilter(fields, FPI->PatientCD());
+    } catch (const EZConditionInput &e) {
+        const QList<QWidget *> controls = {Edit_MapNumber, Edit_OldPasSer1, ZMaskEdit_OldPasSer2,
+                                           ZMaskEdit_OldPasNum, ZMaskEdit_NewPas, ZMaskEdit_InsuranceNum};
+        ZRaiseInputError(controls.value(e.Field), e.Message());
+    }
+    TClientDataSet *cds = FdmID->CDS_ID_Check;
+    if (!FdmID->Prepare(filter)) {
+        cds->Close();
+        return true;
+    }
+    {
+        TfrmId_Check form(cds, this);
+        form.Load(Mode());
+        FID_Check_Result = form.ShowModal();
+    }
+    if (FID_Check_Result == TfrmId_Check::mrTake && Mode() == mdADD)
+        return TakeExisting();
+    cds->Close();
+    return FID_Check_Result == mrOk;
+}
+
+bool TfrmID::TakeExisting()
+{
+    TClientDataSet *cds = FdmID->CDS_ID_Check;
+    const qint32 dbcd = cds->FieldByName(QStringLiteral("DBCD"))->AsInteger();
+    const qint32 cd = cds->FieldByName(QStringLiteral("CD"))->AsInteger();
+    qint32 code = 0;
+    QString text;
+    if (ZIsUserArea && !FdmID->CanTake(dbcd, cd, code, text)) {
+        if (code == 16387)
+            text = QStringLiteral("Пациент зарегистрирован в районе,") + CRLF
+                + QStringLiteral("который не входит в список Вам доступных!") + CRLF
+                + QStringLiteral("Карта пациента доступна только пользователям") + CRLF
+                + QStringLiteral("с соответствующими правами!") + CRLF
+                + QStringLiteral("Обратитесь к администратору, если есть необходимость") + CRLF
+                + QStringLiteral("в корректировке регистрационной карты этого пациерта!");
+        ZShowInfo(text);
+        cds->Close();
+        FirstField()->setFocus();
+        return false;
+    }
+    FPI->DoubleCD = cd;
+    FTaken = true;
+    SetModalResult(mrCancel); // inside the close logic: only the result changes
+    return true;
+}
+
+void TfrmID::ZSaveData()
+{
+    if (FTaken)
+        return;
+    TClientDataSet *cds = FPI->CDSI_Id->CDS();
+    const QString newPas = ZMaskEdit_NewPas->EditText();
+    const bool hasNewPas = !ZMaskEdit_NewPas->IsEmpty();
+    const qint32 oldSer1 = ZRomanToInt(Edit_OldPasSer1->text());
+    cds->Edit();
+    SetField(cds, "MapNumber", TextOrNull(Edit_MapNumber->text()));
+    SetField(cds, "MapNumberAuto", ZStrToMapNumberAuto(Edit_MapNumber->text()));
+    SetField(cds, "ID", TextOrNull(Edit_ID->text()));
+    SetField(cds, "PolicyNumber", TextOrNull(Edit_PolicyNumber->text()));
+    SetField(cds, "PolicySDate", ZMaskEditSDate_PolicyDate->SDate());
+    if (const std::optional<qint32> company = ZComboBox_PolicyCompany->ZItemObject())
+        SetField(cds, "PolicyCompanyCD", *company);
+    SetField(cds, "Family", Edit_Family->text());
+    SetField(cds, "Name", Edit_Name->text());
+    SetField(cds, "Patronymic", Edit_Patronymic->text());
+    SetField(cds, "BirthSDate", ZMaskEditSDate_BirthDate->SDate());
+    SetField(cds, "Sex", ZComboBox_Sex->ZItemObject().value_or(-1));
+    SetField(cds, "NewPasSer1", hasNewPas ? QVariant(newPas.mid(0, 2)) : QVariant());
+    SetField(cds, "NewPasSer2", hasNewPas ? QVariant(newPas.mid(3, 2)) : QVariant());
+    SetField(cds, "NewPasNum", hasNewPas ? QVariant(newPas.mid(6, 6).toInt()) : QVariant());
+    SetField(cds, "InsuranceNum", TextOrNull(ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText())));
+    SetField(cds, "OldPasSer1", oldSer1 > 0 ? QVariant(oldSer1) : QVariant());
+    SetField(cds, "OldPasSer2", TextOrNull(ZMaskEdit_OldPasSer2->Text()));
+    SetField(cds, "OldPasNum", ZMaskEdit_OldPasNum->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_OldPasNum->Text().toInt()));
+    SetField(cds, "GAccess", ZComboBox_GAccess->ZItemObject().value_or(0));
+    if (Mode() == mdADD)
+        SetField(cds, "RegInfo", 0);
+    cds->Post();
+    if (Mode() != mdEDIT)
+        return;
+
+    const qint32 sex = ZComboBox_Sex->ZItemObject().value_or(-1);
+    if (ZMaskEditSDate_BirthDate->SDate() != ID_BirthSDate || sex != ID_Sex) {
+        TClientDataSet *patient = FPI->CDSI_Patient->CDS();
+        patient->Edit();
+        SetField(patient, "BirthSDate", ZMaskEditSDate_BirthDate->SDate());
+        SetField(patient, "Sex", sex);
+        patient->Post();
+    }
+    // A refused save keeps the editor open with what was typed.
+    FSaveFailed = !FPI->Save_Id();
+    if (!FSaveFailed)
+        FWL->EditToWL(cds);
+}
+
+bool TfrmID::ZCanClose()
+{
+    FSaveFailed = false;
+    return TZFRoot_::ZCanClose() && !FSaveFailed;
+}
+
+void TfrmID::DoNewMapNumber()
+{
+    QString number;
+    if (!FPI->GetNewMapNumberAuto(number))
+        return;
+    Edit_MapNumber->setText(number);
+    Edit_MapNumber->setEnabled(false);
+    BitBtn_NewMapNumber->setEnabled(false);
+    Edit_ID->setFocus();
+}

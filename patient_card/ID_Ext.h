@@ -1,0 +1,91 @@
+#pragma once
+// The identification editor of one patient: card number, identification
+// code, insurance policy, names, birth date, sex, passports, insurance
+// certificate and access group of the identification row. The first step
+// of a new card, and the list's view of a patient's identification that
+// may switch to editing and saves at once. Before data are accepted it
+// lists the patients with similar identification data, and the user may
+// take one of them instead of registering a new patient.
+#include "foundation/TZFRoot.h"
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class TZComboBox;
+class TZMaskEdit;
+class TZMaskEditSDate;
+class TZPatientInfo;
+class TZSVoc;
+class TZWorkingList;
+class T_dmID;
+
+class TfrmID : public TZFRoot_
+{
+    Q_OBJECT
+public:
+    TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *parent = nullptr);
+    ~TfrmID() override;
+
+    // mdVIEW or mdADD; editing starts from the view with "Правка".
+    void Load(TZMode AMode) override;
+    // The insurance companies' names for the policy combo; none shows codes.
+    void SetPolicyCompanies(TZSVoc *ACompanies) { FPolicyCompanies = ACompanies; }
+
+    void ZLoadData() override;
+    void ZSaveData() override;
+    bool ZValidate() override;
+    bool ZCanClose() override;
+
+    // "Правка": edit mode when the access group and the user's rights allow.
+    void DoEdit();
+    // The modal result of the duplicate list this time; mrNone when none showed.
+    TModalResult ID_Check_Result() const { return FID_Check_Result; }
+
+    QLineEdit *Edit_MapNumber;
+    QPushButton *BitBtn_NewMapNumber;
+    QLineEdit *Edit_ID;
+    QLineEdit *Edit_PolicyNumber;
+    TZMaskEditSDate *ZMaskEditSDate_PolicyDate;
+    TZComboBox *ZComboBox_PolicyCompany;
+    QLineEdit *Edit_Family;
+    QLineEdit *Edit_Name;
+    QLineEdit *Edit_Patronymic;
+    TZMaskEditSDate *ZMaskEditSDate_BirthDate;
+    TZComboBox *ZComboBox_Sex;
+    TZMaskEdit *ZMaskEdit_NewPas;
+    TZMaskEdit *ZMaskEdit_InsuranceNum;
+    QLineEdit *Edit_OldPasSer1;
+    TZMaskEdit *ZMaskEdit_OldPasSer2;
+    TZMaskEdit *ZMaskEdit_OldPasNum;
+    TZComboBox *ZComboBox_GAccess;
+    QLabel *Label_RegNumber;
+    QPushButton *BitBtn_Edit;
+
+private:
+    void BuildControls();
+    void ClearInputs();
+    void EnableInputs(bool AEnabled);
+    QWidget *FirstField() const;
+    bool IsIdentityModified() const;
+    // Required names, birth date and sex; False after the message.
+    bool CheckRequired();
+    bool CheckMapNumberAuto();
+    // The duplicate check; False keeps the editor open.
+    bool DoIdCheck();
+    bool TakeExisting();
+    void DoNewMapNumber();
+
+    TZPatientInfo *FPI;
+    TZWorkingList *FWL;
+    T_dmID *FdmID;
+    TZSVoc *FPolicyCompanies = nullptr;
+    QScrollArea *FScrollBox;
+    QList<QWidget *> FInputs;
+    TModalResult FID_Check_Result = mrNone;
+    bool FTaken = false;
+    bool FSaveFailed = false;
+    SDate ID_BirthSDate = ZNullSDate;
+    qint32 ID_Sex = -1;
+};

@@ -1,0 +1,103 @@
+#include "patient_card/ZPatientEdits.h"
+#include "session/Globals.h"
+#include "session/ZGlobProc.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+const QString Capitals = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+
+enum class TKind { Name, Letters, Roman, NoSpaces, Color };
+
+// One filter per control and kind, owned by the control.
+class TEditFilter : public QObject
+{
+public:
+    TEditFilter(QWidget *control, TKind kind, std::function<bool()> upperFirst = {})
+        : QObject(control), FKind(kind), FUpperFirst(std::move(upperFirst))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *control = static_cast<QWidget *>(watched);
+        if (FKind == TKind::Color && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            ZSetEditColor(control, event->type() == QEvent::FocusIn ? QColor(Qt::cyan) : QColor(Qt::white));
+        if (event->type() != QEvent::KeyPress || FKind == TKind::Color)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text().isEmpty() || key->modifiers().testFlag(Qt::ControlModifier) || key->key() == Qt::Key_Escape
+            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace)
+            return false;
+        QChar c = key->text().at(0);
+        if (c == QLatin1Char(' '))
+            return true; // dropped without a beep
+        switch (FKind) {
+        case TKind::NoSpaces:
+            return false;
+        case TKind::Roman: {
+            ZKeyPress_Roman(c);
+            return Replace(static_cast<QLineEdit *>(control), key, c);
+        }
+        case TKind::Name:
+        case TKind::Letters: {
+            const QChar upper = c.toUpper();
+            if (!Capitals.contains(upper) && !(FKind == TKind::Name && c == QLatin1Char('-')))
+                return Replace(static_cast<QLineEdit *>(control), key, QChar());
+            const auto *edit = static_cast<QLineEdit *>(control);
+            const bool toUpper = FKind == TKind::Letters || (edit->text().isEmpty() && FUpperFirst && FUpperFirst());
+            return Replace(static_cast<QLineEdit *>(control), key, toUpper ? upper : c);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Types the character in place of the key; a null one beeps.
+    static bool Replace(QLineEdit *edit, QKeyEvent *key, QChar c)
+    {
+        if (c.isNull()) {
+            QApplication::beep();
+            return true;
+        }
+        if (key->text() == QString(c))
+            return false;
+        edit->insert(QString(c));
+        return true;
+    }
+
+    TKind FKind;
+    std::function<bool()> FUpperFirst;
+};
+
+} // namespace
+
+void ZFilterNameEdit(QLineEdit *AEdit, std::function<bool()> AUpperFirst)
+{
+    new TEditFilter(AEdit, TKind::Name, std::move(AUpperFirst));
+}
+
+void ZFilterLettersEdit(QLineEdit *AEdit)
+{
+    new TEditFilter(AEdit, TKind::Letters);
+}
+
+void ZFilterRomanEdit(QLineEdit *AEdit)
+{
+    new TEditFilter(AEdit, TKind::Roman);
+}
+
+void ZFilterNoSpaces(QLineEdit *AEdit)
+{
+    new TEditFilter(AEdit, TKind::NoSpaces);
+}
+
+void ZColorOnFocus(QWidget *AControl)
+{
+    new TEditFilter(AControl, TKind::Color);
+}

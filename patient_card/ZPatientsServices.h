@@ -1,0 +1,42 @@
+#pragma once
+// What the patients' windows take from the rest of the program: the
+// registration card window, the extract, the printed registration card,
+// the query lists and report dialogs and the list print. Each is set by
+// the part of the program that owns it (the query lists and reports come
+// later in the dependency order); a window leaves a function that is not
+// set disabled, and without the card window the list opens the
+// identification editor in its place.
+#include "foundation/CommDX.h"
+#include "platform/core/Controls.h"
+#include <QString>
+#include <functional>
+
+// The printed registration card's format, remembered by the list and the
+// search form.
+enum TZRK_Format { foNone, foTextDoc, foTable };
+
+struct TZPatientsServices
+{
+    // The registration card of the patient the card model holds.
+    std::function<TModalResult(TZMode AMode)> RegistrationCard;
+    // The extract of the patient the card model holds (view mode).
+    std::function<void()> Extract;
+    // The printed card of a patient; the format is read and written back.
+    std::function<void(TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD)> PrintRK;
+    // The query form of a type (1 lists, 6 tests): OK, the name typed and
+    // whether it loaded a result into the working list.
+    std::function<bool(qint32 AType, QString &ATitle, bool &AIsLoaded)> QueryList;
+    // The template reference of a provider edited; True when it changed.
+    std::function<bool(const QString &AProvider)> QueryTemplates;
+    // A cell of the statistical forms: report type, the 2011 and 2016
+    // flags; OK with the full title once its patients are in the list.
+    std::function<bool(qint32 ARepType, bool AIs2011, bool AIs2016, QString &ATitle)> CellList;
+    // The patients without information for a year; the title whatever the
+    // dialog's result.
+    std::function<void(QString &ATitle)> NoObsList;
+    // The print of the working list under a report title.
+    std::function<void(const QString &ATitle)> PrintList;
+};
+
+void ZSetPatientsServices(const TZPatientsServices &AServices);
+const TZPatientsServices &ZPatientsServices();

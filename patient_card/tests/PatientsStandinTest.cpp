@@ -1,0 +1,308 @@
+// The patients list, the search and the identification editor against a
+// real stand-in server with generated patients: searches by family-name
+// prefix, card number and birth date; a new patient named like an existing
+// one shows the duplicate list, "Есть" puts the existing patient into the
+// list without a card, "Ok" registers the new one; the list's buttons for
+// a read-only and an editing user.
+#include "foundation/TZComboBox.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZDBGrid.h"
+#include "foundation/ZMask.h"
+#include "patient_card/FindExt.h"
+#include "patient_card/ID_Check.h"
+#include "patient_card/ID_Ext.h"
+#include "patient_card/Patients.h"
+#include "patient_card/ZPatientsModule.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_FP_FB.h"
+#include "patient_card/_DM_ID_FB.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserHist_FB.h"
+#include "session/ZUserInfo.h"
+#include "testing/StandinSession.h"
+#include "standin_server/VmSrDatabase.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Everything the patients' windows of one logged-in client work with.
+struct TPatientsClient
+{
+    explicit TPatientsClient(IAppServer *server)
+        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
+          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
+               "Provider_UserOpt", server)
+    {
+        sysInfo.Load();
+        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        module = std::make_unique<TZPatientsModule>(server, &sysInfo, &user, &ZRc6RApi, ZIsDataEncryption);
+        ZUserInfo = &user;
+    }
+    ~TPatientsClient() { ZUserInfo = nullptr; }
+
+    TZPatientsEnv Env() { return module->Env(); }
+    QSet<qint32> Codes(TClientDataSet *cds) const
+    {
+        QSet<qint32> codes;
+        for (int row = 1; row <= cds->RecordCount(); ++row)
+            codes << cds->RecordValue(row, cds->FieldByName(QStringLiteral("CD"))).toInt();
+        return codes;
+    }
+
+    TClientDataSet sysCds, users, userOne, userArea, userOpt;
+    TZSysInfo sysInfo;
+    TZUserInfo user;
+    std::unique_ptr<TZPatientsModule> module;
+};
+
+// Acts on the next modal window of the type once it is shown.
+template <class T>
+void OnModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start();
+}
+
+// Fails the test and closes the modal windows still open when a test's
+// windows do not close by themselves, so that it cannot hang.
+class TModalWatchdog
+{
+public:
+    TModalWatchdog()
+    {
+        FTimer.setInterval(30000);
+        QObject::connect(&FTimer, &QTimer::timeout, [] {
+            while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "window left open: " << dialog->windowTitle().toStdString();
+                dialog->done(mrCancel);
+                QApplication::processEvents();
+            }
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
+
+class PatientsStandin : public StandinSession
+{
+protected:
+    TModalWatchdog watchdog;
+
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("60")}; }
+
+    QSet<qint32> Stored(const QString &sql, const QVariantList &binds = {})
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.Bind(i + 1, binds.at(i));
+        QSet<qint32> codes;
+        while (query.Step())
+            codes << query.Value(0).toInt();
+        return codes;
+    }
+    QVariantList Row(const QString &sql)
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), sql);
+        QVariantList values;
+        if (query.Step())
+            for (int i = 0; i < query.ColumnCount(); ++i)
+                values << query.Value(i);
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
+{
+    // Ivanov's conditions and packets travel enciphered.
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    ASSERT_TRUE(ZIsDataEncryption);
+    TPatientsClient client(ZAppServer);
+    client.module->WL->Load_WL(TZWorkingList::ltStart);
+    const QVariantList first = Row("SELECT Family, MapNumber, BirthSDate FROM Id ORDER BY CD LIMIT 1");
+    ZCommType::TZFindParams params;
+    TfrmFindExt form(client.module->WL.get(), &client.module->dmFP, {client.sysInfo.DBCD()}, &params, {});
+
+    const struct
+    {
+        std::function<void()> Type;
+        QSet<qint32> Expected;
+    } searches[] = {
+        {[&] { form.Edit_Family->setText(first.at(0).toString().left(3)); },
+         Stored("SELECT CD FROM Id WHERE Family LIKE ?", {first.at(0).toString().left(3) + "%"})},
+        {[&] { form.Edit_MapNumber->setText(first.at(1).toString()); },
+         Stored("SELECT CD FROM Id WHERE MapNumber = ?", {first.at(1)})},
+        {[&] { form.ZMaskEditSDate_BirthDate->SetSDate(first.at(2).toInt()); },
+         Stored("SELECT CD FROM Id WHERE BirthSDate = ?", {first.at(2)})},
+    };
+    for (const auto &search : searches) {
+        for (QLineEdit *edit : {form.Edit_Family, form.Edit_MapNumber})
+            edit->clear();
+        form.ZMaskEditSDate_BirthDate->SetSDate(ZNullSDate);
+        search.Type();
+        form.BitBtn_Find->click();
+        EXPECT_TRUE(sink.Shown().isEmpty());
+        EXPECT_EQ(client.Codes(client.module->dmFP.CDS_FP), search.Expected);
+        EXPECT_TRUE(form.BitBtn_Choice->isEnabled());
+    }
+
+    // The chosen patient goes into the working list; the kind is remembered.
+    const qint32 chosen = client.module->dmFP.CDS_FP->FieldByName(QStringLiteral("CD"))->AsInteger();
+    form.DoChoice();
+    EXPECT_EQ(client.Codes(client.module->dmPI.CDS_WL), QSet<qint32>{chosen});
+    EXPECT_EQ(params.FindKindIndex, int(fkFIO));
+
+    // Nothing found: a message, the result stays closed.
+    TfrmFindExt again(client.module->WL.get(), &client.module->dmFP, {client.sysInfo.DBCD()}, &params, {});
+    again.Edit_ID->setText(QStringLiteral("' OR '1'='1"));
+    again.ZComboBox_FindKind->setCurrentIndex(fkID);
+    again.BitBtn_Find->click();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Пациенты не найдены"));
+    EXPECT_FALSE(client.module->dmFP.CDS_FP->Active());
+}
+
+TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakesIt)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(ZAppServer);
+    TZPatientsServices services;
+    bool cardOpened = false;
+    services.RegistrationCard = [&](TZMode) {
+        cardOpened = true;
+        return mrCancel;
+    };
+    ZSetPatientsServices(services);
+    const QVariantList existing = Row("SELECT Family, Name, Patronymic, BirthSDate, CD FROM Id ORDER BY CD LIMIT 1");
+    TfrmPatients list(client.Env());
+    list.Load();
+
+    QString duplicateTitle;
+    int duplicates = 0;
+    OnModal<TfrmID>([&](TfrmID *editor) {
+        editor->Edit_Family->setText(existing.at(0).toString());
+        editor->Edit_Name->setText(existing.at(1).toString());
+        editor->Edit_Patronymic->setText(existing.at(2).toString());
+        editor->ZMaskEditSDate_BirthDate->SetSDate(existing.at(3).toInt());
+        editor->ZComboBox_Sex->setCurrentIndex(0);
+        OnModal<TfrmId_Check>([&](TfrmId_Check *check) {
+            duplicateTitle = check->windowTitle();
+            duplicates = check->DBGrid_Check->model()->rowCount();
+            EXPECT_TRUE(check->BitBtn_Take->isVisible());
+            check->BitBtn_Take->click();
+        });
+        editor->Root_BitBtn_Ok()->click();
+    });
+    list.BitBtn_New->click();
+
+    EXPECT_EQ(duplicateTitle, QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:"));
+    EXPECT_GE(duplicates, 1);
+    EXPECT_FALSE(cardOpened);
+    EXPECT_TRUE(client.Codes(client.module->dmPI.CDS_WL).contains(existing.at(4).toInt()));
+    // The duplicate list has no insurance number: the row gets none, not a
+    // text of another column.
+    ASSERT_TRUE(client.module->dmPI.CDS_WL->Locate(QStringLiteral("CD"), existing.at(4)));
+    EXPECT_TRUE(client.module->dmPI.CDS_WL->FieldByName(QStringLiteral("InsuranceNum"))->IsNull());
+    EXPECT_EQ(client.module->dmPI.CDS_WL->FieldByName(QStringLiteral("Family"))->AsString(), existing.at(0).toString());
+    EXPECT_FALSE(client.module->dmID.CDS_ID_Check->Active());
+    EXPECT_EQ(Stored("SELECT CD FROM Id").size(), 60);
+    ZSetPatientsServices({});
+}
+
+TEST_F(PatientsStandin, NewPatientAcceptedAsTypedIsRegistered)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(ZAppServer);
+    ZSetPatientsServices({});
+    TfrmPatients list(client.Env());
+    list.Load();
+    const QVariantList existing = Row("SELECT Family, Name, Patronymic, BirthSDate FROM Id ORDER BY CD LIMIT 1");
+
+    OnModal<TfrmID>([&](TfrmID *editor) {
+        editor->Edit_Family->setText(existing.at(0).toString());
+        editor->Edit_Name->setText(existing.at(1).toString());
+        editor->Edit_Patronymic->setText(existing.at(2).toString());
+        editor->ZMaskEditSDate_BirthDate->SetSDate(existing.at(3).toInt());
+        editor->ZComboBox_Sex->setCurrentIndex(0);
+        editor->ZMaskEdit_NewPas->SetText(QStringLiteral("45-01-123456"));
+        OnModal<TfrmId_Check>([](TfrmId_Check *check) { check->BitBtn_Ok->click(); });
+        editor->Root_BitBtn_Ok()->click();
+    });
+    list.BitBtn_New->click();
+
+    EXPECT_EQ(Stored("SELECT CD FROM Id").size(), 61);
+    EXPECT_EQ(Stored("SELECT CD FROM Id WHERE NewPasNum = 123456 AND NewPasSer1 = '45' AND Family = ?",
+                     {existing.at(0)}).size(),
+              1);
+    EXPECT_EQ(Stored("SELECT CD FROM Patient").size(), 61);
+    EXPECT_EQ(client.module->dmPI.CDS_WL->RecordCount(), 1);
+}
+
+TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
+{
+    const struct
+    {
+        QString Login, Password;
+        bool CanChange;
+    } users[] = {
+        {QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), false},
+        {QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"), true},
+    };
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.Login.toStdString());
+        LogIn(u.Login, u.Password);
+        {
+            TPatientsClient client(ZAppServer);
+            TfrmPatients list(client.Env());
+            list.Load();
+            list.show();
+            for (bool rows : {false, true}) {
+                if (rows)
+                    list.LoadWL(TZWorkingList::ltAll);
+                const bool change = u.CanChange;
+                const bool hasRows = rows && client.module->dmPI.CDS_WL->RecordCount() > 0;
+                EXPECT_EQ(list.BitBtn_New->isEnabled(), change);
+                EXPECT_EQ(list.BitBtn_Edit->isEnabled(), hasRows && change);
+                EXPECT_EQ(list.BitBtn_Delete->isEnabled(), hasRows && change);
+                EXPECT_EQ(list.BitBtn_ID->isEnabled(), hasRows && change);
+                for (QWidget *w : QList<QWidget *>{list.BitBtn_View, list.BitBtn_Extract, list.BitBtn_RK,
+                                                   list.ToolButton_RemoveFromWL, list.ToolButton_ClearWL,
+                                                   list.ToolButton_RefreshWL, list.ToolButton_PrintWL,
+                                                   list.DBGrid_Patients})
+                    EXPECT_EQ(w->isEnabled(), hasRows);
+                EXPECT_TRUE(list.BitBtn_Find->isEnabled());
+                EXPECT_EQ(list.StatusText(0),
+                          hasRows ? QStringLiteral("Выполнен запрос \"Загрузить всех\"") : QString());
+            }
+            // Clearing empties both panels.
+            list.ToolButton_ClearWL->click();
+            EXPECT_EQ(list.StatusText(0), QString());
+            EXPECT_EQ(list.StatusText(1), QString());
+            list.close();
+        }
+        ZDisconnectServer();
+    }
+}

@@ -1,0 +1,225 @@
+#include "standin_server/VmSrSearchService.h"
+#include "platform/core/AnsiText.h"
+#include "platform/dataset/DataPacket.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrReadOnlySql.h"
+#include <QtEndian>
+#include <sqlite3.h>
+
+namespace {
+
+// The rights word's bit that denies the patients' identification data.
+constexpr int IdentificationDeniedBit = 23;
+// The longest condition accepted, in bytes.
+constexpr int MaxConditionBytes = 8192;
+// Columns of a duplicate-list row: a search row without the last.
+constexpr int IdCheckColumnCount = 17;
+
+const QString CannotTakeText = QStringLiteral("Пациент зарегистрирован в районе, который не входит в список Вам "
+                                              "доступных");
+
+// The columns that identify a patient; the search rows' others (keys,
+// birth date, sex, access group, registration mark) do not.
+const QStringList &IdentificationColumns()
+{
+    static const QStringList columns = {"ID",         "MapNumber",  "Family",     "Name",
+                                        "Patronymic", "OldPasSer1", "OldPasSer2", "OldPasNum",
+                                        "NewPasSer1", "NewPasSer2", "NewPasNum",  "InsuranceNum"};
+    return columns;
+}
+
+// The patient table as a condition sees it when it may not identify anyone.
+QString StrippedIdTable()
+{
+    QString sql = QStringLiteral("(SELECT DBCD, CD, BirthSDate, Sex, GAccess, RegInfo");
+    for (const QString &column : IdentificationColumns() + QStringList{QStringLiteral("SuppInfo")})
+        sql += QStringLiteral(", NULL AS ") + column;
+    return sql + QStringLiteral(" FROM Id)");
+}
+
+class TVmSrSearchState : public TVmSrSessionState
+{
+public:
+    QString FindCondition;
+    QString IdCheckFilter;
+    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+};
+
+TVmSrSearchScope ScopeOf(const TVmSrSession &session, TVmSrDatabase &db)
+{
+    TVmSrSearchScope scope;
+    TVmSrQuery rights(db.Handle(), QStringLiteral("SELECT USysOpt FROM USERINFO WHERE CD = ?"));
+    rights.Bind(1, session.UserCd());
+    scope.Identification = rights.Step() && !(rights.Value(0).toLongLong() & (qint64(1) << IdentificationDeniedBit));
+    TVmSrQuery areas(db.Handle(), QStringLiteral("SELECT AreaCd FROM USERAREA WHERE UserCd = ? ORDER BY AreaCd"));
+    areas.Bind(1, session.UserCd());
+    while (areas.Step())
+        scope.Areas << areas.Value(0).toInt();
+    // A district 0 among them stands for the whole region.
+    if (scope.Areas.contains(0))
+        scope.Areas.clear();
+    return scope;
+}
+
+TVmSrReadOnlySql &ReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)
+{
+    std::unique_ptr<TVmSrReadOnlySql> &readOnly = session.State<TVmSrSearchState>().ReadOnly;
+    if (!readOnly)
+        readOnly = std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")));
+    return *readOnly;
+}
+
+// The condition as the client sent it: 8-bit text, enciphered when the
+// session's data are; refused unless it rewrites cleanly.
+QString ConditionOf(TVmSrCall &call)
+{
+    QByteArray bytes = call.Bytes(0);
+    if (bytes.size() > MaxConditionBytes)
+        throw EVmSrClientSql(QStringLiteral("Текст условия длиннее %1 байт").arg(MaxConditionBytes));
+    if (call.Session.DataEncryption() && call.Session.Cipher())
+        call.Session.Cipher()->Decipher(bytes);
+    return ZVmSrRewriteDialect(UnicodeFromAnsi(bytes));
+}
+
+QList<TPacketField> FieldsOf(TVmSrDatabase &db, const QStringList &columns)
+{
+    TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(QStringLiteral(", "))));
+    QList<TPacketField> fields;
+    for (int i = 0; i < meta.ColumnCount(); ++i) {
+        TPacketField field = ZVmSrFieldOfDeclType(meta.ColumnName(i), meta.ColumnDeclType(i));
+        if (i < 2)
+            field.Attrs |= pfaKey; // DBCD, CD
+        fields << field;
+    }
+    return fields;
+}
+
+QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool keepOtherDistricts)
+{
+    const TVmSrSearchScope scope = ScopeOf(read.Session, read.Db);
+    const QStringList columns = ZVmSrWorkingListColumns().mid(0, columnCount);
+    const QList<TPacketField> fields = FieldsOf(read.Db, columns);
+    const int limit = read.MaxRecords < 0 ? VmSr_MaxSearchRows : qMin(read.MaxRecords, VmSr_MaxSearchRows);
+    TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
+    const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(
+        ZVmSrMatchesSql(condition, columnCount, scope, keepOtherDistricts, limit),
+        {{QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000});
+    for (int i = 0; i < scope.Areas.size(); ++i)
+        query->Bind(i + 1, scope.Areas.at(i));
+
+    TPacketWriter writer;
+    writer.WriteHeader(DataPacketMagic, read.MaxRecords == 0 ? DataPacketMetadataOnly : 0);
+    writer.WriteFields(fields);
+    const qsizetype countAt = writer.Bytes().size();
+    writer.WriteInt32(0);
+    qint32 rows = 0;
+    QVariantList values;
+    values.resize(columnCount);
+    try {
+        while (limit > 0 && query->Step()) {
+            const bool visible = query->Value(columnCount).toInt() != 0;
+            for (int i = 0; i < columnCount; ++i)
+                values[i] = visible || !IdentificationColumns().contains(columns.at(i)) ? query->Value(i) : QVariant();
+            writer.WriteRow(fields, values);
+            ++rows;
+        }
+    } catch (const EDatabaseError &) {
+        if (readOnly.TimedOut())
+            throw Exception(QStringLiteral("Поиск прерван: превышено время выполнения запроса"));
+        throw;
+    }
+    qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
+    return writer.Bytes();
+}
+
+QVariant FindPatient_Prepare(TVmSrCall &call)
+{
+    call.Session.State<TVmSrSearchState>().FindCondition = ConditionOf(call);
+    return QVariant();
+}
+
+QVariant IdCheck_Prepare(TVmSrCall &call)
+{
+    call.Session.State<TVmSrSearchState>().IdCheckFilter = ConditionOf(call);
+    return QVariant();
+}
+
+QVariant Patient_CanTake(TVmSrCall &call)
+{
+    const TVmSrSearchScope scope = ScopeOf(call.Session, call.Db);
+    TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
+    patient.Bind(1, call.Int(0)).Bind(2, call.Int(1));
+    if (!patient.Step()) {
+        call.SetCode(VmSr_Error, QStringLiteral("Пациент не найден"));
+        return false;
+    }
+    if (!scope.Areas.isEmpty() && !scope.Areas.contains(patient.Value(0).toInt())) {
+        call.SetCode(VmSr_Message, CannotTakeText);
+        return false;
+    }
+    call.SetCode(VmSr_Ok);
+    return true;
+}
+
+} // namespace
+
+QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSearchScope &scope,
+                        bool keepOtherDistricts, int limit)
+{
+    QStringList inner;
+    QStringList outer;
+    for (const QString &column : ZVmSrWorkingListColumns().mid(0, columnCount)) {
+        inner << QStringLiteral("A.") + column;
+        outer << QStringLiteral("M.") + column;
+    }
+    QString inDistricts = QStringLiteral("1");
+    if (!scope.Areas.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < scope.Areas.size(); ++i)
+            marks << QStringLiteral("?");
+        inDistricts = QStringLiteral("COALESCE(P.AreaCD IN (") + marks.join(QLatin1Char(',')) + QStringLiteral("), 0)");
+    }
+    // The condition is evaluated over the patient table alone (its names
+    // unqualified or under the alias A); the districts come from outside.
+    QString sql = QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(", ")
+        + (keepOtherDistricts ? inDistricts : QStringLiteral("1")) + QStringLiteral(" AS ZVisible FROM (SELECT ")
+        + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + (scope.Identification ? QStringLiteral("Id") : StrippedIdTable()) + QStringLiteral(" AS A WHERE (")
+        + (condition.isEmpty() ? QStringLiteral("0") : condition) + QStringLiteral(")) AS M");
+    if (!scope.Areas.isEmpty())
+        sql += QStringLiteral(" LEFT JOIN Patient AS P ON P.DBCD = M.DBCD AND P.CD = M.CD");
+    if (!keepOtherDistricts)
+        sql += QStringLiteral(" WHERE ") + inDistricts;
+    return sql + QStringLiteral(" LIMIT ") + QString::number(limit);
+}
+
+void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
+{
+    db.ExecScript(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS Id_FamilyLower ON Id (ZLOWER(Family));"
+        // The duplicate check: the family as typed, the initials upper-cased.
+        "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
+        "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
+        "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
+        "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"
+        "CREATE INDEX IF NOT EXISTS Id_NewPasNum ON Id (NewPasNum);"
+        "CREATE INDEX IF NOT EXISTS Id_OldPasNum ON Id (OldPasNum);"
+        "CREATE INDEX IF NOT EXISTS Id_ID ON Id (ID);"));
+}
+
+void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher)
+{
+    ZVmSrEnsureSearchIndexes(dispatcher.Db());
+    dispatcher.RegisterMethod(20, TVmSrAccess::LoggedIn, FindPatient_Prepare);
+    dispatcher.RegisterMethod(22, TVmSrAccess::LoggedIn, IdCheck_Prepare);
+    dispatcher.RegisterMethod(321, TVmSrAccess::LoggedIn, Patient_CanTake);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_FP"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
+        return ReadMatches(read, read.Session.State<TVmSrSearchState>().FindCondition,
+                           int(ZVmSrWorkingListColumns().size()), false);
+    });
+    dispatcher.RegisterProvider(QStringLiteral("Provider_ID_Check"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
+        return ReadMatches(read, read.Session.State<TVmSrSearchState>().IdCheckFilter, IdCheckColumnCount, true);
+    });
+}

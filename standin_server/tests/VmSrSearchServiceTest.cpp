@@ -1,0 +1,251 @@
+// The patient search and the duplicate check on the server: conditions of
+// every search form find the right patients through an index, hostile
+// conditions are refused without touching the registry, and what a user
+// sees follows his districts and his identification right. Also the
+// working-list kinds of patients taken off the record.
+#include "platform/core/AnsiText.h"
+#include "platform/core/TZVarArray.h"
+#include "platform/dataset/DataPacket.h"
+#include "standin_server/VmSrDemoPatients.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrSearchService.h"
+#include "standin_server/VmSrSqlDialect.h"
+#include "standin_server/VmSrWorkListService.h"
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint16 Admin = 1;
+constexpr qint16 Ivanov = 2;  // a registry user; restricted to a district where a test says so
+constexpr qint16 Sidorov = 5; // districts 3 and 7, no identification right
+
+class SearchService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
+        db.Open(dir.filePath("registry.sqlite"));
+        ZVmSrAddDemoPatients(db, 200);
+        ZVmSrRegisterPatientService(dispatcher);
+        ZVmSrRegisterWorkListService(dispatcher);
+        ZVmSrRegisterSearchService(dispatcher);
+    }
+
+    TZReply Call(TVmSrSession &session, qint32 dispId, const QVariantList &args)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = dispId;
+        request.Args = args;
+        return dispatcher.Dispatch(session, request);
+    }
+    TDataPacket Read(TVmSrSession &session, const QString &provider)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::GetRecords;
+        request.ProviderName = provider;
+        const TZReply reply = dispatcher.Dispatch(session, request);
+        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        return TDataPacket::Decode(reply.Packet);
+    }
+    // The patient codes a condition finds for the session.
+    QSet<qint32> Found(TVmSrSession &session, qint32 dispId, const QString &provider, const QString &condition)
+    {
+        const TZReply reply = Call(session, dispId, {AnsiFromUnicode(condition)});
+        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        QSet<qint32> codes;
+        for (const QVariantList &row : Read(session, provider).Rows)
+            codes << row.at(1).toInt();
+        return codes;
+    }
+    QSet<qint32> Codes(const QString &sql, const QVariantList &binds = {})
+    {
+        TVmSrQuery query(db.Handle(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.Bind(i + 1, binds.at(i));
+        QSet<qint32> codes;
+        while (query.Step())
+            codes << query.Value(0).toInt();
+        return codes;
+    }
+    QVariant Scalar(const QString &sql)
+    {
+        TVmSrQuery query(db.Handle(), sql);
+        return query.Step() ? query.Value(0) : QVariant();
+    }
+    TVmSrSession &As(qint16 user)
+    {
+        auto &session = sessions[user];
+        if (!session) {
+            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
+            session->LogIn(user);
+        }
+        return *session;
+    }
+
+    QTemporaryDir dir;
+    TVmSrDatabase db;
+    TVmSrDispatcher dispatcher{db};
+    std::map<qint16, std::unique_ptr<TVmSrSession>> sessions;
+};
+
+// The conditions the client builds for each search form, as it sends them.
+struct TForm
+{
+    const char *Name;
+    QString Condition;
+};
+
+QList<TForm> SearchForms(TVmSrDatabase &db)
+{
+    TVmSrQuery row(db.Handle(), QStringLiteral("SELECT Family, MapNumber, BirthSDate, CD, InsuranceNum, NewPasSer1, "
+                                               "NewPasSer2, NewPasNum, DBCD FROM Id ORDER BY CD LIMIT 1"));
+    row.Step();
+    const QString family = row.Value(0).toString();
+    return {
+        {"family prefix", "((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))"},
+        {"card number", "((MapNumber='" + row.Value(1).toString() + "'))"},
+        {"birth date", QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(2).toInt())},
+        {"registration number", QStringLiteral("(A.DBCD=%1)\r\nAND\r\n(A.CD=%2)").arg(row.Value(8).toInt()).arg(row.Value(3).toInt())},
+        {"number in every registry",
+         QStringLiteral("(A.DBCD=%1)\r\nAND\r\n(BIN_AND(A.CD,16777215)=%2)").arg(row.Value(8).toInt()).arg(row.Value(3).toInt() & 0xFFFFFF)},
+        {"insurance", "(A.InsuranceNum='" + row.Value(4).toString() + "')"},
+        {"new passport", "(A.NewPasSer1='" + row.Value(5).toString() + "')AND(A.NewPasSer2='" + row.Value(6).toString()
+                             + "')AND(A.NewPasNum=" + row.Value(7).toString() + ")"},
+        {"old passport", "(A.OldPasSer1=4)AND(A.OldPasSer2='МЮ')AND(A.OldPasNum=123456)"},
+        {"identification code", "(A.ID='1234')"},
+        {"duplicates", "((Family='" + family + "')AND(UPPER(Name) LIKE 'А%')AND(UPPER(Patronymic) LIKE 'И%')"
+                           "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
+    };
+}
+
+} // namespace
+
+TEST_F(SearchService, EverySearchFormFindsItsPatients)
+{
+    const QString family = Scalar("SELECT Family FROM Id ORDER BY CD LIMIT 1").toString();
+    // The address is packed in 8-bit text: compare with the decoded blobs.
+    const QString street = QStringLiteral("Садовая");
+    QSet<qint32> onStreet;
+    TVmSrQuery all(db.Handle(), QStringLiteral("SELECT CD, SuppInfo FROM Id"));
+    while (all.Step())
+        if (UnicodeFromAnsi(all.Value(1).toByteArray()).contains(street))
+            onStreet << all.Value(0).toInt();
+
+    const struct
+    {
+        QString Condition;
+        QSet<qint32> Expected;
+    } cases[] = {
+        {"((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))",
+         Codes("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"})},
+        {"((LOWER(A.Family) LIKE'%" + family.mid(2, 3).toLower() + "%'))",
+         Codes("SELECT CD FROM Id WHERE Family LIKE ?", {"%" + family.mid(2, 3) + "%"})},
+        {"((A.SuppInfo CONTAINING '" + street.toLower() + "'))", onStreet},
+        {QStringLiteral("((A.BirthSDate=%1))").arg(Scalar("SELECT BirthSDate FROM Id ORDER BY CD LIMIT 1").toInt()),
+         Codes("SELECT CD FROM Id WHERE BirthSDate = (SELECT BirthSDate FROM Id ORDER BY CD LIMIT 1)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Condition.toStdString());
+        ASSERT_FALSE(c.Expected.isEmpty());
+        EXPECT_EQ(Found(As(Admin), 20, "Provider_FP", c.Condition), c.Expected);
+    }
+}
+
+TEST_F(SearchService, EverySearchFormUsesAnIndex)
+{
+    for (const TForm &form : SearchForms(db)) {
+        SCOPED_TRACE(form.Name);
+        for (const TVmSrSearchScope &scope : {TVmSrSearchScope{}, TVmSrSearchScope{true, {3, 7}}}) {
+            TVmSrQuery plan(db.Handle(), "EXPLAIN QUERY PLAN "
+                                             + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, scope, false, 10));
+            QStringList steps;
+            while (plan.Step())
+                steps << plan.Value(3).toString();
+            EXPECT_TRUE(steps.filter(QStringLiteral("SCAN")).isEmpty()) << steps.join(" | ").toStdString();
+            EXPECT_FALSE(steps.filter(QStringLiteral("INDEX")).isEmpty()) << steps.join(" | ").toStdString();
+        }
+    }
+}
+
+TEST_F(SearchService, HostileConditionsAreRefusedAndChangeNothing)
+{
+    const qint64 before = Scalar("SELECT COUNT(*) FROM Id").toLongLong();
+    for (const char *condition : {"(A.ID='1'); DELETE FROM Id", "(A.ID='1') OR 1=1 --", "(A.ID='1')) OR ((1=1)",
+                                  "(A.CD IN (SELECT UserCd FROM USERAREA))", "(A.ID='1')/*", "(A.ID=?)"}) {
+        const TZReply reply = Call(As(Admin), 20, {AnsiFromUnicode(QString::fromUtf8(condition))});
+        EXPECT_EQ(reply.Status, TZReplyStatus::ServerException) << condition;
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Id").toLongLong(), before);
+
+    // A condition of another table's columns fails on reading, not before.
+    ASSERT_EQ(Call(As(Admin), 20, {AnsiFromUnicode(QStringLiteral("(PwdHash IS NOT NULL)"))}).Status,
+              TZReplyStatus::Ok);
+    TZRequest request;
+    request.Op = TZRequestOp::GetRecords;
+    request.ProviderName = QStringLiteral("Provider_FP");
+    EXPECT_EQ(dispatcher.Dispatch(As(Admin), request).Status, TZReplyStatus::ServerException);
+}
+
+TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
+{
+    // Sidorov: his districts only, no identification data, and a condition
+    // over identification data finds nobody.
+    const QSet<qint32> all = Codes("SELECT CD FROM Id");
+    const QSet<qint32> his = Codes("SELECT CD FROM Patient WHERE AreaCD IN (3, 7)");
+    ASSERT_FALSE(his.isEmpty());
+    EXPECT_EQ(Found(As(Sidorov), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), his);
+    EXPECT_EQ(Found(As(Admin), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), all);
+    for (const QVariantList &row : Read(As(Sidorov), "Provider_FP").Rows) {
+        EXPECT_TRUE(row.at(4).isNull()); // Family
+        EXPECT_TRUE(row.at(17).isNull()); // InsuranceNum
+        EXPECT_FALSE(row.at(7).isNull()); // BirthSDate
+    }
+    EXPECT_TRUE(Found(As(Sidorov), 20, "Provider_FP", "(A.Family IS NOT NULL)").isEmpty());
+
+    // A district user with the identification right: the duplicate list
+    // keeps the other districts' patients, without their identification.
+    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    const QSet<qint32> district3 = Codes("SELECT CD FROM Patient WHERE AreaCD = 3");
+    const TDataPacket none = Read(As(Ivanov), "Provider_ID_Check");
+    EXPECT_EQ(none.Fields.size(), 17);
+    EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), all);
+    for (const QVariantList &row : Read(As(Ivanov), "Provider_ID_Check").Rows) {
+        EXPECT_EQ(row.at(4).isNull(), !district3.contains(row.at(1).toInt()));
+    }
+}
+
+TEST_F(SearchService, TakingAPatientFollowsTheUsersDistricts)
+{
+    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    const auto take = [&](qint16 user, const QString &where) {
+        TVmSrQuery key(db.Handle(), "SELECT DBCD, CD FROM Patient WHERE " + where + " LIMIT 1");
+        const bool found = key.Step();
+        const TZReply reply =
+            Call(As(user), 321, {found ? key.Value(0).toInt() : 1, found ? key.Value(1).toInt() : -5, {}, {}});
+        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        return std::make_pair(reply.Result.toBool(), reply.Args.at(2).toInt());
+    };
+    EXPECT_EQ(take(Ivanov, "AreaCD = 3"), std::make_pair(true, 0));
+    EXPECT_EQ(take(Ivanov, "AreaCD <> 3"), std::make_pair(false, 16387));
+    EXPECT_EQ(take(Admin, "AreaCD <> 3"), std::make_pair(true, 0));
+    EXPECT_EQ(take(Admin, "0"), std::make_pair(false, 16385));
+}
+
+TEST_F(SearchService, WorkingListKindsOfPatientsTakenOffTheRecord)
+{
+    for (const auto &[kind, reason] : {std::pair{5, 1}, {6, 2}, {7, 3}}) {
+        const QSet<qint32> expected = Codes("SELECT CD FROM Patient WHERE UnRegTp = ?", {reason});
+        const TZReply reply = Call(As(Admin), 9, {kind, QVariant(), {}, {}});
+        ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        EXPECT_EQ(reply.Args.at(2).toInt(), 0);
+        QSet<qint32> listed;
+        for (const QVariantList &row : Read(As(Admin), "Provider_WL").Rows)
+            listed << row.at(1).toInt();
+        EXPECT_EQ(listed, expected) << kind;
+    }
+}
