@@ -5,10 +5,12 @@
 // generated patients (default 100000) is made first. Prints the time of
 // each search through the server and its ratio to the direct statement.
 #include "platform/core/AnsiText.h"
+#include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
 #include "standin_server/VmSrSqlDialect.h"
@@ -59,8 +61,8 @@ struct TFixture
         // The benchmark's connection logs in as the administrator without
         // the key exchange, which is not what is measured here.
         Server = std::make_unique<TVmSrServerThread>(DbFile, [](TVmSrDispatcher &dispatcher) {
-            dispatcher.RegisterMethod(337, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(1);
+            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
                 call.SetCode(VmSr_Ok);
                 return QVariant();
             });
@@ -72,7 +74,7 @@ struct TFixture
         Connection->SetPort(Server->Port());
         Connection->Open();
         QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
-        Connection->AppServer()->Call(337, login);
+        Connection->AppServer()->Call(ZDisp::Login, login);
 
         TVmSrDatabase db;
         db.Open(DbFile);

@@ -13,6 +13,7 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/Globals.h"
+#include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
@@ -344,7 +345,7 @@ void TfrmPatients::LoadWL(qint32 AKind)
     }
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    ZClearInputQueue_Wnd(this);
+    ZClearInputQueue();
     RefreshButtons();
     if (HasRows()) {
         const TLoadKind *kind = LoadKindOf(AKind);
@@ -516,7 +517,7 @@ void TfrmPatients::DoRefresh()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); });
     QApplication::restoreOverrideCursor();
-    ZClearInputQueue_Wnd(this);
+    ZClearInputQueue();
 }
 
 void TfrmPatients::DoPrintList()
@@ -536,7 +537,7 @@ void TfrmPatients::DoQueryList(qint32 AType)
         FStatusBarQueryTitle = title.isEmpty() ? QString() : QStringLiteral("Выполнен запрос \"") + title + QLatin1Char('"');
         SetZIsQT_Load(loaded);
     }
-    ZClearInputQueue_Wnd(this);
+    ZClearInputQueue();
 }
 
 void TfrmPatients::DoQueryTemplates(const QString &AProvider)
@@ -555,7 +556,7 @@ void TfrmPatients::DoCellList(qint32 ARepType, bool AIs2011, bool AIs2016)
         FStatusBarQueryTitle = title;
         SetZIsQT_Load(true);
     }
-    ZClearInputQueue_Wnd(this);
+    ZClearInputQueue();
 }
 
 void TfrmPatients::DoNoObs()

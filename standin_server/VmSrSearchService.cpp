@@ -212,9 +212,9 @@ void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher)
 {
     ZVmSrEnsureSearchIndexes(dispatcher.Db());
-    dispatcher.RegisterMethod(20, TVmSrAccess::LoggedIn, FindPatient_Prepare);
-    dispatcher.RegisterMethod(22, TVmSrAccess::LoggedIn, IdCheck_Prepare);
-    dispatcher.RegisterMethod(321, TVmSrAccess::LoggedIn, Patient_CanTake);
+    dispatcher.RegisterMethod(ZDisp::FindPatient_Prepare, TVmSrAccess::LoggedIn, FindPatient_Prepare);
+    dispatcher.RegisterMethod(ZDisp::IdCheck_Prepare, TVmSrAccess::LoggedIn, IdCheck_Prepare);
+    dispatcher.RegisterMethod(ZDisp::Patient_CanTake, TVmSrAccess::LoggedIn, Patient_CanTake);
     dispatcher.RegisterProvider(QStringLiteral("Provider_FP"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
         return ReadMatches(read, read.Session.State<TVmSrSearchState>().FindCondition,
                            int(ZVmSrWorkingListColumns().size()), false);

@@ -220,7 +220,7 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     TVmSrDispatcher dispatcher{db};
     ZVmSrRegisterReportService(dispatcher);
     TVmSrSession session{1, QStringLiteral("test")};
-    session.LogIn(1);
+    session.LogIn(1, TVmSrRights::Load(db, 1));
     const auto call = [&](qint32 dispId, const QVariantList &in) {
         TZRequest request;
         request.Op = TZRequestOp::Call;

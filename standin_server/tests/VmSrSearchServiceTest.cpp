@@ -82,7 +82,7 @@ protected:
         auto &session = sessions[user];
         if (!session) {
             session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
-            session->LogIn(user);
+            session->LogIn(user, TVmSrRights::Load(db, user));
         }
         return *session;
     }

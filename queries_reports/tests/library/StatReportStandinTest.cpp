@@ -16,6 +16,8 @@
 #include "reports_library/ZFR.h"
 #include "reports_library/ZMedStat.h"
 #include "testing/FakeOffice.h"
+#include "testing/InterceptServer.h"
+#include "testing/WorkbookReader.h"
 #include "session/Globals.h"
 #include "testing/StandinSession.h"
 #include "testing/ReportFixture.h"
