@@ -19,8 +19,10 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
+#include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZClient.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
@@ -122,6 +124,12 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
     FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
     FCommands.insert("NContent", [this](QWidget *) { ShowHelpContents(); });
+    FCommands.insert("NPatients", [](QWidget *main) { ShowPatients(main); });
+    // Report items run when the main form's posted message arrives.
+    FCommands.insert("NRep_F7", [](QWidget *) { ZShowRep_Cho(1); });
+    FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
+    FCommands.insert("NRep_RT", [](QWidget *) { ZShowRep_Cho(3); });
+    FCommands.insert("NRep_F7_2016", [](QWidget *) { ZShowRep_Cho(35); });
 }
 
 bool TZClientGroups::ZHasCommand(const QString &AItem) const
@@ -136,9 +144,15 @@ void TZClientGroups::ZRunCommand(const QString &AItem, QWidget *AMainForm)
         (*command)(AMainForm);
 }
 
-void TZClientGroups::ZRunReport(qint32, const QString &, QWidget *)
+void TZClientGroups::ZRunReport(qint32, const QString &AItem, QWidget *AMainForm)
 {
-    // The report dialogs are not part of this build; their items stay disabled.
+    ZRunCommand(AItem, AMainForm);
+}
+
+void TZClientGroups::ShowPatients(QWidget *AMainForm)
+{
+    TZPatientsModule module(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption);
+    ZShowPatients(module.Env(), AMainForm);
 }
 
 void TZClientGroups::SetCardVocModes()

@@ -112,7 +112,7 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     form.FormActivate();
     EXPECT_TRUE(form.windowTitle().startsWith("ВЕЛМОРА 6JD ("));
     EXPECT_TRUE(form.Item("NAdmin")->isEnabled());
-    EXPECT_FALSE(form.Item("NPatients")->isEnabled()); // the patients list comes later
+    EXPECT_TRUE(form.Item("NPatients")->isEnabled());
     EXPECT_TRUE(sink.Shown().isEmpty());
 
     // The screenshot is a test artefact beside the test program.
@@ -131,6 +131,7 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         {"NOptSys", "TfrmSysInfo"},    {"NAbout", "TfrmAbout"},             {"NPop", "TfrmPop"},
         {"NLocDB", "TfrmLocDB"},       {"NSurgDoc", "TfrmRefUser"},         {"NArea", "TfrmRefUser"},
         {"NZVocSick", "TfrmVocSupp"},  {"NZVocMorph", "TfrmVoc"},           {"NZVocRegion", "TfrmVoc"},
+        {"NPatients", "TfrmPatients"}, {"NRep_F7", "TfrmRep_Cho"},          {"NRep_RT", "TfrmRep_Cho"},
     };
     int opened = 0;
     for (const QString &name : form.ItemNames()) {
@@ -140,6 +141,7 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         SCOPED_TRACE(name.toStdString());
         TModalCloser closer;
         form.ItemClick(name);
+        QCoreApplication::processEvents(); // a report item's dialog comes with its posted message
         ASSERT_FALSE(closer.Shown.isEmpty());
         if (expected.contains(name))
             EXPECT_EQ(closer.Shown.first(), expected.value(name));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QStringList>
+#include <QPointer>
 #include <QTimer>
 
 class TModalCloser
@@ -25,9 +26,20 @@ private:
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
+        if (dialog == FLast) {
+            // A window that refuses to be cancelled (it asks about its
+            // changes) ends its modal loop all the same.
+            dialog->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        FLast = dialog;
+        QObject::connect(dialog, &QDialog::finished, dialog, [this] { FLast = nullptr; },
+                         Qt::SingleShotConnection);
         Shown << QString::fromLatin1(dialog->metaObject()->className());
         dialog->reject();
     }
+
+    QPointer<QDialog> FLast;
 
     QTimer FTimer;
 };
