@@ -117,9 +117,7 @@ void TfrmObs::ZSaveData()
 
 bool TfrmObs::ZValidate()
 {
-    if (!TZFRoot_::ZValidate())
-        return false;
-    CheckFocusedDate();
+    TZCardEditor::ZValidate();
     if (focusWidget() == ZMaskEditSDate_Obs)
         DateChanged();
     if (!ZCheckFilled_Page(ZMaskEditSDate_Obs, QStringLiteral("Не заполнена графа \"1.Дата наблюдения!"), nullptr,

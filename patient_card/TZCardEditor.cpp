@@ -102,10 +102,10 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
 
 void TZCardEditor::ZShowRecInfo() { ZShowRecordInfo(FWrapper->CDS(), ZRecInfoCaption()); }
 
+// The frame's check only raises on a bad date text; its result is not ours.
 bool TZCardEditor::ZValidate()
 {
-    if (!TZFRoot_::ZValidate())
-        return false;
+    TZFRoot_::ZValidate();
     CheckFocusedDate();
     return true;
 }

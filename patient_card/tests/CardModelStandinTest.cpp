@@ -219,7 +219,7 @@ TEST_F(CardModel, DiagnosisChecksComeInTheirOrder)
     // The benign choice is kept with only its date and topography.
     EXPECT_FALSE(ds.ZTop_IsZNO());
     EXPECT_FALSE(ds.ZComboBox_Side->isVisible());
-    ds.SetModalResult(mrCancel);
+    ds.Root_BitBtn_Cancel()->click();
     EXPECT_EQ(pi->CDSI_Ds->GetCount(), 0);
 }
 
@@ -262,7 +262,7 @@ TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
         WhenModal([&] {
             ds.ZComboBox_Plural->ZSetIndexFromCD(1);
             ds.ZMaskEditSDate_Ds->SetSDate(Day(2018, 1, 1));
-            ds.SetModalResult(AResult);
+            (AResult == mrOk ? ds.Root_BitBtn_Ok() : ds.Root_BitBtn_Cancel())->click();
         });
         card.OpenDs(mdEDIT);
     };

@@ -66,7 +66,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
                 ds.ZComboBox_TNM_M->ZSetIndexFromCD(0);
                 ds.ApplyStageFromTNM();
                 EXPECT_EQ(TZCardEditor::ComboCode(ds.ZComboBox_Stage), 2);
-                ds.SetModalResult(mrOk);
+                ds.Root_BitBtn_Ok()->click();
             });
             card.OpenDs(mdADD);
 
@@ -81,10 +81,10 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
                     auto *state = qobject_cast<TfrmObsDs *>(QApplication::activeModalWidget());
                     ASSERT_NE(state, nullptr);
                     state->ZComboBox_ObsDsState->ZSetIndexFromCD(3);
-                    state->SetModalResult(mrOk);
+                    state->Root_BitBtn_Ok()->click();
                 });
                 obs.OpenObsDs(mdEDIT);
-                obs.SetModalResult(mrOk);
+                obs.Root_BitBtn_Ok()->click();
             });
             card.OpenObs(mdADD);
 
@@ -95,10 +95,10 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
                 hosp.CheckBoxes[2]->click(); // surgery opens the radiation given with it
                 hosp.CheckBoxes[5]->click();
                 hosp.Memo_Singularity->setPlainText(QStringLiteral("Плановая"));
-                hosp.SetModalResult(mrOk);
+                hosp.Root_BitBtn_Ok()->click();
             });
             card.OpenHosp(mdADD);
-            card.SetModalResult(mrOk);
+            card.Root_BitBtn_Ok()->click();
         });
         ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
@@ -158,7 +158,7 @@ TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
             // A new diagnosis opened and cancelled leaves no row.
             const int rows = client.pi->CDSI_Ds->GetCount();
             if (c.Mode == mdEDIT) {
-                WhenModal([&] { card.FrmDs()->SetModalResult(mrCancel); });
+                WhenModal([&] { card.FrmDs()->Root_BitBtn_Cancel()->click(); });
                 card.OpenDs(mdADD);
                 EXPECT_EQ(client.pi->CDSI_Ds->GetCount(), rows);
                 EXPECT_EQ(card.ZDsCount(), rows);
@@ -166,7 +166,7 @@ TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
             if (c.CloseBox)
                 card.close();
             else
-                card.SetModalResult(mrCancel);
+                card.Root_BitBtn_Cancel()->click();
         });
         EXPECT_EQ(ZShowRegMap(card, c.Mode, key.DBCD, key.CD), c.Saved);
         const QVariant now = Stored(phoneSql, {key.CD});
@@ -205,7 +205,7 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
     card.ZComboBox_RegTP->ZSetIndexFromCD(card::RegAliveFirst);
     card.Edit_Phone->setText(QStringLiteral("12-34-56"));
 
-    card.SetModalResult(mrOk);
+    card.Root_BitBtn_Ok()->click();
     EXPECT_EQ(card.ModalResult(), mrNone); // still open
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, refusal);
@@ -214,7 +214,7 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
     EXPECT_EQ(id->FieldByName(QStringLiteral("Family"))->AsString(), QStringLiteral("НОВИКОВА"));
     EXPECT_EQ(id->FieldByName(QStringLiteral("CD"))->AsInteger(), 0);
 
-    card.SetModalResult(mrOk);
+    card.Root_BitBtn_Ok()->click();
     EXPECT_EQ(card.ModalResult(), mrOk);
     EXPECT_EQ(server.Calls.count(ZDisp::Patient_NewKey), 1);
     EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 5u); // the area in the top byte
@@ -251,7 +251,7 @@ TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
         TCardClient second(otherServer, trees, vocs);
         WhenModal([&] {
             EXPECT_FALSE(ZShowRegMap(*second.regMap, mdEDIT, key.DBCD, key.CD));
-            first.regMap->SetModalResult(mrCancel);
+            first.regMap->Root_BitBtn_Cancel()->click();
         });
         EXPECT_FALSE(ZShowRegMap(*first.regMap, mdEDIT, key.DBCD, key.CD));
         ASSERT_EQ(sink.Shown().size(), 1);
@@ -259,7 +259,7 @@ TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
 
         WhenModal([&] {
             EXPECT_EQ(second.pi->Mode(), mdEDIT);
-            second.regMap->SetModalResult(mrCancel);
+            second.regMap->Root_BitBtn_Cancel()->click();
         });
         ZShowRegMap(*second.regMap, mdEDIT, key.DBCD, key.CD);
         EXPECT_EQ(sink.Shown().size(), 1);
