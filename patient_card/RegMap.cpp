@@ -175,7 +175,10 @@ void TfrmRegMap::BuildListPages()
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
     connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
-    connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ObsChanged(); });
+    connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (ZIsLoad())
+            ObsChanged();
+    });
 
     TabSheet_Hosp = new QWidget;
     auto *hosp = new QVBoxLayout(TabSheet_Hosp);
@@ -391,7 +394,7 @@ void TfrmRegMap::ObsChanged()
 {
     TZPatientInfo *pi = Ctx().PI;
     TClientDataSet *obs = pi->CDSI_Obs->CDS();
-    if (!obs->Active())
+    if (!obs->Active() || !pi->CDSI_ObsDs->CDS()->Active())
         return;
     if (obs->IsEmpty()) {
         pi->CDSI_ObsDs->Load_Filter(-1);

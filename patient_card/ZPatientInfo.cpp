@@ -695,9 +695,9 @@ qint32 ZSVocCodeOfText(const char *AID, const QString &AText)
     const TZSVoc *voc = ZSVoc(AID);
     if (!voc)
         return -1;
-    for (int i = 0; i < voc->ItemCount(); ++i)
-        if (UnicodeFromAnsi(voc->Item(i)->Text) == AText)
-            return voc->Item(i)->CD;
+    for (qint32 code : voc->Objects())
+        if (voc->GetItemCaption_(code) == AText)
+            return code;
     return -1;
 }
 

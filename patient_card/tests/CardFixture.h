@@ -15,6 +15,7 @@
 #include "standin_server/VmSrDatabase.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <list>
 
@@ -122,6 +123,7 @@ struct TCardTrees
         Sick.MakeQuickItems();
         Sick.SetFormOwner(&Host);
         Host.OnActivate = [this](TZVocTree &voc) {
+            voc.SetZVocMode(vmRadioChoice);
             static_cast<TZCheckedVocTree &>(voc).ClearChecked();
             static_cast<TZCheckedVocTree &>(voc).SetChecked(NextChoice);
         };
@@ -201,10 +203,18 @@ protected:
         EXPECT_TRUE(query.Step());
         return {query.Value(0).toInt(), query.Value(1).toInt()};
     }
-    // Runs the action once the next modal window is up.
+    // Runs the action once the next modal window is up; a window the action
+    // leaves open is a failure and is cancelled.
     static void WhenModal(std::function<void()> AAction)
     {
-        QTimer::singleShot(0, [action = std::move(AAction)] { action(); });
+        QTimer::singleShot(0, [action = std::move(AAction)] {
+            auto *modal = qobject_cast<TZFRoot_ *>(QApplication::activeModalWidget());
+            action();
+            if (modal && modal->isVisible() && QApplication::activeModalWidget() == modal) {
+                ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString();
+                modal->Root_BitBtn_Cancel()->click();
+            }
+        });
     }
     static void Choose(TCardTrees &trees, qint32 ACode) { trees.NextChoice = ACode; }
 

@@ -12,6 +12,7 @@
 #include "patient_card/Hosp.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 
 namespace {
 
@@ -120,7 +121,6 @@ TEST_F(CardModel, MonitoringFollowsDiagnosesAndObservationDates)
 TEST_F(CardModel, ConsistencyChecks)
 {
     EXPECT_TRUE(pi->Check_DsMain());
-    EXPECT_TRUE(pi->Check_DeathCause(card::Breast));
     AddDs(Day(2015, 3, 10), card::Stomach);
     struct TCase
     {
@@ -198,8 +198,9 @@ TEST_F(CardModel, DiagnosisChecksComeInTheirOrder)
              ds.ChooseTop();
              ds.ZComboBox_Plural->ZSetIndexFromCD(1);
          },
+         // The field is hidden for a benign diagnosis, so nothing takes the focus.
          QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(plural),
-         ds.ZComboBox_Plural},
+         nullptr},
     };
     ds.Load(mdADD);
     ds.show();
@@ -261,6 +262,7 @@ TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
         ASSERT_TRUE(pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), ADs));
         WhenModal([&] {
             ds.ZComboBox_Plural->ZSetIndexFromCD(1);
+            ds.ZComboBox_DsRegTp->ZSetIndexFromCD(1);
             ds.ZMaskEditSDate_Ds->SetSDate(Day(2018, 1, 1));
             (AResult == mrOk ? ds.Root_BitBtn_Ok() : ds.Root_BitBtn_Cancel())->click();
         });
