@@ -141,10 +141,13 @@ struct TFixture
     }
 };
 
+std::unique_ptr<TFixture> TheFixture;
+
 TFixture &Fixture()
 {
-    static TFixture fixture;
-    return fixture;
+    if (!TheFixture)
+        TheFixture = std::make_unique<TFixture>();
+    return *TheFixture;
 }
 
 // Opens, changes and saves the card through its window.
@@ -219,6 +222,8 @@ int main(int argc, char **argv)
     if (raw > 0)
         std::printf("\nRatio (target at most 1.5):\n%-55s %6.2fx\n", "card open, edit and save / raw fetches and save",
                     card / raw);
+    std::fflush(stdout);
+    TheFixture.reset(); // the windows go before the application
     benchmark::Shutdown();
     return 0;
 }
