@@ -1,10 +1,15 @@
 #include "patient_card/ZPatientInfo.h"
 
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZID.h"
 #include "foundation/TZRc6RApi.h"
+#include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "patient_card/TZID_.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "platform/core/AnsiText.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
@@ -15,6 +20,7 @@
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
 
+#include <QTextEdit>
 #include <cmath>
 
 qint32 ZCD_MapNumberTP_Auto = -1;
@@ -82,6 +88,7 @@ TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZCli
     CDSI_IGXRES = make(14, false);
     CDSI_ZData = make(15, true);
     Courses = {CDSI_Oper, CDSI_Ray, CDSI_Horm, CDSI_Chem};
+    DsList = std::make_unique<TZDsList>(CDSI_Ds);
     FUH = std::make_unique<TZUserHist>(FUI ? FUI->CD : 0, UserHistCapacity, ACDS_UserHist, ARemoteServer,
                                        AUserHistProviderName);
     // Error logs carry the code of the open patient.
@@ -292,6 +299,7 @@ bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
         CDSI_Patient->InsertRecord({FDBCD, FPatientCD});
     }
     CDSI_Ds->Open(FMode, QStringLiteral("DsSDate"));
+    LoadDsList();
     CDSI_Oper->Open(FMode, QStringLiteral("OperSDate"));
     CDSI_Ray->Open(FMode, QStringLiteral("RaySDate"));
     CDSI_Horm->Open(FMode, QStringLiteral("HormSDate"));
@@ -336,6 +344,7 @@ bool TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
     CDSI_Ds->Open(mdVIEW, QStringLiteral("DsSDate"));
     if (CDSI_Id->NoEmpty()) {
         FMapNumber = CDSI_Id->CDS()->FieldByName(QStringLiteral("MapNumber"))->AsString();
+        LoadDsList();
         return true;
     }
     CDSI_Ds->Close();
@@ -634,4 +643,363 @@ QString TZPatientInfo::GetNewPass() const
         return QString();
     return ser1 + QLatin1Char('-') + id->FieldByName(QStringLiteral("NewPasSer2"))->AsString() + QLatin1Char('-')
         + PaddedNumber(id->FieldByName(QStringLiteral("NewPasNum")));
+}
+
+void TZPatientInfo::LoadIdToRichEdit(QTextEdit *ARichEdit) const
+{
+    ARichEdit->clear();
+    TZClientDataSet *id = CDSI_Id->CDS();
+    if (!id || !id->Active() || id->IsEmpty())
+        return;
+    const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
+    const auto line = [ARichEdit](const QString &label, const QString &value) {
+        ARichEdit->append(label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped()
+                          + QStringLiteral("</b>"));
+    };
+    QString regNumber;
+    ZRegNumberToStr(FPatientCD, regNumber);
+    line(QStringLiteral(" Регистрационный номер: "), regNumber);
+    line(QStringLiteral(" Номер карты: "), text("MapNumber"));
+    const QString policy = text("PolicyNumber");
+    line(QStringLiteral(" Страховой полис: № "),
+         (policy.isEmpty() ? QString(16, QLatin1Char(' ')) : policy) + QStringLiteral("  когда выдан ")
+             + ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate")))));
+    line(QStringLiteral(" Фамилия, имя, отчество: "), GetFIO());
+    line(QStringLiteral(" Дата рождения: "), text("Z_BirthSDate"));
+    const TZSVoc *sex = ZSVoc("01/08");
+    line(QStringLiteral(" Пол: "), sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger())
+                                       : QString());
+    if (!text("Z_NewPas").isEmpty())
+        line(QStringLiteral(" Паспорт (нового образца):"), text("Z_NewPas"));
+    else if (!text("Z_OldPas").isEmpty())
+        line(QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas"));
+    else
+        line(QStringLiteral(" Паспорт: "), QString());
+}
+
+// ---------------------------------------------------------------- checks
+
+namespace {
+
+// The descriptor the checks read the diagnosis flags and limits with; its
+// messages stay off.
+struct TSilentSick : TZID_Sick
+{
+    TSilentSick() : TZID_Sick(nullptr, QString(), QString()) { ErrorMessageOff = true; }
+};
+
+} // namespace
+
+qint32 ZSVocCodeOfText(const char *AID, const QString &AText)
+{
+    const TZSVoc *voc = ZSVoc(AID);
+    if (!voc)
+        return -1;
+    for (qint32 code : voc->Objects())
+        if (voc->GetItemCaption_(code) == AText)
+            return code;
+    return -1;
+}
+
+namespace {
+
+SDate DateOf(TClientDataSet *ACDS, const QString &AField) { return ZFieldAsSDate(ACDS->FieldByName(AField)); }
+
+// Walks the rows the find operations reach and puts the cursor back.
+template <class F> void ForEachRow(TClientDataSet *ACDS, F &&AStep)
+{
+    const TBookmark mark = ACDS->GetBookmark();
+    for (bool found = ACDS->FindFirst(); found; found = ACDS->FindNext())
+        if (!AStep())
+            break;
+    ACDS->GotoBookmark(mark);
+}
+
+const char *CoursePrefix(qint32 ACourseTp)
+{
+    switch (ACourseTp) {
+    case 1: return "Oper";
+    case 2: return "Ray";
+    case 3: return "Chem";
+    default: return "Horm";
+    }
+}
+
+} // namespace
+
+void TZPatientInfo::SetVocs(TZCheckedVocTree *AZVocSick, TZCheckedVocTree *AZVocOper)
+{
+    FZVocSick = AZVocSick;
+    FZVocOper = AZVocOper;
+}
+
+bool TZPatientInfo::TopNeedObs(qint32 ATop) const
+{
+    const TZVocNode *node = FZVocSick ? FZVocSick->GetNodeOfCd(ATop) : nullptr;
+    if (!node)
+        return false;
+    TSilentSick sick;
+    return sick.GetNode_C00_C96(node) || sick.GetNode_D00_D09(node);
+}
+
+qint32 TZPatientInfo::GetDsCount_ZNO() const
+{
+    qint32 count = 0;
+    const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
+    for (int i = 1; i <= used; ++i)
+        count += TopNeedObs(DsList->Slot(i).Top) ? 1 : 0;
+    return count;
+}
+
+bool TZPatientInfo::Check_Sex_DsList(qint16 ASexCD) const
+{
+    if (!FZVocSick || ASexCD == ZCD_Sex_Unknown)
+        return true;
+    const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
+    for (int i = 1; i <= used; ++i) {
+        TSilentSick sick;
+        sick.Load(FZVocSick->GetNodeOfCd(DsList->Slot(i).Top));
+        if (sick.SexCD != 0 && sick.SexCD != ASexCD)
+            return false;
+    }
+    return true;
+}
+
+bool TZPatientInfo::Check_Age_Top(SDate ABirthSDate) const
+{
+    if (!FZVocSick)
+        return true;
+    TClientDataSet *ds = CDSI_Ds->CDS();
+    bool ok = true;
+    ForEachRow(ds, [&] {
+        TSilentSick sick;
+        sick.Load(FZVocSick->GetNodeOfCd(ds->FieldByName(QStringLiteral("Top"))->AsInteger()));
+        sick.Load_ChoiceCheckInfo(0, ZGetAgeYears(ABirthSDate, DateOf(ds, QStringLiteral("DsSDate"))));
+        ok = sick.ValidateAge();
+        return ok;
+    });
+    return ok;
+}
+
+bool TZPatientInfo::Check_Top_Oper(qint16 ATop) const
+{
+    if (!FZVocOper)
+        return true;
+    TClientDataSet *oper = CDSI_Oper->CDS();
+    bool ok = true;
+    ForEachRow(oper, [&] {
+        TZID_Tops tops(nullptr, FZVocOper, FZVocSick, nullptr, QString(), QString());
+        tops.ErrorMessageOff = true;
+        tops.Load(FZVocOper->GetNodeOfCd(oper->FieldByName(QStringLiteral("Oper"))->AsInteger()));
+        ok = tops.Tops.isEmpty() || tops.ValidateTop(ATop);
+        return ok;
+    });
+    return ok;
+}
+
+bool TZPatientInfo::Check_DeathCause(qint16 ADeathCause) const
+{
+    const TZVocNode *node = FZVocSick ? FZVocSick->GetNodeOfCd(ADeathCause) : nullptr;
+    if (!node || !TSilentSick().GetNode_C00_C96(node))
+        return true;
+    const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
+    for (int i = 1; i <= used; ++i)
+        if (DsList->Slot(i).Top == ADeathCause)
+            return true;
+    return false;
+}
+
+bool TZPatientInfo::Check_DsMain() const { return GetDsCount_ZNO() == 0 || GetIsDsMain(); }
+
+bool TZPatientInfo::GetOnlyAmbulantOfLoadedDs() const
+{
+    if (!FZIsLoadDs)
+        throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZPatientInfo.GetOnlyAmbulantOfLoadedDs"));
+    const qint32 ambulant = ZSVocCodeOfText("11/1", QStringLiteral("амбулаторно"));
+    for (TZCDSInfo *course : Courses) {
+        bool only = true;
+        ForEachRow(course->CDS(), [&] {
+            only = course->Field_Cond() && course->Field_Cond()->AsInteger() == ambulant;
+            return only;
+        });
+        if (!only)
+            return false;
+    }
+    return true;
+}
+
+void TZPatientInfo::Check_Ds_TreatAim(bool &ACheckRes, QString &AErrorMsg) const
+{
+    ACheckRes = true;
+    AErrorMsg.clear();
+    for (qint32 tp = 1; tp <= 4; ++tp)
+        Check_Ds_TreatAim_Course(tp, ACheckRes, AErrorMsg);
+}
+
+void TZPatientInfo::Check_Ds_TreatAim_Course(qint32 ACourseTp, bool &ACheckRes, QString &AErrorMsg) const
+{
+    if (FMode != mdEDIT && FMode != mdADD)
+        return;
+    const SDate end = DateOf(CDSI_Ds->CDS(), QStringLiteral("EndSpecTreatSDate"));
+    if (end == ZNullSDate)
+        return;
+    const qint32 aimPrimary = ZSVocCodeOfText("11/2", QStringLiteral("при лечении первичной опухоли"));
+    TZCDSInfo *course = Courses[size_t(ACourseTp - 1)];
+    TClientDataSet *cds = course->CDS();
+    course->DisableControls();
+    ForEachRow(cds, [&] {
+        QString line;
+        if (CourseAfter(ACourseTp, end, aimPrimary, line)) {
+            ACheckRes = false;
+            ZAddText(AErrorMsg, line, QStringLiteral("\r\n"));
+        }
+        return true;
+    });
+    course->ReEnableControls();
+}
+
+// Whether the current row of a course table ends after the special
+// treatment, with the line that names it.
+bool TZPatientInfo::CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const
+{
+    TClientDataSet *cds = Courses[size_t(ACourseTp - 1)]->CDS();
+    const QString prefix = QLatin1String(CoursePrefix(ACourseTp));
+    const QString dd = QStringLiteral("dd.mm.yy");
+    const QString name = cds->FindField(QStringLiteral("Z_") + prefix + (ACourseTp == 1 ? "" : "Kind"))
+        ? cds->FieldByName(QStringLiteral("Z_") + prefix + (ACourseTp == 1 ? "" : "Kind"))->AsString().trimmed()
+        : QString();
+    const SDate beg = DateOf(cds, prefix + QStringLiteral("SDate"));
+    if (ACourseTp == 1) {
+        if (beg == ZNullSDate || beg <= AEnd)
+            return false;
+        ALine = QStringLiteral("Проведено: ") + ZSDateToText(dd, beg) + QStringLiteral(" (") + name + QLatin1Char(')');
+        return true;
+    }
+    const SDate fin = DateOf(cds, prefix + QStringLiteral("EndSDate"));
+    if (cds->FieldByName(prefix + QStringLiteral("Aim"))->AsInteger() != AAimPrimary || fin == ZNullSDate
+        || fin <= AEnd)
+        return false;
+    ALine = QStringLiteral("Проведено: ") + ZSDateToText(dd, beg) + QLatin1Char('-') + ZSDateToText(dd, fin)
+        + QStringLiteral(" (") + name + QLatin1Char(')');
+    return true;
+}
+
+// ---------------------------------------------------------------- monitoring
+
+void TZPatientInfo::InsertObsDs(qint32 AObsCD, qint32 ADsCD)
+{
+    CDSI_ObsDs->InsertRecord({FDBCD, FPatientCD, AObsCD, ADsCD, -1});
+}
+
+bool TZPatientInfo::Test_ObsDs(bool AIsCorrection, bool ADoMessageAboutRebuild)
+{
+    TClientDataSet *obs = CDSI_Obs->CDS();
+    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
+    const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
+    int differences = 0;
+    bool stateLost = false;
+    const TBookmark mark = obs->GetBookmark();
+    for (obs->First(); !obs->Eof(); obs->Next()) {
+        const qint32 obsCD = obs->FieldByName(QStringLiteral("CD"))->AsInteger();
+        const SDate obsDate = DateOf(obs, QStringLiteral("ObsSDate"));
+        for (int i = 1; i <= used; ++i) {
+            const TZDsInfo &slot = DsList->Slot(i);
+            const bool need = TopNeedObs(slot.Top) && obsDate != ZNullSDate && obsDate >= slot.DsSDate;
+            const bool present = obsDs->Locate(QStringLiteral("ObsCD;ObsDsCD"), QVariantList{obsCD, slot.DsCD});
+            if (need == present)
+                continue;
+            ++differences;
+            if (!AIsCorrection)
+                continue;
+            if (need) {
+                InsertObsDs(obsCD, slot.DsCD);
+            } else {
+                stateLost = stateLost || obsDs->FieldByName(QStringLiteral("ObsDsState"))->AsInteger() != -1;
+                obsDs->Delete();
+            }
+        }
+    }
+    obs->GotoBookmark(mark);
+    if (ADoMessageAboutRebuild && differences > 0 && stateLost)
+        ZShowInfo(QStringLiteral("Мониторинг данного диагноза был автоматически откорректирован!"));
+    return differences == 0;
+}
+
+void TZPatientInfo::RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate,
+                                               bool ADoMessageAboutRebuild)
+{
+    if (AOldObsSDate == ANewObsSDate)
+        return;
+    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
+    const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
+    const bool later = ANewObsSDate != ZNullSDate && (AOldObsSDate == ZNullSDate || AOldObsSDate < ANewObsSDate);
+    int changed = 0;
+    for (int i = 1; i <= used; ++i) {
+        const TZDsInfo &slot = DsList->Slot(i);
+        if (later) {
+            const bool after = AOldObsSDate == ZNullSDate || AOldObsSDate < slot.DsSDate;
+            if (after && slot.DsSDate <= ANewObsSDate && TopNeedObs(slot.Top)
+                && !obsDs->Locate(QStringLiteral("ObsDsCD"), slot.DsCD)) {
+                InsertObsDs(CDSI_Obs->CD, slot.DsCD);
+                ++changed;
+            }
+        } else if ((ANewObsSDate == ZNullSDate || (ANewObsSDate < slot.DsSDate && slot.DsSDate <= AOldObsSDate))
+                   && obsDs->Locate(QStringLiteral("ObsDsCD"), slot.DsCD)) {
+            obsDs->Delete();
+            ++changed;
+        }
+    }
+    if (changed == 0)
+        return;
+    obsDs->First();
+    if (!ADoMessageAboutRebuild)
+        return;
+    const QString table = QStringLiteral("\"Состояния опухолевых процессов\"");
+    ZShowInfo(later ? QStringLiteral("Дата наблюдения была изменена,\r\nв связи с этим в таблицу ") + table
+                          + QStringLiteral("\r\nбыли добавлены диагнозы, подлежащие на данную дату мониторингу")
+                    : QStringLiteral("Дата наблюдения была изменена, \r\nв связи с этим из таблицы ") + table
+                          + QStringLiteral("\r\nбыли удалены диагнозы, не подлежащие на данную дату мониторингу"));
+}
+
+QList<TZMonItem> TZPatientInfo::LoadMon(qint32 ADsCD) const
+{
+    QList<TZMonItem> items;
+    TClientDataSet *obs = CDSI_Obs->CDS();
+    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
+    const TZSVoc *states = ZSVoc("08/3");
+    ForEachRow(obs, [&] {
+        const QVariantList key{obs->FieldByName(QStringLiteral("CD"))->AsInteger(), ADsCD};
+        if (obsDs->Locate(QStringLiteral("ObsCD;ObsDsCD"), key))
+            items.append({ZSDateToText(QStringLiteral("dd.mm.yy"), DateOf(obs, QStringLiteral("ObsSDate"))),
+                          states ? ZSVocTextOfCode(states, obsDs->FieldByName(QStringLiteral("ObsDsState"))->AsInteger())
+                                 : QString()});
+        return true;
+    });
+    return items;
+}
+
+void TZPatientInfo::DeleteObs()
+{
+    DeleteObsDsOfObs(CDSI_Obs->CD);
+    CDSI_Obs->Delete();
+}
+
+qint32 TZPatientInfo::DeleteObsDsOfObs(qint32 AObsCD)
+{
+    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
+    const QString saved = obsDs->Filter();
+    obsDs->SetFilter(QStringLiteral("(ObsCD=%1)").arg(AObsCD));
+    const qint32 count = ZDeleteFound(obsDs);
+    obsDs->SetFilter(saved);
+    return count;
+}
+
+qint32 TZPatientInfo::DeleteObsDsOfDs(qint32 ADsCD)
+{
+    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
+    const QString saved = obsDs->Filter();
+    obsDs->SetFilter(QStringLiteral("(ObsDsCD=%1)").arg(ADsCD));
+    const qint32 count = ZDeleteFound(obsDs);
+    obsDs->SetFilter(saved);
+    return count;
 }

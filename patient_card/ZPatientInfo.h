@@ -6,6 +6,7 @@
 // whole card in one call and releases the patient again. Also the key and
 // the automatic card number of a new patient and a few texts of the card.
 #include "foundation/CommDX.h"
+#include "patient_card/ZDsList.h"
 #include "session/Globals.h"
 
 #include <QString>
@@ -16,6 +17,8 @@
 
 class IAppServer;
 class T_dmPI;
+class QTextEdit;
+class TZCheckedVocTree;
 class TZClientDataSet;
 class TZSysInfo;
 class TZUserHist;
@@ -28,6 +31,18 @@ extern qint32 ZCD_MapNumberTP_Auto;
 // The text of an automatic card number: the low 24 bits in decimal, "/" and
 // the top byte as two digits.
 QString ZMapNumberAutoCardText(qint32 AMapNumberAuto);
+
+// The code of the item of a small vocabulary with the text; -1 for none.
+qint32 ZSVocCodeOfText(const char *AID, const QString &AText);
+
+// One line of a diagnosis's monitoring list: the observation date and the
+// state of the tumour process at it.
+struct TZMonItem
+{
+    QString Date;
+    QString State;
+    bool operator==(const TZMonItem &) const = default;
+};
 
 class TZPatientInfo
 {
@@ -87,7 +102,42 @@ public:
 
     void ClearDeathInfo();
 
+    // ---- the diagnosis list and the consistency checks of the card
+    // The vocabularies the checks read: topographies and operations.
+    void SetVocs(TZCheckedVocTree *AZVocSick, TZCheckedVocTree *AZVocOper);
+    TZCheckedVocTree *ZVocSick() const { return FZVocSick; }
+    void LoadDsList() { DsList->LoadDsList(); }
+    void LoadDsInfo() { DsList->LoadDsInfo(); }
+    void AddDsInfo(qint32 ADsCd) { DsList->AddDsInfo(ADsCd); }
+    qint32 GetDsNumber(qint32 ADsCD) const { return DsList->GetDsNumber(ADsCD); }
+    bool GetIsDsMain() const { return DsList->GetIsDsMain(); }
+    qint32 GetDsMain() const { return DsList->GetDsMain(); }
+    bool Check_Sex_DsList(qint16 ASexCD) const;
+    bool Check_Age_Top(SDate ABirthSDate) const;
+    bool Check_Top_Oper(qint16 ATop) const;
+    bool Check_DeathCause(qint16 ADeathCause) const;
+    bool Check_DsMain() const;
+    // Whether every course of the diagnosis the course tables are narrowed
+    // to was ambulatory; raises outside such a narrowing.
+    bool GetOnlyAmbulantOfLoadedDs() const;
+    // Courses for the primary tumour that end after the special treatment
+    // of the current diagnosis, one line each in AErrorMsg.
+    void Check_Ds_TreatAim(bool &ACheckRes, QString &AErrorMsg) const;
+    void Check_Ds_TreatAim_Course(qint32 ACourseTp, bool &ACheckRes, QString &AErrorMsg) const;
+
+    // ---- monitoring of the diagnoses at the observations
+    bool TopNeedObs(qint32 ATop) const;
+    bool TopIsZNO(qint32 ATop) const { return TopNeedObs(ATop); }
+    qint32 GetDsCount_ZNO() const;
+    bool Test_ObsDs(bool AIsCorrection, bool ADoMessageAboutRebuild);
+    void RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate, bool ADoMessageAboutRebuild);
+    QList<TZMonItem> LoadMon(qint32 ADsCD) const;
+    void DeleteObs();
+    qint32 DeleteObsDsOfObs(qint32 AObsCD);
+    qint32 DeleteObsDsOfDs(qint32 ADsCD);
+
     // ---- texts
+    void LoadIdToRichEdit(QTextEdit *ARichEdit) const;
     QString GetFIO() const;
     QString GetOldPass() const;
     QString GetNewPass() const;
@@ -124,6 +174,7 @@ public:
     TZCDSInfo *CDSI_IGX;
     TZCDSInfo *CDSI_IGXRES;
     TZCDSInfo *CDSI_ZData;
+    std::unique_ptr<TZDsList> DsList;
 
 private:
     bool OpenOnServer(bool AIsEdit);
@@ -140,6 +191,8 @@ private:
     // The end of a save call: 8 ends the session; anything but 0 is a refusal.
     bool CheckSaveResult(qint32 ACode, const QString &AText);
     bool IsAutoMapNumber() const;
+    void InsertObsDs(qint32 AObsCD, qint32 ADsCD);
+    bool CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const;
 
     TZMode FMode = mdNONE;
     TZSysInfo *FZSysInfo;
@@ -154,4 +207,6 @@ private:
     double FServerNow = 0;
     std::array<std::unique_ptr<TZCDSInfo>, 16> FOwned;
     std::function<qint32()> FPreviousCDSource;
+    TZCheckedVocTree *FZVocSick = nullptr;
+    TZCheckedVocTree *FZVocOper = nullptr;
 };

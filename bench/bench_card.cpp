@@ -1,0 +1,229 @@
+// A whole registration card opened for editing, changed and saved through
+// the card window, against the raw calls the card makes for the same data:
+// the open, the fourteen provider fetches and the one save call of the
+// same packet, and the release. The ratio is the client's own overhead.
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "patient_card/RegMap.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/IAppServer.h"
+#include "session/PW_EXT.h"
+#include "session/T_dmCON.h"
+#include "session/ZLoad_Path.h"
+#include "session/ZRunParams.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrDemoPatients.h"
+#include "standin_server/VmSrServerThread.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <list>
+#include <map>
+#include <memory>
+
+namespace {
+
+const char *const Providers[] = {"Provider_Id",  "Provider_Patient", "Provider_Ds",    "Provider_Oper",
+                                 "Provider_Ray", "Provider_Horm",    "Provider_Chem",  "Provider_Prep",
+                                 "Provider_Obs", "Provider_ObsDs",   "Provider_Hosp",  "DSP_IGX",
+                                 "DSP_IGXRES",   "Provider_ZData"};
+
+// Passes every call on and keeps the last save packet.
+class TRecordingServer : public IAppServer
+{
+public:
+    explicit TRecordingServer(IAppServer *target) : FTarget(target) {}
+    QVariant Call(qint32 dispId, QVariantList &args) override
+    {
+        if (dispId == ZDisp::Patient_SaveAll)
+            SavePacket = args.value(0);
+        return FTarget->Call(dispId, args);
+    }
+    QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) override
+    {
+        return FTarget->GetRecords(providerName, maxRecords, encrypted);
+    }
+    QVariant SavePacket;
+
+private:
+    IAppServer *FTarget;
+};
+
+void LoadSVoc(TZSVoc &AVoc, int ACount)
+{
+    QList<TZVocItemDataAsRec> records;
+    for (int cd = 1; cd <= ACount; ++cd) {
+        TZVocItemDataAsRec rec;
+        rec.Load(quint16(cd), QString::number(cd), QString::number(cd));
+        records << rec;
+    }
+    AVoc.LoadFromArrOfVocItemDataAsRec(records);
+    AVoc.LoadItems(tvNone);
+}
+
+// A registry with demo patients, its server, a logged-in client and its
+// card; the patient with the most rows among the living.
+struct TFixture
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<TVmSrServerThread> Server;
+    T_dmCON dmCON;
+    TZRecordingMessageSink Sink;
+    std::list<TZSVoc> SVocs;
+    TClientDataSet SysCds, Users, UserOne, UserArea, UserOpt;
+    TZClientDataSet UhCds;
+    std::unique_ptr<TRecordingServer> Recorder;
+    std::unique_ptr<TZSysInfo> SysInfo;
+    std::unique_ptr<TZUserInfo> User;
+    T_dmPI DM;
+    std::unique_ptr<TZPatientInfo> PI;
+    std::unique_ptr<TfrmRegMap> Card;
+    qint32 DBCD = 0, CD = 0;
+
+    TFixture()
+    {
+        qputenv("APPDATA", Dir.path().toUtf8());
+        qputenv("VELMORA_INSTALL_INFO", Dir.filePath(QStringLiteral("setup.ini")).toUtf8());
+        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
+        RunParams().SetCommandLine({});
+        const QString dbFile = Dir.filePath(QStringLiteral("card.sqlite"));
+        TVmSrDatabase::Create(dbFile, ZVmSrSeedSql());
+        {
+            TVmSrDatabase db;
+            db.Open(dbFile);
+            ZVmSrAddDemoPatients(db, 200);
+            TVmSrQuery query(db.Handle(), QStringLiteral(
+                "SELECT P.DBCD, P.CD FROM Patient P WHERE COALESCE(P.DeathSDate, -32767) = -32767 AND "
+                "COALESCE(P.UnRegSDate, -32767) = -32767 ORDER BY (SELECT COUNT(*) FROM Ds WHERE PatientCD = P.CD) "
+                "+ (SELECT COUNT(*) FROM Obs WHERE PatientCD = P.CD) + (SELECT COUNT(*) FROM Hosp WHERE "
+                "PatientCD = P.CD) + (SELECT COUNT(*) FROM Prep WHERE PatientCD = P.CD) DESC LIMIT 1"));
+            if (!query.Step())
+                qFatal("no demo patient");
+            DBCD = query.Value(0).toInt();
+            CD = query.Value(1).toInt();
+        }
+        Server = std::make_unique<TVmSrServerThread>(dbFile);
+        if (!Server->Start())
+            qFatal("server: %s", qPrintable(Server->ErrorString()));
+        TfrmPW login;
+        login.Edit_HostName->setText(QStringLiteral("localhost:%1").arg(Server->Port()));
+        login.Edit_UserName->setText(QStringLiteral("IVANOV"));
+        login.Edit_Password->setText(QStringLiteral("ivanov-2026"));
+        if (!login.ZLogin())
+            qFatal("login refused");
+        login.ZSaveIniInfo();
+        for (const char *id : {"01/13", "01/19", "01/20", "01/23", "01/27", "07/2"}) {
+            LoadSVoc(SVocs.emplace_back(false, siSpace, false, zstNone, false), 6);
+            ZSetSVoc(id, &SVocs.back());
+        }
+        TZSVoc &areas = SVocs.emplace_back(false, siSpace, false, zstNone, false);
+        LoadSVoc(areas, 20);
+        Recorder = std::make_unique<TRecordingServer>(ZAppServer);
+        SysInfo = std::make_unique<TZSysInfo>(&SysCds, Recorder.get(), QStringLiteral("Provider_SysInfo"));
+        SysInfo->Load();
+        User = std::make_unique<TZUserInfo>(&Users, "Provider_Users", &UserOne, "Provider_User", &UserArea,
+                                            "Provider_UserArea", &UserOpt, "Provider_UserOpt", Recorder.get());
+        User->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin);
+        PI = std::make_unique<TZPatientInfo>(SysInfo.get(), User.get(), nullptr, nullptr, &UhCds, Recorder.get(),
+                                             QStringLiteral("Provider_UserHist"));
+        PI->Load_DataSets(&DM, Recorder.get());
+        TZCardContext ctx;
+        ctx.PI = PI.get();
+        ctx.ZSVocArea = &areas;
+        ctx.ZSVocLocArea = &areas;
+        Card = std::make_unique<TfrmRegMap>(ctx);
+    }
+};
+
+std::unique_ptr<TFixture> TheFixture;
+
+TFixture &Fixture()
+{
+    if (!TheFixture)
+        TheFixture = std::make_unique<TFixture>();
+    return *TheFixture;
+}
+
+// Opens, changes and saves the card through its window.
+void SaveThroughCard(int AIteration)
+{
+    TFixture &f = Fixture();
+    if (!f.PI->Load(mdEDIT, f.DBCD, f.CD))
+        qFatal("card refused");
+    f.Card->Load(mdEDIT);
+    f.Card->Edit_Phone->setText(QStringLiteral("55-%1").arg(AIteration % 100, 2, 10, QLatin1Char('0')));
+    f.Card->SetModalResult(mrOk);
+    if (f.Card->ModalResult() != mrOk)
+        qFatal("card not saved: %s", qPrintable(f.Sink.Shown().value(0).Text));
+    f.PI->UnLoad();
+}
+
+void BM_CardOpenEditSave(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state)
+        SaveThroughCard(++i);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CardOpenEditSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same calls with the same data, straight through the connection.
+void BM_RawFetchesAndSave(benchmark::State &state)
+{
+    TFixture &f = Fixture();
+    SaveThroughCard(0); // a save packet of the card's own
+    const QVariant packet = f.Recorder->SavePacket;
+    IAppServer *server = ZAppServer;
+    for (auto _ : state) {
+        QVariantList open{f.DBCD, f.CD, true};
+        server->Call(ZDisp::Patient_Open, open);
+        for (const char *provider : Providers)
+            benchmark::DoNotOptimize(server->GetRecords(QLatin1String(provider), -1, ZIsDataEncryption));
+        QVariantList save{packet};
+        server->Call(ZDisp::Patient_SaveAll, save);
+        QVariantList close{f.DBCD, f.CD, true};
+        server->Call(ZDisp::Patient_Close, close);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawFetchesAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> Times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double card = reporter.Times["BM_CardOpenEditSave"];
+    const double raw = reporter.Times["BM_RawFetchesAndSave"];
+    if (raw > 0)
+        std::printf("\nRatio (target at most 1.5):\n%-55s %6.2fx\n", "card open, edit and save / raw fetches and save",
+                    card / raw);
+    std::fflush(stdout);
+    TheFixture.reset(); // the windows go before the application
+    benchmark::Shutdown();
+    return 0;
+}

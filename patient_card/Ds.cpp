@@ -1,0 +1,604 @@
+#include "patient_card/Ds.h"
+
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
+#include "patient_card/ZPatientFormInfo.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZVocTNM.h"
+#include "session/Globals.h"
+#include "session/ZUserInfo.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Codes of the rules: primary treatment "02/15" and multiple tumours "02/08".
+constexpr qint32 PrimaryTreatComplete = 1;
+constexpr qint32 PrimaryTreatIncomplete = 2;
+
+qint32 DsRegTpFirst() { return ZSVocCodeOfText("02/04", QStringLiteral("впервые")); }
+
+const QString Plural8 = QStringLiteral("8. Первично-множественная опухоль");
+const QString PrimaryTreat3 = QStringLiteral("3. Проведенное лечение первичной опухоли");
+const QString EndSpecTreat2 = QStringLiteral("2. Дата окончания специального лечения");
+
+} // namespace
+
+TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
+    : TZCardEditor(AContext, QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ"), QStringLiteral("новый"), AContext.PI->CDSI_Ds,
+                   QStringLiteral("Диагноз"), AParent, QSize(694, 686))
+{
+    PageControl = new QTabWidget(ZClientArea());
+    (new QVBoxLayout(ZClientArea()))->addWidget(PageControl);
+    BuildDsPage();
+    BuildSpecTreatPage();
+    TabSheet_Mon = new QWidget;
+    auto *mon = new QVBoxLayout(TabSheet_Mon);
+    mon->addWidget(new QLabel(QStringLiteral("Список наблюдений опухолевого процесса:")));
+    ListView_Mon = new QTreeWidget;
+    ListView_Mon->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Состояние")});
+    ListView_Mon->setColumnWidth(0, 78);
+    ListView_Mon->setRootIsDecorated(false);
+    mon->addWidget(ListView_Mon);
+    PageControl->addTab(TabSheet_Mon, QStringLiteral("&Мониторинг"));
+    TZPatientInfo *pi = AContext.PI;
+    BuildListPage(lsOper, QStringLiteral("&Операции"), pi->CDSI_Oper,
+                  {QStringLiteral("Z_OperNumber"), QStringLiteral("Z_OperSDate"), QStringLiteral("Z_Oper")});
+    BuildListPage(lsRay, QStringLiteral("&Лучевое лечение"), pi->CDSI_Ray,
+                  {QStringLiteral("Z_RayNumber"), QStringLiteral("Z_RaySDate"), QStringLiteral("Z_RayWay")});
+    BuildListPage(lsHorm, QStringLiteral("&Гормоноиммунотерапия"), pi->CDSI_Horm,
+                  {QStringLiteral("Z_HormNumber"), QStringLiteral("Z_HormSDate"), QStringLiteral("Z_HormKind")});
+    BuildListPage(lsChem, QStringLiteral("&Химиотерапия"), pi->CDSI_Chem,
+                  {QStringLiteral("Z_ChemNumber"), QStringLiteral("Z_ChemSDate"), QStringLiteral("Z_ChemKind")});
+    BuildListPage(lsIGX, QStringLiteral("Патоморфология"), pi->CDSI_IGX,
+                  {QStringLiteral("Z_TestNumber"), QStringLiteral("Z_TestSDate"), QStringLiteral("TestId")});
+    SetDataPanels({TabSheet_Ds, TabSheet_SpecTreat});
+}
+
+void TfrmDs::BuildDsPage()
+{
+    TabSheet_Ds = new QWidget;
+    auto *grid = new QGridLayout(TabSheet_Ds);
+    grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер:")), 0, 0);
+    Label_Number = new QLabel;
+    grid->addWidget(Label_Number, 0, 1);
+    ZMaskEditSDate_Ds = AddDate(grid, 1, QStringLiteral("2. Дата установления:"));
+    FTop = AddVocField(grid, 2, QStringLiteral("3. Топография:"), Ctx().ZVocSick);
+    const int firstMalignant = grid->count();
+    FMorph = AddVocField(grid, 3, QStringLiteral("4. Морфологический тип:"), Ctx().ZVocMorph);
+    ZComboBox_DsRegTp = AddCombo(grid, 4, QStringLiteral("5. Диагноз регистрируется:"), "02/04");
+    grid->addWidget(new QLabel(QStringLiteral("6. Признак основной опухоли:")), 5, 0);
+    CheckBox_Main = new QCheckBox;
+    grid->addWidget(CheckBox_Main, 5, 1);
+    ZComboBox_Side = AddCombo(grid, 6, QStringLiteral("7. Сторона поражения:"), "02/07");
+    ZComboBox_Plural = AddCombo(grid, 7, QStringLiteral("8. Первично-множественная опухоль:"), "02/08");
+    ZComboBox_TNM_T = AddCombo(grid, 8, QStringLiteral("9. TNM: T"), "02/09_T");
+    ZComboBox_TNM_N = AddCombo(grid, 9, QStringLiteral("N"), "02/09_N");
+    ZComboBox_TNM_M = AddCombo(grid, 10, QStringLiteral("M"), "02/09_M");
+    ZComboBox_Stage = AddCombo(grid, 11, QStringLiteral("10. Стадия опухолевого процесса:"), "02/10");
+    ZComboBox_HowDiscover = AddCombo(grid, 12, QStringLiteral("11. Обстоятельства выявления:"), "02/11");
+    ZComboBox_Method = AddCombo(grid, 13, QStringLiteral("12. Метод подтверждения диагноза:"), "02/12");
+    FLocMetButton = new QPushButton(QStringLiteral("13. Локализация отдаленных метастазов:"));
+    Label_LocMet = new QLabel;
+    grid->addWidget(FLocMetButton, 14, 0);
+    grid->addWidget(Label_LocMet, 14, 1);
+    ZComboBox_WhyOld = AddCombo(grid, 15, QStringLiteral("14. Причина поздней диагностики:"), "02/14");
+    ZComboBox_ResAutopsy = AddCombo(grid, 16, QStringLiteral("15. Результат аутопсии:"), "02/18");
+    ZComboBox_DetectedDoc = AddCombo(grid, 17, QStringLiteral("16. Выявлен врачом:"), "02/19");
+    grid->setRowStretch(18, 1);
+    for (int i = firstMalignant; i < grid->count(); ++i)
+        if (QWidget *w = grid->itemAt(i)->widget())
+            FDsPageControls.append(w);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(TabSheet_Ds);
+    PageControl->addTab(scroll, QStringLiteral("&Диагноз"));
+
+    connect(FTop.Button, &QPushButton::clicked, this, [this] { ChooseTop(); });
+    connect(FMorph.Button, &QPushButton::clicked, this, [this] { ChooseMorph(); });
+    connect(CheckBox_Main, &QCheckBox::clicked, this, [this] {
+        if (ZIsLoad() && CheckBox_Main->isChecked())
+            CheckBox_Main->setEnabled(false);
+    });
+    for (TZComboBox *tnm : {ZComboBox_TNM_T, ZComboBox_TNM_N, ZComboBox_TNM_M})
+        connect(tnm, &QComboBox::activated, this, [this] { ApplyStageFromTNM(); });
+    connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
+        if (AEdit == ZMaskEditSDate_Ds)
+            ApplyRegTpRule();
+    });
+}
+
+void TfrmDs::BuildSpecTreatPage()
+{
+    TabSheet_SpecTreat = new QWidget;
+    auto *grid = new QGridLayout(TabSheet_SpecTreat);
+    ZMaskEditSDate_BegSpecTreat = AddDate(grid, 0, QStringLiteral("1. Дата начала специального лечения:"));
+    ZMaskEditSDate_EndSpecTreat = AddDate(grid, 1, QStringLiteral("2. Дата окончания специального лечения:"));
+    ZComboBox_PrimaryTreat = AddCombo(grid, 2, QStringLiteral("3. Проведенное\nлечение первичной опухоли:"), "02/15");
+    ZComboBox_WhyIncomplete =
+        AddCombo(grid, 3, QStringLiteral("4. Причина незавершенности\nрадикального лечения:"), "02/16");
+    ZComboBox_LateComp = AddCombo(grid, 4, QStringLiteral("5. Позднее осложнение\nлечения:"), "02/17");
+    grid->setRowStretch(5, 1);
+    PageControl->addTab(TabSheet_SpecTreat, QStringLiteral("&Спец. лечение"));
+    connect(ZComboBox_PrimaryTreat, &QComboBox::currentIndexChanged, this,
+            [this] { SetZPrimaryTreat(ComboCode(ZComboBox_PrimaryTreat)); });
+}
+
+void TfrmDs::BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInfo, const QStringList &AColumns)
+{
+    TListSection &list = FLists[AList];
+    list.Info = AInfo;
+    list.Page = new QWidget;
+    auto *layout = new QVBoxLayout(list.Page);
+    list.Grid = MakeGrid(AInfo->CDS(), AColumns, list.Page);
+    layout->addWidget(list.Grid, 1);
+    auto *buttons = new QHBoxLayout;
+    list.Add = new QPushButton(QStringLiteral("Новая"));
+    list.Edit = new QPushButton(QStringLiteral("Правка"));
+    list.View = new QPushButton(QStringLiteral("Просмотр"));
+    list.Delete = new QPushButton(QStringLiteral("Удаление"));
+    for (QPushButton *b : {list.Add, list.Edit, list.View, list.Delete})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    PageControl->addTab(list.Page, ACaption);
+    connect(list.Add, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdADD); });
+    connect(list.Edit, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdEDIT); });
+    connect(list.View, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdVIEW); });
+    connect(list.Delete, &QPushButton::clicked, this, [this, AList] { DeleteListRow(AList); });
+    connect(list.Grid, &QAbstractItemView::doubleClicked, this,
+            [this, AList] { ZClickDefaultBtn(FLists[AList].Edit, FLists[AList].View); });
+}
+
+void TfrmDs::SetListEditor(TList AList, std::function<void(TZMode)> AOpen) { FLists[AList].Open = std::move(AOpen); }
+
+void TfrmDs::OpenList(TList AList, TZMode AMode)
+{
+    TListSection &list = FLists[AList];
+    if (AList == lsIGX && AMode == mdADD && FTop.Code == 0) {
+        ZShowErrorBox(QStringLiteral("Не введен диагноз пациента!"));
+        return;
+    }
+    if (!list.Open)
+        return;
+    list.Open(AMode);
+    SetListRows(AList);
+    if (list.HasRows)
+        list.Grid->setFocus();
+    else
+        PageControl->setFocus();
+}
+
+void TfrmDs::DeleteListRow(TList AList)
+{
+    static const char *const Questions[] = {
+        "Вы абсолютно уверены, что надо удалить запись об операции из карты пациента?",
+        "Вы абсолютно уверены, что надо удалить курс лучевого лечения из карты пациента?",
+        "Вы абсолютно уверены, что надо удалить курс гормоноиммунотерапии из карты пациента?",
+        "Вы абсолютно уверены, что надо удалить курс химиотерапии из карты пациента?",
+        "Вы абсолютно уверены, что надо удалить патоморфологическое исследование и его результаты из карты "
+        "пациента?"};
+    TListSection &list = FLists[AList];
+    if (!list.Info->NoEmpty() || ZConfirm(QString::fromUtf8(Questions[AList])) != IDYES)
+        return;
+    TZPatientInfo *pi = Ctx().PI;
+    const qint32 key = list.Info->Field_Key()->AsInteger();
+    TZCDSInfo *details = AList == lsIGX ? pi->CDSI_IGXRES : pi->CDSI_Prep;
+    if (AList == lsHorm || AList == lsChem || AList == lsIGX) {
+        TClientDataSet *cds = details->CDS();
+        const QString saved = cds->Filter();
+        cds->SetFilter(AList == lsIGX ? QStringLiteral("(DsCD=%1) AND (TestCD=%2)").arg(Wrapper()->CD).arg(key)
+                                      : QStringLiteral("(CourseTP=%1) AND (CourseCD=%2)")
+                                            .arg(AList == lsHorm ? 4 : 3)
+                                            .arg(key));
+        ZDeleteFound(cds);
+        cds->SetFilter(saved);
+    }
+    list.Info->Delete();
+    SetListRows(AList);
+}
+
+void TfrmDs::SetListRows(TList AList)
+{
+    TListSection &list = FLists[AList];
+    list.HasRows = list.Info->NoEmpty();
+    ZEnableByMode(Mode(), list.Add, list.Edit, list.View, list.Delete, list.Grid, list.HasRows);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TfrmDs::Load(TZMode AMode)
+{
+    Ctx().PI->LoadSavePoint_Ds();
+    PageControl->setCurrentIndex(0);
+    TZCardEditor::Load(AMode);
+}
+
+void TfrmDs::ZClearData()
+{
+    TZCardEditor::ZClearData();
+    TZPatientInfo *pi = Ctx().PI;
+    FTop.Set(0);
+    FMorph.Set(0);
+    FZLocMet = 0;
+    Label_LocMet->clear();
+    FZPrimaryTreat = -1;
+    ZComboBox_DetectedDoc->ZSetIndexFromCD(0);
+    Wrapper()->CD = Wrapper()->ZNext_MaxCD();
+    Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), Wrapper()->CD});
+    pi->AddDsInfo(Wrapper()->CD);
+    Label_Number->setText(QString::number(Wrapper()->GetCount()));
+    ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());
+    CheckBox_Main->setChecked(false);
+    FOldDsMain = false;
+    FLoadedDsSDate = ZNullSDate;
+}
+
+void TfrmDs::ZLoadData()
+{
+    Wrapper()->CD = Field("DsCD")->AsInteger();
+    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
+    CheckBox_Main->setChecked(Field("Main")->AsBoolean());
+    FOldDsMain = CheckBox_Main->isChecked();
+    FTop.Set(Field("Top")->AsInteger());
+    FMorph.Set(Field("Morph")->AsInteger());
+    FZLocMet = Field("LocMet")->AsInteger();
+    const TZSVoc *locMet = ZSVoc("02/13");
+    Label_LocMet->setText(locMet ? locMet->GetTextOfWValue(quint16(FZLocMet), tvNone, true, false) : QString());
+    LoadDate(ZMaskEditSDate_Ds, Field("DsSDate"));
+    FLoadedDsSDate = ZMaskEditSDate_Ds->SDate();
+    LoadDate(ZMaskEditSDate_BegSpecTreat, Field("BegSpecTreatSDate"));
+    LoadDate(ZMaskEditSDate_EndSpecTreat, Field("EndSpecTreatSDate"));
+    const std::pair<TZComboBox *, const char *> combos[] = {
+        {ZComboBox_DsRegTp, "DsRegTp"},   {ZComboBox_Side, "Side"},         {ZComboBox_Plural, "Plural"},
+        {ZComboBox_TNM_T, "TNM_T"},       {ZComboBox_TNM_N, "TNM_N"},       {ZComboBox_TNM_M, "TNM_M"},
+        {ZComboBox_Stage, "Stage"},       {ZComboBox_HowDiscover, "HowDiscover"}, {ZComboBox_Method, "Method"},
+        {ZComboBox_WhyOld, "WhyOld"},     {ZComboBox_ResAutopsy, "ResAutopsy"}, {ZComboBox_DetectedDoc, "RevInfo"},
+        {ZComboBox_WhyIncomplete, "WhyIncomplete"}, {ZComboBox_LateComp, "LateComp"},
+        {ZComboBox_PrimaryTreat, "PrimaryTreat"}};
+    for (const auto &[combo, column] : combos)
+        LoadCombo(combo, Field(column));
+    FZPrimaryTreat = Field("PrimaryTreat")->IsNull() ? -1 : Field("PrimaryTreat")->AsInteger();
+}
+
+void TfrmDs::ZEnableData(bool AEnabled)
+{
+    TZCardEditor::ZEnableData(AEnabled);
+    FTop.Button->setEnabled(AEnabled);
+    FMorph.Button->setEnabled(AEnabled);
+    FLocMetButton->setEnabled(false);
+}
+
+void TfrmDs::ZAfterLoad()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    const bool editing = Mode() == mdEDIT || Mode() == mdADD;
+    if (CheckBox_Main->isChecked())
+        CheckBox_Main->setEnabled(false);
+    const bool dead = Ctx().PFI && Ctx().PFI->Editors().Death && Ctx().PFI->Editors().Death->SDate() != ZNullSDate;
+    ZComboBox_ResAutopsy->setEnabled(editing && dead);
+    ZComboBox_WhyIncomplete->setEnabled(editing && FZPrimaryTreat == PrimaryTreatIncomplete);
+    pi->LoadDs();
+    for (int l = 0; l < lsCount; ++l)
+        SetListRows(TList(l));
+    FillMon();
+    if (editing)
+        pi->DisConnectSource_Obs();
+    FOldDsCount_ZNO = pi->GetDsCount_ZNO();
+    FOldIsDsMain = pi->GetIsDsMain();
+    SetZTop_IsZNO(FTop.Code == 0 || pi->TopIsZNO(FTop.Code));
+    if (Mode() == mdADD)
+        ApplyRegTpRule();
+    SetPagesVisible();
+}
+
+void TfrmDs::FillMon()
+{
+    ListView_Mon->clear();
+    for (const TZMonItem &item : Ctx().PI->LoadMon(Wrapper()->CD))
+        ListView_Mon->addTopLevelItem(new QTreeWidgetItem({item.Date, item.State}));
+    ListView_Mon->setEnabled(ListView_Mon->topLevelItemCount() > 0);
+}
+
+void TfrmDs::SetPagesVisible()
+{
+    const bool view = Mode() == mdVIEW;
+    PageControl->setTabVisible(PageControl->indexOf(TabSheet_SpecTreat), FZTop_IsZNO);
+    PageControl->setTabVisible(PageControl->indexOf(TabSheet_Mon), FZTop_IsZNO);
+    for (int l = 0; l < lsCount; ++l) {
+        const bool visible = view ? FLists[l].HasRows : (l == lsOper || FZTop_IsZNO);
+        PageControl->setTabVisible(PageControl->indexOf(FLists[l].Page), visible);
+    }
+}
+
+// ---------------------------------------------------------------- choices and rules
+
+QList<QWidget *> TfrmDs::MalignantControls() const { return FDsPageControls; }
+
+void TfrmDs::SetZTop(qint32 ACode) { FTop.Set(ACode); }
+
+void TfrmDs::SetZTop_IsZNO(bool AValue)
+{
+    FZTop_IsZNO = AValue;
+    for (QWidget *w : MalignantControls())
+        w->setVisible(AValue);
+    if (AValue)
+        return;
+    FMorph.Set(0);
+    FZLocMet = 0;
+    Label_LocMet->clear();
+    ZClearControls({ZComboBox_DsRegTp, CheckBox_Main, ZComboBox_Side, ZComboBox_Plural, ZComboBox_TNM_T,
+                    ZComboBox_TNM_N, ZComboBox_TNM_M, ZComboBox_Stage, ZComboBox_HowDiscover, ZComboBox_Method,
+                    ZComboBox_WhyOld, ZComboBox_ResAutopsy, ZComboBox_PrimaryTreat, ZComboBox_WhyIncomplete,
+                    ZMaskEditSDate_BegSpecTreat, ZMaskEditSDate_EndSpecTreat, ZComboBox_LateComp});
+    FZPrimaryTreat = -1;
+}
+
+void TfrmDs::ChooseTop()
+{
+    const qint32 code = ChooseFromVoc(FTop.Voc, FTop.Code);
+    if (code == FTop.Code)
+        return;
+    TZPatientInfo *pi = Ctx().PI;
+    const bool malignant = code == 0 || pi->TopIsZNO(code);
+    if (FZTop_IsZNO && !malignant) {
+        ClearTreatment();
+    } else if (code != 0 && !pi->Check_Top_Oper(qint16(code))) {
+        ZShowError(QStringLiteral("Выбранная топография не соответствует уже введенному списку операций пациента!"));
+        return;
+    }
+    SetZTop(code);
+    SetZTop_IsZNO(malignant);
+    ApplyRegTpRule();
+    if (malignant && code != 0 && !FOldIsDsMain)
+        CheckBox_Main->setChecked(true);
+    SetPagesVisible();
+    focusNextChild();
+}
+
+void TfrmDs::ChooseMorph()
+{
+    const qint32 code = ChooseFromVoc(FMorph.Voc, FMorph.Code);
+    if (code != FMorph.Code)
+        FMorph.Set(code);
+}
+
+// The courses of a diagnosis that is no longer malignant go; its operations
+// stay, since the operation list belongs to every diagnosis.
+void TfrmDs::ClearTreatment()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TClientDataSet *prep = pi->CDSI_Prep->CDS();
+    const QString saved = prep->Filter();
+    for (const auto &[list, courseTp] : {std::pair{lsHorm, 4}, std::pair{lsChem, 3}}) {
+        TClientDataSet *courses = FLists[list].Info->CDS();
+        for (bool found = courses->FindFirst(); found; found = courses->FindNext()) {
+            prep->SetFilter(QStringLiteral("(CourseTP=%1) AND (CourseCD=%2)")
+                                .arg(courseTp)
+                                .arg(FLists[list].Info->Field_Key()->AsInteger()));
+            ZDeleteFound(prep);
+        }
+    }
+    prep->SetFilter(saved);
+    for (TList list : {lsRay, lsHorm, lsChem}) {
+        ZDeleteFound(FLists[list].Info->CDS());
+        SetListRows(list);
+    }
+}
+
+void TfrmDs::ApplyRegTpRule()
+{
+    if (!FZTop_IsZNO || !Ctx().PFI)
+        return;
+    ZMaskEditSDate_Ds->LoadTextToSDate(false);
+    const qint32 regTp = Ctx().PFI->ZRegTp();
+    const TZMaskEditSDate *reg = Ctx().PFI->Editors().Reg;
+    const SDate dsDate = ZMaskEditSDate_Ds->SDate();
+    const bool first = regTp == ZCD_RegTp_AliveFirst || regTp == ZCD_RegTp_DeadNotKnown
+        || (reg && dsDate != ZNullSDate && reg->SDate() != ZNullSDate && dsDate >= reg->SDate());
+    if (first)
+        ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());
+    ZComboBox_DsRegTp->setEnabled(!first && Mode() != mdVIEW);
+}
+
+void TfrmDs::ApplyStageFromTNM()
+{
+    if (!Ctx().ZVocTNM)
+        return;
+    const qint16 stage = Ctx().ZVocTNM->GetStageFromTNM(quint16(FTop.Code), quint16(FMorph.Code),
+                                                        qint16(ComboCode(ZComboBox_TNM_T)),
+                                                        qint16(ComboCode(ZComboBox_TNM_N)),
+                                                        qint16(ComboCode(ZComboBox_TNM_M)));
+    if (stage >= 0)
+        ZComboBox_Stage->ZSetIndexFromCD(stage);
+}
+
+void TfrmDs::SetZPrimaryTreat(qint32 ACode)
+{
+    FZPrimaryTreat = ACode;
+    const bool incomplete = ACode == PrimaryTreatIncomplete;
+    if (!incomplete)
+        ZComboBox_WhyIncomplete->setCurrentIndex(-1);
+    ZComboBox_WhyIncomplete->setEnabled(incomplete && Mode() != mdVIEW);
+}
+
+// ---------------------------------------------------------------- checking and saving
+
+bool TfrmDs::ZValidate()
+{
+    if (!TZCardEditor::ZValidate())
+        return false;
+    if (!Required(ZMaskEditSDate_Ds, QStringLiteral("2. Дата установления диагноза"), PageControl, TabSheet_Ds))
+        return false;
+    if (FTop.Code == 0) {
+        ZShowError(ZNotFilledText(QStringLiteral("3. Топография опухоли")));
+        ZSetActivePageAndFocus(FTop.Button, PageControl, PageControl->widget(0));
+        return false;
+    }
+    if (FZTop_IsZNO
+        && !Required(ZComboBox_DsRegTp, QStringLiteral("5. Диагноз регистрируется"), PageControl, PageControl->widget(0)))
+        return false;
+    if (!ValidatePlural() || !ValidateSpecTreat())
+        return false;
+    if (focusWidget() == ZMaskEditSDate_Ds)
+        ApplyRegTpRule();
+    WarnTreatAim();
+    return true;
+}
+
+bool TfrmDs::ValidatePlural()
+{
+    QWidget *page = PageControl->widget(0);
+    if (Ctx().PI->TopNeedObs(FTop.Code)) {
+        if (!Required(ZComboBox_Plural, QStringLiteral("8.Первично-множественная опухоль"), PageControl, page))
+            return false;
+    } else if (ZComboBox_Plural->currentIndex() >= 0) {
+        return Refuse(ZComboBox_Plural,
+                      QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(Plural8),
+                      PageControl, page);
+    }
+    const qint32 plural = ComboCode(ZComboBox_Plural);
+    if (Mode() == mdADD && FOldDsCount_ZNO == 0 && plural >= 2 && plural <= 4)
+        return Refuse(ZComboBox_Plural, ZWrongFilledText(Plural8), PageControl, page);
+    return true;
+}
+
+bool TfrmDs::ValidateSpecTreat()
+{
+    for (TZMaskEditSDate *date : {ZMaskEditSDate_BegSpecTreat, ZMaskEditSDate_EndSpecTreat})
+        date->LoadTextToSDate(false);
+    const bool hasEnd = ZMaskEditSDate_EndSpecTreat->SDate() != ZNullSDate;
+    if (hasEnd
+        && !Required(ZMaskEditSDate_BegSpecTreat, QStringLiteral("1. Дата начала специального лечения"), PageControl,
+                     TabSheet_SpecTreat))
+        return false;
+    if (hasEnd && !Required(ZComboBox_PrimaryTreat, PrimaryTreat3, PageControl, TabSheet_SpecTreat))
+        return false;
+    if (FZPrimaryTreat == PrimaryTreatComplete
+        && !Required(ZMaskEditSDate_EndSpecTreat, EndSpecTreat2, PageControl, TabSheet_SpecTreat))
+        return false;
+    if (FZPrimaryTreat >= 0 && FZPrimaryTreat != PrimaryTreatComplete && hasEnd)
+        return Refuse(ZComboBox_PrimaryTreat,
+                      QStringLiteral("Неверно заполнена графа \"%1\" или\r\nграфа \"%2\"!").arg(PrimaryTreat3, EndSpecTreat2),
+                      PageControl, TabSheet_SpecTreat);
+    if (FZPrimaryTreat != PrimaryTreatIncomplete && ZComboBox_WhyIncomplete->currentIndex() >= 0)
+        return Refuse(ZComboBox_PrimaryTreat,
+                      QStringLiteral("Неверно заполнена графа \r\n\"4. Причина незавершенности радикального "
+                                     "лечения\"!\r\nЭта графа заполняется только при незавершенности радикального "
+                                     "лечения."),
+                      PageControl, TabSheet_SpecTreat);
+    return true;
+}
+
+// Courses for the primary tumour that end after the special treatment are
+// worth a warning only; the end date is compared with the form's value.
+void TfrmDs::WarnTreatAim()
+{
+    if (!ZUserInfo || !ZUserInfo->UIsWarnings())
+        return;
+    TClientDataSet *cds = Wrapper()->CDS();
+    cds->Edit();
+    SaveDate(Field("EndSpecTreatSDate"), ZMaskEditSDate_EndSpecTreat);
+    bool ok = true;
+    QString lines;
+    Ctx().PI->Check_Ds_TreatAim(ok, lines);
+    cds->Cancel();
+    if (ok)
+        return;
+    ZShowWarningBox(QStringLiteral("У данного диагноза есть курсы лечения, у которых дата окончания больше даты "
+                                   "специального лечения! \r\nПри этом в графе \"Применение на этапах лечения\" "
+                                   "проставлено \r\n\"лечение первичной опухоли\".\r\nВозможно, дата окончания "
+                                   "специального лечения должна быть исправлена или неверно проставлена дата "
+                                   "окончания одного из курсов лечения!\r\nСПИСОК ТАКИХ КУРСОВ ЛЕЧЕНИЯ.\r\n")
+                    + lines);
+}
+
+void TfrmDs::ZSaveData()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    const bool onlyAmbulant = pi->GetOnlyAmbulantOfLoadedDs();
+    TClientDataSet *cds = Wrapper()->CDS();
+    cds->Edit();
+    Field("Main")->SetAsBoolean(CheckBox_Main->isChecked());
+    Field("Top")->SetAsInteger(FTop.Code);
+    Field("Morph")->SetAsInteger(FMorph.Code);
+    Field("LocMet")->SetAsInteger(FZLocMet);
+    const quint16 isInfo = quint16((FLists[lsOper].HasRows ? 1 : 0) | (FLists[lsRay].HasRows ? 2 : 0)
+                                   | (FLists[lsHorm].HasRows ? 4 : 0) | (FLists[lsChem].HasRows ? 8 : 0)
+                                   | (onlyAmbulant ? 16 : 0));
+    Field("IsInfo")->SetAsInteger(isInfo);
+    SaveDate(Field("DsSDate"), ZMaskEditSDate_Ds);
+    SaveDate(Field("BegSpecTreatSDate"), ZMaskEditSDate_BegSpecTreat);
+    SaveDate(Field("EndSpecTreatSDate"), ZMaskEditSDate_EndSpecTreat);
+    const std::pair<const char *, TZComboBox *> combos[] = {
+        {"DsRegTp", ZComboBox_DsRegTp},   {"Side", ZComboBox_Side},       {"Plural", ZComboBox_Plural},
+        {"TNM_T", ZComboBox_TNM_T},       {"TNM_N", ZComboBox_TNM_N},     {"TNM_M", ZComboBox_TNM_M},
+        {"Stage", ZComboBox_Stage},       {"HowDiscover", ZComboBox_HowDiscover}, {"Method", ZComboBox_Method},
+        {"WhyOld", ZComboBox_WhyOld},     {"PrimaryTreat", ZComboBox_PrimaryTreat},
+        {"WhyIncomplete", ZComboBox_WhyIncomplete}, {"LateComp", ZComboBox_LateComp},
+        {"ResAutopsy", ZComboBox_ResAutopsy}, {"RevInfo", ZComboBox_DetectedDoc}};
+    for (const auto &[column, combo] : combos)
+        SaveCombo(Field(column), combo);
+    cds->Post();
+    if (FComparing)
+        return;
+
+    pi->LoadDsInfo();
+    pi->Test_ObsDs(true, true);
+    const qint32 countZNO = pi->GetDsCount_ZNO();
+    if (countZNO != FOldDsCount_ZNO) {
+        TClientDataSet *patient = pi->CDSI_Patient->CDS();
+        patient->Edit();
+        patient->FieldByName(QStringLiteral("DsCount"))->SetAsInteger(countZNO);
+        patient->Post();
+    }
+    if (!FOldDsMain && CheckBox_Main->isChecked()) {
+        // At most one main diagnosis: every other one loses the mark.
+        const qint32 key = Wrapper()->CD;
+        for (bool found = cds->FindFirst(); found; found = cds->FindNext()) {
+            if (Field("DsCD")->AsInteger() == key || !Field("Main")->AsBoolean())
+                continue;
+            cds->Edit();
+            Field("Main")->SetAsBoolean(false);
+            cds->Post();
+            pi->LoadDsInfo();
+        }
+        cds->Locate(QStringLiteral("DsCD"), key);
+    }
+}
+
+bool TfrmDs::ZIsChangeAfterSavePoint()
+{
+    FComparing = true;
+    const bool changed = TZCardEditor::ZIsChangeAfterSavePoint();
+    FComparing = false;
+    return changed;
+}
+
+bool TfrmDs::ZCanClose()
+{
+    if (!TZCardEditor::ZCanClose())
+        return false;
+    TZPatientInfo *pi = Ctx().PI;
+    const bool editing = Mode() == mdEDIT || Mode() == mdADD;
+    if (ModalResult() == mrCancel && editing) {
+        pi->UndoDsChanges();
+        pi->LoadDsList();
+    }
+    ListView_Mon->clear();
+    pi->UnLoadDs();
+    if (editing)
+        pi->ConnectSource_Obs();
+    return true;
+}

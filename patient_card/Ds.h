@@ -1,0 +1,131 @@
+#pragma once
+// The editor of one diagnosis of the open patient: date, topography,
+// morphology, TNM and stage, registration, the special treatment, the
+// monitoring at the observations and the lists of the diagnosis's
+// operations, courses and examinations. A diagnosis whose topography needs
+// no observation keeps only its date and topography.
+#include "patient_card/TZCardEditor.h"
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTreeWidget;
+
+class TfrmDs : public TZCardEditor
+{
+    Q_OBJECT
+public:
+    // The lists of the diagnosis, in the order of their pages.
+    enum TList { lsOper, lsRay, lsHorm, lsChem, lsIGX, lsCount };
+
+    TfrmDs(const TZCardContext &AContext, QWidget *AParent = nullptr);
+
+    void Load(TZMode AMode) override;
+    void ZSaveData() override;
+    void ZLoadData() override;
+    bool ZValidate() override;
+    bool ZCanClose() override;
+    bool ZIsChangeAfterSavePoint() override;
+
+    // The editor of a list's rows; a list without one shows its rows only.
+    void SetListEditor(TList AList, std::function<void(TZMode)> AOpen);
+    // Deletes the current row of a list after the confirmation.
+    void DeleteListRow(TList AList);
+    bool ZIsList(TList AList) const { return FLists[AList].HasRows; }
+
+    // The topography and morphology as the vocabulary buttons choose them.
+    void ChooseTop();
+    void ChooseMorph();
+    qint32 ZTop() const { return FTop.Code; }
+    void SetZTop(qint32 ACode);
+    qint32 ZMorph() const { return FMorph.Code; }
+    void SetZMorph(qint32 ACode) { FMorph.Set(ACode); }
+    bool ZTop_IsZNO() const { return FZTop_IsZNO; }
+    qint32 ZPrimaryTreat() const { return FZPrimaryTreat; }
+    // The registration-type rule: "впервые" forced for a first registration.
+    void ApplyRegTpRule();
+    // The stage the TNM edition gives for the chosen categories.
+    void ApplyStageFromTNM();
+
+    QTabWidget *PageControl;
+    QWidget *TabSheet_Ds;
+    QWidget *TabSheet_SpecTreat;
+    QWidget *TabSheet_Mon;
+    QLabel *Label_Number;
+    TZMaskEditSDate *ZMaskEditSDate_Ds;
+    TZComboBox *ZComboBox_DsRegTp;
+    QCheckBox *CheckBox_Main;
+    TZComboBox *ZComboBox_Side;
+    TZComboBox *ZComboBox_Plural;
+    TZComboBox *ZComboBox_TNM_T;
+    TZComboBox *ZComboBox_TNM_N;
+    TZComboBox *ZComboBox_TNM_M;
+    TZComboBox *ZComboBox_Stage;
+    TZComboBox *ZComboBox_HowDiscover;
+    TZComboBox *ZComboBox_Method;
+    QLabel *Label_LocMet;
+    TZComboBox *ZComboBox_WhyOld;
+    TZComboBox *ZComboBox_ResAutopsy;
+    TZComboBox *ZComboBox_DetectedDoc;
+    TZMaskEditSDate *ZMaskEditSDate_BegSpecTreat;
+    TZMaskEditSDate *ZMaskEditSDate_EndSpecTreat;
+    TZComboBox *ZComboBox_PrimaryTreat;
+    TZComboBox *ZComboBox_WhyIncomplete;
+    TZComboBox *ZComboBox_LateComp;
+    QTreeWidget *ListView_Mon;
+
+    struct TListSection
+    {
+        QWidget *Page = nullptr;
+        TDBGrid *Grid = nullptr;
+        QPushButton *Add = nullptr;
+        QPushButton *Edit = nullptr;
+        QPushButton *View = nullptr;
+        QPushButton *Delete = nullptr;
+        TZCDSInfo *Info = nullptr;
+        std::function<void(TZMode)> Open;
+        bool HasRows = false;
+    };
+    const TListSection &List(TList AList) const { return FLists[AList]; }
+
+protected:
+    bool ZInsertsInLoad() const override { return true; }
+    void ZClearData() override;
+    void ZEnableData(bool AEnabled) override;
+    void ZAfterLoad() override;
+
+private:
+    void BuildDsPage();
+    void BuildSpecTreatPage();
+    void BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInfo, const QStringList &AColumns);
+    void SetZTop_IsZNO(bool AValue);
+    void SetZPrimaryTreat(qint32 ACode);
+    void SetListRows(TList AList);
+    void OpenList(TList AList, TZMode AMode);
+    // Malignant to not: the fields and the courses of the diagnosis go.
+    void ClearTreatment();
+    void SetPagesVisible();
+    void FillMon();
+    QList<QWidget *> MalignantControls() const;
+    bool ValidatePlural();
+    bool ValidateSpecTreat();
+    void WarnTreatAim();
+
+    TZVocField FTop;
+    TZVocField FMorph;
+    QPushButton *FLocMetButton = nullptr;
+    qint32 FZLocMet = 0;
+    bool FZTop_IsZNO = true;
+    qint32 FZPrimaryTreat = -1;
+    qint32 FOldDsCount_ZNO = 0;
+    bool FOldDsMain = false;
+    bool FOldIsDsMain = false;
+    bool FComparing = false;
+    SDate FLoadedDsSDate = ZNullSDate;
+    std::array<TListSection, lsCount> FLists;
+    QList<QWidget *> FDsPageControls;
+};

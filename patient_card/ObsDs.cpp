@@ -1,0 +1,52 @@
+#include "patient_card/ObsDs.h"
+
+#include "foundation/TZComboBox.h"
+#include "patient_card/ZPatientInfo.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// The response to treatment by the solid-tumour criteria.
+const char *const RecistItems[] = {"Полный ответ (CR)", "Частичный ответ (PR)", "Стабилизация (SD)",
+                                   "Прогрессирование (PD)"};
+
+} // namespace
+
+TfrmObsDs::TfrmObsDs(const TZCardContext &AContext, QWidget *AParent)
+    : TZCardEditor(AContext, QStringLiteral("СОСТОЯНИЕ ОПУХОЛЕВОГО ПРОЦЕССА"), QStringLiteral("новое"),
+                   AContext.PI->CDSI_ObsDs, QString(), AParent, QSize(500, 200))
+{
+    auto *grid = new QGridLayout(DataPanel());
+    grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер опухоли:")), 0, 0);
+    Label_Number = new QLabel;
+    grid->addWidget(Label_Number, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("2. Топография:")), 1, 0);
+    Label_Top = new QLabel;
+    grid->addWidget(Label_Top, 1, 1);
+    ZComboBox_ObsDsState = AddCombo(grid, 2, QStringLiteral("3. Состояние:"), "08/3");
+    ZCB_ObsDs_RECIST = AddCombo(grid, 3, QStringLiteral("Ответ на лечение (RECIST):"), static_cast<const TZSVoc *>(nullptr));
+    for (int i = 0; i < int(std::size(RecistItems)); ++i)
+        ZCB_ObsDs_RECIST->AddItem(QString::fromUtf8(RecistItems[i]), i + 1);
+    (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+}
+
+void TfrmObsDs::ZLoadData()
+{
+    Label_Number->setText(Field("Z_ObsDsNumber")->AsString());
+    Label_Top->setText(Field("Z_ObsDsTop")->AsString());
+    // A state not given yet shows the item of code 0 where there is one.
+    TField *state = Field("ObsDsState");
+    ZComboBox_ObsDsState->ZSetIndexFromCD(state->IsNull() ? 0 : state->AsInteger());
+    LoadCombo(ZCB_ObsDs_RECIST, Field("RECIST"));
+}
+
+void TfrmObsDs::ZSaveData()
+{
+    Wrapper()->CDS()->Edit();
+    SaveCombo(Field("ObsDsState"), ZComboBox_ObsDsState);
+    SaveCombo(Field("RECIST"), ZCB_ObsDs_RECIST);
+    Wrapper()->CDS()->Post();
+}

@@ -1,0 +1,714 @@
+#include "patient_card/RegMap.h"
+
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
+#include "patient_card/Ds.h"
+#include "patient_card/Hosp.h"
+#include "patient_card/Obs.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZWorkingList.h"
+#include "platform/core/AnsiText.h"
+#include "session/Globals.h"
+#include "session/ZCommProc.h"
+#include "session/ZGlobExHandler.h"
+#include "session/ZSysInfo.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint32 AreaShift = 16777216; // the area is the top byte of a patient code
+constexpr qint16 ObsDocRef = 1;        // the treating doctor in the Z-data
+
+QString Quoted(const char *AItem) { return ZNotFilledText(QString::fromUtf8(AItem)); }
+
+} // namespace
+
+TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
+    : TZCardEditor(
+          [&] {
+              TZCardContext ctx = AContext;
+              ctx.PFI = &FPFI;
+              return ctx;
+          }(),
+          QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА"), QStringLiteral("новая"), AContext.PI->CDSI_Patient,
+          QStringLiteral("Пациент"), AParent, QSize(694, 600))
+{
+    PageControl_Patient = new QTabWidget(ZClientArea());
+    (new QVBoxLayout(ZClientArea()))->addWidget(PageControl_Patient);
+    BuildPatientPage();
+    BuildListPages();
+    FfrmDs = std::make_unique<TfrmDs>(Ctx(), this);
+    FfrmObs = std::make_unique<TfrmObs>(Ctx(), this);
+    FfrmHosp = std::make_unique<TfrmHosp>(Ctx(), this);
+    TZCardDateEditors dates;
+    dates.Reg = ZMaskEditSDate_Reg;
+    dates.UnReg = ZMaskEditSDate_UnReg;
+    dates.Death = ZMaskEditSDate_Death;
+    dates.NextObs = ZMaskEditSDate_NextObs;
+    dates.Ds = FfrmDs->ZMaskEditSDate_Ds;
+    dates.BegSpecTreat = FfrmDs->ZMaskEditSDate_BegSpecTreat;
+    dates.EndSpecTreat = FfrmDs->ZMaskEditSDate_EndSpecTreat;
+    dates.HospBeg = FfrmHosp->ZMaskEditSDate_HospBeg;
+    dates.HospEnd = FfrmHosp->ZMaskEditSDate_HospEnd;
+    FPFI.Load(dates);
+    connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
+        if (AEdit == ZMaskEditSDate_UnReg)
+            UnRegLeft();
+        else if (AEdit == ZMaskEditSDate_Death)
+            DeathLeft();
+    });
+}
+
+TfrmRegMap::~TfrmRegMap() = default;
+
+void TfrmRegMap::BuildPatientPage()
+{
+    TabSheet_Patient = DataPanel();
+    auto *grid = new QGridLayout(TabSheet_Patient);
+    grid->addWidget(new QLabel(QStringLiteral("1. Идентификационные данные:")), 0, 0, Qt::AlignTop);
+    RichEdit_Id = new QTextEdit;
+    RichEdit_Id->setReadOnly(true);
+    grid->addWidget(RichEdit_Id, 0, 1);
+    ZComboBox_Ethnic = AddCombo(grid, 1, QStringLiteral("2. Этническая группа:"), Ctx().ZSVocEthnic);
+    ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), ZSVocRegion);
+    ZComboBox_Area = AddCombo(grid, 3, QStringLiteral("4. Район:"), Ctx().ZSVocArea);
+    ZComboBox_Area_Supp = new TZComboBox;
+    if (Ctx().ZSVocLocArea)
+        Ctx().ZSVocLocArea->LoadItemsToComboBoxs({ZComboBox_Area_Supp});
+    grid->addWidget(ZComboBox_Area_Supp, 3, 1);
+    ZComboBox_Area_Supp->hide();
+    SubArea = AddVocField(grid, 4, QStringLiteral("5. Населенный пункт:"), Ctx().ZVocSubArea);
+    grid->addWidget(new QLabel(QStringLiteral("6. Домашний адрес:")), 5, 0);
+    Memo_Address = new QPlainTextEdit;
+    Memo_Address->setMaximumHeight(48);
+    grid->addWidget(Memo_Address, 5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("7. Телефон:")), 6, 0);
+    Edit_Phone = new QLineEdit;
+    grid->addWidget(Edit_Phone, 6, 1);
+    ZComboBox_AreaTP = AddCombo(grid, 7, QStringLiteral("8. Житель:"), "01/13");
+    Prof = AddVocField(grid, 8, QStringLiteral("9. Соц.-проф. группа:"), Ctx().ZVocProf);
+    ZComboBox_Disablement = AddCombo(grid, 9, QStringLiteral("10. Инвалидность:"), "01/23");
+    grid->addWidget(new QLabel(QStringLiteral("11. Число первичных злокачественных опухолей:")), 10, 0);
+    Label_DsCount = new QLabel;
+    grid->addWidget(Label_DsCount, 10, 1);
+    ZComboBox_Observer =
+        AddCombo(grid, 11, QStringLiteral("12. Мед. учреждение, наблюдающие больного:"), Ctx().ZSVocObsOrg);
+    ZMaskEditSDate_Reg = AddDate(grid, 12, QStringLiteral("13. Дата взятия на учет в ООД:"));
+    ZComboBox_RegTP = AddCombo(grid, 13, QStringLiteral("14. Взят на учет в ООД:"), "01/19");
+    ZMaskEditSDate_UnReg = AddDate(grid, 14, QStringLiteral("15. Дата снятия с учета:"));
+    ZComboBox_UnRegTp = AddCombo(grid, 15, QStringLiteral("16. Причина снятия с учета:"), "01/20");
+    ZMaskEditSDate_Death = AddDate(grid, 16, QStringLiteral("17. Дата смерти:"));
+    DeathCause = AddVocField(grid, 17, QStringLiteral("18. Причина смерти:"), Ctx().ZVocSick);
+    ZComboBox_Autopsy = AddCombo(grid, 18, QStringLiteral("19. Аутопсия:"), "01/27");
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(TabSheet_Patient);
+    PageControl_Patient->addTab(scroll, QStringLiteral("&Пациент"));
+    for (TZVocField *field : {&SubArea, &Prof, &DeathCause})
+        connect(field->Button, &QPushButton::clicked, this, [this, field] { ChooseVoc(*field); });
+    connect(ZComboBox_RegTP, &QComboBox::currentIndexChanged, this, [this] { FPFI.SetZRegTp(ComboCode(ZComboBox_RegTP)); });
+    connect(ZComboBox_UnRegTp, &QComboBox::currentIndexChanged, this,
+            [this] { FPFI.SetZRegUnTp(ComboCode(ZComboBox_UnRegTp)); });
+}
+
+TfrmRegMap::TButtons TfrmRegMap::AddButtons(QWidget *APage, const QString &AAddCaption)
+{
+    TButtons b{new QPushButton(AAddCaption), new QPushButton(QStringLiteral("Правка")),
+               new QPushButton(QStringLiteral("Просмотр")), new QPushButton(QStringLiteral("Удаление"))};
+    auto *row = new QHBoxLayout;
+    for (QPushButton *button : {b.Add, b.Edit, b.View, b.Delete}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    static_cast<QVBoxLayout *>(APage->layout())->addLayout(row);
+    return b;
+}
+
+void TfrmRegMap::BuildListPages()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TabSheet_Ds = new QWidget;
+    auto *ds = new QVBoxLayout(TabSheet_Ds);
+    ds->addWidget(new QLabel(QStringLiteral("Список диагнозов:")));
+    DBGrid_Ds = MakeGrid(pi->CDSI_Ds->CDS(), {QStringLiteral("Z_Number"), QStringLiteral("Z_Main"),
+                                              QStringLiteral("Z_DsSDate"), QStringLiteral("Z_Top")},
+                         TabSheet_Ds);
+    ds->addWidget(DBGrid_Ds, 1);
+    Btn_Ds = AddButtons(TabSheet_Ds, QStringLiteral("Новый"));
+    PageControl_Patient->addTab(TabSheet_Ds, QStringLiteral("&Диагнозы и лечение"));
+
+    TabSheet_Observetion = new QWidget;
+    auto *obs = new QVBoxLayout(TabSheet_Observetion);
+    obs->addWidget(new QLabel(QStringLiteral("Список наблюдений:")));
+    DBGrid_Obs = MakeGrid(pi->CDSI_Obs->CDS(), {QStringLiteral("Z_ObsSDate"), QStringLiteral("Z_ObsState")},
+                          TabSheet_Observetion);
+    obs->addWidget(DBGrid_Obs, 1);
+    Btn_Obs = AddButtons(TabSheet_Observetion, QStringLiteral("Новое"));
+    auto *obsPanel = new QWidget;
+    auto *obsGrid = new QGridLayout(obsPanel);
+    ZComboBox_ClinicalGroup = AddCombo(obsGrid, 0, QStringLiteral("Клиническая группа: "), "07/2");
+    ZMaskEditSDate_NextObs = AddDate(obsGrid, 1, QStringLiteral("Дата следующего наблюдения:"));
+    ObsDoc = AddVocField(obsGrid, 2, QStringLiteral("Лечащий врач:"), Ctx().ZVocObsDoc);
+    obs->addWidget(obsPanel);
+    Label_ObsDs = new QLabel(QStringLiteral("Состояние опухолевых процессов на дату наблюдения:"));
+    obs->addWidget(Label_ObsDs);
+    DBGrid_ObsDs = MakeGrid(pi->CDSI_ObsDs->CDS(), {QStringLiteral("Z_ObsDsNumber"), QStringLiteral("Z_ObsDsTop"),
+                                                    QStringLiteral("Z_ObsDsState")},
+                            TabSheet_Observetion);
+    obs->addWidget(DBGrid_ObsDs, 1);
+    PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
+    SetDataPanels({TabSheet_Patient, obsPanel});
+    connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
+    connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (ZIsLoad())
+            ObsChanged();
+    });
+
+    TabSheet_Hosp = new QWidget;
+    auto *hosp = new QVBoxLayout(TabSheet_Hosp);
+    hosp->addWidget(new QLabel(QStringLiteral("Список госпитализаций:")));
+    DBGrid_Hosp = MakeGrid(pi->CDSI_Hosp->CDS(), {QStringLiteral("Z_BegSDate"), QStringLiteral("Z_EndSDate"),
+                                                  QStringLiteral("Z_Aim")},
+                           TabSheet_Hosp);
+    hosp->addWidget(DBGrid_Hosp, 1);
+    Btn_Hosp = AddButtons(TabSheet_Hosp, QStringLiteral("Новая"));
+    PageControl_Patient->addTab(TabSheet_Hosp, QStringLiteral("&Госпитализация"));
+
+    const std::tuple<TButtons *, std::function<void(TZMode)>, std::function<void()>> lists[] = {
+        {&Btn_Ds, [this](TZMode m) { OpenDs(m); }, [this] { DeleteDs(); }},
+        {&Btn_Obs, [this](TZMode m) { OpenObs(m); }, [this] { DeleteObs(); }},
+        {&Btn_Hosp, [this](TZMode m) { OpenHosp(m); }, [this] { DeleteHosp(); }}};
+    for (const auto &[buttons, open, remove] : lists) {
+        connect(buttons->Add, &QPushButton::clicked, this, [open] { open(mdADD); });
+        connect(buttons->Edit, &QPushButton::clicked, this, [open] { open(mdEDIT); });
+        connect(buttons->View, &QPushButton::clicked, this, [open] { open(mdVIEW); });
+        connect(buttons->Delete, &QPushButton::clicked, this, remove);
+    }
+    for (const auto &[grid, buttons] : {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs},
+                                        std::pair{DBGrid_Hosp, &Btn_Hosp}})
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [b = buttons] { ZClickDefaultBtn(b->Edit, b->View); });
+}
+
+// ---------------------------------------------------------------- loading
+
+void TfrmRegMap::Load(TZMode AMode)
+{
+    FSaveFailed = false;
+    FPendingKey.reset();
+    PageControl_Patient->setCurrentIndex(0);
+    TZPatientInfo *pi = Ctx().PI;
+    const TField *area = pi->CDSI_Patient->CDS()->FieldByName(QStringLiteral("AreaCD"));
+    FIsLocDBArea = AMode == mdADD
+        || (AMode == mdEDIT
+            && (ZComboBox_Area_Supp->ZIndexOfObject(area->IsNull() ? -1 : area->AsInteger()) >= 0
+                || (area->IsNull() && ZSysInfo && ZSysInfo->IsBasicLocDB())));
+    ZComboBox_Area_Supp->setVisible(FIsLocDBArea);
+    ZComboBox_Area->setVisible(!FIsLocDBArea);
+    FZDeathSDate = ZNullSDate;
+    TZCardEditor::Load(AMode);
+}
+
+void TfrmRegMap::ZAfterLoad()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    if (Mode() == mdADD) {
+        Memo_Address->clear();
+        Edit_Phone->clear();
+        Prof.Set(0);
+        SubArea.Set(0);
+        DeathCause.Set(0);
+        ObsDoc.Set(0);
+        ZComboBox_Region->ZSetIndexFromCD(ZSysInfo ? ZSysInfo->RegionCD() : -1);
+    }
+    LoadIdToForm();
+    const TField *birth = pi->CDSI_Id->CDS()->FieldByName(QStringLiteral("BirthSDate"));
+    FPFI.Load_PI(pi->NowSDate(), ZFieldAsSDate(birth));
+    FPFI.SetZRegTp(ComboCode(ZComboBox_RegTP));
+    FPFI.SetZRegUnTp(ComboCode(ZComboBox_UnRegTp));
+    RecountLists();
+    Label_DsCount->setText(QString::number(pi->GetDsCount_ZNO()));
+    FIsChangeAreaCD = false;
+    FDBCD_Old = FPatientCD_Old = 0;
+    if (Mode() == mdEDIT) {
+        pi->DisConnectSource_Obs();
+        try {
+            pi->Test_ObsDs(true, false);
+        } catch (...) {
+            pi->ConnectSource_Obs();
+            throw;
+        }
+        pi->ConnectSource_Obs();
+    }
+    EnableControls(Mode() != mdVIEW);
+    ObsChanged();
+}
+
+void TfrmRegMap::ZLoadData()
+{
+    TClientDataSet *p = Wrapper()->CDS();
+    const auto f = [p](const char *name) { return p->FieldByName(QLatin1String(name)); };
+    const std::pair<TZComboBox *, const char *> combos[] = {
+        {ZComboBox_Ethnic, "EthnicGroupCD"}, {ZComboBox_Region, "RegionCD"},       {AreaCombo(), "AreaCD"},
+        {ZComboBox_AreaTP, "AreaTP"},        {ZComboBox_Disablement, "Disablement"}, {ZComboBox_Observer, "ObserverCD"},
+        {ZComboBox_RegTP, "RegTP"},          {ZComboBox_UnRegTp, "UnRegTp"},       {ZComboBox_Autopsy, "Autopsy"},
+        {ZComboBox_ClinicalGroup, "ClinicalGroup"}};
+    for (const auto &[combo, column] : combos)
+        LoadCombo(combo, f(column));
+    LoadDate(ZMaskEditSDate_Reg, f("RegSDate"));
+    LoadDate(ZMaskEditSDate_UnReg, f("UnRegSDate"));
+    LoadDate(ZMaskEditSDate_Death, f("DeathSDate"));
+    LoadDate(ZMaskEditSDate_NextObs, f("NextObsSDate"));
+    Prof.Set(f("ProfGroupCD")->AsInteger());
+    SubArea.Set(f("SubAreaCD")->AsInteger());
+    DeathCause.Set(f("DeathCauseCD")->AsInteger());
+    const qint32 doc = Ctx().PI->CDSI_ZData->ZGet_Data_ZValue(0, 0, 0, ObsDocRef);
+    ObsDoc.Set(doc <= 0 ? 0 : doc);
+    SetZDeathSDate(ZMaskEditSDate_Death->SDate());
+}
+
+void TfrmRegMap::LoadIdToForm()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    pi->LoadIdToRichEdit(RichEdit_Id);
+    TField *supp = pi->CDSI_Id->CDS()->FieldByName(QStringLiteral("SuppInfo"));
+    TZPatientSuppInfo info;
+    QByteArray stored = supp->AsBytes();
+    info.LoadFromString(stored, supp->IsNull());
+    Memo_Address->setPlainText(UnicodeFromAnsi(info.Address));
+    Edit_Phone->setText(UnicodeFromAnsi(info.Phone));
+}
+
+void TfrmRegMap::RecountLists()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    FZDsCount = pi->CDSI_Ds->GetCount();
+    FZObsCount = pi->CDSI_Obs->GetCount();
+    FZHospCount = pi->CDSI_Hosp->GetCount();
+    EnableLists();
+}
+
+void TfrmRegMap::EnableLists()
+{
+    ZEnableByMode(Mode(), Btn_Ds.Add, Btn_Ds.Edit, Btn_Ds.View, Btn_Ds.Delete, DBGrid_Ds, FZDsCount > 0);
+    ZEnableByMode(Mode(), Btn_Obs.Add, Btn_Obs.Edit, Btn_Obs.View, Btn_Obs.Delete, DBGrid_Obs, FZObsCount > 0);
+    ZEnableByMode(Mode(), Btn_Hosp.Add, Btn_Hosp.Edit, Btn_Hosp.View, Btn_Hosp.Delete, DBGrid_Hosp,
+                  FZHospCount > 0);
+    if (FZDsCount == 0)
+        ZSetEnabledArray({Btn_Obs.Add, Btn_Obs.Edit, Btn_Obs.View, Btn_Obs.Delete}, false);
+}
+
+void TfrmRegMap::EnableControls(bool AFlag)
+{
+    ZEnableChildControls(TabSheet_Patient, AFlag, false);
+    ZEnableChildControls(ZComboBox_ClinicalGroup->parentWidget(), AFlag, false);
+    ZComboBox_Region->setEnabled(false);
+    AreaCombo()->setEnabled(Mode() == mdADD || (Mode() == mdEDIT && FIsLocDBArea));
+    RichEdit_Id->setEnabled(false);
+    ZMaskEditSDate_UnReg->LoadTextToSDate(false);
+    ZComboBox_UnRegTp->setEnabled(AFlag && ZIsUnReg());
+    DeathCause.Button->setEnabled(AFlag && ZIsDeath());
+    ZComboBox_Autopsy->setEnabled(AFlag && ZIsDeath());
+}
+
+bool TfrmRegMap::ZIsDeath() const { return FZDeathSDate != ZNullSDate; }
+
+bool TfrmRegMap::ZIsUnReg() const { return ZMaskEditSDate_UnReg->SDate() != ZNullSDate; }
+
+// ---------------------------------------------------------------- setters and controls
+
+void TfrmRegMap::SetZDsCount(int ACount)
+{
+    const bool changed = ACount != FZDsCount;
+    FZDsCount = ACount;
+    TClientDataSet *ds = Ctx().PI->CDSI_Ds->CDS();
+    if (ZIsLoad() && changed && ACount == 1) {
+        // The one diagnosis left is main exactly when it needs observation.
+        ds->First();
+        ds->Edit();
+        const bool main = Ctx().PI->TopIsZNO(ds->FieldByName(QStringLiteral("Top"))->AsInteger());
+        ds->FieldByName(QStringLiteral("Main"))->SetAsBoolean(main);
+        ds->Post();
+        FfrmDs->CheckBox_Main->setChecked(main);
+        FfrmDs->CheckBox_Main->setEnabled(false);
+        Ctx().PI->LoadDsInfo();
+    }
+    EnableLists();
+}
+
+void TfrmRegMap::SetZDeathSDate(SDate AValue)
+{
+    if (ZIsLoad() && AValue == ZNullSDate && FZDeathSDate != ZNullSDate)
+        Ctx().PI->ClearDeathInfo();
+    FZDeathSDate = AValue;
+    if (AValue == ZNullSDate) {
+        DeathCause.Set(0);
+        ZComboBox_Autopsy->setCurrentIndex(-1);
+    }
+    const bool editing = Mode() == mdEDIT || Mode() == mdADD;
+    DeathCause.Button->setEnabled(editing && AValue != ZNullSDate);
+    ZComboBox_Autopsy->setEnabled(editing && AValue != ZNullSDate);
+}
+
+void TfrmRegMap::ChooseVoc(TZVocField &AField)
+{
+    qint32 current = AField.Code;
+    if (&AField == &DeathCause && current == 0)
+        current = Ctx().PI->GetDsMain();
+    AField.Set(ChooseFromVoc(AField.Voc, current));
+    focusNextChild();
+}
+
+void TfrmRegMap::UnRegLeft()
+{
+    const bool filled = ZIsUnReg();
+    if (!filled)
+        ZComboBox_UnRegTp->setCurrentIndex(-1);
+    ZComboBox_UnRegTp->setEnabled(filled && Mode() != mdVIEW);
+}
+
+void TfrmRegMap::DeathLeft()
+{
+    ZMaskEditSDate_Death->LoadTextToSDate(false);
+    if (ZMaskEditSDate_Death->SDate() != FZDeathSDate)
+        SetZDeathSDate(ZMaskEditSDate_Death->SDate());
+}
+
+void TfrmRegMap::ObsChanged()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TClientDataSet *obs = pi->CDSI_Obs->CDS();
+    if (!obs->Active() || !pi->CDSI_ObsDs->CDS()->Active())
+        return;
+    if (obs->IsEmpty()) {
+        pi->CDSI_ObsDs->Load_Filter(-1);
+        Label_ObsDs->setText(QStringLiteral("Состояние опухолевых процессов на дату наблюдения:"));
+    } else {
+        pi->LoadObsDs();
+        Label_ObsDs->setText(QStringLiteral("Состояние опухолевых процессов на дату наблюдения ")
+                             + obs->FieldByName(QStringLiteral("Z_ObsSDate"))->AsString().trimmed()
+                             + QLatin1Char(':'));
+    }
+    DBGrid_ObsDs->setEnabled(pi->CDSI_ObsDs->NoEmpty());
+}
+
+// ---------------------------------------------------------------- lists
+
+void TfrmRegMap::OpenDs(TZMode AMode)
+{
+    FfrmDs->Load(AMode);
+    FfrmDs->ShowModal();
+    SetZDsCount(Ctx().PI->CDSI_Ds->GetCount());
+    Label_DsCount->setText(QString::number(Ctx().PI->GetDsCount_ZNO()));
+    if (FZDsCount > 0)
+        DBGrid_Ds->setFocus();
+}
+
+void TfrmRegMap::DeleteDs()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    if (!pi->CDSI_Ds->NoEmpty())
+        return;
+    const qint32 dsCD = pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("DsCD"))->AsInteger();
+    pi->CDSI_Ds->DisableControls();
+    const QString filter = QStringLiteral(" (DsCD = %1)").arg(dsCD);
+    TClientDataSet *prep = pi->CDSI_Prep->CDS();
+    const QString prepFilter = prep->Filter();
+    for (const auto &[course, tp, key] : {std::tuple{pi->CDSI_Horm, 4, "HormCD"}, std::tuple{pi->CDSI_Chem, 3, "ChemCD"}}) {
+        TClientDataSet *cds = course->CDS();
+        const QString saved = cds->Filter();
+        cds->SetFilter(filter);
+        for (bool found = cds->FindFirst(); found; found = cds->FindNext()) {
+            prep->SetFilter(QStringLiteral("CourseTP=%1 AND CourseCD=%2")
+                                .arg(tp)
+                                .arg(cds->FieldByName(QLatin1String(key))->AsInteger()));
+            ZDeleteFound(prep);
+        }
+        cds->SetFilter(saved);
+    }
+    prep->SetFilter(prepFilter);
+    for (TZCDSInfo *table : {pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_IGX, pi->CDSI_IGXRES}) {
+        TClientDataSet *cds = table->CDS();
+        const QString saved = cds->Filter();
+        cds->SetFilter(filter);
+        ZDeleteFound(cds);
+        cds->SetFilter(saved);
+    }
+    pi->DeleteObsDsOfDs(dsCD);
+    pi->CDSI_Ds->Delete();
+    pi->LoadDsList();
+    SetZDsCount(FZDsCount - 1);
+    Label_DsCount->setText(QString::number(pi->GetDsCount_ZNO()));
+    pi->CDSI_Ds->ReEnableControls();
+    ObsChanged();
+}
+
+void TfrmRegMap::OpenObs(TZMode AMode)
+{
+    FfrmObs->Load(AMode);
+    FfrmObs->ShowModal();
+    RecountLists();
+    ObsChanged();
+}
+
+void TfrmRegMap::DeleteObs()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    if (!pi->CDSI_Obs->NoEmpty())
+        return;
+    pi->CDSI_Obs->CD = pi->CDSI_Obs->CDS()->FieldByName(QStringLiteral("CD"))->AsInteger();
+    pi->DeleteObs();
+    RecountLists();
+    ObsChanged();
+}
+
+void TfrmRegMap::OpenHosp(TZMode AMode)
+{
+    FfrmHosp->Load(AMode);
+    FfrmHosp->ShowModal();
+    RecountLists();
+}
+
+void TfrmRegMap::DeleteHosp()
+{
+    if (!Ctx().PI->CDSI_Hosp->NoEmpty())
+        return;
+    Ctx().PI->CDSI_Hosp->Delete();
+    RecountLists();
+}
+
+// ---------------------------------------------------------------- checking
+
+bool TfrmRegMap::IsPosthumous() const
+{
+    const qint32 regTp = ComboCode(ZComboBox_RegTP);
+    return regTp >= 0
+        && (regTp == ZCD_RegTp_DeadNotKnown
+            || regTp == ZSVocCodeOfText("01/19", QStringLiteral("посмертно, ранее состоял на учете")));
+}
+
+bool TfrmRegMap::IsDeathReason() const
+{
+    const qint32 reason = ComboCode(ZComboBox_UnRegTp);
+    if (reason < 0)
+        return false;
+    for (const char *text : {"умер от причин, связанных с основным заболеванием", "умер от осложнений лечения",
+                             "умер от другого заболевания"})
+        if (reason == ZSVocCodeOfText("01/20", QString::fromUtf8(text)))
+            return true;
+    return false;
+}
+
+bool TfrmRegMap::ZValidate()
+{
+    if (!TZCardEditor::ZValidate())
+        return false;
+    QTabWidget *pages = PageControl_Patient;
+    QWidget *page = pages->widget(0);
+    for (TZMaskEditSDate *date : {ZMaskEditSDate_Reg, ZMaskEditSDate_UnReg, ZMaskEditSDate_Death})
+        date->LoadTextToSDate(false);
+    if (!Required(AreaCombo(), QStringLiteral("4. Район"), pages, page))
+        return false;
+    if (ZSysInfo && ZSysInfo->IsRegionCD_UXE() && SubArea.Code == 0)
+        return Refuse(SubArea.Button, Quoted("5. Населенный пункт"), pages, page);
+    if (!Required(ZComboBox_AreaTP, QStringLiteral("8. Житель"), pages, page)
+        || !Required(ZMaskEditSDate_Reg, QStringLiteral("13. Дата взятия на учет в ООД"), pages, page)
+        || !Required(ZComboBox_RegTP, QStringLiteral("14. Взят на учет в ООД"), pages, page))
+        return false;
+    if (IsPosthumous() && !ZIsDeath() && ZMaskEditSDate_Death->SDate() == ZNullSDate)
+        return Refuse(ZMaskEditSDate_Death,
+                      QStringLiteral("Пациент взят на учет посмертно (графа 14), поэтому следует ввести дату смерти "
+                                     "(графа 17)!"),
+                      pages, page);
+    if (ZIsUnReg()) {
+        if (!Required(ZComboBox_UnRegTp, QStringLiteral("16. Причина снятия с учета"), pages, page))
+            return false;
+    } else if (ZComboBox_UnRegTp->currentIndex() >= 0) {
+        return Refuse(ZMaskEditSDate_UnReg,
+                      QStringLiteral("Так как введена причина снятия с учета,\r\nто следует также заполнить "
+                                     "графу\r\n\"15. Дата снятия с учета\"!"),
+                      pages, page);
+    }
+    const bool death = ZMaskEditSDate_Death->SDate() != ZNullSDate;
+    if (IsDeathReason() && !death)
+        return Refuse(ZMaskEditSDate_Death,
+                      QStringLiteral("Пациент снят с учета в связи со смертью (графа 16), поэтому следует ввести "
+                                     "дату смерти (графа 17)!"),
+                      pages, page);
+    if (death && !Required(ZComboBox_Autopsy, QStringLiteral("19. Аутопсия"), pages, page))
+        return false;
+    if (focusWidget() == ZMaskEditSDate_Death)
+        DeathLeft();
+    if (!Ctx().PI->Check_DeathCause(qint16(DeathCause.Code)))
+        return Refuse(DeathCause.Button,
+                      QStringLiteral("Причина смерти пациента есть ЗНО, которое отсутствует в списке диагнозов!"),
+                      pages, page);
+    if (!Ctx().PI->Check_DsMain()) {
+        ZShowError(QStringLiteral("Ни в одном из диагнозов ЗНО не отмечен признак основной опухоли!"));
+        pages->setCurrentWidget(TabSheet_Ds);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+// Everything the save step writes into the datasets is taken back when the
+// server refuses the card, so that a retry starts from the same state.
+void TfrmRegMap::SaveStart()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    pi->CDSI_Id->LoadSavePoint(3);
+    for (TZCDSInfo *t : {pi->CDSI_Patient, pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem,
+                         pi->CDSI_Prep, pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX, pi->CDSI_IGXRES,
+                         pi->CDSI_ZData})
+        t->LoadSavePoint(3);
+    FDBCD_Old = pi->DBCD();
+    FPatientCD_Old = pi->PatientCD();
+}
+
+void TfrmRegMap::SaveFailed()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    for (TZCDSInfo *t : {pi->CDSI_Id, pi->CDSI_Patient, pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm,
+                         pi->CDSI_Chem, pi->CDSI_Prep, pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX,
+                         pi->CDSI_IGXRES, pi->CDSI_ZData})
+        t->UndoToSavePoint(3);
+    pi->Load_DBCD_And_PatientCD(FDBCD_Old, FPatientCD_Old);
+    pi->LoadDsList();
+    FSaveFailed = true;
+}
+
+bool TfrmRegMap::LoadFormToId()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TClientDataSet *id = pi->CDSI_Id->CDS();
+    TClientDataSet *patient = pi->CDSI_Patient->CDS();
+    id->Edit();
+    const qint32 area = ComboCode(AreaCombo());
+    const TField *storedArea = patient->FieldByName(QStringLiteral("AreaCD"));
+    FIsChangeAreaCD = Mode() == mdEDIT && (storedArea->IsNull() ? -1 : storedArea->AsInteger()) != area;
+    if (Mode() == mdADD || FIsChangeAreaCD) {
+        if (!FPendingKey) {
+            TNewKey key{0, 0, 0, QString()};
+            if (!pi->ZLoad_NewValues(key.DBCD, key.PatientCD, key.MapNumberAuto, key.MapNumber)) {
+                id->Cancel();
+                ZShowAndLogError(nullptr, QStringLiteral("Ошибка при загрузке системного номера пациента!"), 0);
+                return false;
+            }
+            key.PatientCD = qint32((quint32(key.PatientCD) & 0xFFFFFF) | (quint32(area & 0xFF) * AreaShift));
+            FPendingKey = key;
+        }
+        pi->Load_DBCD_And_PatientCD(FPendingKey->DBCD, FPendingKey->PatientCD);
+        pi->ZBefore_Save_Id(FPendingKey->DBCD, FPendingKey->PatientCD, FPendingKey->MapNumberAuto,
+                            FPendingKey->MapNumber);
+        pi->ZBefore_Save(FPendingKey->DBCD, FPendingKey->PatientCD);
+    }
+    id->FieldByName(QStringLiteral("RegInfo"))->SetAsInteger(ZIsDeath() ? 1 : ZIsUnReg() ? 2 : 0);
+    TField *supp = id->FieldByName(QStringLiteral("SuppInfo"));
+    TZPatientSuppInfo info;
+    QByteArray stored = supp->AsBytes();
+    info.LoadFromString(stored, supp->IsNull());
+    info.Address = AnsiFromUnicode(Memo_Address->toPlainText());
+    info.Phone = AnsiFromUnicode(Edit_Phone->text());
+    // A cleared address and phone are stored as well, as the empty supplement.
+    const QByteArray packed = info.GetDataAsString();
+    if (packed != stored)
+        supp->SetAsBytes(packed);
+    id->Post();
+    return true;
+}
+
+void TfrmRegMap::WritePatientRow()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TClientDataSet *p = pi->CDSI_Patient->CDS();
+    const auto f = [p](const char *name) { return p->FieldByName(QLatin1String(name)); };
+    p->Edit();
+    const std::pair<const char *, TZComboBox *> combos[] = {
+        {"EthnicGroupCD", ZComboBox_Ethnic}, {"RegionCD", ZComboBox_Region},       {"AreaCD", AreaCombo()},
+        {"AreaTP", ZComboBox_AreaTP},        {"Disablement", ZComboBox_Disablement}, {"ObserverCD", ZComboBox_Observer},
+        {"RegTP", ZComboBox_RegTP},          {"UnRegTp", ZComboBox_UnRegTp},       {"Autopsy", ZComboBox_Autopsy},
+        {"ClinicalGroup", ZComboBox_ClinicalGroup}};
+    for (const auto &[column, combo] : combos)
+        SaveCombo(f(column), combo);
+    SaveDate(f("RegSDate"), ZMaskEditSDate_Reg);
+    SaveDate(f("UnRegSDate"), ZMaskEditSDate_UnReg);
+    SaveDate(f("DeathSDate"), ZMaskEditSDate_Death);
+    SaveDate(f("NextObsSDate"), ZMaskEditSDate_NextObs);
+    f("DsCount")->SetAsInteger(pi->GetDsCount_ZNO());
+    f("ProfGroupCD")->SetAsInteger(Prof.Code);
+    f("SubAreaCD")->SetAsInteger(SubArea.Code);
+    f("DeathCauseCD")->SetAsInteger(DeathCause.Code);
+    if (Mode() == mdADD) {
+        TClientDataSet *id = pi->CDSI_Id->CDS();
+        f("BirthSDate")->SetValue(id->FieldByName(QStringLiteral("BirthSDate"))->Value());
+        f("Sex")->SetValue(id->FieldByName(QStringLiteral("Sex"))->Value());
+    }
+    p->Post();
+}
+
+void TfrmRegMap::WriteObsDoc()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    pi->CDSI_ZData->ZSet_Data_ZValue(pi->DBCD(), pi->PatientCD(), 0, 0, 0, ObsDocRef, ObsDoc.Code == 0 ? -1 : ObsDoc.Code);
+}
+
+void TfrmRegMap::ZSaveData()
+{
+    FSaveFailed = false;
+    TZPatientInfo *pi = Ctx().PI;
+    SaveStart();
+    if (!LoadFormToId()) {
+        SaveFailed();
+        return;
+    }
+    WritePatientRow();
+    WriteObsDoc();
+    if (!pi->Save_Ext()) {
+        SaveFailed();
+        return;
+    }
+    FPendingKey.reset();
+    if (Ctx().WL) {
+        if (FIsChangeAreaCD)
+            Ctx().WL->AddToWL(pi->CDSI_Id->CDS(), FDBCD_Old, FPatientCD_Old);
+        else
+            Ctx().WL->AddToWL(pi->CDSI_Id->CDS());
+    }
+}
+
+bool TfrmRegMap::ZCanClose() { return TZCardEditor::ZCanClose() && !FSaveFailed; }
+
+bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
+{
+    TZPatientInfo *pi = ACard.Ctx().PI;
+    if (!pi->Load(AMode, ADBCD, APatientCD))
+        return false;
+    TModalResult result = mrNone;
+    try {
+        ACard.Load(AMode);
+        result = ACard.ShowModal();
+    } catch (...) {
+        pi->UnLoad();
+        throw;
+    }
+    pi->UnLoad();
+    return result == mrOk;
+}

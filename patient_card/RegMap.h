@@ -1,0 +1,148 @@
+#pragma once
+// The registration card of one patient: the registration data on its first
+// page and the lists of diagnoses, observations and hospitalisations, each
+// row edited in its own editor. Closing it with OK in edit or add mode
+// checks the first page and sends the whole card to the server in one call;
+// a refused save keeps it open with every change.
+#include "patient_card/TZCardEditor.h"
+#include "patient_card/ZPatientFormInfo.h"
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTextEdit;
+class TfrmDs;
+class TfrmHosp;
+class TfrmObs;
+
+class TfrmRegMap : public TZCardEditor
+{
+    Q_OBJECT
+public:
+    TfrmRegMap(const TZCardContext &AContext, QWidget *AParent = nullptr);
+    ~TfrmRegMap() override;
+
+    void Load(TZMode AMode) override;
+    void ZSaveData() override;
+    void ZLoadData() override;
+    bool ZValidate() override;
+    bool ZCanClose() override;
+
+    void LoadIdToForm();
+    // Writes the identification row; False when no new key was obtained.
+    bool LoadFormToId();
+
+    // ---- the list sections
+    void OpenDs(TZMode AMode);
+    void DeleteDs();
+    void OpenObs(TZMode AMode);
+    void DeleteObs();
+    void OpenHosp(TZMode AMode);
+    void DeleteHosp();
+
+    int ZDsCount() const { return FZDsCount; }
+    void SetZDsCount(int ACount);
+    int ZObsCount() const { return FZObsCount; }
+    int ZHospCount() const { return FZHospCount; }
+    void SetZDeathSDate(SDate AValue);
+    void SetVocCode(TZVocField &AField, qint32 ACode) { AField.Set(ACode); }
+    bool ZIsDeath() const;
+    bool ZIsUnReg() const;
+
+    TfrmDs *FrmDs() const { return FfrmDs.get(); }
+    TfrmObs *FrmObs() const { return FfrmObs.get(); }
+    TfrmHosp *FrmHosp() const { return FfrmHosp.get(); }
+    TZPatientFormInfo &PFI() { return FPFI; }
+
+    QTabWidget *PageControl_Patient;
+    QWidget *TabSheet_Patient;
+    QWidget *TabSheet_Ds;
+    QWidget *TabSheet_Observetion;
+    QWidget *TabSheet_Hosp;
+    QTextEdit *RichEdit_Id;
+    TZComboBox *ZComboBox_Ethnic;
+    TZComboBox *ZComboBox_Region;
+    TZComboBox *ZComboBox_Area;
+    TZComboBox *ZComboBox_Area_Supp;
+    TZVocField SubArea;
+    QPlainTextEdit *Memo_Address;
+    QLineEdit *Edit_Phone;
+    TZComboBox *ZComboBox_AreaTP;
+    TZVocField Prof;
+    TZComboBox *ZComboBox_Disablement;
+    QLabel *Label_DsCount;
+    TZComboBox *ZComboBox_Observer;
+    TZMaskEditSDate *ZMaskEditSDate_Reg;
+    TZComboBox *ZComboBox_RegTP;
+    TZMaskEditSDate *ZMaskEditSDate_UnReg;
+    TZComboBox *ZComboBox_UnRegTp;
+    TZMaskEditSDate *ZMaskEditSDate_Death;
+    TZVocField DeathCause;
+    TZComboBox *ZComboBox_Autopsy;
+    TZComboBox *ZComboBox_ClinicalGroup;
+    TZMaskEditSDate *ZMaskEditSDate_NextObs;
+    TZVocField ObsDoc;
+    TDBGrid *DBGrid_Ds;
+    TDBGrid *DBGrid_Obs;
+    TDBGrid *DBGrid_ObsDs;
+    TDBGrid *DBGrid_Hosp;
+    QLabel *Label_ObsDs;
+    struct TButtons
+    {
+        QPushButton *Add, *Edit, *View, *Delete;
+    };
+    TButtons Btn_Ds{}, Btn_Obs{}, Btn_Hosp{};
+
+protected:
+    void ZAfterLoad() override;
+
+private:
+    void BuildPatientPage();
+    void BuildListPages();
+    TButtons AddButtons(QWidget *APage, const QString &AAddCaption);
+    TZComboBox *AreaCombo() const { return FIsLocDBArea ? ZComboBox_Area_Supp : ZComboBox_Area; }
+    void EnableControls(bool AFlag);
+    void EnableLists();
+    void RecountLists();
+    void ObsChanged();
+    void ChooseVoc(TZVocField &AField);
+    void UnRegLeft();
+    void DeathLeft();
+    // The card's datasets as they were before a save began, and back.
+    void SaveStart();
+    void SaveFailed();
+    void WritePatientRow();
+    void WriteObsDoc();
+    bool IsPosthumous() const;
+    bool IsDeathReason() const;
+
+    TZPatientFormInfo FPFI;
+    std::unique_ptr<TfrmDs> FfrmDs;
+    std::unique_ptr<TfrmObs> FfrmObs;
+    std::unique_ptr<TfrmHosp> FfrmHosp;
+    int FZDsCount = 0;
+    int FZObsCount = 0;
+    int FZHospCount = 0;
+    bool FIsLocDBArea = false;
+    bool FIsChangeAreaCD = false;
+    bool FSaveFailed = false;
+    qint32 FDBCD_Old = 0;
+    qint32 FPatientCD_Old = 0;
+    SDate FZDeathSDate = ZNullSDate;
+    // A key obtained for a save that the server then refused: the retry
+    // takes it again instead of a second one.
+    struct TNewKey
+    {
+        qint32 DBCD, PatientCD, MapNumberAuto;
+        QString MapNumber;
+    };
+    std::optional<TNewKey> FPendingKey;
+};
+
+// Opens the registration card of a patient in a mode (the patient is
+// loaded, the card shown modally, the patient released); for mdADD the key
+// is ignored. True when the card closed with OK.
+bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD);

@@ -1,0 +1,268 @@
+#include "patient_card/TZCardEditor.h"
+
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include "foundation/ZWinUtils.h"
+#include "platform/dataset/DataSetTableModel.h"
+#include "patient_card/ZPatientFormInfo.h"
+#include "session/Globals.h"
+#include "session/ZCommProc.h"
+#include "session/ZGlobProc.h"
+#include "session/ZKeyFilters.h"
+#include "session/ZUserInfo.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+void TZVocField::Set(qint32 ACode)
+{
+    Code = ACode;
+    if (Label)
+        Label->setText(Voc && ACode != 0 ? Voc->GetNodeTextOfCD_(ACode) : QString());
+}
+
+TZCardEditor::TZCardEditor(const TZCardContext &AContext, const QString &ATitle, const QString &ANewSuffix,
+                           TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize)
+    : TZFRoot_(AParent, ASize), FCtx(AContext), FTitle(ATitle), FNewSuffix(ANewSuffix), FWrapper(AWrapper),
+      FDataPanel(new QWidget(ZClientArea()))
+{
+    setWindowTitle(ATitle);
+    FPanels = {FDataPanel};
+    SetZRoot_Controls_Widen(true);
+    if (!ASection.isEmpty())
+        ZLoad_RecInfo(true, QStringLiteral("Запись раздела \"%1\"").arg(ASection), false);
+    // Closing the window asks nothing: in edit and add mode it counts as OK.
+    Load_CheckNontypeInfo(false, false);
+}
+
+void TZCardEditor::Load(TZMode AMode)
+{
+    TZFRoot_::Load(AMode);
+    if (ZUserInfo)
+        SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
+    FWrapper->DisableControls();
+    switch (AMode) {
+    case mdVIEW:
+        setWindowTitle(FTitle + QStringLiteral(" (просмотр)"));
+        ZEnableData(false);
+        ZLoadData();
+        break;
+    case mdEDIT:
+        setWindowTitle(FTitle + QStringLiteral(" (правка)"));
+        ZEnableData(true);
+        ZLoadData();
+        break;
+    case mdADD:
+        setWindowTitle(FTitle + QStringLiteral(" (%1)").arg(FNewSuffix));
+        ZClearData();
+        ZEnableData(true);
+        break;
+    default:
+        break;
+    }
+    ZAfterLoad();
+    FWrapper->ReEnableControls();
+    SetZIsLoad(true);
+}
+
+void TZCardEditor::ZClearData()
+{
+    for (QWidget *panel : std::as_const(FPanels))
+        ZClearChildControls(panel);
+}
+
+void TZCardEditor::ZEnableData(bool AEnabled)
+{
+    for (QWidget *panel : std::as_const(FPanels))
+        ZEnableChildControls(panel, AEnabled, false);
+}
+
+// Compares over a save point of its own, so that edits accepted earlier in
+// other sub-editors of the same session are neither reported nor undone.
+bool TZCardEditor::ZIsChangeAfterSavePoint()
+{
+    if (Mode() == mdVIEW)
+        return false;
+    if (Mode() == mdADD)
+        return true;
+    FWrapper->LoadSavePoint(4);
+    ZSaveData();
+    const bool changed = FWrapper->IsChangeAfterSavePoint(4);
+    FWrapper->UndoToSavePoint(4);
+    return changed;
+}
+
+void TZCardEditor::ZShowRecInfo() { ZShowRecordInfo(FWrapper->CDS(), ZRecInfoCaption()); }
+
+// The frame's check only raises on a bad date text; its result is not ours.
+bool TZCardEditor::ZValidate()
+{
+    TZFRoot_::ZValidate();
+    CheckFocusedDate();
+    return true;
+}
+
+void TZCardEditor::CheckFocusedDate()
+{
+    if (FCtx.PFI && qobject_cast<TZMaskEditSDate *>(focusWidget()))
+        FCtx.PFI->Check_ZMESD(focusWidget());
+}
+
+// ---------------------------------------------------------------- fields
+
+TField *TZCardEditor::Field(const char *AName) const { return FWrapper->CDS()->FieldByName(QLatin1String(AName)); }
+
+TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const QStringList &AColumns, QWidget *AParent)
+{
+    auto *grid = new TDBGrid(AParent);
+    auto *model = new TDataSetTableModel(ADataSet, grid);
+    grid->setModel(model);
+    for (int c = 0; c < model->columnCount(); ++c)
+        grid->setColumnHidden(c, !AColumns.contains(model->ColumnField(c)->FieldName(), Qt::CaseInsensitive));
+    return grid;
+}
+
+qint32 TZCardEditor::ComboCode(const TZComboBox *ACombo) { return ZCB_GetCode(ACombo); }
+
+void TZCardEditor::LoadCombo(TZComboBox *ACombo, const TField *AField) { ACombo->ZSetIndexFromField(AField); }
+
+void TZCardEditor::SaveCombo(TField *AField, const TZComboBox *ACombo) { AField->SetAsInteger(ComboCode(ACombo)); }
+
+void TZCardEditor::LoadDate(TZMaskEditSDate *AEdit, const TField *AField) { AEdit->SetSDate(ZFieldAsSDate(AField)); }
+
+void TZCardEditor::SaveDate(TField *AField, TZMaskEditSDate *AEdit)
+{
+    AEdit->LoadTextToSDate(false);
+    AField->SetAsInteger(AEdit->SDate());
+}
+
+namespace {
+
+QLabel *Caption(QGridLayout *AGrid, int ARow, const QString &ACaption)
+{
+    auto *label = new QLabel(ACaption);
+    AGrid->addWidget(label, ARow, 0);
+    return label;
+}
+
+} // namespace
+
+TZComboBox *TZCardEditor::AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const char *ASVocId)
+{
+    return AddCombo(AGrid, ARow, ACaption, ASVocId ? ZSVoc(ASVocId) : nullptr);
+}
+
+TZComboBox *TZCardEditor::AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *ASVoc)
+{
+    Caption(AGrid, ARow, ACaption);
+    auto *combo = new TZComboBox;
+    AGrid->addWidget(combo, ARow, 1);
+    if (ASVoc)
+        ASVoc->LoadItemsToComboBoxs({combo});
+    return combo;
+}
+
+TZMaskEditSDate *TZCardEditor::AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption)
+{
+    Caption(AGrid, ARow, ACaption);
+    auto *edit = new TZMaskEditSDate;
+    edit->SetEditMask(QStringLiteral("!00/00/00;1; "));
+    AGrid->addWidget(edit, ARow, 1, Qt::AlignLeft);
+    return edit;
+}
+
+TZVocField TZCardEditor::AddVocField(QGridLayout *AGrid, int ARow, const QString &ACaption, TZCheckedVocTree *AVoc)
+{
+    TZVocField field;
+    field.Voc = AVoc;
+    field.Button = new QPushButton(ACaption);
+    field.Button->setAutoDefault(false);
+    field.Label = new QLabel;
+    field.Label->setWordWrap(true);
+    AGrid->addWidget(field.Button, ARow, 0);
+    AGrid->addWidget(field.Label, ARow, 1);
+    return field;
+}
+
+bool TZCardEditor::Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages, QWidget *APage)
+{
+    return ZCheckFilled_Page(AControl, ZNotFilledText(ACaption), APages, APage);
+}
+
+bool TZCardEditor::Refuse(QWidget *AControl, const QString &AText, QTabWidget *APages, QWidget *APage)
+{
+    ZShowError(AText);
+    ZSetActivePageAndFocus(AControl, APages, APages ? APage : nullptr);
+    return false;
+}
+
+qint32 TZCardEditor::ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent)
+{
+    if (!AVoc)
+        return ACurrent;
+    AVoc->ClearChecked();
+    if (ACurrent != 0)
+        AVoc->SetChecked(ACurrent);
+    const bool visible = ZUserInfo && ZUserInfo->URootControlsVisible();
+    if (AVoc->DoActivate(vmRadioChoice, visible, false) != 1)
+        return ACurrent;
+    return AVoc->GetFirstCheckedCD();
+}
+
+// ---------------------------------------------------------------- keys and focus
+
+bool TZCardEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (!AWatched->isWidgetType() || static_cast<QWidget *>(AWatched)->window() != this)
+        return TZFRoot_::eventFilter(AWatched, AEvent);
+    auto *widget = static_cast<QWidget *>(AWatched);
+    try {
+        if (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::FocusOut)
+            HandleFocus(widget, AEvent->type() == QEvent::FocusIn);
+        else if (AEvent->type() == QEvent::KeyPress && HandleKey(widget, static_cast<QKeyEvent *>(AEvent)))
+            return true;
+    } catch (const std::exception &e) {
+        ZHandleException(e);
+        return true;
+    }
+    return TZFRoot_::eventFilter(AWatched, AEvent);
+}
+
+bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
+{
+    if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
+        return false;
+    const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
+    const bool editing = Mode() == mdEDIT || Mode() == mdADD;
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && !onGrid
+        && !(AEvent->modifiers() & Qt::ControlModifier)) {
+        focusNextChild();
+        return true;
+    }
+    if (AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier) && editing && !onGrid) {
+        ZClearControl(AWidget);
+        return true;
+    }
+    return false;
+}
+
+void TZCardEditor::HandleFocus(QWidget *AWidget, bool AIn)
+{
+    auto *date = qobject_cast<TZMaskEditSDate *>(AWidget);
+    if (!date)
+        return;
+    ZSetEditColor(date, AIn ? QColor(Qt::cyan) : QApplication::palette().color(QPalette::Base));
+    if (AIn || ModalResult() == mrCancel || !date->isEnabled())
+        return;
+    if (FCtx.PFI)
+        FCtx.PFI->Check_ZMESD(date);
+    emit DateLeft(date);
+}

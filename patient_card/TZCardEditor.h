@@ -1,0 +1,140 @@
+#pragma once
+// The base of every editor of one section of the registration card: the
+// editor reads and changes rows of the open patient's datasets through their
+// wrappers and never talks to the server; the card saves them all at once.
+// It gives the captions by mode, the keys, the focus colours, the mapping of
+// combo, date and vocabulary fields to columns, the required-field messages
+// and the change question over a private save point.
+#include "foundation/TZFRoot.h"
+
+#include <QString>
+
+class QGridLayout;
+class TDBGrid;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TField;
+class TZCDSInfo;
+class TZCheckedVocTree;
+class TZComboBox;
+class TZMaskEditSDate;
+class TZPatientFormInfo;
+class TZSVoc;
+class TZPatientInfo;
+class TZVocTNM;
+class TZWorkingList;
+
+// What the card's editors work with: the model of the open patient, the
+// date rules, the tree vocabularies of their fields and the working list the
+// card refreshes after a save.
+struct TZCardContext
+{
+    TZPatientInfo *PI = nullptr;
+    TZPatientFormInfo *PFI = nullptr;
+    TZCheckedVocTree *ZVocSick = nullptr;
+    TZCheckedVocTree *ZVocMorph = nullptr;
+    TZCheckedVocTree *ZVocSubArea = nullptr;
+    TZCheckedVocTree *ZVocProf = nullptr;
+    TZCheckedVocTree *ZVocObsDoc = nullptr;
+    const TZVocTNM *ZVocTNM = nullptr;
+    TZWorkingList *WL = nullptr;
+    // Lists of the registration page that are not system vocabularies: the
+    // ethnic groups, all areas, the areas of the own local registry and the
+    // observing institutions.
+    const TZSVoc *ZSVocEthnic = nullptr;
+    const TZSVoc *ZSVocArea = nullptr;
+    const TZSVoc *ZSVocLocArea = nullptr;
+    const TZSVoc *ZSVocObsOrg = nullptr;
+};
+
+// A tree-vocabulary field: the choice button and the label of the chosen
+// item's text; 0 means nothing is chosen.
+struct TZVocField
+{
+    QPushButton *Button = nullptr;
+    QLabel *Label = nullptr;
+    TZCheckedVocTree *Voc = nullptr;
+    qint32 Code = 0;
+    void Set(qint32 ACode);
+};
+
+class TZCardEditor : public TZFRoot_
+{
+    Q_OBJECT
+public:
+    // ANewSuffix is the add-mode caption suffix in the gender of the title
+    // ("новый", "новая", "новое"); ASection names the record-information
+    // button ("Запись раздела \"...\""), empty for none.
+    TZCardEditor(const TZCardContext &AContext, const QString &ATitle, const QString &ANewSuffix,
+                 TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize);
+
+    void Load(TZMode AMode) override;
+    bool ZIsChangeAfterSavePoint() override;
+    void ZShowRecInfo() override;
+    bool ZValidate() override;
+
+    TZCDSInfo *Wrapper() const { return FWrapper; }
+    // A column of the wrapper's dataset.
+    TField *Field(const char *AName) const;
+    const TZCardContext &Ctx() const { return FCtx; }
+
+    // A grid over the dataset that shows the named columns only.
+    static TDBGrid *MakeGrid(TClientDataSet *ADataSet, const QStringList &AColumns, QWidget *AParent);
+
+    // ---- the field kinds and their columns
+    static void LoadCombo(TZComboBox *ACombo, const TField *AField);
+    static void SaveCombo(TField *AField, const TZComboBox *ACombo);
+    static void LoadDate(TZMaskEditSDate *AEdit, const TField *AField);
+    static void SaveDate(TField *AField, TZMaskEditSDate *AEdit);
+    // The code of the combo's item, -1 for none.
+    static qint32 ComboCode(const TZComboBox *ACombo);
+
+signals:
+    // A date edit was left with its date checked.
+    void DateLeft(TZMaskEditSDate *AEdit);
+
+protected:
+    // Add mode: every data control empty, chosen codes 0.
+    virtual void ZClearData();
+    virtual void ZEnableData(bool AEnabled);
+    // Runs after the mode's own step, before the editor counts as loaded.
+    virtual void ZAfterLoad() {}
+    // Whether the editor inserts its new row in Load (diagnosis, observation).
+    virtual bool ZInsertsInLoad() const { return false; }
+
+    // The panel the data controls sit on; enabling and clearing walk it.
+    QWidget *DataPanel() const { return FDataPanel; }
+    void SetDataPanels(const QList<QWidget *> &APanels) { FPanels = APanels; }
+
+    // Builders of a caption and its control on a grid row.
+    TZComboBox *AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const char *ASVocId);
+    TZComboBox *AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *ASVoc);
+    TZMaskEditSDate *AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption);
+    TZVocField AddVocField(QGridLayout *AGrid, int ARow, const QString &ACaption, TZCheckedVocTree *AVoc);
+
+    // "Не заполнена графа ..." when the control is empty, with its page
+    // shown and the control focused.
+    bool Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages = nullptr,
+                  QWidget *APage = nullptr);
+    // The error and the focus on the control; always False.
+    bool Refuse(QWidget *AControl, const QString &AText, QTabWidget *APages = nullptr, QWidget *APage = nullptr);
+    // The vocabulary shown for a single choice with the current code
+    // checked; the chosen code on OK, else the current one.
+    qint32 ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent);
+    // Runs the date rules on the focused date edit.
+    void CheckFocusedDate();
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    bool HandleKey(QWidget *AWidget, QKeyEvent *AEvent);
+    void HandleFocus(QWidget *AWidget, bool AIn);
+
+    TZCardContext FCtx;
+    QString FTitle;
+    QString FNewSuffix;
+    TZCDSInfo *FWrapper;
+    QWidget *FDataPanel;
+    QList<QWidget *> FPanels;
+};

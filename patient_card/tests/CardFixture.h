@@ -1,0 +1,223 @@
+#pragma once
+// A logged-in client of a stand-in with demo patients, with the card model,
+// the small vocabularies the card's combos show, a topography vocabulary
+// whose choices a test scripts, a TNM edition for the stage, and the card.
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZSVoc.h"
+#include "testing/VocTestHelpers.h"
+#include "patient_card/RegMap.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZVocTNM.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "testing/StandinSession.h"
+#include "standin_server/VmSrDatabase.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <list>
+
+// Codes of the fixture's small vocabularies that the rules use.
+namespace card {
+constexpr qint32 RegAliveFirst = 1, RegAliveAgain = 2, RegDeadNotKnown = 3, RegDeadKnown = 4;
+constexpr qint32 UnRegLeft = 1, UnRegDiedOfTumour = 4;
+constexpr qint32 Breast = 5004, Stomach = 1609, InSitu = 645, Benign = 9001, MaleOnly = 6100;
+constexpr qint32 Aim = 2;
+} // namespace card
+
+struct TKey
+{
+    qint32 DBCD;
+    qint32 CD;
+};
+
+// The small vocabularies, registered for the session while they live.
+class TCardVocs
+{
+public:
+    TCardVocs()
+    {
+        using P = std::pair<quint16, const char *>;
+        Add("01/13", {P{1, "города"}, P{2, "села"}, P{3, "неизвестно"}});
+        Add("01/19", {P{1, "при жизни, впервые"}, P{2, "при жизни, повторно"}, P{3, "посмертно, ранее нигде не состоял"},
+                      P{4, "посмертно, ранее состоял на учете"}});
+        Add("01/20", {P{1, "выехал"}, P{2, "диагноз не подтвержден"}, P{3, "состоял по базалиоме"},
+                      P{4, "умер от причин, связанных с основным заболеванием"}, P{5, "умер от осложнений лечения"},
+                      P{6, "умер от другого заболевания"}});
+        Add("01/23", {P{1, "I группа"}, P{2, "II группа"}, P{3, "III группа"}});
+        Add("01/27", {P{1, "да"}, P{2, "нет"}});
+        Add("01/08", {P{1, "мужчина"}, P{2, "женщина"}, P{3, "неизвестно"}});
+        Add("02/04", {P{1, "впервые"}, P{2, "повторно"}});
+        Add("02/08", {P{0, "нет"}, P{1, "да"}, P{2, "синхронная"}, P{3, "метахронная"}, P{4, "синхронно-метахронная"}});
+        Add("02/09_T", {P{0, "T0"}, P{1, "T1"}, P{2, "T2"}, P{3, "T3"}});
+        Add("02/09_N", {P{0, "N0"}, P{1, "N1"}});
+        Add("02/09_M", {P{0, "M0"}, P{1, "M1"}});
+        Add("02/10", {P{1, "I"}, P{2, "II"}, P{3, "III"}, P{4, "IV"}});
+        Add("02/15", {P{1, "радикальное"}, P{2, "незавершенное"}, P{3, "паллиативное"}});
+        Add("02/16", {P{1, "отказ"}, P{2, "осложнения"}});
+        Add("02/19", {P{0, "нет"}, P{1, "онколог"}});
+        Add("07/1", {P{1, "удовлетворительное"}, P{2, "средней тяжести"}, P{3, "тяжелое"}});
+        Add("07/2", {P{1, "Ia"}, P{2, "II"}, P{3, "III"}, P{4, "IV"}});
+        Add("08/3", {P{1, "без рецидива"}, P{2, "рецидив"}, P{3, "метастазы"}, P{4, "прогрессирование"}});
+        Add("09/3", {P{1, "первичная"}, P{2, "повторная"}});
+        Add("09/4", {P{1, "обследование"}, P{2, "лечение"}, P{3, "паллиативная помощь"}});
+        Add("09/9", {P{1, "улучшение"}, P{2, "без перемен"}});
+        Load(Areas, {P{1, "Центральный"}, P{2, "Северный"}, P{3, "Южный"}, P{4, "Западный"}, P{5, "Восточный"}});
+        Load(LocAreas, {P{1, "Центральный"}, P{2, "Северный"}, P{3, "Южный"}, P{4, "Западный"}, P{5, "Восточный"}});
+        Load(ObsOrg, {P{1, "Онкодиспансер"}, P{2, "ЦРБ"}, P{3, "Поликлиника"}});
+        FSaved = {ZCD_RegTp_AliveFirst, ZCD_RegTp_DeadNotKnown, ZCD_Sex_Unknown};
+        ZCD_RegTp_AliveFirst = card::RegAliveFirst;
+        ZCD_RegTp_DeadNotKnown = card::RegDeadNotKnown;
+        ZCD_Sex_Unknown = 3;
+    }
+    ~TCardVocs()
+    {
+        ZClearSVocs();
+        ZCD_RegTp_AliveFirst = FSaved[0];
+        ZCD_RegTp_DeadNotKnown = FSaved[1];
+        ZCD_Sex_Unknown = FSaved[2];
+    }
+
+    TZSVoc Areas{false, siSpace, false, zstNone, false};
+    TZSVoc LocAreas{false, siSpace, false, zstNone, false};
+    TZSVoc ObsOrg{false, siSpace, false, zstNone, false};
+
+private:
+    static void Load(TZSVoc &AVoc, std::initializer_list<std::pair<quint16, const char *>> AItems)
+    {
+        QList<TZVocItemDataAsRec> records;
+        for (const auto &[cd, text] : AItems) {
+            TZVocItemDataAsRec rec;
+            rec.Load(cd, QString::fromUtf8(text), QString::number(cd));
+            records << rec;
+        }
+        AVoc.LoadFromArrOfVocItemDataAsRec(records);
+        AVoc.LoadItems(tvNone);
+    }
+    void Add(const char *AID, std::initializer_list<std::pair<quint16, const char *>> AItems)
+    {
+        TZSVoc &voc = FOwned.emplace_back(false, siSpace, false, zstNone, false);
+        Load(voc, AItems);
+        ZSetSVoc(AID, &voc);
+    }
+
+    std::list<TZSVoc> FOwned;
+    std::array<qint32, 3> FSaved{};
+};
+
+// The topographies: the demo patients' sites and the fixture's own,
+// flagged as the diagnosis descriptor reads them; the choices of a test
+// come from NextChoice.
+struct TCardTrees
+{
+    TCardTrees()
+    {
+        TZVocNode *root = addItem(Sick, nullptr, 1, "Новообразования", "C", false);
+        for (qint32 top : {1609, 1807, 2000, 3401, 4403, 5004, 5309, 5401, 6400, 6709, 7300})
+            addItem(Sick, root, quint16(top), "Локализация", "C", true, QByteArray(1, char(0x02)));
+        addItem(Sick, root, card::MaleOnly, "Предстательная железа", "C61", true, QByteArray("\x02\x01", 2));
+        addItem(Sick, root, card::InSitu, "Карцинома in situ", "D05", true, QByteArray(1, char(0x04)));
+        addItem(Sick, root, card::Benign, "Доброкачественная", "D20", true);
+        Sick.MakeQuickItems();
+        Sick.SetFormOwner(&Host);
+        Host.OnActivate = [this](TZVocTree &voc) {
+            voc.SetZVocMode(vmRadioChoice);
+            static_cast<TZCheckedVocTree &>(voc).ClearChecked();
+            static_cast<TZCheckedVocTree &>(voc).SetChecked(NextChoice);
+        };
+        TZID_TNM data(nullptr, nullptr);
+        data.Tops = {card::Breast};
+        data.Add_Group(2, 1u << 2, 1u << 0, 1u << 0);
+        addItem(TNM, nullptr, 1, "Молочная железа", "1", true, data.GetDataAsString());
+        TNM.Load_HashTable();
+    }
+
+    TZCheckedVocTree Sick;
+    TFakeVocHost Host;
+    qint32 NextChoice = 0;
+    TZVocTNM TNM;
+};
+
+// The system data, user and card model of one logged-in client, and its card.
+struct TCardClient
+{
+    TCardClient(IAppServer *server, TCardTrees &trees, TCardVocs &vocs)
+        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
+          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
+               "Provider_UserOpt", server)
+    {
+        sysInfo.Load();
+        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
+                                             QStringLiteral("Provider_UserHist"));
+        pi->Load_DataSets(&dm, server);
+        pi->SetVocs(&trees.Sick, nullptr);
+        TZPIDisplaySources sources;
+        sources.ZVocSick = &trees.Sick;
+        sources.GetDsNumber = [this](qint32 ds) { return pi->GetDsNumber(ds); };
+        sources.DsTopOfNumber = [this](qint32 n) { return pi->DsList->TopOfNumber(n); };
+        dm.SetDisplaySources(sources);
+        TZCardContext ctx;
+        ctx.PI = pi.get();
+        ctx.ZVocSick = &trees.Sick;
+        ctx.ZVocTNM = &trees.TNM;
+        ctx.ZSVocArea = &vocs.Areas;
+        ctx.ZSVocLocArea = &vocs.LocAreas;
+        ctx.ZSVocObsOrg = &vocs.ObsOrg;
+        regMap = std::make_unique<TfrmRegMap>(ctx);
+    }
+
+    TClientDataSet sysCds, users, userOne, userArea, userOpt;
+    TZClientDataSet uhCds;
+    TZSysInfo sysInfo;
+    TZUserInfo user;
+    T_dmPI dm;
+    std::unique_ptr<TZPatientInfo> pi;
+    std::unique_ptr<TfrmRegMap> regMap;
+};
+
+class CardStandin : public StandinSession
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("30")}; }
+
+    QVariant Stored(const QString &sql, const QVariantList &binds = {})
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.Bind(i + 1, binds.at(i));
+        return query.Step() ? query.Value(0) : QVariant();
+    }
+    // A living demo patient with diagnoses and observations.
+    TKey DemoPatient()
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DBCD, CD FROM Patient WHERE CD IN (SELECT PatientCD FROM Obs) "
+                                                     "AND COALESCE(DeathSDate, -32767) = -32767 AND COALESCE(UnRegSDate, -32767) = -32767 "
+                                                     "ORDER BY CD LIMIT 1"));
+        EXPECT_TRUE(query.Step());
+        return {query.Value(0).toInt(), query.Value(1).toInt()};
+    }
+    // Runs the action once the next modal window is up; a window the action
+    // leaves open is a failure and is cancelled.
+    static void WhenModal(std::function<void()> AAction)
+    {
+        QTimer::singleShot(0, [action = std::move(AAction)] {
+            auto *modal = qobject_cast<TZFRoot_ *>(QApplication::activeModalWidget());
+            action();
+            if (modal && modal->isVisible() && QApplication::activeModalWidget() == modal) {
+                ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString();
+                modal->Root_BitBtn_Cancel()->click();
+            }
+        });
+    }
+    static void Choose(TCardTrees &trees, qint32 ACode) { trees.NextChoice = ACode; }
+
+    TCardVocs vocs;
+    TCardTrees trees;
+};

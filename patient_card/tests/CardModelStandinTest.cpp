@@ -1,0 +1,309 @@
+// The card's model parts and editors over small fixtures on a fresh card of
+// a stand-in session: monitoring of diagnoses at observations, the
+// consistency checks, the diagnosis editor's checks in their order, the
+// delete cascade of a diagnosis, undo across sub-editors, and the
+// hospitalisation's treatment boxes.
+#include "patient_card/tests/CardFixture.h"
+
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/Ds.h"
+#include "patient_card/Hosp.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace {
+
+SDate Day(int y, int m, int d)
+{
+    SDate value = ZNullSDate;
+    ZDateToSDate(QDate(y, m, d), value);
+    return value;
+}
+
+} // namespace
+
+class CardModel : public CardStandin
+{
+protected:
+    void SetUp() override
+    {
+        CardStandin::SetUp();
+        LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
+        pi = client->pi.get();
+        ASSERT_TRUE(pi->Load(mdADD, 0, 0));
+    }
+    void TearDown() override
+    {
+        pi->UnLoad();
+        client.reset();
+        CardStandin::TearDown();
+    }
+    qint32 AddDs(SDate ADate, qint32 ATop, bool AMain = false)
+    {
+        const qint32 cd = pi->CDSI_Ds->ZNext_MaxCD();
+        pi->CDSI_Ds->InsertRecord({0, 0, cd, ADate, AMain, ATop});
+        pi->LoadDsList();
+        return cd;
+    }
+    qint32 AddObs(SDate ADate)
+    {
+        const qint32 cd = pi->CDSI_Obs->ZNext_MaxCD();
+        pi->CDSI_Obs->InsertRecord({0, 0, cd, ADate, -1});
+        return cd;
+    }
+    bool HasObsDs(qint32 AObs, qint32 ADs)
+    {
+        return pi->CDSI_ObsDs->CDS()->Locate(QStringLiteral("ObsCD;ObsDsCD"), QVariantList{AObs, ADs});
+    }
+
+    std::unique_ptr<TCardClient> client;
+    TZPatientInfo *pi = nullptr;
+};
+
+TEST_F(CardModel, MonitoringFollowsDiagnosesAndObservationDates)
+{
+    const qint32 breast = AddDs(Day(2015, 3, 10), card::Breast, true);
+    const qint32 inSitu = AddDs(Day(2015, 3, 10), card::InSitu);
+    const qint32 benign = AddDs(Day(2015, 1, 1), card::Benign);
+    const qint32 march = AddObs(Day(2015, 3, 1));
+    const qint32 april = AddObs(Day(2015, 4, 1));
+    pi->CDSI_ObsDs->InsertRecord({0, 0, april, benign, 2}); // superfluous, with a recorded state
+    EXPECT_EQ(pi->GetDsCount_ZNO(), 2);
+
+    const int rows = pi->CDSI_ObsDs->GetCount();
+    EXPECT_FALSE(pi->Test_ObsDs(false, true));
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), rows); // nothing corrected
+    EXPECT_TRUE(sink.Shown().isEmpty());
+
+    EXPECT_FALSE(pi->Test_ObsDs(true, true));
+    EXPECT_TRUE(HasObsDs(april, breast));
+    EXPECT_TRUE(HasObsDs(april, inSitu));
+    EXPECT_FALSE(HasObsDs(march, breast));
+    EXPECT_FALSE(HasObsDs(april, benign));
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Мониторинг данного диагноза был автоматически откорректирован!"));
+    EXPECT_TRUE(pi->Test_ObsDs(false, false));
+
+    // Moving April's observation before the diagnoses and back, then clearing it.
+    sink.Clear();
+    pi->CDSI_Obs->CDS()->Locate(QStringLiteral("CD"), april);
+    pi->CDSI_Obs->CD = april;
+    pi->LoadObsDs();
+    pi->RebuildObsDs_ChangeObsSDate(Day(2015, 4, 1), Day(2015, 2, 1), true);
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 0);
+    pi->RebuildObsDs_ChangeObsSDate(Day(2015, 2, 1), Day(2015, 4, 1), false);
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 2);
+    EXPECT_EQ(pi->CDSI_ObsDs->CDS()->FieldByName(QStringLiteral("ObsDsState"))->AsInteger(), -1);
+    pi->RebuildObsDs_ChangeObsSDate(Day(2015, 4, 1), ZNullSDate, false);
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 0);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text,
+              QStringLiteral("Дата наблюдения была изменена, \r\nв связи с этим из таблицы \"Состояния опухолевых "
+                             "процессов\"\r\nбыли удалены диагнозы, не подлежащие на данную дату мониторингу"));
+    pi->RebuildObsDs_ChangeObsSDate(ZNullSDate, Day(2015, 4, 1), false);
+    pi->CDSI_ObsDs->CDS()->Edit();
+    pi->CDSI_ObsDs->CDS()->FieldByName(QStringLiteral("ObsDsState"))->SetAsInteger(2);
+    pi->CDSI_ObsDs->CDS()->Post();
+    pi->CDSI_ObsDs->UnLoad_Filter();
+
+    const QList<TZMonItem> mon = pi->LoadMon(breast);
+    ASSERT_EQ(mon.size(), 1);
+    EXPECT_EQ(mon.at(0).Date, QStringLiteral("01.04.15"));
+    EXPECT_FALSE(mon.at(0).State.isEmpty());
+    EXPECT_EQ(pi->DeleteObsDsOfDs(breast), 1);
+    EXPECT_EQ(pi->LoadMon(breast).size(), 0);
+}
+
+TEST_F(CardModel, ConsistencyChecks)
+{
+    EXPECT_TRUE(pi->Check_DsMain());
+    AddDs(Day(2015, 3, 10), card::Stomach);
+    struct TCase
+    {
+        const char *Name;
+        bool Result;
+        bool Expected;
+    };
+    const TCase before[] = {
+        {"malignant cause among the diagnoses", pi->Check_DeathCause(card::Stomach), true},
+        {"malignant cause not among them", pi->Check_DeathCause(card::Breast), false},
+        {"benign cause", pi->Check_DeathCause(card::Benign), true},
+        {"no cause", pi->Check_DeathCause(0), true},
+        {"malignant without a main one", pi->Check_DsMain(), false},
+        {"sex fits every site", pi->Check_Sex_DsList(2), true},
+    };
+    for (const TCase &c : before)
+        EXPECT_EQ(c.Result, c.Expected) << c.Name;
+    AddDs(Day(2015, 3, 10), card::MaleOnly, true);
+    EXPECT_TRUE(pi->Check_DsMain());
+    EXPECT_FALSE(pi->Check_Sex_DsList(2));
+    EXPECT_TRUE(pi->Check_Sex_DsList(1));
+    EXPECT_TRUE(pi->Check_Sex_DsList(3)); // unknown sex never conflicts
+    EXPECT_EQ(pi->GetDsMain(), card::MaleOnly);
+    EXPECT_THROW(pi->GetOnlyAmbulantOfLoadedDs(), EZRuntimeError);
+}
+
+TEST_F(CardModel, DiagnosisChecksComeInTheirOrder)
+{
+    TfrmRegMap &card = *client->regMap;
+    card.Load(mdADD);
+    TfrmDs &ds = *card.FrmDs();
+    const SDate today = pi->NowSDate();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Set;
+        QString Message;
+        QWidget *Focus;
+    };
+    const QString plural = QStringLiteral("8. Первично-множественная опухоль");
+    const TCase cases[] = {
+        {"date", [] {}, QStringLiteral("Не заполнена графа \"2. Дата установления диагноза\"!"), ds.ZMaskEditSDate_Ds},
+        {"topography", [&] { ds.ZMaskEditSDate_Ds->SetSDate(today); },
+         QStringLiteral("Не заполнена графа \"3. Топография опухоли\"!"), nullptr},
+        {"plural required",
+         [&] {
+             Choose(trees, card::Breast);
+             ds.ChooseTop();
+         },
+         QStringLiteral("Не заполнена графа \"8.Первично-множественная опухоль\"!"), ds.ZComboBox_Plural},
+        {"plural of a first malignant one", [&] { ds.ZComboBox_Plural->ZSetIndexFromCD(2); },
+         QStringLiteral("Неверно заполнена графа \"%1\"!").arg(plural), ds.ZComboBox_Plural},
+        {"start of special treatment",
+         [&] {
+             ds.ZComboBox_Plural->ZSetIndexFromCD(0);
+             ds.ZMaskEditSDate_EndSpecTreat->SetSDate(today);
+         },
+         QStringLiteral("Не заполнена графа \"1. Дата начала специального лечения\"!"), ds.ZMaskEditSDate_BegSpecTreat},
+        {"primary treatment", [&] { ds.ZMaskEditSDate_BegSpecTreat->SetSDate(today); },
+         QStringLiteral("Не заполнена графа \"3. Проведенное лечение первичной опухоли\"!"), ds.ZComboBox_PrimaryTreat},
+        {"end date forbidden", [&] { ds.ZComboBox_PrimaryTreat->ZSetIndexFromCD(3); },
+         QStringLiteral("Неверно заполнена графа \"3. Проведенное лечение первичной опухоли\" или\r\nграфа \"2. Дата "
+                        "окончания специального лечения\"!"),
+         ds.ZComboBox_PrimaryTreat},
+        {"end date required",
+         [&] {
+             ds.ZComboBox_PrimaryTreat->ZSetIndexFromCD(1);
+             ds.ZMaskEditSDate_EndSpecTreat->SetSDate(ZNullSDate);
+         },
+         QStringLiteral("Не заполнена графа \"2. Дата окончания специального лечения\"!"), ds.ZMaskEditSDate_EndSpecTreat},
+        {"plural of a benign one",
+         [&] {
+             ds.ZMaskEditSDate_EndSpecTreat->SetSDate(today);
+             Choose(trees, card::Benign);
+             ds.ChooseTop();
+             ds.ZComboBox_Plural->ZSetIndexFromCD(1);
+         },
+         // The field is hidden for a benign diagnosis, so nothing takes the focus.
+         QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(plural),
+         nullptr},
+    };
+    ds.Load(mdADD);
+    ds.show();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Set();
+        sink.Clear();
+        EXPECT_FALSE(ds.ZValidate());
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_EQ(sink.Shown().at(0).Text, c.Message);
+        if (c.Focus) {
+            EXPECT_EQ(ds.focusWidget(), c.Focus);
+        }
+    }
+    ds.ZComboBox_Plural->setCurrentIndex(-1);
+    EXPECT_TRUE(ds.ZValidate());
+    // The benign choice is kept with only its date and topography.
+    EXPECT_FALSE(ds.ZTop_IsZNO());
+    EXPECT_FALSE(ds.ZComboBox_Side->isVisible());
+    ds.Root_BitBtn_Cancel()->click();
+    EXPECT_EQ(pi->CDSI_Ds->GetCount(), 0);
+}
+
+TEST_F(CardModel, DeletedDiagnosisTakesItsRowsAndLeavesTheOthers)
+{
+    TfrmRegMap &card = *client->regMap;
+    const qint32 first = AddDs(Day(2015, 3, 10), card::Breast, true);
+    const qint32 second = AddDs(Day(2016, 3, 10), card::Stomach);
+    const qint32 obs = AddObs(Day(2017, 1, 1));
+    pi->Test_ObsDs(true, false);
+    for (qint32 ds : {first, second}) {
+        pi->CDSI_Oper->InsertRecord({0, 0, pi->CDSI_Oper->ZNext_MaxCD(), ds, 11});
+        const qint32 chem = pi->CDSI_Chem->ZNext_MaxCD();
+        pi->CDSI_Chem->InsertRecord({0, 0, chem, ds});
+        pi->CDSI_Prep->InsertRecord({0, 0, 3, chem, pi->CDSI_Prep->ZNext_MaxCD(), 101});
+    }
+    card.Load(mdEDIT);
+    ASSERT_TRUE(pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), second));
+    card.DeleteDs();
+    for (TZCDSInfo *t : {pi->CDSI_Oper, pi->CDSI_Chem, pi->CDSI_Prep})
+        EXPECT_EQ(t->GetCount(), 1);
+    EXPECT_TRUE(pi->CDSI_Oper->CDS()->Locate(QStringLiteral("DsCD"), first));
+    EXPECT_TRUE(HasObsDs(obs, first));
+    EXPECT_FALSE(HasObsDs(obs, second));
+    // The one diagnosis left is main by its topography and stays so.
+    EXPECT_EQ(card.ZDsCount(), 1);
+    EXPECT_TRUE(pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("Main"))->AsBoolean());
+    EXPECT_FALSE(card.FrmDs()->CheckBox_Main->isEnabled());
+}
+
+TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
+{
+    TfrmRegMap &card = *client->regMap;
+    const qint32 first = AddDs(Day(2015, 3, 10), card::Breast, true);
+    const qint32 second = AddDs(Day(2016, 3, 10), card::Stomach);
+    card.Load(mdEDIT);
+    TfrmDs &ds = *card.FrmDs();
+    const auto edit = [&](qint32 ADs, TModalResult AResult) {
+        ASSERT_TRUE(pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), ADs));
+        WhenModal([&] {
+            ds.ZComboBox_Plural->ZSetIndexFromCD(1);
+            ds.ZComboBox_DsRegTp->ZSetIndexFromCD(1);
+            ds.ZMaskEditSDate_Ds->SetSDate(Day(2018, 1, 1));
+            (AResult == mrOk ? ds.Root_BitBtn_Ok() : ds.Root_BitBtn_Cancel())->click();
+        });
+        card.OpenDs(mdEDIT);
+    };
+    edit(first, mrOk);
+    edit(second, mrCancel);
+    const auto dateOf = [&](qint32 ADs) {
+        pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), ADs);
+        return pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("DsSDate"))->AsInteger();
+    };
+    EXPECT_EQ(dateOf(first), Day(2018, 1, 1));
+    EXPECT_EQ(dateOf(second), Day(2016, 3, 10));
+    EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+TEST(HospTreatment, BoxesUntickWhatTheyExclude)
+{
+    constexpr auto bit = [](std::initializer_list<int> bits) {
+        quint16 w = 0;
+        for (int b : bits)
+            w |= quint16(1u << b);
+        return w;
+    };
+    struct TCase
+    {
+        quint16 Before;
+        int Bit;
+        bool Checked;
+        quint16 After;
+    };
+    const TCase cases[] = {
+        {bit({2, 5, 8}), 0, true, bit({0})},     // delayed: only itself
+        {bit({0, 7, 11}), 1, true, bit({1})},    // not provided: only itself
+        {bit({0, 1, 7}), 2, true, bit({2})},     // surgery drops the examination and radiation
+        {bit({2, 3, 4}), 7, true, bit({7})},     // radiation drops surgery and what came with it
+        {bit({0, 2}), 9, true, bit({2, 9})},     // hormones drop only the examination
+        {bit({2, 3, 5, 8}), 2, false, bit({8})}, // no surgery: no radiation with it
+        {bit({2, 3, 8}), 8, false, bit({2, 3})}, // other boxes untick alone
+        {bit({2}), 5, true, bit({2, 5})},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(ZHospTreatmentClick(c.Before, c.Bit, c.Checked), c.After) << c.Bit << ' ' << c.Checked;
+}
