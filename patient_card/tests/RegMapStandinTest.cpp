@@ -13,6 +13,7 @@
 #include "patient_card/ObsDs.h"
 #include "platform/remote/DispCatalogue.h"
 #include "session/ZCommProc.h"
+#include "testing/InterceptServer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -227,28 +228,14 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
 TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    IAppServer *firstServer = ZAppServer;
-    TDispatchConnection *firstConnection = ZActiveConnection;
-    ZActiveConnection = nullptr;
-    ZAppServer = nullptr;
-    T_dmCON otherCON;
-    T_dmCON *const saved = _dmCON;
-    _dmCON = &otherCON;
-    TfrmPW other;
-    other.Edit_HostName->setText(standin->Host());
-    other.Edit_UserName->setText(QStringLiteral("SIDOROV"));
-    other.Edit_Password->setText(QStringLiteral("sidorov-2026"));
-    ASSERT_TRUE(other.ZLogin());
-    IAppServer *otherServer = ZAppServer;
-    TDispatchConnection *otherConnection = ZActiveConnection;
-    _dmCON = saved;
-    ZAppServer = firstServer;
-    ZActiveConnection = firstConnection;
+    // Another user who may edit cards.
+    TStandinClient other;
+    ASSERT_EQ(LogInOther(other, QStringLiteral("PETROV"), QStringLiteral("qzv80461")), lcOk);
     sink.Clear();
     {
         const TKey key = DemoPatient();
-        TCardClient first(firstServer, trees, vocs);
-        TCardClient second(otherServer, trees, vocs);
+        TCardClient first(ZAppServer, trees, vocs);
+        TCardClient second(other.Server(), trees, vocs);
         WhenModal([&] {
             EXPECT_FALSE(ZShowRegMap(*second.regMap, mdEDIT, key.DBCD, key.CD));
             first.regMap->Root_BitBtn_Cancel()->click();
@@ -264,12 +251,6 @@ TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
         ZShowRegMap(*second.regMap, mdEDIT, key.DBCD, key.CD);
         EXPECT_EQ(sink.Shown().size(), 1);
     }
-    _dmCON = &otherCON;
-    ZActiveConnection = otherConnection;
-    other.ZDoDisconnection();
-    _dmCON = saved;
-    ZAppServer = firstServer;
-    ZActiveConnection = firstConnection;
 }
 
 TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)

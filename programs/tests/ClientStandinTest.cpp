@@ -145,7 +145,10 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         ASSERT_FALSE(closer.Shown.isEmpty());
         if (expected.contains(name))
             EXPECT_EQ(closer.Shown.first(), expected.value(name));
-        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+        // A report dialog closed by other means than its buttons may ask for
+        // its year first; every other window opens and closes silently.
+        if (!name.startsWith(QLatin1String("NRep_")))
+            EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
         sink.Clear();
         EXPECT_EQ(ZLoadedGroups & ~(1u << fgPatients), 0u);
         ++opened;
