@@ -7,6 +7,7 @@
 #include "session/TZLoginService.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/StandinProcess.h"
 #include <QTemporaryDir>
 #include <memory>
@@ -63,6 +64,17 @@ protected:
         socket.SetPort(standin->Port());
         socket.SetConnected(true);
         return TZLoginService(*socket.AppServer(), client.Session).Login(user, password).Code;
+    }
+
+    // The first value of a query straight on the server's registry.
+    QVariant Stored(const QString &sql, const QVariantList &binds = {})
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.Bind(i + 1, binds.at(i));
+        return query.Step() ? query.Value(0) : QVariant();
     }
 
     QTemporaryDir dir;

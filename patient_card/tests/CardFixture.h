@@ -183,15 +183,6 @@ class CardStandin : public StandinSession
 protected:
     QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("30")}; }
 
-    QVariant Stored(const QString &sql, const QVariantList &binds = {})
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        TVmSrQuery query(db.Handle(), sql);
-        for (int i = 0; i < binds.size(); ++i)
-            query.Bind(i + 1, binds.at(i));
-        return query.Step() ? query.Value(0) : QVariant();
-    }
     // A living demo patient with diagnoses and observations.
     TKey DemoPatient()
     {

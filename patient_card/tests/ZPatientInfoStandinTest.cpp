@@ -54,16 +54,6 @@ class PatientInfoStandin : public StandinSession
 protected:
     QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("30")}; }
 
-    // A value straight from the server's registry.
-    QVariant Stored(const QString &sql, const QVariantList &binds = {})
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        TVmSrQuery query(db.Handle(), sql);
-        for (int i = 0; i < binds.size(); ++i)
-            query.Bind(i + 1, binds.at(i));
-        return query.Step() ? query.Value(0) : QVariant();
-    }
     qint64 Count(const QString &table, const TKey &key)
     {
         const QString column = table == QLatin1String("Id") ? QStringLiteral("CD") : QStringLiteral("PatientCD");
