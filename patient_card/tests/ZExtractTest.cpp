@@ -2,6 +2,13 @@
 // registration-card texts of three fixture cards compared with their golden
 // files (set VM_UPDATE_GOLDEN=1 to write them anew after a reviewed change).
 #include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZSystem.h"
+#include "patient_card/Extract.h"
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTextEdit>
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
@@ -315,4 +322,43 @@ TEST_F(TExtractCard, FullCard)
     for (const auto &course : ZEI.Courses())
         order << course->FTP;
     EXPECT_EQ(order, (QList<qint16>{1, 1, 2, 3, 4, 2}));
+}
+
+TEST_F(TExtractCard, ExtractWindowEditsAndSurvivesAFailingPrint)
+{
+    ZEI.Load();
+    TfrmExtract form;
+    form.Load(mdEDIT, &ZEI, etRK);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА (редактирование)"));
+    EXPECT_EQ(form.Patient_FIO(), QStringLiteral("ИВАНОВА МАРИЯ ПЕТРОВНА"));
+    EXPECT_TRUE(form.RichEdit_EI->toPlainText().contains(QStringLiteral("ПАЦИЕНТ")));
+    EXPECT_FALSE(form.CopyButton->isEnabled());
+    EXPECT_FALSE(form.CutButton->isEnabled());
+    EXPECT_FALSE(form.UndoButton->isEnabled());
+    form.RichEdit_EI->textCursor().insertText(QStringLiteral("дополнение"));
+    EXPECT_TRUE(form.UndoButton->isEnabled());
+    form.RichEdit_EI->selectAll();
+    EXPECT_TRUE(form.CopyButton->isEnabled());
+    EXPECT_TRUE(form.CutButton->isEnabled());
+
+    // A print that fails shows the error and gives the window back.
+    TZRecordingMessageSink sink;
+    QString printed;
+    ZSetExtractPrint([&](QTextEdit *edit, const QString &fio) {
+        printed = fio;
+        EXPECT_FALSE(edit->window()->isEnabled());
+        throw EZRuntimeError(QStringLiteral("Не найден шаблон отчета!"));
+    });
+    form.SpeedButton_Print->click();
+    EXPECT_FALSE(form.isEnabled());
+    QApplication::processEvents();
+    ZSetExtractPrint({});
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(printed, QStringLiteral("ИВАНОВА МАРИЯ ПЕТРОВНА"));
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка при формировании отчета!\nНе найден шаблон отчета!"));
+
+    form.Load(mdVIEW, &ZEI, etExtract);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ВЫПИСКА (просмотр)"));
+    EXPECT_TRUE(form.Patient_FIO().isEmpty());
 }
