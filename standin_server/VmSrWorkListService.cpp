@@ -3,6 +3,7 @@
 #include "platform/core/TZVarArray.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrProvider.h"
 #include <QHash>
 #include <QtEndian>
 
@@ -128,10 +129,71 @@ QVariant WL_PrepareCodes(TVmSrCall &call)
     return QVariant();
 }
 
+// The patients of the titled working-list print's current portion, in the
+// list's order.
+class TVmSrPrintState : public TVmSrSessionState
+{
+public:
+    QList<TVmSrPatientKey> Patients;
+};
+
+QVariant PrintWL_Prepare(TVmSrCall &call)
+{
+    const QString text = call.Text(0).trimmed();
+    call.Session.State<TVmSrPrintState>().Patients =
+        text.isEmpty() ? QList<TVmSrPatientKey>() : PatientsOfCodes(call.Db, CodesOfText(text));
+    return QVariant();
+}
+
+// Rows of the portion's patients from one table, joined to the
+// identification for the user's rights; ASelect names the columns of T.
+QByteArray ReadPrintRows(TVmSrProviderRead &read, const QString &ATable, const QString &APatientColumn,
+                         const QString &ASelect, const QStringList &AKey, const QStringList &AHidden)
+{
+    TVmSrQuery query(read.Db.Handle(),
+                     QStringLiteral("SELECT %1 FROM json_each(?) AS W JOIN Id ON Id.DBCD = W.value ->> 0 "
+                                    "AND Id.CD = W.value ->> 1 JOIN %2 AS T ON T.DBCD = Id.DBCD AND T.%3 = Id.CD "
+                                    "WHERE %4 ORDER BY W.key")
+                         .arg(ASelect, ATable, APatientColumn, read.Session.Rights().PatientCondition(QStringLiteral("Id"))));
+    QStringList keys;
+    for (const TVmSrPatientKey &key : read.Session.State<TVmSrPrintState>().Patients)
+        keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
+    query.Bind(1, QStringLiteral("[%1]").arg(keys.join(QLatin1Char(','))));
+    return ZVmSrQueryPacket(query, read.MaxRecords, AKey, AHidden);
+}
+
 } // namespace
 
 void ZVmSrRegisterWorkListService(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(ZDisp::WL_Prepare, TVmSrAccess::LoggedIn, WL_Prepare);
     dispatcher.RegisterMethod(ZDisp::WL_PrepareCodes, TVmSrAccess::LoggedIn, WL_PrepareCodes);
+    dispatcher.RegisterMethod(ZDisp::PrintWL_Prepare, TVmSrAccess::LoggedIn, PrintWL_Prepare);
+    dispatcher.RegisterProvider(QStringLiteral("Provider_PrintWL_SuppInfo"), TVmSrAccess::LoggedIn,
+                                [](TVmSrProviderRead &read) {
+                                    // The address is identification data.
+                                    const QStringList hidden = read.Session.Rights().SeesIdentification()
+                                        ? QStringList()
+                                        : QStringList{QStringLiteral("SuppInfo")};
+                                    return ReadPrintRows(read, QStringLiteral("Id"), QStringLiteral("CD"),
+                                                         QStringLiteral("T.CD, T.SuppInfo, T.DBCD"),
+                                                         {QStringLiteral("DBCD"), QStringLiteral("CD")}, hidden);
+                                });
+    dispatcher.RegisterProvider(QStringLiteral("Provider_PrintWL_Patient"), TVmSrAccess::LoggedIn,
+                                [](TVmSrProviderRead &read) {
+                                    return ReadPrintRows(read, QStringLiteral("Patient"), QStringLiteral("CD"),
+                                                         QStringLiteral("T.CD, T.RegionCD, T.AreaCD, T.SubAreaCD, "
+                                                                        "T.RegSDate, T.RegTP, T.UnRegSDate, "
+                                                                        "T.UnRegTp, T.DBCD"),
+                                                         {QStringLiteral("DBCD"), QStringLiteral("CD")}, {});
+                                });
+    dispatcher.RegisterProvider(QStringLiteral("Provider_PrintWL_Ds"), TVmSrAccess::LoggedIn,
+                                [](TVmSrProviderRead &read) {
+                                    return ReadPrintRows(read, QStringLiteral("Ds"), QStringLiteral("PatientCD"),
+                                                         QStringLiteral("T.PatientCD, T.DsCD, T.DsSDate, T.Main, "
+                                                                        "T.Top, T.IsInfo, T.Stage, T.DBCD"),
+                                                         {QStringLiteral("DBCD"), QStringLiteral("PatientCD"),
+                                                          QStringLiteral("DsCD")},
+                                                         {});
+                                });
 }
