@@ -1,4 +1,5 @@
 #include "programs/client/ZClient.h"
+#include "patient_card/ZPatient.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
@@ -88,6 +89,7 @@ void TZClient::ReleaseSession()
     SVocs.clear();
     RefUsers.clear();
     VocTNM.reset();
+    VocRK.reset();
     TNM.reset();
     SysInfo.reset();
     UserInfo.reset();

@@ -25,6 +25,7 @@ class TZSysInfo;
 class TZTNM;
 class TZUserInfo;
 class TZVocTNM;
+class TZVocRK;
 class TZVocTree;
 class TZVocabulary;
 class TfrmID_QT;
@@ -79,6 +80,8 @@ public:
     std::vector<std::unique_ptr<TZSVoc>> SVocs;
     std::unique_ptr<TZTNM> TNM;
     std::unique_ptr<TZVocTNM> VocTNM;
+    // The registration-card layout tree; the extract objects only borrow it.
+    std::unique_ptr<TZVocRK> VocRK;
 
     // A hosted tree vocabulary by its component name; raises when none.
     TZVocabulary *Voc(const char *AName) const;

@@ -24,6 +24,7 @@
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZClient.h"
+#include "programs/client/ZClientPrints.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
 #include "session/Globals.h"
@@ -124,7 +125,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
     FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
     FCommands.insert("NContent", [this](QWidget *) { ShowHelpContents(); });
-    FCommands.insert("NPatients", [](QWidget *main) { ShowPatients(main); });
+    FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
     FCommands.insert("NRep_F7", [](QWidget *) { ZShowRep_Cho(1); });
     FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
@@ -152,6 +153,7 @@ void TZClientGroups::ZRunReport(qint32, const QString &AItem, QWidget *AMainForm
 void TZClientGroups::ShowPatients(QWidget *AMainForm)
 {
     TZPatientsModule module(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption);
+    const TZPatientPrints prints(C, module.Env());
     ZShowPatients(module.Env(), AMainForm);
 }
 

@@ -41,7 +41,7 @@ private:
     void Load_SysInfo(QWidget *AMainForm);
     void Load_About(QWidget *AMainForm);
     void ShowHelpContents();
-    static void ShowPatients(QWidget *AMainForm);
+    void ShowPatients(QWidget *AMainForm);
     void SetCardVocModes();
 
     TZClient &C;

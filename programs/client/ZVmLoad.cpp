@@ -21,6 +21,7 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/core/AnsiText.h"
 #include "programs/client/ZClient.h"
+#include "programs/client/ZClientPrints.h"
 #include "programs/client/ZOLAPVocsLoad.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
@@ -201,6 +202,7 @@ private:
         P->PatientInfo = std::make_unique<TZPatientInfo>(ZSysInfo, ZUserInfo, P->CDS_FP.get(), P->CDS_ID_Check.get(),
                                                         P->CDS_UserHist.get(), ZAppServer, "Provider_UserHist");
         P->PatientInfo->Load_DataSets(P->dmPI.get(), ZAppServer);
+        ZLoadVocRK(*P);
     }
 
     void LoadRefUsers()

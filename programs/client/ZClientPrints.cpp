@@ -1,0 +1,99 @@
+#include "programs/client/ZClientPrints.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZVocabulary.h"
+#include "patient_card/Extract.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZExtract.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZPatientsServices.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "programs/client/ZClient.h"
+#include "queries_reports/Rep_PrintWL.h"
+#include "queries_reports/Rep_RK.h"
+#include "queries_reports/TZRep_EI.h"
+#include "queries_reports/ZDLLF.h"
+#include "session/T_dmCON.h"
+#include "session/TZSession.h"
+
+void ZLoadVocRK(TZClient &AClient)
+{
+    AClient.VocRK = std::make_unique<TZVocRK>();
+}
+
+TZExtractSources ZExtractSources(const TZClient &AClient)
+{
+    TZExtractSources sources;
+    const auto tree = [&AClient](const char *name) -> const TZVocTree * {
+        try {
+            return &AClient.VocTree(name);
+        } catch (const std::exception &) {
+            return nullptr;
+        }
+    };
+    sources.ZVocSick = tree("ZVocSick");
+    sources.ZVocMorph = tree("ZVocMorph");
+    sources.ZVocOper = tree("ZVocOper");
+    sources.ZVocComp = tree("ZVocComp");
+    sources.ZVocPrep = tree("ZVocPrep");
+    sources.ZVocRegion = tree("ZVocRegion");
+    sources.ZVocEthnic = tree("ZVocEthnic");
+    sources.ZVocProf = tree("ZVocProf");
+    sources.RefText = [](qint32 ARef, qint32 ACode) {
+        const TZRefUser *ref = ZRefUser(ARef);
+        return ref ? ref->GetItemCaption_(ACode) : QString();
+    };
+    return sources;
+}
+
+TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) : FPrevious(ZPatientsServices())
+{
+    if (!AClient.VocRK)
+        ZLoadVocRK(AClient);
+    FZEI = std::make_unique<TZExtractInfo>(AEnv.PI, nullptr, AClient.VocRK.get());
+    FZEI->SetSources(ZExtractSources(AClient));
+    TZExtractInfo *zei = FZEI.get();
+    ZSetExtractPrint([](QTextEdit *ARichEdit, const QString &AFIO) {
+        TZRep_EI rep(ARichEdit, AFIO);
+        ShowModal_RepDLL(rtEI, &rep);
+    });
+    TZPatientsServices services = FPrevious;
+    services.Extract = [zei] {
+        zei->Load();
+        TfrmExtract form;
+        form.Load(mdEDIT, zei, etExtract);
+        form.exec();
+        zei->Clear();
+    };
+    services.PrintRK = [zei, AEnv](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) {
+        TZPrintRKEnv env;
+        env.PI = AEnv.PI;
+        env.ZEI = zei;
+        env.IsAccess = [AEnv] { return AEnv.WL->IsAccess(); };
+        Print_RK(AFormat, ADBCD, ACD, env);
+    };
+    const TZVocTree *sick = ZExtractSources(AClient).ZVocSick;
+    const TZVocTree *subAreas = nullptr;
+    try {
+        subAreas = &AClient.VocTree("ZVocSubArea");
+    } catch (const std::exception &) {
+    }
+    services.PrintList = [AEnv, sick, subAreas](const QString &ATitle) {
+        TZPrintWLEnv env;
+        env.CDS_WL = AEnv.dmPI->CDS_WL;
+        env.RemoteServer = ZAppServer;
+        env.Cipher = &ZRc6RApi;
+        env.IsEncryption = ZIsDataEncryption;
+        env.ZVocSick = sick;
+        env.ZVocSubArea = subAreas;
+        ZShowRep_PrintWL(env, ATitle, nullptr);
+    };
+    ZSetPatientsServices(services);
+}
+
+TZPatientPrints::~TZPatientPrints()
+{
+    ZSetPatientsServices(FPrevious);
+    ZSetExtractPrint({});
+}
