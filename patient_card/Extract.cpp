@@ -106,18 +106,18 @@ void TfrmExtract::Load(TZMode AMode, TZExtractInfo *AZEI, TZExtractTP AZExtractT
     ZClearRichEdit(RichEdit_EI->document());
     QString title;
     FPatient_FIO.clear();
-    if (AZExtractTP == etExtract)
+    if (AZExtractTP == TZExtractTP::etExtract)
         title = QStringLiteral("ВЫПИСКА");
-    if (AZExtractTP == etRK) {
+    if (AZExtractTP == TZExtractTP::etRK) {
         title = QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА");
         FPatient_FIO = AZEI && AZEI->PI() ? AZEI->PI()->GetFIO() : QString();
     }
     if (AMode != mdVIEW && AMode != mdEDIT)
         return;
     setWindowTitle(title + (AMode == mdVIEW ? QStringLiteral(" (просмотр)") : QStringLiteral(" (редактирование)")));
-    if (AZEI && AZExtractTP == etExtract)
+    if (AZEI && AZExtractTP == TZExtractTP::etExtract)
         AZEI->LoadToRichEdit(RichEdit_EI->document());
-    if (AZEI && AZExtractTP == etRK)
+    if (AZEI && AZExtractTP == TZExtractTP::etRK)
         AZEI->LoadToRichEdit_RK(RichEdit_EI->document(), foTextDoc);
     RichEdit_EI->document()->clearUndoRedoStacks();
     BitBtn_Exit->setEnabled(true);

@@ -60,7 +60,7 @@ private:
 
     TZMode FMode = mdNONE;
     TZExtractInfo *FZEI = nullptr;
-    TZExtractTP FZExtractTP = etNone;
+    TZExtractTP FZExtractTP = TZExtractTP::etNone;
     bool FUpdating = false;
     QString FPatient_FIO;
 };

@@ -24,7 +24,7 @@ class TZVocRK;
 // Where the selection of the layout tree goes after an item is added.
 enum TZGoToNode { gtnNone, gtnParent, gtnNext, gtnFirstChild, gtnAdded };
 // What the extract window shows.
-enum TZExtractTP { etNone, etExtract, etRK };
+enum class TZExtractTP { etNone, etExtract, etRK };
 
 enum TZFontStyle : quint8 { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 Q_DECLARE_FLAGS(TZFontStyles, TZFontStyle)

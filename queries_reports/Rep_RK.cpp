@@ -95,7 +95,7 @@ void Print_RK(TZRK_Format &AFormat, qint32 ADBCD, qint32 APatientCD, const TZPri
         return;
     AFormat = form.Format();
     if (AFormat == foTextDoc) {
-        extract.Load(mdEDIT, AEnv.ZEI, etRK);
+        extract.Load(mdEDIT, AEnv.ZEI, TZExtractTP::etRK);
         Run(AEnv, extract);
         return;
     }

@@ -328,7 +328,7 @@ TEST_F(TExtractCard, ExtractWindowEditsAndSurvivesAFailingPrint)
 {
     ZEI.Load();
     TfrmExtract form;
-    form.Load(mdEDIT, &ZEI, etRK);
+    form.Load(mdEDIT, &ZEI, TZExtractTP::etRK);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА (редактирование)"));
     EXPECT_EQ(form.Patient_FIO(), QStringLiteral("ИВАНОВА МАРИЯ ПЕТРОВНА"));
     EXPECT_TRUE(form.RichEdit_EI->toPlainText().contains(QStringLiteral("ПАЦИЕНТ")));
@@ -358,7 +358,7 @@ TEST_F(TExtractCard, ExtractWindowEditsAndSurvivesAFailingPrint)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка при формировании отчета!\nНе найден шаблон отчета!"));
 
-    form.Load(mdVIEW, &ZEI, etExtract);
+    form.Load(mdVIEW, &ZEI, TZExtractTP::etExtract);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("ВЫПИСКА (просмотр)"));
     EXPECT_TRUE(form.Patient_FIO().isEmpty());
 }

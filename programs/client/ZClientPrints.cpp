@@ -62,7 +62,7 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
     services.Extract = [zei] {
         zei->Load();
         TfrmExtract form;
-        form.Load(mdEDIT, zei, etExtract);
+        form.Load(mdEDIT, zei, TZExtractTP::etExtract);
         form.exec();
         zei->Clear();
     };

@@ -1,0 +1,240 @@
+// The card print, the titled working-list print and the extract's document
+// load against a real stand-in with demo patients, through the reports
+// library linked in: the prepared pages go to a PDF read back with
+// pdftotext, the document load's file is opened and read.
+#include "patient_card/Extract.h"
+#include "patient_card/ZExtract.h"
+#include "patient_card/tests/CardFixture.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/report/ReportRenderer.h"
+#include "queries_reports/Rep_PrintWL.h"
+#include "queries_reports/Rep_RK.h"
+#include "queries_reports/TZRep_EI.h"
+#include "reports_library/DLLF_EXP.h"
+#include "reports_library/ZFR.h"
+#include "reports_library/ZFR_EI.h"
+#include "session/Globals.h"
+#include "testing/FakeOffice.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTextEdit>
+
+namespace {
+
+QString RunTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString &file)
+{
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? 0 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+QString PdfText(const QString &file)
+{
+    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+class PrintStandin : public CardStandin
+{
+protected:
+    void SetUp() override
+    {
+        CardStandin::SetUp();
+        LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
+        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
+        for (const QString &name : templates.entryList(QDir::Files))
+            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
+        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
+        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
+            ++shown;
+            ZExportToPdf(*preview.PreparedPages(), pdf());
+            if (loadDocument)
+                EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOWORD));
+            return 0;
+        });
+        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
+        zei = std::make_unique<TZExtractInfo>(client->pi.get(), nullptr, &tree);
+        TZExtractSources sources;
+        sources.ZVocSick = &trees.Sick;
+        zei->SetSources(sources);
+    }
+    void TearDown() override
+    {
+        zei.reset();
+        client.reset();
+        ZSetShowModalHook(previousHook);
+        Load_VelmoraPath(QString());
+        CardStandin::TearDown();
+    }
+    QString pdf() const { return root.filePath(QStringLiteral("out.pdf")); }
+    QString Family(const TKey &key)
+    {
+        return Stored(QStringLiteral("SELECT Family FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}).toString();
+    }
+    TZPrintRKEnv RKEnv(TZRK_Format AChoice)
+    {
+        TZPrintRKEnv env;
+        env.PI = client->pi.get();
+        env.ZEI = zei.get();
+        env.ShowReport = [](qint32, ZRepIntf::TZRepObject *rep) {
+            ShowModal_Rep_FR_RK(nullptr, static_cast<ZRepIntf::TZRep_RK *>(rep));
+        };
+        env.Exec = [AChoice](QDialog &dialog) {
+            if (auto *format = qobject_cast<TfrmRep_RK *>(&dialog)) {
+                (AChoice == foTable ? format->RadioButton_Table : format->RadioButton_TextDoc)->setChecked(true);
+                return int(mrOk);
+            }
+            return int(mrCancel);
+        };
+        return env;
+    }
+
+    QTemporaryDir root;
+    TZShowModalHook previousHook;
+    std::unique_ptr<TCardClient> client;
+    TZVocRK tree;
+    std::unique_ptr<TZExtractInfo> zei;
+    int shown = 0;
+    bool loadDocument = false;
+    TFakeOffice office;
+};
+
+} // namespace
+
+TEST_F(PrintStandin, RegistrationCardPrintsAsATable)
+{
+    const TKey key = DemoPatient();
+    TZRK_Format format = foTextDoc;
+    Print_RK(format, key.DBCD, key.CD, RKEnv(foTable));
+    EXPECT_EQ(format, foTable) << "the choice is remembered";
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(client->pi->Mode(), mdNONE) << "the patient is released";
+    EXPECT_EQ(tree.Count(), 0) << "the extract is cleared";
+    EXPECT_GE(PdfPages(pdf()), 1);
+    const QString text = PdfText(pdf());
+    for (const QString &expected : {QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА ОНКОЛОГИЧЕСКОГО БОЛЬНОГО"),
+                                    QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ"), QStringLiteral("ПАЦИЕНТ"),
+                                    QStringLiteral("ДИАГНОЗЫ И ЛЕЧЕНИЕ"), QStringLiteral("дата установления"),
+                                    Family(key)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+
+    // Cancelling the format dialog prints nothing and still releases the patient.
+    TZPrintRKEnv cancel = RKEnv(foTable);
+    cancel.Exec = [](QDialog &) { return int(mrCancel); };
+    Print_RK(format, key.DBCD, key.CD, cancel);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(client->pi->Mode(), mdNONE);
+}
+
+TEST_F(PrintStandin, MissingCardTemplateShowsItsMessageAndReleasesThePatient)
+{
+    QFile::remove(root.filePath(QStringLiteral("RTMP/RK.fr3")));
+    const TKey key = DemoPatient();
+    TZRK_Format format = foTable;
+    Print_RK(format, key.DBCD, key.CD, RKEnv(foTable));
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_EQ(client->pi->Mode(), mdNONE);
+}
+
+TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
+{
+    QVariantList args{2, QVariant()};
+    ZAppServer->Call(ZDisp::WL_Prepare, args);
+    client->dm.CDS_WL->SetRemoteServer(ZAppServer);
+    client->dm.CDS_WL->Open();
+    const int patients = client->dm.CDS_WL->RecordCount();
+    ASSERT_GE(patients, 30);
+    TZPrintWLEnv env;
+    env.CDS_WL = client->dm.CDS_WL;
+    env.RemoteServer = ZAppServer;
+    env.ZVocSick = &trees.Sick;
+    QStringList progress;
+    env.ShowReport = [](qint32, ZRepIntf::TZRepObject *rep) {
+        ShowModal_Rep_FR_QL(nullptr, static_cast<ZRepIntf::TZRep_QL *>(rep));
+    };
+    TfrmRep_PrintWL form(env);
+    form.Load(mdEDIT, QString());
+    form.BitBtn_Rep->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.Shown().size(), 1) << "an empty title is refused";
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не введена позиция \"Название отчета\"!"));
+    EXPECT_EQ(shown, 0);
+
+    form.Edit_PrintWL_Header->setText(QStringLiteral("Список пациентов участка"));
+    form.BitBtn_Rep->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(form.StatusBar_Info[1]->text().isEmpty()) << "cleared at the end";
+    const QString text = PdfText(pdf());
+    EXPECT_TRUE(text.contains(QStringLiteral("Список пациентов участка")));
+    client->dm.CDS_WL->First();
+    for (; !client->dm.CDS_WL->Eof(); client->dm.CDS_WL->Next()) {
+        const QString family = client->dm.CDS_WL->FieldByName(QStringLiteral("Family"))->AsString();
+        EXPECT_TRUE(text.contains(family)) << family.toStdString();
+    }
+    EXPECT_GE(PdfPages(pdf()), 1);
+
+    // A print that fails is shown and leaves the dialog usable.
+    sink.Clear();
+    TfrmRep_PrintWL failing([&] {
+        TZPrintWLEnv broken = env;
+        broken.ShowReport = [](qint32, ZRepIntf::TZRepObject *) {
+            throw EZRuntimeError(QStringLiteral("В библиотеке отчетов нет отчета TZFR_QL!"));
+        };
+        return broken;
+    }());
+    failing.Load(mdEDIT, QStringLiteral("Список"));
+    failing.BitBtn_Rep->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text,
+              QStringLiteral("Ошибка при формировании отчета!\nВ библиотеке отчетов нет отчета TZFR_QL!"));
+    EXPECT_TRUE(failing.isEnabled());
+    EXPECT_TRUE(failing.BitBtn_Rep->isEnabled());
+}
+
+TEST_F(PrintStandin, ExtractLoadsIntoADocument)
+{
+    const TKey key = DemoPatient();
+    ASSERT_TRUE(client->pi->Load(mdVIEW, key.DBCD, key.CD));
+    zei->Load();
+    TfrmExtract form;
+    form.Load(mdEDIT, zei.get(), TZExtractTP::etExtract);
+    ZSetExtractPrint([](QTextEdit *edit, const QString &fio) {
+        TZRep_EI rep(edit, fio);
+        ShowModal_Rep_FR_EI(nullptr, &rep);
+    });
+    loadDocument = true;
+    form.SpeedButton_Print->click();
+    QCoreApplication::processEvents();
+    ZSetExtractPrint({});
+    client->pi->UnLoad();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(PdfText(pdf()).contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО")));
+    ASSERT_TRUE(office.App);
+    ASSERT_EQ(office.App->Documents().size(), 1);
+    const QString document = office.App->Documents()[0];
+    EXPECT_TRUE(document.endsWith(QStringLiteral(".odt")));
+    const QString content = RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), document, QStringLiteral("content.xml")});
+    QFile::remove(document);
+    EXPECT_TRUE(content.contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО")));
+    EXPECT_TRUE(content.contains(QStringLiteral("ЗАКЛЮЧИТЕЛЬНЫЙ ДИАГНОЗ")));
+    EXPECT_TRUE(content.contains(Family(key)));
+
+    // A folder the document cannot be written to is an error of the load.
+    QTextDocument text(QStringLiteral("x"));
+    EXPECT_THROW(ZWriteExtractDocument(text, QString(), root.filePath(QStringLiteral("none/x.odt"))), EZRuntimeError);
+}
