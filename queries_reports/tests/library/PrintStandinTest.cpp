@@ -4,7 +4,18 @@
 // pdftotext, the document load's file is opened and read.
 #include "patient_card/Extract.h"
 #include "patient_card/ZExtract.h"
-#include "patient_card/tests/CardFixture.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZID.h"
+#include "platform/core/AnsiText.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/_DM_PI_FB.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "testing/StandinSession.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include "platform/remote/DispCatalogue.h"
 #include "platform/report/ReportRenderer.h"
 #include "queries_reports/Rep_PrintWL.h"
@@ -18,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 
@@ -43,12 +55,52 @@ QString PdfText(const QString &file)
     return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
-class PrintStandin : public CardStandin
+struct TKey
+{
+    qint32 DBCD;
+    qint32 CD;
+};
+
+// The system data, user and card model of the logged-in client.
+struct TCardClient
+{
+    explicit TCardClient(IAppServer *server)
+        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
+          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
+               "Provider_UserOpt", server)
+    {
+        sysInfo.Load();
+        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
+                                             QStringLiteral("Provider_UserHist"));
+        pi->Load_DataSets(&dm, server);
+    }
+
+    TClientDataSet sysCds, users, userOne, userArea, userOpt;
+    TZClientDataSet uhCds;
+    TZSysInfo sysInfo;
+    TZUserInfo user;
+    T_dmPI dm;
+    std::unique_ptr<TZPatientInfo> pi;
+};
+
+class PrintStandin : public StandinSession
 {
 protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("30")}; }
+
+    // A living demo patient with diagnoses and observations.
+    TKey DemoPatient()
+    {
+        const QString sql = QStringLiteral("SELECT %1 FROM Patient WHERE CD IN (SELECT PatientCD FROM Obs) "
+                                           "AND COALESCE(DeathSDate, -32767) = -32767 "
+                                           "AND COALESCE(UnRegSDate, -32767) = -32767 ORDER BY CD LIMIT 1");
+        return {Stored(sql.arg(QStringLiteral("DBCD"))).toInt(), Stored(sql.arg(QStringLiteral("CD"))).toInt()};
+    }
+
     void SetUp() override
     {
-        CardStandin::SetUp();
+        StandinSession::SetUp();
         LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
         QDir(root.path()).mkpath(QStringLiteral("RTMP"));
         const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
@@ -62,10 +114,11 @@ protected:
                 EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOWORD));
             return 0;
         });
-        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
+        client = std::make_unique<TCardClient>(ZAppServer);
         zei = std::make_unique<TZExtractInfo>(client->pi.get(), nullptr, &tree);
+        addSick(5004, "Молочная железа", "C50.4");
         TZExtractSources sources;
-        sources.ZVocSick = &trees.Sick;
+        sources.ZVocSick = &sick;
         zei->SetSources(sources);
     }
     void TearDown() override
@@ -74,7 +127,7 @@ protected:
         client.reset();
         ZSetShowModalHook(previousHook);
         Load_VelmoraPath(QString());
-        CardStandin::TearDown();
+        StandinSession::TearDown();
     }
     QString pdf() const { return root.filePath(QStringLiteral("out.pdf")); }
     QString Family(const TKey &key)
@@ -99,7 +152,15 @@ protected:
         return env;
     }
 
+    void addSick(quint16 cd, const char *text, const char *id)
+    {
+        sick.AddItem(nullptr, cd, AnsiFromUnicode(QString::fromUtf8(text)), id, true)->Data()->VL =
+            QByteArray(1, char(1 << TZID_Sick::FNum_C00_C96));
+        sick.MakeQuickItems();
+    }
+
     QTemporaryDir root;
+    TZCheckedVocTree sick;
     TZShowModalHook previousHook;
     std::unique_ptr<TCardClient> client;
     TZVocRK tree;
@@ -159,7 +220,7 @@ TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
     TZPrintWLEnv env;
     env.CDS_WL = client->dm.CDS_WL;
     env.RemoteServer = ZAppServer;
-    env.ZVocSick = &trees.Sick;
+    env.ZVocSick = &sick;
     QStringList progress;
     env.ShowReport = [](qint32, ZRepIntf::TZRepObject *rep) {
         ShowModal_Rep_FR_QL(nullptr, static_cast<ZRepIntf::TZRep_QL *>(rep));
