@@ -1,0 +1,56 @@
+#pragma once
+// The item-data descriptors of the session's global vocabularies: created by
+// the start-up loader before the vocabularies load, bound to them while they
+// load, and unbound again when the session ends, so that no vocabulary keeps
+// a descriptor that is gone.
+#include "foundation/TZID.h"
+#include "foundation/TZID_CustomTops.h"
+#include "foundation/TZLVoc.h"
+#include "patient_card/TZID_.h"
+#include <QList>
+#include <QString>
+#include <memory>
+
+class TZClient;
+class TZID_TNM;
+class TZVocTree;
+class TZVocs_TNM;
+
+class TZVocIDs
+{
+    // The list editor the small-vocabulary descriptor reads and writes
+    // through; made before the descriptors.
+    TZLVocRefCB FSVocList;
+
+public:
+    // The vocabularies of the client's host forms must exist.
+    explicit TZVocIDs(const TZClient &AClient);
+    ~TZVocIDs();
+    TZVocIDs(const TZVocIDs &) = delete;
+    TZVocIDs &operator=(const TZVocIDs &) = delete;
+
+    // The descriptor of a global vocabulary by its component name, nullptr
+    // for one without item data. The vocabulary is remembered, so that it
+    // loses the descriptor when the session ends.
+    TZID *ZIDOf(TZVocTree &AVoc, const QString &AName);
+    // The descriptor of the TNM vocabulary, made over the stage and category
+    // small vocabularies; raises when one of them is not loaded.
+    TZID_TNM *ZIDOfTNM(TZVocTree &AVoc, const TZClient &AClient);
+
+    TZID_Sick Sick;
+    TZID_ExtTops Morph;
+    TZID_ExtTops Oper;
+    TZID_Region Region;
+    TZID_SVoc SVoc;
+    TZID_Prep Prep;
+    TZID_STVoc STVoc;
+    TZID_AB AB;
+    TZID_Sick_For_AB SickForAB;
+
+private:
+    void Remember(TZVocTree &AVoc, const TZID *AZID);
+
+    std::unique_ptr<TZVocs_TNM> FVocs_TNM;
+    std::unique_ptr<TZID_TNM> FTNM;
+    QList<TZVocTree *> FBound;
+};
