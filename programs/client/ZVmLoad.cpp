@@ -167,7 +167,8 @@ private:
 
     void LoadVocabularies()
     {
-        P->VocIDs = std::make_unique<TZVocIDs>(*P);
+        P->VocIDs = std::make_unique<TZVocIDs>(
+            [client = P](const char *AName) -> TZCheckedVocTree & { return client->VocTree(AName); });
         for (const TVocRow &row : VocRows) {
             LoadVoc(P->Voc(row.Name), row);
             if (QLatin1String(row.Name) == QLatin1String("ZVocMainQLT"))
@@ -312,7 +313,7 @@ private:
         P->TNM = std::make_unique<TZTNM>();
         P->TNM->Load(*P->dmRU->CDS_Work_Sys, ZAppServer);
         P->VocTNM = std::make_unique<TZVocTNM>();
-        TZID *zid = P->VocIDs->ZIDOfTNM(*P->VocTNM, *P);
+        TZID *zid = P->VocIDs->ZIDOfTNM(*P->VocTNM);
         P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(), zid,
                         {}, ZGetVocData, ZSaveVocData);
         P->VocTNM->Load_HashTable();

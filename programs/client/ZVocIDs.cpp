@@ -1,8 +1,7 @@
 #include "programs/client/ZVocIDs.h"
-#include "foundation/TZVocTree.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/ZVocTNM.h"
-#include "programs/client/ZClient.h"
 #include "session/ZSVocs.h"
 
 #include <QHash>
@@ -21,20 +20,21 @@ TZSVoc *LoadedSVoc(const QByteArray &id)
 
 } // namespace
 
-TZVocIDs::TZVocIDs(const TZClient &AClient)
+TZVocIDs::TZVocIDs(const TZVocLookup &AVocTree)
     : Sick(nullptr, QStringLiteral("У пациента данного пола не может быть такой топографии!"),
            QStringLiteral("У пациента данного возраста такая топография маловероятао!")),
-      Morph(nullptr, &AClient.VocTree("ZVocMorph"), &AClient.VocTree("ZVocSick"), nullptr,
+      Morph(nullptr, &AVocTree("ZVocMorph"), &AVocTree("ZVocSick"), nullptr,
             QStringLiteral("Выбранный морфологический тип не соответствует топографии пациента!"),
             QStringLiteral("Внимание! Маловероятное сочетание морфологического типа и топографии!")),
-      Oper(nullptr, &AClient.VocTree("ZVocOper"), &AClient.VocTree("ZVocSick"), nullptr,
+      Oper(nullptr, &AVocTree("ZVocOper"), &AVocTree("ZVocSick"), nullptr,
            QStringLiteral("Выбранная операция не соответствует топографии пациента!"),
            QStringLiteral("Внимание! Маловероятное сочетание операции и топографии!")),
       SVoc(nullptr, &FSVocList),
       Prep(nullptr, QStringLiteral("Данный препарат не применяется при химиотерапии!"),
            QStringLiteral("Данный препарат не применяется при гормоноиммунотерапии!")),
-      AB(nullptr, &AClient.VocTree("ZVocF7"), &AClient.VocTree("ZVocSick")),
-      SickForAB(nullptr, QStringLiteral("!"), NoAgeText)
+      AB(nullptr, &AVocTree("ZVocF7"), &AVocTree("ZVocSick")),
+      SickForAB(nullptr, QStringLiteral("!"), NoAgeText),
+      FVocTree(AVocTree)
 {
 }
 
@@ -57,11 +57,11 @@ TZID *TZVocIDs::ZIDOf(TZVocTree &AVoc, const QString &AName)
     return zid;
 }
 
-TZID_TNM *TZVocIDs::ZIDOfTNM(TZVocTree &AVoc, const TZClient &AClient)
+TZID_TNM *TZVocIDs::ZIDOfTNM(TZVocTree &AVoc)
 {
-    FVocs_TNM = std::make_unique<TZVocs_TNM>(&AClient.VocTree("ZVocSick"), &AClient.VocTree("ZVocMorph"),
-                                             &AClient.VocTree("ZVocSTVoc"), LoadedSVoc("02/10"), LoadedSVoc("02/09_T"),
-                                             LoadedSVoc("02/09_N"), LoadedSVoc("02/09_M"));
+    FVocs_TNM = std::make_unique<TZVocs_TNM>(&FVocTree("ZVocSick"), &FVocTree("ZVocMorph"), &FVocTree("ZVocSTVoc"),
+                                             LoadedSVoc("02/10"), LoadedSVoc("02/09_T"), LoadedSVoc("02/09_N"),
+                                             LoadedSVoc("02/09_M"));
     FTNM = std::make_unique<TZID_TNM>(nullptr, FVocs_TNM.get());
     Remember(AVoc, FTNM.get());
     return FTNM.get();

@@ -9,12 +9,16 @@
 #include "patient_card/TZID_.h"
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
-class TZClient;
+class TZCheckedVocTree;
 class TZID_TNM;
 class TZVocTree;
 class TZVocs_TNM;
+
+// A hosted vocabulary of the session by its component name; raises when none.
+using TZVocLookup = std::function<TZCheckedVocTree &(const char *AName)>;
 
 class TZVocIDs
 {
@@ -23,8 +27,9 @@ class TZVocIDs
     TZLVocRefCB FSVocList;
 
 public:
-    // The vocabularies of the client's host forms must exist.
-    explicit TZVocIDs(const TZClient &AClient);
+    // The vocabularies the descriptors read their owners and sources from
+    // must exist.
+    explicit TZVocIDs(const TZVocLookup &AVocTree);
     ~TZVocIDs();
     TZVocIDs(const TZVocIDs &) = delete;
     TZVocIDs &operator=(const TZVocIDs &) = delete;
@@ -35,7 +40,7 @@ public:
     TZID *ZIDOf(TZVocTree &AVoc, const QString &AName);
     // The descriptor of the TNM vocabulary, made over the stage and category
     // small vocabularies; raises when one of them is not loaded.
-    TZID_TNM *ZIDOfTNM(TZVocTree &AVoc, const TZClient &AClient);
+    TZID_TNM *ZIDOfTNM(TZVocTree &AVoc);
 
     TZID_Sick Sick;
     TZID_ExtTops Morph;
@@ -50,6 +55,7 @@ public:
 private:
     void Remember(TZVocTree &AVoc, const TZID *AZID);
 
+    TZVocLookup FVocTree;
     std::unique_ptr<TZVocs_TNM> FVocs_TNM;
     std::unique_ptr<TZID_TNM> FTNM;
     QList<TZVocTree *> FBound;
