@@ -42,6 +42,10 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 PORT=$(awk '/^LISTENING/ {print $2; exit}' "$PORT_FILE")
+if [ -z "$PORT" ]; then
+  echo "The stand-in server did not start (registry: $DEMO_DB)." >&2
+  exit 1
+fi
 HOST="localhost:$PORT"
 echo "Stand-in server: $HOST (demo users are listed in standin_server/README.md)"
 

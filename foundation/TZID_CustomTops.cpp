@@ -183,14 +183,13 @@ void TZID_AB::LoadFromString(const QByteArray &vl)
     }
 }
 
+// The list is written with its count, also an empty one, whenever a text or
+// the sex is set.
 QByteArray TZID_AB::GetDataAsString()
 {
-    if (IsEmpty())
-        return QByteArray();
-    QByteArray vl;
-    ZAppendValueBytes(vl, quint32(Tops.size()), 2);
-    for (quint32 value : Tops)
-        WriteItem(value, vl);
+    QByteArray vl = TZID_CustomTops::GetDataAsString();
+    if (vl.isEmpty())
+        return vl;
     vl += StringToZString(MKB_9);
     vl += StringToZString(MKB_10);
     ZAppendValueBytes(vl, quint16(SexCd), 2);

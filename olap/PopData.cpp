@@ -3,6 +3,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZListDialog.h"
 #include "foundation/ZSystem.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
@@ -12,7 +13,6 @@
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,15 +44,7 @@ bool ChooseAreaFromList(QWidget *parent, const TZCodeNames &areas, qint32 &code)
         if (area.first == code)
             list->setCurrentItem(item);
     }
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ZExecListDialog(dialog, list))
         return false;
     code = list->currentItem() ? list->currentItem()->data(Qt::UserRole).toInt() : -1;
     return true;

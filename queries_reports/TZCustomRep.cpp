@@ -102,6 +102,19 @@ void TZCustomRep::TakeLine()
     FCurrItem = FZLVocRTmp->GetNext(FCurrItem);
 }
 
+qint32 TZCustomRep::TakeBlock(int AMaxLines, const std::function<void(int ALine)> &AFill)
+{
+    FCurrBlock = NextBlock();
+    qint32 count = 0;
+    while (count < AMaxLines) {
+        TakeLine();
+        AFill(++count);
+        if (!HasLine() || NextBlock() != FCurrBlock)
+            break;
+    }
+    return count;
+}
+
 QString TZCustomRep::LineText() const
 {
     return UnicodeFromAnsi(FData->Text);

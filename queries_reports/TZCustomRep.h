@@ -8,6 +8,7 @@
 #include "session/ZCommType.h"
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 
 class TZLVocItem;
@@ -70,6 +71,10 @@ protected:
     void TakeLine();
     // The current line is the list's last one.
     bool IsLastTaken() const { return FTakenItem && FTakenItem == FLastItem; }
+    // Takes the lines of the next block one after the other, at most
+    // AMaxLines, and fills each through AFill with its place (from 1) in the
+    // block; returns how many it took. There must be a line.
+    qint32 TakeBlock(int AMaxLines, const std::function<void(int ALine)> &AFill);
     // Texts of the current line.
     QString LineText() const;
     QString LineTop() const;

@@ -71,16 +71,9 @@ void TZRep_F35::QuickRepNeedData(bool &MoreData, bool &QRBand_D_Bottom_Enabled, 
 
 void TZRep_F35::DeliverBlock(bool &IsLastItem, qint32 &LineCount)
 {
-    FCurrBlock = NextBlock();
     const int count = qBound(1, FQROBJ->QRBand_D_Count, TZQROBJ_F35::LineCount);
-    for (int i = 1; i <= count; ++i) {
-        LineCount = i;
-        TakeLine();
-        FillLine(i);
-        IsLastItem = IsLastTaken();
-        if (!HasLine() || NextBlock() != FCurrBlock)
-            break;
-    }
+    LineCount = TakeBlock(count, [this](int ALine) { FillLine(ALine); });
+    IsLastItem = IsLastTaken();
     if (Get_IsForm_2016())
         MergeEmptyLines(LineCount);
 }

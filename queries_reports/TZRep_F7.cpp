@@ -52,16 +52,9 @@ void TZRep_F7::QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QR
     MoreData = HasLine();
     if (!MoreData)
         return;
-    FCurrBlock = NextBlock();
+    LineCount = TakeBlock(TZQROBJ_F7::LineCount, [this](int ALine) { FillLine(ALine); });
     QRBand_T_Enabled = FCurrBlock == 1;
-    for (int i = 1; i <= TZQROBJ_F7::LineCount; ++i) {
-        LineCount = i;
-        TakeLine();
-        FillLine(i);
-        QRBand_S_Enabled = IsLastTaken();
-        if (!HasLine() || NextBlock() != FCurrBlock)
-            break;
-    }
+    QRBand_S_Enabled = IsLastTaken();
     if (Get_IsForm_2016() && FRepStateSet.testFlag(rssExportToExcel))
         MergeNoCalcLines(LineCount);
 }

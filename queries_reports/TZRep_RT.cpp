@@ -34,16 +34,9 @@ void TZRep_RT::QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QR
     MoreData = HasLine();
     if (!MoreData)
         return;
-    FCurrBlock = NextBlock();
+    LineCount = TakeBlock(TZQROBJ_RT::LineCount, [this](int ALine) { FillLine(ALine); });
     QRBand_T_Enabled = FCurrBlock == 1;
-    for (int i = 1; i <= TZQROBJ_RT::LineCount; ++i) {
-        LineCount = i;
-        TakeLine();
-        FillLine(i);
-        QRBand_S_Enabled = IsLastTaken();
-        if (!HasLine() || NextBlock() != FCurrBlock)
-            break;
-    }
+    QRBand_S_Enabled = IsLastTaken();
 }
 
 // A no-calculation line shows only its name and codes. A sex code other

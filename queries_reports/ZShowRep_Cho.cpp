@@ -4,6 +4,7 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZListDialog.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
 #include "queries_reports/Rep_Cho.h"
@@ -15,9 +16,7 @@
 #include "session/ZSysInfo.h"
 #include "platform/core/AnsiText.h"
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -101,15 +100,7 @@ bool ZChooseVocItems(TZCheckedVocTree &AVoc, const QString &ACaption)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(AVoc.CheckedOfNode(node) ? Qt::Checked : Qt::Unchecked);
     }
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ZExecListDialog(dialog, list))
         return false;
     AVoc.ClearChecked();
     for (int i = 0; i < nodes.size(); ++i)

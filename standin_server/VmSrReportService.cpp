@@ -192,6 +192,27 @@ private:
     sqlite3_stmt *FStmt = nullptr;
 };
 
+// Calls visit with the index of every line of a table the diagnosis counts in.
+template <class TVisit>
+void ForEachCountingLine(const QList<TLine> &lines, const TCase &c, TVisit visit)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].Counts(c.Top, c.Sex))
+            visit(i);
+}
+
+// The patient and diagnosis columns both walks read first, in their order.
+void ReadCaseHead(const TStatement &stmt, TCase &c)
+{
+    c.Patient = stmt.Int(0);
+    c.Sex = qint16(stmt.Int(1));
+    c.Birth = stmt.Int(2);
+    c.AreaTP = qint16(stmt.Int(3));
+    c.DsCount = qint16(stmt.Int(4));
+    c.Top = stmt.Int(5);
+    c.DsDay = stmt.Int(6);
+}
+
 QString Filters(const TVmSrRepParams &params)
 {
     return InList(QStringLiteral("p.AreaCD"), params.Areas) + InList(QStringLiteral("p.ObserverCD"), params.ObsOrgs);
@@ -209,13 +230,7 @@ void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visi
     stmt.Bind(2, params.End);
     TCase c;
     while (stmt.Step()) {
-        c.Patient = stmt.Int(0);
-        c.Sex = qint16(stmt.Int(1));
-        c.Birth = stmt.Int(2);
-        c.AreaTP = qint16(stmt.Int(3));
-        c.DsCount = qint16(stmt.Int(4));
-        c.Top = stmt.Int(5);
-        c.DsDay = stmt.Int(6);
+        ReadCaseHead(stmt, c);
         visit(c);
     }
 }
@@ -236,13 +251,7 @@ void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVis
     stmt.Bind(1, params.End);
     TCase c;
     while (stmt.Step()) {
-        c.Patient = stmt.Int(0);
-        c.Sex = qint16(stmt.Int(1));
-        c.Birth = stmt.Int(2);
-        c.AreaTP = qint16(stmt.Int(3));
-        c.DsCount = qint16(stmt.Int(4));
-        c.Top = stmt.Int(5);
-        c.DsDay = stmt.Int(6);
+        ReadCaseHead(stmt, c);
         c.Main = stmt.Int(7) > 0;
         c.Stage = qint16(stmt.Int(8));
         c.Method = qint16(stmt.Int(9));
@@ -265,13 +274,11 @@ template <class TCell>
 void F7Cells(const TCase &c, const QList<TLine> &lines, bool isForm_2012_2016, TCell cell)
 {
     const int group = AgeGroup(c.Birth, c.DsDay);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].Counts(c.Top, c.Sex))
-            continue;
+    ForEachCountingLine(lines, c, [&](int i) {
         cell(2000, i, 0);
         if (group >= 0)
             cell(2000, i, 1 + group);
-    }
+    });
     if (isForm_2012_2016) {
         if (c.AreaTP == 2)
             cell(2100, -1, 1); // rural residents
@@ -318,9 +325,7 @@ struct TF35Walk
         const bool registered = InPeriod(c.RegDay);
         const bool observed = UnderObservation(c);
         const bool died = InPeriod(c.DeathDay);
-        for (int i = 0; i < Parts[0]->size(); ++i) {
-            if (!(*Parts[0])[i].Counts(c.Top, c.Sex))
-                continue;
+        ForEachCountingLine(*Parts[0], c, [&](int i) {
             if (registered)
                 cell(2100, i, 4);
             if (registered && c.HowDiscover == 1)
@@ -333,16 +338,15 @@ struct TF35Walk
                 cell(2100, i, 8);
             if (InPeriod(c.UnRegDay))
                 cell(2100, i, 9);
-        }
-        for (int i = 0; i < Parts[1]->size(); ++i) {
-            if (!died || !(*Parts[1])[i].Counts(c.Top, c.Sex))
-                continue;
-            cell(2200, i, 4);
-            if (c.DeathCause == c.Top)
-                cell(2200, i, 5);
-            if (IsDay(c.DsDay) && c.DeathDay - c.DsDay < 365)
-                cell(2200, i, 6);
-        }
+        });
+        if (died)
+            ForEachCountingLine(*Parts[1], c, [&](int i) {
+                cell(2200, i, 4);
+                if (c.DeathCause == c.Top)
+                    cell(2200, i, 5);
+                if (IsDay(c.DsDay) && c.DeathDay - c.DsDay < 365)
+                    cell(2200, i, 6);
+            });
         if (registered)
             cell(2110, -1, 1);
         if (observed)
@@ -358,14 +362,12 @@ struct TF35Walk
     template <class TCell>
     void NewCaseCells(const TCase &c, TCell cell) const
     {
-        for (int i = 0; i < Parts[2]->size(); ++i) {
-            if (!(*Parts[2])[i].Counts(c.Top, c.Sex))
-                continue;
+        ForEachCountingLine(*Parts[2], c, [&](int i) {
             cell(2300, i, 4);
             if (c.Method == 1)
                 cell(2300, i, 5);
             cell(2300, i, c.Stage >= 1 && c.Stage <= 4 ? 5 + c.Stage : 10);
-        }
+        });
         cell(2310, -1, 1);
         if (c.Method == 1)
             cell(2310, -1, 2);
@@ -759,9 +761,7 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         const int group = AgeGroup(c.Birth, c.DsDay);
         if (group < 0)
             return;
-        for (int i = 0; i < lines.size(); ++i)
-            if (lines[i].Counts(c.Top, c.Sex))
-                ++cases[size_t(i)][size_t(group)];
+        ForEachCountingLine(lines, c, [&](int i) { ++cases[size_t(i)][size_t(group)]; });
     });
     const TPopulation population = LoadPopulation(db, params);
     const qint32 high = std::max(1, MaxLineCode(lines));

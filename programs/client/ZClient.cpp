@@ -1,5 +1,6 @@
 #include "programs/client/ZClient.h"
 #include "patient_card/ZPatient.h"
+#include "programs/client/ZVocIDs.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
@@ -79,6 +80,7 @@ void TZClient::ReleaseSession()
 {
     if (dmCON)
         dmCON->Timer().stop();
+    VocIDs.reset();
     ZClearRefUsers();
     ZClearSVocs();
     ZSVocRegion = nullptr;

@@ -24,6 +24,7 @@ class TZSVoc;
 class TZSysInfo;
 class TZTNM;
 class TZUserInfo;
+class TZVocIDs;
 class TZVocTNM;
 class TZVocRK;
 class TZVocTree;
@@ -74,6 +75,7 @@ public:
 
     // ---- global objects of the session, built by the start-up loader
     std::unique_ptr<TZUserInfo> UserInfo;
+    std::unique_ptr<TZVocIDs> VocIDs;
     std::unique_ptr<TZSysInfo> SysInfo;
     std::unique_ptr<TZPatientInfo> PatientInfo;
     std::vector<std::unique_ptr<TZRefUser>> RefUsers;

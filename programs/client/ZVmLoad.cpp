@@ -5,6 +5,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZSystem.h"
+#include "olap/ZScriptLoad.h"
 #include "patient_card/LocDB.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
@@ -23,6 +24,7 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientPrints.h"
 #include "programs/client/ZOLAPVocsLoad.h"
+#include "programs/client/ZVocIDs.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
 #include "session/Main.h"
@@ -129,6 +131,7 @@ public:
             {"Районы", [this] { ZLoad_MedStat_TerrCd(P->VocTree("ZVocRegion")); }},
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
+            {"Шаблоны текста", [] { LoadTextPatterns(); }},
             {"TNM", [this] { LoadTNM(); }},
             {"Аналитические таблицы", [this] {
                  ZLoad_OLAP_Vocs(*P);
@@ -165,6 +168,8 @@ private:
 
     void LoadVocabularies()
     {
+        P->VocIDs = std::make_unique<TZVocIDs>(
+            [client = P](const char *AName) -> TZCheckedVocTree & { return client->VocTree(AName); });
         for (const TVocRow &row : VocRows) {
             LoadVoc(P->Voc(row.Name), row);
             if (QLatin1String(row.Name) == QLatin1String("ZVocMainQLT"))
@@ -179,8 +184,9 @@ private:
     {
         TfrmVocHost *host = P->frmVoc->ZHostedVoc(QLatin1String(row.Name)) ? static_cast<TfrmVocHost *>(P->frmVoc.get())
                                                                            : P->frmVocSupp.get();
-        voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), nullptr,
-                        {}, row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
+        TZID *zid = P->VocIDs->ZIDOf(voc->Voc(), QLatin1String(row.Name));
+        voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid, {},
+                        row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
                         row.Data ? TZVocTree::TProcedure_SaveData(ZSaveVocData) : nullptr);
         voc->expandAll();
         ZSetProgress(Bar, row.Progress);
@@ -257,7 +263,7 @@ private:
         P->SVocs.push_back(std::move(svoc));
     }
 
-    static void LoadFixedCodes()
+    void LoadFixedCodes()
     {
         ZCD_Sex_Male = CodeOfText("01/08", QStringLiteral("мужчина"));
         ZCD_Sex_Female = CodeOfText("01/08", QStringLiteral("женщина"));
@@ -266,6 +272,22 @@ private:
         ZCD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
         ZCD_RegTp_DeadNotKnown = CodeOfText("01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
         ZCD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
+        LoadPrepCodes(P->VocIDs->Prep.Codes);
+    }
+
+    // The drug kinds, course kinds and root parts the drug descriptor checks.
+    static void LoadPrepCodes(TZID_Prep::TCodes &codes)
+    {
+        codes.PrepChem = CodeOfText("15/4", QStringLiteral("препарат химиотерапии"));
+        codes.PrepHorm = CodeOfText("15/4", QStringLiteral("препарат гормоноиммунотерапии"));
+        codes.PrepDrugTherapy = CodeOfText("15/4", QStringLiteral("препарат, применяемый в лекарственной терапии ЗНО"));
+        codes.CourseChem = CodeOfText("15/1", QStringLiteral("химиотерапии"));
+        codes.CourseHorm = CodeOfText("15/1", QStringLiteral("гормоноиммунотерапии"));
+        codes.RootChem = CodeOfText("15/2", QStringLiteral("Другие препараты химиотерапии"));
+        codes.RootHorm = CodeOfText("15/2", QStringLiteral("Другие препараты гормоноиммунотерапии"));
+        codes.RootOther = CodeOfText(
+            "15/2",
+            QStringLiteral("Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"));
     }
 
     // The timer starts 200 ms after the loader reaches this step; the wait
@@ -277,13 +299,25 @@ private:
         QTimer::singleShot(200, timer, [timer] { timer->start(T_dmCON::ServerStateInterval); });
     }
 
+    // The expressions that put a rate's fields into the measure texts are
+    // compiled here, not when the first analytic table is built.
+    static void LoadTextPatterns()
+    {
+        for (const QRegularExpression *pattern : {&ZRegExpr_DSYear(), &ZRegExpr_AgeGroup()}) {
+            if (!pattern->isValid())
+                throw EZRuntimeError(pattern->errorString());
+            pattern->optimize();
+        }
+    }
+
     void LoadTNM()
     {
         P->TNM = std::make_unique<TZTNM>();
         P->TNM->Load(*P->dmRU->CDS_Work_Sys, ZAppServer);
         P->VocTNM = std::make_unique<TZVocTNM>();
-        P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(),
-                       nullptr, {}, ZGetVocData, ZSaveVocData);
+        TZID *zid = P->VocIDs->ZIDOfTNM(*P->VocTNM);
+        P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(), zid,
+                        {}, ZGetVocData, ZSaveVocData);
         P->VocTNM->Load_HashTable();
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The start-up loader: after the login it gives every server-bound dataset
 // the session cipher, builds the session's global objects (current user,
-// system data, vocabularies, patient card model, user references, small
-// vocabularies and their fixed codes, TNM editions and vocabulary), applies
+// system data, vocabularies with their item-data descriptors, patient card
+// model, user references, small vocabularies and their fixed codes, the
+// expressions of the measure texts, TNM editions and vocabulary), applies
 // the user's menu rights and starts the server-state timer, under a
 // progress window. A failing step shows the loading error and asks the
 // program to end; the steps after it do not run.

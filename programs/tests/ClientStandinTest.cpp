@@ -4,13 +4,16 @@
 // group stays loaded until a function releases it, and a failing step of
 // the loader ends the program with its message.
 #include "foundation/TZSVoc.h"
+#include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZVocTNM.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZVmLoad.h"
+#include "programs/client/ZVocIDs.h"
 #include "programs/tests/ModalCloser.h"
 #include "session/Globals.h"
 #include "session/Main.h"
@@ -31,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <typeinfo>
 
 namespace {
 
@@ -119,6 +123,61 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     const QImage shot = form.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath("main_form.png")));
+}
+
+TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTheSessionEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct
+    {
+        const char *Voc;
+        const std::type_info &Type;
+    } bound[] = {
+        {"ZVocSick", typeid(TZID_Sick)},         {"ZVocMorph", typeid(TZID_ExtTops)},
+        {"ZVocOper", typeid(TZID_ExtTops)},      {"ZVocPrep", typeid(TZID_Prep)},
+        {"ZVocRegion", typeid(TZID_Region)},     {"ZVocSVoc", typeid(TZID_SVoc)},
+        {"ZVocSTVoc", typeid(TZID_STVoc)},       {"ZVocF7", typeid(TZID_AB)},
+        {"ZVocF7_2012", typeid(TZID_AB)},        {"ZVocF7_2016", typeid(TZID_AB)},
+        {"ZVocC00_C97", typeid(TZID_Sick_For_AB)}, {"ZVocD00_D09", typeid(TZID_Sick_For_AB)},
+    };
+    for (const auto &b : bound) {
+        const TZID *zid = client->VocTree(b.Voc).ZID();
+        ASSERT_NE(zid, nullptr) << b.Voc;
+        EXPECT_EQ(typeid(*zid), b.Type) << b.Voc;
+    }
+    EXPECT_EQ(client->VocTree("ZVocProf").ZID(), nullptr);
+    ASSERT_NE(dynamic_cast<TZID_TNM *>(client->VocTNM->ZID()), nullptr);
+
+    // A prostate diagnosis for a woman is refused with the loader's text.
+    TZCheckedVocTree &sick = client->VocTree("ZVocSick");
+    TZVocNode *prostate = sick.FindNodeID("C61");
+    ASSERT_NE(prostate, nullptr);
+    prostate->Data()->VL = QByteArray("\x02\x01", 2);
+    auto &sickID = static_cast<TZID_Sick &>(*sick.ZID());
+    sickID.Load_ChoiceCheckInfo(ZCD_Sex_Female, 40);
+    sickID.Load(prostate);
+    EXPECT_FALSE(sickID.AllowChoice(sick));
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, "У пациента данного пола не может быть такой топографии!");
+
+    // Form lines show their ICD-10 range in every mode.
+    TZCheckedVocTree &f7 = client->VocTree("ZVocF7");
+    TZVocNode *line = f7.FindNodeID("2");
+    ASSERT_NE(line, nullptr);
+    TZID_AB &ab = client->VocIDs->AB;
+    ab.MKB_10 = "C00-C14";
+    line->Data()->VL = ab.GetDataAsString();
+    EXPECT_TRUE(f7.GetNodeText(line).endsWith(" (C00-C14)")) << f7.GetNodeText(line).toStdString();
+
+    // The drug descriptor knows the drug and course kinds of the seed.
+    const TZID_Prep::TCodes &codes = client->VocIDs->Prep.Codes;
+    EXPECT_EQ(QList<qint32>({codes.PrepChem, codes.PrepHorm, codes.PrepDrugTherapy, codes.CourseChem,
+                             codes.CourseHorm, codes.RootChem, codes.RootHorm, codes.RootOther}),
+              QList<qint32>({1, 2, 3, 1, 2, 1, 2, 3}));
+
+    client->ReleaseSession();
+    for (const auto &b : bound)
+        EXPECT_EQ(client->VocTree(b.Voc).ZID(), nullptr) << b.Voc;
 }
 
 TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in server over a fresh registry in a temporary folder.
 #include "platform/remote/DispCatalogue.h"
+#include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrServerThread.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,3 +43,21 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
 }
+
+// A connection to the stand-in logged in through the test login as the user
+// code given; the tests' clients add the calls they make.
+struct TTestLoginClient
+{
+    TTestLoginClient(quint16 port, qint32 userCd)
+    {
+        conn.SetHost(QStringLiteral("127.0.0.1"));
+        conn.SetPort(port);
+        conn.SetConnectTimeout(5000);
+        conn.SetCallTimeout(10000);
+        conn.Open();
+        QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
+        conn.AppServer()->Call(ZDisp::Login, args);
+    }
+
+    TSocketConnection conn;
+};

@@ -13,18 +13,10 @@ namespace {
 
 constexpr qint32 DBCD = 838860800;
 
-struct TClient
+struct TClient : TTestLoginClient
 {
-    TClient(quint16 port, qint32 userCd)
-    {
-        conn.SetHost(QStringLiteral("127.0.0.1"));
-        conn.SetPort(port);
-        conn.SetConnectTimeout(5000);
-        conn.SetCallTimeout(10000);
-        conn.Open();
-        QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-        conn.AppServer()->Call(ZDisp::Login, args);
-    }
+    using TTestLoginClient::TTestLoginClient;
+
     // The result code of Patient_Open.
     qint32 Open(qint32 cd, bool edit)
     {
@@ -49,8 +41,6 @@ struct TClient
         conn.AppServer()->Call(dispId, args);
         return {dispId, args};
     }
-
-    TSocketConnection conn;
 };
 
 void AddPatients(const QString &dbFile)

@@ -3,7 +3,6 @@
 #include "StandinTestSupport.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
-#include "platform/remote/TSocketConnection.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,18 +10,10 @@ namespace {
 constexpr qint32 Region = 50;
 constexpr qint32 DBCD = Region << 24;
 
-struct TClient
+struct TClient : TTestLoginClient
 {
-    TClient(quint16 port, qint32 userCd)
-    {
-        conn.SetHost(QStringLiteral("127.0.0.1"));
-        conn.SetPort(port);
-        conn.SetConnectTimeout(5000);
-        conn.SetCallTimeout(10000);
-        conn.Open();
-        QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-        conn.AppServer()->Call(ZDisp::Login, args);
-    }
+    using TTestLoginClient::TTestLoginClient;
+
     // One modified row of RegionCD, DBCD and OrgName; the code and text.
     std::pair<qint32, QString> Save(qint32 region, qint32 dbcd, const QString &name, bool firstTime)
     {
@@ -46,8 +37,6 @@ struct TClient
                 return packet.Rows.value(0).value(i).toString();
         return QString();
     }
-
-    TSocketConnection conn;
 };
 
 TEST(VmSrSysSettingsService, OnlyConsistentChangesByAnAdministratorAreStored)

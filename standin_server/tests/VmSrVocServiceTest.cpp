@@ -2,24 +2,15 @@
 // and the references a session is told have changed.
 #include "StandinTestSupport.h"
 #include "platform/remote/DispSignatures.h"
-#include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TClient
+struct TClient : TTestLoginClient
 {
-    TClient(quint16 port, qint32 userCd)
-    {
-        conn.SetHost(QStringLiteral("127.0.0.1"));
-        conn.SetPort(port);
-        conn.SetConnectTimeout(5000);
-        conn.SetCallTimeout(10000);
-        conn.Open();
-        QVariantList args{QByteArray("u"), QByteArray("p"), QByteArray("k"), QByteArray("m"), userCd, QVariant()};
-        conn.AppServer()->Call(ZDisp::Login, args);
-    }
+    using TTestLoginClient::TTestLoginClient;
+
     // The result code of a call with one integer argument.
     qint32 Code(qint32 dispId, qint32 arg)
     {
@@ -34,8 +25,6 @@ struct TClient
         EXPECT_EQ(ZDispOut(ZDisp::RefUser_GetChanged, args, "Code"), QVariant(qint32(0)));
         return ZDispOut(ZDisp::RefUser_GetChanged, args, "ChangedMask").toInt();
     }
-
-    TSocketConnection conn;
 };
 
 TEST(VmSrVocService, EditBracketIsHeldByOneSessionPerReference)

@@ -22,6 +22,7 @@
 #include "testing/StandinSession.h"
 #include "testing/ReportFixture.h"
 #include <QCheckBox>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QDir>
@@ -185,6 +186,79 @@ TEST_F(StatReport, Form7ReachesThePreviewAndTheWorkbookCellByCell)
     EXPECT_EQ(sheet.value(QStringLiteral("E15")), QStringLiteral("1"));
     EXPECT_EQ(sheet.value(QStringLiteral("T15")), QStringLiteral("1"));
     EXPECT_EQ(XlsxCells(office.App->Documents().first(), 2).value(QStringLiteral("A9")), QStringLiteral("4"));
+}
+
+// The workbook templates hold the name, sex, number and codes of each line of
+// table 2000: on every edition's layout they stand on the row the load
+// writes the line's numbers to, across the page gaps.
+TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    QList<QStringList> lines;
+    TVmSrDatabase db;
+    db.Open(standin->DbFile());
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name, Sex, RowNum, MKB10 FROM REPLINE "
+                                                 "WHERE Form = 7 AND Part = 1 ORDER BY Ord"));
+    while (query.Step()) {
+        const int sex = query.Value(1).toInt();
+        lines << QStringList{query.Value(0).toString(), sex == 1 ? "М" : sex == 2 ? "Ж" : "",
+                             query.Value(2).toString(), query.Value(3).toString()};
+    }
+    ASSERT_GT(lines.size(), 35) << "the lines run over a page";
+
+    struct TCase
+    {
+        const char *name;
+        qint32 kind;
+        bool is2012;
+        QCheckBox *TfrmRep_Cho::*option; // a switch to set, or none
+        QList<QPair<int, int>> pages;   // first and last template row of each page
+        QList<int> deleted;             // template rows above the table deleted after the load
+    };
+    const TCase cases[] = {
+        {"older form", rcF7, false, nullptr, {{10, 44}, {54, 88}}, {4, 48, 92}},
+        {"2012", rcF7, true, nullptr, {{10, 42}, {48, 83}}, {4}},
+        {"2016", rcF7_2016, false, nullptr, {{13, 40}, {46, 82}}, {4, 7}},
+        {"2016 in one run", rcF7_2016, false, &TfrmRep_Cho::CheckBox_NotSplitTable2000, {{13, 100}}, {4, 7}},
+        {"2016, form 7 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF7, {{13, 40}, {46, 82}}, {4, 7}},
+    };
+    withExcel = true;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        office.App.reset();
+        Open(c.kind, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
+                        ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
+            if (ARepTp == rcF7)
+                ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
+            else
+                ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
+        });
+        if (c.kind == rcF7)
+            form->CheckBox_IsForm_2012->setChecked(c.is2012);
+        if (c.option)
+            (form.get()->*c.option)->setChecked(true);
+        sink.Clear();
+        RunPosted();
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        ASSERT_TRUE(office.App);
+        ASSERT_EQ(office.App->Documents().size(), 1);
+        const QMap<QString, QString> sheet = XlsxCells(office.App->Documents().first(), 1);
+
+        QList<int> rows;
+        for (const auto &[first, last] : c.pages)
+            for (int row = first; row <= last && rows.size() < lines.size(); ++row)
+                rows << row - int(std::count_if(c.deleted.begin(), c.deleted.end(), [&](int d) { return d < row; }));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString row = QString::number(rows[i]);
+            const QStringList texts{sheet.value("A" + row), sheet.value("B" + row), sheet.value("C" + row),
+                                    sheet.value("D" + row)};
+            EXPECT_EQ(texts.join(" | ").toStdString(), lines[i].join(" | ").toStdString()) << "row " << rows[i];
+            EXPECT_FALSE(sheet.value("E" + row).isEmpty()) << "row " << rows[i];
+        }
+        // Lines 01 and 02 of the fixture: men and women of all ages.
+        EXPECT_EQ(sheet.value(QStringLiteral("E%1").arg(rows[0])), QStringLiteral("7"));
+        EXPECT_EQ(sheet.value(QStringLiteral("E%1").arg(rows[1])), QStringLiteral("4"));
+    }
 }
 
 TEST_F(StatReport, RatesReachThePreview)
