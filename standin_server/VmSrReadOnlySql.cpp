@@ -4,7 +4,7 @@
 namespace {
 
 // Functions every client text may call: the dialect's and LIKE.
-const char *const DialectFunctions[] = {"zlower", "zupper", "containing", "bin_and", "like"};
+const char *const DialectFunctions[] = {"zlower", "zupper", "containing", "bin_and", "bin_xor", "like"};
 
 bool Listed(const QStringList &names, const char *name)
 {
@@ -35,6 +35,11 @@ TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile)
     sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON; PRAGMA query_only = ON;", nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(FDb, Authorize, this);
     sqlite3_progress_handler(FDb, 1000, Progress, this);
+}
+
+std::unique_ptr<TVmSrReadOnlySql> TVmSrReadOnlySql::ForDatabase(TVmSrDatabase &db)
+{
+    return std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")));
 }
 
 TVmSrReadOnlySql::~TVmSrReadOnlySql()

@@ -21,6 +21,8 @@ public:
 
     // Opens the registry file read-only; EDatabaseError when it cannot.
     explicit TVmSrReadOnlySql(const QString &dbFile);
+    // The same registry file as the server's connection.
+    static std::unique_ptr<TVmSrReadOnlySql> ForDatabase(TVmSrDatabase &db);
     ~TVmSrReadOnlySql();
     TVmSrReadOnlySql(const TVmSrReadOnlySql &) = delete;
     TVmSrReadOnlySql &operator=(const TVmSrReadOnlySql &) = delete;

@@ -61,6 +61,14 @@ void BinAnd(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_int64(context, sqlite3_value_int64(argv[0]) & sqlite3_value_int64(argv[1]));
 }
 
+void BinXor(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, sqlite3_value_int64(argv[0]) ^ sqlite3_value_int64(argv[1]));
+}
+
 // ---------------------------------------------------------------- tokens
 
 enum class TTok { Space, Word, Number, String, QuotedId, Punct };
@@ -381,6 +389,7 @@ void ZVmSrRegisterDialectFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "ZUPPER", 1, flags, nullptr, ZUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "CONTAINING", 2, flags, nullptr, Containing, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "BIN_AND", 2, flags, nullptr, BinAnd, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "BIN_XOR", 2, flags, nullptr, BinXor, nullptr, nullptr, nullptr);
 }
 
 QString ZVmSrRewriteDialect(const QString &text, const TVmSrDialectRules &rules)

@@ -20,7 +20,7 @@ public:
 // Registers on the connection, deterministic so that indexes may use them:
 // ZLOWER(x) and ZUPPER(x), Unicode case conversion (SQLite's own fold ASCII
 // only); CONTAINING(x, y), a case-insensitive substring test that reads a
-// blob as 8-bit text; BIN_AND(a, b). Every connection that writes a table
+// blob as 8-bit text; BIN_AND(a, b) and BIN_XOR(a, b). Every connection that writes a table
 // with an index over one of them must have them.
 void ZVmSrRegisterDialectFunctions(sqlite3 *db);
 
