@@ -1,4 +1,5 @@
 #include "programs/client/ZClient.h"
+#include "programs/client/ZQueryLists.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
@@ -78,6 +79,7 @@ void TZClient::ReleaseSession()
 {
     if (dmCON)
         dmCON->Timer().stop();
+    QueryLists.reset();
     ZClearRefUsers();
     ZClearSVocs();
     ZSVocRegion = nullptr;

@@ -19,6 +19,7 @@ class T_dmUI;
 class TZCheckedVocTree;
 class TZClientDataSet;
 class TZPatientInfo;
+class TZQueryLists;
 class TZRefUser;
 class TZSVoc;
 class TZSysInfo;
@@ -79,6 +80,7 @@ public:
     std::vector<std::unique_ptr<TZSVoc>> SVocs;
     std::unique_ptr<TZTNM> TNM;
     std::unique_ptr<TZVocTNM> VocTNM;
+    std::unique_ptr<TZQueryLists> QueryLists;
 
     // A hosted tree vocabulary by its component name; raises when none.
     TZVocabulary *Voc(const char *AName) const;

@@ -21,6 +21,7 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/core/AnsiText.h"
 #include "programs/client/ZClient.h"
+#include "programs/client/ZQueryLists.h"
 #include "programs/client/ZOLAPVocsLoad.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
@@ -129,6 +130,7 @@ public:
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
             {"TNM", [this] { LoadTNM(); }},
+            {"Шаблоны запросов", [this] { P->QueryLists = std::make_unique<TZQueryLists>(*P); }},
             {"Аналитические таблицы", [this] {
                  ZLoad_OLAP_Vocs(*P);
                  ZSetProgress(Bar, 16);
