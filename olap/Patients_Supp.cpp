@@ -10,6 +10,7 @@
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QHeaderView>
 #include <QToolBar>
