@@ -1,6 +1,7 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrQueryListService.h"
@@ -34,4 +35,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterReportService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
     ZVmSrRegisterQueryListService(dispatcher);
+    ZVmSrRegisterOlapService(dispatcher);
 }
