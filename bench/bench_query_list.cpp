@@ -14,7 +14,12 @@
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
-#include "testing/QueryTemplates.h"
+#include "foundation/CommDX.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "platform/core/AnsiText.h"
+#include "queries_reports/TZID_QT_CustomInterval.h"
+#include "queries_reports/TZQueryTmp.h"
+#include <QDate>
 #include "RateReporter.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +28,74 @@
 #include <memory>
 
 namespace {
+
+SDate SDateOf(int year, int month, int day)
+{
+    SDate value = ZNullSDate;
+    ZDateToSDate(QDate(year, month, day), value);
+    return value;
+}
+
+// The program-wide template over a query tree of the three items the
+// benchmark's templates use, and the stored strings of those templates:
+// stomach and bowel diagnosed in a year, and born before 1950.
+class TBenchTemplates
+{
+public:
+    TBenchTemplates()
+    {
+        TZVocNode *a = Item(nullptr, 100, "Паспортная часть", "A", false);
+        Item(a, 1, "Дата рождения", "A.2", true);
+        TZVocNode *c = Item(nullptr, 102, "Диагноз", "C", false);
+        Item(c, 2, "Дата диагноза", "C.1", true);
+        Item(c, 3, "Топография", "C.3", true);
+        FMain.MakeQuickItems();
+        Tmp.AddItem("A.2", &FBirth);
+        Tmp.AddItem("C.1", &FDsDate);
+        Tmp.AddItem("C.3", &FTop);
+    }
+
+    QByteArray Digestive(int year)
+    {
+        Clear();
+        FTop.Load(true, false, 1600, 2099);
+        FDsDate.Load(true, false, SDateOf(year, 1, 1), SDateOf(year, 12, 31));
+        return Stored();
+    }
+    QByteArray BornBefore1950()
+    {
+        Clear();
+        FBirth.Load(true, false, SDateOf(1900, 1, 1), SDateOf(1949, 12, 31));
+        return Stored();
+    }
+
+private:
+    TZVocNode *Item(TZVocNode *parent, quint16 cd, const char *text, const char *id, bool mi)
+    {
+        return FMain.AddItem(parent, cd, AnsiFromUnicode(QString::fromUtf8(text)), id, mi);
+    }
+    void Clear()
+    {
+        Tmp.LoadZVocFromMainZVoc();
+        Tmp.ClearData();
+    }
+    QByteArray Stored()
+    {
+        Tmp.LoadCheckedObjects(false);
+        return Tmp.GetDataAsString();
+    }
+
+    TZCheckedVocTree FMain;
+    TZCheckedVocTree FVoc;
+
+public:
+    TZQueryTmp Tmp{&FMain, &FVoc, nullptr, nullptr, 13};
+
+private:
+    TZID_QT_Interval_SDate FBirth{&Tmp, QStringLiteral("A.BirthSDate"), nullptr, ZNullSDate};
+    TZID_QT_Interval_SDate FDsDate{&Tmp, QStringLiteral("C.DsSDate"), nullptr, ZNullSDate};
+    TZID_QT_Interval_Number FTop{&Tmp, QStringLiteral("C.Top"), nullptr, 0, 4};
+};
 
 struct TQueryList
 {
@@ -88,7 +161,7 @@ struct TFixture
 
     void BuildLists()
     {
-        TTemplates templates;
+        TBenchTemplates templates;
         const QList<TZQLTemplate> both{{QStringLiteral("1"), templates.Digestive(MiddleYear())},
                                        {QStringLiteral("2"), templates.BornBefore1950()}};
         const struct
@@ -105,7 +178,7 @@ struct TFixture
         for (const auto &list : lists) {
             TQueryList query{list.Name, {}, {}};
             for (const bool onlyCalc : {true, false}) {
-                TZQueryListModel model(templates.tmp);
+                TZQueryListModel model(templates.Tmp);
                 model.Load_QT_Type(qtQueryList, false);
                 model.Recount(list.Chosen);
                 model.SetChoiceTp(list.ChoiceTp, list.Chosen);

@@ -1,17 +1,15 @@
 #include "programs/client/ZQueryLists.h"
 #include "foundation/TZCustomVocHT.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/Patients_Supp.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/Voc.h"
-#include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
-#include "programs/client/ZClient.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Formulas.h"
@@ -19,7 +17,6 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"
 #include "session/Globals.h"
-#include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -57,7 +54,7 @@ TZRefUserExtWithData *Templates(quint8 AGroup)
 
 } // namespace
 
-TZQueryLists::TZQueryLists(TZClient &AClient) : C(AClient)
+TZQueryLists::TZQueryLists(const TZQueryListParts &AParts) : C(AParts)
 {
     LoadCatalogue();
     BindForm();
@@ -71,8 +68,8 @@ TZQueryLists::~TZQueryLists()
     services.QueryList = nullptr;
     services.QueryTemplates = nullptr;
     ZSetPatientsServices(services);
-    if (C.frmQLT)
-        C.frmQLT->SetQueryTmp(nullptr);
+    if (C.QLT)
+        C.QLT->SetQueryTmp(nullptr);
     FForm.reset();
     FLoader->Clear();
 }
@@ -80,11 +77,11 @@ TZQueryLists::~TZQueryLists()
 void TZQueryLists::LoadCatalogue()
 {
     TZCheckedVocTree &main = C.VocTree("ZVocMainQLT");
-    TZCheckedVocTree &copy = C.frmQLT->ZVocQLT->Voc();
+    TZCheckedVocTree &copy = C.QLT->ZVocQLT->Voc();
     Load_SpecialNodes_ZDoc(main, copy);
     Load_SpecialNodes_RPG(main, copy);
-    FQueryTmp = std::make_unique<TZQueryTmp>(&main, &copy, C.frmQLT->RichEdit_QLT, nullptr, 13);
-    C.frmQLT->SetQueryTmp(FQueryTmp.get());
+    FQueryTmp = std::make_unique<TZQueryTmp>(&main, &copy, C.QLT->RichEdit_QLT, nullptr, 13);
+    C.QLT->SetQueryTmp(FQueryTmp.get());
 
     for (int i = 0; i < IGXVocCount; ++i)
         FIGXVocs.push_back(std::make_unique<TZSVoc>(true, siDash, true, zstText, true));
@@ -93,9 +90,9 @@ void TZQueryLists::LoadCatalogue()
         doctors->LoadToZVoc(*FZVocObsDoc, tvNone);
 
     TZQLoaderSources sources;
-    sources.FormVoc = C.frmVoc.get();
-    sources.FormVocSupp = C.frmVocSupp.get();
-    sources.FormID_QT = C.frmID_QT.get();
+    sources.FormVoc = C.FormVoc;
+    sources.FormVocSupp = C.FormVocSupp;
+    sources.FormID_QT = C.ID_QT;
     sources.ZVocSTVoc = &C.VocTree("ZVocSTVoc");
     sources.SVoc = [](const QByteArray &id) { return ZSVoc(id); };
     sources.RefUser = [](const QString &provider) -> TZSVoc * { return RefUserOfProvider(provider); };
@@ -111,7 +108,7 @@ void TZQueryLists::LoadCatalogue()
 
 void TZQueryLists::BindForm()
 {
-    FForm = std::make_unique<TfrmQT_Load>(*FQueryTmp, C.frmQLT.get(), C.frmMain.get());
+    FForm = std::make_unique<TfrmQT_Load>(*FQueryTmp, C.QLT, C.MainForm);
     FForm->setWindowFlag(Qt::Window);
     FForm->Targets.Server = ZAppServer;
     FForm->Targets.Templates = Templates;
@@ -122,14 +119,14 @@ void TZQueryLists::ShowFormulas(quint8 AKind)
 {
     // Only the query lists and the analytic tables keep formulas.
     const bool kept = AKind == qtQueryList || AKind == qtOLAP || AKind == qtQueryListExt;
-    TfrmQT_Formulas list(FForm.get(), C.frmRefUser->ItemEditor(), FForm.get());
+    TfrmQT_Formulas list(FForm.get(), C.ItemEditor, FForm.get());
     list.Load(mdEDIT, AKind, kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(FormulaTemplates)) : nullptr);
     list.ShowModal();
 }
 
 void TZQueryLists::BindServices()
 {
-    TfrmQLT *editor = C.frmQLT.get();
+    TfrmQLT *editor = C.QLT;
     ZSetTemplateEditor([editor](TZMode AMode, TZRefUser &ARef) {
         editor->Load(AMode, dynamic_cast<TZRefUserExtWithData *>(&ARef), 0, nullptr);
         return ShowOverActive(editor);
@@ -164,7 +161,7 @@ void TZQueryLists::ShowQueryForm(quint8 AKind)
 qint32 TZQueryLists::RunFieldList(const QString &ASQL, const TZCheckedVocTree &AFields, TZOLAP_RateTp ARateTp,
                                   QString &AErrorMessage)
 {
-    TfrmPatients_Supp list(ZAppServer, C.dmOLAP.get(), FForm.get());
+    TfrmPatients_Supp list(ZAppServer, C.dmOLAP, FForm.get());
     list.PrintRK = ZPatientsServices().PrintRK;
     QByteArray sql = AnsiFromUnicode(ASQL);
     qint32 result = 0;

@@ -7,12 +7,17 @@
 // the start-up loader once the vocabularies and references are loaded.
 #include "olap/ZOLAP_Const.h"
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QWidget;
 class TZCheckedVocTree;
-class TZClient;
+class IZID_QT_Editor;
+class IZVocHost;
+class T_dmOLAP;
+class TfrmID_RU;
+class TfrmQLT;
 class TZQLoader;
 class TZQueryTmp;
 class TZSVoc;
@@ -20,10 +25,24 @@ class TZVoc_RU_ZRef;
 class TZWorkingList;
 class TfrmQT_Load;
 
+// What the query lists take from the program's resident forms and modules.
+struct TZQueryListParts
+{
+    TfrmQLT *QLT = nullptr;             // the template editor
+    IZVocHost *FormVoc = nullptr;       // the resident vocabulary forms
+    IZVocHost *FormVocSupp = nullptr;
+    IZID_QT_Editor *ID_QT = nullptr;    // the value editor
+    TfrmID_RU *ItemEditor = nullptr;    // the reference item editor
+    QWidget *MainForm = nullptr;
+    T_dmOLAP *dmOLAP = nullptr;
+    // A hosted tree vocabulary by its component name; raises when none.
+    std::function<TZCheckedVocTree &(const char *AName)> VocTree;
+};
+
 class TZQueryLists
 {
 public:
-    explicit TZQueryLists(TZClient &AClient);
+    explicit TZQueryLists(const TZQueryListParts &AParts);
     ~TZQueryLists();
     TZQueryLists(const TZQueryLists &) = delete;
     TZQueryLists &operator=(const TZQueryLists &) = delete;
@@ -53,7 +72,7 @@ private:
     void BindServices();
     void ShowFormulas(quint8 AKind);
 
-    TZClient &C;
+    TZQueryListParts C;
     std::unique_ptr<TZQueryTmp> FQueryTmp;
     std::unique_ptr<TZQLoader> FLoader;
     std::unique_ptr<TfrmQT_Load> FForm;

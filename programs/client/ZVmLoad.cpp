@@ -23,6 +23,7 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZQueryLists.h"
 #include "programs/client/ZOLAPVocsLoad.h"
+#include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
 #include "session/Main.h"
@@ -130,7 +131,7 @@ public:
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
             {"TNM", [this] { LoadTNM(); }},
-            {"Шаблоны запросов", [this] { P->QueryLists = std::make_unique<TZQueryLists>(*P); }},
+            {"Шаблоны запросов", [this] { LoadQueryLists(); }},
             {"Аналитические таблицы", [this] {
                  ZLoad_OLAP_Vocs(*P);
                  ZSetProgress(Bar, 16);
@@ -275,6 +276,20 @@ private:
         P->dmCON->SetUserNameSource([] { return ZUserInfo ? ZUserInfo->UName : QString(); });
         QTimer *timer = &P->dmCON->Timer();
         QTimer::singleShot(200, timer, [timer] { timer->start(T_dmCON::ServerStateInterval); });
+    }
+
+    void LoadQueryLists()
+    {
+        TZQueryListParts parts;
+        parts.QLT = P->frmQLT.get();
+        parts.FormVoc = P->frmVoc.get();
+        parts.FormVocSupp = P->frmVocSupp.get();
+        parts.ID_QT = P->frmID_QT.get();
+        parts.ItemEditor = P->frmRefUser->ItemEditor();
+        parts.MainForm = P->frmMain.get();
+        parts.dmOLAP = P->dmOLAP.get();
+        parts.VocTree = [client = P](const char *name) -> TZCheckedVocTree & { return client->VocTree(name); };
+        P->QueryLists = std::make_unique<TZQueryLists>(parts);
     }
 
     void LoadTNM()
