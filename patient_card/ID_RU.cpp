@@ -135,6 +135,8 @@ void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
     Edit_Formula->setReadOnly(true);
     if (isFormula && AMode != mdADD)
         Edit_Formula->setText(FZRU->ZCDS()->FieldByName(QStringLiteral("Z_DataVL"))->AsString());
+    else if (isFormula && NewTemplateData)
+        Edit_Formula->setText(QString::fromLatin1(ZFormulaOfDataVL(NewTemplateData(*FZRU))));
     resize(width(), FHeight_Panel_D_Data + (isFormula ? DesignedInfoHeight : 0) + Root_Panel_B()->height());
     SetEditable();
     SetZIsLoad(true);
@@ -295,6 +297,8 @@ void TfrmID_RU::ZSaveData()
         cds->FieldByName(QStringLiteral("Tp"))->SetAsInteger(FZRU->ZField_Tp());
         cds->FieldByName(QStringLiteral("IdNumber"))->SetAsInteger(templates->ZNewIdNumber());
         FZRU->Field_ID()->SetAsString(QString::number(templates->ZNewIdNumber()));
+        if (NewTemplateData)
+            templates->Field_DataVL()->SetAsBytes(NewTemplateData(*FZRU));
     }
     cds->Post();
     const TUpdateStatus status = cds->UpdateStatus();

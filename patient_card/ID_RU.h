@@ -4,6 +4,8 @@
 // Its changes stay pending in the reference's dataset.
 #include "foundation/CommDX.h"
 #include "foundation/TZFRoot.h"
+#include <QByteArray>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -25,6 +27,9 @@ public:
     // the reference's dataset; the caller then shows it modally.
     using TZFRoot_::Load;
     void Load(TZMode AMode, TZRefUser *AZRefUser);
+    // The contents of a stored template row being added (a formula with its
+    // SQL, a field list, a table layout): set by the list that adds it.
+    std::function<QByteArray(TZRefUser &)> NewTemplateData;
     // The server's date of the calling window, stamped into the audit columns.
     void SetNowSDate(SDate ANowSDate) { FNowSDate = ANowSDate; }
     // The code of the row saved last (0: none since the caller reset it).

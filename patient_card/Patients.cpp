@@ -532,7 +532,7 @@ void TfrmPatients::DoQueryList(qint32 AType)
         return;
     QString title;
     bool loaded = false;
-    if (ZPatientsServices().QueryList(AType, title, loaded)) {
+    if (ZPatientsServices().QueryList(AType, FEnv.WL, title, loaded)) {
         FQueryTitle = title;
         FStatusBarQueryTitle = title.isEmpty() ? QString() : QStringLiteral("Выполнен запрос \"") + title + QLatin1Char('"');
         SetZIsQT_Load(loaded);

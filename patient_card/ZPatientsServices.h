@@ -11,6 +11,8 @@
 #include <QString>
 #include <functional>
 
+class TZWorkingList;
+
 // The printed registration card's format, remembered by the list and the
 // search form.
 enum TZRK_Format { foNone, foTextDoc, foTable };
@@ -23,9 +25,9 @@ struct TZPatientsServices
     std::function<void()> Extract;
     // The printed card of a patient; the format is read and written back.
     std::function<void(TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD)> PrintRK;
-    // The query form of a type (1 lists, 6 tests): OK, the name typed and
-    // whether it loaded a result into the working list.
-    std::function<bool(qint32 AType, QString &ATitle, bool &AIsLoaded)> QueryList;
+    // The query form of a type (1 lists, 6 tests) over the list's working
+    // list: OK, the name typed and whether it loaded a result into it.
+    std::function<bool(qint32 AType, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded)> QueryList;
     // The template reference of a provider edited; True when it changed.
     std::function<bool(const QString &AProvider)> QueryTemplates;
     // A cell of the statistical forms: report type, the 2011 and 2016

@@ -141,6 +141,30 @@ void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AS
     AZIsLoad = true;
 }
 
+void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult,
+                            QString &AZErrorMessage)
+{
+    AZCalcResult = 0;
+    AZResult = 0;
+    AZErrorMessage.clear();
+    if (!ZCheckSession(ZWorkUserCD, FRemoteServer)) {
+        AZResult = 1;
+        return;
+    }
+    try {
+        QVariantList args{ASQLText};
+        FRemoteServer->Call(ZDisp::WL_PrepareSQL, args);
+        UnLoad_WL();
+        OpenSorted();
+        AZCalcResult = WL()->GetCount();
+    } catch (const std::exception &E) {
+        WL()->Close();
+        AZResult = 1;
+        AZErrorMessage = ZExceptionMessage(E);
+    }
+    WL()->ReEnableControls();
+}
+
 QString TZWorkingList::RowCodesText() const
 {
     QStringList codes;

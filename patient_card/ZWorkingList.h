@@ -37,6 +37,11 @@ public:
     // MaxCodesPerCall codes. A failed portion stops the loading and leaves
     // the list closed; AZIsLoad turns True once the loading has run.
     void Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad);
+    // Loads the patients a query list's SQL selects: the server runs the
+    // text and the list is reopened in view order. AZCalcResult is the
+    // number of patients loaded; a failure gives AZResult 1 with the
+    // error's text and leaves the list closed.
+    void Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult, QString &AZErrorMessage);
     void RefreshWL(const TZStatusPanel &AStatusBar);
     void UnLoad_WL();
 

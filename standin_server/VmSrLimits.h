@@ -35,4 +35,6 @@ struct TVmSrLimits
     int LockSeconds = 30;
     int MaxLockSeconds = 60 * 60;
     int ForgetSeconds = 60 * 60;
+    // Client-built SQL (query lists) that runs longer is stopped.
+    int QuerySeconds = 60;
 };

@@ -17,10 +17,13 @@ public:
         QStringList Tables;    // readable tables
         QStringList Functions; // callable beyond the dialect's and LIKE
         int TimeLimitMs = 10000;
+        int MaxSqlBytes = 1 << 16; // the longest statement, in UTF-8 bytes
     };
 
     // Opens the registry file read-only; EDatabaseError when it cannot.
     explicit TVmSrReadOnlySql(const QString &dbFile);
+    // The same registry file as the server's connection.
+    static std::unique_ptr<TVmSrReadOnlySql> ForDatabase(TVmSrDatabase &db);
     ~TVmSrReadOnlySql();
     TVmSrReadOnlySql(const TVmSrReadOnlySql &) = delete;
     TVmSrReadOnlySql &operator=(const TVmSrReadOnlySql &) = delete;

@@ -6,7 +6,6 @@
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include <QtEndian>
-#include <sqlite3.h>
 
 namespace {
 
@@ -67,7 +66,7 @@ TVmSrReadOnlySql &ReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)
 {
     std::unique_ptr<TVmSrReadOnlySql> &readOnly = session.State<TVmSrSearchState>().ReadOnly;
     if (!readOnly)
-        readOnly = std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")));
+        readOnly = TVmSrReadOnlySql::ForDatabase(db);
     return *readOnly;
 }
 

@@ -1,8 +1,10 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
+#include "standin_server/VmSrQueryListService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrReportService.h"
 #include "standin_server/VmSrSearchService.h"
@@ -32,4 +34,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
+    ZVmSrRegisterQueryListService(dispatcher);
+    ZVmSrRegisterOlapService(dispatcher);
 }

@@ -1,6 +1,7 @@
 #include "programs/client/ZClient.h"
 #include "patient_card/ZPatient.h"
 #include "programs/client/ZVocIDs.h"
+#include "programs/client/ZQueryLists.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
@@ -81,6 +82,7 @@ void TZClient::ReleaseSession()
     if (dmCON)
         dmCON->Timer().stop();
     VocIDs.reset();
+    QueryLists.reset();
     ZClearRefUsers();
     ZClearSVocs();
     ZSVocRegion = nullptr;

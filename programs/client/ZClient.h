@@ -19,6 +19,7 @@ class T_dmUI;
 class TZCheckedVocTree;
 class TZClientDataSet;
 class TZPatientInfo;
+class TZQueryLists;
 class TZRefUser;
 class TZSVoc;
 class TZSysInfo;
@@ -84,6 +85,7 @@ public:
     std::unique_ptr<TZVocTNM> VocTNM;
     // The registration-card layout tree; the extract objects only borrow it.
     std::unique_ptr<TZVocRK> VocRK;
+    std::unique_ptr<TZQueryLists> QueryLists;
 
     // A hosted tree vocabulary by its component name; raises when none.
     TZVocabulary *Voc(const char *AName) const;

@@ -25,6 +25,7 @@
 #include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientPrints.h"
+#include "programs/client/ZQueryLists.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
 #include "session/Globals.h"
@@ -131,6 +132,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
     FCommands.insert("NRep_RT", [](QWidget *) { ZShowRep_Cho(3); });
     FCommands.insert("NRep_F7_2016", [](QWidget *) { ZShowRep_Cho(35); });
+    FCommands.insert("NRep_QL_Ext", [this](QWidget *) { if (C.QueryLists) C.QueryLists->ShowQueryForm(8); });
 }
 
 bool TZClientGroups::ZHasCommand(const QString &AItem) const

@@ -25,6 +25,11 @@
 #include "programs/client/ZClientPrints.h"
 #include "programs/client/ZOLAPVocsLoad.h"
 #include "programs/client/ZVocIDs.h"
+    }
+
+#include "programs/client/ZQueryLists.h"
+#include "programs/client/ZOLAPVocsLoad.h"
+#include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
 #include "session/Main.h"
@@ -133,6 +138,7 @@ public:
             {"Таймер", [this] { StartTimer(); }},
             {"Шаблоны текста", [] { LoadTextPatterns(); }},
             {"TNM", [this] { LoadTNM(); }},
+            {"Шаблоны запросов", [this] { LoadQueryLists(); }},
             {"Аналитические таблицы", [this] {
                  ZLoad_OLAP_Vocs(*P);
                  ZSetProgress(Bar, 16);
@@ -308,6 +314,20 @@ private:
                 throw EZRuntimeError(pattern->errorString());
             pattern->optimize();
         }
+    }
+
+    void LoadQueryLists()
+    {
+        TZQueryListParts parts;
+        parts.QLT = P->frmQLT.get();
+        parts.FormVoc = P->frmVoc.get();
+        parts.FormVocSupp = P->frmVocSupp.get();
+        parts.ID_QT = P->frmID_QT.get();
+        parts.ItemEditor = P->frmRefUser->ItemEditor();
+        parts.MainForm = P->frmMain.get();
+        parts.dmOLAP = P->dmOLAP.get();
+        parts.VocTree = [client = P](const char *name) -> TZCheckedVocTree & { return client->VocTree(name); };
+        P->QueryLists = std::make_unique<TZQueryLists>(parts);
     }
 
     void LoadTNM()

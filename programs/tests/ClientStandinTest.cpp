@@ -8,10 +8,15 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/RefUser.h"
+#include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZVocTNM.h"
+#include "queries_reports/QT_Load.h"
+#include "queries_reports/ZQLoader.h"
+#include "foundation/TZVocabulary.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
+#include "programs/client/ZQueryLists.h"
 #include "programs/client/ZVmLoad.h"
 #include "programs/client/ZVocIDs.h"
 #include "programs/tests/ModalCloser.h"
@@ -191,6 +196,7 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         {"NLocDB", "TfrmLocDB"},       {"NSurgDoc", "TfrmRefUser"},         {"NArea", "TfrmRefUser"},
         {"NZVocSick", "TfrmVocSupp"},  {"NZVocMorph", "TfrmVoc"},           {"NZVocRegion", "TfrmVoc"},
         {"NPatients", "TfrmPatients"}, {"NRep_F7", "TfrmRep_Cho"},          {"NRep_RT", "TfrmRep_Cho"},
+        {"NRep_QL_Ext", "TfrmQT_Load"},
     };
     int opened = 0;
     for (const QString &name : form.ItemNames()) {
@@ -213,6 +219,29 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         ++opened;
     }
     EXPECT_GE(opened, int(expected.size()));
+}
+
+TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(client->QueryLists);
+    const TZQLoader &loader = client->QueryLists->Loader();
+    ASSERT_EQ(loader.Count(), TZQLoader::ItemIds().size());
+    for (const QByteArray &id : TZQLoader::ItemIds())
+        EXPECT_NE(loader.ItemOfId(id), nullptr) << id.constData();
+    EXPECT_TRUE(ZPatientsServices().QueryList);
+    EXPECT_TRUE(ZPatientsServices().QueryTemplates);
+
+    // The query list's templates are the stored ones of the kind's group.
+    TfrmQT_Load &form = client->QueryLists->Form();
+    form.Load_QT_Type(1);
+    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(11)->Count());
+    form.Load_QT_Type(6);
+    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(13)->Count());
+
+    // The session's end unbinds them.
+    client->ReleaseSession();
+    EXPECT_FALSE(ZPatientsServices().QueryList);
 }
 
 TEST_F(ClientStandin, CardGroupStaysLoadedUntilAFunctionReleasesIt)

@@ -53,8 +53,11 @@ int main(int argc, char **argv)
     const QCommandLineOption lockOption(QStringLiteral("login-lock-seconds"),
                                         QStringLiteral("First lockout after failed logins (default 30)."),
                                         QStringLiteral("N"));
+    const QCommandLineOption querySecondsOption(QStringLiteral("query-seconds"),
+                                                QStringLiteral("Time limit of a client's query list (default 60)."),
+                                                QStringLiteral("N"));
     parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption,
-                       maxConnectionsOption, maxStrangersOption, idleOption, lockOption});
+                       maxConnectionsOption, maxStrangersOption, idleOption, lockOption, querySecondsOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -92,7 +95,8 @@ int main(int argc, char **argv)
             const QCommandLineOption &Option;
             int &Value;
         } numbers[] = {{maxConnectionsOption, limits.MaxConnections}, {maxStrangersOption, limits.MaxStrangers},
-                       {idleOption, limits.IdleSecondsLoggedIn}, {lockOption, limits.LockSeconds}};
+                       {idleOption, limits.IdleSecondsLoggedIn}, {lockOption, limits.LockSeconds},
+                       {querySecondsOption, limits.QuerySeconds}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;

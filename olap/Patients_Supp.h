@@ -1,0 +1,62 @@
+#pragma once
+// The query list with field choice: the patients a query list selects, as
+// a table whose columns the user chose in the analytic tables' field
+// choice. The field model of the choice builds its SQL over the query
+// list's filter, the server prepares the rows ("DSP_OLAP"), and the grid
+// shows them with export to Excel and the registration card of the
+// current patient.
+#include "olap/ZOLAP_Const.h"
+#include "patient_card/ZPatientsServices.h"
+#include <QByteArray>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class IAppServer;
+class QToolButton;
+class T_dmOLAP;
+class TZCheckedVocTree;
+class TZDBGrid_Ext;
+class TZOLAP;
+
+class TfrmPatients_Supp : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmPatients_Supp(IAppServer *server, T_dmOLAP *dm, QWidget *parent = nullptr);
+    ~TfrmPatients_Supp() override;
+
+    // The printed registration card of a patient (the card is printed as a
+    // table); bound by the program.
+    std::function<void(TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD)> PrintRK;
+
+    // Computes the rows for the query list's SQL: result 0 rows found, 8
+    // none, 16385 a failure with its text.
+    void Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc_Src, TZOLAP_RateTp ARateTp, qint32 &AZResult,
+              QString &AZErrorMessage);
+    // Lays out the grid for the loaded rows; after a result 0.
+    void Load_Grid();
+    // Closes the rows and empties the field model; after every run.
+    void Unload();
+    void Sort_Columns();
+    // "Регистрационная карта пациента" on the current row.
+    void PrintCurrentCard();
+
+    TZOLAP &OLAP() const { return *FOLAP; }
+
+    TZDBGrid_Ext *DBGrid_Ext = nullptr;
+    QToolButton *ToolButton_Excel = nullptr;
+    QToolButton *ToolButton_RK = nullptr;
+
+private:
+    void BuildControls();
+    void BuildSQL(QByteArray &ASQLText);
+
+    IAppServer *FServer;
+    T_dmOLAP *FDM;
+    std::unique_ptr<TZOLAP> FOLAP;
+    TZOLAP_FS_SET FOLAP_FS_Set;
+    TZOLAP_RateTp FRateTp = rtNone;
+    int FLastVisibleColIndex = -1;
+    TZRK_Format FZRK_Format = foTable;
+};

@@ -1,0 +1,189 @@
+#include "programs/client/ZQueryLists.h"
+#include "foundation/TZCustomVocHT.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/TZVocabulary.h"
+#include "foundation/ZWinUtils.h"
+#include "olap/Patients_Supp.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZPatientsServices.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "platform/core/AnsiText.h"
+#include "queries_reports/ID_QT.h"
+#include "queries_reports/QLT.h"
+#include "queries_reports/QT_Formulas.h"
+#include "queries_reports/QT_Load.h"
+#include "queries_reports/TZQueryTmp.h"
+#include "queries_reports/ZQLoader.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include <QApplication>
+
+namespace {
+
+// The query template references: query lists, query tests.
+constexpr qint32 QueryListTemplates = 11;
+constexpr qint32 QueryTestTemplates = 13;
+constexpr qint32 FormulaTemplates = 15;
+// The pathomorphology lists the catalogue counts from 1.
+constexpr int IGXVocCount = 4;
+
+// The session's reference read from a provider; null for none.
+TZRefUser *RefUserOfProvider(const QString &AProvider)
+{
+    for (const TZRefUserEntry &entry : ZRefUserCatalogue())
+        if (entry.ProviderName.compare(AProvider, Qt::CaseInsensitive) == 0)
+            return ZRefUser(entry.Number);
+    return nullptr;
+}
+
+// A modal form shown with the window that opened it hidden.
+int ShowOverActive(QDialog *AForm)
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && active != AForm ? ZShowModalHidingParent(active, AForm) : AForm->exec();
+}
+
+TZRefUserExtWithData *Templates(quint8 AGroup)
+{
+    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(AGroup == 2 ? QueryTestTemplates : QueryListTemplates));
+}
+
+} // namespace
+
+TZQueryLists::TZQueryLists(const TZQueryListParts &AParts) : C(AParts)
+{
+    LoadCatalogue();
+    BindForm();
+    BindServices();
+}
+
+TZQueryLists::~TZQueryLists()
+{
+    ZSetTemplateEditor({});
+    TZPatientsServices services = ZPatientsServices();
+    services.QueryList = nullptr;
+    services.QueryTemplates = nullptr;
+    ZSetPatientsServices(services);
+    if (C.QLT)
+        C.QLT->SetQueryTmp(nullptr);
+    FForm.reset();
+    FLoader->Clear();
+}
+
+void TZQueryLists::LoadCatalogue()
+{
+    TZCheckedVocTree &main = C.VocTree("ZVocMainQLT");
+    TZCheckedVocTree &copy = C.QLT->ZVocQLT->Voc();
+    Load_SpecialNodes_ZDoc(main, copy);
+    Load_SpecialNodes_RPG(main, copy);
+    FQueryTmp = std::make_unique<TZQueryTmp>(&main, &copy, C.QLT->RichEdit_QLT, nullptr, 13);
+    C.QLT->SetQueryTmp(FQueryTmp.get());
+
+    for (int i = 0; i < IGXVocCount; ++i)
+        FIGXVocs.push_back(std::make_unique<TZSVoc>(true, siDash, true, zstText, true));
+    FZVocObsDoc = std::make_unique<TZVoc_RU_ZRef>();
+    if (const TZRefUser *doctors = ZRefUser(ZRefKey_Doctors))
+        doctors->LoadToZVoc(*FZVocObsDoc, tvNone);
+
+    TZQLoaderSources sources;
+    sources.FormVoc = C.FormVoc;
+    sources.FormVocSupp = C.FormVocSupp;
+    sources.FormID_QT = C.ID_QT;
+    sources.ZVocSTVoc = &C.VocTree("ZVocSTVoc");
+    sources.SVoc = [](const QByteArray &id) { return ZSVoc(id); };
+    sources.RefUser = [](const QString &provider) -> TZSVoc * { return RefUserOfProvider(provider); };
+    sources.IGXVoc = [this](int number) {
+        return number >= 1 && number <= IGXVocCount ? FIGXVocs[size_t(number - 1)].get() : nullptr;
+    };
+    sources.Tree = [this](const QString &name) { return &C.VocTree(name.toLatin1().constData()); };
+    sources.ZVocObsDoc = FZVocObsDoc.get();
+    sources.IsExtCD = ZSysInfo && ZSysInfo->IsExtCD();
+    FLoader = std::make_unique<TZQLoader>();
+    FLoader->Load(FQueryTmp.get(), sources);
+}
+
+void TZQueryLists::BindForm()
+{
+    FForm = std::make_unique<TfrmQT_Load>(*FQueryTmp, C.QLT, C.MainForm);
+    FForm->setWindowFlag(Qt::Window);
+    FForm->Targets.Server = ZAppServer;
+    FForm->Targets.Templates = Templates;
+    FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
+}
+
+void TZQueryLists::ShowFormulas(quint8 AKind)
+{
+    // Only the query lists and the analytic tables keep formulas.
+    const bool kept = AKind == qtQueryList || AKind == qtOLAP || AKind == qtQueryListExt;
+    TfrmQT_Formulas list(FForm.get(), C.ItemEditor, FForm.get());
+    list.Load(mdEDIT, AKind, kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(FormulaTemplates)) : nullptr);
+    list.ShowModal();
+}
+
+void TZQueryLists::BindServices()
+{
+    TfrmQLT *editor = C.QLT;
+    ZSetTemplateEditor([editor](TZMode AMode, TZRefUser &ARef) {
+        editor->Load(AMode, dynamic_cast<TZRefUserExtWithData *>(&ARef), 0, nullptr);
+        return ShowOverActive(editor);
+    });
+    TZPatientsServices services = ZPatientsServices();
+    services.QueryList = [this](qint32 AType, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded) {
+        return ShowQueryList(quint8(AType), AWL, ATitle, AIsLoaded);
+    };
+    services.QueryTemplates = [this](const QString &AProvider) {
+        return EditTemplates(AProvider, QApplication::activeWindow());
+    };
+    ZSetPatientsServices(services);
+}
+
+bool TZQueryLists::ShowQueryList(quint8 AKind, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded)
+{
+    FForm->Targets.WorkingList = [AWL] { return AWL; };
+    FForm->Load_QT_Type(AKind);
+    const bool ok = ShowOverActive(FForm.get()) == mrOk;
+    FForm->Targets.WorkingList = nullptr;
+    ATitle = FForm->QueryTitle();
+    AIsLoaded = FForm->ZIsResult();
+    return ok;
+}
+
+void TZQueryLists::ShowQueryForm(quint8 AKind)
+{
+    FForm->Load_QT_Type(AKind);
+    ShowOverActive(FForm.get());
+}
+
+qint32 TZQueryLists::RunFieldList(const QString &ASQL, const TZCheckedVocTree &AFields, TZOLAP_RateTp ARateTp,
+                                  QString &AErrorMessage)
+{
+    TfrmPatients_Supp list(ZAppServer, C.dmOLAP, FForm.get());
+    list.PrintRK = ZPatientsServices().PrintRK;
+    QByteArray sql = AnsiFromUnicode(ASQL);
+    qint32 result = 0;
+    try {
+        list.Load(sql, AFields, ARateTp, result, AErrorMessage);
+        if (result == 0) {
+            list.Load_Grid();
+            ZShowModalHidingParent(FForm.get(), &list);
+        }
+    } catch (...) {
+        list.Unload();
+        throw;
+    }
+    list.Unload();
+    return result;
+}
+
+bool TZQueryLists::EditTemplates(const QString &AProvider, QWidget *AParent)
+{
+    TZRefUser *ref = RefUserOfProvider(AProvider);
+    if (!ref || !ZUserInfo)
+        return false;
+    ZShowRefUser(ref, ZUserInfo->GetModeRU(), AParent);
+    return ref->Modified;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The query lists of a session: the query item catalogue over the main
+// query tree and the program-wide template it fills, the query-list form,
+// and their bindings into the program: the stored templates edited in the
+// template editor, the patients list's query lists and template
+// references, and the main menu's query list with field choice. Built by
+// the start-up loader once the vocabularies and references are loaded.
+#include "olap/ZOLAP_Const.h"
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TZCheckedVocTree;
+class IZID_QT_Editor;
+class IZVocHost;
+class T_dmOLAP;
+class TfrmID_RU;
+class TfrmQLT;
+class TZQLoader;
+class TZQueryTmp;
+class TZSVoc;
+class TZVoc_RU_ZRef;
+class TZWorkingList;
+class TfrmQT_Load;
+
+// What the query lists take from the program's resident forms and modules.
+struct TZQueryListParts
+{
+    TfrmQLT *QLT = nullptr;             // the template editor
+    IZVocHost *FormVoc = nullptr;       // the resident vocabulary forms
+    IZVocHost *FormVocSupp = nullptr;
+    IZID_QT_Editor *ID_QT = nullptr;    // the value editor
+    TfrmID_RU *ItemEditor = nullptr;    // the reference item editor
+    QWidget *MainForm = nullptr;
+    T_dmOLAP *dmOLAP = nullptr;
+    // A hosted tree vocabulary by its component name; raises when none.
+    std::function<TZCheckedVocTree &(const char *AName)> VocTree;
+};
+
+class TZQueryLists
+{
+public:
+    explicit TZQueryLists(const TZQueryListParts &AParts);
+    ~TZQueryLists();
+    TZQueryLists(const TZQueryLists &) = delete;
+    TZQueryLists &operator=(const TZQueryLists &) = delete;
+
+    TZQueryTmp &QueryTmp() const { return *FQueryTmp; }
+    TZQLoader &Loader() const { return *FLoader; }
+    TfrmQT_Load &Form() const { return *FForm; }
+
+    // The form of a kind shown modally over the working list it loads:
+    // OK, the query's name and whether patients were loaded.
+    bool ShowQueryList(quint8 AKind, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded);
+    // A kind that shows its results itself (the drug reports, the analytic
+    // tables, the query list with field choice), from the main menu.
+    void ShowQueryForm(quint8 AKind);
+    // The query list with field choice (kind 8) run from the query's SQL
+    // with the field choice's tree and measure: the result list is shown
+    // when rows were found. The form's result code (0, 8, 16385).
+    qint32 RunFieldList(const QString &ASQL, const TZCheckedVocTree &AFields, TZOLAP_RateTp ARateTp,
+                        QString &AErrorMessage);
+    // The editor of the stored templates of a provider; true when the
+    // templates were changed.
+    bool EditTemplates(const QString &AProvider, QWidget *AParent);
+
+private:
+    void LoadCatalogue();
+    void BindForm();
+    void BindServices();
+    void ShowFormulas(quint8 AKind);
+
+    TZQueryListParts C;
+    std::unique_ptr<TZQueryTmp> FQueryTmp;
+    std::unique_ptr<TZQLoader> FLoader;
+    std::unique_ptr<TfrmQT_Load> FForm;
+    // Vocabularies the catalogue names that the session does not load yet:
+    // the pathomorphology lists and the treating doctors' tree.
+    std::vector<std::unique_ptr<TZSVoc>> FIGXVocs;
+    std::unique_ptr<TZVoc_RU_ZRef> FZVocObsDoc;
+};

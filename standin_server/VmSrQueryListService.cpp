@@ -1,0 +1,88 @@
+#include "standin_server/VmSrQueryListService.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
+#include <functional>
+
+namespace {
+
+// The longest query text the client sends.
+constexpr int MaxQueryListLength = 32000;
+
+class TVmSrQueryListState : public TVmSrSessionState
+{
+public:
+    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+};
+
+// Runs the text on the session's read-only connection with the
+// dispatcher's lock released, handing every row to the reader; a stop at
+// the time limit says so.
+void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function<void(TVmSrQuery &)> &read)
+{
+    const QString sql = ZVmSrQueryListSql(clientSql);
+    std::unique_ptr<TVmSrReadOnlySql> &readOnly = call.Session.State<TVmSrQueryListState>().ReadOnly;
+    if (!readOnly)
+        readOnly = TVmSrReadOnlySql::ForDatabase(call.Db);
+    const int timeLimitMs = call.Limits().QuerySeconds * 1000;
+    TVmSrReadOnlySql &runner = *readOnly;
+    call.Unlocked([&] {
+        try {
+            const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, ZVmSrQueryListRules(timeLimitMs));
+            while (query->Step())
+                read(*query);
+        } catch (const EDatabaseError &) {
+            if (runner.TimedOut())
+                throw EVmSrClientSql(QStringLiteral("Запрос прерван: превышено время выполнения (%1 с)")
+                                         .arg(timeLimitMs / 1000));
+            throw;
+        }
+    });
+}
+
+QVariant WL_PrepareSQL(TVmSrCall &call)
+{
+    QList<TVmSrPatientKey> keys;
+    RunQueryList(call, call.Text(0), [&keys](TVmSrQuery &row) {
+        keys.append({row.Value(0).toInt(), row.Value(1).toInt()});
+    });
+    call.Session.State<TVmSrPatientState>().WorkingList = std::move(keys);
+    return QVariant();
+}
+
+QVariant QL_Count(TVmSrCall &call)
+{
+    qint32 count = 0;
+    try {
+        RunQueryList(call, call.Text(0), [&count](TVmSrQuery &) { ++count; });
+    } catch (const Exception &e) {
+        call.Set(QStringLiteral("Count"), 0);
+        call.SetCode(VmSr_Error, e.Message());
+        return QVariant();
+    }
+    call.Set(QStringLiteral("Count"), count);
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+} // namespace
+
+TVmSrReadOnlySql::TRules ZVmSrQueryListRules(int timeLimitMs)
+{
+    return {{"Id", "Patient", "Ds", "Oper", "Ray", "Chem", "Horm", "Prep", "Obs", "ObsDs", "Hosp", "ZData", "ZIGX",
+             "ZIGXRES"},
+            {"iif", "coalesce", "sum", "count", "min", "max", "abs"},
+            timeLimitMs};
+}
+
+QString ZVmSrQueryListSql(const QString &clientSql)
+{
+    if (clientSql.size() > MaxQueryListLength)
+        throw EVmSrClientSql(QStringLiteral("Текст запроса длиннее %1 символов").arg(MaxQueryListLength));
+    return ZVmSrRewriteDialect(clientSql, {true, MaxQueryListLength});
+}
+
+void ZVmSrRegisterQueryListService(TVmSrDispatcher &dispatcher)
+{
+    dispatcher.RegisterMethod(ZDisp::WL_PrepareSQL, TVmSrAccess::LoggedIn, WL_PrepareSQL);
+    dispatcher.RegisterMethod(ZDisp::QL_Count, TVmSrAccess::LoggedIn, QL_Count);
+}
