@@ -46,6 +46,16 @@ struct TZCardContext
     const TZSVoc *ZSVocArea = nullptr;
     const TZSVoc *ZSVocLocArea = nullptr;
     const TZSVoc *ZSVocObsOrg = nullptr;
+    // The treatment editors' vocabularies: operations, complications, drugs,
+    // the flat list a set of small-vocabulary items is chosen from, and the
+    // user references of the institutions, surgeons and laboratories.
+    TZCheckedVocTree *ZVocOper = nullptr;
+    TZCheckedVocTree *ZVocComp = nullptr;
+    TZCheckedVocTree *ZVocPrep = nullptr;
+    TZCheckedVocTree *ZVocSTVoc = nullptr;
+    const TZSVoc *RefMedOrg = nullptr;
+    const TZSVoc *RefSurgDoc = nullptr;
+    const TZSVoc *RefZLab = nullptr;
 };
 
 // A tree-vocabulary field: the choice button and the label of the chosen
