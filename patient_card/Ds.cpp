@@ -103,6 +103,18 @@ void TfrmDs::CreateListEditors()
     connect(BitBtn_ChemCopy, &QPushButton::clicked, this, [this] { CopyChem(); });
 }
 
+void ZAddTreatmentDates(const TfrmDs &ADs, TZCardDateEditors &ADates)
+{
+    ADates.Oper = ADs.FrmOper()->ZMaskEditSDate_Oper;
+    ADates.Ray = ADs.FrmRay()->ZMaskEditSDate_Ray;
+    ADates.RayEnd = ADs.FrmRay()->ZMaskEditSDate_RayEnd;
+    ADates.Chem = ADs.FrmChem()->ZMaskEditSDate_Course;
+    ADates.ChemEnd = ADs.FrmChem()->ZMaskEditSDate_CourseEnd;
+    ADates.Horm = ADs.FrmHorm()->ZMaskEditSDate_Course;
+    ADates.HormEnd = ADs.FrmHorm()->ZMaskEditSDate_CourseEnd;
+    ADates.IGX_TestSDate = ADs.FrmIGX()->ZMESD_IGX_TestSDate;
+}
+
 // A copy needs a course to copy from and a diagnosis open for changes.
 void TfrmDs::CopyChem()
 {

@@ -22,6 +22,8 @@ class TfrmIGX;
 class TfrmOper;
 class TfrmRay;
 
+struct TZCardDateEditors;
+
 class TfrmDs : public TZCardEditor
 {
     Q_OBJECT
@@ -154,3 +156,7 @@ private:
     std::unique_ptr<TfrmIGX> FfrmIGX;
     QList<QWidget *> FDsPageControls;
 };
+
+// The date fields of the diagnosis's treatment and examination editors,
+// for the date rules of the card.
+void ZAddTreatmentDates(const TfrmDs &ADs, TZCardDateEditors &ADates);

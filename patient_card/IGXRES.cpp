@@ -102,7 +102,7 @@ QWidget *TfrmIGX_Res::ValueControl(qint32 ATp) const
 void TfrmIGX_Res::ClearValue()
 {
     for (QWidget *control : ValueControls())
-        ZClearControl(control);
+        ClearField(control);
     ZCB_ResGenTp->setCurrentIndex(-1);
 }
 

@@ -44,6 +44,7 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, TfrmDs *ADs, QWidget *AParent)
     layout->addWidget(supp);
     layout->addStretch(1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+    SetDataPanels({main, comp, supp});
 
     connect(FOper.Button, &QPushButton::clicked, this, [this] { ChooseOper(); });
     for (TZVocField *field : {&FCompIntra, &FCompAfter})

@@ -8,6 +8,7 @@
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "session/Globals.h"
 #include "session/ZCommProc.h"
@@ -76,7 +77,18 @@ void TZCardEditor::Load(TZMode AMode)
 void TZCardEditor::ZClearData()
 {
     for (QWidget *panel : std::as_const(FPanels))
-        ZClearChildControls(panel);
+        for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            ClearField(child);
+}
+
+// Number fields are line edits of their own class, which the clearing of
+// the foundation does not know.
+void TZCardEditor::ClearField(QWidget *AControl)
+{
+    if (auto *number = qobject_cast<TZNumberEdit *>(AControl))
+        number->clear();
+    else
+        ZClearControl(AControl);
 }
 
 void TZCardEditor::ZEnableData(bool AEnabled)
@@ -248,7 +260,7 @@ bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
         return true;
     }
     if (AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier) && editing && !onGrid) {
-        ZClearControl(AWidget);
+        ClearField(AWidget);
         return true;
     }
     return false;

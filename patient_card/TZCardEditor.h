@@ -99,6 +99,8 @@ public:
     static void SaveDate(TField *AField, TZMaskEditSDate *AEdit);
     // The code of the combo's item, -1 for none.
     static qint32 ComboCode(const TZComboBox *ACombo);
+    // Empties a field of any kind, number fields included.
+    static void ClearField(QWidget *AControl);
 
 signals:
     // A date edit was left with its date checked.
