@@ -11,7 +11,6 @@
 #include "session/ZControls.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,42 +45,22 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     auto *layout = new QVBoxLayout(ZClientArea());
     layout->addWidget(DataPanel());
     auto *resGrid = new QGridLayout;
-    BuildResGroup(resGrid, 0);
+    const TZListSection &results = AddListSection(
+        resGrid, 0, QStringLiteral("8. Результаты исследования:"), AContext.PI->CDSI_IGXRES->CDS(),
+        {QStringLiteral("Z_ResNumber"), QStringLiteral("Z_ResKind"), QStringLiteral("Z_ResBasic"),
+         QStringLiteral("Z_ResSign")},
+        [this](TZMode AMode) { OpenRes(AMode); }, [this] { DeleteRes(); });
+    DBGrid_IGXRes = results.Grid;
+    BitBtn_ResAdd = results.Add;
+    BitBtn_ResEdit = results.Edit;
+    BitBtn_ResDel = results.Delete;
+    BitBtn_ResView = results.View;
     layout->addLayout(resGrid, 1);
     StatusBar = new QLabel;
     layout->addWidget(StatusBar);
 }
 
 TfrmIGX::~TfrmIGX() = default;
-
-void TfrmIGX::BuildResGroup(QGridLayout *AGrid, int ARow)
-{
-    AGrid->addWidget(new QLabel(QStringLiteral("8. Результаты исследования:")), ARow, 0, Qt::AlignTop);
-    DBGrid_IGXRes = MakeGrid(Ctx().PI->CDSI_IGXRES->CDS(),
-                             {QStringLiteral("Z_ResNumber"), QStringLiteral("Z_ResKind"), QStringLiteral("Z_ResBasic"),
-                              QStringLiteral("Z_ResSign")},
-                             this);
-    AGrid->addWidget(DBGrid_IGXRes, ARow, 1);
-    auto *buttons = new QVBoxLayout;
-    const std::pair<QPushButton **, const char *> hints[] = {{&BitBtn_ResAdd, "Добавление"},
-                                                             {&BitBtn_ResEdit, "Редактирование"},
-                                                             {&BitBtn_ResDel, "Удаление"},
-                                                             {&BitBtn_ResView, "Просмотр"}};
-    for (const auto &[button, hint] : hints) {
-        *button = new QPushButton(QString::fromUtf8(hint).left(1));
-        (*button)->setToolTip(QString::fromUtf8(hint));
-        (*button)->setAutoDefault(false);
-        buttons->addWidget(*button);
-    }
-    buttons->addStretch(1);
-    AGrid->addLayout(buttons, ARow, 2);
-    connect(BitBtn_ResAdd, &QPushButton::clicked, this, [this] { OpenRes(mdADD); });
-    connect(BitBtn_ResEdit, &QPushButton::clicked, this, [this] { OpenRes(mdEDIT); });
-    connect(BitBtn_ResView, &QPushButton::clicked, this, [this] { OpenRes(mdVIEW); });
-    connect(BitBtn_ResDel, &QPushButton::clicked, this, [this] { DeleteRes(); });
-    connect(DBGrid_IGXRes, &QAbstractItemView::doubleClicked, this,
-            [this] { ZClickDefaultBtn(BitBtn_ResEdit, BitBtn_ResView); });
-}
 
 // ---------------------------------------------------------------- loading
 
@@ -178,29 +157,6 @@ void TfrmIGX::DeleteRes()
     SetResCount(FZResCount - 1);
     if (FZResCount == 0)
         ZMESD_IGX_TestSDate->setFocus();
-}
-
-bool TfrmIGX::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    if (AEvent->type() == QEvent::KeyPress
-        && (AWatched == DBGrid_IGXRes || AWatched == DBGrid_IGXRes->viewport())) {
-        const auto *key = static_cast<QKeyEvent *>(AEvent);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        const bool editing = Mode() == mdEDIT || Mode() == mdADD;
-        if (ctrl && key->key() == Qt::Key_Insert && editing) {
-            OpenRes(mdADD);
-            return true;
-        }
-        if (ctrl && key->key() == Qt::Key_Delete) {
-            DeleteRes();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            OpenRes(editing ? mdEDIT : mdVIEW);
-            return true;
-        }
-    }
-    return TZCardEditor::eventFilter(AWatched, AEvent);
 }
 
 // ---------------------------------------------------------------- checking and saving

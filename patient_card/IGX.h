@@ -52,11 +52,9 @@ public:
 protected:
     void ZClearData() override;
     void ZAfterLoad() override;
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     using TZCardEditor::Load;
-    void BuildResGroup(QGridLayout *AGrid, int ARow);
     void SetResCount(int ACount);
     // The results every examination of a breast tumour has, without values.
     void InsertBreastResults();

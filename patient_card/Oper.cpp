@@ -44,6 +44,7 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, TfrmDs *ADs, QWidget *AParent)
     layout->addWidget(supp);
     layout->addStretch(1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+    SetIsCourse(true);
     SetDataPanels({main, comp, supp});
 
     connect(FOper.Button, &QPushButton::clicked, this, [this] { ChooseOper(); });
@@ -70,7 +71,6 @@ bool TfrmOper::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 void TfrmOper::Load(TZMode AMode)
 {
-    Ctx().PI->CDSI_Course = Wrapper();
     TZCardEditor::Load(AMode);
     if (AMode != mdVIEW)
         ZMaskEditSDate_Oper->setFocus();
@@ -132,16 +132,7 @@ bool TfrmOper::ZValidate()
 
 bool TfrmOper::ZInsertNew()
 {
-    TZPatientInfo *pi = Ctx().PI;
-    Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), Wrapper()->ZNext_MaxCD(), pi->CDSI_Ds->CD});
-    return true;
-}
-
-bool TfrmOper::ZCanClose()
-{
-    if (!TZCardEditor::ZCanClose())
-        return false;
-    Ctx().PI->CDSI_Course = nullptr;
+    InsertCourseRow(Wrapper()->ZNext_MaxCD());
     return true;
 }
 

@@ -18,7 +18,6 @@ public:
     void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
-    bool ZCanClose() override;
 
     // The operation as its button chooses it: the choice stands whatever
     // the check against the topography says.

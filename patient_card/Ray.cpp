@@ -51,6 +51,7 @@ TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
     FComp = AddVocField(grid, 12, QStringLiteral("13. Осложнения:"), AContext.ZVocComp);
     grid->setRowStretch(13, 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+    SetIsCourse(true);
     connect(FComp.Button, &QPushButton::clicked, this, [this] {
         FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code));
         focusNextChild();
@@ -59,7 +60,6 @@ TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
 
 void TfrmRay::Load(TZMode AMode)
 {
-    Ctx().PI->CDSI_Course = Wrapper();
     TZCardEditor::Load(AMode);
     if (AMode != mdVIEW)
         ZMaskEditSDate_Ray->setFocus();
@@ -125,15 +125,6 @@ bool TfrmRay::ZValidate()
 
 bool TfrmRay::ZInsertNew()
 {
-    TZPatientInfo *pi = Ctx().PI;
-    Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), Wrapper()->ZNext_MaxCD(), pi->CDSI_Ds->CD});
-    return true;
-}
-
-bool TfrmRay::ZCanClose()
-{
-    if (!TZCardEditor::ZCanClose())
-        return false;
-    Ctx().PI->CDSI_Course = nullptr;
+    InsertCourseRow(Wrapper()->ZNext_MaxCD());
     return true;
 }

@@ -18,7 +18,6 @@ public:
     void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
-    bool ZCanClose() override;
 
     qint32 ZComp() const { return FComp.Code; }
 

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <list>
+
 class QGridLayout;
 class TDBGrid;
 class QLabel;
@@ -69,6 +72,21 @@ struct TZVocField
     void Set(qint32 ACode);
 };
 
+// A list of child rows in an editor: its grid and the icon buttons that
+// open the child editor (Open with mdADD, mdEDIT or mdVIEW) and delete the
+// current row (Remove). The grid's Ctrl+Ins, Ctrl+Del, Enter and double
+// click do the same.
+struct TZListSection
+{
+    TDBGrid *Grid = nullptr;
+    QPushButton *Add = nullptr;
+    QPushButton *Edit = nullptr;
+    QPushButton *Delete = nullptr;
+    QPushButton *View = nullptr;
+    std::function<void(TZMode)> Open;
+    std::function<void()> Remove;
+};
+
 class TZCardEditor : public TZFRoot_
 {
     Q_OBJECT
@@ -80,6 +98,7 @@ public:
                  TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize);
 
     void Load(TZMode AMode) override;
+    bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
     void ZShowRecInfo() override;
     bool ZValidate() override;
@@ -114,6 +133,15 @@ protected:
     virtual void ZAfterLoad() {}
     // Whether the editor inserts its new row in Load (diagnosis, observation).
     virtual bool ZInsertsInLoad() const { return false; }
+    // A course editor points the card model's current course at its wrapper
+    // while it is open.
+    void SetIsCourse(bool AValue) { FIsCourse = AValue; }
+    // The new row of a course of the open diagnosis under its key.
+    void InsertCourseRow(qint32 AKey);
+    // The caption, grid and buttons of a list of child rows on a grid row.
+    TZListSection &AddListSection(QGridLayout *AGrid, int ARow, const QString &ACaption, TClientDataSet *ADataSet,
+                                  const QStringList &AColumns, std::function<void(TZMode)> AOpen,
+                                  std::function<void()> ARemove);
 
     // The panel the data controls sit on; enabling and clearing walk it.
     QWidget *DataPanel() const { return FDataPanel; }
@@ -141,6 +169,7 @@ protected:
 
 private:
     bool HandleKey(QWidget *AWidget, QKeyEvent *AEvent);
+    bool HandleListKey(QWidget *AWidget, QKeyEvent *AEvent);
     void HandleFocus(QWidget *AWidget, bool AIn);
 
     TZCardContext FCtx;
@@ -149,4 +178,6 @@ private:
     TZCDSInfo *FWrapper;
     QWidget *FDataPanel;
     QList<QWidget *> FPanels;
+    bool FIsCourse = false;
+    std::list<TZListSection> FListSections;
 };

@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
                    QString::fromUtf8(AKind.Section), AParent, QSize(600, 640)),
       FKind(AKind), FfrmPrep(std::make_unique<TfrmPrep>(AContext, this))
 {
+    SetIsCourse(true);
     AContext.PI->CDSI_Prep->Load_FilterFields({QStringLiteral("CourseTP"), QStringLiteral("CourseCD")});
     auto *grid = FDataGrid = new QGridLayout(DataPanel());
     grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер:")), 0, 0);
@@ -43,7 +43,15 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     auto *layout = new QVBoxLayout(ZClientArea());
     layout->addWidget(DataPanel());
     auto *prepGrid = new QGridLayout;
-    BuildPrepGroup(prepGrid, 0);
+    const TZListSection &preps = AddListSection(
+        prepGrid, 0, QStringLiteral("9. Препараты:"), AContext.PI->CDSI_Prep->CDS(),
+        {QStringLiteral("Z_PrepName"), QStringLiteral("Z_PrepDose"), QStringLiteral("Z_PrepUnit")},
+        [this](TZMode AMode) { OpenPrep(AMode); }, [this] { DeletePrep(); });
+    DBGrid_Prep = preps.Grid;
+    BitBtn_PrepAdd = preps.Add;
+    BitBtn_PrepEdit = preps.Edit;
+    BitBtn_PrepDel = preps.Delete;
+    BitBtn_PrepView = preps.View;
     layout->addLayout(prepGrid, 1);
     FSupp = new QGroupBox(QStringLiteral("Дополнительные сведения:"));
     auto *supp = new QGridLayout(FSupp);
@@ -71,35 +79,6 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
 
 TZDrugCourseEditor::~TZDrugCourseEditor() = default;
 
-void TZDrugCourseEditor::BuildPrepGroup(QGridLayout *AGrid, int ARow)
-{
-    auto *caption = new QLabel(QStringLiteral("9. Препараты:"));
-    AGrid->addWidget(caption, ARow, 0, Qt::AlignTop);
-    DBGrid_Prep = MakeGrid(Ctx().PI->CDSI_Prep->CDS(),
-                           {QStringLiteral("Z_PrepName"), QStringLiteral("Z_PrepDose"), QStringLiteral("Z_PrepUnit")},
-                           this);
-    AGrid->addWidget(DBGrid_Prep, ARow, 1);
-    auto *buttons = new QVBoxLayout;
-    const std::pair<QPushButton **, const char *> hints[] = {{&BitBtn_PrepAdd, "Добавление"},
-                                                             {&BitBtn_PrepEdit, "Редактирование"},
-                                                             {&BitBtn_PrepDel, "Удаление"},
-                                                             {&BitBtn_PrepView, "Просмотр"}};
-    for (const auto &[button, hint] : hints) {
-        *button = new QPushButton(QString::fromUtf8(hint).left(1));
-        (*button)->setToolTip(QString::fromUtf8(hint));
-        (*button)->setAutoDefault(false);
-        buttons->addWidget(*button);
-    }
-    buttons->addStretch(1);
-    AGrid->addLayout(buttons, ARow, 2);
-    connect(BitBtn_PrepAdd, &QPushButton::clicked, this, [this] { AddPreps(); });
-    connect(BitBtn_PrepEdit, &QPushButton::clicked, this, [this] { OpenPrep(mdEDIT); });
-    connect(BitBtn_PrepView, &QPushButton::clicked, this, [this] { OpenPrep(mdVIEW); });
-    connect(BitBtn_PrepDel, &QPushButton::clicked, this, [this] { DeletePrep(); });
-    connect(DBGrid_Prep, &QAbstractItemView::doubleClicked, this,
-            [this] { ZClickDefaultBtn(BitBtn_PrepEdit, BitBtn_PrepView); });
-}
-
 TField *TZDrugCourseEditor::CourseField(const char *ASuffix) const
 {
     return Field((QByteArray(FKind.Prefix) + ASuffix).constData());
@@ -110,7 +89,6 @@ TField *TZDrugCourseEditor::CourseField(const char *ASuffix) const
 void TZDrugCourseEditor::Load(TZMode AMode)
 {
     FIsCopy = AMode == mdCopy;
-    Ctx().PI->CDSI_Course = Wrapper();
     TZCardEditor::Load(FIsCopy ? mdADD : AMode);
     if (AMode != mdVIEW)
         ZMaskEditSDate_Course->setFocus();
@@ -244,6 +222,10 @@ void TZDrugCourseEditor::AddPreps()
 
 void TZDrugCourseEditor::OpenPrep(TZMode AMode)
 {
+    if (AMode == mdADD) {
+        AddPreps();
+        return;
+    }
     if (FZPrepCount == 0)
         return;
     FfrmPrep->Load(AMode, Mode());
@@ -261,29 +243,6 @@ void TZDrugCourseEditor::DeletePrep()
     SetPrepCount(FZPrepCount - 1);
     if (FZPrepCount == 0)
         ZMaskEditSDate_Course->setFocus();
-}
-
-// Ctrl+Ins adds, Ctrl+Del deletes and Enter opens the drug under the cursor.
-bool TZDrugCourseEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    if (AEvent->type() == QEvent::KeyPress
-        && (AWatched == DBGrid_Prep || AWatched == DBGrid_Prep->viewport())) {
-        const auto *key = static_cast<QKeyEvent *>(AEvent);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (ctrl && key->key() == Qt::Key_Insert) {
-            AddPreps();
-            return true;
-        }
-        if (ctrl && key->key() == Qt::Key_Delete) {
-            DeletePrep();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            OpenPrep(Mode() == mdVIEW ? mdVIEW : mdEDIT);
-            return true;
-        }
-    }
-    return TZCardEditor::eventFilter(AWatched, AEvent);
 }
 
 // ---------------------------------------------------------------- checking and saving
@@ -313,8 +272,7 @@ bool TZDrugCourseEditor::ValidatePreps()
 
 bool TZDrugCourseEditor::ZInsertNew()
 {
-    TZPatientInfo *pi = Ctx().PI;
-    Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), FZCourseCD, pi->CDSI_Ds->CD});
+    InsertCourseRow(FZCourseCD);
     return true;
 }
 
@@ -351,6 +309,5 @@ bool TZDrugCourseEditor::ZCanClose()
     Wrapper()->ReEnableControls();
     if (ModalResult() == mrCancel)
         pi->UndoCourseChanges();
-    pi->CDSI_Course = nullptr;
     return true;
 }

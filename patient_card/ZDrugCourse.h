@@ -47,6 +47,7 @@ public:
     // ---- the drug list
     // The drugs chosen in the drugs vocabulary become new lines.
     void AddPreps();
+    // mdADD adds drugs; mdEDIT and mdVIEW open the current line.
     void OpenPrep(TZMode AMode);
     void DeletePrep();
     int ZPrepCount() const { return FZPrepCount; }
@@ -84,10 +85,8 @@ protected:
     void ZClearData() override;
     void ZEnableData(bool AEnabled) override;
     void ZAfterLoad() override;
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
-    void BuildPrepGroup(QGridLayout *AGrid, int ARow);
     void CopyFromLatest();
     void InsertPrep(qint32 APrepCD);
     void SetPrepCount(int ACount);
