@@ -204,5 +204,7 @@ bool TfrmIGX::ZCanClose()
     Wrapper()->ReEnableControls();
     if (ModalResult() == mrCancel)
         Ctx().PI->UndoIGXChanges();
+    // The result table shows all its rows again for the rest of the card.
+    Ctx().PI->CDSI_IGXRES->UnLoad_Filter();
     return true;
 }

@@ -309,5 +309,7 @@ bool TZDrugCourseEditor::ZCanClose()
     Wrapper()->ReEnableControls();
     if (ModalResult() == mrCancel)
         pi->UndoCourseChanges();
+    // The drug table shows all its rows again for the rest of the card.
+    pi->CDSI_Prep->UnLoad_Filter();
     return true;
 }
