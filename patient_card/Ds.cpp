@@ -1,5 +1,11 @@
 #include "patient_card/Ds.h"
 
+#include "patient_card/Chem.h"
+#include "patient_card/Horm.h"
+#include "patient_card/IGX.h"
+#include "patient_card/Oper.h"
+#include "patient_card/Ray.h"
+
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
@@ -64,6 +70,61 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
     BuildListPage(lsIGX, QStringLiteral("Патоморфология"), pi->CDSI_IGX,
                   {QStringLiteral("Z_TestNumber"), QStringLiteral("Z_TestSDate"), QStringLiteral("TestId")});
     SetDataPanels({TabSheet_Ds, TabSheet_SpecTreat});
+    CreateListEditors();
+}
+
+TfrmDs::~TfrmDs() = default;
+
+// The editors of the lists are opened on the current row of their list.
+void TfrmDs::CreateListEditors()
+{
+    FfrmOper = std::make_unique<TfrmOper>(Ctx(), this, this);
+    FfrmRay = std::make_unique<TfrmRay>(Ctx(), this);
+    FfrmChem = std::make_unique<TfrmChem>(Ctx(), this);
+    FfrmHorm = std::make_unique<TfrmHorm>(Ctx(), this);
+    FfrmIGX = std::make_unique<TfrmIGX>(Ctx(), this);
+    auto modal = [](TZFRoot_ *AEditor, auto ALoad) {
+        return [AEditor, ALoad](TZMode AMode) {
+            ALoad(AMode);
+            AEditor->ShowModal();
+        };
+    };
+    SetListEditor(lsOper, modal(FfrmOper.get(), [this](TZMode AMode) { FfrmOper->Load(AMode); }));
+    SetListEditor(lsRay, modal(FfrmRay.get(), [this](TZMode AMode) { FfrmRay->Load(AMode); }));
+    SetListEditor(lsChem, modal(FfrmChem.get(), [this](TZMode AMode) { FfrmChem->Load(AMode); }));
+    SetListEditor(lsHorm, modal(FfrmHorm.get(), [this](TZMode AMode) { FfrmHorm->Load(AMode); }));
+    SetListEditor(lsIGX, modal(FfrmIGX.get(), [this](TZMode AMode) {
+                      const TField *sex = Ctx().PI->CDSI_Patient->CDS()->FieldByName(QStringLiteral("Sex"));
+                      FfrmIGX->Load(AMode, sex->AsInteger(), FTop.Code, FMorph.Code);
+                  }));
+    BitBtn_ChemCopy = new QPushButton(QStringLiteral("Копия"));
+    BitBtn_ChemCopy->setAutoDefault(false);
+    FLists[lsChem].ButtonRow->insertWidget(4, BitBtn_ChemCopy);
+    connect(BitBtn_ChemCopy, &QPushButton::clicked, this, [this] { CopyChem(); });
+}
+
+void ZAddTreatmentDates(const TfrmDs &ADs, TZCardDateEditors &ADates)
+{
+    ADates.Oper = ADs.FrmOper()->ZMaskEditSDate_Oper;
+    ADates.Ray = ADs.FrmRay()->ZMaskEditSDate_Ray;
+    ADates.RayEnd = ADs.FrmRay()->ZMaskEditSDate_RayEnd;
+    ADates.Chem = ADs.FrmChem()->ZMaskEditSDate_Course;
+    ADates.ChemEnd = ADs.FrmChem()->ZMaskEditSDate_CourseEnd;
+    ADates.Horm = ADs.FrmHorm()->ZMaskEditSDate_Course;
+    ADates.HormEnd = ADs.FrmHorm()->ZMaskEditSDate_CourseEnd;
+    ADates.IGX_TestSDate = ADs.FrmIGX()->ZMESD_IGX_TestSDate;
+}
+
+// A copy needs a course to copy from and a diagnosis open for changes.
+void TfrmDs::CopyChem()
+{
+    if (Mode() == mdVIEW || !FLists[lsChem].HasRows)
+        return;
+    FfrmChem->Load(mdCopy);
+    FfrmChem->ShowModal();
+    SetListRows(lsChem);
+    if (FLists[lsChem].HasRows)
+        FLists[lsChem].Grid->setFocus();
 }
 
 void TfrmDs::BuildDsPage()
@@ -152,6 +213,7 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInf
         buttons->addWidget(b);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    list.ButtonRow = buttons;
     PageControl->addTab(list.Page, ACaption);
     connect(list.Add, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdADD); });
     connect(list.Edit, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdEDIT); });
@@ -214,6 +276,8 @@ void TfrmDs::SetListRows(TList AList)
     TListSection &list = FLists[AList];
     list.HasRows = list.Info->NoEmpty();
     ZEnableByMode(Mode(), list.Add, list.Edit, list.View, list.Delete, list.Grid, list.HasRows);
+    if (AList == lsChem && BitBtn_ChemCopy)
+        BitBtn_ChemCopy->setEnabled(Mode() != mdVIEW && list.HasRows);
 }
 
 // ---------------------------------------------------------------- loading

@@ -8,12 +8,21 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTreeWidget;
+class TfrmChem;
+class TfrmHorm;
+class TfrmIGX;
+class TfrmOper;
+class TfrmRay;
+
+struct TZCardDateEditors;
 
 class TfrmDs : public TZCardEditor
 {
@@ -23,6 +32,7 @@ public:
     enum TList { lsOper, lsRay, lsHorm, lsChem, lsIGX, lsCount };
 
     TfrmDs(const TZCardContext &AContext, QWidget *AParent = nullptr);
+    ~TfrmDs() override;
 
     void Load(TZMode AMode) override;
     void ZSaveData() override;
@@ -36,6 +46,16 @@ public:
     // Deletes the current row of a list after the confirmation.
     void DeleteListRow(TList AList);
     bool ZIsList(TList AList) const { return FLists[AList].HasRows; }
+
+    // The editors of the treatment and examination rows of the diagnosis.
+    TfrmOper *FrmOper() const { return FfrmOper.get(); }
+    TfrmRay *FrmRay() const { return FfrmRay.get(); }
+    TfrmChem *FrmChem() const { return FfrmChem.get(); }
+    TfrmHorm *FrmHorm() const { return FfrmHorm.get(); }
+    TfrmIGX *FrmIGX() const { return FfrmIGX.get(); }
+    // "Копия": a new chemotherapy course made from the latest one.
+    void CopyChem();
+    QPushButton *BitBtn_ChemCopy = nullptr;
 
     // The topography and morphology as the vocabulary buttons choose them.
     void ChooseTop();
@@ -86,6 +106,7 @@ public:
         QPushButton *Edit = nullptr;
         QPushButton *View = nullptr;
         QPushButton *Delete = nullptr;
+        QHBoxLayout *ButtonRow = nullptr;
         TZCDSInfo *Info = nullptr;
         std::function<void(TZMode)> Open;
         bool HasRows = false;
@@ -99,6 +120,7 @@ protected:
     void ZAfterLoad() override;
 
 private:
+    void CreateListEditors();
     void BuildDsPage();
     void BuildSpecTreatPage();
     void BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInfo, const QStringList &AColumns);
@@ -127,5 +149,14 @@ private:
     bool FComparing = false;
     SDate FLoadedDsSDate = ZNullSDate;
     std::array<TListSection, lsCount> FLists;
+    std::unique_ptr<TfrmOper> FfrmOper;
+    std::unique_ptr<TfrmRay> FfrmRay;
+    std::unique_ptr<TfrmChem> FfrmChem;
+    std::unique_ptr<TfrmHorm> FfrmHorm;
+    std::unique_ptr<TfrmIGX> FfrmIGX;
     QList<QWidget *> FDsPageControls;
 };
+
+// The date fields of the diagnosis's treatment and examination editors,
+// for the date rules of the card.
+void ZAddTreatmentDates(const TfrmDs &ADs, TZCardDateEditors &ADates);

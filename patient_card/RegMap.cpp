@@ -65,6 +65,7 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
     dates.EndSpecTreat = FfrmDs->ZMaskEditSDate_EndSpecTreat;
     dates.HospBeg = FfrmHosp->ZMaskEditSDate_HospBeg;
     dates.HospEnd = FfrmHosp->ZMaskEditSDate_HospEnd;
+    ZAddTreatmentDates(*FfrmDs, dates);
     FPFI.Load(dates);
     connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
         if (AEdit == ZMaskEditSDate_UnReg)

@@ -3,14 +3,18 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
+#include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientFormInfo.h"
+#include "patient_card/ZPatientInfo.h"
 #include "session/Globals.h"
 #include "session/ZCommProc.h"
+#include "session/ZControls.h"
 #include "session/ZGlobProc.h"
 #include "session/ZKeyFilters.h"
 #include "session/ZUserInfo.h"
@@ -21,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 void TZVocField::Set(qint32 ACode)
 {
@@ -45,6 +51,8 @@ TZCardEditor::TZCardEditor(const TZCardContext &AContext, const QString &ATitle,
 
 void TZCardEditor::Load(TZMode AMode)
 {
+    if (FIsCourse)
+        FCtx.PI->CDSI_Course = FWrapper;
     TZFRoot_::Load(AMode);
     if (ZUserInfo)
         SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
@@ -76,13 +84,39 @@ void TZCardEditor::Load(TZMode AMode)
 void TZCardEditor::ZClearData()
 {
     for (QWidget *panel : std::as_const(FPanels))
-        ZClearChildControls(panel);
+        for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            ClearField(child);
+}
+
+// Number fields are line edits of their own class, which the clearing of
+// the foundation does not know.
+void TZCardEditor::ClearField(QWidget *AControl)
+{
+    if (auto *number = qobject_cast<TZNumberEdit *>(AControl))
+        number->clear();
+    else
+        ZClearControl(AControl);
 }
 
 void TZCardEditor::ZEnableData(bool AEnabled)
 {
     for (QWidget *panel : std::as_const(FPanels))
         ZEnableChildControls(panel, AEnabled, false);
+}
+
+bool TZCardEditor::ZCanClose()
+{
+    if (!TZFRoot_::ZCanClose())
+        return false;
+    if (FIsCourse)
+        FCtx.PI->CDSI_Course = nullptr;
+    return true;
+}
+
+void TZCardEditor::InsertCourseRow(qint32 AKey)
+{
+    TZPatientInfo *pi = FCtx.PI;
+    FWrapper->InsertRecord({pi->DBCD(), pi->PatientCD(), AKey, pi->CDSI_Ds->CD});
 }
 
 // Compares over a save point of its own, so that edits accepted earlier in
@@ -192,6 +226,39 @@ TZVocField TZCardEditor::AddVocField(QGridLayout *AGrid, int ARow, const QString
     return field;
 }
 
+TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const QString &ACaption,
+                                           TClientDataSet *ADataSet, const QStringList &AColumns,
+                                           std::function<void(TZMode)> AOpen, std::function<void()> ARemove)
+{
+    TZListSection &list = FListSections.emplace_back();
+    list.Open = std::move(AOpen);
+    list.Remove = std::move(ARemove);
+    AGrid->addWidget(new QLabel(ACaption), ARow, 0, Qt::AlignTop);
+    list.Grid = MakeGrid(ADataSet, AColumns, this);
+    AGrid->addWidget(list.Grid, ARow, 1);
+    auto *buttons = new QVBoxLayout;
+    const std::pair<QPushButton **, const char *> hints[] = {{&list.Add, "Добавление"},
+                                                             {&list.Edit, "Редактирование"},
+                                                             {&list.Delete, "Удаление"},
+                                                             {&list.View, "Просмотр"}};
+    for (const auto &[button, hint] : hints) {
+        *button = new QPushButton(QString::fromUtf8(hint).left(1));
+        (*button)->setToolTip(QString::fromUtf8(hint));
+        (*button)->setAutoDefault(false);
+        buttons->addWidget(*button);
+    }
+    buttons->addStretch(1);
+    AGrid->addLayout(buttons, ARow, 2);
+    TZListSection *section = &list;
+    connect(list.Add, &QPushButton::clicked, this, [section] { section->Open(mdADD); });
+    connect(list.Edit, &QPushButton::clicked, this, [section] { section->Open(mdEDIT); });
+    connect(list.View, &QPushButton::clicked, this, [section] { section->Open(mdVIEW); });
+    connect(list.Delete, &QPushButton::clicked, this, [section] { section->Remove(); });
+    connect(list.Grid, &QAbstractItemView::doubleClicked, this,
+            [section] { ZClickDefaultBtn(section->Edit, section->View); });
+    return list;
+}
+
 bool TZCardEditor::Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages, QWidget *APage)
 {
     return ZCheckFilled_Page(AControl, ZNotFilledText(ACaption), APages, APage);
@@ -236,10 +303,34 @@ bool TZCardEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
     return TZFRoot_::eventFilter(AWatched, AEvent);
 }
 
+// Ctrl+Ins adds and Ctrl+Del deletes in edit and add mode; Enter opens the
+// row for editing, or for viewing in view mode.
+bool TZCardEditor::HandleListKey(QWidget *AWidget, QKeyEvent *AEvent)
+{
+    const auto list = std::find_if(FListSections.begin(), FListSections.end(), [AWidget](const TZListSection &l) {
+        return AWidget == l.Grid || AWidget == l.Grid->viewport();
+    });
+    if (list == FListSections.end())
+        return false;
+    const bool editing = Mode() == mdEDIT || Mode() == mdADD;
+    const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
+    if (ctrl && AEvent->key() == Qt::Key_Insert && editing)
+        list->Open(mdADD);
+    else if (ctrl && AEvent->key() == Qt::Key_Delete && editing)
+        list->Remove();
+    else if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        list->Open(editing ? mdEDIT : mdVIEW);
+    else
+        return false;
+    return true;
+}
+
 bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
     if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
         return false;
+    if (HandleListKey(AWidget, AEvent))
+        return true;
     const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
     const bool editing = Mode() == mdEDIT || Mode() == mdADD;
     if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && !onGrid
@@ -248,7 +339,7 @@ bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
         return true;
     }
     if (AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier) && editing && !onGrid) {
-        ZClearControl(AWidget);
+        ClearField(AWidget);
         return true;
     }
     return false;

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <list>
+
 class QGridLayout;
 class TDBGrid;
 class QLabel;
@@ -46,6 +49,16 @@ struct TZCardContext
     const TZSVoc *ZSVocArea = nullptr;
     const TZSVoc *ZSVocLocArea = nullptr;
     const TZSVoc *ZSVocObsOrg = nullptr;
+    // The treatment editors' vocabularies: operations, complications, drugs,
+    // the flat list a set of small-vocabulary items is chosen from, and the
+    // user references of the institutions, surgeons and laboratories.
+    TZCheckedVocTree *ZVocOper = nullptr;
+    TZCheckedVocTree *ZVocComp = nullptr;
+    TZCheckedVocTree *ZVocPrep = nullptr;
+    TZCheckedVocTree *ZVocSTVoc = nullptr;
+    const TZSVoc *RefMedOrg = nullptr;
+    const TZSVoc *RefSurgDoc = nullptr;
+    const TZSVoc *RefZLab = nullptr;
 };
 
 // A tree-vocabulary field: the choice button and the label of the chosen
@@ -59,6 +72,21 @@ struct TZVocField
     void Set(qint32 ACode);
 };
 
+// A list of child rows in an editor: its grid and the icon buttons that
+// open the child editor (Open with mdADD, mdEDIT or mdVIEW) and delete the
+// current row (Remove). The grid's Ctrl+Ins, Ctrl+Del, Enter and double
+// click do the same.
+struct TZListSection
+{
+    TDBGrid *Grid = nullptr;
+    QPushButton *Add = nullptr;
+    QPushButton *Edit = nullptr;
+    QPushButton *Delete = nullptr;
+    QPushButton *View = nullptr;
+    std::function<void(TZMode)> Open;
+    std::function<void()> Remove;
+};
+
 class TZCardEditor : public TZFRoot_
 {
     Q_OBJECT
@@ -70,6 +98,7 @@ public:
                  TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize);
 
     void Load(TZMode AMode) override;
+    bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
     void ZShowRecInfo() override;
     bool ZValidate() override;
@@ -89,6 +118,8 @@ public:
     static void SaveDate(TField *AField, TZMaskEditSDate *AEdit);
     // The code of the combo's item, -1 for none.
     static qint32 ComboCode(const TZComboBox *ACombo);
+    // Empties a field of any kind, number fields included.
+    static void ClearField(QWidget *AControl);
 
 signals:
     // A date edit was left with its date checked.
@@ -102,6 +133,15 @@ protected:
     virtual void ZAfterLoad() {}
     // Whether the editor inserts its new row in Load (diagnosis, observation).
     virtual bool ZInsertsInLoad() const { return false; }
+    // A course editor points the card model's current course at its wrapper
+    // while it is open.
+    void SetIsCourse(bool AValue) { FIsCourse = AValue; }
+    // The new row of a course of the open diagnosis under its key.
+    void InsertCourseRow(qint32 AKey);
+    // The caption, grid and buttons of a list of child rows on a grid row.
+    TZListSection &AddListSection(QGridLayout *AGrid, int ARow, const QString &ACaption, TClientDataSet *ADataSet,
+                                  const QStringList &AColumns, std::function<void(TZMode)> AOpen,
+                                  std::function<void()> ARemove);
 
     // The panel the data controls sit on; enabling and clearing walk it.
     QWidget *DataPanel() const { return FDataPanel; }
@@ -129,6 +169,7 @@ protected:
 
 private:
     bool HandleKey(QWidget *AWidget, QKeyEvent *AEvent);
+    bool HandleListKey(QWidget *AWidget, QKeyEvent *AEvent);
     void HandleFocus(QWidget *AWidget, bool AIn);
 
     TZCardContext FCtx;
@@ -137,4 +178,6 @@ private:
     TZCDSInfo *FWrapper;
     QWidget *FDataPanel;
     QList<QWidget *> FPanels;
+    bool FIsCourse = false;
+    std::list<TZListSection> FListSections;
 };

@@ -4,6 +4,8 @@
 // whose choices a test scripts, a TNM edition for the stage, and the card.
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
+#include "patient_card/TZID_.h"
+#include "patient_card/ZSuppSVoc.h"
 #include "testing/VocTestHelpers.h"
 #include "patient_card/RegMap.h"
 #include "patient_card/ZPatientInfo.h"
@@ -25,6 +27,7 @@ constexpr qint32 RegAliveFirst = 1, RegAliveAgain = 2, RegDeadNotKnown = 3, RegD
 constexpr qint32 UnRegLeft = 1, UnRegDiedOfTumour = 4;
 constexpr qint32 Breast = 5004, Stomach = 1609, InSitu = 645, Benign = 9001, MaleOnly = 6100;
 constexpr qint32 Aim = 2;
+constexpr qint32 Cisplatin = 101, Doxorubicin = 102, Tamoxifen = 103, Letrozole = 201;
 } // namespace card
 
 struct TKey
@@ -64,6 +67,15 @@ public:
         Add("09/3", {P{1, "первичная"}, P{2, "повторная"}});
         Add("09/4", {P{1, "обследование"}, P{2, "лечение"}, P{3, "паллиативная помощь"}});
         Add("09/9", {P{1, "улучшение"}, P{2, "без перемен"}});
+        Add("11/1", {P{1, "стационар"}, P{2, "амбулаторно"}});
+        Add("11/2", {P{1, "лечение первичной опухоли"}, P{2, "лечение рецидива"}});
+        Add("03/3", {P{1, "дистанционная"}, P{2, "контактная"}});
+        Add("03/4", {P{1, "радикальная"}, P{2, "паллиативная"}});
+        Add("03/5", {P{1, "гамма-терапия"}, P{2, "электронная"}});
+        Add("03/6", {P{1, "нет"}, P{2, "гипертермия"}});
+        Add("05/3", {P{1, "адъювантная"}, P{2, "неоадъювантная"}, P{3, "лечебная"}});
+        Add("04/3", {P{0, "гормонотерапия"}, P{1, "иммунотерапия"}, P{2, "таргетная"}});
+        Add("06/3", {P{1, "мг"}, P{2, "г"}, P{3, "мл"}});
         Load(Areas, {P{1, "Центральный"}, P{2, "Северный"}, P{3, "Южный"}, P{4, "Западный"}, P{5, "Восточный"}});
         Load(LocAreas, {P{1, "Центральный"}, P{2, "Северный"}, P{3, "Южный"}, P{4, "Западный"}, P{5, "Восточный"}});
         Load(ObsOrg, {P{1, "Онкодиспансер"}, P{2, "ЦРБ"}, P{3, "Поликлиника"}});
@@ -116,7 +128,8 @@ struct TCardTrees
     {
         TZVocNode *root = addItem(Sick, nullptr, 1, "Новообразования", "C", false);
         for (qint32 top : {1609, 1807, 2000, 3401, 4403, 5004, 5309, 5401, 6400, 6709, 7300})
-            addItem(Sick, root, quint16(top), "Локализация", "C", true, QByteArray(1, char(0x02)));
+            addItem(Sick, root, quint16(top), "Локализация", top == card::Breast ? "C50.4" : "C", true,
+                    QByteArray(1, char(0x02)));
         addItem(Sick, root, card::MaleOnly, "Предстательная железа", "C61", true, QByteArray("\x02\x01", 2));
         addItem(Sick, root, card::InSitu, "Карцинома in situ", "D05", true, QByteArray(1, char(0x04)));
         addItem(Sick, root, card::Benign, "Доброкачественная", "D20", true);
@@ -132,9 +145,45 @@ struct TCardTrees
         data.Add_Group(2, 1u << 2, 1u << 0, 1u << 0);
         addItem(TNM, nullptr, 1, "Молочная железа", "1", true, data.GetDataAsString());
         TNM.Load_HashTable();
+
+        for (auto [cd, text] : {std::pair{11, "Мастэктомия"}, std::pair{12, "Резекция желудка"}})
+            addItem(Oper, nullptr, quint16(cd), text);
+        for (auto [cd, text] : {std::pair{1, "Кровотечение"}, std::pair{2, "Нагноение"}})
+            addItem(Comp, nullptr, quint16(cd), text);
+        TZVocNode *chem = addItem(Prep, nullptr, 1, "А-Ж", "", false);
+        chem->Data()->ID = AnsiFromUnicode(QStringLiteral("А-Ж"));
+        addItem(Prep, chem, card::Cisplatin, "Цисплатин", "", true, QByteArray(1, char(0x01)));
+        addItem(Prep, chem, card::Doxorubicin, "Доксорубицин");
+        addItem(Prep, chem, card::Tamoxifen, "Тамоксифен", "", true, QByteArray(1, char(0x02)));
+        TZVocNode *horm = addItem(Prep, nullptr, 2, "Л-Р", "", false);
+        horm->Data()->ID = AnsiFromUnicode(QStringLiteral("Л-Р"));
+        addItem(Prep, horm, card::Letrozole, "Летрозол", "", true, QByteArray(1, char(0x02)));
+        Prep.SetZID(&PrepID);
+        for (TZCheckedVocTree *voc : {&Oper, &Comp}) {
+            voc->MakeQuickItems();
+            voc->SetFormOwner(&Host);
+        }
+        Prep.MakeQuickItems();
+        Prep.SetFormOwner(&PrepHost);
+        // The drugs of NextPreps are chosen one after another as the user
+        // would, each through the course check of the drug descriptor.
+        PrepHost.OnActivate = [this](TZVocTree &voc) {
+            voc.SetZVocMode(vmChoice);
+            for (qint32 code : std::as_const(NextPreps)) {
+                Prep.SetSelected(Prep.GetNodeOfCd(code));
+                Prep.ChooseSelected();
+            }
+        };
     }
 
+    TZID_Prep PrepID{nullptr, QStringLiteral("Данный препарат не применяется при химиотерапии!"),
+                     QStringLiteral("Данный препарат не применяется при гормоноиммунотерапии!")};
+    TFakeVocHost PrepHost;
+    QList<qint32> NextPreps;
     TZCheckedVocTree Sick;
+    TZCheckedVocTree Oper;
+    TZCheckedVocTree Comp;
+    TZCheckedVocTree Prep;
     TFakeVocHost Host;
     qint32 NextChoice = 0;
     TZVocTNM TNM;
@@ -156,6 +205,16 @@ struct TCardClient
         pi->SetVocs(&trees.Sick, nullptr);
         TZPIDisplaySources sources;
         sources.ZVocSick = &trees.Sick;
+        sources.ZVocOper = &trees.Oper;
+        sources.ZVocComp = &trees.Comp;
+        sources.ZVocPrep = &trees.Prep;
+        sources.IGX_TestTp = ZSuppSVoc(slTestTp);
+        sources.IGX_TestMat = ZSuppSVoc(slTestMat);
+        sources.IGX_TestObj = ZSuppSVoc(slTestObj);
+        sources.IGX_TestRes = ZSuppSVoc(slTestRes);
+        sources.IGX_ResKind = ZSuppSVoc(slResKind);
+        sources.IGX_ResSign = ZSuppSVoc(slResSign);
+        sources.ResBasicText = ZResBasicText;
         sources.GetDsNumber = [this](qint32 ds) { return pi->GetDsNumber(ds); };
         sources.DsTopOfNumber = [this](qint32 n) { return pi->DsList->TopOfNumber(n); };
         dm.SetDisplaySources(sources);
@@ -163,6 +222,9 @@ struct TCardClient
         ctx.PI = pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocTNM = &trees.TNM;
+        ctx.ZVocOper = &trees.Oper;
+        ctx.ZVocComp = &trees.Comp;
+        ctx.ZVocPrep = &trees.Prep;
         ctx.ZSVocArea = &vocs.Areas;
         ctx.ZSVocLocArea = &vocs.LocAreas;
         ctx.ZSVocObsOrg = &vocs.ObsOrg;

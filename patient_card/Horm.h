@@ -1,0 +1,31 @@
+#pragma once
+// The editor of one hormone-immunotherapy course of the diagnosis open in
+// the diagnosis editor, with the drugs given in it. Its kind is a set of
+// kinds chosen from a flat list.
+#include "patient_card/ZDrugCourse.h"
+
+class TfrmHorm : public TZDrugCourseEditor
+{
+    Q_OBJECT
+public:
+    TfrmHorm(const TZCardContext &AContext, QWidget *AParent = nullptr);
+
+    // The kinds as a set of out codes of their small vocabulary.
+    quint16 ZHormKind() const { return FZHormKind; }
+    void SetZHormKind(quint16 AValue);
+    void ChooseHormKind();
+
+    QPushButton *BitBtn_HormKind = nullptr;
+    QLabel *Label_HormKind = nullptr;
+
+protected:
+    void LoadKind() override;
+    void SaveKind() override;
+    void ClearKind() override;
+    bool ValidateKind() override;
+    void EnableKind(bool AEnabled) override;
+
+private:
+    void AddKindField();
+    quint16 FZHormKind = 0;
+};

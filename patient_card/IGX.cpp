@@ -1,0 +1,210 @@
+#include "patient_card/IGX.h"
+
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/ZDBGrid.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
+#include "patient_card/IGXRES.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZSuppSVoc.h"
+#include "session/ZControls.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Ki-67, progesterone and oestrogen receptors, HER2-neu IHC.
+constexpr qint32 BreastResultKinds[] = {25, 35, 36, 26};
+
+} // namespace
+
+TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
+    : TZCardEditor(AContext, QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"), QStringLiteral("новое"),
+                   AContext.PI->CDSI_IGX, QStringLiteral("Патоморфологическое исследование"), AParent, QSize(700, 600)),
+      FfrmRes(std::make_unique<TfrmIGX_Res>(AContext, this))
+{
+    AContext.PI->CDSI_IGXRES->Load_FilterFields({QStringLiteral("DsCD"), QStringLiteral("TestCD")});
+    auto *grid = new QGridLayout(DataPanel());
+    grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер:")), 0, 0);
+    Label_Number = new QLabel;
+    grid->addWidget(Label_Number, 0, 1);
+    ZMESD_IGX_TestSDate = AddDate(grid, 1, QStringLiteral("2. Дата исследования:"));
+    ZCB_IGX_TestLab = AddCombo(grid, 2, QStringLiteral("3. Лаборатория:"), AContext.RefZLab);
+    grid->addWidget(new QLabel(QStringLiteral("4. Идентификатор:")), 3, 0);
+    Edit_IGX_TestId = new QLineEdit;
+    Edit_IGX_TestId->setMaxLength(50);
+    grid->addWidget(Edit_IGX_TestId, 3, 1);
+    ZCB_IGX_TestMat = AddCombo(grid, 4, QStringLiteral("5. Материал исследования:"), ZSuppSVoc(slTestMat));
+    ZCB_IGX_TestObj = AddCombo(grid, 5, QStringLiteral("6. Забор материала из:"), ZSuppSVoc(slTestObj));
+    ZCB_IGX_TestRes = AddCombo(grid, 6, QStringLiteral("7. Биологический тип опухоли :"), ZSuppSVoc(slTestRes));
+    auto *layout = new QVBoxLayout(ZClientArea());
+    layout->addWidget(DataPanel());
+    auto *resGrid = new QGridLayout;
+    const TZListSection &results = AddListSection(
+        resGrid, 0, QStringLiteral("8. Результаты исследования:"), AContext.PI->CDSI_IGXRES->CDS(),
+        {QStringLiteral("Z_ResNumber"), QStringLiteral("Z_ResKind"), QStringLiteral("Z_ResBasic"),
+         QStringLiteral("Z_ResSign")},
+        [this](TZMode AMode) { OpenRes(AMode); }, [this] { DeleteRes(); });
+    DBGrid_IGXRes = results.Grid;
+    BitBtn_ResAdd = results.Add;
+    BitBtn_ResEdit = results.Edit;
+    BitBtn_ResDel = results.Delete;
+    BitBtn_ResView = results.View;
+    layout->addLayout(resGrid, 1);
+    StatusBar = new QLabel;
+    layout->addWidget(StatusBar);
+}
+
+TfrmIGX::~TfrmIGX() = default;
+
+// ---------------------------------------------------------------- loading
+
+void TfrmIGX::Load(TZMode AMode, qint32 ASex, qint32 ATop, qint32 AMorph)
+{
+    FSex = ASex;
+    FTop = ATop;
+    FMorph = AMorph;
+    TZCardEditor::Load(AMode);
+    if (AMode != mdVIEW)
+        ZMESD_IGX_TestSDate->setFocus();
+}
+
+void TfrmIGX::ZClearData()
+{
+    TZCardEditor::ZClearData();
+    FZTestCD = Wrapper()->ZNext_MaxCD();
+    Label_Number->setText(QString::number(Wrapper()->GetCount() + 1));
+}
+
+void TfrmIGX::ZAfterLoad()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TZCDSInfo *res = pi->CDSI_IGXRES;
+    res->Load_MultiFilter({pi->CDSI_Ds->CD, FZTestCD});
+    res->LoadSavePoint(2);
+    if (Mode() == mdADD && IsBreast())
+        InsertBreastResults();
+    SetResCount(res->GetCount());
+    TZCheckedVocTree *sick = Ctx().ZVocSick;
+    StatusBar->setText(pi->GetFIO() + QStringLiteral("    Ds: ")
+                       + (sick && FTop != 0 ? sick->GetNodeTextOfCD_(FTop) : QString()));
+}
+
+bool TfrmIGX::IsBreast() const
+{
+    const TZVocNode *node = Ctx().ZVocSick && FTop != 0 ? Ctx().ZVocSick->GetNodeOfCd(FTop) : nullptr;
+    return node && node->Data()->ID.contains("C50");
+}
+
+void TfrmIGX::InsertBreastResults()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    TZCDSInfo *res = pi->CDSI_IGXRES;
+    for (qint32 kind : BreastResultKinds) {
+        const TZRecResKind *rec = ZDict_ResKind().Find(kind);
+        res->InsertRecord({pi->DBCD(), pi->PatientCD(), pi->CDSI_Ds->CD, FZTestCD, res->ZNext_MaxCD(), kind, -1,
+                           rec ? rec->TpAsInt() : 0, -1, -1, -1, QString()});
+    }
+    res->CDS()->First();
+}
+
+void TfrmIGX::ZLoadData()
+{
+    Wrapper()->CD = Field("TestCD")->AsInteger();
+    FZTestCD = Wrapper()->CD;
+    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
+    LoadDate(ZMESD_IGX_TestSDate, Field("TestSDate"));
+    LoadCombo(ZCB_IGX_TestLab, Field("TestLab"));
+    LoadCombo(ZCB_IGX_TestMat, Field("TestMat"));
+    LoadCombo(ZCB_IGX_TestObj, Field("TestObj"));
+    LoadCombo(ZCB_IGX_TestRes, Field("TestRes"));
+    Edit_IGX_TestId->setText(Field("TestId")->AsString());
+}
+
+// ---------------------------------------------------------------- the result list
+
+void TfrmIGX::SetResCount(int ACount)
+{
+    FZResCount = ACount;
+    ZEnableByMode(Mode(), BitBtn_ResAdd, BitBtn_ResEdit, BitBtn_ResView, BitBtn_ResDel, DBGrid_IGXRes, ACount > 0);
+}
+
+void TfrmIGX::OpenRes(TZMode AMode)
+{
+    if (AMode != mdADD && FZResCount == 0)
+        return;
+    FfrmRes->Load(AMode, FZTestCD);
+    FfrmRes->ShowModal();
+    SetResCount(Ctx().PI->CDSI_IGXRES->GetCount());
+    if (FZResCount > 0)
+        DBGrid_IGXRes->setFocus();
+    else
+        ZMESD_IGX_TestSDate->setFocus();
+}
+
+void TfrmIGX::DeleteRes()
+{
+    if (FZResCount == 0 || (Mode() != mdEDIT && Mode() != mdADD))
+        return;
+    if (ZConfirm(QStringLiteral("Вы уверены, что результат надо удалитьиз списка?")) != IDYES)
+        return;
+    Ctx().PI->CDSI_IGXRES->Delete();
+    SetResCount(FZResCount - 1);
+    if (FZResCount == 0)
+        ZMESD_IGX_TestSDate->setFocus();
+}
+
+// ---------------------------------------------------------------- checking and saving
+
+bool TfrmIGX::ZValidate()
+{
+    return TZCardEditor::ZValidate() && Required(ZMESD_IGX_TestSDate, QStringLiteral("Дата исследования"))
+        && Required(Edit_IGX_TestId, QStringLiteral("Идентификатор"))
+        && Required(ZCB_IGX_TestObj, QStringLiteral("Забор материала из"));
+}
+
+bool TfrmIGX::ZInsertNew()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), pi->CDSI_Ds->CD, FZTestCD});
+    return true;
+}
+
+void TfrmIGX::ZSaveData()
+{
+    TClientDataSet *cds = Wrapper()->CDS();
+    cds->Edit();
+    SaveDate(Field("TestSDate"), ZMESD_IGX_TestSDate);
+    Field("TestTp")->SetAsInteger(0);
+    SaveCombo(Field("TestLab"), ZCB_IGX_TestLab);
+    SaveCombo(Field("TestMat"), ZCB_IGX_TestMat);
+    SaveCombo(Field("TestObj"), ZCB_IGX_TestObj);
+    SaveCombo(Field("TestRes"), ZCB_IGX_TestRes);
+    Field("TestId")->SetAsString(Edit_IGX_TestId->text());
+    cds->Post();
+}
+
+bool TfrmIGX::ZIsChangeAfterSavePoint()
+{
+    const bool exam = TZCardEditor::ZIsChangeAfterSavePoint();
+    return exam || (Mode() == mdEDIT && Ctx().PI->CDSI_IGXRES->IsChangeAfterSavePoint(2));
+}
+
+// Cancel takes back the results added or changed in this pass, the ones a
+// new examination started with included.
+bool TfrmIGX::ZCanClose()
+{
+    if (!TZCardEditor::ZCanClose())
+        return false;
+    Wrapper()->ReEnableControls();
+    if (ModalResult() == mrCancel)
+        Ctx().PI->UndoIGXChanges();
+    // The result table shows all its rows again for the rest of the card.
+    Ctx().PI->CDSI_IGXRES->UnLoad_Filter();
+    return true;
+}

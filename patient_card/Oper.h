@@ -1,0 +1,48 @@
+#pragma once
+// The editor of one operation of the diagnosis open in the diagnosis
+// editor: date, the operation checked against the diagnosis's topography,
+// conditions, place, surgeon, the two complications and the resection
+// margins.
+#include "patient_card/TZCardEditor.h"
+
+class TfrmDs;
+
+class TfrmOper : public TZCardEditor
+{
+    Q_OBJECT
+public:
+    TfrmOper(const TZCardContext &AContext, TfrmDs *ADs, QWidget *AParent = nullptr);
+
+    void Load(TZMode AMode) override;
+    void ZSaveData() override;
+    void ZLoadData() override;
+    bool ZValidate() override;
+    bool ZInsertNew() override;
+
+    // The operation as its button chooses it: the choice stands whatever
+    // the check against the topography says.
+    void ChooseOper();
+    qint32 ZOper() const { return FOper.Code; }
+    void SetZOper(qint32 ACode) { FOper.Set(ACode); }
+    qint32 ZCompIntra() const { return FCompIntra.Code; }
+    qint32 ZCompAfter() const { return FCompAfter.Code; }
+
+    QLabel *Label_Number;
+    TZMaskEditSDate *ZMaskEditSDate_Oper;
+    TZComboBox *ZComboBox_OperCond;
+    TZComboBox *ZComboBox_OperWhere;
+    TZComboBox *ZComboBox_OperWho;
+    TZComboBox *ZCB_TNM_R;
+    QPushButton *BitBtn_Oper() const { return FOper.Button; }
+
+protected:
+    void ZClearData() override;
+    void ZEnableData(bool AEnabled) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    TfrmDs *FDs;
+    TZVocField FOper;
+    TZVocField FCompIntra;
+    TZVocField FCompAfter;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The editor of one drug line of a drug therapy course: the drug's name,
+// its total dose and the unit of the dose.
+#include "patient_card/TZCardEditor.h"
+
+class TZNumberEdit;
+
+class TfrmPrep : public TZCardEditor
+{
+    Q_OBJECT
+public:
+    TfrmPrep(const TZCardContext &AContext, QWidget *AParent = nullptr);
+
+    // AMode is mdEDIT or mdVIEW; the course's mode only travels along.
+    void Load(TZMode AMode, TZMode AParentMode);
+    void ZSaveData() override;
+    void ZLoadData() override;
+    bool ZValidate() override;
+    bool ZCanClose() override;
+
+    qint32 ZPrep() const { return FZPrep; }
+    void SetZPrep(qint32 ACode);
+
+    QLabel *Label_PrepName;
+    TZNumberEdit *Memo_PrepDose;
+    TZComboBox *ZComboBox_PrepUnit;
+
+private:
+    using TZCardEditor::Load;
+    qint32 FZPrep = 0;
+    TZMode FParentMode = mdNONE;
+};

@@ -1,0 +1,130 @@
+#include "patient_card/Ray.h"
+
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
+#include "patient_card/ZNumberEdit.h"
+#include "patient_card/ZPatientInfo.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A dose in grays: at most 4 characters, 2 digits before the "," and 1 after.
+TZNumberEdit *AddDose(QGridLayout *AGrid, int ARow, const QString &ACaption)
+{
+    AGrid->addWidget(new QLabel(ACaption), ARow, 0);
+    auto *row = new QHBoxLayout;
+    auto *edit = new TZNumberEdit(4, true, 2, 1);
+    edit->setMaximumWidth(60);
+    row->addWidget(edit);
+    row->addWidget(new QLabel(QStringLiteral("Гр")));
+    row->addStretch(1);
+    AGrid->addLayout(row, ARow, 1);
+    return edit;
+}
+
+} // namespace
+
+TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
+    : TZCardEditor(AContext, QStringLiteral("КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"), QStringLiteral("новый"), AContext.PI->CDSI_Ray,
+                   QStringLiteral("Курс лучевого лечения"), AParent, QSize(560, 470))
+{
+    auto *grid = new QGridLayout(DataPanel());
+    grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер:")), 0, 0);
+    Label_Number = new QLabel;
+    grid->addWidget(Label_Number, 0, 1);
+    ZMaskEditSDate_Ray = AddDate(grid, 1, QStringLiteral("2. Дата начала:"));
+    ZMaskEditSDate_RayEnd = AddDate(grid, 2, QStringLiteral("3. Дата окончания:"));
+    ZComboBox_RayWay = AddCombo(grid, 3, QStringLiteral("4. Способ:"), "03/3");
+    ZComboBox_RayKind = AddCombo(grid, 4, QStringLiteral("5. Вид:"), "03/4");
+    ZComboBox_RayMethod = AddCombo(grid, 5, QStringLiteral("6. Метод:"), "03/5");
+    ZComboBox_RayRadio = AddCombo(grid, 6, QStringLiteral("7. Радиомодификаторы:"), "03/6");
+    ZComboBox_RayAim = AddCombo(grid, 7, QStringLiteral("8. Применение на этапах лечения:"), "11/2");
+    Memo_RayDsDose = AddDose(grid, 8, QStringLiteral("9. Суммарная доза на опухоль:"));
+    Memo_RayMetDose = AddDose(grid, 9, QStringLiteral("10. Суммарная доза на зоны\nрегионарного метастазирования:"));
+    ZComboBox_RayCond = AddCombo(grid, 10, QStringLiteral("11. Условия проведения:"), "11/1");
+    ZComboBox_RayWhere = AddCombo(grid, 11, QStringLiteral("12. Место проведения:"), AContext.RefMedOrg);
+    FComp = AddVocField(grid, 12, QStringLiteral("13. Осложнения:"), AContext.ZVocComp);
+    grid->setRowStretch(13, 1);
+    (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+    SetIsCourse(true);
+    connect(FComp.Button, &QPushButton::clicked, this, [this] {
+        FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code));
+        focusNextChild();
+    });
+}
+
+void TfrmRay::Load(TZMode AMode)
+{
+    TZCardEditor::Load(AMode);
+    if (AMode != mdVIEW)
+        ZMaskEditSDate_Ray->setFocus();
+}
+
+void TfrmRay::ZClearData()
+{
+    TZCardEditor::ZClearData();
+    FComp.Set(0);
+    Label_Number->setText(QString::number(Wrapper()->GetCount() + 1));
+}
+
+void TfrmRay::ZEnableData(bool AEnabled)
+{
+    TZCardEditor::ZEnableData(AEnabled);
+    FComp.Button->setEnabled(AEnabled);
+}
+
+void TfrmRay::ZLoadData()
+{
+    Wrapper()->CD = Field("RayCD")->AsInteger();
+    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
+    FComp.Set(Field("RayComp")->AsInteger());
+    LoadDate(ZMaskEditSDate_Ray, Field("RaySDate"));
+    LoadDate(ZMaskEditSDate_RayEnd, Field("RayEndSDate"));
+    LoadCombo(ZComboBox_RayWay, Field("RayWay"));
+    LoadCombo(ZComboBox_RayKind, Field("RayKind"));
+    LoadCombo(ZComboBox_RayMethod, Field("RayMethod"));
+    LoadCombo(ZComboBox_RayRadio, Field("RayRadio"));
+    LoadCombo(ZComboBox_RayAim, Field("RayAim"));
+    LoadCombo(ZComboBox_RayCond, Field("RayCond"));
+    LoadCombo(ZComboBox_RayWhere, Field("RayWhere"));
+    Memo_RayDsDose->setText(ZFormatFloatMask(Field("RayDsDose")->AsFloat(), 1));
+    Memo_RayMetDose->setText(ZFormatFloatMask(Field("RayMetDose")->AsFloat(), 1));
+}
+
+void TfrmRay::ZSaveData()
+{
+    TClientDataSet *cds = Wrapper()->CDS();
+    cds->Edit();
+    Field("RayComp")->SetAsInteger(FComp.Code);
+    SaveDate(Field("RaySDate"), ZMaskEditSDate_Ray);
+    SaveDate(Field("RayEndSDate"), ZMaskEditSDate_RayEnd);
+    SaveCombo(Field("RayWay"), ZComboBox_RayWay);
+    SaveCombo(Field("RayKind"), ZComboBox_RayKind);
+    SaveCombo(Field("RayMethod"), ZComboBox_RayMethod);
+    SaveCombo(Field("RayRadio"), ZComboBox_RayRadio);
+    SaveCombo(Field("RayAim"), ZComboBox_RayAim);
+    SaveCombo(Field("RayCond"), ZComboBox_RayCond);
+    SaveCombo(Field("RayWhere"), ZComboBox_RayWhere);
+    Field("RayDsDose")->SetAsFloat(Memo_RayDsDose->AsFloat());
+    Field("RayMetDose")->SetAsFloat(Memo_RayMetDose->AsFloat());
+    cds->Post();
+}
+
+bool TfrmRay::ZValidate()
+{
+    return TZCardEditor::ZValidate() && Required(ZMaskEditSDate_Ray, QStringLiteral("2.Дата начала"))
+        && Required(ZComboBox_RayWay, QStringLiteral("4.Способ")) && Required(ZComboBox_RayKind, QStringLiteral("5.Вид"))
+        && Required(ZComboBox_RayMethod, QStringLiteral("6.Метод"))
+        && Required(ZComboBox_RayAim, QStringLiteral("8.Применение на этапах лечения"));
+}
+
+bool TfrmRay::ZInsertNew()
+{
+    InsertCourseRow(Wrapper()->ZNext_MaxCD());
+    return true;
+}
