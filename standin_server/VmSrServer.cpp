@@ -69,9 +69,12 @@ private:
                 QMetaObject::invokeMethod(this, [this] { ReadFrames(); }, Qt::QueuedConnection);
                 break;
             }
-            const QByteArray bytes = FSocket->read(SocketReadBuffer);
-            taken += bytes.size();
-            FReader.Append(bytes);
+            const qint64 got = FReader.ReadFrom(*FSocket, SocketReadBuffer);
+            if (got < 0) {
+                FSocket->abort();
+                return;
+            }
+            taken += got;
         }
         if (FReader.Failed())
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
@@ -102,9 +105,9 @@ private:
         FPool.start([self, session, dispatcher, home, payload, greeted] {
             TZRequest request;
             const bool decoded = TZRequest::Decode(payload, request);
-            QByteArray frame;
+            QByteArrayList frame;
             if (decoded && greeted && (request.Op == TZRequestOp::Call || request.Op == TZRequestOp::GetRecords)) {
-                frame = ZFrame(Answer(*dispatcher, *session, request).Encode(request.Op));
+                frame = Answer(*dispatcher, *session, request).EncodeFrame(request.Op);
                 request.Args.clear();
             }
             QMetaObject::invokeMethod(
@@ -129,7 +132,7 @@ private:
         }
     }
 
-    void Answered(bool decoded, const TZRequest &request, const QByteArray &frame)
+    void Answered(bool decoded, const TZRequest &request, const QByteArrayList &frame)
     {
         FBusy = false;
         if (FGone) {
@@ -140,7 +143,7 @@ private:
         if (!decoded)
             Drop(0, QStringLiteral("Неверный формат запроса"));
         else if (!frame.isEmpty())
-            FSocket->write(frame);
+            Write(frame);
         else if (request.Op == TZRequestOp::Hello)
             Hello(request);
         else if (request.Op == TZRequestOp::Bye) {
@@ -174,9 +177,14 @@ private:
         Send(reply, TZRequestOp::Hello);
     }
 
-    void Send(const TZReply &reply, TZRequestOp op)
+    void Send(const TZReply &reply, TZRequestOp op) { Write(reply.EncodeFrame(op)); }
+
+    // The parts of a frame go to the socket as they are: the socket keeps
+    // a large part without copying it.
+    void Write(const QByteArrayList &frame)
     {
-        FSocket->write(ZFrame(reply.Encode(op)));
+        for (const QByteArray &part : frame)
+            FSocket->write(part);
     }
 
     // Answers a request the protocol does not allow and closes the
