@@ -35,10 +35,10 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
         call.Set(QStringLiteral("UserCode"), call.Int(4));
         call.SetCode(VmSr_Ok);
         return QVariant();
-    });
+    }, TVmSrShares::Sessions);
     dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(1));
         call.SetCode(VmSr_Ok);
         return QVariant();
-    });
+    }, TVmSrShares::Sessions);
 }
