@@ -93,7 +93,7 @@ private:
             }
             taken += got;
         }
-        if (FReader.Failed())
+        if (FReader.Failed() && !FBusy)
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
     }
 
