@@ -65,7 +65,7 @@ struct TFixture
                 call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
                 call.SetCode(VmSr_Ok);
                 return QVariant();
-            });
+            }, TVmSrShares::Sessions);
         });
         if (!Server->Start())
             qFatal("server: %s", qPrintable(Server->ErrorString()));

@@ -1,12 +1,19 @@
 // Form No. 7 of the stand-in over 1,000,000 generated patients against one
 // SQLite GROUP BY pass over the same rows (the diagnoses of the year joined
 // to their patients, counted by topography and sex), both in this process
-// on the same registry file. The program ends with the time ratio (form /
-// GROUP BY; the target is at most 2).
+// on the same registry file: the calculation itself, and the whole call as
+// a client makes it to a server on loopback. The program ends with the
+// time ratios (form / GROUP BY; the target is at most 2).
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReportService.h"
+#include "standin_server/VmSrRights.h"
+#include "standin_server/VmSrServerThread.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -45,12 +53,40 @@ TVmSrDatabase &Registry()
     return db;
 }
 
+const QVariantList Options{false, qint16(-32767), qint16(-32767), true, false, false};
+
 TVmSrRepParams Params()
 {
     TVmSrRepParams params;
-    params.Read(2024, QVariant(), QVariant(), QVariantList{false, qint16(-32767), qint16(-32767), true, false, false});
+    params.Read(2024, QVariant(), QVariant(), Options);
     return params;
 }
+
+// A server on the registry with a client logged in as the administrator
+// (without the key exchange, which is not what is measured).
+struct TServerClient
+{
+    std::unique_ptr<TVmSrServerThread> Server;
+    TSocketConnection Connection;
+
+    TServerClient()
+    {
+        Server = std::make_unique<TVmSrServerThread>(Registry().FileName(), [](TVmSrDispatcher &dispatcher) {
+            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
+                call.SetCode(VmSr_Ok);
+                return QVariant();
+            }, TVmSrShares::Sessions);
+        });
+        if (!Server->Start())
+            qFatal("server: %s", qPrintable(Server->ErrorString()));
+        Connection.SetHost(QStringLiteral("127.0.0.1"));
+        Connection.SetPort(Server->Port());
+        Connection.Open();
+        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
+        Connection.AppServer()->Call(ZDisp::Login, login);
+    }
+};
 
 void BM_Form7(benchmark::State &state)
 {
@@ -60,6 +96,20 @@ void BM_Form7(benchmark::State &state)
         benchmark::DoNotOptimize(ZVmSrCalcF7(db, params));
 }
 BENCHMARK(BM_Form7)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_Form7ThroughServer(benchmark::State &state)
+{
+    static TServerClient client;
+    IAppServer *server = client.Connection.AppServer();
+    for (auto _ : state) {
+        QVariantList args{2024, 1, 50, QVariant(), QVariant(), Options};
+        server->Call(ZDisp::Rep_F7_Calc, args);
+        if (ZDispOut(ZDisp::Rep_F7_Calc, args, "Code").toInt() != 0)
+            state.SkipWithError("the server refused the form");
+    }
+}
+BENCHMARK(BM_Form7ThroughServer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_GroupBy(benchmark::State &state)
 {
@@ -99,15 +149,18 @@ public:
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Registry();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double form = reporter.Times["BM_Form7"];
     const double groupBy = reporter.Times["BM_GroupBy"];
-    if (groupBy > 0)
-        std::printf("\nform No. 7 / GROUP BY (median): %.2f  (%.1f ms against %.1f ms; target at most 2)\n",
-                    form / groupBy, form, groupBy);
+    for (const auto &[name, what] : {std::pair{"BM_Form7", "calculation"}, std::pair{"BM_Form7ThroughServer", "call to the server"}}) {
+        const double form = reporter.Times[name];
+        if (groupBy > 0 && form > 0)
+            std::printf("form No. 7 (%s) / GROUP BY (median): %.2f  (%.1f ms against %.1f ms; target at most 2)\n",
+                        what, form / groupBy, form, groupBy);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -4,17 +4,31 @@
 #include "platform/remote/FrameCodec.h"
 #include "session/ZGlobProc.h"
 
-QVariant IVmServer6JDDisp::Invoke(qint32 dispId, QVariantList &args) const
+// Runs a call on the server with its failures turned into the program's
+// exceptions.
+template <class TWork>
+auto IVmServer6JDDisp::Translated(TWork work) const
 {
     if (!FServer)
         throw EZRuntimeError(QStringLiteral("Нет соединения с сервером приложений"));
     try {
-        return FServer->Call(dispId, args);
+        return work(*FServer);
     } catch (const EAppServerError &e) {
         if (e.Status() == TZReplyStatus::NotLoggedIn)
             throw EZRuntimeError_VmSrTerminate(e.Message());
         throw EZRuntimeError(e.Message());
     }
+}
+
+QVariant IVmServer6JDDisp::Invoke(qint32 dispId, QVariantList &args) const
+{
+    return Translated([&](IAppServer &server) { return server.Call(dispId, args); });
+}
+
+void IVmServer6JDDisp::InvokeRepeatedly(qint32 dispId, int depth,
+                                        const std::function<bool(QVariantList &)> &onReply) const
+{
+    Translated([&](IAppServer &server) { server.CallRepeatedly(dispId, QVariantList(), depth, onReply); });
 }
 
 qint32 IVmServer6JDDisp::InvokeForCode(qint32 dispId, QVariantList &args) const

@@ -30,6 +30,10 @@ public:
     // raises ESocketError; no server at all raises EZRuntimeError.
     QVariant Invoke(qint32 dispId, QVariantList &args) const;
 
+    // Invoke again and again, with up to depth calls on the way (see
+    // IAppServer::CallRepeatedly), until onReply returns false.
+    void InvokeRepeatedly(qint32 dispId, int depth, const std::function<bool(QVariantList &)> &onReply) const;
+
     // Invoke for a method that ends with an out-argument "Code": returns the
     // code; code 8 raises EZRuntimeError_VmSrTerminate with the server's
     // text where the method has one.
@@ -42,6 +46,9 @@ public:
     static QString ResultText(qint32 dispId, const QVariantList &args);
 
 private:
+    template <class TWork>
+    auto Translated(TWork work) const;
+
     IAppServer *FServer;
 };
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+// Chunk requests sent before the first of them is answered.
+constexpr int ChunksOnTheWay = 8;
 
 // Time given to the progress window after each chunk.
 constexpr unsigned long ProgressPauseMs = 20;
@@ -102,23 +104,24 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
             const qint32 total = ZDispOut(ZDisp::Update_Open, open, "TotalSize").toInt();
             if (bar)
                 bar->Load(0, total, total > 100 ? total / 100 : total);
-            for (;;) {
-                QVariantList chunk;
-                disp.Invoke(ZDisp::Update_ReadChunk, chunk);
+            // Chunks are asked for ahead so that their round trips overlap;
+            // each is written as it arrives.
+            disp.InvokeRepeatedly(ZDisp::Update_ReadChunk, ChunksOnTheWay, [&](QVariantList &chunk) {
                 const qint32 chunkCode = IVmServer6JDDisp::ResultCode(ZDisp::Update_ReadChunk, chunk);
                 const QString chunkText = IVmServer6JDDisp::ResultText(ZDisp::Update_ReadChunk, chunk);
                 ZCheckTerminate(chunkCode, chunkText);
                 if (chunkCode != 0) {
                     ZShowError(chunkText);
                     code = chunkCode;
-                    break;
+                    return false;
                 }
                 const qint32 count = ZDispOut(ZDisp::Update_ReadChunk, chunk, "Count").toInt();
                 if (count <= 0)
-                    break;
+                    return false;
                 file.Write(ChunkBytes(chunk, count));
                 ShowProgress(bar, file.Size());
-            }
+                return true;
+            });
             if (code == 0 && file.Size() != total) {
                 code = 16385;
                 text = QStringLiteral("Обновление загружено не полностью: получено %1 байт из %2.")

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -16,9 +17,11 @@ enum : qint32 {
 
 qint64 KeyOf(qint32 dbcd, qint32 cd) { return (qint64(dbcd) << 32) | quint32(cd); }
 
-// What all sessions share: the edit locks and the counters of new codes.
+// What all sessions share: the edit locks and the counters of new codes,
+// used only under Lock.
 struct TCardShared
 {
+    std::mutex Lock;
     QHash<qint64, TVmSrSession *> Locks;
     qint32 LastPatientNumber = 0;
     QHash<qint32, qint32> LastMapNumbers; // by two-digit year
@@ -334,7 +337,10 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
 {
     auto shared = std::make_shared<TCardShared>();
     auto with = [shared](QVariant (*handler)(TCardShared &, TVmSrCall &)) {
-        return [shared, handler](TVmSrCall &call) { return handler(*shared, call); };
+        return [shared, handler](TVmSrCall &call) {
+            const std::lock_guard<std::mutex> guard(shared->Lock);
+            return handler(*shared, call);
+        };
     };
     dispatcher.RegisterMethod(ZDisp::Patient_Open, TVmSrAccess::LoggedIn, with(PatientOpen));
     dispatcher.RegisterMethod(ZDisp::Patient_Close, TVmSrAccess::LoggedIn, with(PatientClose));
@@ -346,6 +352,7 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::MapNumberAuto_IsFree, TVmSrAccess::LoggedIn, MapNumberAutoIsFree);
     dispatcher.RegisterMethod(ZDisp::Patient_SaveAll, TVmSrAccess::LoggedIn, with(PatientSaveAll));
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
+        const std::lock_guard<std::mutex> guard(shared->Lock);
         for (auto it = shared->Locks.begin(); it != shared->Locks.end();)
             it = it.value() == &session ? shared->Locks.erase(it) : std::next(it);
     });

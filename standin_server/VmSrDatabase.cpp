@@ -139,7 +139,7 @@ void TVmSrDatabase::Open(const QString &fileName)
     Close();
     if (!QFileInfo::exists(fileName))
         throw EDatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(fileName));
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();

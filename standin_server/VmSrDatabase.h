@@ -30,6 +30,7 @@ public:
     QString ColumnName(int i) const;
     QString ColumnDeclType(int i) const; // as declared in the table, upper case
     QVariant Value(int i) const;         // null, qint64, double, QString or QByteArray
+    sqlite3_stmt *Handle() const { return FStmt; }
 
 private:
     [[noreturn]] void Fail() const;

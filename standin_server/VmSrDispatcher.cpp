@@ -47,10 +47,10 @@ const TVmSrLimits &TVmSrCall::Limits() const
     return FDispatcher.Limits();
 }
 
-void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler)
+void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler, TVmSrShares shares)
 {
     Q_ASSERT_X(ZFindDispSignature(dispId), "RegisterMethod", "a method without a signature");
-    FMethods.insert(dispId, TMethod{access, std::move(handler)});
+    FMethods.insert(dispId, TMethod{access, std::move(handler), shares});
 }
 
 void TVmSrDispatcher::RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider)
@@ -105,14 +105,15 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
     for (int i = 0; i < sig->Params.size(); ++i)
         if (sig->Params[i].Dir == TZParamDir::Out)
             reply.Args[i] = QVariant();
-    TVmSrCall call(*this, session, db, *sig, reply.Args, &lock);
-
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
         if (sig->IndexOf(QStringLiteral("Code")) < 0)
             return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
-        call.SetCode(VmSr_Terminate, session.EndText());
+        TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(VmSr_Terminate, session.EndText());
         return reply;
     }
+    if (method->Shares == TVmSrShares::OwnSession)
+        lock.unlock();
+    TVmSrCall call(*this, session, db, *sig, reply.Args, lock.owns_lock() ? &lock : nullptr);
     reply.Result = ZCoerceToWireType(method->Handler(call), sig->Result);
     const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
     if (!replyError.isEmpty())

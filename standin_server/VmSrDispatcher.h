@@ -4,12 +4,14 @@
 // method signatures before a handler runs; a handler reads its
 // in-arguments and writes its out-arguments through TVmSrCall.
 //
-// Requests of different sessions may come from several threads at once,
-// each with a database connection of its own. Method handlers run one at a
-// time under the dispatcher's lock, so that the services' shared state
-// (locks, logged-in users, delete mode) needs no locking of its own;
-// provider reads and the work a handler does through Unlocked (password
-// hashes) run in parallel.
+// Requests of different sessions come from several threads at once, each
+// with a database connection of its own, and run in parallel: a long report
+// of one user holds up nobody else. A session sends one request at a time,
+// so its own state needs no locking. A service whose handlers share state
+// between sessions (edit locks, delete mode) guards it with a lock of its
+// own; handlers that look at or end other sessions (logins, the connected
+// users) are registered as sharing the sessions and run one at a time under
+// the dispatcher's lock, as do the ends of sessions.
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
@@ -23,6 +25,12 @@ enum class TVmSrAccess {
     Anyone,    // also before the login
     LoggedIn,  // a session the server ended answers code 8 instead
     LoggedInEvenIfEnded, // the handler reports the end itself
+};
+
+// What a method handler touches besides the database.
+enum class TVmSrShares {
+    OwnSession, // its own session's state: runs in parallel with everything
+    Sessions,   // other sessions too: runs under the dispatcher's lock
 };
 
 // Result codes of the custom methods.
@@ -68,7 +76,8 @@ public:
     const TVmSrLimits &Limits() const;
 
     // Runs work that touches nothing shared (a password hash, key work on
-    // the caller's own session) with the dispatcher's lock released.
+    // the caller's own session) with the dispatcher's lock released, for a
+    // handler that holds it.
     template <class F>
     auto Unlocked(F work)
     {
@@ -113,7 +122,8 @@ public:
 
     // The method must be in the signature table; a second registration
     // replaces the first.
-    void RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler);
+    void RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler,
+                        TVmSrShares shares = TVmSrShares::OwnSession);
     // Provider names are matched without regard to case.
     void RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider);
     // Run when a session ends (its connection closed): services free what
@@ -127,7 +137,8 @@ public:
     bool HasMethod(qint32 dispId) const { return FMethods.contains(dispId); }
     TVmSrDatabase &Db() { return FDb; }
     // The sessions that have sent a request and not yet ended, in the order
-    // they first came.
+    // they first came. Only under the lock: from handlers that share the
+    // sessions.
     const QList<TVmSrSession *> &Sessions() const { return FSessions; }
 
     // The reply to a CALL or GET_RECORDS request, on the given database
@@ -136,7 +147,7 @@ public:
     TZReply Dispatch(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
     void EndSession(TVmSrSession &session);
     // Frees what the session held and logs it out; the connection stays.
-    // Only from a method handler (under the lock).
+    // Only from a handler that shares the sessions (under the lock).
     void EndLogin(TVmSrSession &session);
 
 private:
@@ -144,6 +155,7 @@ private:
     {
         TVmSrAccess Access;
         TVmSrHandler Handler;
+        TVmSrShares Shares;
     };
     struct TProviderEntry
     {

@@ -103,10 +103,14 @@ public:
     // The handlers share the service, which lives as long as they do.
     static void Register(TVmSrDispatcher &dispatcher, const std::shared_ptr<TLoginService> &service)
     {
-        dispatcher.RegisterMethod(ZDisp::SetClientInfo, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->SetClientInfo(c); });
-        dispatcher.RegisterMethod(ZDisp::GetLoginKeys, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->GetLoginKeys(c); });
-        dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); });
-        dispatcher.RegisterMethod(ZDisp::GetKeyPrefix, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); });
+        dispatcher.RegisterMethod(ZDisp::SetClientInfo, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->SetClientInfo(c); },
+                                  TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(ZDisp::GetLoginKeys, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->GetLoginKeys(c); },
+                                  TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); },
+                                  TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(ZDisp::GetKeyPrefix, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); },
+                                  TVmSrShares::Sessions);
         dispatcher.RegisterSessionEnd([service](TVmSrSession &s) { service->Forget(s); });
     }
 

@@ -1,6 +1,9 @@
 #include "standin_server/VmSrProvider.h"
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QtEndian>
+#include <sqlite3.h>
 
 namespace {
 
@@ -17,6 +20,95 @@ TFieldType TypeOfValue(const QVariant &value)
     default: return ftString;
     }
 }
+
+// Writes a query's rows into a packet straight from SQLite's columns: an
+// integer, a double or a text stored as such goes in without a QVariant;
+// anything else takes the general conversion, which also raises on a
+// value that does not fit its column.
+class TRowWriter
+{
+public:
+    TRowWriter(TPacketWriter &writer, const QList<TPacketField> &fields, const QList<bool> &hidden)
+        : FWriter(writer), FFields(fields), FHidden(hidden), FNulls(PacketBitBytes(fields.size()), '\0')
+    {
+    }
+
+    void Write(const TVmSrQuery &query)
+    {
+        sqlite3_stmt *stmt = query.Handle();
+        FNulls.fill('\0');
+        for (qsizetype i = 0; i < FFields.size(); ++i)
+            if (FHidden.at(i) || sqlite3_column_type(stmt, int(i)) == SQLITE_NULL)
+                FNulls[i / 8] = char(quint8(FNulls[i / 8]) | (1u << (i % 8)));
+        FWriter.WriteRaw(FNulls.constData(), FNulls.size());
+        for (qsizetype i = 0; i < FFields.size(); ++i)
+            if (!(quint8(FNulls[i / 8]) & (1u << (i % 8))))
+                WriteColumn(query, int(i));
+    }
+
+private:
+    void WriteColumn(const TVmSrQuery &query, int i)
+    {
+        sqlite3_stmt *stmt = query.Handle();
+        const TFieldType type = FFields.at(i).DataType;
+        const int stored = sqlite3_column_type(stmt, i);
+        if (stored == SQLITE_INTEGER && WriteInteger(type, sqlite3_column_int64(stmt, i)))
+            return;
+        if (stored == SQLITE_FLOAT && (type == ftFloat || type == ftDateTime)) {
+            FWriter.WriteDouble(sqlite3_column_double(stmt, i));
+            return;
+        }
+        if (stored == SQLITE_TEXT && type == ftString) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            WriteText(QByteArrayView(text, sqlite3_column_bytes(stmt, i)));
+            return;
+        }
+        FWriter.WriteValue(type, PacketValue(type, query.Value(i)));
+    }
+
+    bool WriteInteger(TFieldType type, qint64 v)
+    {
+        switch (type) {
+        case ftSmallint:
+            if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+                return false;
+            FWriter.WriteInt16(qint16(v));
+            return true;
+        case ftInteger:
+            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                return false;
+            FWriter.WriteInt32(qint32(v));
+            return true;
+        case ftLargeint:
+            FWriter.WriteInt64(v);
+            return true;
+        case ftBoolean:
+            FWriter.WriteUInt8(v != 0 ? 1 : 0);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // UTF-8 from SQLite as the packet's UTF-16, through one reused buffer.
+    void WriteText(QByteArrayView utf8)
+    {
+        FUtf16.resize(FDecoder.requiredSpace(utf8.size()));
+        const QChar *end = FDecoder.appendToBuffer(FUtf16.data(), utf8);
+        const qsizetype units = end - FUtf16.constData();
+        FWriter.WriteUInt32(quint32(units * 2));
+        FWriter.WriteRaw(FUtf16.constData(), units * 2);
+    }
+
+    TPacketWriter &FWriter;
+    const QList<TPacketField> &FFields;
+    const QList<bool> &FHidden;
+    QByteArray FNulls;
+    // As QString::fromUtf8: each text on its own, a byte order mark kept.
+    QStringDecoder FDecoder{QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QVarLengthArray<QChar, 256> FUtf16;
+};
 
 } // namespace
 
@@ -74,12 +166,9 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
     const qsizetype countAt = writer.Bytes().size();
     writer.WriteInt32(0);
     qint32 rows = 0;
-    QVariantList values;
-    values.resize(columns);
+    TRowWriter rowWriter(writer, fields, hidden);
     for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
-        for (int i = 0; i < columns; ++i)
-            values[i] = hidden.at(i) ? QVariant() : query.Value(i);
-        writer.WriteRow(fields, values);
+        rowWriter.Write(query);
         ++rows;
     }
     qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);

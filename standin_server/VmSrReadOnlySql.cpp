@@ -16,7 +16,7 @@ bool Listed(const QStringList &names, const char *name)
 
 TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile)
 {
-    if (sqlite3_open_v2(dbFile.toUtf8().constData(), &FDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
+    if (sqlite3_open_v2(dbFile.toUtf8().constData(), &FDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
         const QString reason = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();
         sqlite3_close_v2(FDb);

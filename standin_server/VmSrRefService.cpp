@@ -4,6 +4,7 @@
 #include "standin_server/VmSrProvider.h"
 #include <memory>
 #include <sqlite3.h>
+#include <mutex>
 
 namespace {
 
@@ -50,10 +51,18 @@ const TRefTable *RefTable(qint32 refNo)
 
 const QString ZRefColumns = QStringLiteral("DBCD, RefCD, LocDBCD, CD, Name, ID, ParentCD, SuppData, ") + AuditColumns;
 
-// Server-wide state of the references: who holds the delete mode.
+// Server-wide state of the references: who holds the delete mode, used
+// only under Lock.
 struct TRefShared
 {
+    std::mutex Lock;
     const TVmSrSession *DeleteModeHolder = nullptr;
+
+    bool HeldBy(const TVmSrSession &session)
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        return DeleteModeHolder == &session;
+    }
 };
 
 // The treating doctors' reference the session opened (348), 0 for none.
@@ -277,7 +286,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         if (RefusedEdit(call))
             return QVariant();
         ApplyInTransaction(call, RefTarget(call.Session, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
-                                           shared->DeleteModeHolder == &call.Session));
+                                           shared->HeldBy(call.Session)));
         return QVariant();
     });
     // 350: the rows of the treating doctors' reference the session opened.
@@ -291,7 +300,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             return QVariant();
         TVmSrDeltaTarget target =
             RefTarget(call.Session, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
-                      shared->DeleteModeHolder == &call.Session);
+                      shared->HeldBy(call.Session));
         const auto check = target.Check;
         target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {
             for (const QVariantList *row : {&change.Orig, &change.Cur})
@@ -378,6 +387,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
+        const std::lock_guard<std::mutex> guard(shared->Lock);
         if (shared->DeleteModeHolder && shared->DeleteModeHolder != &call.Session) {
             call.SetCode(7);
             return QVariant();
@@ -388,12 +398,13 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     // 40
     dispatcher.RegisterMethod(ZDisp::DeleteMode_Off, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        if (shared->DeleteModeHolder == &call.Session)
+        if (shared->HeldBy(call.Session))
             shared->DeleteModeHolder = nullptr;
         call.SetCode(VmSr_Ok);
         return QVariant();
     });
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
+        const std::lock_guard<std::mutex> guard(shared->Lock);
         if (shared->DeleteModeHolder == &session)
             shared->DeleteModeHolder = nullptr;
     });

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,18 @@ constexpr qint64 SocketReadBuffer = 64 * 1024;
 constexpr qint64 ReadSlice = 1024 * 1024;
 // Requests answered at once; further ones wait for a free thread.
 constexpr int MaxParallelRequests = 16;
+// Requests of one client answered by one task.
+constexpr qsizetype MaxBatch = 16;
+
+// What a task made of a batch of requests: the last request it looked at,
+// whether it answered it, and the requests behind it left unanswered.
+struct TOutcome
+{
+    bool Decoded = false;
+    bool Answered = false;
+    TZRequest Request;
+    QByteArrayList Unanswered;
+};
 
 } // namespace
 
@@ -54,13 +67,17 @@ private:
     // other connections' events in.
     void ReadFrames()
     {
-        QByteArray payload;
         qint64 taken = 0;
         while (!FDropping && !FBusy && !ReplyPending()) {
+            if (!FUnanswered.isEmpty()) {
+                Handle(std::exchange(FUnanswered, {}));
+                continue;
+            }
             FReader.SetMaxFrameSize(FSession->LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
+            QByteArray payload;
             if (FReader.Next(payload)) {
                 TouchIdle();
-                Handle(payload);
+                Handle(Batch(std::move(payload)));
                 continue;
             }
             if (FReader.Failed() || FSocket->bytesAvailable() == 0)
@@ -69,12 +86,49 @@ private:
                 QMetaObject::invokeMethod(this, [this] { ReadFrames(); }, Qt::QueuedConnection);
                 break;
             }
-            const QByteArray bytes = FSocket->read(SocketReadBuffer);
-            taken += bytes.size();
-            FReader.Append(bytes);
+            const qint64 got = FReader.ReadFrom(*FSocket, SocketReadBuffer);
+            if (got < 0) {
+                FSocket->abort();
+                return;
+            }
+            taken += got;
         }
-        if (FReader.Failed())
+        if (FReader.Failed() && !FBusy)
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
+    }
+
+    // The request, and after the login the method calls and provider reads
+    // a client has already sent behind it: they are answered one after the
+    // other by one task, so that requests sent ahead do not each wait for a
+    // thread of their own.
+    QByteArrayList Batch(QByteArray first)
+    {
+        QByteArrayList batch{std::move(first)};
+        if (!FGreeted || !FSession->LoggedIn() || !IsAnswerable(batch.first()))
+            return batch;
+        while (batch.size() < MaxBatch) {
+            QByteArray next;
+            if (!FReader.Next(next)) {
+                if (FSocket->bytesAvailable() == 0 || FReader.ReadFrom(*FSocket, SocketReadBuffer) <= 0
+                    || !FReader.Next(next))
+                    break;
+            }
+            batch.append(std::move(next));
+            if (!IsAnswerable(batch.last()))
+                break;
+        }
+        return batch;
+    }
+
+    // Whether a payload claims to be a method call or a provider read; the
+    // task that decodes it has the last word.
+    static bool IsAnswerable(const QByteArray &payload)
+    {
+        constexpr qsizetype OpAt = 8; // after the magic and the request number
+        if (payload.size() <= OpAt)
+            return false;
+        const auto op = TZRequestOp(quint8(payload.at(OpAt)));
+        return op == TZRequestOp::Call || op == TZRequestOp::GetRecords;
     }
 
     // A client that does not read its replies gets no further answers.
@@ -87,10 +141,12 @@ private:
     }
 
     // Decodes and answers in the pool, on that thread's own database
-    // connection, so that this thread does nothing but move bytes; the
-    // reply frame comes back here. What needs the connection itself (the
-    // greeting, the goodbye, a broken request) is handled back here.
-    void Handle(const QByteArray &payload)
+    // connection, so that this thread does nothing but move bytes; each
+    // reply frame comes back here as soon as it is made. What needs the
+    // connection itself (the greeting, the goodbye, a broken request) is
+    // handled back here; a batch stops there, and the requests behind it
+    // come back unanswered.
+    void Handle(const QByteArrayList &batch)
     {
         FBusy = true;
         FIdle.stop();
@@ -99,18 +155,39 @@ private:
         TVmSrDispatcher *dispatcher = &FDispatcher;
         QObject *home = FHome;
         const bool greeted = FGreeted;
-        FPool.start([self, session, dispatcher, home, payload, greeted] {
-            TZRequest request;
-            const bool decoded = TZRequest::Decode(payload, request);
-            QByteArray frame;
-            if (decoded && greeted && (request.Op == TZRequestOp::Call || request.Op == TZRequestOp::GetRecords)) {
-                frame = ZFrame(Answer(*dispatcher, *session, request).Encode(request.Op));
-                request.Args.clear();
+        const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
+        FPool.start([self, session, dispatcher, home, batch, greeted, maxReplyBytes] {
+            TOutcome outcome;
+            qint64 replyBytes = 0;
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                outcome.Decoded = TZRequest::Decode(batch.at(i), outcome.Request);
+                const bool answerable = outcome.Decoded && greeted
+                    && (outcome.Request.Op == TZRequestOp::Call || outcome.Request.Op == TZRequestOp::GetRecords);
+                outcome.Answered = answerable;
+                if (!answerable) {
+                    outcome.Unanswered = batch.mid(i + 1);
+                    break;
+                }
+                const QByteArrayList frame = Answer(*dispatcher, *session, outcome.Request).EncodeFrame(outcome.Request.Op);
+                outcome.Request.Args.clear();
+                for (const QByteArray &part : frame)
+                    replyBytes += part.size();
+                QMetaObject::invokeMethod(
+                    home, [self, frame] {
+                        if (self)
+                            self->Write(frame);
+                    },
+                    Qt::QueuedConnection);
+                // Replies are not made faster than a client may leave them unread.
+                if (replyBytes > maxReplyBytes) {
+                    outcome.Unanswered = batch.mid(i + 1);
+                    break;
+                }
             }
             QMetaObject::invokeMethod(
-                home, [self, decoded, request, frame] {
+                home, [self, outcome] {
                     if (self)
-                        self->Answered(decoded, request, frame);
+                        self->Answered(outcome);
                 },
                 Qt::QueuedConnection);
         });
@@ -129,7 +206,7 @@ private:
         }
     }
 
-    void Answered(bool decoded, const TZRequest &request, const QByteArray &frame)
+    void Answered(const TOutcome &outcome)
     {
         FBusy = false;
         if (FGone) {
@@ -137,19 +214,26 @@ private:
             FSocket->deleteLater();
             return;
         }
-        if (!decoded)
+        if (!outcome.Decoded)
             Drop(0, QStringLiteral("Неверный формат запроса"));
-        else if (!frame.isEmpty())
-            FSocket->write(frame);
-        else if (request.Op == TZRequestOp::Hello)
-            Hello(request);
-        else if (request.Op == TZRequestOp::Bye) {
-            FDropping = true;
-            FSocket->disconnectFromHost();
-        } else
-            Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
+        else if (!outcome.Answered)
+            HandleHere(outcome.Request);
+        FUnanswered = outcome.Unanswered;
         TouchIdle();
         ReadFrames();
+    }
+
+    // A request about the connection itself.
+    void HandleHere(const TZRequest &request)
+    {
+        if (request.Op == TZRequestOp::Hello) {
+            Hello(request);
+        } else if (request.Op == TZRequestOp::Bye) {
+            FDropping = true;
+            FSocket->disconnectFromHost();
+        } else {
+            Drop(request.ReqId, QStringLiteral("Запрос до приветствия"));
+        }
     }
 
     void EndSession()
@@ -174,9 +258,14 @@ private:
         Send(reply, TZRequestOp::Hello);
     }
 
-    void Send(const TZReply &reply, TZRequestOp op)
+    void Send(const TZReply &reply, TZRequestOp op) { Write(reply.EncodeFrame(op)); }
+
+    // The parts of a frame go to the socket as they are: the socket keeps
+    // a large part without copying it.
+    void Write(const QByteArrayList &frame)
     {
-        FSocket->write(ZFrame(reply.Encode(op)));
+        for (const QByteArray &part : frame)
+            FSocket->write(part);
     }
 
     // Answers a request the protocol does not allow and closes the
@@ -213,6 +302,7 @@ private:
     TVmSrLimits FLimits;
     std::shared_ptr<TVmSrSession> FSession; // shared with the request being answered
     TZFrameReader FReader;
+    QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     bool FBusy = false;
     bool FEnded = false;

@@ -82,7 +82,9 @@ double ZVmSrNow()
 void ZVmSrRegisterSessionService(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, GetServerNow);
-    dispatcher.RegisterMethod(ZDisp::CheckClientState, TVmSrAccess::LoggedInEvenIfEnded, CheckClientState);
-    dispatcher.RegisterMethod(ZDisp::CheckSession, TVmSrAccess::LoggedInEvenIfEnded, CheckSession);
+    dispatcher.RegisterMethod(ZDisp::CheckClientState, TVmSrAccess::LoggedInEvenIfEnded, CheckClientState,
+                              TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(ZDisp::CheckSession, TVmSrAccess::LoggedInEvenIfEnded, CheckSession,
+                              TVmSrShares::Sessions);
     dispatcher.RegisterMethod(ZDisp::LogClientError, TVmSrAccess::LoggedIn, LogClientError);
 }

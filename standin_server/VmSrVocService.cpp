@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -90,9 +91,10 @@ QVariant RefUser_GetChanged(TVmSrCall &call)
     return QVariant();
 }
 
-// Who holds the edit bracket of each reference.
+// Who holds the edit bracket of each reference, used only under Lock.
 struct TEditShared
 {
+    std::mutex Lock;
     QHash<qint32, const TVmSrSession *> Holders;
 };
 
@@ -111,6 +113,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
             call.SetCode(VmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
+        const std::lock_guard<std::mutex> guard(shared->Lock);
         const TVmSrSession *holder = shared->Holders.value(call.Int(0));
         if (holder && holder != &call.Session) {
             call.SetCode(7);
@@ -122,6 +125,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
     });
     // 38: 7 for a bracket another session holds; nothing held is no error.
     dispatcher.RegisterMethod(ZDisp::RefUser_EndEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+        const std::lock_guard<std::mutex> guard(shared->Lock);
         const TVmSrSession *holder = shared->Holders.value(call.Int(0));
         if (holder && holder != &call.Session) {
             call.SetCode(7);
@@ -132,6 +136,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
+        const std::lock_guard<std::mutex> guard(shared->Lock);
         for (auto it = shared->Holders.begin(); it != shared->Holders.end();)
             it = it.value() == &session ? shared->Holders.erase(it) : std::next(it);
     });

@@ -313,21 +313,23 @@ void TPacketWriter::WriteRow(const QList<TPacketField> &fields, const QVariantLi
             nulls[i / 8] = char(quint8(nulls[i / 8]) | (1u << (i % 8)));
     }
     FBytes.append(nulls);
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QVariant &v = typed[i];
-        if (v.isNull())
-            continue;
-        switch (fields[i].DataType) {
-        case ftSmallint: WriteInt16(qint16(v.toInt())); break;
-        case ftInteger: WriteInt32(v.toInt()); break;
-        case ftLargeint: WriteInt64(v.toLongLong()); break;
-        case ftBoolean: WriteUInt8(v.toBool() ? 1 : 0); break;
-        case ftFloat:
-        case ftDateTime: WriteDouble(v.toDouble()); break;
-        case ftString: WriteString(v.toString()); break;
-        case ftBlob: WriteBytes(v.toByteArray()); break;
-        case ftUnknown: break;
-        }
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (!typed[i].isNull())
+            WriteValue(fields[i].DataType, typed[i]);
+}
+
+void TPacketWriter::WriteValue(TFieldType type, const QVariant &v)
+{
+    switch (type) {
+    case ftSmallint: WriteInt16(qint16(v.toInt())); break;
+    case ftInteger: WriteInt32(v.toInt()); break;
+    case ftLargeint: WriteInt64(v.toLongLong()); break;
+    case ftBoolean: WriteUInt8(v.toBool() ? 1 : 0); break;
+    case ftFloat:
+    case ftDateTime: WriteDouble(v.toDouble()); break;
+    case ftString: WriteString(v.toString()); break;
+    case ftBlob: WriteBytes(v.toByteArray()); break;
+    case ftUnknown: break;
     }
 }
 

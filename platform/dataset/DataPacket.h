@@ -141,6 +141,9 @@ public:
     void WriteFields(const QList<TPacketField> &fields);
     // A row of values; each is converted to its column's type.
     void WriteRow(const QList<TPacketField> &fields, const QVariantList &values);
+    // One value of a row, already of the column's type (PacketValue) and
+    // not null; the row's null bitmap is written before its values.
+    void WriteValue(TFieldType type, const QVariant &typed);
 
     QByteArray &Bytes() { return FBytes; }
 

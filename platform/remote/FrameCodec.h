@@ -3,7 +3,11 @@
 // big-endian payload length, then one payload. A request is HELLO, CALL,
 // GET_RECORDS or BYE; every request but BYE gets one reply with a status.
 #include "platform/core/SysUtils.h"
+#include <limits>
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QIODevice>
+#include <QQueue>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -46,6 +50,8 @@ struct TZRequest
     bool Encrypted = false;
 
     QByteArray Encode() const;
+    // The whole frame, length prefix included.
+    QByteArray EncodeFrame() const;
     // False for anything but one complete, well-formed request.
     static bool Decode(const QByteArray &payload, TZRequest &request);
 };
@@ -61,7 +67,15 @@ struct TZReply
     QByteArray Packet;
 
     QByteArray Encode(TZRequestOp op) const;
-    static bool Decode(const QByteArray &payload, TZRequestOp op, TZReply &reply);
+    // The whole frame, length prefix included, in parts to be sent one
+    // after the other: a data packet goes out as it is, without a copy.
+    QByteArrayList EncodeFrame(TZRequestOp op) const;
+    // Takes the payload over: the data packet of a GET_RECORDS reply is
+    // handed out without a copy.
+    static bool Decode(QByteArray payload, TZRequestOp op, TZReply &reply);
+
+private:
+    QByteArray EncodeHead(TZRequestOp op, bool withPacket) const;
 };
 
 // The length prefix for a payload.
@@ -69,12 +83,18 @@ QByteArray ZFrame(const QByteArray &payload);
 
 // Collects incoming bytes and hands out complete payloads. A length above
 // the limit makes the reader fail for good: the stream cannot be resynced.
+// Each payload is filled in place as its bytes come, so a large frame is
+// copied once, from the device into the payload.
 class TZFrameReader
 {
 public:
     explicit TZFrameReader(quint32 maxFrameSize = ZMaxFrameSize) : FMaxFrameSize(maxFrameSize) {}
 
-    void Append(const QByteArray &bytes) { FBuffer.append(bytes); }
+    void Append(const QByteArray &bytes);
+    // Reads at most maxBytes from the device, and never beyond the end of
+    // the frame begun, so that the limit in force applies to the next
+    // frame's length. Returns the bytes read, -1 on a device error.
+    qint64 ReadFrom(QIODevice &device, qint64 maxBytes = std::numeric_limits<qint64>::max());
     // A frame announced longer than this fails the reader before its bytes
     // are kept.
     void SetMaxFrameSize(quint32 maxFrameSize) { FMaxFrameSize = maxFrameSize; }
@@ -85,7 +105,18 @@ public:
     qint64 Missing() const;
 
 private:
-    QByteArray FBuffer;
+    // Room for up to count bytes of the frame begun: the header's or the
+    // payload's. Returns where to put them and how many fit.
+    qint64 Room(qint64 count, char *&at);
+    // Counts bytes put at Room's place; completes the header or the frame.
+    void Took(qint64 count);
+
+    char FHeader[4] = {};
+    int FHeaderHave = 0;
+    quint32 FLength = 0;
+    QByteArray FPayload;
+    qint64 FPayloadHave = 0;
+    QQueue<QByteArray> FComplete;
     quint32 FMaxFrameSize;
     bool FFailed = false;
 };

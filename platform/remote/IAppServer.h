@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class IAppServer
 {
@@ -18,4 +19,20 @@ public:
     // the field descriptions only. encrypted: the packet is to come
     // enciphered with the session key (the dataset deciphers it).
     virtual QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) = 0;
+
+    // Calls a custom method again and again with the same arguments, each
+    // reply's arguments handed to onReply in order until it returns false.
+    // A remote server keeps up to depth calls on the way so that their
+    // round trips overlap; the calls already sent when onReply says stop
+    // are answered and their replies dropped. This one calls one at a time.
+    virtual void CallRepeatedly(qint32 dispId, const QVariantList &args, int depth,
+                                const std::function<bool(QVariantList &)> &onReply)
+    {
+        Q_UNUSED(depth);
+        for (bool goOn = true; goOn;) {
+            QVariantList replyArgs = args;
+            Call(dispId, replyArgs);
+            goOn = onReply(replyArgs);
+        }
+    }
 };

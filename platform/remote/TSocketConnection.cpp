@@ -43,31 +43,38 @@ public:
 
     QVariant Call(qint32 dispId, QVariantList &args) override
     {
-        const TZDispSignature *sig = ZFindDispSignature(dispId);
-        if (!sig)
-            throw EAppServerError(TZReplyStatus::UnknownName,
-                                  QStringLiteral("Метод сервера с номером %1 неизвестен").arg(dispId));
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = args;
-        const QString error = ZPrepareDispArgs(*sig, request.Args);
-        if (!error.isEmpty())
-            throw EAppServerError(TZReplyStatus::ProtocolError, error);
-        const TZReply reply = FOwner.Exchange(request);
-        RaiseOnStatus(reply);
-        const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
-        if (!replyError.isEmpty())
-            throw EAppServerError(TZReplyStatus::ProtocolError, QStringLiteral("Неверный ответ сервера: %1").arg(replyError));
-        for (int i = 0; i < sig->Params.size(); ++i) {
-            if (sig->Params[i].Dir != TZParamDir::Out)
+        const TZDispSignature &sig = Signature(dispId);
+        const TZReply reply = FOwner.Exchange(CallRequest(sig, dispId, args));
+        return Replied(sig, reply, args);
+    }
+
+    void CallRepeatedly(qint32 dispId, const QVariantList &args, int depth,
+                        const std::function<bool(QVariantList &)> &onReply) override
+    {
+        const TZDispSignature &sig = Signature(dispId);
+        const TZRequest request = CallRequest(sig, dispId, args);
+        QList<quint32> sent;
+        std::exception_ptr failure;
+        bool goOn = true;
+        while (goOn || !sent.isEmpty()) {
+            while (goOn && sent.size() < qMax(1, depth))
+                sent.append(FOwner.Send(request));
+            const TZReply reply = FOwner.Receive(request.Op, sent.takeFirst());
+            if (!goOn)
                 continue;
-            if (i < args.size())
-                args[i] = reply.Args[i];
-            else
-                args.append(reply.Args[i]);
+            // A failure waits until the calls on the way are answered, so
+            // that the connection stays in step.
+            try {
+                QVariantList replyArgs = args;
+                Replied(sig, reply, replyArgs);
+                goOn = onReply(replyArgs);
+            } catch (...) {
+                failure = std::current_exception();
+                goOn = false;
+            }
         }
-        return reply.Result;
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) override
@@ -83,6 +90,45 @@ public:
     }
 
 private:
+    static const TZDispSignature &Signature(qint32 dispId)
+    {
+        const TZDispSignature *sig = ZFindDispSignature(dispId);
+        if (!sig)
+            throw EAppServerError(TZReplyStatus::UnknownName,
+                                  QStringLiteral("Метод сервера с номером %1 неизвестен").arg(dispId));
+        return *sig;
+    }
+
+    static TZRequest CallRequest(const TZDispSignature &sig, qint32 dispId, const QVariantList &args)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = dispId;
+        request.Args = args;
+        const QString error = ZPrepareDispArgs(sig, request.Args);
+        if (!error.isEmpty())
+            throw EAppServerError(TZReplyStatus::ProtocolError, error);
+        return request;
+    }
+
+    // Checks the reply and copies its out-arguments into args.
+    static QVariant Replied(const TZDispSignature &sig, const TZReply &reply, QVariantList &args)
+    {
+        RaiseOnStatus(reply);
+        const QString replyError = ZCheckDispReply(sig, reply.Args, reply.Result);
+        if (!replyError.isEmpty())
+            throw EAppServerError(TZReplyStatus::ProtocolError, QStringLiteral("Неверный ответ сервера: %1").arg(replyError));
+        for (int i = 0; i < sig.Params.size(); ++i) {
+            if (sig.Params[i].Dir != TZParamDir::Out)
+                continue;
+            if (i < args.size())
+                args[i] = reply.Args[i];
+            else
+                args.append(reply.Args[i]);
+        }
+        return reply.Result;
+    }
+
     TDispatchConnection &FOwner;
 };
 
@@ -115,6 +161,7 @@ void TDispatchConnection::Open()
     if (FConnected)
         return;
     FSocket = std::make_unique<QTcpSocket>();
+    FReader = TZFrameReader();
     FSocket->connectToHost(TargetHost(), TargetPort());
     if (!FSocket->waitForConnected(FConnectTimeout)) {
         const QString reason = FSocket->errorString();
@@ -142,7 +189,7 @@ void TDispatchConnection::Close()
         TZRequest bye;
         bye.Op = TZRequestOp::Bye;
         bye.ReqId = FNextReqId++;
-        FSocket->write(ZFrame(bye.Encode()));
+        FSocket->write(bye.EncodeFrame());
         FSocket->waitForBytesWritten(1000);
         FSocket->disconnectFromHost();
     }
@@ -158,6 +205,7 @@ IAppServer *TDispatchConnection::AppServer()
 
 void TDispatchConnection::Lost(const QString &reason)
 {
+    FReader = TZFrameReader();
     FSocket->abort();
     FSocket.reset();
     FConnected = false;
@@ -166,25 +214,41 @@ void TDispatchConnection::Lost(const QString &reason)
 
 TZReply TDispatchConnection::Exchange(const TZRequest &request)
 {
+    return Receive(request.Op, Send(request));
+}
+
+quint32 TDispatchConnection::Send(const TZRequest &request)
+{
     if (!FConnected || !FSocket)
         throw ESocketError(QStringLiteral("Нет соединения с сервером"));
     TZRequest numbered = request;
     numbered.ReqId = FNextReqId++;
-    const QByteArray frame = ZFrame(numbered.Encode());
     QDeadlineTimer deadline(FCallTimeout);
-    FSocket->write(frame);
+    FSocket->write(numbered.EncodeFrame());
     while (FSocket->bytesToWrite() > 0) {
         if (!FSocket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
             Lost(FSocket->errorString());
     }
-    TZFrameReader reader;
+    return numbered.ReqId;
+}
+
+TZReply TDispatchConnection::Receive(TZRequestOp op, quint32 reqId)
+{
+    if (!FConnected || !FSocket)
+        throw ESocketError(QStringLiteral("Нет соединения с сервером"));
+    QDeadlineTimer deadline(FCallTimeout);
     QByteArray payload;
-    while (!reader.Next(payload)) {
-        if (reader.Failed())
+    while (!FReader.Next(payload)) {
+        if (FReader.Failed())
             Lost(QStringLiteral("неверная длина ответа"));
+        if (FSocket->bytesAvailable() > 0) {
+            if (FReader.ReadFrom(*FSocket) < 0)
+                Lost(FSocket->errorString());
+            continue;
+        }
         if (deadline.hasExpired())
             Lost(QStringLiteral("сервер не ответил за отведенное время"));
-        const bool begun = reader.Missing() > 0;
+        const bool begun = FReader.Missing() > 0;
         const qint64 wait = begun ? qMin<qint64>(deadline.remainingTime(), FStallTimeout) : deadline.remainingTime();
         if (!FSocket->waitForReadyRead(int(qMax<qint64>(1, wait)))) {
             if (FSocket->state() != QAbstractSocket::ConnectedState)
@@ -194,14 +258,13 @@ TZReply TDispatchConnection::Exchange(const TZRequest &request)
             if (begun)
                 Lost(QStringLiteral("сервер перестал передавать ответ"));
         }
-        reader.Append(FSocket->readAll());
     }
     TZReply reply;
-    if (!TZReply::Decode(payload, request.Op, reply))
+    if (!TZReply::Decode(std::move(payload), op, reply))
         Lost(QStringLiteral("неверный формат ответа"));
     // The server answers a request it cannot read with a protocol error
     // and closes the connection.
-    if (reply.ReqId != numbered.ReqId)
+    if (reply.ReqId != reqId)
         Lost(reply.Status == TZReplyStatus::ProtocolError ? reply.ErrorText : QStringLiteral("неверный формат ответа"));
     return reply;
 }

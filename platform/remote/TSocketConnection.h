@@ -4,13 +4,12 @@
 // computer by name (port 211). Calls block the calling thread until the
 // reply arrives, without running an event loop, so nothing re-enters while
 // the server works; every wait is bounded.
+#include "platform/remote/FrameCodec.h"
 #include "platform/remote/IAppServer.h"
 #include <QString>
 #include <memory>
 
 class QTcpSocket;
-struct TZRequest;
-struct TZReply;
 
 class TDispatchConnection
 {
@@ -57,6 +56,11 @@ private:
     // Sends a request and waits for its reply. A lost connection or a
     // garbled reply closes the connection and raises.
     TZReply Exchange(const TZRequest &request);
+    // The two halves of an exchange, for requests sent ahead of the
+    // replies: Send numbers and sends the request, Receive waits for the
+    // next reply, which must answer the request numbered reqId.
+    quint32 Send(const TZRequest &request);
+    TZReply Receive(TZRequestOp op, quint32 reqId);
     [[noreturn]] void Lost(const QString &reason);
     QString TargetText() const;
 
@@ -68,6 +72,7 @@ private:
     bool FConnected = false;
     quint32 FNextReqId = 1;
     std::unique_ptr<QTcpSocket> FSocket;
+    TZFrameReader FReader; // bytes of replies not yet taken
     std::unique_ptr<TRemoteAppServer> FAppServer;
 };
 

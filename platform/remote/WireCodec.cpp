@@ -22,7 +22,7 @@ constexpr int MaxListDepth = 8;
 // wire: a value may hold this many elements at most, in all its lists.
 constexpr quint32 MaxListItems = 1000000;
 constexpr int MaxArrayDims = 8;
-constexpr quint32 NullLength = 0xFFFFFFFFu;
+constexpr quint32 NullLength = ZWireNullLength;
 
 qint64 BytesLeft(QDataStream &stream)
 {
@@ -230,12 +230,14 @@ bool ZReadWireValue(QDataStream &stream, QVariant &value)
 
 void ZWriteWireBytes(QDataStream &stream, const QByteArray &bytes)
 {
-    if (bytes.isNull()) {
-        stream << NullLength;
-        return;
-    }
-    stream << quint32(bytes.size());
-    stream.writeRawData(bytes.constData(), int(bytes.size()));
+    ZWriteWireBytesLength(stream, bytes);
+    if (!bytes.isNull())
+        stream.writeRawData(bytes.constData(), int(bytes.size()));
+}
+
+void ZWriteWireBytesLength(QDataStream &stream, const QByteArray &bytes)
+{
+    stream << (bytes.isNull() ? NullLength : quint32(bytes.size()));
 }
 
 bool ZReadWireBytes(QDataStream &stream, QByteArray &bytes)

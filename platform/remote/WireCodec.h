@@ -23,7 +23,11 @@ void ZWriteWireValue(QDataStream &stream, const QVariant &value);
 bool ZReadWireValue(QDataStream &stream, QVariant &value);
 
 // Byte arrays with a 32-bit length, read only when that many bytes are left.
+// The length of a null array is ZWireNullLength.
+constexpr quint32 ZWireNullLength = 0xFFFFFFFFu;
 void ZWriteWireBytes(QDataStream &stream, const QByteArray &bytes);
+// The length alone, for bytes that follow by other means.
+void ZWriteWireBytesLength(QDataStream &stream, const QByteArray &bytes);
 bool ZReadWireBytes(QDataStream &stream, QByteArray &bytes);
 void ZWriteWireString(QDataStream &stream, const QString &text);
 bool ZReadWireString(QDataStream &stream, QString &text);

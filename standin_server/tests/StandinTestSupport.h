@@ -36,12 +36,12 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
         call.Set(QStringLiteral("UserCode"), call.Int(4));
         call.SetCode(VmSr_Ok);
         return QVariant();
-    });
+    }, TVmSrShares::Sessions);
     dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(1));
         call.SetCode(VmSr_Ok);
         return QVariant();
-    });
+    }, TVmSrShares::Sessions);
 }
 
 // A connection to the stand-in logged in through the test login as the user

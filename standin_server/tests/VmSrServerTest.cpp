@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
+#include <atomic>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -368,6 +369,89 @@ TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
     quick.AppServer()->Call(ZDisp::GetServerNow, now);
     EXPECT_LT(timer.elapsed(), 800);
     slow.join();
+}
+
+// While one session's method call works for long, another session logs in
+// (a call that looks at the other sessions) and opens a card (a call that
+// takes the edit locks) at once, and the long call still completes.
+TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
+{
+    QSemaphore working;
+    TStandinThread standin([&working](TVmSrDispatcher &dispatcher) {
+        ZTestLogin(dispatcher);
+        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&working](TVmSrCall &call) {
+            working.release();
+            QThread::msleep(2500);
+            call.Set(QStringLiteral("DateTime"), 1.0);
+            return QVariant();
+        });
+    });
+    std::thread slow([&standin] {
+        TSocketConnection conn;
+        Connect(conn, standin.Port());
+        QVariantList now{QVariant()};
+        conn.AppServer()->Call(ZDisp::GetServerNow, now);
+        EXPECT_EQ(ZDispOut(ZDisp::GetServerNow, now, "DateTime").toDouble(), 1.0);
+    });
+    TSocketConnection quick;
+    Connect(quick, standin.Port());
+    ASSERT_TRUE(working.tryAcquire(1, 5000));
+    QElapsedTimer timer;
+    timer.start();
+    LogIn(quick.AppServer(), 3);
+    QVariantList open{qint32(838860800), qint32(999999), true};
+    quick.AppServer()->Call(ZDisp::Patient_Open, open);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_NE(ZDispOut(ZDisp::Patient_Open, open, "Code").toInt(), 0);
+    slow.join();
+}
+
+// Calls sent ahead of their replies: the replies come back in order, a
+// stop or a failure drops the ones still on the way, and the connection
+// stays in step for the next call.
+TEST(VmSrServer, RepeatedCallsSentAheadComeBackInOrderAndLeaveTheConnectionInStep)
+{
+    std::atomic<int> served{0};
+    TStandinThread standin([&served](TVmSrDispatcher &dispatcher) {
+        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&served](TVmSrCall &call) {
+            const int n = ++served;
+            if (n == 5 || n == 12)
+                throw Exception(QStringLiteral("Отказ на вызове %1").arg(n));
+            call.Set(QStringLiteral("DateTime"), double(n));
+            return QVariant();
+        });
+    });
+    TSocketConnection conn;
+    Connect(conn, standin.Port());
+    IAppServer *server = conn.AppServer();
+    const auto valueOf = [](const QVariantList &args) {
+        return int(ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble());
+    };
+
+    QList<int> got;
+    server->CallRepeatedly(ZDisp::GetServerNow, {QVariant()}, 4, [&](QVariantList &args) {
+        got.append(valueOf(args));
+        return got.size() < 3;
+    });
+    EXPECT_EQ(got, (QList<int>{1, 2, 3}));
+    QVariantList next{QVariant()};
+    server->Call(ZDisp::GetServerNow, next);
+    EXPECT_EQ(valueOf(next), 7); // 4 and 6 dropped, 5 refused on the way
+
+    got.clear();
+    try {
+        server->CallRepeatedly(ZDisp::GetServerNow, {QVariant()}, 4, [&](QVariantList &args) {
+            got.append(valueOf(args));
+            return true;
+        });
+        ADD_FAILURE() << "a refused call went unnoticed";
+    } catch (const EAppServerError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Отказ на вызове 12"));
+    }
+    EXPECT_EQ(got, (QList<int>{8, 9, 10, 11}));
+    server->Call(ZDisp::GetServerNow, next);
+    EXPECT_EQ(valueOf(next), 16);
+    EXPECT_TRUE(conn.Connected());
 }
 
 TEST(VmSrServer, AReplyThatStallsEndsTheCallWithinTheStallTime)
