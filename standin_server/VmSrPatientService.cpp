@@ -4,15 +4,9 @@
 
 namespace {
 
-// The identification data of a patient: names, documents, insurance,
-// address and telephone. Users without the identification right read them
-// as nulls.
 QStringList HiddenFields(const TVmSrSession &session)
 {
-    if (session.Rights().SeesIdentification())
-        return {};
-    return {"Family", "Name", "Patronymic", "OldPasSer1", "OldPasSer2", "OldPasNum", "NewPasSer1",
-            "NewPasSer2", "NewPasNum", "InsuranceNum", "PolicyNumber", "SuppInfo"};
+    return session.Rights().SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns();
 }
 
 // The rows of one card table of the session's open patient; none while no
@@ -48,6 +42,14 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
 }
 
 } // namespace
+
+const QStringList &ZVmSrIdentificationColumns()
+{
+    static const QStringList columns = {"Family",     "Name",      "Patronymic", "OldPasSer1",
+                                        "OldPasSer2", "OldPasNum", "NewPasSer1", "NewPasSer2",
+                                        "NewPasNum",  "InsuranceNum", "PolicyNumber", "SuppInfo"};
+    return columns;
+}
 
 const QList<TVmSrCardTable> &ZVmSrCardTables()
 {

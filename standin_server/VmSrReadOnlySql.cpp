@@ -4,7 +4,8 @@
 namespace {
 
 // Functions every client text may call: the dialect's and LIKE.
-const char *const DialectFunctions[] = {"zlower", "zupper", "containing", "bin_and", "like"};
+const char *const DialectFunctions[] = {"zlower",    "zupper",   "containing", "bin_and", "bin_shr", "zextract",
+                                        "zdatediff", "minvalue", "maxvalue",   "trunc",   "like"};
 
 bool Listed(const QStringList &names, const char *name)
 {
@@ -27,7 +28,6 @@ TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile)
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, 1 << 20);
-    sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, 1 << 16);
     sqlite3_limit(FDb, SQLITE_LIMIT_EXPR_DEPTH, 200);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
     ZVmSrRegisterDialectFunctions(FDb);
@@ -48,6 +48,7 @@ std::unique_ptr<TVmSrQuery> TVmSrReadOnlySql::Prepare(const QString &sql, const 
     FRefusal.clear();
     FTimedOut = false;
     FDeadline.setRemainingTime(rules.TimeLimitMs);
+    sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, rules.MaxSqlBytes);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     sqlite3_stmt *probe = nullptr;

@@ -17,6 +17,7 @@ public:
         QStringList Tables;    // readable tables
         QStringList Functions; // callable beyond the dialect's and LIKE
         int TimeLimitMs = 10000;
+        int MaxSqlBytes = 1 << 16; // the longest statement, in UTF-8 bytes
     };
 
     // Opens the registry file read-only; EDatabaseError when it cannot.

@@ -1,6 +1,7 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrRefService.h"
@@ -32,4 +33,5 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
+    ZVmSrRegisterOlapService(dispatcher);
 }

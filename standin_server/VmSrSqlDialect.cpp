@@ -1,7 +1,9 @@
 #include "standin_server/VmSrSqlDialect.h"
 #include "platform/core/AnsiText.h"
+#include <QDate>
 #include <QList>
 #include <sqlite3.h>
+#include <cmath>
 
 namespace {
 
@@ -61,6 +63,87 @@ void BinAnd(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_int64(context, sqlite3_value_int64(argv[0]) & sqlite3_value_int64(argv[1]));
 }
 
+void BinShr(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, sqlite3_value_int64(argv[0]) >> (sqlite3_value_int64(argv[1]) & 63));
+}
+
+// The registry's day numbers count from this day.
+QDate BaseDate()
+{
+    return QDate(1960, 4, 15);
+}
+
+QString PartOf(sqlite3_value *value)
+{
+    return TextOf(value).toUpper();
+}
+
+void ZExtract(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const QDate date = BaseDate().addDays(sqlite3_value_int64(argv[1]));
+    const QString part = PartOf(argv[0]);
+    if (part == QLatin1String("YEAR"))
+        sqlite3_result_int(context, date.year());
+    else if (part == QLatin1String("MONTH"))
+        sqlite3_result_int(context, date.month());
+    else if (part == QLatin1String("DAY"))
+        sqlite3_result_int(context, date.day());
+    else if (part == QLatin1String("WEEKDAY"))
+        sqlite3_result_int(context, date.dayOfWeek() % 7);
+    else if (part == QLatin1String("YEARDAY"))
+        sqlite3_result_int(context, date.dayOfYear() - 1);
+    else
+        sqlite3_result_error(context, "EXTRACT: unknown part", -1);
+}
+
+void ZDateDiff(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const qint64 x = sqlite3_value_int64(argv[1]);
+    const qint64 y = sqlite3_value_int64(argv[2]);
+    const QDate from = BaseDate().addDays(x);
+    const QDate to = BaseDate().addDays(y);
+    const QString part = PartOf(argv[0]);
+    if (part == QLatin1String("YEAR"))
+        sqlite3_result_int64(context, to.year() - from.year());
+    else if (part == QLatin1String("MONTH"))
+        sqlite3_result_int64(context, (to.year() - from.year()) * 12 + to.month() - from.month());
+    else if (part == QLatin1String("WEEK"))
+        sqlite3_result_int64(context, (y - x) / 7);
+    else if (part == QLatin1String("DAY"))
+        sqlite3_result_int64(context, y - x);
+    else
+        sqlite3_result_error(context, "DATEDIFF: unknown part", -1);
+}
+
+// MINVALUE (sign -1) and MAXVALUE (sign 1): the extreme argument itself.
+template <int Sign>
+void Extreme(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc == 0 || AnyNull(argc, argv))
+        return sqlite3_result_null(context);
+    int best = 0;
+    for (int i = 1; i < argc; ++i)
+        if (Sign * (sqlite3_value_double(argv[i]) - sqlite3_value_double(argv[best])) > 0)
+            best = i;
+    sqlite3_result_value(context, argv[best]);
+}
+
+void Trunc(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, qint64(std::trunc(sqlite3_value_double(argv[0]))));
+}
+
 // ---------------------------------------------------------------- tokens
 
 enum class TTok { Space, Word, Number, String, QuotedId, Punct };
@@ -108,7 +191,20 @@ int QuotedEnd(const QString &text, int start)
     Refuse(QStringLiteral("незакрытая кавычка"));
 }
 
-TTokens Tokenize(const QString &text)
+// The end of the comment that starts at i.
+int CommentEnd(const QString &text, int i)
+{
+    if (text.at(i + 1) == QLatin1Char('-')) {
+        const int end = int(text.indexOf(QLatin1Char('\n'), i));
+        return end < 0 ? int(text.size()) : end + 1;
+    }
+    const int end = int(text.indexOf(QStringLiteral("*/"), i + 2));
+    if (end < 0)
+        Refuse(QStringLiteral("незакрытый комментарий"));
+    return end + 2;
+}
+
+TTokens Tokenize(const QString &text, bool allowComments)
 {
     TTokens tokens;
     int i = 0;
@@ -126,7 +222,12 @@ TTokens Tokenize(const QString &text)
             end = QuotedEnd(text, i);
         } else if ((c == QLatin1Char('-') && next == QLatin1Char('-'))
                    || (c == QLatin1Char('/') && next == QLatin1Char('*'))) {
-            Refuse(QStringLiteral("комментарии не допускаются"));
+            if (!allowComments)
+                Refuse(QStringLiteral("комментарии не допускаются"));
+            end = CommentEnd(text, i);
+            tokens.append({TTok::Space, QStringLiteral(" ")});
+            i = end;
+            continue;
         } else if (c == QLatin1Char(';')) {
             Refuse(QStringLiteral("допускается только одно выражение"));
         } else if (QStringLiteral("?:@[`\\").contains(c)) {
@@ -372,6 +473,83 @@ void RewriteFirst(TTokens &t)
     }
 }
 
+// "CAST('dd.mm.yyyy' AS DATE)": the literal's day number.
+void RewriteDateLiterals(TTokens &t)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        if (!t.at(i).IsWord("CAST"))
+            continue;
+        int k[5];
+        k[0] = SkipSpace(t, i + 1, 1);
+        for (int n = 1; n < 5; ++n)
+            k[n] = SkipSpace(t, k[n - 1] + 1, 1);
+        if (!InRange(t, k[4]) || !t.at(k[0]).IsPunct('(') || t.at(k[1]).Kind != TTok::String
+            || !t.at(k[2]).IsWord("AS") || !t.at(k[3]).IsWord("DATE") || !t.at(k[4]).IsPunct(')'))
+            continue;
+        const QString literal = LiteralText(t.at(k[1]).Text).trimmed();
+        QDate date = QDate::fromString(literal, QStringLiteral("d.M.yyyy"));
+        if (!date.isValid())
+            date = QDate::fromString(literal, Qt::ISODate);
+        if (!date.isValid())
+            Refuse(QStringLiteral("неверная дата %1").arg(t.at(k[1]).Text));
+        t.remove(i, k[4] - i + 1);
+        t.insert(i, {TTok::Number, QLatin1Char('(') + QString::number(BaseDate().daysTo(date)) + QLatin1Char(')')});
+    }
+}
+
+// "EXTRACT(part FROM" and "DateDiff(part," become calls with the part as text.
+void RewriteDateParts(TTokens &t)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        const bool extract = t.at(i).IsWord("EXTRACT");
+        if (!extract && !t.at(i).IsWord("DATEDIFF"))
+            continue;
+        const int open = SkipSpace(t, i + 1, 1);
+        const int part = SkipSpace(t, open + 1, 1);
+        const int sep = SkipSpace(t, part + 1, 1);
+        if (!InRange(t, sep) || !t.at(open).IsPunct('(') || t.at(part).Kind != TTok::Word
+            || !(extract ? t.at(sep).IsWord("FROM") : t.at(sep).IsPunct(',')))
+            Refuse(QStringLiteral("неполное выражение %1").arg(t.at(i).Text));
+        t[i].Text = extract ? QStringLiteral("ZEXTRACT") : QStringLiteral("ZDATEDIFF");
+        t[part] = {TTok::String, QuotedLiteral(t.at(part).Text.toUpper())};
+        t[sep] = Punct(",");
+        t.remove(part + 1, sep - part - 1);
+    }
+}
+
+// The name a word or quoted identifier stands for, upper-cased.
+QString NameOf(const TToken &token)
+{
+    if (token.Kind == TTok::QuotedId)
+        return token.Text.mid(1, token.Text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toUpper();
+    return token.Kind == TTok::Word ? token.Text.toUpper() : QString();
+}
+
+// A table name that is neither qualified nor a qualifier becomes its
+// substitute; naming a schema, which would reach the tables behind the
+// substitutes, is refused.
+void SubstituteTables(TTokens &t, const QHash<QString, QString> &tables)
+{
+    if (tables.isEmpty())
+        return;
+    QHash<QString, QString> byUpper;
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+        byUpper.insert(it.key().toUpper(), it.value());
+    for (int i = 0; i < t.size(); ++i) {
+        const QString name = NameOf(t.at(i));
+        if (name.isEmpty())
+            continue;
+        const int before = SkipSpace(t, i - 1, -1);
+        const int after = SkipSpace(t, i + 1, 1);
+        const bool qualifier = InRange(t, after) && t.at(after).IsPunct('.');
+        if (qualifier && (name == QLatin1String("MAIN") || name == QLatin1String("TEMP")))
+            Refuse(QStringLiteral("имя схемы %1 не допускается").arg(t.at(i).Text));
+        if (!byUpper.contains(name) || qualifier || (InRange(t, before) && t.at(before).IsPunct('.')))
+            continue;
+        t[i] = Word(byUpper.value(name));
+    }
+}
+
 } // namespace
 
 void ZVmSrRegisterDialectFunctions(sqlite3 *db)
@@ -381,18 +559,27 @@ void ZVmSrRegisterDialectFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "ZUPPER", 1, flags, nullptr, ZUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "CONTAINING", 2, flags, nullptr, Containing, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "BIN_AND", 2, flags, nullptr, BinAnd, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "BIN_SHR", 2, flags, nullptr, BinShr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ZEXTRACT", 2, flags, nullptr, ZExtract, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ZDATEDIFF", 3, flags, nullptr, ZDateDiff, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "MINVALUE", -1, flags, nullptr, Extreme<-1>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "MAXVALUE", -1, flags, nullptr, Extreme<1>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "TRUNC", 1, flags, nullptr, Trunc, nullptr, nullptr, nullptr);
 }
 
 QString ZVmSrRewriteDialect(const QString &text, const TVmSrDialectRules &rules)
 {
     if (text.size() > rules.MaxLength)
         Refuse(QStringLiteral("текст длиннее %1 символов").arg(rules.MaxLength));
-    TTokens tokens = Tokenize(text);
+    TTokens tokens = Tokenize(text, rules.AllowComments);
     CheckWords(tokens, rules);
+    RewriteDateLiterals(tokens);
+    RewriteDateParts(tokens);
     RenameCaseFunctions(tokens);
     RewriteContaining(tokens);
     AddLikeRanges(tokens);
     RewriteFirst(tokens);
+    SubstituteTables(tokens, rules.Tables);
     QString result;
     for (const TToken &token : tokens)
         result += token.Text;

@@ -3,6 +3,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrSessionService.h"
 #include <QElapsedTimer>
@@ -216,8 +217,15 @@ TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
     IAppServer *server = conn.AppServer();
     QVariantList none;
     EXPECT_EQ(StatusOf([&] { server->Call(999, none); }), TZReplyStatus::UnknownName);
-    QVariantList olap{QStringLiteral("SELECT 1")};
-    EXPECT_EQ(StatusOf([&] { server->Call(ZDisp::OLAP_Prepare, olap); }), TZReplyStatus::UnknownName); // no handler yet
+    // A catalogued method without a handler.
+    TVmSrDatabase db;
+    TVmSrDispatcher bare(db);
+    TVmSrSession session(0, QStringLiteral("test"));
+    TZRequest call;
+    call.Op = TZRequestOp::Call;
+    call.DispId = ZDisp::OLAP_Prepare;
+    call.Args = {QStringLiteral("SELECT 1"), QVariant(), QVariant()};
+    EXPECT_EQ(bare.Dispatch(session, call).Status, TZReplyStatus::UnknownName);
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_Nothing"), -1, false); }),
               TZReplyStatus::UnknownName);
     EXPECT_TRUE(conn.Connected());

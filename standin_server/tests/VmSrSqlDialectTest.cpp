@@ -5,6 +5,7 @@
 #include "standin_server/VmSrSqlDialect.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -77,4 +78,50 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
                                {{QStringLiteral("Id")}, {QStringLiteral("count")}, 50});
     EXPECT_THROW(slow->Step(), EDatabaseError);
     EXPECT_TRUE(runner.TimedOut());
+}
+
+TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
+{
+    const struct
+    {
+        QString In, Out;
+    } cases[] = {
+        {"EXTRACT(YEAR FROM Z_3.DsSDate + CAST('15.04.1960' AS DATE))", "ZEXTRACT('YEAR', Z_3.DsSDate + (0))"},
+        {"DateDiff(YEAR,\r\nx + CAST('15.04.1960' AS DATE),\r\ny)", "ZDATEDIFF('YEAR',\r\nx + (0),\r\ny)"},
+        {"x < CAST('01.01.2000' AS DATE)", "x < (14505)"},
+        {"'EXTRACT(YEAR FROM CAST(''1.1.2000'' AS DATE))'", "'EXTRACT(YEAR FROM CAST(''1.1.2000'' AS DATE))'"},
+        {"a /* kept out */ + b -- to the end\r\n+ c", "a   + b  + c"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZVmSrRewriteDialect(c.In, {true, 8192, true}), c.Out) << c.In.toStdString();
+    EXPECT_THROW(ZVmSrRewriteDialect("a /* open", {true, 8192, true}), EVmSrClientSql);
+
+    // The functions over day numbers, against dates worked out by hand:
+    // day 0 is Friday 15.04.1960; day 14505 is 01.01.2000, a Saturday;
+    // 29.02.1964 is day 1415.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ZVmSrRegisterDialectFunctions(db);
+    const struct
+    {
+        const char *Sql;
+        qint64 Value;
+    } values[] = {
+        {"ZEXTRACT('YEAR', 14505)", 2000},      {"ZEXTRACT('MONTH', 1415)", 2},
+        {"ZEXTRACT('DAY', 1415)", 29},          {"ZEXTRACT('WEEKDAY', 14505)", 6},
+        {"ZEXTRACT('YEARDAY', 14505)", 0},      {"ZEXTRACT('YEAR', -1)", 1960},
+        {"ZDATEDIFF('YEAR', 1415, 14505)", 36}, {"ZDATEDIFF('MONTH', 1415, 14505)", 431},
+        {"ZDATEDIFF('DAY', 1415, 14505)", 13090}, {"BIN_SHR(16777216 * 3 + 5, 24)", 3},
+        {"MINVALUE(7, 18, 3)", 3},              {"MAXVALUE(7, 18, 3)", 18},
+        {"TRUNC(-7.9)", -7},
+    };
+    for (const auto &v : values) {
+        TVmSrQuery query(db, QStringLiteral("SELECT ") + QLatin1String(v.Sql));
+        ASSERT_TRUE(query.Step());
+        EXPECT_EQ(query.Value(0).toLongLong(), v.Value) << v.Sql;
+    }
+    TVmSrQuery null(db, QStringLiteral("SELECT ZEXTRACT('YEAR', NULL), MINVALUE(1, NULL)"));
+    ASSERT_TRUE(null.Step());
+    EXPECT_TRUE(null.Value(0).isNull() && null.Value(1).isNull());
+    sqlite3_close(db);
 }

@@ -1,0 +1,200 @@
+#include "standin_server/VmSrOlapService.h"
+#include "platform/dataset/DataPacket.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrReadOnlySql.h"
+#include <QtEndian>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint32 TextFieldSize = 255;
+constexpr int OlapTimeLimitMs = 120000;
+
+// The patients' card tables and the column that holds the patient's code.
+const QList<QPair<QString, QString>> &PatientTables()
+{
+    static const QList<QPair<QString, QString>> tables = {
+        {"Patient", "CD"},  {"Ds", "PatientCD"},   {"Oper", "PatientCD"}, {"Ray", "PatientCD"},
+        {"Chem", "PatientCD"}, {"Horm", "PatientCD"}, {"Prep", "PatientCD"}, {"Obs", "PatientCD"},
+        {"ObsDs", "PatientCD"}, {"Hosp", "PatientCD"}, {"ZIGX", "PatientCD"}, {"ZIGXRES", "PatientCD"},
+        {"ZData", "CD"}};
+    return tables;
+}
+
+class TVmSrOlapState : public TVmSrSessionState
+{
+public:
+    QString Sql; // rewritten, with the user's restrictions
+    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+};
+
+TVmSrReadOnlySql &ReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)
+{
+    std::unique_ptr<TVmSrReadOnlySql> &readOnly = session.State<TVmSrOlapState>().ReadOnly;
+    if (!readOnly)
+        readOnly = std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")));
+    return *readOnly;
+}
+
+QStringList IdColumns(TVmSrDatabase &db)
+{
+    TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT * FROM Id WHERE 0"));
+    QStringList columns;
+    for (int i = 0; i < meta.ColumnCount(); ++i)
+        columns << meta.ColumnName(i);
+    return columns;
+}
+
+TVmSrReadOnlySql::TRules Rules()
+{
+    TVmSrReadOnlySql::TRules rules;
+    rules.Tables = QStringList{QStringLiteral("Id"), QStringLiteral("POPDATA"), QStringLiteral("MZ_POP_DATA")};
+    for (const auto &table : PatientTables())
+        rules.Tables << table.first;
+    rules.Functions = QStringList{"count", "sum", "total", "avg", "min", "max", "iif", "coalesce", "ifnull",
+                                  "nullif", "abs", "round", "length", "substr"};
+    rules.TimeLimitMs = OlapTimeLimitMs;
+    rules.MaxSqlBytes = 1 << 21;
+    return rules;
+}
+
+// A column's field: by its declared type, else by its first value that is
+// not null (integers as integers, the composite keys as text).
+TPacketField FieldOf(const QString &name, const QString &declType, const QVariant &sample)
+{
+    TPacketField field = ZVmSrFieldOfDeclType(name, declType);
+    if (field.DataType != ftUnknown)
+        return field;
+    switch (sample.typeId()) {
+    case QMetaType::LongLong:
+        field.DataType = ftInteger;
+        break;
+    case QMetaType::Double:
+        field.DataType = ftFloat;
+        break;
+    case QMetaType::QByteArray:
+        field.DataType = ftBlob;
+        break;
+    default:
+        field.DataType = ftString;
+        field.Size = TextFieldSize;
+        break;
+    }
+    return field;
+}
+
+std::unique_ptr<TVmSrQuery> Run(TVmSrProviderRead &read)
+{
+    const QString &sql = read.Session.State<TVmSrOlapState>().Sql;
+    if (sql.isEmpty())
+        throw Exception(QStringLiteral("Запрос аналитической таблицы не подготовлен"));
+    return ReadOnlyOf(read.Session, read.Db).Prepare(sql, Rules());
+}
+
+// The fields of the prepared text: a first pass stops as soon as every
+// expression column has shown a value.
+QList<TPacketField> FieldsOf(TVmSrProviderRead &read)
+{
+    const std::unique_ptr<TVmSrQuery> query = Run(read);
+    const int columns = query->ColumnCount();
+    QVariantList samples(columns);
+    int open = 0;
+    for (int i = 0; i < columns; ++i)
+        open += query->ColumnDeclType(i).isEmpty() ? 1 : 0;
+    while (open > 0 && query->Step()) {
+        for (int i = 0; i < columns; ++i) {
+            if (samples.at(i).isNull() && !query->Value(i).isNull() && query->ColumnDeclType(i).isEmpty()) {
+                samples[i] = query->Value(i);
+                --open;
+            }
+        }
+    }
+    QList<TPacketField> fields;
+    for (int i = 0; i < columns; ++i)
+        fields << FieldOf(query->ColumnName(i), query->ColumnDeclType(i), samples.at(i));
+    return fields;
+}
+
+QByteArray ReadOlap(TVmSrProviderRead &read)
+{
+    TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
+    try {
+        const QList<TPacketField> fields = FieldsOf(read);
+        TPacketWriter writer;
+        writer.WriteHeader(DataPacketMagic, read.MaxRecords == 0 ? DataPacketMetadataOnly : 0);
+        writer.WriteFields(fields);
+        const qsizetype countAt = writer.Bytes().size();
+        writer.WriteInt32(0);
+        qint32 rows = 0;
+        if (read.MaxRecords != 0) {
+            const std::unique_ptr<TVmSrQuery> query = Run(read);
+            QVariantList values(fields.size());
+            while ((read.MaxRecords < 0 || rows < read.MaxRecords) && query->Step()) {
+                for (int i = 0; i < fields.size(); ++i)
+                    values[i] = query->Value(i);
+                writer.WriteRow(fields, values);
+                ++rows;
+            }
+        }
+        qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
+        return writer.Bytes();
+    } catch (const EDatabaseError &) {
+        if (readOnly.TimedOut())
+            throw Exception(QStringLiteral("Расчет аналитической таблицы прерван: превышено время выполнения запроса"));
+        throw;
+    }
+}
+
+QVariant OLAP_Prepare(TVmSrCall &call)
+{
+    TVmSrOlapState &state = call.Session.State<TVmSrOlapState>();
+    state.Sql.clear();
+    const TVmSrRights &rights = call.Session.Rights();
+    if (!rights.SeesPatients()) {
+        call.SetCode(VmSr_Error, ZVmSrNoAccessText());
+        return QVariant();
+    }
+    const QString text = call.Text(0);
+    try {
+        TVmSrDialectRules dialect;
+        dialect.AllowSubqueries = true;
+        dialect.AllowComments = true;
+        dialect.MaxLength = VmSr_MaxOlapSqlLength;
+        dialect.Tables = ZVmSrOlapTables(rights, IdColumns(call.Db));
+        const QString sql = ZVmSrRewriteDialect(text, dialect);
+        // Prepared once here so that a text SQLite refuses fails the call.
+        ReadOnlyOf(call.Session, call.Db).Prepare(sql, Rules());
+        state.Sql = sql;
+    } catch (const Exception &e) {
+        call.SetCode(VmSr_Error, e.Message());
+        return QVariant();
+    }
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+} // namespace
+
+QHash<QString, QString> ZVmSrOlapTables(const TVmSrRights &rights, const QStringList &idColumns)
+{
+    QStringList columns;
+    const QStringList hidden = rights.SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns();
+    for (const QString &column : idColumns)
+        columns << (hidden.contains(column, Qt::CaseInsensitive) ? QStringLiteral("NULL AS ") + column : column);
+    QHash<QString, QString> tables;
+    tables.insert(QStringLiteral("Id"), QStringLiteral("(SELECT %1 FROM Id WHERE %2)")
+                                            .arg(columns.join(QStringLiteral(", ")), rights.PatientCondition(QStringLiteral("Id"))));
+    for (const auto &[table, patientColumn] : PatientTables())
+        tables.insert(table, QStringLiteral("(SELECT * FROM %1 WHERE EXISTS (SELECT 1 FROM Id AS RI WHERE RI.DBCD = %1.DBCD "
+                                            "AND RI.CD = %1.%2 AND %3))")
+                                 .arg(table, patientColumn, rights.PatientCondition(QStringLiteral("RI"))));
+    return tables;
+}
+
+void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher)
+{
+    dispatcher.RegisterMethod(ZDisp::OLAP_Prepare, TVmSrAccess::LoggedIn, OLAP_Prepare);
+    dispatcher.RegisterProvider(QStringLiteral("DSP_OLAP"), TVmSrAccess::LoggedIn, ReadOlap);
+}

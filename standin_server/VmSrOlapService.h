@@ -1,0 +1,23 @@
+#pragma once
+// Analytic tables: the client sends the SELECT text of a table (328), the
+// session keeps it, and the provider "DSP_OLAP" runs it read-only when the
+// client fetches, first for the field descriptions and then for the rows.
+// The text reads the patients' tables only as the user may see them: his
+// access level and districts, and no identification data without the
+// right. The rows go in clear, as the analytic dataset reads them.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class TVmSrDispatcher;
+class TVmSrRights;
+
+// The longest SELECT text of a table, in characters.
+constexpr int VmSr_MaxOlapSqlLength = 200000;
+
+// The tables an analytic text may read, each with the text that stands for
+// it: the patients' tables restricted to what the rights show, the
+// population as it is.
+QHash<QString, QString> ZVmSrOlapTables(const TVmSrRights &rights, const QStringList &idColumns);
+
+void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher);

@@ -1,0 +1,173 @@
+// Analytic tables on the server: the client's SELECT text in its own
+// dialect runs read-only over the demo registry with the counts SQLite
+// gives directly, the field descriptions come alone when asked for, and
+// the text sees the patients only as the user's rights show them.
+#include "platform/dataset/DataPacket.h"
+#include "standin_server/VmSrDemoPatients.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrOlapService.h"
+#include "standin_server/VmSrPatientService.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint16 Admin = 1;
+constexpr qint16 Sidorov = 5; // districts 3 and 7, no identification right
+
+// Diagnoses by sex and diagnosis year, written as the client writes it.
+const QString GroupedText = QStringLiteral(
+    "SELECT \r\n"
+    "  Q_1.Sex, Q_1.DS_Year, sum (Q_1.Value_1) AS Value_1\r\n"
+    "FROM\r\n"
+    "(\r\n"
+    "  SELECT\r\n"
+    "    Z_2.Sex AS Sex, \r\n"
+    "    IIF((Z_3.DsSDate<= -32767)OR(Z_3.DsSDate IS NULL),-1,"
+    "EXTRACT(YEAR FROM Z_3.DsSDate + CAST('15.04.1960' AS DATE))) AS DS_Year, \r\n"
+    "    COUNT(Z_3.DSCD) AS Value_1 /* diagnoses */\r\n"
+    "  FROM\r\n"
+    "  (SELECT DISTINCT A.DBCD, A.CD FROM Id AS A JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)) AS Z_1\r\n"
+    "  JOIN ID      AS Z_0 ON (Z_1.DBCD=Z_0.DBCD)AND(Z_1.CD=Z_0.CD)\r\n"
+    "  JOIN Patient AS Z_2 ON (Z_1.DBCD=Z_2.DBCD)AND(Z_1.CD=Z_2.CD)\r\n"
+    "  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)\r\n"
+    "  GROUP BY 1, 2\r\n"
+    ") AS Q_1\r\n"
+    "GROUP BY Q_1.Sex, Q_1.DS_Year");
+
+// The same counts straight from SQLite.
+const QString DirectText = QStringLiteral(
+    "SELECT P.Sex, IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
+    "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)), COUNT(*) "
+    "FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD %1 GROUP BY 1, 2");
+
+class OlapService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
+        db.Open(dir.filePath("registry.sqlite"));
+        ZVmSrAddDemoPatients(db, 300);
+        ZVmSrRegisterOlapService(dispatcher);
+    }
+
+    TZReply Prepare(TVmSrSession &session, const QString &sql)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = ZDisp::OLAP_Prepare;
+        request.Args = {sql, QVariant(), QVariant()};
+        return dispatcher.Dispatch(session, request);
+    }
+    // The call's result code; a call the server failed is -1.
+    static qint32 CodeOf(const TZReply &reply)
+    {
+        if (reply.Status != TZReplyStatus::Ok)
+            return -1;
+        return ZDispOut(ZDisp::OLAP_Prepare, reply.Args, "Code").toInt();
+    }
+    TZReply Fetch(TVmSrSession &session, qint32 maxRecords = -1)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::GetRecords;
+        request.ProviderName = QStringLiteral("DSP_OLAP");
+        request.MaxRecords = maxRecords;
+        return dispatcher.Dispatch(session, request);
+    }
+    // (sex, year) -> count
+    static std::map<std::pair<int, int>, int> Counts(const QList<QVariantList> &rows)
+    {
+        std::map<std::pair<int, int>, int> counts;
+        for (const QVariantList &row : rows)
+            counts[{row.at(0).toInt(), row.at(1).toInt()}] += row.at(2).toInt();
+        return counts;
+    }
+    std::map<std::pair<int, int>, int> Direct(const QString &where = QString())
+    {
+        TVmSrQuery query(db.Handle(), DirectText.arg(where));
+        QList<QVariantList> rows;
+        while (query.Step())
+            rows << QVariantList{query.Value(0), query.Value(1), query.Value(2)};
+        return Counts(rows);
+    }
+    TVmSrSession &As(qint16 user)
+    {
+        auto &session = sessions[user];
+        if (!session) {
+            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
+            session->LogIn(user, TVmSrRights::Load(db, user));
+        }
+        return *session;
+    }
+
+    QTemporaryDir dir;
+    TVmSrDatabase db;
+    TVmSrDispatcher dispatcher{db};
+    std::map<qint16, std::unique_ptr<TVmSrSession>> sessions;
+};
+
+} // namespace
+
+TEST_F(OlapService, GroupedTextGivesTheCountsOfSqliteWithTypedFields)
+{
+    const TZReply prepared = Prepare(As(Admin), GroupedText);
+    ASSERT_EQ(CodeOf(prepared), 0) << prepared.ErrorText.toStdString();
+
+    const TZReply meta = Fetch(As(Admin), 0);
+    ASSERT_EQ(meta.Status, TZReplyStatus::Ok) << meta.ErrorText.toStdString();
+    const TDataPacket fields = TDataPacket::Decode(meta.Packet);
+    EXPECT_TRUE(fields.Rows.isEmpty());
+    ASSERT_EQ(fields.Fields.size(), 3);
+    EXPECT_EQ(fields.Fields.at(0).DataType, ftSmallint); // a column of the table
+    EXPECT_EQ(fields.Fields.at(1).DataType, ftInteger);  // an expression
+    EXPECT_EQ(fields.Fields.at(2).DataType, ftInteger);
+
+    const TZReply all = Fetch(As(Admin));
+    ASSERT_EQ(all.Status, TZReplyStatus::Ok) << all.ErrorText.toStdString();
+    const TDataPacket rows = TDataPacket::Decode(all.Packet);
+    EXPECT_EQ(rows.Fields.size(), 3);
+    EXPECT_EQ(Counts(rows.Rows), Direct());
+    EXPECT_GT(rows.Rows.size(), 4);
+}
+
+TEST_F(OlapService, TextSeesThePatientsOfTheUsersDistrictsOnly)
+{
+    ASSERT_EQ(CodeOf(Prepare(As(Sidorov), GroupedText)), 0);
+    const TZReply reply = Fetch(As(Sidorov));
+    ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+    const auto his = Direct(QStringLiteral("WHERE P.AreaCD IN (3, 7)"));
+    EXPECT_FALSE(his.empty());
+    EXPECT_EQ(Counts(TDataPacket::Decode(reply.Packet).Rows), his);
+
+    // Identification data read as nulls, whatever the text asks.
+    ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM ID AS Z_0 WHERE Z_0.Family IS NOT NULL")), 0);
+    EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0).toInt(), 0);
+}
+
+TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)
+{
+    const QString texts[] = {
+        "SELECT COUNT(*) FROM main.Ds",
+        "SELECT COUNT(*) FROM \"main\".Ds",
+        "DELETE FROM Ds",
+        "SELECT 1; DELETE FROM Ds",
+        "SELECT PwdHash FROM USERINFO",
+        "SELECT COUNT(*) FROM Ds WHERE EXTRACT(YEAR Ds.DsSDate) > 0",
+        "SELECT CAST('31.02.2001' AS DATE)",
+        "SELECT COUNT(*) FROM NoSuchTable",
+    };
+    for (const QString &text : texts) {
+        const TZReply reply = Prepare(As(Admin), text);
+        EXPECT_EQ(CodeOf(reply), 16385) << text.toStdString();
+        // The refused text is not kept: nothing to fetch.
+        EXPECT_NE(Fetch(As(Admin)).Status, TZReplyStatus::Ok) << text.toStdString();
+    }
+    EXPECT_EQ(CodeOf(Prepare(As(Admin), QString(VmSr_MaxOlapSqlLength + 1, QLatin1Char(' ')))), 16385);
+
+    // A quoted table name is the restricted table as well.
+    ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM \"Patient\"")), 0);
+    TVmSrQuery his(db.Handle(), "SELECT COUNT(*) FROM Patient WHERE AreaCD IN (3, 7)");
+    his.Step();
+    EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0), his.Value(0).toInt());
+}
