@@ -540,7 +540,6 @@ void TfrmOLAP::RebuildChart()
 void TfrmOLAP::SetChartPercent(bool on)
 {
     FPercent = on;
-    FChartView->chart()->setTitle(FModel->FactCaption(0) + (on ? QStringLiteral("\n(удельный вес в процентах)") : QString()));
     RebuildChart();
     if (on)
         FChartView->chart()->setTitle(FChartView->chart()->title() + QStringLiteral("\n(удельный вес в процентах)"));

@@ -86,8 +86,7 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         QByteArray filter = filterSql;
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
-        FYearField = QString::fromLatin1(rate.StdYearField);
-        FAgeField = QString::fromLatin1(rate.StdAgeField);
+        LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
 
         QVariantList args{UnicodeFromAnsi(AnsiFromUnicode(QString::fromUtf8(FFields.SQLText()))), QVariant(),
                           QVariant()};
@@ -110,6 +109,12 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
             errorMessage += QStringLiteral("\r\n") + e.Message();
         return ZOLAP_Failed;
     }
+}
+
+void TZOLAP_Table::LoadSTDFields(const QString &yearField, const QString &ageField)
+{
+    FYearField = yearField;
+    FAgeField = ageField;
 }
 
 void TZOLAP_Table::Close()

@@ -41,6 +41,8 @@ public:
     TfcSlice &Slice() { return FSlice; }
     const TZPivot &Pivot() const { return FPivot; }
     TZOLAP_RateTp RateTp() const { return FRateTp; }
+    // The rate's year and age-group fields for the measures.
+    void LoadSTDFields(const QString &yearField, const QString &ageField);
     QString YearField() const { return FYearField; }
     QString AgeField() const { return FAgeField; }
 

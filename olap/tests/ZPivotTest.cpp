@@ -154,3 +154,40 @@ TEST_F(TPivotFixture, StoredSliceComesBackAndForeignBytesAreRefused)
     EXPECT_FALSE(other.Load_Slice(missingField));
     EXPECT_EQ(other.Pivot().Layout(), layout);
 }
+
+// The standardised rate as a column of the grid, by sex: cases over the
+// population of each age group weighted by the world standard (groups 13,
+// 14 and 15 weigh 4000, 3000 and 2000 of 100000).
+TEST(ZPivotMeasures, StandardisedRateColumnMatchesTheHandComputation)
+{
+    TClientDataSet cds;
+    for (const char *name : {"Z_RegionCD", "DS_Year", "Z_Sex", "AgeGroup", "Value_1", "Value_3", "Value_4"})
+        cds.AddField(name, ftInteger);
+    cds.AddField("Z_AgeGroup", ftString, 10);
+    cds.CreateDataSet();
+    const QVariantList rows[] = {
+        {1, 2020, 1, 13, 10, 20000, 500000, "60-64"}, {1, 2020, 1, 14, 30, 17000, 500000, "65-69"},
+        {1, 2020, 1, 15, 20, 30000, 500000, "70-74"}, {1, 2020, 2, 13, 20, 20000, 600000, "60-64"},
+        {1, 2020, 2, 14, 20, 18000, 600000, "65-69"},
+    };
+    for (const QVariantList &row : rows)
+        cds.InsertRecord(row);
+    TZOLAP_Table table(&cds);
+    table.Cube().SetBaseField("Z_AgeGroup", "AgeGroup");
+    table.Cube().Open();
+    table.LoadSTDFields("DS_Year", "Z_AgeGroup");
+    TZPivotLayout layout;
+    layout.RowFields = {"Z_Sex"};
+    layout.Facts = {{"Value_1", TZPivotAggregate::Sum}};
+    table.Apply(layout);
+    table.AddMeasure(4);
+    TZPivotModel model(&table.Pivot(), &table.Slice());
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.FactCaption(1), "Стандартизованный");
+    // rows: men, women, total
+    const double men = 10. / 20000 * 4000 + 30. / 17000 * 3000 + 20. / 30000 * 2000;
+    const double women = 20. / 20000 * 4000 + 20. / 18000 * 3000;
+    EXPECT_NEAR(model.data(model.index(0, 1), Qt::EditRole).toDouble(), men, 1e-9);
+    EXPECT_NEAR(model.data(model.index(1, 1), Qt::EditRole).toDouble(), women, 1e-9);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toDouble(), 60);
+}
