@@ -88,36 +88,42 @@ public:
 
     // Whether the row lies past the current interval; an interval holds the
     // days after its start up to and including its last day.
-    bool CheckInterval(int days) const { return days > qint64(FPrevDate) + FParams.Interval; }
+    bool CheckInterval(int days) const { return days > IntervalEnd(); }
     bool CheckPeriod(int days) const { return days > FParams.Period; }
 
-    void Count(int status)
+    void Count(const TZVPK_Row &row)
     {
-        if (status == 0)
-            ++FAliveD;
-        else if (status == 1 || FParams.TreatOtherDeath == 1)
+        if (row.AliveInfo == 1 || (row.AliveInfo == 2 && FParams.TreatOtherDeath == 1))
             ++FNoAliveD;
-        else
+        else if (row.AliveInfo == 2)
             ++FOutComeD;
+        else if (row.TreatDays == IntervalEnd())
+            ++FAliveAtEnd; // seen alive on the interval's last day: survived it
+        else
+            ++FAliveD;
     }
 
     void CloseInterval()
     {
-        // Patients last seen alive in the interval are exposed up to its start,
-        // middle or end by Select; the withdrawn for the share that Leave gives.
-        const double exposed = FAtRisk - (1 - FParams.Select / 2.0) * FAliveD -
-                               (1 - *LeaveShare(FParams, FSurvival)) * FOutComeD;
+        // Those last seen alive inside the interval are exposed up to its
+        // start, middle or end by Select; in the direct method (one interval
+        // over the period) everyone not dead counts as alive at the end.
+        // The withdrawn (deaths of other causes) survive it by the share
+        // Leave gives and count as deaths for the rest: observed survival.
+        const bool direct = FParams.Interval >= FParams.Period;
+        const double exposed = FAtRisk - (direct ? 0.0 : (1 - FParams.Select / 2.0) * FAliveD);
+        const double lost = FNoAliveD + (1 - *LeaveShare(FParams, FSurvival)) * FOutComeD;
         if (exposed > 0) {
-            FSurvival *= 1 - FNoAliveD / exposed;
-            if (exposed > FNoAliveD)
-                FVarSum += FNoAliveD / (exposed * (exposed - FNoAliveD));
+            FSurvival *= 1 - lost / exposed;
+            if (exposed > lost)
+                FVarSum += lost / (exposed * (exposed - lost));
         }
-        const double end = std::min<qint64>(qint64(FPrevDate) + FParams.Interval, FParams.Period);
+        const double end = IntervalEnd();
         FPrevDate = int(std::min<qint64>(qint64(FPrevDate) + FParams.Interval, INT_MAX));
         FResult.SurvivalCurve.append({FSurvival, end});
         FResult.ErrorCurve.append({Error(), end});
-        FAtRisk -= FAliveD + FNoAliveD + FOutComeD;
-        FAliveD = FNoAliveD = FOutComeD = 0;
+        FAtRisk -= FAliveD + FAliveAtEnd + FNoAliveD + FOutComeD;
+        FAliveD = FAliveAtEnd = FNoAliveD = FOutComeD = 0;
     }
 
     // Draws the curve on to the end of the period while anyone is at risk.
@@ -134,11 +140,14 @@ public:
     bool PeriodOpen() const { return FPrevDate < FParams.Period; }
 
 private:
+    // The last day of the current interval; the last interval ends with the period.
+    int IntervalEnd() const { return int(std::min<qint64>(qint64(FPrevDate) + FParams.Interval, FParams.Period)); }
     double Error() const { return FSurvival > 0 ? FSurvival * std::sqrt(FVarSum) : 0.0; }
 
     const TZVPK_Params &FParams;
     int FAtRisk;
     int FAliveD = 0;
+    int FAliveAtEnd = 0;
     int FNoAliveD = 0;
     int FOutComeD = 0;
     int FPrevDate = 0;
@@ -167,7 +176,7 @@ TZVPK_Result ZVPK_Compute(const QList<TZVPK_Row> &rows, const TZVPK_Params &para
             break;
         while (walk.CheckInterval(row.TreatDays) && walk.PeriodOpen())
             walk.CloseInterval();
-        walk.Count(row.AliveInfo);
+        walk.Count(row);
     }
     walk.CloseInterval();
     return walk.Finish();
@@ -198,7 +207,7 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
 {
     static const char *const Lines[] = {
         "var",
-        "  TotalCount, AliveCount, OutComeCount, AliveD, NoAliveD, OutComeD: Integer;",
+        "  TotalCount, AliveCount, OutComeCount, AliveD, AliveEndD, NoAliveD, OutComeD: Integer;",
         "  PrevDate, NewDate, Status, Correct, i: Integer;",
         "  ResX, VarSum: Extended;",
         "",
@@ -216,15 +225,18 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
         "",
         "function GetTargetMult: Extended;",
         "var",
-        "  E: Extended;",
+        "  E, Lost: Extended;",
         "begin",
         "  Result := 1;",
-        "  E := AliveCount - (1 - :SELECT / 2) * AliveD - (1 - GetVPKOutCome) * OutComeD;",
+        "  E := AliveCount;",
+        "  if :INTERVAL < :PERIOD then",
+        "    E := E - (1 - :SELECT / 2) * AliveD;",
+        "  Lost := NoAliveD + (1 - GetVPKOutCome) * OutComeD;",
         "  if E > 0 then",
         "  begin",
-        "    Result := 1 - NoAliveD / E;",
-        "    if E > NoAliveD then",
-        "      VarSum := VarSum + NoAliveD / (E * (E - NoAliveD));",
+        "    Result := 1 - Lost / E;",
+        "    if E > Lost then",
+        "      VarSum := VarSum + Lost / (E * (E - Lost));",
         "  end;",
         "end;",
         "",
@@ -233,16 +245,24 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
         "  Result := NewDate > :PERIOD;",
         "end;",
         "",
+        "function IntervalEnd: Integer;",
+        "begin",
+        "  Result := PrevDate + :INTERVAL;",
+        "  if Result > :PERIOD then",
+        "    Result := :PERIOD;",
+        "end;",
+        "",
         "function CheckInterval: Boolean;",
         "begin",
-        "  Result := NewDate > PrevDate + :INTERVAL;",
+        "  Result := NewDate > IntervalEnd;",
         "end;",
         "",
         "procedure WriteD;",
         "begin",
-        "  AliveCount := AliveCount - AliveD - NoAliveD - OutComeD;",
+        "  AliveCount := AliveCount - AliveD - AliveEndD - NoAliveD - OutComeD;",
         "  OutComeCount := OutComeCount + OutComeD;",
         "  AliveD := 0;",
+        "  AliveEndD := 0;",
         "  NoAliveD := 0;",
         "  OutComeD := 0;",
         "end;",
@@ -267,6 +287,7 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
         "  AliveCount := TotalCount;",
         "  OutComeCount := 0;",
         "  AliveD := 0;",
+        "  AliveEndD := 0;",
         "  NoAliveD := 0;",
         "  OutComeD := 0;",
         "  PrevDate := 0;",
@@ -283,12 +304,14 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
         "        Break;",
         "      while CheckInterval and (PrevDate < :PERIOD) do",
         "        CloseInterval;",
-        "      if Status = 0 then",
-        "        AliveD := AliveD + 1",
-        "      else if (Status = 1) or (:TREATDEATHCORRECT = 1) then",
+        "      if (Status = 1) or ((Status = 2) and (:TREATDEATHCORRECT = 1)) then",
         "        NoAliveD := NoAliveD + 1",
+        "      else if Status = 2 then",
+        "        OutComeD := OutComeD + 1",
+        "      else if NewDate = IntervalEnd then",
+        "        AliveEndD := AliveEndD + 1",
         "      else",
-        "        OutComeD := OutComeD + 1;",
+        "        AliveD := AliveD + 1;",
         "    end;",
         "  end;",
         "  CloseInterval;",
@@ -327,15 +350,15 @@ QStringList ZVPK_Compare(const QString &a, const QString &b, const QString &sa, 
     if (va == vb)
         return {QStringLiteral("Показатели равны")};
     const double z = (va - vb) / spread;
-    // Two-sided critical values of the standard normal distribution.
+    // The registry's two-sided critical values, rounded to two decimals.
     const auto verdict = [z](double critical) {
         return std::abs(z) >= critical ? QStringLiteral("Да") : QStringLiteral("Нет");
     };
     return {va > vb ? QStringLiteral("Показатель в выборке больше") : QStringLiteral("Показатель в выборке меньше"),
             QStringLiteral("Значение критерия : ") + locale.toString(z, 'g', 15),
-            QStringLiteral("Уровень значимости 99% : ") + verdict(2.5758),
-            QStringLiteral("Уровень значимости 95% : ") + verdict(1.9600),
-            QStringLiteral("Уровень значимости 80% : ") + verdict(1.2816)};
+            QStringLiteral("Уровень значимости 99% : ") + verdict(2.58),
+            QStringLiteral("Уровень значимости 95% : ") + verdict(1.96),
+            QStringLiteral("Уровень значимости 80% : ") + verdict(1.28)};
 }
 
 TfrmVPK_Params_Ext::TfrmVPK_Params_Ext(QWidget *parent)

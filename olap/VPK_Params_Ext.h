@@ -54,12 +54,16 @@ struct TZVPK_Result
 };
 
 // The life table over the rows in any order: fixed intervals from day 0,
-// each holding the days after its start up to its last day; deaths and the
-// censored leave the risk set after their interval; a patient last seen
-// alive in an interval is exposed up to its start, middle or end (Select 0,
-// 1, 2), one withdrawn (dead of another cause) for the share of the
-// interval that Leave gives; Greenwood's standard error. Rows with an
-// unknown status or negative days are left out.
+// each holding the days after its start up to its last day (the last one
+// ends with the period); everyone counted in an interval leaves the risk
+// set after it. A patient last seen alive inside an interval is exposed up
+// to its start, middle or end (Select 0, 1, 2), one seen alive on its last
+// day survives it; in the direct method (an interval as long as the
+// period) everyone not dead counts as alive at the end. A death of another
+// cause (unless counted as a death) survives its interval by the share
+// Leave gives and counts as a death for the rest, so the presets give
+// observed survival. Greenwood's standard error. Rows past the period
+// survive it; rows with an unknown status or negative days are left out.
 TZVPK_Result ZVPK_Compute(const QList<TZVPK_Row> &rows, const TZVPK_Params &params);
 
 // The curve over the whole dataset (fields "AliveInfo" and "TreatDays"):

@@ -525,6 +525,69 @@ void RewriteDateParts(TTokens &t)
     }
 }
 
+// "GROUP BY name" where name is an alias of the select list at the same
+// depth becomes the alias's position: the original dialect groups by
+// aliases, SQLite would first look for a column of that name in the
+// joined tables.
+void GroupByAliases(TTokens &t)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        const int by = SkipSpace(t, i + 1, 1);
+        if (!t.at(i).IsWord("GROUP") || !InRange(t, by) || !t.at(by).IsWord("BY"))
+            continue;
+        // The SELECT of this level: back over balanced brackets.
+        int depth = 0;
+        int select = -1;
+        for (int k = i - 1; k >= 0 && select < 0; --k) {
+            if (t.at(k).IsPunct(')'))
+                ++depth;
+            else if (t.at(k).IsPunct('(') && --depth < 0)
+                break;
+            else if (depth == 0 && t.at(k).IsWord("SELECT"))
+                select = k;
+        }
+        if (select < 0)
+            continue;
+        QHash<QString, int> aliases;
+        int position = 1;
+        depth = 0;
+        for (int k = select + 1; k < i; ++k) {
+            if (t.at(k).IsPunct('('))
+                ++depth;
+            else if (t.at(k).IsPunct(')'))
+                --depth;
+            else if (depth == 0 && t.at(k).IsPunct(','))
+                ++position;
+            else if (depth == 0 && t.at(k).IsWord("FROM"))
+                break;
+            else if (depth == 0 && t.at(k).IsWord("AS")) {
+                const int alias = SkipSpace(t, k + 1, 1);
+                if (InRange(t, alias) && t.at(alias).Kind == TTok::Word)
+                    aliases.insert(t.at(alias).Text.toUpper(), position);
+            }
+        }
+        depth = 0;
+        for (int k = by + 1; k < t.size(); ++k) {
+            if (t.at(k).IsPunct('('))
+                ++depth;
+            else if (t.at(k).IsPunct(')') && --depth < 0)
+                break;
+            if (depth != 0 || t.at(k).Kind != TTok::Word)
+                continue;
+            if (t.at(k).IsWord("HAVING") || t.at(k).IsWord("ORDER") || t.at(k).IsWord("LIMIT")
+                || t.at(k).IsWord("UNION"))
+                break;
+            const int before = SkipSpace(t, k - 1, -1);
+            const int after = SkipSpace(t, k + 1, 1);
+            const bool alone = (t.at(before).IsPunct(',') || before == by)
+                               && (!InRange(t, after) || t.at(after).IsPunct(',') || t.at(after).IsPunct(')')
+                                   || t.at(after).Kind == TTok::Word);
+            if (alone && aliases.contains(t.at(k).Text.toUpper()))
+                t[k] = {TTok::Number, QString::number(aliases.value(t.at(k).Text.toUpper()))};
+        }
+    }
+}
+
 // The name a word or quoted identifier stands for, upper-cased.
 QString NameOf(const TToken &token)
 {
@@ -588,6 +651,7 @@ QString ZVmSrRewriteDialect(const QString &text, const TVmSrDialectRules &rules)
     RewriteContaining(tokens);
     AddLikeRanges(tokens);
     RewriteFirst(tokens);
+    GroupByAliases(tokens);
     SubstituteTables(tokens, rules.Tables);
     QString result;
     for (const TToken &token : tokens)

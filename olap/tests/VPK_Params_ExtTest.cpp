@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 namespace {
@@ -52,7 +53,9 @@ TEST(ZVPK_ComputeTest, LifeTableAgreesWithPublishedEstimators)
     const Case cases[] = {
         {"actuarial, yearly intervals", {730, 365, 1, 5, 0, 0, 0}, 0.586667, 0.159034},
         {"product-limit, daily intervals", {730, 1, 2, 5, 0, 0, 0}, 0.571429, 0.163775},
-        {"direct, one interval", {730, 730, 1, 5, 0, 0, 0}, 0.578947, 0.160187},
+        // Six of the ten not dead at day 730: the one last seen alive at day
+        // 366 counts as alive at the end.
+        {"direct, one interval", {730, 730, 1, 5, 0, 0, 0}, 0.6, 0.154919},
     };
     QList<TZVPK_Row> shuffled = TenPatients();
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
@@ -68,9 +71,8 @@ TEST(ZVPK_ComputeTest, LifeTableAgreesWithPublishedEstimators)
     }
 }
 
-// Deaths of other causes are withdrawn unless counted as deaths; Leave
-// decides how much of their interval they are exposed, and never makes
-// them deaths.
+// Observed survival: a death of another cause lowers survival like any
+// death unless Leave takes a share of the withdrawn to survive.
 TEST(ZVPK_ComputeTest, WithdrawnByLeaveAndOtherCauseDeaths)
 {
     QList<TZVPK_Row> rows{{1, 10}, {1, 20}, {2, 30}, {2, 40}};
@@ -81,13 +83,13 @@ TEST(ZVPK_ComputeTest, WithdrawnByLeaveAndOtherCauseDeaths)
         int Leave;
         int TreatOtherDeath;
         int App;
-        double Survival; // 1 - 2 / exposed, or 1 - 4 / 10 with the other deaths counted
+        double Survival; // 1 - (2 deaths + the lost share of 2 withdrawn) / 10 exposed
     };
     const Case cases[] = {
-        {5, 0, 0, 0.75},       // left out at the start of the interval: 8 exposed
-        {6, 0, 0, 0.8},        // exposed the whole interval: 10
-        {0, 0, 0, 1 - 2 / 9.}, // half of it
-        {3, 0, 50, 1 - 2 / 9.},
+        {5, 0, 0, 0.6}, // every withdrawn lost: all-cause survival
+        {6, 0, 0, 0.8}, // every withdrawn survives
+        {0, 0, 0, 0.7}, // half of them
+        {3, 0, 50, 0.7},
         {4, 0, 100, 0.8},
         {1, 0, 0, 0.8}, // the survival so far, 1 in the first interval
         {5, 1, 0, 0.6},
@@ -99,6 +101,69 @@ TEST(ZVPK_ComputeTest, WithdrawnByLeaveAndOtherCauseDeaths)
     }
     EXPECT_FALSE(ZVPK_Compute(rows, {365, 365, 2, 3, 0, 0, 150}).Valid);
     EXPECT_FALSE(ZVPK_Compute(rows, {365, 365, 2, 7, 0, 0, 0}).Valid);
+}
+
+namespace {
+
+// A dozen patients over three years: deaths of the tumour, deaths of
+// other causes, one last seen alive inside the first year and three seen
+// alive on the last day of a year or of the period, one past the period.
+QList<TZVPK_Row> Dozen()
+{
+    return {{1, 50},  {1, 120}, {2, 200}, {0, 300}, {0, 365},  {1, 400},
+            {2, 500}, {1, 700}, {0, 730}, {1, 900}, {0, 1095}, {0, 1200}};
+}
+
+} // namespace
+
+// The observed life table worked out by hand, year by year (at risk,
+// exposed, lost = deaths + deaths of other causes):
+//   (0, 365]:    12, 12 - 300/2 = 11.5, 2 + 1 -> 8.5 / 11.5
+//   (365, 730]:   7, 7,                 2 + 1 -> 4 / 7
+//   (730, 1095]:  3, 3,                 1     -> 2 / 3
+// The patients seen alive on days 365, 730 and 1095 survive their year.
+TEST(ZVPK_ComputeTest, DozenPatientsObservedLifeTable)
+{
+    const TZVPK_Result result = ZVPK_Compute(Dozen(), {1095, 365, 1, 5, 0, 0, 0});
+    ASSERT_TRUE(result.Valid);
+    const double s1 = 8.5 / 11.5, s2 = s1 * 4 / 7, s3 = s2 * 2 / 3;
+    const QList<std::pair<double, double>> table{{1, 0}, {s1, 365}, {s2, 730}, {s3, 1095}};
+    ASSERT_EQ(result.SurvivalCurve.size(), table.size());
+    for (int i = 0; i < table.size(); ++i) {
+        EXPECT_NEAR(result.SurvivalCurve[i].X, table[i].first, 1e-12) << i;
+        EXPECT_EQ(result.SurvivalCurve[i].Y, table[i].second) << i;
+    }
+    const double greenwood = 3 / (11.5 * 8.5) + 3 / (7. * 4) + 1 / (3. * 2);
+    EXPECT_NEAR(result.Error, s3 * std::sqrt(greenwood), 1e-12);
+
+    // The direct method: 5 of the 12 not dead at day 1095.
+    EXPECT_NEAR(ZVPK_Compute(Dozen(), {1095, 1095, 1, 5, 0, 0, 0}).Survival, 5 / 12., 1e-12);
+}
+
+// One-day intervals give the product-limit estimator, deaths of other
+// causes counted as deaths: the curve is its step function day by day.
+TEST(ZVPK_ComputeTest, DozenPatientsKaplanMeierByDays)
+{
+    const TZVPK_Result result = ZVPK_Compute(Dozen(), {1095, 1, 2, 5, 0, 0, 0});
+    ASSERT_TRUE(result.Valid);
+    // day of a death -> (at risk, deaths)
+    const std::map<int, std::pair<int, int>> events{{50, {12, 1}}, {120, {11, 1}}, {200, {10, 1}}, {400, {7, 1}},
+                                                    {500, {6, 1}},  {700, {5, 1}},  {900, {3, 1}}};
+    ASSERT_EQ(result.SurvivalCurve.size(), 1096);
+    double km = 1;
+    double greenwood = 0;
+    for (int day = 0; day <= 1095; ++day) {
+        const auto event = events.find(day);
+        if (event != events.end()) {
+            const auto [n, d] = event->second;
+            km *= 1 - double(d) / n;
+            greenwood += double(d) / (n * (n - d));
+        }
+        ASSERT_NEAR(result.SurvivalCurve[day].X, km, 1e-12) << day;
+        ASSERT_EQ(result.SurvivalCurve[day].Y, day);
+    }
+    EXPECT_NEAR(km, 9 / 12. * 4 / 7. * 2 / 3., 1e-12);
+    EXPECT_NEAR(result.Error, km * std::sqrt(greenwood), 1e-12);
 }
 
 // Fixed intervals of 30 days from day 0, each closed by its last day; the
@@ -201,9 +266,14 @@ TEST(ZVPK_CompareTest, ComparesTwoValuesByTheirErrors)
     ASSERT_EQ(swapped.size(), 5);
     EXPECT_EQ(swapped[0], "Показатель в выборке меньше");
     EXPECT_EQ(swapped[1], "Значение критерия : -2");
-    // Just under the two-sided 99 % and 80 % critical values of 2,5758 and 1,2816.
-    EXPECT_EQ(ZVPK_Compare("2,575", "0", "1", "0")[2], "Уровень значимости 99% : Нет");
-    EXPECT_EQ(ZVPK_Compare("1,28", "0", "1", "0")[4], "Уровень значимости 80% : Нет");
+    // The critical values are 2,58, 1,96 and 1,28: z between them and the
+    // unrounded 2,5758, 1,2816 (or 1,29) decides.
+    EXPECT_EQ(ZVPK_Compare("2,578", "0", "1", "0")[2], "Уровень значимости 99% : Нет");
+    EXPECT_EQ(ZVPK_Compare("2,58", "0", "1", "0")[2], "Уровень значимости 99% : Да");
+    EXPECT_EQ(ZVPK_Compare("1,959", "0", "1", "0")[3], "Уровень значимости 95% : Нет");
+    EXPECT_EQ(ZVPK_Compare("1,96", "0", "1", "0")[3], "Уровень значимости 95% : Да");
+    EXPECT_EQ(ZVPK_Compare("1,281", "0", "1", "0")[4], "Уровень значимости 80% : Да");
+    EXPECT_EQ(ZVPK_Compare("1,279", "0", "1", "0")[4], "Уровень значимости 80% : Нет");
 
     EXPECT_EQ(ZVPK_Compare("0,5", "0,5", "0,1", "0,1"), QStringList{"Показатели равны"});
     EXPECT_TRUE(ZVPK_Compare("0,5", "0,5", "0", "0").isEmpty());

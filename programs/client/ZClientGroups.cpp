@@ -13,6 +13,7 @@
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
 #include "olap/Year.h"
+#include "olap/ZRunOLAP.h"
 #include "olap/_DM_POP_FB.h"
 #include "patient_card/LocDB.h"
 #include "patient_card/RU.h"
@@ -133,6 +134,9 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NRep_RT", [](QWidget *) { ZShowRep_Cho(3); });
     FCommands.insert("NRep_F7_2016", [](QWidget *) { ZShowRep_Cho(35); });
     FCommands.insert("NRep_QL_Ext", [this](QWidget *) { if (C.QueryLists) C.QueryLists->ShowQueryForm(8); });
+    FCommands.insert("NRep_Olap", [this](QWidget *main) {
+        ZRun_OLAP(main, ZOLAP_AllPatientsFilter(), [this, main](QDialog *form) { return ShowModal(form, main, false); });
+    });
 }
 
 bool TZClientGroups::ZHasCommand(const QString &AItem) const

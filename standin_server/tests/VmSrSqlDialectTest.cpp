@@ -91,6 +91,11 @@ TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
         {"x < CAST('01.01.2000' AS DATE)", "x < (14505)"},
         {"'EXTRACT(YEAR FROM CAST(''1.1.2000'' AS DATE))'", "'EXTRACT(YEAR FROM CAST(''1.1.2000'' AS DATE))'"},
         {"a /* kept out */ + b -- to the end\r\n+ c", "a   + b  + c"},
+        // Aliases the select list gives are grouped by their position.
+        {"SELECT Z.Sex AS Sex, COUNT(x) AS N, Z.CD AS TempCD FROM t AS Z GROUP BY Sex, TempCD",
+         "SELECT Z.Sex AS Sex, COUNT(x) AS N, Z.CD AS TempCD FROM t AS Z GROUP BY 1, 3"},
+        {"SELECT Q.Sex FROM (SELECT a AS Sex FROM t GROUP BY Sex) AS Q GROUP BY Sex",
+         "SELECT Q.Sex FROM (SELECT a AS Sex FROM t GROUP BY 1) AS Q GROUP BY Sex"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZVmSrRewriteDialect(c.In, {true, 8192, true}), c.Out) << c.In.toStdString();

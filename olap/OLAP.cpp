@@ -1,0 +1,616 @@
+#include "olap/OLAP.h"
+
+#include "foundation/ZDialogs.h"
+#include "olap/VPK_Params_Ext.h"
+#include "olap/ZPivotExport.h"
+#include "olap/ZPivotModel.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+
+struct TMeasureBox
+{
+    int Id;
+    const char *Caption;
+};
+
+constexpr TMeasureBox MeasureBoxes[] = {
+    {1, "Грубый"},
+    {2, "Кумулятивный"},
+    {21, "Кумулятивный риск"},
+    {31, "Арифмитический вариационный ряд по возрастам"},
+    {32, "Медиана возрастного распределения"},
+    {4, "Стандартизованный"},
+    {41, "Ошибка стандартизованного показателя"},
+    {412, "Доверительный интервал (уровень значимости 95%)"},
+    {413, "Доверительный интервал (уровень значимости 99%)"},
+    {5, "Выживаемость"},
+    {51, "Ошибка выживаеомсти"},
+    {52, "Доверительный интервал (уровень значимости 95%)"},
+    {53, "Доверительный интервал (уровень значимости 99%)"},
+};
+constexpr int SurvivalMeasure = 5;
+constexpr int KaplanMeier = 3;
+
+const QString HintText = QStringLiteral("Настройте параметры показателя \"выживаемость\" на вкладке \"сводная таблица\"");
+
+// The hourglass while the table is recalculated.
+struct THourglass
+{
+    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~THourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+// A child measure: its id minus ten times the parent's lies in 1..9.
+bool IsChild(int child, int parent)
+{
+    const int d = child - 10 * parent;
+    return d >= 1 && d <= 9;
+}
+
+QString Area(const QString &key)
+{
+    if (key == QLatin1String("page"))
+        return QStringLiteral("Страница");
+    if (key == QLatin1String("rows"))
+        return QStringLiteral("Строки");
+    return QStringLiteral("Столбцы");
+}
+
+QStringList Items(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->data(Qt::UserRole).toString();
+    return names;
+}
+
+// The leaves shown by the grid along one axis: the deepest members.
+QList<int> Leaves(const QList<TZPivotNode> &nodes)
+{
+    QList<int> leaves;
+    std::function<void(int)> walk = [&](int node) {
+        if (nodes.at(node).Children.isEmpty()) {
+            leaves.append(node);
+            return;
+        }
+        for (int child : nodes.at(node).Children)
+            walk(child);
+    };
+    walk(0);
+    return leaves;
+}
+
+QString PathCaption(const QList<TZPivotNode> &nodes, int node)
+{
+    QStringList parts;
+    for (; node > 0; node = nodes.at(node).Parent)
+        parts.prepend(nodes.at(node).Caption);
+    return parts.isEmpty() ? QStringLiteral("Итого") : parts.join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+TfrmOLAP::TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *parent)
+    : QDialog(parent)
+    , FTable(cds)
+    , FVpkParams(vpkParams)
+{
+    setWindowTitle(QStringLiteral("Аналитические таблицы и диаграммы"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(1100, 700);
+    auto *layout = new QVBoxLayout(this);
+    PageControl_OLAP = new QTabWidget(this);
+    layout->addWidget(PageControl_OLAP);
+
+    auto *gridPage = new QWidget;
+    BuildGridPage(gridPage);
+    PageControl_OLAP->addTab(gridPage, QStringLiteral("Сводная таблица показателей"));
+
+    FChartView = new QChartView(new QChart);
+    FChartView->setRenderHint(QPainter::Antialiasing);
+    FChartView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FChartView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral(" $  Показывать значение"), this, [this] { SetChartPercent(false); });
+        menu.addAction(QStringLiteral("% Показывать процент по серии общий (от 0 до 100)"), this,
+                       [this] { SetChartPercent(true); });
+        menu.addAction(QStringLiteral("Сохранить как рисунок..."), this, [this] {
+            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), QString(),
+                                                              QStringLiteral("Рисунок PNG (*.png)"));
+            if (!path.isEmpty() && !ExportChart(path, FChartView->size()))
+                ZShowError(QStringLiteral("Не удалось сохранить рисунок ") + path);
+        });
+        menu.exec(FChartView->mapToGlobal(at));
+    });
+    PageControl_OLAP->addTab(FChartView, QStringLiteral("Диаграмма"));
+
+    FSurvivalPage = new QWidget;
+    BuildSurvivalPage(FSurvivalPage);
+    connect(PageControl_OLAP, &QTabWidget::currentChanged, this, &TfrmOLAP::PageChanged);
+}
+
+TfrmOLAP::~TfrmOLAP()
+{
+    FGrid->setModel(nullptr);
+}
+
+void TfrmOLAP::BuildGridPage(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *toolBar = new QToolBar(page);
+    auto *tmps = new QToolButton(toolBar);
+    tmps->setText(QStringLiteral("Примеры"));
+    tmps->setToolTip(QStringLiteral("Примеры шаблонов аналитических кросс-таблиц"));
+    tmps->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(tmps);
+    QMap<QString, QMenu *> groups;
+    for (const TZOLAP_Tmp &tmp : ZOLAP_Tmps()) {
+        QMenu *target = menu;
+        if (!tmp.Group.isEmpty()) {
+            if (!groups.contains(tmp.Group))
+                groups.insert(tmp.Group, menu->addMenu(tmp.Group));
+            target = groups.value(tmp.Group);
+        }
+        const QString name = tmp.Name;
+        target->addAction(tmp.Caption, this, [this, name] { ApplyTmp(name); });
+    }
+    tmps->setMenu(menu);
+    toolBar->addWidget(tmps);
+    toolBar->addSeparator();
+    toolBar->addAction(QStringLiteral("Экспорт в Excel"), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт таблицы"), QString(),
+                                                          QStringLiteral("Книга Excel (*.xlsx)"));
+        if (!path.isEmpty())
+            ExportGrid(path);
+    });
+    layout->addWidget(toolBar);
+
+    auto *splitter = new QSplitter(page);
+    auto *areas = new QWidget(splitter);
+    auto *areasLayout = new QVBoxLayout(areas);
+    const auto makeList = [&](const QString &caption) {
+        auto *box = new QGroupBox(caption, areas);
+        auto *boxLayout = new QVBoxLayout(box);
+        auto *list = new QListWidget(box);
+        list->setDragDropMode(QAbstractItemView::DragDrop);
+        list->setDefaultDropAction(Qt::MoveAction);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { Relayout(); });
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, [this] { Relayout(); });
+        boxLayout->addWidget(list);
+        areasLayout->addWidget(box);
+        return list;
+    };
+    FFieldList = makeList(QStringLiteral("Поля"));
+    for (const char *key : {"page", "rows", "columns"})
+        FAreas.insert(QLatin1String(key), makeList(Area(QLatin1String(key))));
+    auto *measures = new QGroupBox(QStringLiteral("Показатели:"), areas);
+    auto *measuresLayout = new QVBoxLayout(measures);
+    for (const TMeasureBox &m : MeasureBoxes) {
+        auto *box = new QCheckBox(QString::fromUtf8(m.Caption), measures);
+        box->setEnabled(false);
+        const int id = m.Id;
+        connect(box, &QCheckBox::clicked, this, [this, id] { MeasureClicked(id); });
+        measuresLayout->addWidget(box);
+        FMeasureBoxes.insert(id, box);
+    }
+    areasLayout->addWidget(measures);
+
+    FGrid = new QTableView(splitter);
+    FModel = std::make_unique<TZPivotModel>(&FTable.Pivot(), &FTable.Slice());
+    FGrid->setModel(FModel.get());
+    connect(FGrid->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int row) { FModel->ToggleRow(row); });
+    connect(FGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int column) { FModel->ToggleColumn(column); });
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter);
+}
+
+void TfrmOLAP::BuildSurvivalPage(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    FVpkHint = new QLabel(HintText, page);
+    layout->addWidget(FVpkHint);
+    FVpkPanels = new QWidget(page);
+    auto *panels = new QHBoxLayout(FVpkPanels);
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("График дожития"));
+    chart->legend()->hide();
+    FVpkChartView = new QChartView(chart, FVpkPanels);
+    panels->addWidget(FVpkChartView, 1);
+    auto *calc = new QGroupBox(QStringLiteral("Калькулятор для сравнения показателей выживаемости"), FVpkPanels);
+    auto *grid = new QGridLayout(calc);
+    const auto edit = [calc](bool enabled) {
+        auto *e = new QLineEdit(QStringLiteral("0"), calc);
+        e->setAlignment(Qt::AlignRight);
+        e->setEnabled(enabled);
+        return e;
+    };
+    Edit_VPK1 = edit(false);
+    Edit_VPK1_SE = edit(false);
+    Edit_VPK2 = edit(true);
+    Edit_VPK2_SE = edit(true);
+    grid->addWidget(new QLabel(QStringLiteral("Показатель"), calc), 0, 0);
+    grid->addWidget(Edit_VPK1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ошибка"), calc), 1, 0);
+    grid->addWidget(Edit_VPK1_SE, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("сравнить с"), calc), 2, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Показатель"), calc), 3, 0);
+    grid->addWidget(Edit_VPK2, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ошибка"), calc), 4, 0);
+    grid->addWidget(Edit_VPK2_SE, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Уровень значимости: "), calc), 5, 0, 1, 2);
+    Memo_VPK = new QPlainTextEdit(calc);
+    Memo_VPK->setReadOnly(true);
+    grid->addWidget(Memo_VPK, 6, 0, 1, 2);
+    panels->addWidget(calc);
+    layout->addWidget(FVpkPanels, 1);
+    connect(Edit_VPK2, &QLineEdit::textChanged, this, &TfrmOLAP::UpdateVPKCalc);
+    connect(Edit_VPK2_SE, &QLineEdit::textChanged, this, &TfrmOLAP::UpdateVPKCalc);
+}
+
+void TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, qint32 &result,
+                    QString &errorMessage)
+{
+    PageControl_OLAP->setCurrentIndex(0);
+    result = FTable.Load(sqlText, chosen, rateTp, errorMessage);
+    FChartTmp = nullptr;
+    RebuildFieldLists();
+    FModel->Reload();
+    LoadMeasures();
+}
+
+bool TfrmOLAP::Load_Slice(const QByteArray &suppDataVL)
+{
+    if (!FTable.Load_Slice(suppDataVL))
+        return false;
+    RebuildFieldLists();
+    FModel->Reload();
+    for (int id : FTable.Measures()) {
+        if (QCheckBox *box = FMeasureBoxes.value(id)) {
+            box->setChecked(true);
+            box->setEnabled(false);
+        }
+    }
+    return true;
+}
+
+void TfrmOLAP::LoadMeasures()
+{
+    for (QCheckBox *box : FMeasureBoxes) {
+        box->setChecked(false);
+        box->setEnabled(FTable.MeasureEnabled(FMeasureBoxes.key(box), {}) &&
+                        FTable.MeasureEnabled(FMeasureBoxes.key(box), QSet<int>(FTable.Measures().cbegin(),
+                                                                                 FTable.Measures().cend())));
+    }
+    const int survivalIndex = PageControl_OLAP->indexOf(FSurvivalPage);
+    if (survivalIndex >= 0)
+        PageControl_OLAP->removeTab(survivalIndex);
+    if (FTable.HasSurvival())
+        PageControl_OLAP->addTab(FSurvivalPage, QStringLiteral("Графики дожития"));
+    FVpkPanels->hide();
+    FVpkHint->show();
+}
+
+void TfrmOLAP::TickMeasure(int measureId)
+{
+    QCheckBox *box = FMeasureBoxes.value(measureId);
+    if (!box || !box->isEnabled() || box->isChecked())
+        return;
+    box->setChecked(true);
+    MeasureClicked(measureId);
+}
+
+void TfrmOLAP::MeasureClicked(int measureId)
+{
+    QCheckBox *box = FMeasureBoxes.value(measureId);
+    for (auto it = FMeasureBoxes.cbegin(); it != FMeasureBoxes.cend(); ++it) {
+        if (IsChild(it.key(), measureId)) {
+            it.value()->setChecked(false);
+            it.value()->setEnabled(box->isChecked());
+        }
+    }
+    if (!box->isChecked())
+        return;
+    if (measureId == SurvivalMeasure && FVpkParams) {
+        FVpkParams->LoadAlg(KaplanMeier);
+        if (FVpkParams->exec() != QDialog::Accepted) {
+            box->setChecked(false);
+            for (auto it = FMeasureBoxes.cbegin(); it != FMeasureBoxes.cend(); ++it)
+                if (IsChild(it.key(), measureId))
+                    it.value()->setEnabled(false);
+            return;
+        }
+        FVpkSettings.Params = FVpkParams->Params();
+        FVpkSettings.RateName = FVpkParams->Get_RateName();
+    }
+    const THourglass wait;
+    box->setEnabled(false);
+    FTable.AddMeasure(measureId, FVpkSettings);
+    FModel->Reload();
+    if (measureId == SurvivalMeasure) {
+        FVpkHint->hide();
+        FVpkPanels->show();
+    }
+}
+
+void TfrmOLAP::RebuildFieldLists()
+{
+    FRelayouting = true;
+    const TZPivotLayout &layout = FTable.Pivot().Layout();
+    const auto fill = [this](QListWidget *list, const QStringList &names) {
+        list->clear();
+        for (const QString &name : names) {
+            const TfcCubeField *field = FTable.Cube().FieldByName(name);
+            auto *item = new QListWidgetItem(field ? field->Caption : name, list);
+            item->setData(Qt::UserRole, name);
+        }
+    };
+    fill(FAreas.value(QStringLiteral("page")), layout.PageFields);
+    fill(FAreas.value(QStringLiteral("rows")), layout.RowFields);
+    fill(FAreas.value(QStringLiteral("columns")), layout.ColumnFields);
+    QStringList free;
+    for (int i = 0; i < FTable.Fields().Count(); ++i) {
+        const TZOLAP_Info *info = FTable.Fields().Fields(i);
+        const QString name = info->FieldName();
+        if (info->IsRate() || info->IsHide() || info->IsParent() || (info->HasCalc() && !info->IsCalc()) ||
+            layout.PageFields.contains(name) ||
+            layout.RowFields.contains(name) || layout.ColumnFields.contains(name))
+            continue;
+        free << name;
+    }
+    fill(FFieldList, free);
+    FRelayouting = false;
+}
+
+TZPivotLayout TfrmOLAP::CurrentLayout() const
+{
+    TZPivotLayout layout = FTable.Pivot().Layout();
+    layout.PageFields = Items(FAreas.value(QStringLiteral("page")));
+    layout.RowFields = Items(FAreas.value(QStringLiteral("rows")));
+    layout.ColumnFields = Items(FAreas.value(QStringLiteral("columns")));
+    if (layout.Facts.isEmpty())
+        layout.Facts = FTable.DefaultLayout().Facts;
+    return layout;
+}
+
+void TfrmOLAP::Relayout()
+{
+    if (FRelayouting || !FTable.Cube().Active())
+        return;
+    const THourglass wait;
+    FTable.Apply(CurrentLayout());
+    FModel->Reload();
+    if (FChartShown)
+        RebuildChart();
+}
+
+void TfrmOLAP::MoveField(const QString &field, const QString &area, int position)
+{
+    TZPivotLayout layout = CurrentLayout();
+    layout.PageFields.removeAll(field);
+    layout.RowFields.removeAll(field);
+    layout.ColumnFields.removeAll(field);
+    QStringList *target = area == QLatin1String("page")      ? &layout.PageFields
+                          : area == QLatin1String("rows")    ? &layout.RowFields
+                          : area == QLatin1String("columns") ? &layout.ColumnFields
+                                                             : nullptr;
+    if (target)
+        target->insert(position < 0 || position > target->size() ? target->size() : position, field);
+    FTable.Apply(layout);
+    RebuildFieldLists();
+    FModel->Reload();
+}
+
+void TfrmOLAP::ApplyTmp(const QString &name)
+{
+    const TZOLAP_Tmp *tmp = ZFind_OLAP_Tmp(name);
+    if (!tmp)
+        return;
+    TZPivotLayout layout = FTable.DefaultLayout();
+    const auto present = [this](const QStringList &names) {
+        QStringList kept;
+        for (const QString &n : names)
+            if (FTable.Cube().FieldByName(n))
+                kept << n;
+        return kept;
+    };
+    layout.PageFields = present(tmp->PageFields);
+    layout.ColumnFields = present(tmp->ColumnFields);
+    layout.RowFields = present(tmp->RowFields);
+    const THourglass wait;
+    FTable.Apply(layout);
+    RebuildFieldLists();
+    FModel->Reload();
+    FChartTmp = tmp;
+    if (FChartShown)
+        RebuildChart();
+}
+
+QChart *TfrmOLAP::Chart() const
+{
+    return FChartView->chart();
+}
+
+QChart *TfrmOLAP::SurvivalChart() const
+{
+    return FVpkChartView->chart();
+}
+
+void TfrmOLAP::RebuildChart()
+{
+    QChart *chart = FChartView->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    const TZPivot &pivot = FTable.Pivot();
+    if (pivot.Layout().Facts.isEmpty())
+        return;
+    const bool categoriesOnColumns = FChartTmp && FChartTmp->CategoriesOnColumns;
+    const QList<TZPivotNode> &categoryNodes = categoriesOnColumns ? pivot.ColumnNodes() : pivot.RowNodes();
+    const QList<TZPivotNode> &seriesNodes = categoriesOnColumns ? pivot.RowNodes() : pivot.ColumnNodes();
+    const QList<int> categories = Leaves(categoryNodes);
+    const QList<int> series = Leaves(seriesNodes);
+    const TZChartSeries type = FChartTmp ? FChartTmp->Series : TZChartSeries::Bar;
+    chart->setTitle(FModel->FactCaption(0));
+
+    QStringList labels;
+    for (int c : categories)
+        labels << PathCaption(categoryNodes, c);
+    auto *categoryAxis = new QBarCategoryAxis;
+    categoryAxis->append(labels);
+    auto *valueAxis = new QValueAxis;
+    const auto valueOf = [&](int s, int c) {
+        const QVariant v = categoriesOnColumns ? pivot.Value(s, c, 0) : pivot.Value(c, s, 0);
+        return v.toDouble();
+    };
+    const auto share = [&](int s) {
+        double sum = 0;
+        for (int c : categories)
+            sum += valueOf(s, c);
+        return sum;
+    };
+    if (type == TZChartSeries::Line) {
+        for (int s : series) {
+            auto *line = new QLineSeries;
+            line->setName(PathCaption(seriesNodes, s));
+            const double sum = share(s);
+            for (int i = 0; i < categories.size(); ++i) {
+                const double v = valueOf(s, categories.at(i));
+                line->append(i, FPercent && sum != 0 ? 100 * v / sum : v);
+            }
+            chart->addSeries(line);
+        }
+    } else {
+        QAbstractBarSeries *bars = type == TZChartSeries::HorizontalBar
+                                       ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                       : static_cast<QAbstractBarSeries *>(new QBarSeries);
+        for (int s : series) {
+            auto *set = new QBarSet(PathCaption(seriesNodes, s));
+            const double sum = share(s);
+            for (int c : categories) {
+                const double v = valueOf(s, c);
+                set->append(FPercent && sum != 0 ? 100 * v / sum : v);
+            }
+            bars->append(set);
+        }
+        chart->addSeries(bars);
+    }
+    const bool horizontal = type == TZChartSeries::HorizontalBar;
+    chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    for (QAbstractSeries *s : chart->series()) {
+        s->attachAxis(categoryAxis);
+        s->attachAxis(valueAxis);
+    }
+    if (FPercent)
+        valueAxis->setRange(0, 100);
+    chart->legend()->setVisible(series.size() > 1);
+}
+
+void TfrmOLAP::SetChartPercent(bool on)
+{
+    FPercent = on;
+    RebuildChart();
+    if (on)
+        FChartView->chart()->setTitle(FChartView->chart()->title() + QStringLiteral("\n(удельный вес в процентах)"));
+}
+
+bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
+{
+    if (!FChartShown) {
+        FChartShown = true;
+        RebuildChart();
+    }
+    FChartView->resize(size);
+    return FChartView->grab().toImage().scaled(size).save(filePath);
+}
+
+void TfrmOLAP::ExportGrid(const QString &filePath) const
+{
+    const THourglass wait;
+    ZExportPivotXlsx(*FModel, filePath);
+}
+
+void TfrmOLAP::PageChanged(int index)
+{
+    QWidget *page = PageControl_OLAP->widget(index);
+    if (page == FChartView && !FChartShown) {
+        FChartShown = true;
+        RebuildChart();
+    } else if (page == FSurvivalPage) {
+        ReloadVPKTabSheet();
+    }
+}
+
+void TfrmOLAP::ReloadVPKTabSheet()
+{
+    QChart *chart = FVpkChartView->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    TClientDataSet *cds = FTable.Fields().CDS();
+    if (!cds || !cds->Active())
+        return;
+    const TZVPK_Params &p = FVpkSettings.Params;
+    const QList<TZXYRecord> curve =
+        Get_VPK_Curve(cds, 0, p.Period, p.Interval, p.Select, p.Leave, p.Correct, p.TreatOtherDeath, p.APP);
+    auto *series = new QLineSeries;
+    series->setName(QStringLiteral("Дожитие"));
+    for (const TZXYRecord &point : curve)
+        series->append(point.Y, point.X);
+    chart->addSeries(series);
+    auto *days = new QValueAxis;
+    days->setTitleText(QStringLiteral("Дней"));
+    days->setMin(0);
+    days->setMax(curve.isEmpty() ? 1 : qMax(1.0, curve.last().Y));
+    auto *share = new QValueAxis;
+    share->setTitleText(QStringLiteral("%"));
+    share->setRange(0, 1);
+    chart->addAxis(days, Qt::AlignBottom);
+    chart->addAxis(share, Qt::AlignLeft);
+    series->attachAxis(days);
+    series->attachAxis(share);
+    const QLocale locale;
+    Edit_VPK1->setText(curve.isEmpty() ? QStringLiteral("0") : locale.toString(curve.last().X, 'f', 4));
+    const QList<TZXYRecord> error =
+        Get_VPK_Curve(cds, 1, p.Period, p.Interval, p.Select, p.Leave, p.Correct, p.TreatOtherDeath, p.APP);
+    Edit_VPK1_SE->setText(error.isEmpty() ? QStringLiteral("0") : locale.toString(error.last().X, 'f', 4));
+    UpdateVPKCalc();
+}
+
+void TfrmOLAP::UpdateVPKCalc()
+{
+    Memo_VPK->setPlainText(
+        ZVPK_Compare(Edit_VPK1->text(), Edit_VPK2->text(), Edit_VPK1_SE->text(), Edit_VPK2_SE->text())
+            .join(QLatin1Char('\n')));
+}

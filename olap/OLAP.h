@@ -1,0 +1,101 @@
+#pragma once
+// The analytic-table window "Аналитические таблицы и диаграммы": the pivot
+// grid of a table with its areas and measures, the table's chart, and for
+// survival tables the survival curve with the calculator that compares two
+// survival values. The table itself lives in TZOLAP_Table.
+#include "olap/ZOLAP_Table.h"
+#include "olap/ZOLAP_Tmps.h"
+
+#include <QDialog>
+#include <QMap>
+#include <memory>
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class QWidget;
+class TZPivotModel;
+class TfrmVPK_Params_Ext;
+
+class TfrmOLAP : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The dataset is the analytic dataset of the session; the survival
+    // parameters dialog is not owned.
+    TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *parent = nullptr);
+    ~TfrmOLAP() override;
+
+    // Loads the table of the query list's filter over the chosen fields;
+    // result 0 (ready), 8 (no rows) or 16385 (text in errorMessage).
+    void Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, qint32 &result,
+              QString &errorMessage);
+    // A stored layout; false leaves the current one.
+    bool Load_Slice(const QByteArray &suppDataVL);
+    QByteArray Get_Slice_As_String() const { return FTable.Get_Slice_As_String(); }
+
+    TZOLAP_Table &Table() { return FTable; }
+    TZPivotModel *GridModel() const { return FModel.get(); }
+    // Moves a field to an area ("page", "rows", "columns"; empty: back to the fields).
+    void MoveField(const QString &field, const QString &area, int position = -1);
+    // An example layout by its menu item's name.
+    void ApplyTmp(const QString &name);
+    // Ticks a measure's check box as the user does (survival asks for its
+    // parameters first).
+    void TickMeasure(int measureId);
+    QCheckBox *MeasureBox(int measureId) const { return FMeasureBoxes.value(measureId); }
+
+    void ExportGrid(const QString &filePath) const;
+    // The chart as an image of the given size in pixels.
+    bool ExportChart(const QString &filePath, const QSize &size);
+    QChart *Chart() const;
+    QChart *SurvivalChart() const;
+    // Rebuilds the survival page: the curve and the calculator's first value.
+    void ReloadVPKTabSheet();
+    QLineEdit *Edit_VPK1 = nullptr;
+    QLineEdit *Edit_VPK1_SE = nullptr;
+    QLineEdit *Edit_VPK2 = nullptr;
+    QLineEdit *Edit_VPK2_SE = nullptr;
+    QPlainTextEdit *Memo_VPK = nullptr;
+    QTabWidget *PageControl_OLAP = nullptr;
+    // Shows each value of a series as its share of the series in per cent.
+    void SetChartPercent(bool on);
+
+private:
+    void BuildGridPage(QWidget *page);
+    void BuildSurvivalPage(QWidget *page);
+    void LoadMeasures();
+    void MeasureClicked(int measureId);
+    void Relayout();
+    void RebuildFieldLists();
+    void RebuildChart();
+    void UpdateVPKCalc();
+    void PageChanged(int index);
+    TZPivotLayout CurrentLayout() const;
+
+    TZOLAP_Table FTable;
+    TfrmVPK_Params_Ext *FVpkParams;
+    TZVPK_Settings FVpkSettings;
+    std::unique_ptr<TZPivotModel> FModel;
+    QTableView *FGrid = nullptr;
+    QListWidget *FFieldList = nullptr;
+    QMap<QString, QListWidget *> FAreas;
+    QMap<int, QCheckBox *> FMeasureBoxes;
+    QChartView *FChartView = nullptr;
+    QChartView *FVpkChartView = nullptr;
+    QLabel *FVpkHint = nullptr;
+    QWidget *FVpkPanels = nullptr;
+    QWidget *FSurvivalPage = nullptr;
+    const TZOLAP_Tmp *FChartTmp = nullptr;
+    bool FChartShown = false;
+    bool FPercent = false;
+    bool FRelayouting = false;
+};

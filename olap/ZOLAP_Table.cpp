@@ -1,0 +1,291 @@
+#include "olap/ZOLAP_Table.h"
+
+#include "foundation/ZSystem.h"
+#include "olap/ZOLAP_Fields.h"
+#include "olap/ZScriptLoad.h"
+#include "platform/core/AnsiText.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "session/IVmServer6JDDisp.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QByteArray SliceMagic = "VMSL1\n";
+
+// What the SELECT text of a rate type asks for.
+struct TRateSql
+{
+    bool Value1, Value2, Value3, Survival;
+    const char *YearField, *AgeField;       // of the SELECT text
+    const char *StdYearField, *StdAgeField; // of the measures
+};
+
+TRateSql RateSql(TZOLAP_RateTp rateTp)
+{
+    switch (rateTp) {
+    case rtDsCount:
+        return {true, false, false, false, "", "", "", ""};
+    case rtPatientCount:
+        return {false, true, false, false, "", "", "", ""};
+    case rtPatientCount_DsCount:
+        return {true, true, false, false, "", "", "", ""};
+    case rtVPK:
+        return {true, true, false, true, "", "", "", ""};
+    case rtDsCount_StatRate:
+        return {true, false, true, false, "DS_Year", "Agegroup", "DS_Year", "Z_AgeGroup"};
+    case rtDsCount_StatRate_Death:
+        return {true, false, true, false, "DeathDate_Y", "DeathDate_AgeGroup", "DeathDate_Y", "Z_DeathDate_AgeGroup"};
+    default:
+        break;
+    }
+    throw EZRuntimeError(QStringLiteral("Не выбран тип показателя аналитической таблицы"));
+}
+
+QJsonArray Strings(const QStringList &list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+QStringList Strings(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &item : value.toArray())
+        list << item.toString();
+    return list;
+}
+
+} // namespace
+
+TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds) : FCDS(cds)
+{
+    FCube.SetDataSet(cds);
+    cds->OnCalcFields = [this](TClientDataSet *) { FFields.DoOnCalcFields(); };
+}
+
+TZOLAP_Table::~TZOLAP_Table()
+{
+    FCDS->OnCalcFields = nullptr;
+}
+
+qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
+                          QString &errorMessage)
+{
+    errorMessage.clear();
+    try {
+        Close();
+        FRateTp = rateTp;
+        const TRateSql rate = RateSql(rateTp);
+        FCDS->SetAutoCalcFields(false);
+        TZOLAP_FS_SET fs = chosen;
+        Add_OLAP_FS_OfRateTp(rateTp, fs);
+        Load_ZOLAP_Fields(FFields, fs);
+        Load_ZOLAP_Fields_Supp(FFields, fs);
+        QByteArray filter = filterSql;
+        FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
+                         rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
+        LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
+
+        QVariantList args{UnicodeFromAnsi(AnsiFromUnicode(QString::fromUtf8(FFields.SQLText()))), QVariant(),
+                          QVariant()};
+        const IVmServer6JDDisp server(FCDS->RemoteServer());
+        const qint32 code = server.InvokeForCode(ZDisp::OLAP_Prepare, args);
+        if (code != ZVmSr_Ok)
+            throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
+        FFields.Load(false);
+        FFields.Open();
+        if (FCDS->IsEmpty()) {
+            FFields.Close();
+            return ZOLAP_Empty;
+        }
+        FFields.Cube_Open();
+        Apply(DefaultLayout());
+        return ZOLAP_Ready;
+    } catch (const Exception &e) {
+        errorMessage = QStringLiteral("Произошла ошибка при расчете данных аналитической таблицы!");
+        if (!e.Message().isEmpty())
+            errorMessage += QStringLiteral("\r\n") + e.Message();
+        return ZOLAP_Failed;
+    }
+}
+
+void TZOLAP_Table::LoadSTDFields(const QString &yearField, const QString &ageField)
+{
+    FYearField = yearField;
+    FAgeField = ageField;
+}
+
+void TZOLAP_Table::Close()
+{
+    FSlice.Clear();
+    FMeasures.clear();
+    FMeasureSettings.clear();
+    FPivot = TZPivot();
+    FFields.Cube_Close();
+    FFields.Close();
+}
+
+TZPivotLayout TZOLAP_Table::DefaultLayout() const
+{
+    TZPivotLayout layout;
+    const auto sum = [](const char *field) { return TZPivotFact{QString::fromLatin1(field), TZPivotAggregate::Sum}; };
+    const auto unique = [](const char *field) {
+        return TZPivotFact{QString::fromLatin1(field), TZPivotAggregate::DistinctCount};
+    };
+    switch (FRateTp) {
+    case rtDsCount:
+    case rtDsCount_StatRate:
+    case rtDsCount_StatRate_Death:
+        layout.Facts = {sum("Value_1")};
+        break;
+    case rtPatientCount:
+        layout.Facts = {unique("Value_2")};
+        break;
+    case rtPatientCount_DsCount:
+        layout.Facts = {unique("Value_1"), unique("Value_2")};
+        break;
+    case rtVPK:
+        layout.Facts = {unique("TreatDays"), unique("Value_1"), unique("Value_2")};
+        break;
+    default:
+        break;
+    }
+    return layout;
+}
+
+void TZOLAP_Table::Apply(const TZPivotLayout &layout)
+{
+    for (const QString &field : FPivot.Layout().Filters.keys())
+        FSlice.ClearFilter(field);
+    for (auto it = layout.Filters.cbegin(); it != layout.Filters.cend(); ++it)
+        FSlice.SetFilter(it.key(), it.value());
+    FPivot.Build(FSlice, layout);
+}
+
+bool TZOLAP_Table::HasPopulation() const
+{
+    return FFields.Find_Name(QStringLiteral("Value_3")) >= 0;
+}
+
+bool TZOLAP_Table::HasAgeGroup() const
+{
+    return !FAgeField.isEmpty() && FFields.Find_Name(FAgeField) >= 0;
+}
+
+bool TZOLAP_Table::HasSurvival() const
+{
+    return FFields.Find_Name(QStringLiteral("TreatDays")) >= 0 && FFields.Find_Name(QStringLiteral("AliveInfo")) >= 0;
+}
+
+bool TZOLAP_Table::MeasureEnabled(int measureId, const QSet<int> &ticked) const
+{
+    const bool rates = HasPopulation() && HasAgeGroup();
+    switch (measureId) {
+    case 1:
+    case 2:
+    case 4:
+        return rates;
+    case 21:
+        return rates && ticked.contains(2);
+    case 31:
+    case 32:
+        return HasAgeGroup();
+    case 41:
+        return rates && ticked.contains(4);
+    case 412:
+    case 413:
+        return rates && ticked.contains(41);
+    case 5:
+        return HasSurvival();
+    case 51:
+    case 52:
+    case 53:
+        return HasSurvival() && ticked.contains(5);
+    default:
+        return false;
+    }
+}
+
+void TZOLAP_Table::AddMeasure(int measureId, const TZVPK_Settings &vpk)
+{
+    if (FMeasures.contains(measureId))
+        return;
+    Add_Measure(&FSlice, measureId, FYearField, FAgeField, vpk);
+    FMeasures.append(measureId);
+    FMeasureSettings.append(vpk);
+}
+
+QByteArray TZOLAP_Table::Get_Slice_As_String() const
+{
+    const TZPivotLayout &layout = FPivot.Layout();
+    QJsonObject root;
+    root[QStringLiteral("page")] = Strings(layout.PageFields);
+    root[QStringLiteral("rows")] = Strings(layout.RowFields);
+    root[QStringLiteral("columns")] = Strings(layout.ColumnFields);
+    QJsonArray facts;
+    for (const TZPivotFact &fact : layout.Facts)
+        facts.append(QJsonObject{{QStringLiteral("field"), fact.Field},
+                                 {QStringLiteral("unique"), fact.Aggregate == TZPivotAggregate::DistinctCount}});
+    root[QStringLiteral("facts")] = facts;
+    QJsonObject filters;
+    for (auto it = layout.Filters.cbegin(); it != layout.Filters.cend(); ++it)
+        filters[it.key()] = QJsonArray::fromVariantList(it.value());
+    root[QStringLiteral("filters")] = filters;
+    QJsonArray measures;
+    for (int i = 0; i < FMeasures.size(); ++i) {
+        const TZVPK_Params &p = FMeasureSettings.at(i).Params;
+        measures.append(QJsonObject{{QStringLiteral("id"), FMeasures.at(i)},
+                                    {QStringLiteral("vpk"), QJsonArray{p.Period, p.Interval, p.Select, p.Leave,
+                                                                       p.Correct, p.TreatOtherDeath, p.APP}},
+                                    {QStringLiteral("rate"), FMeasureSettings.at(i).RateName}});
+    }
+    root[QStringLiteral("measures")] = measures;
+    return SliceMagic + QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+bool TZOLAP_Table::Load_Slice(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(SliceMagic))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(SliceMagic.size()), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject root = document.object();
+    TZPivotLayout layout;
+    layout.PageFields = Strings(root.value(QStringLiteral("page")));
+    layout.RowFields = Strings(root.value(QStringLiteral("rows")));
+    layout.ColumnFields = Strings(root.value(QStringLiteral("columns")));
+    for (const QJsonValue &fact : root.value(QStringLiteral("facts")).toArray()) {
+        const QJsonObject f = fact.toObject();
+        layout.Facts.append({f.value(QStringLiteral("field")).toString(),
+                             f.value(QStringLiteral("unique")).toBool() ? TZPivotAggregate::DistinctCount
+                                                                        : TZPivotAggregate::Sum});
+    }
+    const QJsonObject filters = root.value(QStringLiteral("filters")).toObject();
+    for (auto it = filters.begin(); it != filters.end(); ++it)
+        layout.Filters.insert(it.key(), it.value().toArray().toVariantList());
+    const TZPivot previous = FPivot;
+    try {
+        Apply(layout);
+    } catch (const EZRuntimeError &) {
+        Apply(previous.Layout()); // a field this table does not have
+        return false;
+    }
+    for (const QJsonValue &measure : root.value(QStringLiteral("measures")).toArray()) {
+        const QJsonObject m = measure.toObject();
+        const QJsonArray p = m.value(QStringLiteral("vpk")).toArray();
+        TZVPK_Settings vpk;
+        if (p.size() == 7)
+            vpk.Params = {p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt(), p[4].toInt(), p[5].toInt(),
+                          p[6].toInt()};
+        if (m.contains(QStringLiteral("rate")))
+            vpk.RateName = m.value(QStringLiteral("rate")).toString();
+        const int id = m.value(QStringLiteral("id")).toInt();
+        if (MeasureEnabled(id, QSet<int>(FMeasures.cbegin(), FMeasures.cend())))
+            AddMeasure(id, vpk);
+    }
+    return true;
+}

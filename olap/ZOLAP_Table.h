@@ -1,0 +1,78 @@
+#pragma once
+// One analytic table without its window: the field list over the analytic
+// dataset, the cube and slice over it, the pivot of the current layout and
+// the measures added. Load runs the table's steps: the chosen fields and
+// the rate's value fields, the SELECT text by rate type, the server's
+// preparation (328), the rows, the cube and the rate's facts.
+#include "olap/VPK_Params_Ext.h"
+#include "olap/ZOLAP.h"
+#include "olap/ZOLAP_Const.h"
+#include "olap/ZPivot.h"
+#include "olap/ZScriptLoad.h"
+#include "platform/cube/TfcCube.h"
+#include "platform/cube/TfcSlice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+
+// Results of Load.
+constexpr qint32 ZOLAP_Ready = 0;
+constexpr qint32 ZOLAP_Empty = 8;
+constexpr qint32 ZOLAP_Failed = 16385;
+
+class TZOLAP_Table
+{
+public:
+    // The dataset is not owned; its remote server answers 328. The table
+    // fills its calculated fields.
+    explicit TZOLAP_Table(TClientDataSet *cds);
+    ~TZOLAP_Table();
+    TZOLAP_Table(const TZOLAP_Table &) = delete;
+    TZOLAP_Table &operator=(const TZOLAP_Table &) = delete;
+
+    qint32 Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
+                QString &errorMessage);
+    // Closes the cube and the dataset and clears the field list.
+    void Close();
+
+    TZOLAP &Fields() { return FFields; }
+    TfcCube &Cube() { return FCube; }
+    TfcSlice &Slice() { return FSlice; }
+    const TZPivot &Pivot() const { return FPivot; }
+    TZOLAP_RateTp RateTp() const { return FRateTp; }
+    // The rate's year and age-group fields for the measures.
+    void LoadSTDFields(const QString &yearField, const QString &ageField);
+    QString YearField() const { return FYearField; }
+    QString AgeField() const { return FAgeField; }
+
+    // The facts of the rate type, with nothing in the areas.
+    TZPivotLayout DefaultLayout() const;
+    // Splits the rows by the layout (its filters also hold for the measures).
+    void Apply(const TZPivotLayout &layout);
+
+    bool HasPopulation() const;
+    bool HasAgeGroup() const;
+    bool HasSurvival() const;
+    // Whether the measure's check box may be ticked, given those ticked.
+    bool MeasureEnabled(int measureId, const QSet<int> &ticked) const;
+    void AddMeasure(int measureId, const TZVPK_Settings &vpk = {});
+    const QList<int> &Measures() const { return FMeasures; }
+
+    // The layout and the measures as stored bytes, and back; false (and
+    // nothing changed) for bytes that are not a layout of this program.
+    QByteArray Get_Slice_As_String() const;
+    bool Load_Slice(const QByteArray &bytes);
+
+private:
+    TClientDataSet *FCDS;
+    TfcCube FCube;
+    TfcSlice FSlice{&FCube};
+    TZOLAP FFields{FCDS, &FCube};
+    TZPivot FPivot;
+    TZOLAP_RateTp FRateTp = rtNone;
+    QString FYearField;
+    QString FAgeField;
+    QList<int> FMeasures;
+    QList<TZVPK_Settings> FMeasureSettings;
+};

@@ -1,0 +1,56 @@
+#include "olap/ZPivotExport.h"
+
+#include "foundation/ZSystem.h"
+
+#include <QAbstractItemModel>
+#include <xlsxwriter.h>
+
+namespace {
+
+bool IsNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ZExportPivotXlsx(const QAbstractItemModel &model, const QString &filePath)
+{
+    const QByteArray path = filePath.toUtf8();
+    lxw_workbook *workbook = workbook_new(path.constData());
+    if (!workbook)
+        throw EZRuntimeError(QStringLiteral("Не удалось создать файл ") + filePath);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Аналитическая таблица");
+    lxw_format *title = workbook_add_format(workbook);
+    format_set_bold(title);
+    format_set_text_wrap(title);
+    const auto text = [](const QString &s) { return s.toUtf8(); };
+    for (int c = 0; c < model.columnCount(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c + 1),
+                               text(model.headerData(c, Qt::Horizontal).toString()).constData(), title);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        worksheet_write_string(sheet, lxw_row_t(r + 1), 0,
+                               text(model.headerData(r, Qt::Vertical).toString()).constData(), nullptr);
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QVariant value = model.data(model.index(r, c), Qt::EditRole);
+            if (IsNumber(value))
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1), value.toDouble(), nullptr);
+            else if (!value.toString().isEmpty())
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1),
+                                       text(value.toString()).constData(), nullptr);
+        }
+    }
+    worksheet_set_column(sheet, 0, 0, 30, nullptr);
+    worksheet_freeze_panes(sheet, 1, 1);
+    const lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR)
+        throw EZRuntimeError(QStringLiteral("Не удалось записать файл ") + filePath + QStringLiteral(": ") +
+                             QString::fromUtf8(lxw_strerror(error)));
+}

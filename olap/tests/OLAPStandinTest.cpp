@@ -1,0 +1,158 @@
+// Analytic tables against a real stand-in server with demo patients: the
+// cells of a table equal the counts made directly in SQLite, a stored
+// slice comes back, the grid and the chart are exported, and the survival
+// page shows the life table of the table's rows.
+#include "olap/OLAP.h"
+#include "olap/ZPivotModel.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "session/T_dmCON.h"
+#include "testing/StandinSession.h"
+#include "testing/WorkbookReader.h"
+
+#include <QChart>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QLineSeries>
+
+namespace {
+
+constexpr int SexCode = 5;
+constexpr int DsYearCode = 28;
+constexpr int TopCode = 33;
+constexpr int AgeGroupCode = 32;
+constexpr int AliveInfoCode = 122;
+constexpr int TreatDaysCode = 123;
+
+const QByteArray AllPatients = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
+                               "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)";
+
+// The diagnoses of a sex and a diagnosis year as SQLite counts them.
+const QString DirectCount = QStringLiteral(
+    "SELECT COUNT(*) FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD "
+    "WHERE P.Sex = ? AND IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
+    "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)) = ?");
+
+class OLAPStandin : public StandinSession
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("400")}; }
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+        cds.SetProviderName(QStringLiteral("DSP_OLAP"));
+        cds.SetRemoteServer(ZAppServer);
+    }
+    static TZOLAP_FS_SET Codes(std::initializer_list<int> codes)
+    {
+        TZOLAP_FS_SET fs;
+        for (int code : codes)
+            fs.Include(code);
+        return fs;
+    }
+    TZPivotLayout SexByYear(const TZOLAP_Table &table) const
+    {
+        TZPivotLayout layout = table.DefaultLayout();
+        layout.RowFields = {"Z_Sex"};
+        layout.ColumnFields = {"Z_DS_Year"};
+        return layout;
+    }
+
+    TClientDataSet cds;
+};
+
+} // namespace
+
+TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
+{
+    TZOLAP_Table table(&cds);
+    QString error;
+    ASSERT_EQ(table.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
+              ZOLAP_Ready)
+        << error.toStdString();
+    table.Apply(SexByYear(table));
+    const TZPivot &pivot = table.Pivot();
+    int checked = 0;
+    for (int sexNode : pivot.RowNodes().at(0).Children) {
+        for (int yearNode : pivot.ColumnNodes().at(0).Children) {
+            const QVariant sex = pivot.RowNodes().at(sexNode).Value;
+            const QVariant year = pivot.ColumnNodes().at(yearNode).Value;
+            EXPECT_EQ(pivot.Value(sexNode, yearNode, 0).toLongLong(), Stored(DirectCount, {sex, year}).toLongLong())
+                << sex.toInt() << " " << year.toInt();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 4);
+    EXPECT_EQ(pivot.Value(0, 0, 0).toLongLong(), Stored("SELECT COUNT(*) FROM Ds").toLongLong());
+
+    // The stored slice over a table loaded again.
+    const QByteArray stored = table.Get_Slice_As_String();
+    TClientDataSet again;
+    again.SetProviderName(QStringLiteral("DSP_OLAP"));
+    again.SetRemoteServer(ZAppServer);
+    TZOLAP_Table reloaded(&again);
+    ASSERT_EQ(reloaded.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
+              ZOLAP_Ready);
+    ASSERT_TRUE(reloaded.Load_Slice(stored));
+    EXPECT_EQ(reloaded.Pivot().Layout(), table.Pivot().Layout());
+    EXPECT_EQ(reloaded.Pivot().Value(0, 0, 0), pivot.Value(0, 0, 0));
+}
+
+TEST_F(OLAPStandin, GridAndChartAreExported)
+{
+    TfrmOLAP form(&cds, nullptr);
+    qint32 result = -1;
+    QString error;
+    form.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    form.MoveField("Z_Sex", "rows");
+    form.MoveField("Z_DS_Year", "columns");
+    const TZPivotModel *model = form.GridModel();
+    ASSERT_GT(model->rowCount(), 1);
+
+    const QString book = dir.filePath("table.xlsx");
+    form.ExportGrid(book);
+    const QMap<QString, QString> cells = XlsxCells(book, 1);
+    EXPECT_EQ(cells.value("A2"), model->headerData(0, Qt::Vertical).toString());
+    const QString lastRow = QString::number(model->rowCount() + 1);
+    EXPECT_EQ(cells.value("A" + lastRow), "Итого");
+    const int n = model->columnCount() + 1; // the data start in column B
+    const QString lastColumn = n <= 26 ? QString(QChar('A' + n - 1))
+                                       : QString(QChar('A' + (n - 1) / 26 - 1)) + QChar('A' + (n - 1) % 26);
+    EXPECT_EQ(cells.value(lastColumn + lastRow).toLongLong(), Stored("SELECT COUNT(*) FROM Ds").toLongLong());
+
+    const QString picture = dir.filePath("chart.png");
+    ASSERT_TRUE(form.ExportChart(picture, QSize(640, 480)));
+    EXPECT_EQ(QImage(picture).size(), QSize(640, 480));
+    EXPECT_FALSE(form.Chart()->series().isEmpty());
+}
+
+TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
+{
+    TfrmOLAP form(&cds, nullptr);
+    qint32 result = -1;
+    QString error;
+    form.Load(AllPatients, Codes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(form.MeasureBox(5)->isEnabled());
+    EXPECT_FALSE(form.MeasureBox(51)->isEnabled());
+    form.TickMeasure(5);
+    EXPECT_TRUE(form.MeasureBox(51)->isEnabled());
+    form.ReloadVPKTabSheet();
+
+    QList<TZVPK_Row> rows;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        rows.append({cds.FieldByName("AliveInfo")->AsInteger(), cds.FieldByName("TreatDays")->AsInteger()});
+    const TZVPK_Result expected = ZVPK_Compute(rows, TZVPK_Params());
+    ASSERT_TRUE(expected.Valid);
+    const auto *curve = qobject_cast<QLineSeries *>(form.SurvivalChart()->series().value(0));
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->count(), expected.SurvivalCurve.size());
+    for (int i = 0; i < curve->count(); ++i) {
+        EXPECT_EQ(curve->at(i).x(), expected.SurvivalCurve.at(i).Y) << i;
+        EXPECT_DOUBLE_EQ(curve->at(i).y(), expected.SurvivalCurve.at(i).X) << i;
+    }
+    EXPECT_EQ(form.Edit_VPK1->text(), QLocale().toString(expected.Survival, 'f', 4));
+    EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
+}
