@@ -9,6 +9,7 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "testing/ClientModel.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 #include "standin_server/VmSrDatabase.h"
@@ -22,19 +23,11 @@ struct TKey
     friend bool operator==(const TKey &, const TKey &) = default;
 };
 
-// The system data, user, card model and working list of one client.
-struct TWLClient
+// The card model and working list of one logged-in client.
+struct TWLClient : TClientModel
 {
-    explicit TWLClient(IAppServer *server)
-        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
-          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
-               "Provider_UserOpt", server)
+    explicit TWLClient(IAppServer *server) : TClientModel(server)
     {
-        sysInfo.Load();
-        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
-        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
-                                             QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server);
         wl = std::make_unique<TZWorkingList>(pi.get(), &user, server);
     }
 
@@ -54,12 +47,6 @@ struct TWLClient
                 dm.CDS_WL->FieldByName(QStringLiteral("CD"))->AsInteger()};
     }
 
-    TClientDataSet sysCds, users, userOne, userArea, userOpt;
-    TZClientDataSet uhCds;
-    TZSysInfo sysInfo;
-    TZUserInfo user;
-    T_dmPI dm;
-    std::unique_ptr<TZPatientInfo> pi;
     std::unique_ptr<TZWorkingList> wl;
 };
 
