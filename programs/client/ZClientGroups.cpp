@@ -15,14 +15,15 @@
 #include "olap/Year.h"
 #include "olap/_DM_POP_FB.h"
 #include "patient_card/LocDB.h"
+#include "patient_card/Patients.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientInfo.h"
-#include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/ZShowRep_Cho.h"
+#include "programs/client/ZCardGroup.h"
 #include "programs/client/ZClient.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
@@ -106,6 +107,8 @@ TZClientGroups::TZClientGroups(TZClient &AClient) : ShowModal(DefaultShowModal),
     AddCommands();
 }
 
+TZClientGroups::~TZClientGroups() = default;
+
 void TZClientGroups::AddCommands()
 {
     for (auto it = RefUserItems().cbegin(); it != RefUserItems().cend(); ++it) {
@@ -124,7 +127,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
     FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
     FCommands.insert("NContent", [this](QWidget *) { ShowHelpContents(); });
-    FCommands.insert("NPatients", [](QWidget *main) { ShowPatients(main); });
+    FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
     FCommands.insert("NRep_F7", [](QWidget *) { ZShowRep_Cho(1); });
     FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
@@ -151,8 +154,9 @@ void TZClientGroups::ZRunReport(qint32, const QString &AItem, QWidget *AMainForm
 
 void TZClientGroups::ShowPatients(QWidget *AMainForm)
 {
-    TZPatientsModule module(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption);
-    ZShowPatients(module.Env(), AMainForm);
+    Load_Patients();
+    if (FCardGroup)
+        ZShowPatients(FCardGroup->Env(), AMainForm);
 }
 
 void TZClientGroups::SetCardVocModes()
@@ -169,8 +173,8 @@ void TZClientGroups::Load_Patients()
     if (ZIsFormGroupLoaded(fgPatients))
         return;
     SetCardVocModes();
-    if (C.PatientInfo)
-        C.PatientInfo->UH()->Load();
+    if (ZAppServer && ZSysInfo && ZUserInfo)
+        FCardGroup = std::make_unique<TZCardGroup>(C);
     ZSetFormGroupLoaded(fgPatients, true);
 }
 
@@ -179,8 +183,9 @@ void TZClientGroups::UnLoad_Patients()
     if (!ZIsFormGroupLoaded(fgPatients))
         return;
     ZSetFormGroupLoaded(fgPatients, false);
-    if (C.PatientInfo)
-        C.PatientInfo->UH()->Save();
+    const std::unique_ptr<TZCardGroup> group = std::move(FCardGroup);
+    if (group)
+        group->SaveRecentPatients();
 }
 
 QString TZClientGroups::ZLocDBText(qint32 ALocDBCD) const

@@ -7,15 +7,18 @@
 
 #include <QHash>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QWidget;
+class TZCardGroup;
 class TZClient;
 
 class TZClientGroups : public IZFormGroups
 {
 public:
     explicit TZClientGroups(TZClient &AClient);
+    ~TZClientGroups() override;
 
     bool ZHasCommand(const QString &AItem) const override;
     void ZRunCommand(const QString &AItem, QWidget *AMainForm) override;
@@ -41,9 +44,10 @@ private:
     void Load_SysInfo(QWidget *AMainForm);
     void Load_About(QWidget *AMainForm);
     void ShowHelpContents();
-    static void ShowPatients(QWidget *AMainForm);
+    void ShowPatients(QWidget *AMainForm);
     void SetCardVocModes();
 
     TZClient &C;
     QHash<QString, TCommand> FCommands;
+    std::unique_ptr<TZCardGroup> FCardGroup;
 };
