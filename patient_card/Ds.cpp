@@ -147,6 +147,24 @@ void TfrmDs::BuildDsPage()
     ZComboBox_TNM_T = AddCombo(grid, 8, QStringLiteral("9. TNM: T"), "02/09_T");
     ZComboBox_TNM_N = AddCombo(grid, 9, QStringLiteral("N"), "02/09_N");
     ZComboBox_TNM_M = AddCombo(grid, 10, QStringLiteral("M"), "02/09_M");
+    auto *additional = new QHBoxLayout;
+    const auto addCategory = [&](const char *ACaption, const char *ASVocID) {
+        auto *combo = new TZComboBox;
+        if (const TZSVoc *svoc = ZSVoc(ASVocID))
+            svoc->LoadItemsToComboBoxs({combo});
+        additional->addWidget(new QLabel(QLatin1String(ACaption)));
+        additional->addWidget(combo, 1);
+        return combo;
+    };
+    ZCB_TNM_G = addCategory("G", "02/09_G");
+    ZCB_TNM_L = addCategory("L", "02/09_L");
+    ZCB_TNM_V = addCategory("V", "02/09_V");
+    ZCB_TNM_Pn = addCategory("Pn", "02/09_Pn");
+    auto *additionalBox = new QWidget;
+    additionalBox->setLayout(additional);
+    additional->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("    G, L, V, Pn:")), 18, 0);
+    grid->addWidget(additionalBox, 18, 1);
     ZComboBox_Stage = AddCombo(grid, 11, QStringLiteral("10. Стадия опухолевого процесса:"), "02/10");
     ZComboBox_HowDiscover = AddCombo(grid, 12, QStringLiteral("11. Обстоятельства выявления:"), "02/11");
     ZComboBox_Method = AddCombo(grid, 13, QStringLiteral("12. Метод подтверждения диагноза:"), "02/12");
@@ -157,7 +175,7 @@ void TfrmDs::BuildDsPage()
     ZComboBox_WhyOld = AddCombo(grid, 15, QStringLiteral("14. Причина поздней диагностики:"), "02/14");
     ZComboBox_ResAutopsy = AddCombo(grid, 16, QStringLiteral("15. Результат аутопсии:"), "02/18");
     ZComboBox_DetectedDoc = AddCombo(grid, 17, QStringLiteral("16. Выявлен врачом:"), "02/19");
-    grid->setRowStretch(18, 1);
+    grid->setRowStretch(19, 1);
     for (int i = firstMalignant; i < grid->count(); ++i)
         if (QWidget *w = grid->itemAt(i)->widget())
             FDsPageControls.append(w);
@@ -330,7 +348,8 @@ void TfrmDs::ZLoadData()
         {ZComboBox_Stage, "Stage"},       {ZComboBox_HowDiscover, "HowDiscover"}, {ZComboBox_Method, "Method"},
         {ZComboBox_WhyOld, "WhyOld"},     {ZComboBox_ResAutopsy, "ResAutopsy"}, {ZComboBox_DetectedDoc, "RevInfo"},
         {ZComboBox_WhyIncomplete, "WhyIncomplete"}, {ZComboBox_LateComp, "LateComp"},
-        {ZComboBox_PrimaryTreat, "PrimaryTreat"}};
+        {ZComboBox_PrimaryTreat, "PrimaryTreat"}, {ZCB_TNM_G, "TNM_G"}, {ZCB_TNM_L, "TNM_L"},
+        {ZCB_TNM_V, "TNM_V"}, {ZCB_TNM_Pn, "TNM_Pn"}};
     for (const auto &[combo, column] : combos)
         LoadCombo(combo, Field(column));
     FZPrimaryTreat = Field("PrimaryTreat")->IsNull() ? -1 : Field("PrimaryTreat")->AsInteger();
@@ -405,7 +424,8 @@ void TfrmDs::SetZTop_IsZNO(bool AValue)
     ZClearControls({ZComboBox_DsRegTp, CheckBox_Main, ZComboBox_Side, ZComboBox_Plural, ZComboBox_TNM_T,
                     ZComboBox_TNM_N, ZComboBox_TNM_M, ZComboBox_Stage, ZComboBox_HowDiscover, ZComboBox_Method,
                     ZComboBox_WhyOld, ZComboBox_ResAutopsy, ZComboBox_PrimaryTreat, ZComboBox_WhyIncomplete,
-                    ZMaskEditSDate_BegSpecTreat, ZMaskEditSDate_EndSpecTreat, ZComboBox_LateComp});
+                    ZMaskEditSDate_BegSpecTreat, ZMaskEditSDate_EndSpecTreat, ZComboBox_LateComp, ZCB_TNM_G,
+                    ZCB_TNM_L, ZCB_TNM_V, ZCB_TNM_Pn});
     FZPrimaryTreat = -1;
 }
 
@@ -611,7 +631,8 @@ void TfrmDs::ZSaveData()
         {"Stage", ZComboBox_Stage},       {"HowDiscover", ZComboBox_HowDiscover}, {"Method", ZComboBox_Method},
         {"WhyOld", ZComboBox_WhyOld},     {"PrimaryTreat", ZComboBox_PrimaryTreat},
         {"WhyIncomplete", ZComboBox_WhyIncomplete}, {"LateComp", ZComboBox_LateComp},
-        {"ResAutopsy", ZComboBox_ResAutopsy}, {"RevInfo", ZComboBox_DetectedDoc}};
+        {"ResAutopsy", ZComboBox_ResAutopsy}, {"RevInfo", ZComboBox_DetectedDoc}, {"TNM_G", ZCB_TNM_G},
+        {"TNM_L", ZCB_TNM_L}, {"TNM_V", ZCB_TNM_V}, {"TNM_Pn", ZCB_TNM_Pn}};
     for (const auto &[column, combo] : combos)
         SaveCombo(Field(column), combo);
     cds->Post();

@@ -84,6 +84,12 @@ public:
     TZComboBox *ZComboBox_TNM_T;
     TZComboBox *ZComboBox_TNM_N;
     TZComboBox *ZComboBox_TNM_M;
+    // The additional categories: grade, lymphatic, venous and perineural
+    // invasion (small vocabularies "02/09_G", "02/09_L", "02/09_V", "02/09_Pn").
+    TZComboBox *ZCB_TNM_G;
+    TZComboBox *ZCB_TNM_L;
+    TZComboBox *ZCB_TNM_V;
+    TZComboBox *ZCB_TNM_Pn;
     TZComboBox *ZComboBox_Stage;
     TZComboBox *ZComboBox_HowDiscover;
     TZComboBox *ZComboBox_Method;

@@ -20,6 +20,7 @@
 #include "session/ZUserInfo.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,6 +162,9 @@ void TfrmID::BuildControls()
     for (QWidget *input : FInputs)
         ZColorOnFocus(input);
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { DoEdit(); });
+    connect(ZComboBox_Sex, &QComboBox::activated, this, [this] { SexChanged(); });
+    Edit_MapNumber->installEventFilter(this);
+    ZLoad_RecInfo(true, QStringLiteral("Запись раздела \"Идентификационные данные\""), false);
     connect(BitBtn_NewMapNumber, &QPushButton::clicked, this, [this] {
         try {
             DoNewMapNumber();
@@ -202,6 +206,7 @@ void TfrmID::Load(TZMode AMode)
         EnableInputs(true);
         ID_BirthSDate = ZNullSDate;
         ID_Sex = -1;
+        FZSex = -1;
         Edit_MapNumber->setText(FPI->ZMapNumber());
     }
     FPI->DoubleCD = 0;
@@ -292,6 +297,51 @@ void TfrmID::ZLoadData()
     ZComboBox_GAccess->ZSetIndexFromField(cds->FieldByName(QStringLiteral("GAccess")));
     ID_BirthSDate = SDate(FieldInt(cds, "BirthSDate", ZNullSDate));
     ID_Sex = FieldInt(cds, "Sex", -1);
+    FZSex = ZComboBox_Sex->ZItemObject().value_or(-1);
+}
+
+void TfrmID::ZShowRecInfo()
+{
+    ZShowRecordInfo(FPI->CDSI_Id->CDS(), ZRecInfoCaption());
+}
+
+void TfrmID::SexChanged()
+{
+    const qint32 sex = ZComboBox_Sex->ZItemObject().value_or(-1);
+    if (Mode() == mdEDIT && sex >= 0 && !FPI->Check_Sex_DsList(qint16(sex))) {
+        ZComboBox_Sex->ZSetIndexFromCD(FZSex);
+        ZShowError(QStringLiteral("Выбранный пол не соответствует списку топографий!"));
+        return;
+    }
+    FZSex = sex;
+}
+
+bool TfrmID::DoInsertMapNumber()
+{
+    const QString text = Edit_MapNumber->text();
+    if (!Edit_MapNumber->isEnabled() || text.size() != 3 || text.at(0) != QLatin1Char('/') || !text.at(1).isDigit()
+        || !text.at(2).isDigit())
+        return false;
+    qint32 number = 0;
+    if (FPI->DoGetNewMapNumberAuto(quint8(text.mid(1).toInt()), number))
+        Edit_MapNumber->setText(ZMapNumberAutoCardText(number));
+    return true;
+}
+
+bool TfrmID::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit_MapNumber && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier) {
+            try {
+                DoInsertMapNumber();
+            } catch (const std::exception &e) {
+                ZHandleException(e);
+            }
+            return true;
+        }
+    }
+    return TZFRoot_::eventFilter(watched, event);
 }
 
 bool TfrmID::IsIdentityModified() const
@@ -487,6 +537,10 @@ void TfrmID::ZSaveData()
         SetField(patient, "BirthSDate", ZMaskEditSDate_BirthDate->SDate());
         SetField(patient, "Sex", sex);
         patient->Post();
+        if (ZMaskEditSDate_BirthDate->SDate() != ID_BirthSDate
+            && !FPI->Check_Age_Top(ZMaskEditSDate_BirthDate->SDate()))
+            ZShowInfo(QStringLiteral("В списке топографий пациента есть топография,\r\n"
+                                     "которая маловероятна для пациента такого возраста!"));
     }
     // A refused save keeps the editor open with what was typed.
     FSaveFailed = !FPI->Save_Id();

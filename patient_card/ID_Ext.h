@@ -37,11 +37,20 @@ public:
     void ZSaveData() override;
     bool ZValidate() override;
     bool ZCanClose() override;
+    void ZShowRecInfo() override;
 
     // "Правка": edit mode when the access group and the user's rights allow.
     void DoEdit();
     // The modal result of the duplicate list this time; mrNone when none showed.
     TModalResult ID_Check_Result() const { return FID_Check_Result; }
+    // The sex chosen now (-1 for none).
+    qint32 ZSex() const { return FZSex; }
+    // Ctrl+Insert in the card number: "/yy" becomes the next automatic
+    // number of that year; False when the text is not of that form.
+    bool DoInsertMapNumber();
+    // A sex chosen in edit mode that the diagnoses' topographies refuse
+    // brings the previous one back.
+    void SexChanged();
 
     QLineEdit *Edit_MapNumber;
     QPushButton *BitBtn_NewMapNumber;
@@ -62,6 +71,9 @@ public:
     TZComboBox *ZComboBox_GAccess;
     QLabel *Label_RegNumber;
     QPushButton *BitBtn_Edit;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildControls();
@@ -88,4 +100,5 @@ private:
     bool FSaveFailed = false;
     SDate ID_BirthSDate = ZNullSDate;
     qint32 ID_Sex = -1;
+    qint32 FZSex = -1;
 };

@@ -14,17 +14,22 @@
 #include "session/Globals.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZKeyFilters.h"
 #include "session/ZSysInfo.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -49,7 +54,11 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
           QStringLiteral("Пациент"), AParent, QSize(694, 600))
 {
     PageControl_Patient = new QTabWidget(ZClientArea());
-    (new QVBoxLayout(ZClientArea()))->addWidget(PageControl_Patient);
+    StatusBar = new QStatusBar(ZClientArea());
+    StatusBar->setSizeGripEnabled(false);
+    auto *layout = new QVBoxLayout(ZClientArea());
+    layout->addWidget(PageControl_Patient);
+    layout->addWidget(StatusBar);
     BuildPatientPage();
     BuildListPages();
     FfrmDs = std::make_unique<TfrmDs>(Ctx(), this);
@@ -72,6 +81,7 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
             UnRegLeft();
         else if (AEdit == ZMaskEditSDate_Death)
             DeathLeft();
+        ShowStatus();
     });
 }
 
@@ -116,10 +126,10 @@ void TfrmRegMap::BuildPatientPage()
     ZMaskEditSDate_Death = AddDate(grid, 16, QStringLiteral("17. Дата смерти:"));
     DeathCause = AddVocField(grid, 17, QStringLiteral("18. Причина смерти:"), Ctx().ZVocSick);
     ZComboBox_Autopsy = AddCombo(grid, 18, QStringLiteral("19. Аутопсия:"), "01/27");
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(TabSheet_Patient);
-    PageControl_Patient->addTab(scroll, QStringLiteral("&Пациент"));
+    ScrollBox_Patient = new QScrollArea;
+    ScrollBox_Patient->setWidgetResizable(true);
+    ScrollBox_Patient->setWidget(TabSheet_Patient);
+    PageControl_Patient->addTab(ScrollBox_Patient, QStringLiteral("&Пациент"));
     for (TZVocField *field : {&SubArea, &Prof, &DeathCause})
         connect(field->Button, &QPushButton::clicked, this, [this, field] { ChooseVoc(*field); });
     connect(ZComboBox_RegTP, &QComboBox::currentIndexChanged, this, [this] { FPFI.SetZRegTp(ComboCode(ZComboBox_RegTP)); });
@@ -259,6 +269,68 @@ void TfrmRegMap::ZAfterLoad()
     }
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
+    ShowStatus();
+}
+
+QString TfrmRegMap::StatusText() const
+{
+    const TClientDataSet *id = Ctx().PI->CDSI_Id->CDS();
+    QStringList names;
+    for (const char *name : {"Family", "Name", "Patronymic"})
+        names << id->FieldByName(QLatin1String(name))->AsString().trimmed();
+    return names.join(QLatin1Char(' ')).trimmed();
+}
+
+void TfrmRegMap::ShowStatus()
+{
+    StatusBar->showMessage(StatusText());
+}
+
+bool TfrmRegMap::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType()
+        && static_cast<QWidget *>(AWatched)->window() == this
+        && HandlePageKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent)))
+        return true;
+    return TZCardEditor::eventFilter(AWatched, AEvent);
+}
+
+bool TfrmRegMap::HandlePageKey(QWidget *AWidget, QKeyEvent *AEvent)
+{
+    if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
+        return false;
+    // The Latin keys that carry the pages' Cyrillic initials П, Д, Н, Г.
+    const std::pair<int, QWidget *> pages[] = {
+        {Qt::Key_G, ScrollBox_Patient},
+        {Qt::Key_L, TabSheet_Ds},
+        {Qt::Key_Y, TabSheet_Observetion},
+        {Qt::Key_U, TabSheet_Hosp},
+    };
+    for (const auto &[key, page] : pages) {
+        if (ZIsCtrlLetterKey(AEvent, key)) {
+            ShowPage(page);
+            return true;
+        }
+    }
+    const bool pageKey = AEvent->key() == Qt::Key_PageUp || AEvent->key() == Qt::Key_PageDown;
+    if (!pageKey || AEvent->modifiers() != Qt::NoModifier || PageControl_Patient->currentWidget() != ScrollBox_Patient
+        || QApplication::activePopupWidget())
+        return false;
+    QScrollBar *bar = ScrollBox_Patient->verticalScrollBar();
+    const int step = ScrollBox_Patient->viewport()->height() - 12;
+    bar->setValue(bar->value() + (AEvent->key() == Qt::Key_PageDown ? step : -step));
+    return true;
+}
+
+void TfrmRegMap::ShowPage(QWidget *APage)
+{
+    PageControl_Patient->setCurrentWidget(APage);
+    for (QWidget *w = APage->nextInFocusChain(); w && w != APage; w = w->nextInFocusChain()) {
+        if (APage->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(APage) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus();
+            return;
+        }
+    }
 }
 
 void TfrmRegMap::ZLoadData()

@@ -12,6 +12,8 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
+class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class TfrmDs;
@@ -51,6 +53,8 @@ public:
     void SetVocCode(TZVocField &AField, qint32 ACode) { AField.Set(ACode); }
     bool ZIsDeath() const;
     bool ZIsUnReg() const;
+    // The patient's family name, name and patronymic, as the status bar shows.
+    QString StatusText() const;
 
     TfrmDs *FrmDs() const { return FfrmDs.get(); }
     TfrmObs *FrmObs() const { return FfrmObs.get(); }
@@ -90,6 +94,8 @@ public:
     TDBGrid *DBGrid_ObsDs;
     TDBGrid *DBGrid_Hosp;
     QLabel *Label_ObsDs;
+    QScrollArea *ScrollBox_Patient;
+    QStatusBar *StatusBar;
     struct TButtons
     {
         QPushButton *Add, *Edit, *View, *Delete;
@@ -98,6 +104,7 @@ public:
 
 protected:
     void ZAfterLoad() override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void BuildPatientPage();
@@ -109,6 +116,11 @@ private:
     void RecountLists();
     void ObsChanged();
     void ChooseVoc(TZVocField &AField);
+    // Ctrl and a page's initial, Page Up and Down on the first page; True
+    // when the key was the card's.
+    bool HandlePageKey(QWidget *AWidget, QKeyEvent *AEvent);
+    void ShowPage(QWidget *APage);
+    void ShowStatus();
     void UnRegLeft();
     void DeathLeft();
     // The card's datasets as they were before a save began, and back.

@@ -10,6 +10,7 @@ TZPatientsModule::TZPatientsModule(IAppServer *AServer, TZSysInfo *ASysInfo, TZU
     dmID.Load(AServer, ACipher, AIsDataEncryption);
     for (TZClientDataSet *dataSet : dmPI.DataSets())
         dataSet->Load_ZEncrypt(ACipher, AIsDataEncryption);
+    CDS_UserHist.Load_ZEncrypt(ACipher, AIsDataEncryption);
     PI = std::make_unique<TZPatientInfo>(ASysInfo, AUserInfo, dmFP.CDS_FP, dmID.CDS_ID_Check, &CDS_UserHist, AServer,
                                          QStringLiteral("Provider_UserHist"));
     PI->Load_DataSets(&dmPI, AServer);

@@ -52,6 +52,24 @@ void TZWorkingList::UnLoad_WL()
     WL()->DisableControls();
 }
 
+bool TZWorkingList::OpenPrepared()
+{
+    qint32 lock = 0;
+    ZLockResource(FRemoteServer, 0, 0, lock);
+    if (!ZIsResourceLocked(lock))
+        return false;
+    try {
+        OpenSorted();
+    } catch (...) {
+        ZUnlockResource(lock);
+        WL()->ReEnableControls();
+        throw;
+    }
+    ZUnlockResource(lock);
+    WL()->ReEnableControls();
+    return true;
+}
+
 // ---------------------------------------------------------------- loading
 
 void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)

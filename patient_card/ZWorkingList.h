@@ -44,6 +44,9 @@ public:
     void Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult, QString &AZErrorMessage);
     void RefreshWL(const TZStatusPanel &AStatusBar);
     void UnLoad_WL();
+    // Opens the list the server has filled itself, on its first row; False
+    // when the server's resource cannot be taken (the list stays closed).
+    bool OpenPrepared();
 
     // True when a row was inserted, False when the present row was updated.
     bool AddToWL(TClientDataSet *ACDS);

@@ -118,6 +118,23 @@ void ZShowRep_Cho(qint32 ARepTp)
     group.Form->ShowModal();
 }
 
+namespace {
+
+// The dialog of a patient list fills the working list: with the codes the
+// server answers, or with the list the server has filled itself.
+void TargetWorkingList(TfrmRep_Cho &AForm, TZWorkingList *AWL)
+{
+    AForm.ZCellTarget.UnLoad = [AWL] { AWL->UnLoad_WL(); };
+    AForm.ZCellTarget.OpenPrepared = [AWL] { return AWL->OpenPrepared(); };
+    AForm.ZCellTarget.LoadCodes = [AWL](const QString &ACodes, const std::function<void(const QString &)> &AStatus) {
+        bool loaded = false;
+        AWL->Load_WL_Codes(ACodes, AStatus, loaded);
+        return loaded;
+    };
+}
+
+} // namespace
+
 bool ZShowRep_Cho_Cell(qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QString &ATitle)
 {
     TfrmRep_Cho_FI cell;
@@ -127,16 +144,24 @@ bool ZShowRep_Cho_Cell(qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QSt
     TRepGroup group;
     TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
-    form.ZCellTarget.UnLoad = [AWL] { AWL->UnLoad_WL(); };
-    form.ZCellTarget.LoadCodes = [AWL](const QString &ACodes, const std::function<void(const QString &)> &AStatus) {
-        bool loaded = false;
-        AWL->Load_WL_Codes(ACodes, AStatus, loaded);
-        return loaded;
-    };
+    TargetWorkingList(form, AWL);
     form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false,
               false, cell.FZRowNum, cell.FZColNum, cell.FZTableNum, &repInfo);
     if (form.ShowModal() != mrOk)
         return false;
     ATitle = form.FullQueryTitle();
     return true;
+}
+
+void ZShowRep_Cho_NoObs(TZWorkingList *AWL, QString &ATitle)
+{
+    TRepGroup group;
+    TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas);
+    TfrmRep_Cho &form = *group.Form;
+    TargetWorkingList(form, AWL);
+    // Column 3 of table 2120 of form No. 35: the patients not seen in the year.
+    form.Load(mdEDIT, rcF35_Cell, QStringLiteral("2120"), QStringLiteral("3"), QString(), false, true, true, 0, 3, 2120,
+              &repInfo);
+    form.ShowModal();
+    ATitle = form.FullQueryTitle();
 }

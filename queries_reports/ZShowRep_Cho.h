@@ -17,6 +17,10 @@ void ZShowRep_Cho(qint32 ARepTp);
 // edition). True when the list was loaded; ATitle is then the list's title.
 bool ZShowRep_Cho_Cell(qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QString &ATitle);
 
+// The patients of whom nothing is known in a year into the working list;
+// ATitle is the list's title whatever the dialog's result.
+void ZShowRep_Cho_NoObs(TZWorkingList *AWL, QString &ATitle);
+
 // Fills the territory box and looks up, once, the territory and report
 // template codes the dialog works with.
 void ZLoadRepCodes(TZComboBox &ATerr);

@@ -228,6 +228,32 @@ QSet<qint64> NewPatients(TVmSrDatabase &db, const QList<TSavePacket> &packets, c
     return keys;
 }
 
+// The card a session moves to another district gets a new patient code: the
+// identification row it holds changes its key to one not stored yet. The
+// new key to the old one it replaces.
+QHash<qint64, qint64> MovedPatients(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits,
+                                    const TCardShared &shared, const TVmSrSession &session)
+{
+    QHash<qint64, qint64> moved;
+    for (const TSavePacket &p : packets) {
+        if (p.Table->TableNo != 0)
+            continue;
+        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
+        for (const TDeltaChange &change : delta.Changes) {
+            if (change.Kind != dkModify)
+                continue;
+            const auto key = [&delta](const QVariantList &row) {
+                return KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
+                             ZVmSrDeltaValue(delta, row, QStringLiteral("CD")).toInt());
+            };
+            const qint64 from = key(change.Orig), to = key(change.Cur);
+            if (from != to && shared.Holder(from) == &session && !PatientExists(db, qint32(to >> 32), qint32(to)))
+                moved.insert(to, from);
+        }
+    }
+    return moved;
+}
+
 // The patients of the rows a save writes.
 QSet<qint64> TouchedPatients(const QList<TSavePacket> &packets, const TVmSrLimits &limits)
 {
@@ -252,12 +278,16 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         return;
     }
     QSet<qint64> created;
+    QHash<qint64, qint64> moved;
     try {
         for (TSavePacket &p : packets)
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(p.Delta);
         created = NewPatients(call.Db, packets, call.Limits());
+        moved = MovedPatients(call.Db, packets, call.Limits(), shared, call.Session);
         QSet<qint64> allowed = created;
+        for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+            allowed.insert(it.key());
         for (qint64 key : std::as_const(allowed))
             if (shared.LockedByOther(key, call.Session))
                 throw EDatabaseError(QStringLiteral("С картой пациента работает другой пользователь."));
@@ -298,6 +328,11 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
     for (qint64 key : std::as_const(created))
         if (!shared.Holder(key))
             shared.Locks.insert(key, &call.Session);
+    // A moved card stays locked under its new code only.
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
+        shared.Locks.remove(it.value());
+        shared.Locks.insert(it.key(), &call.Session);
+    }
     call.SetCode(VmSr_Ok);
 }
 

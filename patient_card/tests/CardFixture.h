@@ -13,6 +13,7 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
 #include "standin_server/VmSrDatabase.h"
 
@@ -189,19 +190,11 @@ struct TCardTrees
     TZVocTNM TNM;
 };
 
-// The system data, user and card model of one logged-in client, and its card.
-struct TCardClient
+// A logged-in client's card model with the card over it.
+struct TCardClient : TClientModel
 {
-    TCardClient(IAppServer *server, TCardTrees &trees, TCardVocs &vocs)
-        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
-          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
-               "Provider_UserOpt", server)
+    TCardClient(IAppServer *server, TCardTrees &trees, TCardVocs &vocs) : TClientModel(server)
     {
-        sysInfo.Load();
-        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
-        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
-                                             QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server);
         pi->SetVocs(&trees.Sick, nullptr);
         TZPIDisplaySources sources;
         sources.ZVocSick = &trees.Sick;
@@ -231,12 +224,6 @@ struct TCardClient
         regMap = std::make_unique<TfrmRegMap>(ctx);
     }
 
-    TClientDataSet sysCds, users, userOne, userArea, userOpt;
-    TZClientDataSet uhCds;
-    TZSysInfo sysInfo;
-    TZUserInfo user;
-    T_dmPI dm;
-    std::unique_ptr<TZPatientInfo> pi;
     std::unique_ptr<TfrmRegMap> regMap;
 };
 

@@ -21,6 +21,7 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
 #include "standin_server/VmSrDatabase.h"
 #include <QApplication>
@@ -33,15 +34,10 @@
 namespace {
 
 // Everything the patients' windows of one logged-in client work with.
-struct TPatientsClient
+struct TPatientsClient : TClientUser
 {
-    explicit TPatientsClient(IAppServer *server)
-        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
-          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
-               "Provider_UserOpt", server)
+    explicit TPatientsClient(IAppServer *server) : TClientUser(server)
     {
-        sysInfo.Load();
-        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
         module = std::make_unique<TZPatientsModule>(server, &sysInfo, &user, &ZRc6RApi, ZIsDataEncryption);
         ZUserInfo = &user;
     }
@@ -56,9 +52,6 @@ struct TPatientsClient
         return codes;
     }
 
-    TClientDataSet sysCds, users, userOne, userArea, userOpt;
-    TZSysInfo sysInfo;
-    TZUserInfo user;
     std::unique_ptr<TZPatientsModule> module;
 };
 

@@ -10,6 +10,7 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "testing/ClientModel.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 #include "standin_server/VmSrDatabase.h"
@@ -24,29 +25,6 @@ struct TKey
 {
     qint32 DBCD;
     qint32 CD;
-};
-
-// The system data, user and card model of one logged-in client.
-struct TClientModel
-{
-    explicit TClientModel(IAppServer *server)
-        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
-          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
-               "Provider_UserOpt", server)
-    {
-        sysInfo.Load();
-        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
-        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
-                                             QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server);
-    }
-
-    TClientDataSet sysCds, users, userOne, userArea, userOpt;
-    TZClientDataSet uhCds;
-    TZSysInfo sysInfo;
-    TZUserInfo user;
-    T_dmPI dm;
-    std::unique_ptr<TZPatientInfo> pi;
 };
 
 class PatientInfoStandin : public StandinSession

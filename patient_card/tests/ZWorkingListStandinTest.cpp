@@ -9,6 +9,7 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "testing/ClientModel.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkingListClient.h"

@@ -16,14 +16,15 @@
 #include "olap/ZRunOLAP.h"
 #include "olap/_DM_POP_FB.h"
 #include "patient_card/LocDB.h"
+#include "patient_card/Patients.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientInfo.h"
-#include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/ZShowRep_Cho.h"
+#include "programs/client/ZCardGroup.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientPrints.h"
 #include "programs/client/ZQueryLists.h"
@@ -109,6 +110,8 @@ TZClientGroups::TZClientGroups(TZClient &AClient) : ShowModal(DefaultShowModal),
     AddCommands();
 }
 
+TZClientGroups::~TZClientGroups() = default;
+
 void TZClientGroups::AddCommands()
 {
     for (auto it = RefUserItems().cbegin(); it != RefUserItems().cend(); ++it) {
@@ -158,9 +161,11 @@ void TZClientGroups::ZRunReport(qint32, const QString &AItem, QWidget *AMainForm
 
 void TZClientGroups::ShowPatients(QWidget *AMainForm)
 {
-    TZPatientsModule module(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption);
-    const TZPatientPrints prints(C, module.Env());
-    ZShowPatients(module.Env(), AMainForm);
+    Load_Patients();
+    if (!FCardGroup)
+        return;
+    const TZPatientPrints prints(C, FCardGroup->Env());
+    ZShowPatients(FCardGroup->Env(), AMainForm);
 }
 
 void TZClientGroups::SetCardVocModes()
@@ -177,8 +182,8 @@ void TZClientGroups::Load_Patients()
     if (ZIsFormGroupLoaded(fgPatients))
         return;
     SetCardVocModes();
-    if (C.PatientInfo)
-        C.PatientInfo->UH()->Load();
+    if (ZAppServer && ZSysInfo && ZUserInfo)
+        FCardGroup = std::make_unique<TZCardGroup>(C);
     ZSetFormGroupLoaded(fgPatients, true);
 }
 
@@ -187,8 +192,9 @@ void TZClientGroups::UnLoad_Patients()
     if (!ZIsFormGroupLoaded(fgPatients))
         return;
     ZSetFormGroupLoaded(fgPatients, false);
-    if (C.PatientInfo)
-        C.PatientInfo->UH()->Save();
+    const std::unique_ptr<TZCardGroup> group = std::move(FCardGroup);
+    if (group)
+        group->SaveRecentPatients();
 }
 
 QString TZClientGroups::ZLocDBText(qint32 ALocDBCD) const

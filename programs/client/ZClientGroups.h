@@ -7,15 +7,18 @@
 
 #include <QHash>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QWidget;
+class TZCardGroup;
 class TZClient;
 
 class TZClientGroups : public IZFormGroups
 {
 public:
     explicit TZClientGroups(TZClient &AClient);
+    ~TZClientGroups() override;
 
     bool ZHasCommand(const QString &AItem) const override;
     void ZRunCommand(const QString &AItem, QWidget *AMainForm) override;
@@ -46,4 +49,5 @@ private:
 
     TZClient &C;
     QHash<QString, TCommand> FCommands;
+    std::unique_ptr<TZCardGroup> FCardGroup;
 };

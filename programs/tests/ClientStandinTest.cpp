@@ -19,6 +19,7 @@
 #include "programs/client/ZQueryLists.h"
 #include "programs/client/ZVmLoad.h"
 #include "programs/client/ZVocIDs.h"
+#include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
 #include "session/Globals.h"
 #include "session/Main.h"
@@ -42,58 +43,6 @@
 #include <typeinfo>
 
 namespace {
-
-class ClientStandin : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        qputenv("APPDATA", dir.path().toUtf8());
-        qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
-        VelmoraVerInfo().Load(6, TZVerTp::vtJD);
-        RunParams().SetCommandLine({});
-        standin = std::make_unique<TStandinProcess>(dir.path(), QStringList{}, QStringList{"--demo-patients", "30"});
-        client = std::make_unique<TZClient>();
-        groups = std::make_unique<TZClientGroups>(*client);
-        client->frmMain->SetFormGroups(groups.get());
-        ZSetTerminateProc([this] { ++terminated; });
-    }
-    void TearDown() override
-    {
-        client.reset();
-        ZDisconnectServer();
-        ZIsLoggedIn = false;
-        ZLoadedGroups = 0;
-        ZSetTerminateProc({});
-        qunsetenv("APPDATA");
-        qunsetenv("VELMORA_INSTALL_INFO");
-    }
-
-    void LogIn(const QString &user, const QString &password)
-    {
-        TfrmPW form;
-        form.Edit_HostName->setText(standin->Host());
-        form.Edit_UserName->setText(user);
-        form.Edit_Password->setText(password);
-        ASSERT_TRUE(form.ZLogin());
-        form.ZSaveIniInfo();
-        ZIsLoggedIn = true;
-        sink.Clear();
-    }
-    void Start(const QString &user = "ADMIN", const QString &password = "velmora-admin")
-    {
-        ASSERT_NO_FATAL_FAILURE(LogIn(user, password));
-        ASSERT_TRUE(ZVmLoad(*client));
-        ASSERT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TStandinProcess> standin;
-    TZRecordingMessageSink sink;
-    std::unique_ptr<TZClient> client;
-    std::unique_ptr<TZClientGroups> groups;
-    int terminated = 0;
-};
 
 TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
 {

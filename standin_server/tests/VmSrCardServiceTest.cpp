@@ -158,4 +158,73 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 }
 
+// A card moved from district 3 to district 4 in edit mode: its code takes
+// the new district in the top byte, in the identification and patient rows
+// of one save.
+QVariantList MovePacket(qint32 from, qint32 to)
+{
+    TDeltaPacket id;
+    id.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey}, {QStringLiteral("CD"), ftInteger, 0, pfaKey}};
+    id.Changes = {{dkModify, {DBCD, from}, {false, true}, {DBCD, to}}};
+    TDeltaPacket patient;
+    patient.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey},
+                      {QStringLiteral("CD"), ftInteger, 0, pfaKey},
+                      {QStringLiteral("AreaCD"), ftSmallint, 0, 0}};
+    patient.Changes = {{dkModify, {DBCD, from, 3}, {false, true, true}, {DBCD, to, 4}}};
+    QVariantList rows = SavePacket(id.Encode());
+    rows[1] = QVariant(QVariantList{1, patient.Encode()});
+    return rows;
+}
+
+TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
+{
+    constexpr qint32 InArea3 = 0x03000005, InArea4 = 0x04000005;
+    TStandinThread standin(ZTestLogin);
+    AddPatients(standin.DbFile());
+    {
+        TVmSrDatabase db;
+        db.Open(standin.DbFile());
+        db.ExecScript(QStringLiteral("INSERT INTO Patient (DBCD, CD, AreaCD) VALUES (838860800, 50331653, 3);"
+                                     "INSERT INTO USERINFO (CD, UType, USysOpt) VALUES (7, 10, 153878014), (8, 10, 153878014);"
+                                     "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (7, 3), (7, 4), (8, 3);"));
+    }
+    const auto stored = [&](const char *sql) {
+        TVmSrDatabase db;
+        db.Open(standin.DbFile());
+        TVmSrQuery query(db.Handle(), QLatin1String(sql));
+        QStringList rows;
+        while (query.Step())
+            rows << query.Value(0).toString();
+        return rows;
+    };
+    const QStringList before = stored("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD");
+
+    // A user of district 3 alone may not take the card out of his districts.
+    TClient own(standin.Port(), 8);
+    ASSERT_EQ(own.Open(InArea3, true), 0);
+    const TClient::TReply refused = own.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
+    EXPECT_EQ(refused["Code"].toInt(), 16385);
+    EXPECT_EQ(stored("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD"), before);
+    own.Close(InArea3);
+
+    // Only the holder of the card's lock moves it.
+    TClient both(standin.Port(), 7);
+    EXPECT_EQ(both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))})["Code"].toInt(), 16385);
+    ASSERT_EQ(both.Open(InArea3, true), 0);
+    const TClient::TReply saved = both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
+    EXPECT_EQ(saved["Code"].toInt(), 0) << saved["Text"].toString().toStdString();
+    EXPECT_EQ(stored("SELECT CD || ':' || AreaCD FROM Patient WHERE CD IN (50331653, 67108869)"),
+              QStringList{QStringLiteral("67108869:4")});
+    EXPECT_EQ(stored("SELECT CD FROM Id WHERE CD IN (50331653, 67108869)"), QStringList{QStringLiteral("67108869")});
+
+    // The lock went with the card: another editor waits for the new code,
+    // the old one is free, and closing the new code frees it.
+    EXPECT_EQ(own.Open(InArea3, true), 16387); // no longer stored
+    TClient other(standin.Port(), 7);
+    EXPECT_EQ(other.Open(InArea4, true), 3);
+    both.Close(InArea4);
+    const TClient::TReply r = other.Call(ZDisp::Patient_Open, {DBCD, InArea4, true});
+    EXPECT_EQ(r["Code"].toInt(), 0) << r["Text"].toString().toStdString();
+}
+
 } // namespace

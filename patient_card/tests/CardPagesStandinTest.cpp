@@ -1,0 +1,178 @@
+// The registration card against a real stand-in: a card moved to another
+// district in edit mode is saved under its new code and replaces its row in
+// the working list; the status bar names the patient; the pages' initials
+// with Ctrl (on either layout) open the pages and Page Down scrolls the
+// first one; a diagnosis keeps its additional TNM categories.
+#include "patient_card/tests/CardFixture.h"
+
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
+#include "patient_card/Ds.h"
+#include "patient_card/ZWorkingList.h"
+
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+TEST_F(CardStandin, CardMovedToAnotherDistrictIsSavedUnderItsNewCode)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    const TKey key = DemoPatient();
+    const qint32 area = Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {key.CD}).toInt();
+    const qint32 newArea = area % 5 + 1;
+    TCardClient client(ZAppServer, trees, vocs);
+    TZWorkingList wl(client.pi.get(), &client.user, ZAppServer);
+    bool loaded = false;
+    wl.Load_WL_Codes(QString::number(key.CD), {}, loaded);
+    ASSERT_TRUE(loaded);
+    TZCardContext ctx = client.regMap->Ctx();
+    ctx.WL = &wl;
+    TfrmRegMap card(ctx);
+    WhenModal([&] {
+        // A district of this registry: its combo is the one open for a change.
+        EXPECT_TRUE(card.ZComboBox_Area_Supp->isEnabled());
+        card.ZComboBox_Area_Supp->ZSetIndexFromCD(newArea);
+        card.Root_BitBtn_Ok()->click();
+    });
+    ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+
+    // The newest code of the registry, with the new district in its top byte.
+    const qint32 moved = Stored(QStringLiteral("SELECT CD FROM Id ORDER BY (CD & 16777215) DESC LIMIT 1")).toInt();
+    ASSERT_NE(moved, key.CD);
+    EXPECT_EQ(quint32(moved) >> 24, quint32(newArea));
+    EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {moved}).toInt(), newArea);
+    for (const char *table : {"Id", "Patient"})
+        EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CD = ?").arg(QLatin1String(table)), {key.CD})
+                      .toInt(),
+                  0)
+            << table;
+    EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE PatientCD = ?"), {key.CD}).toInt(), 0);
+    EXPECT_GT(Stored(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE PatientCD = ?"), {moved}).toInt(), 0);
+    TClientDataSet *rows = client.dm.CDS_WL;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->RecordValue(1, rows->FieldByName(QStringLiteral("CD"))).toInt(), moved);
+
+    // The card is free again under its new code for another editor.
+    TStandinClient other;
+    ASSERT_EQ(LogInOther(other, QStringLiteral("PETROV"), QStringLiteral("qzv80461")), lcOk);
+    TCardClient second(other.Server(), trees, vocs);
+    EXPECT_TRUE(second.pi->Load(mdEDIT, key.DBCD, moved));
+    second.pi->UnLoad();
+}
+
+TEST_F(CardStandin, StatusBarNamesThePatientAndCtrlWithAPageInitialOpensThePage)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    const QString name = Stored(QStringLiteral("SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id WHERE CD = ?"),
+                                {key.CD})
+                             .toString();
+    TCardClient client(ZAppServer, trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    WhenModal([&] {
+        EXPECT_EQ(card.StatusBar->currentMessage(), name);
+        struct TCase
+        {
+            int Key;
+            QWidget *Page;
+        };
+        const TCase cases[] = {
+            {Qt::Key_L, card.TabSheet_Ds},
+            {Qt::Key_Y, card.TabSheet_Observetion},
+            {Qt::Key_U, card.TabSheet_Hosp},
+            {Qt::Key_G, card.PageControl_Patient->widget(0)},
+            {0x0414 /* Д */, card.TabSheet_Ds},
+            {0x0413 /* Г */, card.TabSheet_Hosp},
+            {0x041F /* П */, card.PageControl_Patient->widget(0)},
+        };
+        for (const TCase &c : cases) {
+            QKeyEvent key(QEvent::KeyPress, c.Key, Qt::ControlModifier);
+            QApplication::sendEvent(card.Root_BitBtn_Cancel(), &key);
+            EXPECT_EQ(card.PageControl_Patient->currentWidget(), c.Page) << c.Key;
+        }
+        // Page Down on the first page scrolls it by its height less a line.
+        auto *scroll = static_cast<QScrollArea *>(card.PageControl_Patient->widget(0));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(0);
+        QTest::keyClick(card.Root_BitBtn_Cancel(), Qt::Key_PageDown);
+        EXPECT_EQ(bar->value(), qMin(bar->maximum(), scroll->viewport()->height() - 12));
+        QTest::keyClick(card.Root_BitBtn_Cancel(), Qt::Key_PageUp);
+        EXPECT_EQ(bar->value(), 0);
+        card.Root_BitBtn_Cancel()->click();
+    });
+    ZShowRegMap(card, mdVIEW, key.DBCD, key.CD);
+}
+
+TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
+{
+    // The categories' lists, registered for the card as the program does.
+    std::list<TZSVoc> lists;
+    for (const auto &[id, count] : {std::pair{"02/09_G", 5}, std::pair{"02/09_L", 3}, std::pair{"02/09_V", 4}, std::pair{"02/09_Pn", 3}}) {
+        QList<TZVocItemDataAsRec> records;
+        for (int cd = 0; cd < count; ++cd) {
+            TZVocItemDataAsRec rec;
+            rec.Load(quint16(cd), QStringLiteral("%1 %2").arg(QLatin1String(id)).arg(cd), QString::number(cd));
+            records << rec;
+        }
+        TZSVoc &svoc = lists.emplace_back(false, siSpace, false, zstNone, false);
+        svoc.LoadFromArrOfVocItemDataAsRec(records);
+        svoc.LoadItems(tvNone);
+        ZSetSVoc(id, &svoc);
+    }
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    qint32 dsCD = 0;
+    {
+        TCardClient client(ZAppServer, trees, vocs);
+        TfrmRegMap &card = *client.regMap;
+        WhenModal([&] {
+            WhenModal([&] {
+                TfrmDs &ds = *card.FrmDs();
+                dsCD = client.pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("DsCD"))->AsInteger();
+                ds.ZMaskEditSDate_Ds->SetSDate(client.pi->NowSDate());
+                Choose(trees, card::Breast);
+                ds.ChooseTop();
+                ds.ZComboBox_Plural->ZSetIndexFromCD(0);
+                ds.ZComboBox_TNM_T->ZSetIndexFromCD(2);
+                ds.ZComboBox_TNM_N->ZSetIndexFromCD(0);
+                ds.ZComboBox_TNM_M->ZSetIndexFromCD(0);
+                ds.ApplyStageFromTNM();
+                ds.ZCB_TNM_G->ZSetIndexFromCD(4);
+                ds.ZCB_TNM_L->ZSetIndexFromCD(2);
+                ds.ZCB_TNM_V->ZSetIndexFromCD(3);
+                ds.ZCB_TNM_Pn->ZSetIndexFromCD(1);
+                ds.Root_BitBtn_Ok()->click();
+            });
+            card.OpenDs(mdADD);
+            card.Root_BitBtn_Ok()->click();
+        });
+        ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    }
+    EXPECT_EQ(Stored(QStringLiteral("SELECT TNM_G || TNM_L || TNM_V || TNM_Pn FROM Ds WHERE PatientCD = ? AND DsCD = ?"),
+                     {key.CD, dsCD})
+                  .toString(),
+              QStringLiteral("4231"));
+
+    // Read back, the combos show what was stored.
+    TCardClient again(ZAppServer, trees, vocs);
+    TfrmRegMap &card = *again.regMap;
+    QList<qint32> shown;
+    WhenModal([&] {
+        ASSERT_TRUE(again.pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), dsCD));
+        WhenModal([&] {
+            TfrmDs &ds = *card.FrmDs();
+            for (TZComboBox *combo : {ds.ZCB_TNM_G, ds.ZCB_TNM_L, ds.ZCB_TNM_V, ds.ZCB_TNM_Pn})
+                shown << combo->ZItemObject().value_or(-1);
+            ds.Root_BitBtn_Cancel()->click();
+        });
+        card.OpenDs(mdVIEW);
+        card.Root_BitBtn_Cancel()->click();
+    });
+    ZShowRegMap(card, mdVIEW, key.DBCD, key.CD);
+    EXPECT_EQ(shown, (QList<qint32>{4, 2, 3, 1}));
+}

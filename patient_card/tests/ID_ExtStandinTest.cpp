@@ -1,0 +1,156 @@
+// The identification editor against a real stand-in: Ctrl+Insert turns
+// "/yy" into the next automatic card number of that year, the sex and the
+// birth date are checked against the topographies of the patient's
+// diagnoses, and the record button tells who added and changed the row.
+#include "patient_card/tests/CardFixture.h"
+
+#include "foundation/TZComboBox.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZMask.h"
+#include "patient_card/ID_Ext.h"
+#include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_ID_FB.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A site of boys up to fourteen: male only, ages 0 to 14.
+constexpr qint32 BoysOnly = 7700;
+
+class IdEditor : public CardStandin
+{
+protected:
+    void SetUp() override
+    {
+        CardStandin::SetUp();
+        addItem(trees.Sick, nullptr, BoysOnly, "Нефробластома", "C64", true, QByteArray("\x02\x01\x00\x0e", 4));
+        trees.Sick.MakeQuickItems();
+        LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
+        wl = std::make_unique<TZWorkingList>(client->pi.get(), &client->user, ZAppServer);
+        dmID.Load(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
+    }
+    void TearDown() override
+    {
+        wl.reset();
+        client.reset();
+        CardStandin::TearDown();
+    }
+    // A boy of a family nobody else has, whose every diagnosis is of the
+    // boys' site, in the list and opened for editing.
+    TKey OpenBoy()
+    {
+        const TKey key = DemoPatient();
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        for (const char *sql : {"UPDATE Ds SET Top = ?3 WHERE DBCD = ?1 AND PatientCD = ?2",
+                                "UPDATE Id SET Sex = 1, GAccess = 0, Family = 'НЕПОВТОРИМЫЙ' WHERE DBCD = ?1 AND CD = ?2",
+                                "UPDATE Patient SET Sex = 1 WHERE DBCD = ?1 AND CD = ?2"}) {
+            TVmSrQuery query(db.Handle(), QString::fromUtf8(sql));
+            query.Bind(1, key.DBCD).Bind(2, key.CD);
+            if (QByteArray(sql).contains("?3"))
+                query.Bind(3, BoysOnly);
+            query.Exec();
+        }
+        bool loaded = false;
+        wl->Load_WL_Codes(QString::number(key.CD), {}, loaded);
+        EXPECT_TRUE(client->pi->Load(mdEDIT, key.DBCD, key.CD));
+        return key;
+    }
+    SDate FirstDsDate() const
+    {
+        return SDate(client->pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("DsSDate"))->AsInteger());
+    }
+
+    std::unique_ptr<TCardClient> client;
+    std::unique_ptr<TZWorkingList> wl;
+    T_dmID dmID;
+};
+
+} // namespace
+
+TEST_F(IdEditor, CtrlInsertTurnsAYearIntoItsNextAutomaticCardNumber)
+{
+    const qint32 highest = Stored(QStringLiteral("SELECT COALESCE(MAX(MapNumberAuto & 16777215), 0) FROM Id "
+                                                 "WHERE MapNumberAuto >> 24 = 16"))
+                               .toInt();
+    ASSERT_TRUE(client->pi->Load(mdADD, 0, 0));
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdADD);
+    ASSERT_TRUE(form.Edit_MapNumber->isEnabled());
+    struct TCase
+    {
+        QString Typed;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {"/16", QStringLiteral("%1/16").arg(highest + 1)},
+        {"/16", QStringLiteral("%1/16").arg(highest + 2)}, // the server never hands a number out twice
+        {"16", "16"},                                      // not a year alone: left as typed
+        {"/1a", "/1a"},
+        {"12/16", "12/16"},
+    };
+    for (const TCase &c : cases) {
+        form.Edit_MapNumber->setText(c.Typed);
+        QTest::keyClick(form.Edit_MapNumber, Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(form.Edit_MapNumber->text(), c.Shown) << c.Typed.toStdString();
+    }
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    client->pi->UnLoad();
+}
+
+TEST_F(IdEditor, SexAndBirthDateAreCheckedAgainstTheDiagnosesSites)
+{
+    OpenBoy();
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdVIEW);
+    form.DoEdit();
+    ASSERT_EQ(form.Mode(), mdEDIT);
+
+    // A girl cannot have the boys' site: the sex goes back.
+    form.ZComboBox_Sex->ZSetIndexFromCD(2);
+    emit form.ZComboBox_Sex->activated(form.ZComboBox_Sex->currentIndex());
+    EXPECT_EQ(form.ZComboBox_Sex->ZItemObject().value_or(-1), 1);
+    EXPECT_EQ(form.ZSex(), 1);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Выбранный пол не соответствует списку топографий!"));
+    sink.Clear();
+
+    // A birth date that makes him seventy at diagnosis is saved with the
+    // warning; the patient row follows the identification.
+    const SDate birth = SDate(FirstDsDate() - 70 * 365);
+    form.ZMaskEditSDate_BirthDate->SetSDate(birth);
+    form.Root_BitBtn_Ok()->click();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("В списке топографий пациента есть топография,\r\n"
+                                                   "которая маловероятна для пациента такого возраста!"));
+    const TKey key{client->pi->DBCD(), client->pi->PatientCD()};
+    EXPECT_EQ(Stored(QStringLiteral("SELECT BirthSDate FROM Patient WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}).toInt(),
+              birth);
+    client->pi->UnLoad();
+}
+
+TEST_F(IdEditor, RecordButtonTellsWhoAddedAndChangedTheRow)
+{
+    const TKey key = OpenBoy();
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        db.ExecScript(QStringLiteral("UPDATE Id SET AddUserCD = 1, UserCD = 2 WHERE DBCD = %1 AND CD = %2")
+                          .arg(key.DBCD)
+                          .arg(key.CD));
+    }
+    client->pi->UnLoad();
+    ASSERT_TRUE(client->pi->Load(mdVIEW, key.DBCD, key.CD));
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdVIEW);
+    form.Root_SpdBtn_RecInfo()->click();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Запись раздела \"Идентификационные данные\"")))
+        << sink.Shown()[0].Text.toStdString();
+    client->pi->UnLoad();
+}

@@ -1,0 +1,97 @@
+#include "programs/client/ZCardGroup.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/TZSVoc.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/RegMap.h"
+#include "patient_card/ZDsList.h"
+#include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZPatientsModule.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZWorkingList.h"
+#include "programs/client/ZClient.h"
+#include "programs/client/ZVmLoad.h"
+#include "queries_reports/ZShowRep_Cho.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZUserHist_FB.h"
+
+TZCardGroup::TZCardGroup(TZClient &AClient)
+    : FModule(std::make_unique<TZPatientsModule>(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption))
+{
+    FModule->PI->SetVocs(&AClient.VocTree("ZVocSick"), &AClient.VocTree("ZVocOper"));
+    BindDisplaySources(AClient);
+    CreateRegMap(AClient);
+    FModule->PI->UH()->Load();
+    SetServices();
+}
+
+TZCardGroup::~TZCardGroup()
+{
+    TZPatientsServices services = ZPatientsServices();
+    services.RegistrationCard = nullptr;
+    services.CellList = nullptr;
+    services.NoObsList = nullptr;
+    ZSetPatientsServices(services);
+}
+
+TZPatientsEnv TZCardGroup::Env()
+{
+    return FModule->Env();
+}
+
+void TZCardGroup::SaveRecentPatients()
+{
+    FModule->PI->UH()->Save();
+}
+
+void TZCardGroup::BindDisplaySources(TZClient &AClient)
+{
+    TZPatientInfo *pi = FModule->PI.get();
+    TZPIDisplaySources sources;
+    sources.ZVocSick = &AClient.VocTree("ZVocSick");
+    sources.ZVocMorph = &AClient.VocTree("ZVocMorph");
+    sources.ZVocOper = &AClient.VocTree("ZVocOper");
+    sources.ZVocComp = &AClient.VocTree("ZVocComp");
+    sources.ZVocPrep = &AClient.VocTree("ZVocPrep");
+    for (const QString &id : ZVmLoadSVocIDs())
+        sources.SVocs.insert(id, ZSVoc(id.toLatin1()));
+    sources.RefMedOrg = ZRefUser(5);
+    sources.RefSurgDoc = ZRefUser(6);
+    sources.RefZLab = ZRefUser(20);
+    sources.GetDsNumber = [pi](qint32 ADsCD) { return pi->GetDsNumber(ADsCD); };
+    sources.DsTopOfNumber = [pi](qint32 ANumber) { return pi->DsList->TopOfNumber(ANumber); };
+    FModule->dmPI.SetDisplaySources(sources);
+}
+
+void TZCardGroup::CreateRegMap(TZClient &AClient)
+{
+    TZCardContext context;
+    context.PI = FModule->PI.get();
+    context.WL = FModule->WL.get();
+    context.ZVocSick = &AClient.VocTree("ZVocSick");
+    context.ZVocMorph = &AClient.VocTree("ZVocMorph");
+    context.ZVocSubArea = &AClient.VocTree("ZVocSubArea");
+    context.ZVocProf = &AClient.VocTree("ZVocProf");
+    context.ZVocTNM = AClient.VocTNM.get();
+    context.ZSVocEthnic = ZSVoc("ZVocEthnic");
+    context.ZSVocArea = ZRefUser(2);
+    context.ZSVocLocArea = ZRefUser(ZRefKey_LocAreas);
+    context.ZSVocObsOrg = ZRefUser(4);
+    FRegMap = std::make_unique<TfrmRegMap>(context);
+}
+
+void TZCardGroup::SetServices()
+{
+    TZPatientsServices services = ZPatientsServices();
+    // The list has opened the patient in the mode; the card shows him.
+    services.RegistrationCard = [this](TZMode AMode) {
+        FRegMap->Load(AMode);
+        return FRegMap->ShowModal();
+    };
+    services.CellList = [this](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
+        return ZShowRep_Cho_Cell(ARepType, AIs2011, FModule->WL.get(), ATitle);
+    };
+    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(FModule->WL.get(), ATitle); };
+    ZSetPatientsServices(services);
+}
