@@ -1,5 +1,6 @@
 #include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrCardService.h"
+#include "standin_server/VmSrDataEntryService.h"
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
@@ -31,5 +32,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterVocService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
+    ZVmSrRegisterDataEntryService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
 }
