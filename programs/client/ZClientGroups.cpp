@@ -22,6 +22,7 @@
 #include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
+#include "queries_reports/Rep_OW.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZClient.h"
 #include "session/About.h"
@@ -130,6 +131,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
     FCommands.insert("NRep_RT", [](QWidget *) { ZShowRep_Cho(3); });
     FCommands.insert("NRep_F7_2016", [](QWidget *) { ZShowRep_Cho(35); });
+    FCommands.insert("NRep_OW", [](QWidget *) { ZShowRep_OW(); });
 }
 
 bool TZClientGroups::ZHasCommand(const QString &AItem) const
