@@ -4,6 +4,7 @@
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
+#include "standin_server/VmSrPrepService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrReportService.h"
 #include "standin_server/VmSrSearchService.h"
@@ -33,5 +34,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
     ZVmSrRegisterDataEntryService(dispatcher);
+    ZVmSrRegisterPrepService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
 }
