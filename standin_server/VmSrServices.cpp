@@ -1,4 +1,5 @@
 #include "standin_server/VmSrServices.h"
+#include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrDataEntryService.h"
 #include "standin_server/VmSrLoginService.h"
@@ -35,5 +36,6 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterReportService(dispatcher);
     ZVmSrRegisterDataEntryService(dispatcher);
     ZVmSrRegisterPrepService(dispatcher);
+    ZVmSrRegisterABService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
 }
