@@ -124,7 +124,7 @@ void TfrmRep_OW::ZLoadData()
 {
     FZVocUsers->Clear();
     FZUsers = QVariant();
-    if (!FCDSI_Users)
+    if (!FCDSI_Users || !FCDSI_Users->Active())
         return;
     QList<QPair<QString, quint16>> items;
     for (FCDSI_Users->First(); !FCDSI_Users->Eof(); FCDSI_Users->Next())
