@@ -89,8 +89,9 @@ QCheckBox *NewCheckBox(const QString &AText, QWidget *AParent)
     return new QCheckBox(AText, AParent);
 }
 
-// The codes of the checked items sorted by their texts, Null for none.
-QVariant CodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts)
+} // namespace
+
+QVariant ZCodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts)
 {
     AVoc.SortCheckedObjects_Text();
     QVariantList codes;
@@ -102,8 +103,6 @@ QVariant CodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts)
     ATexts = texts.join(QStringLiteral(", "));
     return codes.isEmpty() ? QVariant() : QVariant(codes);
 }
-
-} // namespace
 
 TfrmRep_Cho::TfrmRep_Cho(TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg, const QString &AF7_OrgName,
                          const QString &AF7_Address, const QString &AF7_KodOKPO, QWidget *parent)
@@ -389,7 +388,7 @@ void TfrmRep_Cho::ChooseInto(TZCheckedVocTree *AVoc, QVariant &ACodes, QPlainTex
         return;
     }
     QString texts;
-    ACodes = CodesOfChecked(*AVoc, texts);
+    ACodes = ZCodesOfChecked(*AVoc, texts);
     AMemo->setPlainText(texts);
     ApplyTitleRules();
 }

@@ -41,6 +41,10 @@ using TZVocChoice = std::function<bool(TZCheckedVocTree &AVoc, const QString &AC
 using TZShowReport = std::function<void(qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
                                         ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo)>;
 
+// The codes of the checked items sorted by their texts, Null for none;
+// ATexts takes their texts joined by ", ".
+QVariant ZCodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts);
+
 // Where a cell list goes: the working list of the patients list.
 struct TZRepCellTarget
 {

@@ -1,9 +1,12 @@
 #include "standin_server/VmSrServices.h"
+#include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrCardService.h"
+#include "standin_server/VmSrDataEntryService.h"
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrPopService.h"
+#include "standin_server/VmSrPrepService.h"
 #include "standin_server/VmSrQueryListService.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrReportService.h"
@@ -33,6 +36,9 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterVocService(dispatcher);
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
+    ZVmSrRegisterDataEntryService(dispatcher);
+    ZVmSrRegisterPrepService(dispatcher);
+    ZVmSrRegisterABService(dispatcher);
     ZVmSrRegisterSearchService(dispatcher);
     ZVmSrRegisterQueryListService(dispatcher);
     ZVmSrRegisterOlapService(dispatcher);

@@ -23,6 +23,7 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
+#include "queries_reports/Rep_OW.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZCardGroup.h"
 #include "programs/client/ZClient.h"
@@ -140,6 +141,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NRep_Olap", [this](QWidget *main) {
         ZRun_OLAP(main, ZOLAP_AllPatientsFilter(), [this, main](QDialog *form) { return ShowModal(form, main, false); });
     });
+    FCommands.insert("NRep_OW", [](QWidget *) { ZShowRep_OW(); });
 }
 
 bool TZClientGroups::ZHasCommand(const QString &AItem) const

@@ -1,0 +1,190 @@
+// The diagnosis indicators of the analytic block against a real stand-in
+// over the hand-worked registry of ReportFixture.h: the server's counts and
+// shares by territory, worked out by hand below, reach the report object,
+// the preview, its PDF and the workbook read back.
+#include "../QueryFixtures.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
+#include "platform/remote/IAppServer.h"
+#include "queries_reports/TZID_QT_List.h"
+#include "queries_reports/TZQueryTmp.h"
+#include "queries_reports/TZRep_AB.h"
+#include "queries_reports/ZRepInfo.h"
+#include "reports_library/DLLF_EXP.h"
+#include "reports_library/ZFR.h"
+#include "testing/FakeOffice.h"
+#include "testing/ReportFixture.h"
+#include "testing/StandinSession.h"
+#include "testing/WorkbookReader.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+using ReportFixture::Day;
+
+class ABReport : public StandinSession
+{
+protected:
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        ReportFixture::Add(db);
+        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
+        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
+        for (const QString &name : templates.entryList({QStringLiteral("AB_1_1*")}, QDir::Files))
+            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
+        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
+        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
+            ++shown;
+            values.clear();
+            const TZPreparedPages &pages = *preview.PreparedPages();
+            for (int p = 0; p < pages.Count(); ++p)
+                for (const TZPreparedItem &item : pages.Page(p).Items)
+                    if (item.Name.startsWith(QLatin1String("Memo_F_1")) || item.Name.startsWith(QLatin1String("Memo_D_")))
+                        values << item.Name.mid(5) + QLatin1Char('=') + item.Text;
+            preview.ExportToPdf();
+            EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+            return 0;
+        });
+        previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("ab.pdf"); });
+
+        TZVocNode *region = addNode(terr, nullptr, 0, "весь регион", "0", true);
+        addNode(terr, region, 1, "Центральный", "1");
+        addNode(terr, region, 2, "Ленинский", "2");
+        terr.MakeQuickItems();
+        for (TZCheckedVocTree *tree : {&f7, &f7_2012, &f7_2016, &c97, &d09})
+            fillTerritories(*tree);
+        sources.ZVocTerr = &terr;
+        sources.ZVocF7 = &f7;
+        sources.ZVocF7_2012 = &f7_2012;
+        sources.ZVocF7_2016 = &f7_2016;
+        sources.ZVocC00_C97 = &c97;
+        sources.ZVocD00_D09 = &d09;
+        sources.ZVocSTVoc = &choice.voc;
+        sources.SVoc_Age = &ages.svoc;
+        sources.SVoc_Sex = sources.SVoc_AreaTp = sources.SVoc_Stage = &sexes.svoc;
+    }
+    void TearDown() override
+    {
+        TZReportPreview::SetPdfFileNameHook(previousPdf);
+        ZSetShowModalHook(previousHook);
+        Load_VelmoraPath(QString());
+        StandinSession::TearDown();
+    }
+
+    // Rep_AB_Calc with the list's criteria as the dialog sends them.
+    qint32 Calc(const TZRepInfo_AB &AInfo, TZAB_Inall_ &AHolder)
+    {
+        TZID_QT_List &list = *AInfo.ZID_QT_List();
+        QVariantList args{AInfo.RepTp(), AInfo.RowTp(), AInfo.LastCol() + AInfo.ColOffset(), 50,
+                          list.ZID_QT_ZVocabulary_Terr()->GetDataAsOleVariant(),
+                          list.ZID_QT_ZVocLoc()->GetDataAsOleVariant(), list.ZID_QT_Period()->GetDataAsOleVariant(),
+                          list.ZID_QT_ZSVoc_Sex1()->GetDataAsOleVariant(),
+                          list.ZID_QT_ZSVoc_Age()->GetDataAsOleVariant_AllAsNull(),
+                          list.ZID_QT_ZSVoc_AreaTp1()->GetDataAsOleVariant(),
+                          list.ZID_QT_ZSVoc_Stage1()->GetDataAsOleVariant(),
+                          list.ZID_QT_CalcSDate()->GetDataAsOleVariant(), QVariant(QVariantList{3, 0})};
+        ZAppServer->Call(ZDisp::Rep_AB_Calc, args);
+        AHolder.Inall_RTmp = ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Result"));
+        return ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt();
+    }
+
+    QTemporaryDir root;
+    TZCheckedVocTree main, voc, terr, f7, f7_2012, f7_2016, c97, d09;
+    TSVocHolder ages{ageGroupLines()};
+    TSVocHolder sexes{{{"мужчина", "1", 1}, {"женщина", "2", 2}}};
+    TChoiceTree choice;
+    TZID_QT_ListSources sources;
+    TZShowModalHook previousHook;
+    TZReportPreview::TFileNameHook previousPdf;
+    TFakeOffice office;
+    QStringList values;
+    int shown = 0;
+};
+
+TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TZABTmp ab(&main, &voc, nullptr);
+    TZID_QT_List list(&ab, sources);
+    list.SetZVocLocTp(3);
+    list.Load_ZID_QT_Period(ptSDate);
+    list.ZID_QT_Interval_SDate_Period()->Load(true, false, Day(2024, 1, 1), Day(2024, 12, 31));
+    list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0, 1, 2});
+    list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+    TZRepInfo_AB info(QStringLiteral("Регион"), 8, QStringLiteral("Показатели диагностики ЗНО"));
+    info.Load(8, 1, QStringLiteral("ПОКАЗАТЕЛИ ДИАГНОСТИКИ ЗНО"), &list);
+    TZAB_Inall_ holder;
+    ASSERT_EQ(Calc(info, holder), 0);
+    TZRep_AB rep(&info, &holder, 3);
+    ShowModal_Rep_FR_AB_1_1(nullptr, &rep);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+
+    // New cases of 2024 (patient 6 twice, patient 13 on 31.12.2023 not):
+    // all, stages I-IV, stage not set, morphologically confirmed, found
+    // actively, after death; the second line the share of all in per cent.
+    struct TRow
+    {
+        const char *name;
+        QStringList counts, shares;
+    };
+    const TRow rows[] = {
+        {"весь регион", {"11", "4", "3", "1", "1", "2", "7", "3", "0"},
+         {"100,00", "36,36", "27,27", "9,09", "9,09", "18,18", "63,64", "27,27", "0,00"}},
+        {"Центральный", {"8", "3", "3", "0", "0", "2", "5", "1", "0"},
+         {"100,00", "37,50", "37,50", "0,00", "0,00", "25,00", "62,50", "12,50", "0,00"}},
+        {"Ленинский", {"3", "1", "0", "1", "1", "0", "2", "2", "0"},
+         {"100,00", "33,33", "0,00", "33,33", "33,33", "0,00", "66,67", "66,67", "0,00"}},
+    };
+    QStringList expected;
+    for (const TRow &r : rows) {
+        expected << QStringLiteral("F_1=") + QString::fromUtf8(r.name);
+        for (int c = 0; c <= 8; ++c)
+            expected << QStringLiteral("D_%1_1=%2").arg(c).arg(r.counts[c]) << QStringLiteral("D_%1_2=%2").arg(c).arg(r.shares[c]);
+    }
+    EXPECT_EQ(values, expected);
+    EXPECT_GT(QFileInfo(root.filePath("ab.pdf")).size(), 0);
+
+    ASSERT_TRUE(office.App);
+    ASSERT_EQ(office.App->Documents().size(), 1);
+    const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);
+    EXPECT_EQ(cells.value("A4"), QStringLiteral("Период: от 01.01.24 до 31.12.24"));
+    // No age, sex, residence, stage or date: rows 5 to 9 go and the table starts at 10.
+    const QString columns = QStringLiteral("CDEFGHIJK");
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(10 + 2 * r)), QString::fromUtf8(rows[r].name));
+        EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(10 + 2 * r)), QStringLiteral("абс."));
+        for (int c = 0; c <= 8; ++c) {
+            EXPECT_EQ(cells.value(columns[c] + QString::number(10 + 2 * r)), rows[r].counts[c]);
+            EXPECT_EQ(cells.value(columns[c] + QString::number(11 + 2 * r)), rows[r].shares[c]);
+        }
+    }
+    EXPECT_FALSE(cells.contains("A16"));
+}
+
+TEST_F(ABReport, TheServerRefusesRowsItCannotReadOrDoesNotHave)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    const auto call = [](QVariantList args) {
+        ZAppServer->Call(ZDisp::Rep_AB_Calc, args);
+        return ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt();
+    };
+    const QVariant none;
+    const QVariantList options{3, 0};
+    const QVariant terr = QVariantList{0};
+    EXPECT_NE(call({8, 1, 8, 50, none, none, none, none, none, none, none, none, options}), 0) << "no rows";
+    EXPECT_NE(call({14, 1, 8, 50, terr, none, none, none, none, none, none, none, options}), 0) << "no such report";
+    EXPECT_NE(call({8, 3, 8, 50, terr, none, none, none, none, none, none, none, options}), 0) << "row type";
+    EXPECT_NE(call({8, 1, 8, 50, QVariant(QStringLiteral("0,1")), none, none, none, none, none, none, none, options}), 0);
+    // A report the stand-in does not compute answers zeros in its shape.
+    ASSERT_EQ(call({26, 1, 18, 50, QVariantList{0, 1}, none, none, none, none, none, none, none, options}), 0);
+}
+
+} // namespace

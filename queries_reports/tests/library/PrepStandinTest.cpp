@@ -1,0 +1,240 @@
+// The preparation reports against a real stand-in: two patients of the
+// query template with chemotherapy and hormone therapy courses, a third the
+// template leaves out; the drugs and their totals per unit, and the patients
+// with their drugs, worked out by hand, reach the preview, its PDF and the
+// workbook read back. The template's two texts come through the parameter
+// input, as the query-list form gives them.
+#include "queries_reports/Rep_Prep.h"
+#include "reports_library/DLLF_EXP.h"
+#include "reports_library/ZFR.h"
+#include "testing/FakeOffice.h"
+#include "testing/ReportFixture.h"
+#include "testing/StandinSession.h"
+#include "testing/WorkbookReader.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The join-and-where texts of a template "all but patient 3" over the
+// chemotherapy and over the hormone therapy courses.
+QString JoinWhere(const char *ACourse, const char *ACourseKey, int ACourseTp)
+{
+    return QStringLiteral("JOIN Ds AS C ON (A.DBCD=C.DBCD)AND(A.CD=C.PatientCD)\r\n"
+                          "JOIN %1 AS %2 ON (C.DBCD=%2.DBCD)AND(C.PatientCD=%2.PatientCD)AND(C.DsCD=%2.DsCD)\r\n"
+                          "JOIN Prep AS H ON (%2.DBCD=H.DBCD)AND(%2.PatientCD=H.PatientCD)AND(%2.%3=H.CourseCD)"
+                          "AND(H.CourseTP=%4)\r\nWHERE (A.CD<>3)")
+        .arg(QString::fromLatin1(ACourse), QString::fromLatin1(ACourse).left(1) == u"C" ? QStringLiteral("F")
+                                                                                         : QStringLiteral("G"),
+             QString::fromLatin1(ACourseKey))
+        .arg(ACourseTp);
+}
+
+class PrepReport : public StandinSession
+{
+protected:
+    void SetUp() override
+    {
+        StandinSession::SetUp();
+        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
+        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
+        for (const QString &name : templates.entryList({QStringLiteral("PREP_*")}, QDir::Files))
+            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
+        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
+        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
+            ++shown;
+            caption = preview.windowTitle();
+            values.clear();
+            const TZPreparedPages &pages = *preview.PreparedPages();
+            for (int p = 0; p < pages.Count(); ++p)
+                for (const TZPreparedItem &item : pages.Page(p).Items)
+                    if (item.Name.startsWith(QLatin1String("Memo_")) && item.Name != QLatin1String("Memo_PH_Rect"))
+                        values << item.Name.mid(5) + QLatin1Char('=') + item.Text;
+            preview.ExportToPdf();
+            EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+            return 0;
+        });
+        previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("prep.pdf"); });
+        vocs.PrepId = [](qint32 c) { return QHash<qint32, QString>{{10, "L01BC02"}, {11, "L01XA01"}, {12, "L02BA01"}}.value(c); };
+        vocs.PrepText = [](qint32 c) {
+            return QHash<qint32, QString>{{10, "Фторурацил"}, {11, "Цисплатин"}, {12, "Тамоксифен"}}.value(c);
+        };
+        vocs.UnitCaption = [](qint32 c) { return QHash<qint32, QString>{{1, "мг"}, {2, "мл"}, {3, "ЕД"}}.value(c); };
+        vocs.TopId = [](qint32 c) { return QHash<qint32, QString>{{1807, "C18.7"}, {5004, "C50.4"}}.value(c); };
+        AddPatients();
+    }
+    void TearDown() override
+    {
+        TZReportPreview::SetPdfFileNameHook(previousPdf);
+        ZSetShowModalHook(previousHook);
+        Load_VelmoraPath(QString());
+        StandinSession::TearDown();
+    }
+
+    void AddPatients()
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        const auto exec = [&](const QString &sql) { TVmSrQuery(db.Handle(), sql).Step(); };
+        const QString id = QStringLiteral("INSERT INTO Id (DBCD, CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber) "
+                                          "VALUES (838860800, %1, '%2', '%3', '%4', %5, %6, '%7')");
+        exec(id.arg(1).arg("Иванов", "Иван", "Петрович").arg(ReportFixture::Day(1950, 2, 1)).arg(1).arg("17"));
+        exec(id.arg(2).arg("Петрова", "Анна", "Ивановна").arg(ReportFixture::Day(1960, 4, 3)).arg(2).arg("18"));
+        exec(id.arg(3).arg("Сидоров", "Олег", "Олегович").arg(ReportFixture::Day(1955, 5, 5)).arg(1).arg("19"));
+        const QString ds = QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, Top) VALUES (838860800, %1, 1, %2)");
+        exec(ds.arg(1).arg(1807));
+        exec(ds.arg(2).arg(5004));
+        exec(ds.arg(3).arg(1807));
+        const QString chem = QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (838860800, %1, %2, 1)");
+        exec(chem.arg(1).arg(1));
+        exec(chem.arg(1).arg(2));
+        exec(chem.arg(3).arg(1));
+        exec(QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (838860800, 2, 1, 1)"));
+        const QString prep = QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD, PrepDose, "
+                                            "PrepUnit) VALUES (838860800, %1, %2, %3, %4, %5, %6, %7)");
+        // Patient 1: fluorouracil 500 + 250 mg in two courses and 20 IU,
+        // cisplatin 50 ml; patient 2: tamoxifen 20 mg; patient 3 (left
+        // out by the template): fluorouracil 1000 mg.
+        exec(prep.arg(1).arg(3).arg(1).arg(1).arg(10).arg(500).arg(1));
+        exec(prep.arg(1).arg(3).arg(1).arg(2).arg(11).arg(50).arg(2));
+        exec(prep.arg(1).arg(3).arg(2).arg(3).arg(10).arg(250).arg(1));
+        exec(prep.arg(1).arg(3).arg(2).arg(4).arg(10).arg(20).arg(3));
+        exec(prep.arg(2).arg(4).arg(1).arg(1).arg(12).arg(20).arg(1));
+        exec(prep.arg(3).arg(3).arg(1).arg(1).arg(10).arg(1000).arg(1));
+    }
+
+    void Run(qint32 ARepTp)
+    {
+        sink.Clear();
+        ZRun_Rep_Prep(
+            ARepTp, QStringLiteral("Химиотерапия 2024"),
+            [](QString &AText1, QString &AText2) {
+                AText1 = JoinWhere("Chem", "ChemCD", 3);
+                AText2 = JoinWhere("Horm", "HormCD", 4);
+                return true;
+            },
+            ZAppServer, vocs,
+            [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+                auto *rep = static_cast<ZRepIntf::TZRep_Prep *>(AZRep);
+                if (ARepTp == 29)
+                    ShowModal_Rep_FR_PREP_1(nullptr, rep);
+                else
+                    ShowModal_Rep_FR_PREP_2(nullptr, rep);
+            },
+            [this](quint32 AMsg, qint32 ALParam) { progress << QStringLiteral("%1:%2").arg(AMsg).arg(ALParam); });
+    }
+
+    QMap<QString, QString> Workbook()
+    {
+        EXPECT_TRUE(office.App);
+        if (!office.App || office.App->Documents().isEmpty())
+            return {};
+        return XlsxCells(office.App->Documents().last(), 1);
+    }
+
+    QTemporaryDir root;
+    TZPrepVocs vocs;
+    TZShowModalHook previousHook;
+    TZReportPreview::TFileNameHook previousPdf;
+    TFakeOffice office;
+    QStringList values;
+    QStringList progress;
+    QString caption;
+    int shown = 0;
+};
+
+TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Run(29);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Препараты, использованные при лечении"));
+    // Ordered by name; two rows of one unit add up, another unit is a line of its own.
+    EXPECT_EQ(values, QStringList({"T_Header=Химиотерапия 2024",
+                                   "PrepId=L02BA01", "PrepName=Тамоксифен", "PrepInall=20", "PrepUnitId=мг",
+                                   "PrepId=L01BC02", "PrepName=Фторурацил", "PrepInall=750\r\n20", "PrepUnitId=мг\r\nЕД",
+                                   "PrepId=L01XA01", "PrepName=Цисплатин", "PrepInall=50", "PrepUnitId=мл"}));
+    EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+    EXPECT_EQ(progress.mid(0, 4), QStringList({"1444:2", "1444:3", "1444:4", "1445:0"}));
+
+    const QMap<QString, QString> cells = Workbook();
+    const std::pair<const char *, const char *> expected[] = {
+        {"A1", "Химиотерапия 2024"}, {"A8", "L02BA01"},   {"C8", "20"},  {"D8", "мг"}, {"A9", "L01BC02"},
+        {"C9", "750"},               {"D9", "мг"},        {"C10", "20"}, {"D10", "ЕД"}, {"A10", ""},
+        {"A11", "L01XA01"},          {"B11", "Цисплатин"}, {"C11", "50"}, {"D11", "мл"},
+    };
+    for (const auto &[ref, text] : expected)
+        EXPECT_EQ(cells.value(QString::fromLatin1(ref)), QString::fromUtf8(text)) << ref;
+    EXPECT_FALSE(cells.contains("A12"));
+}
+
+TEST_F(PrepReport, PatientsWithTheDrugsOfTheirTreatment)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Run(30);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Список пациентов и использованных при их лечении препаратов"));
+    // The topography on its first line only, each drug with its courses on
+    // the line where it starts, every unit a line of its own.
+    EXPECT_EQ(values, QStringList({"T_Header=Химиотерапия 2024",
+                                   "FIO=Иванов Иван Петрович", "BirthDate=01.02.1950", "Sex=М", "MapNumber=17",
+                                   "TopId=C18.7\r\n\r\n", "PrepId=L01BC02\r\n\r\nL01XA01",
+                                   "PrepName=Фторурацил\r\n\r\nЦисплатин", "CourseCount=2\r\n\r\n1",
+                                   "PrepDose=750\r\n20\r\n50", "PrepUnitId=мг\r\nЕД\r\nмл",
+                                   "FIO=Петрова Анна Ивановна", "BirthDate=03.04.1960", "Sex=Ж", "MapNumber=18",
+                                   "TopId=C50.4", "PrepId=L02BA01", "PrepName=Тамоксифен", "CourseCount=1",
+                                   "PrepDose=20", "PrepUnitId=мг"}));
+    EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+
+    const QMap<QString, QString> cells = Workbook();
+    const std::pair<const char *, const char *> expected[] = {
+        {"A9", "Иванов Иван Петрович"}, {"E9", "C18.7"}, {"F9", "L01BC02"}, {"H9", "2"}, {"I9", "750"}, {"J9", "мг"},
+        {"A10", ""},  {"E10", ""},      {"I10", "20"},   {"J10", "ЕД"},     {"F11", "L01XA01"}, {"H11", "1"},
+        {"I11", "50"}, {"A12", "Петрова Анна Ивановна"}, {"C12", "Ж"},  {"E12", "C50.4"}, {"I12", "20"},
+    };
+    for (const auto &[ref, text] : expected)
+        EXPECT_EQ(cells.value(QString::fromLatin1(ref)), QString::fromUtf8(text)) << ref;
+    EXPECT_FALSE(cells.contains("A13"));
+}
+
+TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        qint32 repTp;
+        QString text1;
+        const char *message;
+    };
+    const QString nobody = JoinWhere("Chem", "ChemCD", 3) + QStringLiteral("AND(A.CD=99)");
+    const QString nobody2 = JoinWhere("Horm", "HormCD", 4) + QStringLiteral("AND(A.CD=99)");
+    const TCase cases[] = {
+        {29, nobody, "Препараты не найдены"},
+        {30, nobody, "Пациенты и препараты не найдены"},
+        {29, QStringLiteral("WHERE 1; DELETE FROM Id"), "Ошибка при формировании отчета!"},
+    };
+    for (const TCase &c : cases) {
+        sink.Clear();
+        ZRun_Rep_Prep(
+            c.repTp, QStringLiteral("Пусто"),
+            [&](QString &AText1, QString &AText2) {
+                AText1 = c.text1;
+                AText2 = nobody2;
+                return true;
+            },
+            ZAppServer, vocs, [](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {});
+        ASSERT_EQ(sink.Shown().size(), 1) << c.message;
+        EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QString::fromUtf8(c.message))) << sink.Shown()[0].Text.toStdString();
+    }
+    EXPECT_EQ(shown, 0);
+    // A cancelled parameter input asks nothing.
+    sink.Clear();
+    ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, ZAppServer, vocs, {});
+    EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "reports_library/ZFR_PREP.h"
+#include "reports_library/TZWorkbook.h"
+
+namespace {
+
+const QString MasterBand = QStringLiteral("MasterData_D");
+const int FZNum_Title = 1;
+
+TZFRRegistrar Registrar1(QStringLiteral("TZFR_PREP_1"), [](QWidget *AAppHandle, const QString &AReportName) {
+    return std::make_unique<TZFR_PREP_1>(AAppHandle, AReportName);
+});
+TZFRRegistrar Registrar2(QStringLiteral("TZFR_PREP_2"), [](QWidget *AAppHandle, const QString &AReportName) {
+    return std::make_unique<TZFR_PREP_2>(AAppHandle, AReportName);
+});
+
+} // namespace
+
+QStringList TZFR_PREP_1::ValueMemoNames() const
+{
+    return {QStringLiteral("Memo_PrepId"), QStringLiteral("Memo_PrepName"), QStringLiteral("Memo_PrepInall"),
+            QStringLiteral("Memo_PrepUnitId")};
+}
+
+QStringList TZFR_PREP_2::ValueMemoNames() const
+{
+    return {QStringLiteral("Memo_FIO"),       QStringLiteral("Memo_BirthDate"),   QStringLiteral("Memo_Sex"),
+            QStringLiteral("Memo_MapNumber"), QStringLiteral("Memo_TopId"),       QStringLiteral("Memo_PrepId"),
+            QStringLiteral("Memo_PrepName"),  QStringLiteral("Memo_CourseCount"), QStringLiteral("Memo_PrepDose"),
+            QStringLiteral("Memo_PrepUnitId")};
+}
+
+TZFR_PREP::TZFR_PREP(QWidget *AAppHandle, const QString &AReportName)
+    : TZFR_Of<ZRepIntf::TZRep_Prep>(AAppHandle, AReportName, QStringLiteral("frxUDS_PREP"))
+{
+    if (IsTemplateFound())
+        FQROBJ = std::make_unique<TZQROBJ_PREP>();
+}
+
+TZFR_PREP::~TZFR_PREP() = default;
+
+void TZFR_PREP::Load(ZRepIntf::TZRep_Prep *AZRep)
+{
+    TZFR_Of<ZRepIntf::TZRep_Prep>::Load(AZRep);
+    FMoreData = true;
+    FindObjects();
+    Report()->OnBeforePrint = [this](TZBand &) { FillRecord(); };
+    BindUserDataSet(MasterBand);
+    FChildBand_D_Bottom->Height = 1;
+    FLine_D_BottomLine->Width = FBandWidth;
+    const TZMemo *measured = nullptr;
+    for (TZMemo *memo : FMemo_Value)
+        if (memo) {
+            QFont &font = memo->Font;
+            font.setBold(false);
+            font.setItalic(false);
+            font.setUnderline(false);
+            font.setStrikeOut(false);
+            measured = measured ? measured : memo;
+        }
+    if (measured) {
+        FFont = ZMeasureFont(measured->Font);
+        for (int i = 1; i <= MaxCols; ++i)
+            if (FMemo_Value[i])
+                FMemo_MaxLength[i] = qint32(FMemo_Value[i]->Width) / FFont.MaxWidth + 1;
+    }
+    FZRep->Load(FQROBJ.get());
+    FColCount = qBound(0, FQROBJ->LastCol + 1, MaxCols);
+    switch (FQROBJ->RepTp) {
+    case 29:
+        FPreviewCaption = QStringLiteral("Препараты, использованные при лечении");
+        break;
+    case 30:
+        FPreviewCaption = QStringLiteral("Список пациентов и использованных при их лечении препаратов");
+        break;
+    default:
+        FPreviewCaption.clear();
+    }
+    FMemo_T_Header->Text = FQROBJ->QRLabel_T_Header_Caption;
+}
+
+void TZFR_PREP::FindObjects()
+{
+    RequireBand(QStringLiteral("PageHeader"));
+    RequireBand(MasterBand);
+    FChildBand_D_Bottom = RequireBand(QStringLiteral("Child_D_Bottom"));
+    FMemo_PH_Rect = RequireMemo(QStringLiteral("Memo_PH_Rect"));
+    FBandWidth = FMemo_PH_Rect->Width;
+    FMemo_T_Header = RequireMemo(QStringLiteral("Memo_T_Header"));
+    FLine_D_BottomLine = RequireLine(QStringLiteral("Line_D_Bottom"));
+    const QStringList names = ValueMemoNames();
+    for (int i = 1; i <= MaxCols; ++i)
+        FMemo_Value[i] = i <= names.size() ? Report()->FindMemo(names[i - 1]) : nullptr;
+}
+
+void TZFR_PREP::NeedData()
+{
+    bool bandT = false;
+    bool bandS = false;
+    FIsLastItem = false;
+    FZRep->QuickRepNeedData(FMoreData, bandT, bandS, FIsLastItem, FLineCount);
+}
+
+void TZFR_PREP::FillRecord()
+{
+    for (int i = 1; i <= MaxCols; ++i)
+        if (FMemo_Value[i])
+            FMemo_Value[i]->Text = FQROBJ->QRLabel_Value_Caption[i];
+}
+
+// --- Excel load -------------------------------------------------------------
+
+void TZFR_PREP::LoadToExcel(const QVariant &AExcelApp)
+{
+    const qint32 repTp = FQROBJ->RepTp;
+    const QString base = repTp == 29 ? QStringLiteral("PREP_1_") : repTp == 30 ? QStringLiteral("PREP_2_") : QString();
+    const std::unique_ptr<TZWorkbook> workbook = base.isEmpty() ? nullptr : ExcelAddWorkbook(base);
+    if (!workbook) {
+        if (base.isEmpty())
+            ZShowTemplateNotFound();
+        return;
+    }
+    Load(FZRep);
+    TZWorksheet &sheet = workbook->WorkSheets(1);
+    const int firstRow = repTp == 29 ? 8 : 9;
+    sheet.SetCell(FZNum_Title, 1, FQROBJ->QRLabel_T_Header_Caption);
+    FFont = ZMeasureCellFont(sheet, firstRow, 1);
+    int row = firstRow - 1;
+    for (;;) {
+        bool moreData = false;
+        bool bandT = false;
+        bool bandS = false;
+        bool isLastItem = false;
+        qint32 lineCount = 0;
+        FZRep->QuickRepNeedData(moreData, bandT, bandS, isLastItem, lineCount);
+        if (!moreData)
+            break;
+        WriteRecord(sheet, row, lineCount);
+    }
+    ZFrameTable(sheet, firstRow, row, FColCount);
+    ExcelActivate(AExcelApp, *workbook);
+}
+
+void TZFR_PREP::WriteRecord(TZWorksheet &ASheet, int &ARow, qint32 ALineCount)
+{
+    if (FColCount < 1)
+        return;
+    QString &last = FQROBJ->QRLabel_Value_Caption[FColCount];
+    const TZMemo *lastMemo = FMemo_Value[FColCount];
+    if (lastMemo && last.size() >= FMemo_MaxLength[FColCount]) {
+        qint32 lines = 1;
+        last = ZWrapAtBlanks(last, FFont, qint32(lastMemo->Width) - FFont.WrapMargin, lines);
+        ALineCount = qMax(ALineCount, lines);
+    }
+    QStringList texts;
+    for (int i = 1; i <= FColCount; ++i)
+        texts << FQROBJ->QRLabel_Value_Caption[i];
+    ZWriteRecordLines(ASheet, ARow, texts, ALineCount);
+}
