@@ -1,36 +1,56 @@
 #include "olap/ZRunOLAP.h"
 
-#include "foundation/ZDialogs.h"
+#include "foundation/ZWinUtils.h"
 #include "olap/OLAP.h"
 #include "olap/OLAP_FS.h"
 #include "olap/VPK_Params_Ext.h"
+#include "olap/ZOLAP_SelInfo.h"
+#include "olap/ZOLAP_Table.h"
 #include "olap/_DM_OLAP.h"
 #include "session/T_dmCON.h"
 
-QByteArray ZOLAP_AllPatientsFilter()
+TZOLAP_Run::TZOLAP_Run(QWidget *AParent) : FParent(AParent) {}
+
+TZOLAP_Run::~TZOLAP_Run() = default;
+
+void TZOLAP_Run::ChooseFields()
 {
-    return "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\nJOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)";
+    if (!FFieldChoice)
+        FFieldChoice = std::make_unique<TfrmOLAP_FS>(FParent);
+    ZShowModalHidingParent(FParent, FFieldChoice.get());
 }
 
-void ZRun_OLAP(QWidget *parent, const QByteArray &filterSql, const std::function<int(QDialog *)> &showModal)
+bool TZOLAP_Run::HasFields() const
 {
-    if (!_dmOLAP)
-        return;
-    TfrmOLAP_FS fieldChoice(parent);
-    if (showModal(&fieldChoice) != QDialog::Accepted)
-        return;
-    TfrmVPK_Params_Ext vpkParams(parent);
-    TfrmOLAP table(_dmOLAP->Get_CDS_OLAP(), &vpkParams, parent);
+    return FFieldChoice && !FFieldChoice->Chosen().isEmpty();
+}
+
+QStringList TZOLAP_Run::FieldLines() const
+{
+    QStringList lines;
+    if (!FFieldChoice)
+        return lines;
+    const QList<int> chosen = FFieldChoice->Chosen();
+    for (const auto &[code, label] : ZOLAP_ChoosableFields())
+        if (chosen.contains(code))
+            lines << label;
+    return lines;
+}
+
+qint32 TZOLAP_Run::Run(const QByteArray &AFilterSql, QString &AErrorMessage)
+{
+    if (!_dmOLAP || !HasFields()) {
+        AErrorMessage = QStringLiteral("Аналитические таблицы не загружены");
+        return ZOLAP_Failed;
+    }
+    TfrmVPK_Params_Ext vpkParams(FParent);
+    TfrmOLAP table(_dmOLAP->Get_CDS_OLAP(), &vpkParams, FParent);
     _dmOLAP->Load(&table.Table().Fields());
     qint32 result = 0;
-    QString errorMessage;
-    table.Load(filterSql, fieldChoice.ChosenSet(), fieldChoice.ZRateTp(), result, errorMessage);
-    if (result == ZOLAP_Empty)
-        ZShowInfo(QStringLiteral("Получена пустая выборка по данному запросу"));
-    else if (result != ZOLAP_Ready)
-        ZShowError(errorMessage);
-    else
-        showModal(&table);
+    table.Load(AFilterSql, FFieldChoice->ChosenSet(), FFieldChoice->ZRateTp(), result, AErrorMessage);
+    if (result == ZOLAP_Ready)
+        ZShowModalHidingParent(FParent, &table);
     table.Table().Close();
     _dmOLAP->Load(nullptr);
+    return result;
 }

@@ -1,16 +1,33 @@
 #pragma once
-// The analytic-table function: the field choice, then the table of the
-// patients a filter selects (every patient from the main form's menu, the
-// query list's patients from the query-list form).
+// The analytic tables as the query-list form runs them: the field and rate
+// choice, kept between runs, and the table of the patients the query
+// selects.
 #include <QByteArray>
-#include <functional>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
-class QDialog;
 class QWidget;
+class TfrmOLAP_FS;
 
-// The filter of every patient of the registry.
-QByteArray ZOLAP_AllPatientsFilter();
+class TZOLAP_Run
+{
+public:
+    // The choice and the table are shown with AParent hidden.
+    explicit TZOLAP_Run(QWidget *AParent);
+    ~TZOLAP_Run();
+    TZOLAP_Run(const TZOLAP_Run &) = delete;
+    TZOLAP_Run &operator=(const TZOLAP_Run &) = delete;
 
-// Runs the field choice and shows the table modally through showModal;
-// an empty result or a failure is shown to the user.
-void ZRun_OLAP(QWidget *parent, const QByteArray &filterSql, const std::function<int(QDialog *)> &showModal);
+    void ChooseFields();
+    bool HasFields() const;
+    // The chosen fields' names for the query's summary.
+    QStringList FieldLines() const;
+    // The table over the filter's patients, shown when it has rows: 0 shown,
+    // 8 nobody selected, 16385 with the error text; shows no message itself.
+    qint32 Run(const QByteArray &AFilterSql, QString &AErrorMessage);
+
+private:
+    QWidget *FParent;
+    std::unique_ptr<TfrmOLAP_FS> FFieldChoice;
+};

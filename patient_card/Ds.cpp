@@ -1,4 +1,5 @@
 #include "patient_card/Ds.h"
+#include "patient_card/ZSuppSVoc.h"
 
 #include "patient_card/Chem.h"
 #include "patient_card/Horm.h"
@@ -78,7 +79,7 @@ TfrmDs::~TfrmDs() = default;
 // The editors of the lists are opened on the current row of their list.
 void TfrmDs::CreateListEditors()
 {
-    FfrmOper = std::make_unique<TfrmOper>(Ctx(), this, this);
+    FfrmOper = std::make_unique<TfrmOper>(Ctx(), [this] { return ZTop(); }, this);
     FfrmRay = std::make_unique<TfrmRay>(Ctx(), this);
     FfrmChem = std::make_unique<TfrmChem>(Ctx(), this);
     FfrmHorm = std::make_unique<TfrmHorm>(Ctx(), this);
@@ -148,18 +149,22 @@ void TfrmDs::BuildDsPage()
     ZComboBox_TNM_N = AddCombo(grid, 9, QStringLiteral("N"), "02/09_N");
     ZComboBox_TNM_M = AddCombo(grid, 10, QStringLiteral("M"), "02/09_M");
     auto *additional = new QHBoxLayout;
-    const auto addCategory = [&](const char *ACaption, const char *ASVocID) {
+    // A list registered under the category's id, else the built-in one.
+    const auto addCategory = [&](const char *ACaption, const char *ASVocID, TZSuppList ABuiltIn) {
         auto *combo = new TZComboBox;
-        if (const TZSVoc *svoc = ZSVoc(ASVocID))
+        const TZSVoc *svoc = ZSVoc(ASVocID);
+        if (!svoc)
+            svoc = ZSuppSVoc(ABuiltIn);
+        if (svoc)
             svoc->LoadItemsToComboBoxs({combo});
         additional->addWidget(new QLabel(QLatin1String(ACaption)));
         additional->addWidget(combo, 1);
         return combo;
     };
-    ZCB_TNM_G = addCategory("G", "02/09_G");
-    ZCB_TNM_L = addCategory("L", "02/09_L");
-    ZCB_TNM_V = addCategory("V", "02/09_V");
-    ZCB_TNM_Pn = addCategory("Pn", "02/09_Pn");
+    ZCB_TNM_G = addCategory("G", "02/09_G", slTNM_G);
+    ZCB_TNM_L = addCategory("L", "02/09_L", slTNM_L);
+    ZCB_TNM_V = addCategory("V", "02/09_V", slTNM_V);
+    ZCB_TNM_Pn = addCategory("Pn", "02/09_Pn", slTNM_Pn);
     auto *additionalBox = new QWidget;
     additionalBox->setLayout(additional);
     additional->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,6 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "patient_card/Ds.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZSuppSVoc.h"
@@ -16,10 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmOper::TfrmOper(const TZCardContext &AContext, TfrmDs *ADs, QWidget *AParent)
+TfrmOper::TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop, QWidget *AParent)
     : TZCardEditor(AContext, QStringLiteral("ОПЕРАЦИЯ"), QStringLiteral("новая"), AContext.PI->CDSI_Oper,
                    QStringLiteral("Операция"), AParent, QSize(560, 420)),
-      FDs(ADs)
+      FDsTop(std::move(ADsTop))
 {
     auto *layout = new QVBoxLayout(DataPanel());
     auto *main = new QGroupBox(QStringLiteral("Основные сведения об операции:"));
@@ -143,7 +142,7 @@ void TfrmOper::ChooseOper()
     TZCheckedVocTree *voc = FOper.Voc;
     if (!voc)
         return;
-    const qint32 top = FDs ? FDs->ZTop() : 0;
+    const qint32 top = FDsTop ? FDsTop() : 0;
     auto *tops = dynamic_cast<TZID_Tops *>(voc->ZID());
     if (tops) {
         tops->RareMessageOff = true;

@@ -4,14 +4,15 @@
 // conditions, place, surgeon, the two complications and the resection
 // margins.
 #include "patient_card/TZCardEditor.h"
+#include <functional>
 
-class TfrmDs;
 
 class TfrmOper : public TZCardEditor
 {
     Q_OBJECT
 public:
-    TfrmOper(const TZCardContext &AContext, TfrmDs *ADs, QWidget *AParent = nullptr);
+    // ADsTop gives the topography of the diagnosis being edited.
+    TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop, QWidget *AParent = nullptr);
 
     void Load(TZMode AMode) override;
     void ZSaveData() override;
@@ -41,7 +42,7 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
-    TfrmDs *FDs;
+    std::function<qint32()> FDsTop;
     TZVocField FOper;
     TZVocField FCompIntra;
     TZVocField FCompAfter;

@@ -78,6 +78,13 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZSVocArea = ZRefUser(2);
     context.ZSVocLocArea = ZRefUser(ZRefKey_LocAreas);
     context.ZSVocObsOrg = ZRefUser(4);
+    context.ZVocOper = &AClient.VocTree("ZVocOper");
+    context.ZVocComp = &AClient.VocTree("ZVocComp");
+    context.ZVocPrep = &AClient.VocTree("ZVocPrep");
+    context.ZVocSTVoc = &AClient.VocTree("ZVocSTVoc");
+    context.RefMedOrg = ZRefUser(5);
+    context.RefSurgDoc = ZRefUser(6);
+    context.RefZLab = ZRefUser(20);
     FRegMap = std::make_unique<TfrmRegMap>(context);
 }
 

@@ -13,7 +13,6 @@
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
 #include "olap/Year.h"
-#include "olap/ZRunOLAP.h"
 #include "olap/_DM_POP_FB.h"
 #include "patient_card/LocDB.h"
 #include "patient_card/Patients.h"
@@ -24,6 +23,7 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/Rep_OW.h"
+#include "queries_reports/TZQueryListSQL.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZCardGroup.h"
 #include "programs/client/ZClient.h"
@@ -137,10 +137,15 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
     FCommands.insert("NRep_RT", [](QWidget *) { ZShowRep_Cho(3); });
     FCommands.insert("NRep_F7_2016", [](QWidget *) { ZShowRep_Cho(35); });
-    FCommands.insert("NRep_QL_Ext", [this](QWidget *) { if (C.QueryLists) C.QueryLists->ShowQueryForm(8); });
-    FCommands.insert("NRep_Olap", [this](QWidget *main) {
-        ZRun_OLAP(main, ZOLAP_AllPatientsFilter(), [this, main](QDialog *form) { return ShowModal(form, main, false); });
-    });
+    // The drug reports, the analytic tables and the query list with field
+    // choice start from the query-list form of their kind.
+    for (const auto &[item, kind] : {std::pair{"NRep_Prep_1", qtRepPrep1}, {"NRep_Prep_2", qtRepPrep2},
+                                     {"NRep_Olap", qtOLAP}, {"NRep_QL_Ext", qtQueryListExt}})
+        FCommands.insert(QString::fromLatin1(item), [this, kind](QWidget *) {
+            UnLoad_Patients();
+            if (C.QueryLists)
+                C.QueryLists->ShowQueryForm(kind);
+        });
     FCommands.insert("NRep_OW", [](QWidget *) { ZShowRep_OW(); });
 }
 

@@ -5,11 +5,13 @@
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/Patients_Supp.h"
+#include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
+#include "programs/client/ZPrepReports.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Formulas.h"
@@ -113,6 +115,24 @@ void TZQueryLists::BindForm()
     FForm->Targets.Server = ZAppServer;
     FForm->Targets.Templates = Templates;
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
+    FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
+                                    const QString &AJoinWhere2) {
+        ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
+                       C.VocTree("ZVocSick"));
+    };
+    FTables = std::make_unique<TZOLAP_Run>(FForm.get());
+    FForm->Targets.ChooseFields = [this](quint8 AKind) {
+        if (AKind == qtOLAP)
+            FTables->ChooseFields();
+    };
+    FForm->Targets.HasFieldChoice = [this](quint8 AKind) { return AKind == qtOLAP && FTables->HasFields(); };
+    FForm->Targets.FieldChoiceLines = [this](quint8 AKind) {
+        return AKind == qtOLAP ? FTables->FieldLines() : QStringList();
+    };
+    // Only the analytic tables have a field choice yet, so only they run.
+    FForm->Targets.RunFieldQuery = [this](quint8, const QString &ASQL, QString &AErrorMessage) {
+        return FTables->Run(AnsiFromUnicode(ASQL), AErrorMessage);
+    };
 }
 
 void TZQueryLists::ShowFormulas(quint8 AKind)

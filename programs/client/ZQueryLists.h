@@ -7,6 +7,7 @@
 // the start-up loader once the vocabularies and references are loaded.
 #include "olap/ZOLAP_Const.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ class TZSVoc;
 class TZVoc_RU_ZRef;
 class TZWorkingList;
 class TfrmQT_Load;
+class TZOLAP_Run;
 
 // What the query lists take from the program's resident forms and modules.
 struct TZQueryListParts
@@ -76,6 +78,8 @@ private:
     std::unique_ptr<TZQueryTmp> FQueryTmp;
     std::unique_ptr<TZQLoader> FLoader;
     std::unique_ptr<TfrmQT_Load> FForm;
+    // The analytic tables the form's kind 5 runs.
+    std::unique_ptr<TZOLAP_Run> FTables;
     // Vocabularies the catalogue names that the session does not load yet:
     // the pathomorphology lists and the treating doctors' tree.
     std::vector<std::unique_ptr<TZSVoc>> FIGXVocs;

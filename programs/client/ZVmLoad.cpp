@@ -24,11 +24,8 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientPrints.h"
 #include "programs/client/ZOLAPVocsLoad.h"
-#include "programs/client/ZVocIDs.h"
-    }
-
 #include "programs/client/ZQueryLists.h"
-#include "programs/client/ZOLAPVocsLoad.h"
+#include "programs/client/ZVocIDs.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"

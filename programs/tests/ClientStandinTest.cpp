@@ -145,7 +145,8 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         {"NLocDB", "TfrmLocDB"},       {"NSurgDoc", "TfrmRefUser"},         {"NArea", "TfrmRefUser"},
         {"NZVocSick", "TfrmVocSupp"},  {"NZVocMorph", "TfrmVoc"},           {"NZVocRegion", "TfrmVoc"},
         {"NPatients", "TfrmPatients"}, {"NRep_F7", "TfrmRep_Cho"},          {"NRep_RT", "TfrmRep_Cho"},
-        {"NRep_QL_Ext", "TfrmQT_Load"},
+        {"NRep_QL_Ext", "TfrmQT_Load"}, {"NRep_Olap", "TfrmQT_Load"},      {"NRep_Prep_1", "TfrmQT_Load"},
+        {"NRep_Prep_2", "TfrmQT_Load"}, {"NRep_OW", "TfrmRep_OW"},
     };
     int opened = 0;
     for (const QString &name : form.ItemNames()) {

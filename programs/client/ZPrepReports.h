@@ -1,0 +1,17 @@
+#pragma once
+// The drug reports run from the query-list form: the query's two
+// join-and-where texts, the program's drug and topography vocabularies and
+// the unit list give the report its texts.
+#include <QString>
+
+class TZCheckedVocTree;
+
+struct TZPrepTexts
+{
+    QString JoinWhere1;
+    QString JoinWhere2;
+};
+
+// Report 29 (drugs used) or 30 (patients and their drugs) titled ATitle.
+void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
+                    TZCheckedVocTree &AZVocSick);
