@@ -1,7 +1,7 @@
 #pragma once
-// Console reporter that also keeps the median rate (items or bytes per
-// second) of every benchmark, so a program can print ratios between
-// benchmarks measured in the same run.
+// Console reporters that also keep the median rate (items or bytes per
+// second) or the median time of every benchmark, so a program can print
+// ratios between benchmarks measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -27,4 +27,19 @@ public:
 
     // Median rate by benchmark name (with its arguments, if any).
     std::map<std::string, double> rates;
+};
+
+class TimeReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.aggregate_name == "median")
+                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+
+    // Median real time by benchmark name (without its arguments).
+    std::map<std::string, double> Times;
 };

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include "RateReporter.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -109,19 +110,6 @@ void BM_Sqlite_GroupBy(benchmark::State &state)
 }
 BENCHMARK(BM_Sqlite_GroupBy)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 // The grid over the slice: the model and the view's first paint.
 void ReportFirstPaint()
 {
@@ -151,7 +139,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     DataSet();
     Sqlite();
-    TRatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double cube = reporter.Times["BM_Cube_TwoFieldSlice"];
     const double sqlite = reporter.Times["BM_Sqlite_GroupBy"];

@@ -9,6 +9,7 @@
 #include "platform/dataset/TextCollation.h"
 
 #include <benchmark/benchmark.h>
+#include "RateReporter.h"
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -249,26 +250,16 @@ void BM_Sqlite_Locate1000(benchmark::State &state)
 }
 BENCHMARK(BM_Sqlite_Locate1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Keeps the median time of each benchmark for the ratios at the end.
-class TRatioReporter : public benchmark::ConsoleReporter
+// Prints the ratio of two benchmarks' median times.
+class TRatioReporter : public TimeReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
     void Ratio(const char *what, const std::string &dataset, const std::string &sqlite) const
     {
         const auto a = Times.find(dataset), b = Times.find(sqlite);
         if (a != Times.end() && b != Times.end() && b->second > 0)
             std::printf("%-44s %6.2f  (%.1f ms against %.1f ms)\n", what, a->second / b->second, a->second, b->second);
     }
-
-    std::map<std::string, double> Times;
 };
 
 void ReportMemoryPerRow()

@@ -14,6 +14,7 @@
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
 #include "standin_server/VmSrSqlDialect.h"
+#include "BenchStandin.h"
 #include "RateReporter.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,44 +38,13 @@ struct TFixture
 {
     QTemporaryDir Dir;
     QString DbFile;
-    std::unique_ptr<TVmSrServerThread> Server;
-    std::unique_ptr<TSocketConnection> Connection;
+    std::unique_ptr<TBenchStandin> Standin;
     QList<TSearch> Searches;
 
     TFixture()
     {
-        DbFile = qEnvironmentVariable("VM_BENCH_DB");
-        if (DbFile.isEmpty()) {
-            DbFile = Dir.filePath(QStringLiteral("bench.sqlite"));
-            const int patients = qEnvironmentVariableIntValue("VM_BENCH_PATIENTS") > 0
-                ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
-                : 100000;
-            QElapsedTimer timer;
-            timer.start();
-            TVmSrDatabase::Create(DbFile, ZVmSrSeedSql());
-            TVmSrDatabase db;
-            db.Open(DbFile);
-            ZVmSrAddDemoPatients(db, patients);
-            ZVmSrEnsureSearchIndexes(db);
-            std::printf("%d generated patients in %.1f s\n", patients, timer.elapsed() / 1000.0);
-        }
-        // The benchmark's connection logs in as the administrator without
-        // the key exchange, which is not what is measured here.
-        Server = std::make_unique<TVmSrServerThread>(DbFile, [](TVmSrDispatcher &dispatcher) {
-            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
-                call.SetCode(VmSr_Ok);
-                return QVariant();
-            }, TVmSrShares::Sessions);
-        });
-        if (!Server->Start())
-            qFatal("server: %s", qPrintable(Server->ErrorString()));
-        Connection = std::make_unique<TSocketConnection>();
-        Connection->SetHost(QStringLiteral("127.0.0.1"));
-        Connection->SetPort(Server->Port());
-        Connection->Open();
-        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
-        Connection->AppServer()->Call(ZDisp::Login, login);
+        DbFile = ZBenchRegistry(Dir, 100000);
+        Standin = std::make_unique<TBenchStandin>(DbFile);
 
         TVmSrDatabase db;
         db.Open(DbFile);
@@ -104,7 +74,7 @@ TFixture &Fixture()
 void BM_ThroughServer(benchmark::State &state, int index)
 {
     const TSearch &search = Fixture().Searches.at(index);
-    IAppServer *server = Fixture().Connection->AppServer();
+    IAppServer *server = Fixture().Standin->AppServer();
     for (auto _ : state) {
         QVariantList args{AnsiFromUnicode(search.Condition)};
         server->Call(search.DispId, args);

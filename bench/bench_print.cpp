@@ -6,6 +6,7 @@
 // time per page.
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
+#include "BenchStandin.h"
 #include "platform/remote/TSocketConnection.h"
 #include "platform/report/ReportRenderer.h"
 #include "queries_reports/TZRep_QL.h"
@@ -28,8 +29,7 @@ namespace {
 struct TFixture
 {
     QTemporaryDir Dir;
-    std::unique_ptr<TVmSrServerThread> Server;
-    std::unique_ptr<TSocketConnection> Connection;
+    std::unique_ptr<TBenchStandin> Standin;
     TClientDataSet WL;
     int Patients = 0;
     int Pages = 0;
@@ -46,26 +46,10 @@ struct TFixture
             db.Open(dbFile);
             ZVmSrAddDemoPatients(db, Patients);
         }
-        // The administrator logs in without the key exchange, which is not
-        // what is measured here.
-        Server = std::make_unique<TVmSrServerThread>(dbFile, [](TVmSrDispatcher &dispatcher) {
-            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
-                call.SetCode(VmSr_Ok);
-                return QVariant();
-            });
-        });
-        if (!Server->Start())
-            qFatal("server: %s", qPrintable(Server->ErrorString()));
-        Connection = std::make_unique<TSocketConnection>();
-        Connection->SetHost(QStringLiteral("127.0.0.1"));
-        Connection->SetPort(Server->Port());
-        Connection->Open();
-        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
-        Connection->AppServer()->Call(ZDisp::Login, login);
+        Standin = std::make_unique<TBenchStandin>(dbFile);
         QVariantList all{2, QVariant()};
-        Connection->AppServer()->Call(ZDisp::WL_Prepare, all);
-        WL.SetRemoteServer(Connection->AppServer());
+        Standin->AppServer()->Call(ZDisp::WL_Prepare, all);
+        WL.SetRemoteServer(Standin->AppServer());
         WL.SetProviderName(QStringLiteral("Provider_WL"));
         WL.Open();
         Load_VelmoraPath(QStringLiteral(VM_REPORT_TEMPLATES "/../Bin/"));
@@ -85,7 +69,7 @@ void BM_EnginePrint(benchmark::State &state)
     TFixture &f = Fixture();
     for (auto _ : state) {
         TClientDataSet supp, patient, ds;
-        TZRep_QL rep(QStringLiteral("Список пациентов"), &f.WL, &supp, &patient, &ds, f.Connection->AppServer(), {});
+        TZRep_QL rep(QStringLiteral("Список пациентов"), &f.WL, &supp, &patient, &ds, f.Standin->AppServer(), {});
         TZFR_QL report(nullptr, QStringLiteral("QL"));
         report.LoadObject(&rep);
         report.PrepareReport();

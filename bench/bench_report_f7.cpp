@@ -6,6 +6,8 @@
 // time ratios (form / GROUP BY; the target is at most 2).
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
+#include "BenchStandin.h"
+#include "RateReporter.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
@@ -62,32 +64,6 @@ TVmSrRepParams Params()
     return params;
 }
 
-// A server on the registry with a client logged in as the administrator
-// (without the key exchange, which is not what is measured).
-struct TServerClient
-{
-    std::unique_ptr<TVmSrServerThread> Server;
-    TSocketConnection Connection;
-
-    TServerClient()
-    {
-        Server = std::make_unique<TVmSrServerThread>(Registry().FileName(), [](TVmSrDispatcher &dispatcher) {
-            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
-                call.SetCode(VmSr_Ok);
-                return QVariant();
-            }, TVmSrShares::Sessions);
-        });
-        if (!Server->Start())
-            qFatal("server: %s", qPrintable(Server->ErrorString()));
-        Connection.SetHost(QStringLiteral("127.0.0.1"));
-        Connection.SetPort(Server->Port());
-        Connection.Open();
-        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
-        Connection.AppServer()->Call(ZDisp::Login, login);
-    }
-};
-
 void BM_Form7(benchmark::State &state)
 {
     TVmSrDatabase &db = Registry();
@@ -99,8 +75,8 @@ BENCHMARK(BM_Form7)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggreg
 
 void BM_Form7ThroughServer(benchmark::State &state)
 {
-    static TServerClient client;
-    IAppServer *server = client.Connection.AppServer();
+    static TBenchStandin client(Registry().FileName());
+    IAppServer *server = client.AppServer();
     for (auto _ : state) {
         QVariantList args{2024, 1, 50, QVariant(), QVariant(), Options};
         server->Call(ZDisp::Rep_F7_Calc, args);
@@ -132,19 +108,6 @@ void BM_GroupBy(benchmark::State &state)
 }
 BENCHMARK(BM_GroupBy)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,7 +115,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Registry();
-    TRatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double groupBy = reporter.Times["BM_GroupBy"];
     for (const auto &[name, what] : {std::pair{"BM_Form7", "calculation"}, std::pair{"BM_Form7ThroughServer", "call to the server"}}) {

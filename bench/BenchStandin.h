@@ -1,0 +1,66 @@
+#pragma once
+// What the benchmarks that go through the stand-in share: the registry they
+// run on and a server over it with one client logged in as the
+// administrator, without the key exchange, which is not what is measured.
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/TSocketConnection.h"
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrDemoPatients.h"
+#include "standin_server/VmSrRights.h"
+#include "standin_server/VmSrSearchService.h"
+#include "standin_server/VmSrServerThread.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+// VM_BENCH_DB when it names a registry, else a new one in ADir with
+// VM_BENCH_PATIENTS generated patients (default ADefaultPatients) and the
+// search indexes.
+inline QString ZBenchRegistry(const QTemporaryDir &ADir, int ADefaultPatients)
+{
+    QString file = qEnvironmentVariable("VM_BENCH_DB");
+    if (!file.isEmpty())
+        return file;
+    file = ADir.filePath(QStringLiteral("bench.sqlite"));
+    const int patients = qEnvironmentVariableIntValue("VM_BENCH_PATIENTS") > 0
+        ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
+        : ADefaultPatients;
+    QElapsedTimer timer;
+    timer.start();
+    TVmSrDatabase::Create(file, ZVmSrSeedSql());
+    TVmSrDatabase db;
+    db.Open(file);
+    ZVmSrAddDemoPatients(db, patients);
+    ZVmSrEnsureSearchIndexes(db);
+    std::printf("%d generated patients in %.1f s\n", patients, timer.elapsed() / 1000.0);
+    return file;
+}
+
+struct TBenchStandin
+{
+    explicit TBenchStandin(const QString &ADbFile)
+    {
+        Server = std::make_unique<TVmSrServerThread>(ADbFile, [](TVmSrDispatcher &dispatcher) {
+            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
+                call.SetCode(VmSr_Ok);
+                return QVariant();
+            }, TVmSrShares::Sessions);
+        });
+        if (!Server->Start())
+            qFatal("server: %s", qPrintable(Server->ErrorString()));
+        Connection.SetHost(QStringLiteral("127.0.0.1"));
+        Connection.SetPort(Server->Port());
+        Connection.Open();
+        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
+        Connection.AppServer()->Call(ZDisp::Login, login);
+    }
+
+    IAppServer *AppServer() { return Connection.AppServer(); }
+
+    std::unique_ptr<TVmSrServerThread> Server;
+    TSocketConnection Connection;
+};
