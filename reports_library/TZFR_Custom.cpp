@@ -137,3 +137,9 @@ std::unique_ptr<TZFR_Custom> ZCreateReportClass(const QString &AClassName, QWidg
         throw EZRuntimeError(QStringLiteral("В библиотеке отчетов нет отчета %1!").arg(AClassName));
     return found.value()(AAppHandle, AReportName);
 }
+
+void TZFR_Custom::SendProgress(quint32 AMsg, qintptr ARecord) const
+{
+    if (FPreviewForm)
+        FPreviewForm->Perform(AMsg, 0, ARecord);
+}

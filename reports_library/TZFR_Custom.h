@@ -91,6 +91,8 @@ protected:
     // Writes the workbook to a new file and gives it to the spreadsheet
     // program (a TZOfficeApp *), which opens it once made visible.
     void ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWorkbook) const;
+    // A progress message of a load to the preview window, when there is one.
+    void SendProgress(quint32 AMsg, qintptr ARecord) const;
 
     QWidget *FAppHandle = nullptr;
     QString FReportName;

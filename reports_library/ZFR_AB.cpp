@@ -443,12 +443,6 @@ QString TZFR_AB::ExcelTemplateBase() const
     }
 }
 
-void TZFR_AB::SendProgress(quint32 AMsg, qintptr ARecord) const
-{
-    if (FPreviewForm)
-        FPreviewForm->Perform(AMsg, 0, ARecord);
-}
-
 void TZFR_AB::LoadToExcel(const QVariant &AExcelApp)
 {
     Load(FZRep);

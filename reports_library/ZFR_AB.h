@@ -86,7 +86,6 @@ private:
     QString ExcelTemplateBase() const;
     void ExportRow(TZWorksheet &ASheet, int &ARow);
     QStringList WrapColumnText(int AColumn) const;
-    void SendProgress(quint32 AMsg, qintptr ARecord) const;
 
     TZAB_Variant FVariant;
     std::unique_ptr<TZQROBJ_AB> FQROBJ;

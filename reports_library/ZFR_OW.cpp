@@ -78,12 +78,6 @@ void TZFR_OW::FillLine()
 
 // --- Excel load -------------------------------------------------------------
 
-void TZFR_OW::SendProgress(quint32 AMsg, qintptr ARecord) const
-{
-    if (FPreviewForm)
-        FPreviewForm->Perform(AMsg, 0, ARecord);
-}
-
 void TZFR_OW::LoadToExcel(const QVariant &AExcelApp)
 {
     const std::unique_ptr<TZWorkbook> workbook = ExcelAddWorkbook(QStringLiteral("OW_"));

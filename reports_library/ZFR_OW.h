@@ -29,7 +29,6 @@ private:
     void FindObjects();
     void FillLine();
     void WriteUser(TZWorksheet &ASheet, int &ARow, qint32 ALineCount);
-    void SendProgress(quint32 AMsg, qintptr ARecord) const;
 
     std::unique_ptr<TZQROBJ_OW> FQROBJ;
     TZBand *FBand_D = nullptr;

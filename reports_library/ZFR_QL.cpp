@@ -97,12 +97,6 @@ void TZFR_QL::FillRecord()
 
 // --- Excel load -------------------------------------------------------------
 
-void TZFR_QL::SendProgress(quint32 AMsg, qintptr ARecord) const
-{
-    if (FPreviewForm)
-        FPreviewForm->Perform(AMsg, 0, ARecord);
-}
-
 void TZFR_QL::LoadToExcel(const QVariant &AExcelApp)
 {
     const std::unique_ptr<TZWorkbook> workbook = ExcelAddWorkbook(QStringLiteral("QL_"));

@@ -32,7 +32,6 @@ private:
     // Writes one record of ALineCount lines below ARow and moves ARow to its
     // last line; nothing for a count of 0 or less.
     void WriteRecord(TZWorksheet &ASheet, int &ARow, qint32 ALineCount);
-    void SendProgress(quint32 AMsg, qintptr ARecord) const;
 
     std::unique_ptr<TZQROBJ_QL> FQROBJ;
     double FBandWidth = 0;
