@@ -1,6 +1,8 @@
 // Session cipher throughput. CFB-8 needs one RC6 block per byte, so the RC6
-// block rate measured in the same run is its limit; the program ends with
-// the ratio of enciphered bytes per second to RC6 blocks per second.
+// block rate measured in the same run is the limit of enciphering, which
+// must wait for each cipher byte; deciphering runs its blocks side by side
+// and passes it. The program ends with the ratio of bytes per second to RC6
+// blocks per second of each.
 #include "RateReporter.h"
 #include "foundation/TZRc6RApi.h"
 
@@ -37,6 +39,19 @@ void BM_Cfb8(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Cfb8)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_Cfb8Decrypt(benchmark::State &state)
+{
+    TZRc6RApi cipher;
+    cipher.GenKey();
+    QByteArray packet(int(state.range(0)), 'x');
+    for (auto _ : state) {
+        cipher.Decrypt(packet);
+        benchmark::DoNotOptimize(packet.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Cfb8Decrypt)->Arg(64)->Arg(4096)->Arg(65536)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,24 +1,27 @@
 #include "foundation/TZRc6RApi.h"
 
 #include "foundation/TZGenApi.h"
+#include "foundation/ZRc6Block.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 
 #include <QStringEncoder>
 
-#include <crypto++/rc6.h>
 #include <crypto++/sha.h>
 
 #include <cstring>
 
 namespace {
 
-constexpr int BlockSize = 16;
+constexpr int BlockSize = TZRc6Block::BlockSize;
 // Cipher bytes are appended behind the feedback block, which then starts
 // one byte further on; the block moves back to the start of the buffer
 // only once per this many bytes.
 constexpr int WindowRun = 256;
+// Deciphering reads the cipher text in runs of this many bytes, each behind
+// the feedback block that precedes it.
+constexpr qsizetype DecryptRun = 4096;
 
 // The bytes of an array variant that the cipher runs over.
 struct ArrayBytes
@@ -49,11 +52,14 @@ bool IsEmptyOrNull(const QVariant &value)
 
 struct TZRc6RApi::Private
 {
-    CryptoPP::RC6::Encryption cipher;
+    TZRc6Block cipher;
     quint8 initialVector[BlockSize] = {};
     quint8 window[WindowRun + BlockSize] = {}; // the feedback block is window[at .. at + 15]
     int at = 0;
     bool keyed = false;
+
+    void EncryptBytes(quint8 *data, qsizetype size);
+    void DecryptRuns(quint8 *data, qsizetype size);
 };
 
 TZRc6RApi::TZRc6RApi() : d(std::make_unique<Private>()) {}
@@ -78,11 +84,9 @@ void TZRc6RApi::SetKeyAsStr(const QString &key)
     const QByteArray text = QStringEncoder(QStringEncoder::Utf16LE)(key);
     quint8 digest[CryptoPP::SHA1::DIGESTSIZE];
     CryptoPP::SHA1().CalculateDigest(digest, reinterpret_cast<const quint8 *>(text.constData()), size_t(text.size()));
-    // The cipher's normal key setter admits only 16, 24 and 32 bytes;
-    // RC6 itself is defined for any key length up to 255 bytes.
-    d->cipher.UncheckedSetKey(digest, sizeof digest, CryptoPP::g_nullNameValuePairs);
+    d->cipher.SetKey(digest, sizeof digest);
     const quint8 zero[BlockSize] = {};
-    d->cipher.ProcessBlock(zero, d->initialVector);
+    d->cipher.EncryptBlock(zero, d->initialVector);
     d->keyed = true;
     Restart();
 }
@@ -120,22 +124,48 @@ void TZRc6RApi::Crypt(char *data, qsizetype size, bool decrypt)
 {
     if (!d->keyed)
         throw EZRuntimeError(QStringLiteral("Cipher not initialized"));
-    const CryptoPP::RC6::Encryption &cipher = d->cipher;
-    quint8 *const window = d->window;
-    int at = d->at;
-    quint8 keyStream[BlockSize];
+    if (decrypt)
+        d->DecryptRuns(reinterpret_cast<quint8 *>(data), size);
+    else
+        d->EncryptBytes(reinterpret_cast<quint8 *>(data), size);
+}
+
+// Every feedback block waits for the cipher byte before it: one at a time.
+void TZRc6RApi::Private::EncryptBytes(quint8 *data, qsizetype size)
+{
+    // Locals: the data bytes may alias any member.
+    const TZRc6Block &block = cipher;
+    quint8 *const feedback = window;
+    int next = at;
     for (qsizetype i = 0; i < size; ++i) {
-        cipher.ProcessBlock(window + at, keyStream);
-        const quint8 in = quint8(data[i]);
-        const quint8 out = in ^ keyStream[0];
-        data[i] = char(out);
-        window[at + BlockSize] = decrypt ? in : out;
-        if (++at == WindowRun) {
-            std::memcpy(window, window + WindowRun, BlockSize);
-            at = 0;
+        data[i] ^= block.FirstByte(feedback + next);
+        feedback[next + BlockSize] = data[i];
+        if (++next == WindowRun) {
+            std::memcpy(feedback, feedback + WindowRun, BlockSize);
+            next = 0;
         }
     }
-    d->at = at;
+    at = next;
+}
+
+// The cipher text is the feedback: the blocks of a whole run are known
+// before any byte is deciphered, so they are enciphered side by side.
+void TZRc6RApi::Private::DecryptRuns(quint8 *data, qsizetype size)
+{
+    quint8 stream[BlockSize + DecryptRun];
+    quint8 keyStream[DecryptRun];
+    std::memcpy(stream, window + at, BlockSize);
+    for (qsizetype done = 0; done < size;) {
+        const qsizetype run = qMin(size - done, DecryptRun);
+        std::memcpy(stream + BlockSize, data + done, size_t(run));
+        cipher.FirstBytesOfWindows(stream, size_t(run), keyStream);
+        for (qsizetype i = 0; i < run; ++i)
+            data[done + i] ^= keyStream[i];
+        std::memmove(stream, stream + run, BlockSize);
+        done += run;
+    }
+    std::memcpy(window, stream, BlockSize);
+    at = 0;
 }
 
 void TZRc6RApi::EncryptVariant(QVariant &value, int elementSize, bool enabled, bool restart)

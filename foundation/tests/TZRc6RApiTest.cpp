@@ -1,4 +1,5 @@
 #include "foundation/TZRc6RApi.h"
+#include "foundation/ZRc6Block.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,19 @@ QByteArray Enciphered(const QString &key, const QByteArray &plain)
 }
 
 const QByteArray Packet("Velmora data packet");
+
+QByteArray Counting(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 251);
+    return bytes;
+}
+
+const quint8 *Bytes(const QByteArray &bytes)
+{
+    return reinterpret_cast<const quint8 *>(bytes.constData());
+}
 
 } // namespace
 
@@ -63,11 +78,79 @@ TEST(TZRc6RApi, KeyTextVectorsKeyRc6WithTheTwentyByteDigest)
               QByteArray("bc8cb8d6a300373beb6dbe45d3f3e990341223"));
 
     // A long packet: its last bytes depend on every feedback step before.
-    QByteArray longPacket(1000, Qt::Uninitialized);
-    for (int i = 0; i < longPacket.size(); ++i)
-        longPacket[i] = char(i % 251);
-    EXPECT_EQ(Enciphered(QStringLiteral("abc"), longPacket).right(16).toHex(),
+    EXPECT_EQ(Enciphered(QStringLiteral("abc"), Counting(1000)).right(16).toHex(),
               QByteArray("8ba931b05037adbfe3cb89285ef95082"));
+    EXPECT_EQ(Enciphered(QStringLiteral("abc"), Counting(5000)).right(16).toHex(),
+              QByteArray("9305793f196e869357e1b1e705e1e58a"));
+}
+
+// Our block cipher against the library's for keys of every kind of length,
+// and its first-byte shortcuts against the whole block, for counts of
+// blocks around every lane width.
+TEST(TZRc6Block, MatchesTheLibraryAndItsShortcutsMatchTheWholeBlock)
+{
+    for (int keyLength : {0, 1, 5, 16, 20, 24, 32, 255}) {
+        SCOPED_TRACE(keyLength);
+        QByteArray key(keyLength, Qt::Uninitialized);
+        for (int i = 0; i < keyLength; ++i)
+            key[i] = char(i * 37 + keyLength);
+        CryptoPP::RC6::Encryption library;
+        library.UncheckedSetKey(Bytes(key), unsigned(keyLength), CryptoPP::g_nullNameValuePairs);
+        TZRc6Block ours;
+        ours.SetKey(Bytes(key), size_t(keyLength));
+        const QByteArray stream = Counting(100).toHex(); // 200 bytes
+        quint8 expected[16], got[16];
+        for (int at = 0; at < 40; ++at) {
+            library.ProcessBlock(Bytes(stream) + at, expected);
+            ours.EncryptBlock(Bytes(stream) + at, got);
+            ASSERT_EQ(QByteArray(reinterpret_cast<char *>(got), 16), QByteArray(reinterpret_cast<char *>(expected), 16));
+            EXPECT_EQ(ours.FirstByte(Bytes(stream) + at), expected[0]);
+        }
+        for (size_t count : {size_t(0), size_t(3), size_t(4), size_t(8), size_t(15), size_t(16), size_t(17), size_t(40),
+                             size_t(150)}) {
+            std::vector<quint8> firsts(count + 1, 0xAA);
+            ours.FirstBytesOfWindows(Bytes(stream), count, firsts.data());
+            for (size_t i = 0; i < count; ++i) {
+                library.ProcessBlock(Bytes(stream) + i, expected);
+                ASSERT_EQ(firsts[i], expected[0]) << "count " << count << " block " << i;
+            }
+            EXPECT_EQ(firsts[count], 0xAA) << "nothing written past the count";
+        }
+    }
+    const QByteArray key = Hex("0123456789abcdef0112233445566778");
+    TZRc6Block published;
+    published.SetKey(Bytes(key), size_t(key.size()));
+    quint8 out[16];
+    published.EncryptBlock(Bytes(Hex("02132435465768798a9bacbdcedfe0f1")), out);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(out), 16).toHex(), QByteArray("524e192f4715c6231f51f6367ea43f18"));
+}
+
+// Deciphering runs over whole stretches at once: any cut of the text, runs
+// longer than one stretch, and a change of direction on the same feedback
+// give the bytes of the one-byte-at-a-time cipher.
+TEST(TZRc6RApi, DecipheringInAnyPiecesFollowsTheFeedback)
+{
+    const QByteArray plain = Counting(9000);
+    const QByteArray cipherText = Enciphered(QStringLiteral("abc"), plain);
+    const QList<QList<int>> cuts = {{9000}, {1, 15, 16, 17, 4095, 4097}, {4096, 4096}, {0, 255, 256, 257}, {3, 8997}};
+    for (const QList<int> &cut : cuts) {
+        TZRc6RApi cipher;
+        cipher.SetKeyAsStr(QStringLiteral("abc"));
+        QByteArray deciphered;
+        int at = 0;
+        for (int length : cut) {
+            QByteArray piece = cipherText.mid(at, length);
+            cipher.Decrypt(piece);
+            deciphered += piece;
+            at += length;
+        }
+        // The rest goes the other way: enciphering continues where the
+        // deciphering left the feedback.
+        QByteArray rest = plain.mid(at);
+        cipher.Encrypt(rest);
+        EXPECT_EQ(deciphered, plain.left(at)) << cut.size();
+        EXPECT_EQ(rest, cipherText.mid(at)) << cut.size();
+    }
 }
 
 TEST(TZRc6RApi, FeedbackRunsOnAcrossCallsUntilRestart)

@@ -1,0 +1,187 @@
+#include "foundation/ZRc6Block.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Rounds = 20;
+constexpr int KeyWords = 2 * Rounds + 4;
+
+inline std::uint32_t Rotl(std::uint32_t x, std::uint32_t n)
+{
+    n &= 31;
+    return (x << n) | (x >> ((32 - n) & 31));
+}
+
+inline std::uint32_t Load(const std::uint8_t *p)
+{
+    return qFromLittleEndian<std::uint32_t>(p);
+}
+
+// Words of N blocks side by side.
+template <int N>
+struct TLanes;
+template <>
+struct TLanes<4>
+{
+    typedef std::uint32_t V __attribute__((vector_size(16)));
+};
+template <>
+struct TLanes<8>
+{
+    typedef std::uint32_t V __attribute__((vector_size(32)));
+};
+template <>
+struct TLanes<16>
+{
+    typedef std::uint32_t V __attribute__((vector_size(64)));
+};
+
+// Rounds 1 to 19 of blocks in N lanes; the output's first word is the B
+// that enters round 20 (which only moves it into A) plus the last-but-one
+// key word, so round 20 itself is left out.
+template <int N>
+__attribute__((always_inline)) inline void WindowsIn(const std::uint32_t *S, const std::uint8_t *in,
+                                                     std::uint8_t *out)
+{
+    using V = typename TLanes<N>::V;
+    V a, b, c, d;
+    for (int k = 0; k < N; ++k) {
+        a[k] = Load(in + k);
+        b[k] = Load(in + k + 4);
+        c[k] = Load(in + k + 8);
+        d[k] = Load(in + k + 12);
+    }
+    b += S[0];
+    d += S[1];
+    for (int i = 1; i < Rounds; ++i) {
+        V t = b * (b + b + 1);
+        t = (t << 5) | (t >> 27);
+        V u = d * (d + d + 1);
+        u = (u << 5) | (u >> 27);
+        const V ru = u & 31, rt = t & 31;
+        a ^= t;
+        a = ((a << ru) | (a >> ((32 - ru) & 31))) + S[2 * i];
+        c ^= u;
+        c = ((c << rt) | (c >> ((32 - rt) & 31))) + S[2 * i + 1];
+        const V x = a;
+        a = b;
+        b = c;
+        c = d;
+        d = x;
+    }
+    b += S[2 * Rounds + 2];
+    for (int k = 0; k < N; ++k)
+        out[k] = std::uint8_t(b[k]);
+}
+
+using TWindowsFn = void (*)(const std::uint32_t *, const std::uint8_t *, std::uint8_t *);
+
+struct TWindows
+{
+    int Lanes;
+    TWindowsFn Run;
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f"))) void Windows16(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+{
+    WindowsIn<16>(S, in, out);
+}
+
+__attribute__((target("avx2"))) void Windows8(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+{
+    WindowsIn<8>(S, in, out);
+}
+#endif
+
+void Windows4(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+{
+    WindowsIn<4>(S, in, out);
+}
+
+// The widest lanes this processor runs.
+const TWindows &Windows()
+{
+    static const TWindows windows = [] {
+#if defined(__x86_64__) || defined(__i386__)
+        if (__builtin_cpu_supports("avx512f"))
+            return TWindows{16, Windows16};
+        if (__builtin_cpu_supports("avx2"))
+            return TWindows{8, Windows8};
+#endif
+        return TWindows{4, Windows4};
+    }();
+    return windows;
+}
+
+} // namespace
+
+void TZRc6Block::SetKey(const std::uint8_t *key, std::size_t length)
+{
+    length = std::min<std::size_t>(length, 255);
+    std::uint32_t L[64] = {};
+    for (std::size_t i = 0; i < length; ++i)
+        L[i / 4] |= std::uint32_t(key[i]) << (8 * (i % 4));
+    const int c = std::max<int>(1, int((length + 3) / 4));
+    S[0] = 0xB7E15163u;
+    for (int i = 1; i < KeyWords; ++i)
+        S[i] = S[i - 1] + 0x9E3779B9u;
+    std::uint32_t A = 0, B = 0;
+    for (int s = 0, i = 0, j = 0; s < 3 * std::max(c, KeyWords); ++s) {
+        A = S[i] = Rotl(S[i] + A + B, 3);
+        B = L[j] = Rotl(L[j] + A + B, A + B);
+        i = (i + 1) % KeyWords;
+        j = (j + 1) % c;
+    }
+}
+
+void TZRc6Block::EncryptBlock(const std::uint8_t *in, std::uint8_t *out) const
+{
+    std::uint32_t A = Load(in), B = Load(in + 4) + S[0], C = Load(in + 8), D = Load(in + 12) + S[1];
+    for (int i = 1; i <= Rounds; ++i) {
+        const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
+        const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
+        A = Rotl(A ^ t, u) + S[2 * i];
+        C = Rotl(C ^ u, t) + S[2 * i + 1];
+        const std::uint32_t x = A;
+        A = B;
+        B = C;
+        C = D;
+        D = x;
+    }
+    qToLittleEndian<std::uint32_t>(A + S[2 * Rounds + 2], out);
+    qToLittleEndian<std::uint32_t>(B, out + 4);
+    qToLittleEndian<std::uint32_t>(C + S[2 * Rounds + 3], out + 8);
+    qToLittleEndian<std::uint32_t>(D, out + 12);
+}
+
+std::uint8_t TZRc6Block::FirstByte(const std::uint8_t *in) const
+{
+    std::uint32_t A = Load(in), B = Load(in + 4) + S[0], C = Load(in + 8), D = Load(in + 12) + S[1];
+    for (int i = 1; i < Rounds; ++i) {
+        const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
+        const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
+        A = Rotl(A ^ t, u) + S[2 * i];
+        C = Rotl(C ^ u, t) + S[2 * i + 1];
+        const std::uint32_t x = A;
+        A = B;
+        B = C;
+        C = D;
+        D = x;
+    }
+    return std::uint8_t(B + S[2 * Rounds + 2]);
+}
+
+void TZRc6Block::FirstBytesOfWindows(const std::uint8_t *in, std::size_t count, std::uint8_t *out) const
+{
+    const TWindows &windows = Windows();
+    const std::size_t lanes = std::size_t(windows.Lanes);
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+        windows.Run(S, in + i, out + i);
+    for (; i < count; ++i)
+        out[i] = FirstByte(in + i);
+}
