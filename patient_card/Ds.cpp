@@ -8,14 +8,17 @@
 #include "patient_card/Ray.h"
 
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZID.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
+#include "patient_card/TZID_.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/Globals.h"
+#include "session/ZInputChecks.h"
 #include "session/ZUserInfo.h"
 
 #include <QCheckBox>
@@ -173,9 +176,14 @@ void TfrmDs::BuildDsPage()
     ZComboBox_Stage = AddCombo(grid, 11, QStringLiteral("10. Стадия опухолевого процесса:"), "02/10");
     ZComboBox_HowDiscover = AddCombo(grid, 12, QStringLiteral("11. Обстоятельства выявления:"), "02/11");
     ZComboBox_Method = AddCombo(grid, 13, QStringLiteral("12. Метод подтверждения диагноза:"), "02/12");
-    FLocMetButton = new QPushButton(QStringLiteral("13. Локализация отдаленных метастазов:"));
+    FLocMet.Button = new QPushButton(QStringLiteral("13. Локализация отдаленных метастазов:"));
+    FLocMet.Button->setAutoDefault(false);
     Label_LocMet = new QLabel;
-    grid->addWidget(FLocMetButton, 14, 0);
+    Label_LocMet->setWordWrap(true);
+    FLocMet.Label = Label_LocMet;
+    FLocMet.SVocId = "02/13";
+    FLocMet.WithUserIds = true;
+    grid->addWidget(FLocMet.Button, 14, 0);
     grid->addWidget(Label_LocMet, 14, 1);
     ZComboBox_WhyOld = AddCombo(grid, 15, QStringLiteral("14. Причина поздней диагностики:"), "02/14");
     ZComboBox_ResAutopsy = AddCombo(grid, 16, QStringLiteral("15. Результат аутопсии:"), "02/18");
@@ -191,6 +199,7 @@ void TfrmDs::BuildDsPage()
 
     connect(FTop.Button, &QPushButton::clicked, this, [this] { ChooseTop(); });
     connect(FMorph.Button, &QPushButton::clicked, this, [this] { ChooseMorph(); });
+    connect(FLocMet.Button, &QPushButton::clicked, this, [this] { ChooseLocMet(); });
     connect(CheckBox_Main, &QCheckBox::clicked, this, [this] {
         if (ZIsLoad() && CheckBox_Main->isChecked())
             CheckBox_Main->setEnabled(false);
@@ -198,8 +207,10 @@ void TfrmDs::BuildDsPage()
     for (TZComboBox *tnm : {ZComboBox_TNM_T, ZComboBox_TNM_N, ZComboBox_TNM_M})
         connect(tnm, &QComboBox::activated, this, [this] { ApplyStageFromTNM(); });
     connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
-        if (AEdit == ZMaskEditSDate_Ds)
-            ApplyRegTpRule();
+        if (AEdit != ZMaskEditSDate_Ds)
+            return;
+        ApplyRegTpRule();
+        CheckAgeOfChangedDate();
     });
 }
 
@@ -318,8 +329,7 @@ void TfrmDs::ZClearData()
     TZPatientInfo *pi = Ctx().PI;
     FTop.Set(0);
     FMorph.Set(0);
-    FZLocMet = 0;
-    Label_LocMet->clear();
+    FLocMet.Set(0);
     FZPrimaryTreat = -1;
     ZComboBox_DetectedDoc->ZSetIndexFromCD(0);
     Wrapper()->CD = Wrapper()->ZNext_MaxCD();
@@ -340,9 +350,7 @@ void TfrmDs::ZLoadData()
     FOldDsMain = CheckBox_Main->isChecked();
     FTop.Set(Field("Top")->AsInteger());
     FMorph.Set(Field("Morph")->AsInteger());
-    FZLocMet = Field("LocMet")->AsInteger();
-    const TZSVoc *locMet = ZSVoc("02/13");
-    Label_LocMet->setText(locMet ? locMet->GetTextOfWValue(quint16(FZLocMet), tvNone, true, false) : QString());
+    FLocMet.Set(quint16(Field("LocMet")->AsInteger()));
     LoadDate(ZMaskEditSDate_Ds, Field("DsSDate"));
     FLoadedDsSDate = ZMaskEditSDate_Ds->SDate();
     LoadDate(ZMaskEditSDate_BegSpecTreat, Field("BegSpecTreatSDate"));
@@ -365,7 +373,7 @@ void TfrmDs::ZEnableData(bool AEnabled)
     TZCardEditor::ZEnableData(AEnabled);
     FTop.Button->setEnabled(AEnabled);
     FMorph.Button->setEnabled(AEnabled);
-    FLocMetButton->setEnabled(false);
+    FLocMet.Button->setEnabled(AEnabled);
 }
 
 void TfrmDs::ZAfterLoad()
@@ -383,6 +391,9 @@ void TfrmDs::ZAfterLoad()
     FillMon();
     if (editing)
         pi->DisConnectSource_Obs();
+    FAgeCheckedSDate = ZMaskEditSDate_Ds->SDate();
+    if (TZID_Sick *sick = SickID())
+        sick->ErrorMessageOff = false;
     FOldDsCount_ZNO = pi->GetDsCount_ZNO();
     FOldIsDsMain = pi->GetIsDsMain();
     SetZTop_IsZNO(FTop.Code == 0 || pi->TopIsZNO(FTop.Code));
@@ -424,8 +435,7 @@ void TfrmDs::SetZTop_IsZNO(bool AValue)
     if (AValue)
         return;
     FMorph.Set(0);
-    FZLocMet = 0;
-    Label_LocMet->clear();
+    FLocMet.Set(0);
     ZClearControls({ZComboBox_DsRegTp, CheckBox_Main, ZComboBox_Side, ZComboBox_Plural, ZComboBox_TNM_T,
                     ZComboBox_TNM_N, ZComboBox_TNM_M, ZComboBox_Stage, ZComboBox_HowDiscover, ZComboBox_Method,
                     ZComboBox_WhyOld, ZComboBox_ResAutopsy, ZComboBox_PrimaryTreat, ZComboBox_WhyIncomplete,
@@ -436,6 +446,7 @@ void TfrmDs::SetZTop_IsZNO(bool AValue)
 
 void TfrmDs::ChooseTop()
 {
+    LoadPatientIntoSickID();
     const qint32 code = ChooseFromVoc(FTop.Voc, FTop.Code);
     if (code == FTop.Code)
         return;
@@ -446,8 +457,11 @@ void TfrmDs::ChooseTop()
     } else if (code != 0 && !pi->Check_Top_Oper(qint16(code))) {
         ZShowError(QStringLiteral("Выбранная топография не соответствует уже введенному списку операций пациента!"));
         return;
+    } else if (code != 0 && !MorphAllowsTop(code)) {
+        return;
     }
     SetZTop(code);
+    CheckAge();
     SetZTop_IsZNO(malignant);
     ApplyRegTpRule();
     if (malignant && code != 0 && !FOldIsDsMain)
@@ -456,11 +470,88 @@ void TfrmDs::ChooseTop()
     focusNextChild();
 }
 
+void TfrmDs::ChooseLocMet()
+{
+    if (FLocMet.Choose(Ctx().ZVocSTVoc))
+        focusNextChild();
+}
+
+// The morphology is chosen among those the topography allows; an unlikely
+// or impossible combination is reported, but the choice stands. Without a
+// topography there is nothing to contradict.
 void TfrmDs::ChooseMorph()
 {
+    TZID_Tops *tops = MorphID();
+    if (tops) {
+        tops->RareMessageOff = true;
+        tops->Load_ChoiceCheckInfo(FTop.Code);
+    }
     const qint32 code = ChooseFromVoc(FMorph.Voc, FMorph.Code);
-    if (code != FMorph.Code)
-        FMorph.Set(code);
+    if (code == FMorph.Code)
+        return;
+    FMorph.Set(code);
+    if (code != 0 && FTop.Code != 0 && tops) {
+        tops->RareMessageOff = false;
+        tops->Load(FMorph.Voc->GetNodeOfCd(code));
+        if (!tops->Tops.isEmpty())
+            tops->ValidateTop(FTop.Code);
+    }
+}
+
+bool TfrmDs::MorphAllowsTop(qint32 ATop)
+{
+    TZID_Tops *tops = MorphID();
+    if (FMorph.Code == 0 || !tops)
+        return true;
+    tops->Load(FMorph.Voc->GetNodeOfCd(FMorph.Code));
+    tops->RareMessageOff = false;
+    return tops->Tops.isEmpty() || tops->ValidateTop(ATop);
+}
+
+TZID_Sick *TfrmDs::SickID() const
+{
+    return FTop.Voc ? dynamic_cast<TZID_Sick *>(FTop.Voc->ZID()) : nullptr;
+}
+
+TZID_Tops *TfrmDs::MorphID() const
+{
+    return FMorph.Voc ? dynamic_cast<TZID_Tops *>(FMorph.Voc->ZID()) : nullptr;
+}
+
+// The patient's sex and age in whole years at the diagnosis date, so that
+// the topographies can be checked against them; no dates, no age.
+void TfrmDs::LoadPatientIntoSickID()
+{
+    TZID_Sick *sick = SickID();
+    if (!sick)
+        return;
+    TClientDataSet *id = Ctx().PI->CDSI_Id->CDS();
+    const SDate birth = SDate(id->FieldByName(QStringLiteral("BirthSDate"))->AsInteger());
+    const SDate at = ZMaskEditSDate_Ds->SDate();
+    const qint32 age = birth == ZNullSDate || at == ZNullSDate ? 0 : qMax(0, ZGetAgeYears(birth, at));
+    sick->Load_ChoiceCheckInfo(id->FieldByName(QStringLiteral("Sex"))->AsInteger(), age);
+}
+
+// The topography's age limits against the age at the diagnosis date; it
+// only tells.
+void TfrmDs::CheckAge()
+{
+    TZID_Sick *sick = SickID();
+    const TZVocNode *node = sick && FTop.Code != 0 ? FTop.Voc->GetNodeOfCd(FTop.Code) : nullptr;
+    if (!node)
+        return;
+    LoadPatientIntoSickID();
+    sick->Load(node);
+    sick->ValidateAge();
+}
+
+void TfrmDs::CheckAgeOfChangedDate()
+{
+    ZMaskEditSDate_Ds->LoadTextToSDate(false);
+    if (ZMaskEditSDate_Ds->SDate() == FAgeCheckedSDate)
+        return;
+    FAgeCheckedSDate = ZMaskEditSDate_Ds->SDate();
+    CheckAge();
 }
 
 // The courses of a diagnosis that is no longer malignant go; its operations
@@ -540,8 +631,10 @@ bool TfrmDs::ZValidate()
         return false;
     if (!ValidatePlural() || !ValidateSpecTreat())
         return false;
-    if (focusWidget() == ZMaskEditSDate_Ds)
+    if (focusWidget() == ZMaskEditSDate_Ds) {
         ApplyRegTpRule();
+        CheckAgeOfChangedDate();
+    }
     WarnTreatAim();
     return true;
 }
@@ -622,7 +715,7 @@ void TfrmDs::ZSaveData()
     Field("Main")->SetAsBoolean(CheckBox_Main->isChecked());
     Field("Top")->SetAsInteger(FTop.Code);
     Field("Morph")->SetAsInteger(FMorph.Code);
-    Field("LocMet")->SetAsInteger(FZLocMet);
+    Field("LocMet")->SetAsInteger(qint16(FLocMet.Value));
     const quint16 isInfo = quint16((FLists[lsOper].HasRows ? 1 : 0) | (FLists[lsRay].HasRows ? 2 : 0)
                                    | (FLists[lsHorm].HasRows ? 4 : 0) | (FLists[lsChem].HasRows ? 8 : 0)
                                    | (onlyAmbulant ? 16 : 0));
@@ -688,6 +781,8 @@ bool TfrmDs::ZCanClose()
     }
     ListView_Mon->clear();
     pi->UnLoadDs();
+    if (TZID_Sick *sick = SickID())
+        sick->ErrorMessageOff = true;
     if (editing)
         pi->ConnectSource_Obs();
     return true;

@@ -5,6 +5,7 @@
 // operations, courses and examinations. A diagnosis whose topography needs
 // no observation keeps only its date and topography.
 #include "patient_card/TZCardEditor.h"
+#include "patient_card/ZSVocSetField.h"
 
 #include <array>
 #include <functional>
@@ -21,6 +22,8 @@ class TfrmHorm;
 class TfrmIGX;
 class TfrmOper;
 class TfrmRay;
+class TZID_Sick;
+class TZID_Tops;
 
 struct TZCardDateEditors;
 
@@ -64,6 +67,11 @@ public:
     void SetZTop(qint32 ACode);
     qint32 ZMorph() const { return FMorph.Code; }
     void SetZMorph(qint32 ACode) { FMorph.Set(ACode); }
+    // The distant metastases as a set of out codes of "02/13".
+    void ChooseLocMet();
+    quint16 ZLocMet() const { return FLocMet.Value; }
+    void SetZLocMet(quint16 AValue) { FLocMet.Set(AValue); }
+    QPushButton *BitBtn_LocMet() const { return FLocMet.Button; }
     bool ZTop_IsZNO() const { return FZTop_IsZNO; }
     qint32 ZPrimaryTreat() const { return FZPrimaryTreat; }
     // The registration-type rule: "впервые" forced for a first registration.
@@ -139,14 +147,21 @@ private:
     void SetPagesVisible();
     void FillMon();
     QList<QWidget *> MalignantControls() const;
+    // The descriptors of the topography and morphology vocabularies.
+    TZID_Sick *SickID() const;
+    TZID_Tops *MorphID() const;
+    void LoadPatientIntoSickID();
+    // A topography the chosen morphology rules out is refused with its message.
+    bool MorphAllowsTop(qint32 ATop);
+    void CheckAge();
+    void CheckAgeOfChangedDate();
     bool ValidatePlural();
     bool ValidateSpecTreat();
     void WarnTreatAim();
 
     TZVocField FTop;
     TZVocField FMorph;
-    QPushButton *FLocMetButton = nullptr;
-    qint32 FZLocMet = 0;
+    TZSVocSetField FLocMet;
     bool FZTop_IsZNO = true;
     qint32 FZPrimaryTreat = -1;
     qint32 FOldDsCount_ZNO = 0;
@@ -154,6 +169,7 @@ private:
     bool FOldIsDsMain = false;
     bool FComparing = false;
     SDate FLoadedDsSDate = ZNullSDate;
+    SDate FAgeCheckedSDate = ZNullSDate;
     std::array<TListSection, lsCount> FLists;
     std::unique_ptr<TfrmOper> FfrmOper;
     std::unique_ptr<TfrmRay> FfrmRay;

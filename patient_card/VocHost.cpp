@@ -1,6 +1,7 @@
 #include "patient_card/VocHost.h"
 
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -44,6 +45,13 @@ void ShowEnabled(QWidget *control, bool visible, bool enabled)
     control->setVisible(visible);
     control->setEnabled(enabled);
 }
+
+// A hosted vocabulary whose model keeps the user reference it shows.
+class TZRefVocabulary : public TZVocabulary
+{
+public:
+    explicit TZRefVocabulary(QWidget *parent) : TZVocabulary(parent, std::make_unique<TZVoc_RU_ZRef>()) {}
+};
 } // namespace
 
 TZVocFormDriver ZSetVocFormDriver(TZVocFormDriver driver)
@@ -137,7 +145,7 @@ TfrmVocHost::TfrmVocHost(QWidget *parent, int clientWidth, const QList<TZHostedV
     });
 
     for (const TZHostedVocInfo &info : hosted) {
-        auto *view = new TZVocabulary(FPanel_Voc);
+        auto *view = info.ZRef ? new TZRefVocabulary(FPanel_Voc) : new TZVocabulary(FPanel_Voc);
         view->setObjectName(QString::fromLatin1(info.Name));
         TZCheckedVocTree &voc = view->Voc();
         voc.SetZVocName(AnsiFromUnicode(QString::fromUtf8(info.ZVocName)));

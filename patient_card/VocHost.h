@@ -42,6 +42,7 @@ struct TZHostedVocInfo
     quint16 ZStartOutCD = 0;
     bool ZIDWriteReload = false;
     bool KeyHandler = true; // the host's key handler is bound
+    bool ZRef = false;      // shows the items of a user reference (TZVoc_RU_ZRef)
 };
 
 class TfrmVocHost : public QDialog, public IZVocHost

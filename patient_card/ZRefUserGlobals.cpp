@@ -1,4 +1,5 @@
 #include "patient_card/ZRefUserGlobals.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
@@ -29,6 +30,27 @@ QHash<const TZRefUser *, IZRefUserEditor *> &Editors()
 {
     static QHash<const TZRefUser *, IZRefUserEditor *> editors;
     return editors;
+}
+
+struct TRefTree
+{
+    TZCheckedVocTree *Tree;
+    TZTypeVisibleId Visibility;
+};
+
+QMultiHash<qint32, TRefTree> &Trees()
+{
+    static QMultiHash<qint32, TRefTree> trees;
+    return trees;
+}
+
+void LoadTreesOf(qint32 key)
+{
+    const TZRefUser *ref = ZRefUser(key);
+    if (!ref)
+        return;
+    for (auto it = Trees().constFind(key); it != Trees().constEnd() && it.key() == key; ++it)
+        ref->LoadToZVoc(*it->Tree, it->Visibility);
 }
 
 bool IsEditMode(TZMode mode)
@@ -129,10 +151,16 @@ IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser)
     return Editors().value(ARefUser);
 }
 
+void ZSetRefUserTree(qint32 AKey, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId)
+{
+    Trees().insert(AKey, {ATree, ATypeVisibleId});
+}
+
 void ZClearRefUsers()
 {
     RefUsers().clear();
     Editors().clear();
+    Trees().clear();
 }
 
 void ZLoadRefUsers()
@@ -154,6 +182,8 @@ void ZLoadRefUsers()
     for (const qint32 key : loaded)
         ZRefUser(key)->LoadItems(VisibilityOf(key, visibility));
     LoadLocAreas(visibility);
+    for (const qint32 key : Trees().uniqueKeys())
+        LoadTreesOf(key);
 }
 
 void ZFillRefUserComboBoxes()
@@ -168,6 +198,8 @@ void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
     ARefUser->Load(false, ARefUser->Filter(), -1);
     ARefUser->LoadItems(ATypeVisibleId);
     ARefUser->LoadItemsToComboBoxs();
+    for (const qint32 key : RefUsers().keys(ARefUser))
+        LoadTreesOf(key);
 }
 
 void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)

@@ -10,6 +10,7 @@
 #include <Qt>
 
 class QWidget;
+class TZCheckedVocTree;
 class TZRefUser;
 class TZVocTree;
 
@@ -35,15 +36,21 @@ void ZSetRefUser(qint32 ANumber, TZRefUser *ARefUser);
 TZRefUser *ZRefUser(qint32 ANumber);
 void ZSetRefUserEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor);
 IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser);
-// Forgets every reference and editor (end of the session).
+// A vocabulary tree that shows the items of a reference (the settlements,
+// the observing institutions, the treating doctors) with its own code
+// visibility; it is loaded again whenever the reference's rows are.
+void ZSetRefUserTree(qint32 AKey, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId);
+// Forgets every reference, editor and tree (end of the session).
 void ZClearRefUsers();
 
-// Reads the rows of every reference of the session and makes their item
-// texts with the user's code visibility (start-up and options change).
+// Reads the rows of every reference of the session, makes their item
+// texts with the user's code visibility and loads their trees (start-up
+// and options change).
 void ZLoadRefUsers();
 // The references fill the combo boxes registered on them.
 void ZFillRefUserComboBoxes();
-// All rows read again, item texts with the visibility, combo boxes refilled.
+// All rows read again, item texts with the visibility, combo boxes and
+// trees refilled.
 void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId);
 // Bit n of the mask: reference n changed on the server. Reference 11 shows
 // its codes as numbers.

@@ -3,6 +3,8 @@
 // the small vocabularies the card's combos show, a topography vocabulary
 // whose choices a test scripts, a TNM edition for the stage, and the card.
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZCustomVocHT.h"
+#include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZSuppSVoc.h"
@@ -26,7 +28,8 @@
 namespace card {
 constexpr qint32 RegAliveFirst = 1, RegAliveAgain = 2, RegDeadNotKnown = 3, RegDeadKnown = 4;
 constexpr qint32 UnRegLeft = 1, UnRegDiedOfTumour = 4;
-constexpr qint32 Breast = 5004, Stomach = 1609, InSitu = 645, Benign = 9001, MaleOnly = 6100;
+constexpr qint32 Breast = 5004, Stomach = 1609, InSitu = 645, Benign = 9001, MaleOnly = 6100, ChildOnly = 7100;
+constexpr qint32 Ductal = 8500, Lobular = 8520;
 constexpr qint32 Aim = 2;
 constexpr qint32 Cisplatin = 101, Doxorubicin = 102, Tamoxifen = 103, Letrozole = 201;
 } // namespace card
@@ -59,6 +62,7 @@ public:
         Add("02/09_N", {P{0, "N0"}, P{1, "N1"}});
         Add("02/09_M", {P{0, "M0"}, P{1, "M1"}});
         Add("02/10", {P{1, "I"}, P{2, "II"}, P{3, "III"}, P{4, "IV"}});
+        Add("02/13", {P{1, "легкие"}, P{2, "печень"}, P{3, "кости"}, P{15, "прочие"}});
         Add("02/15", {P{1, "радикальное"}, P{2, "незавершенное"}, P{3, "паллиативное"}});
         Add("02/16", {P{1, "отказ"}, P{2, "осложнения"}});
         Add("02/19", {P{0, "нет"}, P{1, "онколог"}});
@@ -125,6 +129,15 @@ private:
 // come from NextChoice.
 struct TCardTrees
 {
+    // The topographies' descriptor (sex and age limits) and the
+    // morphologies' (the topographies each allows).
+    TZID_Sick SickID{nullptr, QStringLiteral("У пациента данного пола не может быть такой топографии!"),
+                     QStringLiteral("У пациента данного возраста такая топография маловероятао!")};
+    TZID_ExtTops MorphID{nullptr, &Morph, &Sick,
+                         nullptr, QStringLiteral("Выбранный морфологический тип не соответствует топографии пациента!"),
+                         QStringLiteral("Внимание! Маловероятное сочетание морфологического типа и топографии!")};
+    TZCheckedVocTree Morph;
+
     TCardTrees()
     {
         TZVocNode *root = addItem(Sick, nullptr, 1, "Новообразования", "C", false);
@@ -134,8 +147,19 @@ struct TCardTrees
         addItem(Sick, root, card::MaleOnly, "Предстательная железа", "C61", true, QByteArray("\x02\x01", 2));
         addItem(Sick, root, card::InSitu, "Карцинома in situ", "D05", true, QByteArray(1, char(0x04)));
         addItem(Sick, root, card::Benign, "Доброкачественная", "D20", true);
+        addItem(Sick, root, card::ChildOnly, "Нефробластома", "C64", true, QByteArray("\x02\x00\x00\x0e", 4));
         Sick.MakeQuickItems();
+        Sick.SetZID(&SickID);
         Sick.SetFormOwner(&Host);
+        // Ductal: breast, and rarely stomach; lobular: breast only (state
+        // 0 allowed, 1 rare).
+        addItem(Morph, nullptr, card::Ductal, "Протоковая карцинома", "8500/3", true,
+                QByteArray("\x02\x00\x8c\x13\x00\x49\x06\x01", 8));
+        addItem(Morph, nullptr, card::Lobular, "Дольковая карцинома", "8520/3", true,
+                QByteArray("\x01\x00\x8c\x13\x00", 5));
+        Morph.MakeQuickItems();
+        Morph.SetZID(&MorphID);
+        Morph.SetFormOwner(&Host);
         Host.OnActivate = [this](TZVocTree &voc) {
             voc.SetZVocMode(vmRadioChoice);
             static_cast<TZCheckedVocTree &>(voc).ClearChecked();
@@ -166,6 +190,19 @@ struct TCardTrees
         }
         Prep.MakeQuickItems();
         Prep.SetFormOwner(&PrepHost);
+        ObsDoc.SetFormOwner(&Host);
+        STVoc.SetZID(&STVocID);
+        STVoc.SetFormOwner(&STHost);
+        STHost.OnActivate = [this](TZVocTree &AVoc) {
+            auto &list = static_cast<TZCheckedVocTree &>(AVoc);
+            TickedOnOpen.clear();
+            for (const TZVocNode *node : list.CheckedObjects())
+                TickedOnOpen.append(STVocID.GetSVocCD(node));
+            list.ClearChecked_();
+            for (TZVocNode *node = list.FirstNode(); node; node = list.NextNode(node))
+                if (NextItems.contains(STVocID.GetSVocCD(node)))
+                    list.AppendChecked(node);
+        };
         // The drugs of NextPreps are chosen one after another as the user
         // would, each through the course check of the drug descriptor.
         PrepHost.OnActivate = [this](TZVocTree &voc) {
@@ -188,6 +225,15 @@ struct TCardTrees
     TFakeVocHost Host;
     qint32 NextChoice = 0;
     TZVocTNM TNM;
+    // The treating doctors, loaded by a test from the doctors' reference.
+    TZVoc_RU_ZRef ObsDoc;
+    // The flat list sets of small-vocabulary items are chosen from: a choice
+    // ticks the items of NextItems and records those ticked when it opened.
+    TZID_STVoc STVocID;
+    TZCheckedVocTree STVoc;
+    TFakeVocHost STHost;
+    QList<quint16> NextItems;
+    QList<quint16> TickedOnOpen;
 };
 
 // A logged-in client's card model with the card over it.
@@ -214,10 +260,13 @@ struct TCardClient : TClientModel
         TZCardContext ctx;
         ctx.PI = pi.get();
         ctx.ZVocSick = &trees.Sick;
+        ctx.ZVocMorph = &trees.Morph;
         ctx.ZVocTNM = &trees.TNM;
         ctx.ZVocOper = &trees.Oper;
         ctx.ZVocComp = &trees.Comp;
         ctx.ZVocPrep = &trees.Prep;
+        ctx.ZVocObsDoc = &trees.ObsDoc;
+        ctx.ZVocSTVoc = &trees.STVoc;
         ctx.ZSVocArea = &vocs.Areas;
         ctx.ZSVocLocArea = &vocs.LocAreas;
         ctx.ZSVocObsOrg = &vocs.ObsOrg;

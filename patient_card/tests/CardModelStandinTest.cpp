@@ -1,7 +1,7 @@
 // The card's model parts and editors over small fixtures on a fresh card of
 // a stand-in session: monitoring of diagnoses at observations, the
 // consistency checks, the diagnosis editor's checks in their order, the
-// delete cascade of a diagnosis, undo across sub-editors, and the
+// topography against the morphology and the patient's age, the delete cascade of a diagnosis, undo across sub-editors, and the
 // hospitalisation's treatment boxes.
 #include "patient_card/tests/CardFixture.h"
 
@@ -222,6 +222,67 @@ TEST_F(CardModel, DiagnosisChecksComeInTheirOrder)
     EXPECT_FALSE(ds.ZComboBox_Side->isVisible());
     ds.Root_BitBtn_Cancel()->click();
     EXPECT_EQ(pi->CDSI_Ds->GetCount(), 0);
+}
+
+TEST_F(CardModel, TopographyIsCheckedAgainstTheMorphologyAndTheAge)
+{
+    TClientDataSet *id = pi->CDSI_Id->CDS();
+    id->Edit();
+    id->FieldByName(QStringLiteral("BirthSDate"))->SetAsInteger(Day(1960, 5, 1));
+    id->FieldByName(QStringLiteral("Sex"))->SetAsInteger(2);
+    id->Post();
+    TfrmRegMap &card = *client->regMap;
+    card.Load(mdADD);
+    TfrmDs &ds = *card.FrmDs();
+    ds.Load(mdADD);
+    ds.show();
+    ds.ZMaskEditSDate_Ds->SetSDate(Day(1968, 3, 1));
+    const QString wrong = QStringLiteral("Выбранный морфологический тип не соответствует топографии пациента!");
+    const QString rare = QStringLiteral("Внимание! Маловероятное сочетание морфологического типа и топографии!");
+    const QString age = QStringLiteral("У пациента данного возраста такая топография маловероятао!");
+    const auto top = [&](qint32 ACode) {
+        Choose(trees, ACode);
+        ds.ChooseTop();
+    };
+    const auto morph = [&](qint32 ACode) {
+        Choose(trees, ACode);
+        ds.ChooseMorph();
+    };
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Act;
+        qint32 Top, Morph;
+        QStringList Shown;
+    };
+    const TCase cases[] = {
+        {"a morphology before any topography", [&] { morph(card::Ductal); }, 0, card::Ductal, {}},
+        {"a topography the morphology allows", [&] { top(card::Breast); }, card::Breast, card::Ductal, {}},
+        {"an unlikely one is taken with a warning", [&] { top(card::Stomach); }, card::Stomach, card::Ductal, {rare}},
+        {"one the morphology rules out is refused", [&] { top(2000); }, card::Stomach, card::Ductal, {wrong}},
+        {"a morphology against the topography stands with its message", [&] { morph(card::Lobular); },
+         card::Stomach, card::Lobular, {wrong}},
+        {"a child's tumour at seven passes", [&] { morph(0); top(card::ChildOnly); }, card::ChildOnly, 0, {}},
+        {"the same date left again asks nothing", [&] { emit ds.DateLeft(ds.ZMaskEditSDate_Ds); }, card::ChildOnly, 0, {}},
+        {"a changed date brings the age warning",
+         [&] {
+             ds.ZMaskEditSDate_Ds->SetSDate(Day(2020, 3, 1));
+             emit ds.DateLeft(ds.ZMaskEditSDate_Ds);
+         },
+         card::ChildOnly, 0, {age}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sink.Clear();
+        c.Act();
+        EXPECT_EQ(ds.ZTop(), c.Top);
+        EXPECT_EQ(ds.ZMorph(), c.Morph);
+        QStringList shown;
+        for (const TZMessageRequest &box : sink.Shown())
+            shown << box.Text;
+        EXPECT_EQ(shown, c.Shown);
+    }
+    ds.Root_BitBtn_Cancel()->click();
 }
 
 TEST_F(CardModel, DeletedDiagnosisTakesItsRowsAndLeavesTheOthers)

@@ -2,13 +2,20 @@
 // district in edit mode is saved under its new code and replaces its row in
 // the working list; the status bar names the patient; the pages' initials
 // with Ctrl (on either layout) open the pages and Page Down scrolls the
-// first one; a diagnosis keeps its additional TNM categories.
+// first one; a diagnosis keeps its additional TNM categories and its set of
+// distant metastases; the treating doctor comes from the doctors' tree and
+// lives in the card's supplementary values.
 #include "patient_card/tests/CardFixture.h"
 
 #include "foundation/TZComboBox.h"
+#include "foundation/TZRc6RApi.h"
+#include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_RU_FB.h"
 
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -175,4 +182,134 @@ TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
     });
     ZShowRegMap(card, mdVIEW, key.DBCD, key.CD);
     EXPECT_EQ(shown, (QList<qint32>{4, 2, 3, 1}));
+}
+
+TEST_F(CardStandin, DiagnosisKeepsItsDistantMetastasesAsASetOfItems)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    const QString chosenText = QStringLiteral("печень, прочие");
+    qint32 dsCD = 0;
+    {
+        TCardClient client(ZAppServer, trees, vocs);
+        TfrmRegMap &card = *client.regMap;
+        WhenModal([&] {
+            WhenModal([&] {
+                TfrmDs &ds = *card.FrmDs();
+                dsCD = client.pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("DsCD"))->AsInteger();
+                ds.ZMaskEditSDate_Ds->SetSDate(client.pi->NowSDate());
+                Choose(trees, card::Breast);
+                ds.ChooseTop();
+                ds.ZComboBox_Plural->ZSetIndexFromCD(0);
+                ASSERT_TRUE(ds.BitBtn_LocMet()->isEnabled());
+                trees.NextItems = {2, 15};
+                ds.BitBtn_LocMet()->click();
+                EXPECT_EQ(trees.TickedOnOpen, QList<quint16>{});
+                EXPECT_EQ(ds.ZLocMet(), (1u << 2) | (1u << 15)); // the top bit of the word too
+                EXPECT_EQ(ds.Label_LocMet->text(), chosenText);
+                // A cancelled choice keeps the set.
+                trees.STHost.Result = mrCancel;
+                trees.NextItems = {1};
+                ds.BitBtn_LocMet()->click();
+                trees.STHost.Result = mrOk;
+                EXPECT_EQ(ds.ZLocMet(), (1u << 2) | (1u << 15));
+                ds.Root_BitBtn_Ok()->click();
+            });
+            card.OpenDs(mdADD);
+            card.Root_BitBtn_Ok()->click();
+        });
+        ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    }
+    EXPECT_EQ(Stored(QStringLiteral("SELECT LocMet & 65535 FROM Ds WHERE PatientCD = ? AND DsCD = ?"), {key.CD, dsCD}).toInt(),
+              0x8004);
+
+    // Read back: shown in view mode; in edit mode the choice opens with the
+    // stored items ticked, and a benign topography empties the set.
+    TCardClient again(ZAppServer, trees, vocs);
+    TfrmRegMap &card = *again.regMap;
+    const auto openDs = [&](TZMode AMode, const std::function<void(TfrmDs &)> &AInDs) {
+        WhenModal([&] {
+            ASSERT_TRUE(again.pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), dsCD));
+            WhenModal([&] {
+                AInDs(*card.FrmDs());
+                card.FrmDs()->Root_BitBtn_Cancel()->click();
+            });
+            card.OpenDs(AMode);
+            card.Root_BitBtn_Cancel()->click();
+        });
+        ZShowRegMap(card, AMode, key.DBCD, key.CD);
+    };
+    openDs(mdVIEW, [&](TfrmDs &ds) {
+        EXPECT_EQ(ds.Label_LocMet->text(), chosenText);
+        EXPECT_FALSE(ds.BitBtn_LocMet()->isEnabled());
+    });
+    openDs(mdEDIT, [&](TfrmDs &ds) {
+        trees.NextItems = {3};
+        ds.BitBtn_LocMet()->click();
+        EXPECT_EQ(trees.TickedOnOpen, (QList<quint16>{2, 15}));
+        EXPECT_EQ(ds.ZLocMet(), 1u << 3);
+        Choose(trees, card::Benign);
+        ds.ChooseTop();
+        EXPECT_EQ(ds.ZLocMet(), 0);
+        EXPECT_TRUE(ds.Label_LocMet->text().isEmpty());
+    });
+    EXPECT_EQ(Stored(QStringLiteral("SELECT LocMet & 65535 FROM Ds WHERE PatientCD = ? AND DsCD = ?"), {key.CD, dsCD}).toInt(),
+              0x8004);
+}
+
+TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    // The doctors' reference of the session with the card's tree bound to it.
+    T_dmRU dm;
+    dm.CDS_ZRef->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+    auto doctors = ZCreateRefUser(*ZFindRefUserEntry(1, true), dm.CDS_ZRef, ZAppServer, 0, 1);
+    struct TForget
+    {
+        ~TForget() { ZClearRefUsers(); }
+    } forget;
+    ZSetRefUser(ZRefKey_Doctors, doctors.get());
+    ZSetRefUserTree(ZRefKey_Doctors, &trees.ObsDoc, tvBegin);
+    ZLoadRefUsers();
+    constexpr qint32 Doctor = 2;
+    ASSERT_EQ(trees.ObsDoc.Count(), doctors->ItemCount());
+    ASSERT_EQ(trees.ObsDoc.GetNodeTextOfCD_(Doctor), QStringLiteral("2. Захаров Павел Андреевич"));
+
+    const QString storedDoctor =
+        QStringLiteral("SELECT ZValue FROM ZData WHERE CD = ? AND DsCD = 0 AND TreatCD = 0 AND PrepCD = 0 AND RefCD = 1");
+    const auto withCard = [&](TZMode AMode, const std::function<void(TfrmRegMap &)> &AInCard) {
+        TCardClient client(ZAppServer, trees, vocs);
+        TfrmRegMap &card = *client.regMap;
+        WhenModal([&] {
+            AInCard(card);
+            card.Root_BitBtn_Ok()->click();
+        });
+        const bool saved = ZShowRegMap(card, AMode, key.DBCD, key.CD);
+        EXPECT_TRUE(saved || AMode == mdVIEW);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    };
+    withCard(mdEDIT, [&](TfrmRegMap &card) {
+        Choose(trees, Doctor);
+        card.ObsDoc.Button->click();
+        EXPECT_EQ(card.ObsDoc.Code, Doctor);
+    });
+    EXPECT_EQ(Stored(storedDoctor, {key.CD}).toInt(), Doctor);
+
+    // A renamed doctor reaches the tree with the reference's reload.
+    Stored(QStringLiteral("UPDATE ZREF SET Name = 'Захаров Петр Андреевич' WHERE RefCD = 1 AND CD = ?"), {Doctor});
+    ZReloadRefUser(doctors.get(), tvBegin);
+    withCard(mdVIEW, [&](TfrmRegMap &card) {
+        EXPECT_EQ(card.ObsDoc.Label->text(), QStringLiteral("2. Захаров Петр Андреевич"));
+        EXPECT_FALSE(card.ObsDoc.Button->isEnabled());
+    });
+
+    // No doctor chosen: the supplementary row goes.
+    withCard(mdEDIT, [&](TfrmRegMap &card) {
+        Choose(trees, 0);
+        card.ObsDoc.Button->click();
+        EXPECT_TRUE(card.ObsDoc.Label->text().isEmpty());
+    });
+    EXPECT_FALSE(Stored(storedDoctor, {key.CD}).isValid());
 }

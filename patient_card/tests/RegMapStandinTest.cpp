@@ -61,6 +61,8 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
                 ds.ZMaskEditSDate_Ds->SetSDate(today);
                 Choose(trees, card::Breast);
                 ds.ChooseTop();
+                Choose(trees, card::Ductal);
+                ds.ChooseMorph();
                 ds.ZComboBox_Plural->ZSetIndexFromCD(0);
                 ds.ZComboBox_TNM_T->ZSetIndexFromCD(2);
                 ds.ZComboBox_TNM_N->ZSetIndexFromCD(0);
@@ -108,10 +110,10 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
     EXPECT_EQ(StoredAddress(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {key.CD})),
               QStringLiteral("ул. Новая, 5"));
     EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong(), obsBefore + 1);
-    EXPECT_EQ(Stored(QStringLiteral("SELECT Stage FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"),
+    EXPECT_EQ(Stored(QStringLiteral("SELECT Morph || '/' || Stage FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"),
                      {key.CD, card::Breast, today})
-                  .toInt(),
-              2);
+                  .toString(),
+              QStringLiteral("%1/2").arg(card::Ductal));
     EXPECT_EQ(Stored(QStringLiteral("SELECT ObsDsState FROM ObsDs JOIN Ds ON Ds.PatientCD = ObsDs.PatientCD AND "
                                     "Ds.DsCD = ObsDs.ObsDsCD WHERE Ds.PatientCD = ? AND Ds.DsSDate = ? AND Ds.Top = ?"),
                      {key.CD, today, card::Breast})

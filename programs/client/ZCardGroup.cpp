@@ -73,6 +73,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocMorph = &AClient.VocTree("ZVocMorph");
     context.ZVocSubArea = &AClient.VocTree("ZVocSubArea");
     context.ZVocProf = &AClient.VocTree("ZVocProf");
+    context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
     context.ZVocTNM = AClient.VocTNM.get();
     context.ZSVocEthnic = ZSVoc("ZVocEthnic");
     context.ZSVocArea = ZRefUser(2);

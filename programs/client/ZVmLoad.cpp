@@ -1,4 +1,5 @@
 #include "programs/client/ZVmLoad.h"
+#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
@@ -78,6 +79,8 @@ const TVocRow VocRows[] = {
     {"ZVocD00_D09", 1, 15, gaNone, true, false, 12},
     {"ZVocTerr", 0, 0, gaNone, false, false, 12},
     {"ZVocUsers", 0, 0, gaNone, false, false, 12},
+    {"ZVocObsOrg", 0, 0, gaNone, false, false, 14},
+    {"ZVocObsDoc", 0, 0, gaNone, false, false, 14},
 };
 
 // Small vocabularies that keep their stored order, with their sort type.
@@ -220,6 +223,13 @@ private:
             AddRefUser(*ZFindRefUserEntry(number), number);
         AddRefUser(*ZFindRefUserEntry(2), ZRefKey_LocAreas);
         AddRefUser(*ZFindRefUserEntry(1, true), ZRefKey_Doctors);
+        ZSetRefUserTree(3, &P->VocTree("ZVocSubArea"), tvEnd);
+        ZSetRefUserTree(4, &P->VocTree("ZVocObsOrg"), tvEnd);
+        auto *doctors = dynamic_cast<TZVoc_RU_ZRef *>(&P->VocTree("ZVocObsDoc"));
+        if (!doctors)
+            throw EZRuntimeError(QStringLiteral("Справочник лечащих врачей не создан"));
+        doctors->Load_ZRefInfo(1, 0);
+        ZSetRefUserTree(ZRefKey_Doctors, doctors, tvBegin);
         ZLoadRefUsers();
         ZSetProgress(Bar, 15);
     }

@@ -1,0 +1,28 @@
+#include "patient_card/ZSVocSetField.h"
+
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZSVoc.h"
+#include "session/Globals.h"
+#include "session/ZSVocs.h"
+#include "session/ZUserInfo.h"
+
+#include <QLabel>
+
+void TZSVocSetField::Set(quint16 AValue)
+{
+    Value = AValue;
+    const TZTypeVisibleId visible = WithUserIds && ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+    const TZSVoc *svoc = ZSVoc(SVocId);
+    if (Label)
+        Label->setText(svoc ? svoc->GetTextOfWValue(AValue, visible, true, false) : QString());
+}
+
+bool TZSVocSetField::Choose(TZCheckedVocTree *AList)
+{
+    const TZSVoc *svoc = ZSVoc(SVocId);
+    if (!svoc || !AList)
+        return false;
+    const TModalResult result = AList->DoActivateZSVocAsZSTVocForChoice(
+        *svoc, vmChoiceAndRadioItem, Value, [this](qint32 ASet) { Set(quint16(ASet)); }, false, svkWordSet, false);
+    return result == mrOk;
+}
