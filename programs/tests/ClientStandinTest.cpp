@@ -3,6 +3,7 @@
 // every form that exists opens from its menu item and closes, the card
 // group stays loaded until a function releases it, and a failing step of
 // the loader ends the program with its message.
+#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -58,6 +59,15 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
     EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), 7);
     EXPECT_GT(ZRefUser(2)->Count(), 0);
+    // References fill the trees that show them: the settlements, the
+    // observing institutions and the treating doctors of the card.
+    for (const auto &[tree, ref] :
+         {std::pair{"ZVocSubArea", 3}, std::pair{"ZVocObsOrg", 4}, std::pair{"ZVocObsDoc", ZRefKey_Doctors}})
+        EXPECT_EQ(client->VocTree(tree).Count(), ZRefUser(ref)->Count()) << tree;
+    const auto *doctors = dynamic_cast<const TZVoc_RU_ZRef *>(&client->VocTree("ZVocObsDoc"));
+    ASSERT_NE(doctors, nullptr);
+    EXPECT_EQ(doctors->ZRefCD(), 1);
+    EXPECT_TRUE(doctors->GetNodeTextOfCD_(2).endsWith("Захаров Павел Андреевич"));
     // The server-state timer starts 200 ms after the loader.
     EXPECT_FALSE(client->dmCON->Timer().isActive());
     QTest::qWait(300);
