@@ -5,7 +5,7 @@
 // The chart turns and shades its bars without changing their values.
 #include "CrossTableTemplates.h"
 #include "olap/OLAP.h"
-#include "olap/OLAP_FS.h"
+#include "olap/ZOLAP_SelInfo.h"
 #include "patient_card/ID_RU.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/QT_Formulas.h"
@@ -34,27 +34,43 @@ class OLAPLayoutStandin : public StandinSession
 protected:
     QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("200")}; }
 
+    // The field choice the table is loaded with, as the field-choice window
+    // answers for it: a loaded field-list template and the chosen codes.
+    struct TChoice
+    {
+        QList<int> Codes;
+        TZOLAP_FS_SET Set() const
+        {
+            TZOLAP_FS_SET set;
+            for (int code : Codes)
+                set.Include(code);
+            return set;
+        }
+    };
+
     // A session of its own: the analytic dataset and the cross-table
     // templates over the current connection.
     struct TSessionTable
     {
-        explicit TSessionTable(TfrmOLAP_FS &choice, TfrmID_RU *editor) : templates(ZAppServer)
+        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer)
         {
             cds.SetProviderName(QStringLiteral("DSP_OLAP"));
             cds.SetRemoteServer(ZAppServer);
             TZOLAP_LayoutStore store;
             store.Templates = templates.Ref();
             store.ItemEditor = editor;
-            store.TmpCD = [&choice] { return choice.ZTmp_CD(); };
-            store.Compatible = [&choice](const QByteArray &dataVL) { return choice.ZCheck_Compatable_SelInfo(dataVL); };
-            store.Selection = [&choice] { return choice.Get_Selection_As_String(); };
+            store.TmpCD = [] { return FieldListCD; };
+            store.Compatible = [&choice](const QByteArray &dataVL) {
+                return ZCheck_Compatable_SelInfo(dataVL, rtDsCount, choice.Codes);
+            };
+            store.Selection = [&choice] { return ZGet_SelInfo(rtDsCount, choice.Codes); };
             form.SetLayoutStore(store);
         }
-        qint32 Load(const TfrmOLAP_FS &choice)
+        qint32 Load(const TChoice &choice)
         {
             qint32 result = -1;
             QString error;
-            form.Load(AllPatients, choice.ChosenSet(), choice.ZRateTp(), result, error);
+            form.Load(AllPatients, choice.Set(), rtDsCount, result, error);
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             return result;
         }
@@ -64,19 +80,13 @@ protected:
         TfrmOLAP form{&cds, nullptr};
     };
 
-    void Choose(const QList<int> &codes)
-    {
-        choice.SetRateTp(rtDsCount);
-        choice.SetChosen(codes);
-        choice.accept();
-        choice.SetTmpCD(FieldListCD);
-    }
+    void Choose(const QList<int> &codes) { choice.Codes = codes; }
     QVariant StoredLayout(const QString &column = QStringLiteral("SuppDataVL"))
     {
         return Stored(QStringLiteral("SELECT %1 FROM ZTMPS WHERE Tp = 4 AND SuppInfo = ?").arg(column), {FieldListCD});
     }
 
-    TfrmOLAP_FS choice;
+    TChoice choice;
     TfrmID_RU itemEditor;
 };
 
@@ -161,6 +171,7 @@ TEST_F(OLAPLayoutStandin, ChartTurnsAndShadesItsBarsWithoutChangingTheirValues)
     Choose({SexCode, DsYearCode});
     TSessionTable table(choice, nullptr);
     ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+
     table.form.MoveField("Z_Sex", "columns");
     table.form.MoveField("Z_DS_Year", "rows");
     ASSERT_TRUE(table.form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
