@@ -5,8 +5,15 @@
 #include "olap/ZPivotExport.h"
 #include "olap/ZPivotModel.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "queries_reports/QT_Formulas.h"
 
 #include <QApplication>
+#include <QPrinter>
+#include <QPrintDialog>
+#include <QPainter>
+#include <QLinearGradient>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -143,15 +150,14 @@ TfrmOLAP::TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *
         menu.addAction(QStringLiteral(" $  Показывать значение"), this, [this] { SetChartPercent(false); });
         menu.addAction(QStringLiteral("% Показывать процент по серии общий (от 0 до 100)"), this,
                        [this] { SetChartPercent(true); });
-        menu.addAction(QStringLiteral("Сохранить как рисунок..."), this, [this] {
-            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), QString(),
-                                                              QStringLiteral("Рисунок PNG (*.png)"));
-            if (!path.isEmpty() && !ExportChart(path, FChartView->size()))
-                ZShowError(QStringLiteral("Не удалось сохранить рисунок ") + path);
-        });
+        menu.addAction(QStringLiteral("Сохранить как рисунок..."), this, &TfrmOLAP::SaveChartAs);
         menu.exec(FChartView->mapToGlobal(at));
     });
-    PageControl_OLAP->addTab(FChartView, QStringLiteral("Диаграмма"));
+    FChartPage = new QWidget;
+    auto *chartLayout = new QVBoxLayout(FChartPage);
+    chartLayout->addWidget(BuildChartBar(FChartPage));
+    chartLayout->addWidget(FChartView, 1);
+    PageControl_OLAP->addTab(FChartPage, QStringLiteral("Диаграмма"));
 
     FSurvivalPage = new QWidget;
     BuildSurvivalPage(FSurvivalPage);
@@ -185,6 +191,9 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     }
     tmps->setMenu(menu);
     toolBar->addWidget(tmps);
+    toolBar->addSeparator();
+    QAction *stored = toolBar->addAction(QStringLiteral("Шаблоны"), this, &TfrmOLAP::ShowLayoutTemplates);
+    stored->setToolTip(QStringLiteral("Шаблоны аналитических кросс-таблиц"));
     toolBar->addSeparator();
     toolBar->addAction(QStringLiteral("Экспорт в Excel"), this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт таблицы"), QString(),
@@ -233,6 +242,71 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
             [this](int column) { FModel->ToggleColumn(column); });
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
+}
+
+// The chart's command bar. Qt Charts draws in two dimensions only, so depth
+// shades the bars as if lit from the side and rotation turns the chart by a
+// quarter (columns become rows); the chart editor has no counterpart.
+QToolBar *TfrmOLAP::BuildChartBar(QWidget *page)
+{
+    auto *bar = new QToolBar(page);
+    const auto add = [bar](const QString &text, const QString &hint) {
+        QAction *action = bar->addAction(text);
+        action->setToolTip(hint);
+        return action;
+    };
+    connect(add(QStringLiteral("Копировать"), QStringLiteral("Копировать")), &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setImage(FChartView->grab().toImage()); });
+    QAction *depth = add(QStringLiteral("Глубина"), QStringLiteral("Глубина"));
+    depth->setCheckable(true);
+    connect(depth, &QAction::toggled, this, &TfrmOLAP::SetChartDepth);
+    QAction *rotate = add(QStringLiteral("Вращение"), QStringLiteral("Вращение"));
+    rotate->setCheckable(true);
+    connect(rotate, &QAction::toggled, this, &TfrmOLAP::SetChartRotated);
+    bar->addSeparator();
+    QAction *zoom = add(QStringLiteral("Маштабирование"), QStringLiteral("Маштабирование"));
+    zoom->setCheckable(true);
+    connect(zoom, &QAction::toggled, this,
+            [this](bool on) { FChartView->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::NoRubberBand); });
+    connect(add(QStringLiteral("Обычный масштаб"), QStringLiteral("Маштабирование графика")), &QAction::triggered,
+            this, [this] { FChartView->chart()->zoomReset(); });
+    bar->addSeparator();
+    connect(add(QStringLiteral("Печать"), QStringLiteral("Печать")), &QAction::triggered, this, &TfrmOLAP::PrintChart);
+    connect(add(QStringLiteral("Сохранить"), QStringLiteral("Сохранить")), &QAction::triggered, this,
+            &TfrmOLAP::SaveChartAs);
+    return bar;
+}
+
+void TfrmOLAP::SaveChartAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), QString(),
+                                                      QStringLiteral("Рисунок PNG (*.png)"));
+    if (!path.isEmpty() && !ExportChart(path, FChartView->size()))
+        ZShowError(QStringLiteral("Не удалось сохранить рисунок ") + path);
+}
+
+void TfrmOLAP::PrintChart()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter(&printer);
+    const QPixmap picture = FChartView->grab();
+    const QRect page = painter.viewport();
+    painter.drawPixmap(QRect(page.topLeft(), picture.size().scaled(page.size(), Qt::KeepAspectRatio)), picture);
+}
+
+void TfrmOLAP::SetChartDepth(bool on)
+{
+    FDepth = on;
+    RebuildChart();
+}
+
+void TfrmOLAP::SetChartRotated(bool on)
+{
+    FRotated = on;
+    RebuildChart();
 }
 
 void TfrmOLAP::BuildSurvivalPage(QWidget *page)
@@ -287,6 +361,66 @@ void TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOL
     RebuildFieldLists();
     FModel->Reload();
     LoadMeasures();
+    if (result != ZOLAP_Ready)
+        return;
+    try {
+        ApplyStoredLayout();
+    } catch (const Exception &e) {
+        result = ZOLAP_Failed;
+        errorMessage = QStringLiteral("Произошла ошибка при расчете данных аналитической таблицы!");
+        if (!e.Message().isEmpty())
+            errorMessage += QStringLiteral("\r\n") + e.Message();
+    }
+}
+
+void TfrmOLAP::ApplyStoredLayout()
+{
+    QByteArray layout;
+    QString error;
+    const TZLayoutFetch fetch = ZFetchStoredLayout(FLayoutStore, layout, error);
+    ApplyLayout(fetch, layout, error);
+}
+
+// A layout that does not read (damaged, or of another program) leaves the
+// table as it is and says so.
+void TfrmOLAP::ApplyLayout(TZLayoutFetch fetch, const QByteArray &layout, const QString &error)
+{
+    if (fetch == TZLayoutFetch::Failed)
+        ZShowInfo(error);
+    else if (fetch == TZLayoutFetch::Fetched && !Load_Slice(layout))
+        ZShowInfo(QStringLiteral("Настройка шаблона аналитической кросс-таблицы повреждена: таблица показана "
+                                 "без нее"));
+}
+
+bool TfrmOLAP::LoadLayoutRow(qint32 cd, const QByteArray &dataVL)
+{
+    QByteArray layout;
+    QString error;
+    const TZLayoutFetch fetch = ZFetchLayout(FLayoutStore, cd, dataVL, layout, error);
+    ApplyLayout(fetch, layout, error);
+    return fetch != TZLayoutFetch::None;
+}
+
+void TfrmOLAP::LoadLayoutTemplates(TfrmQT_Formulas &list)
+{
+    TZFieldTemplates &templates = list.FieldTemplates;
+    const auto tmpCD = [this] { return FLayoutStore.TmpCD ? FLayoutStore.TmpCD() : 0; };
+    templates.HasCurrent = [tmpCD](quint8) { return tmpCD() != 0; };
+    templates.CurrentName = [this](quint8) { return FLayoutStore.TmpName ? FLayoutStore.TmpName() : QString(); };
+    templates.DataVL = [this](quint8) { return FLayoutStore.Selection ? FLayoutStore.Selection() : QByteArray(); };
+    templates.TmpCD = tmpCD;
+    templates.Layout = [this] { return Get_Slice_As_String(); };
+    templates.LoadRow = [this](quint8, const QByteArray &dataVL, const QString &, qint32 cd) {
+        return LoadLayoutRow(cd, dataVL);
+    };
+    list.Load(mdEDIT, qfCrossTable, FLayoutStore.Templates);
+}
+
+void TfrmOLAP::ShowLayoutTemplates()
+{
+    TfrmQT_Formulas list(nullptr, FLayoutStore.ItemEditor, this);
+    LoadLayoutTemplates(list);
+    list.ShowModal();
 }
 
 bool TfrmOLAP::Load_Slice(const QByteArray &suppDataVL)
@@ -481,6 +615,8 @@ void TfrmOLAP::RebuildChart()
     const QList<int> categories = Leaves(categoryNodes);
     const QList<int> series = Leaves(seriesNodes);
     const TZChartSeries type = FChartTmp ? FChartTmp->Series : TZChartSeries::Bar;
+    // Bars turn by a quarter when the chart is rotated; lines stay.
+    const bool horizontal = type != TZChartSeries::Line && ((type == TZChartSeries::HorizontalBar) != FRotated);
     chart->setTitle(FModel->FactCaption(0));
 
     QStringList labels;
@@ -511,9 +647,8 @@ void TfrmOLAP::RebuildChart()
             chart->addSeries(line);
         }
     } else {
-        QAbstractBarSeries *bars = type == TZChartSeries::HorizontalBar
-                                       ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
-                                       : static_cast<QAbstractBarSeries *>(new QBarSeries);
+        QAbstractBarSeries *bars = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                              : static_cast<QAbstractBarSeries *>(new QBarSeries);
         for (int s : series) {
             auto *set = new QBarSet(PathCaption(seriesNodes, s));
             const double sum = share(s);
@@ -524,8 +659,9 @@ void TfrmOLAP::RebuildChart()
             bars->append(set);
         }
         chart->addSeries(bars);
+        if (FDepth)
+            ShadeBars(bars, horizontal);
     }
-    const bool horizontal = type == TZChartSeries::HorizontalBar;
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     for (QAbstractSeries *s : chart->series()) {
@@ -535,6 +671,22 @@ void TfrmOLAP::RebuildChart()
     if (FPercent)
         valueAxis->setRange(0, 100);
     chart->legend()->setVisible(series.size() > 1);
+}
+
+// Each bar lit from one side and shaded toward the other, with a darker
+// edge, so that the bars read as solid blocks.
+void TfrmOLAP::ShadeBars(QAbstractBarSeries *bars, bool horizontal)
+{
+    for (QBarSet *set : bars->barSets()) {
+        const QColor base = set->color();
+        QLinearGradient gradient(0, 0, horizontal ? 0 : 1, horizontal ? 1 : 0);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, base.lighter(150));
+        gradient.setColorAt(0.6, base);
+        gradient.setColorAt(1, base.darker(170));
+        set->setBrush(gradient);
+        set->setBorderColor(base.darker(200));
+    }
 }
 
 void TfrmOLAP::SetChartPercent(bool on)
@@ -564,7 +716,7 @@ void TfrmOLAP::ExportGrid(const QString &filePath) const
 void TfrmOLAP::PageChanged(int index)
 {
     QWidget *page = PageControl_OLAP->widget(index);
-    if (page == FChartView && !FChartShown) {
+    if (page == FChartPage && !FChartShown) {
         FChartShown = true;
         RebuildChart();
     } else if (page == FSurvivalPage) {

@@ -3,6 +3,7 @@
 // grid of a table with its areas and measures, the table's chart, and for
 // survival tables the survival curve with the calculator that compares two
 // survival values. The table itself lives in TZOLAP_Table.
+#include "olap/ZOLAP_Layouts.h"
 #include "olap/ZOLAP_Table.h"
 #include "olap/ZOLAP_Tmps.h"
 
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <memory>
 
+class QAbstractBarSeries;
 class QCheckBox;
 class QChart;
 class QChartView;
@@ -20,8 +22,10 @@ class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+class QToolBar;
 class QWidget;
 class TZPivotModel;
+class TfrmQT_Formulas;
 class TfrmVPK_Params_Ext;
 
 class TfrmOLAP : public QDialog
@@ -40,6 +44,12 @@ public:
               QString &errorMessage);
     // A stored layout; false leaves the current one.
     bool Load_Slice(const QByteArray &suppDataVL);
+    // The cross-table templates and the field choice the table is loaded
+    // with: Load applies the layout kept for the loaded field-list template.
+    void SetLayoutStore(const TZOLAP_LayoutStore &store) { FLayoutStore = store; }
+    // The list of cross-table templates over this table ("Шаблоны
+    // аналитических кросс-таблиц"), loaded for editing; the button shows it.
+    void LoadLayoutTemplates(TfrmQT_Formulas &list);
     QByteArray Get_Slice_As_String() const { return FTable.Get_Slice_As_String(); }
 
     TZOLAP_Table &Table() { return FTable; }
@@ -68,9 +78,20 @@ public:
     QTabWidget *PageControl_OLAP = nullptr;
     // Shows each value of a series as its share of the series in per cent.
     void SetChartPercent(bool on);
+    // The chart's depth (shaded bars) and rotation (bars turned by a quarter).
+    void SetChartDepth(bool on);
+    void SetChartRotated(bool on);
 
 private:
     void BuildGridPage(QWidget *page);
+    QToolBar *BuildChartBar(QWidget *page);
+    void PrintChart();
+    void SaveChartAs();
+    void ShadeBars(QAbstractBarSeries *bars, bool horizontal);
+    void ShowLayoutTemplates();
+    void ApplyStoredLayout();
+    bool LoadLayoutRow(qint32 cd, const QByteArray &dataVL);
+    void ApplyLayout(TZLayoutFetch fetch, const QByteArray &layout, const QString &error);
     void BuildSurvivalPage(QWidget *page);
     void LoadMeasures();
     void MeasureClicked(int measureId);
@@ -82,6 +103,7 @@ private:
     TZPivotLayout CurrentLayout() const;
 
     TZOLAP_Table FTable;
+    TZOLAP_LayoutStore FLayoutStore;
     TfrmVPK_Params_Ext *FVpkParams;
     TZVPK_Settings FVpkSettings;
     std::unique_ptr<TZPivotModel> FModel;
@@ -90,6 +112,7 @@ private:
     QMap<QString, QListWidget *> FAreas;
     QMap<int, QCheckBox *> FMeasureBoxes;
     QChartView *FChartView = nullptr;
+    QWidget *FChartPage = nullptr;
     QChartView *FVpkChartView = nullptr;
     QLabel *FVpkHint = nullptr;
     QWidget *FVpkPanels = nullptr;
@@ -97,5 +120,7 @@ private:
     const TZOLAP_Tmp *FChartTmp = nullptr;
     bool FChartShown = false;
     bool FPercent = false;
+    bool FDepth = false;
+    bool FRotated = false;
     bool FRelayouting = false;
 };

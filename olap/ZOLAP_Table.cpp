@@ -1,5 +1,6 @@
 #include "olap/ZOLAP_Table.h"
 
+#include "foundation/ZSliceFormat.h"
 #include "foundation/ZSystem.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/ZScriptLoad.h"
@@ -12,8 +13,6 @@
 #include <QJsonObject>
 
 namespace {
-
-const QByteArray SliceMagic = "VMSL1\n";
 
 // What the SELECT text of a rate type asks for.
 struct TRateSql
@@ -242,15 +241,15 @@ QByteArray TZOLAP_Table::Get_Slice_As_String() const
                                     {QStringLiteral("rate"), FMeasureSettings.at(i).RateName}});
     }
     root[QStringLiteral("measures")] = measures;
-    return SliceMagic + QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return ZSliceMagic() + QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 bool TZOLAP_Table::Load_Slice(const QByteArray &bytes)
 {
-    if (!bytes.startsWith(SliceMagic))
+    if (!bytes.startsWith(ZSliceMagic()))
         return false;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(SliceMagic.size()), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(ZSliceMagic().size()), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject root = document.object();

@@ -9,7 +9,7 @@
 #include "olap/_DM_OLAP.h"
 #include "session/T_dmCON.h"
 
-TZOLAP_Run::TZOLAP_Run(QWidget *AParent) : FParent(AParent) {}
+TZOLAP_Run::TZOLAP_Run(QWidget *AParent, TfrmID_RU *AItemEditor) : FParent(AParent), FItemEditor(AItemEditor) {}
 
 TZOLAP_Run::~TZOLAP_Run() = default;
 
@@ -46,6 +46,14 @@ qint32 TZOLAP_Run::Run(const QByteArray &AFilterSql, QString &AErrorMessage)
     TfrmVPK_Params_Ext vpkParams(FParent);
     TfrmOLAP table(_dmOLAP->Get_CDS_OLAP(), &vpkParams, FParent);
     _dmOLAP->Load(&table.Table().Fields());
+    TZOLAP_LayoutStore store;
+    store.Templates = ZCrossTableTemplates();
+    store.ItemEditor = FItemEditor;
+    TfrmOLAP_FS *choice = FFieldChoice.get();
+    store.TmpCD = [choice] { return choice->ZTmp_CD(); };
+    store.Compatible = [choice](const QByteArray &ADataVL) { return choice->ZCheck_Compatable_SelInfo(ADataVL); };
+    store.Selection = [choice] { return choice->Get_Selection_As_String(); };
+    table.SetLayoutStore(store);
     qint32 result = 0;
     table.Load(AFilterSql, FFieldChoice->ChosenSet(), FFieldChoice->ZRateTp(), result, AErrorMessage);
     if (result == ZOLAP_Ready)

@@ -8,13 +8,15 @@
 #include <memory>
 
 class QWidget;
+class TfrmID_RU;
 class TfrmOLAP_FS;
 
 class TZOLAP_Run
 {
 public:
-    // The choice and the table are shown with AParent hidden.
-    explicit TZOLAP_Run(QWidget *AParent);
+    // The choice and the table are shown with AParent hidden; the item
+    // editor adds the cross-table templates.
+    explicit TZOLAP_Run(QWidget *AParent, TfrmID_RU *AItemEditor = nullptr);
     ~TZOLAP_Run();
     TZOLAP_Run(const TZOLAP_Run &) = delete;
     TZOLAP_Run &operator=(const TZOLAP_Run &) = delete;
@@ -29,5 +31,6 @@ public:
 
 private:
     QWidget *FParent;
+    TfrmID_RU *FItemEditor;
     std::unique_ptr<TfrmOLAP_FS> FFieldChoice;
 };

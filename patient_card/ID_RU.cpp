@@ -5,6 +5,7 @@
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RefUser.h"
 #include "session/Globals.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
@@ -299,6 +300,9 @@ void TfrmID_RU::ZSaveData()
         FZRU->Field_ID()->SetAsString(QString::number(templates->ZNewIdNumber()));
         if (NewTemplateData)
             templates->Field_DataVL()->SetAsBytes(NewTemplateData(*FZRU));
+        if (TField *suppInfo = cds->FindField(QStringLiteral("SuppInfo")))
+            suppInfo->SetAsInteger(FZRU->ZRUDataTp() == rudtQLT_Slice && NewTemplateSuppInfo ? NewTemplateSuppInfo()
+                                                                                                : 0);
     }
     cds->Post();
     const TUpdateStatus status = cds->UpdateStatus();
@@ -309,6 +313,29 @@ void TfrmID_RU::ZSaveData()
         cds->Post();
     }
     ZLastModifiedCD = FZRU->Field_CD()->AsInteger();
+    if (FZRU->ZRUDataTp() == rudtQLT_Slice)
+        SaveCrossTable();
+}
+
+// A cross-table template goes to the server at once, and a new one takes
+// the table's layout with it; the rows are read again so that the sent
+// changes are not sent a second time.
+void TfrmID_RU::SaveCrossTable()
+{
+    const qint32 cd = ZLastModifiedCD;
+    TClientDataSet *cds = FZRU->ZCDS();
+    if (FZRU->ZApplyUpdatesRU() != ZVmSr_Ok)
+        return;
+    cds->CancelUpdates();
+    cds->Refresh();
+    cds->Locate(QStringLiteral("CD"), cd);
+    if (Mode() != mdADD || !NewTemplateLayout)
+        return;
+    qint32 code = ZVmSr_Ok;
+    QString text;
+    static_cast<TZRefUserExtWithData *>(FZRU)->Save_SuppDataVL(cd, NewTemplateLayout(), code, text);
+    if (code != ZVmSr_Ok)
+        ZShowInfo(text);
 }
 
 int TfrmID_RU::ZAskSave()

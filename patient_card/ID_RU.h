@@ -30,6 +30,10 @@ public:
     // The contents of a stored template row being added (a formula with its
     // SQL, a field list, a table layout): set by the list that adds it.
     std::function<QByteArray(TZRefUser &)> NewTemplateData;
+    // A new cross-table template: the field-list template it belongs to
+    // (its SuppInfo) and the table layout kept with it on the server.
+    std::function<qint32()> NewTemplateSuppInfo;
+    std::function<QByteArray()> NewTemplateLayout;
     // The server's date of the calling window, stamped into the audit columns.
     void SetNowSDate(SDate ANowSDate) { FNowSDate = ANowSDate; }
     // The code of the row saved last (0: none since the caller reset it).
@@ -57,6 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void SaveCrossTable();
     void ZComboBox_DataChange();
     bool IsChanged() const;
     bool IsDuplicate(const QString &AFieldName, const QString &AValue) const;

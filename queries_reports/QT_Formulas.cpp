@@ -26,8 +26,11 @@ TfrmQT_Formulas::TfrmQT_Formulas(TfrmQT_Load *queryList, TfrmID_RU *itemEditor, 
 
 TfrmQT_Formulas::~TfrmQT_Formulas()
 {
-    if (FItemEditor)
+    if (FItemEditor) {
         FItemEditor->NewTemplateData = nullptr;
+        FItemEditor->NewTemplateSuppInfo = nullptr;
+        FItemEditor->NewTemplateLayout = nullptr;
+    }
 }
 
 void TfrmQT_Formulas::BuildControls()
@@ -95,8 +98,11 @@ void TfrmQT_Formulas::Load(TZMode mode, quint8 kind, TZRefUserExtWithData *ru)
         if (IsFormulaKind() && FQueryList && !FQueryList->ZFormulaId().isEmpty())
             FZRU->ZCDS()->Locate(QStringLiteral("ID"), FQueryList->ZFormulaId());
     }
-    if (FItemEditor)
+    if (FItemEditor) {
         FItemEditor->NewTemplateData = [this](TZRefUser &) { return Get_ZDataVL(FQT_Type); };
+        FItemEditor->NewTemplateSuppInfo = kind == qfCrossTable ? FieldTemplates.TmpCD : nullptr;
+        FItemEditor->NewTemplateLayout = kind == qfCrossTable ? FieldTemplates.Layout : nullptr;
+    }
     SetButtons();
     SetZIsLoad(true);
 }

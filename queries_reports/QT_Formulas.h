@@ -30,6 +30,10 @@ struct TZFieldTemplates
     std::function<QByteArray(quint8 kind)> DataVL;
     // Loads a row; false when the row does not fit the current choice.
     std::function<bool(quint8 kind, const QByteArray &dataVL, const QString &name, qint32 cd)> LoadRow;
+    // A new cross-table row (10): the loaded field-list template's code and
+    // the table's current layout.
+    std::function<qint32()> TmpCD;
+    std::function<QByteArray()> Layout;
 };
 
 class TfrmQT_Formulas : public TZFRoot_

@@ -1,9 +1,11 @@
 #include "standin_server/VmSrOlapService.h"
+#include "foundation/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrRights.h"
 #include <QtEndian>
 #include <sqlite3.h>
 
@@ -175,6 +177,78 @@ QVariant OLAP_Prepare(TVmSrCall &call)
     return QVariant();
 }
 
+// The kind of the templates whose rows carry a table layout.
+constexpr qint32 CrossTableTp = 4;
+
+QString NoTemplateText(qint32 cd)
+{
+    return QStringLiteral("Шаблон аналитической кросс-таблицы с кодом %1 не найден").arg(cd);
+}
+
+// 371: the layout of a cross-table template. The templates are one list of
+// the registry, so every user of the analytic tables reads them.
+QVariant RefUserData_Load(TVmSrCall &call)
+{
+    call.Set(QStringLiteral("Data"), QByteArray());
+    if (!call.Session.Rights().SeesPatients()) {
+        call.SetCode(VmSr_Error, ZVmSrNoAccessText());
+        return QVariant();
+    }
+    TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = ? AND Tp = ?"));
+    query.Bind(1, call.Int(0)).Bind(2, CrossTableTp);
+    if (!query.Step()) {
+        call.SetCode(VmSr_Error, NoTemplateText(call.Int(0)));
+        return QVariant();
+    }
+    call.Set(QStringLiteral("Data"), query.Value(0).toByteArray());
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
+// Why a user may not replace the layout of a template; empty when he may:
+// he needs the right to edit references and, unless he is an
+// administrator, to be the user who added the template.
+QString SaveRefusal(TVmSrCall &call, const QVariant &owner)
+{
+    const TVmSrRights &rights = call.Session.Rights();
+    if (!rights.MayEditRefs())
+        return ZVmSrNoEditText();
+    if (rights.IsAdmin() || (!owner.isNull() && qAbs(owner.toInt()) == call.Session.UserCd()))
+        return QString();
+    return QStringLiteral("Шаблон аналитической кросс-таблицы добавлен другим пользователем: "
+                          "изменить его настройку нельзя");
+}
+
+// 372: the layout is checked for size and form before anything is read.
+QVariant RefUserData_Save(TVmSrCall &call)
+{
+    const QByteArray layout = call.Bytes(1);
+    if (layout.size() > call.Limits().MaxStoredBlob) {
+        call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
+        return QVariant();
+    }
+    if (!ZIsSliceText(layout)) {
+        call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона не являются настройкой аналитической таблицы"));
+        return QVariant();
+    }
+    TVmSrQuery row(call.Db.Handle(), QStringLiteral("SELECT AddUserCd FROM ZTMPS WHERE CD = ? AND Tp = ?"));
+    row.Bind(1, call.Int(0)).Bind(2, CrossTableTp);
+    if (!row.Step()) {
+        call.SetCode(VmSr_Error, NoTemplateText(call.Int(0)));
+        return QVariant();
+    }
+    const QString refusal = SaveRefusal(call, row.Value(0));
+    if (!refusal.isEmpty()) {
+        call.SetCode(VmSr_Error, refusal);
+        return QVariant();
+    }
+    TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
+    update.Bind(1, layout).Bind(2, call.Int(0));
+    update.Exec();
+    call.SetCode(VmSr_Ok);
+    return QVariant();
+}
+
 } // namespace
 
 QHash<QString, QString> ZVmSrOlapTables(const TVmSrRights &rights, const QStringList &idColumns)
@@ -197,4 +271,6 @@ void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(ZDisp::OLAP_Prepare, TVmSrAccess::LoggedIn, OLAP_Prepare);
     dispatcher.RegisterProvider(QStringLiteral("DSP_OLAP"), TVmSrAccess::LoggedIn, ReadOlap);
+    dispatcher.RegisterMethod(ZDisp::RefUserData_Load, TVmSrAccess::LoggedIn, RefUserData_Load);
+    dispatcher.RegisterMethod(ZDisp::RefUserData_Save, TVmSrAccess::LoggedIn, RefUserData_Save);
 }

@@ -5,6 +5,9 @@
 // The text reads the patients' tables only as the user may see them: his
 // access level and districts, and no identification data without the
 // right. The rows go in clear, as the analytic dataset reads them.
+// The layouts of the cross-table templates are read by every user of the
+// analytic tables and replaced only by the template's author or an
+// administrator (371, 372).
 #include <QHash>
 #include <QString>
 #include <QStringList>

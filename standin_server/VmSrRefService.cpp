@@ -3,7 +3,6 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
 #include <memory>
-#include <sqlite3.h>
 #include <mutex>
 
 namespace {
@@ -183,40 +182,6 @@ QVariant SysData_Get(TVmSrCall &call)
     return QVariant();
 }
 
-// 371: the supplementary blob of a template row.
-QVariant RefUserData_Load(TVmSrCall &call)
-{
-    TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = ?"));
-    query.Bind(1, call.Int(0));
-    if (!query.Step()) {
-        call.Set(QStringLiteral("Data"), QByteArray());
-        call.SetCode(VmSr_Error, QStringLiteral("Шаблон с кодом %1 не найден").arg(call.Int(0)));
-        return QVariant();
-    }
-    call.Set(QStringLiteral("Data"), query.Value(0).toByteArray());
-    call.SetCode(VmSr_Ok);
-    return QVariant();
-}
-
-// 372
-QVariant RefUserData_Save(TVmSrCall &call)
-{
-    if (RefusedEdit(call))
-        return QVariant();
-    if (call.Bytes(1).size() > call.Limits().MaxStoredBlob) {
-        call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
-        return QVariant();
-    }
-    TVmSrQuery query(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
-    query.Bind(1, call.Bytes(1)).Bind(2, call.Int(0));
-    query.Exec();
-    if (sqlite3_changes(call.Db.Handle()) != 1)
-        call.SetCode(VmSr_Error, QStringLiteral("Шаблон с кодом %1 не найден").arg(call.Int(0)));
-    else
-        call.SetCode(VmSr_Ok);
-    return QVariant();
-}
-
 // The patient columns that hold a reference's codes; a row that some
 // patient's card refers to may not go. The district registries are held by
 // their districts.
@@ -376,8 +341,6 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         return QVariant();
     });
     dispatcher.RegisterMethod(ZDisp::SysData_Get, TVmSrAccess::LoggedIn, SysData_Get);
-    dispatcher.RegisterMethod(ZDisp::RefUserData_Load, TVmSrAccess::LoggedIn, RefUserData_Load);
-    dispatcher.RegisterMethod(ZDisp::RefUserData_Save, TVmSrAccess::LoggedIn, RefUserData_Save);
 
     // 39: one session at a time; 7 while another holds it.
     dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {

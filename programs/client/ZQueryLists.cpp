@@ -10,6 +10,7 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZSuppSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "programs/client/ZPrepReports.h"
 #include "queries_reports/ID_QT.h"
@@ -85,8 +86,14 @@ void TZQueryLists::LoadCatalogue()
     FQueryTmp = std::make_unique<TZQueryTmp>(&main, &copy, C.QLT->RichEdit_QLT, nullptr, 13);
     C.QLT->SetQueryTmp(FQueryTmp.get());
 
-    for (int i = 0; i < IGXVocCount; ++i)
-        FIGXVocs.push_back(std::make_unique<TZSVoc>(true, siDash, true, zstText, true));
+    // The card's built-in pathomorphology lists: examination type, material,
+    // sampling site and biological type, counted from 1 as the catalogue names them.
+    for (int i = 1; i <= IGXVocCount; ++i) {
+        auto voc = std::make_unique<TZSVoc>(true, siDash, true, zstText, true);
+        voc->LoadFromArrOfVocItemDataAsRec(ZSuppListRecords(TZSuppList(i)));
+        voc->LoadItems(tvNone);
+        FIGXVocs.push_back(std::move(voc));
+    }
     FZVocObsDoc = std::make_unique<TZVoc_RU_ZRef>();
     if (const TZRefUser *doctors = ZRefUser(ZRefKey_Doctors))
         doctors->LoadToZVoc(*FZVocObsDoc, tvNone);
@@ -120,7 +127,7 @@ void TZQueryLists::BindForm()
         ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
                        C.VocTree("ZVocSick"));
     };
-    FTables = std::make_unique<TZOLAP_Run>(FForm.get());
+    FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.ItemEditor);
     FForm->Targets.ChooseFields = [this](quint8 AKind) {
         if (AKind == qtOLAP)
             FTables->ChooseFields();

@@ -11,6 +11,13 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZSuppSVoc.h"
+#include "foundation/TZVocItemData.h"
+#include "platform/core/AnsiText.h"
+#include "queries_reports/TZQueryListModel.h"
+#include "queries_reports/TZQueryTmp.h"
+#include "queries_reports/ZQueries.h"
+#include "standin_server/VmSrDatabase.h"
 #include "patient_card/ZVocTNM.h"
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/ZQLoader.h"
@@ -202,6 +209,59 @@ TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)
     // The session's end unbinds them.
     client->ReleaseSession();
     EXPECT_FALSE(ZPatientsServices().QueryList);
+}
+
+// A registry large enough to hold breast tumours with receptor examinations.
+class ClientStandinIGX : public ClientStandin
+{
+protected:
+    QStringList InitArgs() const override { return {"--demo-patients", "300"}; }
+};
+
+TEST_F(ClientStandinIGX, PathomorphologyItemsOfferTheCardListsAndCountOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const TZQLoader &loader = client->QueryLists->Loader();
+    const struct
+    {
+        const char *Id;
+        TZSuppList List;
+        const char *Column;
+    } items[] = {{"L.2", slTestMat, "TestMat"}, {"L.3", slTestObj, "TestObj"}, {"L.4", slTestRes, "TestRes"}};
+    TVmSrDatabase db;
+    db.Open(standin->DbFile());
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.Id);
+        auto *criterion = dynamic_cast<TZID_QT_TZSVoc *>(loader.ItemOfId(item.Id));
+        ASSERT_NE(criterion, nullptr);
+        const QList<TZVocItemDataAsRec> expected = ZSuppListRecords(item.List);
+        ASSERT_EQ(criterion->SVoc()->Count(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(criterion->SVoc()->GetItemCaption(expected.at(i).CD, false), UnicodeFromAnsi(expected.at(i).Text));
+
+        // A template over the list's second item counts the patients the server's tables hold.
+        TZQueryTmp &tmp = client->QueryLists->QueryTmp();
+        tmp.LoadZVocFromMainZVoc();
+        tmp.ClearData();
+        criterion->LoadFromCodes({expected.at(1).CD});
+        tmp.LoadCheckedObjects(false);
+        const QList<TZQLTemplate> chosen{{QStringLiteral("1"), tmp.GetDataAsString()}};
+        tmp.ClearData();
+        TZQueryListModel model(tmp);
+        model.Load_QT_Type(qtQueryList, false);
+        model.Recount(chosen);
+        model.SetChoiceTp(qcOne, chosen);
+        ASSERT_EQ(model.ZPrepareQuery(chosen, true, false), TZQLFocus::None);
+        model.ZCalcQuery(ZAppServer);
+        EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
+        TVmSrQuery direct(db.Handle(), QStringLiteral("SELECT COUNT(DISTINCT PatientCD) FROM ZIGX WHERE %1 = %2")
+                                           .arg(QLatin1String(item.Column))
+                                           .arg(expected.at(1).CD));
+        ASSERT_TRUE(direct.Step());
+        EXPECT_EQ(model.ZCalcResult(), direct.Value(0).toInt());
+        if (item.List == slTestMat)
+            EXPECT_GT(model.ZCalcResult(), 0);
+    }
 }
 
 TEST_F(ClientStandin, CardGroupStaysLoadedUntilAFunctionReleasesIt)

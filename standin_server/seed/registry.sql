@@ -134,9 +134,10 @@ CREATE TABLE QUERIES_TEST (CD SMALLINT PRIMARY KEY, Name VARCHAR(100), ID VARCHA
 INSERT INTO QUERIES_TEST VALUES (1, 'Пустой шаблон', '1', 1, 1, NULL);
 INSERT INTO QUERIES_TEST VALUES (2, 'Диагноз без морфологии', '2', 1, 2, X'0304');
 INSERT INTO QUERIES_TEST VALUES (3, 'Дата смерти раньше даты диагноза', '3', 1, 3, X'0506');
-CREATE TABLE ZTMPS (CD SMALLINT PRIMARY KEY, Name VARCHAR(50), ID VARCHAR(8), Tp SMALLINT, IdNumber SMALLINT, SuppInfo INTEGER, DataVL BLOB, SuppDataVL BLOB);
-INSERT INTO ZTMPS VALUES (1, 'Пол и возраст', '1', 3, 1, 0, X'0708', NULL);
-INSERT INTO ZTMPS VALUES (2, 'Стадии по районам', '1', 4, 1, 0, X'090A', X'0B0C');
+-- AddUserCd: the user who added the template, written by the server.
+CREATE TABLE ZTMPS (CD SMALLINT PRIMARY KEY, Name VARCHAR(50), ID VARCHAR(8), Tp SMALLINT, IdNumber SMALLINT, SuppInfo INTEGER, DataVL BLOB, SuppDataVL BLOB, AddUserCd SMALLINT);
+INSERT INTO ZTMPS VALUES (1, 'Пол и возраст', '1', 3, 1, 0, X'0708', NULL, 1);
+INSERT INTO ZTMPS VALUES (2, 'Стадии по районам', '1', 4, 1, 0, X'090A', X'0B0C', 1);
 
 -- Treating doctors: reference 1 of each local database.
 CREATE TABLE ZREF (DBCD INTEGER, RefCD SMALLINT, LocDBCD SMALLINT, CD SMALLINT, Name VARCHAR(100), ID VARCHAR(32),

@@ -3,6 +3,7 @@
 // rights say, the providers' rows and columns, the lost update, and a
 // second login on one connection.
 #include "StandinLoginClient.h"
+#include "foundation/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
@@ -171,7 +172,7 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
         {"add a reference row", {true, false, false},
          [&](TAccount &a, int i) { return a.Code(ZDisp::RefUser_Apply, {1, NewRefRow(qint16(100 + i))}); }},
         {"save a template's data", {true, false, false},
-         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {2, QByteArray("tmpl")}); }},
+         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {2, ZSliceMagic() + "{}"}); }},
         {"switch the delete mode on", {true, false, false},
          [&](TAccount &a, int) {
              const qint32 code = a.Code(ZDisp::DeleteMode_On, {});

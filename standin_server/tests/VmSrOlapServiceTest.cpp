@@ -1,8 +1,12 @@
 // Analytic tables on the server: the client's SELECT text in its own
 // dialect runs read-only over the demo registry with the counts SQLite
 // gives directly, the field descriptions come alone when asked for, and
-// the text sees the patients only as the user's rights show them.
+// the text sees the patients only as the user's rights show them; the
+// layouts of the cross-table templates are read by every analyst and
+// replaced only by their author.
+#include "foundation/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrOlapService.h"
@@ -170,4 +174,71 @@ TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)
     TVmSrQuery his(db.Handle(), "SELECT COUNT(*) FROM Patient WHERE AreaCD IN (3, 7)");
     his.Step();
     EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0), his.Value(0).toInt());
+}
+
+TEST_F(OlapService, LayoutsAreReadByEveryAnalystAndReplacedOnlyByTheirAuthor)
+{
+    constexpr qint16 Ivanov = 2; // edits references, not an administrator
+    constexpr qint16 Petrov = 3; // may not edit references
+    TVmSrQuery(db.Handle(), "INSERT INTO ZTMPS VALUES (10, 'Иванова', '2', 4, 2, 1, X'01', NULL, 2), "
+                            "(11, 'Администратора', '3', 4, 3, 1, X'01', X'AA', 1)")
+        .Exec();
+    const auto call = [&](qint16 user, qint32 dispId, QVariantList args) {
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = dispId;
+        request.Args = args;
+        const TZReply reply = dispatcher.Dispatch(As(user), request);
+        return reply.Status == TZReplyStatus::Ok ? reply.Args : QVariantList();
+    };
+    const auto stored = [&](qint32 cd) {
+        TVmSrQuery query(db.Handle(), "SELECT SuppDataVL FROM ZTMPS WHERE CD = ?");
+        query.Bind(1, cd);
+        return query.Step() ? query.Value(0).toByteArray() : QByteArray();
+    };
+    const QByteArray layout = ZSliceMagic() + R"({"rows":["Z_Sex"]})";
+    const QByteArray huge = ZSliceMagic() + "{\"rows\":[\"" + QByteArray(dispatcher.Limits().MaxStoredBlob, 'x') + "\"]}";
+    const struct
+    {
+        const char *Name;
+        qint16 User;
+        qint32 CD;
+        QByteArray Layout;
+        bool Saved;
+    } saves[] = {
+        {"the author", Ivanov, 10, layout, true},
+        {"an administrator over another's", Admin, 10, layout + " ", true},
+        {"another user", Ivanov, 11, layout, false},
+        {"a user who may not edit references", Petrov, 10, layout, false},
+        {"a read-only analyst", Sidorov, 10, layout, false},
+        {"bytes that are no layout", Ivanov, 10, "tmpl", false},
+        {"a layout without its object", Ivanov, 10, ZSliceMagic() + "[1]", false},
+        {"a layout above the size limit", Admin, 11, huge, false},
+        {"a field-list template", Admin, 1, layout, false},
+        {"a template that does not exist", Admin, 99, layout, false},
+    };
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.Name);
+        const QByteArray before = stored(s.CD);
+        const QVariantList out = call(s.User, ZDisp::RefUserData_Save, {s.CD, s.Layout, QVariant(), QVariant()});
+        ASSERT_FALSE(out.isEmpty());
+        const qint32 code = ZDispOut(ZDisp::RefUserData_Save, out, "Code").toInt();
+        EXPECT_EQ(code == 0, s.Saved) << ZDispOut(ZDisp::RefUserData_Save, out, "Text").toString().toStdString();
+        EXPECT_EQ(stored(s.CD), s.Saved ? s.Layout : before);
+    }
+
+    // Every user of the analytic tables reads a layout; only cross-table rows have one.
+    const struct
+    {
+        qint16 User;
+        qint32 CD;
+        QByteArray Data; // empty: refused
+    } loads[] = {{Sidorov, 10, layout + " "}, {Petrov, 11, QByteArray("\xAA")}, {Admin, 1, {}}, {Admin, 99, {}}};
+    for (const auto &l : loads) {
+        SCOPED_TRACE(l.CD);
+        const QVariantList out = call(l.User, ZDisp::RefUserData_Load, {l.CD, QVariant(), QVariant(), QVariant()});
+        ASSERT_FALSE(out.isEmpty());
+        EXPECT_EQ(ZDispOut(ZDisp::RefUserData_Load, out, "Code").toInt() == 0, !l.Data.isEmpty());
+        EXPECT_EQ(ZDispOut(ZDisp::RefUserData_Load, out, "Data").toByteArray(), l.Data);
+    }
 }

@@ -1,0 +1,53 @@
+#include "olap/ZOLAP_Layouts.h"
+
+#include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "foundation/ZEncryptComp.h"
+#include "session/IVmServer6JDDisp.h"
+
+namespace {
+
+constexpr qint32 CrossTableTp = 4;
+constexpr qint32 CrossTableTemplates = 19;
+
+// Closes the templates when the fetch ends, also by an exception.
+struct TTemplatesOpen
+{
+    explicit TTemplatesOpen(TZRefUserExtWithData *ATemplates) : Templates(ATemplates) { Templates->Open(false); }
+    ~TTemplatesOpen() { Templates->Close(); }
+    TZRefUserExtWithData *Templates;
+};
+
+} // namespace
+
+TZRefUserExtWithData *ZCrossTableTemplates()
+{
+    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(CrossTableTemplates));
+}
+
+TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL,
+                           QByteArray &ALayout, QString &AError)
+{
+    ALayout.clear();
+    AError.clear();
+    if (!AStore.Templates || !AStore.Compatible || !AStore.Compatible(ADataVL))
+        return TZLayoutFetch::None;
+    qint32 code = ZVmSr_Ok;
+    AStore.Templates->Load_SuppDataVL(ACD, ALayout, code, AError);
+    return code == ZVmSr_Ok ? TZLayoutFetch::Fetched : TZLayoutFetch::Failed;
+}
+
+TZLayoutFetch ZFetchStoredLayout(const TZOLAP_LayoutStore &AStore, QByteArray &ALayout, QString &AError)
+{
+    ALayout.clear();
+    AError.clear();
+    const qint32 tmpCD = AStore.TmpCD ? AStore.TmpCD() : 0;
+    if (!AStore.Templates || tmpCD == 0)
+        return TZLayoutFetch::None;
+    const TTemplatesOpen open(AStore.Templates);
+    TClientDataSet *cds = AStore.Templates->ZCDS();
+    if (!cds->Locate(QStringLiteral("Tp;SuppInfo"), QVariantList{CrossTableTp, tmpCD}))
+        return TZLayoutFetch::None;
+    return ZFetchLayout(AStore, cds->FieldByName(QStringLiteral("CD"))->AsInteger(),
+                        cds->FieldByName(QStringLiteral("DataVL"))->AsBytes(), ALayout, AError);
+}
