@@ -304,10 +304,11 @@ qint64 TZFrameReader::Room(qint64 count, char *&at)
         return qMin<qint64>(count, FrameHeaderSize - FHeaderHave);
     }
     // The payload grows with the bytes that come, not with the length the
-    // peer announced.
+    // peer announced: at most to twice what has come, so that a large
+    // frame is not moved at every read.
     const qint64 take = qMin<qint64>(count, qint64(FLength) - FPayloadHave);
     if (FPayload.size() < FPayloadHave + take)
-        FPayload.resize(FPayloadHave + take);
+        FPayload.resize(qMin<qint64>(FLength, qMax(FPayloadHave + take, 2 * FPayload.size())));
     at = FPayload.data() + FPayloadHave;
     return take;
 }
