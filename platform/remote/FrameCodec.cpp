@@ -139,7 +139,7 @@ QByteArray TZRequest::EncodeFrame() const
         if (s.status() != QDataStream::Ok)
             throw EAppServerError(TZReplyStatus::ProtocolError,
                                   QStringLiteral("Недопустимый тип значения в вызове сервера"));
-    }).join();
+    }).constFirst(); // written without a sink: one part
 }
 
 bool TZRequest::Decode(const QByteArray &payload, TZRequest &request)

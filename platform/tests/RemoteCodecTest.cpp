@@ -179,7 +179,7 @@ TEST(FrameCodec, RequestsAndRepliesRoundTrip)
     EXPECT_FALSE(TZRequest::Decode(wrongOp, back));
 }
 
-TEST(FrameCodec, LargeByteArraysOfARepliesTravelAsPartsOfTheirOwn)
+TEST(FrameCodec, LargeByteArraysOfAReplyTravelAsPartsOfTheirOwn)
 {
     const QByteArray chunk(100000, 'c');
     const QByteArray packet(70000, 'p');
