@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class RateReporter : public benchmark::ConsoleReporter
 {
@@ -42,4 +43,25 @@ public:
 
     // Median real time by benchmark name (without its arguments).
     std::map<std::string, double> Times;
+};
+
+// The program's arguments with the repetitions of its benchmarks run in
+// random interleaved order, so that the runs a ratio compares are made
+// under the same load of the machine; a flag on the command line still
+// decides.
+class TInterleavedArgs
+{
+public:
+    TInterleavedArgs(int argc, char **argv) : FArgs(argv, argv + argc)
+    {
+        FArgs.insert(FArgs.begin() + (argc > 0 ? 1 : 0), FFlag.data());
+        Count = int(FArgs.size());
+        FArgs.push_back(nullptr);
+    }
+    char **Argv() { return FArgs.data(); }
+    int Count = 0;
+
+private:
+    std::string FFlag = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> FArgs;
 };

@@ -3,6 +3,7 @@
 //   bytes;
 // - a 100,000-row provider read against SQLite reading the same rows in
 //   this process.
+#include "RateReporter.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/FrameCodec.h"
@@ -16,8 +17,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -178,27 +177,19 @@ void BM_SqliteLocal100k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * PacketRows);
 }
 
-BENCHMARK(BM_SmallCalls)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RawEchoOfTheSameBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FetchPacket100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchIntoClientDataSet100k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteLocal100k)->Unit(benchmark::kMillisecond);
+// Each is repeated and taken by its median, so that a loaded machine's
+// swings do not decide the ratios.
+BENCHMARK(BM_SmallCalls)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawEchoOfTheSameBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FetchPacket100k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FetchIntoClientDataSet100k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteLocal100k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
-void PrintRatio(const TRatioReporter &r, const char *what, const std::string &a, const std::string &b)
+void PrintRatio(const TimeReporter &r, const char *what, const std::string &a, const std::string &b)
 {
     const auto ia = r.Times.find(a);
     const auto ib = r.Times.find(b);
@@ -211,13 +202,13 @@ void PrintRatio(const TRatioReporter &r, const char *what, const std::string &a,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    TInterleavedArgs args(argc, argv);
+    benchmark::Initialize(&args.Count, args.Argv());
     Fixture();
-    TRatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (lower is better):\n");
-    PrintRatio(reporter, "10,000 calls / raw echo of the same bytes", "BM_SmallCalls/min_time:1.000",
-               "BM_RawEchoOfTheSameBytes/min_time:1.000");
+    PrintRatio(reporter, "10,000 calls / raw echo of the same bytes", "BM_SmallCalls", "BM_RawEchoOfTheSameBytes");
     PrintRatio(reporter, "100,000-row packet fetch / local SQLite read", "BM_FetchPacket100k", "BM_SqliteLocal100k");
     PrintRatio(reporter, "100,000 rows into a client dataset / local SQLite read", "BM_FetchIntoClientDataSet100k",
                "BM_SqliteLocal100k");

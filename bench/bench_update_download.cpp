@@ -95,7 +95,8 @@ BENCHMARK(BM_LocalCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    TInterleavedArgs args(argc, argv);
+    benchmark::Initialize(&args.Count, args.Argv());
     Fixture();
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -13,7 +13,7 @@
 namespace {
 
 // Chunk requests sent before the first of them is answered.
-constexpr int ChunksOnTheWay = 8;
+constexpr int ChunksOnTheWay = 16;
 
 // Time given to the progress window after each chunk.
 constexpr unsigned long ProgressPauseMs = 20;

@@ -28,20 +28,25 @@ TFieldType TypeOfValue(const QVariant &value)
 class TRowWriter
 {
 public:
-    TRowWriter(TPacketWriter &writer, const QList<TPacketField> &fields, const QList<bool> &hidden)
-        : FWriter(writer), FFields(fields), FHidden(hidden), FNulls(PacketBitBytes(fields.size()), '\0')
+    TRowWriter(TPacketWriter &writer, const TVmSrPacketLayout &layout)
+        : FWriter(writer), FLayout(layout), FNulls(PacketBitBytes(layout.Fields.size()), '\0'),
+          FStored(layout.Fields.size())
     {
     }
 
     void Write(const TVmSrQuery &query)
     {
         sqlite3_stmt *stmt = query.Handle();
+        const bool visible = FLayout.VisibleColumn < 0 || sqlite3_column_int64(stmt, FLayout.VisibleColumn) != 0;
         FNulls.fill('\0');
-        for (qsizetype i = 0; i < FFields.size(); ++i)
-            if (FHidden.at(i) || sqlite3_column_type(stmt, int(i)) == SQLITE_NULL)
+        for (qsizetype i = 0; i < FStored.size(); ++i) {
+            FStored[i] = sqlite3_column_type(stmt, int(i));
+            if (FStored[i] == SQLITE_NULL || FLayout.Hidden.value(i)
+                || (!visible && FLayout.HiddenUnlessVisible.value(i)))
                 FNulls[i / 8] = char(quint8(FNulls[i / 8]) | (1u << (i % 8)));
+        }
         FWriter.WriteRaw(FNulls.constData(), FNulls.size());
-        for (qsizetype i = 0; i < FFields.size(); ++i)
+        for (qsizetype i = 0; i < FStored.size(); ++i)
             if (!(quint8(FNulls[i / 8]) & (1u << (i % 8))))
                 WriteColumn(query, int(i));
     }
@@ -50,8 +55,8 @@ private:
     void WriteColumn(const TVmSrQuery &query, int i)
     {
         sqlite3_stmt *stmt = query.Handle();
-        const TFieldType type = FFields.at(i).DataType;
-        const int stored = sqlite3_column_type(stmt, i);
+        const TFieldType type = FLayout.Fields.at(i).DataType;
+        const int stored = FStored.at(i);
         if (stored == SQLITE_INTEGER && WriteInteger(type, sqlite3_column_int64(stmt, i)))
             return;
         if (stored == SQLITE_FLOAT && (type == ftFloat || type == ftDateTime)) {
@@ -101,14 +106,32 @@ private:
     }
 
     TPacketWriter &FWriter;
-    const QList<TPacketField> &FFields;
-    const QList<bool> &FHidden;
+    const TVmSrPacketLayout &FLayout;
     QByteArray FNulls;
+    QVarLengthArray<int, 64> FStored; // the row's storage class of each column
     // As QString::fromUtf8: each text on its own, a byte order mark kept.
     QStringDecoder FDecoder{QStringDecoder::Utf8,
                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     QVarLengthArray<QChar, 256> FUtf16;
 };
+
+// The rows from the current one on (none unless hasRow).
+QByteArray WritePacket(TVmSrQuery &query, qint32 maxRecords, bool hasRow, const TVmSrPacketLayout &layout)
+{
+    TPacketWriter writer;
+    writer.WriteHeader(DataPacketMagic, maxRecords == 0 ? DataPacketMetadataOnly : 0);
+    writer.WriteFields(layout.Fields);
+    const qsizetype countAt = writer.Bytes().size();
+    writer.WriteInt32(0);
+    qint32 rows = 0;
+    TRowWriter rowWriter(writer, layout);
+    for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
+        rowWriter.Write(query);
+        ++rows;
+    }
+    qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
+    return writer.Bytes();
+}
 
 } // namespace
 
@@ -145,9 +168,8 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
                             const QStringList &hiddenFields)
 {
     const int columns = query.ColumnCount();
-    bool hasRow = maxRecords != 0 && query.Step();
-    QList<TPacketField> fields;
-    QList<bool> hidden(columns, false);
+    const bool hasRow = maxRecords != 0 && query.Step();
+    TVmSrPacketLayout layout;
     for (int i = 0; i < columns; ++i) {
         TPacketField field = ZVmSrFieldOfDeclType(query.ColumnName(i), query.ColumnDeclType(i));
         if (field.DataType == ftUnknown) {
@@ -156,21 +178,13 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
         }
         if (keyFields.contains(field.Name, Qt::CaseInsensitive))
             field.Attrs |= pfaKey;
-        hidden[i] = hiddenFields.contains(field.Name, Qt::CaseInsensitive);
-        fields.append(field);
+        layout.Hidden.append(hiddenFields.contains(field.Name, Qt::CaseInsensitive));
+        layout.Fields.append(field);
     }
+    return WritePacket(query, maxRecords, hasRow, layout);
+}
 
-    TPacketWriter writer;
-    writer.WriteHeader(DataPacketMagic, maxRecords == 0 ? DataPacketMetadataOnly : 0);
-    writer.WriteFields(fields);
-    const qsizetype countAt = writer.Bytes().size();
-    writer.WriteInt32(0);
-    qint32 rows = 0;
-    TRowWriter rowWriter(writer, fields, hidden);
-    for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
-        rowWriter.Write(query);
-        ++rows;
-    }
-    qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
-    return writer.Bytes();
+QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrPacketLayout &layout)
+{
+    return WritePacket(query, maxRecords, maxRecords != 0 && query.Step(), layout);
 }

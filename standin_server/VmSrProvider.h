@@ -12,6 +12,21 @@
 QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields = {},
                             const QStringList &hiddenFields = {});
 
+// How a query's rows become a packet's: one field per leading column of
+// the query (further columns are only read). Hidden columns read null in
+// every row; HiddenUnlessVisible ones in every row whose column
+// VisibleColumn holds 0 (data of a patient the user may not identify).
+struct TVmSrPacketLayout
+{
+    QList<TPacketField> Fields;
+    QList<bool> Hidden;
+    QList<bool> HiddenUnlessVisible;
+    int VisibleColumn = -1;
+};
+
+// The rows of the query under the given layout, maxRecords as above.
+QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrPacketLayout &layout);
+
 // The field type and size for a declared column type ("VARCHAR(38)" is a
 // string of 38 characters); ftUnknown for none.
 TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType);

@@ -5,7 +5,6 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
-#include <QtEndian>
 
 namespace {
 
@@ -82,24 +81,29 @@ QString ConditionOf(TVmSrCall &call)
     return ZVmSrRewriteDialect(UnicodeFromAnsi(bytes));
 }
 
-QList<TPacketField> FieldsOf(TVmSrDatabase &db, const QStringList &columns)
+// The packet of the first columns of a working-list row, typed as the
+// patient table declares them; the identification columns read null in
+// rows whose visibility column (the one after them) holds 0.
+TVmSrPacketLayout LayoutOf(TVmSrDatabase &db, const QStringList &columns)
 {
     TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(QStringLiteral(", "))));
-    QList<TPacketField> fields;
+    TVmSrPacketLayout layout;
     for (int i = 0; i < meta.ColumnCount(); ++i) {
         TPacketField field = ZVmSrFieldOfDeclType(meta.ColumnName(i), meta.ColumnDeclType(i));
         if (i < 2)
             field.Attrs |= pfaKey; // DBCD, CD
-        fields << field;
+        layout.Fields << field;
+        layout.HiddenUnlessVisible << IdentificationColumns().contains(columns.at(i));
     }
-    return fields;
+    layout.VisibleColumn = int(columns.size());
+    return layout;
 }
 
 QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool keepOtherDistricts)
 {
     const TVmSrSearchScope scope = ScopeOf(read.Session, read.Db);
     const QStringList columns = ZVmSrWorkingListColumns().mid(0, columnCount);
-    const QList<TPacketField> fields = FieldsOf(read.Db, columns);
+    const TVmSrPacketLayout layout = LayoutOf(read.Db, columns);
     const int limit = read.MaxRecords < 0 ? VmSr_MaxSearchRows : qMin(read.MaxRecords, VmSr_MaxSearchRows);
     TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
     const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(
@@ -107,30 +111,13 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
         {{QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000});
     for (int i = 0; i < scope.Areas.size(); ++i)
         query->Bind(i + 1, scope.Areas.at(i));
-
-    TPacketWriter writer;
-    writer.WriteHeader(DataPacketMagic, read.MaxRecords == 0 ? DataPacketMetadataOnly : 0);
-    writer.WriteFields(fields);
-    const qsizetype countAt = writer.Bytes().size();
-    writer.WriteInt32(0);
-    qint32 rows = 0;
-    QVariantList values;
-    values.resize(columnCount);
     try {
-        while (limit > 0 && query->Step()) {
-            const bool visible = query->Value(columnCount).toInt() != 0;
-            for (int i = 0; i < columnCount; ++i)
-                values[i] = visible || !IdentificationColumns().contains(columns.at(i)) ? query->Value(i) : QVariant();
-            writer.WriteRow(fields, values);
-            ++rows;
-        }
+        return ZVmSrLayoutPacket(*query, read.MaxRecords, layout);
     } catch (const EDatabaseError &) {
         if (readOnly.TimedOut())
             throw Exception(QStringLiteral("Поиск прерван: превышено время выполнения запроса"));
         throw;
     }
-    qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
-    return writer.Bytes();
 }
 
 QVariant FindPatient_Prepare(TVmSrCall &call)

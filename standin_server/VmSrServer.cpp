@@ -261,11 +261,13 @@ private:
     void Send(const TZReply &reply, TZRequestOp op) { Write(reply.EncodeFrame(op)); }
 
     // The parts of a frame go to the socket as they are: the socket keeps
-    // a large part without copying it.
+    // a large part without copying it. They are handed to the kernel at
+    // once rather than on the next turn of the event loop.
     void Write(const QByteArrayList &frame)
     {
         for (const QByteArray &part : frame)
             FSocket->write(part);
+        FSocket->flush();
     }
 
     // Answers a request the protocol does not allow and closes the

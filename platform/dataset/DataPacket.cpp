@@ -21,14 +21,6 @@ T LoadLE(const uchar *p)
     return v;
 }
 
-template <typename T>
-void StoreLE(QByteArray &out, T v)
-{
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
-        v = qToLittleEndian(v);
-    out.append(reinterpret_cast<const char *>(&v), sizeof v);
-}
-
 QString TypeName(TFieldType type)
 {
     switch (type) {
@@ -261,14 +253,42 @@ QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
 
 // ---------------------------------------------------------------- writer
 
-void TPacketWriter::WriteUInt8(quint8 v) { FBytes.append(char(v)); }
-void TPacketWriter::WriteUInt16(quint16 v) { StoreLE(FBytes, v); }
-void TPacketWriter::WriteInt16(qint16 v) { StoreLE(FBytes, v); }
-void TPacketWriter::WriteUInt32(quint32 v) { StoreLE(FBytes, v); }
-void TPacketWriter::WriteInt32(qint32 v) { StoreLE(FBytes, v); }
-void TPacketWriter::WriteInt64(qint64 v) { StoreLE(FBytes, v); }
-void TPacketWriter::WriteDouble(double v) { StoreLE(FBytes, v); }
-void TPacketWriter::WriteRaw(const void *data, qsizetype count) { FBytes.append(static_cast<const char *>(data), count); }
+char *TPacketWriter::Grow(qsizetype count)
+{
+    if (FUsed + count > FBytes.size())
+        FBytes.resize(qMax(FUsed + count, 2 * FBytes.size() + 256));
+    char *at = FBytes.data() + FUsed;
+    FUsed += count;
+    return at;
+}
+
+template <typename T>
+void TPacketWriter::Put(T v)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        v = qToLittleEndian(v);
+    std::memcpy(Grow(sizeof v), &v, sizeof v);
+}
+
+void TPacketWriter::WriteUInt8(quint8 v) { Put(v); }
+void TPacketWriter::WriteUInt16(quint16 v) { Put(v); }
+void TPacketWriter::WriteInt16(qint16 v) { Put(v); }
+void TPacketWriter::WriteUInt32(quint32 v) { Put(v); }
+void TPacketWriter::WriteInt32(qint32 v) { Put(v); }
+void TPacketWriter::WriteInt64(qint64 v) { Put(v); }
+void TPacketWriter::WriteDouble(double v) { Put(v); }
+
+void TPacketWriter::WriteRaw(const void *data, qsizetype count)
+{
+    if (count > 0)
+        std::memcpy(Grow(count), data, size_t(count));
+}
+
+QByteArray &TPacketWriter::Bytes()
+{
+    FBytes.truncate(FUsed);
+    return FBytes;
+}
 
 void TPacketWriter::WriteString(QStringView v)
 {
@@ -312,7 +332,7 @@ void TPacketWriter::WriteRow(const QList<TPacketField> &fields, const QVariantLi
         if (typed[i].isNull())
             nulls[i / 8] = char(quint8(nulls[i / 8]) | (1u << (i % 8)));
     }
-    FBytes.append(nulls);
+    WriteRaw(nulls.constData(), nulls.size());
     for (qsizetype i = 0; i < fields.size(); ++i)
         if (!typed[i].isNull())
             WriteValue(fields[i].DataType, typed[i]);

@@ -145,10 +145,17 @@ public:
     // not null; the row's null bitmap is written before its values.
     void WriteValue(TFieldType type, const QVariant &typed);
 
-    QByteArray &Bytes() { return FBytes; }
+    // The bytes written so far.
+    QByteArray &Bytes();
 
 private:
-    QByteArray FBytes;
+    // Room for count more bytes, counted as written.
+    char *Grow(qsizetype count);
+    template <typename T>
+    void Put(T v);
+
+    QByteArray FBytes; // grows ahead of the bytes written, which are the first FUsed
+    qsizetype FUsed = 0;
 };
 
 constexpr quint32 DataPacketMagic = 0x3150445A;  // "ZDP1"

@@ -2,6 +2,7 @@
 #include "platform/remote/WireCodec.h"
 #include <QBuffer>
 #include <QtEndian>
+#include <utility>
 
 namespace {
 
@@ -41,24 +42,69 @@ private:
     QDataStream FStream;
 };
 
-// A frame written in place, its length prefix filled in at the end; room
-// for sizeHint payload bytes is taken at once. following: payload bytes
-// that are to be sent after the frame's own.
-template <class TWrite>
-QByteArray BuildFrame(qsizetype sizeHint, TWrite write, qsizetype following = 0)
+// Byte arrays at least this long travel as frame parts of their own.
+constexpr qsizetype SeparateBytes = 64 * 1024;
+
+// A frame written in place, its length prefix filled in at the end. Large
+// byte arrays become parts of their own, sent after the bytes before them
+// without being copied.
+class TFrameBuilder
 {
-    QByteArray frame;
-    frame.reserve(FrameHeaderSize + 256 + sizeHint);
+public:
+    TFrameBuilder()
     {
-        QBuffer buffer(&frame);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream s(&buffer);
-        ZSetupWireStream(s);
-        s << quint32(0);
-        write(s);
+        FCurrent.reserve(FrameHeaderSize + 256);
+        FBuffer.setBuffer(&FCurrent);
+        FBuffer.open(QIODevice::WriteOnly);
+        FStream.setDevice(&FBuffer);
+        ZSetupWireStream(FStream);
+        FStream << quint32(0);
     }
-    qToBigEndian<quint32>(quint32(frame.size() - FrameHeaderSize + following), frame.data());
-    return frame;
+
+    QDataStream &Stream() { return FStream; }
+
+    // The bytes of an array whose length is written.
+    void PutBytes(const QByteArray &bytes)
+    {
+        if (bytes.size() < SeparateBytes) {
+            FStream.writeRawData(bytes.constData(), int(bytes.size()));
+            return;
+        }
+        FParts.append(std::exchange(FCurrent, QByteArray()));
+        FParts.append(bytes);
+        FBuffer.seek(0);
+    }
+
+    TZWireBytesSink Sink()
+    {
+        return [this](const QByteArray &bytes) { PutBytes(bytes); };
+    }
+
+    QByteArrayList Parts()
+    {
+        FBuffer.close();
+        if (!FCurrent.isEmpty())
+            FParts.append(std::exchange(FCurrent, QByteArray()));
+        qsizetype total = 0;
+        for (const QByteArray &part : std::as_const(FParts))
+            total += part.size();
+        qToBigEndian<quint32>(quint32(total - FrameHeaderSize), FParts.first().data());
+        return FParts;
+    }
+
+private:
+    QByteArray FCurrent;
+    QBuffer FBuffer;
+    QDataStream FStream;
+    QByteArrayList FParts;
+};
+
+template <class TWrite>
+QByteArrayList BuildFrame(TWrite write)
+{
+    TFrameBuilder builder;
+    write(builder);
+    return builder.Parts();
 }
 
 } // namespace
@@ -70,7 +116,8 @@ QByteArray TZRequest::Encode() const
 
 QByteArray TZRequest::EncodeFrame() const
 {
-    return BuildFrame(0, [this](QDataStream &s) {
+    return BuildFrame([this](TFrameBuilder &frame) {
+        QDataStream &s = frame.Stream();
         s << RequestMagic << ReqId << quint8(Op);
         switch (Op) {
         case TZRequestOp::Hello:
@@ -92,7 +139,7 @@ QByteArray TZRequest::EncodeFrame() const
         if (s.status() != QDataStream::Ok)
             throw EAppServerError(TZReplyStatus::ProtocolError,
                                   QStringLiteral("Недопустимый тип значения в вызове сервера"));
-    });
+    }).constFirst(); // written without a sink: one part
 }
 
 bool TZRequest::Decode(const QByteArray &payload, TZRequest &request)
@@ -136,40 +183,31 @@ bool TZRequest::Decode(const QByteArray &payload, TZRequest &request)
     return reader.AtCleanEnd();
 }
 
-// The frame of the reply; the packet of a GET_RECORDS reply is only
-// announced (its bytes are to follow) unless withPacket.
-QByteArray TZReply::EncodeHead(TZRequestOp op, bool withPacket) const
+QByteArray TZReply::Encode(TZRequestOp op) const
 {
-    const qsizetype packetBytes = withPacket ? Packet.size() : 0;
-    return BuildFrame(packetBytes, [&](QDataStream &s) {
+    return EncodeFrame(op).join().remove(0, FrameHeaderSize);
+}
+
+QByteArrayList TZReply::EncodeFrame(TZRequestOp op) const
+{
+    return BuildFrame([&](TFrameBuilder &frame) {
+        QDataStream &s = frame.Stream();
         s << ReplyMagic << ReqId << quint8(Status);
         ZWriteWireString(s, ErrorText);
         if (Status == TZReplyStatus::Ok) {
             if (op == TZRequestOp::Call) {
-                ZWriteWireValue(s, Args);
-                ZWriteWireValue(s, Result);
+                ZWriteWireValue(s, Args, frame.Sink());
+                ZWriteWireValue(s, Result, frame.Sink());
             } else if (op == TZRequestOp::GetRecords) {
                 ZWriteWireBytesLength(s, Packet);
-                if (withPacket)
-                    s.writeRawData(Packet.constData(), int(Packet.size()));
+                if (!Packet.isNull())
+                    frame.PutBytes(Packet);
             }
         }
         if (s.status() != QDataStream::Ok)
             throw EAppServerError(TZReplyStatus::ProtocolError,
                                   QStringLiteral("Недопустимый тип значения в ответе сервера"));
-    }, withPacket ? 0 : Packet.size());
-}
-
-QByteArray TZReply::Encode(TZRequestOp op) const
-{
-    return EncodeHead(op, true).remove(0, FrameHeaderSize);
-}
-
-QByteArrayList TZReply::EncodeFrame(TZRequestOp op) const
-{
-    if (op != TZRequestOp::GetRecords || Status != TZReplyStatus::Ok || Packet.isEmpty())
-        return {EncodeHead(op, true)};
-    return {EncodeHead(op, false), Packet};
+    });
 }
 
 bool TZReply::Decode(QByteArray payload, TZRequestOp op, TZReply &reply)
@@ -266,10 +304,11 @@ qint64 TZFrameReader::Room(qint64 count, char *&at)
         return qMin<qint64>(count, FrameHeaderSize - FHeaderHave);
     }
     // The payload grows with the bytes that come, not with the length the
-    // peer announced.
+    // peer announced: at most to twice what has come, so that a large
+    // frame is not moved at every read.
     const qint64 take = qMin<qint64>(count, qint64(FLength) - FPayloadHave);
     if (FPayload.size() < FPayloadHave + take)
-        FPayload.resize(FPayloadHave + take);
+        FPayload.resize(qMin<qint64>(FLength, qMax(FPayloadHave + take, 2 * FPayload.size())));
     at = FPayload.data() + FPayloadHave;
     return take;
 }

@@ -68,14 +68,12 @@ struct TZReply
 
     QByteArray Encode(TZRequestOp op) const;
     // The whole frame, length prefix included, in parts to be sent one
-    // after the other: a data packet goes out as it is, without a copy.
+    // after the other: a data packet and other large byte arrays go out as
+    // they are, without a copy.
     QByteArrayList EncodeFrame(TZRequestOp op) const;
     // Takes the payload over: the data packet of a GET_RECORDS reply is
     // handed out without a copy.
     static bool Decode(QByteArray payload, TZRequestOp op, TZReply &reply);
-
-private:
-    QByteArray EncodeHead(TZRequestOp op, bool withPacket) const;
 };
 
 // The length prefix for a payload.

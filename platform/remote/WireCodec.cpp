@@ -70,7 +70,7 @@ bool IsWireValue(const QVariant &value, int depth)
     }
 }
 
-void WriteValue(QDataStream &stream, const QVariant &value)
+void WriteValue(QDataStream &stream, const QVariant &value, const TZWireBytesSink *bytesSink)
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
@@ -96,14 +96,23 @@ void WriteValue(QDataStream &stream, const QVariant &value)
         ZWriteWireString(stream, value.toString());
         return;
     case QMetaType::QByteArray:
+    {
         stream << quint8(wtBytes);
-        ZWriteWireBytes(stream, value.toByteArray());
+        const QByteArray bytes = value.toByteArray();
+        ZWriteWireBytesLength(stream, bytes);
+        if (bytes.isNull())
+            return;
+        if (bytesSink)
+            (*bytesSink)(bytes);
+        else
+            stream.writeRawData(bytes.constData(), int(bytes.size()));
         return;
+    }
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
         stream << quint8(wtList) << quint32(list.size());
         for (const QVariant &item : list)
-            WriteValue(stream, item);
+            WriteValue(stream, item, bytesSink);
         return;
     }
     default:
@@ -198,6 +207,15 @@ bool ReadValue(QDataStream &stream, QVariant &value, int depth, quint32 &itemsLe
     return stream.status() == QDataStream::Ok;
 }
 
+void WriteChecked(QDataStream &stream, const QVariant &value, const TZWireBytesSink *bytesSink)
+{
+    if (!IsWireValue(value, 0)) {
+        stream.setStatus(QDataStream::WriteFailed);
+        return;
+    }
+    WriteValue(stream, value, bytesSink);
+}
+
 } // namespace
 
 void ZSetupWireStream(QDataStream &stream)
@@ -214,11 +232,12 @@ bool ZIsWireValue(const QVariant &value)
 
 void ZWriteWireValue(QDataStream &stream, const QVariant &value)
 {
-    if (!ZIsWireValue(value)) {
-        stream.setStatus(QDataStream::WriteFailed);
-        return;
-    }
-    WriteValue(stream, value);
+    WriteChecked(stream, value, nullptr);
+}
+
+void ZWriteWireValue(QDataStream &stream, const QVariant &value, const TZWireBytesSink &bytesSink)
+{
+    WriteChecked(stream, value, &bytesSink);
 }
 
 bool ZReadWireValue(QDataStream &stream, QVariant &value)

@@ -6,6 +6,7 @@
 #include "platform/core/TZVarArray.h"
 #include <QDataStream>
 #include <QVariant>
+#include <functional>
 
 // Every stream of the transport uses these settings.
 void ZSetupWireStream(QDataStream &stream);
@@ -16,6 +17,10 @@ bool ZIsWireValue(const QVariant &value);
 // Writes the value; a value of another type sets the stream's status to
 // WriteFailed.
 void ZWriteWireValue(QDataStream &stream, const QVariant &value);
+// The same; the bytes of every byte array are handed to bytesSink after
+// their length is written, and the sink puts them in place.
+using TZWireBytesSink = std::function<void(const QByteArray &)>;
+void ZWriteWireValue(QDataStream &stream, const QVariant &value, const TZWireBytesSink &bytesSink);
 
 // Reads one value. Lengths and counts are checked against the bytes left
 // before anything is allocated; a bad tag, a bad length or lists nested too

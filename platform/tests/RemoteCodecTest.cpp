@@ -3,6 +3,7 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/WireCodec.h"
 #include <QBuffer>
+#include <algorithm>
 #include <QSet>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -176,6 +177,49 @@ TEST(FrameCodec, RequestsAndRepliesRoundTrip)
     QByteArray wrongOp = call.Encode();
     wrongOp[8] = 9;
     EXPECT_FALSE(TZRequest::Decode(wrongOp, back));
+}
+
+TEST(FrameCodec, LargeByteArraysOfAReplyTravelAsPartsOfTheirOwn)
+{
+    const QByteArray chunk(100000, 'c');
+    const QByteArray packet(70000, 'p');
+    struct TCase
+    {
+        const char *What;
+        TZRequestOp Op;
+        TZReply Reply;
+        QByteArray Large; // sent as a part of its own, not copied
+    };
+    TZReply call;
+    call.ReqId = 3;
+    call.Args = {QByteArray("small"), chunk, qint32(7), QStringLiteral("текст")};
+    call.Result = QVariantList{chunk};
+    TZReply read;
+    read.ReqId = 4;
+    read.Packet = packet;
+    TZReply smallRead;
+    smallRead.Packet = QByteArray("tiny");
+    const QList<TCase> cases{{"a chunk among the arguments and in the result", TZRequestOp::Call, call, chunk},
+                             {"a data packet", TZRequestOp::GetRecords, read, packet},
+                             {"a small data packet", TZRequestOp::GetRecords, smallRead, QByteArray()}};
+    for (const TCase &c : cases) {
+        const QByteArrayList parts = c.Reply.EncodeFrame(c.Op);
+        const QByteArray frame = parts.join();
+        ASSERT_GE(frame.size(), 4) << c.What;
+        EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4)) << c.What;
+        const qsizetype shared = std::count_if(parts.begin(), parts.end(), [&](const QByteArray &part) {
+            return !c.Large.isEmpty() && part.constData() == c.Large.constData();
+        });
+        EXPECT_EQ(shared, c.Op == TZRequestOp::Call ? 2 : (c.Large.isEmpty() ? 0 : 1)) << c.What;
+
+        TZReply back;
+        ASSERT_TRUE(TZReply::Decode(frame.mid(4), c.Op, back)) << c.What;
+        EXPECT_EQ(back.ReqId, c.Reply.ReqId) << c.What;
+        EXPECT_EQ(back.Args, c.Reply.Args) << c.What;
+        EXPECT_EQ(back.Result, c.Reply.Result) << c.What;
+        EXPECT_EQ(back.Packet, c.Reply.Packet) << c.What;
+        EXPECT_EQ(frame.mid(4), c.Reply.Encode(c.Op)) << c.What;
+    }
 }
 
 TEST(FrameCodec, ReaderSplitsFramesAndFailsBeyondTheLimit)

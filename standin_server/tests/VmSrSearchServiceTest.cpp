@@ -9,9 +9,11 @@
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrWorkListService.h"
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -216,6 +218,50 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), all);
     for (const QVariantList &row : Read(As(Ivanov), "Provider_ID_Check").Rows) {
         EXPECT_EQ(row.at(4).isNull(), !district3.contains(row.at(1).toInt()));
+    }
+}
+
+TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
+{
+    // The search rows as SQLite holds them, field by field, typed as the
+    // patient table declares its columns; stripped columns keep their type.
+    const QStringList columns = ZVmSrWorkingListColumns();
+    TVmSrQuery stored(db.Handle(), QStringLiteral("SELECT %1 FROM Id ORDER BY CD").arg(columns.join(", ")));
+    QMap<qint32, QVariantList> expected;
+    while (stored.Step()) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << stored.Value(i);
+        expected.insert(row.at(1).toInt(), row);
+    }
+    const TVmSrPacketLayout layout = [&] {
+        TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(", ")));
+        TVmSrPacketLayout l;
+        for (int i = 0; i < meta.ColumnCount(); ++i)
+            l.Fields << ZVmSrFieldOfDeclType(meta.ColumnName(i), meta.ColumnDeclType(i));
+        return l;
+    }();
+    ASSERT_EQ(Call(As(Admin), 20, {AnsiFromUnicode(QStringLiteral("(A.CD > 0)"))}).Status, TZReplyStatus::Ok);
+    ASSERT_EQ(Call(As(Sidorov), 20, {AnsiFromUnicode(QStringLiteral("(A.CD > 0)"))}).Status, TZReplyStatus::Ok);
+    for (qint16 user : {Admin, Sidorov}) {
+        const TDataPacket packet = Read(As(user), "Provider_FP");
+        ASSERT_EQ(packet.Fields.size(), layout.Fields.size());
+        for (int i = 0; i < layout.Fields.size(); ++i) {
+            EXPECT_EQ(packet.Fields[i].DataType, layout.Fields[i].DataType) << i;
+            EXPECT_EQ(packet.Fields[i].Size, layout.Fields[i].Size) << i;
+        }
+        ASSERT_FALSE(packet.Rows.isEmpty());
+        for (const QVariantList &row : packet.Rows) {
+            const QVariantList want = expected.value(row.at(1).toInt());
+            ASSERT_EQ(want.size(), row.size());
+            for (int i = 0; i < row.size(); ++i) {
+                if (row.at(i).isNull()) {
+                    EXPECT_TRUE(want.at(i).isNull() || user == Sidorov) << columns.at(i).toStdString();
+                    continue;
+                }
+                EXPECT_EQ(row.at(i), PacketValue(layout.Fields[i].DataType, want.at(i))) << columns.at(i).toStdString();
+            }
+        }
     }
 }
 
