@@ -4,7 +4,6 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
-#include "olap/Patients_Supp.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
@@ -120,19 +119,8 @@ void TZQueryLists::BindForm()
         ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
                        C.VocTree("ZVocSick"));
     };
-    FTables = std::make_unique<TZOLAP_Run>(FForm.get());
-    FForm->Targets.ChooseFields = [this](quint8 AKind) {
-        if (AKind == qtOLAP)
-            FTables->ChooseFields();
-    };
-    FForm->Targets.HasFieldChoice = [this](quint8 AKind) { return AKind == qtOLAP && FTables->HasFields(); };
-    FForm->Targets.FieldChoiceLines = [this](quint8 AKind) {
-        return AKind == qtOLAP ? FTables->FieldLines() : QStringList();
-    };
-    // Only the analytic tables have a field choice yet, so only they run.
-    FForm->Targets.RunFieldQuery = [this](quint8, const QString &ASQL, QString &AErrorMessage) {
-        return FTables->Run(AnsiFromUnicode(ASQL), AErrorMessage);
-    };
+    FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.dmOLAP);
+    FTables->Bind(FForm->Targets);
 }
 
 void TZQueryLists::ShowFormulas(quint8 AKind)
@@ -176,27 +164,6 @@ void TZQueryLists::ShowQueryForm(quint8 AKind)
 {
     FForm->Load_QT_Type(AKind);
     ShowOverActive(FForm.get());
-}
-
-qint32 TZQueryLists::RunFieldList(const QString &ASQL, const TZCheckedVocTree &AFields, TZOLAP_RateTp ARateTp,
-                                  QString &AErrorMessage)
-{
-    TfrmPatients_Supp list(ZAppServer, C.dmOLAP, FForm.get());
-    list.PrintRK = ZPatientsServices().PrintRK;
-    QByteArray sql = AnsiFromUnicode(ASQL);
-    qint32 result = 0;
-    try {
-        list.Load(sql, AFields, ARateTp, result, AErrorMessage);
-        if (result == 0) {
-            list.Load_Grid();
-            ZShowModalHidingParent(FForm.get(), &list);
-        }
-    } catch (...) {
-        list.Unload();
-        throw;
-    }
-    list.Unload();
-    return result;
 }
 
 bool TZQueryLists::EditTemplates(const QString &AProvider, QWidget *AParent)
