@@ -33,8 +33,13 @@ TfrmOLAP_FS *TZOLAP_Run::FieldChoice(quint8 AKind)
     if (AKind != ZOLAP_QT_Table && AKind != ZOLAP_QT_FieldList)
         return nullptr;
     std::unique_ptr<TfrmOLAP_FS> &form = FFieldChoices[AKind];
-    if (!form)
+    if (!form) {
         form = std::make_unique<TfrmOLAP_FS>(AKind, ZOLAP_SessionChoiceRights(), FParent);
+        form->ShowTemplates = [this, choice = form.get()] {
+            if (ShowTemplates)
+                ShowTemplates(*choice);
+        };
+    }
     return form.get();
 }
 

@@ -42,6 +42,9 @@ public:
 
     // Shows a window modally with the parent hidden (tests play the user).
     std::function<int(QDialog *)> ShowModal;
+    // The stored field lists of a field choice ("Шаблоны"); bound by the
+    // program.
+    std::function<void(TfrmOLAP_FS &AForm)> ShowTemplates;
 
 private:
     qint32 RunTable(const QByteArray &AFilterSql, QString &AErrorMessage);

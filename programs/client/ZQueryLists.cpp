@@ -4,6 +4,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
+#include "olap/OLAP_FS.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr qint32 QueryListTemplates = 11;
 constexpr qint32 QueryTestTemplates = 13;
 constexpr qint32 FormulaTemplates = 15;
+constexpr qint32 FieldListTemplates = 18;
 // The pathomorphology lists the catalogue counts from 1.
 constexpr int IGXVocCount = 4;
 
@@ -121,6 +123,22 @@ void TZQueryLists::BindForm()
     };
     FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.dmOLAP);
     FTables->Bind(FForm->Targets);
+    FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
+}
+
+void TZQueryLists::ShowFieldTemplates(TfrmOLAP_FS &AForm)
+{
+    TZOLAP_FieldChoice &choice = AForm.Choice();
+    TfrmQT_Formulas list(FForm.get(), C.ItemEditor, &AForm);
+    list.FieldTemplates.HasCurrent = [&choice](quint8) { return choice.IsChoice(); };
+    list.FieldTemplates.CurrentName = [&choice](quint8) { return choice.ZTmp_CheckedObjectName(); };
+    list.FieldTemplates.DataVL = [&choice](quint8) { return choice.Get_Selection_As_String(); };
+    list.FieldTemplates.LoadRow = [&choice](quint8, const QByteArray &ADataVL, const QString &AName, qint32 ACD) {
+        choice.Load_FS(ADataVL, AName, ACD);
+        return true;
+    };
+    list.Load(mdEDIT, qfFieldList, dynamic_cast<TZRefUserExtWithData *>(ZRefUser(FieldListTemplates)));
+    list.ShowModal();
 }
 
 void TZQueryLists::ShowFormulas(quint8 AKind)

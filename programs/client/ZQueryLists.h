@@ -25,6 +25,7 @@ class TZVoc_RU_ZRef;
 class TZWorkingList;
 class TfrmQT_Load;
 class TZOLAP_Run;
+class TfrmOLAP_FS;
 
 // What the query lists take from the program's resident forms and modules.
 struct TZQueryListParts
@@ -68,6 +69,8 @@ private:
     void BindForm();
     void BindServices();
     void ShowFormulas(quint8 AKind);
+    // The stored field lists of a field choice.
+    void ShowFieldTemplates(TfrmOLAP_FS &AForm);
 
     TZQueryListParts C;
     std::unique_ptr<TZQueryTmp> FQueryTmp;
