@@ -128,6 +128,23 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     list.Unload();
 }
 
+TEST_F(PatientsSuppStandin, ATextTheServerRefusesIsAFailureWithItsReason)
+{
+    TfrmPatients_Supp list(ZAppServer, &dm);
+    QByteArray sql = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A; DELETE FROM Id";
+    qint32 result = -1;
+    QString error;
+    list.Load(sql, fields, rtPatientCount, result, error);
+    list.Unload();
+    EXPECT_EQ(result, 16385);
+    const QString head = QStringLiteral("Произошла ошибка при расчете запроса-списка (с выборои полей)!\r\n");
+    ASSERT_TRUE(error.startsWith(head)) << error.toStdString();
+    // The server's own reason, not the later read of a text never prepared.
+    EXPECT_FALSE(error.mid(head.size()).trimmed().isEmpty());
+    EXPECT_FALSE(error.contains(QStringLiteral("не подготовлен"))) << error.toStdString();
+    EXPECT_GT(Stored(QStringLiteral("SELECT COUNT(*) FROM Id")).toInt(), 0);
+}
+
 TEST_F(PatientsSuppStandin, QueryListFormShowsTheChosenColumnsOfTheRowsSqliteFinds)
 {
     {
