@@ -1,134 +1,142 @@
 #include "olap/OLAP_FS.h"
 
-#include "foundation/ZDialogs.h"
-#include "olap/ZOLAP_SelInfo.h"
+#include "foundation/TZVocabulary.h"
+#include "olap/ZOLAP_FieldTree.h"
 #include "patient_card/_DM_RU_FB.h"
 
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// The fields a rate type needs ticked.
-QList<int> NeededBy(TZOLAP_RateTp rateTp)
-{
-    TZOLAP_FS_SET fs;
-    Add_OLAP_FS_OfRateTp(rateTp, fs);
-    QList<int> codes;
-    for (int code = 0; code < TZOLAP_FS_SET::CodeCount; ++code)
-        if (fs.Contains(code) && code != OLAP_FS_Value1 && code != OLAP_FS_Value2 && code != OLAP_FS_Population)
-            codes << code;
-    return codes;
-}
-
 class TChoiceWindow : public IZFieldChoiceWindow
 {
 public:
-    explicit TChoiceWindow(const TfrmOLAP_FS *form) : FForm(form) {}
+    explicit TChoiceWindow(const TZOLAP_FieldChoice &choice) : FChoice(choice) {}
     bool ZCheck_Compatable_SelInfo(const QByteArray &ASelInfo) override
     {
-        return FForm->ZCheck_Compatable_SelInfo(ASelInfo);
+        return FChoice.ZCheck_Compatable_SelInfo(ASelInfo);
     }
-    qint32 ZTmp_CD() const override { return FForm->ZTmp_CD(); }
+    qint32 ZTmp_CD() const override { return FChoice.ZTmp_CD(); }
 
 private:
-    const TfrmOLAP_FS *FForm;
+    const TZOLAP_FieldChoice &FChoice;
 };
+
+QWidget *Titled(const QString &title, QWidget *body, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(title, panel));
+    layout->addWidget(body, 1);
+    return panel;
+}
 
 } // namespace
 
-TfrmOLAP_FS::TfrmOLAP_FS(QWidget *parent) : QDialog(parent), FChoiceWindow(std::make_unique<TChoiceWindow>(this))
+TfrmOLAP_FS::TfrmOLAP_FS(quint8 AQT_Type, const TZOLAP_ChoiceRights &ARights, QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Выбор полей и показателей аналитической таблицы"));
-    resize(520, 640);
+    BuildControls();
+    FChoice = std::make_unique<TZOLAP_FieldChoice>(ZVoc_Src->Voc(), ZVoc_Dst->Voc(), AQT_Type, ARights);
+    FChoiceWindow = std::make_unique<TChoiceWindow>(*FChoice);
+    ZVoc_Src->expandAll();
+    for (int r = rtDsCount; r <= rtVPK; ++r)
+        FRates.value(r)->setEnabled(FChoice->IsRateAvailable(TZOLAP_RateTp(r)));
+    ShowRate();
+    Load(AQT_Type);
+}
+
+TfrmOLAP_FS::~TfrmOLAP_FS()
+{
+    FChoiceWindow.reset();
+    FChoice.reset();
+}
+
+void TfrmOLAP_FS::BuildControls()
+{
+    resize(780, 573);
+    setMinimumSize(780, 573);
     auto *layout = new QVBoxLayout(this);
-    FTree = new QTreeWidget(this);
-    FTree->setHeaderLabel(QStringLiteral("Поля"));
-    layout->addWidget(FTree, 1);
+    auto *trees = new QHBoxLayout;
+    ZVoc_Src = new TZVocabulary(this);
+    ZVoc_Dst = new TZVocabulary(this);
+    ZVoc_Dst->setRootIsDecorated(false);
+    trees->addWidget(Titled(QStringLiteral("Список полей:"), ZVoc_Src, this), 1);
+    trees->addWidget(Titled(QStringLiteral("Выбранное:"), ZVoc_Dst, this), 1);
+    layout->addLayout(trees, 1);
+    layout->addWidget(BuildRates());
 
-    for (const auto &[code, label] : ZOLAP_ChoosableFields()) {
-        auto *item = new QTreeWidgetItem(FTree, {label});
-        item->setCheckState(0, Qt::Unchecked);
-        item->setData(0, Qt::UserRole, code);
-        FItems.insert(code, item);
+    auto *buttons = new QHBoxLayout;
+    Button_Default = new QPushButton(QStringLiteral("По умолчанию"), this);
+    Button_Clear = new QPushButton(QStringLiteral("Очистить"), this);
+    Button_Tmps = new QPushButton(QStringLiteral("Шаблоны"), this);
+    Button_Ok = new QPushButton(QStringLiteral("Ok"), this);
+    Button_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    for (QPushButton *button : {Button_Default, Button_Clear, Button_Tmps}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
     }
+    buttons->addStretch(1);
+    buttons->addWidget(Button_Ok);
+    buttons->addWidget(Button_Cancel);
+    layout->addLayout(buttons);
 
-    auto *rates = new QGroupBox(QStringLiteral("Показатели"), this);
-    auto *ratesLayout = new QVBoxLayout(rates);
-    for (int r = rtDsCount; r < ZOLAP_RateTpCount; ++r) {
-        auto *radio = new QRadioButton(ZGet_RateTpCaption(TZOLAP_RateTp(r)), rates);
-        ratesLayout->addWidget(radio);
+    connect(Button_Default, &QPushButton::clicked, this, [this] { FChoice->Load_Default(); });
+    connect(Button_Clear, &QPushButton::clicked, this, [this] { FChoice->Clear(); });
+    connect(Button_Tmps, &QPushButton::clicked, this, [this] {
+        if (ShowTemplates)
+            ShowTemplates();
+        ShowRate();
+    });
+    connect(Button_Ok, &QPushButton::clicked, this, &TfrmOLAP_FS::accept);
+    connect(Button_Cancel, &QPushButton::clicked, this, &TfrmOLAP_FS::reject);
+}
+
+QGroupBox *TfrmOLAP_FS::BuildRates()
+{
+    GroupBox_Rate = new QGroupBox(QStringLiteral("Показатели:"), this);
+    auto *layout = new QVBoxLayout(GroupBox_Rate);
+    for (int r = rtDsCount; r <= rtVPK; ++r) {
+        auto *radio = new QRadioButton(ZGet_RateTpCaption(TZOLAP_RateTp(r)), GroupBox_Rate);
+        layout->addWidget(radio);
         FRates.insert(r, radio);
-        connect(radio, &QRadioButton::toggled, this, [this, r](bool on) {
-            if (on)
-                SetRateTp(TZOLAP_RateTp(r));
+        connect(radio, &QRadioButton::clicked, this, [this, r] {
+            FChoice->SetZRateTp(TZOLAP_RateTp(r));
+            ShowRate();
         });
     }
-    layout->addWidget(rates);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    FRates.value(rtDsCount)->setChecked(true);
+    return GroupBox_Rate;
 }
 
-void TfrmOLAP_FS::SetRateTp(TZOLAP_RateTp rateTp)
+void TfrmOLAP_FS::ShowRate()
 {
-    FRateTp = rateTp;
-    if (QRadioButton *radio = FRates.value(rateTp); radio && !radio->isChecked())
+    if (QRadioButton *radio = FRates.value(FChoice->ZRateTp()))
         radio->setChecked(true);
-    for (int code : NeededBy(rateTp))
-        if (QTreeWidgetItem *item = FItems.value(code))
-            item->setCheckState(0, Qt::Checked);
 }
 
-QList<int> TfrmOLAP_FS::Chosen() const
+void TfrmOLAP_FS::Load(quint8 AQT_Type)
 {
-    QList<int> codes;
-    for (auto it = FItems.cbegin(); it != FItems.cend(); ++it)
-        if (it.value()->checkState(0) == Qt::Checked)
-            codes << it.key();
-    return codes;
-}
-
-void TfrmOLAP_FS::SetChosen(const QList<int> &codes)
-{
-    for (auto it = FItems.cbegin(); it != FItems.cend(); ++it)
-        it.value()->setCheckState(0, codes.contains(it.key()) ? Qt::Checked : Qt::Unchecked);
-}
-
-TZOLAP_FS_SET TfrmOLAP_FS::ChosenSet() const
-{
-    TZOLAP_FS_SET fs;
-    for (int code : Chosen())
-        fs.Include(code);
-    return fs;
-}
-
-QByteArray TfrmOLAP_FS::Get_Selection_As_String() const
-{
-    return ZGet_SelInfo(FRateTp, Chosen());
-}
-
-TfrmOLAP_FS::~TfrmOLAP_FS() = default;
-
-bool TfrmOLAP_FS::ZCheck_Compatable_SelInfo(const QByteArray &ASelInfo) const
-{
-    return ::ZCheck_Compatable_SelInfo(ASelInfo, FRateTp, FAccepted);
+    FChoice->Load(AQT_Type);
+    GroupBox_Rate->setVisible(AQT_Type == ZOLAP_QT_Table);
+    setWindowTitle(AQT_Type == ZOLAP_QT_Table ? QStringLiteral("Выбор полей и показателей аналитической таблицы")
+                                              : QStringLiteral("Выбор полей"));
+    ShowRate();
 }
 
 void TfrmOLAP_FS::accept()
 {
-    if (Chosen().isEmpty()) {
-        ZShowError(QStringLiteral("Не выбрано ни одного поля."));
-        return;
-    }
-    FAccepted = Chosen();
+    FChoice->Ok();
     QDialog::accept();
+}
+
+void TfrmOLAP_FS::reject()
+{
+    FChoice->Cancel();
+    ShowRate();
+    QDialog::reject();
 }

@@ -1,53 +1,65 @@
 #pragma once
-// The field choice of an analytic table ("Выбор полей и показателей
-// аналитической таблицы"): the catalogue's fields to tick and the rate
-// type; a rate type ticks the fields it needs. The choice of the last OK
-// decides which stored layouts fit.
-#include "olap/ZOLAP_Const.h"
+// The field choice "Выбор полей и показателей аналитической таблицы" ("Выбор
+// полей" for the query list with field choice): the field tree on the
+// left, the chosen fields on the right, the rate types below. The choice
+// itself lives in TZOLAP_FieldChoice; it survives between uses, "Отмена"
+// returns to the state the form was opened with.
+#include "olap/ZOLAP_FieldChoice.h"
 
 #include <QDialog>
-#include <QList>
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class IZFieldChoiceWindow;
+class QGroupBox;
+class QPushButton;
 class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TZVocabulary;
 
 class TfrmOLAP_FS : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmOLAP_FS(QWidget *parent = nullptr);
+    // The tree is built once, for the query type of the creation.
+    TfrmOLAP_FS(quint8 AQT_Type, const TZOLAP_ChoiceRights &ARights, QWidget *parent = nullptr);
     ~TfrmOLAP_FS() override;
 
-    TZOLAP_RateTp ZRateTp() const { return FRateTp; }
-    void SetRateTp(TZOLAP_RateTp rateTp);
-    // The ticked codes, ascending.
-    QList<int> Chosen() const;
-    void SetChosen(const QList<int> &codes);
-    TZOLAP_FS_SET ChosenSet() const;
-    QByteArray Get_Selection_As_String() const;
+    // Opens a use for a query type: caption, rate group, state for Cancel.
+    void Load(quint8 AQT_Type);
 
-    // A stored template fits the rate type and the fields of the last OK.
-    bool ZCheck_Compatable_SelInfo(const QByteArray &ASelInfo) const;
-    qint32 ZTmp_CD() const { return FTmpCD; }
-    void SetTmpCD(qint32 tmpCD) { FTmpCD = tmpCD; }
+    TZOLAP_FieldChoice &Choice() const { return *FChoice; }
+    TZOLAP_RateTp ZRateTp() const { return FChoice->ZRateTp(); }
+    QList<int> Chosen() const { return FChoice->Chosen(); }
+    TZOLAP_FS_SET ChosenSet() const { return FChoice->ChosenSet(); }
     // The window as the user references' templates ask it.
     IZFieldChoiceWindow *ChoiceWindow() const { return FChoiceWindow.get(); }
 
+    // "Шаблоны": the stored field lists; bound by the program.
+    std::function<void()> ShowTemplates;
+
+    TZVocabulary *ZVoc_Src = nullptr;
+    TZVocabulary *ZVoc_Dst = nullptr;
+    QGroupBox *GroupBox_Rate = nullptr;
+    QPushButton *Button_Default = nullptr;
+    QPushButton *Button_Clear = nullptr;
+    QPushButton *Button_Tmps = nullptr;
+    QPushButton *Button_Ok = nullptr;
+    QPushButton *Button_Cancel = nullptr;
+    QRadioButton *RateButton(TZOLAP_RateTp ARateTp) const { return FRates.value(ARateTp); }
+
 public slots:
-    // Refuses an empty choice; keeps the choice for the compatibility check.
     void accept() override;
+    void reject() override;
 
 private:
-    QTreeWidget *FTree = nullptr;
-    QMap<int, QTreeWidgetItem *> FItems;
+    void BuildControls();
+    QGroupBox *BuildRates();
+    // The rate buttons follow the choice's rate type.
+    void ShowRate();
+
+    std::unique_ptr<TZOLAP_FieldChoice> FChoice;
     QMap<int, QRadioButton *> FRates;
-    TZOLAP_RateTp FRateTp = rtDsCount;
-    QList<int> FAccepted;
-    qint32 FTmpCD = 0;
     std::unique_ptr<IZFieldChoiceWindow> FChoiceWindow;
 };

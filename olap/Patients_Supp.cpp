@@ -6,10 +6,12 @@
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/_DM_OLAP.h"
+#include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QHeaderView>
@@ -117,9 +119,11 @@ void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc
         Load_ZOLAP_Fields(*FOLAP, FOLAP_FS_Set);
         Load_ZOLAP_Fields_Supp(*FOLAP, FOLAP_FS_Set);
         BuildSQL(ASQLText);
-        // The server's code is not read here: a failure shows when the rows open.
-        QVariantList args{QString::fromLatin1(FOLAP->SQLText())};
-        FServer->Call(ZDisp::OLAP_Prepare, args);
+        // A refused text is a failure with the server's reason, not an empty list.
+        QVariantList args{UnicodeFromAnsi(FOLAP->SQLText()), QVariant(), QVariant()};
+        const IVmServer6JDDisp server(FServer);
+        if (server.InvokeForCode(ZDisp::OLAP_Prepare, args) != ZVmSr_Ok)
+            throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
         FOLAP->Load(true);
         FOLAP->Open();
         FDM->Get_CDS_OLAP()->SetAutoCalcFields(true);

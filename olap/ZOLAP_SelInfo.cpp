@@ -1,9 +1,5 @@
 #include "olap/ZOLAP_SelInfo.h"
 
-#include "olap/ZOLAP.h"
-#include "olap/ZOLAP_Fields.h"
-#include "platform/dataset/ClientDataSet.h"
-
 #include <QtEndian>
 #include <algorithm>
 
@@ -49,27 +45,4 @@ bool ZCheck_Compatable_SelInfo(const QByteArray &selInfo, TZOLAP_RateTp rateTp, 
     if (!ZRead_SelInfo(selInfo, stored, codes) || stored != rateTp)
         return false;
     return std::all_of(codes.cbegin(), codes.cend(), [&](int code) { return chosen.contains(code); });
-}
-
-QList<QPair<int, QString>> ZOLAP_ChoosableFields()
-{
-    TClientDataSet scratch;
-    TZOLAP catalogue(&scratch, nullptr);
-    TZOLAP_FS_SET all;
-    for (int code = 0; code < TZOLAP_FS_SET::CodeCount; ++code)
-        if (code != OLAP_FS_Value1 && code != OLAP_FS_Value2 && code != OLAP_FS_Population)
-            all.Include(code);
-    Load_ZOLAP_Fields(catalogue, all);
-    Load_ZOLAP_Fields_Supp(catalogue, all);
-    catalogue.Sort_Fields();
-    QList<QPair<int, QString>> fields;
-    QList<int> seen;
-    for (int i = 0; i < catalogue.Count(); ++i) {
-        const TZOLAP_Info *info = catalogue.Fields(i);
-        if (info->IsRate() || info->IsHide() || seen.contains(info->OLAP_FS()))
-            continue;
-        seen << info->OLAP_FS();
-        fields.append({info->OLAP_FS(), info->FieldLabel()});
-    }
-    return fields;
 }

@@ -7,8 +7,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QPair>
-#include <QString>
 
 QByteArray ZGet_SelInfo(TZOLAP_RateTp rateTp, const QList<int> &codes);
 // False for bytes that do not hold a whole template.
@@ -16,6 +14,3 @@ bool ZRead_SelInfo(const QByteArray &bytes, TZOLAP_RateTp &rateTp, QList<int> &c
 // The template's rate type is the current one and each of its codes is chosen.
 bool ZCheck_Compatable_SelInfo(const QByteArray &selInfo, TZOLAP_RateTp rateTp, const QList<int> &chosen);
 
-// The catalogue's fields a user may choose, in the catalogue's order: code
-// and label.
-QList<QPair<int, QString>> ZOLAP_ChoosableFields();

@@ -1,64 +1,125 @@
 #include "olap/ZRunOLAP.h"
 
+#include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/OLAP.h"
 #include "olap/OLAP_FS.h"
+#include "olap/Patients_Supp.h"
 #include "olap/VPK_Params_Ext.h"
-#include "olap/ZOLAP_SelInfo.h"
+#include "olap/ZOLAP_FieldTree.h"
 #include "olap/ZOLAP_Table.h"
 #include "olap/_DM_OLAP.h"
+#include "patient_card/ZPatientsServices.h"
+#include "platform/core/AnsiText.h"
+#include "queries_reports/QT_Load.h"
 #include "session/T_dmCON.h"
 
-TZOLAP_Run::TZOLAP_Run(QWidget *AParent, TfrmID_RU *AItemEditor) : FParent(AParent), FItemEditor(AItemEditor) {}
+TZOLAP_Run::TZOLAP_Run(QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
+    : FParent(AParent), FDM(ADM), FItemEditor(AItemEditor)
+{
+}
 
 TZOLAP_Run::~TZOLAP_Run() = default;
 
-void TZOLAP_Run::ChooseFields()
+void TZOLAP_Run::Bind(TZQueryListTargets &ATargets)
 {
-    if (!FFieldChoice)
-        FFieldChoice = std::make_unique<TfrmOLAP_FS>(FParent);
-    ZShowModalHidingParent(FParent, FFieldChoice.get());
+    ATargets.ChooseFields = [this](quint8 AKind) { ChooseFields(AKind); };
+    ATargets.HasFieldChoice = [this](quint8 AKind) { return HasFields(AKind); };
+    ATargets.FieldChoiceLines = [this](quint8 AKind) { return FieldLines(AKind); };
+    ATargets.RunFieldQuery = [this](quint8 AKind, const QString &ASQL, QString &AErrorMessage) {
+        return Run(AKind, AnsiFromUnicode(ASQL), AErrorMessage);
+    };
 }
 
-bool TZOLAP_Run::HasFields() const
+TfrmOLAP_FS *TZOLAP_Run::FieldChoice(quint8 AKind)
 {
-    return FFieldChoice && !FFieldChoice->Chosen().isEmpty();
+    if (AKind != ZOLAP_QT_Table && AKind != ZOLAP_QT_FieldList)
+        return nullptr;
+    std::unique_ptr<TfrmOLAP_FS> &form = FFieldChoices[AKind];
+    if (!form) {
+        form = std::make_unique<TfrmOLAP_FS>(AKind, ZOLAP_SessionChoiceRights(), FParent);
+        form->ShowTemplates = [this, choice = form.get()] {
+            if (ShowTemplates)
+                ShowTemplates(*choice);
+        };
+    }
+    return form.get();
 }
 
-QStringList TZOLAP_Run::FieldLines() const
+void TZOLAP_Run::ChooseFields(quint8 AKind)
 {
-    QStringList lines;
-    if (!FFieldChoice)
-        return lines;
-    const QList<int> chosen = FFieldChoice->Chosen();
-    for (const auto &[code, label] : ZOLAP_ChoosableFields())
-        if (chosen.contains(code))
-            lines << label;
-    return lines;
+    if (TfrmOLAP_FS *form = FieldChoice(AKind)) {
+        form->Load(AKind);
+        Show(form);
+    }
 }
 
-qint32 TZOLAP_Run::Run(const QByteArray &AFilterSql, QString &AErrorMessage)
+bool TZOLAP_Run::HasFields(quint8 AKind) const
 {
-    if (!_dmOLAP || !HasFields()) {
+    const auto it = FFieldChoices.find(AKind);
+    return it != FFieldChoices.end() && it->second->Choice().IsChoice();
+}
+
+QStringList TZOLAP_Run::FieldLines(quint8 AKind) const
+{
+    const auto it = FFieldChoices.find(AKind);
+    return it != FFieldChoices.end() ? it->second->Choice().ChosenCaptions() : QStringList();
+}
+
+qint32 TZOLAP_Run::Run(quint8 AKind, const QByteArray &AFilterSql, QString &AErrorMessage)
+{
+    if (!FDM || !HasFields(AKind)) {
         AErrorMessage = QStringLiteral("Аналитические таблицы не загружены");
         return ZOLAP_Failed;
     }
+    return AKind == ZOLAP_QT_Table ? RunTable(AFilterSql, AErrorMessage) : RunFieldList(AFilterSql, AErrorMessage);
+}
+
+qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage)
+{
+    const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_Table);
     TfrmVPK_Params_Ext vpkParams(FParent);
-    TfrmOLAP table(_dmOLAP->Get_CDS_OLAP(), &vpkParams, FParent);
-    _dmOLAP->Load(&table.Table().Fields());
+    TfrmOLAP table(FDM->Get_CDS_OLAP(), &vpkParams, FParent);
+    FDM->Load(&table.Table().Fields());
     TZOLAP_LayoutStore store;
     store.Templates = ZCrossTableTemplates();
     store.ItemEditor = FItemEditor;
-    TfrmOLAP_FS *choice = FFieldChoice.get();
-    store.TmpCD = [choice] { return choice->ZTmp_CD(); };
-    store.Compatible = [choice](const QByteArray &ADataVL) { return choice->ZCheck_Compatable_SelInfo(ADataVL); };
-    store.Selection = [choice] { return choice->Get_Selection_As_String(); };
+    const TZOLAP_FieldChoice *fields = &choice.Choice();
+    store.TmpCD = [fields] { return fields->ZTmp_CD(); };
+    store.Compatible = [fields](const QByteArray &ADataVL) { return fields->ZCheck_Compatable_SelInfo(ADataVL); };
+    store.Selection = [fields] { return fields->Get_Selection_As_String(); };
     table.SetLayoutStore(store);
     qint32 result = 0;
-    table.Load(AFilterSql, FFieldChoice->ChosenSet(), FFieldChoice->ZRateTp(), result, AErrorMessage);
+    table.Load(AFilterSql, choice.ChosenSet(), choice.ZRateTp(), result, AErrorMessage);
     if (result == ZOLAP_Ready)
-        ZShowModalHidingParent(FParent, &table);
+        Show(&table);
     table.Table().Close();
-    _dmOLAP->Load(nullptr);
+    FDM->Load(nullptr);
     return result;
+}
+
+qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMessage)
+{
+    const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_FieldList);
+    TfrmPatients_Supp list(ZAppServer, FDM, FParent);
+    list.PrintRK = ZPatientsServices().PrintRK;
+    QByteArray sql = AFilterSql;
+    qint32 result = 0;
+    try {
+        list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp(), result, AErrorMessage);
+        if (result == 0) {
+            list.Load_Grid();
+            Show(&list);
+        }
+    } catch (...) {
+        list.Unload();
+        throw;
+    }
+    list.Unload();
+    return result;
+}
+
+int TZOLAP_Run::Show(QDialog *AForm)
+{
+    return ShowModal ? ShowModal(AForm) : ZShowModalHidingParent(FParent, AForm);
 }

@@ -1,36 +1,60 @@
 #pragma once
-// The analytic tables as the query-list form runs them: the field and rate
-// choice, kept between runs, and the table of the patients the query
+// The analytic tables (kind 5) and the query list with field choice
+// (kind 8) as the query-list form runs them: the field and rate choice of
+// each kind, kept between runs, and the window of the patients the query
 // selects.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
 
+class QDialog;
 class QWidget;
+class T_dmOLAP;
 class TfrmID_RU;
 class TfrmOLAP_FS;
+struct TZQueryListTargets;
 
 class TZOLAP_Run
 {
 public:
-    // The choice and the table are shown with AParent hidden; the item
+    // The choices and the results are shown with AParent hidden; the item
     // editor adds the cross-table templates.
-    explicit TZOLAP_Run(QWidget *AParent, TfrmID_RU *AItemEditor = nullptr);
+    TZOLAP_Run(QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor = nullptr);
     ~TZOLAP_Run();
     TZOLAP_Run(const TZOLAP_Run &) = delete;
     TZOLAP_Run &operator=(const TZOLAP_Run &) = delete;
 
-    void ChooseFields();
-    bool HasFields() const;
-    // The chosen fields' names for the query's summary.
-    QStringList FieldLines() const;
-    // The table over the filter's patients, shown when it has rows: 0 shown,
-    // 8 nobody selected, 16385 with the error text; shows no message itself.
-    qint32 Run(const QByteArray &AFilterSql, QString &AErrorMessage);
+    // Binds the field-choice targets of the query-list form.
+    void Bind(TZQueryListTargets &ATargets);
+
+    // The field choice of a kind (5 or 8), built on first use for the
+    // logged-in user; nullptr for another kind.
+    TfrmOLAP_FS *FieldChoice(quint8 AKind);
+    void ChooseFields(quint8 AKind);
+    bool HasFields(quint8 AKind) const;
+    // The chosen fields' captions for the query's summary.
+    QStringList FieldLines(quint8 AKind) const;
+    // The table or list over the filter's patients, shown when it has rows:
+    // 0 shown, 8 nobody selected, 16385 with the error text; shows no
+    // message itself.
+    qint32 Run(quint8 AKind, const QByteArray &AFilterSql, QString &AErrorMessage);
+
+    // Shows a window modally with the parent hidden (tests play the user).
+    std::function<int(QDialog *)> ShowModal;
+    // The stored field lists of a field choice ("Шаблоны"); bound by the
+    // program.
+    std::function<void(TfrmOLAP_FS &AForm)> ShowTemplates;
 
 private:
+    qint32 RunTable(const QByteArray &AFilterSql, QString &AErrorMessage);
+    qint32 RunFieldList(const QByteArray &AFilterSql, QString &AErrorMessage);
+    int Show(QDialog *AForm);
+
     QWidget *FParent;
+    T_dmOLAP *FDM;
     TfrmID_RU *FItemEditor;
-    std::unique_ptr<TfrmOLAP_FS> FFieldChoice;
+    std::map<quint8, std::unique_ptr<TfrmOLAP_FS>> FFieldChoices;
 };

@@ -1,18 +1,27 @@
 // The query list with field choice against a real stand-in server: the
 // patients a query list selects come back with the chosen columns, the grid
 // shows those and hides the counting key, the workbook written from it
-// reads back, and a query that selects nobody says so.
+// reads back, and a query that selects nobody says so; run from the
+// query-list form, the fields chosen in the field tree are the columns.
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZVocabulary.h"
 #include "foundation/ZDBGrid_Ext.h"
+#include "olap/OLAP_FS.h"
 #include "olap/Patients_Supp.h"
-#include "olap/ZOLAP.h"
+#include "olap/ZRunOLAP.h"
 #include "olap/_DM_OLAP.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "patient_card/RefUser.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "queries_reports/QLT.h"
+#include "queries_reports/QT_Load.h"
 #include "queries_reports/TZQueryListModel.h"
+#include "session/ZSessionData.h"
+#include "testing/ClientModel.h"
 #include "testing/QueryTemplates.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
+#include <QHeaderView>
 #include <set>
 
 namespace {
@@ -26,6 +35,8 @@ protected:
     {
         StandinSession::SetUp();
         LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+        user = std::make_unique<TClientUser>(ZAppServer);
+        ZUserInfo = &user->user;
         year = ZSDateToDate(SDate(Stored(QStringLiteral("SELECT DsSDate FROM Ds ORDER BY DsSDate LIMIT 1 OFFSET "
                                                         "(SELECT COUNT(*) / 2 FROM Ds)"))
                                       .toInt()))
@@ -35,6 +46,12 @@ protected:
         fields.MakeQuickItems();
         for (TZVocNode *node = fields.FirstNode(); node; node = node->NextSibling())
             fields.AppendChecked(node);
+    }
+
+    void TearDown() override
+    {
+        ZUserInfo = nullptr;
+        StandinSession::TearDown();
     }
 
     // The SQL of the field-choice query list over one template.
@@ -60,6 +77,7 @@ protected:
         return keys;
     }
 
+    std::unique_ptr<TClientUser> user;
     TTemplates templates;
     TZCheckedVocTree fields;
     T_dmOLAP dm;
@@ -108,6 +126,103 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     list.Load(none, fields, rtPatientCount, result, error);
     EXPECT_EQ(result, 8) << error.toStdString();
     list.Unload();
+}
+
+TEST_F(PatientsSuppStandin, ATextTheServerRefusesIsAFailureWithItsReason)
+{
+    TfrmPatients_Supp list(ZAppServer, &dm);
+    QByteArray sql = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A; DELETE FROM Id";
+    qint32 result = -1;
+    QString error;
+    list.Load(sql, fields, rtPatientCount, result, error);
+    list.Unload();
+    EXPECT_EQ(result, 16385);
+    const QString head = QStringLiteral("Произошла ошибка при расчете запроса-списка (с выборои полей)!\r\n");
+    ASSERT_TRUE(error.startsWith(head)) << error.toStdString();
+    // The server's own reason, not the later read of a text never prepared.
+    EXPECT_FALSE(error.mid(head.size()).trimmed().isEmpty());
+    EXPECT_FALSE(error.contains(QStringLiteral("не подготовлен"))) << error.toStdString();
+    EXPECT_GT(Stored(QStringLiteral("SELECT COUNT(*) FROM Id")).toInt(), 0);
+}
+
+TEST_F(PatientsSuppStandin, QueryListFormShowsTheChosenColumnsOfTheRowsSqliteFinds)
+{
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery(db.Handle(), QStringLiteral("DELETE FROM QUERIES WHERE CD > 1")).Exec();
+        TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT INTO QUERIES VALUES (2, ?, '2', 1, 2, ?)"));
+        insert.Bind(1, QStringLiteral("Органы пищеварения")).Bind(2, templates.Digestive(year)).Exec();
+    }
+    const TZRefUserEntry &entry = *ZFindRefUserEntry(11);
+    TZClientDataSet cds;
+    ZDeclareRefUserFields(&cds, entry.DataSet);
+    auto ref = ZCreateRefUser(entry, &cds, ZAppServer, 0);
+    ref->Load(false, entry.Filter, -1);
+
+    TfrmQLT editor;
+    editor.SetQueryTmp(&templates.tmp);
+    TfrmQT_Load form(templates.tmp, &editor);
+    form.Targets.Server = ZAppServer;
+    form.Targets.Templates = [&](quint8) { return static_cast<TZRefUserExtWithData *>(ref.get()); };
+    form.ShowModalHiding = [&](QDialog *) {
+        editor.SetZIsChecked(true);
+        return int(mrOk);
+    };
+    TZOLAP_Run run(&form, &dm);
+    run.Bind(form.Targets);
+    form.Load_QT_Type(qtQueryListExt);
+    form.ZVocListQT->Voc().SetSelected(2);
+    form.ZChooseSelected();
+
+    // Without a field choice the run stops and says why.
+    form.Execute();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text,
+              QStringLiteral("Не выбраны поля для формирования запроса-списка (с выбором полей)!"));
+
+    TfrmOLAP_FS &fields = *run.FieldChoice(qtQueryListExt);
+    EXPECT_EQ(fields.ZVoc_Src->Voc().ZTag, qtQueryListExt);
+    for (int cd : {28, 5})
+        ASSERT_TRUE(fields.Choice().Choose(cd)) << cd;
+    fields.accept();
+
+    QStringList titles;
+    QMultiMap<QString, QPair<int, int>> rows;
+    run.ShowModal = [&](QDialog *shown) {
+        const auto *list = static_cast<TfrmPatients_Supp *>(shown);
+        const QAbstractItemModel *model = list->DBGrid_Ext->model();
+        const QHeaderView *header = list->DBGrid_Ext->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual)
+            if (!list->DBGrid_Ext->isColumnHidden(header->logicalIndex(visual)))
+                titles << model->headerData(header->logicalIndex(visual), Qt::Horizontal).toString().simplified();
+        TClientDataSet *data = dm.Get_CDS_OLAP();
+        for (data->First(); !data->Eof(); data->Next())
+            rows.insert(data->FieldByName("Value_2")->AsString(),
+                        {data->FieldByName("Sex")->AsInteger(), data->FieldByName("DS_Year")->AsInteger()});
+        return int(QDialog::Accepted);
+    };
+    sink.Clear();
+    form.Execute();
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+    // The columns are the chosen fields in the tree's order.
+    EXPECT_EQ(titles, fields.Choice().ChosenCaptions());
+    EXPECT_EQ(titles, (QStringList{"Пол", "Год установления диагноза"}));
+
+    // One row per diagnosis the template finds, as SQLite finds them.
+    QMultiMap<QString, QPair<int, int>> direct;
+    TVmSrDatabase db;
+    db.Open(standin->DbFile());
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT (A.DBCD >> 24) || '-' || A.CD, P.Sex FROM Id AS A "
+                                                 "JOIN Patient AS P ON P.DBCD = A.DBCD AND P.CD = A.CD "
+                                                 "JOIN Ds AS C ON C.DBCD = A.DBCD AND C.PatientCD = A.CD "
+                                                 "WHERE C.Top BETWEEN 1600 AND 2099 AND C.DsSDate BETWEEN %1 AND %2")
+                                      .arg(DayOf(year, 1, 1))
+                                      .arg(DayOf(year, 12, 31)));
+    while (query.Step())
+        direct.insert(query.Value(0).toString(), {query.Value(1).toInt(), year});
+    ASSERT_FALSE(direct.isEmpty());
+    EXPECT_EQ(rows, direct);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
-#include "olap/Patients_Supp.h"
+#include "olap/OLAP_FS.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
@@ -31,6 +31,7 @@ namespace {
 constexpr qint32 QueryListTemplates = 11;
 constexpr qint32 QueryTestTemplates = 13;
 constexpr qint32 FormulaTemplates = 15;
+constexpr qint32 FieldListTemplates = 18;
 // The pathomorphology lists the catalogue counts from 1.
 constexpr int IGXVocCount = 4;
 
@@ -127,19 +128,24 @@ void TZQueryLists::BindForm()
         ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
                        C.VocTree("ZVocSick"));
     };
-    FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.ItemEditor);
-    FForm->Targets.ChooseFields = [this](quint8 AKind) {
-        if (AKind == qtOLAP)
-            FTables->ChooseFields();
+    FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.dmOLAP, C.ItemEditor);
+    FTables->Bind(FForm->Targets);
+    FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
+}
+
+void TZQueryLists::ShowFieldTemplates(TfrmOLAP_FS &AForm)
+{
+    TZOLAP_FieldChoice &choice = AForm.Choice();
+    TfrmQT_Formulas list(FForm.get(), C.ItemEditor, &AForm);
+    list.FieldTemplates.HasCurrent = [&choice](quint8) { return choice.IsChoice(); };
+    list.FieldTemplates.CurrentName = [&choice](quint8) { return choice.ZTmp_CheckedObjectName(); };
+    list.FieldTemplates.DataVL = [&choice](quint8) { return choice.Get_Selection_As_String(); };
+    list.FieldTemplates.LoadRow = [&choice](quint8, const QByteArray &ADataVL, const QString &AName, qint32 ACD) {
+        choice.Load_FS(ADataVL, AName, ACD);
+        return true;
     };
-    FForm->Targets.HasFieldChoice = [this](quint8 AKind) { return AKind == qtOLAP && FTables->HasFields(); };
-    FForm->Targets.FieldChoiceLines = [this](quint8 AKind) {
-        return AKind == qtOLAP ? FTables->FieldLines() : QStringList();
-    };
-    // Only the analytic tables have a field choice yet, so only they run.
-    FForm->Targets.RunFieldQuery = [this](quint8, const QString &ASQL, QString &AErrorMessage) {
-        return FTables->Run(AnsiFromUnicode(ASQL), AErrorMessage);
-    };
+    list.Load(mdEDIT, qfFieldList, dynamic_cast<TZRefUserExtWithData *>(ZRefUser(FieldListTemplates)));
+    list.ShowModal();
 }
 
 void TZQueryLists::ShowFormulas(quint8 AKind)
@@ -183,27 +189,6 @@ void TZQueryLists::ShowQueryForm(quint8 AKind)
 {
     FForm->Load_QT_Type(AKind);
     ShowOverActive(FForm.get());
-}
-
-qint32 TZQueryLists::RunFieldList(const QString &ASQL, const TZCheckedVocTree &AFields, TZOLAP_RateTp ARateTp,
-                                  QString &AErrorMessage)
-{
-    TfrmPatients_Supp list(ZAppServer, C.dmOLAP, FForm.get());
-    list.PrintRK = ZPatientsServices().PrintRK;
-    QByteArray sql = AnsiFromUnicode(ASQL);
-    qint32 result = 0;
-    try {
-        list.Load(sql, AFields, ARateTp, result, AErrorMessage);
-        if (result == 0) {
-            list.Load_Grid();
-            ZShowModalHidingParent(FForm.get(), &list);
-        }
-    } catch (...) {
-        list.Unload();
-        throw;
-    }
-    list.Unload();
-    return result;
 }
 
 bool TZQueryLists::EditTemplates(const QString &AProvider, QWidget *AParent)

@@ -5,7 +5,6 @@
 // template editor, the patients list's query lists and template
 // references, and the main menu's query list with field choice. Built by
 // the start-up loader once the vocabularies and references are loaded.
-#include "olap/ZOLAP_Const.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +25,7 @@ class TZVoc_RU_ZRef;
 class TZWorkingList;
 class TfrmQT_Load;
 class TZOLAP_Run;
+class TfrmOLAP_FS;
 
 // What the query lists take from the program's resident forms and modules.
 struct TZQueryListParts
@@ -52,6 +52,7 @@ public:
     TZQueryTmp &QueryTmp() const { return *FQueryTmp; }
     TZQLoader &Loader() const { return *FLoader; }
     TfrmQT_Load &Form() const { return *FForm; }
+    TZOLAP_Run &Tables() const { return *FTables; }
 
     // The form of a kind shown modally over the working list it loads:
     // OK, the query's name and whether patients were loaded.
@@ -59,11 +60,6 @@ public:
     // A kind that shows its results itself (the drug reports, the analytic
     // tables, the query list with field choice), from the main menu.
     void ShowQueryForm(quint8 AKind);
-    // The query list with field choice (kind 8) run from the query's SQL
-    // with the field choice's tree and measure: the result list is shown
-    // when rows were found. The form's result code (0, 8, 16385).
-    qint32 RunFieldList(const QString &ASQL, const TZCheckedVocTree &AFields, TZOLAP_RateTp ARateTp,
-                        QString &AErrorMessage);
     // The editor of the stored templates of a provider; true when the
     // templates were changed.
     bool EditTemplates(const QString &AProvider, QWidget *AParent);
@@ -73,12 +69,15 @@ private:
     void BindForm();
     void BindServices();
     void ShowFormulas(quint8 AKind);
+    // The stored field lists of a field choice.
+    void ShowFieldTemplates(TfrmOLAP_FS &AForm);
 
     TZQueryListParts C;
     std::unique_ptr<TZQueryTmp> FQueryTmp;
     std::unique_ptr<TZQLoader> FLoader;
     std::unique_ptr<TfrmQT_Load> FForm;
-    // The analytic tables the form's kind 5 runs.
+    // The field choices and runs of the analytic tables (kind 5) and
+    // of the query list with field choice (kind 8).
     std::unique_ptr<TZOLAP_Run> FTables;
     // Vocabularies the catalogue names that the session does not load yet:
     // the pathomorphology lists and the treating doctors' tree.
