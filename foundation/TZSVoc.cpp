@@ -329,6 +329,12 @@ void TZSVoc::UnLoadComboBoxs(const QList<TZComboBox *> &boxes)
         FComboBoxs.removeAll(box);
 }
 
+void TZSVoc::AddComboBox(TZComboBox *box)
+{
+    if (box && !FComboBoxs.contains(box))
+        FComboBoxs.append(box);
+}
+
 void TZSVoc::LoadItemsToComboBoxs()
 {
     QList<TZComboBox *> boxes;

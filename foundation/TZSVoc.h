@@ -70,6 +70,8 @@ public:
     // ---- combo boxes
     void LoadComboBoxs(const QList<TZComboBox *> &boxes);
     void UnLoadComboBoxs(const QList<TZComboBox *> &boxes);
+    // One more box refilled with the others, once however often it is added.
+    void AddComboBox(TZComboBox *box);
     void LoadItemsToComboBoxs();
     void LoadItemsToComboBoxs(const QList<TZComboBox *> &boxes) const;
     void LoadComboBoxsAndTheirItems(const QList<TZComboBox *> &boxes);

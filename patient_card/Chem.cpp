@@ -11,7 +11,8 @@ const TZCourseKind ChemKind{"Chem",
                             "Курс химиотерапии",
                             "А-Ж",
                             "Линия химиотерапии:",
-                            slChemLine};
+                            slChemLine,
+                            true};
 
 } // namespace
 

@@ -19,7 +19,8 @@ const TZCourseKind HormKind{"Horm",
                             "Курс гормоноиммунотерапии",
                             "Л-Р",
                             "Линия гормоноиммунотерапии:",
-                            slHormLine};
+                            slHormLine,
+                            false};
 
 const char *const KindsId = "04/3";
 

@@ -6,14 +6,17 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "patient_card/IGXRES.h"
+#include "patient_card/RU.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZSuppSVoc.h"
 #include "session/ZControls.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,11 +24,19 @@ namespace {
 // Ki-67, progesterone and oestrogen receptors, HER2-neu IHC.
 constexpr qint32 BreastResultKinds[] = {25, 35, 36, 26};
 
+constexpr int DesignWidth = 760;
+constexpr int DesignHeight = 600;
+
+// The result columns in the order shown.
+const QStringList ResColumns{QStringLiteral("Z_ResNumber"), QStringLiteral("Z_ResKind"), QStringLiteral("Z_ResBasic"),
+                             QStringLiteral("Z_ResSign")};
+
 } // namespace
 
 TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     : TZCardEditor(AContext, QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"), QStringLiteral("новое"),
-                   AContext.PI->CDSI_IGX, QStringLiteral("Патоморфологическое исследование"), AParent, QSize(700, 600)),
+                   AContext.PI->CDSI_IGX, QStringLiteral("Патоморфологическое исследование"), AParent,
+                   QSize(DesignWidth, DesignHeight)),
       FfrmRes(std::make_unique<TfrmIGX_Res>(AContext, this))
 {
     AContext.PI->CDSI_IGXRES->Load_FilterFields({QStringLiteral("DsCD"), QStringLiteral("TestCD")});
@@ -34,7 +45,7 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     Label_Number = new QLabel;
     grid->addWidget(Label_Number, 0, 1);
     ZMESD_IGX_TestSDate = AddDate(grid, 1, QStringLiteral("2. Дата исследования:"));
-    ZCB_IGX_TestLab = AddCombo(grid, 2, QStringLiteral("3. Лаборатория:"), AContext.RefZLab);
+    ZCB_IGX_TestLab = AddRefCombo(grid, 2, QStringLiteral("3. Лаборатория:"), AContext.RefZLab);
     grid->addWidget(new QLabel(QStringLiteral("4. Идентификатор:")), 3, 0);
     Edit_IGX_TestId = new QLineEdit;
     Edit_IGX_TestId->setMaxLength(50);
@@ -46,11 +57,13 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     layout->addWidget(DataPanel());
     auto *resGrid = new QGridLayout;
     const TZListSection &results = AddListSection(
-        resGrid, 0, QStringLiteral("8. Результаты исследования:"), AContext.PI->CDSI_IGXRES->CDS(),
-        {QStringLiteral("Z_ResNumber"), QStringLiteral("Z_ResKind"), QStringLiteral("Z_ResBasic"),
-         QStringLiteral("Z_ResSign")},
+        resGrid, 0, QStringLiteral("8. Результаты исследования:"), AContext.PI->CDSI_IGXRES->CDS(), ResColumns,
         [this](TZMode AMode) { OpenRes(AMode); }, [this] { DeleteRes(); });
     DBGrid_IGXRes = results.Grid;
+    ZShowGridFields(DBGrid_IGXRes, ResColumns,
+                    {QStringLiteral("№"), QStringLiteral("Вид исследования"), QStringLiteral("Результат"),
+                     QStringLiteral("Клиническая значимость")});
+    DBGrid_IGXRes->horizontalHeader()->setMinimumSectionSize(16);
     BitBtn_ResAdd = results.Add;
     BitBtn_ResEdit = results.Edit;
     BitBtn_ResDel = results.Delete;
@@ -58,6 +71,24 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     layout->addLayout(resGrid, 1);
     StatusBar = new QLabel;
     layout->addWidget(StatusBar);
+    const QScreen *screen = this->screen();
+    const int workArea = screen ? screen->availableGeometry().height() : DesignHeight;
+    setMinimumSize(DesignWidth, qMin(workArea, DesignHeight));
+}
+
+// Number 24; kind 244, result 90 and significance 175 plus two, one and
+// one quarters of the width gained; the last column fills the rest.
+void TfrmIGX::ZLayoutListGrid(TDBGrid *)
+{
+    const int quarter = qMax(width() - DesignWidth, 0) / 4;
+    const int widths[] = {24, 244 + 2 * quarter, 90 + quarter, 175 + quarter};
+    TClientDataSet *results = Ctx().PI->CDSI_IGXRES->CDS();
+    int column = -1;
+    for (int i = 0; i < ResColumns.size(); ++i) {
+        column = results->FieldByName(ResColumns.at(i))->Index();
+        DBGrid_IGXRes->setColumnWidth(column, widths[i]);
+    }
+    DBGrid_IGXRes->ZSetFullColWidth(column, true);
 }
 
 TfrmIGX::~TfrmIGX() = default;

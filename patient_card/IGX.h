@@ -52,6 +52,8 @@ public:
 protected:
     void ZClearData() override;
     void ZAfterLoad() override;
+    // The result columns share the width gained over the design width.
+    void ZLayoutListGrid(TDBGrid *AGrid) override;
 
 private:
     using TZCardEditor::Load;

@@ -34,7 +34,7 @@ TfrmIGX_Res::TfrmIGX_Res(const TZCardContext &AContext, QWidget *AParent)
     grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер:")), 0, 0);
     Label_Number = new QLabel;
     grid->addWidget(Label_Number, 0, 1);
-    ZCB_ResLab = AddCombo(grid, 1, QStringLiteral("2. Лаборатория:"), AContext.RefZLab);
+    ZCB_ResLab = AddRefCombo(grid, 1, QStringLiteral("2. Лаборатория:"), AContext.RefZLab);
     ZCB_ResKind = AddCombo(grid, 2, QStringLiteral("3. Вид исследования:"), ZSuppSVoc(slResKind));
     GB_ResBasic = new QGroupBox(QStringLiteral("4. Результат исследования:"));
     auto *basic = new QGridLayout(GB_ResBasic);

@@ -29,8 +29,8 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop
     ZMaskEditSDate_Oper = AddDate(grid, 1, QStringLiteral("2. Дата проведения:"));
     FOper = AddVocField(grid, 2, QStringLiteral("3. Название операции:"), AContext.ZVocOper);
     ZComboBox_OperCond = AddCombo(grid, 3, QStringLiteral("4. Условия проведения:"), "11/1");
-    ZComboBox_OperWhere = AddCombo(grid, 4, QStringLiteral("5. Место проведения:"), AContext.RefMedOrg);
-    ZComboBox_OperWho = AddCombo(grid, 5, QStringLiteral("6. Кто проводил:"), AContext.RefSurgDoc);
+    ZComboBox_OperWhere = AddRefCombo(grid, 4, QStringLiteral("5. Место проведения:"), AContext.RefMedOrg);
+    ZComboBox_OperWho = AddRefCombo(grid, 5, QStringLiteral("6. Кто проводил:"), AContext.RefSurgDoc);
     layout->addWidget(main);
     auto *comp = new QGroupBox(QStringLiteral("Осложнения:"));
     auto *compGrid = new QGridLayout(comp);

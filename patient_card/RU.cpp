@@ -125,9 +125,9 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
     if (!model)
         return;
-    for (int i = 0; i < AFields.size(); ++i)
+    for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
         if (TField *field = model->DataSet()->FindField(AFields.at(i)))
-            field->SetDisplayLabel(ATitles.value(i));
+            field->SetDisplayLabel(ATitles.at(i));
     QHeaderView *header = AGrid->horizontalHeader();
     for (int column = 0; column < model->columnCount(); ++column) {
         const TField *field = model->ColumnField(column);

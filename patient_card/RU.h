@@ -35,7 +35,8 @@ void ZRefUserReloaded(TZRefUser &ARefUser);
 // shows its text; granting shows the warning for the other users.
 bool ZTurnDeleteModeOn();
 // Shows the named fields of the grid's dataset in that order with the
-// titles given, and hides every other column.
+// titles given (a field past the titles keeps its own), and hides every
+// other column.
 void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles);
 // A tool button of a tool bar is shown or hidden through its action; the
 // button remembers it, whether or not the bar has laid it out yet.

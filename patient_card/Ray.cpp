@@ -47,7 +47,7 @@ TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
     Memo_RayDsDose = AddDose(grid, 8, QStringLiteral("9. Суммарная доза на опухоль:"));
     Memo_RayMetDose = AddDose(grid, 9, QStringLiteral("10. Суммарная доза на зоны\nрегионарного метастазирования:"));
     ZComboBox_RayCond = AddCombo(grid, 10, QStringLiteral("11. Условия проведения:"), "11/1");
-    ZComboBox_RayWhere = AddCombo(grid, 11, QStringLiteral("12. Место проведения:"), AContext.RefMedOrg);
+    ZComboBox_RayWhere = AddRefCombo(grid, 11, QStringLiteral("12. Место проведения:"), AContext.RefMedOrg);
     FComp = AddVocField(grid, 12, QStringLiteral("13. Осложнения:"), AContext.ZVocComp);
     grid->setRowStretch(13, 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());

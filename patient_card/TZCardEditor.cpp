@@ -12,6 +12,9 @@
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
 #include "session/Globals.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
@@ -154,13 +157,16 @@ void TZCardEditor::CheckFocusedDate()
 
 TField *TZCardEditor::Field(const char *AName) const { return FWrapper->CDS()->FieldByName(QLatin1String(AName)); }
 
+// The model is reset whenever the rows change, and its header forgets
+// which columns were shown then.
 TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const QStringList &AColumns, QWidget *AParent)
 {
     auto *grid = new TDBGrid(AParent);
     auto *model = new TDataSetTableModel(ADataSet, grid);
     grid->setModel(model);
-    for (int c = 0; c < model->columnCount(); ++c)
-        grid->setColumnHidden(c, !AColumns.contains(model->ColumnField(c)->FieldName(), Qt::CaseInsensitive));
+    const auto showColumns = [grid, AColumns] { ZShowGridFields(grid, AColumns, {}); };
+    showColumns();
+    connect(model, &QAbstractItemModel::modelReset, grid, showColumns);
     return grid;
 }
 
@@ -204,6 +210,16 @@ TZComboBox *TZCardEditor::AddCombo(QGridLayout *AGrid, int ARow, const QString &
     return combo;
 }
 
+TZComboBox *TZCardEditor::AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, TZRefUser *ARefUser)
+{
+    TZComboBox *combo = AddCombo(AGrid, ARow, ACaption, ARefUser);
+    if (ARefUser) {
+        ARefUser->AddComboBox(combo);
+        FRefCombos.insert(combo, ARefUser);
+    }
+    return combo;
+}
+
 TZMaskEditSDate *TZCardEditor::AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption)
 {
     Caption(AGrid, ARow, ACaption);
@@ -235,6 +251,8 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
     list.Remove = std::move(ARemove);
     AGrid->addWidget(new QLabel(ACaption), ARow, 0, Qt::AlignTop);
     list.Grid = MakeGrid(ADataSet, AColumns, this);
+    TDBGrid *grid = list.Grid;
+    connect(grid->model(), &QAbstractItemModel::modelReset, this, [this, grid] { ZLayoutListGrid(grid); });
     AGrid->addWidget(list.Grid, ARow, 1);
     auto *buttons = new QVBoxLayout;
     const std::pair<QPushButton **, const char *> hints[] = {{&list.Add, "Добавление"},
@@ -271,14 +289,14 @@ bool TZCardEditor::Refuse(QWidget *AControl, const QString &AText, QTabWidget *A
     return false;
 }
 
-qint32 TZCardEditor::ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent)
+qint32 TZCardEditor::ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent, bool AUserRootControls)
 {
     if (!AVoc)
         return ACurrent;
     AVoc->ClearChecked();
     if (ACurrent != 0)
         AVoc->SetChecked(ACurrent);
-    const bool visible = ZUserInfo && ZUserInfo->URootControlsVisible();
+    const bool visible = AUserRootControls && ZUserInfo && ZUserInfo->URootControlsVisible();
     if (AVoc->DoActivate(vmRadioChoice, visible, false) != 1)
         return ACurrent;
     return AVoc->GetFirstCheckedCD();
@@ -294,6 +312,8 @@ bool TZCardEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
     try {
         if (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::FocusOut)
             HandleFocus(widget, AEvent->type() == QEvent::FocusIn);
+        else if (AEvent->type() == QEvent::Resize)
+            HandleResize(widget);
         else if (AEvent->type() == QEvent::KeyPress && HandleKey(widget, static_cast<QKeyEvent *>(AEvent)))
             return true;
     } catch (const std::exception &e) {
@@ -301,6 +321,22 @@ bool TZCardEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     return TZFRoot_::eventFilter(AWatched, AEvent);
+}
+
+// The grids have their final widths now; the event filter that follows
+// their later resizing is on from here.
+void TZCardEditor::showEvent(QShowEvent *AEvent)
+{
+    TZFRoot_::showEvent(AEvent);
+    for (const TZListSection &list : FListSections)
+        ZLayoutListGrid(list.Grid);
+}
+
+void TZCardEditor::HandleResize(QWidget *AWidget)
+{
+    for (const TZListSection &list : FListSections)
+        if (AWidget == list.Grid->viewport())
+            ZLayoutListGrid(list.Grid);
 }
 
 // Ctrl+Ins adds and Ctrl+Del deletes in edit and add mode; Enter opens the
@@ -325,11 +361,25 @@ bool TZCardEditor::HandleListKey(QWidget *AWidget, QKeyEvent *AEvent)
     return true;
 }
 
+// Ctrl+Ins on a reference combo opens the reference for editing when the
+// user may edit references, else for viewing; the combo keeps its code.
+// The editor stays shown under the reference window: hiding a modal
+// dialog would end its modal loop.
+bool TZCardEditor::HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent)
+{
+    TZRefUser *ref = FRefCombos.value(AWidget);
+    if (!ref || AEvent->key() != Qt::Key_Insert || AEvent->modifiers() != Qt::ControlModifier)
+        return false;
+    const qint32 kind = ZUserInfo && ZUserInfo->GetModeRU() == mdEDIT ? 2 : 1;
+    ZRefUser_KeyDown(ref, kind, AWidget, nullptr, AEvent->key(), AEvent->modifiers());
+    return true;
+}
+
 bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
     if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
         return false;
-    if (HandleListKey(AWidget, AEvent))
+    if (HandleListKey(AWidget, AEvent) || HandleRefKey(AWidget, AEvent))
         return true;
     const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
     const bool editing = Mode() == mdEDIT || Mode() == mdADD;

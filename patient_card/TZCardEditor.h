@@ -7,6 +7,7 @@
 // and the change question over a private save point.
 #include "foundation/TZFRoot.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,7 @@ class TZMaskEditSDate;
 class TZPatientFormInfo;
 class TZSVoc;
 class TZPatientInfo;
+class TZRefUser;
 class TZVocTNM;
 class TZWorkingList;
 
@@ -56,9 +58,9 @@ struct TZCardContext
     TZCheckedVocTree *ZVocComp = nullptr;
     TZCheckedVocTree *ZVocPrep = nullptr;
     TZCheckedVocTree *ZVocSTVoc = nullptr;
-    const TZSVoc *RefMedOrg = nullptr;
-    const TZSVoc *RefSurgDoc = nullptr;
-    const TZSVoc *RefZLab = nullptr;
+    TZRefUser *RefMedOrg = nullptr;
+    TZRefUser *RefSurgDoc = nullptr;
+    TZRefUser *RefZLab = nullptr;
 };
 
 // A tree-vocabulary field: the choice button and the label of the chosen
@@ -108,7 +110,8 @@ public:
     TField *Field(const char *AName) const;
     const TZCardContext &Ctx() const { return FCtx; }
 
-    // A grid over the dataset that shows the named columns only.
+    // A grid over the dataset that shows the named columns only, in that
+    // order.
     static TDBGrid *MakeGrid(TClientDataSet *ADataSet, const QStringList &AColumns, QWidget *AParent);
 
     // ---- the field kinds and their columns
@@ -143,6 +146,10 @@ protected:
                                   const QStringList &AColumns, std::function<void(TZMode)> AOpen,
                                   std::function<void()> ARemove);
 
+    // Lays out the columns of a list grid; called after its rows changed
+    // and whenever its width changed.
+    virtual void ZLayoutListGrid(TDBGrid *) {}
+
     // The panel the data controls sit on; enabling and clearing walk it.
     QWidget *DataPanel() const { return FDataPanel; }
     void SetDataPanels(const QList<QWidget *> &APanels) { FPanels = APanels; }
@@ -150,6 +157,9 @@ protected:
     // Builders of a caption and its control on a grid row.
     TZComboBox *AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const char *ASVocId);
     TZComboBox *AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *ASVoc);
+    // A combo of a user reference: refilled whenever the reference is
+    // reloaded, and Ctrl+Ins on it opens the reference in the user's mode.
+    TZComboBox *AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, TZRefUser *ARefUser);
     TZMaskEditSDate *AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption);
     TZVocField AddVocField(QGridLayout *AGrid, int ARow, const QString &ACaption, TZCheckedVocTree *AVoc);
 
@@ -160,17 +170,22 @@ protected:
     // The error and the focus on the control; always False.
     bool Refuse(QWidget *AControl, const QString &AText, QTabWidget *APages = nullptr, QWidget *APage = nullptr);
     // The vocabulary shown for a single choice with the current code
-    // checked; the chosen code on OK, else the current one.
-    qint32 ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent);
+    // checked, its root controls as the user's option says or, for a plain
+    // choice, as the vocabulary has them; the chosen code on OK, else the
+    // current one.
+    qint32 ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent, bool AUserRootControls = true);
     // Runs the date rules on the focused date edit.
     void CheckFocusedDate();
 
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
 
 private:
     bool HandleKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleListKey(QWidget *AWidget, QKeyEvent *AEvent);
+    bool HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent);
     void HandleFocus(QWidget *AWidget, bool AIn);
+    void HandleResize(QWidget *AWidget);
 
     TZCardContext FCtx;
     QString FTitle;
@@ -180,4 +195,5 @@ private:
     QList<QWidget *> FPanels;
     bool FIsCourse = false;
     std::list<TZListSection> FListSections;
+    QHash<const QWidget *, TZRefUser *> FRefCombos;
 };

@@ -6,6 +6,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Prep.h"
+#include "patient_card/RU.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientInfo.h"
@@ -37,17 +38,19 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     ZMaskEditSDate_CourseEnd = AddDate(grid, 2, QStringLiteral("3. Дата окончания:"));
     ZComboBox_Aim = AddCombo(grid, 4, QStringLiteral("5. Применение на этапах лечения:"), "11/2");
     ZComboBox_Cond = AddCombo(grid, 5, QStringLiteral("6. Условия проведения:"), "11/1");
-    ZComboBox_Where = AddCombo(grid, 6, QStringLiteral("7. Место проведения:"), AContext.RefMedOrg);
+    ZComboBox_Where = AddRefCombo(grid, 6, QStringLiteral("7. Место проведения:"), AContext.RefMedOrg);
     FComp = AddVocField(grid, 7, QStringLiteral("8. Осложнения:"), AContext.ZVocComp);
 
     auto *layout = new QVBoxLayout(ZClientArea());
     layout->addWidget(DataPanel());
     auto *prepGrid = new QGridLayout;
+    const QStringList columns{QStringLiteral("Z_PrepName"), QStringLiteral("Z_PrepDose"), QStringLiteral("Z_PrepUnit")};
     const TZListSection &preps = AddListSection(
-        prepGrid, 0, QStringLiteral("9. Препараты:"), AContext.PI->CDSI_Prep->CDS(),
-        {QStringLiteral("Z_PrepName"), QStringLiteral("Z_PrepDose"), QStringLiteral("Z_PrepUnit")},
+        prepGrid, 0, QStringLiteral("9. Препараты:"), AContext.PI->CDSI_Prep->CDS(), columns,
         [this](TZMode AMode) { OpenPrep(AMode); }, [this] { DeletePrep(); });
     DBGrid_Prep = preps.Grid;
+    ZShowGridFields(DBGrid_Prep, columns,
+                    {QStringLiteral("Название"), QStringLiteral("Доза"), QStringLiteral("Ед. изм.")});
     BitBtn_PrepAdd = preps.Add;
     BitBtn_PrepEdit = preps.Edit;
     BitBtn_PrepDel = preps.Delete;
@@ -72,12 +75,17 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     SetDataPanels({DataPanel(), FSupp});
 
     connect(FComp.Button, &QPushButton::clicked, this, [this] {
-        FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code));
+        FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code, FKind.CompUserRootControls));
         focusNextChild();
     });
 }
 
 TZDrugCourseEditor::~TZDrugCourseEditor() = default;
+
+void TZDrugCourseEditor::ZLayoutListGrid(TDBGrid *)
+{
+    DBGrid_Prep->ZSetFullColWidth(Ctx().PI->CDSI_Prep->CDS()->FieldByName(QStringLiteral("Z_PrepName"))->Index(), true);
+}
 
 TField *TZDrugCourseEditor::CourseField(const char *ASuffix) const
 {

@@ -24,6 +24,9 @@ struct TZCourseKind
     const char *PrepNodeId; // the drug node selected when drugs are added
     const char *LineCaption;
     TZSuppList Line;
+    // The complication is chosen with the root controls after the user's
+    // option, else as a plain single choice.
+    bool CompUserRootControls;
 };
 
 class TZDrugCourseEditor : public TZCardEditor
@@ -53,6 +56,8 @@ public:
     int ZPrepCount() const { return FZPrepCount; }
     qint32 ZCourseCD() const { return FZCourseCD; }
     TfrmPrep *FrmPrep() const { return FfrmPrep.get(); }
+    QPushButton *BitBtn_Comp() const { return FComp.Button; }
+    qint32 ZComp() const { return FComp.Code; }
 
     QLabel *Label_Number;
     TZMaskEditSDate *ZMaskEditSDate_Course;
@@ -85,6 +90,8 @@ protected:
     void ZClearData() override;
     void ZEnableData(bool AEnabled) override;
     void ZAfterLoad() override;
+    // The drug name takes the width the dose and unit leave.
+    void ZLayoutListGrid(TDBGrid *AGrid) override;
 
 private:
     void CopyFromLatest();

@@ -788,8 +788,11 @@ bool TZPatientInfo::Check_Top_Oper(qint16 ATop) const
     TClientDataSet *oper = CDSI_Oper->CDS();
     bool ok = true;
     ForEachRow(oper, [&] {
-        TZID_Tops tops(nullptr, FZVocOper, FZVocSick, nullptr, QString(), QString());
+        // The operations carry the states of their topographies: an
+        // unlikely one fits, an impossible one does not.
+        TZID_ExtTops tops(nullptr, FZVocOper, FZVocSick, nullptr, QString(), QString());
         tops.ErrorMessageOff = true;
+        tops.RareMessageOff = true;
         tops.Load(FZVocOper->GetNodeOfCd(oper->FieldByName(QStringLiteral("Oper"))->AsInteger()));
         ok = tops.Tops.isEmpty() || tops.ValidateTop(ATop);
         return ok;
