@@ -3,7 +3,6 @@
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
-#include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/TZID_.h"
 #include "session/Globals.h"
@@ -171,15 +170,12 @@ void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
     ARefUser->LoadItemsToComboBoxs();
 }
 
-// The trees built from a reloaded reference are built again.
 void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
 {
     for (const qint32 number : ReloadedByMask) {
         TZRefUser *ref = ZRefUser(number);
-        if (ref && ZIsBit32(AMask, number)) {
+        if (ref && ZIsBit32(AMask, number))
             ZReloadRefUser(ref, number == 11 ? tvBegin_Id_As_Number : ATypeVisibleId);
-            ZRefUserReloaded(*ref);
-        }
     }
     if (ZIsBit32(AMask, 2))
         LoadLocAreas(ATypeVisibleId);

@@ -78,14 +78,13 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
     EXPECT_EQ(zid.GetNode_OnlyCourse(prep.GetNodeOfCd(16386)), TZID_Prep::CourseTp_Horm);
 
     // The tree read again loses its user part; a change of the supplementary
-    // drugs that the server reports brings it back, a change of another
-    // reference does not.
+    // drugs brings it back, a change of another reference does not.
     const int count = prep.Count();
     prep.LoadFromString();
     ASSERT_FALSE(prep.ZIsOutLoaded());
     ZRefUserReloaded(*ZRefUser(2));
     EXPECT_FALSE(prep.ZIsOutLoaded());
-    ZReloadChangedRefUsers(1 << 9, tvNone);
+    ZRefUserReloaded(*ZRefUser(9));
     EXPECT_TRUE(prep.ZIsOutLoaded());
     EXPECT_EQ(prep.Count(), count);
 
