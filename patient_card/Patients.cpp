@@ -173,6 +173,7 @@ void TfrmPatients::BuildControls()
                                  [this] { DoQueryList(6); });
     ToolButton_RU_QLT_Test = AddTool(QStringLiteral("Шаблоны запросов-тестов"), QStyle::SP_FileDialogInfoView,
                                      [this] { DoQueryTemplates(QStringLiteral("Provider_QLT_Test")); });
+    Separator_Export_Uxa = toolBar->addSeparator();
     ToolButton_Export_Uxa = AddTool(QStringLiteral("Зкспорт в формате xml"), QStyle::SP_DriveNetIcon, nullptr);
     // Tools of other editions: no behaviour in this one.
     for (QToolButton *hidden : {ToolButton_QL_Test, ToolButton_RU_QLT_Test})
@@ -252,6 +253,7 @@ void TfrmPatients::Load()
 void TfrmPatients::Load_ZExport_UXA()
 {
     ZSetToolButtonShown(ToolButton_Export_Uxa, false);
+    Separator_Export_Uxa->setVisible(false);
 }
 
 bool TfrmPatients::HasRows() const
@@ -651,5 +653,6 @@ int ZShowPatients(const TZPatientsEnv &AEnv, QWidget *AParent)
 {
     TfrmPatients form(AEnv, AParent);
     form.Load();
+    form.Load_ZExport_UXA();
     return form.exec();
 }

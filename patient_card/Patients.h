@@ -47,7 +47,8 @@ public:
 
     // Loads the empty list and clears the query state; before showing.
     void Load();
-    // Hides the regional export button (the start-up loader calls it).
+    // Hides the regional export button and its separator: the regional
+    // export belongs to another edition (every opening of the list calls it).
     void Load_ZExport_UXA();
 
     bool ZIsQT_Load() const { return FZIsQT_Load; }
@@ -102,6 +103,7 @@ public:
     QToolButton *ToolButton_QL_Test;
     QToolButton *ToolButton_RU_QLT_Test;
     QToolButton *ToolButton_Export_Uxa;
+    QAction *Separator_Export_Uxa;
     QStatusBar *StatusBar;
 
 protected:

@@ -20,6 +20,9 @@ struct TRefTable
     QString Table;
     QString Columns;       // what its provider returns
     bool NeedsDeleteMode;  // rows may go only while the session holds the delete mode
+    // The supplementary drugs follow the drug vocabulary's own codes: the
+    // client's drug tree takes them from its user-part code on.
+    qint32 FirstCode = 1;
 };
 
 // The table of a reference number; null for a number the server does not
@@ -35,7 +38,7 @@ const TRefTable *RefTable(qint32 refNo)
         {6, {"SURGDOC", PlainColumns, true}},
         {7, {"SENDORG", PlainColumns, true}},
         {8, {"ZSECTION", PlainColumns, true}},
-        {9, {"USERPREP", "DBCD, CD, Name, ID, TP, IdNumber, " + AuditColumns, true}},
+        {9, {"USERPREP", "DBCD, CD, Name, ID, TP, IdNumber, " + AuditColumns, true, 16384}},
         {11, {"QUERIES", "CD, Name, ID, Tp, IdNumber, DataVL", false}},
         {12, {"ZLOCDB", PlainColumns, true}},
         {13, {"QUERIES_TEST", "CD, Name, ID, Tp, IdNumber, DataVL", false}},
@@ -129,7 +132,8 @@ void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
 
 // The next code of a counter: above both what it gave out and every code
 // in use, so that two new rows before an apply never meet.
-qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql, const QVariant &maxBind)
+qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql, const QVariant &maxBind,
+                qint64 firstCode = 1)
 {
     TVmSrTransaction transaction(db);
     TVmSrQuery last(db.Handle(), QStringLiteral("SELECT LastCD FROM REFGEN WHERE Name = ?"));
@@ -140,7 +144,7 @@ qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql
         max.Bind(1, maxBind);
     if (max.Step())
         code = qMax(code, max.Value(0).toLongLong());
-    ++code;
+    code = qMax(code + 1, firstCode);
     if (code > MaxRefCode)
         throw EDatabaseError(QStringLiteral("Свободные коды справочника закончились"));
     TVmSrQuery save(db.Handle(), QStringLiteral("INSERT OR REPLACE INTO REFGEN (Name, LastCD) VALUES (?, ?)"));
@@ -287,7 +291,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             if (!table)
                 throw EDatabaseError(UnknownRefText(call.Int(0)));
             return NextCode(call.Db, table->Table, QStringLiteral("SELECT MAX(CD) FROM %1").arg(table->Table),
-                            QVariant());
+                            QVariant(), table->FirstCode);
         });
         return QVariant();
     });

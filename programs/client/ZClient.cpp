@@ -84,6 +84,8 @@ void TZClient::ReleaseSession()
     VocIDs.reset();
     QueryLists.reset();
     ZClearRefUsers();
+    ZSetRefUserReloaded({});
+    Clipboard = nullptr;
     ZClearSVocs();
     ZSVocRegion = nullptr;
     ZSetErrorLogSysInfo(nullptr);

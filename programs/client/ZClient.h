@@ -16,6 +16,7 @@ class T_dmPI;
 class T_dmRTmp;
 class T_dmRU;
 class T_dmUI;
+class QClipboard;
 class TZCheckedVocTree;
 class TZClientDataSet;
 class TZPatientInfo;
@@ -86,6 +87,8 @@ public:
     // The registration-card layout tree; the extract objects only borrow it.
     std::unique_ptr<TZVocRK> VocRK;
     std::unique_ptr<TZQueryLists> QueryLists;
+    // The application's clipboard, taken by the loader.
+    QClipboard *Clipboard = nullptr;
 
     // A hosted tree vocabulary by its component name; raises when none.
     TZVocabulary *Voc(const char *AName) const;

@@ -14,6 +14,7 @@
 #include "olap/PopLay.h"
 #include "olap/Year.h"
 #include "olap/_DM_POP_FB.h"
+#include "patient_card/ID_RU.h"
 #include "patient_card/LocDB.h"
 #include "patient_card/Patients.h"
 #include "patient_card/RU.h"
@@ -239,6 +240,8 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
     if (!registries)
         return;
     TfrmLocDB window;
+    if (ZUserInfo)
+        window.ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
     ZSetRefUserEditor(registries, &window);
     try {
         ShowRefUser(12, AMainForm);
@@ -340,6 +343,9 @@ void TZClientGroups::Load_Options(QWidget *AMainForm)
             for (const qint32 key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20, 12, ZRefKey_Doctors})
                 if (TZRefUser *ref = ZRefUser(key))
                     ZReloadRefUser(ref, ZUserInfo->GetTypeVisibleId());
+    };
+    options.OnRootControlsVisibleChanged = [this](bool AVisible) {
+        C.frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(AVisible);
     };
     options.Load();
     ShowModal(&options, AMainForm, false);

@@ -1,6 +1,7 @@
 #include "programs/client/ZVmLoad.h"
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZRc6RApi.h"
+#include "foundation/TZLVocItemData.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -8,7 +9,9 @@
 #include "foundation/ZSystem.h"
 #include "olap/ZScriptLoad.h"
 #include "patient_card/LocDB.h"
+#include "patient_card/ID_RU.h"
 #include "patient_card/RU.h"
+#include "patient_card/TZID_.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/Voc.h"
 #include "patient_card/VocFind.h"
@@ -40,6 +43,7 @@
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <memory>
 
@@ -111,6 +115,32 @@ qint32 CodeOfText(const QByteArray &svocID, const QString &text)
     return -1;
 }
 
+// The user part of the drug vocabulary: the supplementary drugs of the
+// three drug kinds of "15/4" (the tags of the reference's items) under the
+// nodes "Э", "Ю" and "Я". A drug coded below the user part could not be told
+// from the vocabulary's own drugs: it is left out.
+void ZLoadOutFromZExtRU_Prep(TZVocabulary &AZVocPrep)
+{
+    TZCheckedVocTree &voc = AZVocPrep.Voc();
+    const TZRefUser *drugs = ZRefUser(9);
+    const auto *zid = dynamic_cast<const TZID_Prep *>(voc.ZID());
+    if (!drugs || !zid)
+        return;
+    QList<TZVocOutRow> rows;
+    for (int i = 0; i < drugs->ItemCount(); ++i) {
+        const TZLVocItemData *item = drugs->Item(i);
+        const TZLVocRefCBItemInfo *info = ZRefCBInfo(item);
+        if (!info || item->CD < voc.ZStartOutCD())
+            continue;
+        rows.append({item->CD, item->Text, item->ID, info->Tag(), item});
+    }
+    const TZID_Prep::TCodes &kinds = zid->Codes;
+    voc.LoadOutFromRows(rows, {kinds.PrepChem, kinds.PrepHorm, kinds.PrepDrugTherapy},
+                        {AnsiFromUnicode(QStringLiteral("Э")), AnsiFromUnicode(QStringLiteral("Ю")),
+                         AnsiFromUnicode(QStringLiteral("Я"))});
+    AZVocPrep.expandAll();
+}
+
 class TLoader
 {
 public:
@@ -128,11 +158,14 @@ public:
             {"Шифрование наборов данных", [this] { BindCipher(); }},
             {"Пользователь", [this] { LoadUser(); }},
             {"Системные данные", [this] { LoadSysInfo(); }},
+            {"Буфер обмена", [this] { LoadClipboard(); }},
             {"Справочники", [this] { LoadVocabularies(); }},
             {"Карта пациента", [this] { LoadPatientInfo(); }},
             {"Пользовательские справочники", [this] { LoadRefUsers(); }},
             {"Малые справочники", [this] { LoadSVocs(); }},
+            {"Типы справочников пользователя", [this] { LoadRefUserTypes(); }},
             {"Постоянные коды", [this] { LoadFixedCodes(); }},
+            {"Препараты пользователя", [this] { P->VocTree("ZVocPrep").LoadOut(); }},
             {"Районы", [this] { ZLoad_MedStat_TerrCd(P->VocTree("ZVocRegion")); }},
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
@@ -142,6 +175,9 @@ public:
             {"Аналитические таблицы", [this] {
                  ZLoad_OLAP_Vocs(*P);
                  ZSetProgress(Bar, 16);
+             }},
+            {"Редактор пункта справочника", [this] {
+                 P->frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
              }},
         };
     }
@@ -172,6 +208,15 @@ private:
         ZSetErrorLogSysInfo(ZSysInfo);
     }
 
+    // Qt keeps one clipboard per application: the session takes it here,
+    // so that a program without one stops at this step.
+    void LoadClipboard()
+    {
+        P->Clipboard = QGuiApplication::clipboard();
+        if (!P->Clipboard)
+            throw EZRuntimeError(QStringLiteral("Буфер обмена недоступен"));
+    }
+
     void LoadVocabularies()
     {
         P->VocIDs = std::make_unique<TZVocIDs>(
@@ -191,7 +236,11 @@ private:
         TfrmVocHost *host = P->frmVoc->ZHostedVoc(QLatin1String(row.Name)) ? static_cast<TfrmVocHost *>(P->frmVoc.get())
                                                                            : P->frmVocSupp.get();
         TZID *zid = P->VocIDs->ZIDOf(voc->Voc(), QLatin1String(row.Name));
-        voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid, {},
+        TZVocTree::TProcedureLoadOut loadOut;
+        if (QLatin1String(row.Name) == QLatin1String("ZVocPrep"))
+            loadOut = [voc] { ZLoadOutFromZExtRU_Prep(*voc); };
+        voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid,
+                        loadOut,
                         row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
                         row.Data ? TZVocTree::TProcedure_SaveData(ZSaveVocData) : nullptr);
         voc->expandAll();
@@ -274,6 +323,29 @@ private:
     {
         ZSetSVoc(id, svoc.get());
         P->SVocs.push_back(std::move(svoc));
+    }
+
+    // The supplementary drugs number their codes per drug kind with a prefix
+    // of the kind; the query templates are of the kinds of "17/1".
+    void LoadRefUserTypes()
+    {
+        ExtRefUser(9).Load_ZSVoc_TpAndId(ZSVoc("15/4"), ZSVoc("15/3"));
+        for (const qint32 number : {11, 15, 13})
+            ExtRefUser(number).Load_ZSVoc_TpAndId(ZSVoc("17/1"), nullptr);
+        // A change of the supplementary drugs rebuilds the drug vocabulary
+        // with its user part.
+        ZSetRefUserReloaded([drugs = ZRefUser(9), voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
+            if (&ARefUser == drugs)
+                voc->Voc().LoadAll();
+        });
+    }
+
+    static TZRefUserExt &ExtRefUser(qint32 number)
+    {
+        auto *ref = dynamic_cast<TZRefUserExt *>(ZRefUser(number));
+        if (!ref)
+            throw EZRuntimeError(QStringLiteral("Не найден справочник пользователя %1").arg(number));
+        return *ref;
     }
 
     void LoadFixedCodes()

@@ -1,0 +1,151 @@
+// What the start-up loader prepares beside the vocabularies, against a real
+// stand-in server: the session's clipboard, the kinds and code prefixes of the user references, the
+// user part of the drug vocabulary and its rebuilding after the supplementary
+// drugs change, the reference item editor's Ok/Cancel bar by the user's
+// option (also after the option changes), and the patients list without the
+// regional export of another edition.
+#include "foundation/TZSVoc.h"
+#include "foundation/TZVocabulary.h"
+#include "patient_card/ID_RU.h"
+#include "patient_card/Patients.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/TZID_.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "platform/core/AnsiText.h"
+#include "programs/tests/ClientFixture.h"
+#include "programs/tests/ModalCloser.h"
+#include "session/Options_FB.h"
+#include "session/ZUserInfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTimer>
+
+namespace {
+
+TZRefUserExt &ExtRef(qint32 number)
+{
+    return dynamic_cast<TZRefUserExt &>(*ZRefUser(number));
+}
+
+QString ParentIdOf(const TZCheckedVocTree &voc, qint32 cd)
+{
+    const TZVocNode *node = voc.GetNodeOfCd(cd);
+    if (!node)
+        return QStringLiteral("<нет>");
+    return node->Parent() ? UnicodeFromAnsi(node->Parent()->Data()->ID) : QString();
+}
+
+bool ItemEditorBarShown(const TZClient &client)
+{
+    return client.frmRefUser->ItemEditor()->ZRoot_Controls_Visible();
+}
+
+TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Items copied in a vocabulary travel on the session's clipboard.
+    ASSERT_NE(client->Clipboard, nullptr);
+    client->Voc("ZVocSick")->ZCopyToClipboard(client->VocTree("ZVocSick").FindNodeID("C61"));
+    EXPECT_TRUE(client->Clipboard->mimeData()->hasFormat(TZVocabulary::ItemsMimeType));
+
+    const struct
+    {
+        qint32 Number;
+        const char *Types;
+    } kinds[] = {{9, "15/4"}, {11, "17/1"}, {15, "17/1"}, {13, "17/1"}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(ExtRef(k.Number).ZSVoc_TP(), ZSVoc(k.Types)) << k.Number;
+    // A supplementary drug's code text: the prefix of its kind and a number.
+    EXPECT_EQ(ExtRef(9).GetId(2, 7), "Г007");
+
+    // The seed's supplementary drugs of chemotherapy and hormone therapy
+    // under their roots, after the drugs of the vocabulary itself.
+    TZCheckedVocTree &prep = client->VocTree("ZVocPrep");
+    EXPECT_TRUE(prep.ZIsOutLoaded());
+    EXPECT_EQ(ParentIdOf(prep, 16384), "Э");
+    EXPECT_EQ(ParentIdOf(prep, 16385), "Э");
+    EXPECT_EQ(ParentIdOf(prep, 16386), "Ю");
+    EXPECT_EQ(ParentIdOf(prep, 10), "А-Ж");
+    EXPECT_TRUE(prep.GetNodeOfCd(16386)->Data()->OutLoaded);
+    // The drug descriptor knows the kind of a user drug from its group.
+    auto &zid = dynamic_cast<TZID_Prep &>(*prep.ZID());
+    EXPECT_EQ(zid.GetNode_OnlyCourse(prep.GetNodeOfCd(16384)), TZID_Prep::CourseTp_Chem);
+    EXPECT_EQ(zid.GetNode_OnlyCourse(prep.GetNodeOfCd(16386)), TZID_Prep::CourseTp_Horm);
+
+    // The tree read again loses its user part; a change of the supplementary
+    // drugs brings it back, a change of another reference does not.
+    const int count = prep.Count();
+    prep.LoadFromString();
+    ASSERT_FALSE(prep.ZIsOutLoaded());
+    ZRefUserReloaded(*ZRefUser(2));
+    EXPECT_FALSE(prep.ZIsOutLoaded());
+    ZRefUserReloaded(*ZRefUser(9));
+    EXPECT_TRUE(prep.ZIsOutLoaded());
+    EXPECT_EQ(prep.Count(), count);
+
+    // The session's end forgets the handler along with the references.
+    client->ReleaseSession();
+    EXPECT_EQ(client->Clipboard, nullptr);
+}
+
+TEST_F(ClientStandin, ItemEditorBarFollowsTheUsersOptionAtStartAndWhenItChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(ZUserInfo->URootControlsVisible());
+    EXPECT_TRUE(ItemEditorBarShown(*client));
+
+    // The user hides the buttons in his options: the item editor follows
+    // at once, and the server keeps the option for the next start.
+    groups->ShowModal = [](QDialog *form, QWidget *, bool) {
+        auto *options = qobject_cast<TfrmOptions *>(form);
+        EXPECT_NE(options, nullptr);
+        if (!options)
+            return int(QDialog::Rejected);
+        options->CheckBox_URootControlsVisible->setChecked(false);
+        options->done(QDialog::Accepted);
+        return options->result();
+    };
+    client->frmMain->ItemClick("NOptUser");
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+    EXPECT_FALSE(ItemEditorBarShown(*client));
+
+    client->frmMain->SetFormGroups(nullptr);
+    groups.reset();
+    client.reset();
+    ZDisconnectServer();
+    ZIsLoggedIn = false;
+    client = std::make_unique<TZClient>();
+    groups = std::make_unique<TZClientGroups>(*client);
+    client->frmMain->SetFormGroups(groups.get());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_FALSE(ZUserInfo->URootControlsVisible());
+    EXPECT_FALSE(ItemEditorBarShown(*client));
+}
+
+TEST_F(ClientStandin, PatientsListNeverShowsTheRegionalExport)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    bool seen = false;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto *list = qobject_cast<TfrmPatients *>(QApplication::activeModalWidget());
+        if (!list || !list->isVisible())
+            return;
+        probe.stop();
+        seen = true;
+        EXPECT_FALSE(ZIsToolButtonShown(list->ToolButton_Export_Uxa));
+        EXPECT_FALSE(list->Separator_Export_Uxa->isVisible());
+        list->reject();
+    });
+    probe.start();
+    client->frmMain->ItemClick("NPatients");
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
