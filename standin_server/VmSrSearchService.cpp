@@ -202,6 +202,8 @@ void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
         "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
         "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
         "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
+        // Patients by code alone: working lists of codes, print portions.
+        "CREATE INDEX IF NOT EXISTS Id_CD ON Id (CD);"
         "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"
         "CREATE INDEX IF NOT EXISTS Id_NewPasNum ON Id (NewPasNum);"
         "CREATE INDEX IF NOT EXISTS Id_OldPasNum ON Id (OldPasNum);"

@@ -32,7 +32,8 @@ struct TVmSrSearchScope
 QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSearchScope &scope,
                         bool keepOtherDistricts, int limit);
 
-// The indexes the search forms use; kept when present.
+// The indexes the search forms and the lookups of patients by code use;
+// kept when present.
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db);
 
 void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher);
