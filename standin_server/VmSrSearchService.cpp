@@ -5,12 +5,12 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrRights.h"
+#include <QHash>
 #include <QtEndian>
 
 namespace {
 
-// The rights word's bit that denies the patients' identification data.
-constexpr int IdentificationDeniedBit = 23;
 // The longest condition accepted, in bytes.
 constexpr int MaxConditionBytes = 8192;
 // Columns of a duplicate-list row: a search row without the last.
@@ -44,21 +44,18 @@ public:
     QString FindCondition;
     QString IdCheckFilter;
     std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+    QHash<int, QList<TPacketField>> Fields;     // by column count, read on first use
 };
 
-TVmSrSearchScope ScopeOf(const TVmSrSession &session, TVmSrDatabase &db)
+// The rights read at the login, as every other call of the session holds
+// them.
+TVmSrSearchScope ScopeOf(const TVmSrSession &session)
 {
+    const TVmSrRights &rights = session.Rights();
     TVmSrSearchScope scope;
-    TVmSrQuery rights(db.Handle(), QStringLiteral("SELECT USysOpt FROM USERINFO WHERE CD = ?"));
-    rights.Bind(1, session.UserCd());
-    scope.Identification = rights.Step() && !(rights.Value(0).toLongLong() & (qint64(1) << IdentificationDeniedBit));
-    TVmSrQuery areas(db.Handle(), QStringLiteral("SELECT AreaCd FROM USERAREA WHERE UserCd = ? ORDER BY AreaCd"));
-    areas.Bind(1, session.UserCd());
-    while (areas.Step())
-        scope.Areas << areas.Value(0).toInt();
-    // A district 0 among them stands for the whole region.
-    if (scope.Areas.contains(0))
-        scope.Areas.clear();
+    scope.Identification = rights.SeesIdentification();
+    for (qint16 area : rights.Areas())
+        scope.Areas << area;
     return scope;
 }
 
@@ -82,8 +79,15 @@ QString ConditionOf(TVmSrCall &call)
     return ZVmSrRewriteDialect(UnicodeFromAnsi(bytes));
 }
 
-QList<TPacketField> FieldsOf(TVmSrDatabase &db, const QStringList &columns)
+// The packet fields of the first columns of a row, as declared in the
+// patient table; read once per session.
+const QList<TPacketField> &FieldsOf(TVmSrSession &session, TVmSrDatabase &db, int columnCount)
 {
+    QHash<int, QList<TPacketField>> &known = session.State<TVmSrSearchState>().Fields;
+    const auto found = known.constFind(columnCount);
+    if (found != known.constEnd())
+        return *found;
+    const QStringList columns = ZVmSrWorkingListColumns().mid(0, columnCount);
     TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(QStringLiteral(", "))));
     QList<TPacketField> fields;
     for (int i = 0; i < meta.ColumnCount(); ++i) {
@@ -92,19 +96,18 @@ QList<TPacketField> FieldsOf(TVmSrDatabase &db, const QStringList &columns)
             field.Attrs |= pfaKey; // DBCD, CD
         fields << field;
     }
-    return fields;
+    return *known.insert(columnCount, fields);
 }
 
 QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool keepOtherDistricts)
 {
-    const TVmSrSearchScope scope = ScopeOf(read.Session, read.Db);
+    const TVmSrSearchScope scope = ScopeOf(read.Session);
     const QStringList columns = ZVmSrWorkingListColumns().mid(0, columnCount);
-    const QList<TPacketField> fields = FieldsOf(read.Db, columns);
+    const QList<TPacketField> &fields = FieldsOf(read.Session, read.Db, columnCount);
     const int limit = read.MaxRecords < 0 ? VmSr_MaxSearchRows : qMin(read.MaxRecords, VmSr_MaxSearchRows);
     TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
-    const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(
-        ZVmSrMatchesSql(condition, columnCount, scope, keepOtherDistricts, limit),
-        {{QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000});
+    const std::unique_ptr<TVmSrQuery> query =
+        readOnly.Prepare(ZVmSrMatchesSql(condition, columnCount, scope, keepOtherDistricts, limit), ZVmSrSearchRules());
     for (int i = 0; i < scope.Areas.size(); ++i)
         query->Bind(i + 1, scope.Areas.at(i));
 
@@ -147,7 +150,7 @@ QVariant IdCheck_Prepare(TVmSrCall &call)
 
 QVariant Patient_CanTake(TVmSrCall &call)
 {
-    const TVmSrSearchScope scope = ScopeOf(call.Session, call.Db);
+    const TVmSrSearchScope scope = ScopeOf(call.Session);
     TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
     patient.Bind(1, call.Int(0)).Bind(2, call.Int(1));
     if (!patient.Step()) {
@@ -192,6 +195,13 @@ QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSe
     if (!keepOtherDistricts)
         sql += QStringLiteral(" WHERE ") + inDistricts;
     return sql + QStringLiteral(" LIMIT ") + QString::number(limit);
+}
+
+const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
+{
+    static const TVmSrReadOnlySql::TRules rules{
+        {QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000};
+    return rules;
 }
 
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
