@@ -182,7 +182,9 @@ qint32 TZQueryLists::RunFieldList(const QString &ASQL, const TZCheckedVocTree &A
                                   QString &AErrorMessage)
 {
     TfrmPatients_Supp list(ZAppServer, C.dmOLAP, FForm.get());
-    list.PrintRK = ZPatientsServices().PrintRK;
+    // Its rows carry no access group: the server decides on opening.
+    if (const auto &print = ZPatientsServices().PrintRK)
+        list.PrintRK = [print](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) { print(AFormat, {ADBCD, ACD, {}}); };
     QByteArray sql = AnsiFromUnicode(ASQL);
     qint32 result = 0;
     try {
