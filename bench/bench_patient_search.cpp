@@ -10,6 +10,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
@@ -83,18 +84,19 @@ void BM_ThroughServer(benchmark::State &state, int index)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The statement on a connection like the server's: read-only, under the
+// same rules, with the dialect's case-sensitive LIKE.
 void BM_DirectSqlite(benchmark::State &state, int index)
 {
     const TSearch &search = Fixture().Searches.at(index);
-    TVmSrDatabase db;
-    db.Open(Fixture().DbFile);
+    TVmSrReadOnlySql readOnly(Fixture().DbFile);
     const QString sql = ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns, {}, false,
                                         VmSr_MaxSearchRows);
     for (auto _ : state) {
-        TVmSrQuery query(db.Handle(), sql);
-        while (query.Step())
+        const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(sql, ZVmSrSearchRules());
+        while (query->Step())
             for (int i = 0; i < search.Columns; ++i)
-                benchmark::DoNotOptimize(query.Value(i));
+                benchmark::DoNotOptimize(query->Value(i));
     }
     state.SetItemsProcessed(state.iterations());
 }

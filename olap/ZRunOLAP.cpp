@@ -102,7 +102,9 @@ qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMes
 {
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_FieldList);
     TfrmPatients_Supp list(ZAppServer, FDM, FParent);
-    list.PrintRK = ZPatientsServices().PrintRK;
+    // Its rows carry no access group: the server decides on opening.
+    if (const auto &print = ZPatientsServices().PrintRK)
+        list.PrintRK = [print](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) { print(AFormat, {ADBCD, ACD, {}}); };
     QByteArray sql = AFilterSql;
     qint32 result = 0;
     try {

@@ -318,8 +318,7 @@ void TfrmFindExt::DoRK()
     const TZPatientsServices &services = ZPatientsServices();
     if (!services.PrintRK || !FdmFP->CDS_FP->Active())
         return;
-    services.PrintRK(FZRK_Format, FdmFP->CDS_FP->FieldByName(QStringLiteral("DBCD"))->AsInteger(),
-                     FdmFP->CDS_FP->FieldByName(QStringLiteral("CD"))->AsInteger());
+    services.PrintRK(FZRK_Format, ZPrintedPatientOfRow(FdmFP->CDS_FP));
 }
 
 void TfrmFindExt::done(int r)

@@ -503,9 +503,7 @@ void TfrmPatients::DoRK()
 {
     if (!HasRows() || !ZPatientsServices().PrintRK)
         return;
-    TClientDataSet *wl = FEnv.dmPI->CDS_WL;
-    ZPatientsServices().PrintRK(FZRK_Format, wl->FieldByName(QStringLiteral("DBCD"))->AsInteger(),
-                                wl->FieldByName(QStringLiteral("CD"))->AsInteger());
+    ZPatientsServices().PrintRK(FZRK_Format, ZPrintedPatientOfRow(FEnv.dmPI->CDS_WL));
 }
 
 void TfrmPatients::DoRemove()

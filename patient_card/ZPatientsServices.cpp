@@ -1,4 +1,5 @@
 #include "patient_card/ZPatientsServices.h"
+#include "platform/dataset/ClientDataSet.h"
 
 namespace {
 
@@ -18,4 +19,12 @@ void ZSetPatientsServices(const TZPatientsServices &AServices)
 const TZPatientsServices &ZPatientsServices()
 {
     return Services();
+}
+
+TZPrintedPatient ZPrintedPatientOfRow(const TClientDataSet *ARows)
+{
+    const auto value = [ARows](const char *AName) {
+        return ARows->FieldByName(QLatin1String(AName))->AsInteger();
+    };
+    return {value("DBCD"), value("CD"), value("GAccess")};
 }

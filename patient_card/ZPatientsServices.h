@@ -10,12 +10,27 @@
 #include "platform/core/Controls.h"
 #include <QString>
 #include <functional>
+#include <optional>
 
+class TClientDataSet;
 class TZWorkingList;
 
 // The printed registration card's format, remembered by the list and the
 // search form.
 enum TZRK_Format { foNone, foTextDoc, foTable };
+
+// The patient a print is for: its key and, when the caller's row carries
+// it, its access group; without one the server's check on opening decides.
+struct TZPrintedPatient
+{
+    qint32 DBCD = 0;
+    qint32 CD = 0;
+    std::optional<qint32> GAccess;
+};
+
+// The patient of the current row of a dataset with the working list's
+// columns (the working list, the search result).
+TZPrintedPatient ZPrintedPatientOfRow(const TClientDataSet *ARows);
 
 struct TZPatientsServices
 {
@@ -23,8 +38,9 @@ struct TZPatientsServices
     std::function<TModalResult(TZMode AMode)> RegistrationCard;
     // The extract of the patient the card model holds (view mode).
     std::function<void()> Extract;
-    // The printed card of a patient; the format is read and written back.
-    std::function<void(TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD)> PrintRK;
+    // The printed card of a patient, checked against that patient's own
+    // access group; the format is read and written back.
+    std::function<void(TZRK_Format &AFormat, const TZPrintedPatient &APatient)> PrintRK;
     // The query form of a type (1 lists, 6 tests) over the list's working
     // list: OK, the name typed and whether it loaded a result into it.
     std::function<bool(qint32 AType, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded)> QueryList;

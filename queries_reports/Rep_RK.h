@@ -35,7 +35,8 @@ struct TZPrintRKEnv
 {
     TZPatientInfo *PI = nullptr;
     TZExtractInfo *ZEI = nullptr;
-    // Whether the user may open the patient; unset admits.
+    // Whether the user may open the patient printed; unset leaves it to
+    // the server's check on opening.
     std::function<bool()> IsAccess;
     // How a report is shown and a dialog run (the library's binding and
     // exec unless a caller says otherwise).

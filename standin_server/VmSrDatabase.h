@@ -13,6 +13,8 @@ class TVmSrQuery
 {
 public:
     TVmSrQuery(sqlite3 *db, const QString &sql);
+    // Takes over a statement already prepared on the connection.
+    TVmSrQuery(sqlite3 *db, sqlite3_stmt *stmt) : FDb(db), FStmt(stmt) {}
     ~TVmSrQuery();
     TVmSrQuery(const TVmSrQuery &) = delete;
     TVmSrQuery &operator=(const TVmSrQuery &) = delete;

@@ -56,15 +56,16 @@ std::unique_ptr<TVmSrQuery> TVmSrReadOnlySql::Prepare(const QString &sql, const 
     sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, rules.MaxSqlBytes);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    sqlite3_stmt *probe = nullptr;
-    const int rc = sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &probe, &tail);
-    const bool single = probe && QByteArray(tail).trimmed().isEmpty();
-    sqlite3_finalize(probe);
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &stmt, &tail);
+    auto query = std::make_unique<TVmSrQuery>(FDb, stmt);
     if (!FRefusal.isEmpty())
         throw EVmSrClientSql(FRefusal);
-    if (rc == SQLITE_OK && !single)
+    if (rc != SQLITE_OK) // prepared again for the error's text
+        return std::make_unique<TVmSrQuery>(FDb, sql);
+    if (!stmt || !QByteArray(tail).trimmed().isEmpty())
         throw EVmSrClientSql(QStringLiteral("Текст запроса должен содержать ровно одно выражение"));
-    return std::make_unique<TVmSrQuery>(FDb, sql);
+    return query;
 }
 
 int TVmSrReadOnlySql::Authorize(void *self, int action, const char *a, const char *b, const char *, const char *)

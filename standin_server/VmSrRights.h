@@ -19,6 +19,8 @@ public:
     bool ReadOnly() const;
     bool SeesPatients() const;
     bool SeesIdentification() const;
+    // His districts; none: every district.
+    const QList<qint16> &Areas() const { return FAreas; }
     bool MayEditPatients() const { return FKnown && SeesPatients() && !ReadOnly(); }
     bool MayEditRefs() const;
     // Limited to adding rows to the references.

@@ -5,11 +5,11 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrRights.h"
+#include <QHash>
 
 namespace {
 
-// The rights word's bit that denies the patients' identification data.
-constexpr int IdentificationDeniedBit = 23;
 // The longest condition accepted, in bytes.
 constexpr int MaxConditionBytes = 8192;
 // Columns of a duplicate-list row: a search row without the last.
@@ -43,21 +43,18 @@ public:
     QString FindCondition;
     QString IdCheckFilter;
     std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+    QHash<int, TVmSrPacketLayout> Layouts;      // by column count, read on first use
 };
 
-TVmSrSearchScope ScopeOf(const TVmSrSession &session, TVmSrDatabase &db)
+// The rights read at the login, as every other call of the session holds
+// them.
+TVmSrSearchScope ScopeOf(const TVmSrSession &session)
 {
+    const TVmSrRights &rights = session.Rights();
     TVmSrSearchScope scope;
-    TVmSrQuery rights(db.Handle(), QStringLiteral("SELECT USysOpt FROM USERINFO WHERE CD = ?"));
-    rights.Bind(1, session.UserCd());
-    scope.Identification = rights.Step() && !(rights.Value(0).toLongLong() & (qint64(1) << IdentificationDeniedBit));
-    TVmSrQuery areas(db.Handle(), QStringLiteral("SELECT AreaCd FROM USERAREA WHERE UserCd = ? ORDER BY AreaCd"));
-    areas.Bind(1, session.UserCd());
-    while (areas.Step())
-        scope.Areas << areas.Value(0).toInt();
-    // A district 0 among them stands for the whole region.
-    if (scope.Areas.contains(0))
-        scope.Areas.clear();
+    scope.Identification = rights.SeesIdentification();
+    for (qint16 area : rights.Areas())
+        scope.Areas << area;
     return scope;
 }
 
@@ -81,11 +78,17 @@ QString ConditionOf(TVmSrCall &call)
     return ZVmSrRewriteDialect(UnicodeFromAnsi(bytes));
 }
 
-// The packet of the first columns of a working-list row, typed as the
-// patient table declares them; the identification columns read null in
-// rows whose visibility column (the one after them) holds 0.
-TVmSrPacketLayout LayoutOf(TVmSrDatabase &db, const QStringList &columns)
+// The packet layout of the first columns of a working-list row, typed as
+// the patient table declares them; the identification columns read null in
+// rows whose visibility column (the one after them) holds 0. Read once per
+// session.
+const TVmSrPacketLayout &LayoutOf(TVmSrSession &session, TVmSrDatabase &db, int columnCount)
 {
+    QHash<int, TVmSrPacketLayout> &known = session.State<TVmSrSearchState>().Layouts;
+    const auto found = known.constFind(columnCount);
+    if (found != known.constEnd())
+        return *found;
+    const QStringList columns = ZVmSrWorkingListColumns().mid(0, columnCount);
     TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(QStringLiteral(", "))));
     TVmSrPacketLayout layout;
     for (int i = 0; i < meta.ColumnCount(); ++i) {
@@ -96,19 +99,17 @@ TVmSrPacketLayout LayoutOf(TVmSrDatabase &db, const QStringList &columns)
         layout.HiddenUnlessVisible << IdentificationColumns().contains(columns.at(i));
     }
     layout.VisibleColumn = int(columns.size());
-    return layout;
+    return *known.insert(columnCount, layout);
 }
 
 QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool keepOtherDistricts)
 {
-    const TVmSrSearchScope scope = ScopeOf(read.Session, read.Db);
-    const QStringList columns = ZVmSrWorkingListColumns().mid(0, columnCount);
-    const TVmSrPacketLayout layout = LayoutOf(read.Db, columns);
+    const TVmSrSearchScope scope = ScopeOf(read.Session);
+    const TVmSrPacketLayout &layout = LayoutOf(read.Session, read.Db, columnCount);
     const int limit = read.MaxRecords < 0 ? VmSr_MaxSearchRows : qMin(read.MaxRecords, VmSr_MaxSearchRows);
     TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
-    const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(
-        ZVmSrMatchesSql(condition, columnCount, scope, keepOtherDistricts, limit),
-        {{QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000});
+    const std::unique_ptr<TVmSrQuery> query =
+        readOnly.Prepare(ZVmSrMatchesSql(condition, columnCount, scope, keepOtherDistricts, limit), ZVmSrSearchRules());
     for (int i = 0; i < scope.Areas.size(); ++i)
         query->Bind(i + 1, scope.Areas.at(i));
     try {
@@ -134,7 +135,7 @@ QVariant IdCheck_Prepare(TVmSrCall &call)
 
 QVariant Patient_CanTake(TVmSrCall &call)
 {
-    const TVmSrSearchScope scope = ScopeOf(call.Session, call.Db);
+    const TVmSrSearchScope scope = ScopeOf(call.Session);
     TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
     patient.Bind(1, call.Int(0)).Bind(2, call.Int(1));
     if (!patient.Step()) {
@@ -181,6 +182,13 @@ QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSe
     return sql + QStringLiteral(" LIMIT ") + QString::number(limit);
 }
 
+const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
+{
+    static const TVmSrReadOnlySql::TRules rules{
+        {QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000};
+    return rules;
+}
+
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 {
     db.ExecScript(QStringLiteral(
@@ -189,6 +197,8 @@ void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
         "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
         "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
         "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
+        // Patients by code alone: working lists of codes, print portions.
+        "CREATE INDEX IF NOT EXISTS Id_CD ON Id (CD);"
         "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"
         "CREATE INDEX IF NOT EXISTS Id_NewPasNum ON Id (NewPasNum);"
         "CREATE INDEX IF NOT EXISTS Id_OldPasNum ON Id (OldPasNum);"

@@ -8,10 +8,10 @@
 // patient exists) without their identification data. A user without the
 // identification right gets no identification data at all, and conditions
 // over them match nothing.
+#include "standin_server/VmSrReadOnlySql.h"
 #include <QList>
 #include <QString>
 
-class TVmSrDatabase;
 class TVmSrDispatcher;
 
 // The most rows one search or duplicate list returns.
@@ -32,7 +32,12 @@ struct TVmSrSearchScope
 QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSearchScope &scope,
                         bool keepOtherDistricts, int limit);
 
-// The indexes the search forms use; kept when present.
+// What a search or duplicate-check statement may read and call, and its
+// time limit.
+const TVmSrReadOnlySql::TRules &ZVmSrSearchRules();
+
+// The indexes the search forms and the lookups of patients by code use;
+// kept when present.
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db);
 
 void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher);

@@ -50,6 +50,9 @@ public:
           FReader(FLimits.MaxFrameBeforeLogin)
     {
         socket->setReadBufferSize(SocketReadBuffer);
+        // A reply goes out in parts: the last must not wait for the client's
+        // delayed acknowledgement of the first.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FIdle.setSingleShot(true);
         connect(&FIdle, &QTimer::timeout, this, [this] { FSocket->abort(); });
         connect(socket, &QTcpSocket::readyRead, this, [this] { ReadFrames(); });

@@ -168,6 +168,8 @@ void TDispatchConnection::Open()
         FSocket.reset();
         throw ESocketError(QStringLiteral("Не удалось подключиться к серверу %1: %2").arg(TargetText(), reason));
     }
+    // Requests go out at once, not held back until the last is acknowledged.
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FConnected = true;
     TZRequest hello;
     hello.Op = TZRequestOp::Hello;

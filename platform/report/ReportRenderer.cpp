@@ -10,11 +10,21 @@
 
 namespace {
 
+// A pen of the template's width as a cosmetic pen of the same width in
+// device pixels: a PDF strokes it natively, where a scaled pen is outlined
+// into a filled shape line by line (four times the output and the time).
+QPen LinePen(const QPainter &painter, const QColor &color, double width)
+{
+    QPen pen(color, width * painter.worldTransform().m11());
+    pen.setCosmetic(true);
+    return pen;
+}
+
 void DrawFrame(QPainter &painter, const QRectF &rect, const TZFrame &frame)
 {
     if (!frame.Any())
         return;
-    painter.setPen(QPen(frame.Color, frame.Width));
+    painter.setPen(LinePen(painter, frame.Color, frame.Width));
     if (frame.Left)
         painter.drawLine(rect.topLeft(), rect.bottomLeft());
     if (frame.Top)
@@ -66,7 +76,7 @@ void ZRenderPage(QPainter &painter, const TZPreparedPage &page, double scale)
             DrawMemo(painter, item);
             break;
         case TZReportObject::okLine:
-            painter.setPen(QPen(item.FontColor, item.LineWidth));
+            painter.setPen(LinePen(painter, item.FontColor, item.LineWidth));
             painter.drawLine(item.Rect.topLeft(), item.Rect.bottomRight());
             break;
         case TZReportObject::okRich:

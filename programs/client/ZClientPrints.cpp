@@ -16,6 +16,7 @@
 #include "queries_reports/ZDLLF.h"
 #include "session/T_dmCON.h"
 #include "session/TZSession.h"
+#include "session/ZUserInfo.h"
 
 void ZLoadVocRK(TZClient &AClient)
 {
@@ -66,12 +67,15 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
         form.exec();
         zei->Clear();
     };
-    services.PrintRK = [zei, AEnv](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) {
+    services.PrintRK = [zei, AEnv](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
         TZPrintRKEnv env;
         env.PI = AEnv.PI;
         env.ZEI = zei;
-        env.IsAccess = [AEnv] { return AEnv.WL->IsAccess(); };
-        Print_RK(AFormat, ADBCD, ACD, env);
+        // The printed patient's own group, which need not be the working
+        // list's current row (a print from the search form).
+        if (APatient.GAccess)
+            env.IsAccess = [ui = AEnv.UI, access = *APatient.GAccess] { return ui->IsAccess(access, true); };
+        Print_RK(AFormat, APatient.DBCD, APatient.CD, env);
     };
     const TZVocTree *sick = ZExtractSources(AClient).ZVocSick;
     const TZVocTree *subAreas = nullptr;

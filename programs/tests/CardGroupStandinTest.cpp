@@ -2,7 +2,9 @@
 // patients list opens the registration card, a saved card joins the user's
 // recent patients, which survive the group and fill the list again, and a
 // cell of a statistical form fills the list with exactly the patients
-// counted in it.
+// counted in it, and the card printed from the search form is checked
+// against the printed patient's access group.
+#include "patient_card/FindExt.h"
 #include "patient_card/Patients.h"
 #include "patient_card/RegMap.h"
 #include "patient_card/ZPatientInfo.h"
@@ -11,6 +13,7 @@
 #include "programs/tests/ClientFixture.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/Rep_Cho_FI.h"
+#include "queries_reports/Rep_RK.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZDBGrid.h"
@@ -18,6 +21,7 @@
 #include "testing/ReportFixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -182,4 +186,63 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
     EXPECT_EQ(listed, (QList<TKey>{{ReportFixture::DBCD, 5}, {ReportFixture::DBCD, 14}}));
     EXPECT_EQ(status, QStringLiteral("Пациенты, вошедшие в строку 01 столбца 10 таблицы 2300 формы №35, утв. в 2011 "
                                      "году за 2024 год"));
+}
+
+TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow)
+{
+    // Ivanov (user type 10) may not open a patient of access group 20.
+    QString closed, open;
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery cards(db.Handle(), QStringLiteral("SELECT MapNumber FROM Id ORDER BY CD LIMIT 2"));
+        ASSERT_TRUE(cards.Step());
+        closed = cards.Value(0).toString();
+        ASSERT_TRUE(cards.Step());
+        open = cards.Value(0).toString();
+        TVmSrQuery raise(db.Handle(), QStringLiteral("UPDATE Id SET GAccess = 20 WHERE MapNumber = ?"));
+        raise.Bind(1, closed);
+        raise.Step();
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
+    TfrmMain &form = *client->frmMain;
+    form.FormActivate();
+
+    const auto find = [](TfrmFindExt &search, const QString &card) {
+        search.Edit_MapNumber->setText(card);
+        search.BitBtn_Find->click();
+        ASSERT_TRUE(search.BitBtn_RK->isEnabled()) << card.toStdString();
+    };
+    bool formatAsked = false;
+    QStringList messages;
+    WhenModal<TfrmPatients>([&](TfrmPatients &list) {
+        // The closed patient is the list's current row.
+        WhenModal<TfrmFindExt>([&](TfrmFindExt &search) {
+            find(search, closed);
+            search.BitBtn_Choice->click();
+        });
+        list.BitBtn_Find->click();
+        const TClientDataSet *wl = static_cast<TDataSetTableModel *>(list.DBGrid_Patients->model())->DataSet();
+        ASSERT_EQ(wl->FieldByName(QStringLiteral("MapNumber"))->AsString(), closed);
+
+        WhenModal<TfrmFindExt>([&](TfrmFindExt &search) {
+            WhenModal<TfrmRep_RK>([&](TfrmRep_RK &format) {
+                formatAsked = true;
+                format.BitBtn_Cancel->click();
+            });
+            find(search, open);
+            search.BitBtn_RK->click();
+            messages << (sink.Shown().isEmpty() ? QString() : sink.Shown().last().Text);
+            sink.Clear();
+            find(search, closed);
+            search.BitBtn_RK->click();
+            messages << (sink.Shown().isEmpty() ? QString() : sink.Shown().last().Text);
+            search.reject();
+        });
+        list.BitBtn_Find->click();
+        list.reject();
+    });
+    form.ItemClick(QStringLiteral("NPatients"));
+    EXPECT_TRUE(formatAsked) << "the open patient's card is offered";
+    EXPECT_EQ(messages, (QStringList{QString(), QStringLiteral("Недостаточно прав для доступа к информации!")}));
 }
