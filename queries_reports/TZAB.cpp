@@ -135,6 +135,9 @@ void TfrmTZAB::Load(TZMode AMode, TZRepInfo_AB *AZRepInfo_AB, qint32 AHelpContex
     FZVocMainAB = AZVocMainAB;
     FZRepInfo_AB = AZRepInfo_AB;
     FRepTp = AZRepInfo_AB->RepTp();
+    // The renumbered items of the tree are its own and still point to the
+    // criteria of the previous report.
+    Tree().Clear();
     FZID_QT_List.reset();
     FZAB = std::make_unique<TZABTmp>(FZVocMainAB, &Tree(), RichEdit_Choice);
     FZID_QT_List = std::make_unique<TZID_QT_List>(FZAB.get(), FSources);

@@ -70,6 +70,7 @@ TfrmAB::~TfrmAB()
 {
     if (FRowTp == 2)
         ZChangeData();
+    Tree().Clear();
     FZID_QT_List.reset();
     FZAB.reset();
     if (FSources.ZVocTerr)

@@ -5,6 +5,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "queries_reports/TZQueryTmp.h"
@@ -176,7 +177,9 @@ TEST_F(ABDialog, ChecksTheParametersThenSendsThemInOrder)
     EXPECT_EQ(server.Calls[0].first, ZDisp::Rep_AB_Calc);
     // Report 20 shows server columns 1 to 6.
     EXPECT_EQ((QVariantList{args[0], args[1], args[2], args[3]}), (QVariantList{20, 1, 6, 50}));
-    EXPECT_EQ(args[4].toList(), (QVariantList{0, 1}));
+    QList<qint32> territories;
+    ASSERT_TRUE(args[4].value<TZVarArray>().ToIntegers(territories));
+    EXPECT_EQ(vec(territories), (std::vector<qint32>{0, 1}));
     EXPECT_EQ(args[6].toList(), (QVariantList{false, 2024, 2025}));
     EXPECT_EQ(args[12].toList(), (QVariantList{3, 0}));
     ASSERT_EQ(sink.Shown().size(), 3);

@@ -58,10 +58,7 @@ protected:
         });
         previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("ab.pdf"); });
 
-        TZVocNode *region = addNode(terr, nullptr, 0, "весь регион", "0", true);
-        addNode(terr, region, 1, "Центральный", "1");
-        addNode(terr, region, 2, "Ленинский", "2");
-        terr.MakeQuickItems();
+        FillTerritories();
         for (TZCheckedVocTree *tree : {&f7, &f7_2012, &f7_2016, &c97, &d09})
             fillTerritories(*tree);
         sources.ZVocTerr = &terr;
@@ -80,6 +77,15 @@ protected:
         ZSetShowModalHook(previousHook);
         Load_VelmoraPath(QString());
         StandinSession::TearDown();
+    }
+
+    // The region and its districts; the dialog empties them when it goes.
+    void FillTerritories()
+    {
+        TZVocNode *region = addNode(terr, nullptr, 0, "весь регион", "0", true);
+        addNode(terr, region, 1, "Центральный", "1");
+        addNode(terr, region, 2, "Ленинский", "2");
+        terr.MakeQuickItems();
     }
 
     // Rep_AB_Calc with the list's criteria as the dialog sends them.
@@ -248,7 +254,6 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TZCheckedVocTree params;
     fillABParamTree(params);
-    TZCheckedVocTree years;
     const auto common = [](qint32 ABeg, qint32 AEnd) {
         return [=](TZID_QT_List &list) {
             list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
@@ -330,6 +335,8 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
     };
     for (const TDialogCase &c : cases) {
         SCOPED_TRACE(c.Name);
+        if (terr.IsEmpty())
+            FillTerritories();
         TfrmAB form(ZAppServer, sources);
         form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
                                ZRepIntf::TZRep_SuppInfo_SysInfo *) {
@@ -354,9 +361,9 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
         for (int line = 0; line < c.Grid.Defaults.size(); ++line)
             for (int col = 0; col <= c.Grid.LastCol; ++col) {
                 const QString expected = c.Grid.Cell(line, col);
-                EXPECT_EQ(preview.value(c.CellName(col, line + 1)), expected) << col << " " << line;
+                EXPECT_EQ(preview.value(c.CellName(col, line + 1)).toStdString(), expected.toStdString()) << col << " " << line;
                 const QString cell = ColumnLetter(c.FirstColumn + col) + QString::number(c.FirstRow + line);
-                EXPECT_EQ(cells.value(cell), expected) << cell.toStdString();
+                EXPECT_EQ(cells.value(cell).toStdString(), expected.toStdString()) << cell.toStdString();
             }
     }
 }
