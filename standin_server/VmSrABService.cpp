@@ -3,14 +3,61 @@
 #include "platform/remote/DispCatalogue.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrRepAges.h"
+#include <QHash>
 #include <QStringList>
 #include <QtEndian>
+#include <array>
+#include <functional>
+#include <vector>
 
 namespace {
+
+using namespace VmSrRep;
 
 constexpr int MaxCodes = 1000;
 constexpr int MaxColumn = 40;
 const QList<qint32> Kinds = {8, 9, 10, 11, 12, 13, 18, 19, 20, 23, 24, 25, 26, 27, 28};
+
+// Treatments of a tumour, as bits.
+enum TTreat : quint8 { trSurgery = 1, trRadiation = 2, trDrugs = 4 };
+
+struct TTumour
+{
+    qint16 Area = 0, Sex = 0, AreaTp = 0, Stage = 0, Method = 0, HowDiscover = 0, WhyOld = 0;
+    qint16 PrimaryTreat = 0, WhyIncomplete = 0, RegTp = 0;
+    qint32 Top = 0, DeathCause = 0;
+    qint32 DsDay = NoDay, Birth = NoDay, Death = NoDay, EndTreat = NoDay;
+    bool Main = false;
+    quint8 Treat = 0;
+};
+
+// The case a tumour gives a report: its day, topography and the day its
+// age is taken at (the diagnosis, or the death for the mortality reports).
+struct TEvent
+{
+    const TTumour *T;
+    qint32 Day;
+    qint32 Top;
+};
+
+struct TLocRange
+{
+    qint32 From, To;
+    qint16 Sex;
+};
+
+using TCases = std::vector<TEvent>;
+
+bool IsMortality(qint32 kind)
+{
+    return kind >= 26 && kind <= 28;
+}
+
+bool IsYears(qint32 kind)
+{
+    return kind >= 23;
+}
 
 // Codes of a criterion: Null for none, else an array of integers.
 bool ReadCodes(const QVariant &AValue, QList<qint32> &ACodes)
@@ -33,7 +80,7 @@ bool ReadCodes(const QVariant &AValue, QList<qint32> &ACodes)
     return true;
 }
 
-// A period of days [not, first, last]; a null period leaves the bounds.
+// A period [not, first, last] of days or years; a null period leaves the bounds.
 bool ReadPeriod(const QVariant &AValue, qint32 &ABeg, qint32 &AEnd)
 {
     if (!AValue.isValid() || AValue.isNull())
@@ -46,6 +93,23 @@ bool ReadPeriod(const QVariant &AValue, qint32 &ABeg, qint32 &AEnd)
     ABeg = list[1].toInt(&okBeg);
     AEnd = list[2].toInt(&okEnd);
     return okBeg && okEnd && ABeg <= AEnd;
+}
+
+// The calculation date [not, day]; null, or an empty day, for none.
+bool ReadCalcDay(const QVariant &AValue, qint32 &ADay)
+{
+    ADay = NoDay;
+    if (!AValue.isValid() || AValue.isNull())
+        return true;
+    const QVariantList list = AValue.toList();
+    if (AValue.metaType() != QMetaType::fromType<QVariantList>() || list.size() != 2)
+        return false;
+    if (list[1].isNull())
+        return true;
+    bool ok = false;
+    const qint32 day = list[1].toInt(&ok);
+    ADay = ok && IsDay(day) ? day : NoDay;
+    return ok;
 }
 
 // A two-dimensional result array [0..rows-1, 0..columns-1], zeros.
@@ -75,36 +139,454 @@ private:
     TZVarArray FArray;
 };
 
-QString InList(const QString &AColumn, const QList<qint32> &ACodes)
+// One row's output: counts in array 0, fractions in arrays 1 and 2.
+struct TRowOut
 {
-    QStringList texts;
-    for (qint32 code : ACodes)
-        texts << QString::number(code);
-    return ACodes.isEmpty() ? QStringLiteral("1") : QStringLiteral("%1 IN (%2)").arg(AColumn, texts.join(u','));
+    TResult &Counts;
+    TResult &First;
+    TResult &Second;
+    int Row;
+
+    void Count(int AColumn, double AValue) { Counts.Set(Row, AColumn, AValue); }
+    // A count and its share of a base count in per cent.
+    void CountShare(int AColumn, double AValue, double ABase)
+    {
+        Counts.Set(Row, AColumn, AValue);
+        First.Set(Row, AColumn, ABase > 0 ? 100.0 * AValue / ABase : 0);
+    }
+};
+
+qint32 DayOrNone(const TVmSrQuery &AQuery, int AColumn)
+{
+    const QVariant value = AQuery.Value(AColumn);
+    return value.isNull() ? NoDay : value.toInt();
 }
 
-// Report 8 for one territory: new cases of the period, by stage, confirmed
-// morphologically, found actively, registered after death.
-void CalcDiagnosis(TVmSrDatabase &db, const TVmSrABParams &p, int ARow, qint32 ATerritory, TResult &ACounts,
-                   TResult &AShares)
+std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
 {
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*), SUM(d.Stage = 1), SUM(d.Stage = 2), SUM(d.Stage = 3), SUM(d.Stage = 4), "
-                       "SUM(COALESCE(d.Stage, 0) NOT IN (1, 2, 3, 4)), SUM(d.Method = 1), SUM(d.HowDiscover = 1), "
-                       "SUM(p.RegTP IN (3, 4)) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
-                       "WHERE d.DsSDate BETWEEN ?1 AND ?2 AND %1 AND %2 AND %3 AND %4")
-            .arg(ATerritory == 0 ? QStringLiteral("1") : QStringLiteral("p.AreaCD = %1").arg(ATerritory),
-                 InList(QStringLiteral("p.Sex"), p.Sexes), InList(QStringLiteral("p.AreaTP"), p.AreaTps),
-                 InList(QStringLiteral("d.Stage"), p.Stages));
-    TVmSrQuery query(db.Handle(), sql);
-    query.Bind(1, p.Beg).Bind(2, p.End);
-    if (!query.Step())
-        return;
-    const double all = query.Value(0).toDouble();
-    for (int c = 0; c <= 8; ++c) {
-        const double count = query.Value(c).toDouble();
-        ACounts.Set(ARow, c, count);
-        AShares.Set(ARow, c, all > 0 ? 100.0 * count / all : 0);
+    const auto treated = [](const char *ATable, const char *ADate) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.DBCD = d.DBCD AND t.PatientCD = d.PatientCD AND "
+                              "t.DsCD = d.DsCD AND (?1 IS NULL OR t.%2 <= ?1))")
+            .arg(QLatin1String(ATable), QLatin1String(ADate));
+    };
+    TVmSrQuery query(
+        db.Handle(),
+        QStringLiteral("SELECT p.AreaCD, p.Sex, p.AreaTP, d.Stage, d.Method, d.HowDiscover, d.WhyOld, "
+                       "d.PrimaryTreat, d.WhyIncomplete, p.RegTP, d.Top, p.DeathCauseCD, d.DsSDate, p.BirthSDate, "
+                       "p.DeathSDate, d.EndSpecTreatSDate, d.Main, %1, %2, %3 OR %4 "
+                       "FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD")
+            .arg(treated("Oper", "OperSDate"), treated("Ray", "RaySDate"), treated("Chem", "ChemSDate"),
+                 treated("Horm", "HormSDate")));
+    query.Bind(1, IsDay(ACalcDay) ? QVariant(ACalcDay) : QVariant());
+    std::vector<TTumour> tumours;
+    while (query.Step()) {
+        TTumour t;
+        qint16 *small[] = {&t.Area, &t.Sex, &t.AreaTp, &t.Stage, &t.Method, &t.HowDiscover, &t.WhyOld,
+                           &t.PrimaryTreat, &t.WhyIncomplete, &t.RegTp};
+        for (int i = 0; i < 10; ++i)
+            *small[i] = qint16(query.Value(i).toInt());
+        t.Top = query.Value(10).toInt();
+        t.DeathCause = query.Value(11).toInt();
+        t.DsDay = DayOrNone(query, 12);
+        t.Birth = DayOrNone(query, 13);
+        t.Death = DayOrNone(query, 14);
+        t.EndTreat = DayOrNone(query, 15);
+        t.Main = query.Value(16).toInt() != 0;
+        t.Treat = quint8((query.Value(17).toInt() ? trSurgery : 0) | (query.Value(18).toInt() ? trRadiation : 0) |
+                         (query.Value(19).toInt() ? trDrugs : 0));
+        tumours.push_back(t);
+    }
+    return tumours;
+}
+
+// The topography ranges of the lines of a localisation list (ABLOC).
+QHash<qint32, QList<TLocRange>> LoadLocalisations(TVmSrDatabase &db, qint32 ALocTp)
+{
+    QHash<qint32, QList<TLocRange>> lines;
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT CD, TopFrom, TopTo, Sex FROM ABLOC WHERE LocTp = ?1"));
+    query.Bind(1, ALocTp);
+    while (query.Step())
+        lines[query.Value(0).toInt()].append(
+            {query.Value(1).toInt(), query.Value(2).toInt(), qint16(query.Value(3).toInt())});
+    return lines;
+}
+
+bool InRanges(const QList<TLocRange> &ARanges, const TEvent &AEvent)
+{
+    for (const TLocRange &r : ARanges)
+        if (AEvent.Top >= r.From && AEvent.Top <= r.To && (r.Sex == 0 || r.Sex == AEvent.T->Sex))
+            return true;
+    return false;
+}
+
+// Population by sex (1, 2) and age group of the years of the period, per district (0 the region).
+struct TPopulation
+{
+    QHash<qint32, std::array<std::array<double, AgeGroups>, 3>> ByArea;
+
+    // Of the districts (0 or none: the region), the sex (0 both) and the age groups chosen.
+    void Of(const QList<qint32> &AAreas, qint16 ASex, double (&AOut)[AgeGroups]) const
+    {
+        const QList<qint32> areas = AAreas.isEmpty() || AAreas.contains(0) ? QList<qint32>{0} : AAreas;
+        for (double &v : AOut)
+            v = 0;
+        for (qint32 area : areas) {
+            const auto found = ByArea.constFind(area);
+            if (found == ByArea.constEnd())
+                continue;
+            for (int g = 0; g < AgeGroups; ++g)
+                AOut[g] += ASex == 0 ? (*found)[1][size_t(g)] + (*found)[2][size_t(g)] : (*found)[size_t(ASex)][size_t(g)];
+        }
+    }
+};
+
+TPopulation LoadPopulation(TVmSrDatabase &db, qint32 AFirstYear, qint32 ALastYear)
+{
+    QStringList sums;
+    for (int g = 0; g < AgeGroups; ++g) {
+        QStringList columns;
+        const int last = g == AgeGroups - 1 ? 100 : 5 * g + 4;
+        for (int a = 5 * g; a <= last; ++a)
+            columns << QStringLiteral("COALESCE(G_%1, 0)").arg(a);
+        sums << columns.join(QLatin1Char('+'));
+    }
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT AreaCd, Sex, %1 FROM POPDATA WHERE Year_ BETWEEN ?1 AND ?2")
+                                      .arg(sums.join(QLatin1Char(','))));
+    query.Bind(1, AFirstYear).Bind(2, ALastYear);
+    TPopulation population;
+    while (query.Step()) {
+        const int sex = query.Value(1).toInt();
+        if (sex != 1 && sex != 2)
+            continue;
+        auto &bySex = population.ByArea[query.Value(0).toInt()];
+        for (int g = 0; g < AgeGroups; ++g)
+            bySex[size_t(sex)][size_t(g)] += query.Value(2 + g).toDouble();
+    }
+    return population;
+}
+
+// The cases of the whole report (period and the parameters that apply to
+// every row); rows then take their part.
+class TCaseFilter
+{
+public:
+    explicit TCaseFilter(const TVmSrABParams &AParams) : P(AParams)
+    {
+        if (P.Kind == 13) {
+            // One-year lethality looks at the tumours of the year before.
+            FBeg = DayOf(DayZero.addDays(P.Beg).addYears(-1));
+            FEnd = DayOf(DayZero.addDays(P.End).addYears(-1));
+        } else {
+            FBeg = P.Beg;
+            FEnd = P.End;
+        }
+    }
+
+    bool Event(const TTumour &t, TEvent &AEvent) const
+    {
+        if (IsMortality(P.Kind)) {
+            if (!t.Main || !IsDay(t.Death) || t.DeathCause <= 0)
+                return false;
+            AEvent = {&t, t.Death, t.DeathCause};
+        } else {
+            AEvent = {&t, t.DsDay, t.Top};
+        }
+        return IsDay(AEvent.Day) && InPeriod(AEvent.Day) && Chosen(P.Sexes, t.Sex) && Chosen(P.AreaTps, t.AreaTp) &&
+               Chosen(P.Stages, t.Stage) && (P.Ages.isEmpty() || P.Ages.contains(AgeGroup(t.Birth, AEvent.Day) + 1));
+    }
+
+private:
+    static bool Chosen(const QList<qint32> &ACodes, qint32 ACode) { return ACodes.isEmpty() || ACodes.contains(ACode); }
+    bool InPeriod(qint32 ADay) const
+    {
+        if (!IsYears(P.Kind))
+            return ADay >= FBeg && ADay <= FEnd;
+        const int year = DayZero.addDays(ADay).year();
+        return year >= P.Beg && year <= P.End;
+    }
+
+    const TVmSrABParams &P;
+    qint32 FBeg = 0;
+    qint32 FEnd = 0;
+};
+
+template <typename Pred> int CountOf(const TCases &ACases, Pred APred)
+{
+    int n = 0;
+    for (const TEvent &e : ACases)
+        n += APred(*e.T) ? 1 : 0;
+    return n;
+}
+
+// Stage codes 1 to 4; anything else is "not set".
+bool NoStage(const TTumour &t)
+{
+    return t.Stage < 1 || t.Stage > 4;
+}
+
+// Stage III of a tumour visible on examination: lip and mouth, rectum and
+// anus, skin, breast, female genitals outside, penis, testis, eye, thyroid.
+bool IsVisual(qint32 ATop)
+{
+    static const std::pair<qint32, qint32> ranges[] = {{0, 999},     {2000, 2199}, {4300, 4499}, {5000, 5399},
+                                                       {6000, 6099}, {6200, 6299}, {6900, 6999}, {7300, 7399}};
+    for (const auto &[from, to] : ranges)
+        if (ATop >= from && ATop <= to)
+            return true;
+    return false;
+}
+
+bool IsLate(const TEvent &e)
+{
+    return e.T->Stage == 4 || (e.T->Stage == 3 && IsVisual(e.Top));
+}
+
+// Died within a year of the diagnosis: the days from the diagnosis to the death, else -1.
+qint32 DaysToDeath(const TTumour &t)
+{
+    return IsDay(t.Death) && IsDay(t.DsDay) && t.Death >= t.DsDay && t.Death - t.DsDay <= 365 ? t.Death - t.DsDay : -1;
+}
+
+int Methods(const TTumour &t)
+{
+    return ((t.Treat & trSurgery) ? 1 : 0) + ((t.Treat & trRadiation) ? 1 : 0) + ((t.Treat & trDrugs) ? 1 : 0);
+}
+
+void CalcDiagnosis(const TCases &c, TRowOut &o)
+{
+    const double all = double(c.size());
+    o.CountShare(0, all, all);
+    for (int s = 1; s <= 4; ++s)
+        o.CountShare(s, CountOf(c, [s](const TTumour &t) { return t.Stage == s; }), all);
+    o.CountShare(5, CountOf(c, NoStage), all);
+    o.CountShare(6, CountOf(c, [](const TTumour &t) { return t.Method == 1; }), all);
+    o.CountShare(7, CountOf(c, [](const TTumour &t) { return t.HowDiscover == 1; }), all);
+    o.CountShare(8, CountOf(c, [](const TTumour &t) { return t.RegTp == 3 || t.RegTp == 4; }), all);
+}
+
+void CalcPrevention(const TCases &c, TRowOut &o)
+{
+    const auto active = [](const TTumour &t) { return t.HowDiscover == 1 || t.HowDiscover == 3; };
+    const double all = double(c.size());
+    const double found = CountOf(c, active);
+    o.CountShare(0, all, all);
+    o.CountShare(1, found, all);
+    o.CountShare(2, CountOf(c, [&](const TTumour &t) { return active(t) && (t.Stage == 1 || t.Stage == 2); }), found);
+    o.CountShare(3, CountOf(c, [&](const TTumour &t) { return active(t) && t.Stage == 3; }), found);
+    o.CountShare(4, CountOf(c, [&](const TTumour &t) { return active(t) && t.Stage == 4; }), found);
+    o.CountShare(5, CountOf(c, [](const TTumour &t) { return t.HowDiscover == 3; }), all);
+    o.CountShare(6, CountOf(c, [&](const TTumour &t) { return active(t) && NoStage(t); }), found);
+}
+
+// Columns 1 on of reports 10 and 11: each counts the methods of its set.
+void CalcMethods(const TCases &c, TRowOut &o, const QList<QList<qint16>> &AColumns)
+{
+    const double all = double(c.size());
+    o.CountShare(0, all, all);
+    QList<qint16> named;
+    for (const QList<qint16> &methods : AColumns)
+        named += methods;
+    for (int i = 0; i < AColumns.size(); ++i) {
+        const QList<qint16> &methods = AColumns[i];
+        const int n = methods.isEmpty() ? CountOf(c, [&](const TTumour &t) { return !named.contains(t.Method); })
+                                        : CountOf(c, [&](const TTumour &t) { return methods.contains(t.Method); });
+        o.CountShare(1 + i, n, all);
+    }
+}
+
+void CalcLate(const TCases &c, TRowOut &o)
+{
+    const double all = double(c.size());
+    int late = 0;
+    int stageIV = 0;
+    int visualIII = 0;
+    int reasons[7] = {};
+    for (const TEvent &e : c) {
+        if (!IsLate(e))
+            continue;
+        ++late;
+        (e.T->Stage == 4 ? stageIV : visualIII) += 1;
+        ++reasons[e.T->WhyOld >= 1 && e.T->WhyOld <= 6 ? e.T->WhyOld - 1 : 6];
+    }
+    o.CountShare(0, all, all);
+    o.CountShare(1, stageIV, all);
+    o.CountShare(2, visualIII, all);
+    o.CountShare(3, late, all);
+    o.CountShare(4, CountOf(c, [](const TTumour &t) { return t.RegTp == 3 || t.RegTp == 4; }), all);
+    o.CountShare(5, CountOf(c, [](const TTumour &t) { return DaysToDeath(t) >= 0; }), all);
+    for (int r = 0; r < 7; ++r)
+        o.CountShare(6 + r, reasons[r], late);
+}
+
+void CalcLethality(const TCases &c, TRowOut &o)
+{
+    const double all = double(c.size());
+    const auto died = [](const TTumour &t) { return DaysToDeath(t) >= 0; };
+    const double dead = CountOf(c, died);
+    const auto within = [&](qint32 from, qint32 to) {
+        return CountOf(c, [=](const TTumour &t) { return DaysToDeath(t) >= from && DaysToDeath(t) <= to; });
+    };
+    o.CountShare(0, all, all);
+    o.CountShare(1, all, all);
+    o.CountShare(2, dead, all);
+    o.CountShare(3, within(0, 30), dead);
+    o.CountShare(4, within(31, 91), dead);
+    o.CountShare(5, within(92, 182), dead);
+    o.CountShare(6, within(183, 365), dead);
+    for (int s = 1; s <= 4; ++s)
+        o.CountShare(6 + s, CountOf(c, [&](const TTumour &t) { return died(t) && t.Stage == s; }), dead);
+    o.CountShare(11, CountOf(c, [&](const TTumour &t) { return died(t) && NoStage(t); }), dead);
+    o.CountShare(12, CountOf(c, [&](const TTumour &t) { return died(t) && t.Treat == 0; }), dead);
+    o.CountShare(13, CountOf(c, [&](const TTumour &t) { return died(t) && t.Treat != 0; }), dead);
+}
+
+// Radical treatment completed (by the calculation date, when one is given).
+std::function<bool(const TTumour &)> Completed(qint32 ACalcDay)
+{
+    return [ACalcDay](const TTumour &t) {
+        return t.PrimaryTreat == 1 && (!IsDay(ACalcDay) || !IsDay(t.EndTreat) || t.EndTreat <= ACalcDay);
+    };
+}
+
+void CalcPrimaryTreatment(const TCases &c, TRowOut &o, qint32 ACalcDay)
+{
+    const auto done = Completed(ACalcDay);
+    const double all = double(c.size());
+    const double subject = CountOf(c, [](const TTumour &t) { return t.PrimaryTreat == 1 || t.PrimaryTreat == 2; });
+    const double completed = CountOf(c, done);
+    o.CountShare(0, all, all);
+    o.CountShare(1, subject, all);
+    o.CountShare(2, completed, subject);
+    const quint8 single[] = {trSurgery, trRadiation, trDrugs};
+    for (int i = 0; i < 3; ++i)
+        o.CountShare(3 + i, CountOf(c, [&](const TTumour &t) { return done(t) && t.Treat == single[i]; }), completed);
+    o.CountShare(6, CountOf(c, [&](const TTumour &t) { return done(t) && Methods(t) >= 2; }), completed);
+}
+
+void CalcRadicalMethods(const TCases &c, TRowOut &o, qint32 ACalcDay)
+{
+    const auto done = Completed(ACalcDay);
+    const double all = double(c.size());
+    const double completed = CountOf(c, done);
+    o.CountShare(0, all, all);
+    o.CountShare(1, completed, all);
+    // Surgery, radiation and drugs alone; surgery and radiation; surgery
+    // with drugs (with or without radiation); radiation with drugs; none recorded.
+    const QList<QList<quint8>> sets = {{trSurgery},
+                                       {trRadiation},
+                                       {trDrugs},
+                                       {trSurgery | trRadiation},
+                                       {trSurgery | trDrugs, trSurgery | trRadiation | trDrugs},
+                                       {trRadiation | trDrugs},
+                                       {0}};
+    for (int i = 0; i < sets.size(); ++i)
+        o.CountShare(2 + i, CountOf(c, [&](const TTumour &t) { return done(t) && sets[i].contains(t.Treat); }),
+                     completed);
+}
+
+void CalcIncomplete(const TCases &c, TRowOut &o)
+{
+    const auto incomplete = [](const TTumour &t) { return t.PrimaryTreat == 2; };
+    const double all = double(c.size());
+    const double n = CountOf(c, incomplete);
+    o.CountShare(0, all, all);
+    o.CountShare(1, n, all);
+    for (int r = 1; r <= 4; ++r)
+        o.CountShare(1 + r, CountOf(c, [&](const TTumour &t) { return incomplete(t) && t.WhyIncomplete == r; }), n);
+    o.CountShare(6, CountOf(c, [&](const TTumour &t) {
+                     return incomplete(t) && (t.WhyIncomplete < 1 || t.WhyIncomplete > 4);
+                 }),
+                 n);
+}
+
+// Cases by age group of one sex (0 both); the groups outside the chosen ones have no population.
+struct TAgeCases
+{
+    double Cases[AgeGroups] = {};
+    double Population[AgeGroups] = {};
+    double All = 0;
+
+    double Crude() const
+    {
+        double population = 0;
+        for (double p : Population)
+            population += p;
+        return population > 0 ? All / population * 1e5 : 0;
+    }
+};
+
+TAgeCases AgeCases(const TCases &c, qint16 ASex, const TVmSrABParams &p, const TPopulation &APop,
+                   const QList<qint32> &AAreas)
+{
+    TAgeCases a;
+    APop.Of(AAreas, ASex, a.Population);
+    if (!p.Ages.isEmpty())
+        for (int g = 0; g < AgeGroups; ++g)
+            if (!p.Ages.contains(g + 1))
+                a.Population[g] = 0;
+    for (const TEvent &e : c) {
+        if (ASex != 0 && e.T->Sex != ASex)
+            continue;
+        ++a.All;
+        const int group = AgeGroup(e.T->Birth, e.Day);
+        if (group >= 0)
+            ++a.Cases[group];
+    }
+    return a;
+}
+
+// Reports 23 and 26: all and by age group; rate per 100 000 and share of all.
+void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
+               const QList<qint32> &AAreas)
+{
+    // The chosen sexes' population: one sex chosen, or both.
+    const qint16 sex = p.Sexes.size() == 1 ? qint16(p.Sexes.first()) : qint16(0);
+    const TAgeCases a = AgeCases(c, sex, p, APop, AAreas);
+    o.Count(0, a.All);
+    o.First.Set(o.Row, 0, a.Crude());
+    o.Second.Set(o.Row, 0, a.All > 0 ? 100 : 0);
+    for (int g = 0; g < AgeGroups; ++g) {
+        o.Count(1 + g, a.Cases[g]);
+        o.First.Set(o.Row, 1 + g, a.Population[g] > 0 ? a.Cases[g] / a.Population[g] * 1e5 : 0);
+        o.Second.Set(o.Row, 1 + g, a.All > 0 ? 100 * a.Cases[g] / a.All : 0);
+    }
+}
+
+// Reports 24, 25, 27 and 28: both sexes, men, women; each the count, the
+// crude and the standardised rate (and for 25 and 28 its error).
+void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
+               const QList<qint32> &AAreas)
+{
+    const bool withError = p.Kind == 25 || p.Kind == 28;
+    const int width = withError ? 4 : 3;
+    for (qint16 sex = 0; sex <= 2; ++sex) {
+        const TAgeCases a = AgeCases(c, sex, p, APop, AAreas);
+        const TRate standardised = Standardised(a.Cases, a.Population);
+        const int base = sex * width;
+        o.Count(base, a.All);
+        o.First.Set(o.Row, base + 1, a.Crude());
+        o.First.Set(o.Row, base + 2, standardised.Rate);
+        if (withError)
+            o.First.Set(o.Row, base + 3, standardised.Error);
+    }
+}
+
+void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
+             const QList<qint32> &AAreas)
+{
+    switch (p.Kind) {
+    case 8: CalcDiagnosis(c, o); break;
+    case 9: CalcPrevention(c, o); break;
+    case 10: CalcMethods(c, o, {{1, 2}, {1}, {2}, {3}, {4}, {5}, {}}); break;
+    case 11: CalcMethods(c, o, {{1}, {2}, {6}, {7}, {4, 5, 8}, {3}, {}}); break;
+    case 12: CalcLate(c, o); break;
+    case 13: CalcLethality(c, o); break;
+    case 18: CalcPrimaryTreatment(c, o, p.CalcDay); break;
+    case 19: CalcRadicalMethods(c, o, p.CalcDay); break;
+    case 20: CalcIncomplete(c, o); break;
+    case 23:
+    case 26: CalcByAge(c, o, p, APop, AAreas); break;
+    default: CalcRates(c, o, p, APop, AAreas); break;
     }
 }
 
@@ -114,11 +596,12 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
     p.Kind = call.Int(0);
     p.RowTp = call.Int(1);
     p.LastColumn = call.Int(2);
-    QList<qint32> ages;
+    const QVariantList options = call.Arg(12).toList();
+    p.LocTp = options.value(0).toInt();
     const bool read = ReadCodes(call.Arg(4), p.Territories) && ReadCodes(call.Arg(5), p.Localisations) &&
                       ReadPeriod(call.Arg(6), p.Beg, p.End) && ReadCodes(call.Arg(7), p.Sexes) &&
-                      ReadCodes(call.Arg(8), ages) && ReadCodes(call.Arg(9), p.AreaTps) &&
-                      ReadCodes(call.Arg(10), p.Stages);
+                      ReadCodes(call.Arg(8), p.Ages) && ReadCodes(call.Arg(9), p.AreaTps) &&
+                      ReadCodes(call.Arg(10), p.Stages) && ReadCalcDay(call.Arg(11), p.CalcDay);
     if (!Kinds.contains(p.Kind) || (p.RowTp != 1 && p.RowTp != 2) || p.LastColumn < 0 || p.LastColumn > MaxColumn ||
         !read) {
         call.SetCode(1, QStringLiteral("Неверные параметры расчета отчета"));
@@ -136,16 +619,41 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
 
 } // namespace
 
-QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &params)
+QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p)
 {
-    const QList<qint32> &rows = params.RowTp == 1 ? params.Territories : params.Localisations;
-    const int columns = params.LastColumn + 1;
+    const QList<qint32> &rows = p.RowTp == 1 ? p.Territories : p.Localisations;
+    const int columns = p.LastColumn + 1;
     TResult counts(TZVarArray::varInteger, int(rows.size()), columns);
     TResult first(TZVarArray::varDouble, int(rows.size()), columns);
-    const TResult second(TZVarArray::varDouble, int(rows.size()), columns);
-    if (params.Kind == 8 && params.RowTp == 1)
-        for (int r = 0; r < rows.size(); ++r)
-            CalcDiagnosis(db, params, r, rows[r], counts, first);
+    TResult second(TZVarArray::varDouble, int(rows.size()), columns);
+
+    const std::vector<TTumour> tumours = LoadTumours(db, p.CalcDay);
+    const QHash<qint32, QList<TLocRange>> lines = LoadLocalisations(db, p.LocTp);
+    const TPopulation population = IsYears(p.Kind) ? LoadPopulation(db, p.Beg, p.End) : TPopulation();
+    QList<TLocRange> chosenLines;
+    for (qint32 code : p.Localisations)
+        chosenLines += lines.value(code);
+    const TCaseFilter filter(p);
+    TCases cases;
+    for (const TTumour &t : tumours) {
+        TEvent e{};
+        if (filter.Event(t, e))
+            cases.push_back(e);
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        TCases rowCases;
+        for (const TEvent &e : cases) {
+            const bool in = p.RowTp == 1
+                                ? (rows[r] == 0 || e.T->Area == rows[r]) && InRanges(chosenLines, e)
+                                : InRanges(lines.value(rows[r]), e) &&
+                                      (p.Territories.isEmpty() || p.Territories.contains(0) ||
+                                       p.Territories.contains(e.T->Area));
+            if (in)
+                rowCases.push_back(e);
+        }
+        TRowOut out{counts, first, second, r};
+        CalcRow(rowCases, out, p, population, p.RowTp == 1 ? QList<qint32>{rows[r]} : p.Territories);
+    }
     return {counts.Variant(), first.Variant(), second.Variant()};
 }
 

@@ -6,6 +6,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrRepAges.h"
 #include <QDate>
 #include <QSet>
 #include <QtEndian>
@@ -17,51 +18,14 @@
 
 namespace {
 
-constexpr qint32 NoDay = -32767;
 constexpr qint32 MaxCodes = 10000;
-constexpr int AgeGroups = 18;            // 0-4, 5-9, ..., 80-84, 85 and over
 constexpr int F7Columns = 20;            // form columns 5 to 24
 constexpr int F35FirstColumn = 4;
 constexpr int F35LastColumn = 11;
 constexpr qint32 CodeNoPatients = 5;
 constexpr qint32 CodeWithCodes = 10;
-const QDate DayZero(1960, 4, 15);
-// World standard population by age group, per 100 000.
-constexpr double WorldStandard[AgeGroups] = {12000, 10000, 9000, 9000, 8000, 8000, 6000, 6000, 6000,
-                                             6000,  5000,  4000, 4000, 3000, 2000, 1000, 500,  500};
 
-qint32 DayOf(const QDate &date)
-{
-    return qint32(DayZero.daysTo(date));
-}
-
-bool IsDay(qint32 day)
-{
-    return day > NoDay;
-}
-
-// yyyymmdd of every day number, so an age is one subtraction per row.
-qint32 Ymd(qint32 day)
-{
-    static const std::vector<qint32> table = [] {
-        std::vector<qint32> t(65536);
-        for (qint32 d = -32768; d <= 32767; ++d) {
-            const QDate date = DayZero.addDays(d);
-            t[size_t(d + 32768)] = date.year() * 10000 + date.month() * 100 + date.day();
-        }
-        return t;
-    }();
-    return table[size_t(qBound(-32768, day, 32767) + 32768)];
-}
-
-// 0..17, or -1 when a date is missing or lies before the birth.
-int AgeGroup(qint32 birth, qint32 day)
-{
-    if (!IsDay(birth) || !IsDay(day))
-        return -1;
-    const int age = (Ymd(day) - Ymd(birth)) / 10000;
-    return age < 0 ? -1 : std::min(age / 5, AgeGroups - 1);
-}
+using namespace VmSrRep;
 
 bool ReadCodes(const QVariant &value, QList<qint32> &codes)
 {
@@ -767,27 +731,23 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
     const qint32 high = std::max(1, MaxLineCode(lines));
     TArray crude(TZVarArray::varDouble, {{1, high}, {0, AgeGroups}});
     TArray stand(TZVarArray::varDouble, {{1, high}, {0, 1}});
-    double weights = 0;
-    for (double w : WorldStandard)
-        weights += w;
     for (int i = 0; i < lines.size(); ++i) {
         const TLine &line = lines[i];
-        double allCases = 0, allPop = 0, rate = 0, variance = 0;
+        double lineCases[AgeGroups] = {};
+        double linePop[AgeGroups] = {};
+        double allCases = 0, allPop = 0;
         for (int g = 0; g < AgeGroups; ++g) {
-            const double c = cases[size_t(i)][size_t(g)];
-            const double p = population.Of(line.Sex, g);
-            allCases += c;
-            allPop += p;
-            if (p <= 0)
-                continue;
-            crude.SetDouble({line.CD, 1 + g}, c / p * 1e5);
-            const double w = WorldStandard[g] / weights;
-            rate += w * c / p;
-            variance += w * w * c / (p * p);
+            lineCases[g] = cases[size_t(i)][size_t(g)];
+            linePop[g] = population.Of(line.Sex, g);
+            allCases += lineCases[g];
+            allPop += linePop[g];
+            if (linePop[g] > 0)
+                crude.SetDouble({line.CD, 1 + g}, lineCases[g] / linePop[g] * 1e5);
         }
+        const TRate standardised = Standardised(lineCases, linePop);
         crude.SetDouble({line.CD, 0}, allPop > 0 ? allCases / allPop * 1e5 : 0);
-        stand.SetDouble({line.CD, 0}, rate * 1e5);
-        stand.SetDouble({line.CD, 1}, std::sqrt(variance) * 1e5);
+        stand.SetDouble({line.CD, 0}, standardised.Rate);
+        stand.SetDouble({line.CD, 1}, standardised.Error);
     }
     return {crude.Variant(), stand.Variant()};
 }

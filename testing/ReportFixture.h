@@ -121,4 +121,36 @@ inline void Add(TVmSrDatabase &db)
                           .arg(DBCD));
 }
 
+// Primary treatment of the tumours of 2024 (1 radical treatment completed,
+// 2 not completed, 3 not subject to it), its end, reasons and treatments.
+inline void AddTreatments(TVmSrDatabase &db)
+{
+    struct TTreat
+    {
+        qint32 Patient;
+        qint16 Primary, Why;
+        qint32 End;
+        std::vector<std::pair<const char *, qint32>> Rows; // table and day
+    };
+    const TTreat treats[] = {
+        {1, 1, 0, Day(2024, 4, 1), {{"Oper", Day(2024, 3, 20)}}},
+        {2, 1, 0, Day(2024, 7, 1), {{"Oper", Day(2024, 5, 20)}, {"Ray", Day(2024, 6, 10)}}},
+        {3, 2, 1, NoDay, {}},
+        {4, 2, 3, NoDay, {}},
+        {5, 1, 0, Day(2024, 9, 1), {{"Chem", Day(2024, 7, 15)}}},
+        {6, 1, 0, Day(2024, 12, 20), {{"Ray", Day(2024, 4, 20)}}}, // ends after the calculation date
+        {15, 3, 0, NoDay, {}},
+    };
+    for (const TTreat &t : treats) {
+        Exec(db, QStringLiteral("UPDATE Ds SET PrimaryTreat = ?, WhyIncomplete = ?, EndSpecTreatSDate = ? "
+                                "WHERE PatientCD = ? AND DsCD = 1"),
+             {t.Primary, t.Why, t.End, t.Patient});
+        int cd = 0;
+        for (const auto &[table, day] : t.Rows)
+            Exec(db, QStringLiteral("INSERT INTO %1 (DBCD, PatientCD, %1CD, DsCD, %1SDate) VALUES (?, ?, ?, 1, ?)")
+                         .arg(QLatin1String(table)),
+                 {DBCD, t.Patient, ++cd, day});
+    }
+}
+
 } // namespace ReportFixture

@@ -24,8 +24,10 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/Rep_OW.h"
+#include "queries_reports/ZAB.h"
 #include "queries_reports/TZQueryListSQL.h"
 #include "queries_reports/ZShowRep_Cho.h"
+#include "programs/client/ZABGroup.h"
 #include "programs/client/ZCardGroup.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientPrints.h"
@@ -148,6 +150,12 @@ void TZClientGroups::AddCommands()
                 C.QueryLists->ShowQueryForm(kind);
         });
     FCommands.insert("NRep_OW", [](QWidget *) { ZShowRep_OW(); });
+    for (const char *item : {"NRep_AB_1_1", "NRep_AB_1_2", "NRep_AB_1_3", "NRep_AB_1_4", "NRep_AB_1_5", "NRep_AB_1_6",
+                             "NRep_AB_3_1", "NRep_AB_3_2", "NRep_AB_3_3", "NRep_AB_5_1", "NRep_AB_5_2", "NRep_AB_5_3",
+                             "NRep_AB_6_1", "NRep_AB_6_2", "NRep_AB_6_3"})
+        FCommands.insert(QString::fromLatin1(item), [this, item](QWidget *main) {
+            ZShowRep_AB(C, QString::fromLatin1(item), main, [this, main](TfrmAB &form) { ShowModal(&form, main, true); });
+        });
 }
 
 bool TZClientGroups::ZHasCommand(const QString &AItem) const

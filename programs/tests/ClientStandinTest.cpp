@@ -4,6 +4,7 @@
 // group stays loaded until a function releases it, and a failing step of
 // the loader ends the program with its message.
 #include "foundation/TZCustomVocHT.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -20,8 +21,12 @@
 #include "standin_server/VmSrDatabase.h"
 #include "patient_card/ZVocTNM.h"
 #include "queries_reports/QT_Load.h"
+#include "queries_reports/TZRep_AB.h"
+#include "queries_reports/ZAB.h"
+#include "reports_library/TZQROBJ_AB.h"
 #include "queries_reports/ZQLoader.h"
 #include "foundation/TZVocabulary.h"
+#include "programs/client/ZABGroup.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZQueryLists.h"
@@ -38,6 +43,7 @@
 #include "session/ZRunParams.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/StandinProcess.h"
 
 #include <QAction>
@@ -45,6 +51,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -163,7 +170,8 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         {"NZVocSick", "TfrmVocSupp"},  {"NZVocMorph", "TfrmVoc"},           {"NZVocRegion", "TfrmVoc"},
         {"NPatients", "TfrmPatients"}, {"NRep_F7", "TfrmRep_Cho"},          {"NRep_RT", "TfrmRep_Cho"},
         {"NRep_QL_Ext", "TfrmQT_Load"}, {"NRep_Olap", "TfrmQT_Load"},      {"NRep_Prep_1", "TfrmQT_Load"},
-        {"NRep_Prep_2", "TfrmQT_Load"}, {"NRep_OW", "TfrmRep_OW"},
+        {"NRep_Prep_2", "TfrmQT_Load"}, {"NRep_OW", "TfrmRep_OW"},      {"NRep_AB_1_1", "TfrmAB"},
+        {"NRep_AB_3_2", "TfrmAB"},      {"NRep_AB_6_3", "TfrmAB"},
     };
     int opened = 0;
     for (const QString &name : form.ItemNames()) {
@@ -186,6 +194,49 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         ++opened;
     }
     EXPECT_GE(opened, int(expected.size()));
+}
+
+TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    qint32 tumours = 0;
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery count(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Ds"));
+        ASSERT_TRUE(count.Step());
+        tumours = count.Value(0).toInt();
+    }
+    ASSERT_GT(tumours, 0);
+    QStringList rows;
+    ZShowRep_AB(*client, QStringLiteral("NRep_AB_1_1"), client->frmMain.get(), [&](TfrmAB &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Показатели диагностики ЗНО"));
+        EXPECT_EQ(form.ZComboBox_RowTp->count(), 2);
+        EXPECT_EQ(form.ZComboBox_VocLoc->count(), 5);
+        ASSERT_NE(form.Node_A_1(), nullptr);
+        ASSERT_NE(form.Node_Period(), nullptr);
+        TZID_QT_List &list = *form.ZID_QT_List();
+        list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
+        list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+        list.ZID_QT_Period()->Load(true, false, -32000, 32000);
+        form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
+                               ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+            EXPECT_EQ(ARepTp, 8);
+            auto *rep = static_cast<TZRep_AB *>(static_cast<ZRepIntf::TZRep_AB *>(ARep));
+            TZQROBJ_AB qrobj;
+            rep->Load(&qrobj);
+            bool more = true, title = false, last = false;
+            for (rep->QuickRepNeedData(more, title, last); more; rep->QuickRepNeedData(more, title, last))
+                rows << qrobj.F_Data[1] + QLatin1Char('=') + qrobj.D_Data[1][0];
+        };
+        form.BitBtn_Run->click();
+        QCoreApplication::processEvents();
+    });
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    // Every tumour of the demo registry lies in the whole region and in the C00-C97 list.
+    EXPECT_EQ(rows, QStringList{QStringLiteral("весь регион=%1").arg(tumours)});
+    EXPECT_EQ(ZLoadedGroups & (1u << fgAB), 0u);
+    EXPECT_EQ(client->VocTree("ZVocTerr").Count(), 0);
 }
 
 TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)

@@ -100,3 +100,20 @@ inline void fillTerritories(TZCheckedVocTree &voc)
     addNode(voc, nullptr, 4, "Город", "2");
     voc.MakeQuickItems();
 }
+
+// The analytic-block report parameters as the registry's template
+// vocabulary holds them: A.1 territory, B.1 localisation, C.1 to C.6
+// period, age, sex, residence, stage and calculation date.
+inline void fillABParamTree(TZCheckedVocTree &main)
+{
+    TZVocNode *a = addNode(main, nullptr, 100, "Строки", "A", false);
+    addNode(main, a, 1, "Территория", "A.1");
+    TZVocNode *b = addNode(main, nullptr, 101, "Нозология", "B", false);
+    addNode(main, b, 2, "Локализация", "B.1");
+    TZVocNode *c = addNode(main, nullptr, 102, "Условия отбора", "C", false);
+    const char *items[][2] = {{"Период", "C.1"}, {"Возраст", "C.2"}, {"Пол", "C.3"},
+                              {"Житель", "C.4"}, {"Стадия", "C.5"},  {"Расчет на дату", "C.6"}};
+    for (int i = 0; i < 6; ++i)
+        addNode(main, c, quint16(3 + i), items[i][0], items[i][1]);
+    main.MakeQuickItems();
+}

@@ -5,6 +5,7 @@
 #include "platform/remote/DispCatalogue.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrReportService.h"
+#include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -13,40 +14,6 @@
 #include <map>
 
 namespace {
-
-using TCells = std::map<std::vector<qint32>, double>;
-
-// Every element of the array, addressed by its indexes.
-TCells Elements(const QVariant &value)
-{
-    const TZVarArray a = value.value<TZVarArray>();
-    EXPECT_TRUE(a.IsConsistent());
-    TCells cells;
-    std::vector<qint32> index;
-    for (const auto &bound : a.Bounds)
-        index.push_back(bound.first);
-    for (qint64 n = 0; n < a.ElemCount(); ++n) {
-        const char *p = a.Data.constData() + n * a.ElemSize();
-        cells[index] = a.ElemType == TZVarArray::varDouble ? qFromLittleEndian<double>(p)
-                                                           : double(qFromLittleEndian<qint32>(p));
-        for (int d = int(index.size()) - 1; d >= 0; --d) {
-            if (++index[size_t(d)] <= a.Bounds[d].second)
-                break;
-            index[size_t(d)] = a.Bounds[d].first;
-        }
-    }
-    return cells;
-}
-
-// The array holds exactly the expected non-zero elements.
-void ExpectOnly(const QVariant &value, const TCells &expected)
-{
-    for (const auto &[index, v] : Elements(value)) {
-        const auto found = expected.find(index);
-        const double want = found == expected.end() ? 0 : found->second;
-        EXPECT_NEAR(v, want, 1e-9) << "element " << ::testing::PrintToString(index);
-    }
-}
 
 QVariantList Options(bool isForm_2012 = true, bool isPeriod = false, qint32 beg = -32767, qint32 end = -32767)
 {

@@ -1,7 +1,8 @@
-// The diagnosis indicators of the analytic block against a real stand-in
-// over the hand-worked registry of ReportFixture.h: the server's counts and
-// shares by territory, worked out by hand below, reach the report object,
-// the preview, its PDF and the workbook read back.
+// The analytic-block reports against a real stand-in over the hand-worked
+// registry of ReportFixture.h: the server's counts, shares and rates,
+// worked out by hand below, reach the report object, the preview, its PDF
+// and the workbook read back; the treatment and age-sex reports run from
+// the dialog itself.
 #include "../QueryFixtures.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "platform/remote/DispCatalogue.h"
@@ -10,6 +11,7 @@
 #include "queries_reports/TZID_QT_List.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/TZRep_AB.h"
+#include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
@@ -17,7 +19,9 @@
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,7 +41,7 @@ protected:
         ReportFixture::Add(db);
         QDir(root.path()).mkpath(QStringLiteral("RTMP"));
         const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        for (const QString &name : templates.entryList({QStringLiteral("AB_1_1*")}, QDir::Files))
+        for (const QString &name : templates.entryList({QStringLiteral("AB_*")}, QDir::Files))
             QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
         Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
         previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
@@ -54,10 +58,7 @@ protected:
         });
         previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("ab.pdf"); });
 
-        TZVocNode *region = addNode(terr, nullptr, 0, "весь регион", "0", true);
-        addNode(terr, region, 1, "Центральный", "1");
-        addNode(terr, region, 2, "Ленинский", "2");
-        terr.MakeQuickItems();
+        FillTerritories();
         for (TZCheckedVocTree *tree : {&f7, &f7_2012, &f7_2016, &c97, &d09})
             fillTerritories(*tree);
         sources.ZVocTerr = &terr;
@@ -76,6 +77,15 @@ protected:
         ZSetShowModalHook(previousHook);
         Load_VelmoraPath(QString());
         StandinSession::TearDown();
+    }
+
+    // The region and its districts; the dialog empties them when it goes.
+    void FillTerritories()
+    {
+        TZVocNode *region = addNode(terr, nullptr, 0, "весь регион", "0", true);
+        addNode(terr, region, 1, "Центральный", "1");
+        addNode(terr, region, 2, "Ленинский", "2");
+        terr.MakeQuickItems();
     }
 
     // Rep_AB_Calc with the list's criteria as the dialog sends them.
@@ -185,6 +195,177 @@ TEST_F(ABReport, TheServerRefusesRowsItCannotReadOrDoesNotHave)
     EXPECT_NE(call({8, 1, 8, 50, QVariant(QStringLiteral("0,1")), none, none, none, none, none, none, none, options}), 0);
     // A report the stand-in does not compute answers zeros in its shape.
     ASSERT_EQ(call({26, 1, 18, 50, QVariantList{0, 1}, none, none, none, none, none, none, none, options}), 0);
+}
+
+// Every value cell of a report: each line's texts by column, from a default
+// and the cells that differ.
+struct TGrid
+{
+    QStringList Defaults; // one per value line
+    QMap<int, QStringList> Columns;
+    int LastCol;
+
+    QString Cell(int ALine, int ACol) const
+    {
+        return Columns.contains(ACol) ? Columns[ACol][ALine] : Defaults[ALine];
+    }
+};
+
+struct TDialogCase
+{
+    const char *Name;
+    qint32 Kind;
+    void (*Show)(QWidget *, ZRepIntf::TZRep_AB *);
+    std::function<void(TZID_QT_List &)> Fill;
+    TGrid Grid;
+    // The preview's value cell of a column and line.
+    QString (*CellName)(int ACol, int ALine);
+    int FirstRow;    // of the table in the workbook
+    int FirstColumn; // 0 for A, of value column 0
+};
+
+QString OneDigit(int ACol, int ALine)
+{
+    return QStringLiteral("D_%1_%2").arg(ACol).arg(ALine);
+}
+
+QString TwoDigit(int ACol, int ALine)
+{
+    return QStringLiteral("D_%1_%2").arg(ACol, 2, 10, QLatin1Char('0')).arg(ALine);
+}
+
+QString LineOnly(int ACol, int)
+{
+    return QStringLiteral("D_%1").arg(ACol);
+}
+
+QString ColumnLetter(int AIndex)
+{
+    return QString(QChar(u'A' + AIndex));
+}
+
+TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
+{
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        ReportFixture::AddTreatments(db);
+    }
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TZCheckedVocTree params;
+    fillABParamTree(params);
+    const auto common = [](qint32 ABeg, qint32 AEnd) {
+        return [=](TZID_QT_List &list) {
+            list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
+            list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+            list.ZID_QT_Period()->Load(true, false, ABeg, AEnd);
+        };
+    };
+    const auto days = common(Day(2024, 1, 1), Day(2024, 12, 31));
+    const auto year = common(2024, 2024);
+    const QStringList zeros2{"0", "0,00"};
+    const QStringList zeros3{"0", "0,0", "0,00"};
+    const TDialogCase cases[] = {
+        // Tumours of 2024: 11; subject to radical treatment 6 (patients 1 to 6);
+        // completed by 01.12.2024: 3 (1 surgery, 2 surgery and radiation,
+        // 5 drugs), 6 still under radiation.
+        {"primary treatment", 18, ShowModal_Rep_FR_AB_3_1,
+         [&](TZID_QT_List &list) {
+             days(list);
+             list.ZID_QT_CalcSDate()->Load(true, false, Day(2024, 12, 1));
+         },
+         {zeros2,
+          {{0, {"11", "100,00"}},
+           {1, {"6", "54,55"}},
+           {2, {"3", "50,00"}},
+           {3, {"1", "33,33"}},
+           {5, {"1", "33,33"}},
+           {6, {"1", "33,33"}}},
+          6},
+         OneDigit, 13, 2},
+        // Shown from server column 1: not completed 2 (of 11), refused 1 and
+        // died before the treatment 1 (of 2).
+        {"incomplete treatment", 20, ShowModal_Rep_FR_AB_3_3, days,
+         {zeros2, {{0, {"2", "18,18"}}, {1, {"1", "50,00"}}, {3, {"1", "50,00"}}}, 5},
+         OneDigit, 12, 2},
+        // Women diagnosed in 2024: patient 2 at 64, 3 at 43, 15 on her 59th
+        // birthday, 16 without a birth date (in the total only); 5000 women
+        // in each age group, 90000 in all.
+        {"incidence by age, women", 23, ShowModal_Rep_FR_AB_5_1,
+         [&](TZID_QT_List &list) {
+             year(list);
+             list.ZID_QT_ZSVoc_Sex1()->LoadFromCodes({2});
+         },
+         {zeros3,
+          {{0, {"4", "4,4", "100,00"}},
+           {9, {"1", "20,0", "25,00"}},
+           {12, {"1", "20,0", "25,00"}},
+           {13, {"1", "20,0", "25,00"}}},
+          18},
+         TwoDigit, 10, 2},
+        // Men who died of their tumour in 2024: patient 4 at 84, 9 at 74, 14 at 49.
+        {"mortality by age, men", 26, ShowModal_Rep_FR_AB_6_1,
+         [&](TZID_QT_List &list) {
+             year(list);
+             list.ZID_QT_ZSVoc_Sex1()->LoadFromCodes({1});
+         },
+         {zeros3,
+          {{0, {"3", "3,3", "100,00"}},
+           {10, {"1", "20,0", "33,33"}},
+           {15, {"1", "20,0", "33,33"}},
+           {17, {"1", "20,0", "33,33"}}},
+          18},
+         TwoDigit, 10, 2},
+        // Both sexes, men, women: count, crude and world-standardised rate.
+        // Men's weights 2000 + 500 + 12000 + 2 x 3000 + 6000 + 500 over 5000
+        // a group give 5,40; women's 4000 + 6000 + 4000 give 2,80.
+        {"incidence without sex", 24, ShowModal_Rep_FR_AB_5_2_T, year,
+         {{"?"},
+          {{0, {"11"}},
+           {1, {"6,11"}},
+           {2, {"4,10"}},
+           {3, {"7"}},
+           {4, {"7,78"}},
+           {5, {"5,40"}},
+           {6, {"4"}},
+           {7, {"4,44"}},
+           {8, {"2,80"}}},
+          8},
+         LineOnly, 10, 1},
+    };
+    for (const TDialogCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (terr.IsEmpty())
+            FillTerritories();
+        TfrmAB form(ZAppServer, sources);
+        form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
+                               ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+            EXPECT_EQ(ARepTp, c.Kind);
+            c.Show(nullptr, static_cast<ZRepIntf::TZRep_AB *>(ARep));
+        };
+        TZRepInfo_AB info(QStringLiteral("Регион"), c.Kind, QStringLiteral("Отчет"));
+        form.Load(mdCHOICE, &info, 0, &params);
+        c.Fill(*form.ZID_QT_List());
+        const int before = shown;
+        form.BitBtn_Run->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown, before + 1);
+        ASSERT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+
+        QMap<QString, QString> preview;
+        for (const QString &v : std::as_const(values))
+            preview.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        EXPECT_EQ(preview.value("F_1"), QStringLiteral("весь регион"));
+        const QMap<QString, QString> cells = XlsxCells(office.App->Documents().last(), 1);
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(c.FirstRow)), QStringLiteral("весь регион"));
+        for (int line = 0; line < c.Grid.Defaults.size(); ++line)
+            for (int col = 0; col <= c.Grid.LastCol; ++col) {
+                const QString expected = c.Grid.Cell(line, col);
+                EXPECT_EQ(preview.value(c.CellName(col, line + 1)).toStdString(), expected.toStdString()) << col << " " << line;
+                const QString cell = ColumnLetter(c.FirstColumn + col) + QString::number(c.FirstRow + line);
+                EXPECT_EQ(cells.value(cell).toStdString(), expected.toStdString()) << cell.toStdString();
+            }
+    }
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+#include "programs/client/ZABGroup.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/TZVocabulary.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/Voc.h"
+#include "patient_card/VocSupp.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "programs/client/ZClient.h"
+#include "queries_reports/ID_QT.h"
+#include "queries_reports/ZAB.h"
+#include "queries_reports/ZRepInfo.h"
+#include "session/Globals.h"
+#include "session/T_dmCON.h"
+#include "session/ZFormGroups.h"
+#include "session/ZSessionData.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include <QAction>
+
+namespace {
+
+TZID_QT_ListSources Sources(TZClient &C, TfrmID_QT &AEditor)
+{
+    TZID_QT_ListSources s;
+    s.FormVoc = C.frmVoc.get();
+    s.FormVocSupp = C.frmVocSupp.get();
+    s.FormID_QT = &AEditor;
+    s.ZVocTerr = &C.VocTree("ZVocTerr");
+    s.ZVocF7 = &C.VocTree("ZVocF7");
+    s.ZVocF7_2012 = &C.VocTree("ZVocF7_2012");
+    s.ZVocF7_2016 = &C.VocTree("ZVocF7_2016");
+    s.ZVocC00_C97 = &C.VocTree("ZVocC00_C97");
+    s.ZVocD00_D09 = &C.VocTree("ZVocD00_D09");
+    s.ZVocSTVoc = &C.VocTree("ZVocSTVoc");
+    s.SVoc_Age = ZSVoc("18/2");
+    s.SVoc_Sex = ZSVoc("11/3");
+    s.SVoc_AreaTp = ZSVoc("18/3");
+    s.SVoc_Stage = ZSVoc("18/4");
+    s.IsUserArea = ZUserInfo && ZUserInfo->IsUserArea();
+    return s;
+}
+
+QString RegionName()
+{
+    return ZSVocRegion && ZSysInfo ? ZSVocRegion->GetItemCaption_(ZSysInfo->RegionCD()) : QString();
+}
+
+} // namespace
+
+void ZLoad_AB_ComboBoxs(TfrmAB &AForm)
+{
+    for (const auto &[id, combo] : {std::pair{"18/1", AForm.ZComboBox_RowTp}, {"18/6", AForm.ZComboBox_VocLoc}})
+        if (const TZSVoc *svoc = ZSVoc(id))
+            svoc->LoadItemsToComboBoxs({combo});
+}
+
+void ZShowRep_AB(TZClient &C, const QString &AItem, QWidget *AMainForm,
+                 const std::function<void(TfrmAB &)> &AShowModal)
+{
+    const qint32 repTp = ZReportTypeOfABItem(AItem);
+    const QAction *item = AMainForm ? AMainForm->findChild<QAction *>(AItem) : nullptr;
+    TfrmID_QT editor;
+    const TZID_QT_ListSources sources = Sources(C, editor);
+    TZCheckedVocTree &terr = *sources.ZVocTerr;
+    if (const TZRefUser *areas = ZRefUser(2))
+        areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("весь регион"), QString());
+    const TZFormGroupScope scope(fgAB);
+    TfrmAB form(ZAppServer, sources);
+    form.ZRegionCD = ZSysInfo ? ZSysInfo->RegionCD() : 0;
+    ZLoad_AB_ComboBoxs(form);
+    TZRepInfo_AB info(RegionName(), repTp, item ? item->text() : QString());
+    form.Load(mdCHOICE, &info, 0, &C.VocTree("ZVocMainAB"));
+    AShowModal(form);
+}

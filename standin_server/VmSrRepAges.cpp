@@ -1,0 +1,66 @@
+#include "standin_server/VmSrRepAges.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace VmSrRep {
+
+namespace {
+
+// World standard population by age group, per 100 000.
+constexpr double WorldStandard[AgeGroups] = {12000, 10000, 9000, 9000, 8000, 8000, 6000, 6000, 6000,
+                                             6000,  5000,  4000, 4000, 3000, 2000, 1000, 500,  500};
+
+} // namespace
+
+qint32 DayOf(const QDate &date)
+{
+    return qint32(DayZero.daysTo(date));
+}
+
+bool IsDay(qint32 day)
+{
+    return day > NoDay;
+}
+
+// A table of every day number, so an age is one subtraction per row.
+qint32 Ymd(qint32 day)
+{
+    static const std::vector<qint32> table = [] {
+        std::vector<qint32> t(65536);
+        for (qint32 d = -32768; d <= 32767; ++d) {
+            const QDate date = DayZero.addDays(d);
+            t[size_t(d + 32768)] = date.year() * 10000 + date.month() * 100 + date.day();
+        }
+        return t;
+    }();
+    return table[size_t(qBound(-32768, day, 32767) + 32768)];
+}
+
+int AgeGroup(qint32 birth, qint32 day)
+{
+    if (!IsDay(birth) || !IsDay(day))
+        return -1;
+    const int age = (Ymd(day) - Ymd(birth)) / 10000;
+    return age < 0 ? -1 : std::min(age / 5, AgeGroups - 1);
+}
+
+TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[AgeGroups])
+{
+    double weights = 0;
+    for (double w : WorldStandard)
+        weights += w;
+    double rate = 0;
+    double variance = 0;
+    for (int g = 0; g < AgeGroups; ++g) {
+        const double p = population[g];
+        if (p <= 0)
+            continue;
+        const double w = WorldStandard[g] / weights;
+        rate += w * cases[g] / p;
+        variance += w * w * cases[g] / (p * p);
+    }
+    return {rate * 1e5, std::sqrt(variance) * 1e5};
+}
+
+} // namespace VmSrRep

@@ -1,0 +1,32 @@
+#pragma once
+// Days, ages and rates shared by the stand-in's report calculations: day
+// numbers count from 15.04.1960, ages are full years in five-year groups
+// 0-4 ... 80-84 and 85 and over, rates are per 100 000 and standardised by
+// the world standard population.
+#include <QDate>
+#include <QtGlobal>
+
+namespace VmSrRep {
+
+constexpr qint32 NoDay = -32767;
+constexpr int AgeGroups = 18;
+const QDate DayZero(1960, 4, 15);
+
+qint32 DayOf(const QDate &date);
+bool IsDay(qint32 day);
+// yyyymmdd of a day number.
+qint32 Ymd(qint32 day);
+// 0..17, or -1 when a date is missing or lies before the birth.
+int AgeGroup(qint32 birth, qint32 day);
+
+struct TRate
+{
+    double Rate = 0;
+    double Error = 0;
+};
+
+// The rate standardised by the world population over the groups whose
+// population is known, with its standard error; per 100 000.
+TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[AgeGroups]);
+
+} // namespace VmSrRep

@@ -1,0 +1,133 @@
+// The analytic-block reports over the hand-worked registry of
+// ReportFixture.h with its treatments: each report group's counts and
+// shares or rates, rows by localisation, and the in-situ list that the
+// registry's codes cannot tell apart.
+#include "standin_server/VmSrABService.h"
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/tests/ArrayCells.h"
+#include "testing/ReportFixture.h"
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ReportFixture::Day;
+
+class ABService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
+        db.Open(dir.filePath("registry.sqlite"));
+        ReportFixture::Add(db);
+        ReportFixture::AddTreatments(db);
+    }
+
+    // One row of the whole region over every C tumour in 2024 (days or years).
+    static TVmSrABParams Region(qint32 AKind, qint32 ALastColumn)
+    {
+        TVmSrABParams p;
+        p.Kind = AKind;
+        p.RowTp = 1;
+        p.LastColumn = ALastColumn;
+        p.Territories = {0};
+        p.Localisations = {1};
+        p.LocTp = 3;
+        p.Beg = AKind >= 23 ? 2024 : Day(2024, 1, 1);
+        p.End = AKind >= 23 ? 2024 : Day(2024, 12, 31);
+        return p;
+    }
+
+    QTemporaryDir dir;
+    TVmSrDatabase db;
+};
+
+// Counts of row 0 by column, and the shares of the columns that have one.
+struct TCase
+{
+    const char *Name;
+    TVmSrABParams Params;
+    TCells Counts;
+    TCells Shares;
+};
+
+TCells Row0(std::initializer_list<std::pair<const int, double>> AColumns)
+{
+    TCells cells;
+    for (const auto &[column, value] : AColumns)
+        cells[{0, column}] = value;
+    return cells;
+}
+
+TEST_F(ABService, EachGroupCountsTheRegistrysTumoursByItsColumns)
+{
+    const double third = 100.0 / 3;
+    TVmSrABParams lethality = Region(13, 13);
+    lethality.Beg = Day(2025, 1, 1); // looks at the tumours of 2024
+    lethality.End = Day(2025, 12, 31);
+    const TCase cases[] = {
+        // Found actively (way 1): patients 1 (stage II), 3 (III), 15 (I).
+        {"prevention", Region(9, 6), Row0({{0, 11}, {1, 3}, {2, 2}, {3, 1}}),
+         Row0({{0, 100}, {1, 300.0 / 11}, {2, 200.0 / 3}, {3, third}})},
+        // Methods 1 (7 tumours), 2 (3), 3 (patient 14).
+        {"morphology", Region(10, 7), Row0({{0, 11}, {1, 10}, {2, 7}, {3, 3}, {4, 1}}),
+         Row0({{0, 100}, {1, 1000.0 / 11}, {2, 700.0 / 11}, {3, 300.0 / 11}, {4, 100.0 / 11}})},
+        {"confirmation methods", Region(11, 7), Row0({{0, 11}, {1, 7}, {2, 3}, {6, 1}}),
+         Row0({{0, 100}, {1, 700.0 / 11}, {2, 300.0 / 11}, {6, 100.0 / 11}})},
+        // Late: patient 4 in stage IV, 3 in stage III of the cervix; 4 and 14
+        // died within a year; no reason recorded for either late one.
+        {"late detection", Region(12, 12), Row0({{0, 11}, {1, 1}, {2, 1}, {3, 2}, {5, 2}, {12, 2}}),
+         Row0({{0, 100}, {1, 100.0 / 11}, {2, 100.0 / 11}, {3, 200.0 / 11}, {5, 200.0 / 11}, {12, 100}})},
+        // Of 2024's tumours patient 4 died after 94 days (stage IV), 14 after
+        // 334 (no stage), neither treated.
+        {"one-year lethality", lethality,
+         Row0({{0, 11}, {1, 11}, {2, 2}, {5, 1}, {6, 1}, {10, 1}, {11, 1}, {12, 2}}),
+         Row0({{0, 100}, {1, 100}, {2, 200.0 / 11}, {5, 50}, {6, 50}, {10, 50}, {11, 50}, {12, 100}})},
+        // Completed: 1 surgery, 2 surgery and radiation, 5 drugs, 6 radiation.
+        {"radical methods", Region(19, 8), Row0({{0, 11}, {1, 4}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}),
+         Row0({{0, 100}, {1, 400.0 / 11}, {2, 25}, {3, 25}, {4, 25}, {5, 25}})},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QVariantList r = ZVmSrCalcAB(db, c.Params);
+        ASSERT_EQ(r.size(), 3);
+        ExpectOnly(r[0], c.Counts);
+        ExpectOnly(r[1], c.Shares);
+        ExpectOnly(r[2], {});
+    }
+}
+
+TEST_F(ABService, StandardisedMortalityWithItsErrorByLocalisation)
+{
+    // Men who died of their tumour in 2024, all in the C list: patient 4 at
+    // 84, 9 at 74, 14 at 49 (world weights 500, 2000, 6000); 5000 a group
+    // of each sex.
+    TVmSrABParams p = Region(28, 11);
+    p.RowTp = 2;
+    const QVariantList r = ZVmSrCalcAB(db, p);
+    const double error = std::sqrt(500.0 * 500 + 2000.0 * 2000 + 6000.0 * 6000);
+    ExpectOnly(r[0], Row0({{0, 3}, {4, 3}}));
+    ExpectOnly(r[1], Row0({{1, 3.0 / 180000 * 1e5}, {2, 0.85}, {3, error / 10000},
+                           {5, 3.0 / 90000 * 1e5}, {6, 1.7}, {7, error / 5000}}));
+}
+
+TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
+{
+    // District 1 in 2024: breast (patient 2, stage I) and prostate (6, stage II).
+    TVmSrABParams p = Region(8, 8);
+    p.RowTp = 2;
+    p.Territories = {1};
+    p.Localisations = {13, 14, 12};
+    const QVariantList r = ZVmSrCalcAB(db, p);
+    ExpectOnly(r[0], {{{0, 0}, 1}, {{0, 1}, 1}, {{0, 6}, 1}, {{1, 0}, 1}, {{1, 2}, 1}, {{1, 6}, 1}});
+
+    // The in-situ list's codes lead nowhere: zeros in the shape asked for.
+    p.LocTp = 4;
+    const QVariantList none = ZVmSrCalcAB(db, p);
+    ExpectOnly(none[0], {});
+    EXPECT_EQ(Elements(none[0]).size(), 27u);
+}
+
+} // namespace
