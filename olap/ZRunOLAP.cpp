@@ -19,7 +19,11 @@ TZOLAP_Run::TZOLAP_Run(QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
 {
 }
 
-TZOLAP_Run::~TZOLAP_Run() = default;
+TZOLAP_Run::~TZOLAP_Run()
+{
+    if (RegisterChoiceWindow && FFieldChoices.count(ZOLAP_QT_Table))
+        RegisterChoiceWindow(nullptr);
+}
 
 void TZOLAP_Run::Bind(TZQueryListTargets &ATargets)
 {
@@ -42,6 +46,8 @@ TfrmOLAP_FS *TZOLAP_Run::FieldChoice(quint8 AKind)
             if (ShowTemplates)
                 ShowTemplates(*choice);
         };
+        if (AKind == ZOLAP_QT_Table && RegisterChoiceWindow)
+            RegisterChoiceWindow(form->ChoiceWindow());
     }
     return form.get();
 }
@@ -86,6 +92,7 @@ qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage
     store.ItemEditor = FItemEditor;
     const TZOLAP_FieldChoice *fields = &choice.Choice();
     store.TmpCD = [fields] { return fields->ZTmp_CD(); };
+    store.TmpName = [fields] { return fields->ZTmp_CheckedObjectName(); };
     store.Compatible = [fields](const QByteArray &ADataVL) { return fields->ZCheck_Compatable_SelInfo(ADataVL); };
     store.Selection = [fields] { return fields->Get_Selection_As_String(); };
     table.SetLayoutStore(store);

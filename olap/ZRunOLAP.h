@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+class IZFieldChoiceWindow;
 class QDialog;
 class QWidget;
 class T_dmOLAP;
@@ -47,6 +48,9 @@ public:
     // The stored field lists of a field choice ("Шаблоны"); bound by the
     // program.
     std::function<void(TfrmOLAP_FS &AForm)> ShowTemplates;
+    // Tells the cross-table templates which table field choice exists
+    // (nullptr when it goes), for their "Совместим" column.
+    std::function<void(IZFieldChoiceWindow *AWindow)> RegisterChoiceWindow;
 
 private:
     qint32 RunTable(const QByteArray &AFilterSql, QString &AErrorMessage);

@@ -1,4 +1,5 @@
 #include "patient_card/Ds.h"
+#include "foundation/ZMaximiseWith.h"
 #include "patient_card/ZSuppSVoc.h"
 
 #include "patient_card/Chem.h"
@@ -87,6 +88,7 @@ void TfrmDs::CreateListEditors()
     FfrmChem = std::make_unique<TfrmChem>(Ctx(), this);
     FfrmHorm = std::make_unique<TfrmHorm>(Ctx(), this);
     FfrmIGX = std::make_unique<TfrmIGX>(Ctx(), this);
+    ZMaximiseWith(this, FfrmIGX.get());
     auto modal = [](TZFRoot_ *AEditor, auto ALoad) {
         return [AEditor, ALoad](TZMode AMode) {
             ALoad(AMode);

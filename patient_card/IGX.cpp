@@ -1,4 +1,5 @@
 #include "patient_card/IGX.h"
+#include "foundation/ZMaximiseWith.h"
 
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
@@ -39,6 +40,7 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
                    QSize(DesignWidth, DesignHeight)),
       FfrmRes(std::make_unique<TfrmIGX_Res>(AContext, this))
 {
+    ZMaximiseWith(this, FfrmRes.get());
     AContext.PI->CDSI_IGXRES->Load_FilterFields({QStringLiteral("DsCD"), QStringLiteral("TestCD")});
     auto *grid = new QGridLayout(DataPanel());
     grid->addWidget(new QLabel(QStringLiteral("1. Порядковый номер:")), 0, 0);

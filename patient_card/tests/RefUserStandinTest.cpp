@@ -2,6 +2,7 @@
 // an editor's additions, changes and deletions reach the server in one call
 // (enciphered for a user with the encryption right) and survive a reload,
 // a refused apply changes nothing, and the delete mode is one session's.
+#include "foundation/ZSliceFormat.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
@@ -248,15 +249,19 @@ TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(blob, QByteArray("\x0B\x0C"));
 
-    const QByteArray slice("\x00\xFF\x01\r\n", 5);
+    // A stored layout of a template he added (only its author or an
+    // administrator may replace it): the tag line and one JSON object, kept
+    // byte for byte.
+    Stored(QStringLiteral("UPDATE ZTMPS SET AddUserCd = (SELECT CD FROM USERINFO WHERE UName = 'IVANOV') WHERE CD = 2"));
+    const QByteArray slice = ZSliceMagic() + QByteArray("{\"k\": \"\\u0000\xC3\xBF\"}\r\n");
     templates.Save_SuppDataVL(2, slice, result, message);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 0) << qPrintable(message);
     templates.Load_SuppDataVL(2, blob, result, message);
     EXPECT_EQ(blob, slice);
 
     templates.Save_SuppDataVL(99, slice, result, message);
     EXPECT_EQ(result, 16385);
-    EXPECT_EQ(message, "Шаблон с кодом 99 не найден");
+    EXPECT_EQ(message, "Шаблон аналитической кросс-таблицы с кодом 99 не найден");
     templates.Load_SuppDataVL(99, blob, result, message);
     EXPECT_EQ(result, 16385);
     EXPECT_TRUE(blob.isEmpty());

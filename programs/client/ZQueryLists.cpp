@@ -7,6 +7,7 @@
 #include "olap/OLAP_FS.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
+#include "patient_card/_DM_RU_FB.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
@@ -131,6 +132,8 @@ void TZQueryLists::BindForm()
     FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.dmOLAP, C.ItemEditor);
     FTables->Bind(FForm->Targets);
     FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
+    if (T_dmRU *dm = C.dmRU)
+        FTables->RegisterChoiceWindow = [dm](IZFieldChoiceWindow *AWindow) { dm->SetFieldChoiceWindow(AWindow); };
 }
 
 void TZQueryLists::ShowFieldTemplates(TfrmOLAP_FS &AForm)

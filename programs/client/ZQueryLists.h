@@ -26,6 +26,7 @@ class TZWorkingList;
 class TfrmQT_Load;
 class TZOLAP_Run;
 class TfrmOLAP_FS;
+class T_dmRU;
 
 // What the query lists take from the program's resident forms and modules.
 struct TZQueryListParts
@@ -37,6 +38,7 @@ struct TZQueryListParts
     TfrmID_RU *ItemEditor = nullptr;    // the reference item editor
     QWidget *MainForm = nullptr;
     T_dmOLAP *dmOLAP = nullptr;
+    T_dmRU *dmRU = nullptr;             // holds the cross-table templates
     // A hosted tree vocabulary by its component name; raises when none.
     std::function<TZCheckedVocTree &(const char *AName)> VocTree;
 };

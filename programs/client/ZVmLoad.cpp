@@ -405,6 +405,7 @@ private:
         parts.ItemEditor = P->frmRefUser->ItemEditor();
         parts.MainForm = P->frmMain.get();
         parts.dmOLAP = P->dmOLAP.get();
+        parts.dmRU = P->dmRU.get();
         parts.VocTree = [client = P](const char *name) -> TZCheckedVocTree & { return client->VocTree(name); };
         P->QueryLists = std::make_unique<TZQueryLists>(parts);
     }
