@@ -1,7 +1,6 @@
 #include "patient_card/Horm.h"
 
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/TZSVoc.h"
 #include "patient_card/ZPatientInfo.h"
 #include "session/Globals.h"
 #include "session/ZInputChecks.h"
@@ -35,42 +34,33 @@ TfrmHorm::TfrmHorm(const TZCardContext &AContext, QWidget *AParent)
 void TfrmHorm::AddKindField()
 {
     QGridLayout *grid = DataGrid();
-    BitBtn_HormKind = new QPushButton(QStringLiteral("4. Вид гормоноиммунотерапии:"));
-    BitBtn_HormKind->setAutoDefault(false);
-    Label_HormKind = new QLabel;
-    Label_HormKind->setWordWrap(true);
-    grid->addWidget(BitBtn_HormKind, KindRow, 0);
-    grid->addWidget(Label_HormKind, KindRow, 1);
-    connect(BitBtn_HormKind, &QPushButton::clicked, this, [this] { ChooseHormKind(); });
-}
-
-void TfrmHorm::SetZHormKind(quint16 AValue)
-{
-    FZHormKind = AValue;
-    const TZSVoc *kinds = ZSVoc(KindsId);
-    Label_HormKind->setText(kinds ? kinds->GetTextOfWValue(AValue, tvNone, true, false) : QString());
+    FKind.Button = new QPushButton(QStringLiteral("4. Вид гормоноиммунотерапии:"));
+    FKind.Button->setAutoDefault(false);
+    FKind.Label = new QLabel;
+    FKind.Label->setWordWrap(true);
+    FKind.SVocId = KindsId;
+    grid->addWidget(FKind.Button, KindRow, 0);
+    grid->addWidget(FKind.Label, KindRow, 1);
+    connect(FKind.Button, &QPushButton::clicked, this, [this] { ChooseHormKind(); });
 }
 
 void TfrmHorm::ChooseHormKind()
 {
-    const TZSVoc *kinds = ZSVoc(KindsId);
-    if (!kinds || !Ctx().ZVocSTVoc)
+    if (!ZSVoc(KindsId) || !Ctx().ZVocSTVoc)
         return;
-    Ctx().ZVocSTVoc->DoActivateZSVocAsZSTVocForChoice(
-        *kinds, vmChoiceAndRadioItem, FZHormKind, [this](qint32 AValue) { SetZHormKind(quint16(AValue)); }, false,
-        svkWordSet, false);
+    FKind.Choose(Ctx().ZVocSTVoc);
     focusNextChild();
 }
 
 void TfrmHorm::LoadKind() { SetZHormKind(quint16(CourseField("Kind")->AsInteger())); }
 
-void TfrmHorm::SaveKind() { CourseField("Kind")->SetAsInteger(qint16(FZHormKind)); }
+void TfrmHorm::SaveKind() { CourseField("Kind")->SetAsInteger(qint16(FKind.Value)); }
 
 void TfrmHorm::ClearKind() { SetZHormKind(0); }
 
 bool TfrmHorm::ValidateKind()
 {
-    return ZCheckCondition(BitBtn_HormKind, FZHormKind != 0, ZNotFilledText(QStringLiteral("4.Вид")));
+    return ZCheckCondition(FKind.Button, FKind.Value != 0, ZNotFilledText(QStringLiteral("4.Вид")));
 }
 
-void TfrmHorm::EnableKind(bool AEnabled) { BitBtn_HormKind->setEnabled(AEnabled); }
+void TfrmHorm::EnableKind(bool AEnabled) { FKind.Button->setEnabled(AEnabled); }

@@ -3,6 +3,7 @@
 // the diagnosis editor, with the drugs given in it. Its kind is a set of
 // kinds chosen from a flat list.
 #include "patient_card/ZDrugCourse.h"
+#include "patient_card/ZSVocSetField.h"
 
 class TfrmHorm : public TZDrugCourseEditor
 {
@@ -11,12 +12,9 @@ public:
     TfrmHorm(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
     // The kinds as a set of out codes of their small vocabulary.
-    quint16 ZHormKind() const { return FZHormKind; }
-    void SetZHormKind(quint16 AValue);
+    quint16 ZHormKind() const { return FKind.Value; }
+    void SetZHormKind(quint16 AValue) { FKind.Set(AValue); }
     void ChooseHormKind();
-
-    QPushButton *BitBtn_HormKind = nullptr;
-    QLabel *Label_HormKind = nullptr;
 
 protected:
     void LoadKind() override;
@@ -27,5 +25,5 @@ protected:
 
 private:
     void AddKindField();
-    quint16 FZHormKind = 0;
+    TZSVocSetField FKind;
 };
