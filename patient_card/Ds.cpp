@@ -492,12 +492,8 @@ void TfrmDs::ChooseMorph()
     if (code == FMorph.Code)
         return;
     FMorph.Set(code);
-    if (code != 0 && FTop.Code != 0 && tops) {
-        tops->RareMessageOff = false;
-        tops->Load(FMorph.Voc->GetNodeOfCd(code));
-        if (!tops->Tops.isEmpty())
-            tops->ValidateTop(FTop.Code);
-    }
+    if (code != 0 && FTop.Code != 0 && tops)
+        tops->CheckTopOfItem(FMorph.Voc->GetNodeOfCd(code), FTop.Code);
 }
 
 bool TfrmDs::MorphAllowsTop(qint32 ATop)
@@ -505,9 +501,7 @@ bool TfrmDs::MorphAllowsTop(qint32 ATop)
     TZID_Tops *tops = MorphID();
     if (FMorph.Code == 0 || !tops)
         return true;
-    tops->Load(FMorph.Voc->GetNodeOfCd(FMorph.Code));
-    tops->RareMessageOff = false;
-    return tops->Tops.isEmpty() || tops->ValidateTop(ATop);
+    return tops->CheckTopOfItem(FMorph.Voc->GetNodeOfCd(FMorph.Code), ATop);
 }
 
 TZID_Sick *TfrmDs::SickID() const

@@ -151,11 +151,7 @@ void TfrmOper::ChooseOper()
     const qint32 code = ChooseFromVoc(voc, FOper.Code);
     if (code != FOper.Code)
         FOper.Set(code);
-    if (tops && code > 0) {
-        tops->RareMessageOff = false;
-        tops->Load(voc->GetNodeOfCd(code));
-        if (!tops->Tops.isEmpty())
-            tops->ValidateTop(top);
-    }
+    if (tops && code > 0)
+        tops->CheckTopOfItem(voc->GetNodeOfCd(code), top);
     focusNextChild();
 }

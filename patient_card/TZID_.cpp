@@ -104,6 +104,13 @@ bool TZID_Tops::ValidateTop(qint32 topCD)
     return false;
 }
 
+bool TZID_Tops::CheckTopOfItem(const TZVocNode *node, qint32 topCD)
+{
+    RareMessageOff = false;
+    Load(node);
+    return Tops.isEmpty() || ValidateTop(topCD);
+}
+
 void TZID_Tops::AddListItem(quint32 value)
 {
     auto *line = new QTreeWidgetItem(FListView);

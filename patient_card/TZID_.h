@@ -43,6 +43,9 @@ public:
     // The nearest of the topography and its ancestors that is in the list
     // decides; none: the error message and False.
     bool ValidateTop(qint32 topCD);
+    // Whether the topography fits the list of the item at node, with the
+    // unlikely-pair and error messages; an item without a list fits any.
+    bool CheckTopOfItem(const TZVocNode *node, qint32 topCD);
     void Load_ChoiceCheckInfo(qint32 topCD) { FCheckInfo_TopCD = topCD; }
     qint32 CheckInfo_TopCD() const { return FCheckInfo_TopCD; }
 
