@@ -27,5 +27,9 @@ private:
 
 void ZMaximiseWith(QWidget *AMaster, QWidget *AFollower)
 {
-    AMaster->installEventFilter(new TMaximiseFollower(AFollower));
+    auto *follower = new TMaximiseFollower(AFollower);
+    AMaster->installEventFilter(follower);
+    // A master that goes first (an editor made for one use) takes its link
+    // with it.
+    QObject::connect(AMaster, &QObject::destroyed, follower, [follower] { delete follower; });
 }

@@ -4,5 +4,5 @@
 class QWidget;
 
 // AFollower takes AMaster's maximised state whenever that state changes;
-// the link ends with AFollower.
+// the link ends with whichever of the two goes first.
 void ZMaximiseWith(QWidget *AMaster, QWidget *AFollower);

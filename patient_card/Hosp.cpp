@@ -86,9 +86,9 @@ TfrmHosp::TfrmHosp(const TZCardContext &AContext, QWidget *AParent)
     ZMaskEditSDate_HospEnd = AddDate(grid, 1, QStringLiteral("2. Дата выписки:"));
     ZComboBox_HospPrimary = AddCombo(grid, 2, QStringLiteral("3. Первичная / повторная:"), "09/3");
     ZComboBox_HospAim = AddCombo(grid, 3, QStringLiteral("4. Цель госпитализации:"), "09/4");
-    ZComboBox_HospSendOrg = AddCombo(grid, 4, QStringLiteral("5. Направившее учреждение:"), static_cast<const TZSVoc *>(nullptr));
+    ZComboBox_HospSendOrg = AddRefCombo(grid, 4, QStringLiteral("5. Направившее учреждение:"), AContext.RefSendOrg);
     FSendOrgDs = AddVocField(grid, 5, QStringLiteral("6. Диагноз направившего учредения:"), AContext.ZVocSick);
-    ZComboBox_HospSection = AddCombo(grid, 6, QStringLiteral("7. Отделение стационара:"), static_cast<const TZSVoc *>(nullptr));
+    ZComboBox_HospSection = AddRefCombo(grid, 6, QStringLiteral("7. Отделение стационара:"), AContext.RefSection);
     auto *group = new QGroupBox(QStringLiteral("8. Проведено специальное лечение:"));
     auto *boxes = new QVBoxLayout(group);
     for (size_t i = 0; i < ZHospTreatBoxes.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "patient_card/Patients.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZMaximiseWith.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/FindExt.h"
@@ -245,6 +246,10 @@ void TfrmPatients::BuildControls()
 void TfrmPatients::Load()
 {
     TfrmFormInfo::Load(mdVIEW);
+    if (FMaximisedCard != ZPatientsServices().CardWindow) {
+        FMaximisedCard = ZPatientsServices().CardWindow;
+        MaximiseCardWith(this);
+    }
     LoadWL(TZWorkingList::ltStart);
     SetZIsQT_Load(false);
     SetZIsLoad(true);
@@ -372,6 +377,12 @@ void TfrmPatients::WithPatient(TZMode AMode, const std::function<void()> &AWindo
     AWindow();
 }
 
+void TfrmPatients::MaximiseCardWith(QWidget *AMaster)
+{
+    if (QWidget *card = ZPatientsServices().CardWindow)
+        ZMaximiseWith(AMaster, card);
+}
+
 void TfrmPatients::ShowCard(TZMode AMode)
 {
     if (ZPatientsServices().RegistrationCard) {
@@ -397,6 +408,7 @@ void TfrmPatients::DoNew()
         TModalResult result = mrNone;
         {
             TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);
+            MaximiseCardWith(&form);
             form.Load(mdADD);
             result = form.ShowModal();
         }
@@ -487,6 +499,7 @@ void TfrmPatients::DoID()
         ~TUnload() { PI->UnLoad_ID(); }
     } unload{FEnv.PI};
     TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);
+    MaximiseCardWith(&form);
     form.Load(mdVIEW);
     form.ShowModal();
 }

@@ -8,6 +8,7 @@
 #include "foundation/TZFormInfo.h"
 #include "patient_card/ZPatientsServices.h"
 #include "session/ZCommType.h"
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -129,6 +130,8 @@ private:
     // Without the card window a new patient is saved with his
     // identification alone.
     void SaveNewIdentification();
+    // The card window takes AMaster's maximised state.
+    static void MaximiseCardWith(QWidget *AMaster);
 
     TZPatientsEnv FEnv;
     TDataSetTableModel *FModel;
@@ -142,6 +145,8 @@ private:
     qint32 FID_WLLOADTP = 0;
     TZRK_Format FZRK_Format = foTextDoc;
     ZCommType::TZFindParams FFindParams;
+    // The card window the list's maximised state is passed to.
+    QPointer<QWidget> FMaximisedCard;
 };
 
 // Creates the patients list, loads it and shows it modally; the modal result.

@@ -4,6 +4,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZMaximiseWith.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
@@ -64,6 +65,9 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
     FfrmDs = std::make_unique<TfrmDs>(Ctx(), this);
     FfrmObs = std::make_unique<TfrmObs>(Ctx(), this);
     FfrmHosp = std::make_unique<TfrmHosp>(Ctx(), this);
+    // The diagnosis editor passes the state on to its examination editors.
+    ZMaximiseWith(this, FfrmDs.get());
+    ZMaximiseWith(this, FfrmHosp.get());
     TZCardDateEditors dates;
     dates.Reg = ZMaskEditSDate_Reg;
     dates.UnReg = ZMaskEditSDate_UnReg;
@@ -222,6 +226,7 @@ void TfrmRegMap::BuildListPages()
 void TfrmRegMap::Load(TZMode AMode)
 {
     FSaveFailed = false;
+    FRefused = false;
     FPendingKey.reset();
     PageControl_Patient->setCurrentIndex(0);
     TZPatientInfo *pi = Ctx().PI;
@@ -747,6 +752,10 @@ void TfrmRegMap::ZSaveData()
 {
     FSaveFailed = false;
     TZPatientInfo *pi = Ctx().PI;
+    if (FRefused && Mode() == mdEDIT && !pi->RetakeLock()) {
+        FSaveFailed = true;
+        return;
+    }
     SaveStart();
     if (!LoadFormToId()) {
         SaveFailed();
@@ -755,6 +764,7 @@ void TfrmRegMap::ZSaveData()
     WritePatientRow();
     WriteObsDoc();
     if (!pi->Save_Ext()) {
+        FRefused = true;
         SaveFailed();
         return;
     }

@@ -141,6 +141,8 @@ private:
     bool FIsLocDBArea = false;
     bool FIsChangeAreaCD = false;
     bool FSaveFailed = false;
+    // The server refused a save of this card: the retry takes the lock again.
+    bool FRefused = false;
     qint32 FDBCD_Old = 0;
     qint32 FPatientCD_Old = 0;
     SDate FZDeathSDate = ZNullSDate;

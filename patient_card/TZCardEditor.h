@@ -53,7 +53,8 @@ struct TZCardContext
     const TZSVoc *ZSVocObsOrg = nullptr;
     // The treatment editors' vocabularies: operations, complications, drugs,
     // the flat list a set of small-vocabulary items is chosen from, and the
-    // user references of the institutions, surgeons and laboratories.
+    // user references of the institutions, surgeons and laboratories, and of
+    // the hospitalisation's referring organisations and departments.
     TZCheckedVocTree *ZVocOper = nullptr;
     TZCheckedVocTree *ZVocComp = nullptr;
     TZCheckedVocTree *ZVocPrep = nullptr;
@@ -61,6 +62,8 @@ struct TZCardContext
     TZRefUser *RefMedOrg = nullptr;
     TZRefUser *RefSurgDoc = nullptr;
     TZRefUser *RefZLab = nullptr;
+    TZRefUser *RefSendOrg = nullptr;
+    TZRefUser *RefSection = nullptr;
 };
 
 // A tree-vocabulary field: the choice button and the label of the chosen

@@ -74,6 +74,10 @@ public:
     // change.
     bool Save_Ext();
     bool Save_Id();
+    // Takes the edit lock of the open patient again before a refused save
+    // is retried (the server may have let it go and another user have held
+    // the card meanwhile); False after the refusal's message.
+    bool RetakeLock() { return OpenOnServer(true); }
     void IsChange_Ext(bool &AIsChange_Id, bool &AIsChange) const;
 
     // ---- key and card number of a new patient

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 class TClientDataSet;
 class TZWorkingList;
 
@@ -36,6 +37,9 @@ struct TZPatientsServices
 {
     // The registration card of the patient the card model holds.
     std::function<TModalResult(TZMode AMode)> RegistrationCard;
+    // The card's window, maximised with the list and the identification
+    // editor.
+    QWidget *CardWindow = nullptr;
     // The extract of the patient the card model holds (view mode).
     std::function<void()> Extract;
     // The printed card of a patient, checked against that patient's own

@@ -56,6 +56,7 @@ bool HiddenFrom(const TVmSrRights &rights, TVmSrDatabase &db, qint32 dbcd, qint3
     return query.Step() && !rights.MaySeePatient(query.Value(0), query.Value(1));
 }
 
+const QString LockedText = QStringLiteral("С картой пациента работает другой пользователь.");
 const QString NotFoundText = QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
 
 // ---- 1, 2, 3: open, close, delete
@@ -290,7 +291,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             allowed.insert(it.key());
         for (qint64 key : std::as_const(allowed))
             if (shared.LockedByOther(key, call.Session))
-                throw EDatabaseError(QStringLiteral("С картой пациента работает другой пользователь."));
+                throw EDatabaseError(LockedText);
         for (auto it = shared.Locks.cbegin(); it != shared.Locks.cend(); ++it)
             if (it.value() == &call.Session)
                 allowed.insert(it.key());
@@ -299,12 +300,17 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         for (const TSavePacket &p : packets) {
             const TVmSrCardTable &table = *p.Table;
             TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
-            target.Check = [&allowed, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
+            target.Check = [&allowed, &table, &shared, &call](const TDeltaPacket &delta, const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
                     const qint64 key = KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
                                              ZVmSrDeltaValue(delta, row, table.PatientColumn).toInt());
-                    if (!allowed.contains(key))
-                        throw EDatabaseError(QStringLiteral("Карта пациента не открыта для правки"));
+                    if (allowed.contains(key))
+                        return;
+                    // A card another session holds says so; any other is one
+                    // this session never opened for editing.
+                    throw EDatabaseError(shared.LockedByOther(key, call.Session)
+                                             ? LockedText
+                                             : QStringLiteral("Карта пациента не открыта для правки"));
                 };
                 if (change.Kind != dkInsert)
                     check(change.Orig);

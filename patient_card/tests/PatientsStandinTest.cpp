@@ -3,7 +3,8 @@
 // prefix, card number and birth date; a new patient named like an existing
 // one shows the duplicate list, "Есть" puts the existing patient into the
 // list without a card, "Ok" registers the new one; the list's buttons for
-// a read-only and an editing user.
+// a read-only and an editing user; the card window maximised with the list
+// and the identification editor.
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZDBGrid.h"
@@ -298,4 +299,39 @@ TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
         }
         ZDisconnectServer();
     }
+}
+
+TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCard)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    TPatientsClient client(ZAppServer);
+    QWidget card;
+    TZPatientsServices services;
+    services.CardWindow = &card;
+    ZSetPatientsServices(services);
+    TfrmPatients list(client.Env());
+    list.Load();
+    list.Load(); // opened again: still one link
+    bool loaded = false;
+    client.module->WL->Load_WL_Codes(QString::number(*Stored("SELECT CD FROM Id").begin()), {}, loaded);
+
+    bool maximisedByEditor = false;
+    OnModal<TfrmID>([&](TfrmID *editor) {
+        editor->setWindowState(Qt::WindowMaximized);
+        maximisedByEditor = card.isMaximized();
+        editor->setWindowState(Qt::WindowNoState);
+        editor->Root_BitBtn_Cancel()->click();
+    });
+    list.DoID();
+    EXPECT_TRUE(maximisedByEditor);
+    EXPECT_FALSE(card.isMaximized());
+
+    // The editor is gone; the list's own link stays.
+    const int links = card.children().size();
+    list.setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(card.isMaximized());
+    list.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(card.isMaximized());
+    EXPECT_EQ(links, 1);
+    ZSetPatientsServices({});
 }

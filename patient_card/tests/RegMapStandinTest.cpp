@@ -1,16 +1,25 @@
 // The registration card against a real stand-in: the whole road of a card
-// with a new diagnosis, observation and hospitalisation saved in one call and
-// read back in a new session; cancel and the close box; a refused save that
-// keeps the card open and reuses its key; the lock of a second client; the
-// card's checks in their order.
+// whose identification is changed through its own editor and which gets a
+// new diagnosis, observation and hospitalisation saved in one call, read
+// back in a new session; cancel and the close box in every mode; a refused
+// save that keeps the card open and reuses its key, also when another
+// session held the card; the lock of a second client; the card's checks in
+// their order.
 #include "patient_card/tests/CardFixture.h"
 
 #include "foundation/TZComboBox.h"
+#include "foundation/TZRc6RApi.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
+#include "patient_card/IGX.h"
+#include "patient_card/IGXRES.h"
+#include "patient_card/ID_Check.h"
+#include "patient_card/ID_Ext.h"
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
+#include "patient_card/ZWorkingList.h"
+#include "patient_card/_DM_ID_FB.h"
 #include "platform/remote/DispCatalogue.h"
 #include "session/ZCommProc.h"
 #include "testing/InterceptServer.h"
@@ -19,6 +28,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -31,12 +42,67 @@ SDate Day(int y, int m, int d)
     return value;
 }
 
-// The address text stored in the identification row of a patient.
-QString StoredAddress(const QVariant &ASupp)
+// A part (address or phone) of the supplement stored in the identification
+// row of a patient.
+QString StoredSupp(const QVariant &ASupp, QByteArray TZPatientSuppInfo::*APart)
 {
     TZPatientSuppInfo info;
     info.LoadFromString(ASupp.toByteArray(), ASupp.isNull());
-    return UnicodeFromAnsi(info.Address);
+    return UnicodeFromAnsi(info.*APart);
+}
+
+// A malignant diagnosis of today whose TNM gives stage II.
+void FillDs(TfrmDs &ADs, TCardTrees &ATrees, SDate AToday)
+{
+    ADs.ZMaskEditSDate_Ds->SetSDate(AToday);
+    ATrees.NextChoice = card::Breast;
+    ADs.ChooseTop();
+    ATrees.NextChoice = card::Ductal;
+    ADs.ChooseMorph();
+    ADs.ZComboBox_Plural->ZSetIndexFromCD(0);
+    ADs.ZComboBox_TNM_T->ZSetIndexFromCD(2);
+    ADs.ZComboBox_TNM_N->ZSetIndexFromCD(0);
+    ADs.ZComboBox_TNM_M->ZSetIndexFromCD(0);
+    ADs.ApplyStageFromTNM();
+}
+
+// What the identification editor and the first page give a new patient's
+// card before it can be saved.
+void FillNewCard(TZPatientInfo &API, TfrmRegMap &ACard)
+{
+    TClientDataSet *id = API.CDSI_Id->CDS();
+    id->Edit();
+    id->FieldByName(QStringLiteral("Family"))->SetAsString(QStringLiteral("НОВИКОВА"));
+    id->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("АННА"));
+    id->FieldByName(QStringLiteral("BirthSDate"))->SetAsInteger(Day(1960, 5, 1));
+    id->FieldByName(QStringLiteral("Sex"))->SetAsInteger(2);
+    id->Post();
+    ACard.ZComboBox_Area_Supp->ZSetIndexFromCD(5);
+    ACard.ZComboBox_AreaTP->ZSetIndexFromCD(1);
+    ACard.ZMaskEditSDate_Reg->SetSDate(API.NowSDate());
+    ACard.ZComboBox_RegTP->ZSetIndexFromCD(card::RegAliveFirst);
+    ACard.Edit_Phone->setText(QStringLiteral("12-34-56"));
+}
+
+// The ways an editor in edit or add mode is closed.
+enum TCloseBy { cbCancel, cbCtrlZ, cbCloseBox, cbEsc };
+
+void CloseBy(TZFRoot_ &AEditor, TCloseBy AHow)
+{
+    switch (AHow) {
+    case cbCancel:
+        AEditor.Root_BitBtn_Cancel()->click();
+        break;
+    case cbCtrlZ:
+        QTest::keyClick(&AEditor, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case cbCloseBox:
+        AEditor.close();
+        break;
+    case cbEsc:
+        QTest::keyClick(&AEditor, Qt::Key_Escape);
+        break;
+    }
 }
 
 } // namespace
@@ -46,28 +112,57 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
     const qint64 obsBefore = Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong();
+    // The identity of another demo patient: the duplicate check lists him.
+    const QVariantList other{Stored(QStringLiteral("SELECT Family FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD}),
+                             Stored(QStringLiteral("SELECT Name FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD}),
+                             Stored(QStringLiteral("SELECT Patronymic FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD})};
+    const SDate birth = SDate(Stored(QStringLiteral("SELECT BirthSDate FROM Id WHERE CD = ?"), {key.CD}).toInt() - 365);
     SDate today = ZNullSDate;
     {
         TCardClient client(ZAppServer, trees, vocs);
         TfrmRegMap &card = *client.regMap;
         today = client.pi->NowSDate();
+
+        // The identification changes through its own editor, opened on the
+        // patient as the list's "ИД" opens it, and is saved at once.
+        TZWorkingList wl(client.pi.get(), &client.user, ZAppServer);
+        bool listed = false;
+        wl.Load_WL_Codes(QString::number(key.CD), {}, listed);
+        T_dmID dmID;
+        dmID.Load(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
+        ASSERT_TRUE(client.pi->Load_ID(key.DBCD, key.CD));
+        {
+            TfrmID id(client.pi.get(), &wl, &dmID);
+            id.Load(mdVIEW);
+            id.DoEdit();
+            ASSERT_EQ(id.Mode(), mdEDIT);
+            id.Edit_Family->setText(other.at(0).toString());
+            id.Edit_Name->setText(other.at(1).toString());
+            id.Edit_Patronymic->setText(other.at(2).toString());
+            id.ZMaskEditSDate_BirthDate->SetSDate(birth);
+            QString listTitle;
+            WhenModal([&] {
+                auto *check = qobject_cast<TfrmId_Check *>(QApplication::activeModalWidget());
+                ASSERT_NE(check, nullptr);
+                listTitle = check->windowTitle();
+                EXPECT_FALSE(check->BitBtn_Take->isVisible()); // nobody is taken instead of a stored patient
+                check->BitBtn_Ok->click();
+            });
+            id.Root_BitBtn_Ok()->click();
+            EXPECT_EQ(id.ModalResult(), mrOk);
+            EXPECT_EQ(listTitle, QStringLiteral("Внимание! Следующие пациенты имеют похожие идентификационные данные:"));
+        }
+        EXPECT_TRUE(client.pi->UnLoad_ID());
+
         WhenModal([&] {
             today = client.pi->NowSDate();
+            EXPECT_TRUE(card.RichEdit_Id->toPlainText().contains(other.at(0).toString()));
             card.Memo_Address->setPlainText(QStringLiteral("ул. Новая, 5"));
             card.Edit_Phone->setText(QStringLiteral("55-12-34"));
 
             WhenModal([&] {
                 TfrmDs &ds = *card.FrmDs();
-                ds.ZMaskEditSDate_Ds->SetSDate(today);
-                Choose(trees, card::Breast);
-                ds.ChooseTop();
-                Choose(trees, card::Ductal);
-                ds.ChooseMorph();
-                ds.ZComboBox_Plural->ZSetIndexFromCD(0);
-                ds.ZComboBox_TNM_T->ZSetIndexFromCD(2);
-                ds.ZComboBox_TNM_N->ZSetIndexFromCD(0);
-                ds.ZComboBox_TNM_M->ZSetIndexFromCD(0);
-                ds.ApplyStageFromTNM();
+                FillDs(ds, trees, today);
                 EXPECT_EQ(TZCardEditor::ComboCode(ds.ZComboBox_Stage), 2);
                 ds.Root_BitBtn_Ok()->click();
             });
@@ -107,7 +202,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     }
 
-    EXPECT_EQ(StoredAddress(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {key.CD})),
+    EXPECT_EQ(StoredSupp(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {key.CD}), &TZPatientSuppInfo::Address),
               QStringLiteral("ул. Новая, 5"));
     EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong(), obsBefore + 1);
     EXPECT_EQ(Stored(QStringLiteral("SELECT Morph || '/' || Stage FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"),
@@ -135,7 +230,12 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
     TClientDataSet *hosp = again.pi->CDSI_Hosp->CDS();
     ASSERT_TRUE(hosp->Locate(QStringLiteral("BegSDate"), today));
     EXPECT_EQ(hosp->FieldByName(QStringLiteral("Z_Treatment"))->AsString().isEmpty(), false);
-    EXPECT_EQ(again.pi->CDSI_Id->CDS()->FieldByName(QStringLiteral("Reserve"))->AsInteger(), today);
+    TClientDataSet *id = again.pi->CDSI_Id->CDS();
+    EXPECT_EQ(id->FieldByName(QStringLiteral("Reserve"))->AsInteger(), today);
+    EXPECT_EQ(id->FieldByName(QStringLiteral("Family"))->AsString(), other.at(0).toString());
+    EXPECT_EQ(id->FieldByName(QStringLiteral("Name"))->AsString(), other.at(1).toString());
+    EXPECT_EQ(id->FieldByName(QStringLiteral("BirthSDate"))->AsInteger(), birth);
+    EXPECT_EQ(again.pi->CDSI_Patient->CDS()->FieldByName(QStringLiteral("BirthSDate"))->AsInteger(), birth);
     EXPECT_TRUE(again.pi->UnLoad());
 }
 
@@ -178,6 +278,82 @@ TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
     EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
+// In add mode Cancel and Ctrl+Z leave nothing behind and the close box and
+// Esc count as OK, without a question: a new patient's card, and a new
+// diagnosis, observation and hospitalisation of a card.
+TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    TCardClient client(ZAppServer, trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    TZPatientInfo &pi = *client.pi;
+    const SDate today = pi.NowSDate();
+    const struct
+    {
+        TCloseBy How;
+        bool Kept;
+    } closes[] = {{cbCancel, false}, {cbCtrlZ, false}, {cbCloseBox, true}, {cbEsc, true}};
+
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    card.Load(mdEDIT);
+    const struct
+    {
+        const char *Name;
+        TZFRoot_ *Editor;
+        std::function<void()> Fill;
+        std::function<void()> Open;
+        TZCDSInfo *Rows;
+        std::function<int()> Count;
+    } editors[] = {
+        {"diagnosis", card.FrmDs(), [&] { FillDs(*card.FrmDs(), trees, today); }, [&] { card.OpenDs(mdADD); },
+         pi.CDSI_Ds, [&] { return card.ZDsCount(); }},
+        {"observation", card.FrmObs(),
+         [&] {
+             card.FrmObs()->ZMaskEditSDate_Obs->SetSDate(today);
+             emit card.FrmObs()->DateLeft(card.FrmObs()->ZMaskEditSDate_Obs);
+             card.FrmObs()->ZComboBox_ObsState->ZSetIndexFromCD(1);
+         },
+         [&] { card.OpenObs(mdADD); }, pi.CDSI_Obs, [&] { return card.ZObsCount(); }},
+        {"hospitalisation", card.FrmHosp(),
+         [&] {
+             card.FrmHosp()->ZMaskEditSDate_HospBeg->SetSDate(today);
+             card.FrmHosp()->ZComboBox_HospAim->ZSetIndexFromCD(card::Aim);
+         },
+         [&] { card.OpenHosp(mdADD); }, pi.CDSI_Hosp, [&] { return card.ZHospCount(); }},
+    };
+    for (const auto &e : editors) {
+        for (const auto &c : closes) {
+            SCOPED_TRACE(testing::Message() << e.Name << " closed by " << int(c.How));
+            const int rows = e.Rows->GetCount();
+            const int obsDs = pi.CDSI_ObsDs->GetCount();
+            WhenModal([&] {
+                e.Fill();
+                CloseBy(*e.Editor, c.How);
+            });
+            e.Open();
+            EXPECT_EQ(e.Rows->GetCount(), rows + int(c.Kept));
+            EXPECT_EQ(e.Count(), e.Rows->GetCount());
+            if (!c.Kept)
+                EXPECT_EQ(pi.CDSI_ObsDs->GetCount(), obsDs); // tumour states of a dropped row go with it
+        }
+    }
+    EXPECT_TRUE(pi.UnLoad());
+
+    const auto patients = [this] { return Stored(QStringLiteral("SELECT COUNT(*) FROM Id")).toInt(); };
+    for (const auto &c : closes) {
+        SCOPED_TRACE(testing::Message() << "new card closed by " << int(c.How));
+        const int before = patients();
+        WhenModal([&] {
+            FillNewCard(pi, card);
+            CloseBy(card, c.How);
+        });
+        EXPECT_EQ(ZShowRegMap(card, mdADD, 0, 0), c.Kept);
+        EXPECT_EQ(patients(), before + int(c.Kept));
+    }
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+}
+
 TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
@@ -194,19 +370,8 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
     TZPatientInfo &pi = *client.pi;
     ASSERT_TRUE(pi.Load(mdADD, 0, 0));
     card.Load(mdADD);
-    // The identification editor's part of a new card.
+    FillNewCard(pi, card);
     TClientDataSet *id = pi.CDSI_Id->CDS();
-    id->Edit();
-    id->FieldByName(QStringLiteral("Family"))->SetAsString(QStringLiteral("НОВИКОВА"));
-    id->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("АННА"));
-    id->FieldByName(QStringLiteral("BirthSDate"))->SetAsInteger(Day(1960, 5, 1));
-    id->FieldByName(QStringLiteral("Sex"))->SetAsInteger(2);
-    id->Post();
-    card.ZComboBox_Area_Supp->ZSetIndexFromCD(5);
-    card.ZComboBox_AreaTP->ZSetIndexFromCD(1);
-    card.ZMaskEditSDate_Reg->SetSDate(pi.NowSDate());
-    card.ZComboBox_RegTP->ZSetIndexFromCD(card::RegAliveFirst);
-    card.Edit_Phone->setText(QStringLiteral("12-34-56"));
 
     card.Root_BitBtn_Ok()->click();
     EXPECT_EQ(card.ModalResult(), mrNone); // still open
@@ -225,6 +390,57 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
               QStringLiteral("НОВИКОВА"));
     EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 5);
     EXPECT_TRUE(pi.UnLoad());
+}
+
+TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsReleased)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TStandinClient other;
+    ASSERT_EQ(LogInOther(other, QStringLiteral("PETROV"), QStringLiteral("qzv80461")), lcOk);
+    sink.Clear();
+    const TKey key = DemoPatient();
+    TInterceptServer server(ZAppServer);
+    TCardClient first(&server, trees, vocs);
+    TCardClient second(other.Server(), trees, vocs);
+    TfrmRegMap &card = *first.regMap;
+    ASSERT_TRUE(first.pi->Load(mdEDIT, key.DBCD, key.CD));
+    card.Load(mdEDIT);
+    // A move to another area: the save needs a new key.
+    ASSERT_TRUE(card.ZComboBox_Area_Supp->isEnabled());
+    const qint32 area = TZCardEditor::ComboCode(card.ZComboBox_Area_Supp) == 5 ? 4 : 5;
+    card.ZComboBox_Area_Supp->ZSetIndexFromCD(area);
+    card.Edit_Phone->setText(QStringLiteral("77-00-11"));
+
+    // The server lets the first session's lock go; the second takes the card.
+    QVariantList close{key.DBCD, key.CD, true};
+    ZAppServer->Call(ZDisp::Patient_Close, close);
+    ASSERT_TRUE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
+
+    const QString refusals[] = {QStringLiteral("Ошибка при сохранении данных: ") + TextLocked, TextLocked};
+    for (const QString &refusal : refusals) {
+        sink.Clear();
+        card.Root_BitBtn_Ok()->click();
+        EXPECT_EQ(card.ModalResult(), mrNone); // still open, every change kept
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_EQ(sink.Shown().at(0).Text, refusal);
+        EXPECT_EQ(first.pi->PatientCD(), key.CD);
+        EXPECT_EQ(card.Edit_Phone->text(), QStringLiteral("77-00-11"));
+        EXPECT_EQ(TZCardEditor::ComboCode(card.ZComboBox_Area_Supp), area);
+    }
+
+    EXPECT_TRUE(second.pi->UnLoad());
+    sink.Clear();
+    card.Root_BitBtn_Ok()->click();
+    EXPECT_EQ(card.ModalResult(), mrOk);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    EXPECT_EQ(server.Calls.count(ZDisp::Patient_NewKey), 1);
+    const qint32 moved = first.pi->PatientCD();
+    EXPECT_EQ(quint32(moved) >> 24, quint32(area));
+    EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {moved}).toInt(), area);
+    EXPECT_EQ(StoredSupp(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {moved}), &TZPatientSuppInfo::Phone),
+              QStringLiteral("77-00-11"));
+    EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = ?"), {key.CD}).toInt(), 0);
+    EXPECT_TRUE(first.pi->UnLoad());
 }
 
 TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
@@ -349,4 +565,18 @@ TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
     }
     card.hide();
     pi.UnLoad();
+}
+
+TEST_F(CardStandin, MaximisingTheCardMaximisesTheDiagnosisHospitalisationAndExaminationEditors)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    TCardClient client(ZAppServer, trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    QWidget *const followers[] = {card.FrmDs(), card.FrmHosp(), card.FrmDs()->FrmIGX(), card.FrmDs()->FrmIGX()->FrmRes()};
+    for (const bool maximised : {true, false}) {
+        card.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+        for (QWidget *editor : followers)
+            EXPECT_EQ(editor->isMaximized(), maximised) << editor->windowTitle().toStdString();
+        EXPECT_FALSE(card.FrmObs()->isMaximized());
+    }
 }

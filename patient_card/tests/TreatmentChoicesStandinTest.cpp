@@ -1,7 +1,9 @@
 // What the treatment editors choose from, on the card model of a real
-// stand-in: the reference combos and Ctrl+Ins on them, the complication
-// choice of the two drug courses, the operation checked against the
-// topography, and the result columns of the examination editor.
+// stand-in: the reference combos and Ctrl+Ins on them (treatment places,
+// surgeons, laboratories, and the hospitalisation's referring organisation
+// and department), the complication choice of the two drug courses, the
+// operation checked against the topography, and the result columns of the
+// examination editor.
 #include "patient_card/tests/CardFixture.h"
 
 #include "foundation/TZComboBox.h"
@@ -11,6 +13,7 @@
 #include "foundation/ZStringProc.h"
 #include "patient_card/Chem.h"
 #include "patient_card/Horm.h"
+#include "patient_card/Hosp.h"
 #include "patient_card/ID_RU.h"
 #include "patient_card/IGX.h"
 #include "patient_card/IGXRES.h"
@@ -91,7 +94,7 @@ protected:
         // The user's reference rows travel enciphered.
         for (TZClientDataSet *ds : {dm.CDS_RU, dm.CDS_RUExt, dm.CDS_ZArea, dm.CDS_ZRef, dm.CDS_QLT})
             ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-        for (qint32 number : {5, 6, 20}) {
+        for (qint32 number : {5, 6, 7, 8, 20}) {
             const TZRefUserEntry *entry = ZFindRefUserEntry(number);
             refs[number] = ZCreateRefUser(*entry, dm.ZDataSet(entry->DataSet), ZAppServer, 0);
             refs[number]->Load(false, QString(), -1);
@@ -106,6 +109,8 @@ protected:
         ctx.RefMedOrg = refs[5].get();
         ctx.RefSurgDoc = refs[6].get();
         ctx.RefZLab = refs[20].get();
+        ctx.RefSendOrg = refs[7].get();
+        ctx.RefSection = refs[8].get();
     }
     void TearDown() override
     {
@@ -128,6 +133,7 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
     TfrmChem chem(ctx);
     TfrmHorm horm(ctx);
     TfrmIGX igx(ctx);
+    TfrmHosp hosp(ctx);
     const struct
     {
         const char *Name;
@@ -139,7 +145,9 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
                  {"place of the chemotherapy", chem.ZComboBox_Where, 5},
                  {"place of the hormone therapy", horm.ZComboBox_Where, 5},
                  {"laboratory of the examination", igx.ZCB_IGX_TestLab, 20},
-                 {"laboratory of the result", igx.FrmRes()->ZCB_ResLab, 20}};
+                 {"laboratory of the result", igx.FrmRes()->ZCB_ResLab, 20},
+                 {"referring organisation of the hospitalisation", hosp.ZComboBox_HospSendOrg, 7},
+                 {"department of the hospitalisation", hosp.ZComboBox_HospSection, 8}};
     for (const auto &c : cases) {
         TAddingRefEditor editor;
         TZRefUser &ref = *refs[c.Ref];

@@ -30,6 +30,7 @@ TZCardGroup::~TZCardGroup()
 {
     TZPatientsServices services = ZPatientsServices();
     services.RegistrationCard = nullptr;
+    services.CardWindow = nullptr;
     services.CellList = nullptr;
     services.NoObsList = nullptr;
     ZSetPatientsServices(services);
@@ -86,6 +87,8 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.RefMedOrg = ZRefUser(5);
     context.RefSurgDoc = ZRefUser(6);
     context.RefZLab = ZRefUser(20);
+    context.RefSendOrg = ZRefUser(7);
+    context.RefSection = ZRefUser(8);
     FRegMap = std::make_unique<TfrmRegMap>(context);
 }
 
@@ -97,6 +100,7 @@ void TZCardGroup::SetServices()
         FRegMap->Load(AMode);
         return FRegMap->ShowModal();
     };
+    services.CardWindow = FRegMap.get();
     services.CellList = [this](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
         return ZShowRep_Cho_Cell(ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
