@@ -383,6 +383,13 @@ void TfrmPatients::MaximiseCardWith(QWidget *AMaster)
         ZMaximiseWith(AMaster, card);
 }
 
+void TfrmPatients::PrepareIdEditor(TfrmID &AForm) const
+{
+    MaximiseCardWith(&AForm);
+    if (FEnv.UI->UFullScreenRK())
+        AForm.setWindowState(AForm.windowState() | Qt::WindowMaximized);
+}
+
 void TfrmPatients::ShowCard(TZMode AMode)
 {
     if (ZPatientsServices().RegistrationCard) {
@@ -408,7 +415,7 @@ void TfrmPatients::DoNew()
         TModalResult result = mrNone;
         {
             TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);
-            MaximiseCardWith(&form);
+            PrepareIdEditor(form);
             form.Load(mdADD);
             result = form.ShowModal();
         }
@@ -499,7 +506,7 @@ void TfrmPatients::DoID()
         ~TUnload() { PI->UnLoad_ID(); }
     } unload{FEnv.PI};
     TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);
-    MaximiseCardWith(&form);
+    PrepareIdEditor(form);
     form.Load(mdVIEW);
     form.ShowModal();
 }

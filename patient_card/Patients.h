@@ -19,6 +19,7 @@ class QStatusBar;
 class QToolButton;
 class TDBGrid;
 class TDataSetTableModel;
+class TfrmID;
 class TZPatientInfo;
 class TZSysInfo;
 class TZUserInfo;
@@ -132,6 +133,9 @@ private:
     void SaveNewIdentification();
     // The card window takes AMaster's maximised state.
     static void MaximiseCardWith(QWidget *AMaster);
+    // An identification editor passes its maximised state to the card and
+    // opens maximised when the user wants the card full screen.
+    void PrepareIdEditor(TfrmID &AForm) const;
 
     TZPatientsEnv FEnv;
     TDataSetTableModel *FModel;

@@ -333,5 +333,15 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     list.setWindowState(Qt::WindowNoState);
     EXPECT_FALSE(card.isMaximized());
     EXPECT_EQ(links, 1);
+
+    // With the user's full-screen card the editor opens maximised.
+    client.user.SetUUserOpt(client.user.UUserOpt() | (1 << uoFullScreenRK));
+    bool openedMaximised = false;
+    OnModal<TfrmID>([&](TfrmID *editor) {
+        openedMaximised = editor->isMaximized() && card.isMaximized();
+        editor->Root_BitBtn_Cancel()->click();
+    });
+    list.DoID();
+    EXPECT_TRUE(openedMaximised);
     ZSetPatientsServices({});
 }

@@ -288,7 +288,6 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
     TCardClient client(ZAppServer, trees, vocs);
     TfrmRegMap &card = *client.regMap;
     TZPatientInfo &pi = *client.pi;
-    const SDate today = pi.NowSDate();
     const struct
     {
         TCloseBy How;
@@ -297,6 +296,7 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
 
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
     card.Load(mdEDIT);
+    const SDate today = pi.NowSDate();
     const struct
     {
         const char *Name;

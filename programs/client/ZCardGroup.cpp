@@ -15,6 +15,7 @@
 #include "session/Globals.h"
 #include "session/T_dmCON.h"
 #include "session/ZUserHist_FB.h"
+#include "session/ZUserInfo.h"
 
 TZCardGroup::TZCardGroup(TZClient &AClient)
     : FModule(std::make_unique<TZPatientsModule>(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption))
@@ -90,6 +91,8 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.RefSendOrg = ZRefUser(7);
     context.RefSection = ZRefUser(8);
     FRegMap = std::make_unique<TfrmRegMap>(context);
+    if (ZUserInfo->UFullScreenRK())
+        FRegMap->setWindowState(Qt::WindowMaximized);
 }
 
 void TZCardGroup::SetServices()
