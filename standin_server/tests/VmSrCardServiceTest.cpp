@@ -140,6 +140,14 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     ASSERT_EQ(a.Open(50331653, true), 0);
+    // Another session's save of it is told who holds it.
+    TClient b(standin.Port(), 2);
+    const TClient::TReply held =
+        b.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Чужая"))))});
+    EXPECT_EQ(held["Code"].toInt(), 16385);
+    EXPECT_TRUE(held["Text"].toString().contains(QStringLiteral("С картой пациента работает другой пользователь.")));
+    EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
+
     // The packet of the locked patient may not carry another one's rows.
     const TClient::TReply other =
         a.Call(ZDisp::Patient_SaveId, {Rename(16777218, QStringLiteral("Вторая"), QStringLiteral("Чужая")), QVariant()});
