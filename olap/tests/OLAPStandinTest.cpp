@@ -174,3 +174,14 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
 }
 
+// The table's window takes the program with it when minimised.
+TEST(TfrmOLAPTest, MinimisingTheTableMinimisesTheProgram)
+{
+    QWidget main;
+    TClientDataSet cds;
+    TfrmOLAP form(&cds, nullptr, &main);
+    main.show();
+    form.show();
+    form.showMinimized();
+    EXPECT_TRUE(main.isMinimized());
+}
