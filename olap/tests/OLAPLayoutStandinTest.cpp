@@ -4,7 +4,7 @@
 // damaged or unfitting layout leaves the table as the default shows it.
 // The chart turns and shades its bars without changing their values; its
 // command bar opens the chart editor and switches the mouse modes.
-#include "CrossTableTemplates.h"
+#include "StoredTemplates.h"
 #include "olap/ChartEdit.h"
 #include "olap/OLAP.h"
 #include "olap/ZChartView.h"
@@ -35,6 +35,8 @@ constexpr int DsYearCode = 28;
 constexpr int TopCode = 33;
 // The field-list template of the seed the layouts are kept under.
 constexpr qint32 FieldListCD = 1;
+// The user reference of the cross-table templates.
+constexpr qint32 CrossTableRef = 19;
 
 const QByteArray AllPatients = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
                                "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)";
@@ -62,7 +64,7 @@ protected:
     // templates over the current connection.
     struct TSessionTable
     {
-        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer)
+        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer, CrossTableRef)
         {
             cds.SetProviderName(QStringLiteral("DSP_OLAP"));
             cds.SetRemoteServer(ZAppServer);
@@ -85,7 +87,7 @@ protected:
             return result;
         }
 
-        TCrossTableTemplates templates;
+        TStoredTemplates templates;
         TClientDataSet cds;
         TfrmOLAP form{&cds, nullptr};
     };
