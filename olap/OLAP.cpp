@@ -649,6 +649,10 @@ void TfrmOLAP::RebuildChart()
     DrawChart();
     FChartSeriesNames = ZChartSeriesNames(FChartView->chart());
     ZApplyChartStyle(FChartView->chart(), FChartStyle);
+    if (FDepth)
+        for (QAbstractSeries *series : FChartView->chart()->series())
+            if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+                ShadeBars(bars, series->type() == QAbstractSeries::SeriesTypeHorizontalBar);
     if (FPercent && FChartView->chart()->title().count(QLatin1Char('\n')) == 0)
         FChartView->chart()->setTitle(FChartView->chart()->title() + QStringLiteral("\n(удельный вес в процентах)"));
 }
@@ -714,8 +718,6 @@ void TfrmOLAP::DrawChart()
             bars->append(set);
         }
         chart->addSeries(bars);
-        if (FDepth)
-            ShadeBars(bars, horizontal);
     }
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -727,7 +729,8 @@ void TfrmOLAP::DrawChart()
 }
 
 // Each bar lit from one side and shaded toward the other, with a darker
-// edge, so that the bars read as solid blocks.
+// edge, so that the bars read as solid blocks; the shades are those of the
+// bar's own colour.
 void TfrmOLAP::ShadeBars(QAbstractBarSeries *bars, bool horizontal)
 {
     for (QBarSet *set : bars->barSets()) {

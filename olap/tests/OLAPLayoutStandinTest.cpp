@@ -283,8 +283,24 @@ TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
     form.MoveField("Z_Sex", "columns");
     EXPECT_FALSE(lines().value(first)->isVisible());
     form.ApplyTmp("NStructSexAge_AgeGroup");
-    ASSERT_NE(qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0)), nullptr);
+    bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
     EXPECT_EQ(form.Chart()->title(), QStringLiteral("Заболеваемость по годам"));
+
+    // Depth shades each bar in its own colour.
+    form.SetChartDepth(true);
+    bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
+    int shaded = 0;
+    for (const QBarSet *set : bars->barSets()) {
+        EXPECT_NE(set->label(), first);
+        if (set->label() != second)
+            continue;
+        ASSERT_NE(set->brush().gradient(), nullptr);
+        EXPECT_EQ(set->brush().gradient()->stops().at(1).second, QColor(Qt::darkGreen));
+        ++shaded;
+    }
+    EXPECT_EQ(shaded, 1);
+    form.SetChartDepth(false);
 
     // Moving: dragging scrolls the value axis; the normal mode shows the
     // chart whole again.
