@@ -1,7 +1,10 @@
 #include "olap/OLAP.h"
 
 #include "foundation/ZDialogs.h"
+#include "foundation/ZMinimiseApp.h"
+#include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
+#include "olap/ZChartView.h"
 #include "olap/ZPivotExport.h"
 #include "olap/ZPivotModel.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -37,6 +40,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QActionGroup>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -132,7 +136,8 @@ TfrmOLAP::TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *
     , FVpkParams(vpkParams)
 {
     setWindowTitle(QStringLiteral("Аналитические таблицы и диаграммы"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    ZMinimiseAppWith(this);
     resize(1100, 700);
     auto *layout = new QVBoxLayout(this);
     PageControl_OLAP = new QTabWidget(this);
@@ -142,14 +147,16 @@ TfrmOLAP::TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *
     BuildGridPage(gridPage);
     PageControl_OLAP->addTab(gridPage, QStringLiteral("Сводная таблица показателей"));
 
-    FChartView = new QChartView(new QChart);
-    FChartView->setRenderHint(QPainter::Antialiasing);
+    FChartView = new TZChartView(new QChart);
     FChartView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FChartView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu;
-        menu.addAction(QStringLiteral(" $  Показывать значение"), this, [this] { SetChartPercent(false); });
+        menu.addAction(QStringLiteral(" $  Показывать значение"), this,
+                       [this] { SetChartValues(TChartValues::Values); });
         menu.addAction(QStringLiteral("% Показывать процент по серии общий (от 0 до 100)"), this,
-                       [this] { SetChartPercent(true); });
+                       [this] { SetChartValues(TChartValues::PercentOf100); });
+        menu.addAction(QStringLiteral("% Показывать процент по серии общий (авто)"), this,
+                       [this] { SetChartValues(TChartValues::PercentAuto); });
         menu.addAction(QStringLiteral("Сохранить как рисунок..."), this, &TfrmOLAP::SaveChartAs);
         menu.exec(FChartView->mapToGlobal(at));
     });
@@ -246,7 +253,8 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
 
 // The chart's command bar. Qt Charts draws in two dimensions only, so depth
 // shades the bars as if lit from the side and rotation turns the chart by a
-// quarter (columns become rows); the chart editor has no counterpart.
+// quarter (columns become rows). The mouse works in one of three modes:
+// normal (the chart shown whole again), moving and zooming.
 QToolBar *TfrmOLAP::BuildChartBar(QWidget *page)
 {
     auto *bar = new QToolBar(page);
@@ -260,21 +268,48 @@ QToolBar *TfrmOLAP::BuildChartBar(QWidget *page)
     QAction *depth = add(QStringLiteral("Глубина"), QStringLiteral("Глубина"));
     depth->setCheckable(true);
     connect(depth, &QAction::toggled, this, &TfrmOLAP::SetChartDepth);
+    connect(add(QStringLiteral("Редактировать"), QStringLiteral("Редактировать")), &QAction::triggered, this,
+            &TfrmOLAP::EditChart);
+    bar->addSeparator();
+    auto *modes = new QActionGroup(bar);
+    const auto addMode = [&](const QString &text, const QString &hint, TZChartView::TMouseMode mode) {
+        QAction *action = add(text, hint);
+        action->setCheckable(true);
+        action->setChecked(mode == TZChartView::TMouseMode::Normal);
+        modes->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode] {
+            FChartView->SetMouseMode(mode);
+            if (mode == TZChartView::TMouseMode::Normal)
+                RebuildChart();
+        });
+    };
+    addMode(QStringLiteral("Переместить"), QStringLiteral("Переместить"), TZChartView::TMouseMode::Move);
+    addMode(QStringLiteral("Обычный"), QStringLiteral("Маштабирование графика"), TZChartView::TMouseMode::Normal);
+    bar->addSeparator();
+    connect(add(QStringLiteral("Печать"), QStringLiteral("Печать")), &QAction::triggered, this, &TfrmOLAP::PrintChart);
     QAction *rotate = add(QStringLiteral("Вращение"), QStringLiteral("Вращение"));
     rotate->setCheckable(true);
     connect(rotate, &QAction::toggled, this, &TfrmOLAP::SetChartRotated);
-    bar->addSeparator();
-    QAction *zoom = add(QStringLiteral("Маштабирование"), QStringLiteral("Маштабирование"));
-    zoom->setCheckable(true);
-    connect(zoom, &QAction::toggled, this,
-            [this](bool on) { FChartView->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::NoRubberBand); });
-    connect(add(QStringLiteral("Обычный масштаб"), QStringLiteral("Маштабирование графика")), &QAction::triggered,
-            this, [this] { FChartView->chart()->zoomReset(); });
-    bar->addSeparator();
-    connect(add(QStringLiteral("Печать"), QStringLiteral("Печать")), &QAction::triggered, this, &TfrmOLAP::PrintChart);
     connect(add(QStringLiteral("Сохранить"), QStringLiteral("Сохранить")), &QAction::triggered, this,
             &TfrmOLAP::SaveChartAs);
+    addMode(QStringLiteral("Маштабирование"), QStringLiteral("Маштабирование"), TZChartView::TMouseMode::Zoom);
     return bar;
+}
+
+void TfrmOLAP::EditChart()
+{
+    TZChartStyle current = FChartStyle;
+    current.Kind = ChartKind();
+    current.Legend = FChartView->chart()->legend()->isVisible();
+    TfrmChartEdit editor(current, FChartSeriesNames, FChartAutoTitle, this);
+    if (editor.exec() == QDialog::Accepted)
+        SetChartStyle(editor.Style());
+}
+
+void TfrmOLAP::SetChartStyle(const TZChartStyle &style)
+{
+    FChartStyle = style;
+    RebuildChart();
 }
 
 void TfrmOLAP::SaveChartAs()
@@ -358,6 +393,7 @@ void TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOL
     PageControl_OLAP->setCurrentIndex(0);
     result = FTable.Load(sqlText, chosen, rateTp, errorMessage);
     FChartTmp = nullptr;
+    FChartStyle = TZChartStyle();
     RebuildFieldLists();
     FModel->Reload();
     LoadMeasures();
@@ -563,6 +599,8 @@ void TfrmOLAP::MoveField(const QString &field, const QString &area, int position
     FTable.Apply(layout);
     RebuildFieldLists();
     FModel->Reload();
+    if (FChartShown)
+        RebuildChart();
 }
 
 void TfrmOLAP::ApplyTmp(const QString &name)
@@ -586,6 +624,7 @@ void TfrmOLAP::ApplyTmp(const QString &name)
     RebuildFieldLists();
     FModel->Reload();
     FChartTmp = tmp;
+    FChartStyle.Kind.reset();
     if (FChartShown)
         RebuildChart();
 }
@@ -600,7 +639,26 @@ QChart *TfrmOLAP::SurvivalChart() const
     return FVpkChartView->chart();
 }
 
+TZChartSeries TfrmOLAP::ChartKind() const
+{
+    return FChartStyle.Kind.value_or(FChartTmp ? FChartTmp->Series : TZChartSeries::Bar);
+}
+
 void TfrmOLAP::RebuildChart()
+{
+    DrawChart();
+    FChartSeriesNames = ZChartSeriesNames(FChartView->chart());
+    ZApplyChartStyle(FChartView->chart(), FChartStyle);
+    if (FDepth)
+        for (QAbstractSeries *series : FChartView->chart()->series())
+            if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+                ShadeBars(bars, series->type() == QAbstractSeries::SeriesTypeHorizontalBar);
+    if (FPercent && FChartView->chart()->title().count(QLatin1Char('\n')) == 0)
+        FChartView->chart()->setTitle(FChartView->chart()->title() + QStringLiteral("\n(удельный вес в процентах)"));
+}
+
+// The chart of the table as the example layout or the editor's kind draws it.
+void TfrmOLAP::DrawChart()
 {
     QChart *chart = FChartView->chart();
     chart->removeAllSeries();
@@ -614,10 +672,11 @@ void TfrmOLAP::RebuildChart()
     const QList<TZPivotNode> &seriesNodes = categoriesOnColumns ? pivot.RowNodes() : pivot.ColumnNodes();
     const QList<int> categories = Leaves(categoryNodes);
     const QList<int> series = Leaves(seriesNodes);
-    const TZChartSeries type = FChartTmp ? FChartTmp->Series : TZChartSeries::Bar;
+    const TZChartSeries type = ChartKind();
     // Bars turn by a quarter when the chart is rotated; lines stay.
     const bool horizontal = type != TZChartSeries::Line && ((type == TZChartSeries::HorizontalBar) != FRotated);
-    chart->setTitle(FModel->FactCaption(0));
+    FChartAutoTitle = FModel->FactCaption(0);
+    chart->setTitle(FChartAutoTitle);
 
     QStringList labels;
     for (int c : categories)
@@ -659,8 +718,6 @@ void TfrmOLAP::RebuildChart()
             bars->append(set);
         }
         chart->addSeries(bars);
-        if (FDepth)
-            ShadeBars(bars, horizontal);
     }
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -668,13 +725,12 @@ void TfrmOLAP::RebuildChart()
         s->attachAxis(categoryAxis);
         s->attachAxis(valueAxis);
     }
-    if (FPercent)
-        valueAxis->setRange(0, 100);
     chart->legend()->setVisible(series.size() > 1);
 }
 
 // Each bar lit from one side and shaded toward the other, with a darker
-// edge, so that the bars read as solid blocks.
+// edge, so that the bars read as solid blocks; the shades are those of the
+// bar's own colour.
 void TfrmOLAP::ShadeBars(QAbstractBarSeries *bars, bool horizontal)
 {
     for (QBarSet *set : bars->barSets()) {
@@ -689,12 +745,15 @@ void TfrmOLAP::ShadeBars(QAbstractBarSeries *bars, bool horizontal)
     }
 }
 
-void TfrmOLAP::SetChartPercent(bool on)
+void TfrmOLAP::SetChartValues(TChartValues values)
 {
-    FPercent = on;
+    FPercent = values != TChartValues::Values;
+    FChartStyle.ValueAuto = values != TChartValues::PercentOf100;
+    if (!FChartStyle.ValueAuto) {
+        FChartStyle.ValueMin = 0;
+        FChartStyle.ValueMax = 100;
+    }
     RebuildChart();
-    if (on)
-        FChartView->chart()->setTitle(FChartView->chart()->title() + QStringLiteral("\n(удельный вес в процентах)"));
 }
 
 bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)

@@ -3,6 +3,7 @@
 // grid of a table with its areas and measures, the table's chart, and for
 // survival tables the survival curve with the calculator that compares two
 // survival values. The table itself lives in TZOLAP_Table.
+#include "olap/ZChartStyle.h"
 #include "olap/ZOLAP_Layouts.h"
 #include "olap/ZOLAP_Table.h"
 #include "olap/ZOLAP_Tmps.h"
@@ -24,6 +25,7 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class QWidget;
+class TZChartView;
 class TZPivotModel;
 class TfrmQT_Formulas;
 class TfrmVPK_Params_Ext;
@@ -76,8 +78,17 @@ public:
     QLineEdit *Edit_VPK2_SE = nullptr;
     QPlainTextEdit *Memo_VPK = nullptr;
     QTabWidget *PageControl_OLAP = nullptr;
-    // Shows each value of a series as its share of the series in per cent.
-    void SetChartPercent(bool on);
+    // The values of the chart's pop-up menu: as they are, or each as its
+    // share of its series in per cent on a value axis of 0..100 or scaled
+    // to the shares.
+    enum class TChartValues { Values, PercentOf100, PercentAuto };
+    void SetChartValues(TChartValues values);
+    // What the chart editor changed; kept over every new drawing.
+    const TZChartStyle &ChartStyle() const { return FChartStyle; }
+    void SetChartStyle(const TZChartStyle &style);
+    // Opens the chart editor and applies what it returns with OK.
+    void EditChart();
+    TZChartView *ChartView() const { return FChartView; }
     // The chart's depth (shaded bars) and rotation (bars turned by a quarter).
     void SetChartDepth(bool on);
     void SetChartRotated(bool on);
@@ -98,6 +109,8 @@ private:
     void Relayout();
     void RebuildFieldLists();
     void RebuildChart();
+    void DrawChart();
+    TZChartSeries ChartKind() const;
     void UpdateVPKCalc();
     void PageChanged(int index);
     TZPivotLayout CurrentLayout() const;
@@ -111,7 +124,7 @@ private:
     QListWidget *FFieldList = nullptr;
     QMap<QString, QListWidget *> FAreas;
     QMap<int, QCheckBox *> FMeasureBoxes;
-    QChartView *FChartView = nullptr;
+    TZChartView *FChartView = nullptr;
     QWidget *FChartPage = nullptr;
     QChartView *FVpkChartView = nullptr;
     QLabel *FVpkHint = nullptr;
@@ -120,6 +133,9 @@ private:
     const TZOLAP_Tmp *FChartTmp = nullptr;
     bool FChartShown = false;
     bool FPercent = false;
+    TZChartStyle FChartStyle;
+    QStringList FChartSeriesNames; // before the style hides any
+    QString FChartAutoTitle;
     bool FDepth = false;
     bool FRotated = false;
     bool FRelayouting = false;

@@ -87,8 +87,8 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
 
-        QVariantList args{UnicodeFromAnsi(AnsiFromUnicode(QString::fromUtf8(FFields.SQLText()))), QVariant(),
-                          QVariant()};
+        // The SELECT text is 8-bit like the filter it was built from.
+        QVariantList args{UnicodeFromAnsi(FFields.SQLText()), QVariant(), QVariant()};
         const IVmServer6JDDisp server(FCDS->RemoteServer());
         const qint32 code = server.InvokeForCode(ZDisp::OLAP_Prepare, args);
         if (code != ZVmSr_Ok)

@@ -2,9 +2,12 @@
 // a layout kept as a cross-table template comes back when the same field
 // list is loaded in a new session; another user cannot replace it, and a
 // damaged or unfitting layout leaves the table as the default shows it.
-// The chart turns and shades its bars without changing their values.
-#include "CrossTableTemplates.h"
+// The chart turns and shades its bars without changing their values; its
+// command bar opens the chart editor and switches the mouse modes.
+#include "StoredTemplates.h"
+#include "olap/ChartEdit.h"
 #include "olap/OLAP.h"
+#include "olap/ZChartView.h"
 #include "olap/ZOLAP_SelInfo.h"
 #include "patient_card/ID_RU.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -13,10 +16,17 @@
 #include "testing/StandinSession.h"
 
 #include <QAbstractBarSeries>
+#include <QApplication>
 #include <QBarSet>
 #include <QChart>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QValueAxis>
 
 namespace {
 
@@ -25,6 +35,8 @@ constexpr int DsYearCode = 28;
 constexpr int TopCode = 33;
 // The field-list template of the seed the layouts are kept under.
 constexpr qint32 FieldListCD = 1;
+// The user reference of the cross-table templates.
+constexpr qint32 CrossTableRef = 19;
 
 const QByteArray AllPatients = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
                                "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)";
@@ -52,7 +64,7 @@ protected:
     // templates over the current connection.
     struct TSessionTable
     {
-        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer)
+        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer, CrossTableRef)
         {
             cds.SetProviderName(QStringLiteral("DSP_OLAP"));
             cds.SetRemoteServer(ZAppServer);
@@ -75,7 +87,7 @@ protected:
             return result;
         }
 
-        TCrossTableTemplates templates;
+        TStoredTemplates templates;
         TClientDataSet cds;
         TfrmOLAP form{&cds, nullptr};
     };
@@ -89,6 +101,23 @@ protected:
     TChoice choice;
     TfrmID_RU itemEditor;
 };
+
+// The command of the chart's bar with this hint.
+QAction *ChartCommand(const TfrmOLAP &form, const QString &hint)
+{
+    for (QAction *action : form.findChildren<QAction *>())
+        if (action->toolTip() == hint)
+            return action;
+    return nullptr;
+}
+
+QValueAxis *ValueAxis(const QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes())
+        if (auto *values = qobject_cast<QValueAxis *>(axis))
+            return values;
+    return nullptr;
+}
 
 } // namespace
 
@@ -204,4 +233,136 @@ TEST_F(OLAPLayoutStandin, ChartTurnsAndShadesItsBarsWithoutChangingTheirValues)
         }
         EXPECT_EQ(qint64(sum), total);
     }
+}
+
+TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    Choose({SexCode, DsYearCode});
+    TSessionTable table(choice, nullptr);
+    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    TfrmOLAP &form = table.form;
+    form.MoveField("Z_Sex", "columns");
+    form.MoveField("Z_DS_Year", "rows");
+    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
+    const auto *bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_GE(bars->count(), 2);
+    const QString first = bars->barSets().at(0)->label();
+    const QString second = bars->barSets().at(1)->label();
+
+    // The user draws lines, hides the first series, colours the second and
+    // titles the chart.
+    QAction *edit = ChartCommand(form, QStringLiteral("Редактировать"));
+    ASSERT_NE(edit, nullptr);
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<TfrmChartEdit *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->Combo_Kind->setCurrentIndex(1);
+        editor->Edit_Title->setText(QStringLiteral("Заболеваемость по годам"));
+        editor->List_Series->item(0)->setCheckState(Qt::Unchecked);
+        editor->SetSeriesColour(1, Qt::darkGreen);
+        editor->accept();
+    });
+    edit->trigger();
+    const auto lines = [&form] {
+        QMap<QString, QLineSeries *> byName;
+        for (QAbstractSeries *s : form.Chart()->series())
+            if (auto *line = qobject_cast<QLineSeries *>(s))
+                byName.insert(line->name(), line);
+        return byName;
+    };
+    ASSERT_EQ(lines().size(), form.Chart()->series().size());
+    EXPECT_FALSE(lines().value(first)->isVisible());
+    EXPECT_TRUE(lines().value(second)->isVisible());
+    EXPECT_EQ(lines().value(second)->color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(form.Chart()->title(), QStringLiteral("Заболеваемость по годам"));
+
+    // The style outlives a new layout of the table; an example layout sets
+    // its own kind again.
+    form.MoveField("Z_Sex", "columns");
+    EXPECT_FALSE(lines().value(first)->isVisible());
+    form.ApplyTmp("NStructSexAge_AgeGroup");
+    bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(form.Chart()->title(), QStringLiteral("Заболеваемость по годам"));
+
+    // Depth shades each bar in its own colour.
+    form.SetChartDepth(true);
+    bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
+    int shaded = 0;
+    for (const QBarSet *set : bars->barSets()) {
+        EXPECT_NE(set->label(), first);
+        if (set->label() != second)
+            continue;
+        ASSERT_NE(set->brush().gradient(), nullptr);
+        EXPECT_EQ(set->brush().gradient()->stops().at(1).second, QColor(Qt::darkGreen));
+        ++shaded;
+    }
+    EXPECT_EQ(shaded, 1);
+    form.SetChartDepth(false);
+
+    // Moving: dragging scrolls the value axis; the normal mode shows the
+    // chart whole again.
+    form.MoveField("Z_Sex", "columns");
+    form.MoveField("Z_DS_Year", "rows");
+    const QValueAxis *before = ValueAxis(form.Chart());
+    ASSERT_NE(before, nullptr);
+    const double min = before->min();
+    const double max = before->max();
+    form.show();
+    QApplication::processEvents();
+    ChartCommand(form, QStringLiteral("Переместить"))->trigger();
+    ASSERT_EQ(form.ChartView()->MouseMode(), TZChartView::TMouseMode::Move);
+    QWidget *viewport = form.ChartView()->viewport();
+    const QPoint centre = viewport->rect().center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(viewport, centre + QPoint(0, 30));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre + QPoint(0, 30));
+    EXPECT_GT(ValueAxis(form.Chart())->min(), min);
+    EXPECT_NEAR(ValueAxis(form.Chart())->max() - ValueAxis(form.Chart())->min(), max - min, 1e-6 * (max - min));
+    ChartCommand(form, QStringLiteral("Маштабирование графика"))->trigger();
+    EXPECT_EQ(form.ChartView()->MouseMode(), TZChartView::TMouseMode::Normal);
+    EXPECT_EQ(ValueAxis(form.Chart())->min(), min);
+    EXPECT_EQ(ValueAxis(form.Chart())->max(), max);
+}
+
+// The values of the chart's pop-up menu: each series as its share in per
+// cent on a fixed or an automatic axis, and back to the counts.
+TEST_F(OLAPLayoutStandin, ChartShowsSharesOfEachSeriesAndTheCountsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    Choose({SexCode, DsYearCode});
+    TSessionTable table(choice, nullptr);
+    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    TfrmOLAP &form = table.form;
+    form.MoveField("Z_Sex", "columns");
+    form.MoveField("Z_DS_Year", "rows");
+    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
+    const qint64 total = Stored(QStringLiteral("SELECT COUNT(*) FROM Ds")).toLongLong();
+    const QString subtitle = QStringLiteral("(удельный вес в процентах)");
+
+    using TValues = TfrmOLAP::TChartValues;
+    for (const TValues values : {TValues::PercentOf100, TValues::PercentAuto, TValues::Values}) {
+        SCOPED_TRACE(int(values));
+        form.SetChartValues(values);
+        const auto *bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
+        ASSERT_NE(bars, nullptr);
+        double sum = 0;
+        for (const QBarSet *set : bars->barSets()) {
+            double setSum = 0;
+            for (int i = 0; i < set->count(); ++i)
+                setSum += set->at(i);
+            if (values != TValues::Values)
+                EXPECT_NEAR(setSum, 100, 1e-9) << set->label().toStdString();
+            sum += setSum;
+        }
+        EXPECT_EQ(form.Chart()->title().count(subtitle), values == TValues::Values ? 0 : 1);
+        if (values == TValues::Values)
+            EXPECT_EQ(qint64(sum), total);
+        const QValueAxis *axis = ValueAxis(form.Chart());
+        EXPECT_EQ(values == TValues::PercentOf100, axis->min() == 0 && axis->max() == 100);
+    }
+    form.MoveField("Z_Sex", "columns");
+    EXPECT_EQ(form.Chart()->title().count(subtitle), 0);
 }

@@ -4,6 +4,7 @@
 // page shows the life table of the table's rows.
 #include "olap/OLAP.h"
 #include "olap/ZPivotModel.h"
+#include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/T_dmCON.h"
 #include "testing/StandinSession.h"
@@ -99,6 +100,22 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
     EXPECT_EQ(reloaded.Pivot().Value(0, 0, 0), pivot.Value(0, 0, 0));
 }
 
+// The query list's filter is 8-bit text; a Cyrillic literal in it must
+// reach the server as the same letters.
+TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
+{
+    const QByteArray filter = AnsiFromUnicode(QString::fromLatin1(AllPatients) + QStringLiteral("\r\nWHERE A.Family LIKE 'ИВАН%'"));
+    TZOLAP_Table table(&cds);
+    QString error;
+    ASSERT_EQ(table.Load(filter, Codes({SexCode}), rtDsCount, error), ZOLAP_Ready) << error.toStdString();
+    const qint64 expected = Stored("SELECT COUNT(*) FROM Ds AS D JOIN Id AS A ON A.DBCD = D.DBCD AND A.CD = D.PatientCD "
+                                   "WHERE A.Family LIKE 'ИВАН%'")
+                                .toLongLong();
+    ASSERT_GT(expected, 0);
+    EXPECT_LT(expected, Stored("SELECT COUNT(*) FROM Ds").toLongLong());
+    EXPECT_EQ(table.Pivot().Value(0, 0, 0).toLongLong(), expected);
+}
+
 TEST_F(OLAPStandin, GridAndChartAreExported)
 {
     TfrmOLAP form(&cds, nullptr);
@@ -155,4 +172,16 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     }
     EXPECT_EQ(form.Edit_VPK1->text(), QLocale().toString(expected.Survival, 'f', 4));
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
+}
+
+// The table's window takes the program with it when minimised.
+TEST(TfrmOLAPTest, MinimisingTheTableMinimisesTheProgram)
+{
+    QWidget main;
+    TClientDataSet cds;
+    TfrmOLAP form(&cds, nullptr, &main);
+    main.show();
+    form.show();
+    form.showMinimized();
+    EXPECT_TRUE(main.isMinimized());
 }

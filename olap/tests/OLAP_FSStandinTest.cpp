@@ -1,12 +1,19 @@
 // The analytic table against a real stand-in server with demo patients,
 // built as the query-list form runs it from the field tree's choice: its
-// cells are the counts SQLite makes.
+// cells are the counts SQLite makes, over all patients and over those a
+// stored query-list template selects.
+#include "StoredTemplates.h"
 #include "olap/OLAP.h"
+#include "foundation/TZVocabulary.h"
 #include "olap/OLAP_FS.h"
 #include "olap/ZRunOLAP.h"
+#include "olap/ZOLAP_FieldTree.h"
 #include "olap/_DM_OLAP.h"
+#include "queries_reports/QLT.h"
+#include "queries_reports/QT_Load.h"
 #include "session/ZSessionData.h"
 #include "testing/ClientModel.h"
+#include "testing/QueryTemplates.h"
 #include "testing/StandinSession.h"
 
 namespace {
@@ -74,6 +81,74 @@ TEST_F(FieldChoiceStandin, TableFromTheTreesChoiceHasTheCountsOfSqlite)
     QString error;
     ASSERT_EQ(run.Run(5, "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A", error), 0) << error.toStdString();
     EXPECT_EQ(checked, Stored("SELECT COUNT(*) FROM Ds").toLongLong());
+}
+
+// The user reference of the query-list templates.
+constexpr qint32 QueryListRef = 11;
+
+TEST_F(FieldChoiceStandin, QueryListFormBuildsTheTableOfTheDiagnosesItsTemplateFinds)
+{
+    const int year = ZSDateToDate(SDate(Stored("SELECT DsSDate FROM Ds ORDER BY DsSDate LIMIT 1 OFFSET "
+                                               "(SELECT COUNT(*) / 2 FROM Ds)")
+                                            .toInt()))
+                         .year();
+    TTemplates templates;
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery(db.Handle(), QStringLiteral("DELETE FROM QUERIES WHERE CD > 1")).Exec();
+        TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT INTO QUERIES VALUES (2, ?, '2', 1, 2, ?)"));
+        insert.Bind(1, QStringLiteral("Органы пищеварения")).Bind(2, templates.Digestive(year)).Exec();
+    }
+    TStoredTemplates stored(ZAppServer, QueryListRef);
+    TfrmQLT editor;
+    editor.SetQueryTmp(&templates.tmp);
+    TfrmQT_Load form(templates.tmp, &editor);
+    form.Targets.Server = ZAppServer;
+    form.Targets.Templates = [&](quint8) { return stored.Ref(); };
+    form.ShowModalHiding = [&](QDialog *) {
+        editor.SetZIsChecked(true);
+        return int(mrOk);
+    };
+    TZOLAP_Run run(&form, &dm);
+    run.Bind(form.Targets);
+    form.Load_QT_Type(ZOLAP_QT_Table);
+    form.ZVocListQT->Voc().SetSelected(2);
+    form.ZChooseSelected();
+    for (int cd : {SexCode, DsYearCode})
+        ASSERT_TRUE(run.FieldChoice(ZOLAP_QT_Table)->Choice().Choose(cd)) << cd;
+
+    QMap<QPair<int, int>, qint64> cells;
+    run.ShowModal = [&](QDialog *shown) {
+        auto *table = qobject_cast<TfrmOLAP *>(shown);
+        EXPECT_NE(table, nullptr);
+        if (!table)
+            return int(QDialog::Rejected);
+        table->MoveField("Z_Sex", "rows");
+        table->MoveField("Z_DS_Year", "columns");
+        const TZPivot &pivot = table->Table().Pivot();
+        for (int sex : pivot.RowNodes().at(0).Children)
+            for (int dsYear : pivot.ColumnNodes().at(0).Children)
+                cells.insert({pivot.RowNodes().at(sex).Value.toInt(), pivot.ColumnNodes().at(dsYear).Value.toInt()},
+                             pivot.Value(sex, dsYear, 0).toLongLong());
+        return int(QDialog::Accepted);
+    };
+    form.Execute();
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+
+    QMap<QPair<int, int>, qint64> direct;
+    TVmSrDatabase db;
+    db.Open(standin->DbFile());
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT P.Sex, COUNT(*) FROM Ds AS C JOIN Patient AS P "
+                                                 "ON P.DBCD = C.DBCD AND P.CD = C.PatientCD "
+                                                 "WHERE C.Top BETWEEN 1600 AND 2099 AND C.DsSDate BETWEEN %1 AND %2 "
+                                                 "GROUP BY P.Sex")
+                                      .arg(DayOf(year, 1, 1))
+                                      .arg(DayOf(year, 12, 31)));
+    while (query.Step())
+        direct.insert({query.Value(0).toInt(), year}, query.Value(1).toLongLong());
+    ASSERT_FALSE(direct.isEmpty());
+    EXPECT_EQ(cells, direct);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The cross-table templates over a test's own connection, kept apart from
-// the analytic-table headers, whose alignment names clash with the
-// references'.
+// A user reference of stored templates (cross-table templates, query-list
+// templates) over a test's own connection, kept apart from the
+// analytic-table headers, whose alignment names clash with the references'.
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -9,11 +9,12 @@
 class IAppServer;
 class TZRefUserExtWithData;
 
-class TCrossTableTemplates
+class TStoredTemplates
 {
 public:
-    explicit TCrossTableTemplates(IAppServer *server);
-    ~TCrossTableTemplates();
+    // The user reference of that key, loaded.
+    TStoredTemplates(IAppServer *server, qint32 refKey);
+    ~TStoredTemplates();
 
     TZRefUserExtWithData *Ref() const;
     // Replaces a template's layout on the server; the server's code and text.
