@@ -78,8 +78,8 @@ void BM_ThroughServer(benchmark::State &state, int index)
     IAppServer *server = Fixture().Standin->AppServer();
     for (auto _ : state) {
         QVariantList args{AnsiFromUnicode(search.Condition)};
-        server->Call(search.DispId, args);
-        benchmark::DoNotOptimize(server->GetRecords(QLatin1String(search.Provider), -1, false));
+        benchmark::DoNotOptimize(
+            server->CallThenGetRecords(search.DispId, args, QLatin1String(search.Provider), -1, false));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -26,11 +26,9 @@ void TZClientDataSet::Crypt(QByteArray &packet, TDirection direction)
     FZEncrypt->Restart();
 }
 
-QByteArray TZClientDataSet::DoGetRecords(qint32 maxRecords)
+void TZClientDataSet::DecodeReceived(QByteArray &packet)
 {
-    QByteArray packet = TClientDataSet::DoGetRecords(maxRecords);
     Crypt(packet, TDirection::Decipher);
-    return packet;
 }
 
 QVariant TZClientDataSet::GetEncryptedDelta()

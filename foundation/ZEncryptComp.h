@@ -26,9 +26,10 @@ public:
     // closed dataset.
     QVariant GetEncryptedDelta();
 
-protected:
-    QByteArray DoGetRecords(qint32 maxRecords) override;
     bool PacketsEnciphered() const override { return FIsEncryption; }
+
+protected:
+    void DecodeReceived(QByteArray &packet) override;
 
 private:
     enum class TDirection { Encipher, Decipher };

@@ -33,8 +33,7 @@ void T_dmPatientRows::Load(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsData
 bool T_dmPatientRows::PrepareAndOpen(qint32 ADispID, const QString &ACondition)
 {
     QVariantList args{ZConditionArg(FCipher, FIsDataEncryption, ACondition)};
-    FServer->Call(ADispID, args);
-    FRows->Close();
-    FRows->Open();
+    FRows->OpenReceived(
+        FServer->CallThenGetRecords(ADispID, args, FRows->ProviderName(), -1, FRows->PacketsEnciphered()));
     return !FRows->IsEmpty();
 }

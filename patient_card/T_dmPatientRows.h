@@ -1,7 +1,7 @@
 #pragma once
 // A list of patient rows that the server fills from a condition: one call
-// hands the server the condition, then the dataset reopens over its
-// provider. The patient search and the duplicate check are such lists.
+// hands the server the condition and the dataset reopens over its
+// provider, both in one round trip. The patient search and the duplicate check are such lists.
 #include "foundation/ZEncryptComp.h"
 #include <QObject>
 
@@ -22,7 +22,8 @@ protected:
     T_dmPatientRows(const QString &ADataSetName, const QString &AProvider, int AColumnCount, QObject *parent);
 
     // Sends the condition through the call (enciphered when the session's
-    // data are) and reopens the dataset; True when it holds a row.
+    // data are) with the provider read behind it and reopens the dataset
+    // from its packet; True when it holds a row.
     bool PrepareAndOpen(qint32 ADispID, const QString &ACondition);
     IAppServer *Server() const { return FServer; }
 

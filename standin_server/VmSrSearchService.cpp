@@ -121,15 +121,23 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
     }
 }
 
+// A refused condition leaves none in force: the read sent behind the call
+// finds nobody rather than the patients of the previous condition.
+void StoreCondition(TVmSrCall &call, QString &stored)
+{
+    stored.clear();
+    stored = ConditionOf(call);
+}
+
 QVariant FindPatient_Prepare(TVmSrCall &call)
 {
-    call.Session.State<TVmSrSearchState>().FindCondition = ConditionOf(call);
+    StoreCondition(call, call.Session.State<TVmSrSearchState>().FindCondition);
     return QVariant();
 }
 
 QVariant IdCheck_Prepare(TVmSrCall &call)
 {
-    call.Session.State<TVmSrSearchState>().IdCheckFilter = ConditionOf(call);
+    StoreCondition(call, call.Session.State<TVmSrSearchState>().IdCheckFilter);
     return QVariant();
 }
 

@@ -114,6 +114,37 @@ TEST_F(ZClientDataSetTest, WrongKeyOrMissingCipherIsAClearError)
     }
 }
 
+// A packet fetched by the caller (along with a server call) is deciphered
+// and checked as the dataset's own fetch, and the provider stays bound.
+TEST_F(ZClientDataSetTest, APacketReceivedElsewhereOpensAsTheDataSetsOwnFetch)
+{
+    ds.Load_ZEncrypt(&cipher, true);
+    ASSERT_TRUE(ds.PacketsEnciphered());
+    ds.OpenReceived(Enciphered(DiagnosisPacket().Encode()));
+    EXPECT_EQ(Column(ds, "Top"), (QVariantList{"C50.1", "C18.0", "C34.9", "D05.1"}));
+    EXPECT_TRUE(AtInitialVector(cipher));
+    EXPECT_TRUE(server.Requests.isEmpty());
+    ds.Refresh();
+    ASSERT_EQ(server.Requests.size(), 1);
+    EXPECT_EQ(server.Requests[0].Provider, "Provider_Ds");
+    EXPECT_EQ(ds.RecordCount(), 4);
+
+    // Garbage or a packet under another key closes the dataset with the
+    // packet error, not with rows of the previous open.
+    for (const QByteArray &bad : {QByteArray("\x01\x02"), DiagnosisPacket().Encode().left(40),
+                                  Enciphered(DiagnosisPacket().Encode(), QString(TZRc6RApi::KeyLength, QChar(u'Щ')))}) {
+        ds.OpenReceived(Enciphered(DiagnosisPacket().Encode()));
+        try {
+            ds.OpenReceived(bad);
+            ADD_FAILURE() << "opened a broken packet";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), "Неверный формат пакета данных");
+        }
+        EXPECT_FALSE(ds.Active());
+        EXPECT_TRUE(AtInitialVector(cipher));
+    }
+}
+
 TEST_F(ZClientDataSetTest, EncryptedDeltaIsTheChangePacketEnciphered)
 {
     EXPECT_TRUE(ds.GetEncryptedDelta().isNull()); // a closed dataset has none

@@ -19,6 +19,8 @@
 #include "patient_card/_DM_FP_FB.h"
 #include "patient_card/_DM_ID_FB.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/FrameCodec.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
@@ -177,6 +179,52 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Пациенты не найдены"));
     EXPECT_FALSE(client.module->dmFP.CDS_FP->Active());
+}
+
+// The condition call and the read behind it travel together: a refusal of
+// either raises the text the server gives that step alone, and the next
+// search gets its own rows.
+TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsItsOwnRows)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    TPatientsClient client(ZAppServer);
+    T_dmFP &dmFP = client.module->dmFP;
+    T_dmID &dmID = client.module->dmID;
+    const QString family = Row("SELECT Family FROM Id ORDER BY CD LIMIT 1").at(0).toString();
+    const QString byFamily = "((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))";
+    const QSet<qint32> expected = Stored("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"});
+    const auto errorOf = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const EAppServerError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const auto argOf = [](const QString &condition) {
+        return QVariantList{ZConditionArg(&ZRc6RApi, ZIsDataEncryption, condition)};
+    };
+
+    // Refused by the call; refused by the read (a column of another table).
+    const QString refused = QStringLiteral("(A.ID='1'); DELETE FROM Id");
+    const QString unreadable = QStringLiteral("(PwdHash IS NOT NULL)");
+    QVariantList args = argOf(refused);
+    const QString callText = errorOf([&] { ZAppServer->Call(ZDisp::FindPatient_Prepare, args); });
+    args = argOf(unreadable);
+    ZAppServer->Call(ZDisp::FindPatient_Prepare, args);
+    const QString readText = errorOf([&] { ZAppServer->GetRecords(QStringLiteral("Provider_FP"), -1, ZIsDataEncryption); });
+    ASSERT_FALSE(callText.isEmpty());
+    ASSERT_FALSE(readText.isEmpty());
+
+    EXPECT_TRUE(dmFP.Find(byFamily));
+    for (const auto &[condition, text] : {std::pair{refused, callText}, std::pair{unreadable, readText}}) {
+        EXPECT_EQ(errorOf([&] { dmFP.Find(condition); }), text);
+        EXPECT_EQ(errorOf([&] { dmID.Prepare(condition); }), text);
+        ASSERT_TRUE(dmFP.Find(byFamily));
+        EXPECT_EQ(client.Codes(dmFP.CDS_FP), expected);
+        ASSERT_TRUE(dmID.Prepare("((Family='" + family + "')) AND NOT (CD=0)"));
+        EXPECT_EQ(client.Codes(dmID.CDS_ID_Check), Stored("SELECT CD FROM Id WHERE Family = ?", {family}));
+    }
 }
 
 TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakesIt)

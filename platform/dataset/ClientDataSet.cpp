@@ -1166,7 +1166,9 @@ void TClientDataSet::UpdateFieldDefs()
 {
     if (d->IsActive)
         return;
-    TPacketReader r(DoGetRecords(0));
+    QByteArray packet = DoGetRecords(0);
+    DecodeReceived(packet);
+    TPacketReader r(packet);
     r.ReadHeader(DataPacketMagic);
     d->Defs = r.ReadFields();
 }
@@ -1190,7 +1192,14 @@ void TClientDataSet::Open()
 {
     if (d->IsActive)
         return;
-    d->OpenFromPacket(DoGetRecords(-1));
+    OpenReceived(DoGetRecords(-1));
+}
+
+void TClientDataSet::OpenReceived(const QByteArray &packet)
+{
+    QByteArray decoded = packet;
+    DecodeReceived(decoded);
+    d->OpenFromPacket(decoded);
 }
 
 void TClientDataSet::SetData(const QByteArray &packet)

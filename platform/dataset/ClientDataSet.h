@@ -128,6 +128,12 @@ public:
 
     // ---- opening
     void Open();
+    // Opens from a packet of the provider that the caller fetched itself
+    // (along with a server call): read as Open reads its own fetch, the
+    // provider kept. Ask for it enciphered when PacketsEnciphered says so.
+    void OpenReceived(const QByteArray &packet);
+    // Whether the server is to send packets enciphered for this dataset.
+    virtual bool PacketsEnciphered() const { return false; }
     void Close();
     bool Active() const;
     void SetActive(bool active);
@@ -216,8 +222,8 @@ protected:
     // The get-records step of every open: the provider's packet, with all
     // records (-1) or none (0).
     virtual QByteArray DoGetRecords(qint32 maxRecords);
-    // Whether the server is to send packets enciphered for this dataset.
-    virtual bool PacketsEnciphered() const { return false; }
+    // What a packet of the provider goes through before it is read.
+    virtual void DecodeReceived(QByteArray &packet) { Q_UNUSED(packet); }
 
 private:
     friend class TField;

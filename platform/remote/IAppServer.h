@@ -20,6 +20,19 @@ public:
     // enciphered with the session key (the dataset deciphers it).
     virtual QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) = 0;
 
+    // A custom method that prepares what a provider reads, then the
+    // provider's packet: a remote server sends both requests before it
+    // waits, so that they cost one round trip, and takes the replies in
+    // order. A refused call raises its own error (its packet is read and
+    // dropped); out-arguments come back in args as with Call. This one
+    // calls, then reads.
+    virtual QByteArray CallThenGetRecords(qint32 dispId, QVariantList &args, const QString &providerName,
+                                          qint32 maxRecords, bool encrypted)
+    {
+        Call(dispId, args);
+        return GetRecords(providerName, maxRecords, encrypted);
+    }
+
     // Calls a custom method again and again with the same arguments, each
     // reply's arguments handed to onReply in order until it returns false.
     // A remote server keeps up to depth calls on the way so that their

@@ -79,14 +79,26 @@ public:
 
     QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) override
     {
-        TZRequest request;
-        request.Op = TZRequestOp::GetRecords;
-        request.ProviderName = providerName;
-        request.MaxRecords = maxRecords;
-        request.Encrypted = encrypted;
-        const TZReply reply = FOwner.Exchange(request);
+        const TZReply reply = FOwner.Exchange(RecordsRequest(providerName, maxRecords, encrypted));
         RaiseOnStatus(reply);
         return reply.Packet;
+    }
+
+    QByteArray CallThenGetRecords(qint32 dispId, QVariantList &args, const QString &providerName, qint32 maxRecords,
+                                  bool encrypted) override
+    {
+        const TZDispSignature &sig = Signature(dispId);
+        const TZRequest call = CallRequest(sig, dispId, args);
+        const TZRequest read = RecordsRequest(providerName, maxRecords, encrypted);
+        const quint32 callId = FOwner.Send(call);
+        const quint32 readId = FOwner.Send(read);
+        const TZReply callReply = FOwner.Receive(call.Op, callId);
+        // Both replies are taken before either is judged, so that a refused
+        // call leaves nothing on the connection for the next request.
+        const TZReply readReply = FOwner.Receive(read.Op, readId);
+        Replied(sig, callReply, args);
+        RaiseOnStatus(readReply);
+        return readReply.Packet;
     }
 
 private:
@@ -108,6 +120,16 @@ private:
         const QString error = ZPrepareDispArgs(sig, request.Args);
         if (!error.isEmpty())
             throw EAppServerError(TZReplyStatus::ProtocolError, error);
+        return request;
+    }
+
+    static TZRequest RecordsRequest(const QString &providerName, qint32 maxRecords, bool encrypted)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::GetRecords;
+        request.ProviderName = providerName;
+        request.MaxRecords = maxRecords;
+        request.Encrypted = encrypted;
         return request;
     }
 

@@ -177,10 +177,17 @@ TEST_F(SearchService, EverySearchFormUsesAnIndex)
 TEST_F(SearchService, HostileConditionsAreRefusedAndChangeNothing)
 {
     const qint64 before = Scalar("SELECT COUNT(*) FROM Id").toLongLong();
+    const QString everyone = QStringLiteral("(A.CD<>0)");
     for (const char *condition : {"(A.ID='1'); DELETE FROM Id", "(A.ID='1') OR 1=1 --", "(A.ID='1')) OR ((1=1)",
                                   "(A.CD IN (SELECT UserCd FROM USERAREA))", "(A.ID='1')/*", "(A.ID=?)"}) {
-        const TZReply reply = Call(As(Admin), 20, {AnsiFromUnicode(QString::fromUtf8(condition))});
-        EXPECT_EQ(reply.Status, TZReplyStatus::ServerException) << condition;
+        // The read behind a refused condition does not find the previous
+        // condition's patients.
+        for (const auto &[dispId, provider] : {std::pair{20, "Provider_FP"}, std::pair{22, "Provider_ID_Check"}}) {
+            ASSERT_FALSE(Found(As(Admin), dispId, provider, everyone).isEmpty());
+            const TZReply reply = Call(As(Admin), dispId, {AnsiFromUnicode(QString::fromUtf8(condition))});
+            EXPECT_EQ(reply.Status, TZReplyStatus::ServerException) << condition;
+            EXPECT_TRUE(Read(As(Admin), provider).Rows.isEmpty()) << condition;
+        }
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Id").toLongLong(), before);
 

@@ -454,6 +454,57 @@ TEST(VmSrServer, RepeatedCallsSentAheadComeBackInOrderAndLeaveTheConnectionInSte
     EXPECT_TRUE(conn.Connected());
 }
 
+// A call and the provider read it prepares go out together: the read sees
+// what the call did, a refusal of either step raises its own text, and
+// the reply of the other step never lands in the next request.
+TEST(VmSrServer, ACallThenAReadComeBackInOrderAndARefusalLeavesNothingUnread)
+{
+    std::atomic<int> served{0};
+    TStandinThread standin([&served](TVmSrDispatcher &dispatcher) {
+        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&served](TVmSrCall &call) {
+            const int n = ++served;
+            if (n == 2)
+                throw Exception(QStringLiteral("Отказ на вызове 2"));
+            call.Set(QStringLiteral("DateTime"), double(n));
+            return QVariant();
+        });
+        dispatcher.RegisterProvider(QStringLiteral("Served"), TVmSrAccess::Anyone, [&served](TVmSrProviderRead &read) {
+            TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 AS Served").arg(served.load()));
+            return ZVmSrQueryPacket(query, read.MaxRecords);
+        });
+        dispatcher.RegisterProvider(QStringLiteral("Broken"), TVmSrAccess::Anyone, [](TVmSrProviderRead &) -> QByteArray {
+            throw Exception(QStringLiteral("Поставщик недоступен"));
+        });
+    });
+    TSocketConnection conn;
+    Connect(conn, standin.Port());
+    IAppServer *server = conn.AppServer();
+    const auto servedIn = [](const QByteArray &packet) { return TDataPacket::Decode(packet).Rows.value(0).value(0); };
+    const auto messageOf = [&](const QString &provider) {
+        QVariantList args{QVariant()};
+        try {
+            server->CallThenGetRecords(ZDisp::GetServerNow, args, provider, -1, false);
+        } catch (const EAppServerError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+
+    QVariantList args{QVariant()};
+    const QByteArray packet = server->CallThenGetRecords(ZDisp::GetServerNow, args, QStringLiteral("Served"), -1, false);
+    EXPECT_EQ(ZDispOut(ZDisp::GetServerNow, args, "DateTime").toInt(), 1);
+    EXPECT_EQ(servedIn(packet), QVariant(1));
+
+    EXPECT_EQ(messageOf(QStringLiteral("Served")), QStringLiteral("Отказ на вызове 2"));
+    QVariantList next{QVariant()};
+    server->Call(ZDisp::GetServerNow, next);
+    EXPECT_EQ(ZDispOut(ZDisp::GetServerNow, next, "DateTime").toInt(), 3);
+
+    EXPECT_EQ(messageOf(QStringLiteral("Broken")), QStringLiteral("Поставщик недоступен"));
+    EXPECT_EQ(servedIn(server->GetRecords(QStringLiteral("Served"), -1, false)), QVariant(4));
+    EXPECT_TRUE(conn.Connected());
+}
+
 TEST(VmSrServer, AReplyThatStallsEndsTheCallWithinTheStallTime)
 {
     TFakeServer fake;
