@@ -138,20 +138,21 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 
     // New cases of 2024 (patient 6 twice, patient 13 on 31.12.2023 not):
-    // all, stages I-IV, stage not set, morphologically confirmed, found
-    // actively, after death; the second line the share of all in per cent.
+    // all, stages I-IV, stage not set, morphologically confirmed (methods 1
+    // and 2: all but patient 14), found actively, after death; the second
+    // line the share of all in per cent.
     struct TRow
     {
         const char *name;
         QStringList counts, shares;
     };
     const TRow rows[] = {
-        {"весь регион", {"11", "4", "3", "1", "1", "2", "7", "3", "0"},
-         {"100,00", "36,36", "27,27", "9,09", "9,09", "18,18", "63,64", "27,27", "0,00"}},
-        {"Центральный", {"8", "3", "3", "0", "0", "2", "5", "1", "0"},
-         {"100,00", "37,50", "37,50", "0,00", "0,00", "25,00", "62,50", "12,50", "0,00"}},
-        {"Ленинский", {"3", "1", "0", "1", "1", "0", "2", "2", "0"},
-         {"100,00", "33,33", "0,00", "33,33", "33,33", "0,00", "66,67", "66,67", "0,00"}},
+        {"весь регион", {"11", "4", "3", "1", "1", "2", "10", "3", "0"},
+         {"100,00", "36,36", "27,27", "9,09", "9,09", "18,18", "90,91", "27,27", "0,00"}},
+        {"Центральный", {"8", "3", "3", "0", "0", "2", "7", "1", "0"},
+         {"100,00", "37,50", "37,50", "0,00", "0,00", "25,00", "87,50", "12,50", "0,00"}},
+        {"Ленинский", {"3", "1", "0", "1", "1", "0", "3", "2", "0"},
+         {"100,00", "33,33", "0,00", "33,33", "33,33", "0,00", "100,00", "66,67", "0,00"}},
     };
     QStringList expected;
     for (const TRow &r : rows) {

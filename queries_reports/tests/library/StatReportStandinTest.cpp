@@ -476,7 +476,7 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_D_N_1")).value(0), QStringLiteral("01"));
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_Sum_10_1")).value(0), QStringLiteral("2"));
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_RS_Sum_2110_2")), QStringList{QStringLiteral("11")});
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("10")});
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
