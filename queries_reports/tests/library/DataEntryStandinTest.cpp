@@ -13,6 +13,7 @@
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,19 @@ TEST_F(DataEntryDialog, InputErrorsStopBeforeTheServer)
     Run(QStringLiteral("05.03.24"), QStringLiteral("05.03.24"));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+}
+
+TEST_F(DataEntryDialog, DateEditsAreColouredWhileFocused)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open({2});
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    for (TZMaskEditSDate *edit : {form->ZMaskEditSDate_Beg, form->ZMaskEditSDate_End})
+        for (const auto &[type, colour] : {std::pair{QEvent::FocusIn, QColor(Qt::cyan)}, {QEvent::FocusOut, window}}) {
+            QFocusEvent event(type, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(edit, &event);
+            EXPECT_EQ(edit->palette().color(QPalette::Base), colour) << int(type);
+        }
 }
 
 } // namespace
