@@ -63,7 +63,9 @@ protected:
         };
         vocs.UnitCaption = [](qint32 c) { return QHash<qint32, QString>{{1, "мг"}, {2, "мл"}, {3, "ЕД"}}.value(c); };
         vocs.TopId = [](qint32 c) { return QHash<qint32, QString>{{1807, "C18.7"}, {5004, "C50.4"}}.value(c); };
-        AddPatients();
+        // The hand-worked patients, unless the stand-in made demo patients.
+        if (InitArgs().isEmpty())
+            AddPatients();
     }
     void TearDown() override
     {
@@ -235,6 +237,30 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
     sink.Clear();
     ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, ZAppServer, vocs, {});
     EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+class PrepReportDemo : public PrepReport
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
+};
+
+TEST_F(PrepReportDemo, BothReportsOfTheDemoPatientsReachThePreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    for (const qint32 repTp : {29, 30}) {
+        SCOPED_TRACE(repTp);
+        QFile::remove(root.filePath("prep.pdf"));
+        const int before = shown;
+        Run(repTp);
+        ASSERT_EQ(shown, before + 1);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        EXPECT_GT(values.size(), 1 + (repTp == 29 ? 4 : 10)) << "the header and at least one record";
+        EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+        const QMap<QString, QString> cells = Workbook();
+        EXPECT_EQ(cells.value("A1"), QStringLiteral("Химиотерапия 2024"));
+        EXPECT_FALSE(cells.value(repTp == 29 ? "C8" : "A9").isEmpty()) << "a total, a patient";
+    }
 }
 
 } // namespace
