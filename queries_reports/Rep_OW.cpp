@@ -4,6 +4,7 @@
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
+#include "patient_card/ZPatientEdits.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
@@ -72,6 +73,7 @@ void TfrmRep_OW::BuildControls()
     for (TZMaskEditSDate *edit : {ZMaskEditSDate_Beg, ZMaskEditSDate_End}) {
         edit->SetEditMask(QStringLiteral("!00/00/00;1; "));
         edit->SetFormat(QStringLiteral("dd.mm.yy"));
+        ZColorOnFocus(edit);
     }
     form->addRow(QStringLiteral("Начало промежутка:"), ZMaskEditSDate_Beg);
     form->addRow(QStringLiteral("Конец промежутка:"), ZMaskEditSDate_End);

@@ -3,6 +3,7 @@
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "patient_card/ZPatientEdits.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZRepInfo.h"
 #include <QCheckBox>
@@ -42,6 +43,7 @@ void TfrmTZAB::BuildControls()
         Edit_Name->setText(text.toUpper());
         Edit_Name->setCursorPosition(position);
     });
+    ZColorOnFocus(Edit_Name);
     ZComboBox_RowTp = new TZComboBox(area);
     ZComboBox_VocLoc = new TZComboBox(area);
     top->addWidget(new QLabel(QStringLiteral("Название:"), area), 0, 0);

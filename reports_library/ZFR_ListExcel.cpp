@@ -31,7 +31,7 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
     return UnicodeFromAnsi(wrapped);
 }
 
-void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount)
+void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const int cols = int(ATexts.size());
@@ -43,7 +43,10 @@ void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts
         ++ARow;
         for (int c = 1; c <= cols; ++c)
             ASheet.SetCell(ARow, c, ALineCount == 1 ? ATexts[c - 1] : lines[c - 1].value(line - 1));
-        ASheet.SetBorder(TZCellRange{ARow, 1, ARow, cols}, xlEdgeBottom, line == ALineCount);
+        const TZCellRange range{ARow, 1, ARow, cols};
+        if (!AWrap)
+            ASheet.SetWrapText(range, false);
+        ASheet.SetBorder(range, xlEdgeBottom, line == ALineCount);
     }
 }
 

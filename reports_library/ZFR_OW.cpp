@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString MasterBand = QStringLiteral("MasterData_D");
 const char *const ValueMemos[TZQROBJ_OW::ColCount + 1] = {
     nullptr,          "Memo_FIO",        "Memo_Count_Id",   "Memo_Count_Patient", "Memo_Count_Ds",
     "Memo_Count_Oper", "Memo_Count_Ray", "Memo_Count_Chem", "Memo_Count_Horm",    "Memo_Count_Prep",
@@ -24,23 +23,15 @@ TZFRRegistrar Registrar(QStringLiteral("TZFR_OW"), [](QWidget *AAppHandle, const
 } // namespace
 
 TZFR_OW::TZFR_OW(QWidget *AAppHandle, const QString &AReportName)
-    : TZFR_Of<ZRepIntf::TZRep_OW>(AAppHandle, AReportName, QStringLiteral("frxUDS_OW"))
+    : TZFR_List<TZQROBJ_OW>(AAppHandle, AReportName, QStringLiteral("frxUDS_OW"), 0)
 {
-    if (IsTemplateFound())
-        FQROBJ = std::make_unique<TZQROBJ_OW>();
 }
 
 TZFR_OW::~TZFR_OW() = default;
 
 void TZFR_OW::Load(ZRepIntf::TZRep_OW *AZRep)
 {
-    TZFR_Of<ZRepIntf::TZRep_OW>::Load(AZRep);
-    FMoreData = true;
-    FindObjects();
-    Report()->OnBeforePrint = [this](TZBand &) { FillLine(); };
-    BindUserDataSet(MasterBand);
-    FChildBand_D_Bottom->Height = 0;
-    FLine_D_BottomLine->Width = FBandWidth;
+    TZFR_List<TZQROBJ_OW>::Load(AZRep);
     FFont = ZMeasureFont(FMemo_Value[1]->Font);
     FZRep->Load(FQROBJ.get());
     FPreviewCaption = FQROBJ->QRLabel_Form_Caption;
@@ -50,27 +41,12 @@ void TZFR_OW::Load(ZRepIntf::TZRep_OW *AZRep)
 
 void TZFR_OW::FindObjects()
 {
-    RequireBand(QStringLiteral("PageHeader"));
-    FBand_D = RequireBand(MasterBand);
-    FChildBand_D_Bottom = RequireBand(QStringLiteral("Child_D_Bottom"));
-    FMemo_PH_Rect = RequireMemo(QStringLiteral("Memo_PH_Rect"));
-    FBandWidth = FMemo_PH_Rect->Width;
-    FMemo_T_Header = RequireMemo(QStringLiteral("Memo_T_Header"));
     FMemo_Period_Data = RequireMemo(QStringLiteral("Memo_Period_Data"));
     for (int i = 1; i <= Cols; ++i)
         FMemo_Value[i] = RequireMemo(QString::fromLatin1(ValueMemos[i]));
-    FLine_D_BottomLine = RequireLine(QStringLiteral("Line_D_Bottom"));
 }
 
-void TZFR_OW::NeedData()
-{
-    bool bandT = false;
-    bool bandS = false;
-    FIsLastItem = false;
-    FZRep->QuickRepNeedData(FMoreData, bandT, bandS, FIsLastItem, FLineCount);
-}
-
-void TZFR_OW::FillLine()
+void TZFR_OW::BeforePrint(TZBand &)
 {
     for (int i = 1; i <= Cols; ++i)
         FMemo_Value[i]->Text = FQROBJ->QRLabel_D_Data[i];
@@ -89,15 +65,8 @@ void TZFR_OW::LoadToExcel(const QVariant &AExcelApp)
     sheet.SetCell(FZNum_Period, 1, QStringLiteral("Период: ") + FQROBJ->QRLabel_Period_Data);
     FFont = ZMeasureCellFont(sheet, FZNum_Table, 1);
     int row = FZNum_Table - 1;
-    for (qintptr k = 1;; ++k) {
-        bool moreData = false;
-        bool bandT = false;
-        bool bandS = false;
-        bool isLastItem = false;
-        qint32 lineCount = 0;
-        FZRep->QuickRepNeedData(moreData, bandT, bandS, isLastItem, lineCount);
-        if (!moreData)
-            break;
+    qint32 lineCount = 0;
+    for (qintptr k = 1; NextExcelRecord(lineCount); ++k) {
         SendProgress(ZFR_WM_PROGRESS, k);
         WriteUser(sheet, row, lineCount);
     }

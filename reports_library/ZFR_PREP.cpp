@@ -3,7 +3,6 @@
 
 namespace {
 
-const QString MasterBand = QStringLiteral("MasterData_D");
 const int FZNum_Title = 1;
 
 TZFRRegistrar Registrar1(QStringLiteral("TZFR_PREP_1"), [](QWidget *AAppHandle, const QString &AReportName) {
@@ -30,31 +29,19 @@ QStringList TZFR_PREP_2::ValueMemoNames() const
 }
 
 TZFR_PREP::TZFR_PREP(QWidget *AAppHandle, const QString &AReportName)
-    : TZFR_Of<ZRepIntf::TZRep_Prep>(AAppHandle, AReportName, QStringLiteral("frxUDS_PREP"))
+    : TZFR_List<TZQROBJ_PREP>(AAppHandle, AReportName, QStringLiteral("frxUDS_PREP"), 1)
 {
-    if (IsTemplateFound())
-        FQROBJ = std::make_unique<TZQROBJ_PREP>();
 }
 
 TZFR_PREP::~TZFR_PREP() = default;
 
 void TZFR_PREP::Load(ZRepIntf::TZRep_Prep *AZRep)
 {
-    TZFR_Of<ZRepIntf::TZRep_Prep>::Load(AZRep);
-    FMoreData = true;
-    FindObjects();
-    Report()->OnBeforePrint = [this](TZBand &) { FillRecord(); };
-    BindUserDataSet(MasterBand);
-    FChildBand_D_Bottom->Height = 1;
-    FLine_D_BottomLine->Width = FBandWidth;
+    TZFR_List<TZQROBJ_PREP>::Load(AZRep);
     const TZMemo *measured = nullptr;
     for (TZMemo *memo : FMemo_Value)
         if (memo) {
-            QFont &font = memo->Font;
-            font.setBold(false);
-            font.setItalic(false);
-            font.setUnderline(false);
-            font.setStrikeOut(false);
+            SetPlain(memo);
             measured = measured ? measured : memo;
         }
     if (measured) {
@@ -80,27 +67,12 @@ void TZFR_PREP::Load(ZRepIntf::TZRep_Prep *AZRep)
 
 void TZFR_PREP::FindObjects()
 {
-    RequireBand(QStringLiteral("PageHeader"));
-    RequireBand(MasterBand);
-    FChildBand_D_Bottom = RequireBand(QStringLiteral("Child_D_Bottom"));
-    FMemo_PH_Rect = RequireMemo(QStringLiteral("Memo_PH_Rect"));
-    FBandWidth = FMemo_PH_Rect->Width;
-    FMemo_T_Header = RequireMemo(QStringLiteral("Memo_T_Header"));
-    FLine_D_BottomLine = RequireLine(QStringLiteral("Line_D_Bottom"));
     const QStringList names = ValueMemoNames();
     for (int i = 1; i <= MaxCols; ++i)
         FMemo_Value[i] = i <= names.size() ? Report()->FindMemo(names[i - 1]) : nullptr;
 }
 
-void TZFR_PREP::NeedData()
-{
-    bool bandT = false;
-    bool bandS = false;
-    FIsLastItem = false;
-    FZRep->QuickRepNeedData(FMoreData, bandT, bandS, FIsLastItem, FLineCount);
-}
-
-void TZFR_PREP::FillRecord()
+void TZFR_PREP::BeforePrint(TZBand &)
 {
     for (int i = 1; i <= MaxCols; ++i)
         if (FMemo_Value[i])
@@ -125,17 +97,9 @@ void TZFR_PREP::LoadToExcel(const QVariant &AExcelApp)
     sheet.SetCell(FZNum_Title, 1, FQROBJ->QRLabel_T_Header_Caption);
     FFont = ZMeasureCellFont(sheet, firstRow, 1);
     int row = firstRow - 1;
-    for (;;) {
-        bool moreData = false;
-        bool bandT = false;
-        bool bandS = false;
-        bool isLastItem = false;
-        qint32 lineCount = 0;
-        FZRep->QuickRepNeedData(moreData, bandT, bandS, isLastItem, lineCount);
-        if (!moreData)
-            break;
+    qint32 lineCount = 0;
+    while (NextExcelRecord(lineCount))
         WriteRecord(sheet, row, lineCount);
-    }
     ZFrameTable(sheet, firstRow, row, FColCount);
     ExcelActivate(AExcelApp, *workbook);
 }

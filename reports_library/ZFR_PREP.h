@@ -5,13 +5,13 @@
 // object composes every text; a variant only names its value memos. The
 // workbooks "PREP_1_.vmd" and "PREP_2_.vmd" take one row per text line, the
 // last column wrapped to its memo's width when it is long.
-#include "reports_library/TZFR_Custom.h"
+#include "reports_library/TZFR_List.h"
 #include "reports_library/TZQROBJ_PREP.h"
 #include "reports_library/ZFR_ListExcel.h"
 
 class TZWorksheet;
 
-class TZFR_PREP : public TZFR_Of<ZRepIntf::TZRep_Prep>
+class TZFR_PREP : public TZFR_List<TZQROBJ_PREP>
 {
 public:
     static constexpr int MaxCols = TZQROBJ_PREP::MaxColCount;
@@ -22,31 +22,20 @@ public:
     void Load(ZRepIntf::TZRep_Prep *AZRep) override;
     void LoadToExcel(const QVariant &AExcelApp) override;
 
-    TZQROBJ_PREP *QROBJ() const { return FQROBJ.get(); }
-
 protected:
-    void NeedData() override;
+    void FindObjects() override;
+    void BeforePrint(TZBand &ABand) override;
     // The value memos of the variant, in the order of the column texts.
     virtual QStringList ValueMemoNames() const = 0;
 
 private:
-    void FindObjects();
-    void FillRecord();
     void WriteRecord(TZWorksheet &ASheet, int &ARow, qint32 ALineCount);
 
-    std::unique_ptr<TZQROBJ_PREP> FQROBJ;
-    TZMemo *FMemo_T_Header = nullptr;
-    TZMemo *FMemo_PH_Rect = nullptr;
-    TZBand *FChildBand_D_Bottom = nullptr;
-    TZLine *FLine_D_BottomLine = nullptr;
     TZMemo *FMemo_Value[MaxCols + 1] = {};
     // How many widest characters fit into each value memo.
     qint32 FMemo_MaxLength[MaxCols + 1] = {};
-    double FBandWidth = 0;
     TZFontWidths FFont;
     qint32 FColCount = 0;
-    bool FIsLastItem = false;
-    qint32 FLineCount = 0;
 };
 
 class TZFR_PREP_1 : public TZFR_PREP

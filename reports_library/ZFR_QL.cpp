@@ -1,11 +1,10 @@
 #include "reports_library/ZFR_QL.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZFR.h"
-#include <QRegularExpression>
+#include "reports_library/ZFR_ListExcel.h"
 
 namespace {
 
-const QString MasterBand = QStringLiteral("MasterData_D");
 const QString ValueMemos[TZQROBJ_QL::ColCount + 1] = {
     QString(),
     QStringLiteral("Memo_FIO"),
@@ -34,34 +33,17 @@ TZFRRegistrar Registrar(QStringLiteral("TZFR_QL"), [](QWidget *AAppHandle, const
 } // namespace
 
 TZFR_QL::TZFR_QL(QWidget *AAppHandle, const QString &AReportName)
-    : TZFR_Of<ZRepIntf::TZRep_QL>(AAppHandle, AReportName, QStringLiteral("frxUDS_QL"))
+    : TZFR_List<TZQROBJ_QL>(AAppHandle, AReportName, QStringLiteral("frxUDS_QL"), 1)
 {
-    if (IsTemplateFound())
-        FQROBJ = std::make_unique<TZQROBJ_QL>();
 }
 
 TZFR_QL::~TZFR_QL() = default;
 
 void TZFR_QL::Load(ZRepIntf::TZRep_QL *AZRep)
 {
-    TZFR_Of<ZRepIntf::TZRep_QL>::Load(AZRep);
-    FMoreData = true;
-    FLineCount = 0;
-    FindObjects();
-    Report()->OnBeforePrint = [this](TZBand &band) {
-        if (&band == FBand_D)
-            FillRecord();
-    };
-    BindUserDataSet(MasterBand);
-    FChildBand_D_Bottom->Height = 1;
-    FLine_D_BottomLine->Width = FBandWidth;
-    for (int i = 1; i <= Cols; ++i) {
-        QFont &font = FMemo_Value[i]->Font;
-        font.setBold(false);
-        font.setItalic(false);
-        font.setUnderline(false);
-        font.setStrikeOut(false);
-    }
+    TZFR_List<TZQROBJ_QL>::Load(AZRep);
+    for (int i = 1; i <= Cols; ++i)
+        SetPlain(FMemo_Value[i]);
     FZRep->Load(FQROBJ.get());
     FPreviewCaption = FQROBJ->QRLabel_T_Header_Caption;
     FMemo_T_Header->Text = FQROBJ->QRLabel_T_Header_Caption;
@@ -69,28 +51,14 @@ void TZFR_QL::Load(ZRepIntf::TZRep_QL *AZRep)
 
 void TZFR_QL::FindObjects()
 {
-    FBand_PH = RequireBand(QStringLiteral("PageHeader"));
-    FBand_D = RequireBand(MasterBand);
-    FChildBand_D_Bottom = RequireBand(QStringLiteral("Child_D_Bottom"));
-    FMemo_PH_Rect = RequireMemo(QStringLiteral("Memo_PH_Rect"));
-    FBandWidth = FMemo_PH_Rect->Width;
-    FBandHeight = FMemo_PH_Rect->Height;
-    FMemo_T_Header = RequireMemo(QStringLiteral("Memo_T_Header"));
     for (int i = 1; i <= Cols; ++i)
         FMemo_Value[i] = RequireMemo(ValueMemos[i]);
-    FLine_D_BottomLine = RequireLine(QStringLiteral("Line_D_Bottom"));
 }
 
-void TZFR_QL::NeedData()
+void TZFR_QL::BeforePrint(TZBand &ABand)
 {
-    bool bandT = false;
-    bool bandS = false;
-    FIsLastItem = false;
-    FZRep->QuickRepNeedData(FMoreData, bandT, bandS, FIsLastItem, FLineCount);
-}
-
-void TZFR_QL::FillRecord()
-{
+    if (&ABand != FBand_D)
+        return;
     for (int i = 1; i <= Cols; ++i)
         FMemo_Value[i]->Text = FQROBJ->QRLabel_Value_Caption[i];
 }
@@ -106,41 +74,16 @@ void TZFR_QL::LoadToExcel(const QVariant &AExcelApp)
     TZWorksheet &sheet = workbook->WorkSheets(1);
     sheet.SetCell(FZNum_Title, 1, FQROBJ->QRLabel_T_Header_Caption);
     int row = FZNum_Table - 1;
-    for (qintptr k = 1;; ++k) {
-        bool moreData = false;
-        bool bandT = false;
-        bool bandS = false;
-        bool isLastItem = false;
-        qint32 lineCount = 0;
-        FZRep->QuickRepNeedData(moreData, bandT, bandS, isLastItem, lineCount);
-        if (!moreData)
-            break;
+    qint32 lineCount = 0;
+    for (qintptr k = 1; NextExcelRecord(lineCount); ++k) {
         SendProgress(ZFR_WM_PROGRESS, k);
-        WriteRecord(sheet, row, lineCount);
+        QStringList texts;
+        for (int i = 1; i <= Cols; ++i)
+            texts << FQROBJ->QRLabel_Value_Caption[i];
+        // The client breaks the lines itself; the cells do not wrap again.
+        ZWriteRecordLines(sheet, row, texts, lineCount, false);
     }
-    // The range as the spreadsheet takes it: an empty list gives rows 5 to 6.
-    const TZCellRange table{qMin(FZNum_Table, row), 1, qMax(FZNum_Table, row), Cols};
-    sheet.SetBorder(table, xlEdgeLeft, true);
-    sheet.SetBorder(table, xlEdgeRight, true);
-    sheet.SetBorder(table, xlInsideVertical, true);
+    ZFrameTable(sheet, FZNum_Table, row, Cols);
     ExcelActivate(AExcelApp, *workbook);
     SendProgress(ZFR_WM_PROGRESSEND, 0);
-}
-
-void TZFR_QL::WriteRecord(TZWorksheet &ASheet, int &ARow, qint32 ALineCount)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const TZQROBJ_QL &q = *FQROBJ;
-    if (ALineCount > 1)
-        for (int i = 1; i <= Cols; ++i)
-            FValues[i] = q.QRLabel_Value_Caption[i].split(lineBreak);
-    for (int line = 1; line <= ALineCount; ++line) {
-        ++ARow;
-        for (int i = 1; i <= Cols; ++i)
-            ASheet.SetCell(ARow, i, ALineCount == 1 ? q.QRLabel_Value_Caption[i] : FValues[i].value(line - 1));
-        const TZCellRange range{ARow, 1, ARow, Cols};
-        ASheet.SetWrapText(range, false);
-        // The lines of one record carry no separators; the record ends with one.
-        ASheet.SetBorder(range, xlEdgeBottom, line == ALineCount);
-    }
 }

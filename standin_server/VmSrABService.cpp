@@ -359,7 +359,7 @@ void CalcDiagnosis(const TCases &c, TRowOut &o)
     for (int s = 1; s <= 4; ++s)
         o.CountShare(s, CountOf(c, [s](const TTumour &t) { return t.Stage == s; }), all);
     o.CountShare(5, CountOf(c, NoStage), all);
-    o.CountShare(6, CountOf(c, [](const TTumour &t) { return t.Method == 1; }), all);
+    o.CountShare(6, CountOf(c, [](const TTumour &t) { return IsMorphConfirmed(t.Method); }), all);
     o.CountShare(7, CountOf(c, [](const TTumour &t) { return t.HowDiscover == 1; }), all);
     o.CountShare(8, CountOf(c, [](const TTumour &t) { return t.RegTp == 3 || t.RegTp == 4; }), all);
 }

@@ -37,6 +37,11 @@ qint32 Ymd(qint32 day)
     return table[size_t(qBound(-32768, day, 32767) + 32768)];
 }
 
+bool IsMorphConfirmed(qint16 method)
+{
+    return method == 1 || method == 2;
+}
+
 int AgeGroup(qint32 birth, qint32 day)
 {
     if (!IsDay(birth) || !IsDay(day))

@@ -1,8 +1,8 @@
 #pragma once
-// Days, ages and rates shared by the stand-in's report calculations: day
-// numbers count from 15.04.1960, ages are full years in five-year groups
-// 0-4 ... 80-84 and 85 and over, rates are per 100 000 and standardised by
-// the world standard population.
+// Days, ages, rates and confirmation methods shared by the stand-in's report
+// calculations: day numbers count from 15.04.1960, ages are full years in
+// five-year groups 0-4 ... 80-84 and 85 and over, rates are per 100 000 and
+// standardised by the world standard population.
 #include <QDate>
 #include <QtGlobal>
 
@@ -18,6 +18,10 @@ bool IsDay(qint32 day);
 qint32 Ymd(qint32 day);
 // 0..17, or -1 when a date is missing or lies before the birth.
 int AgeGroup(qint32 birth, qint32 day);
+
+// Confirmed morphologically: method 1 (histologically) or 2 (cytologically),
+// the same in every report that counts it.
+bool IsMorphConfirmed(qint16 method);
 
 struct TRate
 {

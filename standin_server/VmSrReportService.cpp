@@ -328,12 +328,12 @@ struct TF35Walk
     {
         ForEachCountingLine(*Parts[2], c, [&](int i) {
             cell(2300, i, 4);
-            if (c.Method == 1)
+            if (IsMorphConfirmed(c.Method))
                 cell(2300, i, 5);
             cell(2300, i, c.Stage >= 1 && c.Stage <= 4 ? 5 + c.Stage : 10);
         });
         cell(2310, -1, 1);
-        if (c.Method == 1)
+        if (IsMorphConfirmed(c.Method))
             cell(2310, -1, 2);
     }
 };

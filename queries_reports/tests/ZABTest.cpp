@@ -12,8 +12,10 @@
 #include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -205,6 +207,17 @@ TEST_F(ABDialog, SystemPopulationKeepsTheWholeRegion)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Значение \"весь регион\" изменить нельзя,")));
     EXPECT_EQ(vec(list.ZID_QT_ZVocabulary_Terr()->Codes()), std::vector<qint32>{0});
+}
+
+TEST_F(ABDialog, NameBoxIsColouredWhileFocused)
+{
+    Load(8);
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    for (const auto &[type, colour] : {std::pair{QEvent::FocusIn, QColor(Qt::cyan)}, {QEvent::FocusOut, window}}) {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(form->Edit_Name, &event);
+        EXPECT_EQ(form->Edit_Name->palette().color(QPalette::Base), colour) << int(type);
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Every export of the library reaches a report class of its own: walked
 // over a templates folder without templates, each export ends with the
-// missing-template message of its class (or classes), and none answers that the library
-// has no such report.
+// missing-template message of its class (or classes); walked over the
+// library's templates with a minimal report object of its kind (no rows),
+// each builds its report and shows the preview. None answers that the
+// library has no such report.
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "reports_library/DLLF_EXP.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -54,6 +57,48 @@ public:
     void Get_Params(QString &, QString &, QString &) override {}
 };
 
+class TMinimalRT : public ZRepIntf::TZRep_RT
+{
+public:
+    void Load(TZQROBJ_RT *) override {}
+    void RepInitialize() override {}
+    void QuickRepNeedData(bool &MoreData, bool &, bool &, bool &, qint32 &) override { MoreData = false; }
+    bool IsForm_2012() override { return true; }
+};
+
+template <class TQROBJ>
+class TMinimalList : public ZRepIntf::TZRep_List<TQROBJ>
+{
+public:
+    void Load(TQROBJ *) override {}
+    void RepInitialize() override {}
+    void QuickRepNeedData(bool &MoreData, bool &, bool &, bool &, qint32 &) override { MoreData = false; }
+};
+
+class TMinimalAB : public ZRepIntf::TZRep_AB
+{
+public:
+    void Load(TZQROBJ_AB *) override {}
+    void RepInitialize() override {}
+    void QuickRepNeedData(bool &MoreData, bool &, bool &) override { MoreData = false; }
+};
+
+class TMinimalEI : public ZRepIntf::TZRep_EI
+{
+public:
+    void Load(QTextEdit *, TZQROBJ_EI *) override {}
+    void RepInitialize() override {}
+    void QuickRepNeedData(bool &MoreData) override { MoreData = false; }
+};
+
+class TMinimalRK : public ZRepIntf::TZRep_RK
+{
+public:
+    void Load(TZQROBJ_RK *) override {}
+    void RepInitialize() override {}
+    void QuickRepNeedData(bool &MoreData) override { MoreData = false; }
+};
+
 TEST(LibraryEntries, NoExportAnswersThatTheReportIsMissing)
 {
     QTemporaryDir empty;
@@ -95,8 +140,8 @@ TEST(LibraryEntries, NoExportAnswersThatTheReportIsMissing)
         {"PREP_1", [w] { ShowModal_Rep_FR_PREP_1(w, nullptr); }},
         {"PREP_2", [w] { ShowModal_Rep_FR_PREP_2(w, nullptr); }},
         {"OW", [w] { ShowModal_Rep_FR_OW(w, nullptr); }},
-        // The extract (EI) and the registration-card table (RK) come with
-        // the patient extract and card print work, which is not merged yet.
+        {"EI", [w] { ShowModal_Rep_FR_EI(w, nullptr); }},
+        {"RK", [w] { ShowModal_Rep_FR_RK(w, nullptr); }},
     };
     for (const auto &[name, run] : exports) {
         sink.Clear();
@@ -109,6 +154,73 @@ TEST(LibraryEntries, NoExportAnswersThatTheReportIsMissing)
         ASSERT_FALSE(sink.Shown().isEmpty()) << name;
         EXPECT_TRUE(sink.Shown().last().Text.startsWith(QStringLiteral("Не найден"))) << name;
     }
+    Load_VelmoraPath(QString());
+}
+
+TEST(LibraryEntries, EveryExportShowsItsReportForAMinimalObject)
+{
+    // The templates folder is the sibling "RTMP" of the program's folder.
+    Load_VelmoraPath(QDir(QStringLiteral(VM_REPORT_TEMPLATES "/../Bin")).absolutePath() + QLatin1Char('/'));
+    TZRecordingMessageSink sink;
+    int shown = 0;
+    const TZShowModalHook previous = ZSetShowModalHook([&shown](TZfrxPreviewForm &) {
+        ++shown;
+        return 0;
+    });
+    QWidget window;
+    QWidget *w = &window;
+    TMinimalF7 f7;
+    TMinimalF35 f35;
+    TMinimalSuppInfo suppInfo;
+    TMinimalRT rt;
+    TMinimalList<TZQROBJ_QL> ql;
+    TMinimalList<TZQROBJ_PREP> prep;
+    TMinimalList<TZQROBJ_OW> ow;
+    TMinimalAB ab;
+    TMinimalEI ei;
+    TMinimalRK rk;
+    const std::pair<const char *, std::function<void()>> exports[] = {
+        {"F7", [&] { ShowModal_Rep_FR_F7(w, &f7); }},
+        {"F35", [&] { ShowModal_Rep_FR_F35(w, &f35); }},
+        {"F7_2016", [&] { ShowModal_Rep_FR_F7_2016(w, &f7, &f35, &suppInfo); }},
+        {"EI", [&] { ShowModal_Rep_FR_EI(w, &ei); }},
+        {"RT", [&] { ShowModal_Rep_FR_RT(w, &rt); }},
+        {"QL", [&] { ShowModal_Rep_FR_QL(w, &ql); }},
+        {"AB_1_1", [&] { ShowModal_Rep_FR_AB_1_1(w, &ab); }},
+        {"AB_1_2", [&] { ShowModal_Rep_FR_AB_1_2(w, &ab); }},
+        {"AB_1_3", [&] { ShowModal_Rep_FR_AB_1_3(w, &ab); }},
+        {"AB_1_4", [&] { ShowModal_Rep_FR_AB_1_4(w, &ab); }},
+        {"AB_1_5", [&] { ShowModal_Rep_FR_AB_1_5(w, &ab); }},
+        {"AB_1_6", [&] { ShowModal_Rep_FR_AB_1_6(w, &ab); }},
+        {"AB_3_1", [&] { ShowModal_Rep_FR_AB_3_1(w, &ab); }},
+        {"AB_3_2", [&] { ShowModal_Rep_FR_AB_3_2(w, &ab); }},
+        {"AB_3_3", [&] { ShowModal_Rep_FR_AB_3_3(w, &ab); }},
+        {"AB_5_1", [&] { ShowModal_Rep_FR_AB_5_1(w, &ab); }},
+        {"AB_6_1", [&] { ShowModal_Rep_FR_AB_6_1(w, &ab); }},
+        {"AB_5_2_T", [&] { ShowModal_Rep_FR_AB_5_2_T(w, &ab); }},
+        {"AB_6_2_T", [&] { ShowModal_Rep_FR_AB_6_2_T(w, &ab); }},
+        {"AB_5_2_L", [&] { ShowModal_Rep_FR_AB_5_2_L(w, &ab); }},
+        {"AB_6_2_L", [&] { ShowModal_Rep_FR_AB_6_2_L(w, &ab); }},
+        {"AB_5_3_L", [&] { ShowModal_Rep_FR_AB_5_3_L(w, &ab); }},
+        {"AB_6_3_L", [&] { ShowModal_Rep_FR_AB_6_3_L(w, &ab); }},
+        {"PREP_1", [&] { ShowModal_Rep_FR_PREP_1(w, &prep); }},
+        {"PREP_2", [&] { ShowModal_Rep_FR_PREP_2(w, &prep); }},
+        {"OW", [&] { ShowModal_Rep_FR_OW(w, &ow); }},
+        {"RK", [&] { ShowModal_Rep_FR_RK(w, &rk); }},
+    };
+    for (const auto &[name, run] : exports) {
+        sink.Clear();
+        const int before = shown;
+        try {
+            run();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << name << ": " << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(shown, before + 1) << name;
+        EXPECT_TRUE(sink.Shown().isEmpty()) << name << ": " << sink.Shown().value(0).Text.toStdString();
+    }
+    ZSetShowModalHook(previous);
     Load_VelmoraPath(QString());
 }
 

@@ -68,6 +68,13 @@ TEST_F(ABService, EachGroupCountsTheRegistrysTumoursByItsColumns)
     lethality.Beg = Day(2025, 1, 1); // looks at the tumours of 2024
     lethality.End = Day(2025, 12, 31);
     const TCase cases[] = {
+        // Stages I (patients 2, 6's second tumour, 15, 16), II (1, 6, 17),
+        // III (3), IV (4), none (5, 14); confirmed morphologically, by
+        // methods 1 and 2 as report 10 counts it: all but 14; found actively
+        // (way 1): 1, 3, 15.
+        {"diagnosis", Region(8, 8), Row0({{0, 11}, {1, 4}, {2, 3}, {3, 1}, {4, 1}, {5, 2}, {6, 10}, {7, 3}}),
+         Row0({{0, 100}, {1, 400.0 / 11}, {2, 300.0 / 11}, {3, 100.0 / 11}, {4, 100.0 / 11}, {5, 200.0 / 11},
+               {6, 1000.0 / 11}, {7, 300.0 / 11}})},
         // Found actively (way 1): patients 1 (stage II), 3 (III), 15 (I).
         {"prevention", Region(9, 6), Row0({{0, 11}, {1, 3}, {2, 2}, {3, 1}}),
          Row0({{0, 100}, {1, 300.0 / 11}, {2, 200.0 / 3}, {3, third}})},

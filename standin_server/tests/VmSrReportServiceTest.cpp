@@ -111,16 +111,17 @@ TEST_F(ReportService, Form35PartsAndSummaryTables)
         {{1, 2, 4}, 3}, {{1, 2, 5}, 3}, {{1, 2, 6}, 2},
         {{6, 2, 4}, 1}, {{6, 2, 5}, 1}, {{6, 2, 6}, 1},
         {{10, 2, 4}, 2}, {{10, 2, 5}, 2}, {{10, 2, 6}, 1},
-        // part 3: new tumours, confirmed morphologically, stages I to IV, unknown
-        {{1, 3, 4}, 11}, {{1, 3, 5}, 7}, {{1, 3, 6}, 4}, {{1, 3, 7}, 3}, {{1, 3, 8}, 1}, {{1, 3, 9}, 1},
+        // part 3: new tumours, confirmed morphologically (methods 1 and 2: all but
+        // patient 14), stages I to IV, unknown
+        {{1, 3, 4}, 11}, {{1, 3, 5}, 10}, {{1, 3, 6}, 4}, {{1, 3, 7}, 3}, {{1, 3, 8}, 1}, {{1, 3, 9}, 1},
         {{1, 3, 10}, 2},
         {{4, 3, 4}, 1}, {{4, 3, 5}, 1}, {{4, 3, 7}, 1},
-        {{5, 3, 4}, 1}, {{5, 3, 6}, 1},
+        {{5, 3, 4}, 1}, {{5, 3, 5}, 1}, {{5, 3, 6}, 1},
         {{6, 3, 4}, 1}, {{6, 3, 10}, 1},
         {{10, 3, 4}, 1}, {{10, 3, 5}, 1}, {{10, 3, 9}, 1},
-        {{11, 3, 4}, 2}, {{11, 3, 5}, 1}, {{11, 3, 6}, 1}, {{11, 3, 7}, 1},
+        {{11, 3, 4}, 2}, {{11, 3, 5}, 2}, {{11, 3, 6}, 1}, {{11, 3, 7}, 1},
         {{12, 3, 4}, 1}, {{12, 3, 5}, 1}, {{12, 3, 6}, 1},
-        {{13, 3, 4}, 1}, {{13, 3, 8}, 1},
+        {{13, 3, 4}, 1}, {{13, 3, 5}, 1}, {{13, 3, 8}, 1},
         {{14, 3, 4}, 1}, {{14, 3, 5}, 1}, {{14, 3, 6}, 1},
         {{16, 3, 4}, 1}, {{16, 3, 5}, 1}, {{16, 3, 7}, 1},
         {{20, 3, 4}, 1}, {{20, 3, 5}, 1}, {{20, 3, 10}, 1},
@@ -128,7 +129,7 @@ TEST_F(ReportService, Form35PartsAndSummaryTables)
     ExpectOnly(r.Table2110, {{{1}, 11}, {{2}, 11}, {{3}, 1}});
     ExpectOnly(r.Table2120, {{{1}, 2}});
     ExpectOnly(r.Table2210, {{{1}, 3}});
-    ExpectOnly(r.Table2310, {{{1}, 11}, {{2}, 7}});
+    ExpectOnly(r.Table2310, {{{1}, 11}, {{2}, 10}});
 
     // Ignoring the missing information counts the kidney patient last seen in 2022.
     const TCells ignoring = Elements(ZVmSrCalcF35(db, Params(Options(), {}, {}, true)).TemplateResult);
@@ -172,7 +173,7 @@ TEST_F(ReportService, CellListsHoldExactlyThePatientsCounted)
         {true, 2200, 6, 10, {4}},
         {true, 2300, 10, 1, {5, 14}},
         {true, 2120, 1, 1, {4, 14}},
-        {true, 2310, 2, 1, {1, 2, 4, 5, 6, 15, 16}},
+        {true, 2310, 2, 1, {1, 2, 3, 4, 5, 6, 15, 16, 17}},
     };
     const TVmSrRepParams params = Params();
     for (const TCase &c : cases) {
@@ -244,7 +245,7 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
         arrays.append(value);
     }
     EXPECT_EQ(Elements(arrays[0]).at({1, 3, 4}), 11);
-    ExpectOnly(arrays[4], {{{1}, 11}, {{2}, 7}});
+    ExpectOnly(arrays[4], {{{1}, 11}, {{2}, 10}});
 }
 
 TEST_F(ReportService, StoredTemplatesListTheFormLines)

@@ -2,9 +2,10 @@
 // registry of ReportFixture.h: the server's counts, shares and rates,
 // worked out by hand below, reach the report object, the preview, its PDF
 // and the workbook read back; the treatment and age-sex reports run from
-// the dialog itself.
+// the dialog itself, and every report over demo patients.
 #include "../QueryFixtures.h"
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -12,6 +13,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/TZRep_AB.h"
 #include "queries_reports/ZAB.h"
+#include "queries_reports/ZDLLF.h"
 #include "queries_reports/ZRepInfo.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <dlfcn.h>
 
 namespace {
 
@@ -36,9 +39,12 @@ protected:
     void SetUp() override
     {
         StandinSession::SetUp();
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        ReportFixture::Add(db);
+        // The hand-worked registry, unless the stand-in made demo patients.
+        if (InitArgs().isEmpty()) {
+            TVmSrDatabase db;
+            db.Open(standin->DbFile());
+            ReportFixture::Add(db);
+        }
         QDir(root.path()).mkpath(QStringLiteral("RTMP"));
         const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
         for (const QString &name : templates.entryList({QStringLiteral("AB_*")}, QDir::Files))
@@ -138,20 +144,21 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 
     // New cases of 2024 (patient 6 twice, patient 13 on 31.12.2023 not):
-    // all, stages I-IV, stage not set, morphologically confirmed, found
-    // actively, after death; the second line the share of all in per cent.
+    // all, stages I-IV, stage not set, morphologically confirmed (methods 1
+    // and 2: all but patient 14), found actively, after death; the second
+    // line the share of all in per cent.
     struct TRow
     {
         const char *name;
         QStringList counts, shares;
     };
     const TRow rows[] = {
-        {"весь регион", {"11", "4", "3", "1", "1", "2", "7", "3", "0"},
-         {"100,00", "36,36", "27,27", "9,09", "9,09", "18,18", "63,64", "27,27", "0,00"}},
-        {"Центральный", {"8", "3", "3", "0", "0", "2", "5", "1", "0"},
-         {"100,00", "37,50", "37,50", "0,00", "0,00", "25,00", "62,50", "12,50", "0,00"}},
-        {"Ленинский", {"3", "1", "0", "1", "1", "0", "2", "2", "0"},
-         {"100,00", "33,33", "0,00", "33,33", "33,33", "0,00", "66,67", "66,67", "0,00"}},
+        {"весь регион", {"11", "4", "3", "1", "1", "2", "10", "3", "0"},
+         {"100,00", "36,36", "27,27", "9,09", "9,09", "18,18", "90,91", "27,27", "0,00"}},
+        {"Центральный", {"8", "3", "3", "0", "0", "2", "7", "1", "0"},
+         {"100,00", "37,50", "37,50", "0,00", "0,00", "25,00", "87,50", "12,50", "0,00"}},
+        {"Ленинский", {"3", "1", "0", "1", "1", "0", "3", "2", "0"},
+         {"100,00", "33,33", "0,00", "33,33", "33,33", "0,00", "100,00", "66,67", "0,00"}},
     };
     QStringList expected;
     for (const TRow &r : rows) {
@@ -365,6 +372,68 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
                 const QString cell = ColumnLetter(c.FirstColumn + col) + QString::number(c.FirstRow + line);
                 EXPECT_EQ(cells.value(cell).toStdString(), expected.toStdString()) << cell.toStdString();
             }
+    }
+}
+
+class ABReportDemo : public ABReport
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
+};
+
+// Every report kind and row type from the dialog through the binding's
+// export name to the preview, its PDF and its workbook.
+TEST_F(ABReportDemo, EveryReportRunsFromTheDialogToThePreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TZCheckedVocTree params;
+    fillABParamTree(params);
+    const QString pdf = root.filePath(QStringLiteral("ab.pdf"));
+    QString exported;
+    const std::pair<qint32, qint32> runs[] = {{8, 1},  {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1}, {18, 1},
+                                              {19, 1}, {20, 1}, {23, 1}, {24, 1}, {24, 2}, {25, 2}, {26, 1},
+                                              {27, 1}, {27, 2}, {28, 2}};
+    for (const auto &[kind, rowTp] : runs) {
+        SCOPED_TRACE(testing::Message() << kind << " by " << rowTp);
+        if (terr.IsEmpty())
+            FillTerritories();
+        TfrmAB form(ZAppServer, sources);
+        form.ZComboBox_RowTp->AddItem(QStringLiteral("территории"), 1);
+        form.ZComboBox_RowTp->AddItem(QStringLiteral("локализации"), 2);
+        form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
+                               ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+            auto *rep = static_cast<TZRep_AB *>(static_cast<ZRepIntf::TZRep_AB *>(ARep));
+            exported = ZRepExportName(ARepTp, rep->GetRowTp());
+            using TExport = void (*)(QWidget *, ZRepIntf::TZRep_AB *);
+            const auto show = reinterpret_cast<TExport>(dlsym(RTLD_DEFAULT, exported.toLatin1().constData()));
+            ASSERT_NE(show, nullptr) << exported.toStdString();
+            show(nullptr, rep);
+        };
+        TZRepInfo_AB info(QStringLiteral("Регион"), kind, QStringLiteral("Отчет"));
+        form.Load(mdCHOICE, &info, 0, &params);
+        if (rowTp != form.RowTp())
+            form.ZSetRowTp(rowTp);
+        TZID_QT_List &list = *form.ZID_QT_List();
+        list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0, 1, 2});
+        list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+        if (form.ZPeriodTp() == ptSDate)
+            list.ZID_QT_Period()->Load(true, false, Day(2020, 1, 1), Day(2026, 6, 30));
+        else
+            list.ZID_QT_Period()->Load(true, false, 2020, 2026);
+        if (kind == 23 || kind == 26)
+            list.ZID_QT_ZSVoc_Sex1()->LoadFromCodes({1, 2});
+        QFile::remove(pdf);
+        const qsizetype books = office.App ? office.App->Documents().size() : 0;
+        const int before = shown;
+        form.BitBtn_Run->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown, before + 1);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        sink.Clear();
+        EXPECT_FALSE(values.isEmpty()) << exported.toStdString();
+        EXPECT_GT(QFileInfo(pdf).size(), 0) << exported.toStdString();
+        ASSERT_TRUE(office.App);
+        EXPECT_EQ(office.App->Documents().size(), books + 1) << exported.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,46 @@ TEST_F(DataEntryDialog, InputErrorsStopBeforeTheServer)
     Run(QStringLiteral("05.03.24"), QStringLiteral("05.03.24"));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+}
+
+TEST_F(DataEntryDialog, DateEditsAreColouredWhileFocused)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open({2});
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    for (TZMaskEditSDate *edit : {form->ZMaskEditSDate_Beg, form->ZMaskEditSDate_End})
+        for (const auto &[type, colour] : {std::pair{QEvent::FocusIn, QColor(Qt::cyan)}, {QEvent::FocusOut, window}}) {
+            QFocusEvent event(type, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(edit, &event);
+            EXPECT_EQ(edit->palette().color(QPalette::Base), colour) << int(type);
+        }
+}
+
+class DataEntryDemo : public DataEntryDialog
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
+};
+
+// The demo registry's cards, all entered by the administrator, from the
+// dialog to the preview, its PDF and the workbook.
+TEST_F(DataEntryDemo, TheAdministratorsEntriesReachThePreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open({1});
+    form->ChooseUsers();
+    Run(QStringLiteral("01.01.20"), QStringLiteral("30.06.26"));
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    ASSERT_TRUE(texts.contains(QStringLiteral("Memo_FIO=Администратор системы")));
+    const QString total = texts.filter(QStringLiteral("Memo_ZInall=")).value(0).section(QLatin1Char('='), 1);
+    EXPECT_GT(total.toInt(), 0) << total.toStdString();
+    EXPECT_GT(QFileInfo(root.filePath("ow.pdf")).size(), 0);
+    ASSERT_TRUE(office.App);
+    ASSERT_EQ(office.App->Documents().size(), 1);
+    const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);
+    EXPECT_EQ(cells.value("A11"), QStringLiteral("Администратор системы"));
+    EXPECT_EQ(cells.value("M11"), total);
 }
 
 } // namespace

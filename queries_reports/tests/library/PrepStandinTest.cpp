@@ -3,15 +3,25 @@
 // template leaves out; the drugs and their totals per unit, and the patients
 // with their drugs, worked out by hand, reach the preview, its PDF and the
 // workbook read back. The template's two texts come through the parameter
-// input, as the query-list form gives them.
+// input, as the query-list form gives them; over demo patients both run
+// from the query-list form itself.
+#include "foundation/CommDX.h"
+#include "foundation/TZVocabulary.h"
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/ID_RU.h"
+#include "patient_card/RefUser.h"
+#include "queries_reports/QLT.h"
+#include "queries_reports/QT_Load.h"
 #include "queries_reports/Rep_Prep.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "testing/FakeOffice.h"
+#include "testing/QueryTemplates.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -63,7 +73,9 @@ protected:
         };
         vocs.UnitCaption = [](qint32 c) { return QHash<qint32, QString>{{1, "мг"}, {2, "мл"}, {3, "ЕД"}}.value(c); };
         vocs.TopId = [](qint32 c) { return QHash<qint32, QString>{{1807, "C18.7"}, {5004, "C50.4"}}.value(c); };
-        AddPatients();
+        // The hand-worked patients, unless the stand-in made demo patients.
+        if (InitArgs().isEmpty())
+            AddPatients();
     }
     void TearDown() override
     {
@@ -235,6 +247,81 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
     sink.Clear();
     ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, ZAppServer, vocs, {});
     EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+class PrepReportDemo : public PrepReport
+{
+protected:
+    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
+};
+
+// Both reports from the query-list form's drug-report kinds, over a stored
+// template of every diagnosis since 2000: the form's join-and-where texts
+// reach the server, and the report the preview, its PDF and its workbook.
+TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkbook)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TTemplates templates;
+    {
+        const QByteArray since2000 = templates.Stored(
+            [&] { templates.dsDate->Load(true, false, DayOf(2000, 1, 1), DayOf(2026, 12, 31)); });
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT INTO QUERIES VALUES (9, 'С 2000 года', '9', 1, 9, ?)"));
+        insert.Bind(1, since2000);
+        insert.Exec();
+    }
+    const TZRefUserEntry &entry = *ZFindRefUserEntry(11);
+    TZClientDataSet cds;
+    ZDeclareRefUserFields(&cds, entry.DataSet);
+    auto ref = ZCreateRefUser(entry, &cds, ZAppServer, 0);
+    ref->Load(false, entry.Filter, -1);
+    TfrmQLT editor;
+    editor.SetQueryTmp(&templates.tmp);
+    TfrmQT_Load form(templates.tmp, &editor);
+    form.Targets.Server = ZAppServer;
+    form.Targets.Templates = [&](quint8) { return static_cast<TZRefUserExtWithData *>(ref.get()); };
+    form.Targets.RepPrep = [&](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
+                               const QString &AJoinWhere2) {
+        ZRun_Rep_Prep(
+            AKind == qtRepPrep1 ? 29 : 30, ATitle,
+            [&](QString &AText1, QString &AText2) {
+                AText1 = AJoinWhere1;
+                AText2 = AJoinWhere2;
+                return true;
+            },
+            ZAppServer, vocs,
+            [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+                auto *rep = static_cast<ZRepIntf::TZRep_Prep *>(AZRep);
+                if (ARepTp == 29)
+                    ShowModal_Rep_FR_PREP_1(nullptr, rep);
+                else
+                    ShowModal_Rep_FR_PREP_2(nullptr, rep);
+            });
+    };
+    form.ShowModalHiding = [&](QDialog *) {
+        editor.SetZIsChecked(true);
+        return int(mrOk);
+    };
+    for (const quint8 kind : {quint8(qtRepPrep1), quint8(qtRepPrep2)}) {
+        SCOPED_TRACE(int(kind));
+        QFile::remove(root.filePath("prep.pdf"));
+        form.Load_QT_Type(kind);
+        form.ZVocListQT->Voc().SetSelected(9);
+        form.ZChooseSelected();
+        form.Edit_Name->setText(QStringLiteral("С 2000 ГОДА"));
+        sink.Clear();
+        const int before = shown;
+        form.Execute();
+        ASSERT_EQ(shown, before + 1);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        EXPECT_GT(values.size(), 1 + (kind == qtRepPrep1 ? 4 : 10)) << "the header and at least one record";
+        EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+        const QMap<QString, QString> cells = Workbook();
+        EXPECT_EQ(cells.value("A1"), QStringLiteral("С 2000 ГОДА"));
+        EXPECT_FALSE(cells.value(kind == qtRepPrep1 ? "C8" : "A9").isEmpty()) << "a total, a patient";
+        form.Clear();
+    }
 }
 
 } // namespace

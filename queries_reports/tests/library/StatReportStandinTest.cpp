@@ -298,8 +298,8 @@ TEST_F(StatReport, Form35OfAnEncipheringUserWalksItsThreeParts)
     EXPECT_EQ(lines[0], QStringLiteral("1/01: 11 4 11 1 3 1"));
     EXPECT_EQ(lines[11], QStringLiteral("1/12: 2 1 3 1 0 0"));
     EXPECT_EQ(lines[20], QStringLiteral("2/01: 3 3 2 0 0 0"));
-    EXPECT_EQ(lines[40], QStringLiteral("3/01: 11 7 4 3 1 1 2"));
-    EXPECT_EQ(summary, (QStringList{"11", "2", "3", "7"}));
+    EXPECT_EQ(lines[40], QStringLiteral("3/01: 11 10 4 3 1 1 2"));
+    EXPECT_EQ(summary, (QStringList{"11", "2", "3", "10"}));
 }
 
 TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
@@ -476,7 +476,7 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_D_N_1")).value(0), QStringLiteral("01"));
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_Sum_10_1")).value(0), QStringLiteral("2"));
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_RS_Sum_2110_2")), QStringList{QStringLiteral("11")});
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("10")});
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
