@@ -306,11 +306,16 @@ void TZFRoot_::TryClose()
     QDialog::done(FModalResult);
 }
 
-TModalResult TZFRoot_::ShowModal()
+TModalResult TZFRoot_::ShowModal(QWidget *formToHide)
 {
     FModalResult = mrNone;
-    exec();
+    ZRunHidingParent(formToHide, [this] { exec(); });
     return FModalResult;
+}
+
+int TZFRoot_::exec()
+{
+    return ZExecModal(this);
 }
 
 void TZFRoot_::accept()

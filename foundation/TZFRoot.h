@@ -56,7 +56,8 @@ public:
     // The modal result; setting one other than mrNone asks the editor to close.
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result);
-    TModalResult ShowModal();
+    // formToHide, when given, is hidden while the editor is shown.
+    TModalResult ShowModal(QWidget *formToHide = nullptr);
 
     // The area above the bottom bar where an editor puts its controls.
     QWidget *ZClientArea() const { return FClientArea; }
@@ -83,6 +84,8 @@ public:
     virtual void ZBeforeLoad() {}
 
 public slots:
+    // Modal in a loop that survives the editor's hiding behind a child.
+    int exec() override;
     void accept() override;
     void reject() override;
 

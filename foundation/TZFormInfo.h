@@ -29,6 +29,9 @@ public:
     bool CheckNontypeClose() const { return FCheckNontypeClose; }
     bool CheckChangeData() const { return FCheckChangeData; }
 
+    // Modal in a loop that survives the window's hiding behind a child.
+    int exec() override { return ZExecModal(this); }
+
 protected:
     // For the descendants' Load.
     void SetMode(TZMode mode) { FMode = mode; }

@@ -5,10 +5,13 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -164,17 +167,83 @@ void ZSetPanelsProp(const QList<QWidget *> &panels, const char *propName, const 
             panel->setProperty(propName, value);
 }
 
+namespace {
+// Set on a dialog while ZExecModal runs it, and on a form while a child is
+// shown in its place.
+const char *const HidingKeepsLoop = "zHidingKeepsLoop";
+const char *const HiddenForChild = "zHiddenForChild";
+
+bool HidingEndsItsLoop(QWidget *form)
+{
+    auto *dialog = qobject_cast<QDialog *>(form);
+    return dialog && dialog->testAttribute(Qt::WA_ShowModal) && !dialog->property(HidingKeepsLoop).toBool();
+}
+
+// Ends a modal loop when its dialog is hidden other than for a child (a
+// minimised window gets only spontaneous hide events and stays running).
+class TEndLoopOnHide : public QObject
+{
+public:
+    explicit TEndLoopOnHide(QEventLoop &loop) : FLoop(loop) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && !watched->property(HiddenForChild).toBool())
+            FLoop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &FLoop;
+};
+} // namespace
+
+void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild)
+{
+    if (!form || HidingEndsItsLoop(form)) {
+        showChild();
+        return;
+    }
+    const QPointer<QWidget> guard(form);
+    form->setProperty(HiddenForChild, true);
+    form->hide();
+    const auto showAgain = qScopeGuard([&guard] {
+        if (!guard)
+            return;
+        guard->show();
+        guard->setProperty(HiddenForChild, QVariant());
+    });
+    showChild();
+}
+
 int ZShowModalHidingParent(QWidget *form, QDialog *modalForm)
 {
-    form->hide();
-    try {
-        const int result = modalForm->exec();
-        form->show();
-        return result;
-    } catch (...) {
-        form->show();
-        throw;
-    }
+    int result = QDialog::Rejected;
+    ZRunHidingParent(form, [&] { result = modalForm->exec(); });
+    return result;
+}
+
+int ZExecModal(QDialog *dialog)
+{
+    const QPointer<QDialog> guard(dialog);
+    const bool wasShowModal = dialog->testAttribute(Qt::WA_ShowModal);
+    dialog->setAttribute(Qt::WA_ShowModal, true);
+    dialog->setResult(QDialog::Rejected);
+    QEventLoop loop;
+    TEndLoopOnHide endOnHide(loop);
+    dialog->installEventFilter(&endOnHide);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->setProperty(HidingKeepsLoop, true);
+    dialog->show();
+    if (dialog->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return QDialog::Rejected;
+    dialog->removeEventFilter(&endOnHide);
+    dialog->setProperty(HidingKeepsLoop, QVariant());
+    dialog->setAttribute(Qt::WA_ShowModal, wasShowModal);
+    return dialog->result();
 }
 
 void ZSetControlsVisible(const QList<QWidget *> &controls, bool visible)

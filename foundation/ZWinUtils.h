@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QBuffer;
@@ -78,9 +79,16 @@ qint32 ZSumValuesOfPanels(const QList<qint32> &values, const QList<QWidget *> &p
 // mode 1 visible panels, 0 hidden ones, -1 all.
 qint32 ZSumHeightsOfPanels(const QList<QWidget *> &panels, int mode);
 void ZSetPanelsProp(const QList<QWidget *> &panels, const char *propName, const QVariant &value);
-// Hides the form, shows the modal form and shows the form again, also when
-// the modal form raises. Returns the modal result.
+// Hides the form while showChild runs (a child form shown modally) and
+// shows it again, also when the child raises. A dialog in QDialog's own
+// modal loop would leave that loop when hidden, so such a dialog stays
+// shown; dialogs run by ZExecModal are hidden.
+void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild);
+// The same for one modal form; returns its modal result.
 int ZShowModalHidingParent(QWidget *form, QDialog *modalForm);
+// Runs the dialog modally like QDialog::exec, in a loop that the hiding
+// above does not end; any other hiding ends it.
+int ZExecModal(QDialog *dialog);
 void ZSetControlsVisible(const QList<QWidget *> &controls, bool visible);
 
 // Files

@@ -89,10 +89,11 @@ void TfrmDs::CreateListEditors()
     FfrmHorm = std::make_unique<TfrmHorm>(Ctx(), this);
     FfrmIGX = std::make_unique<TfrmIGX>(Ctx(), this);
     ZMaximiseWith(this, FfrmIGX.get());
-    auto modal = [](TZFRoot_ *AEditor, auto ALoad) {
-        return [AEditor, ALoad](TZMode AMode) {
+    auto modal = [this](TZFRoot_ *AEditor, auto ALoad) {
+        return [this, AEditor, ALoad](TZMode AMode) {
             ALoad(AMode);
-            AEditor->ShowModal();
+            // Only the pathomorphology editor is shown with this form hidden.
+            AEditor->ShowModal(AEditor == FfrmIGX.get() ? this : nullptr);
         };
     };
     SetListEditor(lsOper, modal(FfrmOper.get(), [this](TZMode AMode) { FfrmOper->Load(AMode); }));

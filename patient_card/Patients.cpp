@@ -374,7 +374,7 @@ void TfrmPatients::WithPatient(TZMode AMode, const std::function<void()> &AWindo
     if (!FEnv.PI->Load(AMode))
         return;
     TUnload unload{FEnv.PI};
-    AWindow();
+    ZRunHidingParent(this, AWindow);
 }
 
 void TfrmPatients::MaximiseCardWith(QWidget *AMaster)
@@ -478,7 +478,7 @@ void TfrmPatients::DoFind()
     const TZFindSysInfo sys{FEnv.SysInfo->DBCD(), FEnv.SysInfo->IsExtCD(), FEnv.SysInfo->IsRegionCD_UXA(),
                             FEnv.SysInfo->IsRegionCD_UXF()};
     TfrmFindExt form(FEnv.WL, FEnv.dmFP, sys, &FFindParams, [this] { SetZIsQT_Load(false); }, this);
-    form.ShowModal();
+    ZShowModalHidingParent(this, &form);
 }
 
 void TfrmPatients::DoDelete()
@@ -508,7 +508,7 @@ void TfrmPatients::DoID()
     TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);
     PrepareIdEditor(form);
     form.Load(mdVIEW);
-    form.ShowModal();
+    form.ShowModal(this);
 }
 
 void TfrmPatients::DoExtract()

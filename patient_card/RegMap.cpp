@@ -491,7 +491,7 @@ void TfrmRegMap::ObsChanged()
 void TfrmRegMap::OpenDs(TZMode AMode)
 {
     FfrmDs->Load(AMode);
-    FfrmDs->ShowModal();
+    FfrmDs->ShowModal(this);
     SetZDsCount(Ctx().PI->CDSI_Ds->GetCount());
     Label_DsCount->setText(QString::number(Ctx().PI->GetDsCount_ZNO()));
     if (FZDsCount > 0)
@@ -559,7 +559,7 @@ void TfrmRegMap::DeleteObs()
 void TfrmRegMap::OpenHosp(TZMode AMode)
 {
     FfrmHosp->Load(AMode);
-    FfrmHosp->ShowModal();
+    FfrmHosp->ShowModal(this);
     RecountLists();
 }
 

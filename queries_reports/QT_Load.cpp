@@ -81,6 +81,11 @@ TfrmQT_Load::TfrmQT_Load(TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget 
 
 TfrmQT_Load::~TfrmQT_Load() = default;
 
+int TfrmQT_Load::exec()
+{
+    return ZExecModal(this);
+}
+
 void TfrmQT_Load::BuildControls()
 {
     auto *layout = new QVBoxLayout(this);

@@ -56,6 +56,9 @@ public:
     TfrmQT_Load(TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent = nullptr);
     ~TfrmQT_Load() override;
 
+    // Modal in a loop that survives the form's hiding behind a template.
+    int exec() override;
+
     TZQueryListTargets Targets;
     // Shows a form modally with this one hidden (tests play the user).
     std::function<int(QDialog *)> ShowModalHiding;

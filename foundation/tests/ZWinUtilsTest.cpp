@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,46 @@ TEST(ZWinUtils, ModalFormHidesItsParentUntilItEnds)
     dialog.Throw = true;
     EXPECT_THROW(ZShowModalHidingParent(&form, &dialog), EZRuntimeError);
     EXPECT_FALSE(form.isHidden());
+}
+
+// A modal dialog hidden behind its child goes on with its own modal run
+// afterwards; QDialog's own loop would end at the hiding, so a dialog run
+// that way stays shown instead.
+TEST(ZWinUtils, ModalDialogHiddenBehindItsChildKeepsRunning)
+{
+    for (const bool ownLoop : {true, false}) {
+        QDialog parent;
+        bool hiddenDuringChild = false;
+        bool stillRunningAfterChild = false;
+        QTimer::singleShot(0, &parent, [&] {
+            QDialog child;
+            QTimer::singleShot(0, &child, [&] {
+                hiddenDuringChild = parent.isHidden();
+                child.accept();
+            });
+            EXPECT_EQ(ZShowModalHidingParent(&parent, &child), int(QDialog::Accepted));
+            EXPECT_TRUE(parent.isVisible());
+            QTimer::singleShot(0, &parent, [&] {
+                stillRunningAfterChild = true;
+                parent.accept();
+            });
+        });
+        const int result = ownLoop ? ZExecModal(&parent) : parent.exec();
+        EXPECT_EQ(hiddenDuringChild, ownLoop);
+        EXPECT_TRUE(stillRunningAfterChild);
+        EXPECT_EQ(result, int(QDialog::Accepted));
+    }
+}
+
+// Closing by any other hiding still ends the run, with the result set.
+TEST(ZWinUtils, OwnModalLoopEndsWhenTheDialogIsHidden)
+{
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.hide(); });
+    EXPECT_EQ(ZExecModal(&dialog), int(QDialog::Rejected));
+    QTimer::singleShot(0, &dialog, [&] { dialog.done(7); });
+    EXPECT_EQ(ZExecModal(&dialog), 7);
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_ShowModal));
 }
 
 TEST(ZWinUtils, FeatureSwitchesOfThisBuild)

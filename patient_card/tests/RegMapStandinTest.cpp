@@ -162,6 +162,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
 
             WhenModal([&] {
                 TfrmDs &ds = *card.FrmDs();
+                EXPECT_TRUE(card.isHidden()); // the card waits hidden behind the diagnosis
                 FillDs(ds, trees, today);
                 EXPECT_EQ(TZCardEditor::ComboCode(ds.ZComboBox_Stage), 2);
                 ds.Root_BitBtn_Ok()->click();
@@ -170,6 +171,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
 
             WhenModal([&] {
                 TfrmObs &obs = *card.FrmObs();
+                EXPECT_TRUE(card.isVisible()); // and stays shown behind an observation
                 obs.ZMaskEditSDate_Obs->SetSDate(today);
                 emit obs.DateLeft(obs.ZMaskEditSDate_Obs);
                 EXPECT_GT(obs.ZObsDsCount(), 0); // built from the malignant diagnoses, the new one included
@@ -188,6 +190,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
 
             WhenModal([&] {
                 TfrmHosp &hosp = *card.FrmHosp();
+                EXPECT_TRUE(card.isHidden());
                 hosp.ZMaskEditSDate_HospBeg->SetSDate(today);
                 hosp.ZComboBox_HospAim->ZSetIndexFromCD(card::Aim);
                 hosp.CheckBoxes[2]->click(); // surgery opens the radiation given with it
