@@ -8,6 +8,7 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
@@ -173,20 +174,35 @@ void BM_CardOpenEditSave(benchmark::State &state)
 }
 BENCHMARK(BM_CardOpenEditSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same calls with the same data, straight through the connection.
+// The card's own save packet that changes the phone from the one of
+// AFrom to the one of ATo.
+QVariant CardSavePacket(int AFrom, int ATo)
+{
+    SaveThroughCard(AFrom);
+    SaveThroughCard(ATo);
+    return Fixture().Recorder->SavePacket;
+}
+
+// The same calls with the same data, straight through the connection. The
+// saves change the phone there and back, so that each one is written as
+// the card's is: a packet whose original values are stale would be
+// refused before anything is written.
 void BM_RawFetchesAndSave(benchmark::State &state)
 {
     TFixture &f = Fixture();
-    SaveThroughCard(0); // a save packet of the card's own
-    const QVariant packet = f.Recorder->SavePacket;
+    const QVariant packets[] = {CardSavePacket(2, 1), CardSavePacket(1, 2)};
     IAppServer *server = ZAppServer;
+    int i = 0;
     for (auto _ : state) {
         QVariantList open{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Open, open);
         for (const char *provider : Providers)
             benchmark::DoNotOptimize(server->GetRecords(QLatin1String(provider), -1, ZIsDataEncryption));
-        QVariantList save{packet};
+        QVariantList save{packets[i++ % 2]};
         server->Call(ZDisp::Patient_SaveAll, save);
+        if (ZDispOut(ZDisp::Patient_SaveAll, save, QStringLiteral("Code")).toInt() != 0)
+            qFatal("raw save refused: %s",
+                   qPrintable(ZDispOut(ZDisp::Patient_SaveAll, save, QStringLiteral("Text")).toString()));
         QVariantList close{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Close, close);
     }
