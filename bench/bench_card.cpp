@@ -1,9 +1,11 @@
 // A whole registration card opened for editing, changed and saved through
 // the card window, against the raw calls the card makes for the same data:
 // the open, the fourteen provider fetches and the one save call of the
-// same packet, and the release. The ratio is the client's own overhead.
+// same packet, and the release. The ratio is the client's own overhead,
+// taken between the medians of repetitions run in interleaved order.
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
+#include "RateReporter.h"
 #include "patient_card/RegMap.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
@@ -25,7 +27,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <list>
-#include <map>
 #include <memory>
 
 namespace {
@@ -172,7 +173,7 @@ void BM_CardOpenEditSave(benchmark::State &state)
         SaveThroughCard(++i);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CardOpenEditSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CardOpenEditSave)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The card's own save packet that changes the phone from the one of
 // AFrom to the one of ATo.
@@ -208,20 +209,7 @@ void BM_RawFetchesAndSave(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawFetchesAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
+BENCHMARK(BM_RawFetchesAndSave)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -229,9 +217,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    TInterleavedArgs args(argc, argv);
+    benchmark::Initialize(&args.Count, args.Argv());
     Fixture();
-    TRatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double card = reporter.Times["BM_CardOpenEditSave"];
     const double raw = reporter.Times["BM_RawFetchesAndSave"];
