@@ -230,7 +230,11 @@ void TVmSrDatabase::Close()
 void TVmSrDatabase::ExecScript(const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    // A script may have changed the schema, even one that failed half way.
+    if (FStatements)
+        FStatements->Invalidate();
+    if (rc != SQLITE_OK) {
         const QString reason = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
         throw EDatabaseError(reason);

@@ -19,12 +19,6 @@ TRegistry &Registry()
 
 } // namespace
 
-// The schema as the connection opens is the one its statements start from.
-TVmSrStatementCache::TVmSrStatementCache(sqlite3 *db) : FDb(db)
-{
-    SchemaChanged();
-}
-
 TVmSrStatementCache::~TVmSrStatementCache()
 {
     Close();
@@ -32,7 +26,7 @@ TVmSrStatementCache::~TVmSrStatementCache()
 
 std::shared_ptr<TVmSrStatementCache> TVmSrStatementCache::Attach(sqlite3 *db)
 {
-    auto cache = std::make_shared<TVmSrStatementCache>(db);
+    auto cache = std::make_shared<TVmSrStatementCache>();
     TRegistry &registry = Registry();
     const std::lock_guard<std::mutex> guard(registry.Lock);
     registry.Caches.insert(db, cache);
@@ -60,11 +54,6 @@ std::shared_ptr<TVmSrStatementCache> TVmSrStatementCache::For(sqlite3 *db)
 
 TVmSrStatementCache::TLoan TVmSrStatementCache::Take(const QString &sql)
 {
-    if (SchemaChanged()) {
-        Clear();
-        ++FGeneration;
-        ReloadSchema();
-    }
     const auto found = FBySql.constFind(sql);
     if (found == FBySql.constEnd())
         return {nullptr, FGeneration};
@@ -75,10 +64,15 @@ TVmSrStatementCache::TLoan TVmSrStatementCache::Take(const QString &sql)
     return {stmt, FGeneration};
 }
 
+// A statement that SQLite had to prepare again while it ran tells that the
+// connection has seen a change of the schema: the kept ones were all
+// prepared before it.
 void TVmSrStatementCache::Give(const QString &sql, sqlite3_stmt *stmt, quint64 generation)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 1) > 0)
+        Invalidate();
     if (FClosed || generation != FGeneration || FBySql.contains(sql)) {
         sqlite3_finalize(stmt);
         return;
@@ -92,28 +86,10 @@ void TVmSrStatementCache::Give(const QString &sql, sqlite3_stmt *stmt, quint64 g
     }
 }
 
-// The schema cookie of the registry file, which every change of a table or
-// an index moves on; a failure to read it counts as a change.
-bool TVmSrStatementCache::SchemaChanged()
+void TVmSrStatementCache::Invalidate()
 {
-    if (!FSchemaVersion
-        && sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &FSchemaVersion, nullptr) != SQLITE_OK)
-        return true;
-    qint64 version = -1;
-    if (sqlite3_step(FSchemaVersion) == SQLITE_ROW)
-        version = sqlite3_column_int64(FSchemaVersion, 0);
-    sqlite3_reset(FSchemaVersion);
-    const bool changed = version < 0 || version != FSchemaSeen;
-    FSchemaSeen = version;
-    return changed;
-}
-
-// The connection reads the schema again only when a statement that reads a
-// table runs; until then a statement prepared anew would still describe
-// the columns as they were.
-void TVmSrStatementCache::ReloadSchema()
-{
-    sqlite3_exec(FDb, "SELECT 1 FROM sqlite_master LIMIT 0", nullptr, nullptr, nullptr);
+    Clear();
+    ++FGeneration;
 }
 
 void TVmSrStatementCache::Clear()
@@ -127,7 +103,5 @@ void TVmSrStatementCache::Clear()
 void TVmSrStatementCache::Close()
 {
     Clear();
-    sqlite3_finalize(FSchemaVersion);
-    FSchemaVersion = nullptr;
     FClosed = true;
 }

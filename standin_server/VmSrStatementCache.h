@@ -2,12 +2,14 @@
 // Prepared statements of one registry connection, kept for reuse by their
 // SQL text: preparing takes longer than running most of the server's
 // statements. A kept statement is lent to one query at a time and comes
-// back reset, its bindings cleared. A change of the registry's schema, by
-// any connection, is seen when the next statement is taken: it drops the
-// kept statements (their columns may have changed) and those lent before
-// it when they come back, and a statement prepared after it describes the
-// new columns from the start. Closing the connection drops them all. At most Capacity statements are kept, the least recently
-// used going first, whatever texts the clients make the server run.
+// back reset, its bindings cleared. A change of the registry's schema
+// drops the kept statements (they describe the columns as they were) and,
+// when they come back, those lent before it: a change made through this
+// connection's scripts at once, one made by another connection as soon as
+// this connection notices it, which is when a statement runs. Closing the
+// connection drops them all. At most Capacity statements are kept, the
+// least recently used going first, whatever texts the clients make the
+// server run.
 #include <QHash>
 #include <QString>
 #include <list>
@@ -29,7 +31,7 @@ public:
         quint64 Generation = 0;
     };
 
-    explicit TVmSrStatementCache(sqlite3 *db);
+    TVmSrStatementCache() = default;
     ~TVmSrStatementCache();
     TVmSrStatementCache(const TVmSrStatementCache &) = delete;
     TVmSrStatementCache &operator=(const TVmSrStatementCache &) = delete;
@@ -46,6 +48,8 @@ public:
     // Takes back a statement of the text, lent or newly prepared under the
     // generation given; one it cannot keep is finalized.
     void Give(const QString &sql, sqlite3_stmt *stmt, quint64 generation);
+    // The schema may have changed: nothing kept or lent until now is kept.
+    void Invalidate();
     int Size() const { return int(FOrder.size()); }
 
 private:
@@ -55,14 +59,9 @@ private:
         sqlite3_stmt *Stmt;
     };
 
-    bool SchemaChanged();
-    void ReloadSchema();
     void Clear();
     void Close();
 
-    sqlite3 *FDb;
-    sqlite3_stmt *FSchemaVersion = nullptr;
-    qint64 FSchemaSeen = -1;
     quint64 FGeneration = 0;
     bool FClosed = false;
     std::list<TEntry> FOrder; // most recently given back first

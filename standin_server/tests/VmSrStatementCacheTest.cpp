@@ -56,23 +56,36 @@ TEST_F(StatementCache, QueriesOfOneTextAtOnceEachHaveTheirOwnStatement)
     EXPECT_EQ(outer.Value(0).toInt(), 2);
 }
 
-// A cached "SELECT *" must tell the columns of the table as it is now,
-// before its first step, whichever connection changed the table.
+// A kept "SELECT *" would describe the columns as they were until its
+// first step: it goes once the connection knows of the change, whether it
+// made it through a script or another connection did and a statement of
+// this one ran since.
 TEST_F(StatementCache, ASchemaChangeDropsTheKeptStatements)
 {
     const QString sql = "SELECT * FROM T";
-    TVmSrQuery(db.Handle(), sql).Step();
-    TVmSrQuery(db.Handle(), sql).Step(); // kept from here on
+    const auto keep = [&] {
+        TVmSrQuery(db.Handle(), sql).Step();
+        TVmSrQuery kept(db.Handle(), sql);
+        ASSERT_EQ(Runs(kept), 1);
+    };
+    const auto expectColumns = [&](int count) {
+        TVmSrQuery query(db.Handle(), sql);
+        EXPECT_EQ(query.ColumnCount(), count);
+        EXPECT_EQ(Runs(query), 0);
+    };
+
+    keep();
+    db.ExecScript("ALTER TABLE T ADD COLUMN B INTEGER DEFAULT 7");
+    expectColumns(3);
+
+    keep();
     {
         TVmSrDatabase other;
         other.Open(file);
-        other.ExecScript("ALTER TABLE T ADD COLUMN B INTEGER DEFAULT 7");
+        other.ExecScript("ALTER TABLE T ADD COLUMN C INTEGER");
     }
-    TVmSrQuery query(db.Handle(), sql);
-    ASSERT_EQ(query.ColumnCount(), 3);
-    ASSERT_TRUE(query.Step());
-    EXPECT_EQ(query.Value(2).toInt(), 7);
-    EXPECT_EQ(Runs(query), 1);
+    TVmSrQuery(db.Handle(), "SELECT COUNT(*) FROM T").Step();
+    expectColumns(4);
 }
 
 TEST_F(StatementCache, KeepsAtMostItsCapacityOfTexts)
