@@ -11,10 +11,11 @@ struct TRegistry
     QHash<sqlite3 *, std::shared_ptr<TVmSrStatementCache>> Caches;
 };
 
+// Never destroyed: a connection may close while the program ends.
 TRegistry &Registry()
 {
-    static TRegistry registry;
-    return registry;
+    static TRegistry *registry = new TRegistry;
+    return *registry;
 }
 
 } // namespace
