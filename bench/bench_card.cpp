@@ -1,13 +1,16 @@
 // A whole registration card opened for editing, changed and saved through
 // the card window, against the raw calls the card makes for the same data:
 // the open, the fourteen provider fetches and the one save call of the
-// same packet, and the release. The ratio is the client's own overhead.
+// same packet, and the release. The ratio is the client's own overhead,
+// taken between the medians of repetitions run in interleaved order.
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
+#include "RateReporter.h"
 #include "patient_card/RegMap.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
@@ -24,7 +27,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <list>
-#include <map>
 #include <memory>
 
 namespace {
@@ -171,41 +173,43 @@ void BM_CardOpenEditSave(benchmark::State &state)
         SaveThroughCard(++i);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CardOpenEditSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CardOpenEditSave)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same calls with the same data, straight through the connection.
+// The card's own save packet that changes the phone from the one of
+// AFrom to the one of ATo.
+QVariant CardSavePacket(int AFrom, int ATo)
+{
+    SaveThroughCard(AFrom);
+    SaveThroughCard(ATo);
+    return Fixture().Recorder->SavePacket;
+}
+
+// The same calls with the same data, straight through the connection. The
+// saves change the phone there and back, so that each one is written as
+// the card's is: a packet whose original values are stale would be
+// refused before anything is written.
 void BM_RawFetchesAndSave(benchmark::State &state)
 {
     TFixture &f = Fixture();
-    SaveThroughCard(0); // a save packet of the card's own
-    const QVariant packet = f.Recorder->SavePacket;
+    const QVariant packets[] = {CardSavePacket(2, 1), CardSavePacket(1, 2)};
     IAppServer *server = ZAppServer;
+    int i = 0;
     for (auto _ : state) {
         QVariantList open{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Open, open);
         for (const char *provider : Providers)
             benchmark::DoNotOptimize(server->GetRecords(QLatin1String(provider), -1, ZIsDataEncryption));
-        QVariantList save{packet};
+        QVariantList save{packets[i++ % 2]};
         server->Call(ZDisp::Patient_SaveAll, save);
+        if (ZDispOut(ZDisp::Patient_SaveAll, save, QStringLiteral("Code")).toInt() != 0)
+            qFatal("raw save refused: %s",
+                   qPrintable(ZDispOut(ZDisp::Patient_SaveAll, save, QStringLiteral("Text")).toString()));
         QVariantList close{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Close, close);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawFetchesAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
+BENCHMARK(BM_RawFetchesAndSave)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -213,9 +217,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    TInterleavedArgs args(argc, argv);
+    benchmark::Initialize(&args.Count, args.Argv());
     Fixture();
-    TRatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double card = reporter.Times["BM_CardOpenEditSave"];
     const double raw = reporter.Times["BM_RawFetchesAndSave"];

@@ -15,10 +15,6 @@
 namespace {
 
 constexpr int BlockSize = TZRc6Block::BlockSize;
-// Cipher bytes are appended behind the feedback block, which then starts
-// one byte further on; the block moves back to the start of the buffer
-// only once per this many bytes.
-constexpr int WindowRun = 256;
 // Deciphering reads the cipher text in runs of this many bytes, each behind
 // the feedback block that precedes it.
 constexpr qsizetype DecryptRun = 4096;
@@ -54,11 +50,9 @@ struct TZRc6RApi::Private
 {
     TZRc6Block cipher;
     quint8 initialVector[BlockSize] = {};
-    quint8 window[WindowRun + BlockSize] = {}; // the feedback block is window[at .. at + 15]
-    int at = 0;
+    quint8 feedback[BlockSize] = {};
     bool keyed = false;
 
-    void EncryptBytes(quint8 *data, qsizetype size);
     void DecryptRuns(quint8 *data, qsizetype size);
 };
 
@@ -104,8 +98,7 @@ void TZRc6RApi::Clear()
 
 void TZRc6RApi::Restart()
 {
-    std::memcpy(d->window, d->initialVector, BlockSize);
-    d->at = 0;
+    std::memcpy(d->feedback, d->initialVector, BlockSize);
 }
 
 void TZRc6RApi::Encrypt(QByteArray &data)
@@ -127,25 +120,7 @@ void TZRc6RApi::Crypt(char *data, qsizetype size, bool decrypt)
     if (decrypt)
         d->DecryptRuns(reinterpret_cast<quint8 *>(data), size);
     else
-        d->EncryptBytes(reinterpret_cast<quint8 *>(data), size);
-}
-
-// Every feedback block waits for the cipher byte before it: one at a time.
-void TZRc6RApi::Private::EncryptBytes(quint8 *data, qsizetype size)
-{
-    // Locals: the data bytes may alias any member.
-    const TZRc6Block &block = cipher;
-    quint8 *const feedback = window;
-    int next = at;
-    for (qsizetype i = 0; i < size; ++i) {
-        data[i] ^= block.FirstByte(feedback + next);
-        feedback[next + BlockSize] = data[i];
-        if (++next == WindowRun) {
-            std::memcpy(feedback, feedback + WindowRun, BlockSize);
-            next = 0;
-        }
-    }
-    at = next;
+        d->cipher.EncipherCfb8(d->feedback, reinterpret_cast<quint8 *>(data), size_t(size));
 }
 
 // The cipher text is the feedback: the blocks of a whole run are known
@@ -154,7 +129,7 @@ void TZRc6RApi::Private::DecryptRuns(quint8 *data, qsizetype size)
 {
     quint8 stream[BlockSize + DecryptRun];
     quint8 keyStream[DecryptRun];
-    std::memcpy(stream, window + at, BlockSize);
+    std::memcpy(stream, feedback, BlockSize);
     for (qsizetype done = 0; done < size;) {
         const qsizetype run = qMin(size - done, DecryptRun);
         std::memcpy(stream + BlockSize, data + done, size_t(run));
@@ -164,8 +139,7 @@ void TZRc6RApi::Private::DecryptRuns(quint8 *data, qsizetype size)
         std::memmove(stream, stream + run, BlockSize);
         done += run;
     }
-    std::memcpy(window, stream, BlockSize);
-    at = 0;
+    std::memcpy(feedback, stream, BlockSize);
 }
 
 void TZRc6RApi::EncryptVariant(QVariant &value, int elementSize, bool enabled, bool restart)

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +19,32 @@ inline std::uint32_t Rotl(std::uint32_t x, std::uint32_t n)
 inline std::uint32_t Load(const std::uint8_t *p)
 {
     return qFromLittleEndian<std::uint32_t>(p);
+}
+
+// The first byte of the encryption of the block of words A, B, C, D: the
+// low byte of the B that leaves round 19 (round 20 only moves it into A)
+// plus the last-but-one key word. Of round 19 only that B, the new C, is
+// needed.
+__attribute__((always_inline)) inline std::uint8_t FirstByteOfWords(const std::uint32_t *S, std::uint32_t A,
+                                                                    std::uint32_t B, std::uint32_t C, std::uint32_t D)
+{
+    B += S[0];
+    D += S[1];
+#pragma GCC unroll 18
+    for (int i = 1; i < Rounds - 1; ++i) {
+        const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
+        const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
+        A = Rotl(A ^ t, u) + S[2 * i];
+        C = Rotl(C ^ u, t) + S[2 * i + 1];
+        const std::uint32_t x = A;
+        A = B;
+        B = C;
+        C = D;
+        D = x;
+    }
+    const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
+    const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
+    return std::uint8_t(Rotl(C ^ u, t) + S[2 * (Rounds - 1) + 1] + S[2 * Rounds + 2]);
 }
 
 // Words of N blocks side by side.
@@ -160,19 +187,29 @@ void TZRc6Block::EncryptBlock(const std::uint8_t *in, std::uint8_t *out) const
 
 std::uint8_t TZRc6Block::FirstByte(const std::uint8_t *in) const
 {
-    std::uint32_t A = Load(in), B = Load(in + 4) + S[0], C = Load(in + 8), D = Load(in + 12) + S[1];
-    for (int i = 1; i < Rounds; ++i) {
-        const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
-        const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
-        A = Rotl(A ^ t, u) + S[2 * i];
-        C = Rotl(C ^ u, t) + S[2 * i + 1];
-        const std::uint32_t x = A;
-        A = B;
-        B = C;
-        C = D;
-        D = x;
+    return FirstByteOfWords(S, Load(in), Load(in + 4), Load(in + 8), Load(in + 12));
+}
+
+// Each cipher byte waits for the whole encryption before it, so the work
+// is in making that one chain short: the feedback block stays in two
+// registers instead of going through memory, where loading the words over
+// a byte just stored stalls, and the keys are copied where the stores to
+// the data cannot reach them.
+void TZRc6Block::EncipherCfb8(std::uint8_t *feedback, std::uint8_t *data, std::size_t size) const
+{
+    std::uint32_t keys[KeyWords];
+    std::copy(std::begin(S), std::end(S), keys);
+    std::uint64_t low = qFromLittleEndian<std::uint64_t>(feedback);
+    std::uint64_t high = qFromLittleEndian<std::uint64_t>(feedback + 8);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t c = data[i] ^ FirstByteOfWords(keys, std::uint32_t(low), std::uint32_t(low >> 32),
+                                                          std::uint32_t(high), std::uint32_t(high >> 32));
+        data[i] = c;
+        low = (low >> 8) | (high << 56);
+        high = (high >> 8) | (std::uint64_t(c) << 56);
     }
-    return std::uint8_t(B + S[2 * Rounds + 2]);
+    qToLittleEndian(low, feedback);
+    qToLittleEndian(high, feedback + 8);
 }
 
 void TZRc6Block::FirstBytesOfWindows(const std::uint8_t *in, std::size_t count, std::uint8_t *out) const

@@ -1,5 +1,6 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrSqlDialect.h"
+#include "standin_server/VmSrStatementCache.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -17,8 +18,16 @@ namespace {
 
 } // namespace
 
-TVmSrQuery::TVmSrQuery(sqlite3 *db, const QString &sql) : FDb(db)
+TVmSrQuery::TVmSrQuery(sqlite3 *db, const QString &sql) : FDb(db), FCache(TVmSrStatementCache::For(db))
 {
+    if (FCache) {
+        const TVmSrStatementCache::TLoan loan = FCache->Take(sql);
+        FStmt = loan.Stmt;
+        FGeneration = loan.Generation;
+        FSql = sql;
+        if (FStmt)
+            return;
+    }
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &FStmt, &tail) != SQLITE_OK)
@@ -27,7 +36,10 @@ TVmSrQuery::TVmSrQuery(sqlite3 *db, const QString &sql) : FDb(db)
 
 TVmSrQuery::~TVmSrQuery()
 {
-    sqlite3_finalize(FStmt);
+    if (FCache && FStmt)
+        FCache->Give(FSql, FStmt, FGeneration);
+    else
+        sqlite3_finalize(FStmt);
 }
 
 void TVmSrQuery::Fail() const
@@ -147,6 +159,7 @@ void TVmSrDatabase::Open(const QString &fileName)
         throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, reason));
     }
     FFileName = fileName;
+    FStatements = TVmSrStatementCache::Attach(FDb);
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
     // Indexes over the dialect's functions need them on every writer.
@@ -206,6 +219,9 @@ TVmSrDatabase &TVmSrDatabase::ForThisThread(const QString &fileName)
 
 void TVmSrDatabase::Close()
 {
+    if (FStatements)
+        TVmSrStatementCache::Detach(FDb);
+    FStatements.reset();
     if (FDb)
         sqlite3_close_v2(FDb);
     FDb = nullptr;
@@ -214,7 +230,11 @@ void TVmSrDatabase::Close()
 void TVmSrDatabase::ExecScript(const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    // A script may have changed the schema, even one that failed half way.
+    if (FStatements)
+        FStatements->Invalidate();
+    if (rc != SQLITE_OK) {
         const QString reason = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
         throw EDatabaseError(reason);
@@ -233,16 +253,17 @@ QString ZVmSrSeedSql()
     return sql;
 }
 
+// The transaction's own statements come from the statement cache.
 TVmSrTransaction::TVmSrTransaction(TVmSrDatabase &db) : FDb(db)
 {
-    FDb.ExecScript(QStringLiteral("BEGIN IMMEDIATE"));
+    TVmSrQuery(FDb.Handle(), QStringLiteral("BEGIN IMMEDIATE")).Exec();
 }
 
 TVmSrTransaction::~TVmSrTransaction()
 {
     if (!FDone) {
         try {
-            FDb.ExecScript(QStringLiteral("ROLLBACK"));
+            TVmSrQuery(FDb.Handle(), QStringLiteral("ROLLBACK")).Exec();
         } catch (const std::exception &) {
             // Nothing to undo when the failure already ended the transaction.
         }
@@ -251,6 +272,6 @@ TVmSrTransaction::~TVmSrTransaction()
 
 void TVmSrTransaction::Commit()
 {
-    FDb.ExecScript(QStringLiteral("COMMIT"));
+    TVmSrQuery(FDb.Handle(), QStringLiteral("COMMIT")).Exec();
     FDone = true;
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class TVmSrStatementCache;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,6 +15,8 @@ struct sqlite3_stmt;
 class TVmSrQuery
 {
 public:
+    // On a connection of a TVmSrDatabase the statement comes from, and goes
+    // back to, the connection's statement cache.
     TVmSrQuery(sqlite3 *db, const QString &sql);
     // Takes over a statement already prepared on the connection.
     TVmSrQuery(sqlite3 *db, sqlite3_stmt *stmt) : FDb(db), FStmt(stmt) {}
@@ -39,6 +44,9 @@ private:
 
     sqlite3 *FDb;
     sqlite3_stmt *FStmt = nullptr;
+    std::shared_ptr<TVmSrStatementCache> FCache; // the statement's lender, if any
+    QString FSql;
+    quint64 FGeneration = 0;
 };
 
 class TVmSrDatabase
@@ -70,6 +78,7 @@ public:
 private:
     sqlite3 *FDb = nullptr;
     QString FFileName;
+    std::shared_ptr<TVmSrStatementCache> FStatements;
 };
 
 // The seed script kept with the server.

@@ -167,8 +167,10 @@ TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType)
 QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields,
                             const QStringList &hiddenFields)
 {
-    const int columns = query.ColumnCount();
+    // Counted after the first step, which prepares the statement again when
+    // the schema changed since it was prepared.
     const bool hasRow = maxRecords != 0 && query.Step();
+    const int columns = query.ColumnCount();
     TVmSrPacketLayout layout;
     for (int i = 0; i < columns; ++i) {
         TPacketField field = ZVmSrFieldOfDeclType(query.ColumnName(i), query.ColumnDeclType(i));

@@ -42,3 +42,31 @@ TEST(VmSrProvider, PacketTakesTypesFromTheDeclaredColumns)
     EXPECT_TRUE(meta.Rows.isEmpty());
     EXPECT_EQ(meta.Fields.size(), 2);
 }
+
+// The first read after another connection added a column: the statement,
+// kept from before, is prepared again by its first step, and the packet
+// has the new column in its fields and its rows alike.
+TEST(VmSrProvider, PacketOfAStatementPreparedBeforeAColumnWasAdded)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.sqlite"));
+    TVmSrDatabase::Create(file, QStringLiteral("CREATE TABLE T (K INTEGER); INSERT INTO T VALUES (1);"));
+    TVmSrDatabase db;
+    db.Open(file);
+    const QString sql = QStringLiteral("SELECT * FROM T");
+    for (int read = 0; read < 2; ++read) {
+        TVmSrQuery query(db.Handle(), sql);
+        ZVmSrQueryPacket(query, -1);
+    }
+    {
+        TVmSrDatabase other;
+        other.Open(file);
+        other.ExecScript(QStringLiteral("ALTER TABLE T ADD COLUMN V VARCHAR(4) DEFAULT 'new'"));
+    }
+    TVmSrQuery query(db.Handle(), sql);
+    const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(query, -1));
+    ASSERT_EQ(packet.Fields.size(), 2);
+    EXPECT_EQ(packet.Fields[1].Name, QStringLiteral("V"));
+    ASSERT_EQ(packet.Rows.size(), 1);
+    EXPECT_EQ(packet.Rows[0][1], QVariant(QStringLiteral("new")));
+}
