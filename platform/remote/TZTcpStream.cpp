@@ -104,7 +104,7 @@ bool TZTcpStream::ConnectTo(const addrinfo &address, QDeadlineTimer deadline)
     if (FFd < 0)
         return FailErrno(errno);
     // Set before connecting, so that the window offered covers it.
-    //XX SetOption(FFd, SOL_SOCKET, SO_RCVBUF, ReceiveBufferBytes);
+    SetOption(FFd, SOL_SOCKET, SO_RCVBUF, ReceiveBufferBytes);
     int error = 0;
     if (::connect(FFd, address.ai_addr, address.ai_addrlen) != 0) {
         error = errno;
