@@ -78,6 +78,7 @@ bool TZTcpStream::FailErrno(int error)
 bool TZTcpStream::Connect(const QString &host, quint16 port, int timeoutMs)
 {
     Close();
+    FError.clear();
     const QDeadlineTimer deadline(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
