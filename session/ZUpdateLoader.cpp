@@ -9,11 +9,15 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
+#include <fcntl.h>
 
 namespace {
 
 // Chunk requests sent before the first of them is answered.
 constexpr int ChunksOnTheWay = 16;
+
+// Bytes of the package handed to the disk at a time during the download.
+constexpr qint64 WriteBackStep = 4 * 1024 * 1024;
 
 // Time given to the progress window after each chunk.
 constexpr unsigned long ProgressPauseMs = 20;
@@ -35,6 +39,7 @@ public:
     {
         if (FFile.write(chunk) != chunk.size() || !FFile.flush())
             Fail(QStringLiteral("Ошибка записи в файл %1").arg(FFile.fileName()));
+        StartWriteBack();
     }
 
     qint64 Size() const { return FFile.pos(); }
@@ -47,12 +52,25 @@ public:
     }
 
 private:
+    // Hands what has been written to the disk while the download goes on,
+    // so that the sync on commit does not wait for the whole package.
+    void StartWriteBack()
+    {
+        const qint64 written = FFile.pos();
+        if (written - FWrittenBack < WriteBackStep)
+            return;
+        // Only a hint: the sync on commit is what makes the package safe.
+        sync_file_range(FFile.handle(), FWrittenBack, written - FWrittenBack, SYNC_FILE_RANGE_WRITE);
+        FWrittenBack = written;
+    }
+
     [[noreturn]] void Fail(const QString &text) const
     {
         throw EZRuntimeError(text + QStringLiteral(": ") + FFile.errorString());
     }
 
     QSaveFile FFile; // discards the temporary file unless committed
+    qint64 FWrittenBack = 0;
 };
 
 void ShowProgress(TZProgressBar *bar, qint64 position)

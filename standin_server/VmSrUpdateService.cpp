@@ -1,6 +1,7 @@
 #include "standin_server/VmSrUpdateService.h"
 #include "standin_server/VmSrDispatcher.h"
 #include <QFile>
+#include <QList>
 #include <atomic>
 #include <memory>
 
@@ -8,13 +9,33 @@ namespace {
 
 constexpr qint32 MaxChunkSize = 100000;
 
+// Chunk buffers kept per session: as many as replies a client keeps on
+// the way, and a few more.
+constexpr qsizetype MaxChunkBuffers = 32;
+
 std::atomic<bool> UpdateOffered{false};
 
 struct TUpdateState : TVmSrSessionState
 {
     std::unique_ptr<QFile> File;
     qint32 ChunkSize = 0;
+    // Chunks' memory, used again once their replies are sent, so that a
+    // download does not fault in fresh memory for every chunk.
+    QList<QByteArray> Buffers;
 };
+
+// A buffer no reply holds any more, or a new one.
+QByteArray &FreeBuffer(TUpdateState &state)
+{
+    for (QByteArray &buffer : state.Buffers) {
+        if (buffer.isDetached())
+            return buffer;
+    }
+    if (state.Buffers.size() == MaxChunkBuffers)
+        state.Buffers.removeFirst(); // its reply keeps it until sent
+    state.Buffers.append(QByteArray());
+    return state.Buffers.last();
+}
 
 // 342: opens the update for this session and tells its size.
 QVariant Update_Open(TVmSrCall &call, const QString &updateFile)
@@ -50,11 +71,14 @@ QVariant Update_ReadChunk(TVmSrCall &call)
         call.SetCode(VmSr_Error, QStringLiteral("Обновление не открыто"));
         return QVariant();
     }
-    const QByteArray chunk = state.File->read(state.ChunkSize);
-    if (chunk.isEmpty() && !state.File->atEnd()) {
+    QByteArray &chunk = FreeBuffer(state);
+    chunk.resize(state.ChunkSize);
+    const qint64 got = state.File->read(chunk.data(), chunk.size());
+    if (got < 0) {
         call.SetCode(VmSr_Error, QStringLiteral("Ошибка чтения файла обновления: ") + state.File->errorString());
         return QVariant();
     }
+    chunk.resize(got);
     call.Set(QStringLiteral("Data"), chunk);
     call.Set(QStringLiteral("Count"), qint32(chunk.size()));
     call.SetCode(VmSr_Ok);
@@ -64,7 +88,9 @@ QVariant Update_ReadChunk(TVmSrCall &call)
 // 343
 QVariant Update_Close(TVmSrCall &call)
 {
-    call.Session.State<TUpdateState>().File.reset();
+    TUpdateState &state = call.Session.State<TUpdateState>();
+    state.File.reset();
+    state.Buffers.clear();
     call.SetCode(VmSr_Ok);
     return QVariant();
 }

@@ -116,6 +116,11 @@ QByteArray TZRequest::Encode() const
 
 QByteArray TZRequest::EncodeFrame() const
 {
+    return EncodeFrameParts().join();
+}
+
+QByteArrayList TZRequest::EncodeFrameParts() const
+{
     return BuildFrame([this](TFrameBuilder &frame) {
         QDataStream &s = frame.Stream();
         s << RequestMagic << ReqId << quint8(Op);
@@ -127,7 +132,7 @@ QByteArray TZRequest::EncodeFrame() const
             break;
         case TZRequestOp::Call:
             s << DispId;
-            ZWriteWireValue(s, Args);
+            ZWriteWireValue(s, Args, frame.Sink());
             break;
         case TZRequestOp::GetRecords:
             ZWriteWireString(s, ProviderName);
@@ -139,7 +144,7 @@ QByteArray TZRequest::EncodeFrame() const
         if (s.status() != QDataStream::Ok)
             throw EAppServerError(TZReplyStatus::ProtocolError,
                                   QStringLiteral("Недопустимый тип значения в вызове сервера"));
-    }).constFirst(); // written without a sink: one part
+    });
 }
 
 bool TZRequest::Decode(const QByteArray &payload, TZRequest &request)
@@ -279,20 +284,25 @@ void TZFrameReader::Append(const QByteArray &bytes)
 
 qint64 TZFrameReader::ReadFrom(QIODevice &device, qint64 maxBytes)
 {
+    const qint64 available = device.bytesAvailable();
+    if (available <= 0)
+        return 0;
+    return ReadWith([&device](char *at, qint64 count) { return device.read(at, count); }, available, maxBytes);
+}
+
+qint64 TZFrameReader::ReadWith(const TZReadBytes &read, qint64 step, qint64 maxBytes)
+{
     qint64 total = 0;
     while (!FFailed && total < maxBytes) {
-        const qint64 available = device.bytesAvailable();
-        if (available <= 0)
-            break;
         char *at = nullptr;
-        const qint64 room = Room(qMin(available, maxBytes - total), at);
-        const qint64 got = room > 0 ? device.read(at, room) : 0;
+        const qint64 room = Room(qMin(step, maxBytes - total), at);
+        const qint64 got = read(at, room);
         if (got < 0)
             return -1;
         Took(got);
         total += got;
-        if (got == 0 || (FHeaderHave == 0 && FPayloadHave == 0))
-            break; // a frame is complete: the next one's limit may differ
+        if (got < room || (FHeaderHave == 0 && FPayloadHave == 0))
+            break; // drained, or a frame is complete: the next one's limit may differ
     }
     return total;
 }
@@ -325,7 +335,7 @@ void TZFrameReader::Took(qint64 count)
             FComplete.clear();
             return;
         }
-        FPayload = QByteArray();
+        FPayload = NewPayload(FLength);
         FPayloadHave = 0;
     } else {
         FPayloadHave += count;
@@ -339,6 +349,15 @@ void TZFrameReader::Took(qint64 count)
     FPayload = QByteArray();
     FHeaderHave = 0;
     FPayloadHave = 0;
+}
+
+QByteArray TZFrameReader::NewPayload(quint32 length)
+{
+    QByteArray spare = std::exchange(FSpare, QByteArray());
+    if (!spare.isDetached() || spare.capacity() / 2 > qsizetype(length))
+        return QByteArray();
+    spare.resize(0); // keeps the memory
+    return spare;
 }
 
 bool TZFrameReader::Next(QByteArray &payload)

@@ -3,6 +3,7 @@
 // big-endian payload length, then one payload. A request is HELLO, CALL,
 // GET_RECORDS or BYE; every request but BYE gets one reply with a status.
 #include "platform/core/SysUtils.h"
+#include <functional>
 #include <limits>
 #include <QByteArray>
 #include <QByteArrayList>
@@ -52,6 +53,9 @@ struct TZRequest
     QByteArray Encode() const;
     // The whole frame, length prefix included.
     QByteArray EncodeFrame() const;
+    // The same in parts to be sent one after the other: large byte arrays
+    // among the arguments go out as they are, without a copy.
+    QByteArrayList EncodeFrameParts() const;
     // False for anything but one complete, well-formed request.
     static bool Decode(const QByteArray &payload, TZRequest &request);
 };
@@ -93,11 +97,24 @@ public:
     // the frame begun, so that the limit in force applies to the next
     // frame's length. Returns the bytes read, -1 on a device error.
     qint64 ReadFrom(QIODevice &device, qint64 maxBytes = std::numeric_limits<qint64>::max());
+    // Puts at most count bytes at at; returns how many, -1 on a failure.
+    using TZReadBytes = std::function<qint64(char *at, qint64 count)>;
+    // Reads straight into the frame's place, offering each read at most
+    // step bytes and never beyond the end of the frame begun, until a read
+    // brings fewer bytes than offered, a frame completes or maxBytes have
+    // come. The payload grows with the bytes that come, by at most step
+    // ahead of them. Returns the bytes read, -1 on a failure.
+    qint64 ReadWith(const TZReadBytes &read, qint64 step, qint64 maxBytes = std::numeric_limits<qint64>::max());
     // A frame announced longer than this fails the reader before its bytes
     // are kept.
     void SetMaxFrameSize(quint32 maxFrameSize) { FMaxFrameSize = maxFrameSize; }
     // The next complete payload, if any; false also after a failure.
     bool Next(QByteArray &payload);
+    // Offers a payload taken from Next, once read, to hold a later frame of
+    // a like size: its memory is used again if nobody holds it by then, so
+    // that a run of like replies does not allocate and fault in fresh
+    // memory for each.
+    void Recycle(const QByteArray &payload) { FSpare = payload; }
     bool Failed() const { return FFailed; }
     // Bytes still expected for the frame begun, 0 when none is begun.
     qint64 Missing() const;
@@ -108,12 +125,16 @@ private:
     qint64 Room(qint64 count, char *&at);
     // Counts bytes put at Room's place; completes the header or the frame.
     void Took(qint64 count);
+    // An empty payload for a frame of length bytes, on the recycled memory
+    // when it is free and not far larger.
+    QByteArray NewPayload(quint32 length);
 
     char FHeader[4] = {};
     int FHeaderHave = 0;
     quint32 FLength = 0;
     QByteArray FPayload;
     qint64 FPayloadHave = 0;
+    QByteArray FSpare;
     QQueue<QByteArray> FComplete;
     quint32 FMaxFrameSize;
     bool FFailed = false;

@@ -2,10 +2,14 @@
 #include "platform/core/SysUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
+#include "platform/remote/TZTcpStream.h"
 #include <QDeadlineTimer>
-#include <QTcpSocket>
 
 namespace {
+
+// The most bytes of a reply taken from the kernel at once; a reply's
+// buffer grows by at most this much ahead of the bytes that came.
+constexpr qint64 ReadStep = 1024 * 1024;
 
 QString ClientVersion()
 {
@@ -182,16 +186,13 @@ void TDispatchConnection::Open()
 {
     if (FConnected)
         return;
-    FSocket = std::make_unique<QTcpSocket>();
+    FSocket = std::make_unique<TZTcpStream>();
     FReader = TZFrameReader();
-    FSocket->connectToHost(TargetHost(), TargetPort());
-    if (!FSocket->waitForConnected(FConnectTimeout)) {
-        const QString reason = FSocket->errorString();
+    if (!FSocket->Connect(TargetHost(), TargetPort(), FConnectTimeout)) {
+        const QString reason = FSocket->ErrorString();
         FSocket.reset();
         throw ESocketError(QStringLiteral("Не удалось подключиться к серверу %1: %2").arg(TargetText(), reason));
     }
-    // Requests go out at once, not held back until the last is acknowledged.
-    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FConnected = true;
     TZRequest hello;
     hello.Op = TZRequestOp::Hello;
@@ -209,16 +210,14 @@ void TDispatchConnection::Close()
 {
     if (!FSocket)
         return;
-    if (FConnected && FSocket->state() == QAbstractSocket::ConnectedState) {
+    if (FConnected) {
         TZRequest bye;
         bye.Op = TZRequestOp::Bye;
         bye.ReqId = FNextReqId++;
-        FSocket->write(bye.EncodeFrame());
-        FSocket->waitForBytesWritten(1000);
-        FSocket->disconnectFromHost();
+        FSocket->WriteAll(bye.EncodeFrameParts(), QDeadlineTimer(1000)); // a server already gone changes nothing
     }
-    FSocket->abort();
     FSocket.reset();
+    FReader = TZFrameReader();
     FConnected = false;
 }
 
@@ -230,7 +229,6 @@ IAppServer *TDispatchConnection::AppServer()
 void TDispatchConnection::Lost(const QString &reason)
 {
     FReader = TZFrameReader();
-    FSocket->abort();
     FSocket.reset();
     FConnected = false;
     throw ESocketError(QStringLiteral("Потеряно соединение с сервером %1: %2").arg(TargetText(), reason));
@@ -247,13 +245,34 @@ quint32 TDispatchConnection::Send(const TZRequest &request)
         throw ESocketError(QStringLiteral("Нет соединения с сервером"));
     TZRequest numbered = request;
     numbered.ReqId = FNextReqId++;
-    QDeadlineTimer deadline(FCallTimeout);
-    FSocket->write(numbered.EncodeFrame());
-    while (FSocket->bytesToWrite() > 0) {
-        if (!FSocket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-            Lost(FSocket->errorString());
-    }
+    if (!FSocket->WriteAll(numbered.EncodeFrameParts(), QDeadlineTimer(FCallTimeout)))
+        Lost(FSocket->ErrorString());
     return numbered.ReqId;
+}
+
+bool TDispatchConnection::ReadReplies()
+{
+    bool closed = false;
+    const qint64 got = FReader.ReadWith(
+        [this, &closed](char *at, qint64 count) -> qint64 {
+            qint64 n = 0;
+            switch (FSocket->Read(at, count, n)) {
+            case TZTcpStream::TZReadResult::Data:
+                return n;
+            case TZTcpStream::TZReadResult::NoneYet:
+                return 0;
+            case TZTcpStream::TZReadResult::Closed:
+                closed = true;
+                return 0;
+            case TZTcpStream::TZReadResult::Failed:
+                break;
+            }
+            return -1;
+        },
+        ReadStep);
+    if (got < 0 || (closed && got == 0))
+        Lost(FSocket->ErrorString());
+    return got > 0;
 }
 
 TZReply TDispatchConnection::Receive(TZRequestOp op, quint32 reqId)
@@ -265,18 +284,13 @@ TZReply TDispatchConnection::Receive(TZRequestOp op, quint32 reqId)
     while (!FReader.Next(payload)) {
         if (FReader.Failed())
             Lost(QStringLiteral("неверная длина ответа"));
-        if (FSocket->bytesAvailable() > 0) {
-            if (FReader.ReadFrom(*FSocket) < 0)
-                Lost(FSocket->errorString());
+        if (ReadReplies())
             continue;
-        }
         if (deadline.hasExpired())
             Lost(QStringLiteral("сервер не ответил за отведенное время"));
         const bool begun = FReader.Missing() > 0;
         const qint64 wait = begun ? qMin<qint64>(deadline.remainingTime(), FStallTimeout) : deadline.remainingTime();
-        if (!FSocket->waitForReadyRead(int(qMax<qint64>(1, wait)))) {
-            if (FSocket->state() != QAbstractSocket::ConnectedState)
-                Lost(FSocket->errorString());
+        if (!FSocket->WaitReadable(qMax<qint64>(1, wait))) {
             if (deadline.hasExpired())
                 Lost(QStringLiteral("сервер не ответил за отведенное время"));
             if (begun)
@@ -284,8 +298,14 @@ TZReply TDispatchConnection::Receive(TZRequestOp op, quint32 reqId)
         }
     }
     TZReply reply;
-    if (!TZReply::Decode(std::move(payload), op, reply))
+    // A data packet takes the payload over; any other reply is copied out
+    // of it, and its memory serves the next reply.
+    const bool keepsPayload = op == TZRequestOp::GetRecords;
+    const bool decoded = keepsPayload ? TZReply::Decode(std::move(payload), op, reply) : TZReply::Decode(payload, op, reply);
+    if (!decoded)
         Lost(QStringLiteral("неверный формат ответа"));
+    if (!keepsPayload)
+        FReader.Recycle(payload);
     // The server answers a request it cannot read with a protocol error
     // and closes the connection.
     if (reply.ReqId != reqId)

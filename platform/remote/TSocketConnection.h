@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-class QTcpSocket;
+class TZTcpStream;
 
 class TDispatchConnection
 {
@@ -61,6 +61,8 @@ private:
     // next reply, which must answer the request numbered reqId.
     quint32 Send(const TZRequest &request);
     TZReply Receive(TZRequestOp op, quint32 reqId);
+    // Takes what has come of the replies; false when nothing had.
+    bool ReadReplies();
     [[noreturn]] void Lost(const QString &reason);
     QString TargetText() const;
 
@@ -71,7 +73,7 @@ private:
     int FStallTimeout = 60 * 1000;
     bool FConnected = false;
     quint32 FNextReqId = 1;
-    std::unique_ptr<QTcpSocket> FSocket;
+    std::unique_ptr<TZTcpStream> FSocket;
     TZFrameReader FReader; // bytes of replies not yet taken
     std::unique_ptr<TRemoteAppServer> FAppServer;
 };

@@ -247,6 +247,33 @@ TEST(FrameCodec, ReaderSplitsFramesAndFailsBeyondTheLimit)
     EXPECT_FALSE(limited.Next(payload));
 }
 
+// A recycled payload's memory holds a later frame only when nobody holds
+// the payload any more, and only for a frame of a like size.
+TEST(FrameCodec, RecycledPayloadsAreNeverOverwrittenWhileHeld)
+{
+    TZFrameReader reader;
+    const auto next = [&reader](const QByteArray &sent) {
+        reader.Append(ZFrame(sent));
+        QByteArray payload;
+        EXPECT_TRUE(reader.Next(payload));
+        EXPECT_EQ(payload, sent);
+        return payload;
+    };
+    const QByteArray held = next(QByteArray(1000, 'a'));
+    reader.Recycle(held);
+    QByteArray second = next(QByteArray(1000, 'b'));
+    EXPECT_EQ(held, QByteArray(1000, 'a'));
+    EXPECT_NE(second.constData(), held.constData());
+
+    const char *memory = second.constData();
+    reader.Recycle(second);
+    second = QByteArray();
+    EXPECT_EQ(next(QByteArray(900, 'c')).constData(), memory);
+
+    reader.Recycle(next(QByteArray(1000, 'd')));
+    EXPECT_LT(next(QByteArray(10, 'e')).capacity(), 1000); // a small reply does not pin a large buffer
+}
+
 TEST(DispSignatures, TableHoldsExactlyTheServersMethods)
 {
     const QList<qint32> expected = {
