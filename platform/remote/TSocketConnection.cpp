@@ -94,12 +94,11 @@ public:
         const TZDispSignature &sig = Signature(dispId);
         const TZRequest call = CallRequest(sig, dispId, args);
         const TZRequest read = RecordsRequest(providerName, maxRecords, encrypted);
-        const quint32 callId = FOwner.Send(call);
-        const quint32 readId = FOwner.Send(read);
-        const TZReply callReply = FOwner.Receive(call.Op, callId);
+        const QList<quint32> ids = FOwner.Send({call, read});
+        const TZReply callReply = FOwner.Receive(call.Op, ids[0]);
         // Both replies are taken before either is judged, so that a refused
         // call leaves nothing on the connection for the next request.
-        const TZReply readReply = FOwner.Receive(read.Op, readId);
+        const TZReply readReply = FOwner.Receive(read.Op, ids[1]);
         Replied(sig, callReply, args);
         RaiseOnStatus(readReply);
         return readReply.Packet;
@@ -241,13 +240,24 @@ TZReply TDispatchConnection::Exchange(const TZRequest &request)
 
 quint32 TDispatchConnection::Send(const TZRequest &request)
 {
+    return Send(QList<TZRequest>{request}).first();
+}
+
+// One write for all of them, so that the server takes them together.
+QList<quint32> TDispatchConnection::Send(const QList<TZRequest> &requests)
+{
     if (!FConnected || !FSocket)
         throw ESocketError(QStringLiteral("Нет соединения с сервером"));
-    TZRequest numbered = request;
-    numbered.ReqId = FNextReqId++;
-    if (!FSocket->WriteAll(numbered.EncodeFrameParts(), QDeadlineTimer(FCallTimeout)))
+    QList<quint32> ids;
+    QByteArrayList parts;
+    for (TZRequest numbered : requests) {
+        numbered.ReqId = FNextReqId++;
+        parts += numbered.EncodeFrameParts();
+        ids.append(numbered.ReqId);
+    }
+    if (!FSocket->WriteAll(parts, QDeadlineTimer(FCallTimeout)))
         Lost(FSocket->ErrorString());
-    return numbered.ReqId;
+    return ids;
 }
 
 bool TDispatchConnection::ReadReplies()

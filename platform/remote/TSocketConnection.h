@@ -60,6 +60,7 @@ private:
     // replies: Send numbers and sends the request, Receive waits for the
     // next reply, which must answer the request numbered reqId.
     quint32 Send(const TZRequest &request);
+    QList<quint32> Send(const QList<TZRequest> &requests);
     TZReply Receive(TZRequestOp op, quint32 reqId);
     // Takes what has come of the replies; false when nothing had.
     bool ReadReplies();
