@@ -21,6 +21,21 @@ inline std::uint32_t Load(const std::uint8_t *p)
     return qFromLittleEndian<std::uint32_t>(p);
 }
 
+// Round i of the cipher on the block's words.
+__attribute__((always_inline)) inline void Round(const std::uint32_t *S, int i, std::uint32_t &A, std::uint32_t &B,
+                                                 std::uint32_t &C, std::uint32_t &D)
+{
+    const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
+    const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
+    A = Rotl(A ^ t, u) + S[2 * i];
+    C = Rotl(C ^ u, t) + S[2 * i + 1];
+    const std::uint32_t x = A;
+    A = B;
+    B = C;
+    C = D;
+    D = x;
+}
+
 // The first byte of the encryption of the block of words A, B, C, D: the
 // low byte of the B that leaves round 19 (round 20 only moves it into A)
 // plus the last-but-one key word. Of round 19 only that B, the new C, is
@@ -31,17 +46,8 @@ __attribute__((always_inline)) inline std::uint8_t FirstByteOfWords(const std::u
     B += S[0];
     D += S[1];
 #pragma GCC unroll 18
-    for (int i = 1; i < Rounds - 1; ++i) {
-        const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
-        const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
-        A = Rotl(A ^ t, u) + S[2 * i];
-        C = Rotl(C ^ u, t) + S[2 * i + 1];
-        const std::uint32_t x = A;
-        A = B;
-        B = C;
-        C = D;
-        D = x;
-    }
+    for (int i = 1; i < Rounds - 1; ++i)
+        Round(S, i, A, B, C, D);
     const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
     const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
     return std::uint8_t(Rotl(C ^ u, t) + S[2 * (Rounds - 1) + 1] + S[2 * Rounds + 2]);
@@ -168,17 +174,8 @@ void TZRc6Block::SetKey(const std::uint8_t *key, std::size_t length)
 void TZRc6Block::EncryptBlock(const std::uint8_t *in, std::uint8_t *out) const
 {
     std::uint32_t A = Load(in), B = Load(in + 4) + S[0], C = Load(in + 8), D = Load(in + 12) + S[1];
-    for (int i = 1; i <= Rounds; ++i) {
-        const std::uint32_t t = Rotl(B * (2 * B + 1), 5);
-        const std::uint32_t u = Rotl(D * (2 * D + 1), 5);
-        A = Rotl(A ^ t, u) + S[2 * i];
-        C = Rotl(C ^ u, t) + S[2 * i + 1];
-        const std::uint32_t x = A;
-        A = B;
-        B = C;
-        C = D;
-        D = x;
-    }
+    for (int i = 1; i <= Rounds; ++i)
+        Round(S, i, A, B, C, D);
     qToLittleEndian<std::uint32_t>(A + S[2 * Rounds + 2], out);
     qToLittleEndian<std::uint32_t>(B, out + 4);
     qToLittleEndian<std::uint32_t>(C + S[2 * Rounds + 3], out + 8);

@@ -2,6 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZMinimiseApp.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/ZPatientEdits.h"
 #include "queries_reports/TZQueryTmp.h"
@@ -16,7 +17,6 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 TfrmTZAB::TfrmTZAB(const TZID_QT_ListSources &ASources, QWidget *parent)
     : TZFRoot_(parent, QSize(741, 546)), FSources(ASources)
@@ -25,6 +25,7 @@ TfrmTZAB::TfrmTZAB(const TZID_QT_ListSources &ASources, QWidget *parent)
     setMinimumSize(741, 546);
     BuildControls();
     Root_Panel_B()->hide();
+    ZMinimiseAppWith(this);
 }
 
 TfrmTZAB::~TfrmTZAB() = default;
@@ -218,13 +219,4 @@ void TfrmTZAB::resizeEvent(QResizeEvent *event)
     TZFRoot_::resizeEvent(event);
     const int treeWidth = 355 + (Splitter->width() - 715) / 2;
     Splitter->setSizes({treeWidth, Splitter->width() - treeWidth});
-}
-
-// Minimising the dialog minimises the program.
-void TfrmTZAB::changeEvent(QEvent *event)
-{
-    TZFRoot_::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-        if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
-            main->showMinimized();
 }

@@ -85,7 +85,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     // The code of a parameter of the main vocabulary by its ID, -1 when missing.
     qint32 ParamCode(const QByteArray &AId) const;
     TZCheckedVocTree &Tree() const;

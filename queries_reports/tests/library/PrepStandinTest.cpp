@@ -28,6 +28,16 @@
 
 namespace {
 
+// The library's preview of either drug report.
+void ShowPrep(qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *)
+{
+    auto *rep = static_cast<ZRepIntf::TZRep_Prep *>(AZRep);
+    if (ARepTp == 29)
+        ShowModal_Rep_FR_PREP_1(nullptr, rep);
+    else
+        ShowModal_Rep_FR_PREP_2(nullptr, rep);
+}
+
 // The join-and-where texts of a template "all but patient 3" over the
 // chemotherapy and over the hormone therapy courses.
 QString JoinWhere(const char *ACourse, const char *ACourseKey, int ACourseTp)
@@ -128,13 +138,7 @@ protected:
                 return true;
             },
             ZAppServer, vocs,
-            [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
-                auto *rep = static_cast<ZRepIntf::TZRep_Prep *>(AZRep);
-                if (ARepTp == 29)
-                    ShowModal_Rep_FR_PREP_1(nullptr, rep);
-                else
-                    ShowModal_Rep_FR_PREP_2(nullptr, rep);
-            },
+            ShowPrep,
             [this](quint32 AMsg, qint32 ALParam) { progress << QStringLiteral("%1:%2").arg(AMsg).arg(ALParam); });
     }
 
@@ -291,13 +295,7 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
                 return true;
             },
             ZAppServer, vocs,
-            [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
-                auto *rep = static_cast<ZRepIntf::TZRep_Prep *>(AZRep);
-                if (ARepTp == 29)
-                    ShowModal_Rep_FR_PREP_1(nullptr, rep);
-                else
-                    ShowModal_Rep_FR_PREP_2(nullptr, rep);
-            });
+            ShowPrep);
     };
     form.ShowModalHiding = [&](QDialog *) {
         editor.SetZIsChecked(true);
