@@ -89,6 +89,21 @@ void TZTreeVoc::RunGuarded(const std::function<void()> &command)
     }
 }
 
+bool TZTreeVoc::HandleActivation(QObject *watched, QEvent *event, const std::function<bool()> &activate)
+{
+    const bool onTree = watched == this || watched == viewport();
+    const bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+                       && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+    if (!onTree || !(space || event->type() == QEvent::MouseButtonDblClick))
+        return false;
+    try {
+        return activate();
+    } catch (const std::exception &e) {
+        ZHandleException(e);
+        return true;
+    }
+}
+
 bool TZTreeVoc::ZDropSelectedOn(TZVocNode *target)
 {
     if (FTree->ZVocMode() != vmEdit)

@@ -48,6 +48,11 @@ public:
     virtual void ZFindByNameId(int from) = 0;
     virtual void ZFindByParams(const TZFindParams &params) = 0;
 
+    // For a window's event filter: a space or a double click on this tree
+    // calls activate; true when it used the event (an error it raises is
+    // handled and counts as used).
+    bool HandleActivation(QObject *watched, QEvent *event, const std::function<bool()> &activate);
+
 protected:
     TZTreeVoc(QWidget *parent, std::unique_ptr<TZVocTree> tree);
 

@@ -261,19 +261,8 @@ bool TfrmQLT::ZActivateSelected()
 
 bool TfrmQLT::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onTree = watched == ZVocQLT || watched == ZVocQLT->viewport();
-    const bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
-                       && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
-    if (onTree && (space || event->type() == QEvent::MouseButtonDblClick)) {
-        bool used = true;
-        try {
-            used = ZActivateSelected();
-        } catch (const std::exception &e) {
-            ZHandleException(e);
-        }
-        if (used)
-            return true;
-    }
+    if (ZVocQLT->HandleActivation(watched, event, [this] { return ZActivateSelected(); }))
+        return true;
     return TZFRoot_::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZWaitCursor.h"
 #include "patient_card/ZPatientEdits.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -25,19 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The hourglass for the length of the calculation.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
-} // namespace
 
 TfrmRep_OW::TfrmRep_OW(IAppServer *AServer, TZCheckedVocTree *AZVocUsers, QWidget *parent)
     : TZFRoot_(parent, QSize(480, 260)), FServer(AServer), FZVocUsers(AZVocUsers),
@@ -203,7 +191,7 @@ void TfrmRep_OW::DoPosted()
 
 void TfrmRep_OW::Calc()
 {
-    const TWaitCursor wait;
+    const TZWaitCursor wait;
     TClientDataSet *cds = FDM->CDS_OW();
     std::unique_ptr<TZRep_OW> report;
     bool clearStatus = true;

@@ -2,6 +2,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZWaitCursor.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
@@ -265,14 +266,6 @@ void T_dmPREP::CloseAll()
 
 namespace {
 
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 // Opens the datasets; false after the message when one cannot be opened.
 bool OpenAll(const QList<TClientDataSet *> &ADataSets, const QString &AReportName)
 {
@@ -300,7 +293,7 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
                                       : QStringLiteral("Список пациентов и использованных при их лечении препаратов");
     T_dmPREP dm;
     try {
-        const TWaitCursor wait;
+        const TZWaitCursor wait;
         if (!AServer)
             throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
         const qint32 dispId = isList ? ZDisp::Rep_Prep1_Prepare : ZDisp::Rep_Prep2_Prepare;

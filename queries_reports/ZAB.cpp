@@ -3,6 +3,7 @@
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "foundation/ZWaitCursor.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,14 +42,6 @@ bool IsReportKind(qint32 ARepTp)
 {
     return ARepTp >= 8 && ARepTp <= 28;
 }
-
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -280,7 +272,7 @@ QVariantList TfrmAB::CalcArgs() const
 
 void TfrmAB::ZCalc()
 {
-    const TWaitCursor wait;
+    const TZWaitCursor wait;
     if (!FServer)
         throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
     QVariantList args = CalcArgs();
@@ -320,18 +312,7 @@ bool TfrmAB::ZActivateSelected()
 
 bool TfrmAB::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onTree = watched == ZVocAB || watched == ZVocAB->viewport();
-    const bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
-                       static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
-    if (onTree && (space || event->type() == QEvent::MouseButtonDblClick)) {
-        bool used = true;
-        try {
-            used = ZActivateSelected();
-        } catch (const std::exception &e) {
-            ZHandleException(e);
-        }
-        if (used)
-            return true;
-    }
+    if (ZVocAB->HandleActivation(watched, event, [this] { return ZActivateSelected(); }))
+        return true;
     return TfrmTZAB::eventFilter(watched, event);
 }
