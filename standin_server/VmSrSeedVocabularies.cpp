@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -49,6 +51,14 @@ quint16 Code(const QString &fileName, int line, const QString &text, quint32 lea
     return quint16(code);
 }
 
+// The N low-order bytes of a value, little-endian.
+QByteArray Bytes(quint32 value, int N)
+{
+    QByteArray bytes;
+    ZValueToBytes(value, N, bytes);
+    return bytes;
+}
+
 bool HexData(const QString &text, QByteArray &vl)
 {
     static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
@@ -56,6 +66,21 @@ bool HexData(const QString &text, QByteArray &vl)
         return false;
     vl = QByteArray::fromHex(text.toLatin1());
     return true;
+}
+
+bool ItemData(TVmSrVocDataKind kind, const QString &text, TVmSrSeedVocNode &node)
+{
+    switch (kind) {
+    case TVmSrVocDataKind::Diagnoses:
+        return ZVmSrDiagnosisData(text, node.VL);
+    case TVmSrVocDataKind::SiteLines:
+        return ZVmSrSiteLineData(text, node.VL, node.Sites);
+    case TVmSrVocDataKind::Hex:
+        return HexData(text, node.VL);
+    case TVmSrVocDataKind::None:
+        break;
+    }
+    return text.isEmpty();
 }
 
 struct TTreeEntry
@@ -72,6 +97,47 @@ void AppendSubtree(const QList<TTreeEntry> &entries, int index, int level, QList
     out.append(node);
     for (const int child : entries[index].Children)
         AppendSubtree(entries, child, level + 1, out);
+}
+
+// A line of one of the analytic block's site lists: the tumours of a
+// topography code range, of patients of one sex (0 both).
+QString SiteRow(qint32 listTp, quint16 cd, qint32 from, qint32 to, quint8 sex)
+{
+    return QStringLiteral("INSERT INTO ABLOC (LocTp, CD, TopFrom, TopTo, Sex) VALUES (%1, %2, %3, %4, %5);\n")
+        .arg(listTp)
+        .arg(cd)
+        .arg(from)
+        .arg(to)
+        .arg(sex);
+}
+
+// The analytic block's site lists C00-C97 (3) and D00-D09 (4) are copies of
+// these roots of the topography: each node counts the codes of its subtree,
+// of patients of its sex.
+QString SiteListSql(const QList<TVmSrSeedVocNode> &topography)
+{
+    const std::pair<QByteArray, int> lists[] = {{"C", 3}, {"D00-D09", 4}};
+    QString sql;
+    for (qsizetype i = 0; i < topography.size(); ++i) {
+        if (topography[i].Level != 0)
+            continue;
+        const auto list = std::find_if(std::begin(lists), std::end(lists),
+                                       [&](const auto &l) { return l.first == topography[i].ID; });
+        if (list == std::end(lists))
+            continue;
+        for (qsizetype n = i; n < topography.size() && (n == i || topography[n].Level > 0); ++n) {
+            int from = INT_MAX, to = -1;
+            for (qsizetype d = n; d < topography.size() && (d == n || topography[d].Level > topography[n].Level); ++d) {
+                if (topography[d].MI) {
+                    from = qMin(from, int(topography[d].CD));
+                    to = qMax(to, int(topography[d].CD));
+                }
+            }
+            const QByteArray &vl = topography[n].VL;
+            sql += SiteRow(list->second, topography[n].CD, from, to, vl.size() >= 2 ? quint8(vl[1]) : 0);
+        }
+    }
+    return sql;
 }
 
 QString SqlRow(qint32 dtcd, qint32 cd, const QByteArray &data)
@@ -99,9 +165,9 @@ const QList<TVmSrSeedVocFile> &ZVmSrSeedVocFiles()
         {1, 8, "regions.tsv", TVmSrVocDataKind::None},
         {1, 10, "query_items.tsv", TVmSrVocDataKind::None},
         {1, 11, "report_parameters.tsv", TVmSrVocDataKind::None},
-        {1, 12, "form7_lines.tsv", TVmSrVocDataKind::Hex},
-        {1, 13, "form7_lines_2012.tsv", TVmSrVocDataKind::Hex},
-        {1, 20, "form7_lines_2016.tsv", TVmSrVocDataKind::Hex},
+        {1, 12, "form7_lines.tsv", TVmSrVocDataKind::SiteLines, 1},
+        {1, 13, "form7_lines_2012.tsv", TVmSrVocDataKind::SiteLines, 2},
+        {1, 20, "form7_lines_2016.tsv", TVmSrVocDataKind::SiteLines, 5},
     };
     return files;
 }
@@ -145,6 +211,32 @@ bool ZVmSrDiagnosisData(const QString &text, QByteArray &vl)
     return true;
 }
 
+bool ZVmSrSiteLineData(const QString &text, QByteArray &vl, QList<TVmSrSiteRange> &ranges)
+{
+    // Topography codes: Cnn.s is nn*100+s, D codes 10000 more.
+    static const QRegularExpression range(QStringLiteral("^([CD])(\\d\\d)(?:-([CD])(\\d\\d))?$"));
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() < 2 || parts.size() > 3 || (parts.size() == 3 && parts[2] != QStringLiteral("М")
+                                                 && parts[2] != QStringLiteral("Ж")))
+        return false;
+    ranges.clear();
+    for (const QString &item : parts[0].split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = range.match(item);
+        if (!m.hasMatch() || (m.hasCaptured(3) && m.captured(3) != m.captured(1)))
+            return false;
+        const qint32 base = m.captured(1) == QLatin1String("D") ? 10000 : 0;
+        const qint32 from = base + m.captured(2).toInt() * 100;
+        const qint32 to = base + (m.hasCaptured(4) ? m.captured(4) : m.captured(2)).toInt() * 100 + 99;
+        if (to < from)
+            return false;
+        ranges.append({from, to});
+    }
+    const quint16 sex = parts.size() < 3 ? 0 : (parts[2] == QStringLiteral("М") ? 1 : 2);
+    // An empty topography list, the ICD-9 and ICD-10 texts, the sex.
+    vl = Bytes(0, 2) + StringToZString(parts[1].toLatin1()) + StringToZString(parts[0].toLatin1()) + Bytes(sex, 2);
+    return true;
+}
+
 QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind)
 {
     QList<TTreeEntry> entries;
@@ -161,9 +253,7 @@ QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString
         if (entry.Node.Text.isEmpty() || entry.Node.Text.size() > 255 || entry.Node.ID.size() > 255)
             Malformed(fileName, line, QStringLiteral("пустой или слишком длинный текст"));
         const QString data = fields.value(4);
-        const bool dataOk = kind == TVmSrVocDataKind::Diagnoses ? ZVmSrDiagnosisData(data, entry.Node.VL)
-                            : kind == TVmSrVocDataKind::Hex    ? HexData(data, entry.Node.VL)
-                                                               : data.isEmpty();
+        const bool dataOk = ItemData(kind, data, entry.Node);
         if (!dataOk)
             Malformed(fileName, line, QStringLiteral("неверные данные пункта \"%1\"").arg(data));
         if (byCode.contains(entry.Node.CD))
@@ -223,18 +313,14 @@ QByteArray ZVmSrTreeString(const QList<TVmSrSeedVocNode> &nodes)
 {
     if (nodes.isEmpty())
         return QByteArray();
-    QByteArray out;
-    ZValueToBytes(quint32(nodes.size()), 2, out);
+    QByteArray out = Bytes(quint32(nodes.size()), 2);
     int previous = -1;
     for (const TVmSrSeedVocNode &node : nodes) {
         // Steps up from the previous node to the new node's parent: 0 for
         // the first node and a first child, 1 for a sibling, more for a
         // node higher up.
         out += char(previous < 0 ? 0 : previous - node.Level + 1);
-        out += StringToZString(node.Text);
-        QByteArray cd;
-        ZValueToBytes(node.CD, 2, cd);
-        out += cd;
+        out += StringToZString(node.Text) + Bytes(node.CD, 2);
         out += char(node.MI ? 1 : 0);
         out += StringToZString(node.ID);
         out += StringToZ2String(node.VL);
@@ -245,11 +331,9 @@ QByteArray ZVmSrTreeString(const QList<TVmSrSeedVocNode> &nodes)
 
 QByteArray ZVmSrSVocString(const TVmSrSeedSVoc &svoc)
 {
-    QByteArray out;
-    ZValueToBytes(quint32(svoc.Items.size()), 2, out);
+    QByteArray out = Bytes(quint32(svoc.Items.size()), 2);
     for (const TVmSrSeedSVocItem &item : svoc.Items) {
-        QByteArray code;
-        ZValueToBytes(item.OutCD, 2, code);
+        const QByteArray code = Bytes(item.OutCD, 2);
         out += code + StringToZString(item.Text) + StringToZString(item.ID) + code;
         out += char(0); // no radio flag
     }
@@ -271,6 +355,13 @@ QString ZVmSrSeedVocabularySql()
         const QString name = QString::fromLatin1(file.FileName);
         const QList<TVmSrSeedVocNode> nodes = ZVmSrReadSeedTree(name, ZVmSrSeedFileText(name), file.DataKind);
         sql += SqlRow(file.DTCD, file.CD, ZVocDataToStoredForm(ZVmSrTreeString(nodes)));
+        if (file.DataKind == TVmSrVocDataKind::Diagnoses)
+            sql += SiteListSql(nodes);
+        for (const TVmSrSeedVocNode &node : nodes) {
+            const quint8 sex = node.VL.isEmpty() ? 0 : quint8(node.VL.right(2)[0]);
+            for (const TVmSrSiteRange &range : node.Sites)
+                sql += SiteRow(file.SiteListTp, node.CD, range.From, range.To, sex);
+        }
     }
     // The system vocabulary: one node per small vocabulary, its list as item data.
     const QString name = QString::fromLatin1(ZVmSrSeedSVocFileName);

@@ -14,6 +14,9 @@
 //   diagnoses    the letters of the classification groups (C, I, Д, Н, J,
 //                В, О, К in this order), then М or Ж for the sex, then
 //                [from,to] for the age range
+//   site lines   a line of the forms' site lists: its ICD-10 codes (C00-C14,
+//                C33,C34), then ";" and its ICD-9 codes, then ";М" or ";Ж"
+//                when the line counts one sex
 //   hex          the bytes as hexadecimal digits
 //
 // Small vocabularies file, one line per list or item:
@@ -24,7 +27,13 @@
 #include <QList>
 #include <QString>
 
-enum class TVmSrVocDataKind { None, Diagnoses, Hex };
+enum class TVmSrVocDataKind { None, Diagnoses, SiteLines, Hex };
+
+struct TVmSrSiteRange
+{
+    qint32 From;
+    qint32 To;
+};
 
 struct TVmSrSeedVocNode
 {
@@ -34,6 +43,7 @@ struct TVmSrSeedVocNode
     QByteArray VL;
     bool MI = true;
     int Level = 0;
+    QList<TVmSrSiteRange> Sites; // the topography ranges of a site line
 };
 
 struct TVmSrSeedSVocItem
@@ -50,13 +60,15 @@ struct TVmSrSeedSVoc
     QList<TVmSrSeedSVocItem> Items;
 };
 
-// One tree vocabulary of the seed: its keys on the server and its file.
+// One tree vocabulary of the seed: its keys on the server, its file and,
+// for the forms' site lists, the analytic block's list kind (ABLOC.LocTp).
 struct TVmSrSeedVocFile
 {
     qint32 DTCD;
     qint32 CD;
     const char *FileName;
     TVmSrVocDataKind DataKind;
+    qint32 SiteListTp = 0;
 };
 const QList<TVmSrSeedVocFile> &ZVmSrSeedVocFiles();
 // The file of the small vocabularies (the items of vocabulary 1, 9).
@@ -72,6 +84,10 @@ QList<TVmSrSeedSVoc> ZVmSrReadSeedSVocs(const QString &fileName, const QString &
 // text is not well formed.
 bool ZVmSrDiagnosisData(const QString &text, QByteArray &vl);
 
+// A site line's item data (as the analytic-block line descriptor writes
+// it) and its topography code ranges; false when the text is not well formed.
+bool ZVmSrSiteLineData(const QString &text, QByteArray &vl, QList<TVmSrSiteRange> &ranges);
+
 // The vocabulary tree string of nodes in depth-first order, and the list
 // string of one small vocabulary.
 QByteArray ZVmSrTreeString(const QList<TVmSrSeedVocNode> &nodes);
@@ -80,5 +96,6 @@ QByteArray ZVmSrSVocString(const TVmSrSeedSVoc &svoc);
 // The text of a seed file kept with the server.
 QString ZVmSrSeedFileText(const QString &fileName);
 
-// INSERT statements of every seed vocabulary into VOCDATA.
+// INSERT statements of every seed vocabulary into VOCDATA, and of the
+// analytic block's site lists C00-C97 and D00-D09 into ABLOC.
 QString ZVmSrSeedVocabularySql();

@@ -3,8 +3,10 @@
 // vocabulary carries the items its fields need.
 #include "platform/core/AnsiText.h"
 #include "platform/core/SysUtils.h"
+#include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrSeedVocabularies.h"
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>
@@ -229,6 +231,44 @@ TEST(SeedVocabularies, MorphologyCodesCarryTheirBehaviour)
                            "9440/3", "9500/3", "9530/0", "9650/3", "9680/3", "9690/3", "9732/3", "9823/3",
                            "9861/3", "9863/3", "9989/3", "8010/6"})
         EXPECT_EQ(byId.count(QString::fromLatin1(id)), 1u) << id;
+}
+
+// The analytic block counts a line of a site list by the topography ranges
+// the server wrote for it: a heading its subtree, an item itself, a form
+// line the categories of its ICD-10 codes.
+TEST(SeedVocabularies, SiteListLinesCountTheirTopographyRanges)
+{
+    QTemporaryDir dir;
+    TVmSrDatabase::Create(dir.filePath(QStringLiteral("r.sqlite")), ZVmSrSeedSql());
+    TVmSrDatabase db;
+    db.Open(dir.filePath(QStringLiteral("r.sqlite")));
+    const auto ranges = [&](int listTp, int cd) {
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT TopFrom, TopTo, Sex FROM ABLOC "
+                                                     "WHERE LocTp = ?1 AND CD = ?2 ORDER BY TopFrom"));
+        query.Bind(1, listTp).Bind(2, cd);
+        QStringList found;
+        while (query.Step())
+            found << QStringLiteral("%1-%2/%3")
+                         .arg(query.Value(0).toInt())
+                         .arg(query.Value(1).toInt())
+                         .arg(query.Value(2).toInt());
+        return found.join(QLatin1Char(' '));
+    };
+    // C00-C97 list: the root, a block, a heading, a subcategory, a male site.
+    EXPECT_EQ(ranges(3, 30000), QStringLiteral("1-9700/0"));
+    EXPECT_EQ(ranges(3, 30002), QStringLiteral("1500-2609/0"));
+    EXPECT_EQ(ranges(3, 1699), QStringLiteral("1600-1609/0"));
+    EXPECT_EQ(ranges(3, 1609), QStringLiteral("1609-1609/0"));
+    EXPECT_EQ(ranges(3, 6100), QStringLiteral("6100-6100/1"));
+    // D00-D09 list.
+    EXPECT_EQ(ranges(4, 30100), QStringLiteral("10000-10909/0"));
+    EXPECT_EQ(ranges(4, 10699), QStringLiteral("10600-10609/2"));
+    // Form No. 7 lines of each edition.
+    for (const int listTp : {1, 2, 5}) {
+        EXPECT_EQ(ranges(listTp, 1), QStringLiteral("0-9699/0"));
+        EXPECT_EQ(ranges(listTp, 10), QStringLiteral("3300-3399/0 3400-3499/0"));
+        EXPECT_EQ(ranges(listTp, 19), QStringLiteral("6100-6199/1"));
+    }
 }
 
 std::map<QString, TVmSrSeedSVoc> SmallVocabularies()
