@@ -205,7 +205,7 @@ TEST_F(PrintStandin, MissingCardTemplateShowsItsMessageAndReleasesThePatient)
     Print_RK(format, key.DBCD, key.CD, RKEnv(foTable));
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     EXPECT_EQ(client->pi->Mode(), mdNONE);
 }
 
@@ -289,11 +289,27 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
     ASSERT_EQ(office.App->Documents().size(), 1);
     const QString document = office.App->Documents()[0];
     EXPECT_TRUE(document.endsWith(QStringLiteral(".odt")));
-    const QString content = RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), document, QStringLiteral("content.xml")});
+    const auto part = [&document](const char *name) {
+        return RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), document, QLatin1String(name)});
+    };
+    const QString content = part("content.xml");
+    const QString styles = part("styles.xml");
+    const QString manifest = part("META-INF/manifest.xml");
     QFile::remove(document);
     EXPECT_TRUE(content.contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО")));
     EXPECT_TRUE(content.contains(QStringLiteral("ЗАКЛЮЧИТЕЛЬНЫЙ ДИАГНОЗ")));
-    EXPECT_TRUE(content.contains(Family(key)));
+    // The page header: the name in bold underlined Times New Roman, and the
+    // page number at a right tab, on the master page of every page.
+    const qsizetype header = styles.indexOf(QStringLiteral("<style:header>"));
+    ASSERT_GE(header, 0) << styles.toStdString();
+    const QString headerText = styles.mid(header, styles.indexOf(QStringLiteral("</style:header>")) - header);
+    EXPECT_TRUE(headerText.contains(Family(key)));
+    EXPECT_TRUE(headerText.contains(QStringLiteral("<text:page-number")));
+    EXPECT_TRUE(headerText.contains(QStringLiteral("<text:tab/>")));
+    for (const char *property : {"fo:font-weight=\"bold\"", "style:text-underline-style=\"solid\"",
+                                 "style:font-name=\"Times New Roman\"", "style:type=\"right\""})
+        EXPECT_TRUE(styles.contains(QLatin1String(property))) << property;
+    EXPECT_TRUE(manifest.contains(QStringLiteral("manifest:full-path=\"styles.xml\"")));
 
     // A folder the document cannot be written to is an error of the load.
     QTextDocument text(QStringLiteral("x"));
