@@ -237,7 +237,10 @@ void TfrmVocHost::Load(TZVocTree &voc, TZVocMode mode, TZVocSetting setting, qui
     voc.ZModified = false;
     ZAttachPopupMenuForVoc(view);
 
-    setWindowTitle(UnicodeFromAnsi(voc.ZVocName()));
+    // A vocabulary without a name of its own (the values of a query item)
+    // still gives the window a title of its own.
+    const QString name = UnicodeFromAnsi(voc.ZVocName());
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Выбор значений") : name);
     FStatusBar->showMessage(ZVocKeyHintText(mode) + ZStatusSuffix(*view));
 
     if (setting == vsACTIVATE_TQOBJECT) {
