@@ -7,7 +7,8 @@
 # Foundation units that the stand-in server shares with the client: text and
 # stored-form codecs, the session cipher and RSA key holder, the exception
 # family. They build vm_codec, which needs no widgets.
-set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream)
+set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream
+    ZVocStoredForm)
 
 # The reports library's face to the client: the report-object interfaces and
 # the transfer objects the client's report objects fill.
