@@ -4,6 +4,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRepAges.h"
+#include "standin_server/VmSrVocIndex.h"
 #include <QHash>
 #include <QStringList>
 #include <QtEndian>
@@ -40,6 +41,8 @@ struct TEvent
     qint32 Day;
     qint32 Top;
 };
+
+constexpr qint32 InSituList = 4;
 
 struct TLocRange
 {
@@ -199,9 +202,23 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
     return tumours;
 }
 
+// The in-situ list is the topography vocabulary's subtree "D00-D09" with
+// the vocabulary's own codes: a line counts its item and those below it.
+QHash<qint32, QList<TLocRange>> InSituLines(TVmSrDatabase &db)
+{
+    const TVmSrVocIndex voc(db);
+    QHash<qint32, QList<TLocRange>> lines;
+    for (const qint32 line : voc.Subtree(ZVmSrVoc::Sick, voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1)))
+        for (const qint32 code : voc.Subtree(ZVmSrVoc::Sick, line))
+            lines[line].append({code, code, 0});
+    return lines;
+}
+
 // The topography ranges of the lines of a localisation list (ABLOC).
 QHash<qint32, QList<TLocRange>> LoadLocalisations(TVmSrDatabase &db, qint32 ALocTp)
 {
+    if (ALocTp == InSituList)
+        return InSituLines(db);
     QHash<qint32, QList<TLocRange>> lines;
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT CD, TopFrom, TopTo, Sex FROM ABLOC WHERE LocTp = ?1"));
     query.Bind(1, ALocTp);

@@ -155,7 +155,7 @@ constexpr qint16 TNM_M0 = 1, TNM_M1 = 2, TNM_X = 6, TNM_NX = 5, TNM_MX = 3;
 constexpr qint16 StageNotApplicable = 5;
 constexpr qint16 GroupII = 3, GroupIII = 4, GroupIV = 5; // clinical groups Ia, Ib, II, III, IV
 constexpr qint16 RadicalComplete = 1, RadicalIncomplete = 2, Palliative = 3;
-constexpr qint16 Histology = 1, Cytology = 2, Instrumental = 4, Clinical = 5;
+constexpr qint16 Histology = 1, Cytology = 2, ClinicalOnly = 3, XRay = 4, Endoscopy = 5;
 constexpr qint16 Yes = 1, No = 2;
 constexpr qint16 Ambulatory = 1, InHospital = 2;
 } // namespace svoc
@@ -532,11 +532,12 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     t.Hazard = (t.Staged ? StageHazard[t.Stage] : 0.15) * s.Hazard;
 
     // Confirmation: most tumours histologically, the rest by cytology, by
-    // instruments or clinically only; an unconfirmed tumour has no type.
-    const qint16 method = qint16(r.Chance(78) ? svoc::Histology
+    // X-ray or endoscopy, or clinically only; an unconfirmed tumour has no
+    // type.
+    const qint16 method = qint16(r.Chance(78)   ? svoc::Histology
                                  : r.Chance(45) ? svoc::Cytology
-                                 : r.Chance(60) ? svoc::Instrumental
-                                                : svoc::Clinical);
+                                 : r.Chance(60) ? (r.Chance(50) ? svoc::XRay : svoc::Endoscopy)
+                                                : svoc::ClinicalOnly);
     const bool confirmed = method == svoc::Histology || method == svoc::Cytology;
     const int morph = Weighted(r, {70, 20, 10});
     const qint16 morphCode = inSitu ? FCodes.InSituMorph : confirmed ? site.Morphs[morph] : FCodes.Unverified;
@@ -625,8 +626,10 @@ void TDemoWriter::AddPatient()
         address += QStringLiteral(", кв. %1").arg(r.Between(1, 120));
     const QString phone = QStringLiteral("8-9%1-%2-%3-%4").arg(Digits(r, 2), Digits(r, 3), Digits(r, 2), Digits(r, 2));
     const QByteArray suppInfo = StringToZString(AnsiFromUnicode(address)) + StringToZString(AnsiFromUnicode(phone));
-    // Access groups 0 (everyone), 10, 20 and 30 (administrators only).
-    const qint16 access = qint16(r.Chance(93) ? 0 : r.Chance(55) ? 10 : r.Chance(70) ? 20 : 30);
+    // Access groups 10, 20 and 30 (administrators only) for a few patients
+    // at fixed places, the rest open to everyone.
+    const qint32 number = FLastNumber;
+    const qint16 access = qint16(number % 100 == 50 ? 30 : number % 50 == 25 ? 20 : number % 20 == 10 ? 10 : 0);
 
     // The first tumour at registration; survival from its hazard, a few
     // registered only after death.

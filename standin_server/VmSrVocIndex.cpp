@@ -72,6 +72,7 @@ TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db)
                 break;
             tree.Codes.insert(code);
             tree.ByText.insert(text, code);
+            tree.Items.append({code, level});
             previous = code;
             previousLevel = level;
             if (!id.isEmpty())
@@ -127,6 +128,21 @@ qint32 TVmSrVocIndex::CodeOfText(qint32 voc, const QByteArray &text, qint32 fall
 QList<qint16> TVmSrVocIndex::LeafCodes(qint32 voc) const
 {
     return FTrees.value(voc).Leaves;
+}
+
+QList<qint32> TVmSrVocIndex::Subtree(qint32 voc, qint32 code) const
+{
+    const QList<std::pair<qint32, int>> items = FTrees.value(voc).Items;
+    QList<qint32> codes;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].first != code)
+            continue;
+        codes << code;
+        for (qsizetype j = i + 1; j < items.size() && items[j].second > items[i].second; ++j)
+            codes << items[j].first;
+        break;
+    }
+    return codes;
 }
 
 QSet<qint32> TVmSrVocIndex::SmallCodes(const QByteArray &id) const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <utility>
 
 class TVmSrDatabase;
 
@@ -24,6 +25,9 @@ public:
     qint32 CodeOfText(qint32 voc, const QByteArray &text, qint32 fallback) const;
     // The codes of the items without children, in tree order.
     QList<qint16> LeafCodes(qint32 voc) const;
+    // The item of that code and every item below it, in tree order; empty
+    // for a code the vocabulary does not hold.
+    QList<qint32> Subtree(qint32 voc, qint32 code) const;
     // The item codes of the small vocabulary with that ID ("02/10").
     QSet<qint32> SmallCodes(const QByteArray &id) const;
 
@@ -34,6 +38,7 @@ private:
         QHash<QByteArray, qint32> ByText;
         QSet<qint32> Codes;
         QList<qint16> Leaves;
+        QList<std::pair<qint32, int>> Items; // code and level, in tree order
     };
     void ReadSmallVocabularies(const TTree &tree, const QHash<qint32, QByteArray> &listsByCode);
 

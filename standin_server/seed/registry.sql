@@ -126,19 +126,26 @@ INSERT INTO USERPREP VALUES (838860800, 16386, 'Гозерелин', 'Г001', 2,
 -- Stored templates of query lists (Tp 1) and formulas (Tp 2), of query
 -- tests (Tp 1), of field lists (Tp 3) and cross-tables (Tp 4). Code 1 of
 -- the query lists and query tests is the empty template. A formula's data is
--- its text as a Z2-string.
+-- its text as a Z2-string. Every template's data is what the program's own
+-- template writers make of it (the client's tests compare them):
+-- died in 2025 (B.14), diagnosed in 2025 (C.01), both (the formula "2 and
+-- 3"); diagnoses without a date (C.01 no value), patients without the date
+-- of the next visit (B.19 no value); the fields sex and age group, district
+-- and stage; the districts by stage with the districts in the rows.
 CREATE TABLE QUERIES (CD SMALLINT PRIMARY KEY, Name VARCHAR(50), ID VARCHAR(8), Tp SMALLINT, IdNumber SMALLINT, DataVL BLOB);
 INSERT INTO QUERIES VALUES (1, 'Пустой шаблон', '1', 1, 1, NULL);
-INSERT INTO QUERIES VALUES (2, 'Умершие за год', '2', 1, 2, X'0102');
-INSERT INTO QUERIES VALUES (3, 'Доля выявленных активно', '1', 2, 1, X'0300412F42');
+INSERT INTO QUERIES VALUES (2, 'Умершие за год', '2', 1, 2, X'00');
+INSERT INTO QUERIES VALUES (3, 'Выявленные за год', '3', 1, 3, X'00');
+INSERT INTO QUERIES VALUES (4, 'Выявленные и умершие за год', '1', 2, 1, X'07003220616E642033');
 CREATE TABLE QUERIES_TEST (CD SMALLINT PRIMARY KEY, Name VARCHAR(100), ID VARCHAR(8), Tp SMALLINT, IdNumber SMALLINT, DataVL BLOB);
 INSERT INTO QUERIES_TEST VALUES (1, 'Пустой шаблон', '1', 1, 1, NULL);
-INSERT INTO QUERIES_TEST VALUES (2, 'Диагноз без морфологии', '2', 1, 2, X'0304');
-INSERT INTO QUERIES_TEST VALUES (3, 'Дата смерти раньше даты диагноза', '3', 1, 3, X'0506');
+INSERT INTO QUERIES_TEST VALUES (2, 'Диагноз без даты', '2', 1, 2, X'00');
+INSERT INTO QUERIES_TEST VALUES (3, 'Без даты следующей явки', '3', 1, 3, X'00');
 -- AddUserCd: the user who added the template, written by the server.
 CREATE TABLE ZTMPS (CD SMALLINT PRIMARY KEY, Name VARCHAR(50), ID VARCHAR(8), Tp SMALLINT, IdNumber SMALLINT, SuppInfo INTEGER, DataVL BLOB, SuppDataVL BLOB, AddUserCd SMALLINT);
-INSERT INTO ZTMPS VALUES (1, 'Пол и возраст', '1', 3, 1, 0, X'0708', NULL, 1);
-INSERT INTO ZTMPS VALUES (2, 'Стадии по районам', '1', 4, 1, 0, X'090A', X'0B0C', 1);
+INSERT INTO ZTMPS VALUES (1, 'Пол и возраст', '1', 3, 1, 0, X'010006000000020005002000', NULL, 1);
+INSERT INTO ZTMPS VALUES (2, 'Стадии по районам', '2', 3, 2, 0, X'01000600000002002A004900', NULL, 1);
+INSERT INTO ZTMPS VALUES (3, 'Стадии по районам', '1', 4, 1, 2, X'01000600000002002A004900', X'00', 1);
 
 -- Treating doctors: reference 1 of each local database.
 CREATE TABLE ZREF (DBCD INTEGER, RefCD SMALLINT, LocDBCD SMALLINT, CD SMALLINT, Name VARCHAR(100), ID VARCHAR(32),

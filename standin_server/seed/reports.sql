@@ -173,7 +173,8 @@ INSERT INTO REPLINE VALUES (35, 3, 20, 20, '20', 'лимфатической и 
 -- The lines of the analytic block's localisation lists (LocTp 1 form No. 7,
 -- 2 of 2012, 3 C00-C97, 4 D00-D09, 5 of 2016) by their vocabulary codes,
 -- as topography ranges of patients of the line's sex (0 both). The in-situ
--- list has none: its codes share their numbers with the C codes here.
+-- list has none here: its lines are the topography vocabulary's own items
+-- D00-D09, which the server reads from the vocabulary.
 CREATE TABLE ABLOC (LocTp SMALLINT NOT NULL, CD SMALLINT NOT NULL, TopFrom SMALLINT NOT NULL,
   TopTo SMALLINT NOT NULL, Sex SMALLINT NOT NULL DEFAULT 0);
 INSERT INTO ABLOC VALUES (1, 1, 0, 9699, 0);

@@ -92,12 +92,14 @@ protected:
     void SetUp() override
     {
         db.Open(standin.DbFile());
+        // Patients of the access group everyone sees: the cases here are
+        // about the accounts' rights.
         TVmSrQuery inside(db.Handle(), "SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
-                                       "AND P.CD = Id.CD WHERE P.AreaCD = 3 ORDER BY Id.CD");
+                                       "AND P.CD = Id.CD WHERE P.AreaCD = 3 AND Id.GAccess = 0 ORDER BY Id.CD");
         while (inside.Step())
             district3.append({inside.Value(0).toInt(), inside.Value(1).toInt()});
         TVmSrQuery outside(db.Handle(), "SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
-                                        "AND P.CD = Id.CD WHERE P.AreaCD = 1 ORDER BY Id.CD");
+                                        "AND P.CD = Id.CD WHERE P.AreaCD = 1 AND Id.GAccess = 0 ORDER BY Id.CD");
         ASSERT_TRUE(outside.Step());
         district1 = {outside.Value(0).toInt(), outside.Value(1).toInt()};
         ASSERT_GE(district3.size(), 7);

@@ -4,6 +4,7 @@
 // registry's codes cannot tell apart.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrVocIndex.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
@@ -130,11 +131,36 @@ TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
     const QVariantList r = ZVmSrCalcAB(db, p);
     ExpectOnly(r[0], {{{0, 0}, 1}, {{0, 1}, 1}, {{0, 6}, 1}, {{1, 0}, 1}, {{1, 2}, 1}, {{1, 6}, 1}});
 
-    // The in-situ list's codes lead nowhere: zeros in the shape asked for.
+    // Codes that are no line of the in-situ list: zeros in the shape asked for.
     p.LocTp = 4;
     const QVariantList none = ZVmSrCalcAB(db, p);
     ExpectOnly(none[0], {});
     EXPECT_EQ(Elements(none[0]).size(), 27u);
+}
+
+TEST_F(ABService, InSituListCountsTheVocabularysItemsBelowEachLine)
+{
+    // A carcinoma in situ of the breast in district 1 in 2024: its own line
+    // and the list's root line count it, the cervix's line does not.
+    const TVmSrVocIndex voc(db);
+    const qint32 root = voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1);
+    const qint32 breast = voc.CodeOf(ZVmSrVoc::Sick, "D05", -1);
+    const qint32 cervix = voc.CodeOf(ZVmSrVoc::Sick, "D06", -1);
+    ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0);
+    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
+                                           "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
+                        {ReportFixture::DBCD, Day(1970, 1, 1), Day(2024, 5, 5)});
+    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                                           "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 5, 1, 1)"),
+                        {ReportFixture::DBCD, Day(2024, 5, 5), breast});
+    TVmSrABParams p = Region(8, 8);
+    p.RowTp = 2;
+    p.LocTp = 4;
+    p.Localisations = {root, breast, cervix};
+    const TCells counts = Elements(ZVmSrCalcAB(db, p)[0]);
+    EXPECT_EQ(counts.at({0, 0}), 1);
+    EXPECT_EQ(counts.at({1, 0}), 1);
+    EXPECT_EQ(counts.at({2, 0}), 0);
 }
 
 } // namespace
