@@ -4,7 +4,6 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRepAges.h"
-#include "standin_server/VmSrVocIndex.h"
 #include <QHash>
 #include <QStringList>
 #include <QtEndian>
@@ -25,6 +24,7 @@ enum TTreat : quint8 { trSurgery = 1, trRadiation = 2, trDrugs = 4 };
 
 struct TTumour
 {
+    // Stage: 1 to 4 for stages I to IV (StageGroup), else 0.
     qint16 Area = 0, Sex = 0, AreaTp = 0, Stage = 0, Method = 0, HowDiscover = 0, WhyOld = 0;
     qint16 PrimaryTreat = 0, WhyIncomplete = 0, RegTp = 0;
     qint32 Top = 0, DeathCause = 0;
@@ -41,8 +41,6 @@ struct TEvent
     qint32 Day;
     qint32 Top;
 };
-
-constexpr qint32 InSituList = 4;
 
 struct TLocRange
 {
@@ -188,6 +186,7 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
                            &t.PrimaryTreat, &t.WhyIncomplete, &t.RegTp};
         for (int i = 0; i < 10; ++i)
             *small[i] = qint16(query.Value(i).toInt());
+        t.Stage = StageGroup(t.Stage);
         t.Top = query.Value(10).toInt();
         t.DeathCause = query.Value(11).toInt();
         t.DsDay = DayOrNone(query, 12);
@@ -202,23 +201,9 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
     return tumours;
 }
 
-// The in-situ list is the topography vocabulary's subtree "D00-D09" with
-// the vocabulary's own codes: a line counts its item and those below it.
-QHash<qint32, QList<TLocRange>> InSituLines(TVmSrDatabase &db)
-{
-    const TVmSrVocIndex voc(db);
-    QHash<qint32, QList<TLocRange>> lines;
-    for (const qint32 line : voc.Subtree(ZVmSrVoc::Sick, voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1)))
-        for (const qint32 code : voc.Subtree(ZVmSrVoc::Sick, line))
-            lines[line].append({code, code, 0});
-    return lines;
-}
-
 // The topography ranges of the lines of a localisation list (ABLOC).
 QHash<qint32, QList<TLocRange>> LoadLocalisations(TVmSrDatabase &db, qint32 ALocTp)
 {
-    if (ALocTp == InSituList)
-        return InSituLines(db);
     QHash<qint32, QList<TLocRange>> lines;
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT CD, TopFrom, TopTo, Sex FROM ABLOC WHERE LocTp = ?1"));
     query.Bind(1, ALocTp);

@@ -107,29 +107,29 @@ struct TDemoSite
 };
 constexpr qint16 Both = 0;
 const TDemoSite Sites[] = {
-    {{"C34.1", "C34.3", "C34.0", "C34.9"}, Both, 170, 40, 65, {"8070/3", "8140/3", "8041/3"}, {20, 15, 30, 35}, 2.0, "A16.09", true, false, 35, 55},
-    {{"C61", nullptr}, SexMale, 150, 0, 70, {"8140/3", "8140/3", "8000/3"}, {30, 35, 20, 15}, 0.4, nullptr, false, true, 40, 10},
-    {{"C44.3", "C44.5", "C44.6", "C44.7"}, Both, 110, 140, 70, {"8090/3", "8070/3", "8090/3"}, {85, 12, 2, 1}, 0.05, nullptr, false, false, 15, 2},
-    {{"C16.0", "C16.2", "C16.3", "C16.9"}, Both, 70, 45, 66, {"8140/3", "8490/3", "8140/3"}, {20, 15, 25, 40}, 1.6, "A16.16", false, false, 5, 50},
-    {{"C18.0", "C18.2", "C18.7", "C18.9"}, Both, 60, 70, 68, {"8140/3", "8480/3", "8140/3"}, {15, 30, 30, 25}, 0.9, "A16.18", false, false, 5, 50},
-    {{"C20", nullptr}, Both, 50, 45, 66, {"8140/3", "8480/3", "8140/3"}, {15, 30, 35, 20}, 0.9, nullptr, false, false, 55, 50},
-    {{"C64", nullptr}, Both, 50, 30, 62, {"8312/3", "8312/3", "8260/3"}, {45, 15, 20, 20}, 0.6, nullptr, true, false, 3, 20},
-    {{"C67.0", "C67.2", "C67.4", "C67.9"}, Both, 50, 15, 70, {"8120/3", "8120/3", "8070/3"}, {55, 20, 15, 10}, 0.6, nullptr, false, false, 10, 30},
-    {{"C25.0", "C25.1", "C25.9", nullptr}, Both, 35, 30, 67, {"8140/3", "8500/3", "8140/3"}, {5, 15, 25, 55}, 3.5, nullptr, false, false, 10, 55},
-    {{"C15.4", "C15.5", "C15.9", nullptr}, Both, 20, 5, 66, {"8070/3", "8140/3", "8070/3"}, {10, 20, 35, 35}, 2.2, nullptr, false, false, 50, 45},
-    {{"C32.0", "C32.1", "C32.9", nullptr}, Both, 20, 2, 62, {"8070/3", "8070/3", "8071/3"}, {25, 25, 30, 20}, 0.9, nullptr, false, false, 70, 30},
-    {{"C22.0", "C22.9", nullptr}, Both, 15, 10, 65, {"8170/3", "8160/3", "8170/3"}, {10, 15, 30, 45}, 3.0, nullptr, false, false, 5, 45},
-    {{"C43.5", "C43.6", "C43.7", "C43.3"}, Both, 15, 20, 60, {"8720/3", "8721/3", "8743/3"}, {45, 25, 15, 15}, 0.6, nullptr, false, false, 5, 25},
-    {{"C73", nullptr}, Both, 5, 30, 50, {"8260/3", "8340/3", "8330/3"}, {65, 15, 15, 5}, 0.15, nullptr, true, false, 40, 2},
-    {{"C71.1", "C71.2", "C71.9", nullptr}, Both, 15, 12, 55, {"9440/3", "9400/3", "9440/3"}, {0, 0, 0, 0}, 2.5, nullptr, false, false, 70, 60},
+    {{"C34.1", "C34.3", "C34.0", "C34.9"}, Both, 170, 40, 65, {"8070/3", "8140/3", "8041/3"}, {20, 15, 30, 35}, 2.0, "31", true, false, 35, 55},
+    {{"C61", nullptr}, SexMale, 150, 0, 70, {"8140/3", "8140/3", "8000/3"}, {30, 35, 20, 15}, 0.4, "61", false, true, 40, 10},
+    {{"C44.3", "C44.5", "C44.6", "C44.7"}, Both, 110, 140, 70, {"8090/3", "8070/3", "8090/3"}, {85, 12, 2, 1}, 0.05, "91", false, false, 15, 2},
+    {{"C16.0", "C16.2", "C16.3", "C16.9"}, Both, 70, 45, 66, {"8140/3", "8490/3", "8140/3"}, {20, 15, 25, 40}, 1.6, "13", false, false, 5, 50},
+    {{"C18.0", "C18.2", "C18.7", "C18.9"}, Both, 60, 70, 68, {"8140/3", "8480/3", "8140/3"}, {15, 30, 30, 25}, 0.9, "21", false, false, 5, 50},
+    {{"C20", nullptr}, Both, 50, 45, 66, {"8140/3", "8480/3", "8140/3"}, {15, 30, 35, 20}, 0.9, "25", false, false, 55, 50},
+    {{"C64", nullptr}, Both, 50, 30, 62, {"8312/3", "8312/3", "8260/3"}, {45, 15, 20, 20}, 0.6, "62", true, false, 3, 20},
+    {{"C67.0", "C67.2", "C67.4", "C67.9"}, Both, 50, 15, 70, {"8120/3", "8120/3", "8070/3"}, {55, 20, 15, 10}, 0.6, "64", false, false, 10, 30},
+    {{"C25.0", "C25.1", "C25.9", nullptr}, Both, 35, 30, 67, {"8140/3", "8500/3", "8140/3"}, {5, 15, 25, 55}, 3.5, "73", false, false, 10, 55},
+    {{"C15.4", "C15.5", "C15.9", nullptr}, Both, 20, 5, 66, {"8070/3", "8140/3", "8070/3"}, {10, 20, 35, 35}, 2.2, "11", false, false, 50, 45},
+    {{"C32.0", "C32.1", "C32.9", nullptr}, Both, 20, 2, 62, {"8070/3", "8070/3", "8071/3"}, {25, 25, 30, 20}, 0.9, "35", false, false, 70, 30},
+    {{"C22.0", "C22.9", nullptr}, Both, 15, 10, 65, {"8170/3", "8160/3", "8170/3"}, {10, 15, 30, 45}, 3.0, "72", false, false, 5, 45},
+    {{"C43.5", "C43.6", "C43.7", "C43.3"}, Both, 15, 20, 60, {"8720/3", "8721/3", "8743/3"}, {45, 25, 15, 15}, 0.6, "92", false, false, 5, 25},
+    {{"C73", nullptr}, Both, 5, 30, 50, {"8260/3", "8340/3", "8330/3"}, {65, 15, 15, 5}, 0.15, "81", false, false, 40, 2},
+    {{"C71.1", "C71.2", "C71.9", nullptr}, Both, 15, 12, 55, {"9440/3", "9400/3", "9440/3"}, {0, 0, 0, 0}, 2.5, "105", false, false, 70, 60},
     {{"C91.1", nullptr}, Both, 15, 12, 68, {"9823/3", "9823/3", "9823/3"}, {0, 0, 0, 0}, 0.5, nullptr, false, false, 0, 100},
     {{"C92.0", nullptr}, Both, 10, 8, 62, {"9861/3", "9861/3", "9861/3"}, {0, 0, 0, 0}, 2.5, nullptr, false, false, 0, 100},
     {{"C83.3", nullptr}, Both, 10, 10, 60, {"9680/3", "9680/3", "9680/3"}, {25, 25, 25, 25}, 0.7, nullptr, false, false, 30, 100},
     {{"C81.9", nullptr}, Both, 5, 5, 35, {"9650/3", "9652/3", "9663/3"}, {25, 35, 25, 15}, 0.3, nullptr, false, false, 50, 100},
-    {{"C50.4", "C50.2", "C50.8", "C50.9"}, SexFemale, 0, 210, 60, {"8500/3", "8520/3", "8480/3"}, {30, 40, 20, 10}, 0.5, "A16.20", true, true, 60, 60},
-    {{"C54.1", "C54.9", nullptr}, SexFemale, 0, 80, 63, {"8380/3", "8380/3", "8441/3"}, {70, 10, 12, 8}, 0.4, nullptr, false, true, 40, 15},
-    {{"C53.9", "C53.0", "C53.1", nullptr}, SexFemale, 0, 50, 50, {"8070/3", "8070/3", "8140/3"}, {35, 30, 25, 10}, 0.7, nullptr, false, false, 75, 45},
-    {{"C56", nullptr}, SexFemale, 0, 45, 59, {"8441/3", "8441/3", "8380/3"}, {25, 10, 45, 20}, 1.0, nullptr, true, false, 2, 90},
+    {{"C50.4", "C50.2", "C50.8", "C50.9"}, SexFemale, 0, 210, 60, {"8500/3", "8520/3", "8480/3"}, {30, 40, 20, 10}, 0.5, "42", true, true, 60, 60},
+    {{"C54.1", "C54.9", nullptr}, SexFemale, 0, 80, 63, {"8380/3", "8380/3", "8441/3"}, {70, 10, 12, 8}, 0.4, "51", false, true, 40, 15},
+    {{"C53.9", "C53.0", "C53.1", nullptr}, SexFemale, 0, 50, 50, {"8070/3", "8070/3", "8140/3"}, {35, 30, 25, 10}, 0.7, "52", false, false, 75, 45},
+    {{"C56", nullptr}, SexFemale, 0, 45, 59, {"8441/3", "8441/3", "8380/3"}, {25, 10, 45, 20}, 1.0, "55", true, false, 2, 90},
 };
 // In-situ carcinomas, where the topography vocabulary has them, with the
 // sex they occur in.
@@ -138,8 +138,9 @@ const std::pair<const char *, qint16> InSituSites[] = {{"D05.1", SexFemale}, {"D
 const char *const ChemDrugs[] = {"Доксорубицин", "Винкристин", "Паклитаксел", "Оксалиплатин", "Цисплатин",
                                  "Карбоплатин",  "Фторурацил", "Капецитабин", "Циклофосфамид", "Гемцитабин"};
 const char *const HormDrugs[] = {"Тамоксифен", "Летрозол", "Анастрозол", "Бикалутамид", "Гозерелин"};
-// Causes of death other than the tumour, where the vocabulary has them.
-const char *const OtherCauses[] = {"I21.9", "I25.1", "I64", "J44.9", "J18.9"};
+// Causes of death other than the tumour (blocks of the other classes),
+// where the vocabulary has them.
+const char *const OtherCauses[] = {"I20-I25", "I30-I52", "I60-I69", "J40-J47", "J09-J18", "E10-E14"};
 
 // Settlements of the seed's reference (code, name) and their streets.
 const std::pair<qint16, const char *> Settlements[] = {{1, "г. Велмора"}, {2, "пос. Лесной"}, {3, "с. Заречное"}};
@@ -149,15 +150,22 @@ const char *const Streets[] = {"ул. Лесная", "ул. Садовая", "у
 // Codes of the small vocabularies as the program reads them.
 namespace svoc {
 constexpr qint16 None = -1;
-constexpr qint16 TNM_T[] = {2, 3, 4, 5}; // T1..T4 (T0 is 1, Tx 6)
-constexpr qint16 TNM_N[] = {1, 2, 3};    // N0..N2
-constexpr qint16 TNM_M0 = 1, TNM_M1 = 2, TNM_X = 6, TNM_NX = 5, TNM_MX = 3;
-constexpr qint16 StageNotApplicable = 5;
+constexpr qint16 TNM_T[] = {1, 2, 3, 4}; // T1..T4
+constexpr qint16 TNM_N[] = {0, 1, 2};    // N0..N2
+constexpr qint16 TNM_M0 = 0, TNM_M1 = 1, TNM_Tis = 5, TNM_X = 6, TNM_NX = 4, TNM_MX = 2;
+constexpr qint16 Stages[] = {1, 5, 9, 13}; // I, II, III, IV
+constexpr qint16 StageInSitu = 17, StageNotApplicable = 18;
 constexpr qint16 GroupII = 3, GroupIII = 4, GroupIV = 5; // clinical groups Ia, Ib, II, III, IV
 constexpr qint16 RadicalComplete = 1, RadicalIncomplete = 2, Palliative = 3;
-constexpr qint16 Histology = 1, Cytology = 2, ClinicalOnly = 3, XRay = 4, Endoscopy = 5;
-constexpr qint16 Yes = 1, No = 2;
+constexpr qint16 Histology = 1, Cytology = 2, Instrumental = 4, ClinicalOnly = 5;
+constexpr qint16 Single = 1, Metachronous = 3;
+constexpr qint16 Unpaired = 0;
+constexpr qint16 NoDisablement = 1;
+constexpr qint16 NoRadioModifier = 0;
+constexpr qint16 Performed = 1, NotPerformed = 2;
 constexpr qint16 Ambulatory = 1, InHospital = 2;
+// Treatment in hospital, bits of the items' codes: surgery, radiation, chemotherapy.
+constexpr int HospSurgery = 2, HospRadiation = 7, HospChemo = 8;
 } // namespace svoc
 
 // The codes the demo draws from the registry's own vocabularies and
@@ -497,7 +505,7 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
         Insert("Ray", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"RayCD", NextKey(FKeys[2])}, {"DsCD", t.DsCD},
                            {"RaySDate", SDateOf(from)}, {"RayEndSDate", SDateOf(to)}, {"RayAim", 1},
                            {"RayKind", r.Between(1, 2)}, {"RayMethod", r.Between(1, 2)}, {"RayWay", r.Between(1, 2)},
-                           {"RayRadio", svoc::None}, {"RayDsDose", 2.0 * r.Between(20, 35)},
+                           {"RayRadio", svoc::NoRadioModifier}, {"RayDsDose", 2.0 * r.Between(20, 35)},
                            {"RayMetDose", t.Stage == 4 ? 30.0 : 0.0}, {"RayCond", r.Chance(60) ? svoc::Ambulatory : svoc::InHospital},
                            {"RayWhere", 1}, {"RayComp", 0}}
                           + Audit(dsDay));
@@ -532,18 +540,20 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     t.Hazard = (t.Staged ? StageHazard[t.Stage] : 0.15) * s.Hazard;
 
     // Confirmation: most tumours histologically, the rest by cytology, by
-    // X-ray or endoscopy, or clinically only; an unconfirmed tumour has no
-    // type.
+    // laboratory and instrumental means, or clinically only; an unconfirmed
+    // tumour has no type.
     const qint16 method = qint16(r.Chance(78)   ? svoc::Histology
                                  : r.Chance(45) ? svoc::Cytology
-                                 : r.Chance(60) ? (r.Chance(50) ? svoc::XRay : svoc::Endoscopy)
+                                 : r.Chance(60) ? svoc::Instrumental
                                                 : svoc::ClinicalOnly);
     const bool confirmed = method == svoc::Histology || method == svoc::Cytology;
     const int morph = Weighted(r, {70, 20, 10});
     const qint16 morphCode = inSitu ? FCodes.InSituMorph : confirmed ? site.Morphs[morph] : FCodes.Unverified;
 
     // TNM consistent with the stage.
-    qint16 T = svoc::TNM_X, N = svoc::TNM_NX, M = svoc::TNM_MX;
+    qint16 T = inSitu ? svoc::TNM_Tis : svoc::TNM_X;
+    qint16 N = inSitu ? svoc::TNM_N[0] : svoc::TNM_NX;
+    qint16 M = inSitu ? svoc::TNM_M0 : svoc::TNM_MX;
     if (t.Staged && !inSitu) {
         switch (t.Stage) {
         case 1: T = svoc::TNM_T[r.Chance(80) ? 0 : 1]; N = svoc::TNM_N[0]; break;
@@ -583,11 +593,11 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     const qint16 dsDay = SDateOf(day);
     Insert("Ds", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"DsSDate", dsDay}, {"Main", first},
                       {"Top", t.Top}, {"Morph", morphCode},
-                      {"Side", s.Paired && !inSitu ? qint16(r.Between(1, 2)) : svoc::None},
+                      {"Side", s.Paired && !inSitu ? qint16(r.Between(1, 2)) : svoc::Unpaired},
                       {"DsRegTp", r.Chance(96) ? 1 : 2}, {"TNM_T", T}, {"TNM_N", N}, {"TNM_M", M},
-                      {"Plural", dsCount > 1 ? svoc::Yes : svoc::No}, {"ResAutopsy", svoc::None},
+                      {"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single}, {"ResAutopsy", svoc::None},
                       {"LateComp", svoc::None}, {"IsInfo", isInfo},
-                      {"Stage", t.Staged ? (inSitu ? svoc::StageNotApplicable : qint16(t.Stage)) : svoc::StageNotApplicable},
+                      {"Stage", inSitu ? svoc::StageInSitu : t.Staged ? svoc::Stages[t.Stage - 1] : svoc::StageNotApplicable},
                       {"HowDiscover", qint16(r.Chance(20) ? 1 : r.Chance(6) ? 3 : 2)}, {"Method", method},
                       {"LocMet", t.Stage == 4 ? 1 << r.Between(1, 4) : 0},
                       {"WhyOld", late ? qint16(r.Between(1, 4)) : svoc::None}, {"PrimaryTreat", t.Primary},
@@ -712,7 +722,7 @@ void TDemoWriter::AddPatient()
         Insert("Hosp", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CD", NextKey(FKeys[9])}, {"BegSDate", day},
                             {"EndSDate", SDateOf(DayAfter(begin, 21))}, {"Z_Primary", h == 0 ? 1 : 2},
                             {"Aim", r.Between(1, 2)}, {"SendOrg", r.Between(1, 3)}, {"SendOrgDs", main.Top},
-                            {"Section", r.Between(1, 3)}, {"Treatment", 1 << r.Between(2, 4)},
+                            {"Section", r.Between(1, 3)}, {"Treatment", HospTreatment(main.Treat)},
                             {"State", r.Between(1, 3)}, {"SuppInfo", QVariant()}}
                            + Audit(day));
     }
@@ -741,16 +751,29 @@ void TDemoWriter::AddPatient()
                            {"UnRegTp", unregistered ? qint16(r.Chance(70) ? 1 : 2) : svoc::None},
                            {"ObserverCD", r.Between(1, 3)},
                            {"DsCount", dsCount},
-                           {"Disablement", r.Chance(10) ? qint16(r.Between(1, 3)) : svoc::None},
+                           {"Disablement", r.Chance(10) ? qint16(r.Between(2, 4)) : svoc::NoDisablement},
                            {"ClinicalGroup", group},
                            {"NextObsSDate", dead || unregistered ? NullSDate : SDateOf(qMin(next, FToday.addYears(1)))},
                            {"DeathSDate", dead ? SDateOf(deathDate) : NullSDate},
                            {"DeathCauseCD", dead ? (otherCause ? PickOf(r, FCodes.OtherCauses, main.Top) : main.Top) : 0},
-                           {"Autopsy", dead ? qint16(r.Chance(30) ? svoc::Yes : svoc::No) : svoc::None}}
+                           {"Autopsy", dead ? qint16(r.Chance(30) ? svoc::Performed : svoc::NotPerformed) : svoc::None}}
                               + Audit(regDay));
     if (r.Chance(70))
         Insert("ZData", TRow{{"DBCD", FDBCD}, {"CD", cd}, {"DsCD", 0}, {"TreatCD", 0}, {"PrepCD", 0}, {"RefCD", 1},
                              {"ZValue", r.Between(1, 3)}});
+}
+
+// The treatment bits of a hospital stay for the tumour's treatments.
+int HospTreatment(int treat)
+{
+    int bits = 0;
+    if (treat & 1)
+        bits |= 1 << svoc::HospSurgery;
+    if (treat & 2)
+        bits |= 1 << svoc::HospRadiation;
+    if (treat & 4)
+        bits |= 1 << svoc::HospChemo;
+    return bits;
 }
 
 // The population of one sex at one age per 100 000 of the territory: a

@@ -25,7 +25,7 @@ protected:
         db.Open(dir.filePath("registry.sqlite"));
     }
 
-    // A man with a stomach tumour of stage IV diagnosed on 1 March 2024 who
+    // A man with a stomach tumour of stage IV (code 13) diagnosed on 1 March 2024 who
     // died of it the given number of days later.
     void AddDeathAfter(qint32 cd, qint32 days)
     {
@@ -35,7 +35,7 @@ protected:
                                 "VALUES (?, ?, ?, 1, 50, 1, 1, ?, -32767, 1, 1, ?, 1609)"),
              {DBCD, cd, Day(1950, 1, 1), ds, ds + days});
         Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
-                                "HowDiscover) VALUES (?, ?, 1, ?, 1, 1609, 4, 1, 2)"),
+                                "HowDiscover) VALUES (?, ?, 1, ?, 1, 1609, 13, 1, 2)"),
              {DBCD, cd, ds});
     }
 
