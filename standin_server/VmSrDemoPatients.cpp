@@ -220,6 +220,19 @@ int Weighted(TDemoRandom &r, std::initializer_list<int> weights)
     return -1;
 }
 
+// The treatment bits of a hospital stay for the tumour's treatments.
+int HospTreatment(int treat)
+{
+    int bits = 0;
+    if (treat & 1)
+        bits |= 1 << svoc::HospSurgery;
+    if (treat & 2)
+        bits |= 1 << svoc::HospRadiation;
+    if (treat & 4)
+        bits |= 1 << svoc::HospChemo;
+    return bits;
+}
+
 // The drug codes of the drug vocabulary and the supplementary drugs whose
 // names are listed.
 QList<qint16> DrugCodes(TVmSrDatabase &db, const TVmSrVocIndex &voc, const char *const *names, int count)
@@ -761,19 +774,6 @@ void TDemoWriter::AddPatient()
     if (r.Chance(70))
         Insert("ZData", TRow{{"DBCD", FDBCD}, {"CD", cd}, {"DsCD", 0}, {"TreatCD", 0}, {"PrepCD", 0}, {"RefCD", 1},
                              {"ZValue", r.Between(1, 3)}});
-}
-
-// The treatment bits of a hospital stay for the tumour's treatments.
-int HospTreatment(int treat)
-{
-    int bits = 0;
-    if (treat & 1)
-        bits |= 1 << svoc::HospSurgery;
-    if (treat & 2)
-        bits |= 1 << svoc::HospRadiation;
-    if (treat & 4)
-        bits |= 1 << svoc::HospChemo;
-    return bits;
 }
 
 // The population of one sex at one age per 100 000 of the territory: a

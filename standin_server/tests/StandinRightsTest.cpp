@@ -174,7 +174,7 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
         {"add a reference row", {true, false, false},
          [&](TAccount &a, int i) { return a.Code(ZDisp::RefUser_Apply, {1, NewRefRow(qint16(100 + i))}); }},
         {"save a template's data", {true, false, false},
-         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {2, ZSliceMagic() + "{}"}); }},
+         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {3, ZSliceMagic() + "{}"}); }},
         {"switch the delete mode on", {true, false, false},
          [&](TAccount &a, int) {
              const qint32 code = a.Code(ZDisp::DeleteMode_On, {});

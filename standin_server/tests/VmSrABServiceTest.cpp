@@ -140,21 +140,23 @@ TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
     EXPECT_EQ(Elements(none[0]).size(), 27u);
 }
 
-TEST_F(ABService, InSituListCountsTheVocabularysItemsBelowEachLine)
+TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
 {
-    // A carcinoma in situ of the breast in district 1 in 2024: its own line
-    // and the list's root line count it, the cervix's line does not.
+    // An intraductal carcinoma in situ of the breast (D05.1) in district 1 in
+    // 2024: the lines of its category and of the list's root count it, the
+    // cervix's line does not.
     const TVmSrVocIndex voc(db);
     const qint32 root = voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1);
     const qint32 breast = voc.CodeOf(ZVmSrVoc::Sick, "D05", -1);
     const qint32 cervix = voc.CodeOf(ZVmSrVoc::Sick, "D06", -1);
-    ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0);
+    const qint32 intraductal = voc.CodeOf(ZVmSrVoc::Sick, "D05.1", -1);
+    ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0 && intraductal >= 0);
     ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
                                            "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
                         {ReportFixture::DBCD, Day(1970, 1, 1), Day(2024, 5, 5)});
     ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
-                                           "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 5, 1, 1)"),
-                        {ReportFixture::DBCD, Day(2024, 5, 5), breast});
+                                           "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 17, 1, 1)"),
+                        {ReportFixture::DBCD, Day(2024, 5, 5), intraductal});
     TVmSrABParams p = Region(8, 8);
     p.RowTp = 2;
     p.LocTp = 4;

@@ -46,7 +46,7 @@ protected:
         p.RowTp = 1;
         p.LastColumn = lastColumn;
         p.Territories = {0};
-        p.Localisations = {1};
+        p.Localisations = {30000}; // the root "C" of the topography
         p.LocTp = 3;
         p.Beg = beg;
         p.End = end;
