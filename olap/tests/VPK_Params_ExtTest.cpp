@@ -245,11 +245,11 @@ TEST(Get_VPK_CurveTest, WalksTheDataSetForSurvivalAndError)
 
 TEST(Get_VPK_ScriptTest, PlaceholdersTakeTheParameters)
 {
-    const QString text = Get_VPK_Script(1, 1825, 30, 2, 3, 1, 1, 40);
+    const QString text = Get_VPK_Script(1, 1825, 30, 2, 3, 1, 1, 40); // APP as typed: 40, out of 0..1
     EXPECT_FALSE(text.contains(u':' + QStringLiteral("PERIOD")));
     for (const char *placeholder : {":INTERVAL", ":SELECT", ":LEAVE", ":CORRECT", ":TREATDEATHCORRECT", ":POK", ":APP"})
         EXPECT_FALSE(text.contains(QLatin1String(placeholder))) << placeholder;
-    for (const char *piece : {"NewDate > 1825", "PrevDate + 30", "(1 - 2 / 2) * AliveD", "case 3 of", "40 / 100",
+    for (const char *piece : {"NewDate > 1825", "PrevDate + 30", "(1 - 2 / 2) * AliveD", "case 3 of", "Result := 40;", "(40 > 1)",
                               "(1 = 1)", "if 1 = 1 then", "Correct := 1;"})
         EXPECT_TRUE(text.contains(QLatin1String(piece))) << piece;
     for (const char *step : {"GetVPKOutCome", "GetTargetMult", "CheckPeriod", "CheckInterval", "WriteD"})

@@ -74,6 +74,8 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
         const QByteArray stored =
             Stored(QStringLiteral("SELECT DataVL FROM %1 WHERE CD = ?").arg(QLatin1String(t.Table)), {t.CD}).toByteArray();
         EXPECT_EQ(stored, written) << "written: X'" << written.toHex().toUpper().constData() << "'";
+        if (stored != written)
+            continue;
         EXPECT_NO_THROW(tmp.LoadFromString(stored));
 
         const QString id = Stored(QStringLiteral("SELECT ID FROM %1 WHERE CD = ?").arg(QLatin1String(t.Table)), {t.CD})
