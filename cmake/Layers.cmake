@@ -5,9 +5,10 @@
 # zones its files may include and its library may link.
 
 # Foundation units that the stand-in server shares with the client: text and
-# stored-form codecs, the session cipher and RSA key holder, the exception
-# family. They build vm_codec, which needs no widgets.
-set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream)
+# stored-form codecs (vocabularies included), the session cipher and RSA key
+# holder, the exception family. They build vm_codec, which needs no widgets.
+set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream
+    ZVocStoredForm)
 
 # The reports library's face to the client: the report-object interfaces and
 # the transfer objects the client's report objects fill.
@@ -29,7 +30,7 @@ set(VM_LAYER_reports_intf ${VM_LAYER_foundation} reports_intf)
 set(VM_LAYER_reports_library ${VM_LAYER_foundation} reports_intf reports_library)
 set(VM_LAYER_standin_server platform codec standin_server)
 set(VM_LAYER_updater ${VM_LAYER_session} updater)
-set(VM_LAYER_testing ${VM_LAYER_olap} reports_library updater standin_server testing)
+set(VM_LAYER_testing ${VM_LAYER_olap} reports_library updater standin_server programs testing)
 set(VM_LAYER_programs ${VM_LAYER_olap} reports_library updater standin_server programs)
 set(VM_LAYER_bench ${VM_LAYER_olap} reports_library updater standin_server programs bench)
 

@@ -36,7 +36,10 @@ namespace {
 
 constexpr int SexCode = 5;
 constexpr int DsYearCode = 28;
+constexpr int AgeGroupCode = 32;
 constexpr int TopCode = 33;
+constexpr int StageCode = 42;
+constexpr int AreaCode = 73;
 // The field-list template of the seed the layouts are kept under.
 constexpr qint32 FieldListCD = 1;
 // The user reference of the cross-table templates.
@@ -68,14 +71,15 @@ protected:
     // templates over the current connection.
     struct TSessionTable
     {
-        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer, CrossTableRef)
+        TSessionTable(const TChoice &choice, TfrmID_RU *editor, qint32 fieldList = FieldListCD)
+            : templates(ZAppServer, CrossTableRef)
         {
             cds.SetProviderName(QStringLiteral("DSP_OLAP"));
             cds.SetRemoteServer(ZAppServer);
             TZOLAP_LayoutStore store;
             store.Templates = templates.Ref();
             store.ItemEditor = editor;
-            store.TmpCD = [] { return FieldListCD; };
+            store.TmpCD = [fieldList] { return fieldList; };
             store.Compatible = [&choice](const QByteArray &dataVL) {
                 return ZCheck_Compatable_SelInfo(dataVL, rtDsCount, choice.Codes);
             };
@@ -196,6 +200,53 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         EXPECT_TRUE(sink.Shown().isEmpty());
     }
+}
+
+// The seed's field lists and its cross-table template hold what the
+// program writes for them: the field lists' codes, and the layout the table
+// writes for the districts in the rows and the stages in the columns; the
+// table opens with each field list, and with the cross-table's layout for
+// the field list it was kept under.
+TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAndLoad)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    const QList<int> stagesByDistrict{StageCode, AreaCode};
+    const struct
+    {
+        qint32 CD;
+        QList<int> Codes;
+    } lists[] = {{1, {SexCode, AgeGroupCode}}, {2, stagesByDistrict}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.CD);
+        const QByteArray stored = Stored(QStringLiteral("SELECT DataVL FROM ZTMPS WHERE Tp = 3 AND CD = ?"),
+                                         {list.CD}).toByteArray();
+        const QByteArray written = ZGet_SelInfo(rtDsCount, list.Codes);
+        EXPECT_EQ(stored, written) << "written: X'" << written.toHex().toUpper().constData() << "'";
+        TZOLAP_RateTp rate = rtNone;
+        ASSERT_TRUE(ZRead_SelInfo(stored, rate, choice.Codes));
+        EXPECT_EQ(rate, rtDsCount);
+        TSessionTable table(choice, &itemEditor, 99);
+        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    }
+
+    Choose(stagesByDistrict);
+    QByteArray written;
+    {
+        TSessionTable table(choice, &itemEditor, 99);
+        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        table.form.MoveField("Z_Patient_AreaCD", "rows");
+        table.form.MoveField("Z_Stage", "columns");
+        written = table.form.Get_Slice_As_String();
+    }
+    const QString crossTable = QStringLiteral("SELECT %1 FROM ZTMPS WHERE Tp = 4 AND SuppInfo = 2");
+    EXPECT_EQ(Stored(crossTable.arg("DataVL")).toByteArray(), ZGet_SelInfo(rtDsCount, stagesByDistrict));
+    EXPECT_EQ(Stored(crossTable.arg("SuppDataVL")).toByteArray(), written)
+        << "written: X'" << written.toHex().toUpper().constData() << "'";
+    TSessionTable table(choice, &itemEditor, 2);
+    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Patient_AreaCD"});
+    EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_Stage"});
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 }
 
 // Depth draws every bar as a block with a top and a side face; turned, the

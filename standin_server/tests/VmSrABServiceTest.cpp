@@ -4,6 +4,7 @@
 // registry's codes cannot tell apart.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrVocIndex.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ protected:
         p.RowTp = 1;
         p.LastColumn = ALastColumn;
         p.Territories = {0};
-        p.Localisations = {1};
+        p.Localisations = {30000}; // the root "C" of the topography
         p.LocTp = 3;
         p.Beg = AKind >= 23 ? 2024 : Day(2024, 1, 1);
         p.End = AKind >= 23 ? 2024 : Day(2024, 12, 31);
@@ -122,19 +123,48 @@ TEST_F(ABService, StandardisedMortalityWithItsErrorByLocalisation)
 
 TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
 {
-    // District 1 in 2024: breast (patient 2, stage I) and prostate (6, stage II).
+    // District 1 in 2024: breast (patient 2, stage I) and prostate (6, stage II);
+    // the lines are the headings C50 and C34 and the category C61.
     TVmSrABParams p = Region(8, 8);
     p.RowTp = 2;
     p.Territories = {1};
-    p.Localisations = {13, 14, 12};
+    p.Localisations = {5099, 6100, 3499};
     const QVariantList r = ZVmSrCalcAB(db, p);
     ExpectOnly(r[0], {{{0, 0}, 1}, {{0, 1}, 1}, {{0, 6}, 1}, {{1, 0}, 1}, {{1, 2}, 1}, {{1, 6}, 1}});
 
-    // The in-situ list's codes lead nowhere: zeros in the shape asked for.
+    // No tumour of these is in situ: zeros in the shape asked for.
     p.LocTp = 4;
+    p.Localisations = {30100, 10599, 10699};
     const QVariantList none = ZVmSrCalcAB(db, p);
     ExpectOnly(none[0], {});
     EXPECT_EQ(Elements(none[0]).size(), 27u);
+}
+
+TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
+{
+    // An intraductal carcinoma in situ of the breast (D05.1) in district 1 in
+    // 2024: the lines of its category and of the list's root count it, the
+    // cervix's line does not.
+    const TVmSrVocIndex voc(db);
+    const qint32 root = voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1);
+    const qint32 breast = voc.CodeOf(ZVmSrVoc::Sick, "D05", -1);
+    const qint32 cervix = voc.CodeOf(ZVmSrVoc::Sick, "D06", -1);
+    const qint32 intraductal = voc.CodeOf(ZVmSrVoc::Sick, "D05.1", -1);
+    ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0 && intraductal >= 0);
+    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
+                                           "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
+                        {ReportFixture::DBCD, Day(1970, 1, 1), Day(2024, 5, 5)});
+    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                                           "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 17, 1, 1)"),
+                        {ReportFixture::DBCD, Day(2024, 5, 5), intraductal});
+    TVmSrABParams p = Region(8, 8);
+    p.RowTp = 2;
+    p.LocTp = 4;
+    p.Localisations = {root, breast, cervix};
+    const TCells counts = Elements(ZVmSrCalcAB(db, p)[0]);
+    EXPECT_EQ(counts.at({0, 0}), 1);
+    EXPECT_EQ(counts.at({1, 0}), 1);
+    EXPECT_EQ(counts.at({2, 0}), 0);
 }
 
 } // namespace
