@@ -105,7 +105,9 @@ void ZUnbindAppHandle()
 
 QString ZFindTemplateFile(const QString &AFileName)
 {
-    if (State().TemplatesPath.isEmpty() || AFileName.isEmpty())
+    // Without the program's folder there is no templates folder: nothing is
+    // looked up relative to whatever folder the process runs in.
+    if (State().ProgramPath.isEmpty() || AFileName.isEmpty())
         return QString();
     const QDir dir(State().TemplatesPath);
     const QString exact = dir.filePath(AFileName);
