@@ -29,8 +29,8 @@ export VELMORA_PASSWORD=${VELMORA_PASSWORD:-velmora-admin}
 
 mkdir -p "$DEMO_DIR"
 if [ ! -f "$DEMO_DB" ]; then
-  echo "Creating the demo registry (a few thousand patients, once)..."
-  "$SERVER" --db "$DEMO_DB" --init --demo-patients 3000
+  echo "Creating the demo registry (twenty thousand patients, once)..."
+  "$SERVER" --db "$DEMO_DB" --init --demo-patients 20000
 fi
 
 PORT_FILE=$(mktemp)

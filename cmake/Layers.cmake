@@ -30,7 +30,7 @@ set(VM_LAYER_reports_intf ${VM_LAYER_foundation} reports_intf)
 set(VM_LAYER_reports_library ${VM_LAYER_foundation} reports_intf reports_library)
 set(VM_LAYER_standin_server platform codec standin_server)
 set(VM_LAYER_updater ${VM_LAYER_session} updater)
-set(VM_LAYER_testing ${VM_LAYER_olap} reports_library updater standin_server testing)
+set(VM_LAYER_testing ${VM_LAYER_olap} reports_library updater standin_server programs testing)
 set(VM_LAYER_programs ${VM_LAYER_olap} reports_library updater standin_server programs)
 set(VM_LAYER_bench ${VM_LAYER_olap} reports_library updater standin_server programs bench)
 

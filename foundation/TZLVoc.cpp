@@ -156,10 +156,11 @@ void TZLVoc::LoadToString()
 
 [[noreturn]] void TZLVoc::RaiseBroken() const
 {
+    // Refused like bad input: the window that reads them stays usable.
     const QString name = UnicodeFromAnsi(FZVocName.isEmpty() ? FZName : FZVocName);
     if (name.isEmpty())
-        throw EZRuntimeError(QStringLiteral("Строка данных списка повреждена!"));
-    throw EZRuntimeError(QStringLiteral("Строка данных списка \"%1\" повреждена!").arg(name));
+        throw EZInputError(QStringLiteral("Строка данных списка повреждена!"));
+    throw EZInputError(QStringLiteral("Строка данных списка \"%1\" повреждена!").arg(name));
 }
 
 TZLVoc::TItems TZLVoc::ParseItems(const QByteArray &data, qint32 &position) const

@@ -92,9 +92,10 @@ void TZRTmp::LoadToString()
 
 [[noreturn]] void TZRTmp::RaiseBroken() const
 {
+    // Refused like bad input: the window that reads them stays usable.
     if (FZName.isEmpty())
-        throw EZRuntimeError(QStringLiteral("Строка данных шаблона отчёта повреждена!"));
-    throw EZRuntimeError(QStringLiteral("Строка данных шаблона отчёта \"%1\" повреждена!").arg(UnicodeFromAnsi(FZName)));
+        throw EZInputError(QStringLiteral("Строка данных шаблона отчёта повреждена!"));
+    throw EZInputError(QStringLiteral("Строка данных шаблона отчёта \"%1\" повреждена!").arg(UnicodeFromAnsi(FZName)));
 }
 
 void TZRTmp::LoadFromString()

@@ -1,14 +1,13 @@
 #include "foundation/ZDBGrid_Ext.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTemporaryFile>
-#include <QUrl>
 #include <xlsxwriter.h>
 #include <algorithm>
 #include <utility>
@@ -20,7 +19,7 @@ const QString kTitleSeparators = QStringLiteral(" !<>[]{}(),./;:-+=*&");
 TZOpenDocumentHook &OpenDocumentHook()
 {
     static TZOpenDocumentHook hook = [](const QString &filePath) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+        return ZOpenDocument(filePath);
     };
     return hook;
 }

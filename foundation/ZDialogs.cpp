@@ -178,6 +178,7 @@ public:
     TZMessageForm(const TZMessageRequest &request, QWidget *parent)
         : QDialog(parent), FEscapeResult(ZEscapeResult(request))
     {
+        setObjectName(QStringLiteral("ZMessageForm"));
         setWindowTitle(request.Title);
         if (request.TopMost)
             setWindowFlag(Qt::WindowStaysOnTopHint);

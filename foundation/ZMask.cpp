@@ -259,6 +259,15 @@ namespace {
 
 const QString kBadDate = QStringLiteral("Введена неверная дата");
 
+// "dd.mm.yy" typed into a "dd.mm.yyyy" date field: a two-digit year that
+// reads as in the short field.
+bool IsShortYearInLongMask(const TZMaskEditSDate &edit)
+{
+    const QString text = edit.EditText();
+    return edit.MaxChars() == 10 && text.size() == 10 && text.mid(8).trimmed().isEmpty()
+        && edit.Mask().FirstIncomplete(text.left(8) + QStringLiteral("00")) < 0;
+}
+
 // The program's date formats use "m" for the month, as Qt uses "M".
 QString ToQtDateFormat(const QString &format)
 {
@@ -271,7 +280,10 @@ QString ToQtDateFormat(const QString &format)
 TZMaskEditSDate::TZMaskEditSDate(QWidget *parent)
     : TZMaskEdit(parent)
 {
+    // Typed text is the date as much as text set by the program.
+    connect(this, &QLineEdit::textChanged, this, [this] { LoadTextToSDate(false); });
 }
+
 
 void TZMaskEditSDate::SetSDate(qint32 value)
 {
@@ -293,9 +305,10 @@ void TZMaskEditSDate::SetText(const QString &value)
 
 TZDateConvertResult TZMaskEditSDate::ConvertText(QDate &date) const
 {
-    const QString text = Text();
     if (Mask().IsEmpty(EditText()))
         return dcResult_Ok;                      // an empty date
+    // A two-digit year typed into a four-digit field reads as in a short one.
+    const QString text = IsShortYearInLongMask(*this) ? EditText().left(8) : Text();
     if (text.contains(Mask().MaskBlank()) || text.contains(QLatin1Char(' '))
         || (text.size() != 8 && text.size() != 10))
         return dcResult_Abort;
@@ -343,7 +356,13 @@ void TZMaskEditSDate::ValidateEdit()
         }
         return;
     }
-    if (LoadTextToSDate(true) == dcResult_Ok || AskValidateError() == ehtIgnore)
+    if (LoadTextToSDate(true) == dcResult_Ok) {
+        // The date entered with a two-digit year is shown with its century.
+        if (IsShortYearInLongMask(*this) && FSDate != ZNullSDate)
+            SetText(ZBaseDate.addDays(FSDate).toString(ToQtDateFormat(ZLongDateFormat)));
+        return;
+    }
+    if (AskValidateError() == ehtIgnore)
         return;
     ReEnter(failPos);
     ValidateError();

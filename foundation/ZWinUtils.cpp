@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -172,6 +174,7 @@ namespace {
 // shown in its place.
 const char *const HidingKeepsLoop = "zHidingKeepsLoop";
 const char *const HiddenForChild = "zHiddenForChild";
+const char *const FittedToScreen = "zFittedToScreen";
 
 bool HidingEndsItsLoop(QWidget *form)
 {
@@ -197,6 +200,29 @@ protected:
 private:
     QEventLoop &FLoop;
 };
+// Once per form: grows it to show its whole content, within the screen's
+// work area, and centres it there. A maximised form stays as it is.
+void ZFitToScreen(QWidget *form)
+{
+    if (form->property(FittedToScreen).toBool() || form->isMaximized())
+        return;
+    form->setProperty(FittedToScreen, true);
+    const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Room for the window frame that the window system adds.
+    const QSize frame(16, 40);
+    const QRect area = screen->availableGeometry();
+    form->ensurePolished();
+    if (form->layout())
+        form->layout()->activate();
+    const QSize wanted = form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint());
+    const QSize size = wanted.boundedTo(area.size() - frame).expandedTo(form->minimumSize().boundedTo(area.size()));
+    form->resize(size);
+    form->move(area.left() + (area.width() - size.width() - frame.width()) / 2,
+               area.top() + (area.height() - size.height() - frame.height()) / 2);
+}
+
 } // namespace
 
 void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild)
@@ -224,6 +250,7 @@ int ZShowModalHidingParent(QWidget *form, QDialog *modalForm)
     return result;
 }
 
+// At its first showing the dialog is fitted to the screen.
 int ZExecModal(QDialog *dialog)
 {
     const QPointer<QDialog> guard(dialog);
@@ -235,6 +262,7 @@ int ZExecModal(QDialog *dialog)
     dialog->installEventFilter(&endOnHide);
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     dialog->setProperty(HidingKeepsLoop, true);
+    ZFitToScreen(dialog);
     dialog->show();
     if (dialog->isVisible())
         loop.exec(QEventLoop::DialogExec);

@@ -2,6 +2,7 @@
 
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
+#include "foundation/ZSystem.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZChartView.h"
@@ -14,7 +15,6 @@
 #include <QPrinter>
 #include <QPrintDialog>
 #include <QPainter>
-#include <QLinearGradient>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QBarCategoryAxis>
@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -44,6 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <cmath>
 
 namespace {
 
@@ -87,6 +89,65 @@ bool IsChild(int child, int parent)
     return d >= 1 && d <= 9;
 }
 
+// A list of fields of one area. A field is dragged to another area with the
+// mouse: pressed on its item, moved past the drag distance and released over
+// the target list. The lists follow the mouse themselves, since the press
+// grabs the mouse for the pressed list until the release.
+class TZFieldAreaList : public QListWidget
+{
+public:
+    // The list under a point of the screen, else nullptr.
+    std::function<QListWidget *(const QPoint &AGlobal)> ListAt;
+    // The item's field goes to the target list before the row (-1: last).
+    std::function<void(const QString &AField, QListWidget *ATarget, int ARow)> Dropped;
+
+    using QListWidget::QListWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QListWidget::mousePressEvent(event);
+        const QListWidgetItem *item = event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr;
+        FField = item ? item->data(Qt::UserRole).toString() : QString();
+        FPressedAt = event->position().toPoint();
+        FDragging = false;
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (FField.isEmpty() || !(event->buttons() & Qt::LeftButton)) {
+            QListWidget::mouseMoveEvent(event);
+            return;
+        }
+        if (!FDragging && (event->position().toPoint() - FPressedAt).manhattanLength() >=
+                              QApplication::startDragDistance()) {
+            FDragging = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool dropping = FDragging && event->button() == Qt::LeftButton;
+        const QString field = std::exchange(FField, QString());
+        FDragging = false;
+        viewport()->unsetCursor();
+        if (!dropping) {
+            QListWidget::mouseReleaseEvent(event);
+            return;
+        }
+        const QPoint global = event->globalPosition().toPoint();
+        QListWidget *target = ListAt ? ListAt(global) : nullptr;
+        if (!target || !Dropped)
+            return;
+        const QListWidgetItem *before = target->itemAt(target->viewport()->mapFromGlobal(global));
+        Dropped(field, target, before ? target->row(before) : -1);
+    }
+
+private:
+    QString FField;
+    QPoint FPressedAt;
+    bool FDragging = false;
+};
+
 QString Area(const QString &key)
 {
     if (key == QLatin1String("page"))
@@ -118,6 +179,25 @@ QList<int> Leaves(const QList<TZPivotNode> &nodes)
     };
     walk(0);
     return leaves;
+}
+
+// Counts step by whole numbers from 0: 1, 2 or 5 times a power of ten, about
+// five steps up to the largest count.
+void SetWholeNumberAxis(QValueAxis *axis, double max)
+{
+    const double raw = std::max(1.0, max / 5);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * magnitude;
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * magnitude >= raw) {
+            step = factor * magnitude;
+            break;
+        }
+    const double top = std::max(step, std::ceil(max / step) * step);
+    axis->setRange(0, top);
+    axis->setTickCount(int(std::lround(top / step)) + 1);
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
 QString PathCaption(const QList<TZPivotNode> &nodes, int node)
@@ -216,11 +296,11 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     const auto makeList = [&](const QString &caption) {
         auto *box = new QGroupBox(caption, areas);
         auto *boxLayout = new QVBoxLayout(box);
-        auto *list = new QListWidget(box);
-        list->setDragDropMode(QAbstractItemView::DragDrop);
-        list->setDefaultDropAction(Qt::MoveAction);
-        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { Relayout(); });
-        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, [this] { Relayout(); });
+        auto *list = new TZFieldAreaList(box);
+        list->ListAt = [this](const QPoint &AGlobal) { return AreaListAt(AGlobal); };
+        list->Dropped = [this](const QString &AField, QListWidget *ATarget, int ARow) {
+            MoveField(AField, FAreas.key(ATarget), ARow);
+        };
         boxLayout->addWidget(list);
         areasLayout->addWidget(box);
         return list;
@@ -251,10 +331,10 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     layout->addWidget(splitter);
 }
 
-// The chart's command bar. Qt Charts draws in two dimensions only, so depth
-// shades the bars as if lit from the side and rotation turns the chart by a
-// quarter (columns become rows). The mouse works in one of three modes:
-// normal (the chart shown whole again), moving and zooming.
+// The chart's command bar. Depth draws the bars as blocks in three
+// dimensions, rotation turns the blocks to be seen from the other side and
+// higher. The mouse works in one of three modes: normal (the chart shown
+// whole again), moving and zooming.
 QToolBar *TfrmOLAP::BuildChartBar(QWidget *page)
 {
     auto *bar = new QToolBar(page);
@@ -535,7 +615,6 @@ void TfrmOLAP::MeasureClicked(int measureId)
 
 void TfrmOLAP::RebuildFieldLists()
 {
-    FRelayouting = true;
     const TZPivotLayout &layout = FTable.Pivot().Layout();
     const auto fill = [this](QListWidget *list, const QStringList &names) {
         list->clear();
@@ -559,7 +638,6 @@ void TfrmOLAP::RebuildFieldLists()
         free << name;
     }
     fill(FFieldList, free);
-    FRelayouting = false;
 }
 
 TZPivotLayout TfrmOLAP::CurrentLayout() const
@@ -573,15 +651,14 @@ TZPivotLayout TfrmOLAP::CurrentLayout() const
     return layout;
 }
 
-void TfrmOLAP::Relayout()
+QListWidget *TfrmOLAP::AreaListAt(const QPoint &AGlobal) const
 {
-    if (FRelayouting || !FTable.Cube().Active())
-        return;
-    const THourglass wait;
-    FTable.Apply(CurrentLayout());
-    FModel->Reload();
-    if (FChartShown)
-        RebuildChart();
+    QList<QListWidget *> lists = FAreas.values();
+    lists.append(FFieldList);
+    for (QListWidget *list : std::as_const(lists))
+        if (list->isVisible() && list->rect().contains(list->mapFromGlobal(AGlobal)))
+            return list;
+    return nullptr;
 }
 
 void TfrmOLAP::MoveField(const QString &field, const QString &area, int position)
@@ -596,7 +673,14 @@ void TfrmOLAP::MoveField(const QString &field, const QString &area, int position
                                                              : nullptr;
     if (target)
         target->insert(position < 0 || position > target->size() ? target->size() : position, field);
-    FTable.Apply(layout);
+    try {
+        FTable.Apply(layout);
+    } catch (const EZRuntimeError &e) {
+        // The table keeps its layout; the areas show it again.
+        RebuildFieldLists();
+        ZShowError(e.Message());
+        return;
+    }
     RebuildFieldLists();
     FModel->Reload();
     if (FChartShown)
@@ -649,10 +733,9 @@ void TfrmOLAP::RebuildChart()
     DrawChart();
     FChartSeriesNames = ZChartSeriesNames(FChartView->chart());
     ZApplyChartStyle(FChartView->chart(), FChartStyle);
-    if (FDepth)
-        for (QAbstractSeries *series : FChartView->chart()->series())
-            if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
-                ShadeBars(bars, series->type() == QAbstractSeries::SeriesTypeHorizontalBar);
+    FChartView->SetBlocks(FRotated  ? TZChartView::TBlocks::Turned
+                          : FDepth ? TZChartView::TBlocks::Depth
+                                   : TZChartView::TBlocks::Flat);
     if (FPercent && FChartView->chart()->title().count(QLatin1Char('\n')) == 0)
         FChartView->chart()->setTitle(FChartView->chart()->title() + QStringLiteral("\n(удельный вес в процентах)"));
 }
@@ -673,8 +756,7 @@ void TfrmOLAP::DrawChart()
     const QList<int> categories = Leaves(categoryNodes);
     const QList<int> series = Leaves(seriesNodes);
     const TZChartSeries type = ChartKind();
-    // Bars turn by a quarter when the chart is rotated; lines stay.
-    const bool horizontal = type != TZChartSeries::Line && ((type == TZChartSeries::HorizontalBar) != FRotated);
+    const bool horizontal = type == TZChartSeries::HorizontalBar;
     FChartAutoTitle = FModel->FactCaption(0);
     chart->setTitle(FChartAutoTitle);
 
@@ -725,24 +807,20 @@ void TfrmOLAP::DrawChart()
         s->attachAxis(categoryAxis);
         s->attachAxis(valueAxis);
     }
+    bool whole = !FPercent;
+    double max = 0;
+    for (int s : series)
+        for (int c : categories) {
+            const double v = valueOf(s, c);
+            whole = whole && v == std::floor(v) && v >= 0;
+            max = std::max(max, v);
+        }
+    if (whole)
+        SetWholeNumberAxis(valueAxis, max);
+    // One line per series beside the chart, so that no caption is cut away.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
     chart->legend()->setVisible(series.size() > 1);
-}
-
-// Each bar lit from one side and shaded toward the other, with a darker
-// edge, so that the bars read as solid blocks; the shades are those of the
-// bar's own colour.
-void TfrmOLAP::ShadeBars(QAbstractBarSeries *bars, bool horizontal)
-{
-    for (QBarSet *set : bars->barSets()) {
-        const QColor base = set->color();
-        QLinearGradient gradient(0, 0, horizontal ? 0 : 1, horizontal ? 1 : 0);
-        gradient.setCoordinateMode(QGradient::ObjectMode);
-        gradient.setColorAt(0, base.lighter(150));
-        gradient.setColorAt(0.6, base);
-        gradient.setColorAt(1, base.darker(170));
-        set->setBrush(gradient);
-        set->setBorderColor(base.darker(200));
-    }
 }
 
 void TfrmOLAP::SetChartValues(TChartValues values)

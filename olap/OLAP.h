@@ -12,7 +12,6 @@
 #include <QMap>
 #include <memory>
 
-class QAbstractBarSeries;
 class QCheckBox;
 class QChart;
 class QChartView;
@@ -89,7 +88,7 @@ public:
     // Opens the chart editor and applies what it returns with OK.
     void EditChart();
     TZChartView *ChartView() const { return FChartView; }
-    // The chart's depth (shaded bars) and rotation (bars turned by a quarter).
+    // The chart's bars as blocks in three dimensions, and turned.
     void SetChartDepth(bool on);
     void SetChartRotated(bool on);
 
@@ -98,7 +97,6 @@ private:
     QToolBar *BuildChartBar(QWidget *page);
     void PrintChart();
     void SaveChartAs();
-    void ShadeBars(QAbstractBarSeries *bars, bool horizontal);
     void ShowLayoutTemplates();
     void ApplyStoredLayout();
     bool LoadLayoutRow(qint32 cd, const QByteArray &dataVL);
@@ -106,7 +104,7 @@ private:
     void BuildSurvivalPage(QWidget *page);
     void LoadMeasures();
     void MeasureClicked(int measureId);
-    void Relayout();
+    QListWidget *AreaListAt(const QPoint &AGlobal) const;
     void RebuildFieldLists();
     void RebuildChart();
     void DrawChart();
@@ -138,5 +136,4 @@ private:
     QString FChartAutoTitle;
     bool FDepth = false;
     bool FRotated = false;
-    bool FRelayouting = false;
 };

@@ -15,6 +15,7 @@
 #include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QHeaderView>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +70,8 @@ TfrmPatients_Supp::TfrmPatients_Supp(IAppServer *server, T_dmOLAP *dm, QWidget *
 {
     setWindowTitle(QStringLiteral("Список пациентов"));
     BuildControls();
+    // Room for the columns of a usual choice of fields.
+    resize(1000, 600);
 }
 
 TfrmPatients_Supp::~TfrmPatients_Supp() = default;
@@ -83,6 +86,9 @@ void TfrmPatients_Supp::BuildControls()
     ToolButton_RK->setText(QStringLiteral("Регистрационная карта пациента"));
     bar->addWidget(ToolButton_Excel);
     bar->addWidget(ToolButton_RK);
+    bar->addSeparator();
+    Label_Count = new QLabel(bar);
+    bar->addWidget(Label_Count);
     layout->addWidget(bar);
     DBGrid_Ext = new TZDBGrid_Ext(this);
     DBGrid_Ext->SetTitleLines(2);
@@ -162,6 +168,7 @@ void TfrmPatients_Supp::Load_Grid()
     DBGrid_Ext->Load_SaleRetes();
     Sort_Columns();
     DBGrid_Ext->setEnabled(!FDM->Get_CDS_OLAP()->IsEmpty());
+    Label_Count->setText(QStringLiteral("Записей: %1").arg(FDM->Get_CDS_OLAP()->RecordCount()));
 }
 
 void TfrmPatients_Supp::Sort_Columns()

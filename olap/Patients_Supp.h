@@ -13,6 +13,7 @@
 #include <memory>
 
 class IAppServer;
+class QLabel;
 class QToolButton;
 class T_dmOLAP;
 class TZCheckedVocTree;
@@ -47,6 +48,8 @@ public:
     TZDBGrid_Ext *DBGrid_Ext = nullptr;
     QToolButton *ToolButton_Excel = nullptr;
     QToolButton *ToolButton_RK = nullptr;
+    // How many rows the query gave.
+    QLabel *Label_Count = nullptr;
 
 private:
     void BuildControls();

@@ -62,9 +62,11 @@ std::optional<double> LeaveShare(const TZVPK_Params &params, double survival)
         return survival;
     case 3:
     case 4:
-        if (params.APP < 0 || params.APP > 100)
+        // The a-priori survival as typed: a share, so only 0 and 1 mean
+        // anything; anything else leaves the value blank.
+        if (params.APP < 0 || params.APP > 1)
             return std::nullopt;
-        return params.APP / 100.0;
+        return double(params.APP);
     case 5:
         return 0.0;
     case 6:
@@ -216,7 +218,7 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
         "  case :LEAVE of",
         "    0: Result := 0.5;",
         "    1, 2: Result := ResX;",
-        "    3, 4: Result := :APP / 100;",
+        "    3, 4: Result := :APP;",
         "    6: Result := 1;",
         "  else",
         "    Result := 0;",
@@ -315,7 +317,7 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
         "    end;",
         "  end;",
         "  CloseInterval;",
-        "  if TotalCount = 0 then",
+        "  if (TotalCount = 0) or (((:LEAVE = 3) or (:LEAVE = 4)) and ((:APP < 0) or (:APP > 1))) then",
         "    Result := ''",
         "  else if :POK = 1 then",
         "    Result := ResX * Sqrt(VarSum)",
@@ -493,10 +495,6 @@ void TfrmVPK_Params_Ext::accept()
 {
     if (Get_Period() <= 0 || Get_Interval() <= 0) {
         ZShowError(QStringLiteral("Период наблюдения и временной интервал должны быть целыми положительными числами."));
-        return;
-    }
-    if ((Get_Leave() == 3 || Get_Leave() == 4) && (Get_VAPP() < 0 || Get_VAPP() > 100)) {
-        ZShowError(QStringLiteral("Априорная выживаемость задается в процентах, от 0 до 100."));
         return;
     }
     QDialog::accept();

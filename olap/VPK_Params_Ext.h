@@ -31,7 +31,7 @@ struct TZVPK_Params
     int Leave = 5;
     int Correct = 0;
     int TreatOtherDeath = 0;
-    int APP = 0; // per cent, for Leave 3 and 4
+    int APP = 0; // the a-priori survival as typed, for Leave 3 and 4
 };
 
 // One input row: 0 alive, 1 dead of the tumour, 2 dead of another cause.

@@ -121,27 +121,33 @@ struct TZPivot::TAxis
 
 void TZPivot::Build(const TfcSlice &slice, const TZPivotLayout &layout)
 {
+    TClientDataSet *dataSet = slice.Cube() ? slice.Cube()->DataSet() : nullptr;
+    const bool active = dataSet && dataSet->Active();
+    // Every field is resolved before anything changes: a layout naming a
+    // field the cube lacks is refused and the pivot stays as it was.
+    QList<TAreaField> rowFields, columnFields;
+    QList<QPair<TAreaField, QVariantList>> filters;
+    QList<const TField *> facts;
+    if (active) {
+        for (const QString &name : layout.RowFields)
+            rowFields.append(Resolve(slice, name));
+        for (const QString &name : layout.ColumnFields)
+            columnFields.append(Resolve(slice, name));
+        for (auto it = layout.Filters.cbegin(); it != layout.Filters.cend(); ++it)
+            filters.append({Resolve(slice, it.key()), it.value()});
+        for (const TZPivotFact &fact : layout.Facts)
+            facts.append(Resolve(slice, fact.Field).Caption);
+    }
     FLayout = layout;
     FRows = {TotalNode()};
     FColumns = {TotalNode()};
     FCells.clear();
     FRowCount = 0;
-    TClientDataSet *dataSet = slice.Cube() ? slice.Cube()->DataSet() : nullptr;
-    if (!dataSet || !dataSet->Active())
+    if (!active)
         return;
 
-    TAxis rows{{}, FRows, {}};
-    TAxis columns{{}, FColumns, {}};
-    for (const QString &name : layout.RowFields)
-        rows.Fields.append(Resolve(slice, name));
-    for (const QString &name : layout.ColumnFields)
-        columns.Fields.append(Resolve(slice, name));
-    QList<QPair<TAreaField, QVariantList>> filters;
-    for (auto it = layout.Filters.cbegin(); it != layout.Filters.cend(); ++it)
-        filters.append({Resolve(slice, it.key()), it.value()});
-    QList<const TField *> facts;
-    for (const TZPivotFact &fact : layout.Facts)
-        facts.append(Resolve(slice, fact.Field).Caption);
+    TAxis rows{rowFields, FRows, {}};
+    TAxis columns{columnFields, FColumns, {}};
 
     QList<int> rowPath, columnPath;
     QList<QVariant> factValues(facts.size());

@@ -200,7 +200,7 @@ QString IntervalText(const char *value, const char *error, const char *format, d
     return Lines({"var", "  V, U: Extended;", "begin"}) +
            QStringLiteral("  V := CurrentValue('%1');\r\n  U := CurrentValue('%2');\r\n")
                .arg(QLatin1String(value), QLatin1String(error)) +
-           QStringLiteral("  Result := format('%1', [V - %2 * U]) + ' - ' + format('%1', [V + %2 * U]);\r\n")
+           QStringLiteral("  Result := format('%1', [Max(0, V - %2 * U)]) + ' - ' + format('%1', [V + %2 * U]);\r\n")
                .arg(QLatin1String(format), zText) +
            Lines({"end;"});
 }
@@ -329,11 +329,9 @@ QVariant IntervalValue(const TfcCellContext &cell, const QString &valueName, con
     double v = 0, u = 0;
     if (!ReadNumber(cell.CurrentValue(valueName), v) || !ReadNumber(cell.CurrentValue(errorName), u))
         return Blank;
-    double low = v - z * u, high = v + z * u;
-    if (probability) {
-        low = std::max(0.0, low);
-        high = std::min(1.0, high);
-    }
+    // Neither a rate nor a survival goes below 0; a survival not above 1.
+    const double low = std::max(0.0, v - z * u);
+    const double high = probability ? std::min(1.0, v + z * u) : v + z * u;
     const QLocale locale;
     return locale.toString(low, 'f', decimals) + QStringLiteral(" - ") + locale.toString(high, 'f', decimals);
 }

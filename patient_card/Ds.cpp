@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -51,7 +52,16 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
                    QStringLiteral("Диагноз"), AParent, QSize(694, 686))
 {
     PageControl = new QTabWidget(ZClientArea());
-    (new QVBoxLayout(ZClientArea()))->addWidget(PageControl);
+    StatusBar = new QStatusBar(ZClientArea());
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar_Patient = new QLabel;
+    StatusBar_Patient->setFixedWidth(280);
+    StatusBar_Ds = new QLabel;
+    StatusBar->addWidget(StatusBar_Patient);
+    StatusBar->addWidget(StatusBar_Ds, 1);
+    auto *layout = new QVBoxLayout(ZClientArea());
+    layout->addWidget(PageControl);
+    layout->addWidget(StatusBar);
     BuildDsPage();
     BuildSpecTreatPage();
     TabSheet_Mon = new QWidget;
@@ -64,18 +74,52 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
     mon->addWidget(ListView_Mon);
     PageControl->addTab(TabSheet_Mon, QStringLiteral("&Мониторинг"));
     TZPatientInfo *pi = AContext.PI;
-    BuildListPage(lsOper, QStringLiteral("&Операции"), pi->CDSI_Oper,
-                  {QStringLiteral("Z_OperNumber"), QStringLiteral("Z_OperSDate"), QStringLiteral("Z_Oper")});
-    BuildListPage(lsRay, QStringLiteral("&Лучевое лечение"), pi->CDSI_Ray,
-                  {QStringLiteral("Z_RayNumber"), QStringLiteral("Z_RaySDate"), QStringLiteral("Z_RayWay")});
-    BuildListPage(lsHorm, QStringLiteral("&Гормоноиммунотерапия"), pi->CDSI_Horm,
-                  {QStringLiteral("Z_HormNumber"), QStringLiteral("Z_HormSDate"), QStringLiteral("Z_HormKind")});
-    BuildListPage(lsChem, QStringLiteral("&Химиотерапия"), pi->CDSI_Chem,
-                  {QStringLiteral("Z_ChemNumber"), QStringLiteral("Z_ChemSDate"), QStringLiteral("Z_ChemKind")});
-    BuildListPage(lsIGX, QStringLiteral("Патоморфология"), pi->CDSI_IGX,
-                  {QStringLiteral("Z_TestNumber"), QStringLiteral("Z_TestSDate"), QStringLiteral("TestId")});
+    const QString number = QStringLiteral("№"), date = QStringLiteral("Дата");
+    const QString cond = QStringLiteral("Условия проведения:"), where = QStringLiteral("Место проведения:"),
+                  aim = QStringLiteral("Применение на этапах лечения:"), comp = QStringLiteral("Осложнения лечения:");
+    BuildListPage(lsOper, QStringLiteral("&Операции"), QStringLiteral("Список операций:"), pi->CDSI_Oper,
+                  {{"Z_OperNumber", number}, {"Z_OperSDate", date}, {"Z_Oper", QStringLiteral("Название")}},
+                  {{"Z_OperCond", cond},
+                   {"Z_OperWhere", where},
+                   {"Z_OperWho", QStringLiteral("Кто проводил:")},
+                   {"Z_OperCompIntra", QStringLiteral("Интраоперационные:")},
+                   {"Z_OperCompAfter", QStringLiteral("Послеоперационные:")}});
+    BuildListPage(lsRay, QStringLiteral("&Лучевое лечение"), QStringLiteral("Курсы лучевого лечения"), pi->CDSI_Ray,
+                  {{"Z_RayNumber", number}, {"Z_RaySDate", date}, {"Z_RayWay", QStringLiteral("Способ облучения")}},
+                  {{"Z_RayDsDose", QStringLiteral("Суммарная доза на опухоль:"), QStringLiteral("Гр")},
+                   {"Z_RayMetDose", QStringLiteral("Суммарная доза на метастаз:"), QStringLiteral("Гр")},
+                   {"Z_RayMethod", QStringLiteral("Метод:")},
+                   {"Z_RayAim", aim},
+                   {"Z_RayRadio", QStringLiteral("Радиомодификаторы:")},
+                   {"Z_RayComp", comp},
+                   {"Z_RayKind", QStringLiteral("Вид:")}});
+    BuildListPage(lsHorm, QStringLiteral("&Гормоноиммунотерапия"), QStringLiteral("Курсы гормоноиммунотерапии:"),
+                  pi->CDSI_Horm, {{"Z_HormNumber", number}, {"Z_HormSDate", date}, {"Z_HormKind", QStringLiteral("Вид")}},
+                  {{"Z_HormCond", cond}, {"Z_HormWhere", where}, {"Z_HormAim", aim}, {"Z_HormComp", comp}});
+    BuildListPage(lsChem, QStringLiteral("&Химиотерапия"), QStringLiteral("Курсы химиотерапии:"), pi->CDSI_Chem,
+                  {{"Z_ChemNumber", number}, {"Z_ChemSDate", date}, {"Z_ChemKind", QStringLiteral("Вид")}},
+                  {{"Z_ChemCond", cond}, {"Z_ChemWhere", where}, {"Z_ChemAim", aim}, {"Z_ChemComp", comp}});
+    BuildListPage(lsIGX, QStringLiteral("Патоморфология"), QStringLiteral("Список патоморфологических исследований:"),
+                  pi->CDSI_IGX,
+                  {{"Z_TestNumber", number}, {"Z_TestSDate", date}, {"TestId", QStringLiteral("Идентификатор")}},
+                  {{"Z_TestMat", QStringLiteral("Материал исследования:")},
+                   {"Z_TestObj", QStringLiteral("Забор материала из:")},
+                   {"Z_TestLab", QStringLiteral("Лаборатория:")},
+                   {"Z_TestRes", QStringLiteral("Биологический тип опухоли:")}});
     SetDataPanels({TabSheet_Ds, TabSheet_SpecTreat});
+    SetAskOnCancel(true);
     CreateListEditors();
+    // The Latin keys that carry the pages' Cyrillic initials Д, О, С, М, Л,
+    // Г and Х.
+    SetPageKeys(PageControl,
+                {{Qt::Key_L, ScrollBox_Ds},
+                 {Qt::Key_J, FLists[lsOper].Page},
+                 {Qt::Key_C, TabSheet_SpecTreat},
+                 {Qt::Key_V, TabSheet_Mon},
+                 {Qt::Key_K, FLists[lsRay].Page},
+                 {Qt::Key_U, FLists[lsHorm].Page},
+                 {Qt::Key_BracketLeft, FLists[lsChem].Page}},
+                ScrollBox_Ds);
 }
 
 TfrmDs::~TfrmDs() = default;
@@ -195,10 +239,10 @@ void TfrmDs::BuildDsPage()
     for (int i = firstMalignant; i < grid->count(); ++i)
         if (QWidget *w = grid->itemAt(i)->widget())
             FDsPageControls.append(w);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(TabSheet_Ds);
-    PageControl->addTab(scroll, QStringLiteral("&Диагноз"));
+    ScrollBox_Ds = new QScrollArea;
+    ScrollBox_Ds->setWidgetResizable(true);
+    ScrollBox_Ds->setWidget(TabSheet_Ds);
+    PageControl->addTab(ScrollBox_Ds, QStringLiteral("&Диагноз"));
 
     connect(FTop.Button, &QPushButton::clicked, this, [this] { ChooseTop(); });
     connect(FMorph.Button, &QPushButton::clicked, this, [this] { ChooseMorph(); });
@@ -233,12 +277,14 @@ void TfrmDs::BuildSpecTreatPage()
             [this] { SetZPrimaryTreat(ComboCode(ZComboBox_PrimaryTreat)); });
 }
 
-void TfrmDs::BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInfo, const QStringList &AColumns)
+void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &ATitle, TZCDSInfo *AInfo,
+                           const TZGridColumns &AColumns, const QList<TZRowDetail> &ADetails)
 {
     TListSection &list = FLists[AList];
     list.Info = AInfo;
     list.Page = new QWidget;
     auto *layout = new QVBoxLayout(list.Page);
+    layout->addWidget(new QLabel(ATitle));
     list.Grid = MakeGrid(AInfo->CDS(), AColumns, list.Page);
     layout->addWidget(list.Grid, 1);
     auto *buttons = new QHBoxLayout;
@@ -250,6 +296,7 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInf
         buttons->addWidget(b);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    layout->addWidget(MakeRowDetails(list.Grid, ADetails));
     list.ButtonRow = buttons;
     PageControl->addTab(list.Page, ACaption);
     connect(list.Add, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdADD); });
@@ -400,6 +447,7 @@ void TfrmDs::ZAfterLoad()
     FOldDsCount_ZNO = pi->GetDsCount_ZNO();
     FOldIsDsMain = pi->GetIsDsMain();
     SetZTop_IsZNO(FTop.Code == 0 || pi->TopIsZNO(FTop.Code));
+    ShowStatus();
     if (Mode() == mdADD)
         ApplyRegTpRule();
     SetPagesVisible();
@@ -428,7 +476,17 @@ void TfrmDs::SetPagesVisible()
 
 QList<QWidget *> TfrmDs::MalignantControls() const { return FDsPageControls; }
 
-void TfrmDs::SetZTop(qint32 ACode) { FTop.Set(ACode); }
+void TfrmDs::SetZTop(qint32 ACode)
+{
+    FTop.Set(ACode);
+    ShowStatus();
+}
+
+void TfrmDs::ShowStatus()
+{
+    StatusBar_Patient->setText(QStringLiteral("Пациент: ") + Ctx().PI->GetFIO());
+    StatusBar_Ds->setText(QStringLiteral("Ds: ") + FTop.Label->text());
+}
 
 void TfrmDs::SetZTop_IsZNO(bool AValue)
 {
@@ -756,6 +814,17 @@ void TfrmDs::ZSaveData()
         }
         cds->Locate(QStringLiteral("DsCD"), key);
     }
+}
+
+// The diagnosis's own fields, and the lists of its treatment since it opened.
+bool TfrmDs::ZHasEdits()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    for (TZCDSInfo *t : {pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_Prep, pi->CDSI_IGX,
+                         pi->CDSI_IGXRES})
+        if (t->IsChangeAfterSavePoint(1))
+            return true;
+    return ZIsChangeAfterSavePoint();
 }
 
 bool TfrmDs::ZIsChangeAfterSavePoint()

@@ -15,6 +15,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
+class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
 class TfrmChem;
@@ -43,6 +44,7 @@ public:
     bool ZValidate() override;
     bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
+    bool ZHasEdits() override;
 
     // The editor of a list's rows; a list without one shows its rows only.
     void SetListEditor(TList AList, std::function<void(TZMode)> AOpen);
@@ -65,6 +67,7 @@ public:
     void ChooseMorph();
     qint32 ZTop() const { return FTop.Code; }
     void SetZTop(qint32 ACode);
+    void ShowStatus();
     qint32 ZMorph() const { return FMorph.Code; }
     void SetZMorph(qint32 ACode) { FMorph.Set(ACode); }
     // The distant metastases as a set of out codes of "02/13".
@@ -80,6 +83,11 @@ public:
     void ApplyStageFromTNM();
 
     QTabWidget *PageControl;
+    QScrollArea *ScrollBox_Ds = nullptr;
+    // "Пациент: ..." and "Ds: ..." of the diagnosis being edited.
+    QStatusBar *StatusBar = nullptr;
+    QLabel *StatusBar_Patient = nullptr;
+    QLabel *StatusBar_Ds = nullptr;
     QWidget *TabSheet_Ds;
     QWidget *TabSheet_SpecTreat;
     QWidget *TabSheet_Mon;
@@ -137,7 +145,8 @@ private:
     void CreateListEditors();
     void BuildDsPage();
     void BuildSpecTreatPage();
-    void BuildListPage(TList AList, const QString &ACaption, TZCDSInfo *AInfo, const QStringList &AColumns);
+    void BuildListPage(TList AList, const QString &ACaption, const QString &ATitle, TZCDSInfo *AInfo,
+                       const TZGridColumns &AColumns, const QList<TZRowDetail> &ADetails);
     void SetZTop_IsZNO(bool AValue);
     void SetZPrimaryTreat(qint32 ACode);
     void SetListRows(TList AList);

@@ -293,6 +293,7 @@ void TfrmFindExt::DoFind()
     }
     if (found) {
         SetResultEnabled(true);
+        StatusBar->showMessage(QStringLiteral("Найдено пациентов: %1").arg(FdmFP->CDS_FP->RecordCount()));
         ZFocusControl(DBGrid_Find);
         DBGrid_Find->ZSetFullColWidth(0, true);
         return;

@@ -1,7 +1,9 @@
 #include "patient_card/ID_Check.h"
 #include "foundation/ZDBGrid.h"
+#include "foundation/ZWinUtils.h"
 #include "patient_card/RU.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +30,10 @@ TfrmId_Check::TfrmId_Check(TClientDataSet *ACDS_ID_Check, QWidget *parent)
                     {QStringLiteral("Фамилия, Имя, Отчество"), QStringLiteral("Родился"), QStringLiteral("№ карты"),
                      QStringLiteral("!")});
     DBGrid_Check->horizontalHeader()->setStretchLastSection(false);
+    // The names take the width the other columns leave.
+    for (int column = 0; column < FModel->columnCount(); ++column)
+        if (FModel->ColumnField(column)->FieldName() == QLatin1String("Z_FIO"))
+            DBGrid_Check->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     DBGrid_Check->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
@@ -55,11 +61,14 @@ void TfrmId_Check::Load(TZMode AMode)
     setWindowTitle(adding ? QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:")
                           : QStringLiteral("Внимание! Следующие пациенты имеют похожие идентификационные данные:"));
     BitBtn_Take->setVisible(adding);
+    // The whole title shows: it is the question the window asks.
+    const int titleWidth = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 160;
+    resize(qMax(DesignSize.width(), titleWidth), height());
 }
 
 TModalResult TfrmId_Check::ShowModal()
 {
-    return TModalResult(exec());
+    return TModalResult(ZExecModal(this));
 }
 
 void TfrmId_Check::reject()

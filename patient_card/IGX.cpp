@@ -59,12 +59,13 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     layout->addWidget(DataPanel());
     auto *resGrid = new QGridLayout;
     const TZListSection &results = AddListSection(
-        resGrid, 0, QStringLiteral("8. Результаты исследования:"), AContext.PI->CDSI_IGXRES->CDS(), ResColumns,
+        resGrid, 0, QStringLiteral("8. Результаты исследования:"), AContext.PI->CDSI_IGXRES->CDS(),
+        {{ResColumns.at(0), QStringLiteral("№")},
+         {ResColumns.at(1), QStringLiteral("Вид исследования")},
+         {ResColumns.at(2), QStringLiteral("Результат")},
+         {ResColumns.at(3), QStringLiteral("Клиническая значимость")}},
         [this](TZMode AMode) { OpenRes(AMode); }, [this] { DeleteRes(); });
     DBGrid_IGXRes = results.Grid;
-    ZShowGridFields(DBGrid_IGXRes, ResColumns,
-                    {QStringLiteral("№"), QStringLiteral("Вид исследования"), QStringLiteral("Результат"),
-                     QStringLiteral("Клиническая значимость")});
     DBGrid_IGXRes->horizontalHeader()->setMinimumSectionSize(16);
     BitBtn_ResAdd = results.Add;
     BitBtn_ResEdit = results.Edit;

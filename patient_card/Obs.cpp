@@ -23,7 +23,9 @@ TfrmObs::TfrmObs(const TZCardContext &AContext, QWidget *AParent)
     layout->addWidget(DataPanel());
     layout->addWidget(new QLabel(QStringLiteral("3. Состояние опухолевых процессов:")));
     DBGrid_ObsDs = MakeGrid(AContext.PI->CDSI_ObsDs->CDS(),
-                            {QStringLiteral("Z_ObsDsNumber"), QStringLiteral("Z_ObsDsTop"), QStringLiteral("Z_ObsDsState")},
+                            {{"Z_ObsDsNumber", QStringLiteral("№")},
+                             {"Z_ObsDsTop", QStringLiteral("Топография")},
+                             {"Z_ObsDsState", QStringLiteral("Состояние")}},
                             ZClientArea());
     layout->addWidget(DBGrid_ObsDs, 1);
     auto *buttons = new QHBoxLayout;
@@ -120,7 +122,7 @@ bool TfrmObs::ZValidate()
     TZCardEditor::ZValidate();
     if (focusWidget() == ZMaskEditSDate_Obs)
         DateChanged();
-    if (!ZCheckFilled_Page(ZMaskEditSDate_Obs, QStringLiteral("Не заполнена графа \"1.Дата наблюдения!"), nullptr,
+    if (!ZCheckFilled_Page(ZMaskEditSDate_Obs, QStringLiteral("Не заполнена графа \"1.Дата наблюдения\"!"), nullptr,
                            nullptr))
         return false;
     return Required(ZComboBox_ObsState, QStringLiteral("2.Общее состояние пациента"));

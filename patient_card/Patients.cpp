@@ -425,36 +425,13 @@ void TfrmPatients::DoNew()
             FEnv.dmID->CDS_ID_Check->Close();
             DBGrid_Patients->setFocus();
         } else if (result == mrOk) {
+            // The new patient is saved with the whole card, never without it.
             if (ZPatientsServices().RegistrationCard)
                 ZPatientsServices().RegistrationCard(mdADD);
-            else
-                SaveNewIdentification();
             SetZIsQT_Load(false);
             BitBtn_New->setFocus();
         }
     });
-}
-
-void TfrmPatients::SaveNewIdentification()
-{
-    TZPatientInfo *pi = FEnv.PI;
-    qint32 dbcd = 0, cd = 0, mapNumberAuto = 0;
-    QString mapNumber;
-    if (!pi->ZLoad_NewValues(dbcd, cd, mapNumberAuto, mapNumber))
-        return;
-    TClientDataSet *id = pi->CDSI_Id->CDS();
-    TClientDataSet *patient = pi->CDSI_Patient->CDS();
-    patient->Edit();
-    for (const char *name : {"BirthSDate", "Sex"})
-        patient->FieldByName(QLatin1String(name))->SetValue(id->FieldByName(QLatin1String(name))->Value());
-    patient->Post();
-    id->Edit();
-    pi->ZBefore_Save_Id(dbcd, cd, mapNumberAuto, mapNumber);
-    id->Post();
-    pi->ZBefore_Save(dbcd, cd);
-    pi->Load_DBCD_And_PatientCD(dbcd, cd);
-    if (pi->Save_Ext())
-        FEnv.WL->AddToWL(id);
 }
 
 void TfrmPatients::DoEdit()

@@ -128,9 +128,6 @@ private:
     // releases the patient in every case.
     void WithPatient(TZMode AMode, const std::function<void()> &AWindow);
     void ShowCard(TZMode AMode);
-    // Without the card window a new patient is saved with his
-    // identification alone.
-    void SaveNewIdentification();
     // The card window takes AMaster's maximised state.
     static void MaximiseCardWith(QWidget *AMaster);
     // An identification editor passes its maximised state to the card and

@@ -125,6 +125,13 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
     if (!model)
         return;
+    // The model is reset whenever the rows change, and the header forgets
+    // which columns it hid: they are hidden again each time.
+    if (!AGrid->property("zShownFields").isValid())
+        QObject::connect(model, &QAbstractItemModel::modelReset, AGrid, [AGrid] {
+            ZShowGridFields(AGrid, AGrid->property("zShownFields").toStringList(), {});
+        });
+    AGrid->setProperty("zShownFields", AFields);
     for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
         if (TField *field = model->DataSet()->FindField(AFields.at(i)))
             field->SetDisplayLabel(ATitles.at(i));

@@ -6,9 +6,11 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMaximiseWith.h"
 #include "foundation/ZMask.h"
+#include "foundation/ZSystem.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
 #include "patient_card/Obs.h"
+#include "patient_card/ObsDs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/core/AnsiText.h"
@@ -62,6 +64,11 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
     layout->addWidget(StatusBar);
     BuildPatientPage();
     BuildListPages();
+    // The Latin keys that carry the pages' Cyrillic initials П, Д, Н, Г.
+    SetPageKeys(PageControl_Patient, {{Qt::Key_G, ScrollBox_Patient},
+                                      {Qt::Key_L, TabSheet_Ds},
+                                      {Qt::Key_Y, TabSheet_Observetion},
+                                      {Qt::Key_U, TabSheet_Hosp}});
     FfrmDs = std::make_unique<TfrmDs>(Ctx(), this);
     FfrmObs = std::make_unique<TfrmObs>(Ctx(), this);
     FfrmHosp = std::make_unique<TfrmHosp>(Ctx(), this);
@@ -161,17 +168,26 @@ void TfrmRegMap::BuildListPages()
     TabSheet_Ds = new QWidget;
     auto *ds = new QVBoxLayout(TabSheet_Ds);
     ds->addWidget(new QLabel(QStringLiteral("Список диагнозов:")));
-    DBGrid_Ds = MakeGrid(pi->CDSI_Ds->CDS(), {QStringLiteral("Z_Number"), QStringLiteral("Z_Main"),
-                                              QStringLiteral("Z_DsSDate"), QStringLiteral("Z_Top")},
+    DBGrid_Ds = MakeGrid(pi->CDSI_Ds->CDS(),
+                         {{"Z_Number", QStringLiteral("№")},
+                          {"Z_Main", QStringLiteral("!")},
+                          {"Z_DsSDate", QStringLiteral("Дата")},
+                          {"Z_Top", QStringLiteral("Топография")}},
                          TabSheet_Ds);
     ds->addWidget(DBGrid_Ds, 1);
     Btn_Ds = AddButtons(TabSheet_Ds, QStringLiteral("Новый"));
+    ds->addWidget(MakeRowDetails(DBGrid_Ds,
+                                 {{"Z_Morph", QStringLiteral("Гистологический тип: ")},
+                                  {"Z_Stage", QStringLiteral("Стадия опухолевого процесса:")},
+                                  {"Z_Treatment", QStringLiteral("Проведенное лечение:")}},
+                                 QStringLiteral("Основные сведения о диагнозе и проведенном лечении:")));
     PageControl_Patient->addTab(TabSheet_Ds, QStringLiteral("&Диагнозы и лечение"));
 
     TabSheet_Observetion = new QWidget;
     auto *obs = new QVBoxLayout(TabSheet_Observetion);
     obs->addWidget(new QLabel(QStringLiteral("Список наблюдений:")));
-    DBGrid_Obs = MakeGrid(pi->CDSI_Obs->CDS(), {QStringLiteral("Z_ObsSDate"), QStringLiteral("Z_ObsState")},
+    DBGrid_Obs = MakeGrid(pi->CDSI_Obs->CDS(),
+                          {{"Z_ObsSDate", QStringLiteral("Дата")}, {"Z_ObsState", QStringLiteral("Общее состояние")}},
                           TabSheet_Observetion);
     obs->addWidget(DBGrid_Obs, 1);
     Btn_Obs = AddButtons(TabSheet_Observetion, QStringLiteral("Новое"));
@@ -183,12 +199,15 @@ void TfrmRegMap::BuildListPages()
     obs->addWidget(obsPanel);
     Label_ObsDs = new QLabel(QStringLiteral("Состояние опухолевых процессов на дату наблюдения:"));
     obs->addWidget(Label_ObsDs);
-    DBGrid_ObsDs = MakeGrid(pi->CDSI_ObsDs->CDS(), {QStringLiteral("Z_ObsDsNumber"), QStringLiteral("Z_ObsDsTop"),
-                                                    QStringLiteral("Z_ObsDsState")},
+    DBGrid_ObsDs = MakeGrid(pi->CDSI_ObsDs->CDS(),
+                            {{"Z_ObsDsNumber", QStringLiteral("№")},
+                             {"Z_ObsDsTop", QStringLiteral("Топография")},
+                             {"Z_ObsDsState", QStringLiteral("Состояние")}},
                             TabSheet_Observetion);
     obs->addWidget(DBGrid_ObsDs, 1);
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
+    SetAskOnCancel(true);
     connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
     connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (ZIsLoad())
@@ -198,11 +217,17 @@ void TfrmRegMap::BuildListPages()
     TabSheet_Hosp = new QWidget;
     auto *hosp = new QVBoxLayout(TabSheet_Hosp);
     hosp->addWidget(new QLabel(QStringLiteral("Список госпитализаций:")));
-    DBGrid_Hosp = MakeGrid(pi->CDSI_Hosp->CDS(), {QStringLiteral("Z_BegSDate"), QStringLiteral("Z_EndSDate"),
-                                                  QStringLiteral("Z_Aim")},
+    DBGrid_Hosp = MakeGrid(pi->CDSI_Hosp->CDS(),
+                           {{"Z_BegSDate", QStringLiteral("Поступил")},
+                            {"Z_EndSDate", QStringLiteral("Выписан")},
+                            {"Z_Aim", QStringLiteral("Цель госпитализации")}},
                            TabSheet_Hosp);
     hosp->addWidget(DBGrid_Hosp, 1);
     Btn_Hosp = AddButtons(TabSheet_Hosp, QStringLiteral("Новая"));
+    hosp->addWidget(MakeRowDetails(DBGrid_Hosp,
+                                   {{"Z_SendOrgDs", QStringLiteral("Диагноз:")},
+                                    {"Z_Treatment", QStringLiteral("Проведенное лечение:")}},
+                                   QStringLiteral("Основные сведения о госпитализации:")));
     PageControl_Patient->addTab(TabSheet_Hosp, QStringLiteral("&Госпитализация"));
 
     const std::tuple<TButtons *, std::function<void(TZMode)>, std::function<void()>> lists[] = {
@@ -295,47 +320,40 @@ bool TfrmRegMap::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType()
         && static_cast<QWidget *>(AWatched)->window() == this
-        && HandlePageKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent)))
+        && (HandleScrollKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent))
+            || HandleObsDsKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent))))
         return true;
     return TZCardEditor::eventFilter(AWatched, AEvent);
 }
 
-bool TfrmRegMap::HandlePageKey(QWidget *AWidget, QKeyEvent *AEvent)
+// Enter on the observed tumours shows the state of the current one.
+bool TfrmRegMap::HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
-    if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
+    if ((AWidget != DBGrid_ObsDs && AWidget != DBGrid_ObsDs->viewport())
+        || (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter)
+        || AEvent->modifiers() != Qt::NoModifier || !Ctx().PI->CDSI_ObsDs->NoEmpty())
         return false;
-    // The Latin keys that carry the pages' Cyrillic initials П, Д, Н, Г.
-    const std::pair<int, QWidget *> pages[] = {
-        {Qt::Key_G, ScrollBox_Patient},
-        {Qt::Key_L, TabSheet_Ds},
-        {Qt::Key_Y, TabSheet_Observetion},
-        {Qt::Key_U, TabSheet_Hosp},
-    };
-    for (const auto &[key, page] : pages) {
-        if (ZIsCtrlLetterKey(AEvent, key)) {
-            ShowPage(page);
-            return true;
-        }
+    try {
+        TfrmObsDs editor(Ctx(), this);
+        editor.Load(mdVIEW);
+        editor.ShowModal();
+    } catch (const std::exception &e) {
+        ZHandleException(e);
     }
+    return true;
+}
+
+// Page Up and Page Down scroll the patient page by a screenful.
+bool TfrmRegMap::HandleScrollKey(QWidget *AWidget, QKeyEvent *AEvent)
+{
     const bool pageKey = AEvent->key() == Qt::Key_PageUp || AEvent->key() == Qt::Key_PageDown;
-    if (!pageKey || AEvent->modifiers() != Qt::NoModifier || PageControl_Patient->currentWidget() != ScrollBox_Patient
-        || QApplication::activePopupWidget())
+    if (!pageKey || !ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()) || AEvent->modifiers() != Qt::NoModifier
+        || PageControl_Patient->currentWidget() != ScrollBox_Patient || QApplication::activePopupWidget())
         return false;
     QScrollBar *bar = ScrollBox_Patient->verticalScrollBar();
     const int step = ScrollBox_Patient->viewport()->height() - 12;
     bar->setValue(bar->value() + (AEvent->key() == Qt::Key_PageDown ? step : -step));
     return true;
-}
-
-void TfrmRegMap::ShowPage(QWidget *APage)
-{
-    PageControl_Patient->setCurrentWidget(APage);
-    for (QWidget *w = APage->nextInFocusChain(); w && w != APage; w = w->nextInFocusChain()) {
-        if (APage->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(APage) && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus();
-            return;
-        }
-    }
 }
 
 void TfrmRegMap::ZLoadData()
@@ -778,6 +796,17 @@ void TfrmRegMap::ZSaveData()
 }
 
 bool TfrmRegMap::ZCanClose() { return TZCardEditor::ZCanClose() && !FSaveFailed; }
+
+// The first page, and every list of the card since it was loaded.
+bool TfrmRegMap::ZHasEdits()
+{
+    TZPatientInfo *pi = Ctx().PI;
+    for (TZCDSInfo *t : {pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_Prep,
+                         pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX, pi->CDSI_IGXRES})
+        if (t->ZIsChange())
+            return true;
+    return ZIsChangeAfterSavePoint();
+}
 
 bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {

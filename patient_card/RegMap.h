@@ -32,6 +32,7 @@ public:
     void ZLoadData() override;
     bool ZValidate() override;
     bool ZCanClose() override;
+    bool ZHasEdits() override;
 
     void LoadIdToForm();
     // Writes the identification row; False when no new key was obtained.
@@ -118,8 +119,8 @@ private:
     void ChooseVoc(TZVocField &AField);
     // Ctrl and a page's initial, Page Up and Down on the first page; True
     // when the key was the card's.
-    bool HandlePageKey(QWidget *AWidget, QKeyEvent *AEvent);
-    void ShowPage(QWidget *APage);
+    bool HandleScrollKey(QWidget *AWidget, QKeyEvent *AEvent);
+    bool HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent);
     void ShowStatus();
     void UnRegLeft();
     void DeathLeft();

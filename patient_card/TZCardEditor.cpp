@@ -23,10 +23,16 @@
 #include "session/ZUserInfo.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -109,6 +115,9 @@ void TZCardEditor::ZEnableData(bool AEnabled)
 
 bool TZCardEditor::ZCanClose()
 {
+    if (FAskOnCancel && ModalResult() == mrCancel && (Mode() == mdEDIT || Mode() == mdADD) && ZHasEdits()
+        && ZConfirm(QStringLiteral("Выйти без сохранения изменений?")) != IDYES)
+        return false;
     if (!TZFRoot_::ZCanClose())
         return false;
     if (FIsCourse)
@@ -157,17 +166,56 @@ void TZCardEditor::CheckFocusedDate()
 
 TField *TZCardEditor::Field(const char *AName) const { return FWrapper->CDS()->FieldByName(QLatin1String(AName)); }
 
-// The model is reset whenever the rows change, and its header forgets
-// which columns were shown then.
-TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const QStringList &AColumns, QWidget *AParent)
+TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent)
 {
     auto *grid = new TDBGrid(AParent);
     auto *model = new TDataSetTableModel(ADataSet, grid);
     grid->setModel(model);
-    const auto showColumns = [grid, AColumns] { ZShowGridFields(grid, AColumns, {}); };
-    showColumns();
-    connect(model, &QAbstractItemModel::modelReset, grid, showColumns);
+    QStringList fields, titles;
+    for (const auto &[field, title] : AColumns) {
+        fields << field;
+        titles << title;
+    }
+    ZShowGridFields(grid, fields, titles);
     return grid;
+}
+
+QWidget *TZCardEditor::MakeRowDetails(TDBGrid *AGrid, const QList<TZRowDetail> &ADetails, const QString &ATitle)
+{
+    QWidget *box = ATitle.isEmpty() ? new QWidget(AGrid->parentWidget()) : new QGroupBox(ATitle, AGrid->parentWidget());
+    auto *form = new QFormLayout(box);
+    QList<std::pair<QString, QLineEdit *>> texts;
+    for (const TZRowDetail &detail : ADetails) {
+        auto *text = new QLineEdit(box);
+        text->setReadOnly(true);
+        text->setFocusPolicy(Qt::ClickFocus);
+        if (detail.Unit.isEmpty()) {
+            form->addRow(detail.Caption, text);
+        } else {
+            auto *row = new QHBoxLayout;
+            row->addWidget(text, 1);
+            row->addWidget(new QLabel(detail.Unit, box));
+            form->addRow(detail.Caption, row);
+        }
+        texts << std::pair{detail.Field, text};
+    }
+    auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
+    const auto show = [AGrid, model, texts] {
+        const int row = AGrid->currentIndex().isValid() ? AGrid->currentIndex().row() : (model->rowCount() > 0 ? 0 : -1);
+        for (const auto &[name, text] : texts) {
+            QString value;
+            for (int column = 0; row >= 0 && column < model->columnCount(); ++column)
+                if (model->ColumnField(column)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                    value = model->data(model->index(row, column)).toString().trimmed();
+            text->setText(value);
+            text->setCursorPosition(0);
+        }
+    };
+    connect(AGrid->selectionModel(), &QItemSelectionModel::currentChanged, box, show);
+    connect(model, &QAbstractItemModel::modelReset, box, show);
+    connect(model, &QAbstractItemModel::dataChanged, box, show);
+    show();
+    return box;
 }
 
 qint32 TZCardEditor::ComboCode(const TZComboBox *ACombo) { return ZCB_GetCode(ACombo); }
@@ -243,7 +291,7 @@ TZVocField TZCardEditor::AddVocField(QGridLayout *AGrid, int ARow, const QString
 }
 
 TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const QString &ACaption,
-                                           TClientDataSet *ADataSet, const QStringList &AColumns,
+                                           TClientDataSet *ADataSet, const TZGridColumns &AColumns,
                                            std::function<void(TZMode)> AOpen, std::function<void()> ARemove)
 {
     TZListSection &list = FListSections.emplace_back();
@@ -379,7 +427,7 @@ bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
     if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
         return false;
-    if (HandleListKey(AWidget, AEvent) || HandleRefKey(AWidget, AEvent))
+    if (HandleListKey(AWidget, AEvent) || HandleRefKey(AWidget, AEvent) || HandlePageKey(AEvent))
         return true;
     const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
     const bool editing = Mode() == mdEDIT || Mode() == mdADD;
@@ -393,6 +441,46 @@ bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
         return true;
     }
     return false;
+}
+
+void TZCardEditor::SetPageKeys(QTabWidget *APages, const QList<std::pair<int, QWidget *>> &AKeys,
+                               QScrollArea *AScrollPage)
+{
+    FPages = APages;
+    FPageKeys = AKeys;
+    FScrollPage = AScrollPage;
+}
+
+bool TZCardEditor::HandlePageKey(QKeyEvent *AEvent)
+{
+    if (!FPages)
+        return false;
+    for (const auto &[key, page] : FPageKeys) {
+        if (!ZIsCtrlLetterKey(AEvent, key))
+            continue;
+        const int index = FPages->indexOf(page);
+        if (index >= 0 && FPages->isTabVisible(index))
+            ShowPage(page);
+        return true;
+    }
+    const bool pageKey = AEvent->key() == Qt::Key_PageUp || AEvent->key() == Qt::Key_PageDown;
+    if (!pageKey || AEvent->modifiers() != Qt::NoModifier || !FScrollPage || FPages->currentWidget() != FScrollPage
+        || QApplication::activePopupWidget())
+        return false;
+    QScrollBar *bar = FScrollPage->verticalScrollBar();
+    bar->setValue(AEvent->key() == Qt::Key_PageDown ? bar->maximum() : bar->minimum());
+    return true;
+}
+
+void TZCardEditor::ShowPage(QWidget *APage)
+{
+    FPages->setCurrentWidget(APage);
+    for (QWidget *w = APage->nextInFocusChain(); w && w != APage; w = w->nextInFocusChain()) {
+        if (APage->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(APage) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus();
+            return;
+        }
+    }
 }
 
 void TZCardEditor::HandleFocus(QWidget *AWidget, bool AIn)

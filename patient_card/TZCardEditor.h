@@ -17,6 +17,7 @@ class QGridLayout;
 class TDBGrid;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class TField;
 class TZCDSInfo;
@@ -113,9 +114,23 @@ public:
     TField *Field(const char *AName) const;
     const TZCardContext &Ctx() const { return FCtx; }
 
-    // A grid over the dataset that shows the named columns only, in that
-    // order.
-    static TDBGrid *MakeGrid(TClientDataSet *ADataSet, const QStringList &AColumns, QWidget *AParent);
+    // The columns a grid shows: field name and the column's caption.
+    using TZGridColumns = QList<std::pair<QString, QString>>;
+    // A grid over the dataset that shows the given columns only, in that
+    // order, under their captions.
+    static TDBGrid *MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent);
+    // One text of the current row under the grid: the field, its caption
+    // and the unit shown after the value.
+    struct TZRowDetail
+    {
+        QString Field;
+        QString Caption;
+        QString Unit = {};
+    };
+    // Read-only texts of the grid's current row, each beside its caption,
+    // refreshed whenever the current row or the rows change; a group box
+    // when a title is given.
+    static QWidget *MakeRowDetails(TDBGrid *AGrid, const QList<TZRowDetail> &ADetails, const QString &ATitle = {});
 
     // ---- the field kinds and their columns
     static void LoadCombo(TZComboBox *ACombo, const TField *AField);
@@ -134,6 +149,10 @@ signals:
 protected:
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();
+    // Editors that gather many edits (the card, the diagnosis) ask before
+    // Cancel drops them; ZHasEdits tells whether there are any.
+    void SetAskOnCancel(bool AValue) { FAskOnCancel = AValue; }
+    virtual bool ZHasEdits() { return ZIsChangeAfterSavePoint(); }
     virtual void ZEnableData(bool AEnabled);
     // Runs after the mode's own step, before the editor counts as loaded.
     virtual void ZAfterLoad() {}
@@ -146,7 +165,7 @@ protected:
     void InsertCourseRow(qint32 AKey);
     // The caption, grid and buttons of a list of child rows on a grid row.
     TZListSection &AddListSection(QGridLayout *AGrid, int ARow, const QString &ACaption, TClientDataSet *ADataSet,
-                                  const QStringList &AColumns, std::function<void(TZMode)> AOpen,
+                                  const TZGridColumns &AColumns, std::function<void(TZMode)> AOpen,
                                   std::function<void()> ARemove);
 
     // Lays out the columns of a list grid; called after its rows changed
@@ -180,6 +199,14 @@ protected:
     // Runs the date rules on the focused date edit.
     void CheckFocusedDate();
 
+    // Ctrl with the Latin key that carries a page's Cyrillic initial shows
+    // the page (when it is shown at all) and focuses its first field; Page
+    // Up and Page Down scroll the scroll page while it is shown and no list
+    // is dropped down.
+    void SetPageKeys(QTabWidget *APages, const QList<std::pair<int, QWidget *>> &AKeys,
+                     QScrollArea *AScrollPage = nullptr);
+    void ShowPage(QWidget *APage);
+
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     void showEvent(QShowEvent *AEvent) override;
 
@@ -187,6 +214,7 @@ private:
     bool HandleKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleListKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent);
+    bool HandlePageKey(QKeyEvent *AEvent);
     void HandleFocus(QWidget *AWidget, bool AIn);
     void HandleResize(QWidget *AWidget);
 
@@ -197,6 +225,10 @@ private:
     QWidget *FDataPanel;
     QList<QWidget *> FPanels;
     bool FIsCourse = false;
+    bool FAskOnCancel = false;
     std::list<TZListSection> FListSections;
     QHash<const QWidget *, TZRefUser *> FRefCombos;
+    QTabWidget *FPages = nullptr;
+    QList<std::pair<int, QWidget *>> FPageKeys;
+    QScrollArea *FScrollPage = nullptr;
 };

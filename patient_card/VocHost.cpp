@@ -1,6 +1,7 @@
 #include "patient_card/VocHost.h"
 
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZVocItemData.h"
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZVocabulary.h"
@@ -180,6 +181,7 @@ void TfrmVocHost::ZPlaceVoc(TZTreeVoc *voc)
     FPanel_Voc->layout()->addWidget(voc);
     voc->hide();
     voc->installEventFilter(this);
+    voc->viewport()->installEventFilter(this);
     ZAttachPopupMenuForVoc(voc);
 }
 
@@ -237,7 +239,10 @@ void TfrmVocHost::Load(TZVocTree &voc, TZVocMode mode, TZVocSetting setting, qui
     voc.ZModified = false;
     ZAttachPopupMenuForVoc(view);
 
-    setWindowTitle(UnicodeFromAnsi(voc.ZVocName()));
+    // A vocabulary without a name of its own (the values of a query item)
+    // still gives the window a title of its own.
+    const QString name = UnicodeFromAnsi(voc.ZVocName());
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Выбор значений") : name);
     FStatusBar->showMessage(ZVocKeyHintText(mode) + ZStatusSuffix(*view));
 
     if (setting == vsACTIVATE_TQOBJECT) {
@@ -332,8 +337,31 @@ void TfrmVocHost::CloseWith(TModalResult result)
     done(result);
 }
 
+bool TfrmVocHost::TakeSelectedAsTheChoice()
+{
+    TZCheckedVocTree *voc = CheckedVoc();
+    if (!voc || voc->ZVocMode() != vmRadioChoice || !voc->Selected() || !voc->Selected()->Data()->MI)
+        return false;
+    const quint16 selected = quint16(voc->Selected()->Data()->CD);
+    // Choosing the checked item again would take its check away.
+    if (voc->GetFirstCheckedCD() != selected)
+        voc->ChooseSelected();
+    return voc->GetFirstCheckedCD() == selected;
+}
+
+bool TfrmVocHost::ChooseSelectedAndClose()
+{
+    if (!TakeSelectedAsTheChoice())
+        return false;
+    TypedOk();
+    return true;
+}
+
 void TfrmVocHost::TypedOk()
 {
+    if (const TZCheckedVocTree *voc = CheckedVoc();
+        voc && voc->ZVocMode() == vmRadioChoice && voc->GetFirstCheckedCD() == 0)
+        TakeSelectedAsTheChoice();
     if (FZVoc) {
         TZVocTree &voc = FZVoc->Voc();
         // A failed save keeps the window open with the edits.
@@ -403,11 +431,22 @@ bool TfrmVocHost::HandleFormKey(QKeyEvent *event)
 
 bool TfrmVocHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && FZVoc && watched == FZVoc->viewport()) {
+        bool taken = false;
+        Guarded([&] { taken = ChooseSelectedAndClose(); });
+        return taken || QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (HandleFormKey(key))
         return true;
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && FZVoc && watched == FZVoc) {
+        bool taken = false;
+        Guarded([&] { taken = ChooseSelectedAndClose(); });
+        if (taken)
+            return true;
+    }
     auto *view = qobject_cast<TZTreeVoc *>(watched);
     if (view && !view->property(NoKeyHandlerProperty).toBool()) {
         bool taken = false;

@@ -115,6 +115,11 @@ private:
     void Load(TZVocTree &voc, TZVocMode mode, TZVocSetting setting, quint8 flags);
     void UpdateBottomControls();
     bool HandleFormKey(QKeyEvent *event);
+    // A single choice takes the item the user points at: Space or a double
+    // click on an item, or Ok while an item is selected and none checked.
+    // True when the item was taken and the window closed.
+    bool ChooseSelectedAndClose();
+    bool TakeSelectedAsTheChoice();
     void TypedOk();
     void TypedCancel();
     void CloseWith(TModalResult result);

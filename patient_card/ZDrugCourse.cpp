@@ -44,13 +44,13 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     auto *layout = new QVBoxLayout(ZClientArea());
     layout->addWidget(DataPanel());
     auto *prepGrid = new QGridLayout;
-    const QStringList columns{QStringLiteral("Z_PrepName"), QStringLiteral("Z_PrepDose"), QStringLiteral("Z_PrepUnit")};
     const TZListSection &preps = AddListSection(
-        prepGrid, 0, QStringLiteral("9. Препараты:"), AContext.PI->CDSI_Prep->CDS(), columns,
+        prepGrid, 0, QStringLiteral("9. Препараты:"), AContext.PI->CDSI_Prep->CDS(),
+        {{"Z_PrepName", QStringLiteral("Название")},
+         {"Z_PrepDose", QStringLiteral("Доза")},
+         {"Z_PrepUnit", QStringLiteral("Ед. изм.")}},
         [this](TZMode AMode) { OpenPrep(AMode); }, [this] { DeletePrep(); });
     DBGrid_Prep = preps.Grid;
-    ZShowGridFields(DBGrid_Prep, columns,
-                    {QStringLiteral("Название"), QStringLiteral("Доза"), QStringLiteral("Ед. изм.")});
     BitBtn_PrepAdd = preps.Add;
     BitBtn_PrepEdit = preps.Edit;
     BitBtn_PrepDel = preps.Delete;

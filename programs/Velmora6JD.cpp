@@ -11,6 +11,8 @@
 #include "session/ZGlobExHandler.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
+#include "session/ZSessionData.h"
+#include "session/ZUserInfo.h"
 
 #include <QtDebug>
 #include <memory>
@@ -43,7 +45,8 @@ int main(int argc, char **argv)
     }
     ZCloseOnTermSignal(client->frmMain.get());
     client->frmMain->show();
-    qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(RunParams().UserName());
+    // The user logged in, from the command line or through the dialog.
+    qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(ZUserInfo->UName);
     const int code = app.exec();
     client.reset();
     ZDisconnectServer();

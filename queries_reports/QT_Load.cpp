@@ -1,4 +1,5 @@
 #include "queries_reports/QT_Load.h"
+#include "queries_reports/ZPrepProgress.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
@@ -218,6 +219,8 @@ void TfrmQT_Load::Load()
                        static_cast<QWidget *>(RadioButton_All), static_cast<QWidget *>(CheckBox_Formula)})
         w->setEnabled(false);
     CheckBox_OnlyCalc->setEnabled(!IsFieldKind());
+    if (Targets.ResetValidators)
+        Targets.ResetValidators();
     Clear();
 }
 
@@ -399,6 +402,17 @@ QString TfrmQT_Load::QueryTitle() const
     return Edit_Name->text();
 }
 
+// The record counter of a drug report while the library prints it, and the
+// end of the print; shown at once, as the print holds the event loop.
+void TfrmQT_Load::PrepProgress(quint32 AMsg, qint32 ALParam)
+{
+    if (AMsg == ZPrep_WM_PROGRESS)
+        StatusPanel_2->setText(QString::number(ALParam));
+    else if (AMsg == ZPrep_WM_PROGRESSEND)
+        SetStatus(QString());
+    StatusBar_QL->repaint();
+}
+
 void TfrmQT_Load::SetStatus(const QString &text1, const QString &text2)
 {
     StatusPanel_1->setText(text1);
@@ -459,7 +473,8 @@ void TfrmQT_Load::ZRunQuery()
             try {
                 if (Targets.RepPrep)
                     Targets.RepPrep(QT_Type(), QueryTitle(), FModel.SQL().SQLText_JOIN_WHERE_1(),
-                                    FModel.SQL().SQLText_JOIN_WHERE_2());
+                                    FModel.SQL().SQLText_JOIN_WHERE_2(),
+                                    [this](quint32 AMsg, qint32 ALParam) { PrepProgress(AMsg, ALParam); });
             } catch (const std::exception &e) {
                 const QString text = ZExceptionMessage(e);
                 ZShowError(QStringLiteral("Ошибка при формировании отчета!")

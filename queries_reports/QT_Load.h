@@ -6,6 +6,7 @@
 // working list, the parameters of the two drug reports, of the analytic
 // tables and of the query list with field choice, whose runs go where the
 // program bound them.
+#include "queries_reports/ZPrepProgress.h"
 #include "queries_reports/TZQueryListModel.h"
 #include <QDialog>
 #include <functional>
@@ -35,8 +36,13 @@ struct TZQueryListTargets
     std::function<TZWorkingList *()> WorkingList;
     // The drug reports (kinds 2 and 3): the query name and the two
     // join-and-where texts.
-    std::function<void(quint8 kind, const QString &title, const QString &joinWhere1, const QString &joinWhere2)>
+    // The report objects tell their progress while the library prints.
+    std::function<void(quint8 kind, const QString &title, const QString &joinWhere1, const QString &joinWhere2,
+                       const TZPrepProgress &progress)>
         RepPrep;
+    // Clears the item-data validators' choice checks of the program's
+    // vocabularies, so that no patient's data of the card limit a choice.
+    std::function<void()> ResetValidators;
     // The analytic table (5) and the field-choice list (8) computed from
     // the query's SQL: 0 shown, 8 nobody selected, 16385 the error text.
     std::function<qint32(quint8 kind, const QString &sql, QString &errorMessage)> RunFieldQuery;
@@ -125,6 +131,7 @@ private:
     void ShowChoiceState();
     void ZLoadChoiceText();
     void SetStatus(const QString &text1, const QString &text2 = QString());
+    void PrepProgress(quint32 AMsg, qint32 ALParam);
     bool MemoKey(QKeyEvent *event);
     void Focus(TZQLFocus focus);
     // The run of the kind after a passed check.

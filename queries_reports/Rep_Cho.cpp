@@ -3,6 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "platform/remote/DispSignatures.h"
@@ -31,6 +32,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr qint32 HelpContext = 54;
 
 // Result codes of a cell list.
 constexpr qint32 CodeListFilled = 0;
@@ -145,9 +148,11 @@ void TfrmRep_Cho::BuildControls()
     yearRow->addWidget(ZMaskEdit_Year);
     yearRow->addWidget(CheckBox_IsPeriod);
     yearRow->addWidget(Label_Period);
-    yearRow->addWidget(new QLabel(QStringLiteral("от"), area));
+    Label_Period_Beg = new QLabel(QStringLiteral("от"), area);
+    Label_Period_End = new QLabel(QStringLiteral("до"), area);
+    yearRow->addWidget(Label_Period_Beg);
     yearRow->addWidget(ZMaskEditSDate_Period_Beg);
-    yearRow->addWidget(new QLabel(QStringLiteral("до"), area));
+    yearRow->addWidget(Label_Period_End);
     yearRow->addWidget(ZMaskEditSDate_Period_End);
     layout->addLayout(yearRow);
 
@@ -240,6 +245,7 @@ void TfrmRep_Cho::BuildControls()
     });
     connect(BitBtn_Run, &QPushButton::clicked, this, [this] { Run(); });
     connect(BitBtn_Exit, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(BitBtn_Help, &QPushButton::clicked, this, [] { ZShowHelp(HelpContext); });
 }
 
 // --- opening -------------------------------------------------------------------
@@ -260,10 +266,12 @@ void TfrmRep_Cho::Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsSt
     FIsNoObs = AIsNoObs;
     FIsNoObsRep = AIsNoObsRep;
     FIsForm_2016 = ARepTp == rcF7_2016 || ARepTp == rcF7_2016_Cell;
-    if (ZComboBox_Terr->count() > 1) {
+    // The item of selected districts, wherever the vocabulary puts it.
+    const int areasIndex = ZComboBox_Terr->ZIndexOfObject(ZRepCodes().TerrCd_Areas);
+    if (areasIndex >= 0) {
         const bool showCodes = ZUserInfo && ZUserInfo->GetTypeVisibleId() != tvNone;
-        ZComboBox_Terr->setItemText(1, showCodes ? QStringLiteral("2-отдельные районы")
-                                                 : QStringLiteral("отдельные районы"));
+        ZComboBox_Terr->setItemText(areasIndex, showCodes ? QStringLiteral("2-отдельные районы")
+                                                          : QStringLiteral("отдельные районы"));
     }
     CheckBox_IsPeriod->setVisible(ARepTp != rcRT);
     CheckBox_IsPeriod->setChecked(false);
@@ -331,8 +339,10 @@ void TfrmRep_Cho::SetPeriodMode(bool AIsPeriod)
     Label_Year->setVisible(!AIsPeriod);
     ZMaskEdit_Year->setVisible(!AIsPeriod);
     Label_Period->setVisible(AIsPeriod);
-    ZMaskEditSDate_Period_Beg->setVisible(AIsPeriod);
-    ZMaskEditSDate_Period_End->setVisible(AIsPeriod);
+    for (QWidget *control : {static_cast<QWidget *>(Label_Period_Beg), static_cast<QWidget *>(Label_Period_End),
+                             static_cast<QWidget *>(ZMaskEditSDate_Period_Beg),
+                             static_cast<QWidget *>(ZMaskEditSDate_Period_End)})
+        control->setVisible(AIsPeriod);
     if (isActiveWindow())
         (AIsPeriod ? static_cast<QWidget *>(ZMaskEditSDate_Period_Beg) : ZMaskEdit_Year)->setFocus();
 }
@@ -814,6 +824,13 @@ void TfrmRep_Cho::keyPressEvent(QKeyEvent *event)
         break;
     }
     TZFRoot_::keyPressEvent(event);
+}
+
+// The dialog keeps its parameters for the next run and saves nothing when
+// it closes: "Выход", Esc and the close box close it whatever was typed.
+bool TfrmRep_Cho::ZCanClose()
+{
+    return true;
 }
 
 void TfrmRep_Cho::closeEvent(QCloseEvent *event)

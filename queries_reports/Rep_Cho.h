@@ -99,6 +99,8 @@ public:
     TZMaskEditSDate *ZMaskEditSDate_Period_Beg;
     TZMaskEditSDate *ZMaskEditSDate_Period_End;
     QLabel *Label_Period;
+    QLabel *Label_Period_Beg;
+    QLabel *Label_Period_End;
     TZComboBox *ZComboBox_Terr;
     QPushButton *BitBtn_Area;
     QPlainTextEdit *Memo_Areas;
@@ -127,6 +129,7 @@ public:
     void ZLoadData() override;
     void ZSaveData() override;
     bool ZValidate() override;
+    bool ZCanClose() override;
 
     // Applies a territory code as a change of the territory box does.
     void SetTerr(qint32 ACode);

@@ -132,6 +132,13 @@ void TfrmRep_OW::ChooseUsers()
     Memo_Users->setPlainText(texts);
 }
 
+// The period and users are taken at the run; closing asks for none and
+// saves nothing, however the dialog is left.
+bool TfrmRep_OW::ZCanClose()
+{
+    return true;
+}
+
 bool TfrmRep_OW::ZValidate()
 {
     if (!TZFRoot_::ZValidate())

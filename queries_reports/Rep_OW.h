@@ -53,6 +53,7 @@ public:
     void ZLoadData() override;
     void ZSaveData() override {}
     bool ZValidate() override;
+    bool ZCanClose() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

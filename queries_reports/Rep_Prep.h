@@ -5,6 +5,7 @@
 // query-list form supplies the template's two join-and-where texts; the
 // server prepares the rows, the report objects compose every text and the
 // reports library prints them.
+#include "queries_reports/ZPrepProgress.h"
 #include "foundation/CommDX.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/ZDLLF.h"
@@ -27,11 +28,6 @@ struct TZPrepVocs
     std::function<QString(qint32 ATop)> TopId;
 };
 
-// Progress while the library prints: 1444 with the record counter after it
-// was advanced (2 for the first record), 1445 with 0 at the end.
-using TZPrepProgress = std::function<void(quint32 AMsg, qint32 ALParam)>;
-constexpr quint32 ZPrep_WM_PROGRESS = 0x0400 + 420;
-constexpr quint32 ZPrep_WM_PROGRESSEND = 0x0400 + 421;
 
 // What both report objects share: the walk over the main dataset with the
 // progress, and the lines of a record, at most 255.

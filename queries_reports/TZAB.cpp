@@ -131,6 +131,13 @@ qint32 TfrmTZAB::ParamCode(const QByteArray &AId) const
     return node ? qint32(node->Data()->CD) : -1;
 }
 
+// The parameters are taken at the run; closing asks for none and saves
+// nothing, however the dialog is left.
+bool TfrmTZAB::ZCanClose()
+{
+    return true;
+}
+
 void TfrmTZAB::Load(TZMode AMode, TZRepInfo_AB *AZRepInfo_AB, qint32 AHelpContext, TZCheckedVocTree *AZVocMainAB)
 {
     TZFRoot_::Load(AMode);

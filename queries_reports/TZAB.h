@@ -52,6 +52,7 @@ public:
 
     void ZLoadData() override;
     void ZSaveData() override;
+    bool ZCanClose() override;
 
     // The computation posted by ZRunReport; errors are shown, the dialog
     // stays open and is unlocked again.

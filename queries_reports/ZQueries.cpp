@@ -109,7 +109,9 @@ TZQTReader::TZQTReader(const QByteArray &bytes, const char *routine) : FBytes(by
 
 void TZQTReader::RaiseBroken() const
 {
-    throw EZRuntimeError(QStringLiteral("Ошибка в процедуре %1: данные шаблона запроса повреждены!")
+    // Damaged stored data are refused like bad input: the window that reads
+    // them stays usable and the program goes on.
+    throw EZInputError(QStringLiteral("Ошибка в процедуре %1: данные шаблона запроса повреждены!")
                              .arg(QLatin1String(FRoutine)));
 }
 

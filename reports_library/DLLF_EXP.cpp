@@ -37,13 +37,37 @@ TModuleState &State()
 
 // --- module state --------------------------------------------------------
 
+namespace {
+
+// The client lives in a folder ("Bin") beside the templates folder ("RTMP")
+// under one root: the installed layout and the build tree alike. The sibling
+// is found without regard to case, as the templates come from a case-blind
+// file system.
+QString TemplatesFolderBeside(const QString &AProgramFolder)
+{
+    const QChar delimiter =
+        AProgramFolder.endsWith(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
+    QString folder = AProgramFolder;
+    while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        folder.chop(1);
+    const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
+    const QString root = cut < 0 ? QString() : folder.left(cut + 1);
+    const QString name = QStringLiteral("RTMP");
+    if (!root.isEmpty()) {
+        const QStringList siblings = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &sibling : siblings)
+            if (sibling.compare(name, Qt::CaseInsensitive) == 0)
+                return root + sibling + delimiter;
+    }
+    return root + name + delimiter;
+}
+
+} // namespace
+
 void Load_VelmoraPath(const QString &APath)
 {
-    // The client lives in "Bin" beside "RTMP": the rule drops the last four
-    // characters whatever they are.
-    const QChar delimiter = APath.endsWith(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
     State().ProgramPath = APath;
-    State().TemplatesPath = APath.left(std::max<qsizetype>(0, APath.size() - 4)) + QStringLiteral("RTMP") + delimiter;
+    State().TemplatesPath = TemplatesFolderBeside(APath);
 }
 
 QString ZProgramPath()
@@ -81,7 +105,9 @@ void ZUnbindAppHandle()
 
 QString ZFindTemplateFile(const QString &AFileName)
 {
-    if (State().TemplatesPath.isEmpty() || AFileName.isEmpty())
+    // Without the program's folder there is no templates folder: nothing is
+    // looked up relative to whatever folder the process runs in.
+    if (State().ProgramPath.isEmpty() || AFileName.isEmpty())
         return QString();
     const QDir dir(State().TemplatesPath);
     const QString exact = dir.filePath(AFileName);
@@ -105,9 +131,13 @@ bool ZCheckTemplateFiles(const QStringList &AFileNames, QString &AMissing)
     return missing.isEmpty();
 }
 
-void ZShowTemplateNotFound()
+void ZShowTemplateNotFound(const QString &AFileName)
 {
-    ZMessageBoxError(ZAppHandle(), QStringLiteral("Не найден шаблон отчета!"));
+    QString text = QStringLiteral("Не найден шаблон отчета!");
+    if (!AFileName.isEmpty())
+        text += QStringLiteral("\r\nФайл: ") + AFileName;
+    text += QStringLiteral("\r\nПапка шаблонов: ") + QDir::toNativeSeparators(State().TemplatesPath);
+    ZMessageBoxError(ZAppHandle(), text);
 }
 
 // --- helpers -------------------------------------------------------------

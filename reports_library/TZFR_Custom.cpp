@@ -13,7 +13,7 @@ TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const 
 {
     const QString fileName = ZFindTemplateFile(AReportName + QStringLiteral(".fr3"));
     if (fileName.isEmpty()) {
-        ZShowTemplateNotFound();
+        ZShowTemplateNotFound(AReportName + QStringLiteral(".fr3"));
         return;
     }
     CreateEngine(AUDSName, AReport);
@@ -85,9 +85,10 @@ void TZFR_Custom::LoadToWord(const QVariant &) {}
 
 std::unique_ptr<TZWorkbook> TZFR_Custom::ExcelAddWorkbook(const QString &ABase) const
 {
-    const QString path = ZFindTemplateFile(ABase + QLatin1Char('.') + ZWorkbookTemplateExt);
+    const QString name = ABase + QLatin1Char('.') + ZWorkbookTemplateExt;
+    const QString path = ZFindTemplateFile(name);
     if (path.isEmpty()) {
-        ZShowTemplateNotFound();
+        ZShowTemplateNotFound(name);
         return nullptr;
     }
     return TZWorkbook::Open(path);

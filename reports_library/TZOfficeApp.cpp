@@ -1,8 +1,8 @@
 #include "reports_library/TZOfficeApp.h"
+#include "foundation/ZDesktopOpen.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
-#include <QDesktopServices>
 #include <QHash>
-#include <QUrl>
 #include <map>
 #include <memory>
 
@@ -14,7 +14,8 @@ void TZOfficeApp::SetVisible(bool visible)
     if (!visible)
         return;
     for (; FShown < FDocuments.size(); ++FShown)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(FDocuments[FShown]));
+        if (!ZOpenDocument(FDocuments[FShown]))
+            ZShowError(QStringLiteral("Не найдена программа, открывающая файл ") + FDocuments[FShown]);
 }
 
 void TZOfficeApp::AddDocument(const QString &fileName)

@@ -448,7 +448,7 @@ void TZFR_AB::LoadToExcel(const QVariant &AExcelApp)
     Load(FZRep);
     const QString base = ExcelTemplateBase();
     if (base.isEmpty()) {
-        ZShowTemplateNotFound();
+        ZShowTemplateNotFound(QString());
         return;
     }
     const std::unique_ptr<TZWorkbook> workbook = ExcelAddWorkbook(base);

@@ -32,7 +32,8 @@ private:
     std::unique_ptr<QTextEdit> FRichEdit_EI;
 };
 
-// Writes the extract's text as an OpenDocument text: the name, bold and
-// underlined, heads the document when given. Raises EZRuntimeError when the
-// file cannot be written.
+// Writes the extract's text as an OpenDocument text whose page header holds
+// the patient's name (bold, underlined, Times New Roman) and the page number
+// at the right, on every page. Raises EZRuntimeError when the file cannot be
+// written.
 void ZWriteExtractDocument(const QTextDocument &AText, const QString &APatient_FIO, const QString &AFileName);

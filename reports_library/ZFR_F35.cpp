@@ -12,7 +12,12 @@ TZFRRegistrar RegistrarNew(QStringLiteral("TZFR_F35_NEW"), [](QWidget *AAppHandl
     return std::make_unique<TZFR_F35_NEW>(AAppHandle, AReportName);
 });
 
-QString PartName(const char *APattern, qint32 APart, int ALine = 0)
+QString PartName(const char *APattern, qint32 APart)
+{
+    return QString::fromLatin1(APattern).arg(APart);
+}
+
+QString PartName(const char *APattern, qint32 APart, int ALine)
 {
     return QString::fromLatin1(APattern).arg(APart).arg(ALine);
 }
@@ -61,7 +66,7 @@ bool TZFR_F35::LoadParts()
 {
     for (qint32 part = 1; part <= 3; ++part) {
         if (ZFindTemplateFile(PartTemplate(part)).isEmpty()) {
-            ZShowTemplateNotFound();
+            ZShowTemplateNotFound(PartTemplate(part));
             return false;
         }
     }

@@ -14,5 +14,6 @@ QString ZFindTemplateFile(const QString &AFileName);
 // True when every file exists; otherwise false, and AMissing lists the
 // missing names joined by ", " and a line break.
 bool ZCheckTemplateFiles(const QStringList &AFileNames, QString &AMissing);
-// "Не найден шаблон отчета!" in the system error box of the library's window.
-void ZShowTemplateNotFound();
+// "Не найден шаблон отчета!" in the system error box of the library's window,
+// with the file (when named) and the folder that was searched.
+void ZShowTemplateNotFound(const QString &AFileName);

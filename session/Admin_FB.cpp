@@ -50,10 +50,15 @@ TfrmAdmin::TfrmAdmin(IAppServer *server, TClientDataSet *users, TZUserInfo *curr
         FUsers->AddField(QStringLiteral("USysOpt"), ftInteger)->SetVisible(false);
         FUsers->AddField(QStringLiteral("Z_UType"), ftString, 24, fkCalculated)->SetDisplayLabel(QStringLiteral("Тип"));
     }
+    // A closed account (its access disabled) says so after its type.
     FUsers->OnCalcFields = [typeCaption](TClientDataSet *dataSet) {
-        if (typeCaption)
-            dataSet->FieldByName(QStringLiteral("Z_UType"))
-                ->SetValue(QStringLiteral(" ") + typeCaption(dataSet->FieldByName(QStringLiteral("UType"))->AsInteger()));
+        if (!typeCaption)
+            return;
+        const quint32 rights = quint32(dataSet->FieldByName(QStringLiteral("USysOpt"))->AsInteger());
+        const bool closed = (rights >> soIsDisabled) & 1u;
+        dataSet->FieldByName(QStringLiteral("Z_UType"))
+            ->SetValue(QStringLiteral(" ") + typeCaption(dataSet->FieldByName(QStringLiteral("UType"))->AsInteger())
+                       + (closed ? QStringLiteral(", закрыт") : QString()));
     };
 
     auto *layout = new QVBoxLayout(ZClientArea());

@@ -182,6 +182,8 @@ const char *const AlwaysHidden[] = {
     "NReports_H2", "NRTmp",   "NReports_H3",  "NSysData_H5",     "NZVocRefCB",      "NSysData_H6",
     "NZVocMainQLT", "NZVocMainAB", "NZVocF7", "NZVocF7_2012", "NZVocF7_2016", "NZVocF7_C97_D09",
     "NZVocF7_D00_D09", "NZVocRefCB_Supp",
+    // The contingents' group: the reports library has no report for it.
+    "NRep_AB_2",
 };
 
 // Alt with these Cyrillic capitals (Р, О, С, А, Н, П) opens the menu; the

@@ -142,8 +142,10 @@ void TfrmPW::ZCloseConnection(TDispatchConnection &connection)
 
 void TfrmPW::ZDoConnection()
 {
-    if (FConnected)
+    // A corrected server name ends the connection to the server typed before.
+    if (FConnected && Edit_HostName->text() == FConnectedHost)
         return;
+    ZDisconnect();
     if (!_dmCON)
         throw EZRuntimeError(QStringLiteral("Модуль соединения с сервером не создан"));
     if (FConnectionTp == ctDCOM) {
@@ -175,7 +177,7 @@ void TfrmPW::ZDoConnection()
             ZOpenConnection(*ZActiveConnection);
         }
         FConnected = true;
-        Edit_HostName->setEnabled(false);
+        FConnectedHost = Edit_HostName->text();
     } catch (const std::exception &e) {
         FConnected = false;
         ZAppServer = nullptr;
@@ -196,7 +198,7 @@ void TfrmPW::ZDisconnect()
     // Nothing of this session is kept for the next one.
     T_dmCON::Session().Clear();
     FConnected = false;
-    Edit_HostName->setEnabled(true);
+    FConnectedHost.clear();
 }
 
 bool TfrmPW::ZLogin()
@@ -293,7 +295,11 @@ void TfrmPW::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        focusNextChild();
+        // Enter moves on; in the password, the last field, it logs in.
+        if (focusWidget() == Edit_Password)
+            done(mrOk);
+        else
+            focusNextChild();
         event->accept();
         return;
     case Qt::Key_Escape:

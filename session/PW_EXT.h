@@ -84,6 +84,8 @@ private:
     QString FUserName;
     QString FConnectionTpAsStr = QStringLiteral("TCP/IP");
     bool FConnected = false;
+    // The host text of the open connection.
+    QString FConnectedHost;
     TZConnectionTp FConnectionTp = ctNone;
     bool FIsUserArea = false;
     bool FUserOpt_AvtoUpdate = false;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QtDebug>
+#include <cstdio>
 #include <utility>
 
 TZGlobalExHandler ZGlobalExHandler;
@@ -93,6 +94,9 @@ void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
         return;
     }
     ZShowFatalError(EInstance);
+    // The reason stays on the error output after the program has gone.
+    std::fprintf(stderr, "%s\n",
+                 (QStringLiteral("Программа завершена из-за ошибки: ") + ZExceptionMessage(EInstance)).toUtf8().constData());
     RunMainFormCloseStep();
     Terminate();
 }

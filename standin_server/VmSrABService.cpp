@@ -242,7 +242,9 @@ struct TPopulation
     }
 };
 
-TPopulation LoadPopulation(TVmSrDatabase &db, qint32 AFirstYear, qint32 ALastYear)
+// The registry's population of the region and its districts, or the
+// system population, which is the region's only.
+TPopulation LoadPopulation(TVmSrDatabase &db, qint32 AFirstYear, qint32 ALastYear, bool ASystem)
 {
     QStringList sums;
     for (int g = 0; g < AgeGroups; ++g) {
@@ -252,8 +254,10 @@ TPopulation LoadPopulation(TVmSrDatabase &db, qint32 AFirstYear, qint32 ALastYea
             columns << QStringLiteral("COALESCE(G_%1, 0)").arg(a);
         sums << columns.join(QLatin1Char('+'));
     }
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT AreaCd, Sex, %1 FROM POPDATA WHERE Year_ BETWEEN ?1 AND ?2")
-                                      .arg(sums.join(QLatin1Char(','))));
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT %1, Sex, %2 FROM %3 WHERE Year_ BETWEEN ?1 AND ?2")
+                                      .arg(ASystem ? QStringLiteral("0") : QStringLiteral("AreaCd"),
+                                           sums.join(QLatin1Char(',')),
+                                           ASystem ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA")));
     query.Bind(1, AFirstYear).Bind(2, ALastYear);
     TPopulation population;
     while (query.Step()) {
@@ -346,7 +350,7 @@ bool IsLate(const TEvent &e)
 // Died within a year of the diagnosis: the days from the diagnosis to the death, else -1.
 qint32 DaysToDeath(const TTumour &t)
 {
-    return IsDay(t.Death) && IsDay(t.DsDay) && t.Death >= t.DsDay && t.Death - t.DsDay <= 365 ? t.Death - t.DsDay : -1;
+    return DiedWithinYear(t.DsDay, t.Death) ? t.Death - t.DsDay : -1;
 }
 
 int Methods(const TTumour &t)
@@ -434,7 +438,7 @@ void CalcLethality(const TCases &c, TRowOut &o)
     o.CountShare(3, within(0, 30), dead);
     o.CountShare(4, within(31, 91), dead);
     o.CountShare(5, within(92, 182), dead);
-    o.CountShare(6, within(183, 365), dead);
+    o.CountShare(6, within(183, 364), dead);
     for (int s = 1; s <= 4; ++s)
         o.CountShare(6 + s, CountOf(c, [&](const TTumour &t) { return died(t) && t.Stage == s; }), dead);
     o.CountShare(11, CountOf(c, [&](const TTumour &t) { return died(t) && NoStage(t); }), dead);
@@ -600,6 +604,7 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
     p.LastColumn = call.Int(2);
     const QVariantList options = call.Arg(12).toList();
     p.LocTp = options.value(0).toInt();
+    p.SysPopData = options.value(1).toInt() == 1;
     const bool read = ReadCodes(call.Arg(4), p.Territories) && ReadCodes(call.Arg(5), p.Localisations) &&
                       ReadPeriod(call.Arg(6), p.Beg, p.End) && ReadCodes(call.Arg(7), p.Sexes) &&
                       ReadCodes(call.Arg(8), p.Ages) && ReadCodes(call.Arg(9), p.AreaTps) &&
@@ -631,7 +636,7 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p)
 
     const std::vector<TTumour> tumours = LoadTumours(db, p.CalcDay);
     const QHash<qint32, QList<TLocRange>> lines = LoadLocalisations(db, p.LocTp);
-    const TPopulation population = IsYears(p.Kind) ? LoadPopulation(db, p.Beg, p.End) : TPopulation();
+    const TPopulation population = IsYears(p.Kind) ? LoadPopulation(db, p.Beg, p.End, p.SysPopData) : TPopulation();
     QList<TLocRange> chosenLines;
     for (qint32 code : p.Localisations)
         chosenLines += lines.value(code);

@@ -27,6 +27,7 @@ struct TVmSrABParams
     QList<qint32> AreaTps;
     QList<qint32> Stages;
     qint32 CalcDay = -32767;     // treatments up to this day; none: all
+    bool SysPopData = false;     // rates over the system population of the region
 };
 
 // The three result arrays of the report.

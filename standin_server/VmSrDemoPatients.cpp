@@ -2,12 +2,17 @@
 #include "foundation/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrVocIndex.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QSet>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <iterator>
 #include <memory>
 #include <map>
@@ -78,37 +83,238 @@ const std::pair<const char *, const char *> Patronymics[] = {
     {"АНДРЕЕВИЧ", "АНДРЕЕВНА"},       {"ВАСИЛЬЕВИЧ", "ВАСИЛЬЕВНА"}, {"ПАВЛОВИЧ", "ПАВЛОВНА"},
 };
 
-// Tumour sites: the code of the topography (ICD-10 in the comment), the
-// sex it can occur in (0 both) and the code of a usual morphology.
+// Tumour sites with their four-character topography codes, the sex they
+// occur in (0 both), their relative frequency among men and women, the
+// mean age at diagnosis, the usual morphologies (ICD-O, the first the most
+// common), the shares of stages I-IV (none for systemic diseases), the
+// yearly death hazard relative to the other sites, the usual operation,
+// whether the organ is paired and which treatments are usual.
 struct TDemoSite
 {
-    qint16 Top;
+    const char *Subsites[4];
     qint16 Sex;
-    qint16 Morph;
-    bool Hormonal; // hormone therapy is usual
+    int Male;
+    int Female;
+    int MeanAge;
+    const char *Morphs[3];
+    int Stages[4];
+    double Hazard;
+    const char *Operation;
+    bool Paired;
+    bool Hormonal;
+    int Radiation; // per cent of the tumours treated by radiation
+    int Chemo;     // per cent of the tumours given drugs
 };
+constexpr qint16 Both = 0;
 const TDemoSite Sites[] = {
-    {1609, 0, 814, false},  // C16.9 желудок
-    {1807, 0, 814, false},  // C18.7 сигмовидная кишка
-    {2000, 0, 814, false},  // C20 прямая кишка
-    {3401, 0, 807, false},  // C34.1 верхняя доля легкого
-    {4403, 0, 809, false},  // C44.3 кожа лица
-    {5004, SexFemale, 850, true}, // C50.4 молочная железа
-    {5309, SexFemale, 807, false}, // C53.9 шейка матки
-    {5401, SexFemale, 838, true},  // C54.1 эндометрий
-    {6100, SexMale, 814, true},    // C61 предстательная железа
-    {6400, 0, 831, false},  // C64 почка
-    {6709, 0, 812, false},  // C67.9 мочевой пузырь
-    {7300, 0, 826, false},  // C73 щитовидная железа
+    {{"C34.1", "C34.3", "C34.0", "C34.9"}, Both, 170, 40, 65, {"8070/3", "8140/3", "8041/3"}, {20, 15, 30, 35}, 2.0, "31", true, false, 35, 55},
+    {{"C61", nullptr}, SexMale, 150, 0, 70, {"8140/3", "8140/3", "8000/3"}, {30, 35, 20, 15}, 0.4, "61", false, true, 40, 10},
+    {{"C44.3", "C44.5", "C44.6", "C44.7"}, Both, 110, 140, 70, {"8090/3", "8070/3", "8090/3"}, {85, 12, 2, 1}, 0.05, "91", false, false, 15, 2},
+    {{"C16.0", "C16.2", "C16.3", "C16.9"}, Both, 70, 45, 66, {"8140/3", "8490/3", "8140/3"}, {20, 15, 25, 40}, 1.6, "13", false, false, 5, 50},
+    {{"C18.0", "C18.2", "C18.7", "C18.9"}, Both, 60, 70, 68, {"8140/3", "8480/3", "8140/3"}, {15, 30, 30, 25}, 0.9, "21", false, false, 5, 50},
+    {{"C20", nullptr}, Both, 50, 45, 66, {"8140/3", "8480/3", "8140/3"}, {15, 30, 35, 20}, 0.9, "25", false, false, 55, 50},
+    {{"C64", nullptr}, Both, 50, 30, 62, {"8312/3", "8312/3", "8260/3"}, {45, 15, 20, 20}, 0.6, "62", true, false, 3, 20},
+    {{"C67.0", "C67.2", "C67.4", "C67.9"}, Both, 50, 15, 70, {"8120/3", "8120/3", "8070/3"}, {55, 20, 15, 10}, 0.6, "64", false, false, 10, 30},
+    {{"C25.0", "C25.1", "C25.9", nullptr}, Both, 35, 30, 67, {"8140/3", "8500/3", "8140/3"}, {5, 15, 25, 55}, 3.5, "73", false, false, 10, 55},
+    {{"C15.4", "C15.5", "C15.9", nullptr}, Both, 20, 5, 66, {"8070/3", "8140/3", "8070/3"}, {10, 20, 35, 35}, 2.2, "11", false, false, 50, 45},
+    {{"C32.0", "C32.1", "C32.9", nullptr}, Both, 20, 2, 62, {"8070/3", "8070/3", "8071/3"}, {25, 25, 30, 20}, 0.9, "35", false, false, 70, 30},
+    {{"C22.0", "C22.9", nullptr}, Both, 15, 10, 65, {"8170/3", "8160/3", "8170/3"}, {10, 15, 30, 45}, 3.0, "72", false, false, 5, 45},
+    {{"C43.5", "C43.6", "C43.7", "C43.3"}, Both, 15, 20, 60, {"8720/3", "8721/3", "8743/3"}, {45, 25, 15, 15}, 0.6, "92", false, false, 5, 25},
+    {{"C73", nullptr}, Both, 5, 30, 50, {"8260/3", "8340/3", "8330/3"}, {65, 15, 15, 5}, 0.15, "81", false, false, 40, 2},
+    {{"C71.1", "C71.2", "C71.9", nullptr}, Both, 15, 12, 55, {"9440/3", "9400/3", "9440/3"}, {0, 0, 0, 0}, 2.5, "105", false, false, 70, 60},
+    {{"C91.1", nullptr}, Both, 15, 12, 68, {"9823/3", "9823/3", "9823/3"}, {0, 0, 0, 0}, 0.5, nullptr, false, false, 0, 100},
+    {{"C92.0", nullptr}, Both, 10, 8, 62, {"9861/3", "9861/3", "9861/3"}, {0, 0, 0, 0}, 2.5, nullptr, false, false, 0, 100},
+    {{"C83.3", nullptr}, Both, 10, 10, 60, {"9680/3", "9680/3", "9680/3"}, {25, 25, 25, 25}, 0.7, nullptr, false, false, 30, 100},
+    {{"C81.9", nullptr}, Both, 5, 5, 35, {"9650/3", "9652/3", "9663/3"}, {25, 35, 25, 15}, 0.3, nullptr, false, false, 50, 100},
+    {{"C50.4", "C50.2", "C50.8", "C50.9"}, SexFemale, 0, 210, 60, {"8500/3", "8520/3", "8480/3"}, {30, 40, 20, 10}, 0.5, "42", true, true, 60, 60},
+    {{"C54.1", "C54.9", nullptr}, SexFemale, 0, 80, 63, {"8380/3", "8380/3", "8441/3"}, {70, 10, 12, 8}, 0.4, "51", false, true, 40, 15},
+    {{"C53.9", "C53.0", "C53.1", nullptr}, SexFemale, 0, 50, 50, {"8070/3", "8070/3", "8140/3"}, {35, 30, 25, 10}, 0.7, "52", false, false, 75, 45},
+    {{"C56", nullptr}, SexFemale, 0, 45, 59, {"8441/3", "8441/3", "8380/3"}, {25, 10, 45, 20}, 1.0, "55", true, false, 2, 90},
 };
+// In-situ carcinomas, where the topography vocabulary has them, with the
+// sex they occur in.
+const std::pair<const char *, qint16> InSituSites[] = {{"D05.1", SexFemale}, {"D06.9", SexFemale}, {"D04.3", Both}};
+
+const char *const ChemDrugs[] = {"Доксорубицин", "Винкристин", "Паклитаксел", "Оксалиплатин", "Цисплатин",
+                                 "Карбоплатин",  "Фторурацил", "Капецитабин", "Циклофосфамид", "Гемцитабин"};
+const char *const HormDrugs[] = {"Тамоксифен", "Летрозол", "Анастрозол", "Бикалутамид", "Гозерелин"};
+// Causes of death other than the tumour (blocks of the other classes),
+// where the vocabulary has them.
+const char *const OtherCauses[] = {"I20-I25", "I30-I52", "I60-I69", "J40-J47", "J09-J18", "E10-E14"};
+
 // Settlements of the seed's reference (code, name) and their streets.
 const std::pair<qint16, const char *> Settlements[] = {{1, "г. Велмора"}, {2, "пос. Лесной"}, {3, "с. Заречное"}};
 const char *const Streets[] = {"ул. Лесная", "ул. Садовая", "ул. Мира", "ул. Школьная", "ул. Советская",
                                "ул. Речная", "пер. Почтовый", "ул. Молодежная"};
 
-const qint16 Operations[] = {11, 12, 21, 22, 31, 41};
-const qint16 ChemDrugs[] = {101, 102, 103, 104, 105};
-const qint16 HormDrugs[] = {201, 202, 203};
+// Codes of the small vocabularies as the program reads them.
+namespace svoc {
+constexpr qint16 None = -1;
+constexpr qint16 TNM_T[] = {1, 2, 3, 4}; // T1..T4
+constexpr qint16 TNM_N[] = {0, 1, 2};    // N0..N2
+constexpr qint16 TNM_M0 = 0, TNM_M1 = 1, TNM_Tis = 5, TNM_X = 6, TNM_NX = 4, TNM_MX = 2;
+constexpr qint16 Stages[] = {1, 5, 9, 13}; // I, II, III, IV
+constexpr qint16 StageInSitu = 17, StageNotApplicable = 18;
+constexpr qint16 GroupII = 3, GroupIII = 4, GroupIV = 5; // clinical groups Ia, Ib, II, III, IV
+constexpr qint16 RadicalComplete = 1, RadicalIncomplete = 2, Palliative = 3;
+constexpr qint16 Histology = 1, Cytology = 2, Instrumental = 4, ClinicalOnly = 5;
+constexpr qint16 Single = 1, Metachronous = 3;
+constexpr qint16 Unpaired = 0;
+constexpr qint16 NoDisablement = 1;
+constexpr qint16 NoRadioModifier = 0;
+constexpr qint16 Performed = 1, NotPerformed = 2;
+constexpr qint16 Ambulatory = 1, InHospital = 2;
+// Treatment in hospital, bits of the items' codes: surgery, radiation, chemotherapy.
+constexpr int HospSurgery = 2, HospRadiation = 7, HospChemo = 8;
+} // namespace svoc
+
+// The codes the demo draws from the registry's own vocabularies and
+// references.
+struct TDemoCodes
+{
+    struct TSite
+    {
+        const TDemoSite *Site;
+        QList<qint16> Tops;
+        QList<qint16> Morphs;
+        qint16 Operation;
+    };
+    QList<TSite> Sites;
+    QList<std::pair<qint16, qint16>> InSitu; // code and sex
+    qint16 InSituMorph = 0;
+    qint16 Unverified = 0; // "malignant neoplasm" without a confirmed type
+    QList<qint16> Chem, Horm, Operations, Complications, OtherCauses, Prof, Ethnic;
+};
+
+// A normally distributed whole number, by the sum of twelve uniform draws.
+int Normal(TDemoRandom &r, int mean, int sd)
+{
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += r.Below(1000);
+    return mean + (sum - 6000) * sd / 1000;
+}
+
+template <class T>
+T PickOf(TDemoRandom &r, const QList<T> &items, T fallback)
+{
+    return items.isEmpty() ? fallback : items[r.Below(int(items.size()))];
+}
+
+// An index drawn by weights; -1 when they are all 0.
+int Weighted(TDemoRandom &r, std::initializer_list<int> weights)
+{
+    int total = 0;
+    for (int w : weights)
+        total += w;
+    if (total <= 0)
+        return -1;
+    int pick = r.Below(total);
+    int i = 0;
+    for (int w : weights) {
+        if (pick < w)
+            return i;
+        pick -= w;
+        ++i;
+    }
+    return -1;
+}
+
+// The treatment bits of a hospital stay for the tumour's treatments.
+int HospTreatment(int treat)
+{
+    int bits = 0;
+    if (treat & 1)
+        bits |= 1 << svoc::HospSurgery;
+    if (treat & 2)
+        bits |= 1 << svoc::HospRadiation;
+    if (treat & 4)
+        bits |= 1 << svoc::HospChemo;
+    return bits;
+}
+
+// The drug codes of the drug vocabulary and the supplementary drugs whose
+// names are listed.
+QList<qint16> DrugCodes(TVmSrDatabase &db, const TVmSrVocIndex &voc, const char *const *names, int count)
+{
+    QList<qint16> codes;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = AnsiFromUnicode(QString::fromUtf8(names[i]));
+        if (const qint32 code = voc.CodeOfText(ZVmSrVoc::Prep, name, -1); code >= 0)
+            codes << qint16(code);
+        TVmSrQuery user(db.Handle(), QStringLiteral("SELECT CD FROM USERPREP WHERE Name = ?"));
+        user.Bind(1, QString::fromUtf8(names[i]));
+        if (user.Step())
+            codes << qint16(user.Value(0).toInt());
+    }
+    return codes;
+}
+
+// A topography code where the vocabulary has none: category times 100 and
+// the subcategory (C61 6100, C16.0 1600).
+qint16 TopographyOfId(const QByteArray &id)
+{
+    const QList<QByteArray> parts = id.mid(1).split('.');
+    return qint16(parts[0].toInt() * 100 + (parts.size() > 1 ? parts[1].toInt() : 0));
+}
+
+TDemoCodes LoadCodes(TVmSrDatabase &db)
+{
+    const TVmSrVocIndex voc(db);
+    TDemoCodes codes;
+    const qint32 unverified = voc.CodeOf(ZVmSrVoc::Morph, "8000/3", 8000);
+    codes.Unverified = qint16(unverified);
+    for (const TDemoSite &site : Sites) {
+        TDemoCodes::TSite s{&site, {}, {}, 0};
+        for (const char *sub : site.Subsites)
+            if (sub)
+                s.Tops << qint16(voc.CodeOf(ZVmSrVoc::Sick, sub, TopographyOfId(sub)));
+        for (const char *morph : site.Morphs)
+            s.Morphs << qint16(voc.CodeOf(ZVmSrVoc::Morph, morph, unverified));
+        s.Operation = qint16(site.Operation ? voc.CodeOf(ZVmSrVoc::Oper, site.Operation, 0) : 0);
+        codes.Sites << s;
+    }
+    for (const auto &[id, sex] : InSituSites)
+        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, id, -1); code >= 0)
+            codes.InSitu << std::pair{qint16(code), sex};
+    codes.InSituMorph = qint16(voc.CodeOf(ZVmSrVoc::Morph, "8500/2", voc.CodeOf(ZVmSrVoc::Morph, "8010/2", unverified)));
+    for (const char *id : OtherCauses)
+        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, id, -1); code >= 0)
+            codes.OtherCauses << qint16(code);
+    codes.Chem = DrugCodes(db, voc, ChemDrugs, int(std::size(ChemDrugs)));
+    codes.Horm = DrugCodes(db, voc, HormDrugs, int(std::size(HormDrugs)));
+    codes.Operations = voc.LeafCodes(ZVmSrVoc::Oper);
+    codes.Complications = voc.LeafCodes(ZVmSrVoc::Comp);
+    codes.Prof = voc.LeafCodes(ZVmSrVoc::Prof);
+    codes.Ethnic = voc.LeafCodes(ZVmSrVoc::Ethnic);
+    if (codes.Chem.isEmpty())
+        codes.Chem = voc.LeafCodes(ZVmSrVoc::Prep);
+    if (codes.Horm.isEmpty())
+        codes.Horm = codes.Chem;
+    return codes;
+}
+
+// The patient's first tumour as drawn: what the treatment, the follow-up and
+// the death depend on.
+struct TDemoTumour
+{
+    qint16 DsCD = 0;
+    QDate Day;
+    qint16 Top = 0;
+    int Stage = 0;     // 0 in situ or not staged, 1..4
+    bool Staged = true;
+    double Hazard = 0; // deaths per year
+    int Treat = 0;     // 1 surgery, 2 radiation, 4 drugs
+    qint16 Primary = svoc::None;
+};
+
+// A name and a birth date given to a later patient too, for the duplicate check.
+struct TDemoPerson
+{
+    bool Male = false;
+    QString Family, Name, Patronymic;
+    QDate Birth;
+};
 
 class TDemoWriter
 {
@@ -134,9 +340,17 @@ public:
             const qint32 value = maps.Value(0).toInt();
             FMapNumbers[value >> 24] = qMax(FMapNumbers[value >> 24], value & 0xFFFFFF);
         }
+        FCodes = LoadCodes(FDb);
+        for (const TDemoCodes::TSite &site : FCodes.Sites) {
+            FMaleWeight += site.Site->Male;
+            FFemaleWeight += site.Site->Female;
+        }
     }
 
     void AddPatient();
+    void AddPopulation();
+
+    static constexpr int FollowUpYears = 11;
 
 private:
     using TRow = QList<std::pair<const char *, QVariant>>;
@@ -175,6 +389,33 @@ private:
         return qMin(day, FToday);
     }
 
+    const TDemoCodes::TSite &PickSite(qint16 sex)
+    {
+        int pick = FRandom.Below(sex == SexMale ? FMaleWeight : FFemaleWeight);
+        for (const TDemoCodes::TSite &site : FCodes.Sites) {
+            const int w = sex == SexMale ? site.Site->Male : site.Site->Female;
+            if (pick < w)
+                return site;
+            pick -= w;
+        }
+        return FCodes.Sites.first();
+    }
+    TDemoPerson NewPerson(const QDate &firstDs, int meanAge);
+    // An in-situ topography of the sex; -1 when there is none.
+    qint16 InSituOf(qint16 sex)
+    {
+        QList<qint16> codes;
+        for (const auto &[code, s] : FCodes.InSitu)
+            if (s == Both || s == sex)
+                codes << code;
+        return PickOf(FRandom, codes, qint16(-1));
+    }
+    TDemoTumour AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, int dsCount,
+                          const TDemoCodes::TSite &site, bool inSitu);
+    int AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, QDate &begin, QDate &end);
+    void AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp,
+                   qint16 kind, const QList<qint16> &drugs, QDate &begin, QDate &end);
+
     TVmSrDatabase &FDb;
     TDemoRandom FRandom;
     const QDate FToday{2026, 6, 30};
@@ -184,31 +425,223 @@ private:
     qint32 FLastNumber = 0;
     QHash<int, qint32> FMapNumbers; // last automatic card number per short year
     std::map<QString, std::unique_ptr<TVmSrQuery>> FInserts;
+    TDemoCodes FCodes;
+    int FMaleWeight = 0;
+    int FFemaleWeight = 0;
+    QList<TDemoPerson> FRecent; // the last few people, for duplicates
+    qint16 FKeys[12] = {};      // the last key of each card table of the patient
 };
+
+TDemoPerson TDemoWriter::NewPerson(const QDate &firstDs, int meanAge)
+{
+    TDemoRandom &r = FRandom;
+    // About one patient in two hundred shares name and birth date with a
+    // recent one: the duplicate check has something to find.
+    if (!FRecent.isEmpty() && r.Chance(1) && r.Chance(50)) {
+        const TDemoPerson &twin = FRecent[r.Below(int(FRecent.size()))];
+        if (twin.Birth < firstDs.addYears(-18))
+            return twin;
+    }
+    TDemoPerson p;
+    p.Male = r.Chance(48);
+    const auto family = r.Pick(Families);
+    const auto patronymic = r.Pick(Patronymics);
+    p.Family = QString::fromUtf8(p.Male ? family.first : family.second);
+    p.Name = QString::fromUtf8(p.Male ? r.Pick(MaleNames) : r.Pick(FemaleNames));
+    p.Patronymic = QString::fromUtf8(p.Male ? patronymic.first : patronymic.second);
+    const int age = std::clamp(Normal(r, meanAge, 11), 18, 95);
+    p.Birth = firstDs.addYears(-age).addDays(-r.Below(365));
+    if (FRecent.size() >= 64)
+        FRecent.removeFirst();
+    FRecent << p;
+    return p;
+}
+
+void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp,
+                            qint16 kind, const QList<qint16> &drugs, QDate &begin, QDate &end)
+{
+    TDemoRandom &r = FRandom;
+    const QByteArray p(table);
+    begin = DayAfter(dsDate, 60);
+    end = DayAfter(begin, 150);
+    const qint16 courseCD = NextKey(FKeys[courseTp == 3 ? 3 : 4]);
+    const qint16 dsDay = SDateOf(dsDate);
+    Insert(table, TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {(p + "CD").constData(), courseCD}, {"DsCD", dsCD},
+                       {(p + "SDate").constData(), SDateOf(begin)}, {(p + "EndSDate").constData(), SDateOf(end)},
+                       {(p + "Kind").constData(), kind}, {(p + "Aim").constData(), 1},
+                       {(p + "Cond").constData(), r.Chance(70) ? svoc::Ambulatory : svoc::InHospital},
+                       {(p + "Where").constData(), r.Between(1, 3)}, {(p + "Comp").constData(), 0}}
+                      + Audit(dsDay)
+                      + TRow{{(p + "Line").constData(), 1},
+                             {(p + "Weight").constData(), double(r.Between(50, 110))},
+                             {(p + "Height").constData(), r.Between(150, 190)}});
+    const int used = drugs.isEmpty() ? 0 : r.Between(1, 2);
+    for (int i = 0; i < used; ++i)
+        Insert("Prep", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CourseTP", courseTp}, {"CourseCD", courseCD},
+                            {"CD", NextKey(FKeys[5])}, {"PrepCD", drugs[(i + r.Below(int(drugs.size()))) % drugs.size()]},
+                            {"PrepDose", 50.0 * r.Between(1, 40)}, {"PrepUnit", 1}}
+                           + Audit(dsDay));
+}
+
+// The courses of a tumour: surgery for the operable stages, radiation and
+// drugs as usual for the site, hormones for hormone-dependent tumours.
+// Returns the treatment bits (1 surgery, 2 radiation, 4 drugs) and the span.
+int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, QDate &begin,
+                              QDate &end)
+{
+    TDemoRandom &r = FRandom;
+    const TDemoSite &s = *site.Site;
+    const qint16 dsDay = SDateOf(t.Day);
+    int treat = 0;
+    begin = end = QDate();
+    const auto span = [&](const QDate &from, const QDate &to) {
+        begin = begin.isValid() ? qMin(begin, from) : from;
+        end = end.isValid() ? qMax(end, to) : to;
+    };
+    const bool solid = t.Staged;
+    if (solid && t.Stage <= 3 && (t.Stage == 0 || r.Chance(85))) {
+        treat |= 1;
+        const QDate day = DayAfter(t.Day, 40);
+        const qint16 oper = site.Operation ? site.Operation : PickOf(r, FCodes.Operations, qint16(0));
+        const qint16 compAfter = r.Chance(5) ? PickOf(r, FCodes.Complications, qint16(0)) : qint16(0);
+        Insert("Oper", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"OperCD", NextKey(FKeys[1])}, {"DsCD", t.DsCD},
+                            {"Oper", oper}, {"OperSDate", SDateOf(day)}, {"OperCond", svoc::InHospital},
+                            {"OperWhere", r.Between(1, 3)}, {"OperWho", r.Between(1, 3)}, {"OperCompIntra", 0},
+                            {"OperCompAfter", compAfter}}
+                           + Audit(dsDay) + TRow{{"TNM_R", r.Chance(90) ? 0 : 1}});
+        span(day, day);
+    }
+    if (t.Stage > 0 && r.Chance(s.Radiation)) {
+        treat |= 2;
+        const QDate from = DayAfter(t.Day, 90);
+        const QDate to = DayAfter(from, 45);
+        Insert("Ray", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"RayCD", NextKey(FKeys[2])}, {"DsCD", t.DsCD},
+                           {"RaySDate", SDateOf(from)}, {"RayEndSDate", SDateOf(to)}, {"RayAim", 1},
+                           {"RayKind", r.Between(1, 2)}, {"RayMethod", r.Between(1, 2)}, {"RayWay", r.Between(1, 2)},
+                           {"RayRadio", svoc::NoRadioModifier}, {"RayDsDose", 2.0 * r.Between(20, 35)},
+                           {"RayMetDose", t.Stage == 4 ? 30.0 : 0.0}, {"RayCond", r.Chance(60) ? svoc::Ambulatory : svoc::InHospital},
+                           {"RayWhere", 1}, {"RayComp", 0}}
+                          + Audit(dsDay));
+        span(from, to);
+    }
+    QDate from, to;
+    if (t.Stage > 0 && r.Chance(t.Stage >= 3 ? std::max(s.Chemo, 60) : s.Chemo / 2 + (s.Chemo == 100 ? 50 : 0))) {
+        treat |= 4;
+        AddCourse("Chem", cd, t.DsCD, t.Day, 3, qint16(r.Between(1, 3)), FCodes.Chem, from, to);
+        span(from, to);
+    }
+    if (s.Hormonal && t.Stage > 0 && r.Chance(60)) {
+        treat |= 4;
+        AddCourse("Horm", cd, t.DsCD, t.Day, 4, qint16(1 << r.Between(1, 3)), FCodes.Horm, from, to);
+        span(from, to);
+    }
+    return treat;
+}
+
+TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first,
+                                   int dsCount, const TDemoCodes::TSite &site, bool inSitu)
+{
+    TDemoRandom &r = FRandom;
+    const TDemoSite &s = *site.Site;
+    TDemoTumour t;
+    t.DsCD = NextKey(FKeys[0]);
+    t.Day = day;
+    t.Staged = inSitu || s.Stages[0] + s.Stages[1] + s.Stages[2] + s.Stages[3] > 0;
+    t.Stage = inSitu ? 0 : 1 + std::max(0, Weighted(r, {s.Stages[0], s.Stages[1], s.Stages[2], s.Stages[3]}));
+    t.Top = inSitu ? InSituOf(sex) : site.Tops[r.Below(int(site.Tops.size()))];
+    static constexpr double StageHazard[] = {0.005, 0.02, 0.06, 0.18, 0.7};
+    t.Hazard = (t.Staged ? StageHazard[t.Stage] : 0.15) * s.Hazard;
+
+    // Confirmation: most tumours histologically, the rest by cytology, by
+    // laboratory and instrumental means, or clinically only; an unconfirmed
+    // tumour has no type.
+    const qint16 method = qint16(r.Chance(78)   ? svoc::Histology
+                                 : r.Chance(45) ? svoc::Cytology
+                                 : r.Chance(60) ? svoc::Instrumental
+                                                : svoc::ClinicalOnly);
+    const bool confirmed = method == svoc::Histology || method == svoc::Cytology;
+    const int morph = Weighted(r, {70, 20, 10});
+    const qint16 morphCode = inSitu ? FCodes.InSituMorph : confirmed ? site.Morphs[morph] : FCodes.Unverified;
+
+    // TNM consistent with the stage.
+    qint16 T = inSitu ? svoc::TNM_Tis : svoc::TNM_X;
+    qint16 N = inSitu ? svoc::TNM_N[0] : svoc::TNM_NX;
+    qint16 M = inSitu ? svoc::TNM_M0 : svoc::TNM_MX;
+    if (t.Staged && !inSitu) {
+        switch (t.Stage) {
+        case 1: T = svoc::TNM_T[r.Chance(80) ? 0 : 1]; N = svoc::TNM_N[0]; break;
+        case 2: T = svoc::TNM_T[r.Between(1, 2)]; N = svoc::TNM_N[r.Chance(60) ? 0 : 1]; break;
+        case 3: T = svoc::TNM_T[r.Between(2, 3)]; N = svoc::TNM_N[r.Between(1, 2)]; break;
+        default: T = svoc::TNM_T[r.Below(4)]; N = svoc::TNM_N[r.Below(3)]; break;
+        }
+        M = t.Stage == 4 ? svoc::TNM_M1 : svoc::TNM_M0;
+    }
+    QDate begin, end;
+    t.Treat = AddTreatment(cd, t, site, begin, end);
+    if (t.Treat != 0)
+        t.Primary = t.Stage == 4 ? svoc::Palliative : r.Chance(94) ? svoc::RadicalComplete : svoc::RadicalIncomplete;
+    if (t.Treat != 0 && t.Primary != svoc::Palliative)
+        t.Hazard *= 0.7;
+    const bool late = t.Stage == 4 || (t.Stage == 3 && r.Chance(50));
+    const quint16 isInfo = quint16(((t.Treat & 1) ? 1 : 0) | ((t.Treat & 2) ? 2 : 0) | ((t.Treat & 4) ? 8 : 0));
+
+    if (!inSitu && s.Hormonal && sex == SexFemale && r.Chance(60)) {
+        // Receptor status of a breast or uterine tumour: oestrogen and
+        // progesterone receptors, scored 0 to 9.
+        const qint16 testCD = NextKey(FKeys[6]);
+        const qint16 dsDay = SDateOf(day);
+        Insert("ZIGX", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"TestCD", testCD}, {"TestTp", 0},
+                            {"TestSDate", SDateOf(DayAfter(day, 20))}, {"TestLab", 1},
+                            {"TestId", QStringLiteral("%1-%2").arg(day.year()).arg(r.Between(100, 9999))},
+                            {"TestMat", 1}, {"TestObj", 1}, {"TestRes", r.Between(0, 7)}}
+                           + Audit(dsDay) + TRow{{"RevInfo", 0}});
+        for (const qint16 kind : {qint16(36), qint16(35)})
+            Insert("ZIGXRES", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"TestCD", testCD},
+                                   {"ResCD", NextKey(FKeys[7])}, {"ResKind", kind}, {"ResLab", 1}, {"ResBasicTp", 3},
+                                   {"ResBasic", r.Between(0, 9)}, {"ResSign", r.Between(0, 1)}, {"ResGenTp", 0},
+                                   {"ResGenInfo", QString()}}
+                                  + Audit(dsDay) + TRow{{"RevInfo", 0}});
+    }
+
+    const qint16 dsDay = SDateOf(day);
+    Insert("Ds", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"DsSDate", dsDay}, {"Main", first},
+                      {"Top", t.Top}, {"Morph", morphCode},
+                      {"Side", s.Paired && !inSitu ? qint16(r.Between(1, 2)) : svoc::Unpaired},
+                      {"DsRegTp", r.Chance(96) ? 1 : 2}, {"TNM_T", T}, {"TNM_N", N}, {"TNM_M", M},
+                      {"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single}, {"ResAutopsy", svoc::None},
+                      {"LateComp", svoc::None}, {"IsInfo", isInfo},
+                      {"Stage", inSitu ? svoc::StageInSitu : t.Staged ? svoc::Stages[t.Stage - 1] : svoc::StageNotApplicable},
+                      {"HowDiscover", qint16(r.Chance(20) ? 1 : r.Chance(6) ? 3 : 2)}, {"Method", method},
+                      {"LocMet", t.Stage == 4 ? 1 << r.Between(1, 4) : 0},
+                      {"WhyOld", late ? qint16(r.Between(1, 4)) : svoc::None}, {"PrimaryTreat", t.Primary},
+                      {"WhyIncomplete", t.Primary == svoc::RadicalIncomplete ? qint16(r.Between(1, 3)) : svoc::None},
+                      {"BegSpecTreatSDate", begin.isValid() ? SDateOf(begin) : NullSDate},
+                      {"EndSpecTreatSDate", end.isValid() && t.Primary != svoc::Palliative ? SDateOf(end) : NullSDate}}
+                         + Audit(dsDay)
+                         + TRow{{"RevInfo", 0}, {"TNM_G", t.Staged && !inSitu ? r.Between(1, 3) : 0}, {"TNM_L", 0},
+                                {"TNM_V", 0}, {"TNM_Pn", 0}});
+    return t;
+}
 
 void TDemoWriter::AddPatient()
 {
     TDemoRandom &r = FRandom;
-    const bool male = r.Chance(48);
-    const qint16 sex = male ? SexMale : SexFemale;
-    const QDate birth(r.Between(1932, 1992), r.Between(1, 12), r.Between(1, 28));
-    const QDate regDate = qMin(QDate(r.Between(qMax(birth.year() + 30, 2000), FToday.year()), r.Between(1, 12),
-                                     r.Between(1, 28)),
-                               FToday.addDays(-r.Below(60)));
-    const qint16 regDay = SDateOf(regDate);
+    std::fill(std::begin(FKeys), std::end(FKeys), qint16(-1));
+    // Diagnoses spread over the years of follow-up, so that five-year
+    // figures exist.
+    const QDate firstDs = FToday.addDays(-r.Below(FollowUpYears * 365));
+    const qint16 sexOfSite = r.Chance(48) ? SexMale : SexFemale;
+    const TDemoCodes::TSite &site = PickSite(sexOfSite);
+    TDemoPerson person = NewPerson(firstDs, site.Site->MeanAge);
+    const qint16 sex = person.Male ? SexMale : SexFemale;
+    const TDemoCodes::TSite &mainSite = site.Site->Sex == 0 || site.Site->Sex == sex ? site : PickSite(sex);
+    const QDate &birth = person.Birth;
+    const qint16 regDay = SDateOf(firstDs);
     const qint32 area = FAreas[r.Below(int(FAreas.size()))];
     const qint32 cd = (area << 24) | ++FLastNumber;
-    const int year = regDate.year() % 100;
+    const int year = firstDs.year() % 100;
     const qint32 mapNumber = ++FMapNumbers[year];
-
-    const bool dead = r.Chance(15);
-    const bool unregistered = !dead && r.Chance(5);
-    const QDate deathDate = dead ? DayAfter(regDate, 1500) : QDate();
-    const QDate unregDate = unregistered ? DayAfter(regDate, 2000) : QDate();
-    const auto family = r.Pick(Families);
-    const auto patronymic = r.Pick(Patronymics);
     const bool oldPassport = birth.year() < 1955 && r.Chance(30);
-    // Address and telephone, packed as the card keeps them.
     const auto settlement = r.Pick(Settlements);
     QString address = QString::fromUtf8(settlement.second) + QStringLiteral(", ") + QString::fromUtf8(r.Pick(Streets))
         + QStringLiteral(", д. %1").arg(r.Between(1, 60));
@@ -216,14 +649,46 @@ void TDemoWriter::AddPatient()
         address += QStringLiteral(", кв. %1").arg(r.Between(1, 120));
     const QString phone = QStringLiteral("8-9%1-%2-%3-%4").arg(Digits(r, 2), Digits(r, 3), Digits(r, 2), Digits(r, 2));
     const QByteArray suppInfo = StringToZString(AnsiFromUnicode(address)) + StringToZString(AnsiFromUnicode(phone));
+    // Access groups 10, 20 and 30 (administrators only) for a few patients
+    // at fixed places, the rest open to everyone.
+    const qint32 number = FLastNumber;
+    const qint16 access = qint16(number % 100 == 50 ? 30 : number % 50 == 25 ? 20 : number % 20 == 10 ? 10 : 0);
+
+    // The first tumour at registration; survival from its hazard, a few
+    // registered only after death.
+    const int dsCount = r.Chance(90) ? 1 : r.Chance(80) ? 2 : 3;
+    const bool inSitu = InSituOf(sex) >= 0 && r.Chance(2);
+    const TDemoTumour main = AddTumour(cd, sex, firstDs, true, dsCount, mainSite, inSitu);
+    const bool posthumous = r.Chance(1);
+    const double yearsToDeath = -std::log(1.0 - r.Below(1000000) / 1000000.0) / std::max(main.Hazard, 1e-6);
+    QDate deathDate = posthumous ? firstDs : firstDs.addDays(qint64(std::min(yearsToDeath, 100.0) * 365.25) + 1);
+    // Elderly patients also die of other causes.
+    const int ageAtDs = int(birth.daysTo(firstDs) / 365);
+    bool otherCause = false;
+    if (!posthumous && ageAtDs >= 60 && r.Chance(ageAtDs - 50)) {
+        const QDate other = firstDs.addDays(r.Between(1, FollowUpYears * 365));
+        if (other < deathDate) {
+            deathDate = other;
+            otherCause = !FCodes.OtherCauses.isEmpty();
+        }
+    }
+    const bool dead = deathDate <= FToday;
+    const bool unregistered = !dead && r.Chance(4);
+    const QDate unregDate = unregistered ? DayAfter(firstDs, 2500) : QDate();
+    const QDate lastSeen = dead ? deathDate : unregistered ? unregDate : FToday;
+    QList<qint16> dsKeys{main.DsCD};
+    for (int d = 1; d < dsCount; ++d) {
+        const QDate day = qMin(DayAfter(firstDs, 1500), lastSeen);
+        dsKeys << AddTumour(cd, sex, day, false, dsCount, PickSite(sex), false).DsCD;
+    }
 
     Insert("Id", TRow{{"DBCD", FDBCD},
                       {"CD", cd},
                       {"ID", QString()},
                       {"MapNumber", QStringLiteral("%1/%2").arg(mapNumber).arg(year, 2, 10, QLatin1Char('0'))},
-                      {"Family", QString::fromUtf8(male ? family.first : family.second)},
-                      {"Name", QString::fromUtf8(male ? r.Pick(MaleNames) : r.Pick(FemaleNames))},
-                      {"Patronymic", QString::fromUtf8(male ? patronymic.first : patronymic.second)},
+                      {"Family", person.Family},
+                      {"Name", person.Name},
+                      {"Patronymic", person.Patronymic},
                       {"BirthSDate", SDateOf(birth)},
                       {"Sex", sex},
                       {"OldPasSer1", oldPassport ? r.Between(1, 30) : 0},
@@ -232,9 +697,9 @@ void TDemoWriter::AddPatient()
                       {"NewPasSer1", oldPassport ? QString() : Digits(r, 2)},
                       {"NewPasSer2", oldPassport ? QString() : Digits(r, 2)},
                       {"NewPasNum", oldPassport ? 0 : r.Between(100000, 999999)},
-                      {"GAccess", 0},
+                      {"GAccess", access},
                       {"RegInfo", dead ? 1 : unregistered ? 2 : 0},
-                      {"PolicySDate", SDateOf(regDate.addYears(-r.Between(1, 10)))},
+                      {"PolicySDate", SDateOf(firstDs.addYears(-r.Between(1, 10)))},
                       {"PolicyNumber", Digits(r, 16)},
                       {"PolicyCompanyCD", r.Between(1, 3)},
                       {"MapNumberAuto", (year << 24) | mapNumber},
@@ -243,154 +708,176 @@ void TDemoWriter::AddPatient()
                       {"InsuranceNum", Digits(r, 11)}}
                      + Audit(regDay));
 
-    qint16 dsKey = -1, operKey = -1, rayKey = -1, chemKey = -1, hormKey = -1, prepKey = -1, obsKey = -1,
-           hospKey = -1, testKey = -1, resKey = -1;
-    const int dsCount = r.Chance(85) ? 1 : r.Chance(70) ? 2 : 3;
-    QList<qint16> dsKeys;
-    qint16 firstTop = 0;
-    for (int d = 0; d < dsCount; ++d) {
-        TDemoSite site = r.Pick(Sites);
-        while (site.Sex != 0 && site.Sex != sex)
-            site = r.Pick(Sites);
-        const QDate dsDate = d == 0 ? regDate : DayAfter(regDate, 1200);
-        const qint16 dsCD = NextKey(dsKey);
-        const qint16 dsDay = SDateOf(dsDate);
-        dsKeys << dsCD;
-        if (d == 0)
-            firstTop = site.Top;
-        quint16 isInfo = 0;
-
-        if (r.Chance(60)) {
-            isInfo |= 1;
-            Insert("Oper", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"OperCD", NextKey(operKey)}, {"DsCD", dsCD},
-                                {"Oper", r.Pick(Operations)}, {"OperSDate", SDateOf(DayAfter(dsDate, 40))},
-                                {"OperCond", 2}, {"OperWhere", r.Between(1, 3)}, {"OperWho", r.Between(1, 3)},
-                                {"OperCompIntra", 0}, {"OperCompAfter", 0}}
-                               + Audit(dsDay) + TRow{{"TNM_R", r.Between(0, 3)}});
-        }
-        if (r.Chance(30)) {
-            isInfo |= 2;
-            const QDate begin = DayAfter(dsDate, 90);
-            Insert("Ray", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"RayCD", NextKey(rayKey)}, {"DsCD", dsCD},
-                               {"RaySDate", SDateOf(begin)}, {"RayEndSDate", SDateOf(DayAfter(begin, 45))},
-                               {"RayAim", r.Between(1, 3)}, {"RayKind", r.Between(1, 3)}, {"RayMethod", r.Between(1, 3)},
-                               {"RayWay", r.Between(1, 3)}, {"RayRadio", 0},
-                               {"RayDsDose", 2.0 * r.Between(10, 35)}, {"RayMetDose", r.Chance(50) ? 44.0 : 0.0},
-                               {"RayCond", r.Between(1, 2)}, {"RayWhere", 1}, {"RayComp", 0}}
-                              + Audit(dsDay));
-        }
-        const auto addCourse = [&](const char *table, const char *prefix, qint16 &key, qint16 courseTp,
-                                   qint16 kind, const qint16 *drugs, int drugCount) {
-            const QByteArray p(prefix);
-            const QDate begin = DayAfter(dsDate, 120);
-            const qint16 courseCD = NextKey(key);
-            Insert(table, TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {(p + "CD").constData(), courseCD}, {"DsCD", dsCD},
-                               {(p + "SDate").constData(), SDateOf(begin)},
-                               {(p + "EndSDate").constData(), SDateOf(DayAfter(begin, 150))},
-                               {(p + "Kind").constData(), kind}, {(p + "Aim").constData(), r.Between(1, 3)},
-                               {(p + "Cond").constData(), r.Between(1, 2)}, {(p + "Where").constData(), 1},
-                               {(p + "Comp").constData(), 0}}
-                                  + Audit(dsDay)
-                                  + TRow{{(p + "Line").constData(), 1},
-                                         {(p + "Weight").constData(), double(r.Between(50, 110))},
-                                         {(p + "Height").constData(), r.Between(150, 190)}});
-            const int used = r.Between(1, 2);
-            for (int i = 0; i < used; ++i)
-                Insert("Prep", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CourseTP", courseTp}, {"CourseCD", courseCD},
-                                    {"CD", NextKey(prepKey)}, {"PrepCD", drugs[(i + r.Below(drugCount)) % drugCount]},
-                                    {"PrepDose", 50.0 * r.Between(1, 40)}, {"PrepUnit", 1}}
-                                   + Audit(dsDay));
-        };
-        if (r.Chance(35)) {
-            isInfo |= 8;
-            addCourse("Chem", "Chem", chemKey, 3, qint16(r.Between(1, 3)), ChemDrugs, int(std::size(ChemDrugs)));
-        }
-        if (site.Hormonal && r.Chance(50)) {
-            isInfo |= 4;
-            addCourse("Horm", "Horm", hormKey, 4, qint16(1 << r.Between(1, 3)), HormDrugs, int(std::size(HormDrugs)));
-        }
-        if (site.Top == 5004 && r.Chance(50)) {
-            // Receptor status of a breast tumour: oestrogen and progesterone
-            // receptors, scored 0 to 9.
-            const qint16 testCD = NextKey(testKey);
-            Insert("ZIGX", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", dsCD}, {"TestCD", testCD}, {"TestTp", 0},
-                                {"TestSDate", SDateOf(DayAfter(dsDate, 20))}, {"TestLab", 1},
-                                {"TestId", QStringLiteral("%1-%2").arg(regDate.year()).arg(r.Between(100, 9999))},
-                                {"TestMat", 1}, {"TestObj", 1}, {"TestRes", r.Between(0, 7)}}
-                               + Audit(dsDay) + TRow{{"RevInfo", 0}});
-            for (const qint16 kind : {qint16(36), qint16(35)})
-                Insert("ZIGXRES", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", dsCD}, {"TestCD", testCD},
-                                       {"ResCD", NextKey(resKey)}, {"ResKind", kind}, {"ResLab", 1}, {"ResBasicTp", 3},
-                                       {"ResBasic", r.Between(0, 9)}, {"ResSign", r.Between(0, 1)}, {"ResGenTp", 0},
-                                       {"ResGenInfo", QString()}}
-                                      + Audit(dsDay) + TRow{{"RevInfo", 0}});
-        }
-
-        Insert("Ds", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", dsCD}, {"DsSDate", dsDay}, {"Main", d == 0},
-                          {"Top", site.Top}, {"Morph", site.Morph}, {"Side", 0}, {"DsRegTp", 1},
-                          {"TNM_T", r.Between(1, 4)}, {"TNM_N", r.Between(0, 2)}, {"TNM_M", r.Chance(85) ? 0 : 1},
-                          {"Plural", dsCount > 1 ? 1 : 0}, {"ResAutopsy", -1}, {"LateComp", -1}, {"IsInfo", isInfo},
-                          {"Stage", r.Between(1, 4)}, {"HowDiscover", r.Between(1, 2)}, {"Method", r.Between(1, 3)},
-                          {"LocMet", 0}, {"WhyOld", -1}, {"PrimaryTreat", isInfo ? 1 : -1}, {"WhyIncomplete", -1},
-                          {"BegSpecTreatSDate", NullSDate}, {"EndSpecTreatSDate", NullSDate}}
-                             + Audit(dsDay)
-                             + TRow{{"RevInfo", 0}, {"TNM_G", r.Between(0, 4)}, {"TNM_L", 0}, {"TNM_V", 0},
-                                    {"TNM_Pn", 0}});
-    }
-
-    const int observations = dead ? 0 : r.Between(0, 3);
-    QDate obsDate = regDate;
-    for (int o = 0; o < observations; ++o) {
-        obsDate = DayAfter(obsDate, 400);
-        const qint16 obsCD = NextKey(obsKey);
+    // Follow-up: every three to six months in the first two years, then
+    // yearly, up to death, removal or today.
+    QDate obsDate = firstDs;
+    int obsCount = 0;
+    while (!posthumous) {
+        obsDate = obsDate.addDays(obsCount < 5 ? r.Between(90, 180) : r.Between(300, 400));
+        if (obsDate >= lastSeen || obsCount >= 14)
+            break;
+        ++obsCount;
+        const qint16 obsCD = NextKey(FKeys[8]);
         const qint16 obsDay = SDateOf(obsDate);
+        const bool progressing = main.Stage == 4 || r.Chance(5);
         Insert("Obs", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CD", obsCD}, {"ObsSDate", obsDay},
-                           {"ObsState", r.Between(1, 3)}}
+                           {"ObsState", progressing ? r.Between(2, 3) : 1}}
                           + Audit(obsDay));
         for (const qint16 dsCD : dsKeys)
             Insert("ObsDs", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"ObsCD", obsCD}, {"ObsDsCD", dsCD},
-                                 {"ObsDsState", r.Between(1, 4)}}
-                                + Audit(obsDay) + TRow{{"RECIST", r.Between(0, 4)}});
+                                 {"ObsDsState", !main.Staged ? 2 : progressing ? 3 : 1}}
+                                + Audit(obsDay) + TRow{{"RECIST", 0}});
     }
-    const int stays = r.Between(0, 2);
+    const int stays = main.Treat == 0 ? 0 : r.Between(1, 2);
     for (int h = 0; h < stays; ++h) {
-        const QDate begin = DayAfter(regDate, 300);
+        const QDate begin = DayAfter(firstDs, h == 0 ? 30 : 400);
         const qint16 day = SDateOf(begin);
-        Insert("Hosp", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CD", NextKey(hospKey)}, {"BegSDate", day},
+        Insert("Hosp", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CD", NextKey(FKeys[9])}, {"BegSDate", day},
                             {"EndSDate", SDateOf(DayAfter(begin, 21))}, {"Z_Primary", h == 0 ? 1 : 2},
-                            {"Aim", r.Between(1, 3)}, {"SendOrg", r.Between(1, 3)}, {"SendOrgDs", firstTop},
-                            {"Section", r.Between(1, 3)}, {"Treatment", 1 << r.Between(2, 8)},
+                            {"Aim", r.Between(1, 2)}, {"SendOrg", r.Between(1, 3)}, {"SendOrgDs", main.Top},
+                            {"Section", r.Between(1, 3)}, {"Treatment", HospTreatment(main.Treat)},
                             {"State", r.Between(1, 3)}, {"SuppInfo", QVariant()}}
                            + Audit(day));
     }
 
-    const QDate next = regDate.addMonths(6 * (observations + 1));
+    // The clinical group of a living patient: IV with a spread or only
+    // palliative care, II while radical treatment goes on, else III.
+    qint16 group = svoc::None;
+    if (!dead && !unregistered)
+        group = main.Stage == 4 || main.Primary == svoc::Palliative ? svoc::GroupIV
+              : firstDs.daysTo(FToday) < 365 && main.Treat != 0 ? svoc::GroupII
+                                                                : svoc::GroupIII;
+    const QDate next = obsDate.isValid() ? qMax(obsDate, FToday.addDays(30)) : FToday.addDays(30);
     Insert("Patient", TRow{{"DBCD", FDBCD},
                            {"CD", cd},
                            {"BirthSDate", SDateOf(birth)},
                            {"Sex", sex},
-                           {"EthnicGroupCD", -1},
+                           {"EthnicGroupCD", PickOf(r, FCodes.Ethnic, svoc::None)},
                            {"RegionCD", FRegion},
                            {"AreaCD", area},
                            {"SubAreaCD", settlement.first},
                            {"AreaTP", settlement.first == 1 ? 1 : 2},
-                           {"ProfGroupCD", -1},
-                           {"RegSDate", regDay},
-                           {"RegTP", 1},
+                           {"ProfGroupCD", PickOf(r, FCodes.Prof, svoc::None)},
+                           {"RegSDate", posthumous ? SDateOf(deathDate) : regDay},
+                           {"RegTP", posthumous ? 3 : r.Chance(97) ? 1 : 2},
                            {"UnRegSDate", unregistered ? SDateOf(unregDate) : NullSDate},
-                           {"UnRegTp", unregistered ? 1 + FLastNumber % 3 : -1},
+                           {"UnRegTp", unregistered ? qint16(r.Chance(70) ? 1 : 2) : svoc::None},
                            {"ObserverCD", r.Between(1, 3)},
                            {"DsCount", dsCount},
-                           {"Disablement", -1},
-                           {"ClinicalGroup", dead ? -1 : r.Between(1, 4)},
+                           {"Disablement", r.Chance(10) ? qint16(r.Between(2, 4)) : svoc::NoDisablement},
+                           {"ClinicalGroup", group},
                            {"NextObsSDate", dead || unregistered ? NullSDate : SDateOf(qMin(next, FToday.addYears(1)))},
                            {"DeathSDate", dead ? SDateOf(deathDate) : NullSDate},
-                           {"DeathCauseCD", dead ? firstTop : 0},
-                           {"Autopsy", dead ? r.Between(1, 2) : -1}}
+                           {"DeathCauseCD", dead ? (otherCause ? PickOf(r, FCodes.OtherCauses, main.Top) : main.Top) : 0},
+                           {"Autopsy", dead ? qint16(r.Chance(30) ? svoc::Performed : svoc::NotPerformed) : svoc::None}}
                               + Audit(regDay));
     if (r.Chance(70))
         Insert("ZData", TRow{{"DBCD", FDBCD}, {"CD", cd}, {"DsCD", 0}, {"TreatCD", 0}, {"PrepCD", 0}, {"RefCD", 1},
-                             {"ZValue", r.Between(1, 2)}});
+                             {"ZValue", r.Between(1, 3)}});
+}
+
+// The population of one sex at one age per 100 000 of the territory: a
+// plain pyramid, with more women among the old.
+double PopulationShare(qint16 sex, int age)
+{
+    const double base = age < 60 ? 1.0 - 0.002 * age : std::max(0.02, 0.88 - 0.028 * (age - 60));
+    const double women = sex == SexFemale && age >= 50 ? 1.0 + 0.012 * (age - 50) : 1.0;
+    return 1300.0 * base * women / 100000.0;
+}
+
+// A territory's population by single years of age (100 the ages from 100
+// on) in the bySlot of a layout: single years or five-year groups, the last
+// group open (the population editors' layouts).
+std::vector<qint64> InLayout(const std::vector<qint64> &ages, bool singleYears, int lastGroup)
+{
+    std::vector<qint64> bySlot(101, 0);
+    for (int a = 0; a <= 100; ++a) {
+        const int group = std::min(a / 5, lastGroup);
+        const int slot = group == lastGroup ? 5 * lastGroup : singleYears ? a : 5 * group;
+        bySlot[size_t(slot)] += ages[size_t(a)];
+    }
+    return bySlot;
+}
+
+// Every year of the follow-up, the region and every district, both sexes by
+// single years of age, the region the sum of its districts; the same sums
+// as the system population of the region. A year already kept keeps its
+// rows and layout and only gains the districts it lacks.
+void TDemoWriter::AddPopulation()
+{
+    struct TKept
+    {
+        bool SingleYears;
+        int LastGroup;
+        QSet<int> Areas;
+    };
+    QHash<int, TKept> kept;
+    TVmSrQuery years(FDb.Handle(), QStringLiteral("SELECT Year_, IsFullInfo_Area, LastGroup_Area FROM POPINFO"));
+    while (years.Step())
+        kept.insert(years.Value(0).toInt(), {years.Value(1).toInt() != 0, years.Value(2).toInt(), {}});
+    TVmSrQuery areas(FDb.Handle(), QStringLiteral("SELECT DISTINCT Year_, AreaCd FROM POPDATA"));
+    while (areas.Step())
+        if (kept.contains(areas.Value(0).toInt()))
+            kept[areas.Value(0).toInt()].Areas.insert(areas.Value(1).toInt());
+    QStringList columns;
+    QStringList marks;
+    for (int a = 0; a <= 100; ++a) {
+        columns << QStringLiteral("G_%1").arg(a);
+        marks << QStringLiteral("?");
+    }
+    const QString columnList = columns.join(QLatin1Char(','));
+    const QString markList = marks.join(QLatin1Char(','));
+    TVmSrQuery info(FDb.Handle(), QStringLiteral("INSERT INTO POPINFO VALUES (?, ?, 1, 20, 1, 20, ?, ?, ?, ?, 1, 1)"));
+    TVmSrQuery data(FDb.Handle(), QStringLiteral("INSERT INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD, SDate, AddSDate, "
+                                                 "UserCd, AddUserCd) VALUES (%2, ?, ?, ?, ?, ?, ?, 1, 1)")
+                                      .arg(columnList, markList));
+    TVmSrQuery system(FDb.Handle(), QStringLiteral("INSERT OR REPLACE INTO SYSPOPDATA (%1, Sex, Year_) VALUES (%2, ?, ?)")
+                                        .arg(columnList, markList));
+    const auto store = [&](TVmSrQuery &query, const std::vector<qint64> &bySlot) {
+        for (int a = 0; a <= 100; ++a)
+            query.Bind(a + 1, bySlot[size_t(a)]);
+    };
+    const auto row = [&](const std::vector<qint64> &bySlot, qint16 sex, qint32 area, int year, qint16 day) {
+        store(data, bySlot);
+        data.Bind(102, sex).Bind(103, area).Bind(104, year).Bind(105, FDBCD).Bind(106, day).Bind(107, day);
+        data.Exec();
+        data.Reset();
+    };
+    const int first = FToday.year() - FollowUpYears;
+    for (int year = first; year <= FToday.year(); ++year) {
+        const qint16 day = SDateOf(QDate(year, 1, 15));
+        const auto known = kept.constFind(year);
+        qint64 totals[3] = {};
+        for (const qint16 sex : {SexMale, SexFemale}) {
+            std::vector<qint64> region(101, 0);
+            for (const qint32 area : std::as_const(FAreas)) {
+                // Districts of 120 to 400 thousand, growing slowly with the years.
+                const double size = (120000.0 + 70000.0 * ((area * 7) % 5)) * (1.0 + 0.002 * (year - first));
+                std::vector<qint64> ages(101, 0);
+                for (int a = 0; a <= 100; ++a) {
+                    ages[size_t(a)] = qint64(size * PopulationShare(sex, a));
+                    region[size_t(a)] += ages[size_t(a)];
+                }
+                if (known == kept.cend())
+                    row(ages, sex, area, year, day);
+                else if (!known->Areas.contains(area))
+                    row(InLayout(ages, known->SingleYears, known->LastGroup), sex, area, year, day);
+            }
+            for (const qint64 people : region)
+                totals[sex] += people;
+            store(system, region);
+            system.Bind(102, sex).Bind(103, year);
+            system.Exec();
+            system.Reset();
+            if (known == kept.cend())
+                row(region, sex, 0, year, day);
+        }
+        if (known != kept.cend())
+            continue;
+        info.Bind(1, FDBCD).Bind(2, year).Bind(3, totals[SexMale]).Bind(4, totals[SexFemale]).Bind(5, day).Bind(6, day);
+        info.Exec();
+        info.Reset();
+    }
 }
 
 } // namespace
@@ -402,5 +889,7 @@ void ZVmSrAddDemoPatients(TVmSrDatabase &db, int count, quint64 seed)
     writer.Prepare();
     for (int i = 0; i < count; ++i)
         writer.AddPatient();
+    if (count > 0)
+        writer.AddPopulation();
     transaction.Commit();
 }

@@ -37,6 +37,11 @@ qint32 Ymd(qint32 day)
     return table[size_t(qBound(-32768, day, 32767) + 32768)];
 }
 
+bool DiedWithinYear(qint32 dsDay, qint32 deathDay)
+{
+    return IsDay(dsDay) && IsDay(deathDay) && deathDay >= dsDay && deathDay - dsDay < 365;
+}
+
 bool IsMorphConfirmed(qint16 method)
 {
     return method == 1 || method == 2;

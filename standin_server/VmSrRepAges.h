@@ -23,6 +23,10 @@ int AgeGroup(qint32 birth, qint32 day);
 // the same in every report that counts it.
 bool IsMorphConfirmed(qint16 method);
 
+// Died within a year of the diagnosis: fewer than 365 days from the
+// diagnosis to the death; the same in form No. 35 and the analytic block.
+bool DiedWithinYear(qint32 dsDay, qint32 deathDay);
+
 // The stage (1 to 4 for I to IV) of a stage code: the codes of a stage and
 // its subgroups follow each other (1-4 I, IA, IB, IC; 5-8 II ...; 13-16 IV);
 // 0 for in situ, not applicable, unknown and no value.

@@ -308,7 +308,7 @@ struct TF35Walk
                 cell(2200, i, 4);
                 if (c.DeathCause == c.Top)
                     cell(2200, i, 5);
-                if (IsDay(c.DsDay) && c.DeathDay - c.DsDay < 365)
+                if (DiedWithinYear(c.DsDay, c.DeathDay))
                     cell(2200, i, 6);
             });
         if (registered)
@@ -441,10 +441,15 @@ TPopulation LoadPopulation(TVmSrDatabase &db, const TVmSrRepParams &params)
             columns << QStringLiteral("G_%1").arg(a);
         sums << QStringLiteral("SUM(%1)").arg(columns.join(QLatin1Char('+')));
     }
-    const QString where = params.Areas.isEmpty() ? QStringLiteral(" AND AreaCd = 0")
-                                                 : InList(QStringLiteral("AreaCd"), params.Areas);
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Sex, %1 FROM POPDATA WHERE Year_ = ?%2 GROUP BY Sex")
-                                      .arg(sums.join(QLatin1Char(',')), where));
+    // The system population is the region's; the registry's own has the
+    // region and each district.
+    const bool system = params.SysPopData && params.Areas.isEmpty();
+    const QString where = system                 ? QString()
+                          : params.Areas.isEmpty() ? QStringLiteral(" AND AreaCd = 0")
+                                                   : InList(QStringLiteral("AreaCd"), params.Areas);
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Sex, %1 FROM %2 WHERE Year_ = ?%3 GROUP BY Sex")
+                                      .arg(sums.join(QLatin1Char(',')),
+                                           system ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA"), where));
     query.Bind(1, params.Year);
     TPopulation population;
     while (query.Step()) {
@@ -659,6 +664,7 @@ QString TVmSrRepParams::Read(qint32 year, const QVariant &areas, const QVariant 
         End = DayOf(QDate(year, 12, 31));
     }
     IsForm_2012 = o[3].toBool();
+    SysPopData = o[4].toBool();
     IsForm_2016 = o[5].toBool();
     if (!ReadCodes(areas, Areas) || !ReadCodes(obsOrgs, ObsOrgs))
         return QStringLiteral("Неверный список районов или учреждений");
@@ -720,12 +726,17 @@ TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params)
 TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
 {
     const QList<TLine> lines = LoadLines(db, 3, 1);
+    // The crude rate counts every tumour of the year and territory; the
+    // age-specific and standardised rates only those whose age is known.
     std::vector<std::array<double, AgeGroups>> cases(size_t(lines.size()), std::array<double, AgeGroups>{});
+    std::vector<double> allCases(size_t(lines.size()), 0);
     ForEachNewCase(db, params, [&](const TCase &c) {
         const int group = AgeGroup(c.Birth, c.DsDay);
-        if (group < 0)
-            return;
-        ForEachCountingLine(lines, c, [&](int i) { ++cases[size_t(i)][size_t(group)]; });
+        ForEachCountingLine(lines, c, [&](int i) {
+            ++allCases[size_t(i)];
+            if (group >= 0)
+                ++cases[size_t(i)][size_t(group)];
+        });
     });
     const TPopulation population = LoadPopulation(db, params);
     const qint32 high = std::max(1, MaxLineCode(lines));
@@ -735,17 +746,16 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         const TLine &line = lines[i];
         double lineCases[AgeGroups] = {};
         double linePop[AgeGroups] = {};
-        double allCases = 0, allPop = 0;
+        double allPop = 0;
         for (int g = 0; g < AgeGroups; ++g) {
             lineCases[g] = cases[size_t(i)][size_t(g)];
             linePop[g] = population.Of(line.Sex, g);
-            allCases += lineCases[g];
             allPop += linePop[g];
             if (linePop[g] > 0)
                 crude.SetDouble({line.CD, 1 + g}, lineCases[g] / linePop[g] * 1e5);
         }
         const TRate standardised = Standardised(lineCases, linePop);
-        crude.SetDouble({line.CD, 0}, allPop > 0 ? allCases / allPop * 1e5 : 0);
+        crude.SetDouble({line.CD, 0}, allPop > 0 ? allCases[size_t(i)] / allPop * 1e5 : 0);
         stand.SetDouble({line.CD, 0}, standardised.Rate);
         stand.SetDouble({line.CD, 1}, standardised.Error);
     }

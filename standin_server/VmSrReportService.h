@@ -28,6 +28,7 @@ struct TVmSrRepParams
     bool IsForm_2012 = false;
     bool IsForm_2016 = false;
     bool ObsIgnore = false;      // count patients without an observation in the year too
+    bool SysPopData = false;     // rates over the system population of the region
 
     // Reads the year, districts, institutions and the options array; an
     // empty text when they are usable, else the reason.

@@ -2,6 +2,7 @@
 // The stand-in server as a real program for end-to-end tests: a fresh
 // registry in the given folder, the server on a free loopback port, stopped
 // when the object goes. The test target defines VMSR_STANDIN_PATH.
+#include "standin_server/VmSrDatabase.h"
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,17 @@ public:
     QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
     QString DbFile() const { return FDbFile; }
     QProcess &Process() { return FProcess; }
+
+    // The first value of a query straight on the server's registry.
+    QVariant Stored(const QString &sql, const QVariantList &binds = {}) const
+    {
+        TVmSrDatabase db;
+        db.Open(FDbFile);
+        TVmSrQuery query(db.Handle(), sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.Bind(i + 1, binds.at(i));
+        return query.Step() ? query.Value(0) : QVariant();
+    }
 
     // Everything the server wrote so far.
     QByteArray Output()

@@ -67,15 +67,7 @@ protected:
     }
 
     // The first value of a query straight on the server's registry.
-    QVariant Stored(const QString &sql, const QVariantList &binds = {})
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        TVmSrQuery query(db.Handle(), sql);
-        for (int i = 0; i < binds.size(); ++i)
-            query.Bind(i + 1, binds.at(i));
-        return query.Step() ? query.Value(0) : QVariant();
-    }
+    QVariant Stored(const QString &sql, const QVariantList &binds = {}) { return standin->Stored(sql, binds); }
 
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;

@@ -282,6 +282,10 @@ TEST(ZMaskEditSDate, ValidationAndLoadedDateOfTypedTexts)
         {"!00/00/0000;1; ", "01012050", -1, true, ZNullSDate, dcResult_MaxError},
         {"!00/00/0000;1; ", "28071870", -1, true, ZNullSDate, dcResult_MinError},
         {"!00/00/0000;1; ", "29071870", -1, false, -32767, dcResult_Ok},
+        // A two-digit year in the four-digit field reads as in the short one.
+        {"!00/00/0000;1; ", "170465", -1, false, Days(1965, 4, 17), dcResult_Ok},
+        {"!00/00/0000;1; ", "170420", -1, false, Days(2020, 4, 17), dcResult_Ok},
+        {"!00/00/0000;1; ", "1704196", -1, true, ZNullSDate, dcResult_Abort},
     };
     for (const Case &c : cases) {
         TZMaskEditSDate edit;
@@ -301,9 +305,23 @@ TEST(ZMaskEditSDate, ValidationAndLoadedDateOfTypedTexts)
             EXPECT_EQ(e.ErrorCode(), 1);
         }
         EXPECT_EQ(error, c.error) << c.mask << " " << c.typed;
-        EXPECT_EQ(edit.LoadTextToSDate(false), c.result) << c.mask << " " << c.typed;
+        // The typed date is the edit's date without anyone loading it.
         EXPECT_EQ(edit.SDate(), c.sdate) << c.mask << " " << c.typed;
+        EXPECT_EQ(edit.LoadTextToSDate(false), c.result) << c.mask << " " << c.typed;
     }
+}
+
+TEST(ZMaskEditSDate, ADateWithATwoDigitYearIsShownWithItsCenturyOnceAccepted)
+{
+    TZMaskEditSDate edit;
+    edit.SetEditMask(QStringLiteral("!00/00/0000;1; "));
+    Enter(&edit);
+    edit.setCursorPosition(0);
+    Type(&edit, QStringLiteral("17.04.65"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("17.04.65  "));
+    edit.ValidateEdit();
+    EXPECT_EQ(edit.EditText(), QStringLiteral("17.04.1965"));
+    EXPECT_EQ(edit.SDate(), Days(1965, 4, 17));
 }
 
 TEST(ZMaskEditSDate, DatesSetByTheProgram)

@@ -20,6 +20,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
@@ -27,12 +29,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int SexCode = 5;
 constexpr int DsYearCode = 28;
+constexpr int AgeGroupCode = 32;
 constexpr int TopCode = 33;
+constexpr int StageCode = 42;
+constexpr int AreaCode = 73;
 // The field-list template of the seed the layouts are kept under.
 constexpr qint32 FieldListCD = 1;
 // The user reference of the cross-table templates.
@@ -64,14 +71,15 @@ protected:
     // templates over the current connection.
     struct TSessionTable
     {
-        explicit TSessionTable(const TChoice &choice, TfrmID_RU *editor) : templates(ZAppServer, CrossTableRef)
+        TSessionTable(const TChoice &choice, TfrmID_RU *editor, qint32 fieldList = FieldListCD)
+            : templates(ZAppServer, CrossTableRef)
         {
             cds.SetProviderName(QStringLiteral("DSP_OLAP"));
             cds.SetRemoteServer(ZAppServer);
             TZOLAP_LayoutStore store;
             store.Templates = templates.Ref();
             store.ItemEditor = editor;
-            store.TmpCD = [] { return FieldListCD; };
+            store.TmpCD = [fieldList] { return fieldList; };
             store.Compatible = [&choice](const QByteArray &dataVL) {
                 return ZCheck_Compatable_SelInfo(dataVL, rtDsCount, choice.Codes);
             };
@@ -194,28 +202,89 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     }
 }
 
-TEST_F(OLAPLayoutStandin, ChartTurnsAndShadesItsBarsWithoutChangingTheirValues)
+// The seed's field lists and its cross-table template hold what the
+// program writes for them: the field lists' codes, and the layout the table
+// writes for the districts in the rows and the stages in the columns; the
+// table opens with each field list, and with the cross-table's layout for
+// the field list it was kept under.
+TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAndLoad)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    const QList<int> stagesByDistrict{StageCode, AreaCode};
+    const struct
+    {
+        qint32 CD;
+        QList<int> Codes;
+    } lists[] = {{1, {SexCode, AgeGroupCode}}, {2, stagesByDistrict}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.CD);
+        const QByteArray stored = Stored(QStringLiteral("SELECT DataVL FROM ZTMPS WHERE Tp = 3 AND CD = ?"),
+                                         {list.CD}).toByteArray();
+        const QByteArray written = ZGet_SelInfo(rtDsCount, list.Codes);
+        EXPECT_EQ(stored, written) << "written: X'" << written.toHex().toUpper().constData() << "'";
+        TZOLAP_RateTp rate = rtNone;
+        ASSERT_TRUE(ZRead_SelInfo(stored, rate, choice.Codes));
+        EXPECT_EQ(rate, rtDsCount);
+        TSessionTable table(choice, &itemEditor, 99);
+        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    }
+
+    Choose(stagesByDistrict);
+    QByteArray written;
+    {
+        TSessionTable table(choice, &itemEditor, 99);
+        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        table.form.MoveField("Z_Patient_AreaCD", "rows");
+        table.form.MoveField("Z_Stage", "columns");
+        written = table.form.Get_Slice_As_String();
+    }
+    const QString crossTable = QStringLiteral("SELECT %1 FROM ZTMPS WHERE Tp = 4 AND SuppInfo = 2");
+    EXPECT_EQ(Stored(crossTable.arg("DataVL")).toByteArray(), ZGet_SelInfo(rtDsCount, stagesByDistrict));
+    EXPECT_EQ(Stored(crossTable.arg("SuppDataVL")).toByteArray(), written)
+        << "written: X'" << written.toHex().toUpper().constData() << "'";
+    TSessionTable table(choice, &itemEditor, 2);
+    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Patient_AreaCD"});
+    EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_Stage"});
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+}
+
+// Depth draws every bar as a block with a top and a side face; turned, the
+// faces recede to the other side. The values stay, and the drawing shows
+// the faces.
+TEST_F(OLAPLayoutStandin, ChartDrawsItsBarsAsBlocksInDepthAndTurnedWithoutChangingTheirValues)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     Choose({SexCode, DsYearCode});
     TSessionTable table(choice, nullptr);
     ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
 
-    table.form.MoveField("Z_Sex", "columns");
-    table.form.MoveField("Z_DS_Year", "rows");
-    ASSERT_TRUE(table.form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
+    // Two wide bars, one per sex, whose faces are large enough to be seen.
+    table.form.MoveField("Z_Sex", "rows");
+    table.form.MoveField("Z_DS_Year", "");
+    const QString picture = dir.filePath("chart.png");
+    ASSERT_TRUE(table.form.ExportChart(picture, QSize(600, 400)));
     const qint64 total = Stored(QStringLiteral("SELECT COUNT(*) FROM Ds")).toLongLong();
+    // Counts are read off whole-number steps from 0.
+    const QValueAxis *axis = ValueAxis(table.form.Chart());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->labelFormat(), QStringLiteral("%.0f"));
+    EXPECT_EQ(axis->min(), 0);
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    EXPECT_EQ(step, std::floor(step));
+    EXPECT_GE(step, 1);
 
+    using TBlocks = TZChartView::TBlocks;
     const struct
     {
         bool Rotated;
         bool Depth;
-        QAbstractSeries::SeriesType Type;
+        TBlocks Blocks;
     } cases[] = {
-        {false, false, QAbstractSeries::SeriesTypeBar},
-        {true, false, QAbstractSeries::SeriesTypeHorizontalBar},
-        {true, true, QAbstractSeries::SeriesTypeHorizontalBar},
-        {false, true, QAbstractSeries::SeriesTypeBar},
+        {false, false, TBlocks::Flat},
+        {false, true, TBlocks::Depth},
+        {true, false, TBlocks::Turned},
+        {true, true, TBlocks::Turned},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.Rotated) + " " + std::to_string(c.Depth));
@@ -224,14 +293,49 @@ TEST_F(OLAPLayoutStandin, ChartTurnsAndShadesItsBarsWithoutChangingTheirValues)
         ASSERT_EQ(table.form.Chart()->series().size(), 1);
         auto *bars = qobject_cast<QAbstractBarSeries *>(table.form.Chart()->series().first());
         ASSERT_NE(bars, nullptr);
-        EXPECT_EQ(bars->type(), c.Type);
+        EXPECT_EQ(bars->type(), QAbstractSeries::SeriesTypeBar);
         double sum = 0;
+        int count = 0;
         for (QBarSet *set : bars->barSets()) {
-            EXPECT_EQ(set->brush().style() == Qt::LinearGradientPattern, c.Depth);
+            count += set->count();
             for (int i = 0; i < set->count(); ++i)
                 sum += set->at(i);
         }
         EXPECT_EQ(qint64(sum), total);
+
+        ASSERT_TRUE(table.form.ExportChart(picture, QSize(600, 400)));
+        const QList<TZChartView::TBlock> blocks = table.form.ChartView()->BlockFaces();
+        EXPECT_EQ(table.form.ChartView()->Blocks(), c.Blocks);
+        if (c.Blocks == TBlocks::Flat) {
+            EXPECT_TRUE(blocks.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(blocks.size(), count);
+        int seen = 0;
+        for (const TZChartView::TBlock &block : blocks) {
+            const QRectF front = block.Front.boundingRect();
+            const QRectF side = block.Side.boundingRect();
+            EXPECT_LT(block.Top.boundingRect().top(), front.top());
+            if (c.Blocks == TBlocks::Depth)
+                EXPECT_GT(side.right(), front.right());
+            else
+                EXPECT_LT(side.left(), front.left());
+            seen += front.height() > 4 ? 1 : 0;
+        }
+        EXPECT_GT(seen, 0);
+        // The top faces are painted in the lighter shade of their bar: the
+        // middle of the largest block's top face shows it.
+        const QImage image(picture);
+        const auto largest = std::max_element(blocks.cbegin(), blocks.cend(), [](const auto &a, const auto &b) {
+            return a.Front.boundingRect().height() < b.Front.boundingRect().height();
+        });
+        const QColor top = largest->Colour.lighter(140);
+        const QPoint middle = largest->Top.boundingRect().center().toPoint();
+        const QColor shown = image.pixelColor(table.form.ChartView()->mapFromScene(middle));
+        EXPECT_LE(std::abs(shown.red() - top.red()) + std::abs(shown.green() - top.green()) +
+                      std::abs(shown.blue() - top.blue()),
+                  24)
+            << shown.name().toStdString() << " " << top.name().toStdString();
     }
 }
 
@@ -250,6 +354,14 @@ TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
     ASSERT_GE(bars->count(), 2);
     const QString first = bars->barSets().at(0)->label();
     const QString second = bars->barSets().at(1)->label();
+    // The legend names every series beside the chart.
+    const QList<QLegendMarker *> markers = form.Chart()->legend()->markers();
+    ASSERT_EQ(markers.size(), bars->count());
+    for (int i = 0; i < markers.size(); ++i) {
+        EXPECT_FALSE(markers[i]->label().isEmpty());
+        EXPECT_EQ(markers[i]->label(), bars->barSets().at(i)->label());
+    }
+    EXPECT_EQ(form.Chart()->legend()->alignment(), Qt::AlignRight);
 
     // The user draws lines, hides the first series, colours the second and
     // titles the chart.
@@ -287,19 +399,16 @@ TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(form.Chart()->title(), QStringLiteral("Заболеваемость по годам"));
 
-    // Depth shades each bar in its own colour.
+    // Depth draws each bar in its own colour.
     form.SetChartDepth(true);
     bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
-    int shaded = 0;
-    for (const QBarSet *set : bars->barSets()) {
+    ASSERT_NE(bars, nullptr);
+    int green = 0;
+    for (const QBarSet *set : bars->barSets())
         EXPECT_NE(set->label(), first);
-        if (set->label() != second)
-            continue;
-        ASSERT_NE(set->brush().gradient(), nullptr);
-        EXPECT_EQ(set->brush().gradient()->stops().at(1).second, QColor(Qt::darkGreen));
-        ++shaded;
-    }
-    EXPECT_EQ(shaded, 1);
+    for (const TZChartView::TBlock &block : form.ChartView()->BlockFaces())
+        green += block.Colour == QColor(Qt::darkGreen) ? 1 : 0;
+    EXPECT_GT(green, 0);
     form.SetChartDepth(false);
 
     // Moving: dragging scrolls the value axis; the normal mode shows the

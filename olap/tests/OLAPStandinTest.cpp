@@ -10,7 +10,11 @@
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 
+#include <QApplication>
 #include <QChart>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTest>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -184,4 +188,89 @@ TEST(TfrmOLAPTest, MinimisingTheTableMinimisesTheProgram)
     form.show();
     form.showMinimized();
     EXPECT_TRUE(main.isMinimized());
+}
+
+namespace {
+
+// The field list of an area by its box's caption.
+QListWidget *AreaList(QWidget &form, const QString &caption)
+{
+    for (QGroupBox *box : form.findChildren<QGroupBox *>())
+        if (box->title() == caption)
+            return box->findChild<QListWidget *>();
+    return nullptr;
+}
+
+// Drags the item of a field from one list onto another as the mouse does:
+// the press grabs the mouse for the pressed list, so every later event
+// reaches it at the point mapped into it.
+void Drag(QListWidget *from, const QString &caption, QListWidget *to)
+{
+    const QList<QListWidgetItem *> items = from->findItems(caption, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << caption.toStdString();
+    QWidget *source = from->viewport();
+    const QPoint start = from->visualItemRect(items.first()).center();
+    const QPoint end = source->mapFromGlobal(to->viewport()->mapToGlobal(to->viewport()->rect().center()));
+    QTest::mousePress(source, Qt::LeftButton, {}, start);
+    QTest::mouseMove(source, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    QTest::mouseMove(source, end);
+    QTest::mouseRelease(source, Qt::LeftButton, {}, end);
+}
+
+QStringList Captions(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+// Every move of a field between the areas, made with the mouse, lays the
+// table out again; none loses a field or the window.
+TEST_F(OLAPStandin, FieldsDraggedBetweenAreasLayTheTableOut)
+{
+    TfrmOLAP form(&cds, nullptr);
+    qint32 result = -1;
+    QString error;
+    form.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    form.resize(1200, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QListWidget *fields = AreaList(form, "Поля");
+    QListWidget *page = AreaList(form, "Страница");
+    QListWidget *rows = AreaList(form, "Строки");
+    QListWidget *columns = AreaList(form, "Столбцы");
+    ASSERT_TRUE(fields && page && rows && columns);
+    ASSERT_GE(fields->count(), 3);
+    const QString first = fields->item(0)->text();
+    const QString second = fields->item(1)->text();
+    const QString third = fields->item(2)->text();
+
+    struct TStep
+    {
+        QListWidget *from;
+        QString field;
+        QListWidget *to;
+    };
+    const TStep steps[] = {
+        {fields, first, rows},   {fields, second, rows},   {fields, third, columns}, {columns, third, page},
+        {page, third, columns},  {rows, second, columns},  {columns, second, fields}, {rows, first, fields},
+        {columns, third, rows},
+    };
+    for (const TStep &s : steps) {
+        SCOPED_TRACE(s.field.toStdString() + " to " + qobject_cast<QGroupBox *>(s.to->parentWidget())->title().toStdString());
+        const int before = fields->count() + page->count() + rows->count() + columns->count();
+        Drag(s.from, s.field, s.to);
+        EXPECT_TRUE(Captions(s.to).contains(s.field));
+        EXPECT_FALSE(Captions(s.from).contains(s.field));
+        EXPECT_EQ(fields->count() + page->count() + rows->count() + columns->count(), before);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown()[0].Text.toStdString();
+    }
+    EXPECT_EQ(form.Table().Pivot().Layout().RowFields.size(), 1);
+    EXPECT_EQ(form.GridModel()->rowCount() > 1, true);
+    EXPECT_EQ(form.Table().Pivot().Value(0, 0, 0).toLongLong(), Stored("SELECT COUNT(*) FROM Ds").toLongLong());
 }

@@ -22,6 +22,9 @@
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
 #include <set>
 
 namespace {
@@ -118,6 +121,27 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     EXPECT_TRUE(cells.contains(QStringLiteral("A%1").arg(cds->RecordCount() + 1)));
     EXPECT_FALSE(cells.contains(QStringLiteral("A%1").arg(cds->RecordCount() + 2)));
     EXPECT_TRUE(cells.values().contains(QString::number(year)));
+
+    // The window shows its columns and says how many rows it holds; the
+    // card button prints the card of the row the user clicked.
+    list.show();
+    EXPECT_GE(list.width(), 800);
+    EXPECT_EQ(list.Label_Count->text(), QStringLiteral("Записей: %1").arg(cds->RecordCount()));
+    QList<QPair<qint32, qint32>> printed;
+    list.PrintRK = [&](TZRK_Format &, qint32 ADBCD, qint32 ACD) { printed.append({ADBCD, ACD}); };
+    const int lastRow = cds->RecordCount() - 1;
+    int column = 0;
+    while (list.DBGrid_Ext->isColumnHidden(column))
+        ++column;
+    QTest::mouseClick(list.DBGrid_Ext->viewport(), Qt::LeftButton, {},
+                      list.DBGrid_Ext->visualRect(list.DBGrid_Ext->model()->index(lastRow, column)).center());
+    QTest::mouseClick(list.ToolButton_RK, Qt::LeftButton);
+    // The row's key "region-patient" names the patient printed.
+    const QStringList key = cds->FieldByName(QStringLiteral("Value_2"))->AsString().split(QLatin1Char('-'));
+    ASSERT_EQ(key.size(), 2);
+    EXPECT_EQ(printed, (QList<QPair<qint32, qint32>>{{qint32(key[0].toUInt() << 24), key[1].toInt()}}));
+    EXPECT_EQ(cds->RecNo(), lastRow + 1);
+    list.hide();
     list.Unload();
     EXPECT_FALSE(cds->Active());
 

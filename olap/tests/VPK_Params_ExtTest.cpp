@@ -89,8 +89,8 @@ TEST(ZVPK_ComputeTest, WithdrawnByLeaveAndOtherCauseDeaths)
         {5, 0, 0, 0.6}, // every withdrawn lost: all-cause survival
         {6, 0, 0, 0.8}, // every withdrawn survives
         {0, 0, 0, 0.7}, // half of them
-        {3, 0, 50, 0.7},
-        {4, 0, 100, 0.8},
+        {3, 0, 1, 0.8}, // the a-priori survival as typed: 1 survives
+        {4, 0, 0, 0.6}, // 0 is lost
         {1, 0, 0, 0.8}, // the survival so far, 1 in the first interval
         {5, 1, 0, 0.6},
     };
@@ -99,7 +99,9 @@ TEST(ZVPK_ComputeTest, WithdrawnByLeaveAndOtherCauseDeaths)
         ASSERT_TRUE(result.Valid) << c.Leave;
         EXPECT_NEAR(result.Survival, c.Survival, 1e-12) << "Leave " << c.Leave << " other " << c.TreatOtherDeath;
     }
-    EXPECT_FALSE(ZVPK_Compute(rows, {365, 365, 2, 3, 0, 0, 150}).Valid);
+    // Typed as a percentage it is out of 0..1: no value, shown blank.
+    for (const int app : {50, 100, -1})
+        EXPECT_FALSE(ZVPK_Compute(rows, {365, 365, 2, 3, 0, 0, app}).Valid) << app;
     EXPECT_FALSE(ZVPK_Compute(rows, {365, 365, 2, 7, 0, 0, 0}).Valid);
 }
 
@@ -243,11 +245,11 @@ TEST(Get_VPK_CurveTest, WalksTheDataSetForSurvivalAndError)
 
 TEST(Get_VPK_ScriptTest, PlaceholdersTakeTheParameters)
 {
-    const QString text = Get_VPK_Script(1, 1825, 30, 2, 3, 1, 1, 40);
+    const QString text = Get_VPK_Script(1, 1825, 30, 2, 3, 1, 1, 40); // APP as typed: 40, out of 0..1
     EXPECT_FALSE(text.contains(u':' + QStringLiteral("PERIOD")));
     for (const char *placeholder : {":INTERVAL", ":SELECT", ":LEAVE", ":CORRECT", ":TREATDEATHCORRECT", ":POK", ":APP"})
         EXPECT_FALSE(text.contains(QLatin1String(placeholder))) << placeholder;
-    for (const char *piece : {"NewDate > 1825", "PrevDate + 30", "(1 - 2 / 2) * AliveD", "case 3 of", "40 / 100",
+    for (const char *piece : {"NewDate > 1825", "PrevDate + 30", "(1 - 2 / 2) * AliveD", "case 3 of", "Result := 40;", "(40 > 1)",
                               "(1 = 1)", "if 1 = 1 then", "Correct := 1;"})
         EXPECT_TRUE(text.contains(QLatin1String(piece))) << piece;
     for (const char *step : {"GetVPKOutCome", "GetTargetMult", "CheckPeriod", "CheckInterval", "WriteD"})

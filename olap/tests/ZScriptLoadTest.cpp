@@ -106,6 +106,21 @@ TEST(ZScriptLoadTest, RateMeasuresOfTheWorkedExample)
     EXPECT_NEAR(f.Slice.EvaluateCell(Members{{"Z_AgeGroup", 0}})["RAWCOUNT"].toDouble(), 300, 1e-9);
 }
 
+// One case in one group: the standardised rate's error equals the rate, so
+// its lower bound would fall below 0; a rate is never negative.
+TEST(ZScriptLoadTest, ConfidenceIntervalOfARareRateStopsAtZero)
+{
+    const RussianLocale russian;
+    RateFixture f;
+    f.Add(2020, 1, 13, 1, 100000);
+    f.AddAll();
+    const QVariantMap cell = f.Slice.EvaluateCell({});
+    ASSERT_GT(cell["STANDART"].toDouble(), 0);
+    ASSERT_NEAR(cell["STANDART_ERROR"].toDouble(), cell["STANDART"].toDouble(), 1e-12);
+    for (const char *interval : {"STANDART_95", "STANDART_99"})
+        EXPECT_TRUE(cell[interval].toString().startsWith("0,00 - ")) << cell[interval].toString().toStdString();
+}
+
 // Medians where the half falls into the first group or exactly on a group's end.
 TEST(ZScriptLoadTest, GroupedMedian)
 {

@@ -274,35 +274,6 @@ TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakes
     ZSetPatientsServices({});
 }
 
-TEST_F(PatientsStandin, NewPatientAcceptedAsTypedIsRegistered)
-{
-    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TPatientsClient client(ZAppServer);
-    ZSetPatientsServices({});
-    TfrmPatients list(client.Env());
-    list.Load();
-    const QVariantList existing = Row("SELECT Family, Name, Patronymic, BirthSDate FROM Id ORDER BY CD LIMIT 1");
-
-    OnModal<TfrmID>([&](TfrmID *editor) {
-        editor->Edit_Family->setText(existing.at(0).toString());
-        editor->Edit_Name->setText(existing.at(1).toString());
-        editor->Edit_Patronymic->setText(existing.at(2).toString());
-        editor->ZMaskEditSDate_BirthDate->SetSDate(existing.at(3).toInt());
-        editor->ZComboBox_Sex->setCurrentIndex(0);
-        editor->ZMaskEdit_NewPas->SetText(QStringLiteral("45-01-123456"));
-        OnModal<TfrmId_Check>([](TfrmId_Check *check) { check->BitBtn_Ok->click(); });
-        editor->Root_BitBtn_Ok()->click();
-    });
-    list.BitBtn_New->click();
-
-    EXPECT_EQ(Stored("SELECT CD FROM Id").size(), 61);
-    EXPECT_EQ(Stored("SELECT CD FROM Id WHERE NewPasNum = 123456 AND NewPasSer1 = '45' AND Family = ?",
-                     {existing.at(0)}).size(),
-              1);
-    EXPECT_EQ(Stored("SELECT CD FROM Patient").size(), 61);
-    EXPECT_EQ(client.module->dmPI.CDS_WL->RecordCount(), 1);
-}
-
 TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
 {
     const struct

@@ -245,18 +245,20 @@ TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
     QByteArray blob;
     qint32 result = -1;
     QString message;
-    templates.Load_SuppDataVL(2, blob, result, message);
+    // The seed's cross-table template (code 3) with its layout.
+    templates.Load_SuppDataVL(3, blob, result, message);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(blob, QByteArray("\x0B\x0C"));
+    EXPECT_EQ(blob, Stored(QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = 3")).toByteArray());
+    EXPECT_FALSE(blob.isEmpty());
 
     // A stored layout of a template he added (only its author or an
     // administrator may replace it): the tag line and one JSON object, kept
     // byte for byte.
-    Stored(QStringLiteral("UPDATE ZTMPS SET AddUserCd = (SELECT CD FROM USERINFO WHERE UName = 'IVANOV') WHERE CD = 2"));
+    Stored(QStringLiteral("UPDATE ZTMPS SET AddUserCd = (SELECT CD FROM USERINFO WHERE UName = 'IVANOV') WHERE CD = 3"));
     const QByteArray slice = ZSliceMagic() + QByteArray("{\"k\": \"\\u0000\xC3\xBF\"}\r\n");
-    templates.Save_SuppDataVL(2, slice, result, message);
+    templates.Save_SuppDataVL(3, slice, result, message);
     EXPECT_EQ(result, 0) << qPrintable(message);
-    templates.Load_SuppDataVL(2, blob, result, message);
+    templates.Load_SuppDataVL(3, blob, result, message);
     EXPECT_EQ(blob, slice);
 
     templates.Save_SuppDataVL(99, slice, result, message);

@@ -4,6 +4,7 @@
 #include "foundation/ZSystem.h"
 #include "testing/VocTestHelpers.h"
 #include "patient_card/TZID_.h"
+#include "patient_card/ZSickIDs.h"
 #include "platform/core/AnsiText.h"
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -383,4 +384,31 @@ TEST(TZID_Prep, KindsOfUserDrugsAndFixedCodes)
         prep.LoadFromString(hexBytes(hex));
         EXPECT_EQ(prep.RootUPartAsCD(), cd) << hex;
     }
+}
+
+// What a card left in the validators (the patient's sex and age, the
+// diagnosis' topography, the course) no longer limits a later choice.
+TEST(ZClearSickIDs, ResetsTheChoiceChecksOfEveryValidator)
+{
+    TopsFixture f;
+    TZID_Sick sick(nullptr, QStringLiteral("пол"), QStringLiteral("возраст"));
+    TZID_Tops tops(nullptr, &f.morph, &f.sick, nullptr, ErrorText, RareText);
+    TZID_Prep prep(nullptr, QStringLiteral("химиотерапия"), QStringLiteral("гормоноиммунотерапия"));
+    TZCheckedVocTree drugs, plain;
+    f.sick.SetZID(&sick);
+    f.morph.SetZID(&tops);
+    drugs.SetZID(&prep);
+    sick.Load_ChoiceCheckInfo(2, 64);
+    tops.Load_ChoiceCheckInfo(504);
+    prep.Load_ChoiceCheckInfo(TZID_Prep::CourseTp_Chem);
+
+    ZClearSickIDs({&f.sick, &f.morph, &drugs, &plain, nullptr});
+
+    EXPECT_EQ(sick.CheckInfo_SexCD, 0);
+    EXPECT_EQ(sick.CheckInfo_Age, 0);
+    EXPECT_EQ(tops.CheckInfo_TopCD(), 0);
+    EXPECT_EQ(prep.CheckInfo_CourseTp, 0);
+    f.sick.SetZID(nullptr);
+    f.morph.SetZID(nullptr);
+    drugs.SetZID(nullptr);
 }

@@ -107,6 +107,7 @@ private:
 TZReportPreview::TZReportPreview(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
     resize(900, 700);
     for (int i = 0; i <= SpareButtonImage; ++i)
         FImages.append(QIcon());

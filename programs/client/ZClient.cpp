@@ -13,11 +13,9 @@
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
 #include "patient_card/VocSupp.h"
-#include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZTNM.h"
 #include "patient_card/ZVocTNM.h"
-#include "patient_card/_DM_PI_FB.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
@@ -44,15 +42,11 @@ std::unique_ptr<TZClientDataSet> NewDataSet(const char *name)
 TZClient::TZClient()
     : dmCON(std::make_unique<T_dmCON>()),
       CDS_SI(NewDataSet("CDS_SI")),
-      dmPI(std::make_unique<T_dmPI>()),
       dmRU(std::make_unique<T_dmRU>()),
       dmRU_LocDB(std::make_unique<T_dmRU>()),
       dmRU_LocAreas(std::make_unique<T_dmRU>()),
-      CDS_FP(NewDataSet("CDS_FP")),
-      CDS_ID_Check(NewDataSet("CDS_ID_Check")),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(false)),
-      CDS_UserHist(NewDataSet("CDS_UserHist")),
       dmOLAP(std::make_unique<T_dmOLAP>()),
       frmMain(std::make_unique<TfrmMain>()),
       frmRefUser(std::make_unique<TfrmRefUser>()),
@@ -63,7 +57,6 @@ TZClient::TZClient()
       frmQLT(std::make_unique<TfrmQLT>()),
       frmID_QT(std::make_unique<TfrmID_QT>())
 {
-    _dmPI = dmPI.get();
     _dmRTmp = dmRTmp.get();
     _dmOLAP = dmOLAP.get();
 }
@@ -91,7 +84,6 @@ void TZClient::ReleaseSession()
     ZSetErrorLogSysInfo(nullptr);
     ZUserInfo = nullptr;
     ZSysInfo = nullptr;
-    PatientInfo.reset();
     SVocs.clear();
     RefUsers.clear();
     VocTNM.reset();
@@ -124,14 +116,10 @@ TZSVoc *TZClient::RefUserSVoc(qint32 AKey)
 
 QList<TZClientDataSet *> TZClient::ServerDataSets() const
 {
-    QList<TZClientDataSet *> list{CDS_FP.get(),         CDS_ID_Check.get(),   CDS_SI.get(),
-                                  CDS_UserHist.get(),   dmUI->CDS_Users(),    dmUI->CDS_User(),
-                                  dmUI->CDS_UserArea(), dmUI->CDS_UserOpt()};
-    list += {dmPI->CDS_WL,  dmPI->CDS_Id,   dmPI->CDS_Patient, dmPI->CDS_Ds,   dmPI->CDS_Obs,
-             dmPI->CDS_ObsDs, dmPI->CDS_Hosp, dmPI->CDS_Oper,  dmPI->CDS_Ray,  dmPI->CDS_Chem,
-             dmPI->CDS_Horm, dmPI->CDS_Prep, dmPI->CDS_WL_Receiver, dmPI->CDS_IGX, dmPI->CDS_IGXRES};
+    QList<TZClientDataSet *> list{CDS_SI.get(), dmUI->CDS_Users(), dmUI->CDS_User(), dmUI->CDS_UserArea(),
+                                  dmUI->CDS_UserOpt()};
     list += {dmRU->CDS_RU, dmRU->CDS_RUExt, dmRU->CDS_QLT, dmRU->CDS_QLT_Test, dmRU->CDS_Work_Sys};
-    list += {dmRU->CDS_ZRef, dmPI->CDS_ZData, dmRU->CDS_ZTMPS_EXT, dmRU->CDS_ZArea};
+    list += {dmRU->CDS_ZRef, dmRU->CDS_ZTMPS_EXT, dmRU->CDS_ZArea};
     for (const T_dmRU *dm : {dmRU_LocDB.get(), dmRU_LocAreas.get()})
         list += {dm->CDS_RU, dm->CDS_ZArea};
     return list;

@@ -12,14 +12,12 @@
 
 class T_dmCON;
 class T_dmOLAP;
-class T_dmPI;
 class T_dmRTmp;
 class T_dmRU;
 class T_dmUI;
 class QClipboard;
 class TZCheckedVocTree;
 class TZClientDataSet;
-class TZPatientInfo;
 class TZQueryLists;
 class TZRefUser;
 class TZSVoc;
@@ -52,17 +50,13 @@ public:
     // ---- data modules, in their order of creation
     std::unique_ptr<T_dmCON> dmCON;
     std::unique_ptr<TZClientDataSet> CDS_SI;       // system data
-    std::unique_ptr<T_dmPI> dmPI;
     std::unique_ptr<T_dmRU> dmRU;
     // The district registries and this registry's districts read their
     // rows beside the other references.
     std::unique_ptr<T_dmRU> dmRU_LocDB;
     std::unique_ptr<T_dmRU> dmRU_LocAreas;
-    std::unique_ptr<TZClientDataSet> CDS_FP;       // patient search
-    std::unique_ptr<TZClientDataSet> CDS_ID_Check; // duplicate check
     std::unique_ptr<T_dmRTmp> dmRTmp;
     std::unique_ptr<T_dmUI> dmUI;
-    std::unique_ptr<TZClientDataSet> CDS_UserHist;
     std::unique_ptr<T_dmOLAP> dmOLAP;
 
     // ---- forms; the main form first
@@ -79,7 +73,6 @@ public:
     std::unique_ptr<TZUserInfo> UserInfo;
     std::unique_ptr<TZVocIDs> VocIDs;
     std::unique_ptr<TZSysInfo> SysInfo;
-    std::unique_ptr<TZPatientInfo> PatientInfo;
     std::vector<std::unique_ptr<TZRefUser>> RefUsers;
     std::vector<std::unique_ptr<TZSVoc>> SVocs;
     std::unique_ptr<TZTNM> TNM;

@@ -1,4 +1,5 @@
 #include "programs/client/ZClientGroups.h"
+#include "foundation/ZHelp.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
@@ -21,6 +22,7 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/Rep_OW.h"
@@ -112,9 +114,14 @@ int DefaultShowModal(QDialog *form, QWidget *mainForm, bool hidingMain)
 TZClientGroups::TZClientGroups(TZClient &AClient) : ShowModal(DefaultShowModal), C(AClient)
 {
     AddCommands();
+    // The help buttons of the program's windows open the program's help.
+    FPreviousHelp = ZSetHelpRoutine([this](qint32) { ShowHelpContents(); });
 }
 
-TZClientGroups::~TZClientGroups() = default;
+TZClientGroups::~TZClientGroups()
+{
+    ZSetHelpRoutine(std::move(FPreviousHelp));
+}
 
 void TZClientGroups::AddCommands()
 {
@@ -136,20 +143,40 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NContent", [this](QWidget *) { ShowHelpContents(); });
     FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
-    FCommands.insert("NRep_F7", [](QWidget *) { ZShowRep_Cho(1); });
-    FCommands.insert("NRep_F35", [](QWidget *) { ZShowRep_Cho(2); });
-    FCommands.insert("NRep_RT", [](QWidget *) { ZShowRep_Cho(3); });
-    FCommands.insert("NRep_F7_2016", [](QWidget *) { ZShowRep_Cho(35); });
+    for (const auto &[item, kind] : {std::pair{"NRep_F7", 1}, {"NRep_F35", 2}, {"NRep_RT", 3}, {"NRep_F7_2016", 35}})
+        FCommands.insert(QString::fromLatin1(item), [kind](QWidget *) {
+            const TZFormGroupScope scope(fgRep);
+            ZShowRep_Cho(kind);
+        });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
-    for (const auto &[item, kind] : {std::pair{"NRep_Prep_1", qtRepPrep1}, {"NRep_Prep_2", qtRepPrep2},
-                                     {"NRep_Olap", qtOLAP}, {"NRep_QL_Ext", qtQueryListExt}})
-        FCommands.insert(QString::fromLatin1(item), [this, kind](QWidget *) {
+    struct TQueryKind
+    {
+        const char *Item;
+        qint32 Kind;
+        qint32 Group;
+    };
+    for (const TQueryKind &q : {TQueryKind{"NRep_Prep_1", qtRepPrep1, fgPrep}, {"NRep_Prep_2", qtRepPrep2, fgPrep},
+                                {"NRep_Olap", qtOLAP, fgOLAP}, {"NRep_QL_Ext", qtQueryListExt, fgOLAP}})
+        FCommands.insert(QString::fromLatin1(q.Item), [this, q](QWidget *) {
             UnLoad_Patients();
-            if (C.QueryLists)
-                C.QueryLists->ShowQueryForm(kind);
+            const TZFormGroupScope scope(q.Group);
+            const TZPatientsServices previous = ZPatientsServices();
+            if (q.Kind == qtQueryListExt)
+                OfferCardPrint();
+            try {
+                if (C.QueryLists)
+                    C.QueryLists->ShowQueryForm(q.Kind);
+            } catch (...) {
+                ZSetPatientsServices(previous);
+                throw;
+            }
+            ZSetPatientsServices(previous);
         });
-    FCommands.insert("NRep_OW", [](QWidget *) { ZShowRep_OW(); });
+    FCommands.insert("NRep_OW", [](QWidget *) {
+        const TZFormGroupScope scope(fgOW);
+        ZShowRep_OW();
+    });
     for (const char *item : {"NRep_AB_1_1", "NRep_AB_1_2", "NRep_AB_1_3", "NRep_AB_1_4", "NRep_AB_1_5", "NRep_AB_1_6",
                              "NRep_AB_3_1", "NRep_AB_3_2", "NRep_AB_3_3", "NRep_AB_5_1", "NRep_AB_5_2", "NRep_AB_5_3",
                              "NRep_AB_6_1", "NRep_AB_6_2", "NRep_AB_6_3"})
@@ -182,6 +209,29 @@ void TZClientGroups::ShowPatients(QWidget *AMainForm)
         return;
     const TZPatientPrints prints(C, FCardGroup->Env());
     ZShowPatients(FCardGroup->Env(), AMainForm);
+}
+
+// The query list with field choice prints the card of its current row while
+// the card group is released: the group is built for the print and released
+// after it.
+void TZClientGroups::OfferCardPrint()
+{
+    TZPatientsServices services = ZPatientsServices();
+    services.PrintRK = [this](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
+        Load_Patients();
+        struct TRelease
+        {
+            TZClientGroups &Groups;
+            ~TRelease() { Groups.UnLoad_Patients(); }
+        } release{*this};
+        if (!FCardGroup)
+            return;
+        const TZPatientPrints prints(C, FCardGroup->Env());
+        const auto print = ZPatientsServices().PrintRK;
+        if (print)
+            print(AFormat, APatient);
+    };
+    ZSetPatientsServices(services);
 }
 
 void TZClientGroups::SetCardVocModes()

@@ -46,8 +46,10 @@ private:
     void ShowHelpContents();
     void ShowPatients(QWidget *AMainForm);
     void SetCardVocModes();
+    void OfferCardPrint();
 
     TZClient &C;
     QHash<QString, TCommand> FCommands;
     std::unique_ptr<TZCardGroup> FCardGroup;
+    std::function<void(qint32)> FPreviousHelp;
 };

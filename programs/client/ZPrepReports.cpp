@@ -24,7 +24,8 @@ QString NodeText(const TZVocTree &AVoc, qint32 ACd)
 } // namespace
 
 void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
-                    TZCheckedVocTree &AZVocSick)
+                    TZCheckedVocTree &AZVocSick,
+                    const TZPrepProgress &AProgress)
 {
     const TZSVoc *units = ZSVoc("06/3");
     TZPrepVocs vocs;
@@ -37,5 +38,5 @@ void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATe
         AText2 = ATexts.JoinWhere2;
         return true;
     };
-    ZRun_Rep_Prep(ARepTp, ATitle, input, ZAppServer, vocs, ShowModal_RepDLL);
+    ZRun_Rep_Prep(ARepTp, ATitle, input, ZAppServer, vocs, ShowModal_RepDLL, AProgress);
 }

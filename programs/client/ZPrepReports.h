@@ -2,6 +2,7 @@
 // The drug reports run from the query-list form: the query's two
 // join-and-where texts, the program's drug and topography vocabularies and
 // the unit list give the report its texts.
+#include "queries_reports/ZPrepProgress.h"
 #include <QString>
 
 class TZCheckedVocTree;
@@ -14,4 +15,5 @@ struct TZPrepTexts
 
 // Report 29 (drugs used) or 30 (patients and their drugs) titled ATitle.
 void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
-                    TZCheckedVocTree &AZVocSick);
+                    TZCheckedVocTree &AZVocSick,
+                    const TZPrepProgress &AProgress);

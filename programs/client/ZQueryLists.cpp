@@ -1,4 +1,5 @@
 #include "programs/client/ZQueryLists.h"
+#include "patient_card/ZSickIDs.h"
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
@@ -125,9 +126,16 @@ void TZQueryLists::BindForm()
     FForm->Targets.Templates = Templates;
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
-                                    const QString &AJoinWhere2) {
+                                    const QString &AJoinWhere2,
+                                    const TZPrepProgress &AProgress) {
         ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
-                       C.VocTree("ZVocSick"));
+                       C.VocTree("ZVocSick"), AProgress);
+    };
+    FForm->Targets.ResetValidators = [this] {
+        QList<TZVocTree *> vocs;
+        for (const char *name : {"ZVocSick", "ZVocMorph", "ZVocOper", "ZVocComp", "ZVocPrep"})
+            vocs.append(&C.VocTree(name));
+        ZClearSickIDs(vocs);
     };
     FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.dmOLAP, C.ItemEditor);
     FTables->Bind(FForm->Targets);

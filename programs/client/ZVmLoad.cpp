@@ -22,7 +22,6 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZTNM.h"
 #include "patient_card/ZVocTNM.h"
-#include "patient_card/_DM_PI_FB.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/core/AnsiText.h"
 #include "programs/client/ZClient.h"
@@ -255,14 +254,11 @@ private:
                 P->VocTree(target).ReadTreeString(sick.WriteTreeString(node), nullptr);
     }
 
+    // The card model itself belongs to the card group, which builds it
+    // when the patients' functions are opened; the session keeps the
+    // card's layout tree.
     void LoadPatientInfo()
     {
-        for (const auto &[ds, provider] : {std::pair{P->CDS_FP.get(), "Provider_FP"},
-                                           std::pair{P->CDS_ID_Check.get(), "Provider_ID_Check"}})
-            ZBindProvider(ds, ZAppServer, QLatin1String(provider));
-        P->PatientInfo = std::make_unique<TZPatientInfo>(ZSysInfo, ZUserInfo, P->CDS_FP.get(), P->CDS_ID_Check.get(),
-                                                        P->CDS_UserHist.get(), ZAppServer, "Provider_UserHist");
-        P->PatientInfo->Load_DataSets(P->dmPI.get(), ZAppServer);
         ZLoadVocRK(*P);
     }
 

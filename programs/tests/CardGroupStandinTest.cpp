@@ -19,12 +19,12 @@
 #include "foundation/ZDBGrid.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/ReportFixture.h"
+#include "testing/TestWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -36,34 +36,7 @@ struct TKey
     friend bool operator==(const TKey &, const TKey &) = default;
 };
 
-// Runs the action once a modal window of the class is up. A window that
-// does not come, or a test that leaves windows open, fails and is rejected
-// rather than hanging the run.
-template <class TWindow>
-void WhenModal(std::function<void(TWindow &)> AAction)
-{
-    auto *timer = new QTimer;
-    auto *waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action = std::move(AAction)] {
-        auto *window = qobject_cast<TWindow *>(QApplication::activeModalWidget());
-        if (window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            action(*window);
-            return;
-        }
-        if (++*waited * 10 < 20000)
-            return;
-        ADD_FAILURE() << "no modal " << TWindow::staticMetaObject.className();
-        timer->stop();
-        timer->deleteLater();
-        delete waited;
-        while (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            open->reject();
-    });
-    timer->start(10);
-}
+using VmTest::WhenModal;
 
 // The keys of the working list's rows.
 QList<TKey> ListKeys(TfrmPatients &AList)

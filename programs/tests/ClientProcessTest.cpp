@@ -62,7 +62,7 @@ protected:
 TEST_F(ClientProcess, LogsInShowsTheMainFormAndEndsWithZeroWhenAskedToClose)
 {
     ASSERT_NO_FATAL_FAILURE(Start(LoginArgs(), "velmora-admin"));
-    ASSERT_TRUE(WaitForOutput("главная форма показана")) << output.toStdString();
+    ASSERT_TRUE(WaitForOutput("главная форма показана, пользователь ADMIN")) << output.toStdString();
     client.terminate();
     ASSERT_NO_FATAL_FAILURE(WaitForEnd());
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output.toStdString();

@@ -126,7 +126,8 @@ TEST_F(MainForm, RightsDecideWhichItemsAreEnabled)
 TEST_F(MainForm, SwitchesAndFixedRulesDecideWhatIsShown)
 {
     LogIn(30, AllReports, true);
-    for (const char *name : {"NRTmp", "NZVocMainQLT", "NZVocF7", "NZVocRefCB", "NData", "NAdmin_Add_Data_To_DList"})
+    for (const char *name :
+         {"NRTmp", "NZVocMainQLT", "NZVocF7", "NZVocRefCB", "NData", "NAdmin_Add_Data_To_DList", "NRep_AB_2"})
         EXPECT_FALSE(Visible(name)) << name;
     EXPECT_EQ(Visible("NExpert"), ZIsExpert);
     EXPECT_EQ(Visible("NAdmin_GetUsers"), !ZIsFederalLevel);

@@ -175,7 +175,8 @@ TEST(QueryTemplateString, BrokenStringsRaiseAndLeaveTheTemplateAsItWas)
         try {
             f.tmp.LoadFromString(bytesOf(text));
             ADD_FAILURE() << "no error for " << text;
-        } catch (const EZRuntimeError &e) {
+        } catch (const EZInputError &e) {
+            // Refused as bad input: the window reading it stays, the program goes on.
             EXPECT_TRUE(e.Message().contains(QStringLiteral("данные шаблона запроса повреждены"))) << text;
         }
         EXPECT_EQ(f.tmp.GetDataAsString(), good) << text;

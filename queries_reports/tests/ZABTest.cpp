@@ -11,6 +11,8 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
+#include <functional>
+#include <QTest>
 #include <QCheckBox>
 #include <QApplication>
 #include <QCoreApplication>
@@ -207,6 +209,27 @@ TEST_F(ABDialog, SystemPopulationKeepsTheWholeRegion)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Значение \"весь регион\" изменить нельзя,")));
     EXPECT_EQ(vec(list.ZID_QT_ZVocabulary_Terr()->Codes()), std::vector<qint32>{0});
+}
+
+// Right after it opens, with nothing chosen, the dialog closes by Esc,
+// "Выход" and its close box without a question.
+TEST_F(ABDialog, ClosesAnyWayWithoutAskingForParameters)
+{
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"Esc", [this] { QTest::keyClick(form->Edit_Name, Qt::Key_Escape); }},
+        {"Выход", [this] { QTest::mouseClick(form->BitBtn_Exit, Qt::LeftButton); }},
+        {"close box", [this] { form->close(); }},
+    };
+    for (const auto &[name, leave] : ways) {
+        SCOPED_TRACE(name);
+        Load(8);
+        form->show();
+        form->Edit_Name->setFocus();
+        sink.Clear();
+        leave();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown()[0].Text.toStdString();
+    }
 }
 
 TEST_F(ABDialog, NameBoxIsColouredWhileFocused)

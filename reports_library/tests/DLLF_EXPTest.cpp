@@ -22,7 +22,7 @@ void Touch(const QString &path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-TEST(DLLF_EXP, TemplatesFolderDropsFourCharactersOfTheProgramFolder)
+TEST(DLLF_EXP, TemplatesFolderIsTheSiblingOfTheProgramFolder)
 {
     struct TCase
     {
@@ -32,8 +32,9 @@ TEST(DLLF_EXP, TemplatesFolderDropsFourCharactersOfTheProgramFolder)
     const TCase cases[] = {
         {QStringLiteral("C:\\Prog\\Bin\\"), QStringLiteral("C:\\Prog\\RTMP\\")},
         {QStringLiteral("/opt/velmora/Bin/"), QStringLiteral("/opt/velmora/RTMP/")},
-        // The rule is blind: four characters go whatever they are.
-        {QStringLiteral("/opt/velmora/bin2/"), QStringLiteral("/opt/velmora/bRTMP/")},
+        // The build tree keeps the program in a folder of another length.
+        {QStringLiteral("/work/build/programs/"), QStringLiteral("/work/build/RTMP/")},
+        {QStringLiteral("/opt/velmora/Bin"), QStringLiteral("/opt/velmora/RTMP/")},
         {QStringLiteral("abc"), QStringLiteral("RTMP/")},
         {QString(), QStringLiteral("RTMP/")},
     };
@@ -42,6 +43,14 @@ TEST(DLLF_EXP, TemplatesFolderDropsFourCharactersOfTheProgramFolder)
         EXPECT_EQ(ZProgramPath(), c.program);
         EXPECT_EQ(ZTemplatesPath(), c.templates) << c.program.toStdString();
     }
+
+    // An installation may spell the sibling in another case.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("RTmp")));
+    Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
+    EXPECT_EQ(ZTemplatesPath(), root.filePath(QStringLiteral("RTmp/")));
+    Load_VelmoraPath(QString());
 }
 
 TEST(DLLF_EXP, TemplateLookupIgnoresCaseAndLooksOnlyInTheTemplatesFolder)

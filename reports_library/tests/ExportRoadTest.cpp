@@ -131,7 +131,7 @@ public:
     {
         if (!PartMissing)
             return true;
-        ZShowTemplateNotFound();
+        ZShowTemplateNotFound(QStringLiteral("F35_2.fr3"));
         return false;
     }
     QString GetPreviewCaption() const override { return QStringLiteral("Отчет: ") + FQROBJ->Title; }
@@ -335,7 +335,7 @@ TEST_F(ExportRoad, MissingWorkbookTemplateWritesNothing)
     Run();
 
     ASSERT_EQ(Sink.Shown().size(), 1);
-    EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(Sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     EXPECT_TRUE(office.App->Documents().isEmpty());
     ExpectAllFreed();
 }
@@ -353,9 +353,10 @@ TEST_F(ExportRoad, EndingsWithoutAPreviewFreeEverything)
         const char *raised;    // passed on to the client
     };
     const TCase cases[] = {
-        {"report template missing", true, false, "", {}, "Не найден шаблон отчета!", ""},
+        {"report template missing", true, false, "", {}, "Не найден шаблон отчета!\r\nФайл: TEST.fr3", ""},
         // Like form No. 35 missing a part template: the object was loaded by then.
-        {"part template missing", false, true, "", {"Load", "RepInitialize"}, "Не найден шаблон отчета!", ""},
+        {"part template missing", false, true, "", {"Load", "RepInitialize"},
+         "Не найден шаблон отчета!\r\nФайл: F35_2.fr3", ""},
         {"the report object raises in Load", false, false, "Load", {"Load"}, "", "Сбой отчета в Load"},
         {"the report object raises while pages are prepared", false, false, "QuickRepNeedData",
          {"Load", "RepInitialize", "QuickRepNeedData"}, "", "Сбой отчета в QuickRepNeedData"},
@@ -383,7 +384,9 @@ TEST_F(ExportRoad, EndingsWithoutAPreviewFreeEverything)
         if (*c.message) {
             ASSERT_EQ(Sink.Shown().size(), 1);
             EXPECT_EQ(Sink.Shown()[0].Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
-            EXPECT_EQ(Sink.Shown()[0].Text, QString::fromUtf8(c.message));
+            // The folder searched is named, so that a misplaced installation shows.
+            EXPECT_EQ(Sink.Shown()[0].Text,
+                      QString::fromUtf8(c.message) + QStringLiteral("\r\nПапка шаблонов: ") + ZTemplatesPath());
         } else {
             EXPECT_TRUE(Sink.Shown().isEmpty());
         }
@@ -525,7 +528,7 @@ TEST(ExportEntries, EachEntryCreatesItsClassWithItsReportName)
         c.run();
         EXPECT_EQ(created, QStringList(QString::fromLatin1(c.created))) << c.name;
         ASSERT_EQ(sink.Shown().size(), 1) << c.name;
-        EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!")) << c.name;
+        EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n"))) << c.name;
         EXPECT_EQ(ZAppHandle(), nullptr) << c.name;
     }
     Load_VelmoraPath(QString());

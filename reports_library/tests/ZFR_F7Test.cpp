@@ -350,7 +350,7 @@ TEST_F(Form7, MissingTemplatesStopWithTheMessageAndResetTheState)
     Rep.SetLines(2);
     Run();
     ASSERT_EQ(Sink.Shown().size(), 1);
-    EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(Sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     EXPECT_EQ(Rep.Calls.last(), QStringLiteral("State 0"));
     EXPECT_FALSE(Office.App && !Office.App->Documents().isEmpty());
 
@@ -360,7 +360,7 @@ TEST_F(Form7, MissingTemplatesStopWithTheMessageAndResetTheState)
     OnShow = [](TZfrxPreviewForm &) { ADD_FAILURE() << "no preview without a template"; };
     Run();
     ASSERT_EQ(Sink.Shown().size(), 1);
-    EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(Sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     EXPECT_TRUE(Rep.Calls.isEmpty());
 }
 

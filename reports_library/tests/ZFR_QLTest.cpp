@@ -329,7 +329,7 @@ TEST_F(QueryListReport, MissingWorkbookTemplateWritesNothingAndAsksNoPatient)
     };
     Run();
     ASSERT_EQ(Sink.Shown().size(), 1);
-    EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(Sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     ASSERT_TRUE(office.App);
     EXPECT_TRUE(office.App->Documents().isEmpty());
 }

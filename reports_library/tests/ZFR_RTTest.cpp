@@ -249,7 +249,7 @@ TEST_F(RatesReport, MissingTemplatesAreReportedAndNothingIsWritten)
         };
         Run();
         ASSERT_EQ(Sink.Shown().size(), 1);
-        EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+        EXPECT_TRUE(Sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
         ASSERT_TRUE(office.App);
         EXPECT_TRUE(office.App->Documents().isEmpty());
     }
@@ -261,7 +261,7 @@ TEST_F(RatesReport, MissingTemplatesAreReportedAndNothingIsWritten)
     EXPECT_EQ(Shown, 0);
     EXPECT_TRUE(Rep.Calls.isEmpty());
     ASSERT_EQ(Sink.Shown().size(), 1);
-    EXPECT_EQ(Sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(Sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
 }
 
 } // namespace

@@ -82,7 +82,8 @@ TEST_F(Login, HostTextGivesHostAndPort)
         if (c.opens) {
             EXPECT_EQ(pw.OpenedHost, c.openedHost);
             EXPECT_EQ(pw.OpenedPort, c.port);
-            EXPECT_FALSE(pw.Edit_HostName->isEnabled());
+            // The server stays correctable while connected.
+            EXPECT_TRUE(pw.Edit_HostName->isEnabled());
         } else {
             ASSERT_EQ(sink.Shown().size(), 1) << c.host;
             EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Не удалось соедениться с сервером!") + CRLF
@@ -153,9 +154,26 @@ TEST_F(Login, ResultCodes)
         }
         EXPECT_EQ(pw.Edit_Password->text().isEmpty(), !c.passwordKept) << c.code;
         EXPECT_EQ(pw.Connected(), c.connectionKept) << c.code;
-        EXPECT_EQ(pw.Edit_HostName->isEnabled(), !c.connectionKept) << c.code;
+        EXPECT_TRUE(pw.Edit_HostName->isEnabled()) << c.code;
         pw.ZDoDisconnection();
     }
+}
+
+// After a refused password the connection is kept for the next attempt,
+// unless the server was corrected: then the corrected one is reached.
+TEST_F(Login, AnotherAttemptReconnectsOnlyWhenTheServerWasCorrected)
+{
+    server.Answers = {Answer(1), Answer(1), Answer(0)};
+    form.Edit_HostName->setText("wrong:1");
+    EXPECT_FALSE(form.ZLogin());
+    EXPECT_FALSE(form.ZLogin());
+    EXPECT_EQ(form.Opens, 1);
+    form.Edit_HostName->setText("right:2");
+    form.Edit_Password->setText("secret");
+    EXPECT_TRUE(form.ZLogin());
+    EXPECT_EQ(form.Opens, 2);
+    EXPECT_EQ(form.OpenedHost, "right");
+    EXPECT_EQ(form.OpenedPort, 2);
 }
 
 TEST_F(Login, AlreadyRunningRestartedOnYes)
@@ -366,7 +384,7 @@ TEST_F(Login, EscDisconnectsAndCancels)
     EXPECT_FALSE(form.Connected());
 }
 
-TEST_F(Login, EnterMovesTheFocusAndNeverLogsIn)
+TEST_F(Login, EnterMovesTheFocusOnAndLogsInFromThePassword)
 {
     form.show();
     QApplication::setActiveWindow(&form);
@@ -374,10 +392,10 @@ TEST_F(Login, EnterMovesTheFocusAndNeverLogsIn)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(form.Edit_UserName, &enter);
     EXPECT_EQ(form.focusWidget(), form.Edit_Password);
-    form.BitBtn_Ok->setFocus();
-    QApplication::sendEvent(form.BitBtn_Ok, &enter);
     EXPECT_TRUE(server.DispIds.isEmpty());
-    EXPECT_TRUE(form.isVisible());
+    QApplication::sendEvent(form.Edit_Password, &enter);
+    EXPECT_EQ(server.DispIds, (QList<qint32>{ZDisp::SetClientInfo, ZDisp::GetLoginKeys, ZDisp::Login}));
+    EXPECT_EQ(form.result(), int(mrOk));
     form.hide();
 }
 

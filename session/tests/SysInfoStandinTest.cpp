@@ -49,7 +49,7 @@ TEST_F(SysInfoStandin, ReadOnlyAnalystLoadsRightsOptionsAndDistricts)
     const auto info = LoadUser();
 
     EXPECT_EQ(info->CD, 5);
-    EXPECT_EQ(info->UType, 2);
+    EXPECT_EQ(info->UType, 20);
     EXPECT_EQ(info->UName, "SIDOROV");
     EXPECT_EQ(info->UFIO, QStringLiteral("Сидоров Сидор Сидорович"));
     EXPECT_EQ(info->UArea(), (QList<qint32>{3, 7}));

@@ -389,22 +389,50 @@ TEST_F(UserEditor, EditLoadsDistrictsAndAFailedReadChoosesNone)
     ASSERT_EQ(sink.Shown().size(), 1);
 }
 
+// The accounts list over a scripted server holding these accounts
+// (code, type, rights, full name, login), opened for editing by an administrator.
+struct TAccountsList
+{
+    TAccountsList(const QList<QVariantList> &accounts, std::function<QString(qint32)> typeCaption = {})
+    {
+        server.Packets["Provider_Users"] = {{{"CD", ftSmallint}, {"UType", ftSmallint}, {"USysOpt", ftInteger},
+                                             {"UFIO", ftString, 38}, {"UName", ftString, 31}},
+                                            accounts};
+        users.SetRemoteServer(&server);
+        users.SetProviderName("Provider_Users");
+        current.UType = 30;
+        admin = std::make_unique<TfrmAdmin>(&server, &users, &current, 50, &editor, std::move(typeCaption));
+        admin->Load(mdEDIT);
+    }
+
+    TScriptServer server;
+    TClientDataSet users, a, b, c, d;
+    TZUserInfo current{&a, "a", &b, "b", &c, "c", &d, "d", &server};
+    TfrmUser editor{&server, &users, &d, &current, 50, nullptr};
+    std::unique_ptr<TfrmAdmin> admin;
+};
+
+TEST(AccountsList, TypeColumnShowsAClosedAccountAsClosed)
+{
+    TAccountsList list({{1, 30, 0, QStringLiteral("АДМИН"), "ADMIN"},
+                        {4, 10, qint32(1u << soIsDisabled), QStringLiteral("ЗАКРЫТ"), "BLOCKED"}},
+                       [](qint32 type) {
+                           return type == 30 ? QStringLiteral("Администратор") : QStringLiteral("Пользователь");
+                       });
+    TClientDataSet &users = list.users;
+    ASSERT_TRUE(users.Locate("UName", "BLOCKED"));
+    EXPECT_EQ(users.FieldByName("Z_UType")->AsString(), QStringLiteral(" Пользователь, закрыт"));
+    ASSERT_TRUE(users.Locate("UName", "ADMIN"));
+    EXPECT_EQ(users.FieldByName("Z_UType")->AsString(), QStringLiteral(" Администратор"));
+}
+
 TEST(AccountsList, DeleteRefusesAdministratorsAndKeepsRowsTheServerKept)
 {
     TZRecordingMessageSink sink;
-    TScriptServer server;
-    server.Packets["Provider_Users"] = {{{"CD", ftSmallint}, {"UType", ftSmallint}, {"USysOpt", ftInteger},
-                                         {"UFIO", ftString, 38}, {"UName", ftString, 31}},
-                                        {{1, 30, 0, QStringLiteral("АДМИН"), "ADMIN"},
-                                         {2, 10, 0, QStringLiteral("ИВАНОВ"), "IVANOV"}}};
-    TClientDataSet users, a, b, c, d;
-    users.SetRemoteServer(&server);
-    users.SetProviderName("Provider_Users");
-    TZUserInfo current(&a, "a", &b, "b", &c, "c", &d, "d", &server);
-    current.UType = 30;
-    TfrmUser editor(&server, &users, &d, &current, 50, nullptr);
-    TfrmAdmin admin(&server, &users, &current, 50, &editor);
-    admin.Load(mdEDIT);
+    TAccountsList list({{1, 30, 0, QStringLiteral("АДМИН"), "ADMIN"}, {2, 10, 0, QStringLiteral("ИВАНОВ"), "IVANOV"}});
+    TClientDataSet &users = list.users;
+    TScriptServer &server = list.server;
+    TfrmAdmin &admin = *list.admin;
     EXPECT_EQ(users.IndexFieldNames(), "UName");
     ASSERT_TRUE(users.Locate("UName", "ADMIN"));
     admin.ZDelete();

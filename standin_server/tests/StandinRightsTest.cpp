@@ -92,12 +92,14 @@ protected:
     void SetUp() override
     {
         db.Open(standin.DbFile());
+        // Patients of the access group everyone sees: the cases here are
+        // about the accounts' rights.
         TVmSrQuery inside(db.Handle(), "SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
-                                       "AND P.CD = Id.CD WHERE P.AreaCD = 3 ORDER BY Id.CD");
+                                       "AND P.CD = Id.CD WHERE P.AreaCD = 3 AND Id.GAccess = 0 ORDER BY Id.CD");
         while (inside.Step())
             district3.append({inside.Value(0).toInt(), inside.Value(1).toInt()});
         TVmSrQuery outside(db.Handle(), "SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
-                                        "AND P.CD = Id.CD WHERE P.AreaCD = 1 ORDER BY Id.CD");
+                                        "AND P.CD = Id.CD WHERE P.AreaCD = 1 AND Id.GAccess = 0 ORDER BY Id.CD");
         ASSERT_TRUE(outside.Step());
         district1 = {outside.Value(0).toInt(), outside.Value(1).toInt()};
         ASSERT_GE(district3.size(), 7);
@@ -172,7 +174,7 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
         {"add a reference row", {true, false, false},
          [&](TAccount &a, int i) { return a.Code(ZDisp::RefUser_Apply, {1, NewRefRow(qint16(100 + i))}); }},
         {"save a template's data", {true, false, false},
-         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {2, ZSliceMagic() + "{}"}); }},
+         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {3, ZSliceMagic() + "{}"}); }},
         {"switch the delete mode on", {true, false, false},
          [&](TAccount &a, int) {
              const qint32 code = a.Code(ZDisp::DeleteMode_On, {});
@@ -210,7 +212,7 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
     TAccount analyst(standin.Port(), "SIDOROV", "sidorov-2026");
     const qint64 all = Count(QStringLiteral("SELECT COUNT(*) FROM Id"));
     const qint64 visible = Count(QStringLiteral("SELECT COUNT(*) FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND "
-                                                "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 2"));
+                                                "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 20"));
     ASSERT_GT(visible, 0);
     ASSERT_LT(visible, all);
 

@@ -4,6 +4,7 @@
 // registry's codes cannot tell apart.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrVocIndex.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
@@ -137,6 +138,33 @@ TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
     const QVariantList none = ZVmSrCalcAB(db, p);
     ExpectOnly(none[0], {});
     EXPECT_EQ(Elements(none[0]).size(), 27u);
+}
+
+TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
+{
+    // An intraductal carcinoma in situ of the breast (D05.1) in district 1 in
+    // 2024: the lines of its category and of the list's root count it, the
+    // cervix's line does not.
+    const TVmSrVocIndex voc(db);
+    const qint32 root = voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1);
+    const qint32 breast = voc.CodeOf(ZVmSrVoc::Sick, "D05", -1);
+    const qint32 cervix = voc.CodeOf(ZVmSrVoc::Sick, "D06", -1);
+    const qint32 intraductal = voc.CodeOf(ZVmSrVoc::Sick, "D05.1", -1);
+    ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0 && intraductal >= 0);
+    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
+                                           "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
+                        {ReportFixture::DBCD, Day(1970, 1, 1), Day(2024, 5, 5)});
+    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                                           "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 17, 1, 1)"),
+                        {ReportFixture::DBCD, Day(2024, 5, 5), intraductal});
+    TVmSrABParams p = Region(8, 8);
+    p.RowTp = 2;
+    p.LocTp = 4;
+    p.Localisations = {root, breast, cervix};
+    const TCells counts = Elements(ZVmSrCalcAB(db, p)[0]);
+    EXPECT_EQ(counts.at({0, 0}), 1);
+    EXPECT_EQ(counts.at({1, 0}), 1);
+    EXPECT_EQ(counts.at({2, 0}), 0);
 }
 
 } // namespace

@@ -140,7 +140,9 @@ TEST_F(OlapService, TextSeesThePatientsOfTheUsersDistrictsOnly)
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), GroupedText)), 0);
     const TZReply reply = Fetch(As(Sidorov));
     ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
-    const auto his = Direct(QStringLiteral("WHERE P.AreaCD IN (3, 7)"));
+    // His districts, and the access groups up to his type, 20.
+    const auto his = Direct(QStringLiteral("WHERE P.AreaCD IN (3, 7) AND (SELECT GAccess FROM Id WHERE Id.DBCD = P.DBCD "
+                                           "AND Id.CD = P.CD) <= 20"));
     EXPECT_FALSE(his.empty());
     EXPECT_EQ(Counts(TDataPacket::Decode(reply.Packet).Rows), his);
 
@@ -171,7 +173,8 @@ TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)
 
     // A quoted table name is the restricted table as well.
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM \"Patient\"")), 0);
-    TVmSrQuery his(db.Handle(), "SELECT COUNT(*) FROM Patient WHERE AreaCD IN (3, 7)");
+    TVmSrQuery his(db.Handle(), "SELECT COUNT(*) FROM Patient AS P WHERE AreaCD IN (3, 7) AND (SELECT GAccess FROM "
+                                "Id WHERE Id.DBCD = P.DBCD AND Id.CD = P.CD) <= 20");
     his.Step();
     EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0), his.Value(0).toInt());
 }

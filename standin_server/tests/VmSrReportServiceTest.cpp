@@ -146,7 +146,7 @@ TEST_F(ReportService, RatesPerHundredThousandAndWorldStandard)
     // Line 1 men, 3 both sexes; 5000 people per age group and sex.
     EXPECT_NEAR(crude.at({1, 0}), 7.0 / 90000 * 1e5, 1e-9);
     EXPECT_NEAR(crude.at({1, 14}), 2.0 / 5000 * 1e5, 1e-9);
-    EXPECT_NEAR(crude.at({3, 0}), 10.0 / 180000 * 1e5, 1e-9);
+    EXPECT_NEAR(crude.at({3, 0}), 11.0 / 180000 * 1e5, 1e-9); // with the woman without a birth date
     EXPECT_NEAR(crude.at({2, 1}), 0, 1e-9);
     EXPECT_NEAR(stand.at({1, 0}), 5.4, 1e-9);
     EXPECT_NEAR(stand.at({1, 1}), 20 * std::sqrt(0.02025), 1e-9);

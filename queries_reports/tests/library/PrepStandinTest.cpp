@@ -20,6 +20,7 @@
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QFile>
@@ -285,8 +286,11 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
     TfrmQT_Load form(templates.tmp, &editor);
     form.Targets.Server = ZAppServer;
     form.Targets.Templates = [&](quint8) { return static_cast<TZRefUserExtWithData *>(ref.get()); };
+    // What the form's status bar shows after each progress message.
+    QStringList progress;
     form.Targets.RepPrep = [&](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
-                               const QString &AJoinWhere2) {
+                               const QString &AJoinWhere2,
+                               const TZPrepProgress &AProgress) {
         ZRun_Rep_Prep(
             AKind == qtRepPrep1 ? 29 : 30, ATitle,
             [&](QString &AText1, QString &AText2) {
@@ -294,8 +298,10 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
                 AText2 = AJoinWhere2;
                 return true;
             },
-            ZAppServer, vocs,
-            ShowPrep);
+            ZAppServer, vocs, ShowPrep, [&](quint32 AMsg, qint32 ALParam) {
+                AProgress(AMsg, ALParam);
+                progress << form.StatusPanel_1->text() + QLatin1Char('|') + form.StatusPanel_2->text();
+            });
     };
     form.ShowModalHiding = [&](QDialog *) {
         editor.SetZIsChecked(true);
@@ -309,9 +315,13 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
         form.ZChooseSelected();
         form.Edit_Name->setText(QStringLiteral("С 2000 ГОДА"));
         sink.Clear();
+        progress.clear();
         const int before = shown;
         form.Execute();
         ASSERT_EQ(shown, before + 1);
+        ASSERT_GE(progress.size(), 2);
+        EXPECT_EQ(progress.first(), QStringLiteral("Выполняется запрос|2"));
+        EXPECT_EQ(progress.last(), QStringLiteral("|"));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
         EXPECT_GT(values.size(), 1 + (kind == qtRepPrep1 ? 4 : 10)) << "the header and at least one record";
         EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);

@@ -205,7 +205,7 @@ TEST_F(PrintStandin, MissingCardTemplateShowsItsMessageAndReleasesThePatient)
     Print_RK(format, key.DBCD, key.CD, RKEnv(foTable));
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найден шаблон отчета!"));
+    EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     EXPECT_EQ(client->pi->Mode(), mdNONE);
 }
 
@@ -289,11 +289,31 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
     ASSERT_EQ(office.App->Documents().size(), 1);
     const QString document = office.App->Documents()[0];
     EXPECT_TRUE(document.endsWith(QStringLiteral(".odt")));
-    const QString content = RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), document, QStringLiteral("content.xml")});
+    const auto part = [](const QString &file, const char *name) {
+        return RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QLatin1String(name)});
+    };
+    const QString content = part(document, "content.xml");
     QFile::remove(document);
     EXPECT_TRUE(content.contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО")));
     EXPECT_TRUE(content.contains(QStringLiteral("ЗАКЛЮЧИТЕЛЬНЫЙ ДИАГНОЗ")));
     EXPECT_TRUE(content.contains(Family(key)));
+
+    // The page header: the name given in bold underlined Times New Roman,
+    // and the page number at a right tab, on the master page of every page.
+    const QString named = root.filePath(QStringLiteral("named.odt"));
+    ZWriteExtractDocument(QTextDocument(QStringLiteral("x")), QStringLiteral("ИВАНОВ И.И. & СЫН"), named);
+    const QString styles = part(named, "styles.xml");
+    const qsizetype header = styles.indexOf(QStringLiteral("<style:header>"));
+    ASSERT_GE(header, 0) << styles.toStdString();
+    const QString headerText = styles.mid(header, styles.indexOf(QStringLiteral("</style:header>")) - header);
+    EXPECT_TRUE(headerText.contains(QStringLiteral("ИВАНОВ И.И. &amp; СЫН"))) << headerText.toStdString();
+    EXPECT_TRUE(headerText.contains(QStringLiteral("<text:page-number")));
+    EXPECT_TRUE(headerText.contains(QStringLiteral("<text:tab/>")));
+    for (const char *property : {"fo:font-weight=\"bold\"", "style:text-underline-style=\"solid\"",
+                                 "style:font-name=\"Times New Roman\"", "style:type=\"right\""})
+        EXPECT_TRUE(styles.contains(QLatin1String(property))) << property;
+    EXPECT_TRUE(part(named, "META-INF/manifest.xml").contains(QStringLiteral("manifest:full-path=\"styles.xml\"")));
+    EXPECT_TRUE(part(named, "content.xml").contains(QStringLiteral(">x<")));
 
     // A folder the document cannot be written to is an error of the load.
     QTextDocument text(QStringLiteral("x"));

@@ -4,6 +4,7 @@
 // cell lists the patients counted in it.
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "platform/remote/DispCatalogue.h"
 #include "queries_reports/Rep_Cho.h"
@@ -21,6 +22,7 @@
 #include "session/Globals.h"
 #include "testing/StandinSession.h"
 #include "testing/ReportFixture.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <algorithm>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <shapefil.h>
 
@@ -393,6 +396,91 @@ TEST_F(StatReport, ValidationStopsAtTheFirstFault)
         EXPECT_EQ(form->ZValidate(), c.message.isEmpty()) << c.beg.toStdString();
         EXPECT_EQ(sink.Shown().isEmpty() ? QString() : sink.Shown()[0].Text, c.message);
     }
+}
+
+// The dialog closes however the user leaves it, whatever is typed or not,
+// without a question; a run keeps what was typed for the next run.
+TEST_F(StatReport, DialogClosesAnyWayAtAnyTimeAndKeepsItsParametersOverARun)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        const char *name;
+        std::function<void(TfrmRep_Cho &)> leave;
+    };
+    const TCase cases[] = {
+        {"Выход", [](TfrmRep_Cho &f) { QTest::mouseClick(f.BitBtn_Exit, Qt::LeftButton); }},
+        {"Esc", [](TfrmRep_Cho &f) { QTest::keyClick(f.ZMaskEdit_Year, Qt::Key_Escape); }},
+        {"close box", [](TfrmRep_Cho &f) { f.close(); }},
+    };
+    for (const TCase &c : cases) {
+        for (qint32 kind : {rcF7, rcF35, rcRT}) {
+            SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
+            Open(kind);
+            form->ZMaskEdit_Year->Clear();
+            form->show();
+            form->ZMaskEdit_Year->setFocus();
+            sink.Clear();
+            c.leave(*form);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown()[0].Text.toStdString();
+        }
+    }
+
+    Open(rcF7, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ShowModal_Rep_FR_F7(QApplication::activeWindow(), static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
+    });
+    form->show();
+    form->ZMaskEdit_Year->setFocus();
+    QTest::mouseClick(form->BitBtn_Run, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->BitBtn_Run->isEnabled());
+    EXPECT_GT(pages.Count(), 0);
+    EXPECT_EQ(form->ZMaskEdit_Year->Text(), QStringLiteral("2024"));
+
+    // Only the fields of the chosen mode show, with their labels.
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (const QLabel *label : form->findChildren<QLabel *>())
+            if (label->isVisibleTo(form.get()) && (label->text() == "от" || label->text() == "до"))
+                texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(shownTexts().isEmpty());
+    QTest::mouseClick(form->CheckBox_IsPeriod, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList({"от", "до"}));
+
+    qint32 helpContext = -1;
+    const TZHelpRoutine previous = ZSetHelpRoutine([&](qint32 AContext) { helpContext = AContext; });
+    QTest::mouseClick(form->BitBtn_Help, Qt::LeftButton);
+    ZSetHelpRoutine(previous);
+    EXPECT_EQ(helpContext, 54);
+    form->close();
+}
+
+// The territory starts at the region whatever place the vocabulary gives
+// the districts' item, and the district button follows the choice.
+TEST_F(StatReport, TerritoryStartsAtTheRegionWithTheDistrictButtonFollowingTheChoice)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    ZRepCodes() = TZRepCodes();
+    form = std::make_unique<TfrmRep_Cho>(&areas, &orgs, QString(), QString(), QString());
+    form->ZComboBox_Terr->AddItem(QStringLiteral("2-отдельные районы"), 7);
+    form->ZComboBox_Terr->AddItem(QStringLiteral("1-регион"), 3);
+    ZLoadRepCodes(*form->ZComboBox_Terr);
+    templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
+    repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
+    form->Load(mdEDIT, rcF7, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
+    EXPECT_TRUE(form->ZComboBox_Terr->currentText().endsWith(QStringLiteral("регион")));
+    EXPECT_FALSE(form->BitBtn_Area->isEnabled());
+    EXPECT_TRUE(form->ZComboBox_Terr->itemText(0).endsWith(QStringLiteral("отдельные районы")));
+    form->show();
+    form->ZComboBox_Terr->setFocus();
+    QTest::keyClick(form->ZComboBox_Terr, Qt::Key_Up);
+    EXPECT_TRUE(form->ZComboBox_Terr->currentText().endsWith(QStringLiteral("отдельные районы")));
+    EXPECT_TRUE(form->BitBtn_Area->isEnabled());
+    form->close();
 }
 
 TEST_F(StatReport, Form7Of2016TitleRulesAndOptions)

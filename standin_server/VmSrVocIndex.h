@@ -1,0 +1,60 @@
+#pragma once
+// The codes of the registry's vocabularies as the server keeps them: the
+// items of each global tree vocabulary by code and by ID, and the item
+// codes of each small vocabulary. The demo patients draw their codes from
+// it, so that every coded value they store resolves in its vocabulary.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <utility>
+
+class TVmSrDatabase;
+
+class TVmSrVocIndex
+{
+public:
+    // The global tree vocabularies (VOCDATA type 1) of the database.
+    explicit TVmSrVocIndex(TVmSrDatabase &db);
+
+    // The tree vocabulary of that code holds an item with the code.
+    bool HasCode(qint32 voc, qint32 code) const;
+    // The code of the item with that ID, or fallback when there is none.
+    qint32 CodeOf(qint32 voc, const QByteArray &id, qint32 fallback) const;
+    // The code of the item with that text (8-bit), or fallback.
+    qint32 CodeOfText(qint32 voc, const QByteArray &text, qint32 fallback) const;
+    // The codes of the items without children, in tree order.
+    QList<qint16> LeafCodes(qint32 voc) const;
+    // The item of that code and every item below it, in tree order; empty
+    // for a code the vocabulary does not hold.
+    QList<qint32> Subtree(qint32 voc, qint32 code) const;
+    // The item codes of the small vocabulary with that ID ("02/10").
+    QSet<qint32> SmallCodes(const QByteArray &id) const;
+
+private:
+    struct TTree
+    {
+        QHash<QByteArray, qint32> ById;
+        QHash<QByteArray, qint32> ByText;
+        QSet<qint32> Codes;
+        QList<qint16> Leaves;
+        QList<std::pair<qint32, int>> Items; // code and level, in tree order
+    };
+    void ReadSmallVocabularies(const TTree &tree, const QHash<qint32, QByteArray> &listsByCode);
+
+    QHash<qint32, TTree> FTrees;
+    QHash<QByteArray, QSet<qint32>> FSmall;
+};
+
+// Global tree vocabularies by their code.
+namespace ZVmSrVoc {
+constexpr qint32 Sick = 1;      // topography and death causes
+constexpr qint32 Morph = 2;
+constexpr qint32 Prof = 3;
+constexpr qint32 Oper = 4;
+constexpr qint32 Comp = 5;
+constexpr qint32 Prep = 6;
+constexpr qint32 Ethnic = 7;
+constexpr qint32 Region = 8;
+constexpr qint32 SmallVocs = 9;
+} // namespace ZVmSrVoc

@@ -1,0 +1,283 @@
+// A freshly made demo registry is a small real one: every coded value of
+// its patients resolves in its vocabulary or reference, form No. 35 has
+// figures in every table the demo can fill and they agree with the same
+// questions asked in SQL, and the population covers every year, district
+// and sex of the demo.
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrDemoPatients.h"
+#include "standin_server/VmSrReportService.h"
+#include "standin_server/VmSrVocIndex.h"
+#include "standin_server/tests/ArrayCells.h"
+#include <QDate>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class DemoRegistry : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        const QString file = dir->filePath(QStringLiteral("demo.sqlite"));
+        TVmSrDatabase::Create(file, ZVmSrSeedSql(), [](TVmSrDatabase &db) { ZVmSrAddDemoPatients(db, 3000); });
+        db = std::make_unique<TVmSrDatabase>();
+        db->Open(file);
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        dir.reset();
+    }
+
+    static qint64 Number(const QString &sql)
+    {
+        TVmSrQuery query(db->Handle(), sql);
+        return query.Step() ? query.Value(0).toLongLong() : -1;
+    }
+    static QList<qint64> Values(const QString &sql)
+    {
+        TVmSrQuery query(db->Handle(), sql);
+        QList<qint64> values;
+        while (query.Step())
+            values << query.Value(0).toLongLong();
+        return values;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> dir;
+    static inline std::unique_ptr<TVmSrDatabase> db;
+};
+
+// Where a coded column's values come from: a global tree vocabulary, a
+// small vocabulary (its codes, or a bit set of them), or a reference table.
+struct TSource
+{
+    enum TKind { Tree, Small, Bits, Table } Kind;
+    qint32 Voc = 0;
+    const char *Id = nullptr; // small vocabulary, or the SQL of the reference's codes
+};
+
+struct TColumn
+{
+    const char *Table;
+    const char *Column;
+    TSource Source;
+    QList<qint64> NoValue; // the codes meaning "not given"
+};
+
+TSource Tree(qint32 voc) { return {TSource::Tree, voc, nullptr}; }
+TSource Small(const char *id) { return {TSource::Small, 0, id}; }
+TSource Bits(const char *id) { return {TSource::Bits, 0, id}; }
+TSource Ref(const char *sql) { return {TSource::Table, 0, sql}; }
+
+} // namespace
+
+TEST_F(DemoRegistry, EveryCodedValueResolvesInItsVocabularyOrReference)
+{
+    using namespace ZVmSrVoc;
+    const char *const medOrg = "SELECT CD FROM MEDORG";
+    const QList<qint64> none{-1};
+    const TColumn columns[] = {
+        {"Id", "Sex", Small("01/08"), {}},
+        {"Id", "PolicyCompanyCD", Ref("SELECT CD FROM POLCOMP"), {}},
+        {"Patient", "Sex", Small("01/08"), {}},
+        {"Patient", "EthnicGroupCD", Tree(Ethnic), none},
+        {"Patient", "RegionCD", Tree(Region), {}},
+        {"Patient", "AreaCD", Ref("SELECT CD FROM AREA"), {}},
+        {"Patient", "SubAreaCD", Ref("SELECT CD FROM SUBAREA"), {}},
+        {"Patient", "AreaTP", Small("01/13"), {}},
+        {"Patient", "ProfGroupCD", Tree(Prof), none},
+        {"Patient", "RegTP", Small("01/19"), {}},
+        {"Patient", "UnRegTp", Small("01/20"), none},
+        {"Patient", "ObserverCD", Ref("SELECT CD FROM OBSORG"), {}},
+        {"Patient", "Disablement", Small("01/23"), none},
+        {"Patient", "ClinicalGroup", Small("07/2"), none},
+        {"Patient", "DeathCauseCD", Tree(Sick), {0}},
+        {"Patient", "Autopsy", Small("01/27"), none},
+        {"Ds", "Top", Tree(Sick), {}},
+        {"Ds", "Morph", Tree(Morph), {}},
+        {"Ds", "Side", Small("02/07"), none},
+        {"Ds", "DsRegTp", Small("02/04"), {}},
+        {"Ds", "TNM_T", Small("02/09_T"), {}},
+        {"Ds", "TNM_N", Small("02/09_N"), {}},
+        {"Ds", "TNM_M", Small("02/09_M"), {}},
+        {"Ds", "Plural", Small("02/08"), {}},
+        {"Ds", "ResAutopsy", Small("02/18"), none},
+        {"Ds", "LateComp", Small("02/17"), none},
+        {"Ds", "Stage", Small("02/10"), {}},
+        {"Ds", "HowDiscover", Small("02/11"), {}},
+        {"Ds", "Method", Small("02/12"), {}},
+        {"Ds", "LocMet", Bits("02/13"), {0}},
+        {"Ds", "WhyOld", Small("02/14"), none},
+        {"Ds", "PrimaryTreat", Small("02/15"), none},
+        {"Ds", "WhyIncomplete", Small("02/16"), none},
+        {"Oper", "Oper", Tree(Oper), {}},
+        {"Oper", "OperCond", Small("11/1"), {}},
+        {"Oper", "OperWhere", Ref(medOrg), {}},
+        {"Oper", "OperWho", Ref("SELECT CD FROM SURGDOC"), {}},
+        {"Oper", "OperCompIntra", Tree(Comp), {0}},
+        {"Oper", "OperCompAfter", Tree(Comp), {0}},
+        {"Ray", "RayAim", Small("11/2"), {}},
+        {"Ray", "RayKind", Small("03/4"), {}},
+        {"Ray", "RayMethod", Small("03/5"), {}},
+        {"Ray", "RayWay", Small("03/3"), {}},
+        {"Ray", "RayRadio", Small("03/6"), none},
+        {"Ray", "RayCond", Small("11/1"), {}},
+        {"Ray", "RayWhere", Ref(medOrg), {}},
+        {"Ray", "RayComp", Tree(Comp), {0}},
+        {"Chem", "ChemKind", Small("05/3"), {}},
+        {"Chem", "ChemAim", Small("11/2"), {}},
+        {"Chem", "ChemCond", Small("11/1"), {}},
+        {"Chem", "ChemWhere", Ref(medOrg), {}},
+        {"Chem", "ChemComp", Tree(Comp), {0}},
+        {"Horm", "HormKind", Bits("04/3"), {}},
+        {"Horm", "HormAim", Small("11/2"), {}},
+        {"Horm", "HormCond", Small("11/1"), {}},
+        {"Horm", "HormWhere", Ref(medOrg), {}},
+        {"Horm", "HormComp", Tree(Comp), {0}},
+        {"Prep", "PrepCD", Tree(Prep), {}},
+        {"Prep", "PrepUnit", Small("06/3"), {}},
+        {"Obs", "ObsState", Small("07/1"), {}},
+        {"ObsDs", "ObsDsState", Small("08/3"), none},
+        {"Hosp", "Z_Primary", Small("09/3"), {}},
+        {"Hosp", "Aim", Small("09/4"), {}},
+        {"Hosp", "SendOrg", Ref("SELECT CD FROM SENDORG"), {}},
+        {"Hosp", "SendOrgDs", Tree(Sick), {}},
+        {"Hosp", "Section", Ref("SELECT CD FROM ZSECTION"), {}},
+        {"Hosp", "Treatment", Bits("09/8"), {}},
+        {"Hosp", "State", Small("09/9"), {}},
+        {"ZIGX", "TestLab", Ref("SELECT CD FROM ZLAB"), {}},
+        {"ZIGXRES", "ResLab", Ref("SELECT CD FROM ZLAB"), {}},
+        {"ZData", "ZValue", Ref("SELECT CD FROM ZREF WHERE RefCD = 1"), {}},
+    };
+    const TVmSrVocIndex voc(*db);
+    const QList<qint64> userDrugs = Values(QStringLiteral("SELECT CD FROM USERPREP"));
+    for (const TColumn &c : columns) {
+        const QList<qint64> used = Values(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                              .arg(QLatin1String(c.Column), QLatin1String(c.Table)));
+        EXPECT_FALSE(used.isEmpty()) << c.Table << "." << c.Column << ": no values";
+        const QList<qint64> reference = c.Source.Kind == TSource::Table ? Values(QString::fromLatin1(c.Source.Id))
+                                                                        : QList<qint64>();
+        const QSet<qint32> small = c.Source.Id && c.Source.Kind != TSource::Table
+                                       ? voc.SmallCodes(c.Source.Id) : QSet<qint32>();
+        QStringList unresolved;
+        for (const qint64 value : used) {
+            if (c.NoValue.contains(value))
+                continue;
+            bool resolves = false;
+            switch (c.Source.Kind) {
+            case TSource::Tree:
+                resolves = voc.HasCode(c.Source.Voc, qint32(value))
+                           || (c.Source.Voc == ZVmSrVoc::Prep && userDrugs.contains(value));
+                break;
+            case TSource::Small: resolves = small.contains(qint32(value)); break;
+            case TSource::Bits:
+                resolves = value > 0;
+                for (int bit = 0; bit < 32; ++bit)
+                    if ((value >> bit) & 1)
+                        resolves = resolves && small.contains(bit);
+                break;
+            case TSource::Table: resolves = reference.contains(value); break;
+            }
+            if (!resolves)
+                unresolved << QString::number(value);
+        }
+        EXPECT_TRUE(unresolved.isEmpty()) << c.Table << "." << c.Column << " has codes outside its vocabulary: "
+                                          << unresolved.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// Form No. 35 for the last whole year of the demo: every table it can fill
+// has figures, and the summary tables and the totals line of parts 2 and 3
+// are the counts SQL gives for the same definitions.
+TEST_F(DemoRegistry, Form35HasFiguresInEveryTableTheDemoCanFill)
+{
+    const int year = 2025;
+    TVmSrRepParams params;
+    const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+    ASSERT_EQ(params.Read(year, {}, {}, options), QString());
+    const TVmSrF35Result r = ZVmSrCalcF35(*db, params);
+    const TCells parts = Elements(r.TemplateResult);
+    const TCells t2110 = Elements(r.Table2110), t2120 = Elements(r.Table2120), t2210 = Elements(r.Table2210),
+                 t2310 = Elements(r.Table2310);
+
+    const qint32 beg = params.Beg, end = params.End;
+    const qint32 fiveYearsAgo = qint32(QDate(1960, 4, 15).daysTo(QDate(year - 5, 12, 31)));
+    const QString main = QStringLiteral("FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
+                                        "WHERE d.Main AND p.RegSDate > -32767 AND p.RegSDate <= %1 ")
+                             .arg(end);
+    const QString inYear = QStringLiteral(" BETWEEN %1 AND %2").arg(beg).arg(end);
+    const QString observed =
+        QStringLiteral("AND NOT (p.UnRegSDate > -32767 AND p.UnRegSDate <= %1) "
+                       "AND NOT (p.DeathSDate > -32767 AND p.DeathSDate <= %1) "
+                       "AND (p.RegSDate%2 OR EXISTS (SELECT 1 FROM Obs o WHERE o.DBCD = p.DBCD AND "
+                       "o.PatientCD = p.CD AND o.ObsSDate%2)) ")
+            .arg(end)
+            .arg(inYear);
+    const QString died = QStringLiteral("AND p.DeathSDate") + inYear;
+    const struct
+    {
+        const char *Cell;
+        double Figure;
+        QString Sql;
+    } cells[] = {
+        {"2110.1 registered in the year", t2110.at({1}), QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear},
+        {"2110.2 under observation at the end", t2110.at({2}), QStringLiteral("SELECT COUNT(*) ") + main + observed},
+        {"2110.3 of them five years and more", t2110.at({3}),
+         QStringLiteral("SELECT COUNT(*) ") + main + observed + QStringLiteral("AND p.RegSDate <= %1").arg(fiveYearsAgo)},
+        {"2120.1 registered and died in the year", t2120.at({1}),
+         QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear + " " + died},
+        {"2210.1 died in the year", t2210.at({1}), QStringLiteral("SELECT COUNT(*) ") + main + died},
+        {"2200 line 1 column 6 died within a year of the diagnosis", parts.at({1, 2, 6}),
+         QStringLiteral("SELECT COUNT(*) ") + main + died + " AND d.Top BETWEEN 0 AND 9699 AND p.DeathSDate - d.DsSDate < 365"},
+        {"2310.1 tumours of the year", t2310.at({1}),
+         QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
+                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.DsSDate%2").arg(end).arg(inYear)},
+        {"2310.2 confirmed morphologically", t2310.at({2}),
+         QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
+                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.Method IN (1, 2) AND d.DsSDate%2")
+             .arg(end).arg(inYear)},
+    };
+    for (const auto &c : cells) {
+        EXPECT_GT(c.Figure, 0) << c.Cell;
+        EXPECT_EQ(c.Figure, Number(c.Sql)) << c.Cell;
+    }
+    // Every column of the totals line of each part has figures.
+    for (const int column : {4, 5, 6, 7, 8, 9})
+        EXPECT_GT(parts.at({1, 1, column}), 0) << "2100 column " << column;
+    for (const int column : {4, 5, 6})
+        EXPECT_GT(parts.at({1, 2, column}), 0) << "2200 column " << column;
+    for (const int column : {4, 5, 6, 7, 8, 9, 10})
+        EXPECT_GT(parts.at({1, 3, column}), 0) << "2300 column " << column;
+}
+
+// The population behind the rates: every year of the demo's tumours, the
+// region and every district, both sexes, single years of age, and the
+// system population of the region for every year; and the demo has
+// patients in every district and access group and namesakes born on the
+// same day for the duplicate check.
+TEST_F(DemoRegistry, PopulationAndPatientsCoverEveryYearDistrictAndGroup)
+{
+    const qint64 first = Number(QStringLiteral("SELECT MIN(DsSDate) FROM Ds"));
+    const int firstYear = QDate(1960, 4, 15).addDays(first).year();
+    const QList<qint64> areas = QList<qint64>{0} + Values(QStringLiteral("SELECT CD FROM AREA"));
+    for (int year = firstYear; year <= 2026; ++year) {
+        for (const qint64 area : areas)
+            for (const int sex : {1, 2})
+                EXPECT_GT(Number(QStringLiteral("SELECT SUM(G_0 + G_40 + G_85) FROM POPDATA WHERE Year_ = %1 AND "
+                                                "AreaCd = %2 AND Sex = %3").arg(year).arg(area).arg(sex)), 0)
+                    << year << " " << area << " " << sex;
+        EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM SYSPOPDATA WHERE Year_ = %1 AND G_60 > 0").arg(year)), 2)
+            << year;
+    }
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM POPINFO WHERE IsFullInfo_Region AND Year_ = 2020")), 1);
+
+    EXPECT_EQ(Values(QStringLiteral("SELECT DISTINCT AreaCD FROM Patient ORDER BY 1")),
+              Values(QStringLiteral("SELECT CD FROM AREA ORDER BY 1")));
+    EXPECT_EQ(Values(QStringLiteral("SELECT DISTINCT GAccess FROM Id ORDER BY 1")), (QList<qint64>{0, 10, 20, 30}));
+    EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Id GROUP BY Family, Name, Patronymic, "
+                                    "BirthSDate HAVING COUNT(*) > 1)")), 0);
+}

@@ -1,0 +1,152 @@
+#include "testing/TestWait.h"
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QSet>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace VmTest {
+
+namespace {
+
+std::string Timeout(const QString &AWhat, milliseconds ADeadline)
+{
+    return QStringLiteral("timed out after %1 ms waiting for %2").arg(ADeadline.count()).arg(AWhat).toStdString();
+}
+
+QString ModalName(const QMetaObject &AClass)
+{
+    return QStringLiteral("a modal %1").arg(QLatin1String(AClass.className()));
+}
+
+// Steps scheduled with WhenModal whose window has not come yet. A test that
+// ends with one pending fails: its window never came, and the step must not
+// act on a later test's window.
+class TPendingSteps : public ::testing::EmptyTestEventListener
+{
+public:
+    static TPendingSteps &Instance()
+    {
+        static TPendingSteps *instance = Install();
+        return *instance;
+    }
+
+    QSet<QTimer *> Timers;
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (QTimer *timer : std::exchange(Timers, {})) {
+            ADD_FAILURE() << "the test ended before " << timer->objectName().toStdString() << " came";
+            delete timer;
+        }
+    }
+
+private:
+    // Ahead of the result printer, so that the failure is in what it prints.
+    static TPendingSteps *Install()
+    {
+        auto &listeners = ::testing::UnitTest::GetInstance()->listeners();
+        auto *printer = listeners.Release(listeners.default_result_printer());
+        auto *steps = new TPendingSteps;
+        listeners.Append(steps);
+        if (printer)
+            listeners.Append(printer);
+        return steps;
+    }
+};
+
+} // namespace
+
+bool WaitFor(const std::function<bool()> &ACondition, const QString &AWhat, milliseconds ADeadline)
+{
+    // A loop of its own rather than QTest::qWait, which deletes objects whose
+    // deletion an enclosing modal loop has deferred.
+    const QDeadlineTimer deadline(ADeadline);
+    while (!ACondition()) {
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << Timeout(AWhat, ADeadline);
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+QWidget *ActiveModal(const QMetaObject &AClass, const QWidget *AExcept)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == AExcept || !modal->isVisible() || !modal->metaObject()->inherits(&AClass))
+        return nullptr;
+    return modal;
+}
+
+QWidget *WaitForModal(const QMetaObject &AClass, milliseconds ADeadline)
+{
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    QWidget *found = nullptr;
+    WaitFor([&] { return (found = ActiveModal(AClass, before)) != nullptr; }, ModalName(AClass), ADeadline);
+    return found;
+}
+
+void WhenModal(const QMetaObject &AClass, std::function<void(QWidget *)> AStep, milliseconds ADeadline)
+{
+    auto *timer = new QTimer;
+    timer->setObjectName(ModalName(AClass));
+    TPendingSteps::Instance().Timers.insert(timer);
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    const QDeadlineTimer deadline(ADeadline);
+    const auto finish = [timer] {
+        TPendingSteps::Instance().Timers.remove(timer);
+        timer->stop();
+        timer->deleteLater();
+    };
+    QObject::connect(timer, &QTimer::timeout, [=, &AClass, step = std::move(AStep)] {
+        if (QWidget *window = ActiveModal(AClass, before)) {
+            finish();
+            step(window);
+        } else if (deadline.hasExpired()) {
+            finish();
+            ADD_FAILURE() << Timeout(ModalName(AClass), ADeadline);
+            RejectOpenModals();
+        }
+    });
+    timer->start(10);
+}
+
+QWidget *WaitForWindow(const QMetaObject &AClass, const QString &ATitle, milliseconds ADeadline)
+{
+    QWidget *found = nullptr;
+    const auto shown = [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->metaObject()->inherits(&AClass) && window->windowTitle().contains(ATitle)) {
+                found = window;
+                return true;
+            }
+        return false;
+    };
+    const QString what = QStringLiteral("a window %1 titled \"%2\"").arg(QLatin1String(AClass.className()), ATitle);
+    WaitFor(shown, what, ADeadline);
+    return found;
+}
+
+void RejectOpenModals()
+{
+    // A window that asks about its changes on reject is ended all the same;
+    // a window that will not close stops the loop rather than hanging it.
+    for (int i = 0; i < 32; ++i) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->QDialog::done(QDialog::Rejected);
+        else
+            modal->close();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace VmTest

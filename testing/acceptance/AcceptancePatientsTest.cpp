@@ -1,0 +1,82 @@
+// The patients list as a registry clerk uses it: registering a new patient
+// by typing, the duplicate check against a real look-alike, finding the
+// patient again by the birth date and correcting the birth date.
+#include "testing/acceptance/CardRoads.h"
+
+namespace {
+
+const QString kNewId = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (новый пациент)");
+const QString kLookAlikes = QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:");
+
+using AcceptancePatients = CardRoads;
+
+TEST_F(AcceptancePatients, NewPatientTypedAsClerksTypePassesTheDuplicateCheckAndIsFoundByTheBirthDate)
+{
+    // A demo patient whose names the new one shares; only the birth date
+    // differs.
+    const QList<QVariantList> lookAlike =
+        Sql("SELECT Family, Name, Patronymic, MapNumber FROM Id WHERE Sex = 2 ORDER BY CD LIMIT 1");
+    ASSERT_EQ(lookAlike.size(), 1);
+    const QString family = lookAlike[0][0].toString();
+    const QString name = lookAlike[0][1].toString();
+    const QString patronymic = lookAlike[0][2].toString();
+    const qint64 before = SqlValue("SELECT COUNT(*) FROM Id").toLongLong();
+
+    // Both forms of the year are typed: the two-digit one in the new card,
+    // the four-digit one in the search.
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        Press(patients, QStringLiteral("Новый"));
+        const QPointer<QWidget> id = WaitWindow(kNewId);
+        ASSERT_TRUE(id);
+        TypeInto(id, QStringLiteral("4. Фамилия:"), family);
+        TypeInto(id, QStringLiteral("Имя:"), name);
+        TypeInto(id, QStringLiteral("Отчество:"), patronymic);
+        TypeInto(id, QStringLiteral("5. Дата рождения:"), QStringLiteral("17.04.65"));
+        Choose(id, QStringLiteral("6. Пол:"), QStringLiteral("женский"));
+        EXPECT_EQ(FieldText(id, QStringLiteral("5. Дата рождения:")), QStringLiteral("17.04.1965"));
+        Press(id, QStringLiteral("Ok"));
+
+        const QPointer<QWidget> check = WaitWindow(kLookAlikes);
+        ASSERT_TRUE(check);
+        const TGridText shown = ReadGrid(Grids(check).value(0));
+        EXPECT_EQ(shown.Headers, (QStringList{"Фамилия, Имя, Отчество", "Родился", "№ карты", "!"}));
+        EXPECT_EQ(shown.Cell("№ карты", lookAlike[0][3].toString(), "Фамилия, Имя, Отчество"),
+                  family + " " + name + " " + patronymic);
+        // Not the same person: the new patient is registered as typed.
+        Press(check, QStringLiteral("Ok"));
+
+        const QPointer<QWidget> card = WaitWindow(kCard);
+        ASSERT_TRUE(card);
+        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
+        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
+        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("01.03.24"));
+        // A patient registered alive.
+        const QStringList regTypes = FieldItems(card, QStringLiteral("14. Взят на учет в ООД:"));
+        const auto alive = std::find_if(regTypes.begin(), regTypes.end(),
+                                        [](const QString &type) { return !type.contains(QStringLiteral("посмерт")); });
+        ASSERT_NE(alive, regTypes.end()) << regTypes.join(", ").toStdString();
+        Choose(card, QStringLiteral("14. Взят на учет в ООД:"), *alive);
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+
+        // Found again by the birth date alone.
+        const TGridText found = FindPatient(patients, QString(), QStringLiteral("17.04.1965"));
+        EXPECT_EQ(found.Rows.size(), 1);
+        EXPECT_EQ(found.Cell("Родился", "17.04.1965", "Фамилия, Имя, Отчество"),
+                  family + " " + name + " " + patronymic);
+    });
+
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), before + 1);
+    const QList<QVariantList> stored = Sql("SELECT I.Name, I.BirthSDate, P.BirthSDate, P.RegSDate FROM Id I "
+                                           "JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
+                                           "WHERE I.Family = ? AND I.BirthSDate = ?",
+                                           {family, RegistryDay(QDate(1965, 4, 17))});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0].toString(), name);
+    EXPECT_EQ(stored[0][2].toLongLong(), RegistryDay(QDate(1965, 4, 17)));
+    EXPECT_EQ(stored[0][3].toLongLong(), RegistryDay(QDate(2024, 3, 1)));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#pragma once
+// Steps of the patients and card roads that several suites take: the
+// patients list from the menu, a patient found by the search, the card
+// opened from the list, a choice from a tree vocabulary.
+#include "testing/Acceptance.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDate>
+
+inline const QString kPatients = QStringLiteral("ПАЦИЕНТЫ");
+inline const QString kFind = QStringLiteral("ПОИСК ПАЦИЕНТА");
+inline const QString kCard = QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА");
+inline const QString kDs = QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ");
+
+// Days of a date from the registry's base date, as the registry stores it.
+inline qint64 RegistryDay(const QDate &date)
+{
+    return QDate(1960, 4, 15).daysTo(date);
+}
+
+inline QString RegistryDateText(qint64 day)
+{
+    return QDate(1960, 4, 15).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+class CardRoads : public AcceptanceTest
+{
+protected:
+    QPointer<QWidget> OpenPatients()
+    {
+        OpenMenu({QStringLiteral("Регистр"), QStringLiteral("Пациенты")});
+        return WaitWindow(kPatients);
+    }
+
+    // The search by family and birth date; the found patient is chosen into
+    // the list. The search window's grid as it showed the result.
+    TGridText FindPatient(QWidget *patients, const QString &family, const QString &birthDate)
+    {
+        Press(patients, QStringLiteral("Поиск"));
+        const QPointer<QWidget> find = WaitWindow(kFind);
+        if (!find)
+            return {};
+        if (!family.isEmpty())
+            TypeInto(find, QStringLiteral("Фамилия:"), family);
+        TypeInto(find, QStringLiteral("Дата рождения:"), birthDate);
+        Press(find, QStringLiteral("Найти"));
+        const QPointer<QAbstractButton> choose = Button(find, QStringLiteral("Выбрать"));
+        if (!choose || !WaitFor([&] { return choose->isEnabled(); }, QStringLiteral("the search result")))
+            return {};
+        const TGridText found = ReadGrid(Grids(find).value(0));
+        EXPECT_EQ(StatusText(find), QStringLiteral("Найдено пациентов: %1").arg(found.Rows.size()));
+        Press(find, QStringLiteral("Выбрать"));
+        WaitClosed(kFind);
+        return found;
+    }
+
+    // The patient of the registry by his code: family and birth date.
+    std::pair<QString, QString> PatientOf(qint64 cd)
+    {
+        const QList<QVariantList> rows = Sql("SELECT Family, BirthSDate FROM Id WHERE CD = ?", {cd});
+        if (rows.isEmpty())
+            return {};
+        return {rows[0][0].toString(), RegistryDateText(rows[0][1].toLongLong())};
+    }
+
+    // A demo patient with exactly two diagnoses.
+    qint64 PatientWithTwoDiagnoses()
+    {
+        return SqlValue("SELECT PatientCD FROM Ds GROUP BY DBCD, PatientCD HAVING COUNT(*) = 2 "
+                        "ORDER BY PatientCD LIMIT 1")
+            .toLongLong();
+    }
+
+    // The diagnosis of the card's row, opened by the button of its list.
+    QPointer<QWidget> OpenDiagnosis(QWidget *card, int row, const QString &button = QStringLiteral("Правка"))
+    {
+        ChooseTab(card, QStringLiteral("Диагнозы и лечение"));
+        ClickCell(Grids(card).value(0), row, 0);
+        Press(card, button);
+        return WaitWindow(kDs);
+    }
+
+    // An editor opened by a button of a page of the window.
+    QPointer<QWidget> OpenFromPage(QWidget *window, const QString &tab, const QString &button, const QString &title)
+    {
+        ChooseTab(window, tab);
+        Press(window, button);
+        return WaitWindow(title);
+    }
+
+    // A check of what was chosen may ask; the clerk goes on with its first
+    // answer.
+    void GoOnIfAsked(QWidget *editor)
+    {
+        if (const QPointer<QWidget> box = ModalWindow(); box && box != editor)
+            AnswerMessage(WaitMessage().Buttons.value(0));
+    }
+
+    // A new observation of the card on the date, with the first general
+    // state; left open.
+    QPointer<QWidget> TypeObservation(QWidget *card, const QString &date)
+    {
+        const QPointer<QWidget> obs =
+            OpenFromPage(card, QStringLiteral("Наблюдение"), QStringLiteral("Новое"), QStringLiteral("НАБЛЮДЕНИЕ"));
+        if (!obs)
+            return obs;
+        TypeInto(obs, QStringLiteral("1. Дата наблюдения:"), date);
+        const QString state = QStringLiteral("2. Общее состояние пациента:");
+        Choose(obs, state, FieldItems(obs, state).value(0));
+        return obs;
+    }
+
+    // The card of the patient, opened for editing from the list.
+    QPointer<QWidget> OpenCard(QWidget *patients, qint64 cd)
+    {
+        const auto [family, birth] = PatientOf(cd);
+        FindPatient(patients, family, birth);
+        Press(patients, QStringLiteral("Правка"));
+        return WaitWindow(kCard);
+    }
+
+    // Presses the field's button, and in the vocabulary window finds the
+    // first item without sub-items whose text starts with `item` and is not
+    // `except`; `how` chooses it: "click" (a click and Ok), "double" (a
+    // double click) or "space" (Space). The text of the chosen item.
+    QString ChooseFromVocabulary(QWidget *editor, const QString &button, const QString &item, const QString &how,
+                                 const QString &except = {})
+    {
+        QString chosen;
+        ChooseFromVocabularyInto(editor, button, item, how, except, chosen);
+        return chosen;
+    }
+
+    void ChooseFromVocabularyInto(QWidget *editor, const QString &button, const QString &item, const QString &how,
+                                  const QString &except, QString &chosen)
+    {
+        const QPointer<QWidget> before = ModalWindow();
+        Press(editor, button);
+        if (!WaitFor([&] { return ModalWindow() != before && ModalWindow(); }, QStringLiteral("the vocabulary")))
+            return;
+        const QPointer<QWidget> voc = ModalWindow();
+        const QList<QPointer<QAbstractItemView>> trees = Grids(voc);
+        ASSERT_FALSE(trees.isEmpty()) << "no tree in the vocabulary window";
+        const QPointer<QAbstractItemView> tree = trees.first();
+        const QModelIndex index = Gui([&] {
+            QAbstractItemModel *model = tree->model();
+            // Breadth-first over the whole tree: the item may sit deep.
+            QList<QModelIndex> queue{QModelIndex()};
+            while (!queue.isEmpty()) {
+                const QModelIndex parent = queue.takeFirst();
+                for (int r = 0; r < model->rowCount(parent); ++r) {
+                    const QModelIndex child = model->index(r, 0, parent);
+                    const QString text = child.data().toString();
+                    if (model->rowCount(child) == 0 && text.startsWith(item) && text != except)
+                        return QPersistentModelIndex(child);
+                    queue << child;
+                }
+            }
+            return QPersistentModelIndex();
+        });
+        ASSERT_TRUE(index.isValid()) << "no item " << item.toStdString() << " in the vocabulary";
+        chosen = Gui([&] { return index.data().toString(); });
+        const QRect rect = Gui([&] {
+            tree->scrollTo(index);
+            return tree->visualRect(index);
+        });
+        const QPointer<QWidget> viewport = Gui([&] { return QPointer<QWidget>(tree->viewport()); });
+        const QPoint at(rect.left() + qMin(rect.width() / 2, 60), rect.center().y());
+        if (how == QLatin1String("double")) {
+            Click(viewport, at);
+            Click(viewport, at, true);
+        } else {
+            Click(viewport, at);
+            if (how == QLatin1String("space"))
+                Key(Qt::Key_Space);
+            else
+                Press(voc, QStringLiteral("Ok"));
+        }
+        WaitFor([&] { return voc.isNull() || !voc->isVisible(); }, QStringLiteral("the vocabulary to close"));
+    }
+};
