@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString NoData = QStringLiteral("Не введены данные данные для поиска");
+const QString NoData = QStringLiteral("Не введены данные для поиска");
 const QString WrongCD = QStringLiteral("Введен неверный регистрационный номер");
 
 QLineEdit *NewEdit(QWidget *parent, int maxLength)

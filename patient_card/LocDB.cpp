@@ -74,7 +74,7 @@ Qt::Alignment AlignmentOf(TZAlignment alignment)
 TfrmLocDB::TfrmLocDB(QWidget *parent)
     : TfrmFormInfo(parent, QSize(DesignWidth, DesignHeight)), FItemEditor(std::make_unique<TfrmID_RU>(this))
 {
-    setWindowTitle(QStringLiteral("Районные велмораы"));
+    setWindowTitle(QStringLiteral("Районные велморы"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);
     ToolBar_RU = new QToolBar(this);
@@ -91,7 +91,7 @@ TfrmLocDB::TfrmLocDB(QWidget *parent)
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(20);
-    Panel_LocDB = NewPanel(this, QStringLiteral("Районные велмораы:"), Label_LocDB, DBGrid_LocDB);
+    Panel_LocDB = NewPanel(this, QStringLiteral("Районные велморы:"), Label_LocDB, DBGrid_LocDB);
     Panel_LocDB->setFixedWidth(DesignPanelWidth);
     middle->addWidget(Panel_LocDB);
     middle->addWidget(NewPanel(this, QStringLiteral("Районы:"), Label_Areas, DBGrid_Area), 1);
@@ -266,11 +266,11 @@ void TfrmLocDB::ToolButton_DeleteClick()
     if (!ToolButton_Delete->isEnabled() || ChangeLimitReached())
         return;
     if (FZRU->Field_CD()->AsInteger() == 1) {
-        ZShowInfo(QStringLiteral("Главный районный велмора удалить нельзя!"));
+        ZShowInfo(QStringLiteral("Главную районную велмору удалить нельзя!"));
         return;
     }
     if (!FZRU->ZClientDataSet_Area()->IsEmpty()) {
-        ZShowInfo(QStringLiteral("Районный велмора содержит районы. Удаление невозможно!"));
+        ZShowInfo(QStringLiteral("Районная велмора содержит районы. Удаление невозможно!"));
         return;
     }
     FZRU->ZCDS()->Delete();

@@ -485,7 +485,7 @@ void TfrmPatients::DoDelete()
 {
     if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.UI->IsAccessMode(mdDEL, true))
         return;
-    if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велмораа?")) != mrYes)
+    if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;
     FEnv.PI->Delete();
     SetZIsQT_Load(false);

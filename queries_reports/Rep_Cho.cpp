@@ -180,7 +180,7 @@ void TfrmRep_Cho::BuildControls()
         layout->addWidget(APanel);
     };
     CheckBox_ObsIgnore = NewCheckBox(
-        QStringLiteral("Игнорировать  отсутствие сведений о пациенте в очетном году"), area);
+        QStringLiteral("Игнорировать отсутствие сведений о пациенте в отчетном году"), area);
     panelOf(Panel_ObsIgnore, {CheckBox_ObsIgnore});
     CheckBox_IsForm_2012 = NewCheckBox(QStringLiteral("Рассчитывать по форме, утвержденной в 2011 году"), area);
     panelOf(Panel_Form_2012, {CheckBox_IsForm_2012});

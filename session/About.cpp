@@ -173,7 +173,7 @@ void TfrmAbout::FillVerInfo()
     const TZServerInfo server = ZGetServerInfo();
     const TZVelmoraVerInfo &ver = VelmoraVerInfo();
 
-    ProductName->setText(QStringLiteral("Велмор ") + ver.VerNumTp()
+    ProductName->setText(QStringLiteral("Велмора ") + ver.VerNumTp()
                          + (ZIsExpert || ZIsWebQueries ? QStringLiteral(" (эксперт)") : QString()));
 
     RichEdit_VerInfo->clear();

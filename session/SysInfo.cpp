@@ -135,7 +135,7 @@ void TfrmSysInfo::BuildControls()
     ZMaskEdit_CurrYear->SetEditMask(QStringLiteral("0000;1;_"));
     ZComboBox_MapNumberTP = new TZComboBox;
     CheckBox_CloseId = new QCheckBox;
-    Label_LocDB = ItemLabel(QStringLiteral("6. Локальный велмора:"));
+    Label_LocDB = ItemLabel(QStringLiteral("6. Локальная велмора:"));
     ZComboBox_LocDB = new TZComboBox;
     main->addRow(ItemLabel(QStringLiteral("1. Регион:")), ZComboBox_Region);
     main->addRow(ItemLabel(QStringLiteral("2. Название учреждения:")), Edit_OrgName);
@@ -239,7 +239,7 @@ bool TfrmSysInfo::ZValidate()
     if (FSysInfo->RegionCD() <= 0 && !ConfirmOnce(QStringLiteral("Внимание! Верно ли заполнена графа \"1. Регион\"?")))
         return false;
     if (FSysInfo->LocDBCD() == -1 && ZCB_GetCode(ZComboBox_LocDB) > 0
-        && !ConfirmOnce(QStringLiteral("Верно ли заполнена графа \"6. Локальный велмора\"?")))
+        && !ConfirmOnce(QStringLiteral("Верно ли заполнена графа \"6. Локальная велмора\"?")))
         return false;
     return true;
 }

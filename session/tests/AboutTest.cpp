@@ -140,13 +140,13 @@ TEST_F(AboutBox, TitleLabelAndLayout)
 {
     TfrmAbout plain;
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("О ПРОГРАММЕ \"ВЕЛМОРА\""));
-    EXPECT_EQ(plain.ProductName->text(), QStringLiteral("Велмор 6JD"));
+    EXPECT_EQ(plain.ProductName->text(), QStringLiteral("Велмора 6JD"));
     EXPECT_FALSE(plain.Panel_Memos->isVisibleTo(&plain));
     EXPECT_FALSE(plain.SpeedButton_NextVer->isVisibleTo(&plain));
     EXPECT_EQ(plain.size(), QSize(574, 496 - (plain.Panel_Memos->height() - 32)));
     ZIsExpert = true;
     TfrmAbout expert;
-    EXPECT_EQ(expert.ProductName->text(), QStringLiteral("Велмор 6JD (эксперт)"));
+    EXPECT_EQ(expert.ProductName->text(), QStringLiteral("Велмора 6JD (эксперт)"));
 }
 
 TEST_F(AboutBox, SystemInformationLinesAreFilled)
