@@ -9,6 +9,7 @@
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZHelp.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     TZApplication app(argc, argv);
     TZApplication::setQuitOnLastWindowClosed(false);
     ZInstallUnattendedSink();
+    TZHelpKey helpKey;
+    app.installEventFilter(&helpKey);
     std::unique_ptr<TZClient> client;
     std::unique_ptr<TZClientGroups> groups;
     bool isStarted = false;

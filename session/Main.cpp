@@ -6,6 +6,7 @@
 #include "session/T_dmCON.h"
 #include "session/ZFormGroups.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZHelp.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -144,7 +145,7 @@ const QList<TMenuEntry> &MenuEntries()
         {"NAdmin_H1", "NAdmin", "-", ikNone, 0},
         {"NAdmin_GetUsers", "NAdmin", "Список активных пользователей", ikCommand, 0},
         {"NAdmin_H2", "NAdmin", "-", ikNone, 0},
-        {"NAdmin_Add_Data_To_DList", "NAdmin", "Добавить данные из cписка умерших (полученный из ЗАГС)", ikNone, 0},
+        {"NAdmin_Add_Data_To_DList", "NAdmin", "Добавить данные из списка умерших (полученный из ЗАГС)", ikNone, 0},
 
         {"NOptions", nullptr, "&Настройки", ikNone, 0},
         {"NOptUser", "NOptions", "Пользователь", ikReleaseCard, 0},
@@ -355,6 +356,7 @@ void TfrmMain::FormActivate()
     QString locDB = FGroups && ZSysInfo ? FGroups->ZLocDBText(ZSysInfo->LocDBCD()) : QString();
     setWindowTitle(FBaseCaption + QStringLiteral(" (") + locDB + QStringLiteral(")"));
     SetItemEnabled(QStringLiteral("NOptSys"), ZIsAdminLogin);
+    ZSetHelpContext(this, htMain);
     CheckRegion();
     const bool region = ZSysInfo && ZSysInfo->IsRegionCD();
     for (const char *name : {"NVelmora", "NReports", "NSysData"})

@@ -35,6 +35,7 @@
 #include "session/About.h"
 #include "session/Admin_FB.h"
 #include "session/Globals.h"
+#include "session/ZHelp.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
 #include "session/SysInfo.h"
@@ -47,10 +48,7 @@
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
 
-#include <QDesktopServices>
 #include <QDialog>
-#include <QFileInfo>
-#include <QUrl>
 #include <memory>
 
 namespace {
@@ -133,7 +131,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NOptUser", [this](QWidget *main) { Load_Options(main); });
     FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
     FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
-    FCommands.insert("NContent", [this](QWidget *) { ShowHelpContents(); });
+    FCommands.insert("NContent", [](QWidget *) { ZShowHelp(htContents); });
     FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
     FCommands.insert("NRep_F7", [](QWidget *) { ZShowRep_Cho(1); });
@@ -375,15 +373,4 @@ void TZClientGroups::Load_About(QWidget *AMainForm)
 {
     TfrmAbout about;
     ShowModal(&about, AMainForm, false);
-}
-
-void TZClientGroups::ShowHelpContents()
-{
-    const QString file = VmClientPath().Path_Help() + QLatin1Char('/') + VelmoraVerInfo().HelpFile()
-        + QStringLiteral(".chm");
-    if (!QFileInfo::exists(file)) {
-        ZShowInfo(QStringLiteral("Не найден файл справки ") + file);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -1,0 +1,93 @@
+// The help routine: every topic leads to a page and section of the built
+// guide, F1 opens the topic of the window that has the focus, and a missing
+// guide is named rather than opened.
+#include "foundation/ZDialogs.h"
+#include "session/ZHelp.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the place of the desktop's browser.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    TUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl &url) { Opened << url; }
+};
+
+} // namespace
+
+TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
+{
+    ASSERT_FALSE(ZHelpTopics().isEmpty());
+    for (const qint32 topic : ZHelpTopics()) {
+        SCOPED_TRACE(topic);
+        const QUrl url = ZHelpUrl(topic);
+        QFile page(url.toLocalFile());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toLocalFile().toStdString();
+        const QString html = QString::fromUtf8(page.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"ru\"")));
+        if (url.hasFragment())
+            EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(url.fragment())));
+    }
+    EXPECT_EQ(ZHelpUrl(-7).fileName(), QStringLiteral("index.html"));
+    EXPECT_TRUE(ZHelpFolder().endsWith(QStringLiteral("/Help/VmHelp6JD")));
+}
+
+TEST(Help, F1OpensTheTopicOfTheFocusedWindowOrTheContents)
+{
+    TUrlRecorder browser;
+    TZHelpKey helpKey;
+    qApp->installEventFilter(&helpKey);
+
+    QDialog card;
+    ZSetHelpContext(&card, htCard);
+    auto *edit = new QLineEdit(&card);
+    (new QVBoxLayout(&card))->addWidget(edit);
+    card.show();
+    card.activateWindow();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+
+    QDialog plain;
+    auto *other = new QLineEdit(&plain);
+    (new QVBoxLayout(&plain))->addWidget(other);
+    plain.show();
+    plain.activateWindow();
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_F1);
+    qApp->removeEventFilter(&helpKey);
+
+    ASSERT_EQ(browser.Opened.size(), 2);
+    EXPECT_EQ(browser.Opened.at(0), ZHelpUrl(htCard));
+    EXPECT_EQ(browser.Opened.at(1), ZHelpUrl(htContents));
+}
+
+TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
+{
+    TUrlRecorder browser;
+    TZRecordingMessageSink sink;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("VmHelp6JD"));
+
+    ZShowHelp(htReportDialog, folder);
+
+    EXPECT_TRUE(browser.Opened.isEmpty());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown().at(0).Text.contains(folder)) << sink.Shown().at(0).Text.toStdString();
+}
+
+#include "ZHelpTest.moc"
