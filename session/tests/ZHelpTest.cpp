@@ -40,8 +40,9 @@ TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
         ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toLocalFile().toStdString();
         const QString html = QString::fromUtf8(page.readAll());
         EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"ru\"")));
-        if (url.hasFragment())
+        if (url.hasFragment()) {
             EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(url.fragment())));
+        }
     }
     EXPECT_EQ(ZHelpUrl(-7).fileName(), QStringLiteral("index.html"));
     EXPECT_TRUE(ZHelpFolder().endsWith(QStringLiteral("/Help/VmHelp6JD")));
