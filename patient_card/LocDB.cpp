@@ -8,6 +8,7 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "session/ZHelp.h"
 #include "session/Globals.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
@@ -148,6 +149,7 @@ void TfrmLocDB::Load(TZMode AMode, TZRefUser *AZRU)
         throw EZRuntimeError(QStringLiteral("Окно районных велмор открывается только для их справочника"));
     TfrmFormInfo::Load(AMode);
     ZCheckServerDate(ZAppServer, FNowSDate);
+    ZSetHelpContext(this, AZRU->ZHelpContext());
     SetMode(AMode);
     FZRU = ref;
     FZAllowEdit = AMode == mdEDIT;

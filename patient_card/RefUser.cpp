@@ -761,7 +761,7 @@ const QList<TZRefUserEntry> &ZRefUserCatalogue()
          true, taRightJustify, true, "", -1, "NArea", ""},
         {3, rucRefUser, "НАСЕЛЕННЫЕ ПУНКТЫ", "НАСЕЛЕННЫЙ ПУНКТ", "новый", "Название населенного пункта", rdsRU,
          "Provider_SubArea", false, zstNone, false, taLeftJustify, true, "", -1, "NSubArea", "Тип:"},
-        {4, rucRefUser, "НАБЛЮДАЮЩИЕ МЕДЕЦИНСКИЕ УЧРЕЖДЕНИЯ", "НАБЛЮДАЮЩАЯ МЕДЕЦИНСКОЕ УЧРЕЖДЕНИЕ", "новое",
+        {4, rucRefUser, "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", "НАБЛЮДАЮЩЕЕ МЕДИЦИНСКОЕ УЧРЕЖДЕНИЕ", "новое",
          "Название медицинского учреждения", rdsRU, "Provider_ObsOrg", true, zstText, true, taRightJustify, true, "",
          -1, "NObserver", ""},
         {5, rucRefUser, "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ", "ЛЕЧЕБНОЕ УЧРЕЖДЕНИЕ", "новое", "Название медицинского учреждения",

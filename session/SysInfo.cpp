@@ -144,6 +144,12 @@ void TfrmSysInfo::BuildControls()
     main->addRow(ItemLabel(QStringLiteral("5. Закрыть поле \"Идентификационный код\" в разделе ИД:")),
                  CheckBox_CloseId);
     main->addRow(Label_LocDB, ZComboBox_LocDB);
+    // The combo boxes show whole names of regions and registries: the form
+    // grows for them.
+    for (TZComboBox *combo : {ZComboBox_Region, ZComboBox_MapNumberTP, ZComboBox_LocDB}) {
+        combo->setMinimumContentsLength(28);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     PageControl->addTab(TabSheet_Main, QStringLiteral("Основные настройки"));
 
     TabSheet_Reports = new QWidget;

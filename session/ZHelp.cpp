@@ -14,6 +14,12 @@ namespace {
 
 const char *const HelpContextProperty = "ZHelpContext";
 
+QHash<QByteArray, qint32> &WindowTopics()
+{
+    static QHash<QByteArray, qint32> topics;
+    return topics;
+}
+
 const QHash<qint32, QString> &TopicPages()
 {
     static const QHash<qint32, QString> pages = {
@@ -110,8 +116,16 @@ qint32 ZHelpContext(const QWidget *AWidget)
         const QVariant topic = w->property(HelpContextProperty);
         if (topic.isValid())
             return topic.toInt();
+        const auto byClass = WindowTopics().constFind(QByteArray(w->metaObject()->className()));
+        if (byClass != WindowTopics().constEnd())
+            return *byClass;
     }
     return htContents;
+}
+
+void ZSetWindowHelpTopics(const QHash<QByteArray, qint32> &ATopics)
+{
+    WindowTopics() = ATopics;
 }
 
 bool TZHelpKey::eventFilter(QObject *watched, QEvent *event)

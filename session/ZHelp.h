@@ -4,6 +4,8 @@
 // "VmHelp6JD"), one page (or a section of a page) per help topic. Windows
 // carry their topic as their help context; F1 and the help buttons open the
 // page of that topic in the desktop's browser.
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -69,9 +71,13 @@ QUrl ZHelpUrl(qint32 ATopic, const QString &AFolder = ZHelpFolder());
 void ZShowHelp(qint32 ATopic, const QString &AFolder = ZHelpFolder());
 
 // The help topic of a window (a dynamic property, so that every form can
-// carry one); a widget without one takes its nearest parent's.
+// carry one); a widget without one takes its nearest parent's, or the topic
+// of its parent's class (ZSetWindowHelpTopics).
 void ZSetHelpContext(QWidget *AWidget, qint32 ATopic);
 qint32 ZHelpContext(const QWidget *AWidget);
+// The topics of the program's window classes by class name, given by the
+// start-up loader.
+void ZSetWindowHelpTopics(const QHash<QByteArray, qint32> &ATopics);
 
 // F1 anywhere in the program opens the help of the window that has the
 // focus (the contents where no window has a topic).
