@@ -1,9 +1,13 @@
 // The client program: the data modules and resident forms, the start
 // check, the start-up loader under the global exception handler, and the
 // message loop until the main form closes.
+#include "foundation/ZQtTranslations.h"
+#include "platform/win/WinUtils.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZCloseRequest.h"
+#include "programs/client/ZHelpTopics.h"
+#include "programs/client/ZInstallReport.h"
 #include "programs/client/ZLogMessageSink.h"
 #include "programs/client/ZVmLoad.h"
 #include "session/Main.h"
@@ -18,9 +22,12 @@
 
 int main(int argc, char **argv)
 {
+    ZWinEnsureRuntimeDir();
     TZApplication app(argc, argv);
+    ZInstallQtTranslations();
     TZApplication::setQuitOnLastWindowClosed(false);
     ZInstallUnattendedSink();
+    ZLoadWindowHelpTopics();
     TZHelpKey helpKey;
     app.installEventFilter(&helpKey);
     std::unique_ptr<TZClient> client;
@@ -47,6 +54,8 @@ int main(int argc, char **argv)
     ZCloseOnTermSignal(client->frmMain.get());
     client->frmMain->show();
     qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(RunParams().UserName());
+    if (!qEnvironmentVariableIsEmpty("VELMORA_UNATTENDED"))
+        qInfo().noquote() << ZInstallReport();
     const int code = app.exec();
     client.reset();
     ZDisconnectServer();
