@@ -8,7 +8,7 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "session/Globals.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"

@@ -13,7 +13,7 @@
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
 

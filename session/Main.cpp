@@ -6,7 +6,7 @@
 #include "session/T_dmCON.h"
 #include "session/ZFormGroups.h"
 #include "session/ZGlobExHandler.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"

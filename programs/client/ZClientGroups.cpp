@@ -35,7 +35,7 @@
 #include "session/About.h"
 #include "session/Admin_FB.h"
 #include "session/Globals.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
 #include "session/SysInfo.h"
@@ -131,7 +131,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NOptUser", [this](QWidget *main) { Load_Options(main); });
     FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
     FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
-    FCommands.insert("NContent", [](QWidget *) { ZShowHelp(htContents); });
+    FCommands.insert("NContent", [](QWidget *) { ZOpenHelpPage(htContents); });
     FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
     FCommands.insert("NRep_F7", [](QWidget *) { ZShowRep_Cho(1); });

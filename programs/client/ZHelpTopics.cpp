@@ -1,5 +1,5 @@
 #include "programs/client/ZHelpTopics.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 
 void ZLoadWindowHelpTopics()
 {

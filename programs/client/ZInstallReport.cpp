@@ -1,5 +1,5 @@
 #include "programs/client/ZInstallReport.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"
 

@@ -33,7 +33,7 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"

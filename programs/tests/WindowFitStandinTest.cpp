@@ -5,7 +5,7 @@
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
 #include "programs/client/ZHelpTopics.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "testing/WindowFit.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 #include "foundation/ZDialogs.h"
 #include "session/ZLoad_Path.h"
 
@@ -94,7 +94,7 @@ QUrl ZHelpUrl(qint32 ATopic, const QString &AFolder)
     return url;
 }
 
-void ZShowHelp(qint32 ATopic, const QString &AFolder)
+void ZOpenHelpPage(qint32 ATopic, const QString &AFolder)
 {
     const QUrl url = ZHelpUrl(ATopic, AFolder);
     if (!QFileInfo::exists(url.toLocalFile())) {
@@ -135,7 +135,7 @@ bool TZHelpKey::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1
         && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        ZShowHelp(ZHelpContext(widget));
+        ZOpenHelpPage(ZHelpContext(widget));
         return true;
     }
     return QObject::eventFilter(watched, event);

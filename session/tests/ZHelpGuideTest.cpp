@@ -2,7 +2,7 @@
 // guide, F1 opens the topic of the window that has the focus, and a missing
 // guide is named rather than opened.
 #include "foundation/ZDialogs.h"
-#include "session/ZHelp.h"
+#include "session/ZHelpGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -84,11 +84,11 @@ TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("VmHelp6JD"));
 
-    ZShowHelp(htReportDialog, folder);
+    ZOpenHelpPage(htReportDialog, folder);
 
     EXPECT_TRUE(browser.Opened.isEmpty());
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().at(0).Text.contains(folder)) << sink.Shown().at(0).Text.toStdString();
 }
 
-#include "ZHelpTest.moc"
+#include "ZHelpGuideTest.moc"

@@ -68,7 +68,7 @@ QList<qint32> ZHelpTopics();
 QUrl ZHelpUrl(qint32 ATopic, const QString &AFolder = ZHelpFolder());
 // Opens the topic's page in the desktop's browser; when the guide is
 // missing, an information box names the folder it was looked for in.
-void ZShowHelp(qint32 ATopic, const QString &AFolder = ZHelpFolder());
+void ZOpenHelpPage(qint32 ATopic, const QString &AFolder = ZHelpFolder());
 
 // The help topic of a window (a dynamic property, so that every form can
 // carry one); a widget without one takes its nearest parent's, or the topic
