@@ -13,7 +13,7 @@ const QList<TZOLAP_Tmp> &ZOLAP_Tmps()
         {"NStructTop_Y_M", "Структура заболеваемости ЗНО по топографии", "В динамике по годам и месяцам", {}, {"Z_DS_Year", "Z_DS_Month"}, {"Z_P_Top"}, false, TZChartSeries::HorizontalBar, 2, 1},
         {"NStructSexAge_Reg", "Структура заболеваемости ЗНО по полу и возрасту", "По регионам", {}, {"Z_RegionCD"}, {"Z_Sex"}, false, TZChartSeries::Bar, 1, 1},
         {"NStructSexAge_AgeGroup", "Структура заболеваемости ЗНО по полу и возрасту", "По возрастным группам", {}, {"Z_Sex"}, {"Z_AgeGroup"}, false, TZChartSeries::Bar, 1, 1},
-        {"NStructSexAge_Age", "Структура заболеваемости ЗНО по полу и возрасту", "По возростам", {}, {"Z_Sex"}, {"Z_DsDate_Age"}, false, TZChartSeries::Bar, 1, 1},
+        {"NStructSexAge_Age", "Структура заболеваемости ЗНО по полу и возрасту", "По возрастам", {}, {"Z_Sex"}, {"Z_DsDate_Age"}, false, TZChartSeries::Bar, 1, 1},
         {"NStructStage_Reg", "Структура стадийности ЗНО", "По регионам", {}, {"Z_P_Stage"}, {"Z_RegionCD"}, true, TZChartSeries::Bar, 1, 1},
         {"NStructStage_Y", "Структура стадийности ЗНО", "В динамике по годам", {}, {"Z_P_Stage"}, {"Z_DS_Year", "Z_RegionCD"}, true, TZChartSeries::Bar, 2, 1},
         {"NStructStage_M", "Структура стадийности ЗНО", "В динамике по месяцам", {}, {"Z_P_Stage"}, {"Z_DS_Month"}, false, TZChartSeries::Line, 1, 1},

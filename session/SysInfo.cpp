@@ -34,7 +34,7 @@ constexpr qint32 CodeServerError = 16385;
 constexpr qint32 RegionMultiplier = 16777216; // the region is the top byte of DBCD
 constexpr qint32 CloseIdBit = 0x1;
 
-const QString SecondLine = QStringLiteral("Проверте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"");
+const QString SecondLine = QStringLiteral("Проверьте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"");
 const QString ThirdLine = QStringLiteral("данные этой графы изменить будет нельзя!");
 
 QLineEdit *LimitedEdit(int maxLength)

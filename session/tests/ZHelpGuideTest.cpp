@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -53,28 +54,20 @@ TEST(Help, F1OpensTheTopicOfTheFocusedWindowOrTheContents)
     TUrlRecorder browser;
     TZHelpKey helpKey;
     qApp->installEventFilter(&helpKey);
-
-    QDialog card;
-    ZSetHelpContext(&card, htCard);
-    auto *edit = new QLineEdit(&card);
-    (new QVBoxLayout(&card))->addWidget(edit);
-    card.show();
-    card.activateWindow();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_F1);
-
-    QDialog plain;
-    auto *other = new QLineEdit(&plain);
-    (new QVBoxLayout(&plain))->addWidget(other);
-    plain.show();
-    plain.activateWindow();
-    other->setFocus();
-    QTest::keyClick(other, Qt::Key_F1);
+    // F1 in a field of a window with the topic, or of one without any.
+    for (const std::optional<qint32> topic : {std::optional<qint32>(htCard), std::optional<qint32>()}) {
+        QDialog window;
+        if (topic)
+            ZSetHelpContext(&window, *topic);
+        auto *edit = new QLineEdit(&window);
+        (new QVBoxLayout(&window))->addWidget(edit);
+        window.show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F1);
+    }
     qApp->removeEventFilter(&helpKey);
 
-    ASSERT_EQ(browser.Opened.size(), 2);
-    EXPECT_EQ(browser.Opened.at(0), ZHelpUrl(htCard));
-    EXPECT_EQ(browser.Opened.at(1), ZHelpUrl(htContents));
+    EXPECT_EQ(browser.Opened, (QList<QUrl>{ZHelpUrl(htCard), ZHelpUrl(htContents)}));
 }
 
 TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
