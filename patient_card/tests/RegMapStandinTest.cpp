@@ -339,10 +339,10 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
             EXPECT_EQ(e.Count(), e.Rows->GetCount());
             if (!c.Kept) {
                 EXPECT_EQ(pi.CDSI_ObsDs->GetCount(), obsDs); // tumour states of a dropped row go with it
+            }
         }
     }
     EXPECT_TRUE(pi.UnLoad());
-            }
 
     const auto patients = [this] { return Stored(QStringLiteral("SELECT COUNT(*) FROM Id")).toInt(); };
     for (const auto &c : closes) {

@@ -183,7 +183,7 @@ TEST_F(SysInfoForm, FirstRegionAndFirstLocalRegistryAreConfirmed)
     EXPECT_FALSE(form->ZValidate());
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(
-        QStringLiteral("Верно ли заполнена графа \"6. Локальная велмора\"?\nПроверте")));
+        QStringLiteral("Верно ли заполнена графа \"6. Локальная велмора\"?\nПроверьте")));
 }
 
 TEST_F(SysInfoForm, SaveSendsOnlyTheChangedFieldsAndReloads)
