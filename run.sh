@@ -8,6 +8,14 @@
 # Further arguments go to the client.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# The client is a window: without a display say what to do, before anything
+# is installed or built.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ "${QT_QPA_PLATFORM:-}" != offscreen* ]]; then
+  echo "run.sh: no graphical display; start it in a desktop session, or without one as 'xvfb-run ./run.sh' (xvfb comes with scripts/install-deps.sh)." >&2
+  exit 2
+fi
+
 bash scripts/install-deps.sh
 
 DIALOG=0
@@ -17,6 +25,7 @@ if [ "${1:-}" = "--dialog" ]; then
 fi
 
 BUILD=${BUILD_DIR:-build/release}
+[ -x "$BUILD/programs/Velmora6JD" ] || echo "Building the client and the stand-in server (the first build takes several minutes)..."
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target vmsr_standin Velmora6JD
 

@@ -57,7 +57,7 @@ TfrmExtract::TfrmExtract(QWidget *parent) : QDialog(parent)
     ToolBar->addSeparator();
     BoldButton = add(QStringLiteral("Полужирный"), true);
     ItalicButton = add(QStringLiteral("Курсив"), true);
-    UnderlineButton = add(QStringLiteral("Подчеркиванме"), true);
+    UnderlineButton = add(QStringLiteral("Подчеркивание"), true);
     layout->addWidget(ToolBar);
 
     RichEdit_EI = new QTextEdit(this);

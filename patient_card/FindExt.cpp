@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString NoData = QStringLiteral("Не введены данные данные для поиска");
+const QString NoData = QStringLiteral("Не введены данные для поиска");
 const QString WrongCD = QStringLiteral("Введен неверный регистрационный номер");
 
 QLineEdit *NewEdit(QWidget *parent, int maxLength)
@@ -108,7 +108,7 @@ void TfrmFindExt::BuildControls()
           {QStringLiteral("Адрес или телефон (подстрока):"), Edit_Address},
           {QStringLiteral("Поиск подстроки в ФИО:"), CB_FIO_SubString_Search}}},
         {QStringLiteral("2-номер страхового свидетельства (гос. пенс. страхования)"),
-         {{QStringLiteral(" Стаховое свидетельство:"), ZMaskEdit_InsuranceNum}}},
+         {{QStringLiteral(" Страховое свидетельство:"), ZMaskEdit_InsuranceNum}}},
         {QStringLiteral("3-регистрационный номер"), {{QStringLiteral("Регистрационный №:"), Edit_CD}}},
         {QStringLiteral("4-данные паспорта нового образца"),
          {{QStringLiteral("Паспорт (нового образца):"), ZMaskEdit_NewPas}}},

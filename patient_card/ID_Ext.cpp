@@ -400,10 +400,10 @@ bool TfrmID::CheckMapNumberAuto()
     QString problem;
     if (value >= highest)
         problem = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". ") + CRLF
-            + QStringLiteral("Ввведенный в авто-формате номер карты слишком большой!");
+            + QStringLiteral("Введенный в авто-формате номер карты слишком большой!");
     else if (!FPI->Check_MapNumberAuto(value))
         problem = QStringLiteral("Неверно заполнена графа \"2. № регистрационной карты\". ") + CRLF
-            + QStringLiteral("Ввведенный в авто-формате номер карты уже существует!");
+            + QStringLiteral("Введенный в авто-формате номер карты уже существует!");
     if (problem.isEmpty())
         return true;
     ZShowInfo(problem);

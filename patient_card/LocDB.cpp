@@ -8,6 +8,7 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "session/ZHelpGuide.h"
 #include "session/Globals.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
@@ -74,7 +75,7 @@ Qt::Alignment AlignmentOf(TZAlignment alignment)
 TfrmLocDB::TfrmLocDB(QWidget *parent)
     : TfrmFormInfo(parent, QSize(DesignWidth, DesignHeight)), FItemEditor(std::make_unique<TfrmID_RU>(this))
 {
-    setWindowTitle(QStringLiteral("Районные велмораы"));
+    setWindowTitle(QStringLiteral("Районные велморы"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);
     ToolBar_RU = new QToolBar(this);
@@ -91,7 +92,7 @@ TfrmLocDB::TfrmLocDB(QWidget *parent)
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(20);
-    Panel_LocDB = NewPanel(this, QStringLiteral("Районные велмораы:"), Label_LocDB, DBGrid_LocDB);
+    Panel_LocDB = NewPanel(this, QStringLiteral("Районные велморы:"), Label_LocDB, DBGrid_LocDB);
     Panel_LocDB->setFixedWidth(DesignPanelWidth);
     middle->addWidget(Panel_LocDB);
     middle->addWidget(NewPanel(this, QStringLiteral("Районы:"), Label_Areas, DBGrid_Area), 1);
@@ -148,6 +149,7 @@ void TfrmLocDB::Load(TZMode AMode, TZRefUser *AZRU)
         throw EZRuntimeError(QStringLiteral("Окно районных велмор открывается только для их справочника"));
     TfrmFormInfo::Load(AMode);
     ZCheckServerDate(ZAppServer, FNowSDate);
+    ZSetHelpContext(this, AZRU->ZHelpContext());
     SetMode(AMode);
     FZRU = ref;
     FZAllowEdit = AMode == mdEDIT;
@@ -266,11 +268,11 @@ void TfrmLocDB::ToolButton_DeleteClick()
     if (!ToolButton_Delete->isEnabled() || ChangeLimitReached())
         return;
     if (FZRU->Field_CD()->AsInteger() == 1) {
-        ZShowInfo(QStringLiteral("Главный районный велмора удалить нельзя!"));
+        ZShowInfo(QStringLiteral("Главную районную велмору удалить нельзя!"));
         return;
     }
     if (!FZRU->ZClientDataSet_Area()->IsEmpty()) {
-        ZShowInfo(QStringLiteral("Районный велмора содержит районы. Удаление невозможно!"));
+        ZShowInfo(QStringLiteral("Районная велмора содержит районы. Удаление невозможно!"));
         return;
     }
     FZRU->ZCDS()->Delete();

@@ -127,7 +127,7 @@ void TfrmPatients::BuildControls()
         connect(action, &QAction::triggered, this, [this, code] { Guarded([this, code] { LoadWL(code); }); });
         FLoadAllActions << action;
     }
-    FMenuLoadAll->addAction(QStringLiteral("Cписок умерших (полученный из ЗАГС)"))->setVisible(false);
+    FMenuLoadAll->addAction(QStringLiteral("Список умерших (полученный из ЗАГС)"))->setVisible(false);
     ToolButton_LoadAllToWL->setMenu(FMenuLoadAll);
     ToolButton_LoadAllToWL->setPopupMode(QToolButton::InstantPopup);
     ToolButton_QL = AddTool(QStringLiteral("Запросы-списки"), QStyle::SP_FileDialogContentsView,
@@ -175,7 +175,7 @@ void TfrmPatients::BuildControls()
     ToolButton_RU_QLT_Test = AddTool(QStringLiteral("Шаблоны запросов-тестов"), QStyle::SP_FileDialogInfoView,
                                      [this] { DoQueryTemplates(QStringLiteral("Provider_QLT_Test")); });
     Separator_Export_Uxa = toolBar->addSeparator();
-    ToolButton_Export_Uxa = AddTool(QStringLiteral("Зкспорт в формате xml"), QStyle::SP_DriveNetIcon, nullptr);
+    ToolButton_Export_Uxa = AddTool(QStringLiteral("Экспорт в формате xml"), QStyle::SP_DriveNetIcon, nullptr);
     // Tools of other editions: no behaviour in this one.
     for (QToolButton *hidden : {ToolButton_QL_Test, ToolButton_RU_QLT_Test})
         ZSetToolButtonShown(hidden, false);
@@ -462,7 +462,7 @@ void TfrmPatients::DoDelete()
 {
     if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.UI->IsAccessMode(mdDEL, true))
         return;
-    if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велмораа?")) != mrYes)
+    if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;
     FEnv.PI->Delete();
     SetZIsQT_Load(false);

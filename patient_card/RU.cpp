@@ -9,6 +9,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/Globals.h"
+#include "session/ZHelpGuide.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"
@@ -226,6 +227,7 @@ void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
 {
     TfrmFormInfo::Load(AMode);
     ZCheckServerDate(ZAppServer, FNowSDate);
+    ZSetHelpContext(this, AZRU->ZHelpContext());
     SetMode(AMode);
     FZRU = AZRU;
     FZAllowEdit = AMode == mdEDIT || AMode == mdEDIT_UNDELETE;

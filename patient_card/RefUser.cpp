@@ -761,7 +761,7 @@ const QList<TZRefUserEntry> &ZRefUserCatalogue()
          true, taRightJustify, true, "", -1, "NArea", ""},
         {3, rucRefUser, "НАСЕЛЕННЫЕ ПУНКТЫ", "НАСЕЛЕННЫЙ ПУНКТ", "новый", "Название населенного пункта", rdsRU,
          "Provider_SubArea", false, zstNone, false, taLeftJustify, true, "", -1, "NSubArea", "Тип:"},
-        {4, rucRefUser, "НАБЛЮДАЮЩИЕ МЕДЕЦИНСКИЕ УЧРЕЖДЕНИЯ", "НАБЛЮДАЮЩАЯ МЕДЕЦИНСКОЕ УЧРЕЖДЕНИЕ", "новое",
+        {4, rucRefUser, "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", "НАБЛЮДАЮЩЕЕ МЕДИЦИНСКОЕ УЧРЕЖДЕНИЕ", "новое",
          "Название медицинского учреждения", rdsRU, "Provider_ObsOrg", true, zstText, true, taRightJustify, true, "",
          -1, "NObserver", ""},
         {5, rucRefUser, "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ", "ЛЕЧЕБНОЕ УЧРЕЖДЕНИЕ", "новое", "Название медицинского учреждения",
@@ -777,7 +777,7 @@ const QList<TZRefUserEntry> &ZRefUserCatalogue()
          "Provider_UserPrep", false, zstNone, true, taCenter, true, "", -1, "NPrep_Supp", ""},
         {11, rucExtWithData, "ШАБЛОНЫ ДЛЯ ЗАПРОСОВ-СПИСКОВ", "ШАБЛОН ЗАПРОСА-СПИСКА", "новый", "Название шаблона",
          rdsQLT, "Provider_QLT", true, zstIdNumber_Text, true, taCenter, false, "TP=1", -1, "NZVocQL", ""},
-        {12, rucLocDB, "РАЙОННЫЕ ВЕЛМОРАЫ", "РАЙОННЫЙ ВЕЛМОРА", "новый", "Название", rdsRU, "Provider_RU", true,
+        {12, rucLocDB, "РАЙОННЫЕ ВЕЛМОРЫ", "РАЙОННАЯ ВЕЛМОРА", "новый", "Название", rdsRU, "Provider_RU", true,
          zstID, true, taCenter, true, "", -1, "NLocDB", ""},
         {13, rucExtWithData, "ШАБЛОНЫ ДЛЯ ЗАПРОСОВ-ТЕСТОВ", "ШАБЛОН ЗАПРОСА-ТЕСТА", "новый", "Название шаблона",
          rdsQLT_Test, "Provider_QLT_Test", true, zstIdNumber_Text, true, taCenter, false, "TP=1", 2,
@@ -881,7 +881,7 @@ std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientD
             entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet,
             server, entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext,
             server, entry.IsSuppInfo, QStringLiteral("LocDBCD"), QStringLiteral("Z_LocDBCD"), QStringLiteral("РР"),
-            QStringLiteral("Районный велмора:"), infoVoc);
+            QStringLiteral("Районная велмора:"), infoVoc);
     case rucLocDB:
         if (!areaDataSet)
             throw EZRuntimeError(QStringLiteral("Не задан набор данных районов для справочника районных велмор"));

@@ -129,7 +129,7 @@ void TfrmRegMap::BuildPatientPage()
     Label_DsCount = new QLabel;
     grid->addWidget(Label_DsCount, 10, 1);
     ZComboBox_Observer =
-        AddCombo(grid, 11, QStringLiteral("12. Мед. учреждение, наблюдающие больного:"), Ctx().ZSVocObsOrg);
+        AddCombo(grid, 11, QStringLiteral("12. Мед. учреждение, наблюдающее больного:"), Ctx().ZSVocObsOrg);
     ZMaskEditSDate_Reg = AddDate(grid, 12, QStringLiteral("13. Дата взятия на учет в ООД:"));
     ZComboBox_RegTP = AddCombo(grid, 13, QStringLiteral("14. Взят на учет в ООД:"), "01/19");
     ZMaskEditSDate_UnReg = AddDate(grid, 14, QStringLiteral("15. Дата снятия с учета:"));

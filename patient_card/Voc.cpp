@@ -32,7 +32,7 @@ const QList<TZHostedVocInfo> &HostedVocs()
         {"ZVocF7_2016", "ШАБЛОН ФОРМЫ №7, УТВЕРЖДЕННОЙ  2011 ГОДУ"},
         {"ZVocC00_C97", "СПРАВОЧНИК, ВКЛЮЧАЮЩИЙ ЛОКАЛИЗАЦИИ C00-C97"},
         {"ZVocD00_D09", "СПРАВОЧНИК, ВКЛЮЧАЮЩИЙ ЛОКАЛИЗАЦИИ D00-D09"},
-        {"ZVocObsOrg", "НАБЛЮДАЮЩИЕ МЕДЕЦИНСКИЕ УЧРЕЖДЕНИЯ", 0, gaNone, 0, false, true, true},
+        {"ZVocObsOrg", "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", 0, gaNone, 0, false, true, true},
         {"ZVocObsDoc", "ЛЕЧАЩИЕ ВРАЧИ", 0, gaNone, 0, false, true, true},
     };
     return hosted;

@@ -704,7 +704,7 @@ void TZExtractInfo::LoadToRichEdit(QTextDocument *ARichEdit)
     QString regNumber;
     ZRegNumberToStr(FPI->PatientCD(), regNumber);
 
-    l.Head(I18 + QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО ВЕЛМОРАА"));
+    l.Head(I18 + QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ"));
     l.Empty();
     l.Line(QStringLiteral("Дата заполнения: "), now.toString(QStringLiteral("dd.MM.yyyy")));
     l.Line(QStringLiteral("Название и адрес учреждения, выдавшего выписку: "),
@@ -798,7 +798,7 @@ void TZExtractInfo::IdentificationToRK(QTextDocument *ADoc, TZRK_Format AFormat)
            gtnAdded);
     l.Line(I2 + QStringLiteral("паспорт (нового образца): "), hasId ? FPI->GetNewPass() : QString(), 0, 4, amNext,
            gtnAdded);
-    l.Line(I2 + QStringLiteral("стаховое свидетельство (гос. пенсионного страхования): "),
+    l.Line(I2 + QStringLiteral("страховое свидетельство (гос. пенсионного страхования): "),
            InsuranceText(text("InsuranceNum")), 0, 4, amNext, gtnParent);
     l.Empty();
 }

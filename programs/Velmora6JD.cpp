@@ -1,14 +1,19 @@
 // The client program: the data modules and resident forms, the start
 // check, the start-up loader under the global exception handler, and the
 // message loop until the main form closes.
+#include "foundation/ZQtTranslations.h"
+#include "platform/win/WinUtils.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZCloseRequest.h"
+#include "programs/client/ZHelpTopics.h"
+#include "programs/client/ZInstallReport.h"
 #include "programs/client/ZLogMessageSink.h"
 #include "programs/client/ZVmLoad.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
 #include "session/ZSessionData.h"
@@ -19,9 +24,14 @@
 
 int main(int argc, char **argv)
 {
+    ZWinEnsureRuntimeDir();
     TZApplication app(argc, argv);
+    ZInstallQtTranslations();
     TZApplication::setQuitOnLastWindowClosed(false);
     ZInstallUnattendedSink();
+    ZLoadWindowHelpTopics();
+    TZHelpKey helpKey;
+    app.installEventFilter(&helpKey);
     std::unique_ptr<TZClient> client;
     std::unique_ptr<TZClientGroups> groups;
     bool isStarted = false;
@@ -47,6 +57,8 @@ int main(int argc, char **argv)
     client->frmMain->show();
     // The user logged in, from the command line or through the dialog.
     qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(ZUserInfo->UName);
+    if (!qEnvironmentVariableIsEmpty("VELMORA_UNATTENDED"))
+        qInfo().noquote() << ZInstallReport();
     const int code = app.exec();
     client.reset();
     ZDisconnectServer();

@@ -185,7 +185,7 @@ void TfrmRep_Cho::BuildControls()
         layout->addWidget(APanel);
     };
     CheckBox_ObsIgnore = NewCheckBox(
-        QStringLiteral("Игнорировать  отсутствие сведений о пациенте в очетном году"), area);
+        QStringLiteral("Игнорировать отсутствие сведений о пациенте в отчетном году"), area);
     panelOf(Panel_ObsIgnore, {CheckBox_ObsIgnore});
     CheckBox_IsForm_2012 = NewCheckBox(QStringLiteral("Рассчитывать по форме, утвержденной в 2011 году"), area);
     panelOf(Panel_Form_2012, {CheckBox_IsForm_2012});
@@ -196,13 +196,13 @@ void TfrmRep_Cho::BuildControls()
     QFont note = Label_TitleNote->font();
     note.setItalic(true);
     Label_TitleNote->setFont(note);
-    CheckBox_F7_2016_OnlyF7 = NewCheckBox(QStringLiteral("Расcчитывать только таблицы 2000, 2010"), area);
+    CheckBox_F7_2016_OnlyF7 = NewCheckBox(QStringLiteral("Рассчитывать только таблицы 2000, 2010"), area);
     CheckBox_F7_2016_OnlyF35 =
-        NewCheckBox(QStringLiteral("Раcсчитывать только таблицы 2100,  2110, 2120, 2200, 2300, 2310"), area);
+        NewCheckBox(QStringLiteral("Рассчитывать только таблицы 2100, 2110, 2120, 2200, 2300, 2310"), area);
     CheckBox_PageNum = NewCheckBox(QStringLiteral("Нумеровать страницы"), area);
-    CheckBox_Landscape = NewCheckBox(QStringLiteral("Альбомная ориентация  страницы"), area);
+    CheckBox_Landscape = NewCheckBox(QStringLiteral("Альбомная ориентация страницы"), area);
     CheckBox_NotSplitTable2000 =
-        NewCheckBox(QStringLiteral("При экспорте в Excel не  разбивать таблицу 2000 на страницы"), area);
+        NewCheckBox(QStringLiteral("При экспорте в Excel не разбивать таблицу 2000 на страницы"), area);
     panelOf(Panel_Form_2016, {CheckBox_PrintTitle_F7_2016, Label_TitleNote, CheckBox_F7_2016_OnlyF7,
                               CheckBox_F7_2016_OnlyF35, CheckBox_PageNum, CheckBox_Landscape,
                               CheckBox_NotSplitTable2000});

@@ -136,7 +136,7 @@ void TfrmAB::RefreshTree()
 void TfrmAB::ZLoadNoParams()
 {
     FNoParams.clear();
-    for (const QByteArray &id : {"C.1", "C.2", "C.3", "C.4", "C.5", "C.6"})
+    for (const char *id : {"C.1", "C.2", "C.3", "C.4", "C.5", "C.6"})
         if (FZAB_No_Params.contains(ParamCode(id)))
             FNoParams << ParamCode(id);
     FZAB->LoadItems(FNoParams);

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcrypto++-dev libsqlite3-dev libxlsxwriter-dev libshp-dev libzip-dev zlib1g-dev
   unzip fonts-liberation fonts-dejavu-core poppler-utils
+  qt6-translations-l10n xvfb xauth dpkg-dev
 )
 
 missing=()

@@ -24,10 +24,16 @@ namespace {
 constexpr int MemoPanelHeight = 120;
 const QSize DesignSize(574, 496);
 
+// A system's name with its build and service pack in brackets, where it
+// has them (a Linux system has no service pack).
 QString OSLine(const QString &name, const QString &build, const QString &servicePack)
 {
-    return name + QStringLiteral(" (Build ") + build + QStringLiteral(":  Service Pack ") + servicePack
-           + QLatin1Char(')');
+    QStringList details;
+    if (!build.isEmpty())
+        details << build;
+    if (!servicePack.isEmpty())
+        details << servicePack;
+    return details.isEmpty() ? name : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // The server's system by its own name, else by its product code. An unknown
@@ -173,7 +179,7 @@ void TfrmAbout::FillVerInfo()
     const TZServerInfo server = ZGetServerInfo();
     const TZVelmoraVerInfo &ver = VelmoraVerInfo();
 
-    ProductName->setText(QStringLiteral("Велмор ") + ver.VerNumTp()
+    ProductName->setText(QStringLiteral("Велмора ") + ver.VerNumTp()
                          + (ZIsExpert || ZIsWebQueries ? QStringLiteral(" (эксперт)") : QString()));
 
     RichEdit_VerInfo->clear();
@@ -197,7 +203,8 @@ void TfrmAbout::FillVerInfo()
         if (level != 0)
             AddLine(QStringLiteral("база данных обновлена до версии: "),
                     QString::fromLatin1(prefix) + QString::number(level));
-    AddLine(QStringLiteral("ОС сервера: "), OSLine(ServerOSName(server), QString::number(server.Build), server.ServicePack));
+    const QString serverBuild = server.Build != 0 ? QStringLiteral("сборка ") + QString::number(server.Build) : QString();
+    AddLine(QStringLiteral("ОС сервера: "), OSLine(ServerOSName(server), serverBuild, server.ServicePack));
     if (ZIsUACEnabled()) {
         AddLine(QString());
         AddLine(QStringLiteral("Контроль учетных записей (UAC): "), QStringLiteral("включен"));

@@ -6,6 +6,7 @@
 #include "session/T_dmCON.h"
 #include "session/ZFormGroups.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -58,7 +59,7 @@ const QList<TMenuEntry> &MenuEntries()
         {"NExit", "NVelmora", "Выход", ikExit, 0},
 
         {"NReports", nullptr, "&Отчеты", ikNone, 0},
-        {"NRep_F7_2016", "NReports", "Форма  №7, утвержденная в 2016 году", ikReport, rmRep_F7_2016},
+        {"NRep_F7_2016", "NReports", "Форма №7, утвержденная в 2016 году", ikReport, rmRep_F7_2016},
         {"NReports_H1", "NReports", "-", ikNone, 0},
         {"NRep_F7", "NReports", "Форма №7", ikReport, rmRep_F7},
         {"NRep_F35", "NReports", "Форма №35", ikReport, rmRep_F35},
@@ -101,7 +102,7 @@ const QList<TMenuEntry> &MenuEntries()
         {"NSysData", nullptr, "&Справочники", ikNone, 0},
         {"NArea", "NSysData", "Районы", ikLoadCard, 0},
         {"NSubArea", "NSysData", "Населенные пункты", ikLoadCard, 0},
-        {"NAreaClinic", "NSysData", "Районые поликлиники", ikNone, 0},
+        {"NAreaClinic", "NSysData", "Районные поликлиники", ikNone, 0},
         {"NPolicyCompany", "NSysData", "Страховые компании", ikLoadCard, 0},
         {"NObserver", "NSysData", "Наблюдающие медицинские учреждения", ikLoadCard, 0},
         {"NMedOrg", "NSysData", "Лечебные учреждения", ikLoadCard, 0},
@@ -112,7 +113,7 @@ const QList<TMenuEntry> &MenuEntries()
         {"NZLab", "NSysData", "Лаборатории", ikCommand, 0},
         {"NPrep_Supp", "NSysData", "Препараты (дополнение)", ikLoadCard, 0},
         {"NSysData_H4", "NSysData", "-", ikNone, 0},
-        {"NLocDB", "NSysData", "Локальные велмораы", ikCommand, 0},
+        {"NLocDB", "NSysData", "Локальные велморы", ikCommand, 0},
         {"NSysData_H5", "NSysData", "-", ikNone, 0},
         {"NZVocRefCB", "NSysData", "Шаблоны справочников", ikNone, 0},
         {"NSysData_H6", "NSysData", "-", ikNone, 0},
@@ -144,7 +145,7 @@ const QList<TMenuEntry> &MenuEntries()
         {"NAdmin_H1", "NAdmin", "-", ikNone, 0},
         {"NAdmin_GetUsers", "NAdmin", "Список активных пользователей", ikCommand, 0},
         {"NAdmin_H2", "NAdmin", "-", ikNone, 0},
-        {"NAdmin_Add_Data_To_DList", "NAdmin", "Добавить данные из cписка умерших (полученный из ЗАГС)", ikNone, 0},
+        {"NAdmin_Add_Data_To_DList", "NAdmin", "Добавить данные из списка умерших (полученный из ЗАГС)", ikNone, 0},
 
         {"NOptions", nullptr, "&Настройки", ikNone, 0},
         {"NOptUser", "NOptions", "Пользователь", ikReleaseCard, 0},
@@ -357,6 +358,7 @@ void TfrmMain::FormActivate()
     QString locDB = FGroups && ZSysInfo ? FGroups->ZLocDBText(ZSysInfo->LocDBCD()) : QString();
     setWindowTitle(FBaseCaption + QStringLiteral(" (") + locDB + QStringLiteral(")"));
     SetItemEnabled(QStringLiteral("NOptSys"), ZIsAdminLogin);
+    ZSetHelpContext(this, htMain);
     CheckRegion();
     const bool region = ZSysInfo && ZSysInfo->IsRegionCD();
     for (const char *name : {"NVelmora", "NReports", "NSysData"})
@@ -392,7 +394,7 @@ void TfrmMain::CheckRegion()
         throw EZRuntimeError_VmSrTerminate(QStringLiteral("Некорректные данные в таблице SYSINFO!"));
     else
         ZShowInfo(QStringLiteral("Не установлена база данных локального регистра!") + LineBreak
-                  + QStringLiteral("База данных должна быть получена из Главного велмораа иустанавливается "
+                  + QStringLiteral("База данных должна быть получена из Главной велморы и устанавливается "
                                    "Администратор с помощью специальной утилиты."));
 }
 

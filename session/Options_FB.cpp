@@ -90,7 +90,7 @@ TfrmOptions::TfrmOptions(TZUserInfo *userInfo, IAppServer *server, TfrmNewPW *ne
     passwordLayout->addWidget(Edit_UPassword);
 
     const QList<QPair<QString, QWidget *>> rows = {
-        {QStringLiteral("1. Фамилия, Имя. Отчество:"), Edit_UFIO},
+        {QStringLiteral("1. Фамилия, Имя, Отчество:"), Edit_UFIO},
         {QStringLiteral("2. Имя пользователя (логин):"), Edit_UName},
         {QStringLiteral("3. Регион:"), ZComboBox_URegion},
         {QStringLiteral("4. Показывать коды:"), CheckBox_UVisibleCodes},

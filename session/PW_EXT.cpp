@@ -160,8 +160,8 @@ void TfrmPW::ZDoConnection()
             const QString portText = hostText.mid(colon + 1);
             qint32 value = 0;
             if (!ZStrToIntOk(portText, value) || value <= 0 || value > 65535) {
-                ZShowError(QStringLiteral("Не удалось соедениться с сервером!") + CRLF
-                           + QStringLiteral("Некоректный номер порта: ") + portText);
+                ZShowError(QStringLiteral("Не удалось соединиться с сервером!") + CRLF
+                           + QStringLiteral("Некорректный номер порта: ") + portText);
                 return;
             }
             port = quint16(value);
@@ -181,7 +181,7 @@ void TfrmPW::ZDoConnection()
     } catch (const std::exception &e) {
         FConnected = false;
         ZAppServer = nullptr;
-        ZShowErrorBox(QStringLiteral("Не удалось соедениться с сервером!") + CRLF + ZExceptionMessage(e));
+        ZShowErrorBox(QStringLiteral("Не удалось соединиться с сервером!") + CRLF + ZExceptionMessage(e));
     }
 }
 
@@ -216,7 +216,7 @@ bool TfrmPW::ZLogin()
         // The server went away or answered nonsense: start over next time.
         ZDisconnect();
         result.Code = lcError;
-        result.Text = QStringLiteral("Не удалось соедениться с сервером!") + CRLF + ZExceptionMessage(e);
+        result.Text = QStringLiteral("Не удалось соединиться с сервером!") + CRLF + ZExceptionMessage(e);
     }
     FWorkUserCD = result.WorkUserCD;
     if (result.Code == lcMessage) {

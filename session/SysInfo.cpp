@@ -34,7 +34,7 @@ constexpr qint32 CodeServerError = 16385;
 constexpr qint32 RegionMultiplier = 16777216; // the region is the top byte of DBCD
 constexpr qint32 CloseIdBit = 0x1;
 
-const QString SecondLine = QStringLiteral("Проверте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"");
+const QString SecondLine = QStringLiteral("Проверьте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"");
 const QString ThirdLine = QStringLiteral("данные этой графы изменить будет нельзя!");
 
 QLineEdit *LimitedEdit(int maxLength)
@@ -135,7 +135,7 @@ void TfrmSysInfo::BuildControls()
     ZMaskEdit_CurrYear->SetEditMask(QStringLiteral("0000;1;_"));
     ZComboBox_MapNumberTP = new TZComboBox;
     CheckBox_CloseId = new QCheckBox;
-    Label_LocDB = ItemLabel(QStringLiteral("6. Локальный велмора:"));
+    Label_LocDB = ItemLabel(QStringLiteral("6. Локальная велмора:"));
     ZComboBox_LocDB = new TZComboBox;
     main->addRow(ItemLabel(QStringLiteral("1. Регион:")), ZComboBox_Region);
     main->addRow(ItemLabel(QStringLiteral("2. Название учреждения:")), Edit_OrgName);
@@ -144,6 +144,12 @@ void TfrmSysInfo::BuildControls()
     main->addRow(ItemLabel(QStringLiteral("5. Закрыть поле \"Идентификационный код\" в разделе ИД:")),
                  CheckBox_CloseId);
     main->addRow(Label_LocDB, ZComboBox_LocDB);
+    // The combo boxes show whole names of regions and registries: the form
+    // grows for them.
+    for (TZComboBox *combo : {ZComboBox_Region, ZComboBox_MapNumberTP, ZComboBox_LocDB}) {
+        combo->setMinimumContentsLength(28);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     PageControl->addTab(TabSheet_Main, QStringLiteral("Основные настройки"));
 
     TabSheet_Reports = new QWidget;
@@ -239,7 +245,7 @@ bool TfrmSysInfo::ZValidate()
     if (FSysInfo->RegionCD() <= 0 && !ConfirmOnce(QStringLiteral("Внимание! Верно ли заполнена графа \"1. Регион\"?")))
         return false;
     if (FSysInfo->LocDBCD() == -1 && ZCB_GetCode(ZComboBox_LocDB) > 0
-        && !ConfirmOnce(QStringLiteral("Верно ли заполнена графа \"6. Локальный велмора\"?")))
+        && !ConfirmOnce(QStringLiteral("Верно ли заполнена графа \"6. Локальная велмора\"?")))
         return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "session/User_FB.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZScrollingPage.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
@@ -108,39 +109,42 @@ TfrmUser::TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *us
       FCurrentUser(currentUser), FRegion(region), FNewPW(newPW)
 {
     setWindowTitle(QStringLiteral("ПОЛЬЗОВАТЕЛЬ"));
-    auto *layout = new QVBoxLayout(ZClientArea());
+    // The rights make the form taller than a small screen: they scroll.
+    FPage = ZScrollingPage(ZClientArea());
+    QWidget *page = FPage;
+    auto *layout = new QVBoxLayout(page);
     auto *fields = new QGridLayout;
-    Edit_UFIO = new QLineEdit(ZClientArea());
+    Edit_UFIO = new QLineEdit(page);
     Edit_UFIO->setMaxLength(MaxFIO);
-    Edit_UserName = new QLineEdit(ZClientArea());
+    Edit_UserName = new QLineEdit(page);
     Edit_UserName->setMaxLength(MaxLogin);
-    Edit_UserCD = new QLineEdit(ZClientArea());
+    Edit_UserCD = new QLineEdit(page);
     Edit_UserCD->setReadOnly(true);
-    ZComboBox_UType = new TZComboBox(ZClientArea());
-    ZComboBox_UType_Short = new TZComboBox(ZClientArea());
-    BitBtn_Password = new QPushButton(QStringLiteral("Пароль:"), ZClientArea());
+    ZComboBox_UType = new TZComboBox(page);
+    ZComboBox_UType_Short = new TZComboBox(page);
+    BitBtn_Password = new QPushButton(QStringLiteral("Пароль:"), page);
     BitBtn_Password->setAutoDefault(false);
-    Edit_Password = new QLineEdit(ZClientArea());
+    Edit_Password = new QLineEdit(page);
     Edit_Password->setEchoMode(QLineEdit::Password);
     Edit_Password->setMaxLength(TfrmNewPW::MaxPasswordLength);
     Edit_Password->setVisible(false);
     int row = 0;
-    fields->addWidget(new QLabel(QStringLiteral("Фамилия, Имя, Отчество:"), ZClientArea()), row, 0);
+    fields->addWidget(new QLabel(QStringLiteral("Фамилия, Имя, Отчество:"), page), row, 0);
     fields->addWidget(Edit_UFIO, row++, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Имя пользователя (логин):"), ZClientArea()), row, 0);
+    fields->addWidget(new QLabel(QStringLiteral("Имя пользователя (логин):"), page), row, 0);
     fields->addWidget(Edit_UserName, row++, 1);
-    fields->addWidget(new QLabel(QStringLiteral("ИД:"), ZClientArea()), row, 0);
+    fields->addWidget(new QLabel(QStringLiteral("ИД:"), page), row, 0);
     fields->addWidget(Edit_UserCD, row++, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Тип:"), ZClientArea()), row, 0);
+    fields->addWidget(new QLabel(QStringLiteral("Тип:"), page), row, 0);
     fields->addWidget(ZComboBox_UType, row, 1);
     fields->addWidget(ZComboBox_UType_Short, row++, 1);
     fields->addWidget(BitBtn_Password, row, 0);
     fields->addWidget(Edit_Password, row++, 1);
     layout->addLayout(fields);
 
-    auto *sections = new QGroupBox(QStringLiteral("Разрешен доступ к разделам:"), ZClientArea());
-    auto *queries = new QGroupBox(QStringLiteral("Разрешен доступ к запросам :"), ZClientArea());
-    auto *reports = new QGroupBox(QStringLiteral("Разрешен доступ к отчетам:"), ZClientArea());
+    auto *sections = new QGroupBox(QStringLiteral("Разрешен доступ к разделам:"), page);
+    auto *queries = new QGroupBox(QStringLiteral("Разрешен доступ к запросам :"), page);
+    auto *reports = new QGroupBox(QStringLiteral("Разрешен доступ к отчетам:"), page);
     for (QGroupBox *group : {sections, queries, reports}) {
         new QVBoxLayout(group);
         layout->addWidget(group);
@@ -161,9 +165,9 @@ TfrmUser::TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *us
     FRightBoxes.value(IsExt)->setVisible(!ZIsFederalLevel);
     FRightBoxes.value(soIsWarnings)->setVisible(!ZIsFederalLevel);
 
-    BitBtn_UserArea = new QPushButton(QStringLiteral("Районы (доступные):"), ZClientArea());
+    BitBtn_UserArea = new QPushButton(QStringLiteral("Районы (доступные):"), page);
     BitBtn_UserArea->setAutoDefault(false);
-    Memo_UserArea = new QPlainTextEdit(ZClientArea());
+    Memo_UserArea = new QPlainTextEdit(page);
     Memo_UserArea->setReadOnly(true);
     Memo_UserArea->setMaximumHeight(60);
     layout->addWidget(BitBtn_UserArea);
@@ -205,7 +209,7 @@ void TfrmUser::Load(TZMode AMode)
     ZComboBox_UType_Curr = isAdmin ? ZComboBox_UType : ZComboBox_UType_Short;
     ZComboBox_UType->setVisible(isAdmin);
     ZComboBox_UType_Short->setVisible(!isAdmin);
-    for (QWidget *control : ZClientArea()->findChildren<QWidget *>())
+    for (QWidget *control : FPage->findChildren<QWidget *>())
         control->setEnabled(Editing());
     Edit_UserCD->setEnabled(false);
     if (AMode == mdADD) {

@@ -92,6 +92,7 @@ private:
     TZUserInfo *FCurrentUser;
     qint32 FRegion;
     TfrmNewPW *FNewPW;
+    QWidget *FPage = nullptr; // the fields, in a scrolling area
     QMap<int, QCheckBox *> FRightBoxes;
     bool FApplying = false;
     bool FSaveFailed = false;

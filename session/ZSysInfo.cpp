@@ -56,7 +56,7 @@ bool TZSysInfo::CheckIsLocDBCD() const
 {
     if (IsLocDBCD())
         return true;
-    ZShowErrorBox(QStringLiteral("В системных данных не задан код локального велмораа!"));
+    ZShowErrorBox(QStringLiteral("В системных данных не задан код локальной велморы!"));
     return false;
 }
 

@@ -30,7 +30,9 @@ QVariant Rep_Prep_Prepare(TVmSrCall &call)
         return {};
     }
     try {
-        const TVmSrDialectRules rules{true, MaxTextLength};
+        TVmSrDialectRules rules;
+        rules.AllowSubqueries = true;
+        rules.MaxLength = MaxTextLength;
         state.JoinWhere1 = ZVmSrRewriteDialect(text1, rules);
         state.JoinWhere2 = ZVmSrRewriteDialect(text2, rules);
     } catch (const EVmSrClientSql &error) {

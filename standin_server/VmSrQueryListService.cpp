@@ -78,7 +78,10 @@ QString ZVmSrQueryListSql(const QString &clientSql)
 {
     if (clientSql.size() > MaxQueryListLength)
         throw EVmSrClientSql(QStringLiteral("Текст запроса длиннее %1 символов").arg(MaxQueryListLength));
-    return ZVmSrRewriteDialect(clientSql, {true, MaxQueryListLength});
+    TVmSrDialectRules rules;
+    rules.AllowSubqueries = true;
+    rules.MaxLength = MaxQueryListLength;
+    return ZVmSrRewriteDialect(clientSql, rules);
 }
 
 void ZVmSrRegisterQueryListService(TVmSrDispatcher &dispatcher)

@@ -368,7 +368,7 @@ QString ZVmSrSeedVocabularySql()
     QList<TVmSrSeedVocNode> nodes;
     quint16 code = 0;
     for (const TVmSrSeedSVoc &svoc : ZVmSrReadSeedSVocs(name, ZVmSrSeedFileText(name)))
-        nodes.append({++code, svoc.ID, svoc.Caption, ZVmSrSVocString(svoc), true, 0});
+        nodes.append({++code, svoc.ID, svoc.Caption, ZVmSrSVocString(svoc), true, 0, {}});
     sql += SqlRow(1, 9, ZVocDataToStoredForm(ZVmSrTreeString(nodes)));
     return sql;
 }

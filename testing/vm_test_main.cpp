@@ -1,11 +1,14 @@
 // Entry point of every test program: widget tests need an application
-// object, and they always run offscreen, never on a real display.
+// object, and they always run offscreen, never on a real display, with a
+// runtime folder as Qt wants one.
+#include "platform/win/WinUtils.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZWinEnsureRuntimeDir();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

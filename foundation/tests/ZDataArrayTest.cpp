@@ -194,12 +194,13 @@ TEST(ZDataArray, RandomBagsRoundTrip)
         for (int i = 0; i < count; ++i) {
             TZCustomValue *a = written.ValueList().Items(i);
             TZCustomValue *b = read.ValueList().Items(i);
-            if (auto *integer = dynamic_cast<TZValue_Integer *>(a))
+            if (auto *integer = dynamic_cast<TZValue_Integer *>(a)) {
                 EXPECT_EQ(static_cast<TZValue_Integer *>(b)->GetValue(), integer->GetValue());
-            else if (auto *flag = dynamic_cast<TZValue_Boolean *>(a))
+            } else if (auto *flag = dynamic_cast<TZValue_Boolean *>(a)) {
                 EXPECT_EQ(static_cast<TZValue_Boolean *>(b)->GetValue(), flag->GetValue());
-            else
+            } else {
                 EXPECT_EQ(static_cast<TZValue_String *>(b)->GetValue(), static_cast<TZValue_String *>(a)->GetValue());
+            }
         }
     }
 }

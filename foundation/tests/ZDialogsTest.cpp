@@ -234,6 +234,31 @@ TEST(ZDialogsWidget, RealDialogShowsRussianTitleButtonsAndLayout)
     EXPECT_EQ(gap, 12);
 }
 
+TEST(ZDialogsWidget, ShortBoxesAreWideEnoughForTheirWholeTitle)
+{
+    const QList<std::function<void()>> boxes = {
+        [] { ZShowError(QStringLiteral("Ошибка")); },
+        [] { ZShowInfo(QStringLiteral("Ok")); },
+        [] { ZMessageBoxError(nullptr, QStringLiteral("Нет")); },
+    };
+    for (const auto &show : boxes) {
+        QString title;
+        int width = 0, titleText = 0;
+        WhenModal([&](QDialog *dialog) {
+            title = dialog->windowTitle();
+            width = dialog->width();
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            titleText = QFontMetrics(bold).horizontalAdvance(title);
+        });
+        show();
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_FALSE(title.isEmpty());
+        // The title bar also holds the icon and three window buttons.
+        EXPECT_GE(width, titleText + 100);
+    }
+}
+
 TEST(ZDialogsWidget, RealBoxAnswersEscapeOnlyWhenItHasCancel)
 {
     WhenModal([](QDialog *dialog) {

@@ -462,13 +462,15 @@ TEST_F(OLAPLayoutStandin, ChartShowsSharesOfEachSeriesAndTheCountsAgain)
             double setSum = 0;
             for (int i = 0; i < set->count(); ++i)
                 setSum += set->at(i);
-            if (values != TValues::Values)
+            if (values != TValues::Values) {
                 EXPECT_NEAR(setSum, 100, 1e-9) << set->label().toStdString();
+            }
             sum += setSum;
         }
         EXPECT_EQ(form.Chart()->title().count(subtitle), values == TValues::Values ? 0 : 1);
-        if (values == TValues::Values)
+        if (values == TValues::Values) {
             EXPECT_EQ(qint64(sum), total);
+        }
         const QValueAxis *axis = ValueAxis(form.Chart());
         EXPECT_EQ(values == TValues::PercentOf100, axis->min() == 0 && axis->max() == 100);
     }

@@ -395,7 +395,7 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
     EXPECT_EQ(areas->RecordCount(), 2);
     EXPECT_TRUE(form.DBGrid_Area->isEnabled());
 
-    FillItem(form.ItemEditor(), "Южный районный велмора");
+    FillItem(form.ItemEditor(), "Южная районная велмора");
     form.ToolButton_Add->click();
     EXPECT_EQ(registries->Field_CD()->AsInteger(), 3);
     EXPECT_EQ(registries->Field_ID()->AsString(), "03");
@@ -408,8 +408,8 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
         int Code;
         QString Text;
     } refusals[] = {
-        {1, "Главный районный велмора удалить нельзя!"},
-        {2, "Районный велмора содержит районы. Удаление невозможно!"},
+        {1, "Главную районную велмору удалить нельзя!"},
+        {2, "Районная велмора содержит районы. Удаление невозможно!"},
     };
     for (const auto &refusal : refusals) {
         sink.Clear();
@@ -419,17 +419,17 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
         EXPECT_EQ(sink.Shown().at(0).Text, refusal.Text);
     }
     ASSERT_TRUE(registries->ZCDS()->Locate("CD", 2));
-    FillItem(form.ItemEditor(), "Северный велмора");
+    FillItem(form.ItemEditor(), "Северная велмора");
     QTest::keyClick(form.DBGrid_LocDB, Qt::Key_Return);
 
     server.Calls.clear();
     form.BitBtn_Ok->click();
     EXPECT_EQ(form.result(), mrOk);
     EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::RefUser_Apply});
-    EXPECT_EQ(registries->GetItemCaption(3, false), "Южный районный велмора");
+    EXPECT_EQ(registries->GetItemCaption(3, false), "Южная районная велмора");
     const QMap<int, QString> rows = Reread(12);
-    EXPECT_EQ(rows.value(2), "Северный велмора|02");
-    EXPECT_EQ(rows.value(3), "Южный районный велмора|03");
+    EXPECT_EQ(rows.value(2), "Северная велмора|02");
+    EXPECT_EQ(rows.value(3), "Южная районная велмора|03");
     ZDeleteMode_Off(ZAppServer);
 }
 
@@ -537,7 +537,7 @@ TEST_F(RefEditorsStandin, DistrictRegistriesLimits)
         registries->Field_Name()->SetAsString(QStringLiteral("Имя %1").arg(cds->ChangeCount()));
         cds->Post();
     }
-    FillItem(form.ItemEditor(), "Северный велмора");
+    FillItem(form.ItemEditor(), "Северная велмора");
     form.ToolButton_Edit->click();
     EXPECT_EQ(driver.Shown, 2);
     ASSERT_GT(cds->ChangeCount(), 250);

@@ -231,10 +231,11 @@ TEST_F(RefUserStandin, SystemDataPackets)
         QVariantList args{packet.PacketNo};
         ZAppServer->Call(ZDisp::SysData_Get, args);
         EXPECT_EQ(ZDispOut(ZDisp::SysData_Get, args, "Code").toInt(), packet.Code);
-        if (packet.Code == 0)
+        if (packet.Code == 0) {
             EXPECT_EQ(TDataPacket::Decode(ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray()).Rows, packet.Rows);
-        else
+        } else {
             EXPECT_TRUE(ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray().isEmpty());
+        }
     }
 }
 

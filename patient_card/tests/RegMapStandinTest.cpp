@@ -337,8 +337,9 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
             e.Open();
             EXPECT_EQ(e.Rows->GetCount(), rows + int(c.Kept));
             EXPECT_EQ(e.Count(), e.Rows->GetCount());
-            if (!c.Kept)
+            if (!c.Kept) {
                 EXPECT_EQ(pi.CDSI_ObsDs->GetCount(), obsDs); // tumour states of a dropped row go with it
+            }
         }
     }
     EXPECT_TRUE(pi.UnLoad());

@@ -531,8 +531,9 @@ TEST_F(TreatmentStandin, CopyTakesTheLatestCourseAndItsDistinctDrugs)
                 chem.Root_BitBtn_Ok()->click();
             });
             ds.BitBtn_ChemCopy->click();
-            if (!accept)
+            if (!accept) {
                 EXPECT_EQ(TreatmentChanges(pi), before);
+            }
         }
         EXPECT_EQ(pi.CDSI_Chem->GetCount(), 5);
     });

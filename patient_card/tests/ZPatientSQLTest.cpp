@@ -64,6 +64,16 @@ private:
     TVmSrDatabase FDb;
 };
 
+// Identification data with the name only.
+TZIdCheckFields Names(const QString &family, const QString &name, const QString &patronymic)
+{
+    TZIdCheckFields fields;
+    fields.Family = family;
+    fields.Name = name;
+    fields.Patronymic = patronymic;
+    return fields;
+}
+
 } // namespace
 
 TEST(PatientSQL, SearchConditionsOfEveryForm)
@@ -148,7 +158,7 @@ TEST(PatientSQL, MissingOrPartlyFilledFieldsAreInputErrors)
 
 TEST(PatientSQL, DuplicateFilters)
 {
-    TZIdCheckFields names{QStringLiteral("ИВАНОВ"), QStringLiteral("иван"), QStringLiteral("Петрович")};
+    TZIdCheckFields names = Names(QStringLiteral("ИВАНОВ"), QStringLiteral("иван"), QStringLiteral("Петрович"));
     EXPECT_EQ(ZGetIdCheckFilter(names, 0),
               "((Family='ИВАНОВ')AND(UPPER(Name) LIKE 'И%')AND(UPPER(Patronymic) LIKE 'П%')) AND NOT (CD=0)");
 
@@ -217,13 +227,13 @@ TEST(PatientSQL, HostileTextInEveryTypedFieldIsFoundAsText)
          }},
         {"MapNumber",
          [](const QString &t) {
-             TZIdCheckFields f{QStringLiteral("НЕТ"), QStringLiteral("Н"), QStringLiteral("Н")};
+             TZIdCheckFields f = Names(QStringLiteral("НЕТ"), QStringLiteral("Н"), QStringLiteral("Н"));
              f.MapNumber = t;
              return ZGetIdCheckFilter(f, -1);
          }},
         {"Family",
          [](const QString &t) {
-             return ZGetIdCheckFilter({t, QStringLiteral("ПЕТР"), QStringLiteral("ПЕТРОВИЧ")}, -1);
+             return ZGetIdCheckFilter(Names(t, QStringLiteral("ПЕТР"), QStringLiteral("ПЕТРОВИЧ")), -1);
          }},
     };
     for (const auto &field : fields) {

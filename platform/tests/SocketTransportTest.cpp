@@ -120,8 +120,9 @@ TEST(TcpStream, ReachesNamesAndBothAddressFamiliesAndMovesLargeFramesWhole)
             }, 64 * 1024);
             ASSERT_NE(result, TZTcpStream::TZReadResult::Failed) << c.Host;
             ASSERT_NE(result, TZTcpStream::TZReadResult::Closed) << c.Host;
-            if (result == TZTcpStream::TZReadResult::NoneYet)
+            if (result == TZTcpStream::TZReadResult::NoneYet) {
                 ASSERT_TRUE(stream.WaitReadable(10000)) << c.Host;
+            }
         }
         EXPECT_TRUE(back == payload) << c.Host;
     }

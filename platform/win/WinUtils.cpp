@@ -1,7 +1,12 @@
 #include "platform/win/WinUtils.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QProcess>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString ZWinExeFileVersion()
 {
@@ -68,4 +73,20 @@ QList<TZWinProcessEntry> ZWinProcessList()
             list.append({pid, QFileInfo(exe).fileName()});
     }
     return list;
+}
+
+void ZWinEnsureRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString path = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(::getuid());
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat info {};
+    // Someone else's folder of that name is not ours to use.
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return;
+    if ((info.st_mode & 0777) != 0700 && ::chmod(QFile::encodeName(path).constData(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
 }

@@ -26,3 +26,10 @@ struct TZWinProcessEntry
 
 // The running processes that can be seen.
 QList<TZWinProcessEntry> ZWinProcessList();
+
+// Qt keeps per-user runtime files in the folder of XDG_RUNTIME_DIR. A
+// session without one (a console login, a virtual display, a service) is
+// given the folder Qt would fall back to, private to the user as Qt
+// requires, so that no start warns about it. Call before the application
+// object exists.
+void ZWinEnsureRuntimeDir();

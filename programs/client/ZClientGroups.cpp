@@ -37,6 +37,7 @@
 #include "session/About.h"
 #include "session/Admin_FB.h"
 #include "session/Globals.h"
+#include "session/ZHelpGuide.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
 #include "session/SysInfo.h"
@@ -49,10 +50,7 @@
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
 
-#include <QDesktopServices>
 #include <QDialog>
-#include <QFileInfo>
-#include <QUrl>
 #include <memory>
 
 namespace {
@@ -115,7 +113,7 @@ TZClientGroups::TZClientGroups(TZClient &AClient) : ShowModal(DefaultShowModal),
 {
     AddCommands();
     // The help buttons of the program's windows open the program's help.
-    FPreviousHelp = ZSetHelpRoutine([this](qint32) { ShowHelpContents(); });
+    FPreviousHelp = ZSetHelpRoutine([](qint32 topic) { ZOpenHelpPage(topic); });
 }
 
 TZClientGroups::~TZClientGroups()
@@ -140,7 +138,7 @@ void TZClientGroups::AddCommands()
     FCommands.insert("NOptUser", [this](QWidget *main) { Load_Options(main); });
     FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
     FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
-    FCommands.insert("NContent", [this](QWidget *) { ShowHelpContents(); });
+    FCommands.insert("NContent", [](QWidget *) { ZOpenHelpPage(htContents); });
     FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
     for (const auto &[item, kind] : {std::pair{"NRep_F7", 1}, {"NRep_F35", 2}, {"NRep_RT", 3}, {"NRep_F7_2016", 35}})
@@ -425,15 +423,4 @@ void TZClientGroups::Load_About(QWidget *AMainForm)
 {
     TfrmAbout about;
     ShowModal(&about, AMainForm, false);
-}
-
-void TZClientGroups::ShowHelpContents()
-{
-    const QString file = VmClientPath().Path_Help() + QLatin1Char('/') + VelmoraVerInfo().HelpFile()
-        + QStringLiteral(".chm");
-    if (!QFileInfo::exists(file)) {
-        ZShowInfo(QStringLiteral("Не найден файл справки ") + file);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

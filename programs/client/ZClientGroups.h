@@ -43,7 +43,6 @@ private:
     void Load_Options(QWidget *AMainForm);
     void Load_SysInfo(QWidget *AMainForm);
     void Load_About(QWidget *AMainForm);
-    void ShowHelpContents();
     void ShowPatients(QWidget *AMainForm);
     void SetCardVocModes();
     void OfferCardPrint();

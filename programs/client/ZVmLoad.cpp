@@ -32,6 +32,7 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "session/Globals.h"
+#include "session/ZHelpGuide.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
@@ -100,6 +101,20 @@ const QHash<QString, TZSortType> &UnsortedSVocs()
 // The references in the loader's order: the district registries before the
 // districts that show them.
 const qint32 RefUserOrder[] = {12, 2, 3, 1, 4, 5, 6, 7, 8, 9, 11, 15, 18, 19, 13, 20};
+
+// The help topic of a reference's window by its number; the district
+// registries, the treating doctors and the laboratories have the main
+// window's topic.
+qint32 RefHelpTopic(qint32 number)
+{
+    static const QHash<qint32, qint32> topics = {
+        {2, htAreas},     {3, htSubAreas}, {4, htObservers},        {5, htMedOrgs},
+        {6, htSurgeons},  {7, htSendOrgs}, {8, htSections},         {9, htPrepSupp},
+        {11, htQueryTemplates}, {13, htQueryTemplates}, {15, htQueryTemplates},
+    };
+    return topics.value(number, htMain);
+}
+
 
 // The code of the item with exactly that text; -1 when there is none.
 qint32 CodeOfText(const QByteArray &svocID, const QString &text)
@@ -283,7 +298,7 @@ private:
     {
         T_dmRU *dm = key == 12 ? P->dmRU_LocDB.get() : key == ZRefKey_LocAreas ? P->dmRU_LocAreas.get() : P->dmRU.get();
         TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(12) : nullptr;
-        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, 66, ZSysInfo->LocDBCD(),
+        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, RefHelpTopic(entry.Number), ZSysInfo->LocDBCD(),
                                   dm->CDS_ZArea, registries);
         ZSetRefUser(key, ref.get());
         ZSetRefUserEditor(ref.get(), P->frmRefUser.get());

@@ -190,12 +190,14 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         form.ItemClick(name);
         QCoreApplication::processEvents(); // a report item's dialog comes with its posted message
         ASSERT_FALSE(closer.Shown.isEmpty());
-        if (expected.contains(name))
+        if (expected.contains(name)) {
             EXPECT_EQ(closer.Shown.first(), expected.value(name));
+        }
         // A report dialog closed by other means than its buttons may ask for
         // its year first; every other window opens and closes silently.
-        if (!name.startsWith(QLatin1String("NRep_")))
+        if (!name.startsWith(QLatin1String("NRep_"))) {
             EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
+        }
         sink.Clear();
         EXPECT_EQ(ZLoadedGroups & ~(1u << fgPatients), 0u);
         ++opened;
@@ -317,8 +319,9 @@ TEST_F(ClientStandinIGX, PathomorphologyItemsOfferTheCardListsAndCountOnTheServe
                                            .arg(expected.at(1).CD));
         ASSERT_TRUE(direct.Step());
         EXPECT_EQ(model.ZCalcResult(), direct.Value(0).toInt());
-        if (item.List == slTestMat)
+        if (item.List == slTestMat) {
             EXPECT_GT(model.ZCalcResult(), 0);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 class TModalCloser
 {
@@ -19,6 +20,8 @@ public:
     }
 
     QStringList Shown;
+    // Looks at each window before it is closed.
+    std::function<void(QDialog *)> OnShown;
 
 private:
     void CloseActive()
@@ -36,6 +39,8 @@ private:
         QObject::connect(dialog, &QDialog::finished, dialog, [this] { FLast = nullptr; },
                          Qt::SingleShotConnection);
         Shown << QString::fromLatin1(dialog->metaObject()->className());
+        if (OnShown)
+            OnShown(dialog);
         dialog->reject();
     }
 

@@ -41,7 +41,9 @@ struct TRepFixture
         addNode(obsOrgs, nullptr, 5, "Онкодиспансер", "5");
         addNode(obsOrgs, nullptr, 6, "ЦРБ", "6");
         obsOrgs.MakeQuickItems();
-        ZRepCodes() = {TerrAreas, QStringLiteral("1183")};
+        ZRepCodes() = {};
+        ZRepCodes().TerrCd_Areas = TerrAreas;
+        ZRepCodes().MedStat_TerrCdAsStr = QStringLiteral("1183");
     }
     ~TRepFixture() { ZRepCodes() = {}; }
 

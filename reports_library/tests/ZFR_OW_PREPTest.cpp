@@ -190,8 +190,9 @@ TEST_F(PreparationReports, ALongLastColumnIsWrappedIntoFurtherRows)
     for (; cells.value(QStringLiteral("A%1").arg(row)) != QStringLiteral("Петрова Анна"); ++row) {
         ASSERT_LT(row, 20);
         unitLines << cells.value(QStringLiteral("J%1").arg(row)).trimmed();
-        if (row > 9)
+        if (row > 9) {
             EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(row)), QString()) << "other columns on the first row only";
+        }
     }
     EXPECT_GE(unitLines.size(), 2);
     EXPECT_EQ(unitLines.join(QLatin1Char(' ')), longUnit);

@@ -62,8 +62,8 @@ protected:
         ZGetExeVersionInfo(file, product, error);
         return {QStringLiteral("Velmora6JD"), QStringLiteral("версия продукта: ") + product,
                 QStringLiteral("версия файла: ") + file,
-                QStringLiteral("ОС клиента: ") + TOSInfo::ProductName() + QStringLiteral(" (Build ")
-                    + TOSInfo::BuildNumber() + QStringLiteral(":  Service Pack )"),
+                QStringLiteral("ОС клиента: ") + TOSInfo::ProductName() + QStringLiteral(" (")
+                    + TOSInfo::BuildNumber() + QStringLiteral(")"),
                 QString(), QStringLiteral("VmSr6JD"), QStringLiteral("версия продукта: 6.4"),
                 QStringLiteral("версия файла: 6.4.1.1")};
     }
@@ -84,7 +84,7 @@ TEST_F(AboutBox, VersionLines)
         {"the server's product code",
          [](TServerInfoServer &) {},
          {QStringLiteral("версия базы данных: 6.4.1.1"),
-          QStringLiteral("ОС сервера: Windows 7 (Build 7601:  Service Pack Service Pack 1)")}},
+          QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"every upgrade level in order",
          [](TServerInfoServer &) { SetLevels(1, 2, 3, 4, 5); },
          {QStringLiteral("версия базы данных: 6.4.1.1"),
@@ -93,15 +93,15 @@ TEST_F(AboutBox, VersionLines)
           QStringLiteral("база данных обновлена до версии: zigx-3"),
           QStringLiteral("база данных обновлена до версии: zdoc-4"),
           QStringLiteral("база данных обновлена до версии: zadd1-5"),
-          QStringLiteral("ОС сервера: Windows 7 (Build 7601:  Service Pack Service Pack 1)")}},
+          QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"only the document level",
          [](TServerInfoServer &) { SetLevels(0, 0, 0, 3, 0); },
          {QStringLiteral("версия базы данных: 6.4.1.1"), QStringLiteral("база данных обновлена до версии: zdoc-3"),
-          QStringLiteral("ОС сервера: Windows 7 (Build 7601:  Service Pack Service Pack 1)")}},
+          QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"database version never loaded",
          [](TServerInfoServer &) { ZDBVer().Clear(); },
          {QStringLiteral("версия базы данных: значение не задано"),
-          QStringLiteral("ОС сервера: Windows 7 (Build 7601:  Service Pack Service Pack 1)")}},
+          QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"a later Windows, no service pack",
          [](TServerInfoServer &s) {
              s.Reply[3] = 14;
@@ -110,7 +110,7 @@ TEST_F(AboutBox, VersionLines)
              s.Reply[6] = (10 << 16) | 0;
          },
          {QStringLiteral("версия базы данных: 6.4.1.1"),
-          QStringLiteral("ОС сервера: Windows Version 10.0 (Build 19045:  Service Pack )")}},
+          QStringLiteral("ОС сервера: Windows Version 10.0 (сборка 19045)")}},
         {"the server's own name of its system",
          [](TServerInfoServer &s) {
              s.Reply[3] = 14;
@@ -118,11 +118,11 @@ TEST_F(AboutBox, VersionLines)
              s.Reply[7] = QStringLiteral("Debian GNU/Linux 12");
          },
          {QStringLiteral("версия базы данных: 6.4.1.1"),
-          QStringLiteral("ОС сервера: Debian GNU/Linux 12 (Build 7601:  Service Pack )")}},
+          QStringLiteral("ОС сервера: Debian GNU/Linux 12 (сборка 7601)")}},
         {"an unknown product code still fills the box",
          [](TServerInfoServer &s) { s.Reply[3] = 10; },
          {QStringLiteral("версия базы данных: 6.4.1.1"),
-          QStringLiteral("ОС сервера:  (Build 7601:  Service Pack Service Pack 1)")}},
+          QStringLiteral("ОС сервера:  (сборка 7601, Service Pack 1)")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,13 +140,13 @@ TEST_F(AboutBox, TitleLabelAndLayout)
 {
     TfrmAbout plain;
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("О ПРОГРАММЕ \"ВЕЛМОРА\""));
-    EXPECT_EQ(plain.ProductName->text(), QStringLiteral("Велмор 6JD"));
+    EXPECT_EQ(plain.ProductName->text(), QStringLiteral("Велмора 6JD"));
     EXPECT_FALSE(plain.Panel_Memos->isVisibleTo(&plain));
     EXPECT_FALSE(plain.SpeedButton_NextVer->isVisibleTo(&plain));
     EXPECT_EQ(plain.size(), QSize(574, 496 - (plain.Panel_Memos->height() - 32)));
     ZIsExpert = true;
     TfrmAbout expert;
-    EXPECT_EQ(expert.ProductName->text(), QStringLiteral("Велмор 6JD (эксперт)"));
+    EXPECT_EQ(expert.ProductName->text(), QStringLiteral("Велмора 6JD (эксперт)"));
 }
 
 TEST_F(AboutBox, SystemInformationLinesAreFilled)

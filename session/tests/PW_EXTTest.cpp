@@ -86,8 +86,8 @@ TEST_F(Login, HostTextGivesHostAndPort)
             EXPECT_TRUE(pw.Edit_HostName->isEnabled());
         } else {
             ASSERT_EQ(sink.Shown().size(), 1) << c.host;
-            EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Не удалось соедениться с сервером!") + CRLF
-                                                   + QStringLiteral("Некоректный номер порта: ") + c.portText);
+            EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Не удалось соединиться с сервером!") + CRLF
+                                                   + QStringLiteral("Некорректный номер порта: ") + c.portText);
             EXPECT_TRUE(pw.Edit_HostName->isEnabled());
         }
         pw.ZDoDisconnection();

@@ -167,7 +167,7 @@ TEST_F(SysInfoForm, FirstRegionAndFirstLocalRegistryAreConfirmed)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text,
               QStringLiteral("Внимание! Верно ли заполнена графа \"1. Регион\"?\n"
-                             "Проверте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"\n"
+                             "Проверьте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"\n"
                              "данные этой графы изменить будет нельзя!"));
     sink.Script({IDYES});
     EXPECT_TRUE(form->ZValidate());
@@ -183,7 +183,7 @@ TEST_F(SysInfoForm, FirstRegionAndFirstLocalRegistryAreConfirmed)
     EXPECT_FALSE(form->ZValidate());
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(
-        QStringLiteral("Верно ли заполнена графа \"6. Локальный велмора\"?\nПроверте")));
+        QStringLiteral("Верно ли заполнена графа \"6. Локальная велмора\"?\nПроверьте")));
 }
 
 TEST_F(SysInfoForm, SaveSendsOnlyTheChangedFieldsAndReloads)

@@ -15,6 +15,7 @@
 #include "session/T_dmCON.h"
 #include "session/UserState.h"
 #include "session/User_FB.h"
+#include "testing/WindowFit.h"
 #include "session/ZData_User.h"
 #include "session/ZUserInfo.h"
 #include <QBuffer>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,6 +246,22 @@ protected:
     TZRecordingMessageSink sink;
     TfrmUser editor{&server, &users, &area, &current, 50, nullptr};
 };
+
+TEST_F(UserEditor, FitsTheScreenWithItsRightsScrollingInEveryMode)
+{
+    for (const TZMode mode : {mdADD, mdEDIT, mdVIEW}) {
+        SCOPED_TRACE(int(mode));
+        editor.Load(mode);
+        editor.show();
+        EXPECT_TRUE(ZWindowFitProblems(&editor).isEmpty()) << ZWindowFitProblems(&editor).join("; ").toStdString();
+        // The rights below the fold are reached by scrolling, in view mode too.
+        auto *scroll = editor.findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->isEnabled());
+        EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height());
+        editor.hide();
+    }
+}
 
 TEST_F(UserEditor, NewAccountStartsWithDefaultRightsAndIsValidatedInOrder)
 {

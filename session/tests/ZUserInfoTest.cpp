@@ -223,7 +223,7 @@ TEST(SysInfo, MissingLocalRegistryValuesMakeTheBasicRegistry)
     TZRecordingMessageSink sink;
     EXPECT_FALSE(info.CheckIsLocDBCD());
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("В системных данных не задан код локального велмораа!"));
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("В системных данных не задан код локальной велморы!"));
 }
 
 TEST(SysInfo, BitsRegionAndBrokenTitleData)

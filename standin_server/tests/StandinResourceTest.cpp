@@ -225,8 +225,9 @@ TEST_F(StandinResources, AClientThatNeverReadsStopsBeingServed)
     for (int i = 0; i < 100; ++i) {
         reader->write(burst);
         reader->waitForBytesWritten(20);
-        if (i % 10 == 0)
+        if (i % 10 == 0) {
             EXPECT_LT(QuickCall(), 1000);
+        }
     }
     EXPECT_LT(QuickCall(), 1000);
     EXPECT_LT(Growth("200000 unread replies of about 700 bytes requested"), 48);

@@ -110,8 +110,9 @@ protected:
         previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
             ++shown;
             ZExportToPdf(*preview.PreparedPages(), pdf());
-            if (loadDocument)
+            if (loadDocument) {
                 EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOWORD));
+            }
             return 0;
         });
         client = std::make_unique<TCardClient>(ZAppServer);

@@ -1,0 +1,53 @@
+#pragma once
+// Whether a window fits a 1280 x 800 screen as it first opens: its size, its
+// buttons inside it (not cut by the panels around them; buttons in a
+// scrolling area are reached by scrolling) and its combo boxes wide enough
+// for their longest item.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QStringList>
+#include <QWidget>
+
+inline const QSize ZFitScreen(1280, 800);
+
+inline bool ZInScrollingArea(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(w->parentWidget())
+            && w == static_cast<const QAbstractScrollArea *>(w->parentWidget())->viewport())
+            return true;
+    return false;
+}
+
+// The part of a widget that its window shows, in the window's coordinates.
+inline QRect ZShownRect(const QWidget *widget, const QWidget *window)
+{
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        shown &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    return shown & window->rect();
+}
+
+// What does not fit, one line each; empty when the window fits.
+inline QStringList ZWindowFitProblems(QWidget *window)
+{
+    QStringList problems;
+    if (window->width() > ZFitScreen.width() || window->height() > ZFitScreen.height())
+        problems << QStringLiteral("window %1 x %2").arg(window->width()).arg(window->height());
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(window) || ZInScrollingArea(button, window))
+            continue;
+        if (ZShownRect(button, window).size() != button->size())
+            problems << QStringLiteral("button cut: ") + (button->text().isEmpty() ? button->objectName() : button->text());
+    }
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (combo->isVisibleTo(window) && !combo->isEditable() && combo->count() > 0
+            && combo->width() < combo->sizeHint().width())
+            problems << QStringLiteral("combo box cut: %1 (%2 of %3 px)")
+                            .arg(combo->currentText())
+                            .arg(combo->width())
+                            .arg(combo->sizeHint().width());
+    }
+    return problems;
+}
