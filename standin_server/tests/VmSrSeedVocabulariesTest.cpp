@@ -184,13 +184,14 @@ TEST(SeedVocabularies, TopographyHoldsTheWholeNeoplasmsChapter)
 TEST(SeedVocabularies, TopographyItemsCarryTheirGroupSexAndVisualFlags)
 {
     const std::map<QString, TVmSrSeedVocNode> byId = ById(SeedTree("diagnoses.tsv"));
-    // ID, item data as text
+    // ID, item data as text (groups, sex, the ages of a pregnancy)
     const std::pair<const char *, const char *> cases[] = {
         {"C16.9", "C"},   {"C00.0", "CВ"},  {"C20", "CВ"},     {"C44.3", "CВ"}, {"C50.4", "CВ"},
         {"C53.9", "CВЖ"}, {"C54.1", "CЖ"},  {"C56", "CЖ"},     {"C61", "CМ"},   {"C62.9", "CВМ"},
         {"C73", "CВ"},    {"C81.1", "CК"},  {"C96.9", "CК"},   {"C97", "C"},    {"D05.1", "I"},
         {"D06.0", "IJЖ"}, {"D07.5", "IМ"},  {"D25.9", "ДЖ"},   {"D29.1", "ДМ"}, {"D36.9", "Д"},
         {"D39.1", "НЖ"},  {"D40.0", "НМ"},  {"D46.9", "Н"},    {"D48.9", "Н"},  {"I20-I25", ""},
+        {"C58", "CЖ[10,60]"}, {"D39.2", "НЖ[10,60]"},
     };
     for (const auto &[id, data] : cases) {
         SCOPED_TRACE(id);
