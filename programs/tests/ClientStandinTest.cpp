@@ -19,6 +19,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQueries.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrVocIndex.h"
 #include "patient_card/ZVocTNM.h"
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZRep_AB.h"
@@ -71,7 +72,14 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_EQ(ZCD_RegTp_DeadNotKnown, 3);
     EXPECT_EQ(ZSVocRegion->Count(), 3);
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
-    EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), 7);
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        const TVmSrVocIndex sick(db);
+        const QList<qint32> malignant = sick.Subtree(ZVmSrVoc::Sick, sick.CodeOf(ZVmSrVoc::Sick, "C", -1));
+        ASSERT_GT(malignant.size(), 1);
+        EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), malignant.size());
+    }
     EXPECT_GT(ZRefUser(2)->Count(), 0);
     // References fill the trees that show them: the settlements, the
     // observing institutions and the treating doctors of the card.
@@ -203,7 +211,9 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        TVmSrQuery count(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Ds"));
+        // The tumours of the C00-C97 list's root line.
+        TVmSrQuery count(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Ds JOIN ABLOC ON ABLOC.LocTp = 3 AND "
+                                                     "ABLOC.CD = 30000 AND Ds.Top BETWEEN ABLOC.TopFrom AND ABLOC.TopTo"));
         ASSERT_TRUE(count.Step());
         tumours = count.Value(0).toInt();
     }
@@ -217,7 +227,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
         ASSERT_NE(form.Node_Period(), nullptr);
         TZID_QT_List &list = *form.ZID_QT_List();
         list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
-        list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+        list.ZID_QT_ZVocLoc()->LoadFromCodes({30000}); // the root "C"
         list.ZID_QT_Period()->Load(true, false, -32000, 32000);
         form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
                                ZRepIntf::TZRep_SuppInfo_SysInfo *) {
@@ -233,7 +243,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
         QCoreApplication::processEvents();
     });
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
-    // Every tumour of the demo registry lies in the whole region and in the C00-C97 list.
+    // Every malignant tumour of the demo registry lies in the whole region and under the root "C".
     EXPECT_EQ(rows, QStringList{QStringLiteral("весь регион=%1").arg(tumours)});
     EXPECT_EQ(ZLoadedGroups & (1u << fgAB), 0u);
     EXPECT_EQ(client->VocTree("ZVocTerr").Count(), 0);
