@@ -19,7 +19,6 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQueries.h"
 #include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrVocIndex.h"
 #include "patient_card/ZVocTNM.h"
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZRep_AB.h"
@@ -72,14 +71,14 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_EQ(ZCD_RegTp_DeadNotKnown, 3);
     EXPECT_EQ(ZSVocRegion->Count(), 3);
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        const TVmSrVocIndex sick(db);
-        const QList<qint32> malignant = sick.Subtree(ZVmSrVoc::Sick, sick.CodeOf(ZVmSrVoc::Sick, "C", -1));
-        ASSERT_GT(malignant.size(), 1);
-        EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), malignant.size());
-    }
+    const TZVocTree &sick = client->VocTree("ZVocSick");
+    const TZVocNode *malignant = sick.FindNodeID("C");
+    ASSERT_NE(malignant, nullptr);
+    int belowC = 0;
+    for (const TZVocNode *n = sick.FirstNode(); n; n = sick.NextNode(n))
+        belowC += n == malignant || n->HasAsParent(malignant) ? 1 : 0;
+    EXPECT_GT(belowC, 500);
+    EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), belowC);
     EXPECT_GT(ZRefUser(2)->Count(), 0);
     // References fill the trees that show them: the settlements, the
     // observing institutions and the treating doctors of the card.
@@ -227,7 +226,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
         ASSERT_NE(form.Node_Period(), nullptr);
         TZID_QT_List &list = *form.ZID_QT_List();
         list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
-        list.ZID_QT_ZVocLoc()->LoadFromCodes({30000}); // the root "C"
+        list.ZID_QT_ZVocLoc()->LoadFromCodes({30000}); // the topography's root "C"
         list.ZID_QT_Period()->Load(true, false, -32000, 32000);
         form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
                                ZRepIntf::TZRep_SuppInfo_SysInfo *) {
