@@ -890,10 +890,11 @@ void TfrmOLAP::ReloadVPKTabSheet()
     series->attachAxis(days);
     series->attachAxis(share);
     const QLocale locale;
-    Edit_VPK1->setText(curve.isEmpty() ? QStringLiteral("0") : locale.toString(curve.last().X, 'f', 4));
+    // No survival (no rows, or an a-priori survival outside 0..1): blank.
+    Edit_VPK1->setText(curve.isEmpty() ? QString() : locale.toString(curve.last().X, 'f', 4));
     const QList<TZXYRecord> error =
         Get_VPK_Curve(cds, 1, p.Period, p.Interval, p.Select, p.Leave, p.Correct, p.TreatOtherDeath, p.APP);
-    Edit_VPK1_SE->setText(error.isEmpty() ? QStringLiteral("0") : locale.toString(error.last().X, 'f', 4));
+    Edit_VPK1_SE->setText(error.isEmpty() ? QString() : locale.toString(error.last().X, 'f', 4));
     UpdateVPKCalc();
 }
 

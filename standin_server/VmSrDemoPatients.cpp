@@ -132,8 +132,16 @@ const TDemoSite Sites[] = {
     {{"C56", nullptr}, SexFemale, 0, 45, 59, {"8441/3", "8441/3", "8380/3"}, {25, 10, 45, 20}, 1.0, "55", true, false, 2, 90},
 };
 // In-situ carcinomas, where the topography vocabulary has them, with the
-// sex they occur in.
-const std::pair<const char *, qint16> InSituSites[] = {{"D05.1", SexFemale}, {"D06.9", SexFemale}, {"D04.3", Both}};
+// sex they occur in, their usual morphology and operation.
+struct TDemoInSituSite
+{
+    const char *Top;
+    qint16 Sex;
+    const char *Morph;
+    const char *Operation;
+};
+const TDemoInSituSite InSituSites[] = {
+    {"D05.1", SexFemale, "8500/2", "43"}, {"D06.9", SexFemale, "8070/2", "54"}, {"D04.3", Both, "8070/2", "91"}};
 
 const char *const ChemDrugs[] = {"Доксорубицин", "Винкристин", "Паклитаксел", "Оксалиплатин", "Цисплатин",
                                  "Карбоплатин",  "Фторурацил", "Капецитабин", "Циклофосфамид", "Гемцитабин"};
@@ -180,8 +188,14 @@ struct TDemoCodes
         qint16 Operation;
     };
     QList<TSite> Sites;
-    QList<std::pair<qint16, qint16>> InSitu; // code and sex
-    qint16 InSituMorph = 0;
+    struct TInSitu
+    {
+        qint16 Top;
+        qint16 Sex;
+        qint16 Morph;
+        qint16 Operation;
+    };
+    QList<TInSitu> InSitu;
     qint16 Unverified = 0; // "malignant neoplasm" without a confirmed type
     QList<qint16> Chem, Horm, Operations, Complications, OtherCauses, Prof, Ethnic;
 };
@@ -274,10 +288,11 @@ TDemoCodes LoadCodes(TVmSrDatabase &db)
         s.Operation = qint16(site.Operation ? voc.CodeOf(ZVmSrVoc::Oper, site.Operation, 0) : 0);
         codes.Sites << s;
     }
-    for (const auto &[id, sex] : InSituSites)
-        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, id, -1); code >= 0)
-            codes.InSitu << std::pair{qint16(code), sex};
-    codes.InSituMorph = qint16(voc.CodeOf(ZVmSrVoc::Morph, "8500/2", voc.CodeOf(ZVmSrVoc::Morph, "8010/2", unverified)));
+    for (const TDemoInSituSite &site : InSituSites)
+        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, site.Top, -1); code >= 0)
+            codes.InSitu << TDemoCodes::TInSitu{qint16(code), site.Sex,
+                                                qint16(voc.CodeOf(ZVmSrVoc::Morph, site.Morph, unverified)),
+                                                qint16(voc.CodeOf(ZVmSrVoc::Oper, site.Operation, 0))};
     for (const char *id : OtherCauses)
         if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, id, -1); code >= 0)
             codes.OtherCauses << qint16(code);
@@ -401,18 +416,19 @@ private:
         return FCodes.Sites.first();
     }
     TDemoPerson NewPerson(const QDate &firstDs, int meanAge);
-    // An in-situ topography of the sex; -1 when there is none.
-    qint16 InSituOf(qint16 sex)
+    // An in-situ site of the sex; none when the vocabulary has none.
+    const TDemoCodes::TInSitu *InSituOf(qint16 sex)
     {
-        QList<qint16> codes;
-        for (const auto &[code, s] : FCodes.InSitu)
-            if (s == Both || s == sex)
-                codes << code;
-        return PickOf(FRandom, codes, qint16(-1));
+        QList<const TDemoCodes::TInSitu *> sites;
+        for (const TDemoCodes::TInSitu &site : FCodes.InSitu)
+            if (site.Sex == Both || site.Sex == sex)
+                sites << &site;
+        return PickOf(FRandom, sites, static_cast<const TDemoCodes::TInSitu *>(nullptr));
     }
     TDemoTumour AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, int dsCount,
-                          const TDemoCodes::TSite &site, bool inSitu);
-    int AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, QDate &begin, QDate &end);
+                          const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu);
+    int AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, qint16 operation, QDate &begin,
+                     QDate &end);
     void AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp,
                    qint16 kind, const QList<qint16> &drugs, QDate &begin, QDate &end);
 
@@ -486,8 +502,8 @@ void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDa
 // The courses of a tumour: surgery for the operable stages, radiation and
 // drugs as usual for the site, hormones for hormone-dependent tumours.
 // Returns the treatment bits (1 surgery, 2 radiation, 4 drugs) and the span.
-int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, QDate &begin,
-                              QDate &end)
+int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, qint16 operation,
+                              QDate &begin, QDate &end)
 {
     TDemoRandom &r = FRandom;
     const TDemoSite &s = *site.Site;
@@ -502,7 +518,7 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     if (solid && t.Stage <= 3 && (t.Stage == 0 || r.Chance(85))) {
         treat |= 1;
         const QDate day = DayAfter(t.Day, 40);
-        const qint16 oper = site.Operation ? site.Operation : PickOf(r, FCodes.Operations, qint16(0));
+        const qint16 oper = operation ? operation : PickOf(r, FCodes.Operations, qint16(0));
         const qint16 compAfter = r.Chance(5) ? PickOf(r, FCodes.Complications, qint16(0)) : qint16(0);
         Insert("Oper", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"OperCD", NextKey(FKeys[1])}, {"DsCD", t.DsCD},
                             {"Oper", oper}, {"OperSDate", SDateOf(day)}, {"OperCond", svoc::InHospital},
@@ -539,7 +555,7 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
 }
 
 TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first,
-                                   int dsCount, const TDemoCodes::TSite &site, bool inSitu)
+                                   int dsCount, const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu)
 {
     TDemoRandom &r = FRandom;
     const TDemoSite &s = *site.Site;
@@ -548,7 +564,7 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     t.Day = day;
     t.Staged = inSitu || s.Stages[0] + s.Stages[1] + s.Stages[2] + s.Stages[3] > 0;
     t.Stage = inSitu ? 0 : 1 + std::max(0, Weighted(r, {s.Stages[0], s.Stages[1], s.Stages[2], s.Stages[3]}));
-    t.Top = inSitu ? InSituOf(sex) : site.Tops[r.Below(int(site.Tops.size()))];
+    t.Top = inSitu ? inSitu->Top : site.Tops[r.Below(int(site.Tops.size()))];
     static constexpr double StageHazard[] = {0.005, 0.02, 0.06, 0.18, 0.7};
     t.Hazard = (t.Staged ? StageHazard[t.Stage] : 0.15) * s.Hazard;
 
@@ -561,7 +577,7 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
                                                 : svoc::ClinicalOnly);
     const bool confirmed = method == svoc::Histology || method == svoc::Cytology;
     const int morph = Weighted(r, {70, 20, 10});
-    const qint16 morphCode = inSitu ? FCodes.InSituMorph : confirmed ? site.Morphs[morph] : FCodes.Unverified;
+    const qint16 morphCode = inSitu ? inSitu->Morph : confirmed ? site.Morphs[morph] : FCodes.Unverified;
 
     // TNM consistent with the stage.
     qint16 T = inSitu ? svoc::TNM_Tis : svoc::TNM_X;
@@ -577,7 +593,7 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
         M = t.Stage == 4 ? svoc::TNM_M1 : svoc::TNM_M0;
     }
     QDate begin, end;
-    t.Treat = AddTreatment(cd, t, site, begin, end);
+    t.Treat = AddTreatment(cd, t, site, inSitu ? inSitu->Operation : site.Operation, begin, end);
     if (t.Treat != 0)
         t.Primary = t.Stage == 4 ? svoc::Palliative : r.Chance(94) ? svoc::RadicalComplete : svoc::RadicalIncomplete;
     if (t.Treat != 0 && t.Primary != svoc::Palliative)
@@ -657,7 +673,7 @@ void TDemoWriter::AddPatient()
     // The first tumour at registration; survival from its hazard, a few
     // registered only after death.
     const int dsCount = r.Chance(90) ? 1 : r.Chance(80) ? 2 : 3;
-    const bool inSitu = InSituOf(sex) >= 0 && r.Chance(2);
+    const TDemoCodes::TInSitu *inSitu = r.Chance(2) ? InSituOf(sex) : nullptr;
     const TDemoTumour main = AddTumour(cd, sex, firstDs, true, dsCount, mainSite, inSitu);
     const bool posthumous = r.Chance(1);
     const double yearsToDeath = -std::log(1.0 - r.Below(1000000) / 1000000.0) / std::max(main.Hazard, 1e-6);
@@ -679,7 +695,7 @@ void TDemoWriter::AddPatient()
     QList<qint16> dsKeys{main.DsCD};
     for (int d = 1; d < dsCount; ++d) {
         const QDate day = qMin(DayAfter(firstDs, 1500), lastSeen);
-        dsKeys << AddTumour(cd, sex, day, false, dsCount, PickSite(sex), false).DsCD;
+        dsKeys << AddTumour(cd, sex, day, false, dsCount, PickSite(sex), nullptr).DsCD;
     }
 
     Insert("Id", TRow{{"DBCD", FDBCD},

@@ -117,7 +117,7 @@ inline void Add(TVmSrDatabase &db)
         values << (a == 85 ? QStringLiteral("5000") : QStringLiteral("1000"));
     }
     for (int sex : {1, 2})
-        db.ExecScript(QStringLiteral("INSERT INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES (%2, %3, 0, 2024, %4)")
+        db.ExecScript(QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES (%2, %3, 0, 2024, %4)")
                           .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
                           .arg(sex)
                           .arg(DBCD));

@@ -3,6 +3,7 @@
 // slice comes back, the grid and the chart are exported, and the survival
 // page shows the life table of the table's rows.
 #include "olap/OLAP.h"
+#include "olap/VPK_Params_Ext.h"
 #include "olap/ZPivotModel.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -17,6 +18,10 @@
 #include <QTest>
 #include <QCheckBox>
 #include <QImage>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLineSeries>
 
@@ -176,6 +181,31 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     }
     EXPECT_EQ(form.Edit_VPK1->text(), QLocale().toString(expected.Survival, 'f', 4));
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
+}
+
+// The hybrid method with the a-priori survival typed as a percentage (50):
+// no survival can be computed from it, so the page shows none.
+TEST_F(OLAPStandin, AprioriSurvivalOutsideZeroToOneLeavesTheSurvivalBlank)
+{
+    TfrmVPK_Params_Ext dialog;
+    TfrmOLAP form(&cds, &dialog);
+    qint32 result = -1;
+    QString error;
+    form.Load(AllPatients, Codes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.RB_Alg.at(3)->setChecked(true);
+        dialog.ZCB_Leave->setCurrentIndex(3);
+        dialog.ZCB_Correct->setCurrentIndex(1);
+        dialog.Memo_APP->setText(QStringLiteral("50"));
+        dialog.accept();
+    });
+    form.TickMeasure(5);
+    ASSERT_TRUE(form.MeasureBox(51)->isEnabled());
+    form.ReloadVPKTabSheet();
+    EXPECT_TRUE(form.Edit_VPK1->text().isEmpty());
+    EXPECT_TRUE(form.Edit_VPK1_SE->text().isEmpty());
+    EXPECT_TRUE(form.Memo_VPK->toPlainText().isEmpty());
 }
 
 // The table's window takes the program with it when minimised.

@@ -288,6 +288,9 @@ protected:
         db.Open(standin->DbFile());
         TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DBCD, CD FROM Patient WHERE CD IN (SELECT PatientCD FROM Obs) "
                                                      "AND COALESCE(DeathSDate, -32767) = -32767 AND COALESCE(UnRegSDate, -32767) = -32767 "
+                                                     // malignant tumours only, open to every user
+                                                     "AND CD NOT IN (SELECT PatientCD FROM Ds WHERE Top >= 10000) "
+                                                     "AND CD IN (SELECT CD FROM Id WHERE GAccess = 0) "
                                                      "ORDER BY CD LIMIT 1"));
         EXPECT_TRUE(query.Step());
         return {query.Value(0).toInt(), query.Value(1).toInt()};

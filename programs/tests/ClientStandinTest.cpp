@@ -212,7 +212,9 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        TVmSrQuery count(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Ds"));
+        // The tumours of the C00-C97 list's root line.
+        TVmSrQuery count(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Ds JOIN ABLOC ON ABLOC.LocTp = 3 AND "
+                                                     "ABLOC.CD = 30000 AND Ds.Top BETWEEN ABLOC.TopFrom AND ABLOC.TopTo"));
         ASSERT_TRUE(count.Step());
         tumours = count.Value(0).toInt();
     }
@@ -242,7 +244,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
         QCoreApplication::processEvents();
     });
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
-    // Every tumour of the demo registry lies in the whole region and in the C00-C97 list.
+    // Every malignant tumour of the demo registry lies in the whole region and under the root "C".
     EXPECT_EQ(rows, QStringList{QStringLiteral("весь регион=%1").arg(tumours)});
     EXPECT_EQ(ZLoadedGroups & (1u << fgAB), 0u);
     EXPECT_EQ(client->VocTree("ZVocTerr").Count(), 0);

@@ -65,11 +65,11 @@ TEST_F(SysInfoStandin, ReadOnlyAnalystLoadsRightsOptionsAndDistricts)
     EXPECT_FALSE(info->URootControlsVisible());
     EXPECT_FALSE(info->UFullScreenRK());
 
-    // Level 2 reaches access group 2, not 3; read-only may only view.
-    EXPECT_TRUE(info->IsAccess(2, true));
+    // Type 20 reaches access group 20, not 30; read-only may only view.
+    EXPECT_TRUE(info->IsAccess(20, true));
     EXPECT_TRUE(info->IsAccessMode(mdVIEW, true));
     EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_FALSE(info->IsAccess(3, true));
+    EXPECT_FALSE(info->IsAccess(30, true));
     EXPECT_FALSE(info->IsAccessMode(mdADD, true));
     ASSERT_EQ(sink.Shown().size(), 2);
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Недостаточно прав для доступа к информации!"));
