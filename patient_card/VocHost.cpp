@@ -356,9 +356,8 @@ bool TfrmVocHost::ChooseSelectedAndClose()
 
 void TfrmVocHost::TypedOk()
 {
-    if (const TZCheckedVocTree *voc = CheckedVoc();
-        voc && voc->ZVocMode() == vmRadioChoice && voc->GetFirstCheckedCD() == 0)
-        TakeSelectedAsTheChoice();
+    // The item the user pointed at last is the single choice.
+    TakeSelectedAsTheChoice();
     if (FZVoc) {
         TZVocTree &voc = FZVoc->Voc();
         // A failed save keeps the window open with the edits.
