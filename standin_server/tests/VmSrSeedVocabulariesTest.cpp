@@ -184,13 +184,14 @@ TEST(SeedVocabularies, TopographyHoldsTheWholeNeoplasmsChapter)
 TEST(SeedVocabularies, TopographyItemsCarryTheirGroupSexAndVisualFlags)
 {
     const std::map<QString, TVmSrSeedVocNode> byId = ById(SeedTree("diagnoses.tsv"));
-    // ID, item data as text
+    // ID, item data as text (groups, sex, the ages of a pregnancy)
     const std::pair<const char *, const char *> cases[] = {
         {"C16.9", "C"},   {"C00.0", "CВ"},  {"C20", "CВ"},     {"C44.3", "CВ"}, {"C50.4", "CВ"},
         {"C53.9", "CВЖ"}, {"C54.1", "CЖ"},  {"C56", "CЖ"},     {"C61", "CМ"},   {"C62.9", "CВМ"},
         {"C73", "CВ"},    {"C81.1", "CК"},  {"C96.9", "CК"},   {"C97", "C"},    {"D05.1", "I"},
         {"D06.0", "IJЖ"}, {"D07.5", "IМ"},  {"D25.9", "ДЖ"},   {"D29.1", "ДМ"}, {"D36.9", "Д"},
         {"D39.1", "НЖ"},  {"D40.0", "НМ"},  {"D46.9", "Н"},    {"D48.9", "Н"},  {"I20-I25", ""},
+        {"C58", "CЖ[10,60]"}, {"D39.2", "НЖ[10,60]"},
     };
     for (const auto &[id, data] : cases) {
         SCOPED_TRACE(id);
@@ -373,10 +374,19 @@ TEST(SeedVocabularies, CodedListsFollowTheGroupsTheReportsCount)
                                                    {"0 (in situ)", 17}, {"неприменимо", 18}, {"неизвестна", 0}};
     for (const auto &[text, expected] : stages)
         EXPECT_EQ(code("02/10", text), expected) << text;
-    // Confirmation: 1 and 2 morphological, 3 to 5 by other methods.
-    EXPECT_EQ(code("02/12", "гистологический"), 1);
-    EXPECT_EQ(code("02/12", "цитологический"), 2);
-    EXPECT_EQ(code("02/12", "только клинический"), 5);
+    // Confirmation: 1 and 2 morphological, then the columns of the
+    // analytic block's reports 10 and 11.
+    const std::pair<const char *, int> methods[] = {{"гистологический", 1}, {"цитологический", 2},
+                                                    {"только клинический", 3}, {"рентгенологический", 4},
+                                                    {"эндоскопический", 5}, {"эксплоративная операция", 6},
+                                                    {"лабораторный", 7}, {"инструментальный", 8}};
+    for (const auto &[text, expected] : methods)
+        EXPECT_EQ(code("02/12", text), expected) << text;
+    // Found actively (1, 3), at a preventive examination (3); the reasons
+    // of late detection and of unfinished treatment as the reports' columns.
+    EXPECT_EQ(code("02/11", "активно, при профилактическом осмотре"), 3);
+    EXPECT_EQ(code("02/14", "ошибка морфологическая"), 6);
+    EXPECT_EQ(code("02/16", "выбыл из-под наблюдения"), 4);
     // Primary treatment 1 needs an end date, 2 allows a reason of incompleteness.
     EXPECT_EQ(code("02/15", "радикальное полное"), 1);
     EXPECT_EQ(code("02/15", "радикальное неполное"), 2);
