@@ -207,7 +207,6 @@ void TfrmRegMap::BuildListPages()
     obs->addWidget(DBGrid_ObsDs, 1);
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
-    SetAskOnCancel(true);
     connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
     connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (ZIsLoad())

@@ -356,8 +356,10 @@ bool TfrmVocHost::ChooseSelectedAndClose()
 
 void TfrmVocHost::TypedOk()
 {
-    // The item the user pointed at last is the single choice.
-    TakeSelectedAsTheChoice();
+    // With nothing checked, the item the user pointed at is the choice.
+    if (const TZCheckedVocTree *voc = CheckedVoc();
+        voc && voc->ZVocMode() == vmRadioChoice && voc->GetFirstCheckedCD() == 0)
+        TakeSelectedAsTheChoice();
     if (FZVoc) {
         TZVocTree &voc = FZVoc->Voc();
         // A failed save keeps the window open with the edits.

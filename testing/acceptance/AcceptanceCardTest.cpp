@@ -42,7 +42,6 @@ TEST_F(AcceptanceCard, DiagnosesAreCountedAndTheEditorShowsWhatIsStored)
         // The details of the current diagnosis show under the list.
         EXPECT_FALSE(FieldText(card, QStringLiteral("Стадия опухолевого процесса:")).isEmpty());
         Key(Qt::Key_Z, Qt::ControlModifier);
-        GoOnIfAsked(card);
         WaitClosed(kCard);
     });
 }
@@ -72,7 +71,7 @@ TEST_F(AcceptanceCard, DiagnosisChosenFromTheVocabulariesIsSavedWithTheCard)
         EXPECT_NE(newTop, top);
         // A check of the new topography may ask first; the clerk goes on.
         GoOnIfAsked(ds);
-        ChooseFromVocabulary(ds, QStringLiteral("4. Морфологический тип:"), QString(), QStringLiteral("click"), morph);
+        ChooseFromVocabulary(ds, QStringLiteral("4. Морфологический тип:"), QString(), QStringLiteral("double"), morph);
         EXPECT_NE(FieldText(ds, QStringLiteral("4. Морфологический тип:")), morph);
         for (const QString &list : lists) {
             const QStringList items = FieldItems(ds, list);
@@ -202,7 +201,7 @@ TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGr
 }
 
 // Edits dropped by Cancel, Ctrl+Z and the close box leave the registry as
-// it was; the card asks before Cancel drops them.
+// it was.
 TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
@@ -232,14 +231,8 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         const QString stage = FieldText(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
         Choose(ds, QStringLiteral("10. Стадия опухолевого процесса:"), stages.value(stages.indexOf(stage) == 0 ? 1 : 0));
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Выйти без сохранения изменений?"));
         WaitClosed(kDs);
-        // The card's Cancel asks; "Нет" keeps it open, "Да" drops it all.
         Press(card, QStringLiteral("Отмена"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Нет")).Text, QStringLiteral("Выйти без сохранения изменений?"));
-        EXPECT_TRUE(Gui([&] { return card->isVisible(); }));
-        Press(card, QStringLiteral("Отмена"));
-        AnswerMessage(QStringLiteral("Да"));
         EXPECT_TRUE(WaitClosed(kCard));
     });
 
