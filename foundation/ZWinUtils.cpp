@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -216,9 +217,20 @@ void ZFitToScreen(QWidget *form)
     form->ensurePolished();
     if (form->layout())
         form->layout()->activate();
-    const QSize wanted = form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint());
-    const QSize size = wanted.boundedTo(area.size() - frame).expandedTo(form->minimumSize().boundedTo(area.size()));
-    form->resize(size);
+    const QSize limit = area.size() - frame;
+    const auto fit = [&](const QSize &wanted) {
+        form->resize(wanted.boundedTo(limit).expandedTo(form->minimumSize().boundedTo(area.size())));
+        if (form->layout())
+            form->layout()->activate();
+    };
+    fit(form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint()));
+    // A scrolled page shows whole as far as the screen allows.
+    QSize more(0, 0);
+    for (const QScrollArea *scroll : form->findChildren<QScrollArea *>())
+        if (scroll->widget() && scroll->isVisibleTo(form))
+            more = more.expandedTo(scroll->widget()->sizeHint() - scroll->viewport()->size());
+    fit(form->size() + more.expandedTo(QSize(0, 0)));
+    const QSize size = form->size();
     form->move(area.left() + (area.width() - size.width() - frame.width()) / 2,
                area.top() + (area.height() - size.height() - frame.height()) / 2);
 }

@@ -107,7 +107,6 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
                    {"Z_TestLab", QStringLiteral("Лаборатория:")},
                    {"Z_TestRes", QStringLiteral("Биологический тип опухоли:")}});
     SetDataPanels({TabSheet_Ds, TabSheet_SpecTreat});
-    SetAskOnCancel(true);
     CreateListEditors();
     // The Latin keys that carry the pages' Cyrillic initials Д, О, С, М, Л,
     // Г and Х.

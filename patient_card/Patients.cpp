@@ -188,6 +188,7 @@ void TfrmPatients::BuildControls()
                     {QStringLiteral("Фамилия, Имя, Отчество"), QStringLiteral("Родился"), QStringLiteral("№ карты"),
                      QStringLiteral("!")});
     DBGrid_Patients->installEventFilter(this);
+    DBGrid_Patients->viewport()->installEventFilter(this);
     connect(DBGrid_Patients, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded([this] { ZClickDefaultBtn(BitBtn_Edit, BitBtn_View); }); });
     connect(FEnv.dmPI->CDS_WL, &TClientDataSet::Scrolled, this, [this] { ShowCurrentRow(); });
@@ -596,6 +597,8 @@ void TfrmPatients::keyPressEvent(QKeyEvent *event)
 
 bool TfrmPatients::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DBGrid_Patients->viewport() && event->type() == QEvent::Resize)
+        LayoutColumns();
     if (watched == DBGrid_Patients && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -631,6 +634,13 @@ void TfrmPatients::closeEvent(QCloseEvent *event)
 void TfrmPatients::resizeEvent(QResizeEvent *event)
 {
     TfrmFormInfo::resizeEvent(event);
+    LayoutColumns();
+}
+
+// The grid's width is final only once the form's layout placed it: the
+// columns follow the grid's own resizing too.
+void TfrmPatients::LayoutColumns()
+{
     const int w = DBGrid_Patients->viewport()->width();
     QHeaderView *header = DBGrid_Patients->horizontalHeader();
     const auto widthOf = [&](const char *name, int width) {

@@ -116,6 +116,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void LayoutColumns();
     void BuildControls();
     QToolButton *AddTool(const QString &AHint, int AIcon, std::function<void()> AAction);
     void ShowCurrentRow();

@@ -141,6 +141,13 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
         const TField *field = model->ColumnField(column);
         AGrid->setColumnHidden(column, !field || !AFields.contains(field->FieldName(), Qt::CaseInsensitive));
     }
+    // No caption is cut: a column is at least as wide as its caption.
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!AGrid->isColumnHidden(column))
+            header->resizeSection(column, qMax(header->sectionSize(column),
+                                               header->fontMetrics().horizontalAdvance(
+                                                   model->headerData(column, Qt::Horizontal).toString())
+                                                   + 16));
     int visual = 0;
     for (const QString &name : AFields)
         for (int column = 0; column < model->columnCount(); ++column)

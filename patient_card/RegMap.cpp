@@ -207,7 +207,6 @@ void TfrmRegMap::BuildListPages()
     obs->addWidget(DBGrid_ObsDs, 1);
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
-    SetAskOnCancel(true);
     connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
     connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (ZIsLoad())
@@ -300,6 +299,17 @@ void TfrmRegMap::ZAfterLoad()
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
     ShowStatus();
+    // What the loading itself corrected is no edit of the user's.
+    FLoadedChanges.clear();
+    for (TZCDSInfo *t : ListWrappers())
+        FLoadedChanges.insert(t, t->CDS()->ChangeCount());
+}
+
+QList<TZCDSInfo *> TfrmRegMap::ListWrappers() const
+{
+    TZPatientInfo *pi = Ctx().PI;
+    return {pi->CDSI_Ds,  pi->CDSI_Oper,  pi->CDSI_Ray,  pi->CDSI_Horm, pi->CDSI_Chem,  pi->CDSI_Prep,
+            pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX,  pi->CDSI_IGXRES};
 }
 
 QString TfrmRegMap::StatusText() const
@@ -800,10 +810,8 @@ bool TfrmRegMap::ZCanClose() { return TZCardEditor::ZCanClose() && !FSaveFailed;
 // The first page, and every list of the card since it was loaded.
 bool TfrmRegMap::ZHasEdits()
 {
-    TZPatientInfo *pi = Ctx().PI;
-    for (TZCDSInfo *t : {pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_Prep,
-                         pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX, pi->CDSI_IGXRES})
-        if (t->ZIsChange())
+    for (TZCDSInfo *t : ListWrappers())
+        if (t->CDS()->ChangeCount() != FLoadedChanges.value(t))
             return true;
     return ZIsChangeAfterSavePoint();
 }

@@ -6,6 +6,7 @@
 // a refused save keeps it open with every change.
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZPatientFormInfo.h"
+#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -121,6 +122,8 @@ private:
     // when the key was the card's.
     bool HandleScrollKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent);
+    // The wrappers of the card's lists.
+    QList<TZCDSInfo *> ListWrappers() const;
     void ShowStatus();
     void UnRegLeft();
     void DeathLeft();
@@ -142,6 +145,8 @@ private:
     bool FIsLocDBArea = false;
     bool FIsChangeAreaCD = false;
     bool FSaveFailed = false;
+    // The change logs of the lists as the card was loaded.
+    QHash<TZCDSInfo *, int> FLoadedChanges;
     // The server refused a save of this card: the retry takes the lock again.
     bool FRefused = false;
     qint32 FDBCD_Old = 0;

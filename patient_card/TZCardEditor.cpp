@@ -222,7 +222,14 @@ qint32 TZCardEditor::ComboCode(const TZComboBox *ACombo) { return ZCB_GetCode(AC
 
 void TZCardEditor::LoadCombo(TZComboBox *ACombo, const TField *AField) { ACombo->ZSetIndexFromField(AField); }
 
-void TZCardEditor::SaveCombo(TField *AField, const TZComboBox *ACombo) { AField->SetAsInteger(ComboCode(ACombo)); }
+// A stored code that no item of the list carries was never shown, so the
+// user cannot have cleared it: it stays as stored.
+void TZCardEditor::SaveCombo(TField *AField, const TZComboBox *ACombo)
+{
+    if (ACombo->currentIndex() < 0 && !AField->IsNull() && ACombo->ZIndexOfObject(AField->AsInteger()) < 0)
+        return;
+    AField->SetAsInteger(ComboCode(ACombo));
+}
 
 void TZCardEditor::LoadDate(TZMaskEditSDate *AEdit, const TField *AField) { AEdit->SetSDate(ZFieldAsSDate(AField)); }
 

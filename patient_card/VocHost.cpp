@@ -359,6 +359,7 @@ bool TfrmVocHost::ChooseSelectedAndClose()
 
 void TfrmVocHost::TypedOk()
 {
+    // With nothing checked, the item the user pointed at is the choice.
     if (const TZCheckedVocTree *voc = CheckedVoc();
         voc && voc->ZVocMode() == vmRadioChoice && voc->GetFirstCheckedCD() == 0)
         TakeSelectedAsTheChoice();

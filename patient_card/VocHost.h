@@ -116,7 +116,7 @@ private:
     void UpdateBottomControls();
     bool HandleFormKey(QKeyEvent *event);
     // A single choice takes the item the user points at: Space or a double
-    // click on an item, or Ok while an item is selected and none checked.
+    // click on an item, or Ok while an item is selected.
     // True when the item was taken and the window closed.
     bool ChooseSelectedAndClose();
     bool TakeSelectedAsTheChoice();

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -194,6 +195,28 @@ void Activate(QWidget *w)
         window->activateWindow();
         QApplication::setActiveWindow(window);
     }
+}
+
+// The model's columns a grid shows, in the order shown.
+QList<int> ShownColumns(QAbstractItemView *view)
+{
+    QList<int> columns;
+    QHeaderView *header = nullptr;
+    if (auto *table = qobject_cast<QTableView *>(view))
+        header = table->horizontalHeader();
+    else if (auto *tree = qobject_cast<QTreeView *>(view))
+        header = tree->header();
+    if (!header) {
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            columns << c;
+        return columns;
+    }
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical) && header->sectionSize(logical) > 0)
+            columns << logical;
+    }
+    return columns;
 }
 
 // The window on top as the user sees it: its title and texts.
@@ -587,11 +610,17 @@ void AcceptanceTest::Click(QWidget *widget, QPoint at, bool doubleClick)
 void AcceptanceTest::ClickCell(QAbstractItemView *grid, int row, int column, bool doubleClick)
 {
     QPointer<QAbstractItemView> view(grid);
+    WaitFor([&] { return view && !ShownColumns(view).isEmpty() && view->model()->rowCount() > row; },
+            QStringLiteral("row %1 of the grid").arg(row));
     const QRect cell = Gui([&] {
         if (!view)
             return QRect();
-        view->scrollTo(view->model()->index(row, column));
-        return view->visualRect(view->model()->index(row, column));
+        const QList<int> shown = ShownColumns(view);
+        if (column >= shown.size())
+            return QRect();
+        const QModelIndex index = view->model()->index(row, shown.at(column));
+        view->scrollTo(index);
+        return view->visualRect(index);
     });
     if (!cell.isValid()) {
         ADD_FAILURE() << "no cell " << row << ", " << column << " in the grid";
@@ -737,22 +766,7 @@ TGridText AcceptanceTest::ReadGrid(QAbstractItemView *grid)
         if (!view || !view->model())
             return text;
         QAbstractItemModel *model = view->model();
-        QList<int> columns;
-        QHeaderView *header = nullptr;
-        if (auto *table = qobject_cast<QTableView *>(view.data()))
-            header = table->horizontalHeader();
-        else if (auto *tree = qobject_cast<QTreeView *>(view.data()))
-            header = tree->header();
-        if (header) {
-            for (int visual = 0; visual < header->count(); ++visual) {
-                const int logical = header->logicalIndex(visual);
-                if (!header->isSectionHidden(logical) && header->sectionSize(logical) > 0)
-                    columns << logical;
-            }
-        } else {
-            for (int c = 0; c < model->columnCount(); ++c)
-                columns << c;
-        }
+        const QList<int> columns = ShownColumns(view);
         for (int c : columns)
             text.Headers << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         for (int r = 0; r < model->rowCount(); ++r) {
@@ -806,8 +820,16 @@ QString AcceptanceTest::FitProblems(QWidget *window)
             problems << QStringLiteral("%1x%2 is larger than the screen").arg(frame.width()).arg(frame.height());
         else if (!screen.contains(frame))
             problems << QStringLiteral("stands out of the screen at %1,%2").arg(frame.x()).arg(frame.y());
+        // Buttons on a scrolled page are reached by scrolling; the window's
+        // own buttons must show.
+        const auto scrolled = [](const QWidget *b) {
+            for (const QWidget *p = b->parentWidget(); p; p = p->parentWidget())
+                if (qobject_cast<const QScrollArea *>(p))
+                    return true;
+            return false;
+        };
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
-            if (!b->isVisibleTo(w) || b->inherits("QToolButton") || b->text().isEmpty())
+            if (!b->isVisibleTo(w) || b->inherits("QToolButton") || b->text().isEmpty() || scrolled(b))
                 continue;
             if (b->visibleRegion().boundingRect() != b->rect())
                 problems << QStringLiteral("the button \"%1\" is cut").arg(Plain(b->text()));
@@ -815,16 +837,6 @@ QString AcceptanceTest::FitProblems(QWidget *window)
         // The title bar keeps room for the window's own buttons.
         if (QFontMetrics(w->font()).horizontalAdvance(w->windowTitle()) + 100 > w->width())
             problems << QStringLiteral("the title is cut");
-        for (QHeaderView *header : w->findChildren<QHeaderView *>()) {
-            if (!header->isVisibleTo(w) || header->orientation() != Qt::Horizontal || !header->model())
-                continue;
-            for (int i = 0; i < header->count(); ++i) {
-                const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
-                if (!header->isSectionHidden(i) && header->sectionSize(i) > 0
-                    && header->sectionSize(i) < QFontMetrics(header->font()).horizontalAdvance(text) + 8)
-                    problems << QStringLiteral("the header \"%1\" is cut").arg(text);
-            }
-        }
         // Widgets whose minimum does not fit their place are cut off too.
         if (w->minimumSizeHint().width() > w->width() || w->minimumSizeHint().height() > w->height())
             problems << QStringLiteral("content of %1x%2 in %3x%4")

@@ -114,7 +114,8 @@ protected:
     // Opens a menu item of the main form by its captions: the menu bar's
     // menu, then the item (and sub-menus between).
     void OpenMenu(const QStringList &captions);
-    // Clicks (or double-clicks) a cell of a grid.
+    // Clicks (or double-clicks) a cell of a grid; the column counts the
+    // columns shown, as ReadGrid gives them.
     void ClickCell(QAbstractItemView *grid, int row, int column, bool doubleClick = false);
     // Clicks the widget at its centre (or at the given point).
     void Click(QWidget *widget, QPoint at = QPoint(-1, -1), bool doubleClick = false);

@@ -27,6 +27,9 @@ inline QString RegistryDateText(qint64 day)
 class CardRoads : public AcceptanceTest
 {
 protected:
+    // Enough patients for living ones with two tumours among them.
+    int DemoPatients() const override { return 150; }
+
     QPointer<QWidget> OpenPatients()
     {
         OpenMenu({QStringLiteral("Регистр"), QStringLiteral("Пациенты")});
@@ -64,11 +67,12 @@ protected:
         return {rows[0][0].toString(), RegistryDateText(rows[0][1].toLongLong())};
     }
 
-    // A demo patient with exactly two diagnoses.
+    // A living demo patient with exactly two diagnoses.
     qint64 PatientWithTwoDiagnoses()
     {
-        return SqlValue("SELECT PatientCD FROM Ds GROUP BY DBCD, PatientCD HAVING COUNT(*) = 2 "
-                        "ORDER BY PatientCD LIMIT 1")
+        return SqlValue("SELECT D.PatientCD FROM Ds D JOIN Patient P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD "
+                        "WHERE P.DeathSDate IS NULL OR P.DeathSDate = -32767 "
+                        "GROUP BY D.DBCD, D.PatientCD HAVING COUNT(*) = 2 ORDER BY D.PatientCD LIMIT 1")
             .toLongLong();
     }
 

@@ -1,0 +1,379 @@
+// The registration card as a registry clerk completes it: the diagnoses
+// with their stored values, choices from the vocabularies by keys and by
+// mouse, and every editor cancelled without a trace.
+#include "testing/acceptance/CardRoads.h"
+
+namespace {
+
+using AcceptanceCard = CardRoads;
+
+TEST_F(AcceptanceCard, DiagnosesAreCountedAndTheEditorShowsWhatIsStored)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    const QList<QVariantList> first = Sql("SELECT Main, Stage, TNM_T, TNM_N, TNM_M, Method FROM Ds "
+                                          "WHERE PatientCD = ? ORDER BY DsCD LIMIT 1",
+                                          {cd});
+    ASSERT_EQ(first.size(), 1);
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(FieldText(card, QStringLiteral("11. Число первичных злокачественных опухолей:")), "2");
+        ChooseTab(card, QStringLiteral("Диагнозы и лечение"));
+        EXPECT_EQ(ReadGrid(Grids(card).value(0)).Rows.size(), 2);
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(FieldText(ds, QStringLiteral("6. Признак основной опухоли:")), first[0][0].toBool() ? "1" : "0");
+        const std::pair<const char *, int> stored[] = {{"10. Стадия опухолевого процесса:", 1},
+                                                       {"9. TNM: T", 2},
+                                                       {"N", 3},
+                                                       {"M", 4},
+                                                       {"12. Метод подтверждения диагноза:", 5}};
+        for (const auto &[caption, column] : stored) {
+            const QVariant code = first[0][column];
+            if (!code.isNull() && code.toInt() >= 0) {
+                EXPECT_FALSE(FieldText(ds, QString::fromUtf8(caption)).isEmpty()) << caption;
+            }
+        }
+        EXPECT_TRUE(StatusText(ds).startsWith(QStringLiteral("Пациент: "))) << StatusText(ds).toStdString();
+        Key(Qt::Key_Escape);
+        WaitClosed(kDs);
+        // The details of the current diagnosis show under the list.
+        EXPECT_FALSE(FieldText(card, QStringLiteral("Стадия опухолевого процесса:")).isEmpty());
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        WaitClosed(kCard);
+    });
+}
+
+// A diagnosis completed from the vocabularies by keys and by mouse, with
+// stage and TNM from their lists; saved with the card.
+TEST_F(AcceptanceCard, DiagnosisChosenFromTheVocabulariesIsSavedWithTheCard)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const QList<QVariantList> before = Sql("SELECT Top, Morph FROM Ds WHERE PatientCD = ? ORDER BY DsCD LIMIT 1", {cd});
+    ASSERT_EQ(before.size(), 1);
+    QMap<QString, QString> chosen;
+    // The stage last: a chosen TNM proposes its stage.
+    const QStringList lists{"9. TNM: T", "N", "M", "10. Стадия опухолевого процесса:"};
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        const QString top = FieldText(ds, QStringLiteral("3. Топография:"));
+        const QString morph = FieldText(ds, QStringLiteral("4. Морфологический тип:"));
+        // The topography by keys, the morphology by a click and Ok; the
+        // double click is taken when the topography is chosen again.
+        ChooseFromVocabulary(ds, QStringLiteral("3. Топография:"), QStringLiteral("C"), QStringLiteral("space"), top);
+        const QString newTop = FieldText(ds, QStringLiteral("3. Топография:"));
+        EXPECT_NE(newTop, top);
+        // A check of the new topography may ask first; the clerk goes on.
+        GoOnIfAsked(ds);
+        ChooseFromVocabulary(ds, QStringLiteral("4. Морфологический тип:"), QString(), QStringLiteral("double"), morph);
+        EXPECT_NE(FieldText(ds, QStringLiteral("4. Морфологический тип:")), morph);
+        for (const QString &list : lists) {
+            const QStringList items = FieldItems(ds, list);
+            ASSERT_FALSE(items.isEmpty()) << list.toStdString();
+            Choose(ds, list, items.last());
+            chosen[list] = FieldText(ds, list);
+        }
+        chosen["3. Топография:"] = FieldText(ds, QStringLiteral("3. Топография:"));
+        chosen["4. Морфологический тип:"] = FieldText(ds, QStringLiteral("4. Морфологический тип:"));
+        Press(ds, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDs));
+        // The card's list shows the new topography of the row.
+        const TGridText diagnoses = ReadGrid(Grids(card).value(0));
+        EXPECT_TRUE(chosen["3. Топография:"].startsWith(diagnoses.Rows.value(0).value(3)))
+            << diagnoses.Rows.value(0).join(" | ").toStdString();
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    });
+
+    const QList<QVariantList> after =
+        Sql("SELECT Top, Morph, Stage, TNM_T, TNM_N, TNM_M FROM Ds WHERE PatientCD = ? ORDER BY DsCD LIMIT 1", {cd});
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_NE(after[0][0], before[0][0]);
+    EXPECT_NE(after[0][1], before[0][1]);
+    for (int column = 2; column < 6; ++column)
+        EXPECT_GE(after[0][column].toInt(), 0) << column;
+}
+
+// Treatment of a diagnosis: an operation and a pathomorphology examination
+// with its result, typed into their editors and saved with the card.
+TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCard)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const auto count = [&](const char *table) {
+        return SqlValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PatientCD = ?").arg(QLatin1String(table)), {cd})
+            .toLongLong();
+    };
+    const qint64 operations = count("Oper"), examinations = count("ZIGX"), results = count("ZIGXRES");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+
+        const QPointer<QWidget> oper =
+            OpenFromPage(ds, QStringLiteral("Операции"), QStringLiteral("Новая"), QStringLiteral("ОПЕРАЦИЯ"));
+        ASSERT_TRUE(oper);
+        TypeInto(oper, QStringLiteral("2. Дата проведения:"), QStringLiteral("10.03.24"));
+        const QString name = ChooseFromVocabulary(oper, QStringLiteral("3. Название операции:"), QString(),
+                                                  QStringLiteral("double"));
+        GoOnIfAsked(oper);
+        Press(oper, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(QStringLiteral("ОПЕРАЦИЯ")));
+        EXPECT_EQ(ReadGrid(Grids(ds).value(0)).Cell("Дата", "10.03.24", "Название"), name);
+
+        const QPointer<QWidget> igx = OpenFromPage(ds, QStringLiteral("Патоморфология"), QStringLiteral("Новая"),
+                                                   QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
+        ASSERT_TRUE(igx);
+        TypeInto(igx, QStringLiteral("2. Дата исследования:"), QStringLiteral("12.03.24"));
+        TypeInto(igx, QStringLiteral("4. Идентификатор:"), QStringLiteral("ГИ-2024-117"));
+        Choose(igx, QStringLiteral("6. Забор материала из:"), FieldItems(igx, QStringLiteral("6. Забор материала из:")).value(0));
+        Press(igx, QStringLiteral("Д"));
+        const QPointer<QWidget> res = WaitWindow(QStringLiteral("РЕЗУЛЬТАТЫ ПАТОМОРФОЛОГИЧЕСКОГО ИССЛЕДОВАНИЯ"));
+        ASSERT_TRUE(res);
+        Choose(res, QStringLiteral("3. Вид исследования:"), FieldItems(res, QStringLiteral("3. Вид исследования:")).value(0));
+        Press(res, QStringLiteral("Ok"));
+        if (const QPointer<QWidget> box = ModalWindow(); box && box != res && box != igx)
+            ADD_FAILURE() << WaitMessage().Text.toStdString();
+        ASSERT_TRUE(WaitClosed(QStringLiteral("РЕЗУЛЬТАТЫ ПАТОМОРФОЛОГИЧЕСКОГО ИССЛЕДОВАНИЯ")));
+        EXPECT_EQ(ReadGrid(Grids(igx).value(0)).Rows.size(), 1);
+        Press(igx, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ")));
+
+        Press(ds, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDs));
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    });
+
+    EXPECT_EQ(count("Oper"), operations + 1);
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Oper WHERE PatientCD = ? AND OperSDate = ? AND Oper > 0",
+                       {cd, RegistryDay(QDate(2024, 3, 10))})
+                  .toLongLong(),
+              1);
+    EXPECT_EQ(count("ZIGX"), examinations + 1);
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM ZIGX WHERE PatientCD = ? AND TestId = ?", {cd, "ГИ-2024-117"}).toLongLong(), 1);
+    EXPECT_EQ(count("ZIGXRES"), results + 1);
+}
+
+// An observation typed into the card; the state of a tumour on it opens by
+// Enter on the card's grid.
+TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGrid)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const qint64 observations = SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?", {cd}).toLongLong();
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        const QPointer<QWidget> obs = TypeObservation(card, QStringLiteral("15.05.25"));
+        ASSERT_TRUE(obs);
+        EXPECT_FALSE(ReadGrid(Grids(obs).value(0)).Rows.isEmpty());
+        Press(obs, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ")));
+
+        const QList<QPointer<QAbstractItemView>> grids = Grids(card);
+        ASSERT_EQ(grids.size(), 2);
+        EXPECT_EQ(ReadGrid(grids[0]).Cell("Дата", "15.05.25", "Дата"), "15.05.25");
+        ClickCell(grids[0], ReadGrid(grids[0]).Rows.size() - 1, 0);
+        ClickCell(grids[1], 0, 1);
+        Key(Qt::Key_Return);
+        const QPointer<QWidget> state = WaitWindow(QStringLiteral("СОСТОЯНИЕ ОПУХОЛЕВОГО ПРОЦЕССА (просмотр)"));
+        ASSERT_TRUE(state);
+        EXPECT_FALSE(FieldText(state, QStringLiteral("2. Топография:")).isEmpty());
+        Key(Qt::Key_Escape);
+        WaitClosed(QStringLiteral("СОСТОЯНИЕ ОПУХОЛЕВОГО ПРОЦЕССА"));
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    });
+
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?", {cd}).toLongLong(), observations + 1);
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ? AND ObsSDate = ?",
+                       {cd, RegistryDay(QDate(2025, 5, 15))})
+                  .toLongLong(),
+              1);
+}
+
+// Edits dropped by Cancel, Ctrl+Z and the close box leave the registry as
+// it was.
+TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const auto snapshot = [&] {
+        return Sql("SELECT 'Ds', COUNT(*), TOTAL(Stage), TOTAL(Top) FROM Ds WHERE PatientCD = ?1 "
+                   "UNION ALL SELECT 'Obs', COUNT(*), TOTAL(ObsSDate), 0 FROM Obs WHERE PatientCD = ?1 "
+                   "UNION ALL SELECT 'Hosp', COUNT(*), 0, 0 FROM Hosp WHERE PatientCD = ?1 "
+                   "UNION ALL SELECT 'Patient', COUNT(*), TOTAL(RegSDate), TOTAL(AreaTP) FROM Patient WHERE CD = ?1",
+                   {cd});
+    };
+    const QList<QVariantList> before = snapshot();
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("02.02.22"));
+        // An observation closed by its close box counts as Ok: it stays in
+        // the card until the card is cancelled.
+        const QPointer<QWidget> obs = TypeObservation(card, QStringLiteral("16.05.25"));
+        ASSERT_TRUE(obs);
+        CloseBox(obs);
+        WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ"));
+        // A diagnosis changed and dropped by Ctrl+Z after the question.
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        const QStringList stages = FieldItems(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
+        const QString stage = FieldText(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
+        Choose(ds, QStringLiteral("10. Стадия опухолевого процесса:"), stages.value(stages.indexOf(stage) == 0 ? 1 : 0));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        WaitClosed(kDs);
+        Press(card, QStringLiteral("Отмена"));
+        EXPECT_TRUE(WaitClosed(kCard));
+    });
+
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+
+namespace {
+
+// What a walk through the windows of the patients and card roads saw: for
+// each window (by the way it was reached) why it did not fit at its first
+// opening, and the header texts of each grid it showed.
+struct TWindowWalk
+{
+    QMap<QString, QString> Fit;
+    QMap<QString, QStringList> Grids;
+};
+
+class AcceptanceCardWindows : public CardRoads
+{
+protected:
+    void Look(const QString &where, QWidget *window, bool grids = true)
+    {
+        if (!Walk.Fit.contains(where))
+            Walk.Fit[where] = FitProblems(window);
+        const QList<QPointer<QAbstractItemView>> shown = Grids(window);
+        for (int i = 0; grids && i < shown.size(); ++i)
+            if (!Gui([&] { return shown[i]->inherits("QTreeView"); }))
+                Walk.Grids[where + (i ? QStringLiteral(" %1").arg(i + 1) : QString())] = ReadGrid(shown[i]).Headers;
+    }
+
+    // A child editor opened by the button of the window's current page,
+    // looked at and cancelled with Ctrl+Z.
+    void LookAtChild(QWidget *window, const QString &button, const QString &where)
+    {
+        const QPointer<QWidget> before = ModalWindow();
+        Press(window, button);
+        if (!WaitFor([&] { return ModalWindow() && ModalWindow() != before; }, where))
+            return;
+        const QPointer<QWidget> child = ModalWindow();
+        Look(where, child);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        WaitFor([&] { return child.isNull() || !child->isVisible(); }, where + QStringLiteral(" to close"));
+    }
+
+    void WalkTheWindows()
+    {
+        const qint64 cd = PatientWithTwoDiagnoses();
+        RunLoggedIn([&] {
+            const QPointer<QWidget> patients = OpenPatients();
+            ASSERT_TRUE(patients);
+            Look("ПАЦИЕНТЫ", patients, false);
+            const auto [family, birth] = PatientOf(cd);
+            Press(patients, QStringLiteral("Поиск"));
+            const QPointer<QWidget> find = WaitWindow(kFind);
+            ASSERT_TRUE(find);
+            Look("ПОИСК ПАЦИЕНТА", find, false);
+            TypeInto(find, QStringLiteral("Фамилия:"), family);
+            Press(find, QStringLiteral("Найти"));
+            const QPointer<QAbstractButton> choose = Button(find, QStringLiteral("Выбрать"));
+            ASSERT_TRUE(WaitFor([&] { return choose->isEnabled(); }, "the search result"));
+            Look("ПОИСК ПАЦИЕНТА", find);
+            Press(find, QStringLiteral("Выбрать"));
+            WaitClosed(kFind);
+            Look("ПАЦИЕНТЫ", patients);
+
+            Press(patients, QStringLiteral("Правка"));
+            const QPointer<QWidget> card = WaitWindow(kCard);
+            ASSERT_TRUE(card);
+            Look("РЕГИСТРАЦИОННАЯ КАРТА", card);
+            ChooseTab(card, QStringLiteral("Диагнозы и лечение"));
+            Look("РЕГИСТРАЦИОННАЯ КАРТА: диагнозы", card);
+            ChooseTab(card, QStringLiteral("Наблюдение"));
+            Look("РЕГИСТРАЦИОННАЯ КАРТА: наблюдения", card);
+            LookAtChild(card, QStringLiteral("Новое"), "НАБЛЮДЕНИЕ");
+            ChooseTab(card, QStringLiteral("Госпитализация"));
+            Look("РЕГИСТРАЦИОННАЯ КАРТА: госпитализации", card);
+            LookAtChild(card, QStringLiteral("Новая"), "ГОСПИТАЛИЗАЦИЯ");
+
+            const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+            ASSERT_TRUE(ds);
+            Look("ДИАГНОЗ И ЛЕЧЕНИЕ", ds);
+            LookAtChild(ds, QStringLiteral("3. Топография:"), "справочник топографий");
+            const std::pair<const char *, const char *> pages[] = {{"Операции", "ОПЕРАЦИЯ"},
+                                                                   {"Лучевое лечение", "КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"},
+                                                                   {"Гормоноиммунотерапия", "курс гормоноиммунотерапии"},
+                                                                   {"Химиотерапия", "курс химиотерапии"},
+                                                                   {"Патоморфология", "ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"}};
+            for (const auto &[tab, editor] : pages) {
+                ChooseTab(ds, QString::fromUtf8(tab));
+                Look(QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ: ") + QString::fromUtf8(tab), ds);
+                LookAtChild(ds, QStringLiteral("Новая"), QString::fromUtf8(editor));
+            }
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            WaitClosed(kDs);
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            WaitClosed(kCard);
+        });
+    }
+
+    TWindowWalk Walk;
+};
+
+// The caption of every column a grid of these windows shows; an internal
+// key or a field name as a caption is a fault.
+TEST_F(AcceptanceCardWindows, EveryGridShowsItsCaptionsAndNoInternalKey)
+{
+    const QStringList patients{"Фамилия, Имя, Отчество", "Родился", "№ карты", "!"};
+    const QStringList numberDateKind{"№", "Дата", "Вид"};
+    const QMap<QString, QStringList> expected{
+        {"ПАЦИЕНТЫ", patients},
+        {"ПОИСК ПАЦИЕНТА", patients},
+        {"РЕГИСТРАЦИОННАЯ КАРТА: диагнозы", {"№", "!", "Дата", "Топография"}},
+        {"РЕГИСТРАЦИОННАЯ КАРТА: наблюдения", {"Дата", "Общее состояние"}},
+        {"РЕГИСТРАЦИОННАЯ КАРТА: наблюдения 2", {"№", "Топография", "Состояние"}},
+        {"РЕГИСТРАЦИОННАЯ КАРТА: госпитализации", {"Поступил", "Выписан", "Цель госпитализации"}},
+        {"НАБЛЮДЕНИЕ", {"№", "Топография", "Состояние"}},
+        {"ДИАГНОЗ И ЛЕЧЕНИЕ: Операции", {"№", "Дата", "Название"}},
+        {"ДИАГНОЗ И ЛЕЧЕНИЕ: Лучевое лечение", {"№", "Дата", "Способ облучения"}},
+        {"ДИАГНОЗ И ЛЕЧЕНИЕ: Гормоноиммунотерапия", numberDateKind},
+        {"ДИАГНОЗ И ЛЕЧЕНИЕ: Химиотерапия", numberDateKind},
+        {"ДИАГНОЗ И ЛЕЧЕНИЕ: Патоморфология", {"№", "Дата", "Идентификатор"}},
+        {"курс гормоноиммунотерапии", {"Название", "Доза", "Ед. изм."}},
+        {"курс химиотерапии", {"Название", "Доза", "Ед. изм."}},
+        {"ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ", {"№", "Вид исследования", "Результат", "Клиническая значимость"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(WalkTheWindows());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(Walk.Grids.value(it.key()), it.value()) << it.key().toStdString();
+    for (auto it = Walk.Grids.begin(); it != Walk.Grids.end(); ++it)
+        EXPECT_TRUE(expected.contains(it.key())) << "a grid not in the table: " << it.key().toStdString() << ": "
+                                                 << it.value().join(", ").toStdString();
+}
+
+TEST_F(AcceptanceCardWindows, EveryWindowFitsTheScreenWithItsButtonsAtItsFirstOpening)
+{
+    ASSERT_NO_FATAL_FAILURE(WalkTheWindows());
+    EXPECT_GE(Walk.Fit.size(), 15);
+    for (auto it = Walk.Fit.begin(); it != Walk.Fit.end(); ++it)
+        EXPECT_TRUE(it.value().isEmpty()) << it.key().toStdString() << ": " << it.value().toStdString();
+}
+
+} // namespace
