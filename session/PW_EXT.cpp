@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -206,6 +207,12 @@ bool TfrmPW::ZLogin()
         return false;
 
     TZLoginResult result;
+    // The login waits no longer for a silent server than the connection
+    // waits for a stalled reply; the long call timeout is for reports.
+    TDispatchConnection &connection = *ZActiveConnection;
+    const int callTimeout = connection.CallTimeout();
+    connection.SetCallTimeout(qMax(connection.ConnectTimeout(), connection.StallTimeout()));
+    const auto restoreTimeout = qScopeGuard([&connection, callTimeout] { connection.SetCallTimeout(callTimeout); });
     try {
         TZLoginService login(*ZAppServer, T_dmCON::Session());
         result = login.Login(Edit_UserName->text(), Edit_Password->text(),

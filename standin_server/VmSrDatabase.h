@@ -58,6 +58,8 @@ public:
     TVmSrDatabase &operator=(const TVmSrDatabase &) = delete;
 
     // Opens an existing registry; EDatabaseError when it cannot.
+    // Refuses a damaged registry (PRAGMA quick_check) with what is wrong.
+    void QuickCheck();
     void Open(const QString &fileName);
     // Creates a new registry from the seed script, then fill (demo data);
     // refuses an existing file. The file appears complete or not at all,
@@ -74,6 +76,9 @@ public:
     // Runs a script of statements without parameters (schema, seed).
     void ExecScript(const QString &sql);
     sqlite3 *Handle() const { return FDb; }
+
+    // Removes the journal files (-journal, -wal, -shm) beside a file.
+    static void RemoveJournals(const QString &fileName);
 
 private:
     sqlite3 *FDb = nullptr;

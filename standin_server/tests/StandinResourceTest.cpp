@@ -8,6 +8,7 @@
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
+#include "standin_server/VmSrLimits.h"
 #include "testing/StandinProcess.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,15 +157,16 @@ TEST_F(StandinResources, StrangersWithUnfinishedLargeFramesAndTooManyConnections
     EXPECT_LT(Growth("20 strangers, each announcing a 64 MiB frame and sending 1 MiB"), 32);
     strangers.clear();
 
-    // Connections nobody logs in with: above the cap they are closed at once,
-    // and a logged-in user goes on.
+    // Connections nobody logs in with: above the cap of one address the
+    // oldest are closed and the newest kept, and a logged-in user goes on.
+    const int perPeer = TVmSrLimits().MaxStrangersPerPeer;
     for (int i = 0; i < 40; ++i)
         strangers.push_back(Stranger(standin.Port(), false));
-    int closed = 0;
-    for (auto &socket : strangers)
-        closed += socket->state() != QAbstractSocket::ConnectedState || socket->waitForDisconnected(200) ? 1 : 0;
-    EXPECT_GE(closed, 8);
-    EXPECT_LE(closed, 40 - 32 + 1);
+    for (int i = 0; i < 40; ++i) {
+        QTcpSocket &socket = *strangers.at(i);
+        const bool closed = socket.state() != QAbstractSocket::ConnectedState || socket.waitForDisconnected(i < 40 - perPeer ? 2000 : 100);
+        EXPECT_EQ(closed, i < 40 - perPeer) << i;
+    }
     EXPECT_LT(QuickCall(), 1000);
 }
 

@@ -160,14 +160,17 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
 
 TEST_F(SearchService, EverySearchFormUsesAnIndex)
 {
+    // The whole region, and one district through the user's view.
+    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     for (const TForm &form : SearchForms(db)) {
         SCOPED_TRACE(form.Name);
-        for (const TVmSrSearchScope &scope : {TVmSrSearchScope{}, TVmSrSearchScope{true, {3, 7}}}) {
-            TVmSrQuery plan(db.Handle(), "EXPLAIN QUERY PLAN "
-                                             + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, scope, false, 10));
+        for (qint16 user : {Admin, Ivanov}) {
+            TVmSrReadOnlySql runner(dir.filePath("registry.sqlite"), TVmSrRights::Load(db, user));
+            const auto plan = runner.Prepare(
+                "EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10), ZVmSrSearchRules());
             QStringList steps;
-            while (plan.Step())
-                steps << plan.Value(3).toString();
+            while (plan->Step())
+                steps << plan->Value(3).toString();
             EXPECT_TRUE(steps.filter(QStringLiteral("SCAN")).isEmpty()) << steps.join(" | ").toStdString();
             EXPECT_FALSE(steps.filter(QStringLiteral("INDEX")).isEmpty()) << steps.join(" | ").toStdString();
         }
@@ -217,15 +220,32 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     EXPECT_TRUE(Found(As(Sidorov), 20, "Provider_FP", "(A.Family IS NOT NULL)").isEmpty());
 
     // A district user with the identification right: the duplicate list
-    // keeps the other districts' patients, without their identification.
+    // keeps the other districts' patients of the same family and initials,
+    // without their identification; his condition never runs over them.
     TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     const QSet<qint32> district3 = Codes("SELECT CD FROM Patient WHERE AreaCD = 3");
     const TDataPacket none = Read(As(Ivanov), "Provider_ID_Check");
     EXPECT_EQ(none.Fields.size(), 17);
-    EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), all);
-    for (const QVariantList &row : Read(As(Ivanov), "Provider_ID_Check").Rows) {
+    EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), district3);
+
+    TVmSrQuery other(db.Handle(), "SELECT I.CD, I.Family, I.Name, I.Patronymic, I.InsuranceNum FROM Id I JOIN Patient P "
+                                  "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD <> 3 AND I.InsuranceNum IS NOT NULL "
+                                  "ORDER BY I.CD LIMIT 1");
+    ASSERT_TRUE(other.Step());
+    const QString family = other.Value(1).toString();
+    const auto check = [](const QString &family, const QString &name, const QString &patronymic, const QString &insurance) {
+        return "((Family='" + family + "')AND(UPPER(Name) LIKE '" + name.left(1).toUpper()
+            + "%')AND(UPPER(Patronymic) LIKE '" + patronymic.left(1).toUpper() + "%')OR(InsuranceNum='" + insurance
+            + "')) AND NOT (CD=0)";
+    };
+    const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
+                                     check(family, other.Value(2).toString(), other.Value(3).toString(), "0"));
+    EXPECT_TRUE(found.contains(other.Value(0).toInt()));
+    for (const QVariantList &row : Read(As(Ivanov), "Provider_ID_Check").Rows)
         EXPECT_EQ(row.at(4).isNull(), !district3.contains(row.at(1).toInt()));
-    }
+    // His insurance number alone, under another family, does not find him.
+    EXPECT_FALSE(Found(As(Ivanov), 22, "Provider_ID_Check", check("НЕТТАКОЙ", "А", "Б", other.Value(4).toString()))
+                     .contains(other.Value(0).toInt()));
 }
 
 TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
