@@ -46,9 +46,9 @@ QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
     // Before a preparation the selection is empty, in the same shape.
     const QString sql = ZVmSrPrepSql(provider, state.Prepared ? state.JoinWhere1 : QString(),
                                      state.Prepared ? state.JoinWhere2 : QString());
+    // The patient list reads the names itself: in a text they read as nulls.
     const TVmSrReadOnlySql::TRules rules{
-        {}, {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")}, read.Limits.QuerySeconds * 1000,
-        1 << 16, true};
+        {}, {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")}, read.Limits.QuerySeconds * 1000};
     const std::unique_ptr<TVmSrQuery> query = ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, rules);
     return ZVmSrQueryPacket(*query, read.MaxRecords);
 }
