@@ -176,14 +176,22 @@ void TVmSrDatabase::RemoveJournals(const QString &fileName)
             throw EDatabaseError(QStringLiteral("Не удалось удалить оставшийся файл журнала %1").arg(fileName + suffix));
 }
 
-void TVmSrDatabase::QuickCheck()
+void TVmSrDatabase::QuickCheck(const QString &fileName)
 {
-    TVmSrQuery check(FDb, QStringLiteral("PRAGMA quick_check(5)"));
+    if (!QFileInfo::exists(fileName))
+        return; // opening it says so
     QStringList problems;
-    while (check.Step())
-        problems << check.Value(0).toString();
+    try {
+        TVmSrDatabase db;
+        db.Open(fileName);
+        TVmSrQuery check(db.Handle(), QStringLiteral("PRAGMA quick_check(5)"));
+        while (check.Step())
+            problems << check.Value(0).toString();
+    } catch (const EDatabaseError &e) {
+        problems << e.Message();
+    }
     if (problems != QStringList{QStringLiteral("ok")})
-        throw EDatabaseError(QStringLiteral("База данных %1 повреждена: %2").arg(FFileName, problems.join(QStringLiteral("; "))));
+        throw EDatabaseError(QStringLiteral("База данных %1 повреждена: %2").arg(fileName, problems.join(QStringLiteral("; "))));
 }
 
 // The registry is built in FILE.init, readable by its owner only, and

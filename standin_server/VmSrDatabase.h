@@ -58,8 +58,6 @@ public:
     TVmSrDatabase &operator=(const TVmSrDatabase &) = delete;
 
     // Opens an existing registry; EDatabaseError when it cannot.
-    // Refuses a damaged registry (PRAGMA quick_check) with what is wrong.
-    void QuickCheck();
     void Open(const QString &fileName);
     // Creates a new registry from the seed script, then fill (demo data);
     // refuses an existing file. The file appears complete or not at all,
@@ -77,6 +75,9 @@ public:
     void ExecScript(const QString &sql);
     sqlite3 *Handle() const { return FDb; }
 
+    // Refuses a damaged registry file (PRAGMA quick_check) with what is
+    // wrong; a missing file is left to Open.
+    static void QuickCheck(const QString &fileName);
     // Removes the journal files (-journal, -wal, -shm) beside a file.
     static void RemoveJournals(const QString &fileName);
 

@@ -138,9 +138,9 @@ int main(int argc, char **argv)
         limits.MaxRequestBytes = qint64(allMiB) << 20;
         limits.MaxResultRows = resultRows;
 
+        TVmSrDatabase::QuickCheck(dbFile);
         TVmSrDatabase db;
         db.Open(dbFile);
-        db.QuickCheck();
         TVmSrDispatcher dispatcher(db);
         dispatcher.SetLimits(limits);
         ZVmSrRegisterServices(dispatcher);

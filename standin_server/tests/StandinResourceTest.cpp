@@ -4,6 +4,7 @@
 // resident memory stays bounded and a logged-in user's call answers within
 // a second throughout. The figures are printed for the record.
 #include "StandinLoginClient.h"
+#include "StandinMemory.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
@@ -22,18 +23,6 @@
 #include <thread>
 
 namespace {
-
-// The resident memory of a process, in MiB.
-double ResidentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 // A raw connection that greets and then writes what it likes.
 std::unique_ptr<QTcpSocket> Stranger(quint16 port, bool greet = true)
@@ -78,18 +67,6 @@ QByteArray HugeDelta(int fieldCount, int rowCount)
         bytes.append(row);
     return bytes;
 }
-
-// Freed memory of a server built with the address sanitizer waits in its
-// quarantine; the server under measure keeps almost none, so that resident
-// memory shows what it holds.
-struct TSmallQuarantine
-{
-    TSmallQuarantine()
-    {
-        const QByteArray options = qgetenv("ASAN_OPTIONS");
-        qputenv("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
-    }
-};
 
 class StandinResources : public ::testing::Test
 {
