@@ -18,8 +18,20 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
+
+// Runs work with the connection's call timeout cut to its connect and
+// stall times: a silent server fails the greeting and the login in
+// seconds, not after the long timeout that reports may need.
+void WithShortCalls(TDispatchConnection &connection, const std::function<void()> &work)
+{
+    const int callTimeout = connection.CallTimeout();
+    connection.SetCallTimeout(qMax(connection.ConnectTimeout(), connection.StallTimeout()));
+    const auto restore = qScopeGuard([&connection, callTimeout] { connection.SetCallTimeout(callTimeout); });
+    work();
+}
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString TextTCPIP = QStringLiteral("TCP/IP");
@@ -173,7 +185,7 @@ void TfrmPW::ZDoConnection()
     try {
         {
             TZWaitCursor wait;
-            ZOpenConnection(*ZActiveConnection);
+            WithShortCalls(*ZActiveConnection, [this] { ZOpenConnection(*ZActiveConnection); });
         }
         FConnected = true;
         Edit_HostName->setEnabled(false);
@@ -207,16 +219,12 @@ bool TfrmPW::ZLogin()
         return false;
 
     TZLoginResult result;
-    // The login waits no longer for a silent server than the connection
-    // waits for a stalled reply; the long call timeout is for reports.
-    TDispatchConnection &connection = *ZActiveConnection;
-    const int callTimeout = connection.CallTimeout();
-    connection.SetCallTimeout(qMax(connection.ConnectTimeout(), connection.StallTimeout()));
-    const auto restoreTimeout = qScopeGuard([&connection, callTimeout] { connection.SetCallTimeout(callTimeout); });
     try {
-        TZLoginService login(*ZAppServer, T_dmCON::Session());
-        result = login.Login(Edit_UserName->text(), Edit_Password->text(),
-                             [](const QString &question) { return ZConfirmBox(nullptr, question) == IDYES; });
+        WithShortCalls(*ZActiveConnection, [&] {
+            TZLoginService login(*ZAppServer, T_dmCON::Session());
+            result = login.Login(Edit_UserName->text(), Edit_Password->text(),
+                                 [](const QString &question) { return ZConfirmBox(nullptr, question) == IDYES; });
+        });
     } catch (const std::exception &e) {
         // The server went away or answered nonsense: start over next time.
         ZDisconnect();
