@@ -8,6 +8,8 @@
 #include "StandinMemory.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrServices.h"
 #include "testing/StandinProcess.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -278,4 +280,36 @@ TEST(StandinRegistryFile, InitBesideAStaleJournalGivesACleanRegistryAndADamagedO
     EXPECT_NE(server.exitCode(), 0);
     const QString error = QString::fromUtf8(server.readAllStandardError());
     EXPECT_TRUE(error.contains(QStringLiteral("повреждена"))) << error.toStdString();
+}
+
+TEST(StandinStoredErrors, EachUserKeepsOnlyHisLatestErrorReports)
+{
+    QTemporaryDir dir;
+    TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
+    TVmSrDatabase db;
+    db.Open(dir.filePath("registry.sqlite"));
+    TVmSrDispatcher dispatcher(db);
+    TVmSrLimits limits;
+    limits.MaxClientErrorsPerUser = 3;
+    dispatcher.SetLimits(limits);
+    ZVmSrRegisterServices(dispatcher);
+    for (const qint16 user : {qint16(2), qint16(5)}) {
+        TVmSrSession session(user, QStringLiteral("test"));
+        session.LogIn(user, TVmSrRights::Load(db, user));
+        for (int i = 0; i < 5; ++i) {
+            TZRequest request;
+            request.Op = TZRequestOp::Call;
+            request.DispId = ZDisp::LogClientError;
+            request.Args = {46000.0, 0.5, QStringLiteral("Ошибка %1").arg(i), 7, 0, 0};
+            request.Args.resize(ZFindDispSignature(ZDisp::LogClientError)->Params.size());
+            ASSERT_EQ(dispatcher.Dispatch(session, request).Status, TZReplyStatus::Ok);
+        }
+    }
+    TVmSrQuery kept(db.Handle(), QStringLiteral("SELECT UserCd, group_concat(Text, ',') FROM (SELECT UserCd, Text FROM "
+                                                "CLIENT_ERRORS ORDER BY rowid) GROUP BY UserCd ORDER BY UserCd"));
+    for (const qint16 user : {qint16(2), qint16(5)}) {
+        ASSERT_TRUE(kept.Step());
+        EXPECT_EQ(kept.Value(0).toInt(), user);
+        EXPECT_EQ(kept.Value(1).toString(), QStringLiteral("Ошибка 2,Ошибка 3,Ошибка 4"));
+    }
 }

@@ -230,3 +230,17 @@ TEST_F(ClientSqlRunners, ConditionsOverIdentificationDataAreRefusedOrFindNobody)
         }
     }
 }
+
+TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)
+{
+    TVmSrLimits limits;
+    limits.MaxResultRows = 50;
+    dispatcher.SetLimits(limits);
+    const QString crossJoin = QStringLiteral("SELECT A.DBCD, A.CD FROM Id A, Id B");
+    const TZReply list = Call(As(Admin), ZDisp::WL_PrepareSQL, {crossJoin});
+    EXPECT_EQ(list.Status, TZReplyStatus::ServerException);
+    EXPECT_TRUE(list.ErrorText.contains(QStringLiteral("слишком велик"))) << list.ErrorText.toStdString();
+    ASSERT_EQ(Call(As(Admin), ZDisp::OLAP_Prepare, {crossJoin}).Status, TZReplyStatus::Ok);
+    const TOutcome table = Read(As(Admin), QStringLiteral("DSP_OLAP"), "CD", "CD");
+    EXPECT_TRUE(table.Refusal.contains(QStringLiteral("слишком велик"))) << table.Refusal.toStdString();
+}
