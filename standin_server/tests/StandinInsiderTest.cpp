@@ -5,7 +5,7 @@
 // and a registry built beside a stale journal or damaged. The server
 // survives with bounded memory and others go on working.
 #include "StandinLoginClient.h"
-#include "StandinMemory.h"
+#include "StandinAttack.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
@@ -110,33 +110,10 @@ class StandinInsider : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_EQ(admin.Login("ADMIN", "velmora-admin").Code, 0); }
 
-    // The administrator's card read, in milliseconds.
-    qint64 CardCall()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        admin.Server().GetRecords(QStringLiteral("Provider_Id"), -1, false);
-        return timer.elapsed();
-    }
-
-    // The attack on a thread of its own while the administrator reads a
-    // card again and again: each read answers within a second.
+    // The attack while the administrator reads a card again and again.
     void WhileUnderAttack(const std::function<void()> &attack)
     {
-        std::atomic<bool> done = false;
-        std::thread attacker([&] {
-            attack();
-            done = true;
-        });
-        int calls = 0;
-        while (!done) {
-            EXPECT_LT(CardCall(), 1000);
-            ++calls;
-            QThread::msleep(50);
-        }
-        attacker.join();
-        EXPECT_GT(calls, 0);
-        EXPECT_LT(CardCall(), 1000);
+        ZWhileUnderAttack([this] { admin.Server().GetRecords(QStringLiteral("Provider_Id"), -1, false); }, attack);
     }
 
     QTemporaryDir dir;
@@ -182,12 +159,13 @@ TEST_F(StandinInsider, OneAccountsConnectionsAndHeavyReportWorkDoNotHoldUpOthers
     // close, so the account never takes more than its connections.
     std::vector<std::unique_ptr<TRawClient>> chained;
     int taken = 0;
-    for (int i = 0; i < 8; ++i) {
-        chained.push_back(std::make_unique<TRawClient>(standin.Port()));
-        taken += chained.back()->Login("SIDOROV", "sidorov-2026", 1) == 0 ? 1 : 0;
-    }
+    WhileUnderAttack([&] {
+        for (int i = 0; i < 8; ++i) {
+            chained.push_back(std::make_unique<TRawClient>(standin.Port()));
+            taken += chained.back()->Login("SIDOROV", "sidorov-2026", 1) == 0 ? 1 : 0;
+        }
+    });
     EXPECT_EQ(taken, 4);
-    EXPECT_LT(CardCall(), 1000);
     chained.clear();
 
     const QString crossJoin = QStringLiteral("SELECT A.DBCD, A.CD FROM Id A, Id B, Id C, Id D, Ds E");

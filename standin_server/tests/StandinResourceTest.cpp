@@ -4,7 +4,7 @@
 // resident memory stays bounded and a logged-in user's call answers within
 // a second throughout. The figures are printed for the record.
 #include "StandinLoginClient.h"
-#include "StandinMemory.h"
+#include "StandinAttack.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
@@ -87,21 +87,9 @@ protected:
         return timer.elapsed();
     }
 
-    // Runs the attack on a thread of its own while the second client
-    // calls again and again: each call answers within a second.
     void WhileUnderAttack(const std::function<void()> &attack)
     {
-        std::atomic<bool> done = false;
-        std::thread attacker([&] {
-            attack();
-            done = true;
-        });
-        while (!done) {
-            EXPECT_LT(QuickCall(), 1000);
-            QThread::msleep(50);
-        }
-        attacker.join();
-        EXPECT_LT(QuickCall(), 1000);
+        ZWhileUnderAttack([this] { QuickCall(); }, attack);
     }
 
     double Growth(const char *what)

@@ -3,6 +3,7 @@
 // tables' names in every spelling SQLite takes, reads no identification
 // data and no patient outside his districts; a query list's condition
 // over identification data is refused.
+#include "StandinTestSupport.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDemoPatients.h"
@@ -97,20 +98,12 @@ public:
             codes << query.Value(0).toInt();
         return codes;
     }
-    TVmSrSession &As(qint16 user)
-    {
-        auto &session = sessions[user];
-        if (!session) {
-            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
-            session->LogIn(user, TVmSrRights::Load(db, user));
-        }
-        return *session;
-    }
+    TVmSrSession &As(qint16 user) { return sessions.As(user); }
 
     QTemporaryDir dir;
     TVmSrDatabase db;
     TVmSrDispatcher dispatcher{db};
-    std::map<qint16, std::unique_ptr<TVmSrSession>> sessions;
+    TVmSrTestSessions sessions{db};
 };
 
 // The runners, each given the table names to use: what the user's text

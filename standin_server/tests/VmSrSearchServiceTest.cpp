@@ -3,6 +3,7 @@
 // conditions are refused without touching the registry, and what a user
 // sees follows his districts and his identification right. Also the
 // working-list kinds of patients taken off the record.
+#include "StandinTestSupport.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/DataPacket.h"
@@ -79,20 +80,12 @@ protected:
         TVmSrQuery query(db.Handle(), sql);
         return query.Step() ? query.Value(0) : QVariant();
     }
-    TVmSrSession &As(qint16 user)
-    {
-        auto &session = sessions[user];
-        if (!session) {
-            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
-            session->LogIn(user, TVmSrRights::Load(db, user));
-        }
-        return *session;
-    }
+    TVmSrSession &As(qint16 user) { return sessions.As(user); }
 
     QTemporaryDir dir;
     TVmSrDatabase db;
     TVmSrDispatcher dispatcher{db};
-    std::map<qint16, std::unique_ptr<TVmSrSession>> sessions;
+    TVmSrTestSessions sessions{db};
 };
 
 // The conditions the client builds for each search form, as it sends them.
