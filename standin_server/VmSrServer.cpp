@@ -46,9 +46,14 @@ bool IsReportWork(const QByteArray &payload)
             ZDisp::QL_Count,         ZDisp::Rep_Prep1_Prepare, ZDisp::Rep_Prep2_Prepare, ZDisp::OLAP_Prepare};
         return reports.contains(qFromLittleEndian<qint32>(payload.constData() + DispIdAt));
     }
-    TZRequest request;
-    if (op != TZRequestOp::GetRecords || !TZRequest::Decode(payload, request))
+    // A provider read is a name and two numbers; anything longer is not
+    // decoded here but sent where it cannot hold up others.
+    constexpr qsizetype LongestRead = 4096;
+    if (op != TZRequestOp::GetRecords)
         return false;
+    TZRequest request;
+    if (payload.size() > LongestRead || !TZRequest::Decode(payload, request))
+        return payload.size() > LongestRead;
     const QString &name = request.ProviderName;
     return name.startsWith(QLatin1String("DSP_Prep_"), Qt::CaseInsensitive)
         || name.compare(QLatin1String("DSP_OLAP"), Qt::CaseInsensitive) == 0
