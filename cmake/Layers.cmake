@@ -5,9 +5,10 @@
 # zones its files may include and its library may link.
 
 # Foundation units that the stand-in server shares with the client: text and
-# stored-form codecs, the session cipher and RSA key holder, the exception
-# family. They build vm_codec, which needs no widgets.
-set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream)
+# stored-form codecs (vocabularies included), the session cipher and RSA key
+# holder, the exception family. They build vm_codec, which needs no widgets.
+set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream
+    ZVocStoredForm)
 
 # The reports library's face to the client: the report-object interfaces and
 # the transfer objects the client's report objects fill.

@@ -25,6 +25,7 @@ enum TTreat : quint8 { trSurgery = 1, trRadiation = 2, trDrugs = 4 };
 
 struct TTumour
 {
+    // Stage: 1 to 4 for stages I to IV (StageGroup), else 0.
     qint16 Area = 0, Sex = 0, AreaTp = 0, Stage = 0, Method = 0, HowDiscover = 0, WhyOld = 0;
     qint16 PrimaryTreat = 0, WhyIncomplete = 0, RegTp = 0;
     qint32 Top = 0, DeathCause = 0;
@@ -186,6 +187,7 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
                            &t.PrimaryTreat, &t.WhyIncomplete, &t.RegTp};
         for (int i = 0; i < 10; ++i)
             *small[i] = qint16(query.Value(i).toInt());
+        t.Stage = StageGroup(t.Stage);
         t.Top = query.Value(10).toInt();
         t.DeathCause = query.Value(11).toInt();
         t.DsDay = DayOrNone(query, 12);

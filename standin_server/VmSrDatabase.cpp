@@ -1,4 +1,5 @@
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrSeedVocabularies.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrStatementCache.h"
 #include <QFile>
@@ -278,7 +279,7 @@ QString ZVmSrSeedSql()
             throw EDatabaseError(QStringLiteral("Начальные данные сервера не найдены"));
         sql += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
     }
-    return sql;
+    return sql + ZVmSrSeedVocabularySql();
 }
 
 // The transaction's own statements come from the statement cache.

@@ -42,6 +42,11 @@ bool IsMorphConfirmed(qint16 method)
     return method == 1 || method == 2;
 }
 
+qint16 StageGroup(qint16 stageCode)
+{
+    return stageCode >= 1 && stageCode <= 16 ? qint16((stageCode + 3) / 4) : 0;
+}
+
 int AgeGroup(qint32 birth, qint32 day)
 {
     if (!IsDay(birth) || !IsDay(day))

@@ -23,6 +23,11 @@ int AgeGroup(qint32 birth, qint32 day);
 // the same in every report that counts it.
 bool IsMorphConfirmed(qint16 method);
 
+// The stage (1 to 4 for I to IV) of a stage code: the codes of a stage and
+// its subgroups follow each other (1-4 I, IA, IB, IC; 5-8 II ...; 13-16 IV);
+// 0 for in situ, not applicable, unknown and no value.
+qint16 StageGroup(qint16 stageCode);
+
 struct TRate
 {
     double Rate = 0;

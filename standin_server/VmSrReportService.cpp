@@ -111,7 +111,7 @@ struct TCase
     qint32 Top = -1;
     qint32 DsDay = NoDay;
     bool Main = false;
-    qint16 Stage = 0;
+    qint16 Stage = 0; // 1 to 4 for stages I to IV (StageGroup), else 0
     qint16 Method = 0;
     qint16 HowDiscover = 0;
     qint32 RegDay = NoDay;
@@ -217,7 +217,7 @@ void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVis
     while (stmt.Step()) {
         ReadCaseHead(stmt, c);
         c.Main = stmt.Int(7) > 0;
-        c.Stage = qint16(stmt.Int(8));
+        c.Stage = StageGroup(qint16(stmt.Int(8)));
         c.Method = qint16(stmt.Int(9));
         c.HowDiscover = qint16(stmt.Int(10));
         c.RegDay = stmt.Int(11);

@@ -71,7 +71,14 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_EQ(ZCD_RegTp_DeadNotKnown, 3);
     EXPECT_EQ(ZSVocRegion->Count(), 3);
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
-    EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), 7);
+    const TZVocTree &sick = client->VocTree("ZVocSick");
+    const TZVocNode *malignant = sick.FindNodeID("C");
+    ASSERT_NE(malignant, nullptr);
+    int belowC = 0;
+    for (const TZVocNode *n = sick.FirstNode(); n; n = sick.NextNode(n))
+        belowC += n == malignant || n->HasAsParent(malignant) ? 1 : 0;
+    EXPECT_GT(belowC, 500);
+    EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), belowC);
     EXPECT_GT(ZRefUser(2)->Count(), 0);
     // References fill the trees that show them: the settlements, the
     // observing institutions and the treating doctors of the card.
@@ -217,7 +224,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
         ASSERT_NE(form.Node_Period(), nullptr);
         TZID_QT_List &list = *form.ZID_QT_List();
         list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
-        list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+        list.ZID_QT_ZVocLoc()->LoadFromCodes({30000}); // the topography's root "C"
         list.ZID_QT_Period()->Load(true, false, -32000, 32000);
         form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
                                ZRepIntf::TZRep_SuppInfo_SysInfo *) {

@@ -70,7 +70,7 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
     EXPECT_EQ(ParentIdOf(prep, 16384), "Э");
     EXPECT_EQ(ParentIdOf(prep, 16385), "Э");
     EXPECT_EQ(ParentIdOf(prep, 16386), "Ю");
-    EXPECT_EQ(ParentIdOf(prep, 10), "А-Ж");
+    EXPECT_EQ(ParentIdOf(prep, 106), "А-Ж"); // doxorubicin
     EXPECT_TRUE(prep.GetNodeOfCd(16386)->Data()->OutLoaded);
     // The drug descriptor knows the kind of a user drug from its group.
     auto &zid = dynamic_cast<TZID_Prep &>(*prep.ZID());

@@ -1,6 +1,9 @@
 // Vocabulary data end to end against a real stand-in server: a tree saved
 // through the server callbacks is kept on the server in its stored form and
-// reads back whole, in clear sessions and in enciphered ones.
+// reads back whole, in clear sessions and in enciphered ones; the seed's
+// topography reads as the card chooses from it.
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZID.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZVocStoredForm.h"
@@ -99,6 +102,77 @@ TEST_F(VocDataStandin, EncipheredSessionReadsTheSameTree)
     TZVocTree again;
     Bind(again, 2, 5);
     ExpectFilled(again);
+}
+
+// Every vocabulary a new registry holds reads whole and writes back to the
+// same bytes: the server's writer and the client's agree.
+TEST_F(VocDataStandin, SeededVocabulariesReadAndWriteBackAlike)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("PETROV"), QStringLiteral("qzv80461")));
+    for (const qint32 cd : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20}) {
+        SCOPED_TRACE(cd);
+        TZVocTree tree;
+        Bind(tree, 1, cd);
+        EXPECT_FALSE(tree.IsEmpty());
+        EXPECT_EQ(tree.WriteTreeString(nullptr), tree.DataVL());
+    }
+    EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+// The topography of a new registry as the card's vocabulary gets it: a
+// subcategory and a category without subcategories are chosen and show
+// their texts; a heading is not an item; the sex check refuses a site of
+// the other sex.
+TEST_F(VocDataStandin, TopographyOffersSubcategoriesAndCategoriesWithoutThem)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("PETROV"), QStringLiteral("qzv80461")));
+    TZCheckedVocTree sick;
+    TZID_Sick zid(nullptr, QStringLiteral("пол"), QStringLiteral("возраст"));
+    sick.Load(1, 1, gaFromBeginBeforeTab, true, nullptr, nullptr, nullptr, &zid, {}, ZGetVocData, ZSaveVocData);
+    sick.SetZVocMode(vmRadioChoice);
+    ASSERT_GT(sick.Count(), 1000);
+
+    const struct
+    {
+        qint32 Code;
+        const char *Id;
+        const char *Text;
+    } items[] = {
+        {1609, "C16.9", "Желудок неуточненной локализации"},
+        {6100, "C61", "Злокачественное новообразование предстательной железы"},
+        {7300, "C73", "Злокачественное новообразование щитовидной железы"},
+        {10501, "D05.1", "Внутрипротоковая карцинома in situ"},
+    };
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.Id);
+        TZVocNode *node = sick.GetNodeOfCd(item.Code);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->Data()->ID, QByteArray(item.Id));
+        EXPECT_EQ(sick.GetNodeTextOfCD(item.Code, tvNone), QString::fromUtf8(item.Text));
+        EXPECT_EQ(sick.GetNodeTextOfCD(item.Code, tvBegin), QString::fromLatin1(item.Id) + QStringLiteral(". ") +
+                                                                 QString::fromUtf8(item.Text));
+        zid.Load_ChoiceCheckInfo(1, 60);
+        sick.SetSelected(item.Code);
+        EXPECT_TRUE(sick.ChooseSelected());
+        EXPECT_EQ(sick.Checked(), node);
+    }
+    EXPECT_TRUE(zid.GetNode_C00_C96(sick.GetNodeOfCd(6100)));
+    EXPECT_TRUE(zid.GetNode_D00_D09(sick.GetNodeOfCd(10501)));
+
+    // The heading of C16's subcategories is not chosen.
+    TZVocNode *chosen = sick.Checked();
+    sick.SetSelected(1699);
+    ASSERT_EQ(TZVocTree::GetNodeId(sick.Selected()), QByteArray("C16"));
+    EXPECT_TRUE(sick.ChooseSelected());
+    EXPECT_EQ(sick.Checked(), chosen);
+
+    // The prostate is refused for a woman with the sex message.
+    zid.Load_ChoiceCheckInfo(2, 60);
+    sick.SetSelected(6100);
+    EXPECT_TRUE(sick.ChooseSelected());
+    EXPECT_EQ(sick.Checked(), chosen);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("пол"));
 }
 
 } // namespace

@@ -172,20 +172,7 @@ INSERT INTO REPLINE VALUES (35, 3, 20, 20, '20', 'лимфатической и 
 
 -- The lines of the analytic block's localisation lists (LocTp 1 form No. 7,
 -- 2 of 2012, 3 C00-C97, 4 D00-D09, 5 of 2016) by their vocabulary codes,
--- as topography ranges of patients of the line's sex (0 both). The in-situ
--- list has none: its codes share their numbers with the C codes here.
+-- as topography ranges of patients of the line's sex (0 both), written by
+-- the server from the seed's vocabularies of the lists.
 CREATE TABLE ABLOC (LocTp SMALLINT NOT NULL, CD SMALLINT NOT NULL, TopFrom SMALLINT NOT NULL,
   TopTo SMALLINT NOT NULL, Sex SMALLINT NOT NULL DEFAULT 0);
-INSERT INTO ABLOC VALUES (1, 1, 0, 9699, 0);
-INSERT INTO ABLOC VALUES (1, 2, 0, 1499, 0);
-INSERT INTO ABLOC VALUES (2, 1, 0, 9699, 0);
-INSERT INTO ABLOC VALUES (2, 2, 0, 1499, 0);
-INSERT INTO ABLOC VALUES (5, 1, 0, 9699, 0);
-INSERT INTO ABLOC VALUES (5, 2, 0, 1499, 0);
-INSERT INTO ABLOC VALUES (3, 1, 0, 9799, 0);
-INSERT INTO ABLOC VALUES (3, 10, 1600, 1699, 0);
-INSERT INTO ABLOC VALUES (3, 11, 1800, 1899, 0);
-INSERT INTO ABLOC VALUES (3, 12, 3400, 3499, 0);
-INSERT INTO ABLOC VALUES (3, 13, 5000, 5099, 0);
-INSERT INTO ABLOC VALUES (3, 14, 6100, 6199, 1);
-INSERT INTO ABLOC VALUES (3, 15, 6700, 6799, 0);

@@ -33,7 +33,7 @@ protected:
         p.RowTp = 1;
         p.LastColumn = ALastColumn;
         p.Territories = {0};
-        p.Localisations = {1};
+        p.Localisations = {30000}; // the root "C" of the topography
         p.LocTp = 3;
         p.Beg = AKind >= 23 ? 2024 : Day(2024, 1, 1);
         p.End = AKind >= 23 ? 2024 : Day(2024, 12, 31);
@@ -122,16 +122,18 @@ TEST_F(ABService, StandardisedMortalityWithItsErrorByLocalisation)
 
 TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
 {
-    // District 1 in 2024: breast (patient 2, stage I) and prostate (6, stage II).
+    // District 1 in 2024: breast (patient 2, stage I) and prostate (6, stage II);
+    // the lines are the headings C50 and C34 and the category C61.
     TVmSrABParams p = Region(8, 8);
     p.RowTp = 2;
     p.Territories = {1};
-    p.Localisations = {13, 14, 12};
+    p.Localisations = {5099, 6100, 3499};
     const QVariantList r = ZVmSrCalcAB(db, p);
     ExpectOnly(r[0], {{{0, 0}, 1}, {{0, 1}, 1}, {{0, 6}, 1}, {{1, 0}, 1}, {{1, 2}, 1}, {{1, 6}, 1}});
 
-    // The in-situ list's codes lead nowhere: zeros in the shape asked for.
+    // No tumour of these is in situ: zeros in the shape asked for.
     p.LocTp = 4;
+    p.Localisations = {30100, 10599, 10699};
     const QVariantList none = ZVmSrCalcAB(db, p);
     ExpectOnly(none[0], {});
     EXPECT_EQ(Elements(none[0]).size(), 27u);

@@ -33,6 +33,10 @@ namespace {
 
 using ReportFixture::Day;
 
+// The code of the topography's root "C", the line of the C00-C97 list that
+// counts every malignant tumour.
+constexpr quint16 AllMalignant = 30000;
+
 class ABReport : public StandinSession
 {
 protected:
@@ -65,8 +69,10 @@ protected:
         previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("ab.pdf"); });
 
         FillTerritories();
-        for (TZCheckedVocTree *tree : {&f7, &f7_2012, &f7_2016, &c97, &d09})
+        for (TZCheckedVocTree *tree : {&f7, &f7_2012, &f7_2016, &d09})
             fillTerritories(*tree);
+        addNode(c97, nullptr, AllMalignant, "Злокачественные новообразования", "C");
+        c97.MakeQuickItems();
         sources.ZVocTerr = &terr;
         sources.ZVocF7 = &f7;
         sources.ZVocF7_2012 = &f7_2012;
@@ -133,7 +139,7 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
     list.Load_ZID_QT_Period(ptSDate);
     list.ZID_QT_Interval_SDate_Period()->Load(true, false, Day(2024, 1, 1), Day(2024, 12, 31));
     list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0, 1, 2});
-    list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+    list.ZID_QT_ZVocLoc()->LoadFromCodes({AllMalignant});
     TZRepInfo_AB info(QStringLiteral("Регион"), 8, QStringLiteral("Показатели диагностики ЗНО"));
     info.Load(8, 1, QStringLiteral("ПОКАЗАТЕЛИ ДИАГНОСТИКИ ЗНО"), &list);
     TZAB_Inall_ holder;
@@ -264,7 +270,7 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
     const auto common = [](qint32 ABeg, qint32 AEnd) {
         return [=](TZID_QT_List &list) {
             list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
-            list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+            list.ZID_QT_ZVocLoc()->LoadFromCodes({AllMalignant});
             list.ZID_QT_Period()->Load(true, false, ABeg, AEnd);
         };
     };
@@ -415,7 +421,7 @@ TEST_F(ABReportDemo, EveryReportRunsFromTheDialogToThePreviewPdfAndWorkbook)
             form.ZSetRowTp(rowTp);
         TZID_QT_List &list = *form.ZID_QT_List();
         list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0, 1, 2});
-        list.ZID_QT_ZVocLoc()->LoadFromCodes({1});
+        list.ZID_QT_ZVocLoc()->LoadFromCodes({AllMalignant});
         if (form.ZPeriodTp() == ptSDate)
             list.ZID_QT_Period()->Load(true, false, Day(2020, 1, 1), Day(2026, 6, 30));
         else

@@ -1,0 +1,101 @@
+#pragma once
+// The vocabularies of a new registry. They are kept as tab-separated text
+// files in seed/vocabularies/ (one per tree vocabulary, one for all small
+// vocabularies) and written into VOCDATA in the stored form in which the
+// client keeps a vocabulary tree string, so that both ends read them alike.
+//
+// Tree file, one node per line (blank lines and lines starting with # are
+// skipped):
+//   code <TAB> ID <TAB> parent ID <TAB> text [<TAB> item data]
+// The parent is the node with that ID, given on an earlier line; an empty
+// parent makes a root. Children keep the order of the file. A node without
+// children is a choosable item, a node with children a heading.
+// Item data, by the vocabulary:
+//   diagnoses    the letters of the classification groups (C, I, Д, Н, J,
+//                В, О, К in this order), then М or Ж for the sex, then
+//                [from,to] for the age range
+//   site lines   a line of the forms' site lists: its ICD-10 codes (C00-C14,
+//                C33,C34), then ";" and its ICD-9 codes, then ";М" or ";Ж"
+//                when the line counts one sex
+//   hex          the bytes as hexadecimal digits
+//
+// Small vocabularies file, one line per list or item:
+//   list ID <TAB> <TAB> <TAB> caption       names a list (a node of the
+//                                            system vocabulary)
+//   list ID <TAB> out code <TAB> ID <TAB> text   an item of that list
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+enum class TVmSrVocDataKind { None, Diagnoses, SiteLines, Hex };
+
+struct TVmSrSiteRange
+{
+    qint32 From;
+    qint32 To;
+};
+
+struct TVmSrSeedVocNode
+{
+    quint16 CD = 0;
+    QByteArray ID;
+    QByteArray Text;
+    QByteArray VL;
+    bool MI = true;
+    int Level = 0;
+    QList<TVmSrSiteRange> Sites; // the topography ranges of a site line
+};
+
+struct TVmSrSeedSVocItem
+{
+    quint16 OutCD = 0;
+    QByteArray ID;
+    QByteArray Text;
+};
+
+struct TVmSrSeedSVoc
+{
+    QByteArray ID;
+    QByteArray Caption;
+    QList<TVmSrSeedSVocItem> Items;
+};
+
+// One tree vocabulary of the seed: its keys on the server, its file and,
+// for the forms' site lists, the analytic block's list kind (ABLOC.LocTp).
+struct TVmSrSeedVocFile
+{
+    qint32 DTCD;
+    qint32 CD;
+    const char *FileName;
+    TVmSrVocDataKind DataKind;
+    qint32 SiteListTp = 0;
+};
+const QList<TVmSrSeedVocFile> &ZVmSrSeedVocFiles();
+// The file of the small vocabularies (the items of vocabulary 1, 9).
+extern const char *const ZVmSrSeedSVocFileName;
+
+// The nodes of a tree file in depth-first order; EDatabaseError names the
+// file and line of anything malformed (a bad code, a duplicate code or ID,
+// an unknown parent, bad item data, a text the 8-bit code page lacks).
+QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind);
+QList<TVmSrSeedSVoc> ZVmSrReadSeedSVocs(const QString &fileName, const QString &text);
+
+// The diagnosis item data of its text form ("CВМ[18,75]"); false when the
+// text is not well formed.
+bool ZVmSrDiagnosisData(const QString &text, QByteArray &vl);
+
+// A site line's item data (as the analytic-block line descriptor writes
+// it) and its topography code ranges; false when the text is not well formed.
+bool ZVmSrSiteLineData(const QString &text, QByteArray &vl, QList<TVmSrSiteRange> &ranges);
+
+// The vocabulary tree string of nodes in depth-first order, and the list
+// string of one small vocabulary.
+QByteArray ZVmSrTreeString(const QList<TVmSrSeedVocNode> &nodes);
+QByteArray ZVmSrSVocString(const TVmSrSeedSVoc &svoc);
+
+// The text of a seed file kept with the server.
+QString ZVmSrSeedFileText(const QString &fileName);
+
+// INSERT statements of every seed vocabulary into VOCDATA, and of the
+// analytic block's site lists C00-C97 and D00-D09 into ABLOC.
+QString ZVmSrSeedVocabularySql();
