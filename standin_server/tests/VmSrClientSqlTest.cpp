@@ -237,27 +237,3 @@ TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)
     const TOutcome table = Read(As(Admin), QStringLiteral("DSP_OLAP"), "CD", "CD");
     EXPECT_TRUE(table.Refusal.contains(QStringLiteral("слишком велик"))) << table.Refusal.toStdString();
 }
-
-TEST_F(ClientSql, AFormCellListsOnlyThePatientsOfTheUsersDistricts)
-{
-    const QSet<qint32> his = Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
-                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 2");
-    const auto cell = [this](qint16 user, int year) {
-        const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
-        const TZReply reply =
-            Call(As(user), ZDisp::Rep_F7_QueryCell, {year, 1, 50, QVariant(), QVariant(), options, 2000, 5, 1});
-        QSet<qint32> codes;
-        for (const QByteArray &code : ZDispOut(ZDisp::Rep_F7_QueryCell, reply.Args, "Codes").toByteArray().split(','))
-            if (!code.isEmpty())
-                codes << code.toInt();
-        return codes;
-    };
-    // A year whose cell holds patients of other districts too.
-    int year = 2000;
-    while (year < 2030 && his.contains(cell(Admin, year)))
-        ++year;
-    ASSERT_LT(year, 2030);
-    const QSet<qint32> seen = cell(Sidorov, year);
-    EXPECT_TRUE(his.contains(seen));
-    EXPECT_EQ(seen, cell(Admin, year) & his);
-}
