@@ -89,9 +89,10 @@ void BM_ThroughServer(benchmark::State &state, int index)
 void BM_DirectSqlite(benchmark::State &state, int index)
 {
     const TSearch &search = Fixture().Searches.at(index);
-    TVmSrReadOnlySql readOnly(Fixture().DbFile);
-    const QString sql = ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns, {}, false,
-                                        VmSr_MaxSearchRows);
+    TVmSrDatabase db;
+    db.Open(Fixture().DbFile);
+    TVmSrReadOnlySql readOnly(Fixture().DbFile, TVmSrRights::Load(db, 1));
+    const QString sql = ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns, VmSr_MaxSearchRows);
     for (auto _ : state) {
         const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(sql, ZVmSrSearchRules());
         while (query->Step())
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
         for (const TSearch &search : Fixture().Searches) {
             TVmSrQuery plan(db.Handle(), QStringLiteral("EXPLAIN QUERY PLAN ")
                                              + ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns,
-                                                               {}, false, VmSr_MaxSearchRows));
+                                                               VmSr_MaxSearchRows));
             QStringList steps;
             while (plan.Step())
                 steps << plan.Value(3).toString();

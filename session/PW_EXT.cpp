@@ -15,10 +15,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
+
+// Runs work with the connection's call timeout cut to its connect and
+// stall times: a silent server fails the greeting and the login in
+// seconds, not after the long timeout that reports may need.
+void WithShortCalls(TDispatchConnection &connection, const std::function<void()> &work)
+{
+    const int callTimeout = connection.CallTimeout();
+    connection.SetCallTimeout(qMax(connection.ConnectTimeout(), connection.StallTimeout()));
+    const auto restore = qScopeGuard([&connection, callTimeout] { connection.SetCallTimeout(callTimeout); });
+    work();
+}
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString TextTCPIP = QStringLiteral("TCP/IP");
@@ -174,7 +187,7 @@ void TfrmPW::ZDoConnection()
     try {
         {
             TZWaitCursor wait;
-            ZOpenConnection(*ZActiveConnection);
+            WithShortCalls(*ZActiveConnection, [this] { ZOpenConnection(*ZActiveConnection); });
         }
         FConnected = true;
         FConnectedHost = Edit_HostName->text();
@@ -209,9 +222,11 @@ bool TfrmPW::ZLogin()
 
     TZLoginResult result;
     try {
-        TZLoginService login(*ZAppServer, T_dmCON::Session());
-        result = login.Login(Edit_UserName->text(), Edit_Password->text(),
-                             [](const QString &question) { return ZConfirmBox(nullptr, question) == IDYES; });
+        WithShortCalls(*ZActiveConnection, [&] {
+            TZLoginService login(*ZAppServer, T_dmCON::Session());
+            result = login.Login(Edit_UserName->text(), Edit_Password->text(),
+                                 [](const QString &question) { return ZConfirmBox(nullptr, question) == IDYES; });
+        });
     } catch (const std::exception &e) {
         // The server went away or answered nonsense: start over next time.
         ZDisconnect();

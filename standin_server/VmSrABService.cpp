@@ -5,6 +5,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRepAges.h"
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QtEndian>
 #include <array>
@@ -619,14 +620,14 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
         call.SetCode(1, QStringLiteral("Не выбраны строки отчета"));
         return {};
     }
-    call.Set(QStringLiteral("Result"), ZVmSrCalcAB(call.Db, p));
+    call.Set(QStringLiteral("Result"), ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000)));
     call.SetCode(0);
     return {};
 }
 
 } // namespace
 
-QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p)
+QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTimer deadline)
 {
     const QList<qint32> &rows = p.RowTp == 1 ? p.Territories : p.Localisations;
     const int columns = p.LastColumn + 1;
@@ -637,8 +638,9 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p)
     const std::vector<TTumour> tumours = LoadTumours(db, p.CalcDay);
     const QHash<qint32, QList<TLocRange>> lines = LoadLocalisations(db, p.LocTp);
     const TPopulation population = IsYears(p.Kind) ? LoadPopulation(db, p.Beg, p.End, p.SysPopData) : TPopulation();
+    // A code chosen twice is one line, not two to test.
     QList<TLocRange> chosenLines;
-    for (qint32 code : p.Localisations)
+    for (qint32 code : QSet<qint32>(p.Localisations.begin(), p.Localisations.end()))
         chosenLines += lines.value(code);
     const TCaseFilter filter(p);
     TCases cases;
@@ -648,6 +650,8 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p)
             cases.push_back(e);
     }
     for (int r = 0; r < rows.size(); ++r) {
+        if (deadline.hasExpired())
+            throw Exception(QStringLiteral("Расчет отчета прерван: превышено время выполнения"));
         TCases rowCases;
         for (const TEvent &e : cases) {
             const bool in = p.RowTp == 1

@@ -4,6 +4,7 @@
 // [row, column]: 0 whole numbers, 1 and 2 fractions. Every report is
 // computed from the registry's own tumours, treatments, deaths and
 // population; the column definitions are in the README.
+#include <QDeadlineTimer>
 #include <QList>
 #include <QVariant>
 
@@ -30,5 +31,7 @@ struct TVmSrABParams
     bool SysPopData = false;     // rates over the system population of the region
 };
 
-// The three result arrays of the report.
-QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &params);
+// The three result arrays of the report; a calculation that runs past the
+// deadline stops with an exception.
+QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &params,
+                         QDeadlineTimer deadline = QDeadlineTimer::Forever);

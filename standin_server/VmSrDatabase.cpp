@@ -170,6 +170,31 @@ void TVmSrDatabase::Open(const QString &fileName)
     ExecScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
 }
 
+void TVmSrDatabase::RemoveJournals(const QString &fileName)
+{
+    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFileInfo::exists(fileName + suffix) && !QFile::remove(fileName + suffix))
+            throw EDatabaseError(QStringLiteral("Не удалось удалить оставшийся файл журнала %1").arg(fileName + suffix));
+}
+
+void TVmSrDatabase::QuickCheck(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return; // opening it says so
+    QStringList problems;
+    try {
+        TVmSrDatabase db;
+        db.Open(fileName);
+        TVmSrQuery check(db.Handle(), QStringLiteral("PRAGMA quick_check(5)"));
+        while (check.Step())
+            problems << check.Value(0).toString();
+    } catch (const EDatabaseError &e) {
+        problems << e.Message();
+    }
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw EDatabaseError(QStringLiteral("База данных %1 повреждена: %2").arg(fileName, problems.join(QStringLiteral("; "))));
+}
+
 // The registry is built in FILE.init, readable by its owner only, and
 // renamed into place when complete: a build that is killed leaves no
 // registry behind, and the next one starts over.
@@ -179,8 +204,8 @@ void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
     if (QFileInfo::exists(fileName))
         throw EDatabaseError(QStringLiteral("Файл базы данных уже существует: %1").arg(fileName));
     const QString building = fileName + QStringLiteral(".init");
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(building + suffix);
+    QFile::remove(building);
+    RemoveJournals(building);
     {
         QFile file(building);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
@@ -198,6 +223,9 @@ void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
         if (fill)
             fill(created);
         created.Close();
+        // A journal left beside a missing registry would be taken as the
+        // new registry's own when it is opened.
+        RemoveJournals(fileName);
         if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
             throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1").arg(fileName));
     } catch (...) {

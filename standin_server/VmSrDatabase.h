@@ -75,6 +75,12 @@ public:
     void ExecScript(const QString &sql);
     sqlite3 *Handle() const { return FDb; }
 
+    // Refuses a damaged registry file (PRAGMA quick_check) with what is
+    // wrong; a missing file is left to Open.
+    static void QuickCheck(const QString &fileName);
+    // Removes the journal files (-journal, -wal, -shm) beside a file.
+    static void RemoveJournals(const QString &fileName);
+
 private:
     sqlite3 *FDb = nullptr;
     QString FFileName;

@@ -138,7 +138,7 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
         return Refuse(request.ReqId, TZReplyStatus::ProtocolError,
                       QStringLiteral("Неверное число записей: %1").arg(request.MaxRecords));
 
-    TVmSrProviderRead read{session, db, request.MaxRecords};
+    TVmSrProviderRead read{session, db, request.MaxRecords, FLimits};
     TZReply reply;
     reply.ReqId = request.ReqId;
     reply.Packet = provider->Provider(read);

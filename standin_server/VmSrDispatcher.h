@@ -110,6 +110,7 @@ struct TVmSrProviderRead
     TVmSrSession &Session;
     TVmSrDatabase &Db;
     qint32 MaxRecords; // -1 all, 0 field descriptions only
+    const TVmSrLimits &Limits;
 };
 
 // Returns the provider's data packet in clear.

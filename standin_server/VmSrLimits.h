@@ -6,12 +6,29 @@
 
 struct TVmSrLimits
 {
-    // Connections at once, and of those not yet logged in.
+    // Connections at once, of those not yet logged in, of those from one
+    // peer address, and logged in to one account (sessions ended by the
+    // server count until their connections close).
     int MaxConnections = 200;
     int MaxStrangers = 32;
+    int MaxStrangersPerPeer = 8;
+    int MaxConnectionsPerUser = 4;
+    // Requests of one account answered at once; further ones wait.
+    int MaxRequestsPerUser = 2;
+    // Threads that answer report work (reports, query lists, analytic
+    // tables, searches), and the others (greetings, logins, cards), which
+    // never wait behind report work.
+    int ReportThreads = 16;
+    int QuickThreads = 8;
+    // Request bytes held in memory (frames being read or answered): of one
+    // account, and of all connections together. A connection that would go
+    // beyond is closed.
+    qint64 MaxRequestBytesPerUser = 128 * 1024 * 1024;
+    qint64 MaxRequestBytes = 512 * 1024 * 1024;
     // A frame before the login: a greeting and a login fit in a few KiB.
     quint32 MaxFrameBeforeLogin = 16 * 1024;
-    // Seconds without a request before a connection is closed.
+    // Seconds from the connection to the login, whatever comes meanwhile,
+    // and without a request after it, before a connection is closed.
     int IdleSecondsBeforeLogin = 30;
     int IdleSecondsLoggedIn = 4 * 60 * 60;
     // Reply bytes a client may leave unread before the server stops
@@ -27,6 +44,8 @@ struct TVmSrLimits
     qint64 MaxDeltaCells = 4000000;
     // One stored vocabulary, template or other blob.
     qint64 MaxStoredBlob = 4 * 1024 * 1024;
+    // Client error reports kept per user (the oldest go).
+    int MaxClientErrorsPerUser = 1000;
     // Failed logins: from this many on, a login (a peer address) is
     // locked for LockSeconds, doubled with every further failure up to
     // MaxLockSeconds. A failure older than ForgetSeconds is forgotten.
@@ -35,6 +54,10 @@ struct TVmSrLimits
     int LockSeconds = 30;
     int MaxLockSeconds = 60 * 60;
     int ForgetSeconds = 60 * 60;
-    // Client-built SQL (query lists) that runs longer is stopped.
-    int QuerySeconds = 60;
+    // Client-built SQL (query lists, analytic tables, drug reports) that
+    // runs longer is stopped.
+    int QuerySeconds = 20;
+    // Rows, and bytes, of one result of client-built SQL.
+    qint64 MaxResultRows = 200000;
+    qint64 MaxResultBytes = 64 * 1024 * 1024;
 };

@@ -178,7 +178,7 @@ private:
             call.SetCode(CodeWrongUser);
             return QVariant();
         }
-        FThrottle.Succeeded(login);
+        FThrottle.Succeeded(login, peer);
         const qint16 userCd = qint16(user.Value(0).toInt());
         const qint16 uType = qint16(user.Value(1).toInt());
         const quint32 userOpt = quint32(user.Value(2).toLongLong());
@@ -194,9 +194,16 @@ private:
                 return QVariant();
             }
             // The old session stays logged in so that its next poll hears
-            // that it was ended.
+            // that it was ended; then its connection closes.
             other->End(TVmSrSession::TEndReason::Restarted,
                        QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
+        }
+
+        if (FSessions.keys(userCd).size() >= call.Limits().MaxConnectionsPerUser) {
+            call.SetCode(VmSr_Message, QStringLiteral("Слишком много подключений пользователя %1. Повторите вход "
+                                                      "позже.")
+                                           .arg(login));
+            return QVariant();
         }
 
         TVmSrLoginState &state = call.Session.State<TVmSrLoginState>();
@@ -207,6 +214,7 @@ private:
         // Users with the encryption right get their data packets enciphered.
         call.Session.SetDataEncryption((userOpt & UserOptEncryption) != 0);
         FActive.insert(userCd, &call.Session);
+        FSessions.insert(&call.Session, userCd);
 
         call.Set(QStringLiteral("UserCode"), qint32(userCd));
         call.Set(QStringLiteral("UserArea"), false);
@@ -293,6 +301,7 @@ private:
 
     void Forget(TVmSrSession &session)
     {
+        FSessions.remove(&session);
         for (auto it = FActive.begin(); it != FActive.end();) {
             if (it.value() == &session)
                 it = FActive.erase(it);
@@ -303,7 +312,8 @@ private:
 
     std::shared_ptr<const TZRsaApi> FKeys;
     QString FPublicKey;
-    QHash<qint16, TVmSrSession *> FActive; // logged-in sessions by user code
+    QHash<qint16, TVmSrSession *> FActive; // the latest logged-in session of each user code
+    QHash<TVmSrSession *, qint16> FSessions; // every logged-in session, ended ones too, and its user
     TVmSrLoginThrottle FThrottle;
     QByteArray FDummySalt;
 };

@@ -4,18 +4,18 @@ qint64 TVmSrLoginThrottle::WaitSeconds(const QString &login, const QString &peer
 {
     Forget(FByLogin, now);
     Forget(FByPeer, now);
-    return qMax(WaitOf(FByLogin, login, now), WaitOf(FByPeer, peer, now));
+    return qMax(WaitOf(FByLogin, LoginAt(login, peer), now), WaitOf(FByPeer, peer, now));
 }
 
 void TVmSrLoginThrottle::Failed(const QString &login, const QString &peer, const QDateTime &now)
 {
-    Count(FByLogin, login, FLimits.FailuresPerLogin, now);
+    Count(FByLogin, LoginAt(login, peer), FLimits.FailuresPerLogin, now);
     Count(FByPeer, peer, FLimits.FailuresPerPeer, now);
 }
 
-void TVmSrLoginThrottle::Succeeded(const QString &login)
+void TVmSrLoginThrottle::Succeeded(const QString &login, const QString &peer)
 {
-    FByLogin.remove(login);
+    FByLogin.remove(LoginAt(login, peer));
 }
 
 qint64 TVmSrLoginThrottle::WaitOf(QHash<QString, TFailures> &table, const QString &key, const QDateTime &now)

@@ -7,57 +7,23 @@
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrRights.h"
 #include <QtEndian>
-#include <sqlite3.h>
 
 namespace {
 
 constexpr qint32 TextFieldSize = 255;
-constexpr int OlapTimeLimitMs = 120000;
-
-// The patients' card tables and the column that holds the patient's code.
-const QList<QPair<QString, QString>> &PatientTables()
-{
-    static const QList<QPair<QString, QString>> tables = {
-        {"Patient", "CD"},  {"Ds", "PatientCD"},   {"Oper", "PatientCD"}, {"Ray", "PatientCD"},
-        {"Chem", "PatientCD"}, {"Horm", "PatientCD"}, {"Prep", "PatientCD"}, {"Obs", "PatientCD"},
-        {"ObsDs", "PatientCD"}, {"Hosp", "PatientCD"}, {"ZIGX", "PatientCD"}, {"ZIGXRES", "PatientCD"},
-        {"ZData", "CD"}};
-    return tables;
-}
-
 class TVmSrOlapState : public TVmSrSessionState
 {
 public:
-    QString Sql; // rewritten, with the user's restrictions
-    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+    QString Sql; // rewritten
 };
 
-TVmSrReadOnlySql &ReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)
-{
-    std::unique_ptr<TVmSrReadOnlySql> &readOnly = session.State<TVmSrOlapState>().ReadOnly;
-    if (!readOnly)
-        readOnly = std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")));
-    return *readOnly;
-}
-
-QStringList IdColumns(TVmSrDatabase &db)
-{
-    TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT * FROM Id WHERE 0"));
-    QStringList columns;
-    for (int i = 0; i < meta.ColumnCount(); ++i)
-        columns << meta.ColumnName(i);
-    return columns;
-}
-
-TVmSrReadOnlySql::TRules Rules()
+TVmSrReadOnlySql::TRules Rules(const TVmSrLimits &limits)
 {
     TVmSrReadOnlySql::TRules rules;
-    rules.Tables = QStringList{QStringLiteral("Id"), QStringLiteral("POPDATA"), QStringLiteral("MZ_POP_DATA")};
-    for (const auto &table : PatientTables())
-        rules.Tables << table.first;
+    rules.Tables = QStringList{QStringLiteral("POPDATA"), QStringLiteral("MZ_POP_DATA")};
     rules.Functions = QStringList{"count", "sum", "total", "avg", "min", "max", "iif", "coalesce", "ifnull",
                                   "nullif", "abs", "round", "length", "substr"};
-    rules.TimeLimitMs = OlapTimeLimitMs;
+    rules.TimeLimitMs = limits.QuerySeconds * 1000;
     rules.MaxSqlBytes = 1 << 21;
     return rules;
 }
@@ -92,7 +58,7 @@ std::unique_ptr<TVmSrQuery> Run(TVmSrProviderRead &read)
     const QString &sql = read.Session.State<TVmSrOlapState>().Sql;
     if (sql.isEmpty())
         throw Exception(QStringLiteral("Запрос аналитической таблицы не подготовлен"));
-    return ReadOnlyOf(read.Session, read.Db).Prepare(sql, Rules());
+    return ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, Rules(read.Limits));
 }
 
 // The fields of the prepared text: a first pass stops as soon as every
@@ -121,7 +87,7 @@ QList<TPacketField> FieldsOf(TVmSrProviderRead &read)
 
 QByteArray ReadOlap(TVmSrProviderRead &read)
 {
-    TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
+    TVmSrReadOnlySql &readOnly = ZVmSrReadOnlyOf(read.Session, read.Db);
     try {
         const QList<TPacketField> fields = FieldsOf(read);
         TPacketWriter writer;
@@ -137,7 +103,7 @@ QByteArray ReadOlap(TVmSrProviderRead &read)
                 for (int i = 0; i < fields.size(); ++i)
                     values[i] = query->Value(i);
                 writer.WriteRow(fields, values);
-                ++rows;
+                ZVmSrCheckResultSize(++rows, writer.Bytes().size(), read.Limits);
             }
         }
         qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
@@ -164,10 +130,9 @@ QVariant OLAP_Prepare(TVmSrCall &call)
         dialect.AllowSubqueries = true;
         dialect.AllowComments = true;
         dialect.MaxLength = VmSr_MaxOlapSqlLength;
-        dialect.Tables = ZVmSrOlapTables(rights, IdColumns(call.Db));
         const QString sql = ZVmSrRewriteDialect(text, dialect);
         // Prepared once here so that a text SQLite refuses fails the call.
-        ReadOnlyOf(call.Session, call.Db).Prepare(sql, Rules());
+        ZVmSrReadOnlyOf(call.Session, call.Db).Prepare(sql, Rules(call.Limits()));
         state.Sql = sql;
     } catch (const Exception &e) {
         call.SetCode(VmSr_Error, e.Message());
@@ -250,22 +215,6 @@ QVariant RefUserData_Save(TVmSrCall &call)
 }
 
 } // namespace
-
-QHash<QString, QString> ZVmSrOlapTables(const TVmSrRights &rights, const QStringList &idColumns)
-{
-    QStringList columns;
-    const QStringList hidden = rights.SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns();
-    for (const QString &column : idColumns)
-        columns << (hidden.contains(column, Qt::CaseInsensitive) ? QStringLiteral("NULL AS ") + column : column);
-    QHash<QString, QString> tables;
-    tables.insert(QStringLiteral("Id"), QStringLiteral("(SELECT %1 FROM Id WHERE %2)")
-                                            .arg(columns.join(QStringLiteral(", ")), rights.PatientCondition(QStringLiteral("Id"))));
-    for (const auto &[table, patientColumn] : PatientTables())
-        tables.insert(table, QStringLiteral("(SELECT * FROM %1 WHERE EXISTS (SELECT 1 FROM Id AS RI WHERE RI.DBCD = %1.DBCD "
-                                            "AND RI.CD = %1.%2 AND %3))")
-                                 .arg(table, patientColumn, rights.PatientCondition(QStringLiteral("RI"))));
-    return tables;
-}
 
 void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher)
 {

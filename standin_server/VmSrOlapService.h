@@ -8,19 +8,9 @@
 // The layouts of the cross-table templates are read by every user of the
 // analytic tables and replaced only by the template's author or an
 // administrator (371, 372).
-#include <QHash>
-#include <QString>
-#include <QStringList>
-
 class TVmSrDispatcher;
-class TVmSrRights;
 
 // The longest SELECT text of a table, in characters.
 constexpr int VmSr_MaxOlapSqlLength = 200000;
-
-// The tables an analytic text may read, each with the text that stands for
-// it: the patients' tables restricted to what the rights show, the
-// population as it is.
-QHash<QString, QString> ZVmSrOlapTables(const TVmSrRights &rights, const QStringList &idColumns);
 
 void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher);

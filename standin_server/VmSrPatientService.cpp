@@ -45,9 +45,10 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
 
 const QStringList &ZVmSrIdentificationColumns()
 {
-    static const QStringList columns = {"Family",     "Name",      "Patronymic", "OldPasSer1",
-                                        "OldPasSer2", "OldPasNum", "NewPasSer1", "NewPasSer2",
-                                        "NewPasNum",  "InsuranceNum", "PolicyNumber", "SuppInfo"};
+    static const QStringList columns = {"ID",         "MapNumber",  "Family",       "Name",
+                                        "Patronymic", "OldPasSer1", "OldPasSer2",   "OldPasNum",
+                                        "NewPasSer1", "NewPasSer2", "NewPasNum",    "InsuranceNum",
+                                        "PolicyNumber", "SuppInfo"};
     return columns;
 }
 

@@ -42,8 +42,8 @@ struct TVmSrCardTable
 // The fourteen card tables in the order of the save call's packets.
 const QList<TVmSrCardTable> &ZVmSrCardTables();
 
-// The identification data of a patient: names, documents, insurance,
-// address and telephone. Users without the identification right read them
+// The identification data of a patient: his code and card numbers, names,
+// documents, insurance, address and telephone. Users without the identification right read them
 // as nulls.
 const QStringList &ZVmSrIdentificationColumns();
 // The card table of a number in the save calls; null for none.

@@ -4,7 +4,6 @@
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include <QStringList>
-#include <sqlite3.h>
 
 namespace {
 
@@ -15,7 +14,6 @@ struct TVmSrPrepState : TVmSrSessionState
     bool Prepared = false;
     QString JoinWhere1;
     QString JoinWhere2;
-    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
 };
 
 // Prepares either report: both reports read the same selection.
@@ -47,19 +45,13 @@ QVariant Rep_Prep_Prepare(TVmSrCall &call)
 QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
 {
     TVmSrPrepState &state = read.Session.State<TVmSrPrepState>();
-    if (!state.ReadOnly)
-        state.ReadOnly = std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(read.Db.Handle(), "main")));
     // Before a preparation the selection is empty, in the same shape.
     const QString sql = ZVmSrPrepSql(provider, state.Prepared ? state.JoinWhere1 : QString(),
                                      state.Prepared ? state.JoinWhere2 : QString());
+    // The patient list reads the names itself: in a text they read as nulls.
     const TVmSrReadOnlySql::TRules rules{
-        {QStringLiteral("Id"), QStringLiteral("Patient"), QStringLiteral("Ds"), QStringLiteral("Oper"),
-         QStringLiteral("Ray"), QStringLiteral("Chem"), QStringLiteral("Horm"), QStringLiteral("Prep"),
-         QStringLiteral("Obs"), QStringLiteral("ObsDs"), QStringLiteral("Hosp"), QStringLiteral("ZIGX"),
-         QStringLiteral("ZIGXRES"), QStringLiteral("ZData")},
-        {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
-        10000};
-    const std::unique_ptr<TVmSrQuery> query = state.ReadOnly->Prepare(sql, rules);
+        {}, {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")}, read.Limits.QuerySeconds * 1000};
+    const std::unique_ptr<TVmSrQuery> query = ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, rules);
     return ZVmSrQueryPacket(*query, read.MaxRecords);
 }
 

@@ -115,8 +115,10 @@ private:
     QVarLengthArray<QChar, 256> FUtf16;
 };
 
-// The rows from the current one on (none unless hasRow).
-QByteArray WritePacket(TVmSrQuery &query, qint32 maxRecords, bool hasRow, const TVmSrPacketLayout &layout)
+// The rows of the queries one after the other, the first from its current
+// row on (none unless firstHasRow).
+QByteArray WritePacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, bool firstHasRow,
+                       const TVmSrPacketLayout &layout)
 {
     TPacketWriter writer;
     writer.WriteHeader(DataPacketMagic, maxRecords == 0 ? DataPacketMetadataOnly : 0);
@@ -125,9 +127,13 @@ QByteArray WritePacket(TVmSrQuery &query, qint32 maxRecords, bool hasRow, const 
     writer.WriteInt32(0);
     qint32 rows = 0;
     TRowWriter rowWriter(writer, layout);
-    for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
-        rowWriter.Write(query);
-        ++rows;
+    for (qsizetype q = 0; q < queries.size(); ++q) {
+        TVmSrQuery &query = *queries.at(q);
+        bool hasRow = q == 0 ? firstHasRow : (maxRecords < 0 || rows < maxRecords) && query.Step();
+        for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
+            rowWriter.Write(query);
+            ++rows;
+        }
     }
     qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
     return writer.Bytes();
@@ -183,10 +189,15 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
         layout.Hidden.append(hiddenFields.contains(field.Name, Qt::CaseInsensitive));
         layout.Fields.append(field);
     }
-    return WritePacket(query, maxRecords, hasRow, layout);
+    return WritePacket({&query}, maxRecords, hasRow, layout);
 }
 
 QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrPacketLayout &layout)
 {
-    return WritePacket(query, maxRecords, maxRecords != 0 && query.Step(), layout);
+    return ZVmSrLayoutPacket(QList<TVmSrQuery *>{&query}, maxRecords, layout);
+}
+
+QByteArray ZVmSrLayoutPacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, const TVmSrPacketLayout &layout)
+{
+    return WritePacket(queries, maxRecords, maxRecords != 0 && !queries.isEmpty() && queries.first()->Step(), layout);
 }

@@ -26,6 +26,8 @@ struct TVmSrPacketLayout
 
 // The rows of the query under the given layout, maxRecords as above.
 QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrPacketLayout &layout);
+// The rows of several queries of the same columns, one after the other.
+QByteArray ZVmSrLayoutPacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, const TVmSrPacketLayout &layout);
 
 // The field type and size for a declared column type ("VARCHAR(38)" is a
 // string of 38 characters); ftUnknown for none.

@@ -8,23 +8,14 @@ namespace {
 // The longest query text the client sends.
 constexpr int MaxQueryListLength = 32000;
 
-class TVmSrQueryListState : public TVmSrSessionState
-{
-public:
-    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
-};
-
 // Runs the text on the session's read-only connection with the
 // dispatcher's lock released, handing every row to the reader; a stop at
 // the time limit says so.
 void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function<void(TVmSrQuery &)> &read)
 {
     const QString sql = ZVmSrQueryListSql(clientSql);
-    std::unique_ptr<TVmSrReadOnlySql> &readOnly = call.Session.State<TVmSrQueryListState>().ReadOnly;
-    if (!readOnly)
-        readOnly = TVmSrReadOnlySql::ForDatabase(call.Db);
     const int timeLimitMs = call.Limits().QuerySeconds * 1000;
-    TVmSrReadOnlySql &runner = *readOnly;
+    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(call.Session, call.Db);
     call.Unlocked([&] {
         try {
             const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, ZVmSrQueryListRules(timeLimitMs));
@@ -42,8 +33,10 @@ void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function
 QVariant WL_PrepareSQL(TVmSrCall &call)
 {
     QList<TVmSrPatientKey> keys;
-    RunQueryList(call, call.Text(0), [&keys](TVmSrQuery &row) {
+    const TVmSrLimits &limits = call.Limits();
+    RunQueryList(call, call.Text(0), [&keys, &limits](TVmSrQuery &row) {
         keys.append({row.Value(0).toInt(), row.Value(1).toInt()});
+        ZVmSrCheckResultSize(keys.size(), 0, limits);
     });
     call.Session.State<TVmSrPatientState>().WorkingList = std::move(keys);
     return QVariant();
@@ -68,10 +61,7 @@ QVariant QL_Count(TVmSrCall &call)
 
 TVmSrReadOnlySql::TRules ZVmSrQueryListRules(int timeLimitMs)
 {
-    return {{"Id", "Patient", "Ds", "Oper", "Ray", "Chem", "Horm", "Prep", "Obs", "ObsDs", "Hosp", "ZData", "ZIGX",
-             "ZIGXRES"},
-            {"iif", "coalesce", "sum", "count", "min", "max", "abs"},
-            timeLimitMs};
+    return {{}, {"iif", "coalesce", "sum", "count", "min", "max", "abs"}, timeLimitMs, 1 << 16, true};
 }
 
 QString ZVmSrQueryListSql(const QString &clientSql)

@@ -535,8 +535,27 @@ bool ReadParams(TVmSrCall &call, TVmSrRepParams &params, int areas, int obsOrgs,
     return false;
 }
 
-void AnswerCodes(TVmSrCall &call, const QList<qint32> &codes)
+// The codes of the patients the user may see, in their order.
+QList<qint32> VisibleCodes(TVmSrCall &call, const QList<qint32> &codes)
 {
+    QStringList items;
+    for (qint32 code : codes)
+        items << QString::number(code);
+    TVmSrQuery query(call.Db.Handle(),
+                     QStringLiteral("SELECT W.value FROM json_each(?) AS W WHERE EXISTS (SELECT 1 FROM Id WHERE "
+                                    "Id.CD = W.value AND %1) ORDER BY W.key")
+                         .arg(call.Session.Rights().PatientCondition(QStringLiteral("Id"))));
+    query.Bind(1, QStringLiteral("[%1]").arg(items.join(QLatin1Char(','))));
+    QList<qint32> visible;
+    while (query.Step())
+        visible << query.Value(0).toInt();
+    return visible;
+}
+
+// A cell lists only the patients the user may see.
+void AnswerCodes(TVmSrCall &call, const QList<qint32> &allCodes)
+{
+    const QList<qint32> codes = VisibleCodes(call, allCodes);
     if (codes.isEmpty()) {
         call.SetCode(CodeNoPatients);
         return;

@@ -79,7 +79,7 @@ QString TVmSrRights::PatientCondition(const QString &idAlias) const
         QStringList areas;
         for (qint16 area : FAreas)
             areas << QString::number(area);
-        condition += QStringLiteral(" AND EXISTS (SELECT 1 FROM Patient AS RP WHERE RP.DBCD = %1.DBCD AND RP.CD = %1.CD "
+        condition += QStringLiteral(" AND EXISTS (SELECT 1 FROM main.Patient AS RP WHERE RP.DBCD = %1.DBCD AND RP.CD = %1.CD "
                                     "AND RP.AreaCD IN (%2))")
                          .arg(idAlias, areas.join(QLatin1Char(',')));
     }

@@ -7,6 +7,7 @@
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrRights.h"
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -18,31 +19,12 @@ constexpr int IdCheckColumnCount = 17;
 const QString CannotTakeText = QStringLiteral("Пациент зарегистрирован в районе, который не входит в список Вам "
                                               "доступных");
 
-// The columns that identify a patient; the search rows' others (keys,
-// birth date, sex, access group, registration mark) do not.
-const QStringList &IdentificationColumns()
-{
-    static const QStringList columns = {"ID",         "MapNumber",  "Family",     "Name",
-                                        "Patronymic", "OldPasSer1", "OldPasSer2", "OldPasNum",
-                                        "NewPasSer1", "NewPasSer2", "NewPasNum",  "InsuranceNum"};
-    return columns;
-}
-
-// The patient table as a condition sees it when it may not identify anyone.
-QString StrippedIdTable()
-{
-    QString sql = QStringLiteral("(SELECT DBCD, CD, BirthSDate, Sex, GAccess, RegInfo");
-    for (const QString &column : IdentificationColumns() + QStringList{QStringLiteral("SuppInfo")})
-        sql += QStringLiteral(", NULL AS ") + column;
-    return sql + QStringLiteral(" FROM Id)");
-}
-
 class TVmSrSearchState : public TVmSrSessionState
 {
 public:
     QString FindCondition;
     QString IdCheckFilter;
-    std::unique_ptr<TVmSrReadOnlySql> ReadOnly; // opened on first use
+    std::optional<TVmSrDuplicateShape> DuplicateShape; // none: the condition is not of the check's shape
     QHash<int, TVmSrPacketLayout> Layouts;      // by column count, read on first use
 };
 
@@ -58,25 +40,34 @@ TVmSrSearchScope ScopeOf(const TVmSrSession &session)
     return scope;
 }
 
-TVmSrReadOnlySql &ReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)
-{
-    std::unique_ptr<TVmSrReadOnlySql> &readOnly = session.State<TVmSrSearchState>().ReadOnly;
-    if (!readOnly)
-        readOnly = TVmSrReadOnlySql::ForDatabase(db);
-    return *readOnly;
-}
-
 // The condition as the client sent it: 8-bit text, enciphered when the
 // session's data are; refused unless it rewrites cleanly.
-QString ConditionOf(TVmSrCall &call)
+QString ClientConditionOf(TVmSrCall &call)
 {
     QByteArray bytes = call.Bytes(0);
     if (bytes.size() > MaxConditionBytes)
         throw EVmSrClientSql(QStringLiteral("Текст условия длиннее %1 байт").arg(MaxConditionBytes));
     if (call.Session.DataEncryption() && call.Session.Cipher())
         call.Session.Cipher()->Decipher(bytes);
-    return ZVmSrRewriteDialect(UnicodeFromAnsi(bytes));
+    return UnicodeFromAnsi(bytes);
 }
+
+// The text of a quoted literal, its doubled quotes single.
+QString Unquoted(const QString &literal)
+{
+    return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+// The prefix of a LIKE pattern "X%" (or "%"), upper-cased; none for a
+// pattern with other wildcards.
+std::optional<QString> InitialOf(const QString &pattern)
+{
+    if (!pattern.endsWith(QLatin1Char('%')) || pattern.size() > 2 || pattern.count(QLatin1Char('%')) != 1
+        || pattern.contains(QLatin1Char('_')))
+        return std::nullopt;
+    return pattern.chopped(1).toUpper();
+}
+
 
 // The packet layout of the first columns of a working-list row, typed as
 // the patient table declares them; the identification columns read null in
@@ -96,24 +87,56 @@ const TVmSrPacketLayout &LayoutOf(TVmSrSession &session, TVmSrDatabase &db, int 
         if (i < 2)
             field.Attrs |= pfaKey; // DBCD, CD
         layout.Fields << field;
-        layout.HiddenUnlessVisible << IdentificationColumns().contains(columns.at(i));
+        layout.HiddenUnlessVisible << ZVmSrIdentificationColumns().contains(columns.at(i));
     }
     layout.VisibleColumn = int(columns.size());
     return *known.insert(columnCount, layout);
 }
 
-QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool keepOtherDistricts)
+// The patients of other districts whose family and initials are those of
+// the shape, on the server's own connection: their identification is not
+// shown (the visibility column is 0).
+std::unique_ptr<TVmSrQuery> OtherDistricts(TVmSrProviderRead &read, const TVmSrDuplicateShape &shape, int columnCount,
+                                           int limit)
 {
-    const TVmSrSearchScope scope = ScopeOf(read.Session);
+    const TVmSrRights &rights = read.Session.Rights();
+    QStringList areas;
+    for (qint16 area : rights.Areas())
+        areas << QString::number(area);
+    QStringList columns;
+    for (const QString &column : ZVmSrWorkingListColumns().mid(0, columnCount))
+        columns << QStringLiteral("A.") + column;
+    auto query = std::make_unique<TVmSrQuery>(
+        read.Db.Handle(),
+        QStringLiteral("SELECT %1, 0 AS ZVisible FROM Id AS A JOIN Patient AS P ON P.DBCD = A.DBCD AND P.CD = A.CD "
+                       "WHERE A.Family = ?1 AND substr(ZUPPER(A.Name), 1, length(?2)) = ?2 "
+                       "AND substr(ZUPPER(A.Patronymic), 1, length(?3)) = ?3 AND A.CD <> ?4 "
+                       "AND COALESCE(A.GAccess, 0) <= ?5 AND COALESCE(P.AreaCD NOT IN (%2), 1) LIMIT ?6")
+            .arg(columns.join(QStringLiteral(", ")), areas.join(QLatin1Char(','))));
+    query->Bind(1, shape.Family).Bind(2, shape.NameInitial).Bind(3, shape.PatronymicInitial);
+    query->Bind(4, shape.ExceptCd).Bind(5, rights.UType()).Bind(6, limit);
+    return query;
+}
+
+// The condition over the patients the user may see; for a duplicate list
+// of a user restricted to districts, the patients of the others who match
+// the check's fixed shape follow.
+QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool duplicates)
+{
     const TVmSrPacketLayout &layout = LayoutOf(read.Session, read.Db, columnCount);
     const int limit = read.MaxRecords < 0 ? VmSr_MaxSearchRows : qMin(read.MaxRecords, VmSr_MaxSearchRows);
-    TVmSrReadOnlySql &readOnly = ReadOnlyOf(read.Session, read.Db);
-    const std::unique_ptr<TVmSrQuery> query =
-        readOnly.Prepare(ZVmSrMatchesSql(condition, columnCount, scope, keepOtherDistricts, limit), ZVmSrSearchRules());
-    for (int i = 0; i < scope.Areas.size(); ++i)
-        query->Bind(i + 1, scope.Areas.at(i));
+    TVmSrReadOnlySql &readOnly = ZVmSrReadOnlyOf(read.Session, read.Db);
+    const std::unique_ptr<TVmSrQuery> own =
+        readOnly.Prepare(ZVmSrMatchesSql(condition, columnCount, limit), ZVmSrSearchRules());
+    QList<TVmSrQuery *> queries{own.get()};
+    const std::optional<TVmSrDuplicateShape> &shape = read.Session.State<TVmSrSearchState>().DuplicateShape;
+    std::unique_ptr<TVmSrQuery> others;
+    if (duplicates && shape && !read.Session.Rights().Areas().isEmpty()) {
+        others = OtherDistricts(read, *shape, columnCount, limit);
+        queries << others.get();
+    }
     try {
-        return ZVmSrLayoutPacket(*query, read.MaxRecords, layout);
+        return ZVmSrLayoutPacket(queries, limit, layout);
     } catch (const EDatabaseError &) {
         if (readOnly.TimedOut())
             throw Exception(QStringLiteral("Поиск прерван: превышено время выполнения запроса"));
@@ -123,21 +146,22 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
 
 // A refused condition leaves none in force: the read sent behind the call
 // finds nobody rather than the patients of the previous condition.
-void StoreCondition(TVmSrCall &call, QString &stored)
-{
-    stored.clear();
-    stored = ConditionOf(call);
-}
-
 QVariant FindPatient_Prepare(TVmSrCall &call)
 {
-    StoreCondition(call, call.Session.State<TVmSrSearchState>().FindCondition);
+    QString &stored = call.Session.State<TVmSrSearchState>().FindCondition;
+    stored.clear();
+    stored = ZVmSrRewriteDialect(ClientConditionOf(call));
     return QVariant();
 }
 
 QVariant IdCheck_Prepare(TVmSrCall &call)
 {
-    StoreCondition(call, call.Session.State<TVmSrSearchState>().IdCheckFilter);
+    TVmSrSearchState &state = call.Session.State<TVmSrSearchState>();
+    state.IdCheckFilter.clear();
+    state.DuplicateShape.reset();
+    const QString condition = ClientConditionOf(call);
+    state.IdCheckFilter = ZVmSrRewriteDialect(condition);
+    state.DuplicateShape = ZVmSrDuplicateShape(condition);
     return QVariant();
 }
 
@@ -160,40 +184,37 @@ QVariant Patient_CanTake(TVmSrCall &call)
 
 } // namespace
 
-QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSearchScope &scope,
-                        bool keepOtherDistricts, int limit)
+QString ZVmSrMatchesSql(const QString &condition, int columnCount, int limit)
 {
-    QStringList inner;
-    QStringList outer;
-    for (const QString &column : ZVmSrWorkingListColumns().mid(0, columnCount)) {
-        inner << QStringLiteral("A.") + column;
-        outer << QStringLiteral("M.") + column;
-    }
-    QString inDistricts = QStringLiteral("1");
-    if (!scope.Areas.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < scope.Areas.size(); ++i)
-            marks << QStringLiteral("?");
-        inDistricts = QStringLiteral("COALESCE(P.AreaCD IN (") + marks.join(QLatin1Char(',')) + QStringLiteral("), 0)");
-    }
-    // The condition is evaluated over the patient table alone (its names
-    // unqualified or under the alias A); the districts come from outside.
-    QString sql = QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(", ")
-        + (keepOtherDistricts ? inDistricts : QStringLiteral("1")) + QStringLiteral(" AS ZVisible FROM (SELECT ")
-        + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-        + (scope.Identification ? QStringLiteral("Id") : StrippedIdTable()) + QStringLiteral(" AS A WHERE (")
-        + (condition.isEmpty() ? QStringLiteral("0") : condition) + QStringLiteral(")) AS M");
-    if (!scope.Areas.isEmpty())
-        sql += QStringLiteral(" LEFT JOIN Patient AS P ON P.DBCD = M.DBCD AND P.CD = M.CD");
-    if (!keepOtherDistricts)
-        sql += QStringLiteral(" WHERE ") + inDistricts;
-    return sql + QStringLiteral(" LIMIT ") + QString::number(limit);
+    QStringList columns;
+    for (const QString &column : ZVmSrWorkingListColumns().mid(0, columnCount))
+        columns << QStringLiteral("A.") + column;
+    return QStringLiteral("SELECT %1, 1 AS ZVisible FROM Id AS A WHERE (%2) LIMIT %3")
+        .arg(columns.join(QStringLiteral(", ")), condition.isEmpty() ? QStringLiteral("0") : condition)
+        .arg(limit);
+}
+
+std::optional<TVmSrDuplicateShape> ZVmSrDuplicateShape(const QString &condition)
+{
+    static const QString literal = QStringLiteral("('(?:[^']|'')*')");
+    static const QRegularExpression head(
+        QStringLiteral("^\\(\\(Family=%1\\)AND\\(UPPER\\(Name\\) LIKE %1\\)AND\\(UPPER\\(Patronymic\\) LIKE %1\\)")
+            .arg(literal));
+    static const QRegularExpression tail(QStringLiteral("\\) AND NOT \\(CD=(-?\\d+)\\)$"));
+    const QRegularExpressionMatch start = head.match(condition);
+    const QRegularExpressionMatch end = tail.match(condition);
+    if (!start.hasMatch() || !end.hasMatch())
+        return std::nullopt;
+    const std::optional<QString> name = InitialOf(Unquoted(start.captured(2)));
+    const std::optional<QString> patronymic = InitialOf(Unquoted(start.captured(3)));
+    if (!name || !patronymic)
+        return std::nullopt;
+    return TVmSrDuplicateShape{Unquoted(start.captured(1)), *name, *patronymic, end.captured(1).toInt()};
 }
 
 const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
 {
-    static const TVmSrReadOnlySql::TRules rules{
-        {QStringLiteral("Id"), QStringLiteral("Patient")}, {QStringLiteral("coalesce")}, 10000};
+    static const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("coalesce")}, 10000};
     return rules;
 }
 

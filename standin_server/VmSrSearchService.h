@@ -4,13 +4,15 @@
 // session and run read-only for "Provider_FP" and "Provider_ID_Check", and
 // whether the user may take an existing patient (321). A user restricted to
 // districts finds only the patients of his districts; in the duplicate list
-// the patients of other districts stay (the user must learn that the
-// patient exists) without their identification data. A user without the
+// the patients of other districts with the same family and initials stay
+// (the user must learn that the patient exists) without their
+// identification data: the client's text never runs over them. A user without the
 // identification right gets no identification data at all, and conditions
 // over them match nothing.
 #include "standin_server/VmSrReadOnlySql.h"
 #include <QList>
 #include <QString>
+#include <optional>
 
 class TVmSrDispatcher;
 
@@ -24,13 +26,26 @@ struct TVmSrSearchScope
     QList<qint32> Areas;        // his districts; none: the whole region
 };
 
-// The statement of a search (18 columns, only the scope's districts) or a
-// duplicate list (17 columns, every district): the rewritten condition over
-// the patient table under the alias A, then a last column that tells
-// whether the row's identification data may be shown. The districts are
-// bound from 1.
-QString ZVmSrMatchesSql(const QString &condition, int columnCount, const TVmSrSearchScope &scope,
-                        bool keepOtherDistricts, int limit);
+// The statement of a search (18 columns) or a duplicate list (17): the
+// rewritten condition over the patient table under the alias A, as the
+// user may see it, then a last column, 1, that lets the row's
+// identification be shown.
+QString ZVmSrMatchesSql(const QString &condition, int columnCount, int limit);
+
+// What the duplicate check compares in other districts' rows: the family
+// and the initials the client's condition starts with, and the patient
+// being edited, who is not his own duplicate.
+struct TVmSrDuplicateShape
+{
+    QString Family;
+    QString NameInitial;
+    QString PatronymicInitial;
+    qint32 ExceptCd = 0;
+};
+
+// The shape of a duplicate-check condition as the client builds it; none
+// for any other text, whose rows then come from the user's districts only.
+std::optional<TVmSrDuplicateShape> ZVmSrDuplicateShape(const QString &condition);
 
 // What a search or duplicate-check statement may read and call, and its
 // time limit.

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtEndian>
 #include <utility>
 
 namespace {
@@ -15,8 +16,6 @@ namespace {
 constexpr qint64 SocketReadBuffer = 64 * 1024;
 // Bytes read from one connection before the others get their turn.
 constexpr qint64 ReadSlice = 1024 * 1024;
-// Requests answered at once; further ones wait for a free thread.
-constexpr int MaxParallelRequests = 16;
 // Requests of one client answered by one task.
 constexpr qsizetype MaxBatch = 16;
 
@@ -30,25 +29,84 @@ struct TOutcome
     QByteArrayList Unanswered;
 };
 
+// Calls and provider reads that are report work: they may run for seconds
+// and go to their own lane, so that greetings, logins and cards never wait
+// behind them.
+bool IsReportWork(const QByteArray &payload)
+{
+    constexpr qsizetype OpAt = 8;     // after the magic and the request number
+    constexpr qsizetype DispIdAt = 9; // after the operation
+    if (payload.size() <= OpAt)
+        return false;
+    const auto op = TZRequestOp(quint8(payload.at(OpAt)));
+    if (op == TZRequestOp::Call && payload.size() >= DispIdAt + 4) {
+        static const QSet<qint32> reports = {
+            ZDisp::WL_PrepareSQL,    ZDisp::Rep_F7_Calc,       ZDisp::Rep_F35_Calc,      ZDisp::Rep_RT_Calc,
+            ZDisp::Rep_F7_QueryCell, ZDisp::Rep_F35_QueryCell, ZDisp::Rep_AB_Calc,       ZDisp::Rep_OW_Calc,
+            ZDisp::QL_Count,         ZDisp::Rep_Prep1_Prepare, ZDisp::Rep_Prep2_Prepare, ZDisp::OLAP_Prepare};
+        return reports.contains(qFromLittleEndian<qint32>(payload.constData() + DispIdAt));
+    }
+    // A provider read is a name and two numbers; anything longer is not
+    // decoded here but sent where it cannot hold up others.
+    constexpr qsizetype LongestRead = 4096;
+    if (op != TZRequestOp::GetRecords)
+        return false;
+    TZRequest request;
+    if (payload.size() > LongestRead || !TZRequest::Decode(payload, request))
+        return payload.size() > LongestRead;
+    const QString &name = request.ProviderName;
+    return name.startsWith(QLatin1String("DSP_Prep_"), Qt::CaseInsensitive)
+        || name.compare(QLatin1String("DSP_OLAP"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("DSP_OW"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("Provider_FP"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("Provider_ID_Check"), Qt::CaseInsensitive) == 0;
+}
+
+qint64 FrameBytes(const QByteArrayList &payloads)
+{
+    qint64 bytes = 0;
+    for (const QByteArray &payload : payloads)
+        bytes += payload.size() + 4; // and its length
+    return bytes;
+}
+
 } // namespace
 
 // One client: its socket, the frames begun and its session. Lives as long
 // as the socket. Its requests are answered one at a time in the server's
-// pool of threads, so that one client's long read does not hold up the
-// others. Before the login its frames are limited to a few KiB; a
-// connection idle too long is closed; while a request is being answered or
-// its reply waits to be sent, no further request is read.
+// lanes of threads, so that one client's long read does not hold up the
+// others, and at most a few of one account's at once. Before the login its
+// frames are limited to a few KiB and it has a fixed time to log in; a
+// connection idle too long is closed; while a request is being answered,
+// waits for its account's turn or its reply waits to be sent, no further
+// request is read. A session the server ends still answers small requests
+// (its polls learn of the end) for a short time, then its connection closes.
 class TVmSrConnection : public QObject
 {
 public:
-    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, QThreadPool &pool, QObject *home,
-                    qint16 userIndex)
-        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FPool(pool), FHome(home),
-          FLimits(dispatcher.Limits()),
+    TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, TVmSrServer &server, qint16 userIndex,
+                    quint64 serial)
+        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FServer(server), FLimits(dispatcher.Limits()),
+          FSerial(serial), FPeerAddress(socket->peerAddress()),
           FSession(std::make_shared<TVmSrSession>(
               userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))),
           FReader(FLimits.MaxFrameBeforeLogin)
     {
+        QPointer<TVmSrConnection> self(this);
+        FSession->SetOnEnd([self, home = &server] {
+            QMetaObject::invokeMethod(
+                home, [self] {
+                    if (self)
+                        self->EndedByServer();
+                },
+                Qt::QueuedConnection);
+        });
+        FLoginDeadline.setSingleShot(true);
+        connect(&FLoginDeadline, &QTimer::timeout, this, [this] {
+            if (!FSession->LoggedIn() || FEndedByServer)
+                FSocket->abort();
+        });
+        FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
         socket->setReadBufferSize(SocketReadBuffer);
         // A reply goes out in parts: the last must not wait for the client's
         // delayed acknowledgement of the first.
@@ -62,8 +120,27 @@ public:
     }
 
     bool LoggedIn() const { return FSession->LoggedIn(); }
+    // Not logged in and not on its way out.
+    bool IsStranger() const { return !FSession->LoggedIn() && !Leaving(); }
+    bool Leaving() const { return FGone || FDropping; }
+    // Running statements of the session stop.
+    void Cancel() { FSession->Cancel(); }
+    quint64 Serial() const { return FSerial; }
+    const QHostAddress &PeerAddress() const { return FPeerAddress; }
+    // Closed to make room for a newer stranger.
+    void Evict()
+    {
+        FDropping = true;
+        FSocket->abort();
+    }
+    // Its account's turn came.
+    void Resume() { ReadFrames(); }
 
-    ~TVmSrConnection() override { EndSession(); }
+    ~TVmSrConnection() override
+    {
+        FServer.HoldBytes(FHeldUser, -FHeldBytes);
+        EndSession();
+    }
 
 private:
     // Reads at most a few frames' worth of bytes at a time, then lets the
@@ -73,14 +150,17 @@ private:
         qint64 taken = 0;
         while (!FDropping && !FBusy && !ReplyPending()) {
             if (!FUnanswered.isEmpty()) {
-                Handle(std::exchange(FUnanswered, {}));
+                if (!Start(std::exchange(FUnanswered, {})))
+                    break;
                 continue;
             }
-            FReader.SetMaxFrameSize(FSession->LoggedIn() ? ZMaxFrameSize : FLimits.MaxFrameBeforeLogin);
+            FReader.SetMaxFrameSize(FSession->LoggedIn() && !FEndedByServer ? ZMaxFrameSize
+                                                                             : FLimits.MaxFrameBeforeLogin);
             QByteArray payload;
             if (FReader.Next(payload)) {
                 TouchIdle();
-                Handle(Batch(std::move(payload)));
+                if (!Start(Batch(std::move(payload))))
+                    break;
                 continue;
             }
             if (FReader.Failed() || FSocket->bytesAvailable() == 0)
@@ -89,15 +169,46 @@ private:
                 QMetaObject::invokeMethod(this, [this] { ReadFrames(); }, Qt::QueuedConnection);
                 break;
             }
-            const qint64 got = FReader.ReadFrom(*FSocket, SocketReadBuffer);
-            if (got < 0) {
-                FSocket->abort();
+            const qint64 got = ReadChunk();
+            if (got < 0)
                 return;
-            }
             taken += got;
         }
         if (FReader.Failed() && !FBusy)
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
+    }
+
+    // Reads what the socket holds, at most a buffer's worth, counted
+    // against the account's and the server's request memory; a connection
+    // beyond its share is closed. -1 when the connection went.
+    qint64 ReadChunk()
+    {
+        if (!FServer.HoldBytes(FHeldUser, SocketReadBuffer)) {
+            Drop(0, QStringLiteral("Превышен объем памяти запросов: соединение закрыто"));
+            return -1;
+        }
+        const qint64 got = FReader.ReadFrom(*FSocket, SocketReadBuffer);
+        FServer.HoldBytes(FHeldUser, qMax<qint64>(got, 0) - SocketReadBuffer);
+        if (got < 0) {
+            FSocket->abort();
+            return -1;
+        }
+        FHeldBytes += got;
+        return got;
+    }
+
+    // Answers the batch when the account has a request free; else keeps it
+    // until the server resumes this connection.
+    bool Start(QByteArrayList batch)
+    {
+        const qint16 user = FSession->LoggedIn() ? FSession->UserCd() : 0;
+        if (user != 0 && !FServer.TakeRequestSlot(user, this)) {
+            FUnanswered = std::move(batch);
+            return false;
+        }
+        FSlotUser = user;
+        Handle(batch);
+        return true;
     }
 
     // The request, and after the login the method calls and provider reads
@@ -112,8 +223,7 @@ private:
         while (batch.size() < MaxBatch) {
             QByteArray next;
             if (!FReader.Next(next)) {
-                if (FSocket->bytesAvailable() == 0 || FReader.ReadFrom(*FSocket, SocketReadBuffer) <= 0
-                    || !FReader.Next(next))
+                if (FSocket->bytesAvailable() == 0 || ReadChunk() <= 0 || !FReader.Next(next))
                     break;
             }
             batch.append(std::move(next));
@@ -137,10 +247,26 @@ private:
     // A client that does not read its replies gets no further answers.
     bool ReplyPending() const { return FSocket->bytesToWrite() > FLimits.MaxUnsentReply; }
 
+    // Before the login the deadline from the connection holds instead.
     void TouchIdle()
     {
-        const qint64 seconds = FSession->LoggedIn() ? FLimits.IdleSecondsLoggedIn : FLimits.IdleSecondsBeforeLogin;
-        FIdle.start(int(qMin<qint64>(seconds * 1000, std::numeric_limits<int>::max())));
+        if (!FSession->LoggedIn())
+            return;
+        FIdle.start(int(qMin<qint64>(qint64(FLimits.IdleSecondsLoggedIn) * 1000, std::numeric_limits<int>::max())));
+    }
+
+    // The session was ended by a restart or by the administrator: it may
+    // still learn so from its calls (code 8) for as long as a stranger may
+    // take to log in, with small frames only; then the connection closes.
+    // A large frame begun closes it now.
+    void EndedByServer()
+    {
+        FEndedByServer = true;
+        if (FReader.Missing() > FLimits.MaxFrameBeforeLogin) {
+            FSocket->abort();
+            return;
+        }
+        FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
     }
 
     // Decodes and answers in the pool, on that thread's own database
@@ -153,13 +279,17 @@ private:
     {
         FBusy = true;
         FIdle.stop();
+        FTaskBytes = FrameBytes(batch);
+        bool reportWork = false;
+        for (const QByteArray &payload : batch)
+            reportWork = reportWork || IsReportWork(payload);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
         TVmSrDispatcher *dispatcher = &FDispatcher;
-        QObject *home = FHome;
+        QObject *home = &FServer;
         const bool greeted = FGreeted;
         const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
-        FPool.start([self, session, dispatcher, home, batch, greeted, maxReplyBytes] {
+        FServer.Lane(reportWork).start([self, session, dispatcher, home, batch, greeted, maxReplyBytes] {
             TOutcome outcome;
             qint64 replyBytes = 0;
             for (qsizetype i = 0; i < batch.size(); ++i) {
@@ -212,6 +342,9 @@ private:
     void Answered(const TOutcome &outcome)
     {
         FBusy = false;
+        if (FSlotUser != 0)
+            FServer.ReleaseRequestSlot(std::exchange(FSlotUser, qint16(0)));
+        Release(FTaskBytes - FrameBytes(outcome.Unanswered));
         if (FGone) {
             EndSession();
             FSocket->deleteLater();
@@ -222,8 +355,26 @@ private:
         else if (!outcome.Answered)
             HandleHere(outcome.Request);
         FUnanswered = outcome.Unanswered;
+        MoveHeldBytes();
         TouchIdle();
         ReadFrames();
+    }
+
+    void Release(qint64 bytes)
+    {
+        FHeldBytes -= bytes;
+        FServer.HoldBytes(FHeldUser, -bytes);
+    }
+
+    // The bytes held count for the account logged in now.
+    void MoveHeldBytes()
+    {
+        const qint16 user = FSession->LoggedIn() ? FSession->UserCd() : 0;
+        if (user == FHeldUser)
+            return;
+        FServer.HoldBytes(FHeldUser, -FHeldBytes);
+        FHeldUser = user;
+        FServer.HoldBytes(FHeldUser, FHeldBytes, true);
     }
 
     // A request about the connection itself.
@@ -294,6 +445,7 @@ private:
         if (FGone)
             return;
         FGone = true;
+        FSession->Cancel();
         if (FBusy)
             return;
         EndSession();
@@ -302,13 +454,20 @@ private:
 
     QTcpSocket *FSocket;
     TVmSrDispatcher &FDispatcher;
-    QThreadPool &FPool;
-    QObject *FHome;
+    TVmSrServer &FServer;
     TVmSrLimits FLimits;
+    quint64 FSerial;
+    QHostAddress FPeerAddress;
     std::shared_ptr<TVmSrSession> FSession; // shared with the request being answered
     TZFrameReader FReader;
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
+    QTimer FLoginDeadline;
+    qint64 FHeldBytes = 0;  // request bytes read and not yet answered
+    qint16 FHeldUser = 0;   // the account they count for
+    qint64 FTaskBytes = 0;  // of them, the batch being answered
+    qint16 FSlotUser = 0;   // the account whose request slot the batch holds
+    bool FEndedByServer = false;
     bool FBusy = false;
     bool FEnded = false;
     bool FGreeted = false;
@@ -317,9 +476,11 @@ private:
 };
 
 TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
-    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this)), FPool(new QThreadPool(this))
+    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this)), FReportPool(new QThreadPool(this)),
+      FQuickPool(new QThreadPool(this))
 {
-    FPool->setMaxThreadCount(MaxParallelRequests);
+    FReportPool->setMaxThreadCount(dispatcher.Limits().ReportThreads);
+    FQuickPool->setMaxThreadCount(dispatcher.Limits().QuickThreads);
     connect(FServer, &QTcpServer::newConnection, this, &TVmSrServer::AcceptPending);
 }
 
@@ -328,7 +489,10 @@ TVmSrServer::~TVmSrServer()
     // Requests being answered finish first; sessions end before the server
     // goes: their sockets must not report a disconnection to a
     // half-destroyed server.
-    FPool->waitForDone();
+    for (TVmSrConnection *connection : std::as_const(FConnections))
+        connection->Cancel();
+    FReportPool->waitForDone();
+    FQuickPool->waitForDone();
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
         socket->disconnect();
@@ -351,13 +515,60 @@ QString TVmSrServer::ErrorString() const
     return FServer->errorString();
 }
 
-// Connections above the caps are closed at once, before anything of
-// theirs is read.
+bool TVmSrServer::TakeRequestSlot(qint16 userCd, TVmSrConnection *connection)
+{
+    TAccount &account = FAccounts[userCd];
+    if (account.InFlight < FDispatcher.Limits().MaxRequestsPerUser) {
+        ++account.InFlight;
+        return true;
+    }
+    if (!account.Waiting.contains(connection))
+        account.Waiting.append(connection);
+    return false;
+}
+
+void TVmSrServer::ReleaseRequestSlot(qint16 userCd)
+{
+    TAccount &account = FAccounts[userCd];
+    --account.InFlight;
+    while (!account.Waiting.isEmpty()) {
+        const QPointer<TVmSrConnection> next = account.Waiting.takeFirst();
+        if (next) {
+            QMetaObject::invokeMethod(
+                next, [next] {
+                    if (next)
+                        next->Resume();
+                },
+                Qt::QueuedConnection);
+            break;
+        }
+    }
+    if (account.InFlight == 0 && account.Bytes == 0 && account.Waiting.isEmpty())
+        FAccounts.remove(userCd);
+}
+
+bool TVmSrServer::HoldBytes(qint16 userCd, qint64 bytes, bool force)
+{
+    const TVmSrLimits &limits = FDispatcher.Limits();
+    TAccount &account = FAccounts[userCd];
+    if (bytes > 0 && !force
+        && (FBytes + bytes > limits.MaxRequestBytes || (userCd != 0 && account.Bytes + bytes > limits.MaxRequestBytesPerUser)))
+        return false;
+    account.Bytes += bytes;
+    FBytes += bytes;
+    if (account.InFlight == 0 && account.Bytes == 0 && account.Waiting.isEmpty())
+        FAccounts.remove(userCd);
+    return true;
+}
+
+// Connections above the cap are closed at once, before anything of theirs
+// is read; a stranger above the strangers' caps takes the place of the
+// oldest one, so that idle strangers cannot keep newcomers out.
 void TVmSrServer::AcceptPending()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
         const TVmSrLimits &limits = FDispatcher.Limits();
-        if (FConnections.size() >= limits.MaxConnections || StrangerCount() >= limits.MaxStrangers) {
+        if (!MakeRoomForStranger(socket->peerAddress())) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -365,16 +576,46 @@ void TVmSrServer::AcceptPending()
         socket->setParent(this);
         const qint16 userIndex = FNextUserIndex;
         FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-        auto *connection = new TVmSrConnection(socket, FDispatcher, *FPool, this, userIndex);
+        auto *connection = new TVmSrConnection(socket, FDispatcher, *this, userIndex, FNextSerial++);
         FConnections.insert(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { FConnections.remove(connection); });
     }
 }
 
-int TVmSrServer::StrangerCount() const
+bool TVmSrServer::MakeRoomForStranger(const QHostAddress &peer)
+{
+    const TVmSrLimits &limits = FDispatcher.Limits();
+    if (StrangerCount(&peer) >= limits.MaxStrangersPerPeer)
+        if (TVmSrConnection *oldest = OldestStranger(&peer))
+            oldest->Evict();
+    if (StrangerCount(nullptr) >= limits.MaxStrangers)
+        if (TVmSrConnection *oldest = OldestStranger(nullptr))
+            oldest->Evict();
+    int open = 0;
+    for (const TVmSrConnection *connection : std::as_const(FConnections))
+        open += connection->Leaving() ? 0 : 1;
+    if (open < limits.MaxConnections)
+        return true;
+    TVmSrConnection *oldest = OldestStranger(nullptr);
+    if (oldest)
+        oldest->Evict();
+    return oldest != nullptr;
+}
+
+TVmSrConnection *TVmSrServer::OldestStranger(const QHostAddress *peer) const
+{
+    TVmSrConnection *oldest = nullptr;
+    for (TVmSrConnection *connection : FConnections)
+        if (connection->IsStranger() && (!peer || connection->PeerAddress() == *peer)
+            && (!oldest || connection->Serial() < oldest->Serial()))
+            oldest = connection;
+    return oldest;
+}
+
+int TVmSrServer::StrangerCount(const QHostAddress *peer) const
 {
     int count = 0;
     for (const TVmSrConnection *connection : FConnections)
-        count += connection->LoggedIn() ? 0 : 1;
+        count += connection->IsStranger() && (!peer || connection->PeerAddress() == *peer) ? 1 : 0;
     return count;
 }

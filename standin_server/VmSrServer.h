@@ -3,10 +3,12 @@
 // each, reads frames and answers them through the dispatcher, all in the
 // thread of its event loop. A connection that breaks the frame protocol is
 // answered with a protocol error and dropped; the others go on. The caps,
-// frame sizes and idle times are the dispatcher's limits.
+// frame sizes, idle times and shares of threads and memory are the
+// dispatcher's limits.
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
-
+#include <QPointer>
 #include <QSet>
 
 class QTcpServer;
@@ -27,13 +29,39 @@ public:
     QString ErrorString() const;
     int ConnectionCount() const { return int(FConnections.size()); }
 
+    // What the connections share: a place among an account's requests in
+    // flight, the threads of each lane, and request memory.
+    bool TakeRequestSlot(qint16 userCd, TVmSrConnection *connection);
+    void ReleaseRequestSlot(qint16 userCd);
+    QThreadPool &Lane(bool reportWork) { return reportWork ? *FReportPool : *FQuickPool; }
+    // Counts bytes a connection holds (negative: gives them back); false,
+    // unless forced, when taking them would go beyond the account's or the
+    // server's share. User 0: not logged in.
+    bool HoldBytes(qint16 userCd, qint64 bytes, bool force = false);
+
 private:
+    struct TAccount
+    {
+        int InFlight = 0;
+        qint64 Bytes = 0;
+        QList<QPointer<TVmSrConnection>> Waiting;
+    };
+
     void AcceptPending();
-    int StrangerCount() const;
+    // Makes room for a new connection from the peer: the oldest stranger of
+    // that peer, or of all, goes when their cap or the connections' is
+    // full. False when only logged-in connections fill the server.
+    bool MakeRoomForStranger(const QHostAddress &peer);
+    TVmSrConnection *OldestStranger(const QHostAddress *peer) const;
+    int StrangerCount(const QHostAddress *peer) const;
 
     TVmSrDispatcher &FDispatcher;
     QTcpServer *FServer;
-    QThreadPool *FPool;
+    QThreadPool *FReportPool;
+    QThreadPool *FQuickPool;
     QSet<TVmSrConnection *> FConnections;
+    QHash<qint16, TAccount> FAccounts; // by user code; 0 for strangers
+    qint64 FBytes = 0;
     qint16 FNextUserIndex = 1;
+    quint64 FNextSerial = 1;
 };

@@ -11,6 +11,7 @@ void TVmSrSession::LogIn(qint16 userCd, const TVmSrRights &rights)
     FUserCd = userCd;
     FRights = rights;
     FEndReason = TEndReason::None;
+    FCancelled = false;
     FEndText.clear();
 }
 
@@ -31,4 +32,7 @@ void TVmSrSession::End(TEndReason reason, const QString &text)
 {
     FEndReason = reason;
     FEndText = text;
+    FCancelled = true;
+    if (FOnEnd)
+        FOnEnd();
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,12 @@ public:
     QString EndText() const { return FEndText; }
     // Ends the session from the server's side: its calls answer code 8.
     void End(TEndReason reason, const QString &text);
+    // Set when the session ended or its connection went: its running
+    // statements stop at their next check.
+    const std::atomic<bool> &CancelFlag() const { return FCancelled; }
+    void Cancel() { FCancelled = true; }
+    // Told when the server ends the session (from any thread).
+    void SetOnEnd(std::function<void()> onEnd) { FOnEnd = std::move(onEnd); }
 
     bool DataEncryption() const { return FDataEncryption; }
     void SetDataEncryption(bool on) { FDataEncryption = on; }
@@ -83,6 +90,8 @@ private:
     qint16 FUserCd = 0;
     TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
+    std::atomic<bool> FCancelled = false;
+    std::function<void()> FOnEnd;
     QString FEndText;
     bool FDataEncryption = false;
     std::unique_ptr<IVmSrSessionCipher> FCipher;

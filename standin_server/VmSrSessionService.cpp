@@ -49,10 +49,12 @@ QVariant CheckSession(TVmSrCall &call)
     return true;
 }
 
-// 23: writes a client's error into the log table.
+// 23: writes a client's error into the log table, which keeps each
+// user's latest errors only.
 QVariant LogClientError(TVmSrCall &call)
 {
     try {
+        TVmSrTransaction transaction(call.Db);
         TVmSrQuery insert(call.Db.Handle(),
                           QStringLiteral("INSERT INTO CLIENT_ERRORS (At, UserCd, SessionIndex, Text, ErrorCode, "
                                          "DBCD, PatientCD) VALUES (?, ?, ?, ?, ?, ?, ?)"));
@@ -64,6 +66,12 @@ QVariant LogClientError(TVmSrCall &call)
             .Bind(6, call.Int(4))
             .Bind(7, call.Int(5));
         insert.Exec();
+        TVmSrQuery trim(call.Db.Handle(),
+                        QStringLiteral("DELETE FROM CLIENT_ERRORS WHERE UserCd = ?1 AND rowid NOT IN (SELECT rowid FROM "
+                                       "CLIENT_ERRORS WHERE UserCd = ?1 ORDER BY rowid DESC LIMIT ?2)"));
+        trim.Bind(1, call.Session.UserCd()).Bind(2, call.Limits().MaxClientErrorsPerUser);
+        trim.Exec();
+        transaction.Commit();
         call.SetCode(VmSr_Ok);
     } catch (const EDatabaseError &) {
         call.SetCode(VmSr_Error);

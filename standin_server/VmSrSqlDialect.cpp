@@ -588,39 +588,6 @@ void GroupByAliases(TTokens &t)
     }
 }
 
-// The name a word or quoted identifier stands for, upper-cased.
-QString NameOf(const TToken &token)
-{
-    if (token.Kind == TTok::QuotedId)
-        return token.Text.mid(1, token.Text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toUpper();
-    return token.Kind == TTok::Word ? token.Text.toUpper() : QString();
-}
-
-// A table name that is neither qualified nor a qualifier becomes its
-// substitute; naming a schema, which would reach the tables behind the
-// substitutes, is refused.
-void SubstituteTables(TTokens &t, const QHash<QString, QString> &tables)
-{
-    if (tables.isEmpty())
-        return;
-    QHash<QString, QString> byUpper;
-    for (auto it = tables.begin(); it != tables.end(); ++it)
-        byUpper.insert(it.key().toUpper(), it.value());
-    for (int i = 0; i < t.size(); ++i) {
-        const QString name = NameOf(t.at(i));
-        if (name.isEmpty())
-            continue;
-        const int before = SkipSpace(t, i - 1, -1);
-        const int after = SkipSpace(t, i + 1, 1);
-        const bool qualifier = InRange(t, after) && t.at(after).IsPunct('.');
-        if (qualifier && (name == QLatin1String("MAIN") || name == QLatin1String("TEMP")))
-            Refuse(QStringLiteral("имя схемы %1 не допускается").arg(t.at(i).Text));
-        if (!byUpper.contains(name) || qualifier || (InRange(t, before) && t.at(before).IsPunct('.')))
-            continue;
-        t[i] = Word(byUpper.value(name));
-    }
-}
-
 } // namespace
 
 void ZVmSrRegisterDialectFunctions(sqlite3 *db)
@@ -652,7 +619,6 @@ QString ZVmSrRewriteDialect(const QString &text, const TVmSrDialectRules &rules)
     AddLikeRanges(tokens);
     RewriteFirst(tokens);
     GroupByAliases(tokens);
-    SubstituteTables(tokens, rules.Tables);
     QString result;
     for (const TToken &token : tokens)
         result += token.Text;

@@ -37,9 +37,6 @@ struct TVmSrDialectRules
     int MaxLength = 8192;
     // Comments are dropped instead of refused: whole SELECT texts.
     bool AllowComments = false;
-    // Every unqualified use of a table's name (its key, any case) becomes
-    // the text given for it: the table as this user may see it.
-    QHash<QString, QString> Tables;
 };
 
 // The text rewritten for SQLite: LOWER and UPPER become ZLOWER and ZUPPER,

@@ -50,9 +50,8 @@ public:
     }
     QSet<qint32> Found(const QString &condition, int columns = 18)
     {
-        TVmSrReadOnlySql runner(FDir.filePath(QStringLiteral("r.sqlite")));
-        const auto query = runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, {}, false, 100),
-                                          {{QStringLiteral("Id"), QStringLiteral("Patient")}, {}, 5000});
+        TVmSrReadOnlySql runner(FDir.filePath(QStringLiteral("r.sqlite")), TVmSrRights::Load(FDb, 1));
+        const auto query = runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, 100), {{}, {}, 5000});
         QSet<qint32> codes;
         while (query->Step())
             codes << query->Value(1).toInt();

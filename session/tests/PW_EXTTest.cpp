@@ -8,12 +8,14 @@
 #include "session/ZMac.h"
 #include "session/ZRunParams.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -124,6 +126,29 @@ struct CodeCase
     const char *text;
     bool result, passwordKept, connectionKept;
 };
+
+TEST_F(Login, ASilentServerFailsTheLoginWithinTheConnectionsStallTime)
+{
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TSocketConnection &connection = dmCON.SocketConnection();
+    connection.SetConnectTimeout(300);
+    connection.SetStallTimeout(300);
+    const int callTimeout = connection.CallTimeout();
+    TfrmPW pw;
+    pw.Edit_HostName->setText(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    pw.Edit_UserName->setText("IVANOV");
+    pw.Edit_Password->setText("secret");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(pw.ZLogin());
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(QStringLiteral("Не удалось соедениться с сервером!")));
+    // Later calls keep the long timeout reports need.
+    EXPECT_EQ(connection.CallTimeout(), callTimeout);
+}
 
 TEST_F(Login, ResultCodes)
 {

@@ -54,10 +54,31 @@ int main(int argc, char **argv)
                                         QStringLiteral("First lockout after failed logins (default 30)."),
                                         QStringLiteral("N"));
     const QCommandLineOption querySecondsOption(QStringLiteral("query-seconds"),
-                                                QStringLiteral("Time limit of a client's query list (default 60)."),
+                                                QStringLiteral("Time limit of client-built SQL (default 20)."),
                                                 QStringLiteral("N"));
-    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption,
-                       maxConnectionsOption, maxStrangersOption, idleOption, lockOption, querySecondsOption});
+    const auto numberOption = [](const char *name, const char *description) {
+        return QCommandLineOption(QLatin1String(name), QString::fromLatin1(description), QStringLiteral("N"));
+    };
+    const QCommandLineOption peerStrangersOption =
+        numberOption("max-strangers-per-peer", "Connections not yet logged in from one address (default 8).");
+    const QCommandLineOption loginSecondsOption =
+        numberOption("login-seconds", "Time from the connection to the login (default 30).");
+    const QCommandLineOption userConnectionsOption =
+        numberOption("max-user-connections", "Connections of one account (default 4).");
+    const QCommandLineOption userRequestsOption =
+        numberOption("max-user-requests", "Requests of one account answered at once (default 2).");
+    const QCommandLineOption reportThreadsOption =
+        numberOption("report-threads", "Threads for report work (default 16).");
+    const QCommandLineOption userMemoryOption =
+        numberOption("max-user-request-mib", "Request memory of one account, MiB (default 128).");
+    const QCommandLineOption memoryOption =
+        numberOption("max-request-mib", "Request memory of all connections, MiB (default 512).");
+    const QCommandLineOption resultRowsOption =
+        numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
+    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption, maxConnectionsOption,
+                       maxStrangersOption, idleOption, lockOption, querySecondsOption, peerStrangersOption,
+                       loginSecondsOption, userConnectionsOption, userRequestsOption, reportThreadsOption,
+                       userMemoryOption, memoryOption, resultRowsOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -90,13 +111,20 @@ int main(int argc, char **argv)
             return Fail(QStringLiteral("bad listen address: %1").arg(parser.value(listenOption)));
 
         TVmSrLimits limits;
+        int userMiB = int(limits.MaxRequestBytesPerUser >> 20);
+        int allMiB = int(limits.MaxRequestBytes >> 20);
+        int resultRows = int(limits.MaxResultRows);
         const struct
         {
             const QCommandLineOption &Option;
             int &Value;
         } numbers[] = {{maxConnectionsOption, limits.MaxConnections}, {maxStrangersOption, limits.MaxStrangers},
                        {idleOption, limits.IdleSecondsLoggedIn}, {lockOption, limits.LockSeconds},
-                       {querySecondsOption, limits.QuerySeconds}};
+                       {querySecondsOption, limits.QuerySeconds}, {peerStrangersOption, limits.MaxStrangersPerPeer},
+                       {loginSecondsOption, limits.IdleSecondsBeforeLogin},
+                       {userConnectionsOption, limits.MaxConnectionsPerUser},
+                       {userRequestsOption, limits.MaxRequestsPerUser}, {reportThreadsOption, limits.ReportThreads},
+                       {userMemoryOption, userMiB}, {memoryOption, allMiB}, {resultRowsOption, resultRows}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;
@@ -106,6 +134,11 @@ int main(int argc, char **argv)
                 return Fail(QStringLiteral("bad --%1: %2").arg(n.Option.names().first(), parser.value(n.Option)));
         }
 
+        limits.MaxRequestBytesPerUser = qint64(userMiB) << 20;
+        limits.MaxRequestBytes = qint64(allMiB) << 20;
+        limits.MaxResultRows = resultRows;
+
+        TVmSrDatabase::QuickCheck(dbFile);
         TVmSrDatabase db;
         db.Open(dbFile);
         TVmSrDispatcher dispatcher(db);

@@ -4,10 +4,12 @@
 // resident memory stays bounded and a logged-in user's call answers within
 // a second throughout. The figures are printed for the record.
 #include "StandinLoginClient.h"
+#include "StandinAttack.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
+#include "standin_server/VmSrLimits.h"
 #include "testing/StandinProcess.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,18 +23,6 @@
 #include <thread>
 
 namespace {
-
-// The resident memory of a process, in MiB.
-double ResidentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 // A raw connection that greets and then writes what it likes.
 std::unique_ptr<QTcpSocket> Stranger(quint16 port, bool greet = true)
@@ -78,18 +68,6 @@ QByteArray HugeDelta(int fieldCount, int rowCount)
     return bytes;
 }
 
-// Freed memory of a server built with the address sanitizer waits in its
-// quarantine; the server under measure keeps almost none, so that resident
-// memory shows what it holds.
-struct TSmallQuarantine
-{
-    TSmallQuarantine()
-    {
-        const QByteArray options = qgetenv("ASAN_OPTIONS");
-        qputenv("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
-    }
-};
-
 class StandinResources : public ::testing::Test
 {
 protected:
@@ -109,21 +87,9 @@ protected:
         return timer.elapsed();
     }
 
-    // Runs the attack on a thread of its own while the second client
-    // calls again and again: each call answers within a second.
     void WhileUnderAttack(const std::function<void()> &attack)
     {
-        std::atomic<bool> done = false;
-        std::thread attacker([&] {
-            attack();
-            done = true;
-        });
-        while (!done) {
-            EXPECT_LT(QuickCall(), 1000);
-            QThread::msleep(50);
-        }
-        attacker.join();
-        EXPECT_LT(QuickCall(), 1000);
+        ZWhileUnderAttack([this] { QuickCall(); }, attack);
     }
 
     double Growth(const char *what)
@@ -156,15 +122,16 @@ TEST_F(StandinResources, StrangersWithUnfinishedLargeFramesAndTooManyConnections
     EXPECT_LT(Growth("20 strangers, each announcing a 64 MiB frame and sending 1 MiB"), 32);
     strangers.clear();
 
-    // Connections nobody logs in with: above the cap they are closed at once,
-    // and a logged-in user goes on.
+    // Connections nobody logs in with: above the cap of one address the
+    // oldest are closed and the newest kept, and a logged-in user goes on.
+    const int perPeer = TVmSrLimits().MaxStrangersPerPeer;
     for (int i = 0; i < 40; ++i)
         strangers.push_back(Stranger(standin.Port(), false));
-    int closed = 0;
-    for (auto &socket : strangers)
-        closed += socket->state() != QAbstractSocket::ConnectedState || socket->waitForDisconnected(200) ? 1 : 0;
-    EXPECT_GE(closed, 8);
-    EXPECT_LE(closed, 40 - 32 + 1);
+    for (int i = 0; i < 40; ++i) {
+        QTcpSocket &socket = *strangers.at(i);
+        const bool closed = socket.state() != QAbstractSocket::ConnectedState || socket.waitForDisconnected(i < 40 - perPeer ? 2000 : 100);
+        EXPECT_EQ(closed, i < 40 - perPeer) << i;
+    }
     EXPECT_LT(QuickCall(), 1000);
 }
 

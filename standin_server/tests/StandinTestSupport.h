@@ -4,7 +4,31 @@
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrServerThread.h"
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 #include <gtest/gtest.h>
+
+// Sessions logged in as the registry's users, one per user code, made on
+// first use: in-process calls as that user.
+class TVmSrTestSessions
+{
+public:
+    explicit TVmSrTestSessions(TVmSrDatabase &db) : FDb(db) {}
+
+    TVmSrSession &As(qint16 user)
+    {
+        std::unique_ptr<TVmSrSession> &session = FSessions[user];
+        if (!session) {
+            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
+            session->LogIn(user, TVmSrRights::Load(FDb, user));
+        }
+        return *session;
+    }
+
+private:
+    TVmSrDatabase &FDb;
+    std::map<qint16, std::unique_ptr<TVmSrSession>> FSessions;
+};
 
 class TStandinThread
 {

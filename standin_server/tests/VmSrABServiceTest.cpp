@@ -168,3 +168,15 @@ TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
 }
 
 } // namespace
+
+TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadline)
+{
+    TVmSrABParams p = Region(8, 8);
+    p.RowTp = 1;
+    p.Territories = {0};
+    p.Localisations = {13, 14};
+    const QVariantList once = ZVmSrCalcAB(db, p);
+    p.Localisations = {13, 14, 13, 14, 13};
+    EXPECT_EQ(ZVmSrCalcAB(db, p), once);
+    EXPECT_THROW(ZVmSrCalcAB(db, p, QDeadlineTimer(0)), Exception);
+}

@@ -12,15 +12,17 @@ TEST(LoginThrottle, LocksALoginAfterItsFailuresForADoublingTime)
     const qint64 waits[] = {0, 0, 0, 0, 30, 60, 120, 240, 480, 960, 1920, 3600, 3600};
     for (qint64 wait : waits) {
         throttle.Failed("IVANOV", "10.0.0.1", now);
-        EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.2", now), wait);
+        EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.1", now), wait);
     }
-    // Others are not held up, the lock runs out, and a right password clears the count.
-    EXPECT_EQ(throttle.WaitSeconds("PETROV", "10.0.0.2", now), 0);
+    // The login is not locked from another address, others are not held
+    // up, the lock runs out, and a right password clears the count.
+    EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.2", now), 0);
+    EXPECT_EQ(throttle.WaitSeconds("PETROV", "10.0.0.1", now), 0);
     now = now.addSecs(3601);
-    EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.2", now), 0);
-    throttle.Succeeded("IVANOV");
-    throttle.Failed("IVANOV", "10.0.0.2", now);
-    EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.2", now), 0);
+    EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.1", now), 0);
+    throttle.Succeeded("IVANOV", "10.0.0.1");
+    throttle.Failed("IVANOV", "10.0.0.1", now);
+    EXPECT_EQ(throttle.WaitSeconds("IVANOV", "10.0.0.1", now), 0);
 }
 
 TEST(LoginThrottle, LocksAPeerThatTriesManyLoginsAndForgetsOldFailures)

@@ -4,6 +4,7 @@
 // the text sees the patients only as the user's rights show them; the
 // layouts of the cross-table templates are read by every analyst and
 // replaced only by their author.
+#include "StandinTestSupport.h"
 #include "foundation/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
@@ -95,20 +96,12 @@ protected:
             rows << QVariantList{query.Value(0), query.Value(1), query.Value(2)};
         return Counts(rows);
     }
-    TVmSrSession &As(qint16 user)
-    {
-        auto &session = sessions[user];
-        if (!session) {
-            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
-            session->LogIn(user, TVmSrRights::Load(db, user));
-        }
-        return *session;
-    }
+    TVmSrSession &As(qint16 user) { return sessions.As(user); }
 
     QTemporaryDir dir;
     TVmSrDatabase db;
     TVmSrDispatcher dispatcher{db};
-    std::map<qint16, std::unique_ptr<TVmSrSession>> sessions;
+    TVmSrTestSessions sessions{db};
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // conditions are refused without touching the registry, and what a user
 // sees follows his districts and his identification right. Also the
 // working-list kinds of patients taken off the record.
+#include "StandinTestSupport.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/DataPacket.h"
@@ -79,20 +80,12 @@ protected:
         TVmSrQuery query(db.Handle(), sql);
         return query.Step() ? query.Value(0) : QVariant();
     }
-    TVmSrSession &As(qint16 user)
-    {
-        auto &session = sessions[user];
-        if (!session) {
-            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
-            session->LogIn(user, TVmSrRights::Load(db, user));
-        }
-        return *session;
-    }
+    TVmSrSession &As(qint16 user) { return sessions.As(user); }
 
     QTemporaryDir dir;
     TVmSrDatabase db;
     TVmSrDispatcher dispatcher{db};
-    std::map<qint16, std::unique_ptr<TVmSrSession>> sessions;
+    TVmSrTestSessions sessions{db};
 };
 
 // The conditions the client builds for each search form, as it sends them.
@@ -160,14 +153,17 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
 
 TEST_F(SearchService, EverySearchFormUsesAnIndex)
 {
+    // The whole region, and one district through the user's view.
+    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     for (const TForm &form : SearchForms(db)) {
         SCOPED_TRACE(form.Name);
-        for (const TVmSrSearchScope &scope : {TVmSrSearchScope{}, TVmSrSearchScope{true, {3, 7}}}) {
-            TVmSrQuery plan(db.Handle(), "EXPLAIN QUERY PLAN "
-                                             + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, scope, false, 10));
+        for (qint16 user : {Admin, Ivanov}) {
+            TVmSrReadOnlySql runner(dir.filePath("registry.sqlite"), TVmSrRights::Load(db, user));
+            const auto plan = runner.Prepare(
+                "EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10), ZVmSrSearchRules());
             QStringList steps;
-            while (plan.Step())
-                steps << plan.Value(3).toString();
+            while (plan->Step())
+                steps << plan->Value(3).toString();
             EXPECT_TRUE(steps.filter(QStringLiteral("SCAN")).isEmpty()) << steps.join(" | ").toStdString();
             EXPECT_FALSE(steps.filter(QStringLiteral("INDEX")).isEmpty()) << steps.join(" | ").toStdString();
         }
@@ -217,15 +213,32 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     EXPECT_TRUE(Found(As(Sidorov), 20, "Provider_FP", "(A.Family IS NOT NULL)").isEmpty());
 
     // A district user with the identification right: the duplicate list
-    // keeps the other districts' patients, without their identification.
+    // keeps the other districts' patients of the same family and initials,
+    // without their identification; his condition never runs over them.
     TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     const QSet<qint32> district3 = Codes("SELECT CD FROM Patient WHERE AreaCD = 3");
     const TDataPacket none = Read(As(Ivanov), "Provider_ID_Check");
     EXPECT_EQ(none.Fields.size(), 17);
-    EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), all);
-    for (const QVariantList &row : Read(As(Ivanov), "Provider_ID_Check").Rows) {
+    EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), district3);
+
+    TVmSrQuery other(db.Handle(), "SELECT I.CD, I.Family, I.Name, I.Patronymic, I.InsuranceNum FROM Id I JOIN Patient P "
+                                  "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD <> 3 AND I.InsuranceNum IS NOT NULL "
+                                  "ORDER BY I.CD LIMIT 1");
+    ASSERT_TRUE(other.Step());
+    const QString family = other.Value(1).toString();
+    const auto check = [](const QString &family, const QString &name, const QString &patronymic, const QString &insurance) {
+        return "((Family='" + family + "')AND(UPPER(Name) LIKE '" + name.left(1).toUpper()
+            + "%')AND(UPPER(Patronymic) LIKE '" + patronymic.left(1).toUpper() + "%')OR(InsuranceNum='" + insurance
+            + "')) AND NOT (CD=0)";
+    };
+    const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
+                                     check(family, other.Value(2).toString(), other.Value(3).toString(), "0"));
+    EXPECT_TRUE(found.contains(other.Value(0).toInt()));
+    for (const QVariantList &row : Read(As(Ivanov), "Provider_ID_Check").Rows)
         EXPECT_EQ(row.at(4).isNull(), !district3.contains(row.at(1).toInt()));
-    }
+    // His insurance number alone, under another family, does not find him.
+    EXPECT_FALSE(Found(As(Ivanov), 22, "Provider_ID_Check", check("НЕТТАКОЙ", "А", "Б", other.Value(4).toString()))
+                     .contains(other.Value(0).toInt()));
 }
 
 TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)

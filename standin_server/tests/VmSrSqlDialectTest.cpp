@@ -1,6 +1,7 @@
 // The dialect pass over client SQL: what it rewrites, that string literals
 // come through byte for byte, and what it refuses before SQLite sees it;
 // the read-only runner that admits reading listed tables only.
+#include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include <QTemporaryDir>
@@ -55,16 +56,17 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
-    TVmSrDatabase::Create(file, QStringLiteral("CREATE TABLE Id (CD INTEGER, Family VARCHAR(24));"
-                                               "CREATE TABLE USERINFO (CD INTEGER, PwdHash BLOB);"
-                                               "INSERT INTO Id VALUES (1, 'ИВАНОВ'), (2, 'ПЕТРОВ');"));
-    TVmSrReadOnlySql runner(file);
-    const TVmSrReadOnlySql::TRules rules{{QStringLiteral("Id")}, {}, 10000};
+    TVmSrDatabase::Create(file, ZVmSrSeedSql());
+    TVmSrDatabase db;
+    db.Open(file);
+    ZVmSrAddDemoPatients(db, 20);
+    TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Id SET Family = 'ИВАНОВ' WHERE CD = (SELECT MIN(CD) FROM Id)")).Exec();
+    TVmSrReadOnlySql runner(file, TVmSrRights::Load(db, 1));
+    const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("count")}, 10000};
 
-    auto query = runner.Prepare(QStringLiteral("SELECT CD FROM Id WHERE ZLOWER(Family) LIKE 'ив%'"), rules);
+    auto query = runner.Prepare(QStringLiteral("SELECT COUNT(*) FROM Id WHERE ZLOWER(Family) LIKE 'ив%'"), rules);
     ASSERT_TRUE(query->Step());
-    EXPECT_EQ(query->Value(0).toInt(), 1);
-    EXPECT_FALSE(query->Step());
+    EXPECT_GE(query->Value(0).toInt(), 1);
 
     for (const char *sql : {"SELECT PwdHash FROM USERINFO", "SELECT CD FROM Id WHERE EXISTS (SELECT 1 FROM USERINFO)",
                             "DELETE FROM Id", "SELECT randomblob(10)", "SELECT 1; SELECT 2",
@@ -75,7 +77,7 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
     auto slow = runner.Prepare(QStringLiteral("SELECT COUNT(*) FROM Id a, Id b, Id c, Id d, Id e, Id f, Id g, Id h, "
                                               "Id i, Id j, Id k, Id l, Id m, Id n, Id o, Id p, Id q, Id r, Id s, Id t, "
                                               "Id u, Id v, Id w, Id x, Id y"),
-                               {{QStringLiteral("Id")}, {QStringLiteral("count")}, 50});
+                               {{}, {QStringLiteral("count")}, 50});
     EXPECT_THROW(slow->Step(), EDatabaseError);
     EXPECT_TRUE(runner.TimedOut());
 }
