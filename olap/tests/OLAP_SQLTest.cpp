@@ -3,10 +3,8 @@
 #include "foundation/ZSystem.h"
 #include "olap/ZOLAP_Func.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrSqlDialect.h"
+#include "testing/ClientSqlRegistry.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,51 +31,19 @@ const char *const K2 = "CAST(BIN_SHR(Z_2.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2
 // 2020 in group 5; patient 5 none. Born in month 3: patients 1, 2 and the
 // woman; in month 7: patients 3 and 5. The region's population by year, age
 // group (100: all ages) and sex.
-class TSmallRegistry
-{
-public:
-    TSmallRegistry()
-    {
-        const QString file = dir.filePath(QStringLiteral("registry.sqlite"));
-        TVmSrDatabase::Create(file, QStringLiteral(
-            "CREATE TABLE Id (DBCD INTEGER, CD INTEGER);"
-            "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, Sex INTEGER, BirthM INTEGER, RegionCD INTEGER);"
-            "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, Y INTEGER, AG INTEGER);"
-            "CREATE TABLE MZ_POP_DATA (DBCD INTEGER, YEAR_ INTEGER, AgeGROUP INTEGER, Sex INTEGER, Population INTEGER);"
-            "INSERT INTO Id VALUES (16777216, 1), (16777216, 2), (16777216, 3), (16777216, 4), (16777216, 5);"
-            "INSERT INTO Patient VALUES (16777216, 1, 1, 3, 1), (16777216, 2, 1, 3, 1), (16777216, 3, 1, 7, 1),"
-            "  (16777216, 4, 2, 3, 1), (16777216, 5, 1, 7, 1);"
-            "INSERT INTO Ds VALUES (16777216, 1, 1, 2020, 5), (16777216, 1, 2, 2021, 5), (16777216, 2, 3, 2020, 6),"
-            "  (16777216, 3, 4, 2020, 5), (16777216, 4, 5, 2020, 5);"
-            "INSERT INTO MZ_POP_DATA VALUES (16777216, 2020, 5, 1, 1000), (16777216, 2020, 6, 1, 800),"
-            "  (16777216, 2021, 5, 1, 1100), (16777216, 2020, 100, 1, 50000), (16777216, 2021, 100, 1, 51000),"
-            "  (16777216, 2020, 5, 2, 999), (16777216, 2020, 100, 2, 52000), (33554432, 2020, 5, 1, 7);"));
-        db.Open(file);
-    }
-
-    // The rows of a text the client built, run as the server runs it; each
-    // row's values joined with "|", the rows sorted.
-    QStringList Rows(const QByteArray &sql)
-    {
-        TVmSrDialectRules rules;
-        rules.AllowSubqueries = true;
-        rules.MaxLength = 1 << 16;
-        TVmSrQuery query(db.Handle(), ZVmSrRewriteDialect(QString::fromLatin1(sql), rules));
-        QStringList rows;
-        while (query.Step()) {
-            QStringList values;
-            for (int i = 0; i < query.ColumnCount(); ++i)
-                values << query.Value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        return rows;
-    }
-
-private:
-    QTemporaryDir dir;
-    TVmSrDatabase db;
-};
+const char *const SmallRegistry =
+    "CREATE TABLE Id (DBCD INTEGER, CD INTEGER);"
+    "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, Sex INTEGER, BirthM INTEGER, RegionCD INTEGER);"
+    "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, Y INTEGER, AG INTEGER);"
+    "CREATE TABLE MZ_POP_DATA (DBCD INTEGER, YEAR_ INTEGER, AgeGROUP INTEGER, Sex INTEGER, Population INTEGER);"
+    "INSERT INTO Id VALUES (16777216, 1), (16777216, 2), (16777216, 3), (16777216, 4), (16777216, 5);"
+    "INSERT INTO Patient VALUES (16777216, 1, 1, 3, 1), (16777216, 2, 1, 3, 1), (16777216, 3, 1, 7, 1),"
+    "  (16777216, 4, 2, 3, 1), (16777216, 5, 1, 7, 1);"
+    "INSERT INTO Ds VALUES (16777216, 1, 1, 2020, 5), (16777216, 1, 2, 2021, 5), (16777216, 2, 3, 2020, 6),"
+    "  (16777216, 3, 4, 2020, 5), (16777216, 4, 5, 2020, 5);"
+    "INSERT INTO MZ_POP_DATA VALUES (16777216, 2020, 5, 1, 1000), (16777216, 2020, 6, 1, 800),"
+    "  (16777216, 2021, 5, 1, 1100), (16777216, 2020, 100, 1, 50000), (16777216, 2021, 100, 1, 51000),"
+    "  (16777216, 2020, 5, 2, 999), (16777216, 2020, 100, 2, 52000), (33554432, 2020, 5, 1, 7);";
 
 struct TSqlFixture : ::testing::Test
 {
@@ -103,7 +69,7 @@ struct TSqlFixture : ::testing::Test
 
     TClientDataSet cds;
     TZOLAP olap{&cds, nullptr};
-    TSmallRegistry registry;
+    TClientSqlRegistry registry{QString::fromLatin1(SmallRegistry)};
 };
 
 } // namespace

@@ -229,7 +229,9 @@ qint32 TPacketReader::ReadCount(qsizetype minRowBytes)
 
 QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
 {
-    const uchar *nulls = ZReadPacketBits(*this, fields.size());
+    const uchar *nulls = Take(PacketBitBytes(fields.size()));
+    if (!ZPacketBitsCanonical(nulls, fields.size()))
+        RaisePacketFormatError();
     QVariantList row;
     row.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -241,7 +243,13 @@ QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
         case ftSmallint: row.append(int(ReadInt16())); break;
         case ftInteger: row.append(int(ReadInt32())); break;
         case ftLargeint: row.append(ReadInt64()); break;
-        case ftBoolean: row.append(ZReadPacketBoolean(*this)); break;
+        case ftBoolean: {
+            const quint8 b = ReadUInt8();
+            if (!ZPacketBooleanCanonical(b))
+                RaisePacketFormatError();
+            row.append(b != 0);
+            break;
+        }
         case ftFloat:
         case ftDateTime: row.append(ReadDouble()); break;
         case ftString: row.append(ReadString().ToString()); break;
@@ -426,7 +434,9 @@ TDeltaPacket TDeltaPacket::Decode(const QByteArray &bytes)
             c.Orig = r.ReadRow(p.Fields);
         if (c.Kind != dkDelete) {
             // An insert carries every field.
-            const uchar *mask = ZReadPacketBits(r, p.Fields.size());
+            const uchar *mask = r.ReadRaw(bitBytes);
+            if (!ZPacketBitsCanonical(mask, p.Fields.size()))
+                RaisePacketFormatError();
             for (qsizetype i = 0; i < p.Fields.size(); ++i)
                 c.Changed.append((mask[i / 8] & (1u << (i % 8))) != 0);
             if (c.Kind == dkInsert && c.Changed.contains(false))

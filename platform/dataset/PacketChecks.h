@@ -1,23 +1,18 @@
 #pragma once
-// Reads of packet bytes that have one spelling only, shared by the packet
-// decoders and the dataset's loader: a packet that the writer could not
-// have written is malformed.
-#include "platform/dataset/DataPacket.h"
+// Packet bytes that have one spelling only, checked alike by the packet
+// decoders and the dataset's loader: bytes the writer could not have
+// written make a malformed packet.
+#include <QtGlobal>
 
-// A bit per field (a null bitmap, a changed mask) whose unused bits are clear.
-inline const uchar *ZReadPacketBits(TPacketReader &r, qsizetype count)
+// The unused bits of the last byte of a bit per field (a null bitmap, a
+// changed mask) are clear.
+inline bool ZPacketBitsCanonical(const uchar *bits, qsizetype count)
 {
-    const uchar *bits = r.ReadRaw(PacketBitBytes(count));
-    if (count % 8 != 0 && (bits[count / 8] >> (count % 8)) != 0)
-        RaisePacketFormatError();
-    return bits;
+    return count % 8 == 0 || (bits[count / 8] >> (count % 8)) == 0;
 }
 
-// A Boolean value: 0 or 1.
-inline bool ZReadPacketBoolean(TPacketReader &r)
+// A Boolean value is 0 or 1.
+inline bool ZPacketBooleanCanonical(quint8 value)
 {
-    const quint8 b = r.ReadUInt8();
-    if (b > 1)
-        RaisePacketFormatError();
-    return b != 0;
+    return value <= 1;
 }
