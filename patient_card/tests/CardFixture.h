@@ -17,11 +17,11 @@
 #include "session/ZUserInfo.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
-#include "testing/TestWait.h"
 #include "standin_server/VmSrDatabase.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <list>
 
 // Codes of the fixture's small vocabularies that the rules use.
@@ -296,9 +296,9 @@ protected:
     // leaves open is a failure and is cancelled.
     static void WhenModal(std::function<void()> AAction)
     {
-        VmTest::WhenModal<QWidget>([action = std::move(AAction)](QWidget &window) {
+        QTimer::singleShot(0, [action = std::move(AAction)] {
+            auto *modal = qobject_cast<TZFRoot_ *>(QApplication::activeModalWidget());
             action();
-            auto *modal = qobject_cast<TZFRoot_ *>(&window);
             if (modal && modal->isVisible() && QApplication::activeModalWidget() == modal) {
                 ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString();
                 modal->Root_BitBtn_Cancel()->click();

@@ -5,6 +5,7 @@
 // operation checked against the topography, and the result columns of the
 // examination editor.
 #include "patient_card/tests/CardFixture.h"
+#include "testing/TestWait.h"
 
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
