@@ -1,16 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Debug configuration with the address
-# and undefined-behaviour sanitizers, and runs every test through ctest.
+# Installs what is missing, then builds and runs every test through ctest in
+# two builds: Debug with the address and undefined-behaviour sanitizers
+# (build/test) and the optimised build that users run (Release, as run.sh
+# builds it, in build/release-test).
+#   ./test.sh            both builds
+#   ./test.sh --debug    the sanitizer build only
+#   ./test.sh --release  the optimised build only
+# Other arguments go to ctest, e.g. -R PatientsStandin or
+# --repeat until-fail:10.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
-BUILD=${BUILD_DIR:-build/test}
-JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+builds=()
+ctest_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --debug) builds+=(debug) ;;
+    --release) builds+=(release) ;;
+    *) ctest_args+=("$arg") ;;
+  esac
+done
+[ ${#builds[@]} -gt 0 ] || builds=(debug release)
 
+JOBS=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"
+
+# Configures, builds and tests one build directory.
+run_build() {
+  local dir=$1
+  shift
+  echo "== $dir"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null &&
+    cmake --build "$dir" -j "$JOBS" &&
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "${ctest_args[@]}"
+}
+
+# Both builds run even when the first fails, so that one run shows both.
+status=0
+for build in "${builds[@]}"; do
+  case "$build" in
+    debug) run_build "${BUILD_DIR:-build/test}" -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_WERROR=ON || status=1 ;;
+    release) run_build "${RELEASE_BUILD_DIR:-build/release-test}" -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_BENCH=OFF || status=1 ;;
+  esac
+done
+exit $status

@@ -97,7 +97,6 @@ void WhenModal(const QMetaObject &AClass, std::function<void(QWidget *)> AStep, 
     auto *timer = new QTimer;
     timer->setObjectName(ModalName(AClass));
     TPendingSteps::Instance().Timers.insert(timer);
-    const QPointer<QWidget> before = QApplication::activeModalWidget();
     const QDeadlineTimer deadline(ADeadline);
     const auto finish = [timer] {
         TPendingSteps::Instance().Timers.remove(timer);
@@ -105,7 +104,7 @@ void WhenModal(const QMetaObject &AClass, std::function<void(QWidget *)> AStep, 
         timer->deleteLater();
     };
     QObject::connect(timer, &QTimer::timeout, [=, &AClass, step = std::move(AStep)] {
-        if (QWidget *window = ActiveModal(AClass, before)) {
+        if (QWidget *window = ActiveModal(AClass)) {
             finish();
             step(window);
         } else if (deadline.hasExpired()) {

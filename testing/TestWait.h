@@ -31,8 +31,10 @@ QWidget *ActiveModal(const QMetaObject &AClass, const QWidget *AExcept = nullptr
 // window on top when the wait starts.
 QWidget *WaitForModal(const QMetaObject &AClass, milliseconds ADeadline = WaitDeadline);
 
-// Runs the step once the next modal window of the class is up, from inside
-// that window's loop. Call it before the action that opens the window.
+// Runs the step once a modal window of the class is up, from inside that
+// window's loop. Call it just before the action that opens the window: the
+// step waits for the first loop that runs, which is the new window's, even
+// when the window is one shown modally before (a form run again).
 void WhenModal(const QMetaObject &AClass, std::function<void(QWidget *)> AStep, milliseconds ADeadline = WaitDeadline);
 
 // Waits for a visible top-level window of the class whose title contains

@@ -1,6 +1,7 @@
 #include "foundation/TZFRoot.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
+#include "testing/TestWait.h"
 #include "foundation/ZSystem.h"
 #include <QApplication>
 #include <QFocusEvent>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -255,9 +255,8 @@ TEST(TZFRoot, ShowModalReturnsTheModalResult)
 {
     TTestEditor editor;
     editor.Load(mdEDIT);
-    // Bounded: Esc once the loop runs, and a last resort that ends it anyway.
-    QTimer::singleShot(0, &editor, [&editor] { QTest::keyClick(&editor, Qt::Key_Escape); });
-    QTimer::singleShot(5000, &editor, [&editor] { editor.done(mrAbort); });
+    // Esc once the loop runs.
+    VmTest::WhenModal<TTestEditor>([](TTestEditor &shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
     EXPECT_EQ(editor.ShowModal(), mrOk);
     EXPECT_EQ(editor.Calls.join(QLatin1Char(',')), QStringLiteral("validate,save"));
 }

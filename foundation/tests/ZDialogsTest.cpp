@@ -1,11 +1,11 @@
 #include "foundation/ZDialogs.h"
+#include "testing/TestWait.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -183,21 +183,14 @@ TEST(ZDialogs, DeleteCharsRemovesEveryOccurrence)
     EXPECT_EQ(ZDeleteChars(QString(), QLatin1Char('x')), QString());
 }
 
-// Runs `act` on the modal dialog once it is up. Whatever happens, the dialog
-// is closed afterwards and polling stops after about two seconds, so a broken
-// dialog cannot hang the run.
-void WhenModal(std::function<void(QDialog *)> act, int triesLeft = 200)
+// Runs `act` on the next modal dialog once it is up; the dialog is closed
+// afterwards whatever `act` did.
+void WhenModal(std::function<void(QDialog *)> act)
 {
-    QTimer::singleShot(10, qApp, [act, triesLeft] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (triesLeft > 0)
-                WhenModal(act, triesLeft - 1);
-            return;
-        }
-        act(dialog);
-        if (dialog->isVisible())
-            dialog->done(-99);
+    VmTest::WhenModal<QDialog>([act](QDialog &dialog) {
+        act(&dialog);
+        if (dialog.isVisible())
+            dialog.done(-99);
     });
 }
 

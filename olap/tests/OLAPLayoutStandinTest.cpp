@@ -14,6 +14,7 @@
 #include "queries_reports/QT_Formulas.h"
 #include "session/IVmServer6JDDisp.h"
 #include "testing/StandinSession.h"
+#include "testing/TestWait.h"
 
 #include <QAbstractBarSeries>
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -367,14 +367,12 @@ TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
     // titles the chart.
     QAction *edit = ChartCommand(form, QStringLiteral("Редактировать"));
     ASSERT_NE(edit, nullptr);
-    QTimer::singleShot(0, [] {
-        auto *editor = qobject_cast<TfrmChartEdit *>(QApplication::activeModalWidget());
-        ASSERT_NE(editor, nullptr);
-        editor->Combo_Kind->setCurrentIndex(1);
-        editor->Edit_Title->setText(QStringLiteral("Заболеваемость по годам"));
-        editor->List_Series->item(0)->setCheckState(Qt::Unchecked);
-        editor->SetSeriesColour(1, Qt::darkGreen);
-        editor->accept();
+    VmTest::WhenModal<TfrmChartEdit>([](TfrmChartEdit &editor) {
+        editor.Combo_Kind->setCurrentIndex(1);
+        editor.Edit_Title->setText(QStringLiteral("Заболеваемость по годам"));
+        editor.List_Series->item(0)->setCheckState(Qt::Unchecked);
+        editor.SetSeriesColour(1, Qt::darkGreen);
+        editor.accept();
     });
     edit->trigger();
     const auto lines = [&form] {

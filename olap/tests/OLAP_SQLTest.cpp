@@ -3,6 +3,7 @@
 #include "foundation/ZSystem.h"
 #include "olap/ZOLAP_Func.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "testing/ClientSqlRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,26 @@ const QByteArray Filter = "SELECT DISTINCT A.DBCD,A.CD FROM Id AS A\r\n"
 const char *const K1 = "CAST(BIN_SHR(Z_3.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2.CD AS VARCHAR(10))"
                        "||'-'||CAST(Z_3.DSCD AS VARCHAR(5)) AS Value_1";
 const char *const K2 = "CAST(BIN_SHR(Z_2.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2.CD AS VARCHAR(10)) AS Value_2";
+
+// A small registry in region 1 (database code 1 << 24): four men and a
+// woman. The men's diagnoses (year Y, age group AG): patient 1 two, of 2020
+// and 2021 in group 5; patient 2 one of 2020 in group 6; patient 3 one of
+// 2020 in group 5; patient 5 none. Born in month 3: patients 1, 2 and the
+// woman; in month 7: patients 3 and 5. The region's population by year, age
+// group (100: all ages) and sex.
+const char *const SmallRegistry =
+    "CREATE TABLE Id (DBCD INTEGER, CD INTEGER);"
+    "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, Sex INTEGER, BirthM INTEGER, RegionCD INTEGER);"
+    "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, Y INTEGER, AG INTEGER);"
+    "CREATE TABLE MZ_POP_DATA (DBCD INTEGER, YEAR_ INTEGER, AgeGROUP INTEGER, Sex INTEGER, Population INTEGER);"
+    "INSERT INTO Id VALUES (16777216, 1), (16777216, 2), (16777216, 3), (16777216, 4), (16777216, 5);"
+    "INSERT INTO Patient VALUES (16777216, 1, 1, 3, 1), (16777216, 2, 1, 3, 1), (16777216, 3, 1, 7, 1),"
+    "  (16777216, 4, 2, 3, 1), (16777216, 5, 1, 7, 1);"
+    "INSERT INTO Ds VALUES (16777216, 1, 1, 2020, 5), (16777216, 1, 2, 2021, 5), (16777216, 2, 3, 2020, 6),"
+    "  (16777216, 3, 4, 2020, 5), (16777216, 4, 5, 2020, 5);"
+    "INSERT INTO MZ_POP_DATA VALUES (16777216, 2020, 5, 1, 1000), (16777216, 2020, 6, 1, 800),"
+    "  (16777216, 2021, 5, 1, 1100), (16777216, 2020, 100, 1, 50000), (16777216, 2021, 100, 1, 51000),"
+    "  (16777216, 2020, 5, 2, 999), (16777216, 2020, 100, 2, 52000), (33554432, 2020, 5, 1, 7);";
 
 struct TSqlFixture : ::testing::Test
 {
@@ -48,6 +69,7 @@ struct TSqlFixture : ::testing::Test
 
     TClientDataSet cds;
     TZOLAP olap{&cds, nullptr};
+    TClientSqlRegistry registry{QString::fromLatin1(SmallRegistry)};
 };
 
 } // namespace
@@ -59,39 +81,11 @@ TEST_F(TSqlFixture, DiagnosisCountOverAFilterWithoutDiagnosisCriteria)
     AddValues();
     QByteArray filter = Filter;
     olap.Load_SQL(filter, true, false, false, false, true, "", "");
-    EXPECT_EQ(filter, "SELECT DISTINCT A.DBCD, A.CD, C.DsCD FROM Id AS A\r\n"
-                      "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)\r\n"
-                      "JOIN Ds AS C ON (A.DBCD=C.DBCD)AND(A.CD=C.PatientCD)\r\n"
-                      "WHERE (B.Sex = 1)");
-    const QByteArray expected = Lines({
-        "SELECT ",
-        "  Q_1.Sex, ",
-        "  Q_1.BirthDate_M, ",
-        "  sum (Q_1.Value_1) AS Value_1",
-        "FROM",
-        "(",
-        "  SELECT",
-        "    Z_2.Sex AS Sex, ",
-        "    Z_2.BirthM AS BirthDate_M, ",
-        "    COUNT(Z_3.DSCD) AS Value_1,",
-        "    Z_2.CD AS TempCD",
-        "  FROM",
-        "  (",
-    }) + "  " + filter + "\r\n" + Lines({
-        "  ) AS Z_1",
-        "  JOIN ID      AS Z_0 ON (Z_1.DBCD=Z_0.DBCD)AND(Z_1.CD=Z_0.CD)",
-        "  JOIN Patient AS Z_2 ON (Z_1.DBCD=Z_2.DBCD)AND(Z_1.CD=Z_2.CD)",
-        "  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)AND(Z_1.DsCD = Z_3.DsCD)",
-        "  GROUP BY",
-        "    Sex, ",
-        "    BirthDate_M, ",
-        "    TempCD",
-        ") AS Q_1",
-        "GROUP BY",
-        "  Sex, ",
-        "  BirthDate_M",
-    });
-    EXPECT_EQ(olap.SQLText(), expected);
+    // The filter gains the diagnoses of the men; the table counts them by
+    // sex and month of birth.
+    EXPECT_EQ(registry.Rows(filter),
+              (QStringList{"16777216|1|1", "16777216|1|2", "16777216|2|3", "16777216|3|4"}));
+    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|3|3", "1|7|1"}));
 }
 
 TEST_F(TSqlFixture, PatientCountWithoutDiagnosisFieldsIsOneRowPerRecordOfThePatientJoin)
@@ -100,18 +94,10 @@ TEST_F(TSqlFixture, PatientCountWithoutDiagnosisFieldsIsOneRowPerRecordOfThePati
     Add(66, "Value_2", "Value_2", 3, 0, true);
     QByteArray filter = Filter;
     olap.Load_SQL(filter, false, true, false, false, olap.DsFieldsIsSelected(), "", "");
-    EXPECT_EQ(filter, "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
-                      "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)\r\n"
-                      "WHERE (B.Sex = 1)");
-    const QByteArray expected = Lines({"SELECT ", "    Z_2.Sex AS Sex, "}) + "    " + K2 + "\r\n" +
-                                Lines({"  FROM", "  ("}) + "  " + filter + "\r\n" +
-                                Lines({
-                                    "  ) AS Z_1",
-                                    "  JOIN ID      AS Z_0 ON (Z_1.DBCD=Z_0.DBCD)AND(Z_1.CD=Z_0.CD)",
-                                    "  JOIN Patient AS Z_2 ON (Z_1.DBCD=Z_2.DBCD)AND(Z_1.CD=Z_2.CD)",
-                                    "  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)",
-                                });
-    EXPECT_EQ(olap.SQLText(), expected);
+    // The filter keeps one row per man; the table has a row per diagnosis
+    // of a man, keyed by region and patient, and none for a man without.
+    EXPECT_EQ(registry.Rows(filter), (QStringList{"16777216|1", "16777216|2", "16777216|3", "16777216|5"}));
+    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|1-1", "1|1-1", "1|1-2", "1|1-3"}));
 }
 
 TEST_F(TSqlFixture, OperationFieldAddsItsLeftJoinOnlyToThePlainForm)
@@ -153,36 +139,10 @@ TEST_F(TSqlFixture, RatesJoinTheGroupedCountWithBothPopulations)
     QByteArray filter = Filter;
     olap.Load_SQL(filter, true, false, true, false, true, "DS_Year", "Agegroup");
 
-    QByteArray inner;
-    {
-        QByteArray f = Filter;
-        Prepare_FilterSQL(f, true, false);
-        TZFieldsAA fields;
-        olap.Load_ExportFields(fields);
-        inner = ZGet_OLAP_SQL_Main(f, fields, true, false, false, true);
-    }
-    ASSERT_TRUE(inner.startsWith("SELECT \r\n  Q_1.RegionCD, \r\n"));
-    const QByteArray expected = Lines({
-        "SELECT ",
-        "  P_1.RegionCD AS RegionCD, ",
-        "  P_1.Sex AS Sex, ",
-        "  P_1.DS_Year AS DS_Year, ",
-        "  P_1.AgeGroup AS AgeGroup, ",
-        "  P_1.Value_1 AS Value_1,",
-        "  P_2.Population AS Value_3",
-        "  ,P_3.Population AS Value_4",
-        "FROM ",
-        "( ",
-    }) + inner + Lines({
-        ") AS P_1",
-        "JOIN MZ_POP_DATA AS P_2",
-        "ON (P_1.RegionCD * 16777216 = P_2.DBCD) AND (P_1.DS_Year = P_2.YEAR_)",
-        "and (P_1.Agegroup = P_2.AgeGROUP) AND (P_1.Sex = P_2.Sex)",
-        "JOIN MZ_POP_DATA AS P_3",
-        "ON (P_1.RegionCD * 16777216 = P_3.DBCD) AND (P_1.DS_Year = P_3.YEAR_)",
-        "and (P_3.AgeGROUP = 100) AND (P_1.Sex = P_3.Sex)",
-    });
-    EXPECT_EQ(olap.SQLText(), expected);
+    // The diagnoses of men by region, year and age group, each with the
+    // population of its group and of all ages of its year and sex.
+    EXPECT_EQ(registry.Rows(olap.SQLText()),
+              (QStringList{"1|1|2020|5|2|1000|50000", "1|1|2020|6|1|800|50000", "1|1|2021|5|1|1100|51000"}));
 
     filter = Filter;
     olap.Load_SQL(filter, true, true, true, false, true, "DS_Year", "Agegroup");

@@ -26,12 +26,12 @@
 #include "session/ZUserInfo.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
+#include "testing/TestWait.h"
 #include "standin_server/VmSrDatabase.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -58,50 +58,22 @@ struct TPatientsClient : TClientUser
     std::unique_ptr<TZPatientsModule> module;
 };
 
-// Acts on the next modal window of the type once it is shown.
-template <class T>
-void OnModal(std::function<void(T *)> act)
+using VmTest::WhenModal;
+
+// Fills the editor with the family, name, patronymic and birth date of a
+// stored patient, as a man.
+void NameAs(TfrmID &editor, const QVariantList &existing)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(window);
-    });
-    timer->start();
+    editor.Edit_Family->setText(existing.at(0).toString());
+    editor.Edit_Name->setText(existing.at(1).toString());
+    editor.Edit_Patronymic->setText(existing.at(2).toString());
+    editor.ZMaskEditSDate_BirthDate->SetSDate(existing.at(3).toInt());
+    editor.ZComboBox_Sex->setCurrentIndex(0);
 }
-
-// Fails the test and closes the modal windows still open when a test's
-// windows do not close by themselves, so that it cannot hang.
-class TModalWatchdog
-{
-public:
-    TModalWatchdog()
-    {
-        FTimer.setInterval(30000);
-        QObject::connect(&FTimer, &QTimer::timeout, [] {
-            while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "window left open: " << dialog->windowTitle().toStdString();
-                dialog->done(mrCancel);
-                QApplication::processEvents();
-            }
-        });
-        FTimer.start();
-    }
-
-private:
-    QTimer FTimer;
-};
 
 class PatientsStandin : public StandinSession
 {
 protected:
-    TModalWatchdog watchdog;
-
     QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("60")}; }
 
     QSet<qint32> Stored(const QString &sql, const QVariantList &binds = {})
@@ -244,19 +216,15 @@ TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakes
 
     QString duplicateTitle;
     int duplicates = 0;
-    OnModal<TfrmID>([&](TfrmID *editor) {
-        editor->Edit_Family->setText(existing.at(0).toString());
-        editor->Edit_Name->setText(existing.at(1).toString());
-        editor->Edit_Patronymic->setText(existing.at(2).toString());
-        editor->ZMaskEditSDate_BirthDate->SetSDate(existing.at(3).toInt());
-        editor->ZComboBox_Sex->setCurrentIndex(0);
-        OnModal<TfrmId_Check>([&](TfrmId_Check *check) {
-            duplicateTitle = check->windowTitle();
-            duplicates = check->DBGrid_Check->model()->rowCount();
-            EXPECT_TRUE(check->BitBtn_Take->isVisible());
-            check->BitBtn_Take->click();
+    WhenModal<TfrmID>([&](TfrmID &editor) {
+        NameAs(editor, existing);
+        WhenModal<TfrmId_Check>([&](TfrmId_Check &check) {
+            duplicateTitle = check.windowTitle();
+            duplicates = check.DBGrid_Check->model()->rowCount();
+            EXPECT_TRUE(check.BitBtn_Take->isVisible());
+            check.BitBtn_Take->click();
         });
-        editor->Root_BitBtn_Ok()->click();
+        editor.Root_BitBtn_Ok()->click();
     });
     list.BitBtn_New->click();
 
@@ -335,11 +303,11 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     client.module->WL->Load_WL_Codes(QString::number(*Stored("SELECT CD FROM Id").begin()), {}, loaded);
 
     bool maximisedByEditor = false;
-    OnModal<TfrmID>([&](TfrmID *editor) {
-        editor->setWindowState(Qt::WindowMaximized);
+    WhenModal<TfrmID>([&](TfrmID &editor) {
+        editor.setWindowState(Qt::WindowMaximized);
         maximisedByEditor = card.isMaximized();
-        editor->setWindowState(Qt::WindowNoState);
-        editor->Root_BitBtn_Cancel()->click();
+        editor.setWindowState(Qt::WindowNoState);
+        editor.Root_BitBtn_Cancel()->click();
     });
     list.DoID();
     EXPECT_TRUE(maximisedByEditor);
@@ -356,9 +324,9 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     // With the user's full-screen card the editor opens maximised.
     client.user.SetUUserOpt(client.user.UUserOpt() | (1 << uoFullScreenRK));
     bool openedMaximised = false;
-    OnModal<TfrmID>([&](TfrmID *editor) {
-        openedMaximised = editor->isMaximized() && card.isMaximized();
-        editor->Root_BitBtn_Cancel()->click();
+    WhenModal<TfrmID>([&](TfrmID &editor) {
+        openedMaximised = editor.isMaximized() && card.isMaximized();
+        editor.Root_BitBtn_Cancel()->click();
     });
     list.DoID();
     EXPECT_TRUE(openedMaximised);

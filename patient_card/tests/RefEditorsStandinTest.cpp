@@ -14,39 +14,35 @@
 #include "platform/remote/DispCatalogue.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
+#include "testing/TestWait.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-// Acts on a modal editor once its loop runs; a last resort ends a loop
-// that the action left open, so that no test can hang.
+// Acts on a modal editor once its loop runs; an editor the action leaves
+// open fails the test and is closed.
 class TModalDriver
 {
 public:
     void WhenShown(QDialog *dialog, std::function<void()> action)
     {
-        const int generation = ++FGeneration;
-        QPointer<QDialog> guard(dialog);
-        QTimer::singleShot(0, dialog, [this, action] {
+        VmTest::WhenModal<QDialog>([this, dialog, action](QDialog &shown) {
+            EXPECT_EQ(&shown, dialog);
             ++Shown;
             action();
-        });
-        QTimer::singleShot(10000, dialog, [this, guard, generation] {
-            if (guard && guard->isVisible() && generation == FGeneration)
-                guard->done(mrAbort);
+            if (shown.isVisible()) {
+                ADD_FAILURE() << "editor left open: " << shown.windowTitle().toStdString();
+                shown.done(mrAbort);
+            }
         });
     }
     int Shown = 0;
-
-private:
-    int FGeneration = 0;
 };
 
 class RefEditorsStandin : public StandinSession

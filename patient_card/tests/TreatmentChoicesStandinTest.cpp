@@ -5,6 +5,7 @@
 // operation checked against the topography, and the result columns of the
 // examination editor.
 #include "patient_card/tests/CardFixture.h"
+#include "testing/TestWait.h"
 
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
@@ -186,8 +187,8 @@ TEST_F(TreatmentChoicesStandin, ASurgeonAddedInTheReferenceWindowIsOfferedByTheO
 
     // Adds the row through the item editor and accepts the window; a
     // window the steps leave open fails the test instead of hanging it.
-    QTimer::singleShot(0, &window, [&] {
-        QTimer::singleShot(0, &window, [&] {
+    VmTest::WhenModal<TfrmRefUser>([&](TfrmRefUser &) {
+        VmTest::WhenModal<QWidget>([&](QWidget &) {
             window.ItemEditor()->Edit_Name->setText(QStringLiteral("Новиков Петр Ильич"));
             window.ItemEditor()->Root_BitBtn_Ok()->click();
         });

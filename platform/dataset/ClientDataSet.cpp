@@ -2,6 +2,7 @@
 
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/FilterExpr.h"
+#include "platform/dataset/PacketChecks.h"
 #include "platform/dataset/TextCollation.h"
 #include "platform/remote/IAppServer.h"
 
@@ -844,6 +845,8 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
         for (int c = 0; c < Columns; ++c)
             row[Columns + c / 64] |= TCell(1) << (c % 64);
         const uchar *nulls = r.ReadRaw(bitBytes);
+        if (!ZPacketBitsCanonical(nulls, defs.size()))
+            RaisePacketFormatError();
         for (qsizetype i = 0; i < defs.size(); ++i) {
             if (nulls[i / 8] & (1u << (i % 8)))
                 continue;
@@ -854,7 +857,13 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
             case ftSmallint: cell = TCell(qint64(r.ReadInt16())); break;
             case ftInteger: cell = TCell(qint64(r.ReadInt32())); break;
             case ftLargeint: cell = TCell(r.ReadInt64()); break;
-            case ftBoolean: cell = r.ReadUInt8() != 0 ? 1 : 0; break;
+            case ftBoolean: {
+                const quint8 b = r.ReadUInt8();
+                if (!ZPacketBooleanCanonical(b))
+                    RaisePacketFormatError();
+                cell = b != 0 ? 1 : 0;
+                break;
+            }
             case ftFloat:
             case ftDateTime: cell = DoubleCell(r.ReadDouble()); break;
             case ftString: {

@@ -1,4 +1,5 @@
 #include "platform/dataset/DataPacket.h"
+#include "platform/dataset/PacketChecks.h"
 
 #include "platform/core/AnsiText.h"
 
@@ -173,8 +174,6 @@ void TPacketText::CopyTo(char16_t *out) const
 TPacketText TPacketReader::ReadString()
 {
     const quint32 bytes = ReadUInt32();
-    if (bytes == 0xFFFFFFFFu) // a null string
-        return {};
     if (bytes % 2 != 0)
         RaisePacketFormatError();
     return {Take(qsizetype(bytes)), qsizetype(bytes / 2)};
@@ -183,8 +182,6 @@ TPacketText TPacketReader::ReadString()
 QByteArrayView TPacketReader::ReadBytes()
 {
     const quint32 bytes = ReadUInt32();
-    if (bytes == 0xFFFFFFFFu)
-        return {};
     const uchar *p = Take(qsizetype(bytes));
     return QByteArrayView(p, qsizetype(bytes));
 }
@@ -193,7 +190,11 @@ quint16 TPacketReader::ReadHeader(quint32 magic)
 {
     if (Remaining() < 8 || ReadUInt32() != magic || ReadUInt16() != PacketVersion)
         RaisePacketFormatError();
-    return ReadUInt16();
+    // Only a data packet has a flag: metadata only.
+    const quint16 flags = ReadUInt16();
+    if (flags & ~(magic == DataPacketMagic ? DataPacketMetadataOnly : 0))
+        RaisePacketFormatError();
+    return flags;
 }
 
 QList<TPacketField> TPacketReader::ReadFields()
@@ -229,6 +230,8 @@ qint32 TPacketReader::ReadCount(qsizetype minRowBytes)
 QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
 {
     const uchar *nulls = Take(PacketBitBytes(fields.size()));
+    if (!ZPacketBitsCanonical(nulls, fields.size()))
+        RaisePacketFormatError();
     QVariantList row;
     row.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -240,7 +243,13 @@ QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
         case ftSmallint: row.append(int(ReadInt16())); break;
         case ftInteger: row.append(int(ReadInt32())); break;
         case ftLargeint: row.append(ReadInt64()); break;
-        case ftBoolean: row.append(ReadUInt8() != 0); break;
+        case ftBoolean: {
+            const quint8 b = ReadUInt8();
+            if (!ZPacketBooleanCanonical(b))
+                RaisePacketFormatError();
+            row.append(b != 0);
+            break;
+        }
         case ftFloat:
         case ftDateTime: row.append(ReadDouble()); break;
         case ftString: row.append(ReadString().ToString()); break;
@@ -374,6 +383,8 @@ TDataPacket TDataPacket::Decode(const QByteArray &bytes)
     p.MetadataOnly = (r.ReadHeader(DataPacketMagic) & DataPacketMetadataOnly) != 0;
     p.Fields = r.ReadFields();
     const qint32 rows = r.ReadCount(PacketBitBytes(p.Fields.size()));
+    if (p.MetadataOnly && rows != 0)
+        RaisePacketFormatError();
     p.Rows.reserve(rows);
     for (qint32 i = 0; i < rows; ++i)
         p.Rows.append(r.ReadRow(p.Fields));
@@ -422,9 +433,14 @@ TDeltaPacket TDeltaPacket::Decode(const QByteArray &bytes)
         if (c.Kind != dkInsert)
             c.Orig = r.ReadRow(p.Fields);
         if (c.Kind != dkDelete) {
+            // An insert carries every field.
             const uchar *mask = r.ReadRaw(bitBytes);
+            if (!ZPacketBitsCanonical(mask, p.Fields.size()))
+                RaisePacketFormatError();
             for (qsizetype i = 0; i < p.Fields.size(); ++i)
                 c.Changed.append((mask[i / 8] & (1u << (i % 8))) != 0);
+            if (c.Kind == dkInsert && c.Changed.contains(false))
+                RaisePacketFormatError();
             c.Cur = r.ReadRow(p.Fields);
         }
         p.Changes.append(c);

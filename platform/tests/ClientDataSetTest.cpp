@@ -256,7 +256,12 @@ TEST(ClientDataSet, InternalCalculatedFieldsAreStoredButNotLogged)
     ds.Post();
     EXPECT_EQ(ds.RecNo(), 4);
     EXPECT_EQ(ds.FieldByName("CD")->AsInteger(), 11);
-    EXPECT_EQ(ds.Delta(), ds.Delta());
+    // The change packet is that of the same rows never touched.
+    TClientDataSet untouched;
+    untouched.AddField("CD", ftInteger);
+    untouched.AddField("PrepName", ftString, 20, fkInternalCalc);
+    untouched.SetData(DiagnosisPacket().Encode());
+    EXPECT_EQ(ds.Delta(), untouched.Delta());
     EXPECT_EQ(TDeltaPacket::Decode(ds.Delta()).Changes.size(), 0);
 }
 

@@ -2,11 +2,12 @@
 #include "platform/dataset/DataPacket.h"
 
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QIODevice>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 namespace {
@@ -47,6 +48,34 @@ void ExpectFormatError(const QByteArray &bytes)
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.Message(), PacketFormatErrorText());
     }
+}
+
+// A packet of one Boolean row whose null bits and value are the two bytes.
+QByteArray Flag(const QByteArray &nullBitsAndValue)
+{
+    TDataPacket p;
+    p.Fields = {{"B", ftBoolean, 0, 0}};
+    p.Rows = {{true}};
+    QByteArray bytes = p.Encode();
+    bytes.replace(bytes.size() - 2, 2, nullBitsAndValue);
+    return bytes;
+}
+
+// What any decoded packet must satisfy: no value, row or change longer than
+// the bytes it came from, and the same bytes when written again.
+template <class TPacket>
+void ExpectCanonical(const TPacket &packet, const QByteArray &bytes, const std::function<int(const TPacket &)> &rows,
+                     const std::function<QList<QVariantList>(const TPacket &)> &values)
+{
+    EXPECT_LE(rows(packet), bytes.size());
+    for (const QVariantList &row : values(packet))
+        for (const QVariant &v : row) {
+            if (v.typeId() == QMetaType::QString)
+                EXPECT_LE(v.toString().size() * 2, bytes.size());
+            if (v.typeId() == QMetaType::QByteArray)
+                EXPECT_LE(v.toByteArray().size(), bytes.size());
+        }
+    EXPECT_EQ(packet.Encode().toHex(), bytes.toHex());
 }
 
 } // namespace
@@ -140,11 +169,34 @@ TEST(DataPacket, MalformedPacketsRaiseTheFormatError)
         {"trailing bytes", good + QByteArray(1, '\0')},
         {"empty field name", TDataPacket{{{"", ftInteger, 0, 0}}, {}, false}.Encode()},
         {"duplicate names", TDataPacket{{{"Cd", ftInteger, 0, 0}, {"CD", ftInteger, 0, 0}}, {}, false}.Encode()},
+        // Bytes the writer never writes: each packet has one spelling.
+        {"unknown flag", patched(6, QByteArray("\x02\x00", 2))},
+        {"rows in a metadata-only packet", patched(6, QByteArray("\x01\x00", 2))},
+        {"Boolean other than 0 or 1", Flag(QByteArray("\x00\x02", 2))},
+        {"null bit past the last field", Flag(QByteArray("\x02\x01", 2))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ExpectFormatError(c.bytes);
     }
+
+    // The length of a text value read as the null marker of old.
+    TDataPacket text;
+    text.Fields = {{"Name", ftString, 10, 0}};
+    text.Rows = {{QString("")}};
+    QByteArray nullText = text.Encode();
+    nullText.replace(nullText.size() - 4, 4, QByteArray(4, '\xff'));
+    ExpectFormatError(nullText);
+
+    // An inserted record carries every field.
+    TDeltaPacket insert;
+    insert.Fields = {{"CD", ftInteger, 0, 0}, {"Name", ftString, 10, 0}};
+    insert.Changes = {{dkInsert, {}, {true, true}, {5, QVariant()}}};
+    QByteArray partial = insert.Encode();
+    const qsizetype maskAt = partial.size() - 1 - 4 - 1; // mask, null bits, CD
+    ASSERT_EQ(partial[maskAt], '\x03');
+    partial[maskAt] = '\x01';
+    EXPECT_THROW(TDeltaPacket::Decode(partial), EDatabaseError);
 
     // A row count far beyond the bytes that follow is refused before any
     // memory is taken for it.
@@ -156,10 +208,11 @@ TEST(DataPacket, MalformedPacketsRaiseTheFormatError)
     ExpectFormatError(huge);
 }
 
-TEST(DataPacket, RandomBytesNeverCrashTheDecoders)
+TEST(DataPacket, MutatedBytesDecodeToTheSameBytesOrRaise)
 {
     // Flipped, cut and random bytes go through both decoders and the dataset:
-    // each either loads or raises EDatabaseError.
+    // each raises EDatabaseError or yields a packet that holds no more than
+    // its bytes and writes them back unchanged.
     std::mt19937 rng(20261213);
     const QByteArray good = SamplePacket().Encode();
     TDeltaPacket delta;
@@ -167,11 +220,17 @@ TEST(DataPacket, RandomBytesNeverCrashTheDecoders)
     delta.Changes = {{dkModify, SamplePacket().Rows[0], QList<bool>(9, true), SamplePacket().Rows[2]}};
     const QByteArray goodDelta = delta.Encode();
 
-    TClientDataSet ds;
-    QElapsedTimer timer;
-    timer.start();
+    const auto dataRows = [](const TDataPacket &p) { return int(p.Rows.size()); };
+    const auto dataValues = [](const TDataPacket &p) { return p.Rows; };
+    const auto deltaRows = [](const TDeltaPacket &p) { return int(p.Changes.size()); };
+    const auto deltaValues = [](const TDeltaPacket &p) {
+        QList<QVariantList> values;
+        for (const TDeltaChange &c : p.Changes)
+            values << c.Orig << c.Cur;
+        return values;
+    };
     int decoded = 0;
-    for (int i = 0; i < 3000 && timer.elapsed() < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         QByteArray b = (i % 2 ? good : goodDelta);
         switch (i % 3) {
         case 0:
@@ -188,19 +247,26 @@ TEST(DataPacket, RandomBytesNeverCrashTheDecoders)
             for (int k = 0, n = int(rng() % 200); k < n; ++k)
                 b.append(char(rng()));
         }
+        SCOPED_TRACE(b.toHex().toStdString());
+        std::optional<TDataPacket> data;
         try {
-            TDataPacket::Decode(b);
+            data = TDataPacket::Decode(b);
+            ++decoded;
+            ExpectCanonical<TDataPacket>(*data, b, dataRows, dataValues);
+        } catch (const EDatabaseError &) {
+        }
+        try {
+            ExpectCanonical<TDeltaPacket>(TDeltaPacket::Decode(b), b, deltaRows, deltaValues);
             ++decoded;
         } catch (const EDatabaseError &) {
         }
         try {
-            TDeltaPacket::Decode(b);
-        } catch (const EDatabaseError &) {
-        }
-        try {
+            TClientDataSet ds;
             ds.SetData(b);
+            ASSERT_TRUE(data) << "the dataset loaded what the decoder refused";
+            EXPECT_EQ(ds.RecordCount(), data->Rows.size());
         } catch (const EDatabaseError &) {
         }
     }
-    EXPECT_GT(decoded, 0); // some mutations hit values only
+    EXPECT_GT(decoded, 100); // many mutations hit values only
 }

@@ -34,6 +34,7 @@
 #include "programs/client/ZVocIDs.h"
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
+#include "testing/TestWait.h"
 #include "session/Globals.h"
 #include "session/Main.h"
 #include "session/PW_EXT.h"
@@ -91,8 +92,7 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_TRUE(doctors->GetNodeTextOfCD_(2).endsWith("Захаров Павел Андреевич"));
     // The server-state timer starts 200 ms after the loader.
     EXPECT_FALSE(client->dmCON->Timer().isActive());
-    QTest::qWait(300);
-    EXPECT_TRUE(client->dmCON->Timer().isActive());
+    EXPECT_TRUE(VmTest::WaitFor([&] { return client->dmCON->Timer().isActive(); }, "the server-state timer"));
     EXPECT_EQ(client->dmCON->Timer().interval(), 360000);
     EXPECT_EQ(terminated, 0);
 

@@ -17,13 +17,13 @@
 #include "programs/tests/ModalCloser.h"
 #include "session/Options_FB.h"
 #include "session/ZUserInfo.h"
+#include "testing/TestWait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
-#include <QTimer>
 
 namespace {
 
@@ -131,19 +131,12 @@ TEST_F(ClientStandin, PatientsListNeverShowsTheRegionalExport)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     bool seen = false;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        auto *list = qobject_cast<TfrmPatients *>(QApplication::activeModalWidget());
-        if (!list || !list->isVisible())
-            return;
-        probe.stop();
+    VmTest::WhenModal<TfrmPatients>([&](TfrmPatients &list) {
         seen = true;
-        EXPECT_FALSE(ZIsToolButtonShown(list->ToolButton_Export_Uxa));
-        EXPECT_FALSE(list->Separator_Export_Uxa->isVisible());
-        list->reject();
+        EXPECT_FALSE(ZIsToolButtonShown(list.ToolButton_Export_Uxa));
+        EXPECT_FALSE(list.Separator_Export_Uxa->isVisible());
+        list.reject();
     });
-    probe.start();
     client->frmMain->ItemClick("NPatients");
     EXPECT_TRUE(seen);
 }

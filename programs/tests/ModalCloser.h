@@ -2,7 +2,7 @@
 // Closes every modal window as soon as its loop runs and remembers the
 // class of each, so that a test can open a function's windows from the
 // menu without anyone answering them.
-#include <QApplication>
+#include "testing/TestWait.h"
 #include <QDialog>
 #include <QStringList>
 #include <QPointer>
@@ -26,8 +26,8 @@ public:
 private:
     void CloseActive()
     {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        auto *dialog = static_cast<QDialog *>(VmTest::ActiveModal(QDialog::staticMetaObject));
+        if (!dialog)
             return;
         if (dialog == FLast) {
             // A window that refuses to be cancelled (it asks about its

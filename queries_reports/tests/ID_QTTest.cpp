@@ -7,13 +7,13 @@
 #include "platform/core/AnsiText.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
+#include "testing/TestWait.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -375,12 +375,12 @@ TEST_F(ID_QTTest, CancelLeavesTheCriterionAsItWas)
 TEST_F(ID_QTTest, ActivationShowsTheEditorAndRewritesOnOk)
 {
     auto criterion = year(&form);
-    // The user types a year and confirms; a guard closes the editor should the script fail.
-    QTimer::singleShot(0, &form, [this] {
+    // The user types a year and confirms.
+    VmTest::WhenModal<TfrmID_QT>([this](TfrmID_QT &shown) {
+        EXPECT_EQ(&shown, &form);
         form.Edit_Year->setText("2001");
         PressOk(form);
     });
-    QTimer::singleShot(5000, &form, [this] { form.done(mrAbort); });
     EXPECT_EQ(criterion->DoActivate(true, false), mrOk);
     EXPECT_EQ(static_cast<TZID_QT_Year &>(*criterion).ZValue(), 2001);
     EXPECT_TRUE(criterion->IsChecked());

@@ -13,14 +13,14 @@
 #include "queries_reports/QT_Load.h"
 #include "testing/QueryTemplates.h"
 #include "testing/StandinSession.h"
+#include "testing/TestWait.h"
 #include "testing/WorkingListClient.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -268,16 +268,17 @@ TEST_F(QueryListStandin, HostileTextsAreRefusedAndALongOneStopsWhileOthersAreSer
             RawCount(client.Server(), QStringLiteral("SELECT A.DBCD, A.CD FROM Id AS A, Id AS B, Id AS C, Id AS D"));
         finished = true;
     });
-    while (!started)
-        QThread::msleep(10);
-    QThread::msleep(300);
-    QElapsedTimer answered;
-    answered.start();
-    const auto [count, code, text] = RawCount(ZAppServer, QStringLiteral("SELECT DBCD, CD FROM Id"));
-    EXPECT_EQ(code, 0) << text.toStdString();
-    EXPECT_EQ(count, patients);
-    EXPECT_FALSE(finished);
-    EXPECT_LT(answered.elapsed(), 1000);
+    // Answers keep coming while the long query runs, not after it ends.
+    EXPECT_TRUE(VmTest::WaitFor([&] { return started.load(); }, QStringLiteral("the other client's login")));
+    int answeredMeanwhile = 0;
+    const QDeadlineTimer deadline(60000);
+    while (!finished && !deadline.hasExpired()) {
+        const auto [count, code, text] = RawCount(ZAppServer, QStringLiteral("SELECT DBCD, CD FROM Id"));
+        EXPECT_EQ(code, 0) << text.toStdString();
+        EXPECT_EQ(count, patients);
+        answeredMeanwhile += finished ? 0 : 1;
+    }
+    EXPECT_GE(answeredMeanwhile, 3);
     other.join();
     EXPECT_EQ(longCode, 16385);
     EXPECT_TRUE(longText.contains(QStringLiteral("превышено время"))) << longText.toStdString();

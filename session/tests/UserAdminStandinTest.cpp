@@ -12,9 +12,8 @@
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
 #include "testing/StandinSession.h"
-#include <QElapsedTimer>
+#include "testing/TestWait.h"
 #include <QLineEdit>
-#include <QThread>
 
 namespace {
 
@@ -103,18 +102,14 @@ protected:
     // bounded, until the login is no longer listed.
     void WaitUntilGone(const QString &login)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
+        const auto gone = [&] {
             TZDataList list(ZDataClass<TZData_User_Ext>());
-            bool listed = false;
             for (const auto &[name, user] : Connected(list))
-                listed = listed || name == login;
-            if (!listed)
-                return;
-            QThread::msleep(10);
-        }
-        ADD_FAILURE() << "still connected: " << login.toStdString();
+                if (name == login)
+                    return false;
+            return true;
+        };
+        VmTest::WaitFor(gone, login + QStringLiteral(" gone from the connected users"));
     }
 
     TZUserAccount NewAccount() const

@@ -6,9 +6,10 @@
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/StandinProcess.h"
+#include "testing/TestWait.h"
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -62,12 +63,15 @@ TEST(StandinProcess, KillingTheInitLeavesNoRegistryAndTheNextInitSucceeds)
     QProcess init;
     init.start(QStringLiteral(VMSR_STANDIN_PATH), {"--db", dbFile, "--init", "--demo-patients", "1000000"});
     ASSERT_TRUE(init.waitForStarted(10000));
-    // Killed while it writes the generated patients.
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(dbFile + QStringLiteral(".init")) && timer.elapsed() < 20000)
-        QThread::msleep(20);
-    QThread::msleep(300);
+    // Killed while it writes the generated patients: once the registry
+    // being made has grown past its first size.
+    const auto written = [&dbFile] {
+        const QString init = dbFile + QStringLiteral(".init");
+        return QFileInfo(init).size() + QFileInfo(init + QStringLiteral("-wal")).size();
+    };
+    qint64 first = 0;
+    VmTest::WaitFor([&] { return (first = written()) > 0; }, QStringLiteral("the registry being made"));
+    VmTest::WaitFor([&] { return written() > first; }, QStringLiteral("the registry being made to grow"));
     init.kill();
     init.waitForFinished(10000);
     EXPECT_FALSE(QFile::exists(dbFile));

@@ -5,8 +5,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
-#include <QDeadlineTimer>
-#include <QThread>
+#include "testing/TestWait.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,10 +98,8 @@ TEST(VmSrCardService, EditLockIsHeldPerSessionAndFreedWhenTheSessionEnds)
         EXPECT_EQ(a.Open(50331653, true), 0);
     }
     // a's connection is gone; the server frees its lock once it notices.
-    QDeadlineTimer deadline(5000);
     qint32 code = 3;
-    while ((code = b.Open(50331653, true)) == 3 && !deadline.hasExpired())
-        QThread::msleep(10);
+    VmTest::WaitFor([&] { return (code = b.Open(50331653, true)) != 3; }, QStringLiteral("the lock of a gone session"));
     EXPECT_EQ(code, 0);
 }
 

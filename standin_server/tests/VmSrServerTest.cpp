@@ -334,23 +334,34 @@ TEST(VmSrServer, ClientGetsAClearErrorWhenTheServerVanishesOrStaysSilent)
     nobody.SetPort(freedPort);
     EXPECT_THROW(nobody.Open(), ESocketError);
 
-    // A DCOM connection goes to the named computer's port 211.
+    // A DCOM connection goes to the named computer's port 211: where nothing
+    // listens there, the attempt fails and names that address.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), 211);
+    if (probe.waitForConnected(2000))
+        GTEST_SKIP() << "something listens on port 211 of this machine";
     TDCOMConnection dcom;
     dcom.SetComputerName(QStringLiteral("127.0.0.1"));
     dcom.SetConnectTimeout(2000);
     try {
         dcom.Open();
-        dcom.Close();
+        ADD_FAILURE() << "connected where nothing listens";
     } catch (const ESocketError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("127.0.0.1:211"))) << e.what();
     }
 }
 
+// The slow session holds its work until the quick one has been answered: a
+// server that served sessions one after another would answer the quick one
+// only once the slow one gave up waiting.
 TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
 {
-    TStandinThread standin([](TVmSrDispatcher &dispatcher) {
-        dispatcher.RegisterProvider(QStringLiteral("Slow"), TVmSrAccess::Anyone, [](TVmSrProviderRead &read) {
-            QThread::msleep(1500);
+    QSemaphore reading, answered;
+    std::atomic<bool> gaveUp = false;
+    TStandinThread standin([&](TVmSrDispatcher &dispatcher) {
+        dispatcher.RegisterProvider(QStringLiteral("Slow"), TVmSrAccess::Anyone, [&](TVmSrProviderRead &read) {
+            reading.release();
+            gaveUp = !answered.tryAcquire(1, 20000);
             TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT 1 AS One"));
             return ZVmSrQueryPacket(query, read.MaxRecords);
         });
@@ -362,13 +373,13 @@ TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
     });
     TSocketConnection quick;
     Connect(quick, standin.Port());
-    QThread::msleep(300);
-    QElapsedTimer timer;
-    timer.start();
+    EXPECT_TRUE(reading.tryAcquire(1, 20000)) << "the slow read never started";
     QVariantList now{QVariant()};
     quick.AppServer()->Call(ZDisp::GetServerNow, now);
-    EXPECT_LT(timer.elapsed(), 800);
+    EXPECT_FALSE(gaveUp) << "answered only after the slow read";
+    answered.release();
     slow.join();
+    EXPECT_FALSE(gaveUp);
 }
 
 // While one session's method call works for long, another session logs in
@@ -376,12 +387,13 @@ TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
 // takes the edit locks) at once, and the long call still completes.
 TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
 {
-    QSemaphore working;
-    TStandinThread standin([&working](TVmSrDispatcher &dispatcher) {
+    QSemaphore working, answered;
+    std::atomic<bool> gaveUp = false;
+    TStandinThread standin([&](TVmSrDispatcher &dispatcher) {
         ZTestLogin(dispatcher);
-        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&working](TVmSrCall &call) {
+        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&](TVmSrCall &call) {
             working.release();
-            QThread::msleep(2500);
+            gaveUp = !answered.tryAcquire(1, 20000);
             call.Set(QStringLiteral("DateTime"), 1.0);
             return QVariant();
         });
@@ -395,15 +407,15 @@ TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
     });
     TSocketConnection quick;
     Connect(quick, standin.Port());
-    ASSERT_TRUE(working.tryAcquire(1, 5000));
-    QElapsedTimer timer;
-    timer.start();
+    EXPECT_TRUE(working.tryAcquire(1, 20000)) << "the long call never started";
     LogIn(quick.AppServer(), 3);
     QVariantList open{qint32(838860800), qint32(999999), true};
     quick.AppServer()->Call(ZDisp::Patient_Open, open);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(gaveUp) << "answered only after the long call";
     EXPECT_NE(ZDispOut(ZDisp::Patient_Open, open, "Code").toInt(), 0);
+    answered.release();
     slow.join();
+    EXPECT_FALSE(gaveUp);
 }
 
 // Calls sent ahead of their replies: the replies come back in order, a

@@ -1,5 +1,5 @@
 // The waits every GUI test builds on: they act inside the modal loop they
-// waited for, take the next window rather than the one already up, and fail
+// waited for, act in the loop of the window opened next, and fail
 // the test instead of hanging when nothing comes.
 #include "testing/TestWait.h"
 #include "foundation/ZDialogs.h"

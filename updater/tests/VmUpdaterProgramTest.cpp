@@ -1,11 +1,10 @@
 // The updater program itself, with a fake setup program and a fake client
 // that write down that they ran, with which arguments and password.
-#include <QDeadlineTimer>
+#include "testing/TestWait.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,9 +56,7 @@ TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
     EXPECT_EQ(updater.exitCode(), 0);
 
     // The client is started without waiting for it.
-    const QDeadlineTimer deadline(10000);
-    while (ReadLines(log).size() < 3 && !deadline.hasExpired())
-        QThread::msleep(20);
+    VmTest::WaitFor([&] { return ReadLines(log).size() >= 3; }, QStringLiteral("the client's start in the log"));
     EXPECT_EQ(ReadLines(log), (QStringList{"setup /silent /sp- pw=", "setup done",
                                            "client -h localhost:3000 -l IVANOV pw=secret setup=gone"}));
     EXPECT_FALSE(QFile::exists(setup));

@@ -1,0 +1,42 @@
+#pragma once
+// A scratch registry for the SQL texts the client builds: a SQLite file made
+// from a script, and the rows a text gives when run as the stand-in server
+// runs client SQL (the original dialect rewritten, sub-selects allowed).
+// Links with vm_standin (vm_testing_session).
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrSqlDialect.h"
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TClientSqlRegistry
+{
+public:
+    explicit TClientSqlRegistry(const QString &AScript)
+    {
+        const QString file = FDir.filePath(QStringLiteral("registry.sqlite"));
+        TVmSrDatabase::Create(file, AScript);
+        FDb.Open(file);
+    }
+
+    // The rows of a text, each row's values joined with "|", sorted.
+    QStringList Rows(const QByteArray &ASql)
+    {
+        TVmSrDialectRules rules;
+        rules.AllowSubqueries = true;
+        rules.MaxLength = 1 << 16;
+        TVmSrQuery query(FDb.Handle(), ZVmSrRewriteDialect(QString::fromLatin1(ASql), rules));
+        QStringList rows;
+        while (query.Step()) {
+            QStringList values;
+            for (int i = 0; i < query.ColumnCount(); ++i)
+                values << query.Value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    }
+
+private:
+    QTemporaryDir FDir;
+    TVmSrDatabase FDb;
+};
