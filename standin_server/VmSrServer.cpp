@@ -567,7 +567,6 @@ bool TVmSrServer::HoldBytes(qint16 userCd, qint64 bytes, bool force)
 void TVmSrServer::AcceptPending()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
-        const TVmSrLimits &limits = FDispatcher.Limits();
         if (!MakeRoomForStranger(socket->peerAddress())) {
             socket->abort();
             socket->deleteLater();

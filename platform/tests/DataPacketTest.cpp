@@ -70,10 +70,12 @@ void ExpectCanonical(const TPacket &packet, const QByteArray &bytes, const std::
     EXPECT_LE(rows(packet), bytes.size());
     for (const QVariantList &row : values(packet))
         for (const QVariant &v : row) {
-            if (v.typeId() == QMetaType::QString)
+            if (v.typeId() == QMetaType::QString) {
                 EXPECT_LE(v.toString().size() * 2, bytes.size());
-            if (v.typeId() == QMetaType::QByteArray)
+            }
+            if (v.typeId() == QMetaType::QByteArray) {
                 EXPECT_LE(v.toByteArray().size(), bytes.size());
+            }
         }
     EXPECT_EQ(packet.Encode().toHex(), bytes.toHex());
 }

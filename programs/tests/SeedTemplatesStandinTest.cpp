@@ -89,8 +89,9 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         const qint64 expected = Stored(t.Patients).toLongLong();
         EXPECT_EQ(model.ZCalcResult(), expected);
-        if (t.Kind == qtQueryList)
+        if (t.Kind == qtQueryList) {
             EXPECT_GT(expected, 0);
+        }
     }
 
     // The formula over both query lists: written as the formula list writes

@@ -24,9 +24,9 @@ constexpr qint16 Sidorov = 5;
 struct TOutcome
 {
     QString Refusal;
-    QSet<qint32> Codes;
+    QSet<qint32> Codes{};
     qint64 Count = 0;
-    QStringList Families;
+    QStringList Families{};
 };
 
 int FieldIndex(const TDataPacket &packet, const char *name)
