@@ -87,7 +87,8 @@ TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZCli
     CDSI_IGX = make(13, false);
     CDSI_IGXRES = make(14, false);
     CDSI_ZData = make(15, true);
-    Courses = {CDSI_Oper, CDSI_Ray, CDSI_Horm, CDSI_Chem};
+    // By course type: operation 1, radiation 2, chemotherapy 3, hormone therapy 4.
+    Courses = {CDSI_Oper, CDSI_Ray, CDSI_Chem, CDSI_Horm};
     DsList = std::make_unique<TZDsList>(CDSI_Ds);
     FUH = std::make_unique<TZUserHist>(FUI ? FUI->CD : 0, UserHistCapacity, ACDS_UserHist, ARemoteServer,
                                        AUserHistProviderName);

@@ -457,6 +457,9 @@ TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
 
 TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheirOwnApply)
 {
+    // Doctor 1 stays named in cards; doctor 3 is named in none.
+    Stored("DELETE FROM ZData WHERE RefCD = 1 AND ZValue = 3");
+    ASSERT_TRUE(Stored("SELECT 1 FROM ZData WHERE RefCD = 1 AND ZValue = 1").isValid());
     const TZRefUserEntry *entry = ZFindRefUserEntry(1, true);
     TInterceptServer server(ZAppServer);
     auto doctors = ZCreateRefUser(*entry, dm.CDS_ZRef, &server, 0, 1);

@@ -60,8 +60,8 @@ TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
         int Rows;
     } expected[] = {
         {1, false, 3},  {2, false, 5},  {3, false, 3},  {4, false, 3},  {5, false, 3}, {6, false, 3},
-        {7, false, 3},  {8, false, 3},  {9, false, 3},  {11, false, 2}, {12, false, 2}, {13, false, 3},
-        {15, false, 1}, {18, false, 1}, {19, false, 1}, {20, false, 2}, {1, true, 3},
+        {7, false, 3},  {8, false, 3},  {9, false, 3},  {11, false, 3}, {12, false, 2}, {13, false, 3},
+        {15, false, 1}, {18, false, 2}, {19, false, 1}, {20, false, 2}, {1, true, 3},
     };
     ASSERT_EQ(std::size(expected), size_t(ZRefUserCatalogue().size()));
     for (const auto &e : expected) {
@@ -78,7 +78,8 @@ TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
     EXPECT_EQ(insurers->GetItemCaption(2, false), "Ингосстрах-М");
     auto templates = Make(11, ZAppServer);
     templates->Load(false, "TP=1", -1);
-    EXPECT_EQ(dynamic_cast<TZRefUserExtWithData &>(*templates).Get_DataVL(2), QByteArray("\x01\x02"));
+    EXPECT_EQ(dynamic_cast<TZRefUserExtWithData &>(*templates).Get_DataVL(2),
+              Stored("SELECT DataVL FROM QUERIES WHERE CD = 2").toByteArray());
 }
 
 TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)

@@ -145,7 +145,7 @@ TEST_F(Login, ASilentServerFailsTheLoginWithinTheConnectionsStallTime)
     EXPECT_FALSE(pw.ZLogin());
     EXPECT_LT(timer.elapsed(), 5000);
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(QStringLiteral("Не удалось соедениться с сервером!")));
+    EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(QStringLiteral("Не удалось соединиться с сервером!")));
     // Later calls keep the long timeout reports need.
     EXPECT_EQ(connection.CallTimeout(), callTimeout);
 }

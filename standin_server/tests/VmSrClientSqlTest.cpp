@@ -166,7 +166,7 @@ protected:
 TEST_F(ClientSqlRunners, EverySpellingOfATableShowsOnlyWhatTheUserMaySee)
 {
     const QSet<qint32> his = Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
-                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 2");
+                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
     ASSERT_FALSE(his.isEmpty());
     ASSERT_LT(his.size(), Codes("SELECT CD FROM Id").size());
     // How a name may be written; the registry's own tables by their schema

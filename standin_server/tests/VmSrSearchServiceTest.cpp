@@ -201,7 +201,9 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     // Sidorov: his districts only, no identification data, and a condition
     // over identification data finds nobody.
     const QSet<qint32> all = Codes("SELECT CD FROM Id");
-    const QSet<qint32> his = Codes("SELECT CD FROM Patient WHERE AreaCD IN (3, 7)");
+    // Within his districts, the access groups up to his user type (20).
+    const QSet<qint32> his = Codes("SELECT P.CD FROM Patient P JOIN Id I ON I.DBCD = P.DBCD AND I.CD = P.CD "
+                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
     ASSERT_FALSE(his.isEmpty());
     EXPECT_EQ(Found(As(Sidorov), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), his);
     EXPECT_EQ(Found(As(Admin), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), all);
@@ -216,7 +218,9 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     // keeps the other districts' patients of the same family and initials,
     // without their identification; his condition never runs over them.
     TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
-    const QSet<qint32> district3 = Codes("SELECT CD FROM Patient WHERE AreaCD = 3");
+    // Ivanov sees the access groups up to his user type (10).
+    const QSet<qint32> district3 = Codes("SELECT P.CD FROM Patient P JOIN Id I ON I.DBCD = P.DBCD AND I.CD = P.CD "
+                                         "WHERE P.AreaCD = 3 AND COALESCE(I.GAccess, 0) <= 10");
     const TDataPacket none = Read(As(Ivanov), "Provider_ID_Check");
     EXPECT_EQ(none.Fields.size(), 17);
     EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), district3);

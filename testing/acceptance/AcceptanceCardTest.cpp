@@ -147,6 +147,12 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
         ASSERT_TRUE(WaitClosed(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ")));
 
         Press(ds, QStringLiteral("Ok"));
+        // An operation after the diagnosis's end of special treatment is
+        // warned about, and the editor goes on once the warning is read.
+        if (const QPointer<QWidget> box = ModalWindow(); box && box != ds) {
+            EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok")).Text.startsWith(
+                QStringLiteral("У данного диагноза есть курсы лечения")));
+        }
         ASSERT_TRUE(WaitClosed(kDs));
         Press(card, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kCard));

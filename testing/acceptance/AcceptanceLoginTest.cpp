@@ -27,7 +27,7 @@ TEST_F(AcceptanceLogin, WrongServerAndPasswordAreCorrectedInTheDialogAndEnterLog
         TypeInto(login, QStringLiteral("Пользователь (логин):"), QStringLiteral("ADMIN"));
         TypeInto(login, QStringLiteral("Пароль:"), AdminPassword());
         Key(Qt::Key_Return);
-        EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok")).Text.startsWith(QStringLiteral("Не удалось соедениться с сервером!")));
+        EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok")).Text.startsWith(QStringLiteral("Не удалось соединиться с сервером!")));
 
         TypeInto(login, QStringLiteral("Сервер:"), Standin().Host());
         TypeInto(login, QStringLiteral("Пароль:"), QStringLiteral("not-the-password"));

@@ -16,7 +16,7 @@ TEST_F(AcceptanceReports, EveryReportDialogClosesByEscRightAfterItOpens)
     };
     const QString reports = QStringLiteral("Отчеты");
     const QList<TCase> cases = {
-        {{reports, "Форма  №7, утвержденная в 2016 году"}, "Форма №7, утвержденная в 2016 году"},
+        {{reports, "Форма №7, утвержденная в 2016 году"}, "Форма №7, утвержденная в 2016 году"},
         {{reports, "Форма №7"}, "Форма №7"},
         {{reports, "Форма №35"}, "Форма №35"},
         {{reports, "\"Грубые\" и стандартизованные показатели"}, "\"Грубые\" и стандартизованные показатели"},
