@@ -285,7 +285,7 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
     ZSetExtractPrint({});
     client->pi->UnLoad();
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(PdfText(pdf()).contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО")));
+    EXPECT_TRUE(PdfText(pdf()).contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ")));
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
     const QString document = office.App->Documents()[0];
@@ -295,7 +295,7 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
     };
     const QString content = part(document, "content.xml");
     QFile::remove(document);
-    EXPECT_TRUE(content.contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОГО")));
+    EXPECT_TRUE(content.contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ")));
     EXPECT_TRUE(content.contains(QStringLiteral("ЗАКЛЮЧИТЕЛЬНЫЙ ДИАГНОЗ")));
     EXPECT_TRUE(content.contains(Family(key)));
 
