@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -219,7 +220,18 @@ TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow
                 search.BitBtn_RK->click();
                 raiseSearched();
                 const qsizetype from = sink.Shown().size();
+                // A print of the wrong patient would ask for the format again:
+                // answered and counted rather than left open.
+                QTimer guard;
+                QObject::connect(&guard, &QTimer::timeout, [&] {
+                    if (QWidget *format = VmTest::ActiveModal(TfrmRep_RK::staticMetaObject)) {
+                        ++formatsAsked;
+                        static_cast<QDialog *>(format)->reject();
+                    }
+                });
+                guard.start(50);
                 search.BitBtn_RK->click();
+                guard.stop();
                 refused = VmTest::WaitForMessage(sink, QStringLiteral("Недостаточно прав для доступа к информации!"),
                                                  from)
                               .has_value();
