@@ -1,5 +1,6 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrStoredShare.h"
 #include <QDate>
 #include <QHash>
 #include <sqlite3.h>
@@ -271,6 +272,8 @@ void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &
     try {
         TVmSrTransaction transaction(call.Db);
         ZVmSrApplyDelta(call.Db, stamped, delta, call.Limits());
+        if (ZVmSrIsStoredShareTable(target.Table))
+            ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
         transaction.Commit();
         call.SetCode(VmSr_Ok);
     } catch (const Exception &e) {
