@@ -210,9 +210,10 @@ QVariant RefUserData_Save(TVmSrCall &call)
     }
     try {
         TVmSrTransaction transaction(call.Db);
-        TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ?, UserCd = ? WHERE CD = ?"));
-        update.Bind(1, layout).Bind(2, call.Session.UserCd()).Bind(3, call.Int(0));
+        TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
+        update.Bind(1, layout).Bind(2, call.Int(0));
         update.Exec();
+        ZVmSrNoteStored(call.Db, QStringLiteral("ZTMPS"), call.Int(0), 0, call.Session.UserCd());
         ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
         transaction.Commit();
         call.SetCode(VmSr_Ok);
@@ -230,4 +231,5 @@ void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterProvider(QStringLiteral("DSP_OLAP"), TVmSrAccess::LoggedIn, ReadOlap);
     dispatcher.RegisterMethod(ZDisp::RefUserData_Load, TVmSrAccess::LoggedIn, RefUserData_Load);
     dispatcher.RegisterMethod(ZDisp::RefUserData_Save, TVmSrAccess::LoggedIn, RefUserData_Save);
+    ZVmSrEnsureStoredShareTable(dispatcher.Db());
 }

@@ -46,12 +46,13 @@ QVariant Voc_SaveData(TVmSrCall &call)
     // which the client shows, and the transaction rolls back.
     TVmSrTransaction transaction(call.Db);
     TVmSrQuery query(call.Db.Handle(), data.isEmpty() ? QStringLiteral("DELETE FROM VOCDATA WHERE DTCD = ? AND CD = ?")
-                                                      : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data, "
-                                                                       "UserCd) VALUES (?, ?, ?, ?)"));
+                                                      : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data) "
+                                                                       "VALUES (?, ?, ?)"));
     query.Bind(1, call.Int(0)).Bind(2, call.Int(1));
     if (!data.isEmpty())
-        query.Bind(3, data).Bind(4, call.Session.UserCd());
+        query.Bind(3, data);
     query.Exec();
+    ZVmSrNoteStored(call.Db, QStringLiteral("VOCDATA"), call.Int(0), call.Int(1), call.Session.UserCd());
     ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
     transaction.Commit();
     call.SetCode(VmSr_Ok);
@@ -108,7 +109,7 @@ struct TEditShared
 
 void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
 {
-    ZVmSrEnsureStoredShareColumns(dispatcher.Db());
+    ZVmSrEnsureStoredShareTable(dispatcher.Db());
     dispatcher.RegisterMethod(ZDisp::Voc_LoadData, TVmSrAccess::LoggedIn, Voc_LoadData);
     dispatcher.RegisterMethod(ZDisp::Voc_SaveData, TVmSrAccess::LoggedIn, Voc_SaveData);
     dispatcher.RegisterMethod(ZDisp::RefUser_GetChanged, TVmSrAccess::LoggedIn, RefUser_GetChanged);
