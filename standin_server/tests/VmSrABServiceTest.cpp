@@ -4,12 +4,9 @@
 // registry's codes cannot tell apart.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrDispatcher.h"
-#include "standin_server/VmSrServices.h"
 #include "standin_server/VmSrVocIndex.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "standin_server/tests/StandinTestSupport.h"
-#include "platform/remote/DispSignatures.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
 #include <cmath>
@@ -233,21 +230,14 @@ TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrI
 
     // The call of a session the server ended (its requests are cancelled)
     // stops with the reason instead of running to its deadline.
-    TVmSrDispatcher dispatcher(db);
-    ZVmSrRegisterServices(dispatcher);
-    TVmSrTestSessions sessions(db);
-    TVmSrSession &admin = sessions.As(1);
-    TZRequest request;
-    request.Op = TZRequestOp::Call;
-    request.DispId = ZDisp::Rep_AB_Calc;
-    request.Args = {8, 1, 8, 50, QVariantList{0}, QVariantList{30000},
-                    QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)}, QVariant(), QVariant(), QVariant(), QVariant(),
-                    QVariant(), QVariantList{3, 0}};
-    request.Args.resize(ZFindDispSignature(ZDisp::Rep_AB_Calc)->Params.size());
-    const TZReply done = dispatcher.Dispatch(admin, request);
+    TVmSrTestRegistry registry;
+    const QVariantList args = {8, 1, 8, 50, QVariantList{0}, QVariantList{30000},
+                               QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)}, QVariant(), QVariant(), QVariant(),
+                               QVariant(), QVariant(), QVariantList{3, 0}};
+    const TZReply done = registry.Call(1, ZDisp::Rep_AB_Calc, args);
     EXPECT_EQ(done.Status, TZReplyStatus::Ok) << done.ErrorText.toStdString();
-    admin.Cancel();
-    const TZReply stopped = dispatcher.Dispatch(admin, request);
+    registry.Sessions.As(1).Cancel();
+    const TZReply stopped = registry.Call(1, ZDisp::Rep_AB_Calc, args);
     EXPECT_NE(stopped.Status, TZReplyStatus::Ok);
     EXPECT_TRUE(stopped.ErrorText.contains(QStringLiteral("сеанс завершен"))) << stopped.ErrorText.toStdString();
 }

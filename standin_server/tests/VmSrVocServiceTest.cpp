@@ -5,9 +5,6 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrDispatcher.h"
-#include "standin_server/VmSrServices.h"
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,27 +87,16 @@ TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
 // of its own.
 TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
 {
-    QTemporaryDir dir;
-    TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-    TVmSrDatabase db;
-    db.Open(dir.filePath("registry.sqlite"));
-    TVmSrDispatcher dispatcher(db);
     TVmSrLimits limits;
     limits.MaxStoredBytesPerUser = 1024 * 1024;
-    dispatcher.SetLimits(limits);
-    ZVmSrRegisterServices(dispatcher);
-    TVmSrTestSessions sessions(db);
+    TVmSrTestRegistry registry(limits);
+    TVmSrDatabase &db = registry.Db;
     constexpr qint16 Admin = 1, Ivanov = 2;
 
     // The call's refusal: its server error, or its Text where its Code is not
     // 0; empty when it succeeded.
     const auto refusal = [&](qint16 user, qint32 dispId, const QVariantList &args) {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = args;
-        request.Args.resize(ZFindDispSignature(dispId)->Params.size());
-        const TZReply reply = dispatcher.Dispatch(sessions.As(user), request);
+        const TZReply reply = registry.Call(user, dispId, args);
         if (reply.Status != TZReplyStatus::Ok)
             return reply.ErrorText;
         return ZDispOut(dispId, reply.Args, "Code").toInt() == 0 ? QString()
