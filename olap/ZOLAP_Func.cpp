@@ -278,11 +278,14 @@ void ZCalc_StageGroup(qint32 v, QString &caption)
     caption = group < 7 ? QString::fromUtf8(texts[group + 1]) : QString();
 }
 
+// Morphological (1, 2), another method (3 to 8: clinical, X-ray,
+// endoscopic, exploratory operation, laboratory, instrumental), else no
+// information (9 "неизвестен", none).
 qint32 ZGetParent_MethodGroup(qint32 v)
 {
     if (v == 1 || v == 2)
         return 1;
-    if (v >= 3 && v <= 5)
+    if (v >= 3 && v <= 8)
         return 2;
     return 3;
 }

@@ -620,14 +620,16 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
         call.SetCode(1, QStringLiteral("Не выбраны строки отчета"));
         return {};
     }
-    call.Set(QStringLiteral("Result"), ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000)));
+    call.Set(QStringLiteral("Result"), ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000),
+                                                   &call.Session.CancelFlag()));
     call.SetCode(0);
     return {};
 }
 
 } // namespace
 
-QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTimer deadline)
+QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTimer deadline,
+                         const std::atomic<bool> *stop)
 {
     const QList<qint32> &rows = p.RowTp == 1 ? p.Territories : p.Localisations;
     const int columns = p.LastColumn + 1;
@@ -652,6 +654,8 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
     for (int r = 0; r < rows.size(); ++r) {
         if (deadline.hasExpired())
             throw Exception(QStringLiteral("Расчет отчета прерван: превышено время выполнения"));
+        if (stop && stop->load())
+            throw Exception(QStringLiteral("Расчет отчета прерван: сеанс завершен"));
         TCases rowCases;
         for (const TEvent &e : cases) {
             const bool in = p.RowTp == 1

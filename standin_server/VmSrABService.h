@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QVariant>
+#include <atomic>
 
 class TVmSrDatabase;
 class TVmSrDispatcher;
@@ -32,6 +33,7 @@ struct TVmSrABParams
 };
 
 // The three result arrays of the report; a calculation that runs past the
-// deadline stops with an exception.
+// deadline, or whose stop flag is set (its session ended), stops with an
+// exception.
 QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &params,
-                         QDeadlineTimer deadline = QDeadlineTimer::Forever);
+                         QDeadlineTimer deadline = QDeadlineTimer::Forever, const std::atomic<bool> *stop = nullptr);

@@ -1,5 +1,6 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrStoredShare.h"
 #include <QDate>
 #include <QHash>
 #include <sqlite3.h>
@@ -268,9 +269,26 @@ void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &
         call.Session.Cipher()->Decipher(delta);
     TVmSrDeltaTarget stamped = target;
     stamped.Stamp = TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()};
+    // Template rows count against the share of the user who wrote them last.
+    const bool shared = ZVmSrIsStoredShareTable(target.Table);
+    QList<qint32> written;
+    if (shared)
+        stamped.Check = [check = target.Check, &written](const TDeltaPacket &packet, const TDeltaChange &change) {
+            if (check)
+                check(packet, change);
+            if (change.Kind != dkDelete) {
+                const QVariant cd = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CD"));
+                written << (cd.isNull() ? ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")) : cd).toInt();
+            }
+        };
     try {
         TVmSrTransaction transaction(call.Db);
         ZVmSrApplyDelta(call.Db, stamped, delta, call.Limits());
+        if (shared) {
+            for (const qint32 cd : std::as_const(written))
+                ZVmSrNoteStored(call.Db, target.Table, cd, 0, call.Session.UserCd());
+            ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
+        }
         transaction.Commit();
         call.SetCode(VmSr_Ok);
     } catch (const Exception &e) {

@@ -197,7 +197,7 @@ struct TDemoCodes
     };
     QList<TInSitu> InSitu;
     qint16 Unverified = 0; // "malignant neoplasm" without a confirmed type
-    QList<qint16> Chem, Horm, Operations, Complications, OtherCauses, Prof, Ethnic;
+    QList<qint16> Chem, Horm, AnySiteOperations, Complications, OtherCauses, Prof, Ethnic;
 };
 
 // A normally distributed whole number, by the sum of twelve uniform draws.
@@ -298,7 +298,11 @@ TDemoCodes LoadCodes(TVmSrDatabase &db)
             codes.OtherCauses << qint16(code);
     codes.Chem = DrugCodes(db, voc, ChemDrugs, int(std::size(ChemDrugs)));
     codes.Horm = DrugCodes(db, voc, HormDrugs, int(std::size(HormDrugs)));
-    codes.Operations = voc.LeafCodes(ZVmSrVoc::Oper);
+    // A tumour whose site has no operation of its own (a lymphoma) has one
+    // that goes with any site: a lymph node removal or a palliative one.
+    for (const char *id : {"101", "104"})
+        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Oper, id, 0); code > 0)
+            codes.AnySiteOperations << qint16(code);
     codes.Complications = voc.LeafCodes(ZVmSrVoc::Comp);
     codes.Prof = voc.LeafCodes(ZVmSrVoc::Prof);
     codes.Ethnic = voc.LeafCodes(ZVmSrVoc::Ethnic);
@@ -518,7 +522,7 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     if (solid && t.Stage <= 3 && (t.Stage == 0 || r.Chance(85))) {
         treat |= 1;
         const QDate day = DayAfter(t.Day, 40);
-        const qint16 oper = operation ? operation : PickOf(r, FCodes.Operations, qint16(0));
+        const qint16 oper = operation ? operation : PickOf(r, FCodes.AnySiteOperations, qint16(0));
         const qint16 compAfter = r.Chance(5) ? PickOf(r, FCodes.Complications, qint16(0)) : qint16(0);
         Insert("Oper", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"OperCD", NextKey(FKeys[1])}, {"DsCD", t.DsCD},
                             {"Oper", oper}, {"OperSDate", SDateOf(day)}, {"OperCond", svoc::InHospital},

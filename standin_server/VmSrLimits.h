@@ -42,8 +42,10 @@ struct TVmSrLimits
     // Change packets: rows, and rows times fields, of one packet.
     qint32 MaxDeltaRows = 100000;
     qint64 MaxDeltaCells = 4000000;
-    // One stored vocabulary, template or other blob.
+    // One stored vocabulary, template or other blob, and the vocabularies
+    // and templates one account keeps stored (the rows it last wrote).
     qint64 MaxStoredBlob = 4 * 1024 * 1024;
+    qint64 MaxStoredBytesPerUser = 64 * 1024 * 1024;
     // Client error reports kept per user (the oldest go).
     int MaxClientErrorsPerUser = 1000;
     // Failed logins: from this many on, a login (a peer address) is

@@ -1,3 +1,4 @@
+#include "standin_server/VmSrStoredShare.h"
 #include "standin_server/VmSrOlapService.h"
 #include "foundation/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
@@ -207,10 +208,18 @@ QVariant RefUserData_Save(TVmSrCall &call)
         call.SetCode(VmSr_Error, refusal);
         return QVariant();
     }
-    TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
-    update.Bind(1, layout).Bind(2, call.Int(0));
-    update.Exec();
-    call.SetCode(VmSr_Ok);
+    try {
+        TVmSrTransaction transaction(call.Db);
+        TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
+        update.Bind(1, layout).Bind(2, call.Int(0));
+        update.Exec();
+        ZVmSrNoteStored(call.Db, QStringLiteral("ZTMPS"), call.Int(0), 0, call.Session.UserCd());
+        ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
+        transaction.Commit();
+        call.SetCode(VmSr_Ok);
+    } catch (const EDatabaseError &e) {
+        call.SetCode(VmSr_Error, e.Message());
+    }
     return QVariant();
 }
 
@@ -222,4 +231,5 @@ void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterProvider(QStringLiteral("DSP_OLAP"), TVmSrAccess::LoggedIn, ReadOlap);
     dispatcher.RegisterMethod(ZDisp::RefUserData_Load, TVmSrAccess::LoggedIn, RefUserData_Load);
     dispatcher.RegisterMethod(ZDisp::RefUserData_Save, TVmSrAccess::LoggedIn, RefUserData_Save);
+    ZVmSrEnsureStoredShareTable(dispatcher.Db());
 }

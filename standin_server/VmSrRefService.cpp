@@ -2,6 +2,7 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrStoredShare.h"
 #include <memory>
 #include <mutex>
 
@@ -229,6 +230,7 @@ QString ZVmSrRefTableName(qint32 refNo)
 
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
 {
+    ZVmSrEnsureStoredShareTable(dispatcher.Db());
     auto shared = std::make_shared<TRefShared>();
 
     for (qint32 refNo : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 18, 20}) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <map>
 
 namespace {
 
@@ -68,13 +69,19 @@ bool HexData(const QString &text, QByteArray &vl)
     return true;
 }
 
-bool ItemData(TVmSrVocDataKind kind, const QString &text, TVmSrSeedVocNode &node)
+bool ItemData(TVmSrVocDataKind kind, const QString &text, const QHash<QByteArray, quint16> &topographies,
+              TVmSrSeedVocNode &node)
 {
     switch (kind) {
     case TVmSrVocDataKind::Diagnoses:
         return ZVmSrDiagnosisData(text, node.VL);
     case TVmSrVocDataKind::SiteLines:
         return ZVmSrSiteLineData(text, node.VL, node.Sites);
+    case TVmSrVocDataKind::Topographies:
+        return text.isEmpty() || ZVmSrTopographyListData(text, topographies, node.VL);
+    case TVmSrVocDataKind::Text:
+        node.VL = AnsiFromUnicode(text);
+        return UnicodeFromAnsi(node.VL) == text;
     case TVmSrVocDataKind::Hex:
         return HexData(text, node.VL);
     case TVmSrVocDataKind::None:
@@ -156,13 +163,13 @@ const QList<TVmSrSeedVocFile> &ZVmSrSeedVocFiles()
 {
     static const QList<TVmSrSeedVocFile> files = {
         {1, 1, "diagnoses.tsv", TVmSrVocDataKind::Diagnoses},
-        {1, 2, "morphology.tsv", TVmSrVocDataKind::None},
+        {1, 2, "morphology.tsv", TVmSrVocDataKind::Topographies},
         {1, 3, "professions.tsv", TVmSrVocDataKind::None},
-        {1, 4, "operations.tsv", TVmSrVocDataKind::None},
+        {1, 4, "operations.tsv", TVmSrVocDataKind::Topographies},
         {1, 5, "complications.tsv", TVmSrVocDataKind::None},
         {1, 6, "drugs.tsv", TVmSrVocDataKind::Hex},
         {1, 7, "ethnic_groups.tsv", TVmSrVocDataKind::None},
-        {1, 8, "regions.tsv", TVmSrVocDataKind::None},
+        {1, 8, "regions.tsv", TVmSrVocDataKind::Text},
         {1, 10, "query_items.tsv", TVmSrVocDataKind::None},
         {1, 11, "report_parameters.tsv", TVmSrVocDataKind::None},
         {1, 12, "form7_lines.tsv", TVmSrVocDataKind::SiteLines, 1},
@@ -237,7 +244,8 @@ bool ZVmSrSiteLineData(const QString &text, QByteArray &vl, QList<TVmSrSiteRange
     return true;
 }
 
-QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind)
+QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind,
+                                          const QHash<QByteArray, quint16> &topographies)
 {
     QList<TTreeEntry> entries;
     QList<int> roots;
@@ -253,7 +261,7 @@ QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString
         if (entry.Node.Text.isEmpty() || entry.Node.Text.size() > 255 || entry.Node.ID.size() > 255)
             Malformed(fileName, line, QStringLiteral("пустой или слишком длинный текст"));
         const QString data = fields.value(4);
-        const bool dataOk = ItemData(kind, data, entry.Node);
+        const bool dataOk = ItemData(kind, data, topographies, entry.Node);
         if (!dataOk)
             Malformed(fileName, line, QStringLiteral("неверные данные пункта \"%1\"").arg(data));
         if (byCode.contains(entry.Node.CD))
@@ -278,6 +286,42 @@ QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString
     for (const int root : roots)
         AppendSubtree(entries, root, 0, nodes);
     return nodes;
+}
+
+QList<TVmSrSeedVocNode> ZVmSrReadSeedVocFile(const TVmSrSeedVocFile &file)
+{
+    QHash<QByteArray, quint16> topographies;
+    if (file.DataKind == TVmSrVocDataKind::Topographies) {
+        const QString diagnoses = QStringLiteral("diagnoses.tsv");
+        for (const TVmSrSeedVocNode &node :
+             ZVmSrReadSeedTree(diagnoses, ZVmSrSeedFileText(diagnoses), TVmSrVocDataKind::Diagnoses))
+            topographies.insert(node.ID, node.CD);
+    }
+    const QString name = QString::fromLatin1(file.FileName);
+    return ZVmSrReadSeedTree(name, ZVmSrSeedFileText(name), file.DataKind, topographies);
+}
+
+bool ZVmSrTopographyListData(const QString &text, const QHash<QByteArray, quint16> &topographies, QByteArray &vl)
+{
+    // Element states as the operations' and morphologies' lists keep them.
+    enum : quint8 { Allowed = 0, Unlikely = 1, Impossible = 2 };
+    std::map<QByteArray, std::pair<quint16, quint8>> elements; // by ID, as the client sorts them
+    for (QString item : text.split(QLatin1Char(','))) {
+        quint8 state = Allowed;
+        if (item.endsWith(QLatin1Char('?')) || item.endsWith(QLatin1Char('!'))) {
+            state = item.endsWith(QLatin1Char('?')) ? Unlikely : Impossible;
+            item.chop(1);
+        }
+        const QByteArray id = AnsiFromUnicode(item);
+        const auto code = topographies.constFind(id);
+        if (code == topographies.constEnd() || elements.count(id))
+            return false;
+        elements[id] = {*code, state};
+    }
+    vl = Bytes(quint32(elements.size()), 2);
+    for (const auto &[id, element] : elements)
+        vl += Bytes(element.first, 2) + char(element.second);
+    return true;
 }
 
 QList<TVmSrSeedSVoc> ZVmSrReadSeedSVocs(const QString &fileName, const QString &text)
@@ -352,8 +396,7 @@ QString ZVmSrSeedVocabularySql()
 {
     QString sql;
     for (const TVmSrSeedVocFile &file : ZVmSrSeedVocFiles()) {
-        const QString name = QString::fromLatin1(file.FileName);
-        const QList<TVmSrSeedVocNode> nodes = ZVmSrReadSeedTree(name, ZVmSrSeedFileText(name), file.DataKind);
+        const QList<TVmSrSeedVocNode> nodes = ZVmSrReadSeedVocFile(file);
         sql += SqlRow(file.DTCD, file.CD, ZVocDataToStoredForm(ZVmSrTreeString(nodes)));
         if (file.DataKind == TVmSrVocDataKind::Diagnoses)
             sql += SiteListSql(nodes);

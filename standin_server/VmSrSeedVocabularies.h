@@ -17,6 +17,13 @@
 //   site lines   a line of the forms' site lists: its ICD-10 codes (C00-C14,
 //                C33,C34), then ";" and its ICD-9 codes, then ";М" or ";Ж"
 //                when the line counts one sex
+//   topographies the topographies a morphology or an operation goes with:
+//                IDs of the topography vocabulary separated by commas, each
+//                followed by "?" when unlikely or "!" when impossible
+//                (C50,C61?); the nearest ancestor's list holds for a node
+//                without one
+//   text         the 8-bit text as it stands (a region: its ID, then "," and
+//                its four-digit territory code)
 //   hex          the bytes as hexadecimal digits
 //
 // Small vocabularies file, one line per list or item:
@@ -24,10 +31,11 @@
 //                                            system vocabulary)
 //   list ID <TAB> out code <TAB> ID <TAB> text   an item of that list
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
-enum class TVmSrVocDataKind { None, Diagnoses, SiteLines, Hex };
+enum class TVmSrVocDataKind { None, Diagnoses, SiteLines, Topographies, Text, Hex };
 
 struct TVmSrSiteRange
 {
@@ -77,7 +85,16 @@ extern const char *const ZVmSrSeedSVocFileName;
 // The nodes of a tree file in depth-first order; EDatabaseError names the
 // file and line of anything malformed (a bad code, a duplicate code or ID,
 // an unknown parent, bad item data, a text the 8-bit code page lacks).
-QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind);
+// Topography lists name their codes by ID among topographies.
+QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind,
+                                          const QHash<QByteArray, quint16> &topographies = {});
+// The nodes of a seed file, with the topography vocabulary its lists need.
+QList<TVmSrSeedVocNode> ZVmSrReadSeedVocFile(const TVmSrSeedVocFile &file);
+
+// A topography list's item data (a count, then each element's code and
+// state, in the order of their IDs); false when the text is not well formed
+// or names an ID that topographies lack.
+bool ZVmSrTopographyListData(const QString &text, const QHash<QByteArray, quint16> &topographies, QByteArray &vl);
 QList<TVmSrSeedSVoc> ZVmSrReadSeedSVocs(const QString &fileName, const QString &text);
 
 // The diagnosis item data of its text form ("CВМ[18,75]"); false when the

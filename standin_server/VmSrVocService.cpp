@@ -1,6 +1,7 @@
 #include "standin_server/VmSrVocService.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRefService.h"
+#include "standin_server/VmSrStoredShare.h"
 #include <QCryptographicHash>
 #include <QHash>
 #include <memory>
@@ -28,7 +29,8 @@ QVariant Voc_LoadData(TVmSrCall &call)
 
 // 25: replaces the vocabulary's string (the one 8-bit string the client's
 // vocabulary tree hands over; the server never looks inside); an empty one
-// removes it. Needs the right to edit references.
+// removes it. Needs the right to edit references, and the data count
+// against the account's stored share.
 QVariant Voc_SaveData(TVmSrCall &call)
 {
     const QByteArray data = call.Bytes(2);
@@ -40,14 +42,19 @@ QVariant Voc_SaveData(TVmSrCall &call)
         call.SetCode(VmSr_Error, QStringLiteral("Данные словаря превышают допустимый размер"));
         return QVariant();
     }
-    TVmSrQuery query(call.Db.Handle(), data.isEmpty()
-                                           ? QStringLiteral("DELETE FROM VOCDATA WHERE DTCD = ? AND CD = ?")
-                                           : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data) "
-                                                            "VALUES (?, ?, ?)"));
+    // The call has no text: a save beyond the share fails with the reason,
+    // which the client shows, and the transaction rolls back.
+    TVmSrTransaction transaction(call.Db);
+    TVmSrQuery query(call.Db.Handle(), data.isEmpty() ? QStringLiteral("DELETE FROM VOCDATA WHERE DTCD = ? AND CD = ?")
+                                                      : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data) "
+                                                                       "VALUES (?, ?, ?)"));
     query.Bind(1, call.Int(0)).Bind(2, call.Int(1));
     if (!data.isEmpty())
         query.Bind(3, data);
     query.Exec();
+    ZVmSrNoteStored(call.Db, QStringLiteral("VOCDATA"), call.Int(0), call.Int(1), call.Session.UserCd());
+    ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
+    transaction.Commit();
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -102,6 +109,7 @@ struct TEditShared
 
 void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
 {
+    ZVmSrEnsureStoredShareTable(dispatcher.Db());
     dispatcher.RegisterMethod(ZDisp::Voc_LoadData, TVmSrAccess::LoggedIn, Voc_LoadData);
     dispatcher.RegisterMethod(ZDisp::Voc_SaveData, TVmSrAccess::LoggedIn, Voc_SaveData);
     dispatcher.RegisterMethod(ZDisp::RefUser_GetChanged, TVmSrAccess::LoggedIn, RefUser_GetChanged);

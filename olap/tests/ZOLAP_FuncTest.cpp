@@ -129,8 +129,8 @@ TEST(ZOLAP_FuncTest, StageAndMethodGroups)
         qint32 Method, Group;
         const char *Caption;
     } const methods[] = {{1, 1, "гистологический"}, {2, 1, "гистологический"}, {3, 2, "другой"},
-                         {5, 2, "другой"},          {6, 3, "нет сведений"},    {0, 3, "нет сведений"},
-                         {-1, 3, "нет сведений"}};
+                         {5, 2, "другой"},          {6, 2, "другой"},          {8, 2, "другой"},
+                         {9, 3, "нет сведений"},    {0, 3, "нет сведений"},    {-1, 3, "нет сведений"}};
     for (const auto &m : methods) {
         QString caption;
         ZCalc_MethodGroup(m.Method, caption);

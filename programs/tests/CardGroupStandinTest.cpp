@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -161,64 +162,87 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
                                      "году за 2024 год"));
 }
 
-// Set aside: the search now reads through the user's access groups, so a
-// patient above them is no longer listed at all; the test's premise must be
-// rebuilt on a row the user sees but may not open.
-TEST_F(ClientStandin, DISABLED_CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow)
+// The list stands on one patient while the search prints another: the
+// card printed is the search's patient, checked on its own. Ivanov (user
+// type 10) sees both; the searched one is raised to access group 20 after
+// the search listed it, so that only a check of that patient refuses.
+TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow)
 {
-    // Ivanov (user type 10) may not open a patient of access group 20.
-    QString closed, open;
+    QString listed, searched;
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        TVmSrQuery cards(db.Handle(), QStringLiteral("SELECT MapNumber FROM Id ORDER BY CD LIMIT 2"));
+        TVmSrQuery cards(db.Handle(), QStringLiteral("SELECT MapNumber FROM Id WHERE COALESCE(GAccess, 0) <= 10 "
+                                                     "GROUP BY MapNumber HAVING COUNT(*) = 1 ORDER BY MIN(CD) LIMIT 2"));
         ASSERT_TRUE(cards.Step());
-        closed = cards.Value(0).toString();
+        listed = cards.Value(0).toString();
         ASSERT_TRUE(cards.Step());
-        open = cards.Value(0).toString();
-        TVmSrQuery raise(db.Handle(), QStringLiteral("UPDATE Id SET GAccess = 20 WHERE MapNumber = ?"));
-        raise.Bind(1, closed);
-        raise.Step();
+        searched = cards.Value(0).toString();
     }
+    const auto raiseSearched = [&] {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery raise(db.Handle(), QStringLiteral("UPDATE Id SET GAccess = 20 WHERE MapNumber = ?"));
+        raise.Bind(1, searched);
+        raise.Exec();
+    };
     ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
     TfrmMain &form = *client->frmMain;
     form.FormActivate();
 
+    // Finds one card; false (and a failure) when the search offers no print.
     const auto find = [](TfrmFindExt &search, const QString &card) {
         search.Edit_MapNumber->setText(card);
         search.BitBtn_Find->click();
-        ASSERT_TRUE(search.BitBtn_RK->isEnabled()) << card.toStdString();
+        EXPECT_TRUE(search.BitBtn_RK->isEnabled()) << card.toStdString();
+        return search.BitBtn_RK->isEnabled();
     };
-    bool formatAsked = false;
-    QStringList messages;
+    int formatsAsked = 0;
+    bool refused = false;
+    QString listRow;
     WhenModal<TfrmPatients>([&](TfrmPatients &list) {
-        // The closed patient is the list's current row.
         WhenModal<TfrmFindExt>([&](TfrmFindExt &search) {
-            find(search, closed);
-            search.BitBtn_Choice->click();
+            if (find(search, listed))
+                search.BitBtn_Choice->click();
+            else
+                search.reject();
         });
         list.BitBtn_Find->click();
         const TClientDataSet *wl = static_cast<TDataSetTableModel *>(list.DBGrid_Patients->model())->DataSet();
-        ASSERT_EQ(wl->FieldByName(QStringLiteral("MapNumber"))->AsString(), closed);
+        listRow = wl->Active() ? wl->FieldByName(QStringLiteral("MapNumber"))->AsString() : QString();
 
         WhenModal<TfrmFindExt>([&](TfrmFindExt &search) {
-            WhenModal<TfrmRep_RK>([&](TfrmRep_RK &format) {
-                formatAsked = true;
-                format.BitBtn_Cancel->click();
-            });
-            find(search, open);
-            search.BitBtn_RK->click();
-            messages << (sink.Shown().isEmpty() ? QString() : sink.Shown().last().Text);
-            sink.Clear();
-            find(search, closed);
-            search.BitBtn_RK->click();
-            messages << (sink.Shown().isEmpty() ? QString() : sink.Shown().last().Text);
+            if (find(search, searched)) {
+                WhenModal<TfrmRep_RK>([&](TfrmRep_RK &format) {
+                    ++formatsAsked;
+                    format.BitBtn_Cancel->click();
+                });
+                search.BitBtn_RK->click();
+                raiseSearched();
+                const qsizetype from = sink.Shown().size();
+                // A print of the wrong patient would ask for the format again:
+                // answered and counted rather than left open.
+                QTimer guard;
+                QObject::connect(&guard, &QTimer::timeout, [&] {
+                    if (QWidget *format = VmTest::ActiveModal(TfrmRep_RK::staticMetaObject)) {
+                        ++formatsAsked;
+                        static_cast<QDialog *>(format)->reject();
+                    }
+                });
+                guard.start(50);
+                search.BitBtn_RK->click();
+                guard.stop();
+                refused = VmTest::WaitForMessage(sink, QStringLiteral("Недостаточно прав для доступа к информации!"),
+                                                 from)
+                              .has_value();
+            }
             search.reject();
         });
         list.BitBtn_Find->click();
         list.reject();
     });
     form.ItemClick(QStringLiteral("NPatients"));
-    EXPECT_TRUE(formatAsked) << "the open patient's card is offered";
-    EXPECT_EQ(messages, (QStringList{QString(), QStringLiteral("Недостаточно прав для доступа к информации!")}));
+    EXPECT_EQ(listRow, listed);
+    EXPECT_EQ(formatsAsked, 1) << "the searched patient's card is offered while he may be seen";
+    EXPECT_TRUE(refused) << "the searched patient is checked once raised, whatever the list's row";
 }

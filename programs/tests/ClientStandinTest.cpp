@@ -70,7 +70,7 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_EQ(ZCD_Sex_Male, 1);
     EXPECT_EQ(ZCD_Sex_Female, 2);
     EXPECT_EQ(ZCD_RegTp_DeadNotKnown, 3);
-    EXPECT_EQ(ZSVocRegion->Count(), 3);
+    EXPECT_EQ(ZSVocRegion->Count(), 83); // the subjects of the Federation in the seed
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
     const TZVocTree &sick = client->VocTree("ZVocSick");
     const TZVocNode *malignant = sick.FindNodeID("C");

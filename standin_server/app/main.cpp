@@ -73,12 +73,14 @@ int main(int argc, char **argv)
         numberOption("max-user-request-mib", "Request memory of one account, MiB (default 128).");
     const QCommandLineOption memoryOption =
         numberOption("max-request-mib", "Request memory of all connections, MiB (default 512).");
+    const QCommandLineOption userStoredOption =
+        numberOption("max-user-stored-mib", "Vocabularies and templates one account keeps stored, MiB (default 64).");
     const QCommandLineOption resultRowsOption =
         numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
     parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption, maxConnectionsOption,
                        maxStrangersOption, idleOption, lockOption, querySecondsOption, peerStrangersOption,
                        loginSecondsOption, userConnectionsOption, userRequestsOption, reportThreadsOption,
-                       userMemoryOption, memoryOption, resultRowsOption});
+                       userMemoryOption, memoryOption, userStoredOption, resultRowsOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
         TVmSrLimits limits;
         int userMiB = int(limits.MaxRequestBytesPerUser >> 20);
         int allMiB = int(limits.MaxRequestBytes >> 20);
+        int storedMiB = int(limits.MaxStoredBytesPerUser >> 20);
         int resultRows = int(limits.MaxResultRows);
         const struct
         {
@@ -124,7 +127,8 @@ int main(int argc, char **argv)
                        {loginSecondsOption, limits.IdleSecondsBeforeLogin},
                        {userConnectionsOption, limits.MaxConnectionsPerUser},
                        {userRequestsOption, limits.MaxRequestsPerUser}, {reportThreadsOption, limits.ReportThreads},
-                       {userMemoryOption, userMiB}, {memoryOption, allMiB}, {resultRowsOption, resultRows}};
+                       {userMemoryOption, userMiB}, {memoryOption, allMiB}, {userStoredOption, storedMiB},
+                       {resultRowsOption, resultRows}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;
@@ -136,6 +140,7 @@ int main(int argc, char **argv)
 
         limits.MaxRequestBytesPerUser = qint64(userMiB) << 20;
         limits.MaxRequestBytes = qint64(allMiB) << 20;
+        limits.MaxStoredBytesPerUser = qint64(storedMiB) << 20;
         limits.MaxResultRows = resultRows;
 
         TVmSrDatabase::QuickCheck(dbFile);

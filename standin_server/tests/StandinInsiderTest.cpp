@@ -6,6 +6,7 @@
 // survives with bounded memory and others go on working.
 #include "StandinLoginClient.h"
 #include "StandinAttack.h"
+#include "StandinTestSupport.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
@@ -271,28 +272,16 @@ TEST(StandinRegistryFile, InitBesideAStaleJournalGivesACleanRegistryAndADamagedO
 
 TEST(StandinStoredErrors, EachUserKeepsOnlyHisLatestErrorReports)
 {
-    QTemporaryDir dir;
-    TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-    TVmSrDatabase db;
-    db.Open(dir.filePath("registry.sqlite"));
-    TVmSrDispatcher dispatcher(db);
     TVmSrLimits limits;
     limits.MaxClientErrorsPerUser = 3;
-    dispatcher.SetLimits(limits);
-    ZVmSrRegisterServices(dispatcher);
-    for (const qint16 user : {qint16(2), qint16(5)}) {
-        TVmSrSession session(user, QStringLiteral("test"));
-        session.LogIn(user, TVmSrRights::Load(db, user));
-        for (int i = 0; i < 5; ++i) {
-            TZRequest request;
-            request.Op = TZRequestOp::Call;
-            request.DispId = ZDisp::LogClientError;
-            request.Args = {46000.0, 0.5, QStringLiteral("Ошибка %1").arg(i), 7, 0, 0};
-            request.Args.resize(ZFindDispSignature(ZDisp::LogClientError)->Params.size());
-            ASSERT_EQ(dispatcher.Dispatch(session, request).Status, TZReplyStatus::Ok);
-        }
-    }
-    TVmSrQuery kept(db.Handle(), QStringLiteral("SELECT UserCd, group_concat(Text, ',') FROM (SELECT UserCd, Text FROM "
+    TVmSrTestRegistry registry(limits);
+    for (const qint16 user : {qint16(2), qint16(5)})
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(registry
+                          .Call(user, ZDisp::LogClientError, {46000.0, 0.5, QStringLiteral("Ошибка %1").arg(i), 7, 0, 0})
+                          .Status,
+                      TZReplyStatus::Ok);
+    TVmSrQuery kept(registry.Db.Handle(), QStringLiteral("SELECT UserCd, group_concat(Text, ',') FROM (SELECT UserCd, Text FROM "
                                                 "CLIENT_ERRORS ORDER BY rowid) GROUP BY UserCd ORDER BY UserCd"));
     for (const qint16 user : {qint16(2), qint16(5)}) {
         ASSERT_TRUE(kept.Step());

@@ -6,6 +6,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrVocIndex.h"
 #include "standin_server/tests/ArrayCells.h"
+#include "standin_server/tests/StandinTestSupport.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
 #include <cmath>
@@ -167,9 +168,56 @@ TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
     EXPECT_EQ(counts.at({2, 0}), 0);
 }
 
+TEST_F(ABService, ConfirmationMethodsFallInTheColumnsOfTheirVocabularyItems)
+{
+    // Besides the fixture's methods 1 (7 tumours), 2 (3) and 3 (1), one
+    // stomach tumour in 2024 for each of X-ray (4), endoscopic (5),
+    // exploratory operation (6), laboratory (7), unknown (9), and two
+    // instrumental (8): 18 in all.
+    const qint32 stomach = TVmSrVocIndex(db).CodeOf(ZVmSrVoc::Sick, "C16.2", -1);
+    ASSERT_GE(stomach, 0);
+    const qint16 methods[] = {4, 5, 6, 7, 8, 8, 9};
+    qint32 cd = 40;
+    for (const qint16 method : methods) {
+        ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
+                                               "AreaTP, RegSDate, DsCount) VALUES (?, ?, ?, 1, 50, 1, 1, ?, 1)"),
+                            {ReportFixture::DBCD, cd, Day(1950, 3, 3), Day(2024, 6, 6)});
+        ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
+                                               "Method, HowDiscover) VALUES (?, ?, 1, ?, 1, ?, 9, ?, 2)"),
+                            {ReportFixture::DBCD, cd, Day(2024, 6, 6), stomach, method});
+        ++cd;
+    }
+    const auto share = [](double n) { return 100.0 * n / 18; };
+    const auto row = [&](std::initializer_list<std::pair<const int, double>> counts) {
+        TCells shares;
+        for (const auto &[column, n] : counts)
+            shares[{0, column}] = share(n);
+        return std::pair{Row0(counts), shares};
+    };
+    const struct
+    {
+        const char *Name;
+        qint32 Kind;
+        std::pair<TCells, TCells> Expected;
+    } reports[] = {
+        // Morphologically (1, 2), histological, cytological, clinical only,
+        // X-ray, endoscopic, the other methods (6 to 9).
+        {"report 10", 10, row({{0, 18}, {1, 10}, {2, 7}, {3, 3}, {4, 1}, {5, 1}, {6, 1}, {7, 5}})},
+        // Histological, cytological, exploratory operation, laboratory,
+        // instrumental (4, 5, 8), clinical only, not given (9).
+        {"report 11", 11, row({{0, 18}, {1, 7}, {2, 3}, {3, 1}, {4, 1}, {5, 4}, {6, 1}, {7, 1}})},
+    };
+    for (const auto &report : reports) {
+        SCOPED_TRACE(report.Name);
+        const QVariantList r = ZVmSrCalcAB(db, Region(report.Kind, 7));
+        ExpectOnly(r[0], report.Expected.first);
+        ExpectOnly(r[1], report.Expected.second);
+    }
+}
+
 } // namespace
 
-TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadline)
+TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrItsSessionsEnd)
 {
     TVmSrABParams p = Region(8, 8);
     p.RowTp = 1;
@@ -179,4 +227,17 @@ TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadline)
     p.Localisations = {13, 14, 13, 14, 13};
     EXPECT_EQ(ZVmSrCalcAB(db, p), once);
     EXPECT_THROW(ZVmSrCalcAB(db, p, QDeadlineTimer(0)), Exception);
+
+    // The call of a session the server ended (its requests are cancelled)
+    // stops with the reason instead of running to its deadline.
+    TVmSrTestRegistry registry;
+    const QVariantList args = {8, 1, 8, 50, QVariantList{0}, QVariantList{30000},
+                               QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)}, QVariant(), QVariant(), QVariant(),
+                               QVariant(), QVariant(), QVariantList{3, 0}};
+    const TZReply done = registry.Call(1, ZDisp::Rep_AB_Calc, args);
+    EXPECT_EQ(done.Status, TZReplyStatus::Ok) << done.ErrorText.toStdString();
+    registry.Sessions.As(1).Cancel();
+    const TZReply stopped = registry.Call(1, ZDisp::Rep_AB_Calc, args);
+    EXPECT_NE(stopped.Status, TZReplyStatus::Ok);
+    EXPECT_TRUE(stopped.ErrorText.contains(QStringLiteral("сеанс завершен"))) << stopped.ErrorText.toStdString();
 }

@@ -237,3 +237,41 @@ TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)
     const TOutcome table = Read(As(Admin), QStringLiteral("DSP_OLAP"), "CD", "CD");
     EXPECT_TRUE(table.Refusal.contains(QStringLiteral("слишком велик"))) << table.Refusal.toStdString();
 }
+
+// Sidorov (user type 20) sees districts 3 and 7 and access groups up to 20.
+// The cells are form No. 7's first line at all ages (the form's column 5,
+// which the client sends reduced by 5) and form No. 35's first line in
+// table 2100, column 6.
+TEST_F(ClientSql, AFormCellListsOnlyThePatientsOfTheUsersDistricts)
+{
+    const QSet<qint32> his = Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
+                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
+    const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+    const struct
+    {
+        qint32 DispId;
+        QVariantList Cell; // the arguments after the year
+    } forms[] = {
+        {ZDisp::Rep_F7_QueryCell, {1, 50, QVariant(), QVariant(), options, 2000, 0, 1}},
+        {ZDisp::Rep_F35_QueryCell, {1, 50, QVariant(), QVariant(), false, options, 2100, 6, 1}},
+    };
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.DispId);
+        const auto cell = [&](qint16 user, int year) {
+            const TZReply reply = Call(As(user), form.DispId, QVariantList{year} + form.Cell);
+            QSet<qint32> codes;
+            for (const QByteArray &code : ZDispOut(form.DispId, reply.Args, "Codes").toByteArray().split(','))
+                if (!code.isEmpty())
+                    codes << code.toInt();
+            return codes;
+        };
+        // A year whose cell holds patients of other districts too.
+        int year = 2015;
+        while (year < 2027 && his.contains(cell(Admin, year)))
+            ++year;
+        ASSERT_LT(year, 2027);
+        const QSet<qint32> seen = cell(Sidorov, year);
+        EXPECT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen, cell(Admin, year) & his);
+    }
+}

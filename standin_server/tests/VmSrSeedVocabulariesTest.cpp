@@ -17,8 +17,7 @@ QList<TVmSrSeedVocNode> SeedTree(const char *fileName)
 {
     for (const TVmSrSeedVocFile &file : ZVmSrSeedVocFiles())
         if (qstrcmp(file.FileName, fileName) == 0)
-            return ZVmSrReadSeedTree(QString::fromLatin1(fileName), ZVmSrSeedFileText(QString::fromLatin1(fileName)),
-                                     file.DataKind);
+            return ZVmSrReadSeedVocFile(file);
     ADD_FAILURE() << fileName;
     return {};
 }
@@ -139,6 +138,34 @@ TEST(SeedVocabularies, DiagnosisDataIsWrittenAsTheDescriptorWritesIt)
         QByteArray vl("junk");
         EXPECT_TRUE(ZVmSrDiagnosisData(QString::fromUtf8(c.Text), vl)) << c.Text;
         EXPECT_EQ(vl, c.VL) << c.Text;
+    }
+}
+
+// A topography list as the operations' and morphologies' descriptor writes
+// it: a count, then each code with its state (0 allowed, 1 unlikely, 2
+// impossible) in the order of the IDs; an ID the topography lacks, or one
+// given twice, is refused.
+TEST(SeedVocabularies, TopographyListsAreWrittenAsTheDescriptorWritesThem)
+{
+    const QHash<QByteArray, quint16> tops = {{"C18", 1899}, {"C50", 5099}, {"C61", 6100}};
+    const struct
+    {
+        const char *Text;
+        bool Ok;
+        QByteArray VL;
+    } cases[] = {
+        {"C61?,C18!,C50", true, QByteArray::fromHex("0300" "6B0702" "EB1300" "D41701")},
+        {"C50", true, QByteArray::fromHex("0100" "EB1300")},
+        {"C50,C99", false, {}},
+        {"C50,C50?", false, {}},
+        {"C50;C61", false, {}},
+    };
+    for (const auto &c : cases) {
+        QByteArray vl;
+        EXPECT_EQ(ZVmSrTopographyListData(QString::fromUtf8(c.Text), tops, vl), c.Ok) << c.Text;
+        if (c.Ok) {
+            EXPECT_EQ(vl.toHex(), c.VL.toHex()) << c.Text;
+        }
     }
 }
 

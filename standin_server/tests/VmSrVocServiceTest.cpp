@@ -1,6 +1,8 @@
 // Vocabulary data and the references' edit bracket between two sessions,
 // and the references a session is told have changed.
 #include "StandinTestSupport.h"
+#include "foundation/ZSliceFormat.h"
+#include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDatabase.h"
 #include <gtest/gtest.h>
@@ -77,6 +79,61 @@ TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
     a.conn.AppServer()->Call(ZDisp::Voc_LoadData, load);
     EXPECT_TRUE(ZDispOut(ZDisp::Voc_LoadData, load, "Data").isNull());
     EXPECT_EQ(ZDispOut(ZDisp::Voc_LoadData, load, "Code"), QVariant(qint32(0)));
+}
+
+// Each account keeps at most its share of vocabularies and templates (here
+// 1 MiB): a save beyond it is refused with the reason and leaves nothing;
+// replacing one's own data counts it once, and another account has a share
+// of its own.
+TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
+{
+    TVmSrLimits limits;
+    limits.MaxStoredBytesPerUser = 1024 * 1024;
+    TVmSrTestRegistry registry(limits);
+    TVmSrDatabase &db = registry.Db;
+    constexpr qint16 Admin = 1, Ivanov = 2;
+
+    // The call's refusal: its server error, or its Text where its Code is not
+    // 0; empty when it succeeded.
+    const auto refusal = [&](qint16 user, qint32 dispId, const QVariantList &args) {
+        const TZReply reply = registry.Call(user, dispId, args);
+        if (reply.Status != TZReplyStatus::Ok)
+            return reply.ErrorText;
+        return ZDispOut(dispId, reply.Args, "Code").toInt() == 0 ? QString()
+                                                                  : ZDispOut(dispId, reply.Args, "Text").toString();
+    };
+    const auto kib = [](int n) { return QByteArray(n * 1024, 'v'); };
+    const auto vocabulary = [&](qint16 user, qint32 cd, const QByteArray &data) {
+        return refusal(user, ZDisp::Voc_SaveData, {14, cd, data});
+    };
+    const auto layout = [&](qint16 user, int n) {
+        return refusal(user, ZDisp::RefUserData_Save, {3, ZSliceMagic() + "{\"x\":\"" + kib(n) + "\"}"});
+    };
+    const auto queryTemplate = [&](qint16 user, qint16 cd, int n) {
+        const QList<TPacketField> fields = {{"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50},
+                                            {"Tp", ftSmallint}, {"DataVL", ftBlob}};
+        const TDeltaChange insert{dkInsert, {}, {true, true, true, true}, {cd, QStringLiteral("Шаблон"), 1, kib(n)}};
+        return refusal(user, ZDisp::RefUser_Apply, {11, TDeltaPacket{fields, {insert}}.Encode()});
+    };
+    const QString beyond = QStringLiteral("Превышен объем словарей и шаблонов, сохраненных пользователем (не более 1 МБ)");
+
+    EXPECT_EQ(vocabulary(Admin, 1, kib(600)), QString());
+    EXPECT_EQ(vocabulary(Admin, 2, kib(600)), beyond);
+    EXPECT_EQ(vocabulary(Admin, 1, kib(900)), QString());
+    EXPECT_EQ(layout(Admin, 200), beyond);
+    EXPECT_TRUE(queryTemplate(Admin, 50, 200).endsWith(beyond));
+    EXPECT_EQ(vocabulary(Ivanov, 2, kib(600)), QString());
+    EXPECT_EQ(queryTemplate(Ivanov, 50, 300), QString());
+    // What was refused left nothing; freeing the share makes room again.
+    TVmSrQuery stored(db.Handle(), QStringLiteral("SELECT (SELECT COUNT(*) FROM VOCDATA WHERE DTCD = 14), "
+                                                  "(SELECT LENGTH(DataVL) FROM QUERIES WHERE CD = 50), "
+                                                  "(SELECT LENGTH(SuppDataVL) < 1024 FROM ZTMPS WHERE CD = 3)"));
+    ASSERT_TRUE(stored.Step());
+    EXPECT_EQ(stored.Value(0).toInt(), 2);
+    EXPECT_EQ(stored.Value(1).toInt(), 300 * 1024);
+    EXPECT_EQ(stored.Value(2).toInt(), 1);
+    EXPECT_EQ(vocabulary(Admin, 1, QByteArray()), QString());
+    EXPECT_EQ(layout(Admin, 200), QString());
 }
 
 } // namespace

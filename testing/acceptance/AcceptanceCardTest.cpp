@@ -65,8 +65,10 @@ TEST_F(AcceptanceCard, DiagnosisChosenFromTheVocabulariesIsSavedWithTheCard)
         const QString top = FieldText(ds, QStringLiteral("3. Топография:"));
         const QString morph = FieldText(ds, QStringLiteral("4. Морфологический тип:"));
         // The topography by keys, the morphology by a click and Ok; the
-        // double click is taken when the topography is chosen again.
-        ChooseFromVocabulary(ds, QStringLiteral("3. Топография:"), QStringLiteral("C"), QStringLiteral("space"), top);
+        // double click is taken when the topography is chosen again. Another
+        // site of the same category, so that the diagnosis's operations
+        // still go with it.
+        ChooseFromVocabulary(ds, QStringLiteral("3. Топография:"), top.left(3), QStringLiteral("space"), top);
         const QString newTop = FieldText(ds, QStringLiteral("3. Топография:"));
         EXPECT_NE(newTop, top);
         // A check of the new topography may ask first; the clerk goes on.
@@ -121,7 +123,8 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
             OpenFromPage(ds, QStringLiteral("Операции"), QStringLiteral("Новая"), QStringLiteral("ОПЕРАЦИЯ"));
         ASSERT_TRUE(oper);
         TypeInto(oper, QStringLiteral("2. Дата проведения:"), QStringLiteral("10.03.24"));
-        const QString name = ChooseFromVocabulary(oper, QStringLiteral("3. Название операции:"), QString(),
+        // An operation that goes with any site.
+        const QString name = ChooseFromVocabulary(oper, QStringLiteral("3. Название операции:"), QStringLiteral("101"),
                                                   QStringLiteral("double"));
         GoOnIfAsked(oper);
         Press(oper, QStringLiteral("Ok"));
