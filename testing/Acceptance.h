@@ -119,6 +119,9 @@ protected:
     void ClickCell(QAbstractItemView *grid, int row, int column, bool doubleClick = false);
     // Clicks the widget at its centre (or at the given point).
     void Click(QWidget *widget, QPoint at = QPoint(-1, -1), bool doubleClick = false);
+    // Drags with the left button from a point of one widget to a point of
+    // another (their centres when not given): press, move, release.
+    void Drag(QWidget *from, QPoint start, QWidget *to, QPoint end = QPoint(-1, -1));
     // Closes the window by its close box.
     void CloseBox(QWidget *window);
 
