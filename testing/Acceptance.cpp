@@ -3,6 +3,7 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZVmLoad.h"
+#include "queries_reports/ZDLLF.h"
 #include "session/Globals.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
@@ -298,6 +299,7 @@ QStringList AcceptanceTest::AdminCommandLine() const
 void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
     RunParams().SetCommandLine(commandLine);
+    ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
     bool isStarted = false;
     const bool noFault = ZGuardStartUp([&] {
         FClient = std::make_unique<TZClient>();
@@ -321,6 +323,7 @@ void AcceptanceTest::EndProgram()
     FGroups.reset();
     FClient.reset();
     ZDisconnectServer();
+    ZSetRepDLLFolder(QString());
     ZIsLoggedIn = false;
     ZLoadedGroups = 0;
 }
