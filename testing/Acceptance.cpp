@@ -673,8 +673,22 @@ void AcceptanceTest::OpenMenu(const QStringList &captions)
 {
     ASSERT_FALSE(captions.isEmpty());
     QPointer<QMenuBar> bar = Gui([this] { return QPointer<QMenuBar>(FClient->frmMain->menuBar()); });
-    QPointer<QWidget> container = bar.data();
-    for (int level = 0; level < captions.size(); ++level) {
+    ClickMenuPath(bar.data(), captions);
+}
+
+void AcceptanceTest::ChooseFromMenu(const QStringList &captions)
+{
+    ASSERT_FALSE(captions.isEmpty());
+    if (!WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                 QStringLiteral("a menu")))
+        return;
+    ClickMenuPath(Gui([] { return QPointer<QWidget>(QApplication::activePopupWidget()); }), captions);
+}
+
+void AcceptanceTest::ClickMenuPath(QWidget *menu, const QStringList &captions)
+{
+    QPointer<QWidget> container(menu);
+    for (int level = 0; level < captions.size() && container; ++level) {
         const QString &caption = captions.at(level);
         QPointer<QMenu> submenu;
         const QRect where = Gui([&]() -> QRect {
@@ -707,6 +721,22 @@ void AcceptanceTest::OpenMenu(const QStringList &captions)
             return;
         container = submenu.data();
     }
+}
+
+void AcceptanceTest::PressTool(QWidget *window, const QString &hint)
+{
+    QPointer<QWidget> w(window);
+    const QPointer<QAbstractButton> button = Gui([&] {
+        for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled() && b->toolTip() == hint)
+                return QPointer<QAbstractButton>(b);
+        return QPointer<QAbstractButton>();
+    });
+    if (!button) {
+        ADD_FAILURE() << "no enabled button with the hint \"" << hint.toStdString() << "\"";
+        return;
+    }
+    Click(button);
 }
 
 QPointer<QWidget> AcceptanceTest::Field(QWidget *window, const QString &caption)
