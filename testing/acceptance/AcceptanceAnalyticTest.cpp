@@ -2,7 +2,7 @@
 // template and the default fields chosen, the table computed, fields dragged
 // with the mouse into its rows and columns; the total it shows is the
 // registry's count, and the chart draws it.
-#include "testing/acceptance/CardRoads.h"
+#include "testing/acceptance/QueryRoads.h"
 
 #include <QAbstractButton>
 #include <QChartView>
@@ -16,7 +16,7 @@ namespace {
 const QString kParams = QStringLiteral("Аналитические таблицы и диаграммы (ввод параметров)");
 const QString kTable = QStringLiteral("Аналитические таблицы и диаграммы");
 
-class AcceptanceAnalytic : public CardRoads
+class AcceptanceAnalytic : public QueryRoads
 {
 protected:
     // The analytic table over the diagnoses of 2025 (the stored template
@@ -27,33 +27,10 @@ protected:
         const QPointer<QWidget> params = WaitWindow(kParams);
         if (!params)
             return {};
-        const QPointer<QAbstractItemView> list = Grids(params).value(0);
-        const int row = int(ReadGrid(list).Rows.indexOf(QStringList{QStringLiteral("Выявленные за год")}));
-        EXPECT_GE(row, 0);
-        ClickCell(list, row, 0);
-        Key(Qt::Key_Space);
-        const QPointer<QWidget> editor = WaitWindow(QStringLiteral("ШАБЛОН ЗАПРОСА-СПИСКА"));
-        if (!editor)
-            return {};
-        Press(editor, QStringLiteral("Выбрать"));
-        Press(editor, QStringLiteral("Ok"));
-        WaitFor([&] { return ModalWindow() == params; }, QStringLiteral("the parameters again"));
-        Press(params, QStringLiteral("Выбор полей"));
-        const QPointer<QWidget> choice = WaitWindow(QStringLiteral("Выбор полей и показателей аналитической таблицы"));
-        if (!choice)
-            return {};
-        Press(choice, QStringLiteral("По умолчанию"));
-        Press(choice, QStringLiteral("Ok"));
-        WaitFor([&] { return ModalWindow() == params; }, QStringLiteral("the parameters again"));
+        ChooseTemplate(params, QStringLiteral("Выявленные за год"));
+        ChooseDefaultFields(params, QStringLiteral("Выбор полей и показателей аналитической таблицы"));
         Press(params, QStringLiteral("Выполнить"));
         return WaitWindow(kTable);
-    }
-
-    qint64 DiagnosesOf2025()
-    {
-        return SqlValue(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE DsSDate BETWEEN ? AND ?"),
-                        {RegistryDay(QDate(2025, 1, 1)), RegistryDay(QDate(2025, 12, 31))})
-            .toLongLong();
     }
 
     // The field list of an area of the table by its box's caption.
@@ -96,7 +73,7 @@ protected:
 
 TEST_F(AcceptanceAnalytic, FieldsDraggedIntoRowsAndColumnsGiveTheRegistrysTotalAndItsChart)
 {
-    const qint64 diagnoses = DiagnosesOf2025();
+    const qint64 diagnoses = DiagnosesOf(2025);
     ASSERT_GT(diagnoses, 0);
     RunLoggedIn([&] {
         const QPointer<QWidget> table = OpenTable();
@@ -137,7 +114,7 @@ TEST_F(AcceptanceAnalytic, FieldsDraggedIntoRowsAndColumnsGiveTheRegistrysTotalA
 // total.
 TEST_F(AcceptanceAnalytic, TheReadyLayoutOfTheStructureBySiteShowsEverySite)
 {
-    const qint64 diagnoses = DiagnosesOf2025();
+    const qint64 diagnoses = DiagnosesOf(2025);
     const qint64 sites = SqlValue(QStringLiteral("SELECT COUNT(DISTINCT Top / 100) FROM Ds WHERE DsSDate BETWEEN ? AND ?"),
                                   {RegistryDay(QDate(2025, 1, 1)), RegistryDay(QDate(2025, 12, 31))})
                              .toLongLong();

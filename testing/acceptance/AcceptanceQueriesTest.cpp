@@ -3,7 +3,7 @@
 // into the working list, as many as the registry holds; from the report
 // menu the list with chosen fields and the card of one of its rows, and the
 // drug report with its progress.
-#include "testing/acceptance/CardRoads.h"
+#include "testing/acceptance/QueryRoads.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -13,9 +13,8 @@
 namespace {
 
 const QString kQueryList = QStringLiteral("ЗАПРОС-СПИСОК");
-const QString kTemplate = QStringLiteral("ШАБЛОН ЗАПРОСА-СПИСКА");
 
-class AcceptanceQueries : public CardRoads
+class AcceptanceQueries : public QueryRoads
 {
 protected:
     // The query-list window from the patients list.
@@ -23,22 +22,6 @@ protected:
     {
         PressTool(patients, QStringLiteral("Запросы-списки"));
         return WaitWindow(kQueryList);
-    }
-
-    // Chooses the stored template by Space on it: its editor opens for the
-    // values; "Выбрать" and Ok take it into the query.
-    void ChooseTemplate(QWidget *queryList, const QString &name)
-    {
-        const QPointer<QAbstractItemView> list = Grids(queryList).value(0);
-        const int row = int(ReadGrid(list).Rows.indexOf(QStringList{name}));
-        ASSERT_GE(row, 0) << "no template " << name.toStdString();
-        ClickCell(list, row, 0);
-        Key(Qt::Key_Space);
-        ASSERT_TRUE(WaitFor([&] { return ModalWindow() && ModalWindow() != queryList; }, kTemplate));
-        const QPointer<QWidget> editor = ModalWindow();
-        Press(editor, QStringLiteral("Выбрать"));
-        Press(editor, QStringLiteral("Ok"));
-        WaitFor([&] { return ModalWindow() == queryList; }, QStringLiteral("the query list again"));
     }
 
     // Distinct patients of the registry whose day column lies in the year.
@@ -111,9 +94,7 @@ protected:
 TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfTheCurrentRow)
 {
     const QString title = QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)");
-    const qint64 diagnoses = SqlValue(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE DsSDate BETWEEN ? AND ?"),
-                                      {RegistryDay(QDate(2025, 1, 1)), RegistryDay(QDate(2025, 12, 31))})
-                                 .toLongLong();
+    const qint64 diagnoses = DiagnosesOf(2025);
     QStringList districts;
     for (const QVariantList &row : Sql(QStringLiteral("SELECT Name FROM AREA")))
         districts << row.value(0).toString();
@@ -122,12 +103,7 @@ TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfT
         const QPointer<QWidget> queryList = WaitWindow(title);
         ASSERT_TRUE(queryList);
         ChooseTemplate(queryList, QStringLiteral("Выявленные за год"));
-        Press(queryList, QStringLiteral("Выбор полей"));
-        const QPointer<QWidget> choice = WaitWindow(QStringLiteral("Выбор полей"));
-        ASSERT_TRUE(choice);
-        Press(choice, QStringLiteral("По умолчанию"));
-        Press(choice, QStringLiteral("Ok"));
-        WaitFor([&] { return ModalWindow() == queryList; }, title);
+        ChooseDefaultFields(queryList, QStringLiteral("Выбор полей"));
         Press(queryList, QStringLiteral("Выполнить"));
         const QPointer<QWidget> result = WaitWindow(QStringLiteral("Список пациентов"));
         ASSERT_TRUE(result);
