@@ -369,7 +369,10 @@ void ZShowModal_Rep(QWidget *AAppHandle, ZRepIntf::TZRepObject *AZRep, const std
 
     objects.Preview = std::make_unique<TZfrxPreviewForm>(ZAppHandle());
     TZfrxPreviewForm &preview = *objects.Preview;
-    preview.setWindowTitle(report.GetPreviewCaption());
+    // Reports that name no caption keep the preview's own: a window without
+    // a title shows the program's file name instead.
+    if (const QString caption = report.GetPreviewCaption(); !caption.isEmpty())
+        preview.setWindowTitle(caption);
     if (AUse & puProgress)
         report.Load_PreviewFormHandle(&preview);
     if (AUse & puStatusBar)

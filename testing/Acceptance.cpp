@@ -3,6 +3,7 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZVmLoad.h"
+#include "queries_reports/ZDLLF.h"
 #include "session/Globals.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
@@ -298,6 +299,7 @@ QStringList AcceptanceTest::AdminCommandLine() const
 void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
     RunParams().SetCommandLine(commandLine);
+    ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
     bool isStarted = false;
     const bool noFault = ZGuardStartUp([&] {
         FClient = std::make_unique<TZClient>();
@@ -321,6 +323,7 @@ void AcceptanceTest::EndProgram()
     FGroups.reset();
     FClient.reset();
     ZDisconnectServer();
+    ZSetRepDLLFolder(QString());
     ZIsLoggedIn = false;
     ZLoadedGroups = 0;
 }
@@ -638,6 +641,25 @@ void AcceptanceTest::ClickCell(QAbstractItemView *grid, int row, int column, boo
     }
 }
 
+void AcceptanceTest::Drag(QWidget *from, QPoint start, QWidget *to, QPoint end)
+{
+    QPointer<QWidget> source(from);
+    QPointer<QWidget> target(to);
+    Act([source, target, start, end] {
+        if (!source || !target)
+            return;
+        Activate(source);
+        // The press grabs the mouse for the pressed widget: every later event
+        // reaches it, at the point mapped into it.
+        const QPoint over = source->mapFromGlobal(target->mapToGlobal(end.x() < 0 ? target->rect().center() : end));
+        const QPoint pressAt = start.x() < 0 ? source->rect().center() : start;
+        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, pressAt);
+        QTest::mouseMove(source, pressAt + QPoint(QApplication::startDragDistance() + 1, 0));
+        QTest::mouseMove(source, over);
+        QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, over);
+    });
+}
+
 void AcceptanceTest::CloseBox(QWidget *window)
 {
     QPointer<QWidget> w(window);
@@ -651,13 +673,30 @@ void AcceptanceTest::OpenMenu(const QStringList &captions)
 {
     ASSERT_FALSE(captions.isEmpty());
     QPointer<QMenuBar> bar = Gui([this] { return QPointer<QMenuBar>(FClient->frmMain->menuBar()); });
-    QPointer<QWidget> container = bar.data();
-    for (const QString &caption : captions) {
+    ClickMenuPath(bar.data(), captions);
+}
+
+void AcceptanceTest::ChooseFromMenu(const QStringList &captions)
+{
+    ASSERT_FALSE(captions.isEmpty());
+    if (!WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                 QStringLiteral("a menu")))
+        return;
+    ClickMenuPath(Gui([] { return QPointer<QWidget>(QApplication::activePopupWidget()); }), captions);
+}
+
+void AcceptanceTest::ClickMenuPath(QWidget *menu, const QStringList &captions)
+{
+    QPointer<QWidget> container(menu);
+    for (int level = 0; level < captions.size() && container; ++level) {
+        const QString &caption = captions.at(level);
+        QPointer<QMenu> submenu;
         const QRect where = Gui([&]() -> QRect {
             const QList<QAction *> actions = container->actions();
             for (QAction *a : actions) {
                 if (!a->isVisible() || !SameCaption(a->text(), caption))
                     continue;
+                submenu = a->menu();
                 if (auto *b = qobject_cast<QMenuBar *>(container.data()))
                     return b->actionGeometry(a);
                 if (auto *m = qobject_cast<QMenu *>(container.data()))
@@ -669,15 +708,35 @@ void AcceptanceTest::OpenMenu(const QStringList &captions)
             ADD_FAILURE() << "no menu item \"" << caption.toStdString() << "\"";
             return;
         }
-        const bool isLast = caption == captions.last();
         Click(container, where.center());
-        if (isLast)
+        if (level == captions.size() - 1)
             break;
-        if (!WaitFor([&] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
-                     QStringLiteral("the menu \"%1\"").arg(caption)))
+        // The item's own menu is the next container (a sub-menu opens over
+        // its parent, which stays open too).
+        if (!submenu) {
+            ADD_FAILURE() << "the menu item \"" << caption.toStdString() << "\" has no sub-menu";
             return;
-        container = Gui([] { return QPointer<QWidget>(QApplication::activePopupWidget()); });
+        }
+        if (!WaitFor([&] { return submenu && submenu->isVisible(); }, QStringLiteral("the menu \"%1\"").arg(caption)))
+            return;
+        container = submenu.data();
     }
+}
+
+void AcceptanceTest::PressTool(QWidget *window, const QString &hint)
+{
+    QPointer<QWidget> w(window);
+    const QPointer<QAbstractButton> button = Gui([&] {
+        for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled() && b->toolTip() == hint)
+                return QPointer<QAbstractButton>(b);
+        return QPointer<QAbstractButton>();
+    });
+    if (!button) {
+        ADD_FAILURE() << "no enabled button with the hint \"" << hint.toStdString() << "\"";
+        return;
+    }
+    Click(button);
 }
 
 QPointer<QWidget> AcceptanceTest::Field(QWidget *window, const QString &caption)

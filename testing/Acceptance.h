@@ -114,11 +114,20 @@ protected:
     // Opens a menu item of the main form by its captions: the menu bar's
     // menu, then the item (and sub-menus between).
     void OpenMenu(const QStringList &captions);
+    // Takes an item of the pop-up menu that is open (a tool button's), by
+    // its captions (and sub-menus between).
+    void ChooseFromMenu(const QStringList &captions);
+    // Clicks the visible, enabled button whose hint (tool tip) is this text:
+    // tool buttons show an image, not a caption.
+    void PressTool(QWidget *window, const QString &hint);
     // Clicks (or double-clicks) a cell of a grid; the column counts the
     // columns shown, as ReadGrid gives them.
     void ClickCell(QAbstractItemView *grid, int row, int column, bool doubleClick = false);
     // Clicks the widget at its centre (or at the given point).
     void Click(QWidget *widget, QPoint at = QPoint(-1, -1), bool doubleClick = false);
+    // Drags with the left button from a point of one widget to a point of
+    // another (their centres when not given): press, move, release.
+    void Drag(QWidget *from, QPoint start, QWidget *to, QPoint end = QPoint(-1, -1));
     // Closes the window by its close box.
     void CloseBox(QWidget *window);
 
@@ -160,6 +169,7 @@ protected:
 
 private:
     void RunOnGui(const std::function<void()> &f);
+    void ClickMenuPath(QWidget *menu, const QStringList &captions);
     void Act(const std::function<void()> &f);
     void StartProgram(const QStringList &commandLine);
     void EndProgram();

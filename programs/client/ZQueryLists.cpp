@@ -76,6 +76,9 @@ TZQueryLists::~TZQueryLists()
     ZSetPatientsServices(services);
     if (C.QLT)
         C.QLT->SetQueryTmp(nullptr);
+    // The field-choice windows are the query-list form's children: their
+    // owner goes first, or the form's end deletes them twice.
+    FTables.reset();
     FForm.reset();
     FLoader->Clear();
 }

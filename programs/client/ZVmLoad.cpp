@@ -283,6 +283,7 @@ private:
             AddRefUser(*ZFindRefUserEntry(number), number);
         AddRefUser(*ZFindRefUserEntry(2), ZRefKey_LocAreas);
         AddRefUser(*ZFindRefUserEntry(1, true), ZRefKey_Doctors);
+        ZSetRefUserTree(2, &P->VocTree("ZVocArea"), tvBegin);
         ZSetRefUserTree(3, &P->VocTree("ZVocSubArea"), tvEnd);
         ZSetRefUserTree(4, &P->VocTree("ZVocObsOrg"), tvEnd);
         auto *doctors = dynamic_cast<TZVoc_RU_ZRef *>(&P->VocTree("ZVocObsDoc"));

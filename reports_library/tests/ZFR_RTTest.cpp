@@ -140,7 +140,8 @@ TEST_F(RatesReport, PreviewShowsTheLinesOfEachRecordInTheirBands)
     QStringList bands;
     QStringList texts;
     OnShow = [&](TZfrxPreviewForm &preview) {
-        EXPECT_EQ(preview.windowTitle(), QString());
+        // The report names no caption: the preview keeps its own title.
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр"));
         const TZPreparedPages &pages = *preview.PreparedPages();
         for (int p = 0; p < pages.Count(); ++p) {
             for (const TZPreparedBand &band : pages.Page(p).Bands)

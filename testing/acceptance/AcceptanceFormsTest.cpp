@@ -1,0 +1,180 @@
+// Forms No. 7 and No. 35 as a registry clerk makes them: from the report
+// menu, a year typed, the report previewed and written to PDF; the figures
+// the PDF shows are the figures the registry holds. And the patients of one
+// cell of form No. 35, listed from the patients list.
+#include "testing/acceptance/CardRoads.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kYear = QStringLiteral("2024");
+const QString kPreview = QStringLiteral("Предварительный просмотр");
+
+class AcceptanceForms : public CardRoads
+{
+protected:
+    // The form for the year from the report menu, exported from its preview
+    // to PDF; the text of the PDF, laid out as printed.
+    QString FormAsPdfText(const QString &title)
+    {
+        OpenMenu({QStringLiteral("Отчеты"), title});
+        const QPointer<QWidget> dialog = WaitWindow(title);
+        if (!dialog)
+            return {};
+        TypeInto(dialog, QStringLiteral("Год:"), kYear);
+        Press(dialog, QStringLiteral("Отчет"));
+        const QPointer<QWidget> preview = WaitWindow(kPreview);
+        if (!preview)
+            return {};
+        Press(preview, QStringLiteral("PDF"));
+        if (!WaitWindow(QStringLiteral("Экспорт в PDF")))
+            return {};
+        const QString file = FPdfDir.filePath(QStringLiteral("form.pdf"));
+        Type(file);
+        Key(Qt::Key_Return);
+        WaitClosed(QStringLiteral("Экспорт в PDF"));
+        WaitFor([&] { return QFile(file).size() > 0; }, QStringLiteral("the PDF file"));
+        Key(Qt::Key_Escape);
+        WaitClosed(kPreview);
+        // The run keeps the year for the next run.
+        EXPECT_EQ(FieldText(dialog, QStringLiteral("Год:")), kYear);
+        Press(dialog, QStringLiteral("Выход"));
+        WaitClosed(title);
+        return PdfText(file);
+    }
+
+    static QString PdfText(const QString &file)
+    {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
+            ADD_FAILURE() << "pdftotext failed: " << pdftotext.readAllStandardError().toStdString();
+            return {};
+        }
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
+    // The figures of the first line after `heading` that starts with
+    // `caption` and holds the line number and the code: the numbers that
+    // follow the code.
+    static QList<int> LineFigures(const QString &text, const QString &heading, const QString &caption,
+                                  const QString &row, const QString &code)
+    {
+        const QString after = text.mid(text.indexOf(heading));
+        const QRegularExpression line(QStringLiteral("^\\s*%1\\s+(?:[МЖ]\\s+)?%2\\s+%3((?:\\s+\\d+)+)\\s*$")
+                                          .arg(QRegularExpression::escape(caption), row,
+                                               QRegularExpression::escape(code)),
+                                      QRegularExpression::MultilineOption);
+        return Numbers(line.match(after).captured(1));
+    }
+
+    // The figures of the line under the heading of a summary table.
+    static QList<int> SummaryFigures(const QString &text, const QString &heading)
+    {
+        const QRegularExpression line(QRegularExpression::escape(heading) + QStringLiteral("\\s*\\n((?:\\s+\\d+)+)\\s*\\n"));
+        return Numbers(line.match(text).captured(1));
+    }
+
+    static QList<int> Numbers(const QString &figures)
+    {
+        QList<int> numbers;
+        for (const QString &n : figures.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            numbers << n.toInt();
+        return numbers;
+    }
+
+    // Diagnoses of the registry joined with their patients, counted under a
+    // condition; ?1 and ?2 are the first and last day of the year.
+    qint64 CountDiagnoses(const QString &condition)
+    {
+        const QDate first(kYear.toInt(), 1, 1);
+        return SqlValue(QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND "
+                                       "p.CD = d.PatientCD WHERE ")
+                            + condition,
+                        {RegistryDay(first), RegistryDay(first.addYears(1).addDays(-1))})
+            .toLongLong();
+    }
+
+    QTemporaryDir FPdfDir;
+};
+
+// Malignant tumours of every site, and of the colon (C18).
+const QString kAllSites = QStringLiteral("d.Top BETWEEN 0 AND 9699");
+const QString kColon = QStringLiteral("d.Top BETWEEN 1800 AND 1899");
+const QString kNewInYear = QStringLiteral("d.DsSDate BETWEEN ?1 AND ?2");
+const QString kRegisteredByEnd = QStringLiteral("p.RegSDate > -32767 AND p.RegSDate <= ?2");
+
+TEST_F(AcceptanceForms, Form7ForAYearPrintsTheRegistrysNewCasesBySexAndSite)
+{
+    QString text;
+    RunLoggedIn([&] { text = FormAsPdfText(QStringLiteral("Форма №7")); });
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains(QStringLiteral("за год:"))) << text.left(400).toStdString();
+
+    const QString heading = QStringLiteral("Форма №7");
+    const QString all = QStringLiteral("Злокачественные новообразования - всего");
+    const qint64 men = CountDiagnoses(kNewInYear + " AND p.Sex = 1 AND " + kAllSites);
+    const qint64 women = CountDiagnoses(kNewInYear + " AND p.Sex = 2 AND " + kAllSites);
+    ASSERT_GT(men + women, 0) << "the demo registry has no diagnosis of " << kYear.toStdString();
+    // Column 5 counts every age.
+    EXPECT_EQ(LineFigures(text, heading, all, "01", "C00-C96").value(0, -1), men);
+    EXPECT_EQ(LineFigures(text, heading, all, "02", "C00-C96").value(0, -1), women);
+    EXPECT_EQ(LineFigures(text, heading, QStringLiteral("ободочной кишки"), "09", "C18").value(0, -1),
+              CountDiagnoses(kNewInYear + " AND p.Sex = 1 AND " + kColon));
+}
+
+TEST_F(AcceptanceForms, Form35ForAYearPrintsTheRegistrysContingentDeathsAndNewCases)
+{
+    QString text;
+    RunLoggedIn([&] { text = FormAsPdfText(QStringLiteral("Форма №35")); });
+    ASSERT_FALSE(text.isEmpty());
+
+    const QString table2100 = QStringLiteral("(таблица 2100)");
+    const QList<int> all2100 =
+        LineFigures(text, table2100, QStringLiteral("Злокачественные новообразования - всего"), "01", "C00-C96");
+    ASSERT_EQ(all2100.size(), 6) << text.left(3000).toStdString();
+    // Column 4: patients registered in the year; column 8: died in it (by
+    // their main tumour); table 2310: new cases of the year.
+    const QString main = QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd;
+    const qint64 registered = CountDiagnoses(main + " AND p.RegSDate >= ?1");
+    const qint64 died = CountDiagnoses(main + " AND p.DeathSDate BETWEEN ?1 AND ?2");
+    const qint64 newCases = CountDiagnoses(kNewInYear + " AND " + kRegisteredByEnd);
+    EXPECT_GT(registered + died + newCases, 0);
+    EXPECT_EQ(all2100.value(0), registered);
+    EXPECT_EQ(all2100.value(4), died);
+    EXPECT_EQ(SummaryFigures(text, QStringLiteral("Таблица 2310")).value(0, -1), newCases);
+}
+
+// The patients of column 4 of table 2100 (registered in the year), chosen
+// from the patients list, fill its working list.
+TEST_F(AcceptanceForms, Form35CellListsThePatientsCountedInIt)
+{
+    const qint64 registered = CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND "
+                                             + kRegisteredByEnd + " AND p.RegSDate >= ?1");
+    ASSERT_GT(registered, 0);
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        PressTool(patients, QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"));
+        ChooseFromMenu({QStringLiteral("Графы формы №35, утвержденной в 2011 году")});
+        const QPointer<QWidget> cell = WaitWindow(QStringLiteral("Выбор графы формы"));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(FieldText(cell, QStringLiteral("Таблица:")), QStringLiteral("2100"));
+        EXPECT_EQ(FieldText(cell, QStringLiteral("Графа:")), QStringLiteral("4"));
+        EXPECT_EQ(FieldText(cell, QStringLiteral("Строка:")), QStringLiteral("01"));
+        Press(cell, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> dialog = WaitWindow(QString());
+        ASSERT_TRUE(dialog && dialog != cell);
+        TypeInto(dialog, QStringLiteral("Год:"), kYear);
+        Press(dialog, QStringLiteral("Выполнить"));
+        WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, QStringLiteral("the cell's dialog to close"));
+        WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == registered; },
+                QStringLiteral("%1 patients in the list").arg(registered));
+        EXPECT_TRUE(StatusText(patients).contains(kYear)) << StatusText(patients).toStdString();
+    });
+}
+
+} // namespace

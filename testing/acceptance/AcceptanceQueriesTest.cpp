@@ -1,0 +1,162 @@
+// Query lists as a registry clerk runs them: from the patients list a
+// stored template chosen, the list run, and the patients it finds loaded
+// into the working list, as many as the registry holds; from the report
+// menu the list with chosen fields and the card of one of its rows, and the
+// drug report with its progress.
+#include "testing/acceptance/QueryRoads.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTextEdit>
+
+namespace {
+
+const QString kQueryList = QStringLiteral("ЗАПРОС-СПИСОК");
+
+class AcceptanceQueries : public QueryRoads
+{
+protected:
+    // The query-list window from the patients list.
+    QPointer<QWidget> OpenQueryList(QWidget *patients)
+    {
+        PressTool(patients, QStringLiteral("Запросы-списки"));
+        return WaitWindow(kQueryList);
+    }
+
+    // Distinct patients of the registry whose day column lies in the year.
+    qint64 PatientsIn(const QString &table, const QString &column, int year)
+    {
+        const QString patient = table == QLatin1String("Patient") ? QStringLiteral("CD") : QStringLiteral("PatientCD");
+        return SqlValue(QStringLiteral("SELECT COUNT(DISTINCT DBCD || '.' || %1) FROM %2 WHERE %3 BETWEEN ? AND ?")
+                            .arg(patient, table, column),
+                        {RegistryDay(QDate(year, 1, 1)), RegistryDay(QDate(year, 12, 31))})
+            .toLongLong();
+    }
+};
+
+TEST_F(AcceptanceQueries, EveryStoredTemplateRunsAndLoadsThePatientsItFinds)
+{
+    struct TCase
+    {
+        QString name;
+        qint64 patients;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("Умершие за год"), PatientsIn("Patient", "DeathSDate", 2025)},
+        {QStringLiteral("Выявленные за год"), PatientsIn("Ds", "DsSDate", 2025)},
+    };
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.name.toStdString());
+            ASSERT_GT(c.patients, 0);
+            const QPointer<QWidget> queryList = OpenQueryList(patients);
+            ASSERT_TRUE(queryList);
+            // The window keeps the last query's choice.
+            Press(queryList, QStringLiteral("Очистить"));
+            ChooseTemplate(queryList, c.name);
+            Press(queryList, QStringLiteral("Выполнить"));
+            const TMessageText found = WaitMessage();
+            EXPECT_TRUE(found.Text.contains(QString::number(c.patients))) << found.Text.toStdString();
+            Key(Qt::Key_Return);
+            EXPECT_TRUE(WaitClosed(kQueryList));
+            EXPECT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == c.patients; },
+                                QStringLiteral("%1 patients in the list").arg(c.patients)));
+        }
+    });
+}
+
+// What the labels of a window's status bar painted, in order: the text
+// a user saw flash by while the program was busy.
+class TPaintedTexts : public QObject
+{
+public:
+    QStringList Texts;
+
+    void Watch(QWidget *window)
+    {
+        for (QLabel *label : window->findChild<QStatusBar *>()->findChildren<QLabel *>())
+            label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto *label = qobject_cast<QLabel *>(watched); label && !label->text().isEmpty())
+                Texts << label->text();
+        return false;
+    }
+};
+
+TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfTheCurrentRow)
+{
+    const QString title = QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)");
+    const qint64 diagnoses = DiagnosesOf(2025);
+    QStringList districts;
+    for (const QVariantList &row : Sql(QStringLiteral("SELECT Name FROM AREA")))
+        districts << row.value(0).toString();
+    RunLoggedIn([&] {
+        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Запросы-списки (с выбором полей)")});
+        const QPointer<QWidget> queryList = WaitWindow(title);
+        ASSERT_TRUE(queryList);
+        ChooseTemplate(queryList, QStringLiteral("Выявленные за год"));
+        ChooseDefaultFields(queryList, QStringLiteral("Выбор полей"));
+        Press(queryList, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> result = WaitWindow(QStringLiteral("Список пациентов"));
+        ASSERT_TRUE(result);
+        const TGridText rows = ReadGrid(Grids(result).value(0));
+        EXPECT_EQ(rows.Rows.size(), diagnoses);
+        EXPECT_TRUE(Labels(result).contains(QStringLiteral("Записей: %1").arg(diagnoses)));
+        const int district = rows.Column(QStringLiteral("Район"));
+        ASSERT_GE(district, 0) << rows.Headers.join(QLatin1Char('|')).toStdString();
+        for (const QStringList &row : rows.Rows)
+            EXPECT_TRUE(districts.contains(row.value(district))) << row.join(QLatin1Char('|')).toStdString();
+
+        ASSERT_GE(rows.Rows.size(), 2);
+        const QString family = rows.Rows[1].value(0).section(QLatin1Char(' '), 0, 0);
+        ClickCell(Grids(result).value(0), 1, 0);
+        Press(result, QStringLiteral("Регистрационная карта пациента"));
+        const QPointer<QWidget> format = WaitWindow(QStringLiteral("Формат РК"));
+        ASSERT_TRUE(format);
+        Press(format, QStringLiteral("Текстовый документ"));
+        Press(format, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> card = WaitWindow(QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА"));
+        ASSERT_TRUE(card);
+        const QString text = Gui([&] {
+            auto *edit = card->findChild<QTextEdit *>();
+            return edit ? edit->toPlainText() : QString();
+        });
+        EXPECT_TRUE(text.contains(family, Qt::CaseInsensitive)) << family.toStdString() << " in " << text.left(300).toStdString();
+        Press(card, QStringLiteral("Выход"));
+        EXPECT_TRUE(WaitClosed(QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА")));
+    });
+}
+
+// The drug report counts its records in the form's status bar while the
+// reports library prints them, and the preview shows the report.
+TEST_F(AcceptanceQueries, TheDrugReportShowsItsProgressWhileItPrints)
+{
+    TPaintedTexts painted;
+    RunLoggedIn([&] {
+        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Препараты"), QStringLiteral("Препараты, использованные при лечении")});
+        const QPointer<QWidget> form = WaitWindow(QStringLiteral("Параметры отчета \"Препараты, использованные при лечении\""));
+        ASSERT_TRUE(form);
+        ChooseTemplate(form, QStringLiteral("Выявленные за год"));
+        Gui([&] { painted.Watch(form); });
+        Press(form, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> preview = WaitWindow(QStringLiteral("Препараты, использованные при лечении"));
+        ASSERT_TRUE(preview);
+        const QStringList texts = Gui([&] { return painted.Texts; });
+        const bool counted = std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.toInt() > 0; });
+        EXPECT_TRUE(counted) << texts.join(QLatin1String(" / ")).toStdString();
+        Key(Qt::Key_Escape);
+        EXPECT_TRUE(WaitClosed(QStringLiteral("Препараты, использованные при лечении")));
+        // The form stays open for the next report, its status cleared.
+        EXPECT_TRUE(WaitFor([&] { return StatusText(form).isEmpty(); }, QStringLiteral("the status cleared")));
+    });
+}
+
+} // namespace
