@@ -475,8 +475,7 @@ TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
     }
 }
 
-// Open: over the new demo registry the last case (no main tumour) does not refuse.
-TEST_F(CardStandin, DISABLED_CardChecksComeInTheirOrderWithMessageAndFocus)
+TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
@@ -542,9 +541,11 @@ TEST_F(CardStandin, DISABLED_CardChecksComeInTheirOrderWithMessageAndFocus)
          card.DeathCause.Button},
         {"main diagnosis",
          [&] {
+             // Malignant tumours as this vocabulary knows them, none main.
              TClientDataSet *ds = pi.CDSI_Ds->CDS();
              for (bool found = ds->FindFirst(); found; found = ds->FindNext()) {
                  ds->Edit();
+                 ds->FieldByName(QStringLiteral("Top"))->SetAsInteger(card::Breast);
                  ds->FieldByName(QStringLiteral("Main"))->SetAsBoolean(false);
                  ds->Post();
              }
