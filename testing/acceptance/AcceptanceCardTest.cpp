@@ -230,7 +230,7 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         ASSERT_TRUE(obs);
         CloseBox(obs);
         WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ"));
-        // A diagnosis changed and dropped by Ctrl+Z after the question.
+        // A diagnosis changed and dropped by Ctrl+Z.
         const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
         ASSERT_TRUE(ds);
         const QStringList stages = FieldItems(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
