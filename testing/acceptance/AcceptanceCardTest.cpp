@@ -251,11 +251,13 @@ namespace {
 
 // What a walk through the windows of the patients and card roads saw: for
 // each window (by the way it was reached) why it did not fit at its first
-// opening, and the header texts of each grid it showed.
+// opening, the header texts of each grid it showed, and those it showed cut
+// at its first look.
 struct TWindowWalk
 {
     QMap<QString, QString> Fit;
     QMap<QString, QStringList> Grids;
+    QMap<QString, QStringList> Cut;
 };
 
 class AcceptanceCardWindows : public CardRoads
@@ -267,8 +269,13 @@ protected:
             Walk.Fit[where] = FitProblems(window);
         const QList<QPointer<QAbstractItemView>> shown = Grids(window);
         for (int i = 0; grids && i < shown.size(); ++i)
-            if (!Gui([&] { return shown[i]->inherits("QTreeView"); }))
-                Walk.Grids[where + (i ? QStringLiteral(" %1").arg(i + 1) : QString())] = ReadGrid(shown[i]).Headers;
+            if (!Gui([&] { return shown[i]->inherits("QTreeView"); })) {
+                const QString grid = where + (i ? QStringLiteral(" %1").arg(i + 1) : QString());
+                const TGridText text = ReadGrid(shown[i]);
+                Walk.Grids[grid] = text.Headers;
+                if (!Walk.Cut.contains(grid))
+                    Walk.Cut[grid] = text.CutHeaders;
+            }
     }
 
     // A child editor opened by the button of the window's current page,
@@ -291,7 +298,7 @@ protected:
         RunLoggedIn([&] {
             const QPointer<QWidget> patients = OpenPatients();
             ASSERT_TRUE(patients);
-            Look("ПАЦИЕНТЫ", patients, false);
+            Look("ПАЦИЕНТЫ", patients);
             const auto [family, birth] = PatientOf(cd);
             Press(patients, QStringLiteral("Поиск"));
             const QPointer<QWidget> find = WaitWindow(kFind);
@@ -343,8 +350,9 @@ protected:
     TWindowWalk Walk;
 };
 
-// The caption of every column a grid of these windows shows; an internal
-// key or a field name as a caption is a fault.
+// The caption of every column a grid of these windows shows, whole at the
+// grid's first showing; an internal key or a field name as a caption is a
+// fault.
 TEST_F(AcceptanceCardWindows, EveryGridShowsItsCaptionsAndNoInternalKey)
 {
     const QStringList patients{"Фамилия, Имя, Отчество", "Родился", "№ карты", "!"};
@@ -372,6 +380,9 @@ TEST_F(AcceptanceCardWindows, EveryGridShowsItsCaptionsAndNoInternalKey)
     for (auto it = Walk.Grids.begin(); it != Walk.Grids.end(); ++it)
         EXPECT_TRUE(expected.contains(it.key())) << "a grid not in the table: " << it.key().toStdString() << ": "
                                                  << it.value().join(", ").toStdString();
+    for (auto it = Walk.Cut.begin(); it != Walk.Cut.end(); ++it)
+        EXPECT_TRUE(it.value().isEmpty()) << "cut captions in " << it.key().toStdString() << ": "
+                                          << it.value().join(", ").toStdString();
 }
 
 TEST_F(AcceptanceCardWindows, EveryWindowFitsTheScreenWithItsButtonsAtItsFirstOpening)
