@@ -3,6 +3,7 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZVmLoad.h"
+#include "queries_reports/ZDLLF.h"
 #include "session/Globals.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
@@ -198,7 +199,7 @@ void Activate(QWidget *w)
     }
 }
 
-// The model's columns a grid shows, in the order shown.
+// The column header of a grid, if it has one.
 QHeaderView *ColumnHeader(QAbstractItemView *view)
 {
     if (auto *table = qobject_cast<QTableView *>(view))
@@ -208,6 +209,7 @@ QHeaderView *ColumnHeader(QAbstractItemView *view)
     return nullptr;
 }
 
+// The model's columns a grid shows, in the order shown.
 QList<int> ShownColumns(QAbstractItemView *view)
 {
     QList<int> columns;
@@ -279,6 +281,9 @@ void AcceptanceTest::SetUp()
         Warnings.clear();
     }
     PreviousHandler = qInstallMessageHandler(RecordWarnings);
+    // The program runs in this process: its reports library is the one
+    // beside the client's program.
+    ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_FOLDER));
     FStandin = std::make_unique<TStandinProcess>(FDir.path(), QStringList{},
                                                  QStringList{"--demo-patients", QString::number(DemoPatients())});
     ZSetTerminateProc([] { ADD_FAILURE() << "the program ended itself"; });
@@ -288,6 +293,7 @@ void AcceptanceTest::TearDown()
 {
     EndProgram();
     ZSetTerminateProc({});
+    ZSetRepDLLFolder(QString());
     qInstallMessageHandler(PreviousHandler);
     FStandin.reset();
     QMutexLocker lock(&WarningsLock);

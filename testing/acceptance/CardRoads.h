@@ -139,9 +139,14 @@ protected:
     // typed into the file dialog, and closed; the text of the PDF.
     QString ExportPreviewToPdf(const QString &file)
     {
-        const QString preview = QStringLiteral("Предварительный просмотр");
-        const QPointer<QWidget> window = WaitWindow(preview);
-        if (!window)
+        // The preview is titled after its report.
+        QPointer<QWidget> window;
+        if (!WaitFor(
+                [&] {
+                    window = ModalWindow();
+                    return window && Button(window, QStringLiteral("PDF"));
+                },
+                QStringLiteral("the report preview")))
             return {};
         Press(window, QStringLiteral("PDF"));
         const QString dialog = QStringLiteral("Экспорт в PDF");
@@ -155,7 +160,7 @@ protected:
         WaitClosed(dialog);
         WaitFor([&] { return QFileInfo(file).size() > 0; }, QStringLiteral("the PDF file"));
         CloseBox(window);
-        WaitClosed(preview);
+        WaitFor([&] { return window.isNull() || !window->isVisible(); }, QStringLiteral("the preview to close"));
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         if (!text.waitForFinished(30000))
