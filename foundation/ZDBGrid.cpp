@@ -106,7 +106,12 @@ void TDBGrid::ZSetFullColWidth(int AIndex, bool AOnlyVisible)
     for (int c = 0; c < count; ++c)
         if (!AOnlyVisible || !isColumnHidden(c))
             columnsWidth += columnWidth(c);
-    setColumnWidth(column, qMax(columnWidth(column) + viewport()->width() - columnsWidth, 0));
+    ZSetColWidth(column, columnWidth(column) + viewport()->width() - columnsWidth);
+}
+
+void TDBGrid::ZSetColWidth(int AColumn, int AWidth)
+{
+    setColumnWidth(AColumn, qMax(AWidth, horizontalHeader()->sectionSizeHint(AColumn)));
 }
 
 void TDBGrid::showEvent(QShowEvent *event)

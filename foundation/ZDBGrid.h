@@ -2,7 +2,7 @@
 // The data grid of every form: a read-only table view over a dataset's
 // table model that always shows its vertical scroll bar, remembers the
 // widths its columns were designed with, and can stretch one column so
-// that the columns fill the grid.
+// that the columns fill the grid, never cutting its caption.
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QList>
@@ -37,6 +37,9 @@ public:
     // grid's client width; an index below -1 or past the columns does nothing.
     void ZSetFullColWidth(int AIndex, bool AOnlyVisible);
     void ZSetFullColWidth_Last(bool AOnlyVisible) { ZSetFullColWidth(-1, AOnlyVisible); }
+    // A column's width, never narrower than its caption needs (a grid not
+    // yet laid out, or a small window, would cut the caption).
+    void ZSetColWidth(int AColumn, int AWidth);
 
 protected:
     void showEvent(QShowEvent *event) override;

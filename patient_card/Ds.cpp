@@ -815,17 +815,6 @@ void TfrmDs::ZSaveData()
     }
 }
 
-// The diagnosis's own fields, and the lists of its treatment since it opened.
-bool TfrmDs::ZHasEdits()
-{
-    TZPatientInfo *pi = Ctx().PI;
-    for (TZCDSInfo *t : {pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_Prep, pi->CDSI_IGX,
-                         pi->CDSI_IGXRES})
-        if (t->IsChangeAfterSavePoint(1))
-            return true;
-    return ZIsChangeAfterSavePoint();
-}
-
 bool TfrmDs::ZIsChangeAfterSavePoint()
 {
     FComparing = true;

@@ -44,7 +44,6 @@ public:
     bool ZValidate() override;
     bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
-    bool ZHasEdits() override;
 
     // The editor of a list's rows; a list without one shows its rows only.
     void SetListEditor(TList AList, std::function<void(TZMode)> AOpen);

@@ -89,7 +89,7 @@ void TfrmIGX::ZLayoutListGrid(TDBGrid *)
     int column = -1;
     for (int i = 0; i < ResColumns.size(); ++i) {
         column = results->FieldByName(ResColumns.at(i))->Index();
-        DBGrid_IGXRes->setColumnWidth(column, widths[i]);
+        DBGrid_IGXRes->ZSetColWidth(column, widths[i]);
     }
     DBGrid_IGXRes->ZSetFullColWidth(column, true);
 }

@@ -642,11 +642,10 @@ void TfrmPatients::resizeEvent(QResizeEvent *event)
 void TfrmPatients::LayoutColumns()
 {
     const int w = DBGrid_Patients->viewport()->width();
-    QHeaderView *header = DBGrid_Patients->horizontalHeader();
     const auto widthOf = [&](const char *name, int width) {
         for (int column = 0; column < FModel->columnCount(); ++column)
             if (FModel->ColumnField(column)->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                header->resizeSection(column, width);
+                DBGrid_Patients->ZSetColWidth(column, width);
     };
     widthOf("Z_BirthSDate", (w - 507) / 8 + 80);
     widthOf("MapNumber", 2 * (w - 507) / 8 + 90);

@@ -299,17 +299,6 @@ void TfrmRegMap::ZAfterLoad()
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
     ShowStatus();
-    // What the loading itself corrected is no edit of the user's.
-    FLoadedChanges.clear();
-    for (TZCDSInfo *t : ListWrappers())
-        FLoadedChanges.insert(t, t->CDS()->ChangeCount());
-}
-
-QList<TZCDSInfo *> TfrmRegMap::ListWrappers() const
-{
-    TZPatientInfo *pi = Ctx().PI;
-    return {pi->CDSI_Ds,  pi->CDSI_Oper,  pi->CDSI_Ray,  pi->CDSI_Horm, pi->CDSI_Chem,  pi->CDSI_Prep,
-            pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX,  pi->CDSI_IGXRES};
 }
 
 QString TfrmRegMap::StatusText() const
@@ -806,15 +795,6 @@ void TfrmRegMap::ZSaveData()
 }
 
 bool TfrmRegMap::ZCanClose() { return TZCardEditor::ZCanClose() && !FSaveFailed; }
-
-// The first page, and every list of the card since it was loaded.
-bool TfrmRegMap::ZHasEdits()
-{
-    for (TZCDSInfo *t : ListWrappers())
-        if (t->CDS()->ChangeCount() != FLoadedChanges.value(t))
-            return true;
-    return ZIsChangeAfterSavePoint();
-}
 
 bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {

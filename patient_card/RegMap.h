@@ -33,7 +33,6 @@ public:
     void ZLoadData() override;
     bool ZValidate() override;
     bool ZCanClose() override;
-    bool ZHasEdits() override;
 
     void LoadIdToForm();
     // Writes the identification row; False when no new key was obtained.
@@ -122,8 +121,6 @@ private:
     // when the key was the card's.
     bool HandleScrollKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent);
-    // The wrappers of the card's lists.
-    QList<TZCDSInfo *> ListWrappers() const;
     void ShowStatus();
     void UnRegLeft();
     void DeathLeft();
@@ -145,8 +142,6 @@ private:
     bool FIsLocDBArea = false;
     bool FIsChangeAreaCD = false;
     bool FSaveFailed = false;
-    // The change logs of the lists as the card was loaded.
-    QHash<TZCDSInfo *, int> FLoadedChanges;
     // The server refused a save of this card: the retry takes the lock again.
     bool FRefused = false;
     qint32 FDBCD_Old = 0;

@@ -115,9 +115,6 @@ void TZCardEditor::ZEnableData(bool AEnabled)
 
 bool TZCardEditor::ZCanClose()
 {
-    if (FAskOnCancel && ModalResult() == mrCancel && (Mode() == mdEDIT || Mode() == mdADD) && ZHasEdits()
-        && ZConfirm(QStringLiteral("Выйти без сохранения изменений?")) != IDYES)
-        return false;
     if (!TZFRoot_::ZCanClose())
         return false;
     if (FIsCourse)

@@ -149,10 +149,6 @@ signals:
 protected:
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();
-    // Editors that gather many edits (the card, the diagnosis) ask before
-    // Cancel drops them; ZHasEdits tells whether there are any.
-    void SetAskOnCancel(bool AValue) { FAskOnCancel = AValue; }
-    virtual bool ZHasEdits() { return ZIsChangeAfterSavePoint(); }
     virtual void ZEnableData(bool AEnabled);
     // Runs after the mode's own step, before the editor counts as loaded.
     virtual void ZAfterLoad() {}
@@ -225,7 +221,6 @@ private:
     QWidget *FDataPanel;
     QList<QWidget *> FPanels;
     bool FIsCourse = false;
-    bool FAskOnCancel = false;
     std::list<TZListSection> FListSections;
     QHash<const QWidget *, TZRefUser *> FRefCombos;
     QTabWidget *FPages = nullptr;

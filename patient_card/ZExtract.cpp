@@ -612,6 +612,7 @@ void TZExtractInfo::LoadDss()
         FDss.push_back(std::move(ds));
     });
     // Monitoring: the state of each diagnosis at each dated observation.
+    const TZFilterText allStates(obsDss, QString());
     for (const auto &ds : FDss)
         ForEachRow(obss, [&] {
             if (F(obss, "ObsSDate")->IsNull())

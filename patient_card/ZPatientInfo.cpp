@@ -311,6 +311,11 @@ bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
     CDSI_Hosp->Open(FMode, QStringLiteral("BegSDate"));
     CDSI_IGX->Open(FMode, QStringLiteral("TestSDate"));
     CDSI_IGXRES->Open(FMode, QStringLiteral("ResCD"));
+    // Closing the last patient's tables left their views disabled: they
+    // read the rows just opened.
+    CDSI_Id->ReEnableControls();
+    for (TZCDSInfo *table : CardTables())
+        table->ReEnableControls();
     return true;
 }
 
@@ -970,6 +975,8 @@ QList<TZMonItem> TZPatientInfo::LoadMon(qint32 ADsCD) const
     QList<TZMonItem> items;
     TClientDataSet *obs = CDSI_Obs->CDS();
     TClientDataSet *obsDs = CDSI_ObsDs->CDS();
+    // Every observation's states, not only the current observation's.
+    const TZFilterText all(obsDs, QString());
     const TZSVoc *states = ZSVoc("08/3");
     ForEachRow(obs, [&] {
         const QVariantList key{obs->FieldByName(QStringLiteral("CD"))->AsInteger(), ADsCD};
@@ -990,20 +997,12 @@ void TZPatientInfo::DeleteObs()
 
 qint32 TZPatientInfo::DeleteObsDsOfObs(qint32 AObsCD)
 {
-    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
-    const QString saved = obsDs->Filter();
-    obsDs->SetFilter(QStringLiteral("(ObsCD=%1)").arg(AObsCD));
-    const qint32 count = ZDeleteFound(obsDs);
-    obsDs->SetFilter(saved);
-    return count;
+    const TZFilterText states(CDSI_ObsDs->CDS(), QStringLiteral("(ObsCD=%1)").arg(AObsCD));
+    return ZDeleteFound(CDSI_ObsDs->CDS());
 }
 
 qint32 TZPatientInfo::DeleteObsDsOfDs(qint32 ADsCD)
 {
-    TClientDataSet *obsDs = CDSI_ObsDs->CDS();
-    const QString saved = obsDs->Filter();
-    obsDs->SetFilter(QStringLiteral("(ObsDsCD=%1)").arg(ADsCD));
-    const qint32 count = ZDeleteFound(obsDs);
-    obsDs->SetFilter(saved);
-    return count;
+    const TZFilterText states(CDSI_ObsDs->CDS(), QStringLiteral("(ObsDsCD=%1)").arg(ADsCD));
+    return ZDeleteFound(CDSI_ObsDs->CDS());
 }

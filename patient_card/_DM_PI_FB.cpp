@@ -423,10 +423,11 @@ void T_dmPI::DataModuleCreate()
         AddRunTimeField(course, prefix + QLatin1String("Weight"), ftFloat);
         AddRunTimeField(course, prefix + QLatin1String("Height"), ftSmallint);
     }
-    // The lists of one diagnosis, course or examination show only the rows
-    // their filter text lets through; with no text they show all.
+    // The lists of one diagnosis, course, examination or observation show
+    // only the rows their filter text lets through; with no text they show
+    // all.
     for (TClientDataSet *ds : std::initializer_list<TClientDataSet *>{CDS_Oper, CDS_Ray, CDS_Chem, CDS_Horm, CDS_Prep,
-                                                                      CDS_IGX, CDS_IGXRES})
+                                                                      CDS_ObsDs, CDS_IGX, CDS_IGXRES})
         ds->SetFiltered(true);
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QAbstractItemView>
 
 namespace {
@@ -187,42 +188,57 @@ void TfrmOptions::done(int result)
 
 void TfrmOptions::Save()
 {
-    qint32 code = ZVmSr_Error;
-    QString text;
+    TClientDataSet *options = FUserInfo->CDS_UserOpt();
+    const auto close = qScopeGuard([options] { options->Close(); });
+    const bool saved = ZUserOpt_Save(FServer, [&] {
+        options->Open();
+        options->First();
+        options->Edit();
+        options->FieldByName(QStringLiteral("URegion"))->SetAsInteger(FNewURegion);
+        options->FieldByName(QStringLiteral("UDefaultMode"))->SetAsInteger(FNewUDefaultMode);
+        options->FieldByName(QStringLiteral("UUserOpt"))->SetAsInteger(FNewUUserOpt);
+        options->Post();
+        return ZGetEncryptedDelta_CDS(static_cast<TZClientDataSet *>(options));
+    }, Edit_UPassword->text());
+    if (saved)
+        ApplySaved();
+}
+
+bool ZUserOpt_Save(IAppServer *AServer, const std::function<QVariant()> &ADelta, const QString &APassword)
+{
+    QVariantList args;
     {
-        TUserDataBracket bracket(FServer);
-        TClientDataSet *options = FUserInfo->CDS_UserOpt();
-        QVariantList args;
-        try {
-            options->Open();
-            options->First();
-            options->Edit();
-            options->FieldByName(QStringLiteral("URegion"))->SetAsInteger(FNewURegion);
-            options->FieldByName(QStringLiteral("UDefaultMode"))->SetAsInteger(FNewUDefaultMode);
-            options->FieldByName(QStringLiteral("UUserOpt"))->SetAsInteger(FNewUUserOpt);
-            options->Post();
-            QByteArray password;
-            if (!Edit_UPassword->text().isEmpty())
-                password = ZEncryptSecret(ZGetKeyPrefix(FServer), Edit_UPassword->text());
-            args = {ZGetEncryptedDelta_CDS(static_cast<TZClientDataSet *>(options)), password};
-            if (args[0].isNull())
-                args[0] = QByteArray();
-            IVmServer6JDDisp(FServer).Invoke(ZDisp::UserOpt_Save, args);
-        } catch (...) {
-            options->Close();
-            throw;
-        }
-        options->Close();
-        code = IVmServer6JDDisp::ResultCode(ZDisp::UserOpt_Save, args);
-        text = IVmServer6JDDisp::ResultText(ZDisp::UserOpt_Save, args);
+        TUserDataBracket bracket(AServer);
+        QByteArray password;
+        if (!APassword.isEmpty())
+            password = ZEncryptSecret(ZGetKeyPrefix(AServer), APassword);
+        args = {ADelta ? ADelta() : QVariant(), password};
+        if (args[0].isNull())
+            args[0] = QByteArray();
+        IVmServer6JDDisp(AServer).Invoke(ZDisp::UserOpt_Save, args);
     }
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserOpt_Save, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserOpt_Save, args);
     ZCheckTerminate(code, text);
     if (code == ZVmSr_Ok)
-        ApplySaved();
-    else if (code == ZVmSr_Error)
+        return true;
+    if (code == ZVmSr_Error)
         ZShowInfo(text);
     else
         ZShowError(ZVmSrErrorText(text, QStringLiteral("Непредвиденная ошибка при сохранении настроек!")));
+    return false;
+}
+
+bool ZChangeOwnPassword(IAppServer *AServer, QLineEdit *AReceived)
+{
+    TfrmNewPW newPW;
+    newPW.Load(AReceived);
+    if (newPW.exec() != QDialog::Accepted || AReceived->text().isEmpty())
+        return false;
+    if (!ZUserOpt_Save(AServer, {}, AReceived->text()))
+        return false;
+    ZShowInfo(QStringLiteral("Пароль изменен."));
+    return true;
 }
 
 void TfrmOptions::ApplySaved()

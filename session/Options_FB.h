@@ -4,6 +4,7 @@
 // and a new password. Saved on the server through the options dataset and
 // then applied to the running client.
 #include <QDialog>
+#include <QVariant>
 #include <functional>
 
 class QCheckBox;
@@ -66,3 +67,11 @@ private:
     bool FNewUFullScreenRK = false;
     qint32 FNewUUserOpt = 0;
 };
+
+// Sends the user's own options change (the encrypted change packet ADelta
+// makes, or none) and a new password (or none) to the server; shows why a
+// save failed. True when saved.
+bool ZUserOpt_Save(IAppServer *AServer, const std::function<QVariant()> &ADelta, const QString &APassword);
+// The new-password dialog, and a confirmed password (left in AReceived)
+// saved as the user's own; True when changed.
+bool ZChangeOwnPassword(IAppServer *AServer, QLineEdit *AReceived);

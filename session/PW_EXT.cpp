@@ -3,6 +3,7 @@
 #include "foundation/ZSystem.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
+#include "session/Options_FB.h"
 #include "session/T_dmCON.h"
 #include "session/TZLoginService.h"
 #include "session/ZGlobProc.h"
@@ -244,13 +245,27 @@ bool TfrmPW::ZLogin()
     if (result.Code == lcOk) {
         FIsUserArea = result.IsUserArea;
         if (Edit_Password->text() == ZDefaultPassword())
-            ZMessageBoxInfo(nullptr, QStringLiteral("Используется ненадежный пароль! Требуется его замена!"));
+            OfferPasswordChange();
         return true;
     }
     ZShowLoginResult(result.Code, result.Text);
     Edit_Password->clear();
     Edit_Password->setFocus();
     return false;
+}
+
+// The weak password is to be replaced: the user may do it at once; a
+// changed password is what the session (and an update's restart) logs in
+// with from now on.
+void TfrmPW::OfferPasswordChange()
+{
+    if (ZConfirmBox(nullptr, QStringLiteral("Используется ненадежный пароль! Требуется его замена!") + CRLF
+                                 + QStringLiteral("Заменить пароль сейчас?"))
+        != IDYES)
+        return;
+    QLineEdit received;
+    if (ZChangeOwnPassword(ZAppServer, &received))
+        Edit_Password->setText(received.text());
 }
 
 void TfrmPW::ZShowLoginResult(qint32 code, const QString &text)

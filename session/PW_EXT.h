@@ -75,6 +75,7 @@ private:
     void ZDoConnection();
     void ZDisconnect();
     void ZShowLoginResult(qint32 code, const QString &text);
+    void OfferPasswordChange();
 
     qint32 FWorkUserCD = 0;
     TZIniInfo FIniInfo;

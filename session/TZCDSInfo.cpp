@@ -254,6 +254,23 @@ void TZCDSInfo::ZSetMultiFilter(const QList<qint32> &AValues)
 
 void TZCDSInfo::UnLoad_Filter() { FCDS->SetFilter(QString()); }
 
+TZFilterText::TZFilterText(TClientDataSet *ADataSet, const QString &AText)
+    : FDataSet(ADataSet), FSaved(ADataSet ? ADataSet->Filter() : QString())
+{
+    if (FDataSet)
+        FDataSet->SetFilter(AText);
+}
+
+TZFilterText::~TZFilterText()
+{
+    try {
+        if (FDataSet)
+            FDataSet->SetFilter(FSaved);
+    } catch (...) {
+        // The text was the dataset's own a moment ago; nothing to report.
+    }
+}
+
 TZFilterInfo TZCDSInfo::FilterState() const { return {FCDS->Filter(), FCDS->Filtered()}; }
 
 void TZCDSInfo::SetFilterState(const TZFilterInfo &state)

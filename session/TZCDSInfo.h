@@ -31,6 +31,21 @@ struct TZFilterInfo
     bool Filtered = false;
 };
 
+// The filter text of a dataset replaced for the lifetime of the object and
+// put back afterwards (an empty text shows every row of a filtered dataset).
+class TZFilterText
+{
+public:
+    TZFilterText(TClientDataSet *ADataSet, const QString &AText);
+    ~TZFilterText();
+    TZFilterText(const TZFilterText &) = delete;
+    TZFilterText &operator=(const TZFilterText &) = delete;
+
+private:
+    TClientDataSet *FDataSet;
+    QString FSaved;
+};
+
 class TZCDSInfo
 {
 public:

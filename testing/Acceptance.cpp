@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -198,15 +199,21 @@ void Activate(QWidget *w)
     }
 }
 
+// The column header of a grid, if it has one.
+QHeaderView *ColumnHeader(QAbstractItemView *view)
+{
+    if (auto *table = qobject_cast<QTableView *>(view))
+        return table->horizontalHeader();
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        return tree->header();
+    return nullptr;
+}
+
 // The model's columns a grid shows, in the order shown.
 QList<int> ShownColumns(QAbstractItemView *view)
 {
     QList<int> columns;
-    QHeaderView *header = nullptr;
-    if (auto *table = qobject_cast<QTableView *>(view))
-        header = table->horizontalHeader();
-    else if (auto *tree = qobject_cast<QTreeView *>(view))
-        header = tree->header();
+    QHeaderView *header = ColumnHeader(view);
     if (!header) {
         for (int c = 0; c < view->model()->columnCount(); ++c)
             columns << c;
@@ -826,8 +833,15 @@ TGridText AcceptanceTest::ReadGrid(QAbstractItemView *grid)
             return text;
         QAbstractItemModel *model = view->model();
         const QList<int> columns = ShownColumns(view);
-        for (int c : columns)
-            text.Headers << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QHeaderView *header = ColumnHeader(view);
+        for (int c : columns) {
+            const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            text.Headers << caption;
+            if (header && header->isVisible()
+                && header->sectionSize(c) < header->fontMetrics().horizontalAdvance(caption)
+                                                + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header))
+                text.CutHeaders << caption;
+        }
         for (int r = 0; r < model->rowCount(); ++r) {
             QStringList row;
             for (int c : columns) {

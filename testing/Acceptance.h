@@ -41,6 +41,8 @@ struct TGridText
 {
     QStringList Headers;
     QList<QStringList> Rows;
+    // The headers whose column is too narrow to show them whole.
+    QStringList CutHeaders;
 
     int Column(const QString &header) const { return int(Headers.indexOf(header)); }
     // The cell of the row whose column `header` shows `value`; empty when none.

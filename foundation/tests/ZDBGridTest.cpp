@@ -120,6 +120,14 @@ TEST(ZDBGrid, FullColumnWidthFillsTheGrid)
     grid.Loaded();
     EXPECT_EQ(grid.ZGetIniColWidths(0), 60);
     EXPECT_EQ(grid.ZGetIniColWidths(5), 0);
+
+    // A grid narrower than its columns keeps the filling column's caption
+    // whole rather than narrowing it away.
+    model.setHorizontalHeaderLabels({QStringLiteral("№"), QString(), QStringLiteral("Клиническая значимость")});
+    grid.resize(90, 200);
+    grid.ZSetFullColWidth(-1, true);
+    EXPECT_GE(grid.columnWidth(2), grid.horizontalHeader()->sectionSizeHint(2));
+    EXPECT_GT(grid.horizontalHeader()->sectionSizeHint(2), 60);
 }
 
 TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)

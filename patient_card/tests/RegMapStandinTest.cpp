@@ -77,7 +77,7 @@ void FillNewCard(TZPatientInfo &API, TfrmRegMap &ACard)
     id->FieldByName(QStringLiteral("BirthSDate"))->SetAsInteger(Day(1960, 5, 1));
     id->FieldByName(QStringLiteral("Sex"))->SetAsInteger(2);
     id->Post();
-    ACard.ZComboBox_Area_Supp->ZSetIndexFromCD(5);
+    ACard.ZComboBox_Area_Supp->ZSetIndexFromCD(8);
     ACard.ZComboBox_AreaTP->ZSetIndexFromCD(1);
     ACard.ZMaskEditSDate_Reg->SetSDate(API.NowSDate());
     ACard.ZComboBox_RegTP->ZSetIndexFromCD(card::RegAliveFirst);
@@ -389,10 +389,10 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
     card.Root_BitBtn_Ok()->click();
     EXPECT_EQ(card.ModalResult(), mrOk);
     EXPECT_EQ(server.Calls.count(ZDisp::Patient_NewKey), 1);
-    EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 5u); // the area in the top byte
+    EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 8u); // the area in the top byte
     EXPECT_EQ(Stored(QStringLiteral("SELECT Family FROM Id WHERE CD = ?"), {pi.PatientCD()}).toString(),
               QStringLiteral("НОВИКОВА"));
-    EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 5);
+    EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 8);
     EXPECT_TRUE(pi.UnLoad());
 }
 
@@ -411,7 +411,7 @@ TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsRelea
     card.Load(mdEDIT);
     // A move to another area: the save needs a new key.
     ASSERT_TRUE(card.ZComboBox_Area_Supp->isEnabled());
-    const qint32 area = TZCardEditor::ComboCode(card.ZComboBox_Area_Supp) == 5 ? 4 : 5;
+    const qint32 area = TZCardEditor::ComboCode(card.ZComboBox_Area_Supp) == 8 ? 7 : 8;
     card.ZComboBox_Area_Supp->ZSetIndexFromCD(area);
     card.Edit_Phone->setText(QStringLiteral("77-00-11"));
 
@@ -475,8 +475,7 @@ TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
     }
 }
 
-// Open: over the new demo registry the last case (no main tumour) does not refuse.
-TEST_F(CardStandin, DISABLED_CardChecksComeInTheirOrderWithMessageAndFocus)
+TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
@@ -542,9 +541,11 @@ TEST_F(CardStandin, DISABLED_CardChecksComeInTheirOrderWithMessageAndFocus)
          card.DeathCause.Button},
         {"main diagnosis",
          [&] {
+             // Malignant tumours as this vocabulary knows them, none main.
              TClientDataSet *ds = pi.CDSI_Ds->CDS();
              for (bool found = ds->FindFirst(); found; found = ds->FindNext()) {
                  ds->Edit();
+                 ds->FieldByName(QStringLiteral("Top"))->SetAsInteger(card::Breast);
                  ds->FieldByName(QStringLiteral("Main"))->SetAsBoolean(false);
                  ds->Post();
              }

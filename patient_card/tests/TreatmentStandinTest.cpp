@@ -539,9 +539,7 @@ TEST_F(TreatmentStandin, CopyTakesTheLatestCourseAndItsDistinctDrugs)
     });
 }
 
-// Open: over the new demo registry the card refuses its save ("4. Район" empty) in this
-// fixture; to be mended with the card fixture's districts.
-TEST_F(TreatmentStandin, DISABLED_DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse)
+TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     // A patient with two diagnoses; each gets a course with a drug, the

@@ -322,13 +322,16 @@ TEST_F(Login, BackupRunningRefusesWithTheWarning)
     EXPECT_FALSE(form.Connected());
 }
 
-TEST_F(Login, WeakPasswordNoticeStillLogsIn)
+TEST_F(Login, WeakPasswordNoticeOffersAChangeAndStillLogsIn)
 {
     form.Edit_Password->setText(ZDefaultPassword());
     EXPECT_EQ(ZDefaultPassword(), "qzv80461");
+    sink.Script({IDNO});
     ASSERT_TRUE(form.ZLogin());
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Используется ненадежный пароль! Требуется его замена!"));
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Используется ненадежный пароль! Требуется его замена!") + CRLF
+                                           + "Заменить пароль сейчас?");
+    EXPECT_EQ(form.Edit_Password->text(), ZDefaultPassword());
 
     // The installation's settings can name another one.
     QSettings setup(appData.filePath("setup.ini"), QSettings::IniFormat);

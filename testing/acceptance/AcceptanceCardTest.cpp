@@ -171,19 +171,110 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
     EXPECT_EQ(count("ZIGXRES"), results + 1);
 }
 
+// A chemotherapy course with a drug and its dose, typed into its editors,
+// saved with the card and found again when the card is reopened.
+TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const QString chem = QStringLiteral("КУРС ХИМИОТЕРАПИИ");
+    const qint64 courses = SqlValue("SELECT COUNT(*) FROM Chem WHERE PatientCD = ?", {cd}).toLongLong();
+    QString drug;
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        QPointer<QWidget> card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        QPointer<QWidget> course = OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новая"), chem);
+        ASSERT_TRUE(course);
+        TypeInto(course, QStringLiteral("2. Дата начала:"), QStringLiteral("01.04.24"));
+        TypeInto(course, QStringLiteral("3. Дата окончания:"), QStringLiteral("20.04.24"));
+        for (const QString &list : {QStringLiteral("4. Вид химиотерапии:"), QStringLiteral("5. Применение на этапах лечения:"),
+                                   QStringLiteral("6. Условия проведения:")})
+            Choose(course, list, FieldItems(course, list).value(0));
+        // The drug from its vocabulary, then its dose and unit in its own
+        // editor.
+        drug = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("check"));
+        GoOnIfAsked(course);
+        const TGridText drugs = ReadGrid(Grids(course).value(0));
+        ASSERT_EQ(drugs.Rows.size(), 1);
+        ClickCell(Grids(course).value(0), 0, 0, true);
+        const QPointer<QWidget> prep = WaitWindow(QStringLiteral("ПРЕПАРАТ"));
+        ASSERT_TRUE(prep);
+        TypeInto(prep, QStringLiteral("2. Суммарная доза:"), QStringLiteral("1200"));
+        Choose(prep, QStringLiteral("3. Единицы измерения:"), FieldItems(prep, QStringLiteral("3. Единицы измерения:")).value(0));
+        Press(prep, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(QStringLiteral("ПРЕПАРАТ")));
+        EXPECT_EQ(ReadGrid(Grids(course).value(0)).Cell("Название", drugs.Rows[0][0], "Доза").trimmed(), "1200");
+        Press(course, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(chem));
+        EXPECT_EQ(ReadGrid(Grids(ds).value(0)).Cell("Дата", "01.04.24", "Дата"), "01.04.24");
+        Press(ds, QStringLiteral("Ok"));
+        // A course after the end of special treatment is warned about.
+        if (const QPointer<QWidget> box = ModalWindow(); box && box != ds && box != card)
+            AnswerMessage(WaitMessage().Buttons.value(0));
+        ASSERT_TRUE(WaitClosed(kDs));
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+
+        // Reopened from the list: the course and its drug are there.
+        Press(patients, QStringLiteral("Правка"));
+        card = WaitWindow(kCard);
+        ASSERT_TRUE(card);
+        ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        ChooseTab(ds, QStringLiteral("Химиотерапия"));
+        const TGridText reopened = ReadGrid(Grids(ds).value(0));
+        const int row = int(std::find_if(reopened.Rows.begin(), reopened.Rows.end(),
+                                         [&](const QStringList &r) { return r.value(reopened.Column("Дата")) == "01.04.24"; })
+                            - reopened.Rows.begin());
+        ASSERT_LT(row, reopened.Rows.size());
+        ClickCell(Grids(ds).value(0), row, 0, true);
+        course = WaitWindow(chem);
+        ASSERT_TRUE(course);
+        EXPECT_EQ(FieldText(course, QStringLiteral("3. Дата окончания:")), "20.04.24");
+        EXPECT_EQ(ReadGrid(Grids(course).value(0)).Cell("Название", drugs.Rows[0][0], "Доза").trimmed(), "1200");
+        Key(Qt::Key_Escape);
+        WaitClosed(chem);
+        Key(Qt::Key_Escape);
+        WaitClosed(kDs);
+        Press(card, QStringLiteral("Отмена"));
+        WaitClosed(kCard);
+    });
+
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Chem WHERE PatientCD = ?", {cd}).toLongLong(), courses + 1);
+    const QList<QVariantList> saved =
+        Sql("SELECT C.ChemEndSDate, P.PrepDose FROM Chem C JOIN Prep P ON P.PatientCD = C.PatientCD AND P.CourseTP = 3 "
+            "AND P.CourseCD = C.ChemCD WHERE C.PatientCD = ? AND C.ChemSDate = ?",
+            {cd, RegistryDay(QDate(2024, 4, 1))});
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0][0].toLongLong(), RegistryDay(QDate(2024, 4, 20)));
+    EXPECT_DOUBLE_EQ(saved[0][1].toDouble(), 1200);
+    EXPECT_FALSE(drug.isEmpty());
+}
+
 // An observation typed into the card; the state of a tumour on it opens by
 // Enter on the card's grid.
 TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGrid)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
     const qint64 observations = SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?", {cd}).toLongLong();
+    ASSERT_GT(observations, 0);
+    // The new observation states the tumours diagnosed by its date, and no
+    // other observation's states.
+    const qint64 monitored =
+        SqlValue("SELECT COUNT(*) FROM Ds WHERE PatientCD = ? AND DsSDate <= ?", {cd, RegistryDay(QDate(2025, 5, 15))})
+            .toLongLong();
+    ASSERT_GT(monitored, 0);
 
     RunLoggedIn([&] {
         const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
         ASSERT_TRUE(card);
         const QPointer<QWidget> obs = TypeObservation(card, QStringLiteral("15.05.25"));
         ASSERT_TRUE(obs);
-        EXPECT_FALSE(ReadGrid(Grids(obs).value(0)).Rows.isEmpty());
+        EXPECT_EQ(ReadGrid(Grids(obs).value(0)).Rows.size(), monitored);
         Press(obs, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ")));
 
@@ -191,6 +282,7 @@ TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGr
         ASSERT_EQ(grids.size(), 2);
         EXPECT_EQ(ReadGrid(grids[0]).Cell("Дата", "15.05.25", "Дата"), "15.05.25");
         ClickCell(grids[0], ReadGrid(grids[0]).Rows.size() - 1, 0);
+        EXPECT_EQ(ReadGrid(grids[1]).Rows.size(), monitored);
         ClickCell(grids[1], 0, 1);
         Key(Qt::Key_Return);
         const QPointer<QWidget> state = WaitWindow(QStringLiteral("СОСТОЯНИЕ ОПУХОЛЕВОГО ПРОЦЕССА (просмотр)"));
@@ -207,6 +299,42 @@ TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGr
                        {cd, RegistryDay(QDate(2025, 5, 15))})
                   .toLongLong(),
               1);
+}
+
+// A card saved and opened again from the list by "Правка" shows its
+// diagnoses as before.
+TEST_F(AcceptanceCard, CardReopenedAfterASaveShowsItsDiagnoses)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        QPointer<QWidget> card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-12-34"));
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            Press(patients, QStringLiteral("Правка"));
+            card = WaitWindow(kCard);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(FieldText(card, QStringLiteral("11. Число первичных злокачественных опухолей:")), "2");
+            ChooseTab(card, QStringLiteral("Диагнозы и лечение"));
+            EXPECT_EQ(ReadGrid(Grids(card).value(0)).Rows.size(), 2);
+            const QPointer<QWidget> ds = OpenDiagnosis(card, 1);
+            ASSERT_TRUE(ds);
+            Key(Qt::Key_Escape);
+            ASSERT_TRUE(WaitClosed(kDs));
+            Press(card, QStringLiteral("Ok"));
+            ASSERT_TRUE(WaitClosed(kCard));
+        }
+    });
+
+    // The phone is kept in the identification's supplement.
+    EXPECT_EQ(SqlValue("SELECT instr(SuppInfo, CAST('555-12-34' AS BLOB)) > 0 FROM Id WHERE CD = ?", {cd}).toInt(), 1);
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Ds WHERE PatientCD = ?", {cd}).toLongLong(), 2);
 }
 
 // Edits dropped by Cancel, Ctrl+Z and the close box leave the registry as
@@ -233,7 +361,7 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         ASSERT_TRUE(obs);
         CloseBox(obs);
         WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ"));
-        // A diagnosis changed and dropped by Ctrl+Z after the question.
+        // A diagnosis changed and dropped by Ctrl+Z.
         const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
         ASSERT_TRUE(ds);
         const QStringList stages = FieldItems(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
@@ -254,11 +382,13 @@ namespace {
 
 // What a walk through the windows of the patients and card roads saw: for
 // each window (by the way it was reached) why it did not fit at its first
-// opening, and the header texts of each grid it showed.
+// opening, the header texts of each grid it showed, and those it showed cut
+// at its first look.
 struct TWindowWalk
 {
     QMap<QString, QString> Fit;
     QMap<QString, QStringList> Grids;
+    QMap<QString, QStringList> Cut;
 };
 
 class AcceptanceCardWindows : public CardRoads
@@ -270,8 +400,13 @@ protected:
             Walk.Fit[where] = FitProblems(window);
         const QList<QPointer<QAbstractItemView>> shown = Grids(window);
         for (int i = 0; grids && i < shown.size(); ++i)
-            if (!Gui([&] { return shown[i]->inherits("QTreeView"); }))
-                Walk.Grids[where + (i ? QStringLiteral(" %1").arg(i + 1) : QString())] = ReadGrid(shown[i]).Headers;
+            if (!Gui([&] { return shown[i]->inherits("QTreeView"); })) {
+                const QString grid = where + (i ? QStringLiteral(" %1").arg(i + 1) : QString());
+                const TGridText text = ReadGrid(shown[i]);
+                Walk.Grids[grid] = text.Headers;
+                if (!Walk.Cut.contains(grid))
+                    Walk.Cut[grid] = text.CutHeaders;
+            }
     }
 
     // A child editor opened by the button of the window's current page,
@@ -294,7 +429,7 @@ protected:
         RunLoggedIn([&] {
             const QPointer<QWidget> patients = OpenPatients();
             ASSERT_TRUE(patients);
-            Look("ПАЦИЕНТЫ", patients, false);
+            Look("ПАЦИЕНТЫ", patients);
             const auto [family, birth] = PatientOf(cd);
             Press(patients, QStringLiteral("Поиск"));
             const QPointer<QWidget> find = WaitWindow(kFind);
@@ -346,8 +481,9 @@ protected:
     TWindowWalk Walk;
 };
 
-// The caption of every column a grid of these windows shows; an internal
-// key or a field name as a caption is a fault.
+// The caption of every column a grid of these windows shows, whole at the
+// grid's first showing; an internal key or a field name as a caption is a
+// fault.
 TEST_F(AcceptanceCardWindows, EveryGridShowsItsCaptionsAndNoInternalKey)
 {
     const QStringList patients{"Фамилия, Имя, Отчество", "Родился", "№ карты", "!"};
@@ -375,6 +511,9 @@ TEST_F(AcceptanceCardWindows, EveryGridShowsItsCaptionsAndNoInternalKey)
     for (auto it = Walk.Grids.begin(); it != Walk.Grids.end(); ++it)
         EXPECT_TRUE(expected.contains(it.key())) << "a grid not in the table: " << it.key().toStdString() << ": "
                                                  << it.value().join(", ").toStdString();
+    for (auto it = Walk.Cut.begin(); it != Walk.Cut.end(); ++it)
+        EXPECT_TRUE(it.value().isEmpty()) << "cut captions in " << it.key().toStdString() << ": "
+                                          << it.value().join(", ").toStdString();
 }
 
 TEST_F(AcceptanceCardWindows, EveryWindowFitsTheScreenWithItsButtonsAtItsFirstOpening)

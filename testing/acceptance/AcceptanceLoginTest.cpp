@@ -48,4 +48,40 @@ TEST_F(AcceptanceLogin, WrongServerAndPasswordAreCorrectedInTheDialogAndEnterLog
     EXPECT_EQ(ini.value(QStringLiteral("Connection/HostName")).toString(), Standin().Host());
 }
 
+// A user still on the weak password is offered the change at login and
+// makes it there: typed twice, stored by the server, and the session goes on.
+TEST_F(AcceptanceLogin, WeakPasswordIsChangedRightAtLogin)
+{
+    // The installation names the administrator's password as the weak one.
+    QSettings(qEnvironmentVariable("VELMORA_INSTALL_INFO"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Login/DefaultPassword"), AdminPassword());
+    const QString hashOf = QStringLiteral("SELECT hex(PwdHash) FROM USERINFO WHERE UName = 'ADMIN'");
+    const QString before = SqlValue(hashOf).toString();
+    const QString password = QStringLiteral("Новый-пароль-7");
+
+    RunProgram({}, [&] {
+        const QPointer<QWidget> login = WaitWindow(QString());
+        ASSERT_TRUE(login);
+        TypeInto(login, QStringLiteral("Сервер:"), Standin().Host());
+        TypeInto(login, QStringLiteral("Пользователь (логин):"), QStringLiteral("ADMIN"));
+        TypeInto(login, QStringLiteral("Пароль:"), AdminPassword());
+        Key(Qt::Key_Return);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Используется ненадежный пароль! Требуется его "
+                                                                          "замена!\nЗаменить пароль сейчас?"));
+        const QPointer<QWidget> newPassword = WaitWindow(QStringLiteral("ВВЕДИТЕ ПАРОЛЬ"));
+        ASSERT_TRUE(newPassword);
+        TypeInto(newPassword, QStringLiteral("Пароль:"), password);
+        TypeInto(newPassword, QStringLiteral("Подтверждение пароля:"), password + QStringLiteral("x"));
+        Press(newPassword, QStringLiteral("Ок"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Пароль не совпадает с подверждением пароля!"));
+        TypeInto(newPassword, QStringLiteral("Пароль:"), password);
+        TypeInto(newPassword, QStringLiteral("Подтверждение пароля:"), password);
+        Press(newPassword, QStringLiteral("Ок"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Пароль изменен."));
+        EXPECT_TRUE(WaitFor([this] { return Client().frmMain->isVisible(); }, QStringLiteral("the main form")));
+    });
+
+    EXPECT_NE(SqlValue(hashOf).toString(), before);
+}
+
 } // namespace

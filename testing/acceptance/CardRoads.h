@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
+#include <QFileInfo>
+#include <QProcess>
+#include <QToolButton>
 
 inline const QString kPatients = QStringLiteral("ПАЦИЕНТЫ");
 inline const QString kFind = QStringLiteral("ПОИСК ПАЦИЕНТА");
@@ -115,6 +119,55 @@ protected:
         return obs;
     }
 
+    // Clicks the icon tool button of the window that carries this hint.
+    void PressTool(QWidget *window, const QString &hint)
+    {
+        const QPointer<QWidget> tool = Gui([&] {
+            for (QToolButton *b : window->findChildren<QToolButton *>())
+                if (b->isVisible() && b->toolTip() == hint)
+                    return QPointer<QWidget>(b);
+            return QPointer<QWidget>();
+        });
+        if (!tool) {
+            ADD_FAILURE() << "no tool \"" << hint.toStdString() << "\" in \"" << Title(window).toStdString() << "\"";
+            return;
+        }
+        Click(tool);
+    }
+
+    // The report preview on top exported by its "PDF" button into the file
+    // typed into the file dialog, and closed; the text of the PDF.
+    QString ExportPreviewToPdf(const QString &file)
+    {
+        // The preview is titled after its report.
+        QPointer<QWidget> window;
+        if (!WaitFor(
+                [&] {
+                    window = ModalWindow();
+                    return window && Button(window, QStringLiteral("PDF"));
+                },
+                QStringLiteral("the report preview")))
+            return {};
+        Press(window, QStringLiteral("PDF"));
+        const QString dialog = QStringLiteral("Экспорт в PDF");
+        if (!WaitWindow(dialog))
+            return {};
+        Type(file);
+        Key(Qt::Key_Return);
+        // A completion list open under the name takes the first Enter.
+        if (!WaitClosed(dialog, 2000))
+            Key(Qt::Key_Return);
+        WaitClosed(dialog);
+        WaitFor([&] { return QFileInfo(file).size() > 0; }, QStringLiteral("the PDF file"));
+        CloseBox(window);
+        WaitFor([&] { return window.isNull() || !window->isVisible(); }, QStringLiteral("the preview to close"));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        if (!text.waitForFinished(30000))
+            ADD_FAILURE() << "pdftotext did not end";
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+
     // The card of the patient, opened for editing from the list.
     QPointer<QWidget> OpenCard(QWidget *patients, qint64 cd)
     {
@@ -127,7 +180,9 @@ protected:
     // Presses the field's button, and in the vocabulary window finds the
     // first item without sub-items whose text starts with `item` and is not
     // `except`; `how` chooses it: "click" (a click and Ok), "double" (a
-    // double click) or "space" (Space). The text of the chosen item.
+    // double click), "space" (Space) or, in a list of several choices,
+    // "check" (a click, Space to tick it, and Ok). The text of the chosen
+    // item.
     QString ChooseFromVocabulary(QWidget *editor, const QString &button, const QString &item, const QString &how,
                                  const QString &except = {})
     {
@@ -176,9 +231,9 @@ protected:
             Click(viewport, at, true);
         } else {
             Click(viewport, at);
-            if (how == QLatin1String("space"))
+            if (how != QLatin1String("click"))
                 Key(Qt::Key_Space);
-            else
+            if (how != QLatin1String("space"))
                 Press(voc, QStringLiteral("Ok"));
         }
         WaitFor([&] { return voc.isNull() || !voc->isVisible(); }, QStringLiteral("the vocabulary to close"));
