@@ -36,10 +36,25 @@ DEMO_DB="$DEMO_DIR/registry.sqlite"
 DEMO_USER=${VELMORA_DEMO_USER:-ADMIN}
 export VELMORA_PASSWORD=${VELMORA_PASSWORD:-velmora-admin}
 
+# The demo registry is made again when its seed, schema or patient generator
+# has changed since it was made, so that an updated tree shows its own
+# vocabularies; the earlier registry is kept beside it.
+DEMO_STAMP="$DEMO_DIR/seed.stamp"
+SEED_HASH=$(cat standin_server/seed/*.sql standin_server/seed/vocabularies/*.tsv \
+  standin_server/VmSrDatabase.cpp standin_server/VmSrDemoPatients.cpp standin_server/VmSrSeedVocabularies.cpp |
+  sha256sum | cut -d' ' -f1)
 mkdir -p "$DEMO_DIR"
+if [ -f "$DEMO_DB" ] && [ "$(cat "$DEMO_STAMP" 2>/dev/null)" != "$SEED_HASH" ]; then
+  echo "The demo registry was made from an earlier seed: making it again (the earlier one is kept as $DEMO_DB.old)."
+  for part in "" -wal -journal; do
+    if [ -f "$DEMO_DB$part" ]; then mv -f "$DEMO_DB$part" "$DEMO_DB.old$part"; fi
+  done
+  rm -f "$DEMO_DB-shm"
+fi
 if [ ! -f "$DEMO_DB" ]; then
   echo "Creating the demo registry (twenty thousand patients, once)..."
   "$SERVER" --db "$DEMO_DB" --init --demo-patients 20000
+  echo "$SEED_HASH" >"$DEMO_STAMP"
 fi
 
 PORT_FILE=$(mktemp)

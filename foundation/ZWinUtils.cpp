@@ -18,30 +18,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 
-bool ZIsFederalLevel = false;
-bool ZIsSysVocEdit = false;
-bool ZIsExpert = false;
-bool ZIsWebQueries = false;
-bool ZIsPatientsQueries = false;
-bool ZIsQL_Ext = !ZIsFederalLevel;
-bool ZIsObsDoc = true;
-bool ZIsAreaClinic = false;
-bool ZIsOkrug = false;
-bool ZIsLocDBMenu = true;
-bool ZIsSysPopChoice = true;
-bool ZIsExtCD = true;
-bool ZIsRPG = false;
-bool ZIsDeathList = false;
-bool ZIsClientFlag = true;
-bool ZIsAutoUpdateRight = true;
-bool ZIsSysInfoSupp = false;
-bool ZIsF7_2016 = true;
-bool ZIsSuppInfoRK = true;
-bool ZIsIGX = true;
-bool ZIsZDoc = false;
-bool ZIsRepObsOrg = false;
-bool ZIsZAdd1 = false;
-
 namespace {
 
 void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers)

@@ -18,31 +18,31 @@ class QWidget;
 // Dynamic array of dynamic arrays of 32-bit integers (designed column widths).
 using TZArrayOfIntegerDynArray = QList<QList<qint32>>;
 
-// Feature switches of this build: set once before any form exists; only
-// ZIsSysVocEdit may change afterwards (the login turns it off).
-extern bool ZIsFederalLevel;
-extern bool ZIsSysVocEdit;
-extern bool ZIsExpert;
-extern bool ZIsWebQueries;
-extern bool ZIsPatientsQueries;
-extern bool ZIsQL_Ext;
-extern bool ZIsObsDoc;
-extern bool ZIsAreaClinic;
-extern bool ZIsOkrug;
-extern bool ZIsLocDBMenu;
-extern bool ZIsSysPopChoice;
-extern bool ZIsExtCD;
-extern bool ZIsRPG;
-extern bool ZIsDeathList;
-extern bool ZIsClientFlag;
-extern bool ZIsAutoUpdateRight;
-extern bool ZIsSysInfoSupp;
-extern bool ZIsF7_2016;
-extern bool ZIsSuppInfoRK;
-extern bool ZIsIGX;
-extern bool ZIsZDoc;
-extern bool ZIsRepObsOrg;
-extern bool ZIsZAdd1;
+// Feature switches of this build. ZIsSysVocEdit is further limited to an
+// administrator's login where it is used.
+inline constexpr bool ZIsFederalLevel = false;
+inline constexpr bool ZIsSysVocEdit = false;
+inline constexpr bool ZIsExpert = false;
+inline constexpr bool ZIsWebQueries = false;
+inline constexpr bool ZIsPatientsQueries = false;
+inline constexpr bool ZIsQL_Ext = !ZIsFederalLevel;
+inline constexpr bool ZIsObsDoc = true;
+inline constexpr bool ZIsAreaClinic = false;
+inline constexpr bool ZIsOkrug = false;
+inline constexpr bool ZIsLocDBMenu = true;
+inline constexpr bool ZIsSysPopChoice = true;
+inline constexpr bool ZIsExtCD = true;
+inline constexpr bool ZIsRPG = false;
+inline constexpr bool ZIsDeathList = false;
+inline constexpr bool ZIsClientFlag = true;
+inline constexpr bool ZIsAutoUpdateRight = true;
+inline constexpr bool ZIsSysInfoSupp = false;
+inline constexpr bool ZIsF7_2016 = true;
+inline constexpr bool ZIsSuppInfoRK = true;
+inline constexpr bool ZIsIGX = true;
+inline constexpr bool ZIsZDoc = false;
+inline constexpr bool ZIsRepObsOrg = false;
+inline constexpr bool ZIsZAdd1 = false;
 
 // Focus and input: a Tab (Shift+Tab) key press and release delivered to the
 // focused widget, which moves the focus as a typed key would.

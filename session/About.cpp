@@ -69,13 +69,13 @@ TZServerInfo ZGetServerInfo()
     return info;
 }
 
-TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
+TfrmAbout::TfrmAbout(QWidget *parent, bool isExpert) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("О ПРОГРАММЕ \"ВЕЛМОРА\""));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     BuildControls();
-    FillVerInfo();
+    FillVerInfo(isExpert);
     // The memo panel stays hidden; the window loses its height less 32.
     Panel_Memos->hide();
     setFixedSize(DesignSize.width(), DesignSize.height() - (MemoPanelHeight - 32));
@@ -169,7 +169,7 @@ void TfrmAbout::AddLine(const QString &label, const QString &value)
     cursor.insertText(value, bold);
 }
 
-void TfrmAbout::FillVerInfo()
+void TfrmAbout::FillVerInfo(bool isExpert)
 {
     QString fileVersion, productVersion, error;
     if (!ZGetExeVersionInfo(fileVersion, productVersion, error)) {
@@ -180,7 +180,7 @@ void TfrmAbout::FillVerInfo()
     const TZVelmoraVerInfo &ver = VelmoraVerInfo();
 
     ProductName->setText(QStringLiteral("Велмора ") + ver.VerNumTp()
-                         + (ZIsExpert || ZIsWebQueries ? QStringLiteral(" (эксперт)") : QString()));
+                         + (isExpert ? QStringLiteral(" (эксперт)") : QString()));
 
     RichEdit_VerInfo->clear();
     AddLine(QStringLiteral("Velmora") + ver.VerNumTp());

@@ -2,6 +2,7 @@
 // The About box: the versions of the client, the application server and the
 // database, the operating systems of both machines and the upgrade levels
 // of the database.
+#include "foundation/ZWinUtils.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -32,8 +33,9 @@ class TfrmAbout : public QDialog
 {
     Q_OBJECT
 public:
-    // Fills the box from the session's versions and the server's answer.
-    explicit TfrmAbout(QWidget *parent = nullptr);
+    // Fills the box from the session's versions and the server's answer; an
+    // expert build says so after the product's name.
+    explicit TfrmAbout(QWidget *parent = nullptr, bool isExpert = ZIsExpert || ZIsWebQueries);
     ~TfrmAbout() override;
 
     // The lines of the version text, in order.
@@ -53,7 +55,7 @@ public:
 
 private:
     void BuildControls();
-    void FillVerInfo();
+    void FillVerInfo(bool isExpert);
     void AddLine(const QString &text);
     void AddLine(const QString &label, const QString &value);
     void ShowDevelopers();

@@ -145,7 +145,6 @@ TZLoginResult TZLoginService::Login(const QString &user, const QString &password
         FSession.IsAdminLogin = result.IsAdmin;
         FSession.IsLoggedIn = true;
     }
-    ZIsSysVocEdit = ZIsSysVocEdit && result.IsAdmin;
     return result;
 }
 

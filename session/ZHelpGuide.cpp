@@ -1,5 +1,6 @@
 #include "session/ZHelpGuide.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZHelp.h"
 #include "session/ZLoad_Path.h"
 
 #include <QDesktopServices>
@@ -135,7 +136,7 @@ bool TZHelpKey::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1
         && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        ZOpenHelpPage(ZHelpContext(widget));
+        ZShowHelp(ZHelpContext(widget));
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -80,7 +80,8 @@ qint32 ZHelpContext(const QWidget *AWidget);
 void ZSetWindowHelpTopics(const QHash<QByteArray, qint32> &ATopics);
 
 // F1 anywhere in the program opens the help of the window that has the
-// focus (the contents where no window has a topic).
+// focus (the contents where no window has a topic), through the installed
+// help routine as the help buttons do.
 class TZHelpKey : public QObject
 {
 public:

@@ -1,6 +1,5 @@
 #include "session/ZUserInfo.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 
@@ -46,9 +45,9 @@ const QString &NoRightsText()
 TZUserInfo::TZUserInfo(TClientDataSet *cdsUsers, const QString &providerName_Users, TClientDataSet *cdsUser,
                        const QString &providerName_User, TClientDataSet *cdsUserArea,
                        const QString &providerName_UserArea, TClientDataSet *cdsUserOpt,
-                       const QString &providerName_UserOpt, IAppServer *remoteServer)
+                       const QString &providerName_UserOpt, IAppServer *remoteServer, bool isFederalLevel)
     : FCDS_Users(cdsUsers), FCDS_User(cdsUser), FCDS_UserOpt(cdsUserOpt), FCDS_UserArea(cdsUserArea),
-      FRemoteServer(remoteServer)
+      FRemoteServer(remoteServer), FIsFederalLevel(isFederalLevel)
 {
     Bind(FCDS_Users, remoteServer, providerName_Users);
     Bind(FCDS_User, remoteServer, providerName_User);
@@ -131,7 +130,7 @@ void TZUserInfo::SetUSysOpt(qint32 value)
     FSO_Patients_ID = !Bit(value, soPatients_ID);
     FSO_AvtoUpdate = Bit(value, soAvtoUpdate);
     FSO_CanOnlyAddToRU = Bit(value, soCanOnlyAddToRU);
-    FSO_IsWarnings = Bit(value, soIsWarnings) && !ZIsFederalLevel;
+    FSO_IsWarnings = Bit(value, soIsWarnings) && !FIsFederalLevel;
     FSO_IsDisabled = Bit(value, soIsDisabled);
     FSO_OnlyObsMode = Bit(value, soOnlyObsMode);
 }

@@ -4,6 +4,7 @@
 // by the start-up loader and again after the own options change.
 #include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZWinUtils.h"
 #include <QList>
 #include <QString>
 
@@ -50,10 +51,12 @@ enum TZUserOptionBit : quint8 {
 class TZUserInfo
 {
 public:
-    // Binds the four datasets (not owned) to their providers.
+    // Binds the four datasets (not owned) to their providers. At the federal
+    // level the warnings option is always off.
     TZUserInfo(TClientDataSet *cdsUsers, const QString &providerName_Users, TClientDataSet *cdsUser,
                const QString &providerName_User, TClientDataSet *cdsUserArea, const QString &providerName_UserArea,
-               TClientDataSet *cdsUserOpt, const QString &providerName_UserOpt, IAppServer *remoteServer);
+               TClientDataSet *cdsUserOpt, const QString &providerName_UserOpt, IAppServer *remoteServer,
+               bool isFederalLevel = ZIsFederalLevel);
     TZUserInfo(const TZUserInfo &) = delete;
     TZUserInfo &operator=(const TZUserInfo &) = delete;
 
@@ -165,6 +168,7 @@ private:
     bool FSO_AvtoUpdate = false;
     bool FSO_CanOnlyAddToRU = false;
     bool FSO_IsWarnings = false;
+    bool FIsFederalLevel;
     bool FSO_IsDisabled = false;
     bool FSO_OnlyObsMode = false;
 

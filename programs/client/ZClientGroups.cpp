@@ -286,7 +286,7 @@ void TZClientGroups::ShowVoc(const char *AVocName)
 {
     TZVocTree &voc = C.VocTree(AVocName);
     voc.SetSelected(voc.FirstNode());
-    const bool edit = ZUserInfo && ZUserInfo->IsSysUType() && ZIsSysVocEdit;
+    const bool edit = ZUserInfo && ZUserInfo->IsSysUType() && ZIsSysVocEdit && ZIsAdminLogin;
     voc.DoActivate(edit ? vmEdit : vmView);
 }
 

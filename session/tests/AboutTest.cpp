@@ -46,7 +46,6 @@ protected:
         ZAppServer = nullptr;
         ZDBVer().Clear();
         SetLevels(0, 0, 0, 0, 0);
-        ZIsExpert = false;
     }
     static void SetLevels(qint32 ref, qint32 vmrn, qint32 igx, qint32 doc, qint32 add1)
     {
@@ -144,8 +143,7 @@ TEST_F(AboutBox, TitleLabelAndLayout)
     EXPECT_FALSE(plain.Panel_Memos->isVisibleTo(&plain));
     EXPECT_FALSE(plain.SpeedButton_NextVer->isVisibleTo(&plain));
     EXPECT_EQ(plain.size(), QSize(574, 496 - (plain.Panel_Memos->height() - 32)));
-    ZIsExpert = true;
-    TfrmAbout expert;
+    TfrmAbout expert(nullptr, true);
     EXPECT_EQ(expert.ProductName->text(), QStringLiteral("Велмора 6JD (эксперт)"));
 }
 

@@ -2,6 +2,7 @@
 // guide, F1 opens the topic of the window that has the focus, and a missing
 // guide is named rather than opened.
 #include "foundation/ZDialogs.h"
+#include "foundation/ZHelp.h"
 #include "session/ZHelpGuide.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
 TEST(Help, F1OpensTheTopicOfTheFocusedWindowOrTheContents)
 {
     TUrlRecorder browser;
+    TZHelpRoutine previous = ZSetHelpRoutine([](qint32 topic) { ZOpenHelpPage(topic); });
     TZHelpKey helpKey;
     qApp->installEventFilter(&helpKey);
     // F1 in a field of a window with the topic, or of one without any.
@@ -66,6 +68,7 @@ TEST(Help, F1OpensTheTopicOfTheFocusedWindowOrTheContents)
         QTest::keyClick(edit, Qt::Key_F1);
     }
     qApp->removeEventFilter(&helpKey);
+    ZSetHelpRoutine(std::move(previous));
 
     EXPECT_EQ(browser.Opened, (QList<QUrl>{ZHelpUrl(htCard), ZHelpUrl(htContents)}));
 }

@@ -38,10 +38,10 @@ struct RightCase
 class UserInfo : public ::testing::Test
 {
 protected:
-    TZUserInfo MakeInfo()
+    TZUserInfo MakeInfo(bool isFederalLevel = false)
     {
         return TZUserInfo(&users, "Provider_Users", &user, "Provider_User", &area, "Provider_UserArea", &opt,
-                          "Provider_UserOpt", &server);
+                          "Provider_UserOpt", &server, isFederalLevel);
     }
 
     TPacketServer server;
@@ -89,12 +89,12 @@ TEST_F(UserInfo, EveryRightFollowsItsBitInvertedWhereTheTableSaysSo)
 
 TEST_F(UserInfo, WarningsAreOffAtFederalLevel)
 {
-    TZUserInfo info = MakeInfo();
-    const bool saved = ZIsFederalLevel;
-    ZIsFederalLevel = true;
-    info.SetUSysOpt(qint32(1u << 27));
-    ZIsFederalLevel = saved;
-    EXPECT_FALSE(info.UIsWarnings());
+    TZUserInfo regional = MakeInfo();
+    regional.SetUSysOpt(qint32(1u << 27));
+    EXPECT_TRUE(regional.UIsWarnings());
+    TZUserInfo federal = MakeInfo(true);
+    federal.SetUSysOpt(qint32(1u << 27));
+    EXPECT_FALSE(federal.UIsWarnings());
 }
 
 TEST_F(UserInfo, OptionsWithTheInvertedRecordInformationBit)
