@@ -215,7 +215,10 @@ void ZFitToScreen(QWidget *form)
 
 void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild)
 {
-    if (!form || HidingEndsItsLoop(form)) {
+    // A form not shown (an editor opened over a card not yet shown) is
+    // neither hidden nor shown afterwards: shown, it would be an ordinary
+    // window when it is run modally later.
+    if (!form || !form->isVisible() || HidingEndsItsLoop(form)) {
         showChild();
         return;
     }

@@ -82,7 +82,7 @@ void ZSetPanelsProp(const QList<QWidget *> &panels, const char *propName, const 
 // Hides the form while showChild runs (a child form shown modally) and
 // shows it again, also when the child raises. A dialog in QDialog's own
 // modal loop would leave that loop when hidden, so such a dialog stays
-// shown; dialogs run by ZExecModal are hidden.
+// shown; dialogs run by ZExecModal are hidden. A form not shown stays so.
 void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild);
 // The same for one modal form; returns its modal result.
 int ZShowModalHidingParent(QWidget *form, QDialog *modalForm);

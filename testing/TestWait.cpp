@@ -34,6 +34,8 @@ public:
     }
 
     QSet<QTimer *> Timers;
+    // Watches over windows that steps have left open; they end with the test.
+    QSet<QTimer *> Watches;
 
     void OnTestEnd(const ::testing::TestInfo &) override
     {
@@ -41,6 +43,7 @@ public:
             ADD_FAILURE() << "the test ended before " << timer->objectName().toStdString() << " came";
             delete timer;
         }
+        qDeleteAll(std::exchange(Watches, {}));
     }
 
 private:
@@ -92,6 +95,38 @@ QWidget *WaitForModal(const QMetaObject &AClass, milliseconds ADeadline)
     return found;
 }
 
+namespace {
+
+// A window that its step left open must close by the deadline (a message
+// the step posted may close it); else the test fails and the open windows
+// are ended rather than left waiting for a user.
+void WatchLeftOpen(QWidget *AWindow, milliseconds ADeadline)
+{
+    if (!AWindow->isVisible())
+        return;
+    auto *timer = new QTimer;
+    TPendingSteps::Instance().Watches.insert(timer);
+    const QPointer<QWidget> window(AWindow);
+    const QString title = AWindow->windowTitle();
+    const QDeadlineTimer deadline(ADeadline);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        const bool open = window && window->isVisible();
+        if (open && !deadline.hasExpired())
+            return;
+        TPendingSteps::Instance().Watches.remove(timer);
+        timer->stop();
+        timer->deleteLater();
+        if (open) {
+            ADD_FAILURE() << "the step left the window \"" << title.toStdString() << "\" open for "
+                          << ADeadline.count() << " ms";
+            RejectOpenModals();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
 void WhenModal(const QMetaObject &AClass, std::function<void(QWidget *)> AStep, milliseconds ADeadline)
 {
     auto *timer = new QTimer;
@@ -104,16 +139,23 @@ void WhenModal(const QMetaObject &AClass, std::function<void(QWidget *)> AStep, 
         timer->deleteLater();
     };
     QObject::connect(timer, &QTimer::timeout, [=, &AClass, step = std::move(AStep)] {
+        timer->setInterval(10);
         if (QWidget *window = ActiveModal(AClass)) {
             finish();
+            const QPointer<QWidget> stepped(window);
             step(window);
+            if (stepped)
+                WatchLeftOpen(stepped, ADeadline);
         } else if (deadline.hasExpired()) {
             finish();
             ADD_FAILURE() << Timeout(ModalName(AClass), ADeadline);
             RejectOpenModals();
         }
     });
-    timer->start(10);
+    // The first look comes with the first loop that runs, so that a step
+    // acts on the window opened next even when that window opens another
+    // at once.
+    timer->start(0);
 }
 
 QWidget *WaitForWindow(const QMetaObject &AClass, const QString &ATitle, milliseconds ADeadline)

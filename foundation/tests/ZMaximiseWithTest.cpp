@@ -1,4 +1,5 @@
 #include "foundation/ZMaximiseWith.h"
+#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,4 +36,25 @@ TEST(ZMaximiseWith, FollowersTakeTheOwnersMaximisedStateUntilTheyGo)
     EXPECT_EQ(first.children().size(), links);
     owner.setWindowState(Qt::WindowMaximized);
     EXPECT_TRUE(first.isMaximized());
+}
+
+// The window system tells an owner of its state changes later, as events of
+// its own; an owner hidden behind its editor by then must not take the
+// follower back from what the editor has set.
+TEST(ZMaximiseWith, AHiddenOwnersLateWindowSystemNoticesLeaveTheFollowerAlone)
+{
+    QWidget follower;
+    QWidget owner;
+    ZMaximiseWith(&owner, &follower);
+    owner.show();
+    owner.setWindowState(Qt::WindowMaximized);
+    owner.setWindowState(Qt::WindowNoState);
+    owner.hide();
+
+    QWidget editor;
+    ZMaximiseWith(&editor, &follower);
+    editor.setWindowState(Qt::WindowMaximized);
+    editor.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(follower.isMaximized());
 }

@@ -159,6 +159,13 @@ TEST(ZWinUtils, ModalFormHidesItsParentUntilItEnds)
     dialog.Throw = true;
     EXPECT_THROW(ZShowModalHidingParent(&form, &dialog), EZRuntimeError);
     EXPECT_FALSE(form.isHidden());
+
+    // A form not shown yet stays hidden, so that its own modal run later
+    // makes it modal.
+    QWidget unshown;
+    dialog.Throw = false;
+    ZShowModalHidingParent(&unshown, &dialog);
+    EXPECT_TRUE(unshown.isHidden());
 }
 
 // A modal dialog hidden behind its child goes on with its own modal run

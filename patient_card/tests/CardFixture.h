@@ -17,11 +17,11 @@
 #include "session/ZUserInfo.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
+#include "testing/TestWait.h"
 #include "standin_server/VmSrDatabase.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <list>
 
 // Codes of the fixture's small vocabularies that the rules use.
@@ -296,18 +296,11 @@ protected:
         EXPECT_TRUE(query.Step());
         return {query.Value(0).toInt(), query.Value(1).toInt()};
     }
-    // Runs the action once the next modal window is up; a window the action
-    // leaves open is a failure and is cancelled.
+    // Runs the action in the loop of the modal window opened next, whatever
+    // its class; the window must be closed by the action or soon after.
     static void WhenModal(std::function<void()> AAction)
     {
-        QTimer::singleShot(0, [action = std::move(AAction)] {
-            auto *modal = qobject_cast<TZFRoot_ *>(QApplication::activeModalWidget());
-            action();
-            if (modal && modal->isVisible() && QApplication::activeModalWidget() == modal) {
-                ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString();
-                modal->Root_BitBtn_Cancel()->click();
-            }
-        });
+        VmTest::WhenModal<QWidget>([action = std::move(AAction)](QWidget &) { action(); });
     }
     static void Choose(TCardTrees &trees, qint32 ACode) { trees.NextChoice = ACode; }
 

@@ -299,8 +299,12 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     TfrmPatients list(client.Env());
     list.Load();
     list.Load(); // opened again: still one link
+    // A patient open to every user.
+    const QSet<qint32> open = Stored("SELECT CD FROM Id WHERE GAccess = 0 ORDER BY CD LIMIT 1");
+    ASSERT_EQ(open.size(), 1);
     bool loaded = false;
-    client.module->WL->Load_WL_Codes(QString::number(*Stored("SELECT CD FROM Id").begin()), {}, loaded);
+    client.module->WL->Load_WL_Codes(QString::number(*open.begin()), {}, loaded);
+    ASSERT_TRUE(loaded);
 
     bool maximisedByEditor = false;
     WhenModal<TfrmID>([&](TfrmID &editor) {
@@ -325,6 +329,9 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     client.user.SetUUserOpt(client.user.UUserOpt() | (1 << uoFullScreenRK));
     bool openedMaximised = false;
     WhenModal<TfrmID>([&](TfrmID &editor) {
+        // The window system's notices of the list's changes above come in
+        // while the list is hidden behind the editor.
+        QCoreApplication::processEvents();
         openedMaximised = editor.isMaximized() && card.isMaximized();
         editor.Root_BitBtn_Cancel()->click();
     });

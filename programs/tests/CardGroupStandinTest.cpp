@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -141,7 +142,10 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
             Choose(cell.ComboBox_Row(), QStringLiteral("01"));
             WhenModal<TfrmRep_Cho>([&](TfrmRep_Cho &dialog) {
                 dialog.ZMaskEdit_Year->SetText(QStringLiteral("2024"));
-                dialog.BitBtn_Run->click(); // the list loads when its posted message runs
+                // Clicked with the mouse, which takes the focus out of the
+                // year as a user's click does; the list loads when its
+                // posted message runs.
+                QTest::mouseClick(dialog.BitBtn_Run, Qt::LeftButton);
             });
             cell.BitBtn_Run()->click();
         });

@@ -43,6 +43,24 @@ TEST(TestWait, AWindowThatNeverComesFailsTheTestAndEndsTheLoopOpen)
     EXPECT_FALSE(other.isVisible());
 }
 
+TEST(TestWait, AWindowItsStepLeavesOpenMustCloseByTheDeadline)
+{
+    QDialog closedByAMessage;
+    WhenModal<QDialog>([](QDialog &window) { QTimer::singleShot(20, &window, &QDialog::accept); });
+    EXPECT_EQ(closedByAMessage.exec(), QDialog::Accepted);
+
+    QDialog leftOpen;
+    leftOpen.setWindowTitle(QStringLiteral("Отчет"));
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            WhenModal<QDialog>([](QDialog &) {}, milliseconds(100));
+            result = leftOpen.exec();
+        },
+        "the step left the window \"Отчет\" open");
+    EXPECT_EQ(result, QDialog::Rejected);
+}
+
 TEST(TestWait, ConditionsAndMessageBoxesAreWaitedForUntilTheDeadline)
 {
     bool done = false;
