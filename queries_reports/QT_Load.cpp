@@ -402,11 +402,14 @@ QString TfrmQT_Load::QueryTitle() const
     return Edit_Name->text();
 }
 
-// The record counter of a drug report while the library prints it, and the
-// end of the print; shown at once, as the print holds the event loop.
+// The start of a drug report's print, its record counter while the library
+// prints it, and the end of the print; shown at once, as the print holds the
+// event loop.
 void TfrmQT_Load::PrepProgress(quint32 AMsg, qint32 ALParam)
 {
-    if (AMsg == ZPrep_WM_PROGRESS)
+    if (AMsg == ZPrep_PRINTSTART)
+        SetStatus(QStringLiteral("Выполняется формирование отчета"));
+    else if (AMsg == ZPrep_WM_PROGRESS)
         StatusPanel_2->setText(QString::number(ALParam));
     else if (AMsg == ZPrep_WM_PROGRESSEND)
         SetStatus(QString());

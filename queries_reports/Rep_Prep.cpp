@@ -323,6 +323,8 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
         }
         if (isList)
             static_cast<TZRep_Prep_1 *>(report.get())->Load_CDS_PL();
+        if (AProgress)
+            AProgress(ZPrep_PRINTSTART, 0);
         AShowReport(ARepTp, report.get(), nullptr, nullptr);
     } catch (const std::exception &error) {
         const QString message = ZExceptionMessage(error);

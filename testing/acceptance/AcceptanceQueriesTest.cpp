@@ -135,8 +135,9 @@ TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfT
     });
 }
 
-// The drug report counts its records in the form's status bar while the
-// reports library prints them, and the preview shows the report.
+// The drug report says in the form's status bar that it is being made and
+// counts its records there while the reports library prints them, and the
+// preview shows the report.
 TEST_F(AcceptanceQueries, TheDrugReportShowsItsProgressWhileItPrints)
 {
     TPaintedTexts painted;
@@ -152,6 +153,8 @@ TEST_F(AcceptanceQueries, TheDrugReportShowsItsProgressWhileItPrints)
         const QStringList texts = Gui([&] { return painted.Texts; });
         const bool counted = std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.toInt() > 0; });
         EXPECT_TRUE(counted) << texts.join(QLatin1String(" / ")).toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Выполняется формирование отчета")))
+            << texts.join(QLatin1String(" / ")).toStdString();
         Key(Qt::Key_Escape);
         EXPECT_TRUE(WaitClosed(QStringLiteral("Препараты, использованные при лечении")));
         // The form stays open for the next report, its status cleared.

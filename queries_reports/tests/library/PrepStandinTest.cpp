@@ -175,7 +175,7 @@ TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
                                    "PrepId=L01BC02", "PrepName=Фторурацил", "PrepInall=750\r\n20", "PrepUnitId=мг\r\nЕД",
                                    "PrepId=L01XA01", "PrepName=Цисплатин", "PrepInall=50", "PrepUnitId=мл"}));
     EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
-    EXPECT_EQ(progress.mid(0, 4), QStringList({"1444:2", "1444:3", "1444:4", "1445:0"}));
+    EXPECT_EQ(progress.mid(0, 5), QStringList({"0:0", "1444:2", "1444:3", "1444:4", "1445:0"}));
 
     const QMap<QString, QString> cells = Workbook();
     const std::pair<const char *, const char *> expected[] = {
@@ -319,8 +319,8 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
         const int before = shown;
         form.Execute();
         ASSERT_EQ(shown, before + 1);
-        ASSERT_GE(progress.size(), 2);
-        EXPECT_EQ(progress.first(), QStringLiteral("Выполняется запрос|2"));
+        ASSERT_GE(progress.size(), 3);
+        EXPECT_EQ(progress.mid(0, 2), QStringList({"Выполняется формирование отчета|", "Выполняется формирование отчета|2"}));
         EXPECT_EQ(progress.last(), QStringLiteral("|"));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
         EXPECT_GT(values.size(), 1 + (kind == qtRepPrep1 ? 4 : 10)) << "the header and at least one record";
