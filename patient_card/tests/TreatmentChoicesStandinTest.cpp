@@ -354,10 +354,10 @@ TEST_F(TreatmentChoicesStandin, ExaminationResultColumnsShareTheWidthGained)
         EXPECT_EQ(widthOf("Z_ResNumber"), 24) << AGained;
         EXPECT_EQ(widthOf("Z_ResKind"), 244 + 2 * quarter) << AGained;
         EXPECT_EQ(widthOf("Z_ResBasic"), 90 + quarter) << AGained;
-        // The last column fills the rest of the grid.
-        EXPECT_EQ(widthOf("Z_ResNumber") + widthOf("Z_ResKind") + widthOf("Z_ResBasic") + widthOf("Z_ResSign"),
-                  grid->viewport()->width())
-            << AGained;
+        // The last column fills the rest of the grid, but never cuts its caption.
+        const int rest = grid->viewport()->width() - widthOf("Z_ResNumber") - widthOf("Z_ResKind") - widthOf("Z_ResBasic");
+        const int caption = grid->horizontalHeader()->sectionSizeHint(results->FieldByName("Z_ResSign")->Index());
+        EXPECT_EQ(widthOf("Z_ResSign"), qMax(rest, caption)) << AGained;
     };
     for (int gained : {0, 40, 103}) {
         igx.resize(design + gained, igx.height());
