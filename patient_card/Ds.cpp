@@ -341,14 +341,12 @@ void TfrmDs::DeleteListRow(TList AList)
     const qint32 key = list.Info->Field_Key()->AsInteger();
     TZCDSInfo *details = AList == lsIGX ? pi->CDSI_IGXRES : pi->CDSI_Prep;
     if (AList == lsHorm || AList == lsChem || AList == lsIGX) {
-        TClientDataSet *cds = details->CDS();
-        const QString saved = cds->Filter();
-        cds->SetFilter(AList == lsIGX ? QStringLiteral("(DsCD=%1) AND (TestCD=%2)").arg(Wrapper()->CD).arg(key)
-                                      : QStringLiteral("(CourseTP=%1) AND (CourseCD=%2)")
-                                            .arg(AList == lsHorm ? 4 : 3)
-                                            .arg(key));
-        ZDeleteFound(cds);
-        cds->SetFilter(saved);
+        const TZFilterText rows(details->CDS(),
+                                AList == lsIGX ? QStringLiteral("(DsCD=%1) AND (TestCD=%2)").arg(Wrapper()->CD).arg(key)
+                                               : QStringLiteral("(CourseTP=%1) AND (CourseCD=%2)")
+                                                     .arg(AList == lsHorm ? 4 : 3)
+                                                     .arg(key));
+        ZDeleteFound(details->CDS());
     }
     list.Info->Delete();
     SetListRows(AList);

@@ -527,23 +527,18 @@ void TfrmRegMap::DeleteDs()
     const QString prepFilter = prep->Filter();
     for (const auto &[course, tp, key] : {std::tuple{pi->CDSI_Horm, 4, "HormCD"}, std::tuple{pi->CDSI_Chem, 3, "ChemCD"}}) {
         TClientDataSet *cds = course->CDS();
-        const QString saved = cds->Filter();
-        cds->SetFilter(filter);
+        const TZFilterText courses(cds, filter);
         for (bool found = cds->FindFirst(); found; found = cds->FindNext()) {
             prep->SetFilter(QStringLiteral("CourseTP=%1 AND CourseCD=%2")
                                 .arg(tp)
                                 .arg(cds->FieldByName(QLatin1String(key))->AsInteger()));
             ZDeleteFound(prep);
         }
-        cds->SetFilter(saved);
     }
     prep->SetFilter(prepFilter);
     for (TZCDSInfo *table : {pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_IGX, pi->CDSI_IGXRES}) {
-        TClientDataSet *cds = table->CDS();
-        const QString saved = cds->Filter();
-        cds->SetFilter(filter);
-        ZDeleteFound(cds);
-        cds->SetFilter(saved);
+        const TZFilterText rows(table->CDS(), filter);
+        ZDeleteFound(table->CDS());
     }
     pi->DeleteObsDsOfDs(dsCD);
     pi->CDSI_Ds->Delete();
