@@ -4,8 +4,6 @@
 #include "olap/ZOLAP.h"
 #include "session/TZSession.h"
 
-T_dmOLAP *_dmOLAP = nullptr;
-
 T_dmOLAP::T_dmOLAP(const TZSession &ASession, QObject *parent)
     : QObject(parent)
     , CDS_OLAP(new TClientDataSet(this))

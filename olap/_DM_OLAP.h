@@ -30,6 +30,3 @@ private:
     const TZSession &FSession;
     TZOLAP *FZOLAP = nullptr;
 };
-
-// The program's OLAP data module, created by the main block.
-extern T_dmOLAP *_dmOLAP;

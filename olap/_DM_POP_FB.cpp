@@ -2,8 +2,6 @@
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 
-T_dmPop *_dmPop = nullptr;
-
 void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup)
 {
     for (int g = 0; g < lastGroup; ++g)

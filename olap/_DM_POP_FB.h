@@ -58,9 +58,6 @@ private:
     void DeclareGroupView(TZClientDataSet *view);
 };
 
-// The program's population data module, created with the population forms.
-extern T_dmPop *_dmPop;
-
 // The age slots of the current row of CDS_PopData.
 TZPopSlots ZPopReadSlots(const TZClientDataSet *popData);
 // Writes the age slots into the current row (edits and posts it).

@@ -45,7 +45,6 @@ protected:
     void TearDown() override
     {
         TearDownForms();
-        _dmPop = nullptr;
         dm.reset();
         StandinSession::TearDown();
     }
@@ -57,7 +56,6 @@ protected:
     {
         TearDownForms();
         dm = std::make_unique<T_dmPop>();
-        _dmPop = dm.get();
         dm->ZBindProviders(server, &Session().Cipher, Session().IsDataEncryption);
         popData = std::make_unique<TfrmPopData>(Session(), dm.get());
         group = std::make_unique<TfrmPopGroup>(popData.get());

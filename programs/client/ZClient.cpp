@@ -57,17 +57,11 @@ TZClient::TZClient()
       frmQLT(std::make_unique<TfrmQLT>()),
       frmID_QT(std::make_unique<TfrmID_QT>())
 {
-    _dmRTmp = dmRTmp.get();
-    _dmOLAP = dmOLAP.get();
 }
 
 TZClient::~TZClient()
 {
     ReleaseSession();
-    if (_dmOLAP == dmOLAP.get())
-        _dmOLAP = nullptr;
-    if (_dmRTmp == dmRTmp.get())
-        _dmRTmp = nullptr;
 }
 
 void TZClient::ReleaseSession()

@@ -311,11 +311,6 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
 void TZClientGroups::Load_Pop(QWidget *AMainForm)
 {
     T_dmPop dm;
-    _dmPop = &dm;
-    struct TReset
-    {
-        ~TReset() { _dmPop = nullptr; }
-    } reset;
     for (TZClientDataSet *ds : {dm.CDS_PopInfo, dm.CDS_PopData, dm.CDS_PopTmp_Region, dm.CDS_PopTmp_Area})
         ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
     dm.ZBindProviders(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
