@@ -706,6 +706,14 @@ template <class F> void ForEachRow(TClientDataSet *ACDS, F &&AStep)
     ACDS->GotoBookmark(mark);
 }
 
+// Whether every row the find operations reach passes the check.
+template <class F> bool EveryRow(TClientDataSet *ACDS, F &&ACheck)
+{
+    bool ok = true;
+    ForEachRow(ACDS, [&] { return ok = ACheck(); });
+    return ok;
+}
+
 const char *CoursePrefix(qint32 ACourseTp)
 {
     switch (ACourseTp) {
@@ -761,15 +769,12 @@ bool TZPatientInfo::Check_Age_Top(SDate ABirthSDate) const
     if (!FZVocSick)
         return true;
     TClientDataSet *ds = CDSI_Ds->CDS();
-    bool ok = true;
-    ForEachRow(ds, [&] {
+    return EveryRow(ds, [&] {
         TSilentSick sick;
         sick.Load(FZVocSick->GetNodeOfCd(ds->FieldByName(QStringLiteral("Top"))->AsInteger()));
         sick.Load_ChoiceCheckInfo(0, ZGetAgeYears(ABirthSDate, DateOf(ds, QStringLiteral("DsSDate"))));
-        ok = sick.ValidateAge();
-        return ok;
+        return sick.ValidateAge();
     });
-    return ok;
 }
 
 bool TZPatientInfo::Check_Top_Oper(qint16 ATop) const
@@ -777,18 +782,15 @@ bool TZPatientInfo::Check_Top_Oper(qint16 ATop) const
     if (!FZVocOper)
         return true;
     TClientDataSet *oper = CDSI_Oper->CDS();
-    bool ok = true;
-    ForEachRow(oper, [&] {
+    return EveryRow(oper, [&] {
         // The operations carry the states of their topographies: an
         // unlikely one fits, an impossible one does not.
         TZID_ExtTops tops(nullptr, FZVocOper, FZVocSick, nullptr, QString(), QString());
         tops.ErrorMessageOff = true;
         tops.RareMessageOff = true;
         tops.Load(FZVocOper->GetNodeOfCd(oper->FieldByName(QStringLiteral("Oper"))->AsInteger()));
-        ok = tops.Tops.isEmpty() || tops.ValidateTop(ATop);
-        return ok;
+        return tops.Tops.isEmpty() || tops.ValidateTop(ATop);
     });
-    return ok;
 }
 
 bool TZPatientInfo::Check_DeathCause(qint16 ADeathCause) const
@@ -810,15 +812,10 @@ bool TZPatientInfo::GetOnlyAmbulantOfLoadedDs() const
     if (!FZIsLoadDs)
         throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZPatientInfo.GetOnlyAmbulantOfLoadedDs"));
     const qint32 ambulant = ZSVocCodeOfText("11/1", QStringLiteral("амбулаторно"));
-    for (TZCDSInfo *course : Courses) {
-        bool only = true;
-        ForEachRow(course->CDS(), [&] {
-            only = course->Field_Cond() && course->Field_Cond()->AsInteger() == ambulant;
-            return only;
-        });
-        if (!only)
+    for (TZCDSInfo *course : Courses)
+        if (!EveryRow(course->CDS(),
+                      [&] { return course->Field_Cond() && course->Field_Cond()->AsInteger() == ambulant; }))
             return false;
-    }
     return true;
 }
 
