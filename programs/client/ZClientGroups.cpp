@@ -291,7 +291,7 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
     TZRefUser *registries = ZRefUser(12);
     if (!registries)
         return;
-    TfrmLocDB window;
+    TfrmLocDB window(T_dmCON::Session());
     if (ZUserInfo)
         window.ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
     ZSetRefUserEditor(registries, &window);
