@@ -47,7 +47,7 @@ TZClient::TZClient()
       dmRU_LocAreas(std::make_unique<T_dmRU>()),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(false)),
-      dmOLAP(std::make_unique<T_dmOLAP>()),
+      dmOLAP(std::make_unique<T_dmOLAP>(T_dmCON::Session())),
       frmMain(std::make_unique<TfrmMain>()),
       frmRefUser(std::make_unique<TfrmRefUser>(T_dmCON::Session())),
       frmVoc(std::make_unique<TfrmVoc>()),
