@@ -242,20 +242,10 @@ void TfrmPopData::ZLoadData()
         page->SexBox->ZSetIndexFromCD(FMaleCd);
     }
 
-    qint32 lock = 0;
-    ZLockResource(FDm->CDS_PopData->RemoteServer(), 0, 0, lock);
-    if (!ZIsResourceLocked(lock))
-        return;
-    try {
-        FDm->CDS_PopData->Close();
-        FDm->CDS_PopData->Open();
-        CreateView(FRegion.View);
-        CreateView(FArea.View);
-    } catch (...) {
-        ZUnlockResource(lock);
-        throw;
-    }
-    ZUnlockResource(lock);
+    FDm->CDS_PopData->Close();
+    FDm->CDS_PopData->Open();
+    CreateView(FRegion.View);
+    CreateView(FArea.View);
 
     for (TPage *page : {&FRegion, &FArea})
         page->View->SetIndexFieldNames(QStringLiteral("CD"));

@@ -214,29 +214,19 @@ void TfrmRep_OW::Calc()
         if (code != 0)
             throw EZRuntimeError(ZDispOut(ZDisp::Rep_OW_Calc, args, QStringLiteral("Text")).toString(), code);
         report = std::make_unique<TZRep_OW>(beg, FServer, cds, end);
-        qint32 handle = 0;
-        ZLockResource(FServer, 0, 0, handle);
-        if (ZIsResourceLocked(handle)) {
-            bool opened = true;
-            try {
-                cds->Close();
-                cds->Open();
-            } catch (const std::exception &) {
-                opened = false;
-            }
-            if (opened) {
-                ClearStatus();
-                try {
-                    ZShowReport(FRepTp, report.get(), nullptr, nullptr);
-                } catch (...) {
-                    ZUnlockResource(handle);
-                    throw;
-                }
-            } else {
-                ZShowError(QStringLiteral("Непредвиденная ошибка при выполнении отчета\"Ввод данных\"!"));
-                clearStatus = false;
-            }
-            ZUnlockResource(handle);
+        bool opened = true;
+        try {
+            cds->Close();
+            cds->Open();
+        } catch (const std::exception &) {
+            opened = false;
+        }
+        if (opened) {
+            ClearStatus();
+            ZShowReport(FRepTp, report.get(), nullptr, nullptr);
+        } else {
+            ZShowError(QStringLiteral("Непредвиденная ошибка при выполнении отчета\"Ввод данных\"!"));
+            clearStatus = false;
         }
         cds->Close();
     } catch (const std::exception &error) {

@@ -107,7 +107,7 @@ protected:
     }
 
     TChoice choice;
-    TfrmID_RU itemEditor;
+    TfrmID_RU itemEditor{T_dmCON::Session()};
 };
 
 // The command of the chart's bar with this hint.

@@ -49,7 +49,7 @@ TZClient::TZClient()
       dmUI(std::make_unique<T_dmUI>(false)),
       dmOLAP(std::make_unique<T_dmOLAP>(T_dmCON::Session())),
       frmMain(std::make_unique<TfrmMain>()),
-      frmRefUser(std::make_unique<TfrmRefUser>()),
+      frmRefUser(std::make_unique<TfrmRefUser>(T_dmCON::Session())),
       frmVoc(std::make_unique<TfrmVoc>()),
       frmVocSupp(std::make_unique<TfrmVocSupp>()),
       frmVocFind(std::make_unique<TfrmVocFind>()),

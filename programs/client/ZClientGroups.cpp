@@ -24,6 +24,7 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/Rep_OW.h"
 #include "queries_reports/ZAB.h"
@@ -162,14 +163,9 @@ void TZClientGroups::AddCommands()
             const TZPatientsServices previous = ZPatientsServices();
             if (q.Kind == qtQueryListExt)
                 OfferCardPrint();
-            try {
-                if (C.QueryLists)
-                    C.QueryLists->ShowQueryForm(q.Kind);
-            } catch (...) {
-                ZSetPatientsServices(previous);
-                throw;
-            }
-            ZSetPatientsServices(previous);
+            const auto restore = ZFinally([previous] { ZSetPatientsServices(previous); });
+            if (C.QueryLists)
+                C.QueryLists->ShowQueryForm(q.Kind);
         });
     FCommands.insert("NRep_OW", [](QWidget *) {
         const TZFormGroupScope scope(fgOW);
@@ -295,17 +291,12 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
     TZRefUser *registries = ZRefUser(12);
     if (!registries)
         return;
-    TfrmLocDB window;
+    TfrmLocDB window(T_dmCON::Session());
     if (ZUserInfo)
         window.ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
     ZSetRefUserEditor(registries, &window);
-    try {
-        ShowRefUser(12, AMainForm);
-    } catch (...) {
-        ZSetRefUserEditor(registries, C.frmRefUser.get());
-        throw;
-    }
-    ZSetRefUserEditor(registries, C.frmRefUser.get());
+    const auto restore = ZFinally([this, registries] { ZSetRefUserEditor(registries, C.frmRefUser.get()); });
+    ShowRefUser(12, AMainForm);
 }
 
 void TZClientGroups::Load_Pop(QWidget *AMainForm)

@@ -198,7 +198,7 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     auto formulas = ZCreateRefUser(formulasEntry, &formulasCds, Session().AppServer, 0);
     formulas->Load(false, formulasEntry.Filter, -1);
     auto *formulaRef = static_cast<TZRefUserExtWithData *>(formulas.get());
-    TfrmID_RU itemEditor;
+    TfrmID_RU itemEditor{T_dmCON::Session()};
     {
         TfrmQT_Formulas list(&form, &itemEditor);
         list.ShowEditor = [&](TZFRoot_ *editor) {
