@@ -11,6 +11,7 @@
 #include "olap/_DM_OLAP.h"
 #include "patient_card/ZPatientsServices.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "queries_reports/QT_Load.h"
 
 TZOLAP_Run::TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
@@ -113,17 +114,12 @@ qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMes
         list.PrintRK = [print](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) { print(AFormat, {ADBCD, ACD, {}}); };
     QByteArray sql = AFilterSql;
     qint32 result = 0;
-    try {
-        list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp(), result, AErrorMessage);
-        if (result == 0) {
-            list.Load_Grid();
-            Show(&list);
-        }
-    } catch (...) {
-        list.Unload();
-        throw;
+    const auto unload = ZFinally([&list] { list.Unload(); });
+    list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp(), result, AErrorMessage);
+    if (result == 0) {
+        list.Load_Grid();
+        Show(&list);
     }
-    list.Unload();
     return result;
 }
 
