@@ -269,6 +269,35 @@ QString D(const QString &x, const QString &y)
     return GetSQL_Days(x, y);
 }
 
+// A date of the patient: its exact date, year, quarter, month and the
+// patient's age on it, all named after the stem.
+struct TPatientDate
+{
+    int DateCode;
+    int FirstPartCode;
+    const char *Stem;
+    const char *Column;
+    qint32 DateWidth;
+    qint32 YearSortNum;
+};
+
+constexpr TPatientDate PatientDates[] = {
+    {124, 8, "RegDate", "Z_2.RegSDate", 18, 3},
+    {126, 13, "UnRegDate", "Z_2.UnRegSDate", 10, 3},
+    {128, 19, "DeathDate", "Z_2.DeathSDate", 10, 1},
+};
+
+void PatientDateRows(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TPatientDate &date)
+{
+    const QByteArray stem(date.Stem);
+    const int code = date.FirstPartCode;
+    Row(olap, fs, date.DateCode, stem + "_Date", date.Column, 4, "CH", 3, C, Fixed(ZCalc_Date, date.DateWidth));
+    Row(olap, fs, code, stem + "_Y", Y(date.Column), 4, "CH", date.YearSortNum, C, Fixed(ZCalc_Year, 10));
+    Row(olap, fs, code + 1, stem + "_Q", Q(date.Column), 4, "CH", 3, C, Fixed(ZCalc_Quarter, 11));
+    Row(olap, fs, code + 2, stem + "_M", M(date.Column), 4, "CH", 3, C, Fixed(ZCalc_Month, 10));
+    Row(olap, fs, code + 3, stem + "_Age", A("Z_2.BirthSDate", date.Column), 4, "C", 3, C, Fixed(ZCalc_Number, 10));
+}
+
 // A date of a treatment table: its exact-date field and the first of its
 // year, quarter and month fields, all named after the stem.
 struct TTreatmentDate
@@ -374,24 +403,12 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
     Row(o, fs, 6, "EthnicGroupCD", "Z_2.EthnicGroupCD", 4, "CH", 3, Ls,
         {ZCalcOf_SmallVoc(vocs.Ethnic), 30, {}, {}, {}});
     Row(o, fs, 7, "ProfGroupCD", "Z_2.ProfGroupCD", 4, "CH", 3, Ls, Tree(vocs.Prof, 50));
-    Row(o, fs, 124, "RegDate_Date", "Z_2.RegSDate", 4, "CH", 3, C, Fixed(ZCalc_Date, 18));
-    Row(o, fs, 8, "RegDate_Y", Y("Z_2.RegSDate"), 4, "CH", 3, C, Fixed(ZCalc_Year, 10));
-    Row(o, fs, 9, "RegDate_Q", Q("Z_2.RegSDate"), 4, "CH", 3, C, Fixed(ZCalc_Quarter, 11));
-    Row(o, fs, 10, "RegDate_M", M("Z_2.RegSDate"), 4, "CH", 3, C, Fixed(ZCalc_Month, 10));
-    Row(o, fs, 11, "RegDate_Age", A("Z_2.BirthSDate", "Z_2.RegSDate"), 4, "C", 3, C, Fixed(ZCalc_Number, 10));
+    PatientDateRows(o, fs, PatientDates[0]);
     Row(o, fs, 12, "RegTP", "Z_2.RegTP", 4, "CH", 3, C, small("01/19"));
-    Row(o, fs, 126, "UnRegDate_Date", "Z_2.UnRegSDate", 4, "CH", 3, C, Fixed(ZCalc_Date, 10));
-    Row(o, fs, 13, "UnRegDate_Y", Y("Z_2.UnRegSDate"), 4, "CH", 3, C, Fixed(ZCalc_Year, 10));
-    Row(o, fs, 14, "UnRegDate_Q", Q("Z_2.UnRegSDate"), 4, "CH", 3, C, Fixed(ZCalc_Quarter, 11));
-    Row(o, fs, 15, "UnRegDate_M", M("Z_2.UnRegSDate"), 4, "CH", 3, C, Fixed(ZCalc_Month, 10));
-    Row(o, fs, 16, "UnRegDate_Age", A("Z_2.BirthSDate", "Z_2.UnRegSDate"), 4, "C", 3, C, Fixed(ZCalc_Number, 10));
+    PatientDateRows(o, fs, PatientDates[1]);
     Row(o, fs, 17, "UnRegTP", "Z_2.UnRegTP", 4, "CH", 3, C, small("01/20"));
     Row(o, fs, 18, "Disablement", "Z_2.Disablement", 4, "CH", 3, Cs, small("01/23"));
-    Row(o, fs, 128, "DeathDate_Date", "Z_2.DeathSDate", 4, "CH", 3, C, Fixed(ZCalc_Date, 10));
-    Row(o, fs, 19, "DeathDate_Y", Y("Z_2.DeathSDate"), 4, "CH", 1, C, Fixed(ZCalc_Year, 10));
-    Row(o, fs, 20, "DeathDate_Q", Q("Z_2.DeathSDate"), 4, "CH", 3, C, Fixed(ZCalc_Quarter, 11));
-    Row(o, fs, 21, "DeathDate_M", M("Z_2.DeathSDate"), 4, "CH", 3, C, Fixed(ZCalc_Month, 10));
-    Row(o, fs, 22, "DeathDate_Age", A("Z_2.BirthSDate", "Z_2.DeathSDate"), 4, "C", 3, C, Fixed(ZCalc_Number, 10));
+    PatientDateRows(o, fs, PatientDates[2]);
     // Deaths at 85 and over form group 18, as cases and population do;
     // capped at 17 they would be counted against the 80-84 population.
     Row(o, fs, 23, "DeathDate_AgeGroup",
