@@ -14,9 +14,8 @@
 #include "queries_reports/T_dmOW.h"
 #include "queries_reports/TZRep_OW.h"
 #include "queries_reports/ZShowRep_Cho.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -258,10 +257,10 @@ void TfrmRep_OW::keyPressEvent(QKeyEvent *event)
     TZFRoot_::keyPressEvent(event);
 }
 
-void ZShowRep_OW()
+void ZShowRep_OW(TZSession &ASession)
 {
     TZCheckedVocTree users;
-    TfrmRep_OW form(ZAppServer, &users);
-    form.Load(mdCHOICE, 32, 0, 0, 0, ZUserInfo ? ZUserInfo->CDS_Users() : nullptr);
+    TfrmRep_OW form(ASession.AppServer, &users);
+    form.Load(mdCHOICE, 32, 0, 0, 0, ASession.UserInfo ? ASession.UserInfo->CDS_Users() : nullptr);
     form.ShowModal();
 }
