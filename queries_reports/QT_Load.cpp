@@ -1,4 +1,5 @@
 #include "queries_reports/QT_Load.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "queries_reports/ZPrepProgress.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -76,6 +77,7 @@ TfrmQT_Load::TfrmQT_Load(TZSession &session, TZQueryTmp &queryTmp, TfrmQLT *temp
 {
     ShowModalHiding = [this](QDialog *form) { return ZShowModalHidingParent(this, form); };
     BuildControls();
+    ZEnterMovesFocus(this);
     setMinimumSize(741, 552);
     setWindowTitle(TZQueryListModel::Caption(qtQueryList));
 }
@@ -551,10 +553,6 @@ bool TfrmQT_Load::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmQT_Load::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
     if (event->key() == Qt::Key_Z && event->modifiers() == Qt::ControlModifier) {
         reject();
         return;

@@ -3,6 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
@@ -212,6 +213,8 @@ void TfrmRep_Cho::BuildControls()
     BitBtn_Help = new QPushButton(QStringLiteral("Помощь"), area);
     BitBtn_Run = new QPushButton(QStringLiteral("Выполнить"), area);
     BitBtn_Exit = new QPushButton(QStringLiteral("Выход"), area);
+    ZEnterMovesFocus(this, {.Actions = {{BitBtn_Run, [this] { Run(); }},
+                                        {BitBtn_Exit, [this] { SetModalResult(mrCancel); }}}});
     buttons->addWidget(BitBtn_Help);
     buttons->addStretch();
     buttons->addWidget(BitBtn_Run);
@@ -799,17 +802,6 @@ void TfrmRep_Cho::keyPressEvent(QKeyEvent *event)
     if (!isEnabled())
         return;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget *focused = focusWidget();
-        if (focused == BitBtn_Run)
-            Run();
-        else if (focused == BitBtn_Exit)
-            SetModalResult(mrCancel);
-        else
-            focusNextChild();
-        return;
-    }
     case Qt::Key_Escape:
         SetModalResult(mrOk);
         return;

@@ -2,6 +2,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
@@ -69,6 +70,9 @@ void TfrmRep_OW::BuildControls()
     auto *buttons = new QHBoxLayout;
     BitBtn_Run = new QPushButton(QStringLiteral("Отчет"), area);
     BitBtn_Exit = new QPushButton(QStringLiteral("Выход"), area);
+    ZEnterMovesFocus(this, {.Actions = {{BitBtn_Run, [this] { Run(); }},
+                                        {BitBtn_Exit, [this] { SetModalResult(mrCancel); }},
+                                        {BitBtn_Users, [this] { ChooseUsers(); }}}});
     buttons->addStretch();
     buttons->addWidget(BitBtn_Run);
     buttons->addWidget(BitBtn_Exit);
@@ -244,19 +248,6 @@ void TfrmRep_OW::keyPressEvent(QKeyEvent *event)
     if (!isEnabled())
         return;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget *focused = focusWidget();
-        if (focused == BitBtn_Run)
-            Run();
-        else if (focused == BitBtn_Exit)
-            SetModalResult(mrCancel);
-        else if (focused == BitBtn_Users)
-            ChooseUsers();
-        else
-            focusNextChild();
-        return;
-    }
     case Qt::Key_Escape:
         SetModalResult(mrCancel);
         return;
