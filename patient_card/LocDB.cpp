@@ -9,7 +9,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/ZHelpGuide.h"
-#include "session/Globals.h"
+#include "session/ZControls.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"

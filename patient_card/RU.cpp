@@ -8,7 +8,8 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/Globals.h"
+#include "session/ZControls.h"
+#include "session/ZSessionData.h"
 #include "session/ZHelpGuide.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
@@ -447,7 +448,7 @@ void TfrmRefUser::BitBtn_OkClick()
         FZRU->LoadItems(ZUserTypeVisibleId());
         FZRU->LoadItemsToComboBoxs();
         if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
-            if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas)); locAreas && ZSysInfo) {
+            if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(TZRefUserID::LocalDistricts)); locAreas && ZSysInfo) {
                 locAreas->Load_Only(ZSysInfo->LocDBCD());
                 locAreas->LoadItems(ZUserTypeVisibleId());
                 locAreas->LoadItemsToComboBoxs();

@@ -7,7 +7,8 @@
 // the automatic card number of a new patient and a few texts of the card.
 #include "foundation/CommDX.h"
 #include "patient_card/ZDsList.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
+#include "session/ZSessionData.h"
 
 #include <QString>
 #include <QtGlobal>
