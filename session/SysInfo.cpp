@@ -1,6 +1,5 @@
 #include "session/SysInfo.h"
 #include "session/TZSession.h"
-#include "session/ZScopeExit.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
@@ -8,6 +7,7 @@
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -268,7 +268,7 @@ void TfrmSysInfo::ZSaveData()
     {
         // The dataset is closed once the server has the change, also when
         // the edit or the call fails.
-        const TZScopeExit close([cds] { cds->Close(); });
+        const auto close = ZFinally([cds] { cds->Close(); });
         cds->Open();
         cds->First();
         cds->Edit();

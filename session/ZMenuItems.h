@@ -61,48 +61,28 @@ struct TZMenuItemInfo
     bool Shown = true;       // the build switch that shows the item
     bool NeedsLocDB = false; // shown only where district registries are kept
 
-    constexpr TZMenuItemInfo Does(TZMenuKind AKind) const
+    // The descriptor with one field set; the named steps below read as the
+    // table's sentences.
+    template <typename T>
+    constexpr TZMenuItemInfo With(T TZMenuItemInfo::*AField, T AValue) const
     {
         TZMenuItemInfo info = *this;
-        info.Kind = AKind;
+        info.*AField = AValue;
         return info;
     }
+    constexpr TZMenuItemInfo Does(TZMenuKind AKind) const { return With(&TZMenuItemInfo::Kind, AKind); }
     constexpr TZMenuItemInfo Posts(qint32 AMessage) const
     {
-        TZMenuItemInfo info = Does(TZMenuKind::Report);
-        info.Message = AMessage;
-        return info;
+        return Does(TZMenuKind::Report).With(&TZMenuItemInfo::Message, AMessage);
     }
-    constexpr TZMenuItemInfo AB(qint32 AType) const
-    {
-        TZMenuItemInfo info = Posts(rmRep_AB);
-        info.ABType = AType;
-        return info;
-    }
-    constexpr TZMenuItemInfo Needs(TZMenuRight ARight) const
-    {
-        TZMenuItemInfo info = *this;
-        info.Right = ARight;
-        return info;
-    }
+    constexpr TZMenuItemInfo AB(qint32 AType) const { return Posts(rmRep_AB).With(&TZMenuItemInfo::ABType, AType); }
+    constexpr TZMenuItemInfo Needs(TZMenuRight ARight) const { return With(&TZMenuItemInfo::Right, ARight); }
     constexpr TZMenuItemInfo Needs(bool (TZUserInfo::*AUserRight)() const) const
     {
-        TZMenuItemInfo info = Needs(TZMenuRight::User);
-        info.UserRight = AUserRight;
-        return info;
+        return Needs(TZMenuRight::User).With(&TZMenuItemInfo::UserRight, AUserRight);
     }
-    constexpr TZMenuItemInfo ShownIf(bool ASwitch) const
-    {
-        TZMenuItemInfo info = *this;
-        info.Shown = ASwitch;
-        return info;
-    }
-    constexpr TZMenuItemInfo OnlyWithLocDB() const
-    {
-        TZMenuItemInfo info = *this;
-        info.NeedsLocDB = true;
-        return info;
-    }
+    constexpr TZMenuItemInfo ShownIf(bool ASwitch) const { return With(&TZMenuItemInfo::Shown, ASwitch); }
+    constexpr TZMenuItemInfo OnlyWithLocDB() const { return With(&TZMenuItemInfo::NeedsLocDB, true); }
     bool IsSeparator() const;
     // A click runs a function that the program must provide.
     bool HasCommand() const { return Kind != TZMenuKind::None && Kind != TZMenuKind::Exit; }

@@ -24,6 +24,7 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/Rep_OW.h"
 #include "queries_reports/ZAB.h"
@@ -39,7 +40,6 @@
 #include "session/TZSession.h"
 #include "session/ZMenuItems.h"
 #include "session/ZSVocs.h"
-#include "session/ZScopeExit.h"
 #include "session/ZHelpGuide.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
@@ -156,7 +156,7 @@ void TZClientGroups::AddCommands()
     for (const auto &[item, kind] : {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
         Bind(item, [this, kind](QWidget *) {
             const TZFormGroupScope scope(C.Session, fgRep);
-            ZShowRep_Cho(kind);
+            ZShowRep_Cho(C.Session, kind);
         });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
@@ -172,15 +172,15 @@ void TZClientGroups::AddCommands()
             UnLoad_Patients();
             const TZFormGroupScope scope(C.Session, q.Group);
             const TZPatientsServices previous = ZPatientsServices();
-            const TZScopeExit restore([&previous] { ZSetPatientsServices(previous); });
             if (q.Kind == qtQueryListExt)
                 OfferCardPrint();
+            const auto restore = ZFinally([previous] { ZSetPatientsServices(previous); });
             if (C.QueryLists)
                 C.QueryLists->ShowQueryForm(q.Kind);
         });
     Bind(M::NRep_OW, [this](QWidget *) {
         const TZFormGroupScope scope(C.Session, fgOW);
-        ZShowRep_OW();
+        ZShowRep_OW(C.Session);
     });
     for (const TZMenuItemInfo &info : ZMenuItems())
         if (info.ABType != 0)
@@ -231,7 +231,7 @@ void TZClientGroups::OfferCardPrint()
     TZPatientsServices services = ZPatientsServices();
     services.PrintRK = [this](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
         Load_Patients();
-        const TZScopeExit release([this] { UnLoad_Patients(); });
+        const auto release = ZFinally([this] { UnLoad_Patients(); });
         if (!FCardGroup)
             return;
         const TZPatientPrints prints(C, FCardGroup->Env());
@@ -305,11 +305,11 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
     TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
     if (!registries)
         return;
-    TfrmLocDB window;
+    TfrmLocDB window(C.Session);
     if (C.Session.UserInfo)
         window.ItemEditor()->SetZRoot_Controls_Visible(C.Session.UserInfo->URootControlsVisible());
     ZSetRefUserEditor(registries, &window);
-    const TZScopeExit restore([&] { ZSetRefUserEditor(registries, C.frmRefUser.get()); });
+    const auto restore = ZFinally([this, registries] { ZSetRefUserEditor(registries, C.frmRefUser.get()); });
     ShowRefUser(R::DistrictRegistries, AMainForm);
 }
 
@@ -317,11 +317,11 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
 {
     T_dmPop dm;
     _dmPop = &dm;
-    const TZScopeExit reset([] { _dmPop = nullptr; });
+    const auto reset = ZFinally([] { _dmPop = nullptr; });
     for (TZClientDataSet *ds : {dm.CDS_PopInfo, dm.CDS_PopData, dm.CDS_PopTmp_Region, dm.CDS_PopTmp_Area})
         ds->Load_ZEncrypt(&C.Session.Cipher, C.Session.IsDataEncryption);
-    dm.ZBindProviders(C.Session.AppServer);
-    TfrmPopData popData(&dm);
+    dm.ZBindProviders(C.Session.AppServer, &C.Session.Cipher, C.Session.IsDataEncryption);
+    TfrmPopData popData(C.Session, &dm);
     TfrmPopGroup group(&popData);
     TfrmPopInall inall(&popData);
     TfrmPopLayout layout(&popData);
@@ -337,7 +337,7 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     const bool editing = mode == mdEDIT && ZPopBeginEdit();
     if (!editing)
         mode = mdVIEW;
-    const TZScopeExit endEdit([editing] {
+    const auto endEdit = ZFinally([editing] {
         if (editing)
             ZPopEndEdit();
     });
@@ -362,7 +362,7 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
     if (const TZRefUser *areas = ZRefUser(TZRefUserID::Districts))
         areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("все районы"), QString());
     terr.SetZVocMode(vmFullChoiceNoChildren);
-    const TZScopeExit clearTerr([&terr] { terr.Clear(); });
+    const auto clearTerr = ZFinally([&terr] { terr.Clear(); });
     user.AreaName = [](qint32 area) {
         const TZRefUser *areas = ZRefUser(TZRefUserID::Districts);
         return areas ? areas->GetItemCaption_(area) : QString::number(area);
