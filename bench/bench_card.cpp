@@ -18,6 +18,7 @@
 #include "session/ZRunParams.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include "session/ZSVocs.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrServerThread.h"

@@ -84,7 +84,7 @@ struct TFixture
             qFatal("server: %s", qPrintable(Server->ErrorString()));
         Host = QStringLiteral("127.0.0.1:%1").arg(Server->Port());
         ZSetTerminateProc([] {});
-        Client = std::make_unique<TZClient>();
+        Client = std::make_unique<TZClient>(T_dmCON::Session());
         Groups = std::make_unique<TZClientGroups>(*Client);
         Client->frmMain->SetFormGroups(Groups.get());
 

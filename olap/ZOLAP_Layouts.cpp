@@ -8,7 +8,6 @@
 namespace {
 
 constexpr qint32 CrossTableTp = 4;
-constexpr qint32 CrossTableTemplates = 19;
 
 // Closes the templates when the fetch ends, also by an exception.
 struct TTemplatesOpen
@@ -22,7 +21,7 @@ struct TTemplatesOpen
 
 TZRefUserExtWithData *ZCrossTableTemplates()
 {
-    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(CrossTableTemplates));
+    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::CrossTableTemplates));
 }
 
 TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL,

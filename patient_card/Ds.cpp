@@ -18,7 +18,11 @@
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZVocTNM.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
+#include "session/ZControls.h"
+#include "session/ZDataProc.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/ZInputChecks.h"
 #include "session/ZUserInfo.h"
 

@@ -9,7 +9,8 @@
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_FP_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/Globals.h"
+#include "session/ZInputChecks.h"
+#include "session/ZKeyFilters.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 #include <QApplication>

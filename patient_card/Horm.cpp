@@ -2,7 +2,6 @@
 
 #include "foundation/TZCheckedVocTree.h"
 #include "patient_card/ZPatientInfo.h"
-#include "session/Globals.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
 

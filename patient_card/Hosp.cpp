@@ -4,7 +4,7 @@
 #include "foundation/ZMask.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/AnsiText.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
 
 #include <QCheckBox>
 #include <algorithm>

@@ -5,7 +5,9 @@
 #include "foundation/ZMask.h"
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZPatientInfo.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
+#include "session/ZControls.h"
+#include "session/ZInputChecks.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

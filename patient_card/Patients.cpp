@@ -13,7 +13,7 @@
 #include "patient_card/_DM_ID_FB.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/Globals.h"
+#include "session/ZControls.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"

@@ -8,7 +8,8 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/Globals.h"
+#include "session/ZControls.h"
+#include "session/ZSessionData.h"
 #include "session/ZHelpGuide.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
@@ -331,7 +332,7 @@ bool TfrmRefUser::ApplyAndReload()
     FZRU->LoadItemsToComboBoxs();
     TZSysInfo *sysInfo = FSession.SysInfo;
     if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
-        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas)); locAreas && sysInfo) {
+        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(TZRefUserID::LocalDistricts)); locAreas && sysInfo) {
             locAreas->Load_Only(sysInfo->LocDBCD());
             locAreas->LoadItems(UserTypeVisibleId());
             locAreas->LoadItemsToComboBoxs();

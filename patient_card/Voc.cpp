@@ -1,16 +1,15 @@
 #include "patient_card/Voc.h"
+#include "foundation/CommDX.h"
 
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZVocabulary.h"
 #include "patient_card/ZRefUserGlobals.h"
-#include "session/Globals.h"
+#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
 #include <QKeyEvent>
 
 namespace {
-// The number of the settlements reference.
-constexpr qint32 ZRefUser_Settlements = 3;
 
 const QList<TZHostedVocInfo> &HostedVocs()
 {
@@ -87,7 +86,7 @@ void TfrmVoc::EditSettlements(TZTreeVoc &view)
     else
         for (const TZVocNode *node : voc.CheckedObjects())
             checkedCDs.append(TZVocTree::GetCdOfNode(node));
-    TZRefUser *settlements = ZRefUser(ZRefUser_Settlements);
+    TZRefUser *settlements = ZRefUser(TZRefUserID::Settlements);
     if (settlements) {
         // Kind 2 edits the reference, kind 1 only shows it.
         const qint32 kind = ZUserInfo && ZUserInfo->GetModeRU() == mdEDIT ? 2 : 1;

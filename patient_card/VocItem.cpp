@@ -7,7 +7,7 @@
 #include "foundation/ZWinUtils.h"
 #include "patient_card/VocHost.h"
 #include "platform/core/AnsiText.h"
-#include "session/Globals.h"
+#include "session/ZInputChecks.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "patient_card/ZDsList.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "patient_card/ZPatientEdits.h"
-#include "session/Globals.h"
+#include "session/ZKeyFilters.h"
 #include "session/ZGlobProc.h"
 #include <QApplication>
 #include <QKeyEvent>

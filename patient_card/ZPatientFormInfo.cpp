@@ -1,6 +1,7 @@
 #include "patient_card/ZPatientFormInfo.h"
 #include "foundation/ZMask.h"
-#include "session/Globals.h"
+#include "session/ZInputChecks.h"
+#include "session/ZSessionData.h"
 
 qint32 ZCD_RegTp_AliveAgain = -1;
 

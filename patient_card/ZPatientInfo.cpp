@@ -18,6 +18,9 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "session/ZDataProc.h"
+#include "session/ZInputChecks.h"
+#include "session/ZSVocs.h"
 
 #include <QTextEdit>
 #include <cmath>

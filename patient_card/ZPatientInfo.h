@@ -8,7 +8,8 @@
 #include "foundation/CommDX.h"
 #include "patient_card/TZCardResult.h"
 #include "patient_card/ZDsList.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
+#include "session/ZSessionData.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 #include "patient_card/ZPatientSQL.h"
-#include "session/Globals.h"
+#include "session/ZDataProc.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 

@@ -6,7 +6,9 @@
 #include "foundation/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/TZID_.h"
-#include "session/Globals.h"
+#include "session/ZDataProc.h"
+#include "session/ZSessionData.h"
+#include "session/ZVocServer.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"
@@ -20,9 +22,9 @@ QString ZMedStat_TerrCdAsStr;
 
 namespace {
 
-QHash<qint32, TZRefUser *> &RefUsers()
+QHash<TZRefUserID, TZRefUser *> &RefUsers()
 {
-    static QHash<qint32, TZRefUser *> refs;
+    static QHash<TZRefUserID, TZRefUser *> refs;
     return refs;
 }
 
@@ -38,13 +40,13 @@ struct TRefTree
     TZTypeVisibleId Visibility;
 };
 
-QMultiHash<qint32, TRefTree> &Trees()
+QMultiHash<TZRefUserID, TRefTree> &Trees()
 {
-    static QMultiHash<qint32, TRefTree> trees;
+    static QMultiHash<TZRefUserID, TRefTree> trees;
     return trees;
 }
 
-void LoadTreesOf(qint32 key)
+void LoadTreesOf(TZRefUserID key)
 {
     const TZRefUser *ref = ZRefUser(key);
     if (!ref)
@@ -58,8 +60,13 @@ bool IsEditMode(TZMode mode)
     return mode == mdEDIT || mode == mdEDIT_UNDELETE;
 }
 
+using R = TZRefUserID;
+
 // The references a changed-mask bit stands for, in the order they reload.
-constexpr qint32 ReloadedByMask[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
+constexpr TZRefUserID ReloadedByMask[] = {R::InsuranceCompanies,     R::Districts,          R::Settlements,
+                                          R::ObservingInstitutions,  R::MedicalInstitutions, R::Surgeons,
+                                          R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement,
+                                          R::QueryListTemplates,     R::Laboratories};
 
 TZTypeVisibleId UserVisibility()
 {
@@ -69,7 +76,7 @@ TZTypeVisibleId UserVisibility()
 // The districts of this database's local registry only.
 void LoadLocAreas(TZTypeVisibleId visibility)
 {
-    auto *areas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas));
+    auto *areas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(R::LocalDistricts));
     if (!areas || !ZSysInfo)
         return;
     areas->Load_Only(ZSysInfo->LocDBCD());
@@ -81,18 +88,21 @@ void LoadLocAreas(TZTypeVisibleId visibility)
 // from a system-data packet.
 struct TTemplateLoad
 {
-    qint32 Number;
+    TZRefUserID Number;
     const char *Filter;
     qint32 SysDataIndex;
 };
-constexpr TTemplateLoad TemplateLoads[] = {{11, "TP=1", -1}, {15, "TP=2", -1}, {13, "TP=1", 2}, {18, "TP=3", -1},
-                                           {19, "TP=4", -1}};
+constexpr TTemplateLoad TemplateLoads[] = {{R::QueryListTemplates, "TP=1", -1},
+                                           {R::FormulaTemplates, "TP=2", -1},
+                                           {R::QueryTestTemplates, "TP=1", 2},
+                                           {R::FieldListTemplates, "TP=3", -1},
+                                           {R::CrossTableTemplates, "TP=4", -1}};
 
-TZTypeVisibleId VisibilityOf(qint32 key, TZTypeVisibleId userVisibility)
+TZTypeVisibleId VisibilityOf(TZRefUserID key, TZTypeVisibleId userVisibility)
 {
-    if (key == 11 || key == 13)
+    if (key == R::QueryListTemplates || key == R::QueryTestTemplates)
         return tvBegin_Id_As_Number;
-    return key == 12 ? tvBegin : userVisibility;
+    return key == R::DistrictRegistries ? tvBegin : userVisibility;
 }
 
 // The references changed on the server while the editor was open.
@@ -131,14 +141,14 @@ private:
 
 } // namespace
 
-void ZSetRefUser(qint32 ANumber, TZRefUser *ARefUser)
+void ZSetRefUser(TZRefUserID AID, TZRefUser *ARefUser)
 {
-    RefUsers().insert(ANumber, ARefUser);
+    RefUsers().insert(AID, ARefUser);
 }
 
-TZRefUser *ZRefUser(qint32 ANumber)
+TZRefUser *ZRefUser(TZRefUserID AID)
 {
-    return RefUsers().value(ANumber);
+    return RefUsers().value(AID);
 }
 
 void ZSetRefUserEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor)
@@ -151,9 +161,9 @@ IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser)
     return Editors().value(ARefUser);
 }
 
-void ZSetRefUserTree(qint32 AKey, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId)
+void ZSetRefUserTree(TZRefUserID AID, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId)
 {
-    Trees().insert(AKey, {ATree, ATypeVisibleId});
+    Trees().insert(AID, {ATree, ATypeVisibleId});
 }
 
 void ZClearRefUsers()
@@ -165,8 +175,11 @@ void ZClearRefUsers()
 
 void ZLoadRefUsers()
 {
-    QList<qint32> loaded;
-    for (const qint32 key : {2, 3, 1, 4, 5, 6, 7, 8, 9, 20, 12, ZRefKey_Doctors}) {
+    QList<TZRefUserID> loaded;
+    for (const TZRefUserID key : {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions,
+                                  R::MedicalInstitutions, R::Surgeons, R::ReferringOrganisations,
+                                  R::HospitalDepartments, R::DrugsSupplement, R::Laboratories,
+                                  R::DistrictRegistries, R::TreatingDoctors}) {
         if (TZRefUser *ref = ZRefUser(key)) {
             ref->Load(false, QString(), -1);
             loaded.append(key);
@@ -179,16 +192,19 @@ void ZLoadRefUsers()
         }
     }
     const TZTypeVisibleId visibility = UserVisibility();
-    for (const qint32 key : loaded)
+    for (const TZRefUserID key : loaded)
         ZRefUser(key)->LoadItems(VisibilityOf(key, visibility));
     LoadLocAreas(visibility);
-    for (const qint32 key : Trees().uniqueKeys())
+    for (const TZRefUserID key : Trees().uniqueKeys())
         LoadTreesOf(key);
 }
 
 void ZFillRefUserComboBoxes()
 {
-    for (const qint32 key : {2, 3, 1, 4, 5, 6, 7, 8, 11, 20, 12, ZRefKey_LocAreas, ZRefKey_Doctors})
+    for (const TZRefUserID key :
+         {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions, R::MedicalInstitutions,
+          R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments, R::QueryListTemplates, R::Laboratories,
+          R::DistrictRegistries, R::LocalDistricts, R::TreatingDoctors})
         if (TZRefUser *ref = ZRefUser(key))
             ref->LoadItemsToComboBoxs();
 }
@@ -198,18 +214,18 @@ void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
     ARefUser->Load(false, ARefUser->Filter(), -1);
     ARefUser->LoadItems(ATypeVisibleId);
     ARefUser->LoadItemsToComboBoxs();
-    for (const qint32 key : RefUsers().keys(ARefUser))
+    for (const TZRefUserID key : RefUsers().keys(ARefUser))
         LoadTreesOf(key);
 }
 
 void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
 {
-    for (const qint32 number : ReloadedByMask) {
-        TZRefUser *ref = ZRefUser(number);
-        if (ref && ZIsBit32(AMask, number))
-            ZReloadRefUser(ref, number == 11 ? tvBegin_Id_As_Number : ATypeVisibleId);
+    for (const TZRefUserID id : ReloadedByMask) {
+        TZRefUser *ref = ZRefUser(id);
+        if (ref && ZIsBit32(AMask, ZRefUserNumber(id)))
+            ZReloadRefUser(ref, id == R::QueryListTemplates ? tvBegin_Id_As_Number : ATypeVisibleId);
     }
-    if (ZIsBit32(AMask, 2))
+    if (ZIsBit32(AMask, ZRefUserNumber(R::Districts)))
         LoadLocAreas(ATypeVisibleId);
 }
 

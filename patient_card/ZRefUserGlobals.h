@@ -6,6 +6,7 @@
 // registry's region.
 #include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
+#include "patient_card/TZRefUserID.h"
 #include <QString>
 #include <Qt>
 
@@ -27,19 +28,15 @@ public:
     virtual int ZShowModal(QWidget *AFormToHide) = 0;
 };
 
-// ---- the references of the session, set by the start-up loader: by
-// their numbers, and the two that share a number with another one by
-// these keys.
-constexpr qint32 ZRefKey_Doctors = -1;  // the treating doctors (1 of the local database)
-constexpr qint32 ZRefKey_LocAreas = -2; // a second districts object: this registry's districts only
-void ZSetRefUser(qint32 ANumber, TZRefUser *ARefUser);
-TZRefUser *ZRefUser(qint32 ANumber);
+// ---- the references of the session, set by the start-up loader.
+void ZSetRefUser(TZRefUserID AID, TZRefUser *ARefUser);
+TZRefUser *ZRefUser(TZRefUserID AID);
 void ZSetRefUserEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor);
 IZRefUserEditor *ZRefUserEditor(const TZRefUser *ARefUser);
 // A vocabulary tree that shows the items of a reference (the settlements,
 // the observing institutions, the treating doctors) with its own code
 // visibility; it is loaded again whenever the reference's rows are.
-void ZSetRefUserTree(qint32 AKey, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId);
+void ZSetRefUserTree(TZRefUserID AID, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId);
 // Forgets every reference, editor and tree (end of the session).
 void ZClearRefUsers();
 

@@ -2,7 +2,7 @@
 
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
-#include "session/Globals.h"
+#include "session/ZSessionData.h"
 #include "session/ZSVocs.h"
 #include "session/ZUserInfo.h"
 

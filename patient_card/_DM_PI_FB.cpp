@@ -3,7 +3,8 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
-#include "session/Globals.h"
+#include "session/ZDataProc.h"
+#include "session/ZNumText.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 

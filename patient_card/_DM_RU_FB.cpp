@@ -3,7 +3,8 @@
 #include "foundation/ZEncryptComp.h"
 #include "platform/core/AnsiText.h"
 #include "patient_card/ZRefUserGlobals.h"
-#include "session/Globals.h"
+#include "session/ZDataProc.h"
+#include "session/ZSVocs.h"
 
 namespace {
 
@@ -155,6 +156,6 @@ void T_dmRU::CDS_ZTMPS_EXTCalcFields(TClientDataSet *ADataSet)
 void T_dmRU::CDS_ZAreaCalcFields(TClientDataSet *ADataSet)
 {
     const qint32 locDBCD = IntOf(ADataSet, "LocDBCD", -1);
-    const TZRefUser *registries = ZRefUser(12);
+    const TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
     SetCalc(ADataSet, "Z_LocDBCD", locDBCD != -1 && registries ? registries->GetItemID(locDBCD) : QString());
 }

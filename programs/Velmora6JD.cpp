@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     std::unique_ptr<TZClientGroups> groups;
     bool isStarted = false;
     const bool noFault = ZGuardStartUp([&] {
-        client = std::make_unique<TZClient>();
+        client = std::make_unique<TZClient>(T_dmCON::Session());
         groups = std::make_unique<TZClientGroups>(*client);
         client->frmMain->SetFormGroups(groups.get());
         isStarted = ZCheckStart();

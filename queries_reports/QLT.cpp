@@ -1,4 +1,5 @@
 #include "queries_reports/QLT.h"
+#include "foundation/ZEncryptComp.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
@@ -7,7 +8,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/TZQueryTmp.h"
-#include "session/Globals.h"
+#include "session/ZInputChecks.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>

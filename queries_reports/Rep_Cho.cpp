@@ -14,7 +14,7 @@
 #include "queries_reports/TZRep_RT.h"
 #include "queries_reports/ZDLLF.h"
 #include "queries_reports/ZRepInfo.h"
-#include "session/Globals.h"
+#include "session/ZInputChecks.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"

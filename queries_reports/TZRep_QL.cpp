@@ -199,7 +199,7 @@ void TZRep_QL::FillRecord(qint32 &ALineCount)
     v[8] = hasPatient ? DateText(F(p, "UnRegSDate"), "dd.mm.yy") : QString();
     v[9] = hasPatient ? IdOf("01/20", F(p, "UnRegTp")->AsInteger(), FUnRegTps) : QString();
     ZRegNumberToStr(cd, v[10]);
-    const TZRefUser *areas = ZRefUser(2);
+    const TZRefUser *areas = ZRefUser(TZRefUserID::Districts);
     v[11] = hasPatient && areas ? areas->GetItemID_(F(p, "AreaCD")->AsInteger()) : QString();
     const qint32 subArea = hasPatient ? F(p, "SubAreaCD")->AsInteger() : 0;
     v[12] = subArea != 0 && FZVocSubArea ? FZVocSubArea->GetNodeTextOfCD(subArea, tvEnd) : QString();

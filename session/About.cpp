@@ -4,7 +4,7 @@
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"
 #include "session/uWinVersion.h"
@@ -51,13 +51,13 @@ QString ServerOSName(const TZServerInfo &server)
 
 } // namespace
 
-TZServerInfo ZGetServerInfo()
+TZServerInfo ZGetServerInfo(IAppServer *AServer)
 {
     TZServerInfo info;
-    if (!ZAppServer)
+    if (!AServer)
         return info;
     QVariantList args(8);
-    ZAppServer->Call(ZDisp::GetServerInfo, args);
+    AServer->Call(ZDisp::GetServerInfo, args);
     info.FileVersion = ZDispOut(ZDisp::GetServerInfo, args, "FileVersion").toString();
     info.ProductVersion = ZDispOut(ZDisp::GetServerInfo, args, "ProductVersion").toString();
     info.Platform = ZDispOut(ZDisp::GetServerInfo, args, "Platform").toInt();
@@ -69,7 +69,8 @@ TZServerInfo ZGetServerInfo()
     return info;
 }
 
-TfrmAbout::TfrmAbout(QWidget *parent, bool isExpert) : QDialog(parent)
+TfrmAbout::TfrmAbout(const TZSession &ASession, QWidget *parent, bool isExpert)
+    : QDialog(parent), FSession(ASession)
 {
     setWindowTitle(QStringLiteral("О ПРОГРАММЕ \"ВЕЛМОРА\""));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -176,7 +177,7 @@ void TfrmAbout::FillVerInfo(bool isExpert)
         fileVersion.clear();
         productVersion.clear();
     }
-    const TZServerInfo server = ZGetServerInfo();
+    const TZServerInfo server = ZGetServerInfo(FSession.AppServer);
     const TZVelmoraVerInfo &ver = VelmoraVerInfo();
 
     ProductName->setText(QStringLiteral("Велмора ") + ver.VerNumTp()
@@ -193,12 +194,12 @@ void TfrmAbout::FillVerInfo(bool isExpert)
     AddLine(QStringLiteral("версия продукта: "), server.ProductVersion);
     AddLine(QStringLiteral("версия файла: "), server.FileVersion);
     AddLine(QStringLiteral("версия базы данных: "),
-            ZDBVer().IsVer() ? ZDBVer().FileVersion() : QStringLiteral("значение не задано"));
-    const std::pair<const char *, qint32> levels[] = {{"zref-", ZDBLevel_ZRef},
-                                                      {"zvmrn-", ZDBLevel_ZVmRn},
-                                                      {"zigx-", ZDBLevel_ZIgx},
-                                                      {"zdoc-", ZDBLevel_ZDoc},
-                                                      {"zadd1-", ZDBLevel_ZAdd1}};
+            FSession.DBVer.IsVer() ? FSession.DBVer.FileVersion() : QStringLiteral("значение не задано"));
+    const std::pair<const char *, qint32> levels[] = {{"zref-", FSession.DBLevel_ZRef},
+                                                      {"zvmrn-", FSession.DBLevel_ZVmRn},
+                                                      {"zigx-", FSession.DBLevel_ZIgx},
+                                                      {"zdoc-", FSession.DBLevel_ZDoc},
+                                                      {"zadd1-", FSession.DBLevel_ZAdd1}};
     for (const auto &[prefix, level] : levels)
         if (level != 0)
             AddLine(QStringLiteral("база данных обновлена до версии: "),

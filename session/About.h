@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStringList>
 
+class IAppServer;
+class TZSession;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,8 +28,8 @@ struct TZServerInfo
     QString OSName;       // the server's own name of its system, when it gives one
 };
 
-// Asks the connected server (ZAppServer) for its facts.
-TZServerInfo ZGetServerInfo();
+// Asks the connected server for its facts; none without a server.
+TZServerInfo ZGetServerInfo(IAppServer *AServer);
 
 class TfrmAbout : public QDialog
 {
@@ -35,7 +37,8 @@ class TfrmAbout : public QDialog
 public:
     // Fills the box from the session's versions and the server's answer; an
     // expert build says so after the product's name.
-    explicit TfrmAbout(QWidget *parent = nullptr, bool isExpert = ZIsExpert || ZIsWebQueries);
+    explicit TfrmAbout(const TZSession &ASession, QWidget *parent = nullptr,
+                       bool isExpert = ZIsExpert || ZIsWebQueries);
     ~TfrmAbout() override;
 
     // The lines of the version text, in order.
@@ -59,4 +62,6 @@ private:
     void AddLine(const QString &text);
     void AddLine(const QString &label, const QString &value);
     void ShowDevelopers();
+
+    const TZSession &FSession;
 };

@@ -4,21 +4,23 @@
 // group as its menu item says and hands the function to the program's form
 // groups; report commands post a message to the window, whose handler opens
 // the report dialog. Items whose function this build lacks stay disabled.
-#include <QHash>
+#include "session/ZMenuItems.h"
 #include <QMainWindow>
 #include <QString>
+#include <array>
 
 class QAction;
 class QLabel;
 class QMenu;
 class IZFormGroups;
+class TZSession;
 
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
     // groups: the functions of the menu (not owned; may be set later).
-    explicit TfrmMain(IZFormGroups *groups = nullptr, QWidget *parent = nullptr);
+    explicit TfrmMain(TZSession &ASession, IZFormGroups *groups = nullptr, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Sets the functions and enables the items this build has.
@@ -35,13 +37,12 @@ public:
     // Enables or disables every item of a menu.
     static void ZEnableMenuItems(QMenu *AMenu, bool AValue);
 
-    // A menu item by its name (NPatients, NRep_F7, ...); nullptr when none.
-    QAction *Item(const QString &AName) const;
-    QStringList ItemNames() const;
+    // The action of a menu item.
+    QAction *Item(TZMenuItem AItem) const;
     // The click of an item, as the menu gives it.
-    void ItemClick(const QString &AName);
+    void ItemClick(TZMenuItem AItem);
     // The handler of the posted report messages.
-    void WndProc(qint32 AMessage, const QString &AItem);
+    void WndProc(qint32 AMessage, TZMenuItem AItem);
 
     // The status bar: user and server.
     QLabel *StatusUser() const { return FStatusUser; }
@@ -52,23 +53,25 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct TItemInfo;
     void BuildMenu();
-    QMenu *AddMenu(QMenu *AParent, const QString &AName, const QString &ACaption);
-    QAction *AddItem(QMenu *AParent, const QString &AName, const QString &ACaption);
-    QAction *AddSeparator(QMenu *AParent, const QString &AName);
+    QAction *AddAction(QMenu *AParent, const TZMenuItemInfo &AInfo, bool AIsSubmenu);
     // Enabled by the right and by the presence of the item's function.
-    void SetItemEnabled(const QString &AName, bool AEnabled);
-    void SetItemVisible(const QString &AName, bool AVisible);
-    void RunItem(const QString &AName);
-    void PostReport(qint32 AMessage, const QString &AItem);
+    void SetItemEnabled(TZMenuItem AItem, bool AEnabled);
+    // Every item whose right comes from ARight enabled by it.
+    void ApplyRight(TZMenuRight ARight);
+    bool HasRight(const TZMenuItemInfo &AInfo) const;
+    // Items shown by their build switches and the district registries.
+    void ApplyVisibility();
+    void RunItem(TZMenuItem AItem);
+    void PostReport(qint32 AMessage, TZMenuItem AItem);
     void CheckRegion();
     void UpdateStatus();
-    void ShowMenuOf(const QString &AName);
+    void ShowMenuOf(TZMenuItem AItem);
     void FormClose();
 
+    TZSession &FSession;
     IZFormGroups *FGroups;
-    QHash<QString, QAction *> FItems;
+    std::array<QAction *, ZMenuItemCount> FItems{};
     QString FBaseCaption;
     QLabel *FStatusUser = nullptr;
     QLabel *FStatusServer = nullptr;

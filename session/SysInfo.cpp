@@ -1,4 +1,5 @@
 #include "session/SysInfo.h"
+#include "session/TZSession.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
@@ -12,7 +13,10 @@
 #include "platform/remote/IAppServer.h"
 #include "platform/win/WinApi.h"
 #include "foundation/TZRc6RApi.h"
-#include "session/Globals.h"
+#include "session/ZControls.h"
+#include "session/ZDataProc.h"
+#include "session/ZInputChecks.h"
+#include "session/ZNumText.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"
 #include "session/ZLoad_Path.h"
@@ -69,12 +73,12 @@ bool IsEnterKey(const QKeyEvent *event)
 
 // The change packet of the system data, enciphered when the session
 // enciphers its data; null when nothing changed.
-QVariant SysInfoDelta(TClientDataSet *cds)
+QVariant SysInfoDelta(TClientDataSet *cds, TZSession &session)
 {
     if (cds->ChangeCount() == 0)
         return QVariant();
     QVariant delta = cds->Delta();
-    ZRc6RApi.EncryptVariant(delta, 1, ZIsDataEncryption, true);
+    session.Cipher.EncryptVariant(delta, 1, session.IsDataEncryption, true);
     return delta;
 }
 
@@ -114,8 +118,12 @@ void TZServiceCodeEntry::EndIfDone(bool unlocked)
 
 // ---- TfrmSysInfo
 
-TfrmSysInfo::TfrmSysInfo(TZSysInfo *sysInfo, TZUserInfo *userInfo, QWidget *parent)
-    : TZFRoot_(parent, QSize(560, 330)), FSysInfo(sysInfo), FUserInfo(userInfo), FSysPassword(ZSysInfoServiceCode())
+TfrmSysInfo::TfrmSysInfo(TZSession &ASession, TZSysInfo *sysInfo, TZUserInfo *userInfo, QWidget *parent)
+    : TZFRoot_(parent, QSize(560, 330)),
+      FSession(ASession),
+      FSysInfo(sysInfo),
+      FUserInfo(userInfo),
+      FSysPassword(ZSysInfoServiceCode())
 {
     BuildControls();
 }
@@ -258,6 +266,8 @@ void TfrmSysInfo::ZSaveData()
     const qint32 region = ZCB_GetCode(ZComboBox_Region);
     QVariantList args;
     {
+        // The dataset is closed once the server has the change, also when
+        // the edit or the call fails.
         const auto close = ZFinally([cds] { cds->Close(); });
         cds->Open();
         cds->First();
@@ -285,9 +295,8 @@ void TfrmSysInfo::ZSaveData()
             field("BasicLocDB")->SetAsBoolean(locDB == 1);
         }
         cds->Post();
-        const QVariant delta = SysInfoDelta(cds);
-        args = {delta, region, FRegionSetNow, QVariant(), QVariant()};
-        ZAppServer->Call(ZDisp::SysInfo_Save, args);
+        args = {SysInfoDelta(cds, FSession), region, FRegionSetNow, QVariant(), QVariant()};
+        FSession.AppServer->Call(ZDisp::SysInfo_Save, args);
     }
     FSaveCode = ZDispOut(ZDisp::SysInfo_Save, args, "Code").toInt();
     const QString text = ZDispOut(ZDisp::SysInfo_Save, args, "Text").toString();
@@ -303,7 +312,7 @@ void TfrmSysInfo::ZSaveData()
     }
     FSysInfo->Load();
     if (FRegionSetNow && FUserInfo)
-        FUserInfo->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin);
+        FUserInfo->Load(qint16(FSession.WorkUserCD), FSession.IsUserArea, FSession.IsAdminLogin);
 }
 
 bool TfrmSysInfo::eventFilter(QObject *watched, QEvent *event)

@@ -13,6 +13,7 @@ class QLineEdit;
 class QTabWidget;
 class TZComboBox;
 class TZMaskEdit;
+class TZSession;
 class TZSysInfo;
 class TZUserInfo;
 
@@ -46,9 +47,9 @@ class TfrmSysInfo : public TZFRoot_
 {
     Q_OBJECT
 public:
-    // sysInfo is reloaded after a save; userInfo (may be null) too when the
-    // region is set for the first time.
-    TfrmSysInfo(TZSysInfo *sysInfo, TZUserInfo *userInfo, QWidget *parent = nullptr);
+    // The save goes to the session's server; sysInfo is reloaded after it,
+    // userInfo (may be null) too when the region is set for the first time.
+    TfrmSysInfo(TZSession &ASession, TZSysInfo *sysInfo, TZUserInfo *userInfo, QWidget *parent = nullptr);
     ~TfrmSysInfo() override;
 
     void Load(TZMode mode) override;
@@ -87,6 +88,7 @@ private:
     bool HandleKey(QKeyEvent *event);
     bool HandleServiceCodeKey(QKeyEvent *event);
 
+    TZSession &FSession;
     TZSysInfo *FSysInfo;
     TZUserInfo *FUserInfo;
     TZServiceCodeEntry FSysPassword; // active while the service code is typed

@@ -12,6 +12,7 @@
 
 class IAppServer;
 class TDispatchConnection;
+class TZSVoc;
 class TZSysInfo;
 class TZUserInfo;
 
@@ -53,4 +54,17 @@ public:
     // Made by the start-up loader from its data modules, which own them.
     TZSysInfo *SysInfo = nullptr;
     TZUserInfo *UserInfo = nullptr;
+
+    // The main form's loaded form groups, one bit each (bit 0 the patient
+    // card); they outlive a login.
+    quint16 LoadedGroups = 0;
+    // Fixed codes of the sex ("01/08") and registration-type ("01/19")
+    // vocabularies, found by their texts at start-up; -1 for none.
+    qint32 CD_Sex_Male = -1;
+    qint32 CD_Sex_Female = -1;
+    qint32 CD_Sex_Unknown = -1;
+    qint32 CD_RegTp_AliveFirst = -1;   // "при жизни, впервые"
+    qint32 CD_RegTp_DeadNotKnown = -1; // "посмертно, ранее нигде не состоял"
+    // The regions vocabulary, filled from the system data's regions.
+    TZSVoc *SVocRegion = nullptr;
 };

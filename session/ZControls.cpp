@@ -132,7 +132,3 @@ void ZResetActiveControl(QWidget *AForm)
     control->clearFocus();
 }
 
-bool ZIsFormGroupLoaded(qint32 AGroup)
-{
-    return AGroup >= 0 && AGroup <= 15 && (ZLoadedGroups >> AGroup) & 1;
-}

@@ -24,4 +24,3 @@ bool ZIsComboDroppedDown(QWidget *AForm);
 void ZClickDefaultBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
 void ZClickDefaultToolBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
 void ZResetActiveControl(QWidget *AForm);
-bool ZIsFormGroupLoaded(qint32 AGroup);

@@ -7,8 +7,10 @@
 #include <QtGlobal>
 
 class QWidget;
+class TZSession;
+enum class TZMenuItem : int;
 
-// Bits of ZLoadedGroups.
+// Bits of the session's loaded form groups.
 enum TZFormGroupBit : qint32 {
     fgPatients = 0,
     fgRep = 1,
@@ -37,13 +39,13 @@ public:
 
     // Whether this build has the function of the menu item (a command
     // item, or a report item by its message).
-    virtual bool ZHasCommand(const QString &AItem) const = 0;
+    virtual bool ZHasCommand(TZMenuItem AItem) const = 0;
     // The function of a menu item, after the main form loaded or released
     // the card group as its menu says.
-    virtual void ZRunCommand(const QString &AItem, QWidget *AMainForm) = 0;
+    virtual void ZRunCommand(TZMenuItem AItem, QWidget *AMainForm) = 0;
     // The report dialog of a posted message; AItem is the clicked item
     // (the analytic-block reports tell their type by it).
-    virtual void ZRunReport(qint32 AMessage, const QString &AItem, QWidget *AMainForm) = 0;
+    virtual void ZRunReport(qint32 AMessage, TZMenuItem AItem, QWidget *AMainForm) = 0;
 
     // The card group (bit 0): built only when its bit is clear, released
     // only when it is set; the release saves the user's recent patients.
@@ -56,24 +58,21 @@ public:
     virtual QString ZServerText() const = 0;
 };
 
-// The loaded-group set.
-void ZSetFormGroupLoaded(qint32 AGroup, bool ALoaded);
+// The session's loaded-group set.
+bool ZIsFormGroupLoaded(const TZSession &ASession, qint32 AGroup);
+void ZSetFormGroupLoaded(TZSession &ASession, qint32 AGroup, bool ALoaded);
 
 // Marks a group loaded for its scope and clears the bit when it ends, also
 // when the function raises.
 class TZFormGroupScope
 {
 public:
-    explicit TZFormGroupScope(qint32 AGroup);
+    TZFormGroupScope(TZSession &ASession, qint32 AGroup);
     ~TZFormGroupScope();
     TZFormGroupScope(const TZFormGroupScope &) = delete;
     TZFormGroupScope &operator=(const TZFormGroupScope &) = delete;
 
 private:
+    TZSession &FSession;
     qint32 FGroup;
 };
-
-// The report type of an analytic-block menu item: 8 to 13 for
-// NRep_AB_1_1 to NRep_AB_1_6, 14 for NRep_AB_2_1, 18 to 20, 23 to 25 and
-// 26 to 28 for the items of the third, fifth and sixth submenus, else 0.
-qint32 ZReportTypeOfABItem(const QString &AItem);

@@ -4,7 +4,6 @@
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZVmLoad.h"
 #include "queries_reports/ZDLLF.h"
-#include "session/Globals.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
@@ -309,12 +308,12 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
     bool isStarted = false;
     const bool noFault = ZGuardStartUp([&] {
-        FClient = std::make_unique<TZClient>();
+        FClient = std::make_unique<TZClient>(T_dmCON::Session());
         FGroups = std::make_unique<TZClientGroups>(*FClient);
         FClient->frmMain->SetFormGroups(FGroups.get());
         isStarted = ZCheckStart();
     });
-    if (!noFault || !isStarted || !ZIsLoggedIn)
+    if (!noFault || !isStarted || !T_dmCON::Session().IsLoggedIn)
         return;
     ZGlobalExHandler.Install();
     if (!ZVmLoad(*FClient))
@@ -331,8 +330,8 @@ void AcceptanceTest::EndProgram()
     FClient.reset();
     ZDisconnectServer();
     ZSetRepDLLFolder(QString());
-    ZIsLoggedIn = false;
-    ZLoadedGroups = 0;
+    T_dmCON::Session().IsLoggedIn = false;
+    T_dmCON::Session().LoadedGroups = 0;
 }
 
 void AcceptanceTest::RunProgram(const QStringList &commandLine, const std::function<void()> &script)

@@ -15,6 +15,7 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include "session/ZSVocs.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
 #include "testing/TestWait.h"

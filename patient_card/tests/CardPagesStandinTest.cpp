@@ -270,8 +270,8 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     {
         ~TForget() { ZClearRefUsers(); }
     } forget;
-    ZSetRefUser(ZRefKey_Doctors, doctors.get());
-    ZSetRefUserTree(ZRefKey_Doctors, &trees.ObsDoc, tvBegin);
+    ZSetRefUser(TZRefUserID::TreatingDoctors, doctors.get());
+    ZSetRefUserTree(TZRefUserID::TreatingDoctors, &trees.ObsDoc, tvBegin);
     ZLoadRefUsers();
     constexpr qint32 Doctor = 2;
     ASSERT_EQ(trees.ObsDoc.Count(), doctors->ItemCount());

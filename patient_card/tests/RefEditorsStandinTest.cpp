@@ -58,7 +58,7 @@ protected:
             ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
         registriesVoc = Make(12, ZAppServer, otherDm.CDS_RU, otherDm.CDS_ZArea);
         registriesVoc->Load(false, QString(), -1);
-        ZSetRefUser(12, registriesVoc.get());
+        ZSetRefUser(TZRefUserID::DistrictRegistries, registriesVoc.get());
     }
     void TearDown() override
     {

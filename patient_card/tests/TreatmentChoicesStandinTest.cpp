@@ -100,7 +100,7 @@ protected:
             refs[number] = ZCreateRefUser(*entry, dm.ZDataSet(entry->DataSet), ZAppServer, 0);
             refs[number]->Load(false, QString(), -1);
             refs[number]->LoadItems(tvNone);
-            ZSetRefUser(number, refs[number].get());
+            ZSetRefUser(ZRefUserIDOf(number), refs[number].get());
         }
         ctx.PI = client->pi.get();
         ctx.ZVocSick = &trees.Sick;

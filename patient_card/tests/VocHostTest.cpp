@@ -11,7 +11,7 @@
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -238,7 +238,7 @@ TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
     ZDeclareRefUserFields(&dataSet, entry->DataSet);
     std::unique_ptr<TZRefUser> settlements = ZCreateRefUser(*entry, &dataSet, nullptr, 0);
     TFakeRefEditor editor;
-    ZSetRefUser(3, settlements.get());
+    ZSetRefUser(TZRefUserID::Settlements, settlements.get());
     ZSetRefUserEditor(settlements.get(), &editor);
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Vocabulary) + " " + std::to_string(c.Mode));

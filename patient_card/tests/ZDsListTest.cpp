@@ -3,7 +3,7 @@
 // count only the table's rows, and more than sixteen diagnoses lose none.
 #include "patient_card/ZDsList.h"
 #include "patient_card/_DM_PI_FB.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
 
 #include <gtest/gtest.h>
 

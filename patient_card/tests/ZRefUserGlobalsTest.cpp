@@ -10,7 +10,8 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "session/Globals.h"
+#include "session/ZDataProc.h"
+#include "session/ZSessionData.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
 #include <QHash>
@@ -175,7 +176,7 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
         SysInfo(c.region, c.basic);
         TZRefUser *ref = Make(3);
         TZRefUser *surgeons = Make(6);
-        ZSetRefUser(6, surgeons);
+        ZSetRefUser(TZRefUserID::Surgeons, surgeons);
         server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
         server.Calls.clear();
         server.Reads.clear();
@@ -247,10 +248,10 @@ TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
     TZRefUser *queries = Make(11);
     TZRefUser *formulas = Make(15);
     TZRefUser *locAreas = Make(2);
-    ZSetRefUser(6, surgeons);
-    ZSetRefUser(11, queries);
-    ZSetRefUser(15, formulas);
-    ZSetRefUser(ZRefKey_LocAreas, locAreas);
+    ZSetRefUser(TZRefUserID::Surgeons, surgeons);
+    ZSetRefUser(TZRefUserID::QueryListTemplates, queries);
+    ZSetRefUser(TZRefUserID::FormulaTemplates, formulas);
+    ZSetRefUser(TZRefUserID::LocalDistricts, locAreas);
     TZComboBox box;
     surgeons->LoadComboBoxs({&box});
 

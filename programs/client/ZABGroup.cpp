@@ -1,4 +1,5 @@
 #include "programs/client/ZABGroup.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
@@ -10,9 +11,10 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
 #include "session/T_dmCON.h"
 #include "session/ZFormGroups.h"
+#include "session/ZMenuItems.h"
 #include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -55,19 +57,19 @@ void ZLoad_AB_ComboBoxs(TfrmAB &AForm)
             svoc->LoadItemsToComboBoxs({combo});
 }
 
-void ZShowRep_AB(TZClient &C, const QString &AItem, QWidget *AMainForm,
+void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm,
                  const std::function<void(TfrmAB &)> &AShowModal)
 {
-    const qint32 repTp = ZReportTypeOfABItem(AItem);
-    const QAction *item = AMainForm ? AMainForm->findChild<QAction *>(AItem) : nullptr;
+    const qint32 repTp = ZMenuItemInfo(AItem).ABType;
+    const QAction *item = AMainForm ? AMainForm->findChild<QAction *>(ZMenuItemName(AItem)) : nullptr;
     TfrmID_QT editor;
     const TZID_QT_ListSources sources = Sources(C, editor);
     TZCheckedVocTree &terr = *sources.ZVocTerr;
-    if (const TZRefUser *areas = ZRefUser(2))
+    if (const TZRefUser *areas = ZRefUser(TZRefUserID::Districts))
         areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("весь регион"), QString());
-    const TZFormGroupScope scope(fgAB);
-    TfrmAB form(ZAppServer, sources);
-    form.ZRegionCD = ZSysInfo ? ZSysInfo->RegionCD() : 0;
+    const TZFormGroupScope scope(C.Session, fgAB);
+    TfrmAB form(C.Session.AppServer, sources);
+    form.ZRegionCD = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
     ZLoad_AB_ComboBoxs(form);
     TZRepInfo_AB info(RegionName(), repTp, item ? item->text() : QString());
     form.Load(mdCHOICE, &info, 0, &C.VocTree("ZVocMainAB"));

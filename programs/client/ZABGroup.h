@@ -8,6 +8,7 @@
 class QWidget;
 class TZClient;
 class TfrmAB;
+enum class TZMenuItem : int;
 
 // Fills the dialog's row-type and localisation-list boxes from the small
 // vocabularies "18/1" and "18/6".
@@ -15,5 +16,5 @@ void ZLoad_AB_ComboBoxs(TfrmAB &AForm);
 
 // The dialog of the report of an analytic-block menu item; AShowModal shows
 // it (with the main form hidden).
-void ZShowRep_AB(TZClient &C, const QString &AItem, QWidget *AMainForm,
+void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm,
                  const std::function<void(TfrmAB &)> &AShowModal);

@@ -1,4 +1,5 @@
 #include "programs/client/ZCardGroup.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
@@ -12,7 +13,8 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZVmLoad.h"
 #include "queries_reports/ZShowRep_Cho.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/T_dmCON.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
@@ -58,9 +60,9 @@ void TZCardGroup::BindDisplaySources(TZClient &AClient)
     sources.ZVocPrep = &AClient.VocTree("ZVocPrep");
     for (const QString &id : ZVmLoadSVocIDs())
         sources.SVocs.insert(id, ZSVoc(id.toLatin1()));
-    sources.RefMedOrg = ZRefUser(5);
-    sources.RefSurgDoc = ZRefUser(6);
-    sources.RefZLab = ZRefUser(20);
+    sources.RefMedOrg = ZRefUser(TZRefUserID::MedicalInstitutions);
+    sources.RefSurgDoc = ZRefUser(TZRefUserID::Surgeons);
+    sources.RefZLab = ZRefUser(TZRefUserID::Laboratories);
     sources.GetDsNumber = [pi](qint32 ADsCD) { return pi->GetDsNumber(ADsCD); };
     sources.DsTopOfNumber = [pi](qint32 ANumber) { return pi->DsList->TopOfNumber(ANumber); };
     FModule->dmPI.SetDisplaySources(sources);
@@ -78,18 +80,18 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
     context.ZVocTNM = AClient.VocTNM.get();
     context.ZSVocEthnic = ZSVoc("ZVocEthnic");
-    context.ZSVocArea = ZRefUser(2);
-    context.ZSVocLocArea = ZRefUser(ZRefKey_LocAreas);
-    context.ZSVocObsOrg = ZRefUser(4);
+    context.ZSVocArea = ZRefUser(TZRefUserID::Districts);
+    context.ZSVocLocArea = ZRefUser(TZRefUserID::LocalDistricts);
+    context.ZSVocObsOrg = ZRefUser(TZRefUserID::ObservingInstitutions);
     context.ZVocOper = &AClient.VocTree("ZVocOper");
     context.ZVocComp = &AClient.VocTree("ZVocComp");
     context.ZVocPrep = &AClient.VocTree("ZVocPrep");
     context.ZVocSTVoc = &AClient.VocTree("ZVocSTVoc");
-    context.RefMedOrg = ZRefUser(5);
-    context.RefSurgDoc = ZRefUser(6);
-    context.RefZLab = ZRefUser(20);
-    context.RefSendOrg = ZRefUser(7);
-    context.RefSection = ZRefUser(8);
+    context.RefMedOrg = ZRefUser(TZRefUserID::MedicalInstitutions);
+    context.RefSurgDoc = ZRefUser(TZRefUserID::Surgeons);
+    context.RefZLab = ZRefUser(TZRefUserID::Laboratories);
+    context.RefSendOrg = ZRefUser(TZRefUserID::ReferringOrganisations);
+    context.RefSection = ZRefUser(TZRefUserID::HospitalDepartments);
     FRegMap = std::make_unique<TfrmRegMap>(context);
     if (ZUserInfo->UFullScreenRK())
         FRegMap->setWindowState(Qt::WindowMaximized);

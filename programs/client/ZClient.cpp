@@ -20,7 +20,7 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/T_dmRTmp.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
@@ -39,17 +39,18 @@ std::unique_ptr<TZClientDataSet> NewDataSet(const char *name)
 
 } // namespace
 
-TZClient::TZClient()
-    : dmCON(std::make_unique<T_dmCON>()),
+TZClient::TZClient(TZSession &ASession)
+    : Session(ASession),
+      dmCON(std::make_unique<T_dmCON>()),
       CDS_SI(NewDataSet("CDS_SI")),
       dmRU(std::make_unique<T_dmRU>()),
       dmRU_LocDB(std::make_unique<T_dmRU>()),
       dmRU_LocAreas(std::make_unique<T_dmRU>()),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(false)),
-      dmOLAP(std::make_unique<T_dmOLAP>(T_dmCON::Session())),
-      frmMain(std::make_unique<TfrmMain>()),
-      frmRefUser(std::make_unique<TfrmRefUser>(T_dmCON::Session())),
+      dmOLAP(std::make_unique<T_dmOLAP>(ASession)),
+      frmMain(std::make_unique<TfrmMain>(ASession)),
+      frmRefUser(std::make_unique<TfrmRefUser>(ASession)),
       frmVoc(std::make_unique<TfrmVoc>()),
       frmVocSupp(std::make_unique<TfrmVocSupp>()),
       frmVocFind(std::make_unique<TfrmVocFind>()),
@@ -74,10 +75,10 @@ void TZClient::ReleaseSession()
     ZSetRefUserReloaded({});
     Clipboard = nullptr;
     ZClearSVocs();
-    ZSVocRegion = nullptr;
+    Session.SVocRegion = nullptr;
     ZSetErrorLogSysInfo(nullptr);
-    ZUserInfo = nullptr;
-    ZSysInfo = nullptr;
+    Session.UserInfo = nullptr;
+    Session.SysInfo = nullptr;
     SVocs.clear();
     RefUsers.clear();
     VocTNM.reset();
@@ -103,9 +104,9 @@ TZCheckedVocTree &TZClient::VocTree(const char *AName) const
     return Voc(AName)->Voc();
 }
 
-TZSVoc *TZClient::RefUserSVoc(qint32 AKey)
+TZSVoc *TZClient::RefUserSVoc(TZRefUserID AID)
 {
-    return ZRefUser(AKey);
+    return ZRefUser(AID);
 }
 
 QList<TZClientDataSet *> TZClient::ServerDataSets() const

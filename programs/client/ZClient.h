@@ -21,6 +21,8 @@ class TZClientDataSet;
 class TZQueryLists;
 class TZRefUser;
 class TZSVoc;
+class TZSession;
+enum class TZRefUserID : qint32;
 class TZSysInfo;
 class TZTNM;
 class TZUserInfo;
@@ -41,11 +43,14 @@ class TfrmVocSupp;
 class TZClient
 {
 public:
-    // Creates the data modules, then the main form and the resident forms.
-    TZClient();
+    // Creates the data modules, then the main form and the resident forms,
+    // all over the program's session.
+    explicit TZClient(TZSession &ASession);
     ~TZClient();
     TZClient(const TZClient &) = delete;
     TZClient &operator=(const TZClient &) = delete;
+
+    TZSession &Session;
 
     // ---- data modules, in their order of creation
     std::unique_ptr<T_dmCON> dmCON;
@@ -87,7 +92,7 @@ public:
     TZVocabulary *Voc(const char *AName) const;
     TZCheckedVocTree &VocTree(const char *AName) const;
     // A reference of the session by its key, as the small vocabulary it is.
-    static TZSVoc *RefUserSVoc(qint32 AKey);
+    static TZSVoc *RefUserSVoc(TZRefUserID AID);
     // Every server-bound dataset, in the loader's order.
     QList<TZClientDataSet *> ServerDataSets() const;
     // The session's global objects are forgotten and released.

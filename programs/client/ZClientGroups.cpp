@@ -37,7 +37,9 @@
 #include "programs/client/ZQueryLists.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
-#include "session/Globals.h"
+#include "session/TZSession.h"
+#include "session/ZMenuItems.h"
+#include "session/ZSVocs.h"
 #include "session/ZHelpGuide.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
@@ -50,33 +52,39 @@
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
+#include "session/ZVocServer.h"
 
 #include <QDialog>
 #include <memory>
 
 namespace {
 
+using M = TZMenuItem;
+using R = TZRefUserID;
+
 // The reference of each reference item of the menu.
-const QHash<QString, qint32> &RefUserItems()
-{
-    static const QHash<QString, qint32> items = {
-        {"NArea", 2},     {"NSubArea", 3}, {"NPolicyCompany", 1}, {"NObserver", 4},  {"NMedOrg", 5},
-        {"NSurgDoc", 6},  {"NSendOrg", 7}, {"NSection", 8},       {"NPrep_Supp", 9}, {"NZVocQL", 11},
-        {"NZVocQueryTest", 13}, {"NZLab", 20}, {"NObsDoc", ZRefKey_Doctors},
-    };
-    return items;
-}
+constexpr std::pair<TZMenuItem, TZRefUserID> RefUserItems[] = {
+    {M::NArea, R::Districts},
+    {M::NSubArea, R::Settlements},
+    {M::NPolicyCompany, R::InsuranceCompanies},
+    {M::NObserver, R::ObservingInstitutions},
+    {M::NMedOrg, R::MedicalInstitutions},
+    {M::NSurgDoc, R::Surgeons},
+    {M::NSendOrg, R::ReferringOrganisations},
+    {M::NSection, R::HospitalDepartments},
+    {M::NPrep_Supp, R::DrugsSupplement},
+    {M::NZVocQL, R::QueryListTemplates},
+    {M::NZVocQueryTest, R::QueryTestTemplates},
+    {M::NZLab, R::Laboratories},
+    {M::NObsDoc, R::TreatingDoctors},
+};
 
 // The tree vocabulary of each vocabulary item of the menu.
-const QHash<QString, const char *> &VocItems()
-{
-    static const QHash<QString, const char *> items = {
-        {"NZVocSick", "ZVocSick"},   {"NZVocMorph", "ZVocMorph"},   {"NZVocProf", "ZVocProf"},
-        {"NZVocSurg", "ZVocOper"},   {"NZVocComp", "ZVocComp"},     {"NZVocPrep", "ZVocPrep"},
-        {"NZVocEthnic", "ZVocEthnic"}, {"NZVocRegion", "ZVocRegion"},
-    };
-    return items;
-}
+constexpr std::pair<TZMenuItem, const char *> VocItems[] = {
+    {M::NZVocSick, "ZVocSick"},     {M::NZVocMorph, "ZVocMorph"}, {M::NZVocProf, "ZVocProf"},
+    {M::NZVocSurg, "ZVocOper"},     {M::NZVocComp, "ZVocComp"},   {M::NZVocPrep, "ZVocPrep"},
+    {M::NZVocEthnic, "ZVocEthnic"}, {M::NZVocRegion, "ZVocRegion"},
+};
 
 // The code and text of every item of a small vocabulary.
 TZCodeNames CodeNames(const TZSVoc *svoc)
@@ -113,6 +121,8 @@ int DefaultShowModal(QDialog *form, QWidget *mainForm, bool hidingMain)
 TZClientGroups::TZClientGroups(TZClient &AClient) : ShowModal(DefaultShowModal), C(AClient)
 {
     AddCommands();
+    if (const QStringList unbound = UnboundCommands(); !unbound.isEmpty())
+        throw std::logic_error("menu items without a command: " + unbound.join(QLatin1Char(' ')).toStdString());
     // The help buttons of the program's windows open the program's help.
     FPreviousHelp = ZSetHelpRoutine([](qint32 topic) { ZOpenHelpPage(topic); });
 }
@@ -122,44 +132,45 @@ TZClientGroups::~TZClientGroups()
     ZSetHelpRoutine(std::move(FPreviousHelp));
 }
 
+void TZClientGroups::Bind(TZMenuItem AItem, TCommand ACommand)
+{
+    FCommands[static_cast<std::size_t>(AItem)] = std::move(ACommand);
+}
+
 void TZClientGroups::AddCommands()
 {
-    for (auto it = RefUserItems().cbegin(); it != RefUserItems().cend(); ++it) {
-        const qint32 key = it.value();
-        FCommands.insert(it.key(), [this, key](QWidget *main) { ShowRefUser(key, main); });
-    }
-    for (auto it = VocItems().cbegin(); it != VocItems().cend(); ++it) {
-        const char *name = it.value();
-        FCommands.insert(it.key(), [this, name](QWidget *) { ShowVoc(name); });
-    }
-    FCommands.insert("NLocDB", [this](QWidget *main) { Load_LocDB(main); });
-    FCommands.insert("NPop", [this](QWidget *main) { Load_Pop(main); });
-    FCommands.insert("NAdmin_Admin", [this](QWidget *main) { Load_Admin(main); });
-    FCommands.insert("NAdmin_GetUsers", [this](QWidget *main) { Load_UserState(main); });
-    FCommands.insert("NOptUser", [this](QWidget *main) { Load_Options(main); });
-    FCommands.insert("NOptSys", [this](QWidget *main) { Load_SysInfo(main); });
-    FCommands.insert("NAbout", [this](QWidget *main) { Load_About(main); });
-    FCommands.insert("NContent", [](QWidget *) { ZOpenHelpPage(htContents); });
-    FCommands.insert("NPatients", [this](QWidget *main) { ShowPatients(main); });
+    for (const auto &[item, key] : RefUserItems)
+        Bind(item, [this, key](QWidget *main) { ShowRefUser(key, main); });
+    for (const auto &[item, name] : VocItems)
+        Bind(item, [this, name](QWidget *) { ShowVoc(name); });
+    Bind(M::NLocDB, [this](QWidget *main) { Load_LocDB(main); });
+    Bind(M::NPop, [this](QWidget *main) { Load_Pop(main); });
+    Bind(M::NAdmin_Admin, [this](QWidget *main) { Load_Admin(main); });
+    Bind(M::NAdmin_GetUsers, [this](QWidget *main) { Load_UserState(main); });
+    Bind(M::NOptUser, [this](QWidget *main) { Load_Options(main); });
+    Bind(M::NOptSys, [this](QWidget *main) { Load_SysInfo(main); });
+    Bind(M::NAbout, [this](QWidget *main) { Load_About(main); });
+    Bind(M::NContent, [](QWidget *) { ZOpenHelpPage(htContents); });
+    Bind(M::NPatients, [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
-    for (const auto &[item, kind] : {std::pair{"NRep_F7", 1}, {"NRep_F35", 2}, {"NRep_RT", 3}, {"NRep_F7_2016", 35}})
-        FCommands.insert(QString::fromLatin1(item), [kind](QWidget *) {
-            const TZFormGroupScope scope(fgRep);
-            ZShowRep_Cho(T_dmCON::Session(), kind);
+    for (const auto &[item, kind] : {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
+        Bind(item, [this, kind](QWidget *) {
+            const TZFormGroupScope scope(C.Session, fgRep);
+            ZShowRep_Cho(C.Session, kind);
         });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
     struct TQueryKind
     {
-        const char *Item;
+        TZMenuItem Item;
         qint32 Kind;
         qint32 Group;
     };
-    for (const TQueryKind &q : {TQueryKind{"NRep_Prep_1", qtRepPrep1, fgPrep}, {"NRep_Prep_2", qtRepPrep2, fgPrep},
-                                {"NRep_Olap", qtOLAP, fgOLAP}, {"NRep_QL_Ext", qtQueryListExt, fgOLAP}})
-        FCommands.insert(QString::fromLatin1(q.Item), [this, q](QWidget *) {
+    for (const TQueryKind &q : {TQueryKind{M::NRep_Prep_1, qtRepPrep1, fgPrep}, {M::NRep_Prep_2, qtRepPrep2, fgPrep},
+                                {M::NRep_Olap, qtOLAP, fgOLAP}, {M::NRep_QL_Ext, qtQueryListExt, fgOLAP}})
+        Bind(q.Item, [this, q](QWidget *) {
             UnLoad_Patients();
-            const TZFormGroupScope scope(q.Group);
+            const TZFormGroupScope scope(C.Session, q.Group);
             const TZPatientsServices previous = ZPatientsServices();
             if (q.Kind == qtQueryListExt)
                 OfferCardPrint();
@@ -167,31 +178,38 @@ void TZClientGroups::AddCommands()
             if (C.QueryLists)
                 C.QueryLists->ShowQueryForm(q.Kind);
         });
-    FCommands.insert("NRep_OW", [](QWidget *) {
-        const TZFormGroupScope scope(fgOW);
-        ZShowRep_OW(T_dmCON::Session());
+    Bind(M::NRep_OW, [this](QWidget *) {
+        const TZFormGroupScope scope(C.Session, fgOW);
+        ZShowRep_OW(C.Session);
     });
-    for (const char *item : {"NRep_AB_1_1", "NRep_AB_1_2", "NRep_AB_1_3", "NRep_AB_1_4", "NRep_AB_1_5", "NRep_AB_1_6",
-                             "NRep_AB_3_1", "NRep_AB_3_2", "NRep_AB_3_3", "NRep_AB_5_1", "NRep_AB_5_2", "NRep_AB_5_3",
-                             "NRep_AB_6_1", "NRep_AB_6_2", "NRep_AB_6_3"})
-        FCommands.insert(QString::fromLatin1(item), [this, item](QWidget *main) {
-            ZShowRep_AB(C, QString::fromLatin1(item), main, [this, main](TfrmAB &form) { ShowModal(&form, main, true); });
-        });
+    for (const TZMenuItemInfo &info : ZMenuItems())
+        if (info.ABType != 0)
+            Bind(info.Item, [this, item = info.Item](QWidget *main) {
+                ZShowRep_AB(C, item, main, [this, main](TfrmAB &form) { ShowModal(&form, main, true); });
+            });
 }
 
-bool TZClientGroups::ZHasCommand(const QString &AItem) const
+QStringList TZClientGroups::UnboundCommands() const
 {
-    return FCommands.contains(AItem);
+    QStringList names;
+    for (const TZMenuItemInfo &info : ZMenuItems())
+        if (info.HasCommand() && !ZHasCommand(info.Item))
+            names.append(ZMenuItemName(info.Item));
+    return names;
 }
 
-void TZClientGroups::ZRunCommand(const QString &AItem, QWidget *AMainForm)
+bool TZClientGroups::ZHasCommand(TZMenuItem AItem) const
 {
-    const auto command = FCommands.constFind(AItem);
-    if (command != FCommands.constEnd())
-        (*command)(AMainForm);
+    return bool(FCommands[static_cast<std::size_t>(AItem)]);
 }
 
-void TZClientGroups::ZRunReport(qint32, const QString &AItem, QWidget *AMainForm)
+void TZClientGroups::ZRunCommand(TZMenuItem AItem, QWidget *AMainForm)
+{
+    if (const TCommand &command = FCommands[static_cast<std::size_t>(AItem)])
+        command(AMainForm);
+}
+
+void TZClientGroups::ZRunReport(qint32, TZMenuItem AItem, QWidget *AMainForm)
 {
     ZRunCommand(AItem, AMainForm);
 }
@@ -213,11 +231,7 @@ void TZClientGroups::OfferCardPrint()
     TZPatientsServices services = ZPatientsServices();
     services.PrintRK = [this](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
         Load_Patients();
-        struct TRelease
-        {
-            TZClientGroups &Groups;
-            ~TRelease() { Groups.UnLoad_Patients(); }
-        } release{*this};
+        const auto release = ZFinally([this] { UnLoad_Patients(); });
         if (!FCardGroup)
             return;
         const TZPatientPrints prints(C, FCardGroup->Env());
@@ -239,19 +253,19 @@ void TZClientGroups::SetCardVocModes()
 
 void TZClientGroups::Load_Patients()
 {
-    if (ZIsFormGroupLoaded(fgPatients))
+    if (ZIsFormGroupLoaded(C.Session, fgPatients))
         return;
     SetCardVocModes();
-    if (ZAppServer && ZSysInfo && ZUserInfo)
+    if (C.Session.AppServer && C.Session.SysInfo && C.Session.UserInfo)
         FCardGroup = std::make_unique<TZCardGroup>(C);
-    ZSetFormGroupLoaded(fgPatients, true);
+    ZSetFormGroupLoaded(C.Session, fgPatients, true);
 }
 
 void TZClientGroups::UnLoad_Patients()
 {
-    if (!ZIsFormGroupLoaded(fgPatients))
+    if (!ZIsFormGroupLoaded(C.Session, fgPatients))
         return;
-    ZSetFormGroupLoaded(fgPatients, false);
+    ZSetFormGroupLoaded(C.Session, fgPatients, false);
     const std::unique_ptr<TZCardGroup> group = std::move(FCardGroup);
     if (group)
         group->SaveRecentPatients();
@@ -259,7 +273,7 @@ void TZClientGroups::UnLoad_Patients()
 
 QString TZClientGroups::ZLocDBText(qint32 ALocDBCD) const
 {
-    const TZRefUser *registries = ZRefUser(12);
+    const TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
     return registries ? registries->GetItemCaption_(ALocDBCD) : QString();
 }
 
@@ -269,12 +283,12 @@ QString TZClientGroups::ZServerText() const
     return socket.Host().isEmpty() ? QString() : socket.Host() + QLatin1Char(':') + QString::number(socket.Port());
 }
 
-void TZClientGroups::ShowRefUser(qint32 AKey, QWidget *AMainForm)
+void TZClientGroups::ShowRefUser(TZRefUserID AID, QWidget *AMainForm)
 {
-    TZRefUser *ref = ZRefUser(AKey);
-    if (!ref || !ZUserInfo)
+    TZRefUser *ref = ZRefUser(AID);
+    if (!ref || !C.Session.UserInfo)
         return;
-    const TZMode mode = AKey == 2 && ZUserInfo->IsUserArea() ? mdVIEW : ZUserInfo->GetModeRU();
+    const TZMode mode = AID == R::Districts && C.Session.UserInfo->IsUserArea() ? mdVIEW : C.Session.UserInfo->GetModeRU();
     ZShowRefUser(ref, mode, AMainForm);
 }
 
@@ -282,30 +296,30 @@ void TZClientGroups::ShowVoc(const char *AVocName)
 {
     TZVocTree &voc = C.VocTree(AVocName);
     voc.SetSelected(voc.FirstNode());
-    const bool edit = ZUserInfo && ZUserInfo->IsSysUType() && ZIsSysVocEdit && ZIsAdminLogin;
+    const bool edit = C.Session.UserInfo && C.Session.UserInfo->IsSysUType() && ZIsSysVocEdit && C.Session.IsAdminLogin;
     voc.DoActivate(edit ? vmEdit : vmView);
 }
 
 void TZClientGroups::Load_LocDB(QWidget *AMainForm)
 {
-    TZRefUser *registries = ZRefUser(12);
+    TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
     if (!registries)
         return;
-    TfrmLocDB window(T_dmCON::Session());
-    if (ZUserInfo)
-        window.ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
+    TfrmLocDB window(C.Session);
+    if (C.Session.UserInfo)
+        window.ItemEditor()->SetZRoot_Controls_Visible(C.Session.UserInfo->URootControlsVisible());
     ZSetRefUserEditor(registries, &window);
     const auto restore = ZFinally([this, registries] { ZSetRefUserEditor(registries, C.frmRefUser.get()); });
-    ShowRefUser(12, AMainForm);
+    ShowRefUser(R::DistrictRegistries, AMainForm);
 }
 
 void TZClientGroups::Load_Pop(QWidget *AMainForm)
 {
     T_dmPop dm;
     for (TZClientDataSet *ds : {dm.CDS_PopInfo, dm.CDS_PopData, dm.CDS_PopTmp_Region, dm.CDS_PopTmp_Area})
-        ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-    dm.ZBindProviders(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
-    TfrmPopData popData(T_dmCON::Session(), &dm);
+        ds->Load_ZEncrypt(&C.Session.Cipher, C.Session.IsDataEncryption);
+    dm.ZBindProviders(C.Session.AppServer, &C.Session.Cipher, C.Session.IsDataEncryption);
+    TfrmPopData popData(C.Session, &dm);
     TfrmPopGroup group(&popData);
     TfrmPopInall inall(&popData);
     TfrmPopLayout layout(&popData);
@@ -313,23 +327,18 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     TfrmPop pop(&dm, &popData, &year);
     const TZCodeNames sexes = CodeNames(ZSVoc("11/3"));
     popData.ZLoad_Sexes(sexes, CodeOf(sexes, QStringLiteral("мужской")), CodeOf(sexes, QStringLiteral("женский")));
-    popData.ZLoad_Areas(CodeNames(ZRefUser(2)));
+    popData.ZLoad_Areas(CodeNames(ZRefUser(TZRefUserID::Districts)));
     popData.ZLoad_Dialogs(&group, &inall, &layout);
     layout.ZLoad_Items(CodeNames(ZSVoc("16/1")), CodeNames(ZSVoc("16/2")));
 
-    TZMode mode = ZUserInfo ? ZUserInfo->GetModeRU() : mdVIEW;
+    TZMode mode = C.Session.UserInfo ? C.Session.UserInfo->GetModeRU() : mdVIEW;
     const bool editing = mode == mdEDIT && ZPopBeginEdit();
     if (!editing)
         mode = mdVIEW;
-    struct TEndEdit
-    {
-        bool Editing;
-        ~TEndEdit()
-        {
-            if (Editing)
-                ZPopEndEdit();
-        }
-    } endEdit{editing};
+    const auto endEdit = ZFinally([editing] {
+        if (editing)
+            ZPopEndEdit();
+    });
     pop.Load(mode);
     if (pop.ZIsLoad())
         ShowModal(&pop, AMainForm, true);
@@ -339,25 +348,21 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
 {
     TfrmNewPW newPW;
     TClientDataSet *users = C.dmUI->CDS_Users();
-    const qint32 region = ZSysInfo ? ZSysInfo->RegionCD() : 0;
-    TfrmUser user(ZAppServer, users, C.dmUI->CDS_UserArea(), ZUserInfo, region, &newPW);
+    const qint32 region = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
+    TfrmUser user(C.Session.AppServer, users, C.dmUI->CDS_UserArea(), C.Session.UserInfo, region, &newPW);
     const TZSVoc *types = ZSVoc("10/1");
-    TfrmAdmin admin(ZAppServer, users, ZUserInfo, region, &user,
+    TfrmAdmin admin(C.Session.AppServer, users, C.Session.UserInfo, region, &user,
                     [types](qint32 uType) { return types ? types->GetItemCaption_(uType) : QString(); });
     FillCombo("10/1", user.ZComboBox_UType);
     FillCombo("10/2", user.ZComboBox_UType_Short);
     FillCombo("10/1", user.ZComboBox_UType_Curr);
     TZCheckedVocTree &terr = C.VocTree("ZVocTerr");
-    if (const TZRefUser *areas = ZRefUser(2))
+    if (const TZRefUser *areas = ZRefUser(TZRefUserID::Districts))
         areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("все районы"), QString());
     terr.SetZVocMode(vmFullChoiceNoChildren);
-    struct TClearTerr
-    {
-        TZCheckedVocTree &Terr;
-        ~TClearTerr() { Terr.Clear(); }
-    } clearTerr{terr};
+    const auto clearTerr = ZFinally([&terr] { terr.Clear(); });
     user.AreaName = [](qint32 area) {
-        const TZRefUser *areas = ZRefUser(2);
+        const TZRefUser *areas = ZRefUser(TZRefUserID::Districts);
         return areas ? areas->GetItemCaption_(area) : QString::number(area);
     };
     admin.ShowEditor = [this, AMainForm](TfrmUser *editor) { ShowModal(editor, AMainForm, false); };
@@ -368,7 +373,7 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
 
 void TZClientGroups::Load_UserState(QWidget *AMainForm)
 {
-    TfrmUserState window(ZAppServer);
+    TfrmUserState window(C.Session.AppServer);
     window.Load();
     ShowModal(&window, AMainForm, true);
 }
@@ -376,15 +381,19 @@ void TZClientGroups::Load_UserState(QWidget *AMainForm)
 void TZClientGroups::Load_Options(QWidget *AMainForm)
 {
     TfrmNewPW newPW;
-    TfrmOptions options(ZUserInfo, ZAppServer, &newPW);
-    if (ZSVocRegion)
-        ZSVocRegion->LoadItemsToComboBoxs({options.ZComboBox_URegion});
-    options.OnVisibleCodesChanged = [] {
+    TfrmOptions options(C.Session.UserInfo, C.Session.AppServer, &newPW);
+    if (C.Session.SVocRegion)
+        C.Session.SVocRegion->LoadItemsToComboBoxs({options.ZComboBox_URegion});
+    options.OnVisibleCodesChanged = [this] {
         ZReloadSVocItems();
-        if (ZUserInfo)
-            for (const qint32 key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20, 12, ZRefKey_Doctors})
-                if (TZRefUser *ref = ZRefUser(key))
-                    ZReloadRefUser(ref, ZUserInfo->GetTypeVisibleId());
+        if (C.Session.UserInfo)
+            for (const TZRefUserID id :
+                 {R::InsuranceCompanies, R::Districts, R::Settlements, R::ObservingInstitutions,
+                  R::MedicalInstitutions, R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments,
+                  R::DrugsSupplement, R::QueryListTemplates, R::Laboratories, R::DistrictRegistries,
+                  R::TreatingDoctors})
+                if (TZRefUser *ref = ZRefUser(id))
+                    ZReloadRefUser(ref, C.Session.UserInfo->GetTypeVisibleId());
     };
     options.OnRootControlsVisibleChanged = [this](bool AVisible) {
         C.frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(AVisible);
@@ -395,11 +404,11 @@ void TZClientGroups::Load_Options(QWidget *AMainForm)
 
 void TZClientGroups::Load_SysInfo(QWidget *AMainForm)
 {
-    TfrmSysInfo window(ZSysInfo, ZUserInfo);
-    if (ZSVocRegion)
-        ZSVocRegion->LoadItemsToComboBoxs({window.ZComboBox_Region});
+    TfrmSysInfo window(C.Session, C.Session.SysInfo, C.Session.UserInfo);
+    if (C.Session.SVocRegion)
+        C.Session.SVocRegion->LoadItemsToComboBoxs({window.ZComboBox_Region});
     FillCombo("14/3", window.ZComboBox_MapNumberTP);
-    if (const TZRefUser *registries = ZRefUser(12))
+    if (const TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries))
         registries->LoadItemsToComboBoxs({window.ZComboBox_LocDB});
     window.Load(mdEDIT);
     ShowModal(&window, AMainForm, false);
@@ -407,6 +416,6 @@ void TZClientGroups::Load_SysInfo(QWidget *AMainForm)
 
 void TZClientGroups::Load_About(QWidget *AMainForm)
 {
-    TfrmAbout about;
+    TfrmAbout about(C.Session);
     ShowModal(&about, AMainForm, false);
 }

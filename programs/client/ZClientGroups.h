@@ -4,8 +4,10 @@
 // starts, shown modally and released when it ends; only the card group
 // stays loaded between functions.
 #include "session/ZFormGroups.h"
+#include "session/ZMenuItems.h"
 
-#include <QHash>
+#include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,7 @@ class QDialog;
 class QWidget;
 class TZCardGroup;
 class TZClient;
+enum class TZRefUserID : qint32;
 
 class TZClientGroups : public IZFormGroups
 {
@@ -20,13 +23,17 @@ public:
     explicit TZClientGroups(TZClient &AClient);
     ~TZClientGroups() override;
 
-    bool ZHasCommand(const QString &AItem) const override;
-    void ZRunCommand(const QString &AItem, QWidget *AMainForm) override;
-    void ZRunReport(qint32 AMessage, const QString &AItem, QWidget *AMainForm) override;
+    bool ZHasCommand(TZMenuItem AItem) const override;
+    void ZRunCommand(TZMenuItem AItem, QWidget *AMainForm) override;
+    void ZRunReport(qint32 AMessage, TZMenuItem AItem, QWidget *AMainForm) override;
     void Load_Patients() override;
     void UnLoad_Patients() override;
     QString ZLocDBText(qint32 ALocDBCD) const override;
     QString ZServerText() const override;
+
+    // The names of the menu's function items that no command is bound to;
+    // the constructor refuses to build groups that leave one.
+    QStringList UnboundCommands() const;
 
     // Shows a window modally; tests replace it to answer the window.
     std::function<int(QDialog *AForm, QWidget *AMainForm, bool AHidingMain)> ShowModal;
@@ -34,7 +41,8 @@ public:
 private:
     using TCommand = std::function<void(QWidget *AMainForm)>;
     void AddCommands();
-    void ShowRefUser(qint32 AKey, QWidget *AMainForm);
+    void Bind(TZMenuItem AItem, TCommand ACommand);
+    void ShowRefUser(TZRefUserID AID, QWidget *AMainForm);
     void ShowVoc(const char *AVocName);
     void Load_LocDB(QWidget *AMainForm);
     void Load_Pop(QWidget *AMainForm);
@@ -48,7 +56,7 @@ private:
     void OfferCardPrint();
 
     TZClient &C;
-    QHash<QString, TCommand> FCommands;
+    std::array<TCommand, ZMenuItemCount> FCommands;
     std::unique_ptr<TZCardGroup> FCardGroup;
     std::function<void(qint32)> FPreviousHelp;
 };

@@ -42,7 +42,7 @@ TZExtractSources ZExtractSources(const TZClient &AClient)
     sources.ZVocEthnic = tree("ZVocEthnic");
     sources.ZVocProf = tree("ZVocProf");
     sources.RefText = [](qint32 ARef, qint32 ACode) {
-        const TZRefUser *ref = ZRefUser(ARef);
+        const TZRefUser *ref = ZRefUser(ZRefUserIDOf(ARef));
         return ref ? ref->GetItemCaption_(ACode) : QString();
     };
     return sources;

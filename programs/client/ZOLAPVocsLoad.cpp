@@ -1,8 +1,9 @@
 #include "programs/client/ZOLAPVocsLoad.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "olap/ZOLAP_Func.h"
+#include "patient_card/TZRefUserID.h"
 #include "programs/client/ZClient.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
 
 void ZLoad_OLAP_Vocs(TZClient &AClient)
 {
@@ -15,7 +16,7 @@ void ZLoad_OLAP_Vocs(TZClient &AClient)
     vocs.Area = &AClient.VocTree("ZVocArea");
     vocs.SmallVoc = [](const QByteArray &id) { return ZSVoc(id); };
     vocs.Ethnic = ZSVoc("ZVocEthnic");
-    vocs.ObsOrg = TZClient::RefUserSVoc(4);
-    vocs.MedOrg = TZClient::RefUserSVoc(5);
-    vocs.AreaRef = TZClient::RefUserSVoc(2);
+    vocs.ObsOrg = TZClient::RefUserSVoc(TZRefUserID::ObservingInstitutions);
+    vocs.MedOrg = TZClient::RefUserSVoc(TZRefUserID::MedicalInstitutions);
+    vocs.AreaRef = TZClient::RefUserSVoc(TZRefUserID::Districts);
 }

@@ -1,4 +1,5 @@
 #include "programs/client/ZQueryLists.h"
+#include "foundation/CommDX.h"
 #include "patient_card/ZSickIDs.h"
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZCheckedVocTree.h"
@@ -21,7 +22,8 @@
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -30,10 +32,6 @@
 namespace {
 
 // The query template references: query lists, query tests.
-constexpr qint32 QueryListTemplates = 11;
-constexpr qint32 QueryTestTemplates = 13;
-constexpr qint32 FormulaTemplates = 15;
-constexpr qint32 FieldListTemplates = 18;
 // The pathomorphology lists the catalogue counts from 1.
 constexpr int IGXVocCount = 4;
 
@@ -42,7 +40,7 @@ TZRefUser *RefUserOfProvider(const QString &AProvider)
 {
     for (const TZRefUserEntry &entry : ZRefUserCatalogue())
         if (entry.ProviderName.compare(AProvider, Qt::CaseInsensitive) == 0)
-            return ZRefUser(entry.Number);
+            return ZRefUser(ZRefUserIDOf(entry.Number));
     return nullptr;
 }
 
@@ -55,7 +53,7 @@ int ShowOverActive(QDialog *AForm)
 
 TZRefUserExtWithData *Templates(quint8 AGroup)
 {
-    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(AGroup == 2 ? QueryTestTemplates : QueryListTemplates));
+    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(AGroup == 2 ? TZRefUserID::QueryTestTemplates : TZRefUserID::QueryListTemplates));
 }
 
 } // namespace
@@ -101,7 +99,7 @@ void TZQueryLists::LoadCatalogue()
         FIGXVocs.push_back(std::move(voc));
     }
     FZVocObsDoc = std::make_unique<TZVoc_RU_ZRef>();
-    if (const TZRefUser *doctors = ZRefUser(ZRefKey_Doctors))
+    if (const TZRefUser *doctors = ZRefUser(TZRefUserID::TreatingDoctors))
         doctors->LoadToZVoc(*FZVocObsDoc, tvNone);
 
     TZQLoaderSources sources;
@@ -157,7 +155,7 @@ void TZQueryLists::ShowFieldTemplates(TfrmOLAP_FS &AForm)
         choice.Load_FS(ADataVL, AName, ACD);
         return true;
     };
-    list.Load(mdEDIT, qfFieldList, dynamic_cast<TZRefUserExtWithData *>(ZRefUser(FieldListTemplates)));
+    list.Load(mdEDIT, qfFieldList, dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::FieldListTemplates)));
     list.ShowModal();
 }
 
@@ -166,7 +164,7 @@ void TZQueryLists::ShowFormulas(quint8 AKind)
     // Only the query lists and the analytic tables keep formulas.
     const bool kept = AKind == qtQueryList || AKind == qtOLAP || AKind == qtQueryListExt;
     TfrmQT_Formulas list(FForm.get(), C.ItemEditor, FForm.get());
-    list.Load(mdEDIT, AKind, kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(FormulaTemplates)) : nullptr);
+    list.Load(mdEDIT, AKind, kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::FormulaTemplates)) : nullptr);
     list.ShowModal();
 }
 

@@ -31,7 +31,9 @@
 #include "programs/client/ZVocIDs.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
+#include "session/ZVocServer.h"
 #include "session/ZHelpGuide.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
@@ -100,19 +102,33 @@ const QHash<QString, TZSortType> &UnsortedSVocs()
 
 // The references in the loader's order: the district registries before the
 // districts that show them.
-const qint32 RefUserOrder[] = {12, 2, 3, 1, 4, 5, 6, 7, 8, 9, 11, 15, 18, 19, 13, 20};
+using R = TZRefUserID;
+constexpr TZRefUserID RefUserOrder[] = {
+    R::DistrictRegistries,    R::Districts,           R::Settlements,         R::InsuranceCompanies,
+    R::ObservingInstitutions, R::MedicalInstitutions, R::Surgeons,            R::ReferringOrganisations,
+    R::HospitalDepartments,   R::DrugsSupplement,     R::QueryListTemplates,  R::FormulaTemplates,
+    R::FieldListTemplates,    R::CrossTableTemplates, R::QueryTestTemplates,  R::Laboratories,
+};
 
 // The help topic of a reference's window by its number; the district
 // registries, the treating doctors and the laboratories have the main
 // window's topic.
-qint32 RefHelpTopic(qint32 number)
+qint32 RefHelpTopic(TZRefUserID id)
 {
-    static const QHash<qint32, qint32> topics = {
-        {2, htAreas},     {3, htSubAreas}, {4, htObservers},        {5, htMedOrgs},
-        {6, htSurgeons},  {7, htSendOrgs}, {8, htSections},         {9, htPrepSupp},
-        {11, htQueryTemplates}, {13, htQueryTemplates}, {15, htQueryTemplates},
+    static const QHash<TZRefUserID, qint32> topics = {
+        {R::Districts, htAreas},
+        {R::Settlements, htSubAreas},
+        {R::ObservingInstitutions, htObservers},
+        {R::MedicalInstitutions, htMedOrgs},
+        {R::Surgeons, htSurgeons},
+        {R::ReferringOrganisations, htSendOrgs},
+        {R::HospitalDepartments, htSections},
+        {R::DrugsSupplement, htPrepSupp},
+        {R::QueryListTemplates, htQueryTemplates},
+        {R::QueryTestTemplates, htQueryTemplates},
+        {R::FormulaTemplates, htQueryTemplates},
     };
-    return topics.value(number, htMain);
+    return topics.value(id, htMain);
 }
 
 
@@ -136,7 +152,7 @@ qint32 CodeOfText(const QByteArray &svocID, const QString &text)
 void ZLoadOutFromZExtRU_Prep(TZVocabulary &AZVocPrep)
 {
     TZCheckedVocTree &voc = AZVocPrep.Voc();
-    const TZRefUser *drugs = ZRefUser(9);
+    const TZRefUser *drugs = ZRefUser(TZRefUserID::DrugsSupplement);
     const auto *zid = dynamic_cast<const TZID_Prep *>(voc.ZID());
     if (!drugs || !zid)
         return;
@@ -279,27 +295,29 @@ private:
 
     void LoadRefUsers()
     {
-        for (const qint32 number : RefUserOrder)
-            AddRefUser(*ZFindRefUserEntry(number), number);
-        AddRefUser(*ZFindRefUserEntry(2), ZRefKey_LocAreas);
-        AddRefUser(*ZFindRefUserEntry(1, true), ZRefKey_Doctors);
-        ZSetRefUserTree(2, &P->VocTree("ZVocArea"), tvBegin);
-        ZSetRefUserTree(3, &P->VocTree("ZVocSubArea"), tvEnd);
-        ZSetRefUserTree(4, &P->VocTree("ZVocObsOrg"), tvEnd);
+        for (const TZRefUserID id : RefUserOrder)
+            AddRefUser(*ZFindRefUserEntry(ZRefUserNumber(id)), id);
+        AddRefUser(*ZFindRefUserEntry(ZRefUserNumber(R::Districts)), TZRefUserID::LocalDistricts);
+        AddRefUser(*ZFindRefUserEntry(1, true), TZRefUserID::TreatingDoctors);
+        ZSetRefUserTree(TZRefUserID::Districts, &P->VocTree("ZVocArea"), tvBegin);
+        ZSetRefUserTree(TZRefUserID::Settlements, &P->VocTree("ZVocSubArea"), tvEnd);
+        ZSetRefUserTree(TZRefUserID::ObservingInstitutions, &P->VocTree("ZVocObsOrg"), tvEnd);
         auto *doctors = dynamic_cast<TZVoc_RU_ZRef *>(&P->VocTree("ZVocObsDoc"));
         if (!doctors)
             throw EZRuntimeError(QStringLiteral("Справочник лечащих врачей не создан"));
         doctors->Load_ZRefInfo(1, 0);
-        ZSetRefUserTree(ZRefKey_Doctors, doctors, tvBegin);
+        ZSetRefUserTree(TZRefUserID::TreatingDoctors, doctors, tvBegin);
         ZLoadRefUsers();
         ZSetProgress(Bar, 15);
     }
 
-    void AddRefUser(const TZRefUserEntry &entry, qint32 key)
+    void AddRefUser(const TZRefUserEntry &entry, TZRefUserID key)
     {
-        T_dmRU *dm = key == 12 ? P->dmRU_LocDB.get() : key == ZRefKey_LocAreas ? P->dmRU_LocAreas.get() : P->dmRU.get();
-        TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(12) : nullptr;
-        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, RefHelpTopic(entry.Number), ZSysInfo->LocDBCD(),
+        T_dmRU *dm = key == R::DistrictRegistries ? P->dmRU_LocDB.get()
+                     : key == R::LocalDistricts   ? P->dmRU_LocAreas.get()
+                                                  : P->dmRU.get();
+        TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(TZRefUserID::DistrictRegistries) : nullptr;
+        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, RefHelpTopic(key), ZSysInfo->LocDBCD(),
                                   dm->CDS_ZArea, registries);
         ZSetRefUser(key, ref.get());
         ZSetRefUserEditor(ref.get(), P->frmRefUser.get());
@@ -341,22 +359,22 @@ private:
     // of the kind; the query templates are of the kinds of "17/1".
     void LoadRefUserTypes()
     {
-        ExtRefUser(9).Load_ZSVoc_TpAndId(ZSVoc("15/4"), ZSVoc("15/3"));
-        for (const qint32 number : {11, 15, 13})
-            ExtRefUser(number).Load_ZSVoc_TpAndId(ZSVoc("17/1"), nullptr);
+        ExtRefUser(R::DrugsSupplement).Load_ZSVoc_TpAndId(ZSVoc("15/4"), ZSVoc("15/3"));
+        for (const TZRefUserID id : {R::QueryListTemplates, R::FormulaTemplates, R::QueryTestTemplates})
+            ExtRefUser(id).Load_ZSVoc_TpAndId(ZSVoc("17/1"), nullptr);
         // A change of the supplementary drugs rebuilds the drug vocabulary
         // with its user part.
-        ZSetRefUserReloaded([drugs = ZRefUser(9), voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
+        ZSetRefUserReloaded([drugs = ZRefUser(TZRefUserID::DrugsSupplement), voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
             if (&ARefUser == drugs)
                 voc->Voc().LoadAll();
         });
     }
 
-    static TZRefUserExt &ExtRefUser(qint32 number)
+    static TZRefUserExt &ExtRefUser(TZRefUserID id)
     {
-        auto *ref = dynamic_cast<TZRefUserExt *>(ZRefUser(number));
+        auto *ref = dynamic_cast<TZRefUserExt *>(ZRefUser(id));
         if (!ref)
-            throw EZRuntimeError(QStringLiteral("Не найден справочник пользователя %1").arg(number));
+            throw EZRuntimeError(QStringLiteral("Не найден справочник пользователя %1").arg(ZRefUserNumber(id)));
         return *ref;
     }
 

@@ -83,7 +83,7 @@ TEST_F(ClientStandin, PatientsListOpensTheCardAndTheSavedPatientComesBackAmongTh
         list.BitBtn_Edit->click();
         list.reject();
     });
-    form.ItemClick(QStringLiteral("NPatients"));
+    form.ItemClick(TZMenuItem::NPatients);
     ASSERT_NE(saved.CD, 0);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 
@@ -111,7 +111,7 @@ TEST_F(ClientStandin, PatientsListOpensTheCardAndTheSavedPatientComesBackAmongTh
         list.BitBtn_View->click();
         list.reject();
     });
-    form.ItemClick(QStringLiteral("NPatients"));
+    form.ItemClick(TZMenuItem::NPatients);
     EXPECT_EQ(recent, QList<TKey>{saved});
     EXPECT_EQ(viewed, saved);
 }
@@ -159,7 +159,7 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
         status = list.StatusText(0);
         list.reject();
     });
-    form.ItemClick(QStringLiteral("NPatients"));
+    form.ItemClick(TZMenuItem::NPatients);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(listed, (QList<TKey>{{ReportFixture::DBCD, 5}, {ReportFixture::DBCD, 14}}));
     EXPECT_EQ(status, QStringLiteral("Пациенты, вошедшие в строку 01 столбца 10 таблицы 2300 формы №35, утв. в 2011 "
@@ -245,7 +245,7 @@ TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow
         list.BitBtn_Find->click();
         list.reject();
     });
-    form.ItemClick(QStringLiteral("NPatients"));
+    form.ItemClick(TZMenuItem::NPatients);
     EXPECT_EQ(listRow, listed);
     EXPECT_EQ(formatsAsked, 1) << "the searched patient's card is offered while he may be seen";
     EXPECT_TRUE(refused) << "the searched patient is checked once raised, whatever the list's row";

@@ -6,7 +6,6 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
 #include "programs/client/ZVmLoad.h"
-#include "session/Globals.h"
 #include "session/Main.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
@@ -30,7 +29,7 @@ protected:
         VelmoraVerInfo().Load(6, TZVerTp::vtJD);
         RunParams().SetCommandLine({});
         standin = std::make_unique<TStandinProcess>(dir.path(), QStringList{}, InitArgs());
-        client = std::make_unique<TZClient>();
+        client = std::make_unique<TZClient>(T_dmCON::Session());
         groups = std::make_unique<TZClientGroups>(*client);
         client->frmMain->SetFormGroups(groups.get());
         ZSetTerminateProc([this] { ++terminated; });
@@ -43,7 +42,7 @@ protected:
         client.reset();
         ZDisconnectServer();
         ZIsLoggedIn = false;
-        ZLoadedGroups = 0;
+        T_dmCON::Session().LoadedGroups = 0;
         ZSetTerminateProc({});
         qunsetenv("APPDATA");
         qunsetenv("VELMORA_INSTALL_INFO");

@@ -35,8 +35,10 @@
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
 #include "testing/TestWait.h"
-#include "session/Globals.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/Main.h"
+#include "session/ZMenuItems.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
@@ -80,11 +82,12 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
         belowC += n == malignant || n->HasAsParent(malignant) ? 1 : 0;
     EXPECT_GT(belowC, 500);
     EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), belowC);
-    EXPECT_GT(ZRefUser(2)->Count(), 0);
+    EXPECT_GT(ZRefUser(TZRefUserID::Districts)->Count(), 0);
     // References fill the trees that show them: the settlements, the
     // observing institutions and the treating doctors of the card.
     for (const auto &[tree, ref] :
-         {std::pair{"ZVocSubArea", 3}, std::pair{"ZVocObsOrg", 4}, std::pair{"ZVocObsDoc", ZRefKey_Doctors}})
+         {std::pair{"ZVocSubArea", TZRefUserID::Settlements}, std::pair{"ZVocObsOrg", TZRefUserID::ObservingInstitutions},
+          std::pair{"ZVocObsDoc", TZRefUserID::TreatingDoctors}})
         EXPECT_EQ(client->VocTree(tree).Count(), ZRefUser(ref)->Count()) << tree;
     const auto *doctors = dynamic_cast<const TZVoc_RU_ZRef *>(&client->VocTree("ZVocObsDoc"));
     ASSERT_NE(doctors, nullptr);
@@ -100,8 +103,8 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     form.show();
     form.FormActivate();
     EXPECT_TRUE(form.windowTitle().startsWith("ВЕЛМОРА 6JD ("));
-    EXPECT_TRUE(form.Item("NAdmin")->isEnabled());
-    EXPECT_TRUE(form.Item("NPatients")->isEnabled());
+    EXPECT_TRUE(form.Item(TZMenuItem::NAdmin)->isEnabled());
+    EXPECT_TRUE(form.Item(TZMenuItem::NPatients)->isEnabled());
     EXPECT_TRUE(sink.Shown().isEmpty());
 
     // The screenshot is a test artefact beside the test program.
@@ -168,6 +171,8 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
 TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Every menu item that runs a function has its command in this program.
+    EXPECT_EQ(groups->UnboundCommands(), QStringList());
     TfrmMain &form = *client->frmMain;
     form.FormActivate();
     const QMap<QString, QString> expected = {
@@ -181,13 +186,14 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
         {"NRep_AB_3_2", "TfrmAB"},      {"NRep_AB_6_3", "TfrmAB"},
     };
     int opened = 0;
-    for (const QString &name : form.ItemNames()) {
-        QAction *item = form.Item(name);
-        if (!groups->ZHasCommand(name) || !item->isEnabled() || !item->isVisible() || name == "NContent")
+    for (const TZMenuItemInfo &info : ZMenuItems()) {
+        const QString name = ZMenuItemName(info.Item);
+        QAction *item = form.Item(info.Item);
+        if (!groups->ZHasCommand(info.Item) || !item->isEnabled() || !item->isVisible() || name == "NContent")
             continue;
         SCOPED_TRACE(name.toStdString());
         TModalCloser closer;
-        form.ItemClick(name);
+        form.ItemClick(info.Item);
         QCoreApplication::processEvents(); // a report item's dialog comes with its posted message
         ASSERT_FALSE(closer.Shown.isEmpty());
         if (expected.contains(name)) {
@@ -199,7 +205,7 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
             EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
         }
         sink.Clear();
-        EXPECT_EQ(ZLoadedGroups & ~(1u << fgPatients), 0u);
+        EXPECT_EQ(client->Session.LoadedGroups & ~(1u << fgPatients), 0u);
         ++opened;
     }
     EXPECT_GE(opened, int(expected.size()));
@@ -220,7 +226,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
     }
     ASSERT_GT(tumours, 0);
     QStringList rows;
-    ZShowRep_AB(*client, QStringLiteral("NRep_AB_1_1"), client->frmMain.get(), [&](TfrmAB &form) {
+    ZShowRep_AB(*client, TZMenuItem::NRep_AB_1_1, client->frmMain.get(), [&](TfrmAB &form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Показатели диагностики ЗНО"));
         EXPECT_EQ(form.ZComboBox_RowTp->count(), 2);
         EXPECT_EQ(form.ZComboBox_VocLoc->count(), 5);
@@ -246,7 +252,7 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     // Every malignant tumour of the demo registry lies in the whole region and under the root "C".
     EXPECT_EQ(rows, QStringList{QStringLiteral("весь регион=%1").arg(tumours)});
-    EXPECT_EQ(ZLoadedGroups & (1u << fgAB), 0u);
+    EXPECT_EQ(client->Session.LoadedGroups & (1u << fgAB), 0u);
     EXPECT_EQ(client->VocTree("ZVocTerr").Count(), 0);
 }
 
@@ -264,9 +270,9 @@ TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)
     // The query list's templates are the stored ones of the kind's group.
     TfrmQT_Load &form = client->QueryLists->Form();
     form.Load_QT_Type(1);
-    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(11)->Count());
+    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(TZRefUserID::QueryListTemplates)->Count());
     form.Load_QT_Type(6);
-    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(13)->Count());
+    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(TZRefUserID::QueryTestTemplates)->Count());
 
     // The session's end unbinds them.
     client->ReleaseSession();
@@ -332,14 +338,14 @@ TEST_F(ClientStandin, CardGroupStaysLoadedUntilAFunctionReleasesIt)
     ASSERT_NO_FATAL_FAILURE(Start());
     TfrmMain &form = *client->frmMain;
     TModalCloser closer;
-    form.ItemClick("NSurgDoc");
-    EXPECT_TRUE(ZIsFormGroupLoaded(fgPatients));
-    form.ItemClick("NSection");
-    EXPECT_TRUE(ZIsFormGroupLoaded(fgPatients));
-    form.ItemClick("NObsDoc");
-    EXPECT_TRUE(ZIsFormGroupLoaded(fgPatients));
-    form.ItemClick("NOptUser");
-    EXPECT_FALSE(ZIsFormGroupLoaded(fgPatients));
+    form.ItemClick(TZMenuItem::NSurgDoc);
+    EXPECT_TRUE(ZIsFormGroupLoaded(client->Session, fgPatients));
+    form.ItemClick(TZMenuItem::NSection);
+    EXPECT_TRUE(ZIsFormGroupLoaded(client->Session, fgPatients));
+    form.ItemClick(TZMenuItem::NObsDoc);
+    EXPECT_TRUE(ZIsFormGroupLoaded(client->Session, fgPatients));
+    form.ItemClick(TZMenuItem::NOptUser);
+    EXPECT_FALSE(ZIsFormGroupLoaded(client->Session, fgPatients));
     EXPECT_EQ(closer.Shown, (QStringList{"TfrmRefUser", "TfrmRefUser", "TfrmRefUser", "TfrmOptions"}));
 }
 

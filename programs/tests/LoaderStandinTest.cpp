@@ -17,6 +17,7 @@
 #include "programs/tests/ModalCloser.h"
 #include "session/Options_FB.h"
 #include "session/ZUserInfo.h"
+#include "session/ZSVocs.h"
 #include "testing/TestWait.h"
 
 #include <QAction>
@@ -27,9 +28,9 @@
 
 namespace {
 
-TZRefUserExt &ExtRef(qint32 number)
+TZRefUserExt &ExtRef(TZRefUserID id)
 {
-    return dynamic_cast<TZRefUserExt &>(*ZRefUser(number));
+    return dynamic_cast<TZRefUserExt &>(*ZRefUser(id));
 }
 
 QString ParentIdOf(const TZCheckedVocTree &voc, qint32 cd)
@@ -55,13 +56,16 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
 
     const struct
     {
-        qint32 Number;
+        TZRefUserID Ref;
         const char *Types;
-    } kinds[] = {{9, "15/4"}, {11, "17/1"}, {15, "17/1"}, {13, "17/1"}};
+    } kinds[] = {{TZRefUserID::DrugsSupplement, "15/4"},
+                 {TZRefUserID::QueryListTemplates, "17/1"},
+                 {TZRefUserID::FormulaTemplates, "17/1"},
+                 {TZRefUserID::QueryTestTemplates, "17/1"}};
     for (const auto &k : kinds)
-        EXPECT_EQ(ExtRef(k.Number).ZSVoc_TP(), ZSVoc(k.Types)) << k.Number;
+        EXPECT_EQ(ExtRef(k.Ref).ZSVoc_TP(), ZSVoc(k.Types)) << ZRefUserNumber(k.Ref);
     // A supplementary drug's code text: the prefix of its kind and a number.
-    EXPECT_EQ(ExtRef(9).GetId(2, 7), "Г007");
+    EXPECT_EQ(ExtRef(TZRefUserID::DrugsSupplement).GetId(2, 7), "Г007");
 
     // The seed's supplementary drugs of chemotherapy and hormone therapy
     // under their roots, after the drugs of the vocabulary itself.
@@ -82,9 +86,9 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
     const int count = prep.Count();
     prep.LoadFromString();
     ASSERT_FALSE(prep.ZIsOutLoaded());
-    ZRefUserReloaded(*ZRefUser(2));
+    ZRefUserReloaded(*ZRefUser(TZRefUserID::Districts));
     EXPECT_FALSE(prep.ZIsOutLoaded());
-    ZRefUserReloaded(*ZRefUser(9));
+    ZRefUserReloaded(*ZRefUser(TZRefUserID::DrugsSupplement));
     EXPECT_TRUE(prep.ZIsOutLoaded());
     EXPECT_EQ(prep.Count(), count);
 
@@ -110,7 +114,7 @@ TEST_F(ClientStandin, ItemEditorBarFollowsTheUsersOptionAtStartAndWhenItChanges)
         options->done(QDialog::Accepted);
         return options->result();
     };
-    client->frmMain->ItemClick("NOptUser");
+    client->frmMain->ItemClick(TZMenuItem::NOptUser);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
     EXPECT_FALSE(ItemEditorBarShown(*client));
 
@@ -119,7 +123,7 @@ TEST_F(ClientStandin, ItemEditorBarFollowsTheUsersOptionAtStartAndWhenItChanges)
     client.reset();
     ZDisconnectServer();
     ZIsLoggedIn = false;
-    client = std::make_unique<TZClient>();
+    client = std::make_unique<TZClient>(T_dmCON::Session());
     groups = std::make_unique<TZClientGroups>(*client);
     client->frmMain->SetFormGroups(groups.get());
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -137,7 +141,7 @@ TEST_F(ClientStandin, PatientsListNeverShowsTheRegionalExport)
         EXPECT_FALSE(list.Separator_Export_Uxa->isVisible());
         list.reject();
     });
-    client->frmMain->ItemClick("NPatients");
+    client->frmMain->ItemClick(TZMenuItem::NPatients);
     EXPECT_TRUE(seen);
 }
 

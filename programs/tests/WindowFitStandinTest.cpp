@@ -43,9 +43,10 @@ TEST_F(ClientStandin, EveryWindowOfTheMenuFitsTheScreenWithItsButtons)
     form.hide();
 
     int opened = 0;
-    for (const QString &name : form.ItemNames()) {
-        QAction *item = form.Item(name);
-        if (!groups->ZHasCommand(name) || !item->isEnabled() || !item->isVisible() || name == "NContent"
+    for (const TZMenuItemInfo &info : ZMenuItems()) {
+        const QString name = ZMenuItemName(info.Item);
+        QAction *item = form.Item(info.Item);
+        if (!groups->ZHasCommand(info.Item) || !item->isEnabled() || !item->isVisible() || name == "NContent"
             || name == "NExit")
             continue;
         SCOPED_TRACE(name.toStdString());
@@ -57,7 +58,7 @@ TEST_F(ClientStandin, EveryWindowOfTheMenuFitsTheScreenWithItsButtons)
             if (seen.size() == 1)
                 SavePicture(dialog, name);
         };
-        form.ItemClick(name);
+        form.ItemClick(info.Item);
         QCoreApplication::processEvents(); // a report item's dialog comes with its posted message
         ASSERT_FALSE(seen.isEmpty());
         for (const TSeen &window : seen) {

@@ -37,23 +37,17 @@ protected:
     void SetUp() override
     {
         VelmoraVerInfo().Load(6, TZVerTp::vtJD);
-        ZAppServer = &server;
-        ZDBVer().LoadFromString("6.4.1.1");
+        session.AppServer = &server;
+        session.DBVer.LoadFromString("6.4.1.1");
         SetLevels(0, 0, 0, 0, 0);
     }
-    void TearDown() override
+    void SetLevels(qint32 ref, qint32 vmrn, qint32 igx, qint32 doc, qint32 add1)
     {
-        ZAppServer = nullptr;
-        ZDBVer().Clear();
-        SetLevels(0, 0, 0, 0, 0);
-    }
-    static void SetLevels(qint32 ref, qint32 vmrn, qint32 igx, qint32 doc, qint32 add1)
-    {
-        ZDBLevel_ZRef = ref;
-        ZDBLevel_ZVmRn = vmrn;
-        ZDBLevel_ZIgx = igx;
-        ZDBLevel_ZDoc = doc;
-        ZDBLevel_ZAdd1 = add1;
+        session.DBLevel_ZRef = ref;
+        session.DBLevel_ZVmRn = vmrn;
+        session.DBLevel_ZIgx = igx;
+        session.DBLevel_ZDoc = doc;
+        session.DBLevel_ZAdd1 = add1;
     }
     static QStringList ClientLines()
     {
@@ -67,6 +61,7 @@ protected:
                 QStringLiteral("версия файла: 6.4.1.1")};
     }
 
+    TZSession session;
     TServerInfoServer server;
     TZRecordingMessageSink sink;
 };
@@ -85,7 +80,7 @@ TEST_F(AboutBox, VersionLines)
          {QStringLiteral("версия базы данных: 6.4.1.1"),
           QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"every upgrade level in order",
-         [](TServerInfoServer &) { SetLevels(1, 2, 3, 4, 5); },
+         [this](TServerInfoServer &) { SetLevels(1, 2, 3, 4, 5); },
          {QStringLiteral("версия базы данных: 6.4.1.1"),
           QStringLiteral("база данных обновлена до версии: zref-1"),
           QStringLiteral("база данных обновлена до версии: zvmrn-2"),
@@ -94,11 +89,11 @@ TEST_F(AboutBox, VersionLines)
           QStringLiteral("база данных обновлена до версии: zadd1-5"),
           QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"only the document level",
-         [](TServerInfoServer &) { SetLevels(0, 0, 0, 3, 0); },
+         [this](TServerInfoServer &) { SetLevels(0, 0, 0, 3, 0); },
          {QStringLiteral("версия базы данных: 6.4.1.1"), QStringLiteral("база данных обновлена до версии: zdoc-3"),
           QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"database version never loaded",
-         [](TServerInfoServer &) { ZDBVer().Clear(); },
+         [this](TServerInfoServer &) { session.DBVer.Clear(); },
          {QStringLiteral("версия базы данных: значение не задано"),
           QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"a later Windows, no service pack",
@@ -129,7 +124,7 @@ TEST_F(AboutBox, VersionLines)
         TServerInfoServer fresh;
         server.Reply = fresh.Reply;
         c.setup(server);
-        TfrmAbout box;
+        TfrmAbout box(session);
         EXPECT_EQ(box.VerInfoLines(), ClientLines() + c.tail);
     }
     EXPECT_TRUE(sink.Shown().isEmpty());
@@ -137,13 +132,13 @@ TEST_F(AboutBox, VersionLines)
 
 TEST_F(AboutBox, TitleLabelAndLayout)
 {
-    TfrmAbout plain;
+    TfrmAbout plain(session);
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("О ПРОГРАММЕ \"ВЕЛМОРА\""));
     EXPECT_EQ(plain.ProductName->text(), QStringLiteral("Велмора 6JD"));
     EXPECT_FALSE(plain.Panel_Memos->isVisibleTo(&plain));
     EXPECT_FALSE(plain.SpeedButton_NextVer->isVisibleTo(&plain));
     EXPECT_EQ(plain.size(), QSize(574, 496 - (plain.Panel_Memos->height() - 32)));
-    TfrmAbout expert(nullptr, true);
+    TfrmAbout expert(session, nullptr, true);
     EXPECT_EQ(expert.ProductName->text(), QStringLiteral("Велмора 6JD (эксперт)"));
 }
 
@@ -159,7 +154,7 @@ TEST_F(AboutBox, SystemInformationLinesAreFilled)
         EXPECT_GT(lines.at(i).size(), labels.at(i).size() + 2);
     }
     EXPECT_TRUE(lines.at(1).contains(QSysInfo::kernelVersion()));
-    TfrmAbout box;
+    TfrmAbout box(session);
     // The free memory moves between the two reads.
     EXPECT_TRUE(box.Memo_SysInfo->toPlainText().startsWith(lines.mid(0, 3).join('\n') + QStringLiteral("\nПамять: ")));
 }
@@ -199,7 +194,7 @@ class AboutStandin : public StandinSession
 TEST_F(AboutStandin, ServerLineNamesTheServersSystem)
 {
     LogIn("IVANOV", "ivanov-2026");
-    TfrmAbout box;
+    TfrmAbout box(T_dmCON::Session());
     const QStringList lines = box.VerInfoLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("версия файла: 6.4.1.1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("версия базы данных: 6.4.1.1")));

@@ -6,7 +6,7 @@
 #include "foundation/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/IAppServer.h"
-#include "session/Globals.h"
+#include "session/TZCDSInfo.h"
 #include "session/ZSysInfo.h"
 #include <gtest/gtest.h>
 

@@ -9,8 +9,15 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "session/Globals.h"
+#include "session/ZControls.h"
+#include "session/ZDataProc.h"
+#include "session/ZInputChecks.h"
+#include "session/ZKeyFilters.h"
+#include "session/ZNumText.h"
+#include "session/ZSessionData.h"
+#include "session/ZVocServer.h"
 #include "session/T_dmCON.h"
+#include "session/ZFormGroups.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -339,12 +346,12 @@ TEST(Helpers, TextsDatesAndChecks)
     EXPECT_EQ(ZGetRegInfoMark(2), QStringLiteral("-"));
     EXPECT_EQ(ZGetRegInfoMark(0), QString());
 
-    ZLoadedGroups = 0x8001;
-    EXPECT_TRUE(ZIsFormGroupLoaded(0));
-    EXPECT_TRUE(ZIsFormGroupLoaded(15));
-    EXPECT_FALSE(ZIsFormGroupLoaded(1));
-    EXPECT_FALSE(ZIsFormGroupLoaded(16));
-    ZLoadedGroups = 0;
+    TZSession session;
+    session.LoadedGroups = 0x8001;
+    EXPECT_TRUE(ZIsFormGroupLoaded(session, 0));
+    EXPECT_TRUE(ZIsFormGroupLoaded(session, 15));
+    EXPECT_FALSE(ZIsFormGroupLoaded(session, 1));
+    EXPECT_FALSE(ZIsFormGroupLoaded(session, 16));
 
     EXPECT_TRUE(ZIsEqualLists({3, 1, 2}, {1, 2, 3}));
     EXPECT_FALSE(ZIsEqualLists({1, 1, 2}, {1, 2, 2}));

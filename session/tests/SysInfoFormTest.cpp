@@ -67,21 +67,16 @@ protected:
     void SetUp() override
     {
         qputenv("VELMORA_INSTALL_INFO", dir.filePath("setup.ini").toUtf8());
-        ZAppServer = &server;
-        ZIsDataEncryption = false;
+        session.AppServer = &server;
     }
-    void TearDown() override
-    {
-        ZAppServer = nullptr;
-        qunsetenv("VELMORA_INSTALL_INFO");
-    }
+    void TearDown() override { qunsetenv("VELMORA_INSTALL_INFO"); }
 
     std::unique_ptr<TfrmSysInfo> Open(TZMode mode = mdEDIT)
     {
         cds.Close();
         info = std::make_unique<TZSysInfo>(&cds, &server, "Provider_SysInfo");
         info->Load();
-        auto form = std::make_unique<TfrmSysInfo>(info.get(), nullptr);
+        auto form = std::make_unique<TfrmSysInfo>(session, info.get(), nullptr);
         for (int code : {1, 50, 51})
             form->ZComboBox_Region->AddItem(QStringLiteral("Регион %1").arg(code), code);
         for (int code : {1, 2})
@@ -93,6 +88,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    TZSession session;
     TSysInfoServer server;
     TClientDataSet cds;
     std::unique_ptr<TZSysInfo> info;
@@ -294,7 +290,7 @@ class SysInfoFormStandin : public StandinSession
 protected:
     void EditAndSave(TZSysInfo &info, bool expectSaved)
     {
-        TfrmSysInfo form(&info, nullptr);
+        TfrmSysInfo form(T_dmCON::Session(), &info, nullptr);
         form.ZComboBox_Region->AddItem(QStringLiteral("Регион 50"), 50);
         form.ZComboBox_MapNumberTP->AddItem(QStringLiteral("Режим 1"), 1);
         // The local registries are left unloaded: the stored one must stay.

@@ -2,7 +2,7 @@
 #include "FakeLoginServer.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
-#include "session/Globals.h"
+#include "session/ZSessionData.h"
 #include "session/TZLoginService.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"

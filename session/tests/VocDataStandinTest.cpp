@@ -8,7 +8,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZVocStoredForm.h"
 #include "platform/core/AnsiText.h"
-#include "session/Globals.h"
+#include "session/ZVocServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
 #include "testing/StandinSession.h"

@@ -3,6 +3,8 @@
 // library linked in: the prepared pages go to a PDF read back with
 // pdftotext, the document load's file is opened and read.
 #include "patient_card/Extract.h"
+#include "foundation/ZEncryptComp.h"
+#include "foundation/CommDX.h"
 #include "patient_card/ZExtract.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
@@ -21,7 +23,6 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZFR_EI.h"
-#include "session/Globals.h"
 #include "testing/FakeOffice.h"
 #include <QLabel>
 #include <QLineEdit>

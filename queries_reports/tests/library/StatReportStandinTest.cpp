@@ -3,6 +3,7 @@
 // reach the report objects, the library's preview and the workbook, and a
 // cell lists the patients counted in it.
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
@@ -19,7 +20,7 @@
 #include "testing/FakeOffice.h"
 #include "testing/InterceptServer.h"
 #include "testing/WorkbookReader.h"
-#include "session/Globals.h"
+#include "session/ZVocServer.h"
 #include "testing/StandinSession.h"
 #include "testing/ReportFixture.h"
 #include <QApplication>
