@@ -145,7 +145,7 @@ bool TZPatientInfo::Load_ServerNow()
 {
     QVariantList args;
     FRemoteServer->Call(ZDisp::GetServerNow, args);
-    FServerNow = ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble();
+    FServerNow = ZDispOut(args, ZArg::GetServerNow::DateTime).toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
     if (std::isfinite(FServerNow) && std::abs(FServerNow) < 1e7)
@@ -182,9 +182,9 @@ bool TZPatientInfo::OpenOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
     FRemoteServer->Call(ZDisp::Patient_Open, args);
-    const qint32 mask = ZDispOut(ZDisp::Patient_Open, args, "ChangedRefs").toInt();
-    const qint32 code = ZDispOut(ZDisp::Patient_Open, args, "Code").toInt();
-    const QString text = ZDispOut(ZDisp::Patient_Open, args, "Text").toString();
+    const qint32 mask = ZDispOut(args, ZArg::Patient_Open::ChangedRefs).toInt();
+    const qint32 code = ZDispOut(args, ZArg::Patient_Open::Code).toInt();
+    const QString text = ZDispOut(args, ZArg::Patient_Open::Text).toString();
     ZCheckTerminate(code, text);
     if (mask != 0)
         ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone);
@@ -217,8 +217,8 @@ bool TZPatientInfo::DeleteOnServer()
 {
     QVariantList args{FDBCD, FPatientCD};
     FRemoteServer->Call(ZDisp::Patient_Delete, args);
-    const qint32 code = ZDispOut(ZDisp::Patient_Delete, args, "Code").toInt();
-    const QString text = ZDispOut(ZDisp::Patient_Delete, args, "Text").toString();
+    const qint32 code = ZDispOut(args, ZArg::Patient_Delete::Code).toInt();
+    const QString text = ZDispOut(args, ZArg::Patient_Delete::Text).toString();
     switch (code) {
     case rcOk:
         return true;
@@ -241,7 +241,7 @@ qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
     FRemoteServer->Call(ZDisp::Patient_Close, args);
-    return ZDispOut(ZDisp::Patient_Close, args, "Code").toInt();
+    return ZDispOut(args, ZArg::Patient_Close::Code).toInt();
 }
 
 void TZPatientInfo::NotFound(bool AIsEdit)
@@ -424,8 +424,8 @@ bool TZPatientInfo::Save_Ext()
 
     QVariantList args{QVariant(packet)};
     FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
-    const qint32 code = ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt();
-    if (!CheckSaveResult(code, ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString()))
+    const qint32 code = ZDispOut(args, ZArg::Patient_SaveAll::Code).toInt();
+    if (!CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString()))
         return false;
     FUH->Add(FPatientCD, FDBCD);
     return true;
@@ -441,7 +441,7 @@ bool TZPatientInfo::Save_Id()
     const QVariant id = ZGetStampedDelta(CDSI_Id, FNowSDate, userCd, true, FDBCD);
     QVariantList args{id, patient};
     FRemoteServer->Call(ZDisp::Patient_SaveId, args);
-    return CheckSaveResult(ZDispOut(ZDisp::Patient_SaveId, args, "Code").toInt(), ZDispOut(ZDisp::Patient_SaveId, args, "Text").toString());
+    return CheckSaveResult(ZDispOut(args, ZArg::Patient_SaveId::Code).toInt(), ZDispOut(args, ZArg::Patient_SaveId::Text).toString());
 }
 
 // ---------------------------------------------------------------- new patient
@@ -456,10 +456,10 @@ bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AM
     AMapNumberAuto = 0;
     QVariantList args;
     FRemoteServer->Call(ZDisp::Patient_NewKey, args);
-    const qint32 code = ZDispOut(ZDisp::Patient_NewKey, args, "Code").toInt();
+    const qint32 code = ZDispOut(args, ZArg::Patient_NewKey::Code).toInt();
     if (code == rcOk) {
-        ADBCD = ZDispOut(ZDisp::Patient_NewKey, args, "DBCD").toInt();
-        APatientCD = ZDispOut(ZDisp::Patient_NewKey, args, "PatientCD").toInt();
+        ADBCD = ZDispOut(args, ZArg::Patient_NewKey::DBCD).toInt();
+        APatientCD = ZDispOut(args, ZArg::Patient_NewKey::PatientCD).toInt();
         if (!IsAutoMapNumber()) {
             AMapNumber.clear();
             return true;
@@ -474,7 +474,7 @@ bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AM
     if (code == rcLocked)
         ZShowInfo(TextBusy);
     else if (code == rcError)
-        ZShowInfo(ZDispOut(ZDisp::Patient_NewKey, args, "Text").toString());
+        ZShowInfo(ZDispOut(args, ZArg::Patient_NewKey::Text).toString());
     return false;
 }
 
@@ -512,9 +512,9 @@ bool TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumb
 {
     QVariantList args{AShortYear};
     FRemoteServer->Call(ZDisp::MapNumberAuto_New, args);
-    const qint32 code = ZDispOut(ZDisp::MapNumberAuto_New, args, "Code").toInt();
+    const qint32 code = ZDispOut(args, ZArg::MapNumberAuto_New::Code).toInt();
     if (code == rcOk) {
-        ANewMapNumberAuto = ZDispOut(ZDisp::MapNumberAuto_New, args, "NewNumber").toInt();
+        ANewMapNumberAuto = ZDispOut(args, ZArg::MapNumberAuto_New::NewNumber).toInt();
         return true;
     }
     if (code == rcError)

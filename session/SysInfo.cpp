@@ -297,8 +297,8 @@ void TfrmSysInfo::ZSaveData()
         throw;
     }
     cds->Close();
-    FSaveCode = ZDispOut(ZDisp::SysInfo_Save, args, "Code").toInt();
-    const QString text = ZDispOut(ZDisp::SysInfo_Save, args, "Text").toString();
+    FSaveCode = ZDispOut(args, ZArg::SysInfo_Save::Code).toInt();
+    const QString text = ZDispOut(args, ZArg::SysInfo_Save::Text).toString();
     ZCheckTerminate(FSaveCode, text);
     // A refused save keeps the form open with the administrator's input.
     if (FSaveCode != 0) {
