@@ -6,6 +6,7 @@
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -638,7 +639,8 @@ void TZCheckedVocTree::LoadFromRUDataSet(TClientDataSet &dataSet, const QStringL
     SetZSeparatorId(separatorId);
     QList<TZVocOutRow> rows;
     dataSet.Open();
-    try {
+    {
+        const auto close = ZFinally([&dataSet] { dataSet.Close(); });
         const TField *code = dataSet.FieldByName(fields.value(0));
         const TField *text = dataSet.FieldByName(fields.value(1));
         const TField *id = fields.size() > 2 && !fields[2].isEmpty() ? dataSet.FieldByName(fields[2]) : nullptr;
@@ -650,11 +652,7 @@ void TZCheckedVocTree::LoadFromRUDataSet(TClientDataSet &dataSet, const QStringL
                 row.ID = AnsiFromUnicode(id->AsString());
             rows.append(row);
         }
-    } catch (...) {
-        dataSet.Close();
-        throw;
     }
-    dataSet.Close();
     BeginUpdate();
     Clear();
     for (const TZVocOutRow &row : std::as_const(rows)) {
@@ -709,13 +707,8 @@ void TZCheckedVocTree::LoadOutFromRows(const QList<TZVocOutRow> &rows, const QLi
         SetNodeCaption(node, GetNodeText(node));
         SetImage(node);
     }
-    try {
-        MakeQuickItems();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const auto endUpdate = ZFinally([this] { EndUpdate(); });
+    MakeQuickItems();
 }
 
 void TZCheckedVocTree::LoadZVocFromZVoc(const TZVocTree &source)

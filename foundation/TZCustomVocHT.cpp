@@ -2,6 +2,7 @@
 
 #include "foundation/CommDX.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QHash>
 
@@ -83,32 +84,29 @@ void TZVocRU::LoadFromRUDataSet_As_Tree(TClientDataSet *dataSet, const TZVocTree
         const TZVocItemData *item = territory->Data();
         roots.insert(item->CD, AddRegionUnitNode(nullptr, ++code, item->Text, item->ID, false, item->CD, 0));
     }
-    try {
-        dataSet->Open();
-        TField *dbcd = dataSet->FieldByName(fieldDBCD);
-        TField *cd = dataSet->FieldByName(fieldCD);
-        TField *text = dataSet->FieldByName(fieldText);
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-            TZVocNode *root = roots.value(quint16(quint32(dbcd->AsInteger()) >> 24));
-            if (!root)
-                continue;
-            auto *rootInfo = static_cast<TZItemInfo_RU *>(root->Data()->Info());
-            ++rootInfo->RUItem_ID_Counter;
-            const QByteArray id = root->Data()->ID + ". "
-                                  + AnsiFromUnicode(ZIntToStrPad(rootInfo->RUItem_ID_Counter, 2, QLatin1Char('0')));
-            AddRegionUnitNode(root, ++code, AnsiFromUnicode(text->AsString()), id, true, rootInfo->RegionCD,
-                              quint16(cd->AsInteger()));
-        }
-        dataSet->Close();
-        MakeQuickItems();
-        Load_HashTable();
-    } catch (...) {
+    const auto endUpdate = ZFinally([this] { EndUpdate(); });
+    const auto discard = ZOnFailure([this, dataSet] {
         dataSet->Close();
         Clear();
-        EndUpdate();
-        throw;
+    });
+    dataSet->Open();
+    TField *dbcd = dataSet->FieldByName(fieldDBCD);
+    TField *cd = dataSet->FieldByName(fieldCD);
+    TField *text = dataSet->FieldByName(fieldText);
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+        TZVocNode *root = roots.value(quint16(quint32(dbcd->AsInteger()) >> 24));
+        if (!root)
+            continue;
+        auto *rootInfo = static_cast<TZItemInfo_RU *>(root->Data()->Info());
+        ++rootInfo->RUItem_ID_Counter;
+        const QByteArray id = root->Data()->ID + ". "
+                              + AnsiFromUnicode(ZIntToStrPad(rootInfo->RUItem_ID_Counter, 2, QLatin1Char('0')));
+        AddRegionUnitNode(root, ++code, AnsiFromUnicode(text->AsString()), id, true, rootInfo->RegionCD,
+                          quint16(cd->AsInteger()));
     }
-    EndUpdate();
+    dataSet->Close();
+    MakeQuickItems();
+    Load_HashTable();
 }
 
 TZVocNode *TZVocRU::GetNodeFromMixCd(quint32 mixCd) const

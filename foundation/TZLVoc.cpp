@@ -3,6 +3,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZStringProc.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 
 TZLVoc::TZLVoc() = default;
@@ -117,11 +118,9 @@ void TZLVoc::LoadFromDataSet()
     const QByteArray dataVL = FDataSet->FieldByName(QStringLiteral("DataVL"))->AsBytes();
     const QByteArray previous = FDataVL;
     FDataVL = dataVL;
-    try {
+    {
+        const auto restore = ZOnFailure([this, &previous] { FDataVL = previous; });
         LoadFromString();
-    } catch (...) {
-        FDataVL = previous;
-        throw;
     }
     FZCD = FDataSet->FieldByName(QStringLiteral("CD"))->AsInteger();
     FZName = AnsiFromUnicode(FDataSet->FieldByName(QStringLiteral("Name"))->AsString());

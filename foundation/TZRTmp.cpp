@@ -4,6 +4,7 @@
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 
 TZRTmp::TZRTmp(qint32 tp, TZProcedure_LoadRTmpData loader, const QList<TZLVocRTmp *> &lvocs)
@@ -72,12 +73,8 @@ void TZRTmp::LoadDataVLFromDataSet(TClientDataSet *dataSet)
 {
     const QByteArray previous = FDataVL;
     FDataVL = dataSet->FieldByName(QStringLiteral("DataVL"))->AsBytes();
-    try {
-        LoadFromString();
-    } catch (...) {
-        FDataVL = previous;
-        throw;
-    }
+    const auto restore = ZOnFailure([this, &previous] { FDataVL = previous; });
+    LoadFromString();
 }
 
 void TZRTmp::LoadToString()

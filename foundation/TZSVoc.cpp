@@ -6,6 +6,7 @@
 #include "foundation/ZStringProc.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include <algorithm>
 
 namespace {
@@ -142,12 +143,12 @@ void TZSVoc::Load(const TZVocTree &master, const QByteArray &svocID)
     const TZVocNode *previousNode = FZVocNode;
     FDataVL = node->Data()->VL;
     FZVocNode = node;
-    try {
+    {
+        const auto restore = ZOnFailure([&] {
+            FDataVL = previousData;
+            FZVocNode = previousNode;
+        });
         LoadFromDataVL();
-    } catch (...) {
-        FDataVL = previousData;
-        FZVocNode = previousNode;
-        throw;
     }
     FZVocNodeCaption = node->Caption();
 }
@@ -160,12 +161,8 @@ void TZSVoc::LoadFromNode(const TZVocNode *node)
     }
     const QByteArray previousData = FDataVL;
     FDataVL = node->Data()->VL;
-    try {
-        LoadFromDataVL();
-    } catch (...) {
-        FDataVL = previousData;
-        throw;
-    }
+    const auto restore = ZOnFailure([this, &previousData] { FDataVL = previousData; });
+    LoadFromDataVL();
 }
 
 void TZSVoc::LoadFromArrOfVocItemDataAsRec(const QList<TZVocItemDataAsRec> &records)

@@ -2,6 +2,7 @@
 #include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -350,11 +351,9 @@ void TZDBGrid_Ext::ExportToExcel()
         throw EZRuntimeError(QStringLiteral("Не удалось создать файл ") + file.fileTemplate());
     const QString path = file.fileName();
     file.close();
-    try {
+    {
+        const auto remove = ZOnFailure([&path] { QFile::remove(path); });
         WriteWorkbook(path);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
     }
     if (!OpenDocumentHook()(path)) {
         QFile::remove(path);

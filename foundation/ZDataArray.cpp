@@ -1,4 +1,5 @@
 #include "foundation/ZDataArray.h"
+#include "platform/core/ScopeGuard.h"
 #include <QBuffer>
 
 TZCustomValue::TZCustomValue(qint32 key) : FKey(key)
@@ -111,12 +112,8 @@ void TZValueList::SaveToStream(TZTypedWriter &writer) const
 
 void TZValueList::LoadFromStream(TZTypedReader &reader)
 {
-    try {
-        LoadValues(reader);
-    } catch (...) {
-        ResetToDeclarations();
-        throw;
-    }
+    const auto reset = ZOnFailure([this] { ResetToDeclarations(); });
+    LoadValues(reader);
 }
 
 void TZValueList::LoadValues(TZTypedReader &reader)

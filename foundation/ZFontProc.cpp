@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-TZFontInfo ZFontInfo_Control;
-TZFontInfo ZFontInfo_Label;
-TZFontInfo ZFontInfo_DateEdit;
+const TZFontInfo ZFontInfo_Control{};
+const TZFontInfo ZFontInfo_Label{};
+const TZFontInfo ZFontInfo_DateEdit{};
 
 void ZLoadFontInfo(TZFontInfo &info, quint8 charSet, const QColor &color, const QString &name,
                    quint8 pitch, qint32 size, quint8 style)

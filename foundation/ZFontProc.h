@@ -35,7 +35,7 @@ void ZSetFontOfMemos(const TZFontInfo &info, const QList<QWidget *> &memos);
 void ZSetFontOfComponentsOfClass(QWidget *form, const TZFontInfo &info, const QList<const QMetaObject *> &classes);
 void ZSetFontOfDateEdits(QWidget *form, const TZFontInfo &info);
 
-// The program's fonts, filled at start-up.
-extern TZFontInfo ZFontInfo_Control;
-extern TZFontInfo ZFontInfo_Label;
-extern TZFontInfo ZFontInfo_DateEdit;
+// The program's fonts: unloaded records, so forms keep the style's own fonts.
+extern const TZFontInfo ZFontInfo_Control;
+extern const TZFontInfo ZFontInfo_Label;
+extern const TZFontInfo ZFontInfo_DateEdit;

@@ -1,5 +1,6 @@
 #include "foundation/ZWinUtils.h"
 #include "foundation/ZSystem.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/win/WinUtils.h"
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -225,7 +225,7 @@ void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild)
     const QPointer<QWidget> guard(form);
     form->setProperty(HiddenForChild, true);
     form->hide();
-    const auto showAgain = qScopeGuard([&guard] {
+    const auto showAgain = ZFinally([&guard] {
         if (!guard)
             return;
         guard->show();

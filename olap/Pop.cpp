@@ -95,18 +95,8 @@ void TfrmPop::Load(TZMode mode)
 
 void TfrmPop::OpenYears()
 {
-    qint32 lock = 0;
-    ZLockResource(FDm->CDS_PopInfo->RemoteServer(), 0, 0, lock);
-    if (!ZIsResourceLocked(lock))
-        return;
-    try {
-        FDm->CDS_PopInfo->Close();
-        FDm->CDS_PopInfo->Open();
-    } catch (...) {
-        ZUnlockResource(lock);
-        throw;
-    }
-    ZUnlockResource(lock);
+    FDm->CDS_PopInfo->Close();
+    FDm->CDS_PopInfo->Open();
     SetPopYearIsEmpty();
 }
 

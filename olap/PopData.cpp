@@ -10,7 +10,7 @@
 #include "olap/PopLay.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 #include <QGridLayout>
@@ -59,8 +59,9 @@ QToolButton *Button(const QString &text, QWidget *parent)
 
 } // namespace
 
-TfrmPopData::TfrmPopData(T_dmPop *dm, QWidget *parent)
+TfrmPopData::TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent)
     : TZFRoot_(parent, QSize(560, 520))
+    , FSession(ASession)
     , FDm(dm)
 {
     ZShowModal = [](TZFRoot_ *form) { return form->ShowModal(); };
@@ -241,20 +242,10 @@ void TfrmPopData::ZLoadData()
         page->SexBox->ZSetIndexFromCD(FMaleCd);
     }
 
-    qint32 lock = 0;
-    ZLockResource(FDm->CDS_PopData->RemoteServer(), 0, 0, lock);
-    if (!ZIsResourceLocked(lock))
-        return;
-    try {
-        FDm->CDS_PopData->Close();
-        FDm->CDS_PopData->Open();
-        CreateView(FRegion.View);
-        CreateView(FArea.View);
-    } catch (...) {
-        ZUnlockResource(lock);
-        throw;
-    }
-    ZUnlockResource(lock);
+    FDm->CDS_PopData->Close();
+    FDm->CDS_PopData->Open();
+    CreateView(FRegion.View);
+    CreateView(FArea.View);
 
     for (TPage *page : {&FRegion, &FArea})
         page->View->SetIndexFieldNames(QStringLiteral("CD"));
@@ -550,7 +541,7 @@ void TfrmPopData::StampChanged(TZClientDataSet *dataSet, qint16 sdate)
             continue;
         dataSet->Edit();
         dataSet->FieldByName(QStringLiteral("SDate"))->SetAsInteger(sdate);
-        dataSet->FieldByName(QStringLiteral("UserCd"))->SetAsInteger(ZWorkUserCD);
+        dataSet->FieldByName(QStringLiteral("UserCd"))->SetAsInteger(FSession.WorkUserCD);
         dataSet->Post();
     }
     dataSet->EnableControls();

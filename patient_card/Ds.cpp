@@ -790,7 +790,10 @@ void TfrmDs::ZSaveData()
         return;
 
     pi->LoadDsInfo();
-    pi->Test_ObsDs(true, true);
+    QString notice;
+    pi->Test_ObsDs(true, &notice);
+    if (!notice.isEmpty())
+        ZShowInfo(notice);
     const qint32 countZNO = pi->GetDsCount_ZNO();
     if (countZNO != FOldDsCount_ZNO) {
         TClientDataSet *patient = pi->CDSI_Patient->CDS();

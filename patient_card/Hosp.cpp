@@ -111,6 +111,19 @@ TfrmHosp::TfrmHosp(const TZCardContext &AContext, QWidget *AParent)
     scroll->setWidget(DataPanel());
     (new QVBoxLayout(ZClientArea()))->addWidget(scroll);
     SetDataPanels({DataPanel(), group});
+    SetRowKey(QStringLiteral("CD"));
+    SetBindings({
+        BindVoc(QStringLiteral("SendOrgDs"), FSendOrgDs),
+        BindDate(QStringLiteral("BegSDate"), ZMaskEditSDate_HospBeg),
+        BindDate(QStringLiteral("EndSDate"), ZMaskEditSDate_HospEnd),
+        BindCombo(QStringLiteral("Z_Primary"), ZComboBox_HospPrimary),
+        BindCombo(QStringLiteral("Aim"), ZComboBox_HospAim),
+        BindCombo(QStringLiteral("SendOrg"), ZComboBox_HospSendOrg),
+        BindCombo(QStringLiteral("Section"), ZComboBox_HospSection),
+        BindCombo(QStringLiteral("State"), ZComboBox_HospState),
+        BindCode(QStringLiteral("Treatment"), [this] { return qint32(ZTreatment()); },
+                 [this](qint32 c) { SetZTreatment(quint16(c)); }),
+    });
 }
 
 quint16 TfrmHosp::ZTreatment() const
@@ -155,47 +168,26 @@ void TfrmHosp::ZClearData()
 
 void TfrmHosp::ZAfterLoad() { ApplyOperationRule(); }
 
-void TfrmHosp::ZLoadData()
+// The case's particulars travel inside the packed supplementary column.
+void TfrmHosp::ZLoadOwn()
 {
-    Wrapper()->CD = Field("CD")->AsInteger();
-    SetZSendOrgDs(Field("SendOrgDs")->AsInteger());
-    LoadDate(ZMaskEditSDate_HospBeg, Field("BegSDate"));
-    LoadDate(ZMaskEditSDate_HospEnd, Field("EndSDate"));
-    LoadCombo(ZComboBox_HospPrimary, Field("Z_Primary"));
-    LoadCombo(ZComboBox_HospAim, Field("Aim"));
-    LoadCombo(ZComboBox_HospSendOrg, Field("SendOrg"));
-    LoadCombo(ZComboBox_HospSection, Field("Section"));
-    LoadCombo(ZComboBox_HospState, Field("State"));
-    SetZTreatment(quint16(Field("Treatment")->AsInteger()));
     TZHospSuppInfo supp;
     supp.LoadFromString(Field("SuppInfo")->AsBytes(), Field("SuppInfo")->IsNull());
     Memo_Singularity->setPlainText(supp.Singularity);
     Memo_Singularity->document()->setModified(false);
 }
 
-void TfrmHosp::ZSaveData()
+void TfrmHosp::ZSaveOwn()
 {
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
-    Field("SendOrgDs")->SetAsInteger(FSendOrgDs.Code);
-    SaveDate(Field("BegSDate"), ZMaskEditSDate_HospBeg);
-    SaveDate(Field("EndSDate"), ZMaskEditSDate_HospEnd);
-    SaveCombo(Field("Z_Primary"), ZComboBox_HospPrimary);
-    SaveCombo(Field("Aim"), ZComboBox_HospAim);
-    SaveCombo(Field("State"), ZComboBox_HospState);
-    SaveCombo(Field("SendOrg"), ZComboBox_HospSendOrg);
-    SaveCombo(Field("Section"), ZComboBox_HospSection);
-    Field("Treatment")->SetAsInteger(ZTreatment());
-    if (Memo_Singularity->document()->isModified()) {
-        TField *stored = Field("SuppInfo");
-        TZHospSuppInfo supp;
-        supp.LoadFromString(stored->AsBytes(), stored->IsNull());
-        supp.Singularity = Memo_Singularity->toPlainText().left(MaxSuppInfo);
-        const QByteArray packed = supp.GetDataAsString();
-        if (packed != stored->AsBytes())
-            stored->SetAsBytes(packed);
-    }
-    cds->Post();
+    if (!Memo_Singularity->document()->isModified())
+        return;
+    TField *stored = Field("SuppInfo");
+    TZHospSuppInfo supp;
+    supp.LoadFromString(stored->AsBytes(), stored->IsNull());
+    supp.Singularity = Memo_Singularity->toPlainText().left(MaxSuppInfo);
+    const QByteArray packed = supp.GetDataAsString();
+    if (packed != stored->AsBytes())
+        stored->SetAsBytes(packed);
 }
 
 bool TfrmHosp::ZValidate()

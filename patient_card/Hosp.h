@@ -28,8 +28,6 @@ class TfrmHosp : public TZCardEditor
 public:
     TfrmHosp(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
 
@@ -53,6 +51,8 @@ public:
 protected:
     void ZClearData() override;
     void ZAfterLoad() override;
+    void ZLoadOwn() override;
+    void ZSaveOwn() override;
 
 private:
     void ApplyOperationRule();

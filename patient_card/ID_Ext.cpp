@@ -323,7 +323,7 @@ bool TfrmID::DoInsertMapNumber()
         || !text.at(2).isDigit())
         return false;
     qint32 number = 0;
-    if (FPI->DoGetNewMapNumberAuto(quint8(text.mid(1).toInt()), number))
+    if (ZShowCardResult(FPI->DoGetNewMapNumberAuto(quint8(text.mid(1).toInt()), number)))
         Edit_MapNumber->setText(ZMapNumberAutoCardText(number));
     return true;
 }
@@ -543,7 +543,7 @@ void TfrmID::ZSaveData()
                                      "которая маловероятна для пациента такого возраста!"));
     }
     // A refused save keeps the editor open with what was typed.
-    FSaveFailed = !FPI->Save_Id();
+    FSaveFailed = !ZShowCardResult(FPI->Save_Id());
     if (!FSaveFailed)
         FWL->EditToWL(cds);
 }
@@ -557,7 +557,7 @@ bool TfrmID::ZCanClose()
 void TfrmID::DoNewMapNumber()
 {
     QString number;
-    if (!FPI->GetNewMapNumberAuto(number))
+    if (!ZShowCardResult(FPI->GetNewMapNumberAuto(number)))
         return;
     Edit_MapNumber->setText(number);
     Edit_MapNumber->setEnabled(false);

@@ -6,7 +6,7 @@
 #include "patient_card/RefUser.h"
 #include "session/Globals.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
 #include <QFrame>
@@ -46,8 +46,8 @@ TZRefUserKind ZRefUserKind(const TZRefUser &ARefUser)
     return rukPlain;
 }
 
-TfrmID_RU::TfrmID_RU(QWidget *parent)
-    : TZFRoot_(parent, QSize(420, DesignedDataHeight + 30))
+TfrmID_RU::TfrmID_RU(TZSession &ASession, QWidget *parent)
+    : TZFRoot_(parent, QSize(420, DesignedDataHeight + 30)), FSession(ASession)
 {
     setWindowTitle(QStringLiteral("ПУНКТ СПРАВОЧНИКА ПОЛЬЗОВАТЕЛЯ"));
     auto *layout = new QVBoxLayout(ZClientArea());
@@ -246,9 +246,9 @@ bool TfrmID_RU::ZInsertNew()
     }
     cds->Append();
     if (FZRU->Field_DBCD()) {
-        FZRU->Field_DBCD()->SetAsInteger(ZSysInfo ? ZSysInfo->DBCD() : 0);
+        FZRU->Field_DBCD()->SetAsInteger(FSession.SysInfo ? FSession.SysInfo->DBCD() : 0);
         FZRU->Field_AddSDate()->SetAsInteger(FNowSDate);
-        FZRU->Field_AddUserCd()->SetAsInteger(ZWorkUserCD);
+        FZRU->Field_AddUserCd()->SetAsInteger(FSession.WorkUserCD);
     }
     FZRU->Field_CD()->SetAsInteger(code);
     if (kind == rukTemplate)
@@ -309,7 +309,7 @@ void TfrmID_RU::ZSaveData()
     if (FZRU->Field_SDate() && (status == usModified || status == usInserted)) {
         cds->Edit();
         FZRU->Field_SDate()->SetAsInteger(FNowSDate);
-        FZRU->Field_UserCd()->SetAsInteger(ZWorkUserCD);
+        FZRU->Field_UserCd()->SetAsInteger(FSession.WorkUserCD);
         cds->Post();
     }
     ZLastModifiedCD = FZRU->Field_CD()->AsInteger();

@@ -17,11 +17,13 @@ class TZRefUser;
 enum TZRefUserKind { rukPlain, rukExt, rukWithInfo, rukZRef, rukTemplate };
 TZRefUserKind ZRefUserKind(const TZRefUser &ARefUser);
 
+class TZSession;
+
 class TfrmID_RU : public TZFRoot_
 {
     Q_OBJECT
 public:
-    explicit TfrmID_RU(QWidget *parent = nullptr);
+    explicit TfrmID_RU(TZSession &ASession, QWidget *parent = nullptr);
 
     // Prepares the editor for mdVIEW, mdEDIT or mdADD on the current row of
     // the reference's dataset; the caller then shows it modally.
@@ -68,6 +70,7 @@ private:
     void SetEditable();
 
     qint16 FZData = -1;
+    TZSession &FSession;
     TZRefUser *FZRU = nullptr;
     QString FItem_Name;
     QString FItem_ID;

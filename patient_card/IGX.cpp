@@ -77,6 +77,15 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
     const QScreen *screen = this->screen();
     const int workArea = screen ? screen->availableGeometry().height() : DesignHeight;
     setMinimumSize(DesignWidth, qMin(workArea, DesignHeight));
+    SetRowKey(QStringLiteral("TestCD"), Label_Number);
+    SetBindings({
+        BindDate(QStringLiteral("TestSDate"), ZMESD_IGX_TestSDate),
+        BindCombo(QStringLiteral("TestLab"), ZCB_IGX_TestLab),
+        BindCombo(QStringLiteral("TestMat"), ZCB_IGX_TestMat),
+        BindCombo(QStringLiteral("TestObj"), ZCB_IGX_TestObj),
+        BindCombo(QStringLiteral("TestRes"), ZCB_IGX_TestRes),
+        BindText(QStringLiteral("TestId"), Edit_IGX_TestId),
+    });
 }
 
 // Number 24; kind 244, result 90 and significance 175 plus two, one and
@@ -147,19 +156,6 @@ void TfrmIGX::InsertBreastResults()
     res->CDS()->First();
 }
 
-void TfrmIGX::ZLoadData()
-{
-    Wrapper()->CD = Field("TestCD")->AsInteger();
-    FZTestCD = Wrapper()->CD;
-    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
-    LoadDate(ZMESD_IGX_TestSDate, Field("TestSDate"));
-    LoadCombo(ZCB_IGX_TestLab, Field("TestLab"));
-    LoadCombo(ZCB_IGX_TestMat, Field("TestMat"));
-    LoadCombo(ZCB_IGX_TestObj, Field("TestObj"));
-    LoadCombo(ZCB_IGX_TestRes, Field("TestRes"));
-    Edit_IGX_TestId->setText(Field("TestId")->AsString());
-}
-
 // ---------------------------------------------------------------- the result list
 
 void TfrmIGX::SetResCount(int ACount)
@@ -209,19 +205,9 @@ bool TfrmIGX::ZInsertNew()
     return true;
 }
 
-void TfrmIGX::ZSaveData()
-{
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
-    SaveDate(Field("TestSDate"), ZMESD_IGX_TestSDate);
-    Field("TestTp")->SetAsInteger(0);
-    SaveCombo(Field("TestLab"), ZCB_IGX_TestLab);
-    SaveCombo(Field("TestMat"), ZCB_IGX_TestMat);
-    SaveCombo(Field("TestObj"), ZCB_IGX_TestObj);
-    SaveCombo(Field("TestRes"), ZCB_IGX_TestRes);
-    Field("TestId")->SetAsString(Edit_IGX_TestId->text());
-    cds->Post();
-}
+void TfrmIGX::ZLoadOwn() { FZTestCD = Wrapper()->CD; }
+
+void TfrmIGX::ZSaveOwn() { Field("TestTp")->SetAsInteger(0); }
 
 bool TfrmIGX::ZIsChangeAfterSavePoint()
 {

@@ -20,8 +20,6 @@ public:
 
     // The patient's sex and the diagnosis's topography and morphology.
     void Load(TZMode AMode, qint32 ASex, qint32 ATop, qint32 AMorph);
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
     bool ZCanClose() override;
@@ -52,6 +50,8 @@ public:
 protected:
     void ZClearData() override;
     void ZAfterLoad() override;
+    void ZLoadOwn() override;
+    void ZSaveOwn() override;
     // The result columns share the width gained over the design width.
     void ZLayoutListGrid(TDBGrid *AGrid) override;
 

@@ -77,6 +77,13 @@ TfrmIGX_Res::TfrmIGX_Res(const TZCardContext &AContext, QWidget *AParent)
             SetZResKind(-1);
     });
     SetZResBasicTp(rktNone);
+    SetRowKey(QStringLiteral("ResCD"), Label_Number);
+    SetBindings({
+        BindCombo(QStringLiteral("ResLab"), ZCB_ResLab),
+        BindCombo(QStringLiteral("ResGenTp"), ZCB_ResGenTp),
+        BindCombo(QStringLiteral("ResSign"), ZCB_ResSign),
+        BindText(QStringLiteral("ResGenInfo"), Edit_ResGenInfo),
+    });
 }
 
 QList<QWidget *> TfrmIGX_Res::ValueControls() const
@@ -165,11 +172,10 @@ void TfrmIGX_Res::ZEnableData(bool AEnabled)
     SetZResKind(FZResKind);
 }
 
-void TfrmIGX_Res::ZLoadData()
+// The kind comes first: choosing it clears the value and the mutation type.
+void TfrmIGX_Res::ZLoadOwn()
 {
-    Wrapper()->CD = Field("ResCD")->AsInteger();
     FZResCD = Wrapper()->CD;
-    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
     const TField *kind = Field("ResKind");
     LoadCombo(ZCB_ResKind, kind);
     SetZResKind(kind->IsNull() ? -1 : kind->AsInteger());
@@ -182,16 +188,10 @@ void TfrmIGX_Res::ZLoadData()
     } else if (auto *combo = qobject_cast<TZComboBox *>(ValueControl(FZResBasicTp))) {
         LoadCombo(combo, value);
     }
-    LoadCombo(ZCB_ResLab, Field("ResLab"));
-    LoadCombo(ZCB_ResGenTp, Field("ResGenTp"));
-    LoadCombo(ZCB_ResSign, Field("ResSign"));
-    Edit_ResGenInfo->setText(Field("ResGenInfo")->AsString());
 }
 
-void TfrmIGX_Res::ZSaveData()
+void TfrmIGX_Res::ZSaveOwn()
 {
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
     Field("ResKind")->SetAsInteger(FZResKind);
     Field("ResBasicTp")->SetAsInteger(FZResBasicTp);
     qint32 value = -1;
@@ -200,11 +200,6 @@ void TfrmIGX_Res::ZSaveData()
     else if (auto *combo = qobject_cast<TZComboBox *>(ValueControl(FZResBasicTp)))
         value = ComboCode(combo);
     Field("ResBasic")->SetAsInteger(value);
-    SaveCombo(Field("ResLab"), ZCB_ResLab);
-    SaveCombo(Field("ResGenTp"), ZCB_ResGenTp);
-    SaveCombo(Field("ResSign"), ZCB_ResSign);
-    Field("ResGenInfo")->SetAsString(Edit_ResGenInfo->text());
-    cds->Post();
 }
 
 bool TfrmIGX_Res::ZValidate()

@@ -18,8 +18,6 @@ public:
     TfrmIGX_Res(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
     void Load(TZMode AMode, qint32 ATestCD);
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
 
@@ -52,6 +50,8 @@ public:
 protected:
     void ZClearData() override;
     void ZEnableData(bool AEnabled) override;
+    void ZLoadOwn() override;
+    void ZSaveOwn() override;
 
 private:
     using TZCardEditor::Load;

@@ -3,26 +3,17 @@
 // the selected one, the addition, change and deletion of registries in the
 // item editor of the user references, and all changes sent to the server
 // in one call when the window closes with OK.
-#include "foundation/TZFormInfo.h"
-#include "patient_card/ZRefUserGlobals.h"
-#include <memory>
+#include "patient_card/RefUserBase.h"
 
-class QCheckBox;
 class QFrame;
 class QLabel;
-class QPushButton;
-class QToolBar;
-class QToolButton;
-class TDBGrid;
-class TDataSetTableModel;
 class TZRefUserLocDB;
-class TfrmID_RU;
 
-class TfrmLocDB : public TfrmFormInfo, public IZRefUserEditor
+class TfrmLocDB : public TfrmRefUserBase
 {
     Q_OBJECT
 public:
-    explicit TfrmLocDB(QWidget *parent = nullptr);
+    explicit TfrmLocDB(TZSession &ASession, QWidget *parent = nullptr);
     ~TfrmLocDB() override;
 
     // The most registries, and the most pending changes before the rest
@@ -30,58 +21,33 @@ public:
     static constexpr int MaxLocDB = 99;
     static constexpr int MaxChanges = 250;
 
-    using TfrmFormInfo::Load;
-    void Load(TZMode AMode, TZRefUser *AZRU);
+    using TfrmRefUserBase::Load;
+    void Load(TZMode AMode, TZRefUser *AZRU) override;
 
-    void ZLoadRefUser(TZRefUser &ARefUser, TZMode AMode) override { Load(AMode, &ARefUser); }
-    int ZShowModal(QWidget *AFormToHide) override;
-
-    TfrmID_RU *ItemEditor() const { return FItemEditor.get(); }
-    bool ZDeleteOn() const { return FZDeleteOn; }
-
-    QToolBar *ToolBar_RU;
-    QToolButton *ToolButton_Add;
-    QToolButton *ToolButton_Edit;
-    QToolButton *ToolButton_View;
-    QToolButton *ToolButton_Delete;
-    QToolButton *ToolButton_DeleteOn;
     QFrame *Panel_LocDB;
     QLabel *Label_LocDB;
     TDBGrid *DBGrid_LocDB;
     QLabel *Label_Areas;
     TDBGrid *DBGrid_Area;
-    QCheckBox *CheckBox_SortID;
-    QPushButton *BitBtn_Ok;
-    QPushButton *BitBtn_Cancel;
-
-public slots:
-    void done(int r) override;
 
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool IsEditing() const override;
+    QToolButton *EnterButton() const override;
+    TDBGrid *RowGrid() const override { return DBGrid_LocDB; }
+    void SetButtonStates() override;
+    bool ApplyAndReload() override;
+    void DetachRef(TZRefUser &ARef) override;
+    void ToolButton_AddClick() override;
+    void ToolButton_EditClick() override;
+    void ToolButton_ViewClick() override;
+    void ToolButton_DeleteClick() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SetButtonStates();
+    TZRefUserLocDB *Ref() const;
     void ShowAreas();
     bool ChangeLimitReached();
     void OpenRow(TZMode AMode);
-    void ToolButton_AddClick();
-    void ToolButton_EditClick();
-    void ToolButton_ViewClick();
-    void ToolButton_DeleteClick();
-    void ToolButton_DeleteOnClick();
-    void BitBtn_OkClick();
-    void ZCloseQuery(int AModalResult);
 
-    TZRefUserLocDB *FZRU = nullptr;
-    bool FZAllowEdit = false;
-    bool FZRUNoEmpty = false;
-    bool FZDeleteOn = false;
-    bool FApplied = false;
-    SDate FNowSDate = ZNullSDate;
-    TDataSetTableModel *DataSource_RU = nullptr;
     TDataSetTableModel *DataSource_Area = nullptr;
-    std::unique_ptr<TfrmID_RU> FItemEditor;
 };

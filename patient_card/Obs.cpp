@@ -1,6 +1,7 @@
 #include "patient_card/Obs.h"
 
 #include "foundation/TZComboBox.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZPatientInfo.h"
@@ -42,6 +43,11 @@ TfrmObs::TfrmObs(const TZCardContext &AContext, QWidget *AParent)
         if (AEdit == ZMaskEditSDate_Obs)
             DateChanged();
     });
+    SetRowKey(QStringLiteral("CD"));
+    SetBindings({
+        BindDate(QStringLiteral("ObsSDate"), ZMaskEditSDate_Obs),
+        BindCombo(QStringLiteral("ObsState"), ZComboBox_ObsState),
+    });
 }
 
 void TfrmObs::ZClearData()
@@ -55,13 +61,7 @@ void TfrmObs::ZClearData()
     FZDoMessageAboutRebuild = false;
 }
 
-void TfrmObs::ZLoadData()
-{
-    Wrapper()->CD = Field("CD")->AsInteger();
-    LoadDate(ZMaskEditSDate_Obs, Field("ObsSDate"));
-    LoadCombo(ZComboBox_ObsState, Field("ObsState"));
-    FObsSDate_Value = ZFieldAsSDate(Field("ObsSDate"));
-}
+void TfrmObs::ZLoadOwn() { FObsSDate_Value = ZFieldAsSDate(Field("ObsSDate")); }
 
 // The save points go before a new row is inserted, so a cancel takes it
 // out again.
@@ -95,7 +95,9 @@ void TfrmObs::DateChanged()
     const SDate date = ZMaskEditSDate_Obs->SDate();
     if (date == FObsSDate_Value)
         return;
-    Ctx().PI->RebuildObsDs_ChangeObsSDate(FObsSDate_Value, date, FZDoMessageAboutRebuild);
+    const QString notice = Ctx().PI->RebuildObsDs_ChangeObsSDate(FObsSDate_Value, date, FZDoMessageAboutRebuild);
+    if (!notice.isEmpty())
+        ZShowInfo(notice);
     FObsSDate_Value = date;
     FZDoMessageAboutRebuild = true;
     CountObsDs();
@@ -107,14 +109,6 @@ void TfrmObs::OpenObsDs(TZMode AMode)
     editor.Load(AMode);
     editor.ShowModal();
     DBGrid_ObsDs->viewport()->update();
-}
-
-void TfrmObs::ZSaveData()
-{
-    Wrapper()->CDS()->Edit();
-    SaveDate(Field("ObsSDate"), ZMaskEditSDate_Obs);
-    SaveCombo(Field("ObsState"), ZComboBox_ObsState);
-    Wrapper()->CDS()->Post();
 }
 
 bool TfrmObs::ZValidate()

@@ -13,8 +13,6 @@ public:
     TfrmObs(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
     void Load(TZMode AMode) override;
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
@@ -33,6 +31,7 @@ protected:
     bool ZInsertsInLoad() const override { return true; }
     void ZClearData() override;
     void ZAfterLoad() override;
+    void ZLoadOwn() override;
 
 private:
     // The date field was left: the tumour states follow a changed date.

@@ -31,22 +31,14 @@ TfrmObsDs::TfrmObsDs(const TZCardContext &AContext, QWidget *AParent)
     for (int i = 0; i < int(std::size(RecistItems)); ++i)
         ZCB_ObsDs_RECIST->AddItem(QString::fromUtf8(RecistItems[i]), i + 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
-}
-
-void TfrmObsDs::ZLoadData()
-{
-    Label_Number->setText(Field("Z_ObsDsNumber")->AsString());
-    Label_Top->setText(Field("Z_ObsDsTop")->AsString());
-    // A state not given yet shows the item of code 0 where there is one.
-    TField *state = Field("ObsDsState");
-    ZComboBox_ObsDsState->ZSetIndexFromCD(state->IsNull() ? 0 : state->AsInteger());
-    LoadCombo(ZCB_ObsDs_RECIST, Field("RECIST"));
-}
-
-void TfrmObsDs::ZSaveData()
-{
-    Wrapper()->CDS()->Edit();
-    SaveCombo(Field("ObsDsState"), ZComboBox_ObsDsState);
-    SaveCombo(Field("RECIST"), ZCB_ObsDs_RECIST);
-    Wrapper()->CDS()->Post();
+    const auto shown = [](QLabel *ALabel) { return [ALabel](const TField *f) { ALabel->setText(f->AsString()); }; };
+    SetBindings({
+        {QStringLiteral("Z_ObsDsNumber"), shown(Label_Number), {}},
+        {QStringLiteral("Z_ObsDsTop"), shown(Label_Top), {}},
+        // A state not given yet shows the item of code 0 where there is one.
+        {QStringLiteral("ObsDsState"),
+         [this](const TField *f) { ZComboBox_ObsDsState->ZSetIndexFromCD(f->IsNull() ? 0 : f->AsInteger()); },
+         [this](TField *f) { SaveCombo(f, ZComboBox_ObsDsState); }},
+        BindCombo(QStringLiteral("RECIST"), ZCB_ObsDs_RECIST),
+    });
 }

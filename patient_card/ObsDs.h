@@ -11,9 +11,6 @@ class TfrmObsDs : public TZCardEditor
 public:
     TfrmObsDs(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
-    void ZSaveData() override;
-    void ZLoadData() override;
-
     QLabel *Label_Number;
     QLabel *Label_Top;
     TZComboBox *ZComboBox_ObsDsState;

@@ -45,6 +45,17 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
     SetIsCourse(true);
     SetDataPanels({main, comp, supp});
+    SetRowKey(QStringLiteral("OperCD"), Label_Number);
+    SetBindings({
+        BindDate(QStringLiteral("OperSDate"), ZMaskEditSDate_Oper),
+        BindVoc(QStringLiteral("Oper"), FOper),
+        BindVoc(QStringLiteral("OperCompIntra"), FCompIntra),
+        BindVoc(QStringLiteral("OperCompAfter"), FCompAfter),
+        BindCombo(QStringLiteral("OperCond"), ZComboBox_OperCond),
+        BindCombo(QStringLiteral("OperWhere"), ZComboBox_OperWhere),
+        BindCombo(QStringLiteral("OperWho"), ZComboBox_OperWho),
+        BindCombo(QStringLiteral("TNM_R"), ZCB_TNM_R),
+    });
 
     connect(FOper.Button, &QPushButton::clicked, this, [this] { ChooseOper(); });
     for (TZVocField *field : {&FCompIntra, &FCompAfter})
@@ -88,35 +99,6 @@ void TfrmOper::ZEnableData(bool AEnabled)
     TZCardEditor::ZEnableData(AEnabled);
     for (TZVocField *field : {&FOper, &FCompIntra, &FCompAfter})
         field->Button->setEnabled(AEnabled);
-}
-
-void TfrmOper::ZLoadData()
-{
-    Wrapper()->CD = Field("OperCD")->AsInteger();
-    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
-    LoadDate(ZMaskEditSDate_Oper, Field("OperSDate"));
-    FOper.Set(Field("Oper")->AsInteger());
-    FCompIntra.Set(Field("OperCompIntra")->AsInteger());
-    FCompAfter.Set(Field("OperCompAfter")->AsInteger());
-    LoadCombo(ZComboBox_OperCond, Field("OperCond"));
-    LoadCombo(ZComboBox_OperWhere, Field("OperWhere"));
-    LoadCombo(ZComboBox_OperWho, Field("OperWho"));
-    LoadCombo(ZCB_TNM_R, Field("TNM_R"));
-}
-
-void TfrmOper::ZSaveData()
-{
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
-    SaveDate(Field("OperSDate"), ZMaskEditSDate_Oper);
-    Field("Oper")->SetAsInteger(FOper.Code);
-    Field("OperCompIntra")->SetAsInteger(FCompIntra.Code);
-    Field("OperCompAfter")->SetAsInteger(FCompAfter.Code);
-    SaveCombo(Field("OperCond"), ZComboBox_OperCond);
-    SaveCombo(Field("OperWhere"), ZComboBox_OperWhere);
-    SaveCombo(Field("OperWho"), ZComboBox_OperWho);
-    SaveCombo(Field("TNM_R"), ZCB_TNM_R);
-    cds->Post();
 }
 
 // The name is reported before the date, even when both are missing.

@@ -15,8 +15,6 @@ public:
     TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop, QWidget *AParent = nullptr);
 
     void Load(TZMode AMode) override;
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
 

@@ -372,7 +372,7 @@ void TfrmPatients::WithPatient(TZMode AMode, const std::function<void()> &AWindo
         TZPatientInfo *PI;
         ~TUnload() { PI->UnLoad(); }
     };
-    if (!FEnv.PI->Load(AMode))
+    if (!ZShowCardResult(FEnv.PI->Load(AMode)))
         return;
     TUnload unload{FEnv.PI};
     ZRunHidingParent(this, AWindow);
@@ -465,7 +465,7 @@ void TfrmPatients::DoDelete()
         return;
     if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;
-    FEnv.PI->Delete();
+    ZShowCardResult(FEnv.PI->Delete());
     SetZIsQT_Load(false);
 }
 
@@ -476,7 +476,7 @@ void TfrmPatients::DoID()
     TClientDataSet *wl = FEnv.dmPI->CDS_WL;
     const qint32 dbcd = wl->FieldByName(QStringLiteral("DBCD"))->AsInteger();
     const qint32 cd = wl->FieldByName(QStringLiteral("CD"))->AsInteger();
-    if (!FEnv.PI->Load_ID(dbcd, cd))
+    if (!ZShowCardResult(FEnv.PI->Load_ID(dbcd, cd)))
         return;
     struct TUnload
     {

@@ -27,6 +27,12 @@ TfrmPrep::TfrmPrep(const TZCardContext &AContext, QWidget *AParent)
     ZComboBox_PrepUnit = AddCombo(grid, 2, QStringLiteral("3. Единицы измерения:"), "06/3");
     grid->setRowStretch(3, 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+    // The drug is chosen when the line is added and only shown here.
+    SetBindings({
+        {QStringLiteral("PrepCD"), [this](const TField *f) { SetZPrep(f->AsInteger()); }, {}},
+        BindCombo(QStringLiteral("PrepUnit"), ZComboBox_PrepUnit),
+        BindFloat(QStringLiteral("PrepDose"), Memo_PrepDose, 2),
+    });
 }
 
 void TfrmPrep::Load(TZMode AMode, TZMode AParentMode)
@@ -43,22 +49,6 @@ void TfrmPrep::SetZPrep(qint32 ACode)
     FZPrep = ACode;
     TZCheckedVocTree *voc = Ctx().ZVocPrep;
     Label_PrepName->setText(voc && ACode != 0 ? voc->GetNodeTextOfCD_(ACode) : QString());
-}
-
-void TfrmPrep::ZLoadData()
-{
-    SetZPrep(Field("PrepCD")->AsInteger());
-    LoadCombo(ZComboBox_PrepUnit, Field("PrepUnit"));
-    Memo_PrepDose->setText(ZFormatFloatMask(Field("PrepDose")->AsFloat(), 2));
-}
-
-void TfrmPrep::ZSaveData()
-{
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
-    SaveCombo(Field("PrepUnit"), ZComboBox_PrepUnit);
-    Field("PrepDose")->SetAsFloat(Memo_PrepDose->AsFloat());
-    cds->Post();
 }
 
 // The dose comes before the unit: a line with neither reports the dose.

@@ -13,8 +13,6 @@ public:
 
     // AMode is mdEDIT or mdVIEW; the course's mode only travels along.
     void Load(TZMode AMode, TZMode AParentMode);
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZCanClose() override;
 

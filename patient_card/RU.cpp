@@ -11,7 +11,7 @@
 #include "session/Globals.h"
 #include "session/ZHelpGuide.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -45,29 +45,6 @@ TZRefUserReloaded &Reloaded()
     return handler;
 }
 
-QToolButton *NewToolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixmap icon)
-{
-    auto *button = new QToolButton(bar);
-    button->setToolTip(hint);
-    button->setIcon(bar->style()->standardIcon(icon));
-    bar->addWidget(button);
-    return button;
-}
-
-TDBGrid *NewGrid(QWidget *parent)
-{
-    auto *grid = new TDBGrid(parent);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return grid;
-}
-
-bool IsKey(const QKeyEvent *event, int key, Qt::KeyboardModifiers modifiers)
-{
-    return event->key() == key && (event->modifiers() & ~Qt::KeypadModifier) == modifiers;
-}
-
 } // namespace
 
 void ZSetTemplateEditor(TZTemplateEditor AEditor)
@@ -99,26 +76,6 @@ bool ZIsToolButtonShown(const QToolButton *AButton)
 {
     const QVariant shown = AButton->property("zShown");
     return !shown.isValid() || shown.toBool();
-}
-
-TZTypeVisibleId ZUserTypeVisibleId()
-{
-    return ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
-}
-
-bool ZTurnDeleteModeOn()
-{
-    const qint32 code = ZDeleteMode_On(ZAppServer);
-    if (code != ZVmSr_Ok) {
-        const QString text = ZDeleteModeRefusalText(code);
-        if (!text.isEmpty())
-            ZShowInfo(text);
-        return false;
-    }
-    ZShowInfo(QString(28, QLatin1Char(' ')) + QStringLiteral("Внимание!\r\nПока включен режим удаления, другие "
-                                                             "пользователи\r\nне смогут редактировать данные "
-                                                             "пациентов!"));
-    return true;
 }
 
 void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
@@ -155,67 +112,32 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
                 header->moveSection(header->visualIndex(column), visual++);
 }
 
-TfrmRefUser::TfrmRefUser(QWidget *parent)
-    : TfrmFormInfo(parent, QSize(DesignWidth, DesignHeight)), FItemEditor(std::make_unique<TfrmID_RU>(this))
+TfrmRefUser::TfrmRefUser(TZSession &ASession, QWidget *parent)
+    : TfrmRefUserBase(ASession, parent, QSize(DesignWidth, DesignHeight))
 {
     setWindowTitle(QStringLiteral("СПРАВОЧНИК ПОЛЬЗОВАТЕЛЯ"));
     auto *layout = new QVBoxLayout(this);
-    ToolBar_RU = new QToolBar(this);
-    ToolButton_Add = NewToolButton(ToolBar_RU, QStringLiteral("Добавление Ctrl+Д"), QStyle::SP_FileDialogNewFolder);
-    ToolButton_Edit = NewToolButton(ToolBar_RU, QStringLiteral("Редактирование Ctrl+Р"), QStyle::SP_FileDialogDetailedView);
-    ToolButton_View = NewToolButton(ToolBar_RU, QStringLiteral("Просмотр Ctrl+П"), QStyle::SP_FileDialogContentsView);
-    ToolBar_RU->addSeparator();
-    ToolButton_Delete = NewToolButton(ToolBar_RU, QStringLiteral("Удаление Ctrl+У"), QStyle::SP_TrashIcon);
-    ToolBar_RU->addSeparator();
-    ToolButton_DeleteOn = NewToolButton(ToolBar_RU, QStringLiteral("Включить режим удаления"), QStyle::SP_MessageBoxWarning);
-    ToolButton_DeleteOn->setCheckable(true);
+    BuildToolBar({QStringLiteral("Добавление Ctrl+Д"), QStringLiteral("Редактирование Ctrl+Р"),
+                  QStringLiteral("Просмотр Ctrl+П"), QStringLiteral("Удаление Ctrl+У"),
+                  QStringLiteral("Включить режим удаления")},
+                 0);
     layout->addWidget(ToolBar_RU);
 
-    DBGrid_RU_NoData = NewGrid(this);
-    DBGrid_RU_IsData = NewGrid(this);
+    DBGrid_RU_NoData = NewRowGrid(this);
+    DBGrid_RU_IsData = NewRowGrid(this);
     layout->addWidget(DBGrid_RU_NoData, 1);
     layout->addWidget(DBGrid_RU_IsData, 1);
-
-    auto *bottom = new QHBoxLayout;
-    CheckBox_SortID = new QCheckBox(QStringLiteral("сортировать по коду"), this);
-    BitBtn_Ok = new QPushButton(QStringLiteral("Ok"), this);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton *b : {BitBtn_Ok, BitBtn_Cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    bottom->addWidget(CheckBox_SortID);
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtn_Ok);
-    bottom->addWidget(BitBtn_Cancel);
-    layout->addLayout(bottom);
+    layout->addLayout(BuildBottomRow());
     setMinimumSize(700 - 16, 530 - 38);
 
-    for (TDBGrid *grid : {DBGrid_RU_NoData, DBGrid_RU_IsData}) {
-        grid->installEventFilter(this);
+    for (TDBGrid *grid : {DBGrid_RU_NoData, DBGrid_RU_IsData})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this] { ZClickDefaultToolBtn(ToolButton_Edit, ToolButton_View); });
-    }
-    const auto guarded = [this](void (TfrmRefUser::*action)()) {
-        return [this, action] {
-            try {
-                (this->*action)();
-            } catch (const std::exception &e) {
-                ZHandleException(e);
-            }
-        };
-    };
-    connect(ToolButton_Add, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_AddClick));
-    connect(ToolButton_Edit, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_EditClick));
-    connect(ToolButton_View, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_ViewClick));
-    connect(ToolButton_Delete, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_DeleteClick));
-    connect(ToolButton_DeleteOn, &QToolButton::clicked, this, guarded(&TfrmRefUser::ToolButton_DeleteOnClick));
+    ConnectButtons();
     connect(CheckBox_SortID, &QCheckBox::toggled, this, [this] {
         if (ZIsLoad())
             SetSortOrder();
     });
-    connect(BitBtn_Ok, &QPushButton::clicked, this, guarded(&TfrmRefUser::BitBtn_OkClick));
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 TfrmRefUser::~TfrmRefUser() = default;
@@ -225,25 +147,10 @@ bool TfrmRefUser::IsTemplate() const
     return FZRU && ZRefUserKind(*FZRU) == rukTemplate;
 }
 
-bool TfrmRefUser::IsActive(const QToolButton *AButton) const
-{
-    return AButton->isEnabled() && ZIsToolButtonShown(AButton);
-}
-
 void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
 {
-    TfrmFormInfo::Load(AMode);
-    ZCheckServerDate(ZAppServer, FNowSDate);
-    ZSetHelpContext(this, AZRU->ZHelpContext());
-    SetMode(AMode);
-    FZRU = AZRU;
+    LoadRef(AMode, AZRU);
     FZAllowEdit = AMode == mdEDIT || AMode == mdEDIT_UNDELETE;
-    FZDeleteOn = false;
-    FApplied = false;
-    ToolButton_DeleteOn->setChecked(false);
-
-    delete DataSource_RU;
-    DataSource_RU = new TDataSetTableModel(FZRU->ZCDS(), this);
     FZRU->Open(false);
 
     const TZRefUserKind kind = ZRefUserKind(*FZRU);
@@ -277,7 +184,6 @@ void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
         static_cast<TZRefUserWithInfo *>(FZRU)->Load_ZComboBox_Info(FItemEditor->ZComboBox_Data);
     ZLastModifiedCD = 0;
     FItemEditor->ZLastModifiedCD = 0;
-    FItemEditor->SetNowSDate(FNowSDate);
 
     const QString caption = UnicodeFromAnsi(FZRU->ZCaption);
     if (AMode == mdVIEW) {
@@ -324,7 +230,7 @@ void TfrmRefUser::SetButtonStates()
     if (FZAllowEdit) {
         ZEnableByMode(Mode(), ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, nullptr,
                       FZRUNoEmpty);
-        if (ZUserInfo && ZUserInfo->UCanOnlyAddToRU())
+        if (FSession.UserInfo && FSession.UserInfo->UCanOnlyAddToRU())
             ZSetEnabledArray({ToolButton_Edit, ToolButton_DeleteOn, ToolButton_Delete}, false);
     } else {
         ZSetEnabledArray({ToolButton_Add, ToolButton_Edit, ToolButton_Delete}, false);
@@ -386,7 +292,7 @@ bool TfrmRefUser::CanDeleteRow()
     }
     if (ZRefUserKind(*FZRU) == rukZRef) {
         QVariantList args{n, cd};
-        IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUserZRef_Delete, args);
+        IVmServer6JDDisp(FSession.AppServer).Invoke(ZDisp::RefUserZRef_Delete, args);
         const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUserZRef_Delete, args);
         const QString text = IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Delete, args);
         ZCheckTerminate(code, text);
@@ -397,7 +303,7 @@ bool TfrmRefUser::CanDeleteRow()
         return true;
     }
     QVariantList args{n, cd};
-    if (!IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUser_CanDelete, args).toBool()) {
+    if (!IVmServer6JDDisp(FSession.AppServer).Invoke(ZDisp::RefUser_CanDelete, args).toBool()) {
         ZShowInfo(QStringLiteral("Есть пациенты, в карте которых содержится ссылка \r\n"
                                  "на текущую строку справочника. Удаление невозможно!"));
         return false;
@@ -416,128 +322,39 @@ void TfrmRefUser::ToolButton_DeleteClick()
     SetButtonStates();
 }
 
-void TfrmRefUser::ToolButton_DeleteOnClick()
+bool TfrmRefUser::ApplyAndReload()
 {
-    if (!IsActive(ToolButton_DeleteOn))
-        return;
-    if (!ZTurnDeleteModeOn()) {
-        ToolButton_DeleteOn->setChecked(false);
-        return;
-    }
-    FZDeleteOn = true;
-    ToolButton_DeleteOn->setChecked(true);
-    ToolButton_DeleteOn->setEnabled(false);
-    ToolButton_Delete->setEnabled(true);
-    SetButtonStates();
-}
-
-// OK applies the pending changes before the window closes; a refused apply
-// keeps the window open with every change, so that nothing typed is lost.
-void TfrmRefUser::BitBtn_OkClick()
-{
-    if (FZRU->ZCDS()->ChangeCount() == 0) {
-        done(mrCancel);
-        return;
-    }
-    if (FZAllowEdit) {
-        if (FZRU->ZApplyUpdatesAndReload() != ZVmSr_Ok)
-            return;
-        FApplied = true;
-        FZRU->SetZIsSortID(FZIsSortID);
-        FZRU->LoadItems(ZUserTypeVisibleId());
-        FZRU->LoadItemsToComboBoxs();
-        if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
-            if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas)); locAreas && ZSysInfo) {
-                locAreas->Load_Only(ZSysInfo->LocDBCD());
-                locAreas->LoadItems(ZUserTypeVisibleId());
-                locAreas->LoadItemsToComboBoxs();
-            }
-        ZRefUserReloaded(*FZRU);
-    }
-    done(mrOk);
-}
-
-void TfrmRefUser::done(int r)
-{
-    try {
-        ZCloseQuery(r);
-    } catch (const std::exception &e) {
-        ZHandleException(e);
-    }
-    TfrmFormInfo::done(r);
-}
-
-// Unapplied changes are dropped, the delete mode this window holds ends,
-// and the reference's dataset is closed.
-void TfrmRefUser::ZCloseQuery(int AModalResult)
-{
-    if (!FZRU)
-        return;
-    TZRefUser *ref = FZRU;
-    FZRU = nullptr;
-    FDBGrid_RU->setModel(nullptr);
-    if (FZAllowEdit) {
-        if (AModalResult != mrOk || !FApplied)
-            ref->ZCDS()->CancelUpdates();
-        if (Mode() == mdEDIT || FZDeleteOn)
-            ZDeleteMode_Off(ZAppServer);
-    }
-    ref->Close();
-}
-
-int TfrmRefUser::ZShowModal(QWidget *AFormToHide)
-{
-    return AFormToHide ? ZShowModalHidingParent(AFormToHide, this) : exec();
-}
-
-void TfrmRefUser::Activate()
-{
-    if (!FZRU)
-        return;
-    SetButtonStates();
-    if (FZRUNoEmpty)
-        FDBGrid_RU->setFocus();
-    else
-        BitBtn_Ok->setFocus();
-    FZRU->Modified = false;
-}
-
-bool TfrmRefUser::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && ZIsLoad()) {
-        try {
-            Activate();
-        } catch (const std::exception &e) {
-            ZHandleException(e);
+    if (FZRU->ZApplyUpdatesAndReload() != ZVmSr_Ok)
+        return false;
+    FZRU->SetZIsSortID(FZIsSortID);
+    FZRU->LoadItems(UserTypeVisibleId());
+    FZRU->LoadItemsToComboBoxs();
+    TZSysInfo *sysInfo = FSession.SysInfo;
+    if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
+        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas)); locAreas && sysInfo) {
+            locAreas->Load_Only(sysInfo->LocDBCD());
+            locAreas->LoadItems(UserTypeVisibleId());
+            locAreas->LoadItemsToComboBoxs();
         }
-    }
-    return TfrmFormInfo::event(event);
+    ZRefUserReloaded(*FZRU);
+    return true;
 }
 
-// The grid: Enter opens the row, Ctrl+Ins adds one and Ctrl+Del deletes it.
-bool TfrmRefUser::eventFilter(QObject *watched, QEvent *event)
+void TfrmRefUser::DetachRef(TZRefUser &) { FDBGrid_RU->setModel(nullptr); }
+
+// The delete mode this window holds ends with it.
+void TfrmRefUser::ReleaseServer()
 {
-    if (event->type() != QEvent::KeyPress || (watched != DBGrid_RU_NoData && watched != DBGrid_RU_IsData))
-        return TfrmFormInfo::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    QToolButton *button = nullptr;
-    if (IsKey(key, Qt::Key_Return, Qt::NoModifier) || IsKey(key, Qt::Key_Enter, Qt::NoModifier)) {
-        if (FZAllowEdit)
-            button = ToolButton_Edit;
-        else if (IsTemplate())
-            button = ToolButton_View;
-        if (!button)
-            return true;
-    } else if (IsKey(key, Qt::Key_Insert, Qt::ControlModifier)) {
-        button = ToolButton_Add;
-    } else if (IsKey(key, Qt::Key_Delete, Qt::ControlModifier)) {
-        button = ToolButton_Delete;
-    } else {
-        return TfrmFormInfo::eventFilter(watched, event);
-    }
-    if (button->isEnabled())
-        button->click();
-    return true;
+    if (FZAllowEdit && (Mode() == mdEDIT || FZDeleteOn))
+        ZDeleteMode_Off(FSession.AppServer);
+}
+
+// Enter on the grid edits the row, or views a template.
+QToolButton *TfrmRefUser::EnterButton() const
+{
+    if (FZAllowEdit)
+        return ToolButton_Edit;
+    return IsTemplate() ? ToolButton_View : nullptr;
 }
 
 void TfrmRefUser::keyPressEvent(QKeyEvent *event)

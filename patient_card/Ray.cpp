@@ -52,6 +52,21 @@ TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
     grid->setRowStretch(13, 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
     SetIsCourse(true);
+    SetRowKey(QStringLiteral("RayCD"), Label_Number);
+    SetBindings({
+        BindVoc(QStringLiteral("RayComp"), FComp),
+        BindDate(QStringLiteral("RaySDate"), ZMaskEditSDate_Ray),
+        BindDate(QStringLiteral("RayEndSDate"), ZMaskEditSDate_RayEnd),
+        BindCombo(QStringLiteral("RayWay"), ZComboBox_RayWay),
+        BindCombo(QStringLiteral("RayKind"), ZComboBox_RayKind),
+        BindCombo(QStringLiteral("RayMethod"), ZComboBox_RayMethod),
+        BindCombo(QStringLiteral("RayRadio"), ZComboBox_RayRadio),
+        BindCombo(QStringLiteral("RayAim"), ZComboBox_RayAim),
+        BindCombo(QStringLiteral("RayCond"), ZComboBox_RayCond),
+        BindCombo(QStringLiteral("RayWhere"), ZComboBox_RayWhere),
+        BindFloat(QStringLiteral("RayDsDose"), Memo_RayDsDose, 1),
+        BindFloat(QStringLiteral("RayMetDose"), Memo_RayMetDose, 1),
+    });
     connect(FComp.Button, &QPushButton::clicked, this, [this] {
         FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code));
         focusNextChild();
@@ -76,43 +91,6 @@ void TfrmRay::ZEnableData(bool AEnabled)
 {
     TZCardEditor::ZEnableData(AEnabled);
     FComp.Button->setEnabled(AEnabled);
-}
-
-void TfrmRay::ZLoadData()
-{
-    Wrapper()->CD = Field("RayCD")->AsInteger();
-    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
-    FComp.Set(Field("RayComp")->AsInteger());
-    LoadDate(ZMaskEditSDate_Ray, Field("RaySDate"));
-    LoadDate(ZMaskEditSDate_RayEnd, Field("RayEndSDate"));
-    LoadCombo(ZComboBox_RayWay, Field("RayWay"));
-    LoadCombo(ZComboBox_RayKind, Field("RayKind"));
-    LoadCombo(ZComboBox_RayMethod, Field("RayMethod"));
-    LoadCombo(ZComboBox_RayRadio, Field("RayRadio"));
-    LoadCombo(ZComboBox_RayAim, Field("RayAim"));
-    LoadCombo(ZComboBox_RayCond, Field("RayCond"));
-    LoadCombo(ZComboBox_RayWhere, Field("RayWhere"));
-    Memo_RayDsDose->setText(ZFormatFloatMask(Field("RayDsDose")->AsFloat(), 1));
-    Memo_RayMetDose->setText(ZFormatFloatMask(Field("RayMetDose")->AsFloat(), 1));
-}
-
-void TfrmRay::ZSaveData()
-{
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
-    Field("RayComp")->SetAsInteger(FComp.Code);
-    SaveDate(Field("RaySDate"), ZMaskEditSDate_Ray);
-    SaveDate(Field("RayEndSDate"), ZMaskEditSDate_RayEnd);
-    SaveCombo(Field("RayWay"), ZComboBox_RayWay);
-    SaveCombo(Field("RayKind"), ZComboBox_RayKind);
-    SaveCombo(Field("RayMethod"), ZComboBox_RayMethod);
-    SaveCombo(Field("RayRadio"), ZComboBox_RayRadio);
-    SaveCombo(Field("RayAim"), ZComboBox_RayAim);
-    SaveCombo(Field("RayCond"), ZComboBox_RayCond);
-    SaveCombo(Field("RayWhere"), ZComboBox_RayWhere);
-    Field("RayDsDose")->SetAsFloat(Memo_RayDsDose->AsFloat());
-    Field("RayMetDose")->SetAsFloat(Memo_RayMetDose->AsFloat());
-    cds->Post();
 }
 
 bool TfrmRay::ZValidate()

@@ -14,8 +14,6 @@ public:
     TfrmRay(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
     void Load(TZMode AMode) override;
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
 

@@ -289,7 +289,7 @@ void TfrmRegMap::ZAfterLoad()
     if (Mode() == mdEDIT) {
         pi->DisConnectSource_Obs();
         try {
-            pi->Test_ObsDs(true, false);
+            pi->Test_ObsDs(true);
         } catch (...) {
             pi->ConnectSource_Obs();
             throw;
@@ -697,7 +697,7 @@ bool TfrmRegMap::LoadFormToId()
     if (Mode() == mdADD || FIsChangeAreaCD) {
         if (!FPendingKey) {
             TNewKey key{0, 0, 0, QString()};
-            if (!pi->ZLoad_NewValues(key.DBCD, key.PatientCD, key.MapNumberAuto, key.MapNumber)) {
+            if (!ZShowCardResult(pi->ZLoad_NewValues(key.DBCD, key.PatientCD, key.MapNumberAuto, key.MapNumber))) {
                 id->Cancel();
                 ZShowAndLogError(nullptr, QStringLiteral("Ошибка при загрузке системного номера пациента!"), 0);
                 return false;
@@ -764,7 +764,7 @@ void TfrmRegMap::ZSaveData()
 {
     FSaveFailed = false;
     TZPatientInfo *pi = Ctx().PI;
-    if (FRefused && Mode() == mdEDIT && !pi->RetakeLock()) {
+    if (FRefused && Mode() == mdEDIT && !ZShowCardResult(pi->RetakeLock())) {
         FSaveFailed = true;
         return;
     }
@@ -775,7 +775,7 @@ void TfrmRegMap::ZSaveData()
     }
     WritePatientRow();
     WriteObsDoc();
-    if (!pi->Save_Ext()) {
+    if (!ZShowCardResult(pi->Save_Ext())) {
         FRefused = true;
         SaveFailed();
         return;
@@ -794,7 +794,7 @@ bool TfrmRegMap::ZCanClose() { return TZCardEditor::ZCanClose() && !FSaveFailed;
 bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {
     TZPatientInfo *pi = ACard.Ctx().PI;
-    if (!pi->Load(AMode, ADBCD, APatientCD))
+    if (!ZShowCardResult(pi->Load(AMode, ADBCD, APatientCD)))
         return false;
     TModalResult result = mrNone;
     try {

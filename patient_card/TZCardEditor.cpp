@@ -236,6 +236,69 @@ void TZCardEditor::SaveDate(TField *AField, TZMaskEditSDate *AEdit)
     AField->SetAsInteger(AEdit->SDate());
 }
 
+TZCardEditor::TZBinding TZCardEditor::BindCombo(const QString &AField, TZComboBox *ACombo)
+{
+    return {AField, [ACombo](const TField *f) { LoadCombo(ACombo, f); }, [ACombo](TField *f) { SaveCombo(f, ACombo); }};
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindDate(const QString &AField, TZMaskEditSDate *AEdit)
+{
+    return {AField, [AEdit](const TField *f) { LoadDate(AEdit, f); }, [AEdit](TField *f) { SaveDate(f, AEdit); }};
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindVoc(const QString &AField, TZVocField &AVoc)
+{
+    return BindCode(AField, [&AVoc] { return AVoc.Code; }, [&AVoc](qint32 ACode) { AVoc.Set(ACode); });
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindFloat(const QString &AField, TZNumberEdit *AEdit, int ADecimals)
+{
+    return {AField, [AEdit, ADecimals](const TField *f) { AEdit->setText(ZFormatFloatMask(f->AsFloat(), ADecimals)); },
+            [AEdit](TField *f) { f->SetAsFloat(AEdit->AsFloat()); }};
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindText(const QString &AField, QLineEdit *AEdit)
+{
+    return {AField, [AEdit](const TField *f) { AEdit->setText(f->AsString()); },
+            [AEdit](TField *f) { f->SetAsString(AEdit->text()); }};
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindCode(const QString &AField, std::function<qint32()> AGet,
+                                               std::function<void(qint32)> ASet)
+{
+    return {AField, [ASet](const TField *f) { ASet(f->AsInteger()); },
+            [AGet](TField *f) { f->SetAsInteger(AGet()); }};
+}
+
+void TZCardEditor::SetRowKey(const QString &AKeyField, QLabel *ANumber)
+{
+    FRowKey = AKeyField;
+    FRowNumber = ANumber;
+}
+
+void TZCardEditor::ZLoadData()
+{
+    TClientDataSet *cds = FWrapper->CDS();
+    if (!FRowKey.isEmpty())
+        FWrapper->CD = cds->FieldByName(FRowKey)->AsInteger();
+    if (FRowNumber)
+        FRowNumber->setText(QString::number(cds->RecNo()));
+    ZLoadOwn();
+    for (const TZBinding &b : std::as_const(FBindings))
+        b.Load(cds->FieldByName(b.Field));
+}
+
+void TZCardEditor::ZSaveData()
+{
+    TClientDataSet *cds = FWrapper->CDS();
+    cds->Edit();
+    for (const TZBinding &b : std::as_const(FBindings))
+        if (b.Save)
+            b.Save(cds->FieldByName(b.Field));
+    ZSaveOwn();
+    cds->Post();
+}
+
 namespace {
 
 QLabel *Caption(QGridLayout *AGrid, int ARow, const QString &ACaption)

@@ -16,6 +16,7 @@
 class QGridLayout;
 class TDBGrid;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -24,6 +25,7 @@ class TZCDSInfo;
 class TZCheckedVocTree;
 class TZComboBox;
 class TZMaskEditSDate;
+class TZNumberEdit;
 class TZPatientFormInfo;
 class TZSVoc;
 class TZPatientInfo;
@@ -142,11 +144,44 @@ public:
     // Empties a field of any kind, number fields included.
     static void ClearField(QWidget *AControl);
 
+    // ---- the editor's row bound to its controls
+    // One column of the edited row and the control that shows it: how the
+    // control is filled from the column and how the column is set from it
+    // (no setter for a column that is only shown).
+    struct TZBinding
+    {
+        QString Field;
+        std::function<void(const TField *)> Load;
+        std::function<void(TField *)> Save;
+    };
+    static TZBinding BindCombo(const QString &AField, TZComboBox *ACombo);
+    static TZBinding BindDate(const QString &AField, TZMaskEditSDate *AEdit);
+    static TZBinding BindVoc(const QString &AField, TZVocField &AVoc);
+    // A number shown with the decimals given.
+    static TZBinding BindFloat(const QString &AField, TZNumberEdit *AEdit, int ADecimals);
+    static TZBinding BindText(const QString &AField, QLineEdit *AEdit);
+    // A code kept by the editor itself.
+    static TZBinding BindCode(const QString &AField, std::function<qint32()> AGet, std::function<void(qint32)> ASet);
+
+    // The row's key column, copied to the wrapper's current code, and its
+    // number shown in the label (none for none); then what the editor reads
+    // itself (ZLoadOwn) and the bound columns.
+    void ZLoadData() override;
+    // The row in edit, the bound columns, what the editor sets itself
+    // (ZSaveOwn), the row posted.
+    void ZSaveData() override;
+
 signals:
     // A date edit was left with its date checked.
     void DateLeft(TZMaskEditSDate *AEdit);
 
 protected:
+    // The editor's one table of bound columns: both load and save follow it.
+    void SetBindings(QList<TZBinding> ABindings) { FBindings = std::move(ABindings); }
+    void SetRowKey(const QString &AKeyField, QLabel *ANumber = nullptr);
+    virtual void ZLoadOwn() {}
+    virtual void ZSaveOwn() {}
+
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();
     virtual void ZEnableData(bool AEnabled);
@@ -215,6 +250,9 @@ private:
     void HandleResize(QWidget *AWidget);
 
     TZCardContext FCtx;
+    QList<TZBinding> FBindings;
+    QString FRowKey;
+    QLabel *FRowNumber = nullptr;
     QString FTitle;
     QString FNewSuffix;
     TZCDSInfo *FWrapper;

@@ -73,6 +73,22 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     supp->addLayout(height, 2, 1);
     layout->addWidget(FSupp);
     SetDataPanels({DataPanel(), FSupp});
+    const auto column = [&AKind](const char *ASuffix) { return QLatin1String(AKind.Prefix) + QLatin1String(ASuffix); };
+    SetRowKey(column("CD"), Label_Number);
+    SetBindings({
+        BindVoc(column("Comp"), FComp),
+        BindDate(column("SDate"), ZMaskEditSDate_Course),
+        BindDate(column("EndSDate"), ZMaskEditSDate_CourseEnd),
+        BindCombo(column("Aim"), ZComboBox_Aim),
+        BindCombo(column("Cond"), ZComboBox_Cond),
+        BindCombo(column("Where"), ZComboBox_Where),
+        BindCombo(column("Line"), ZCB_Line),
+        BindFloat(column("Weight"), Memo_Weight, 1),
+        // A height of 0 is none and shows empty.
+        {column("Height"),
+         [this](const TField *f) { Memo_Height->setText(f->AsInteger() == 0 ? QString() : QString::number(f->AsInteger())); },
+         [this](TField *f) { f->SetAsInteger(Memo_Height->AsInteger()); }},
+    });
 
     connect(FComp.Button, &QPushButton::clicked, this, [this] {
         FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code, FKind.CompUserRootControls));
@@ -131,22 +147,10 @@ void TZDrugCourseEditor::ZAfterLoad()
     }
 }
 
-void TZDrugCourseEditor::ZLoadData()
+void TZDrugCourseEditor::ZLoadOwn()
 {
-    Wrapper()->CD = CourseField("CD")->AsInteger();
     FZCourseCD = Wrapper()->CD;
-    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
-    FComp.Set(CourseField("Comp")->AsInteger());
-    LoadDate(ZMaskEditSDate_Course, CourseField("SDate"));
-    LoadDate(ZMaskEditSDate_CourseEnd, CourseField("EndSDate"));
     LoadKind();
-    LoadCombo(ZComboBox_Aim, CourseField("Aim"));
-    LoadCombo(ZComboBox_Cond, CourseField("Cond"));
-    LoadCombo(ZComboBox_Where, CourseField("Where"));
-    LoadCombo(ZCB_Line, CourseField("Line"));
-    Memo_Weight->setText(ZFormatFloatMask(CourseField("Weight")->AsFloat(), 1));
-    const qint32 height = CourseField("Height")->AsInteger();
-    Memo_Height->setText(height == 0 ? QString() : QString::number(height));
 }
 
 // The course with the latest start date gives its kind, aim, conditions,
@@ -284,22 +288,10 @@ bool TZDrugCourseEditor::ZInsertNew()
     return true;
 }
 
-void TZDrugCourseEditor::ZSaveData()
+void TZDrugCourseEditor::ZSaveOwn()
 {
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
     Wrapper()->CD = CourseField("CD")->AsInteger();
-    CourseField("Comp")->SetAsInteger(FComp.Code);
-    SaveDate(CourseField("SDate"), ZMaskEditSDate_Course);
-    SaveDate(CourseField("EndSDate"), ZMaskEditSDate_CourseEnd);
-    SaveCombo(CourseField("Aim"), ZComboBox_Aim);
     SaveKind();
-    SaveCombo(CourseField("Cond"), ZComboBox_Cond);
-    SaveCombo(CourseField("Where"), ZComboBox_Where);
-    SaveCombo(CourseField("Line"), ZCB_Line);
-    CourseField("Weight")->SetAsFloat(Memo_Weight->AsFloat());
-    CourseField("Height")->SetAsInteger(Memo_Height->AsInteger());
-    cds->Post();
 }
 
 bool TZDrugCourseEditor::ZIsChangeAfterSavePoint()

@@ -40,8 +40,6 @@ public:
     // mdCopy opens a new course made from the latest course of the
     // diagnosis; it is captioned and saved as a new one.
     void Load(TZMode AMode) override;
-    void ZSaveData() override;
-    void ZLoadData() override;
     bool ZValidate() override;
     bool ZInsertNew() override;
     bool ZCanClose() override;
@@ -90,6 +88,8 @@ protected:
     void ZClearData() override;
     void ZEnableData(bool AEnabled) override;
     void ZAfterLoad() override;
+    void ZLoadOwn() override;
+    void ZSaveOwn() override;
     // The drug name takes the width the dose and unit leave.
     void ZLayoutListGrid(TDBGrid *AGrid) override;
 

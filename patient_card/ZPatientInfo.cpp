@@ -4,7 +4,6 @@
 #include "foundation/TZID.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZRefUserGlobals.h"
@@ -141,7 +140,7 @@ QList<TZCDSInfo *> TZPatientInfo::CardTables() const
 
 // ---------------------------------------------------------------- server date
 
-bool TZPatientInfo::Load_ServerNow()
+TZCardResult TZPatientInfo::Load_ServerNow()
 {
     QVariantList args;
     FRemoteServer->Call(ZDisp::GetServerNow, args);
@@ -151,10 +150,9 @@ bool TZPatientInfo::Load_ServerNow()
     if (std::isfinite(FServerNow) && std::abs(FServerNow) < 1e7)
         result = ZDateToSDate(QDate(1899, 12, 30).addDays(qint64(std::floor(FServerNow))), FNowSDate);
     if (result == dcResult_Ok)
-        return true;
+        return {};
     FNowSDate = ZNullSDate;
-    ZShowError(QStringLiteral("Неверно установлена системная дата на сервере"));
-    return false;
+    return TZCardResult::Refused(QStringLiteral("Неверно установлена системная дата на сервере"), TZCardMessage::cmError);
 }
 
 // ---------------------------------------------------------------- opening
@@ -178,7 +176,7 @@ void TZPatientInfo::DeleteWLRow()
         wl->Delete();
 }
 
-bool TZPatientInfo::OpenOnServer(bool AIsEdit)
+TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
     FRemoteServer->Call(ZDisp::Patient_Open, args);
@@ -190,30 +188,24 @@ bool TZPatientInfo::OpenOnServer(bool AIsEdit)
         ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone);
     switch (code) {
     case rcOk:
-        return true;
+        return {};
     case rcBusy:
-        ZShowInfo(TextBusy);
-        break;
+        return TZCardResult::Refused(TextBusy);
     case rcLocked:
-        ZShowInfo(TextLocked);
-        break;
+        return TZCardResult::Refused(TextLocked);
     case rcViewOnly:
-        ZShowInfo(QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей включил "
-                                 "режим удаления\r\nпри редактировании одного из справочников"));
-        break;
+        return TZCardResult::Refused(QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей "
+                                                    "включил режим удаления\r\nпри редактировании одного из справочников"));
     case rcError:
-        ZShowInfo(text.isEmpty() ? TextUnknown : text);
-        break;
+        return TZCardResult::Refused(text.isEmpty() ? TextUnknown : text);
     case rcMessage:
-        ZShowInfo(text);
-        break;
+        return TZCardResult::Refused(text);
     default:
-        ZShowInfo(TextUnknown);
+        return TZCardResult::Refused(TextUnknown);
     }
-    return false;
 }
 
-bool TZPatientInfo::DeleteOnServer()
+TZCardResult TZPatientInfo::DeleteOnServer()
 {
     QVariantList args{FDBCD, FPatientCD};
     FRemoteServer->Call(ZDisp::Patient_Delete, args);
@@ -221,20 +213,17 @@ bool TZPatientInfo::DeleteOnServer()
     const QString text = ZDispOut(args, ZArg::Patient_Delete::Text).toString();
     switch (code) {
     case rcOk:
-        return true;
+        return {};
     case rcBusy:
-        ZShowInfo(TextBusy);
-        break;
+        return TZCardResult::Refused(TextBusy);
     case rcLocked:
-        ZShowInfo(TextLocked);
-        break;
+        return TZCardResult::Refused(TextLocked);
     case rcNotFound:
-        ZShowInfo(TextNotFound);
-        break;
+        return TZCardResult::Refused(TextNotFound);
     default:
-        ZShowInfo(code == rcError && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"));
+        return TZCardResult::Refused(code == rcError && !text.isEmpty() ? text
+                                                                        : QStringLiteral("Ошибка при удалении пациента!"));
     }
-    return false;
 }
 
 qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
@@ -244,30 +233,32 @@ qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
     return ZDispOut(args, ZArg::Patient_Close::Code).toInt();
 }
 
-void TZPatientInfo::NotFound(bool AIsEdit)
+TZCardResult TZPatientInfo::NotFound(bool AIsEdit)
 {
     CloseOnServer(AIsEdit);
     DeleteWLRow();
-    ZShowInfo(TextNotFound);
+    return TZCardResult::Refused(TextNotFound);
 }
 
-bool TZPatientInfo::Load(TZMode AMode)
+TZCardResult TZPatientInfo::Load(TZMode AMode)
 {
     if (AMode == mdVIEW || AMode == mdEDIT || AMode == mdDEL)
         LoadKeyFromWL();
     return Load(AMode, FDBCD, FPatientCD);
 }
 
-bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
+TZCardResult TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {
-    Load_ServerNow();
+    // A wrong server date is told, and the card is opened all the same.
+    TZCardResult result = Load_ServerNow();
+    result.Ok = true;
     FMode = AMode;
     switch (FMode) {
     case mdVIEW:
     case mdEDIT:
         Load_DBCD_And_PatientCD(ADBCD, APatientCD);
-        if (!OpenOnServer(FMode == mdEDIT))
-            return false;
+        if (!result.Then(OpenOnServer(FMode == mdEDIT)))
+            return result;
         break;
     case mdADD:
         Load_DBCD_And_PatientCD(0, 0);
@@ -275,10 +266,9 @@ bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
         break;
     case mdDEL:
         Load_DBCD_And_PatientCD(ADBCD, APatientCD);
-        if (!DeleteOnServer())
-            return false;
-        DeleteWLRow();
-        return true;
+        if (result.Then(DeleteOnServer()))
+            DeleteWLRow();
+        return result;
     default:
         break;
     }
@@ -288,8 +278,7 @@ bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
     if ((FMode == mdVIEW || FMode == mdEDIT) && !CDSI_Id->NoEmpty()) {
         CDSI_Id->Close();
         CDSI_WL->ReEnableControls();
-        NotFound(FMode == mdEDIT);
-        return false;
+        return result.Then(NotFound(FMode == mdEDIT));
     }
     if (FMode == mdEDIT)
         FMapNumber = CDSI_Id->CDS()->FieldByName(QStringLiteral("MapNumber"))->AsString();
@@ -316,7 +305,7 @@ bool TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
     CDSI_Id->ReEnableControls();
     for (TZCDSInfo *table : CardTables())
         table->ReEnableControls();
-    return true;
+    return result;
 }
 
 bool TZPatientInfo::UnLoad()
@@ -335,15 +324,15 @@ bool TZPatientInfo::UnLoad()
     return result;
 }
 
-bool TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
+TZCardResult TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
 {
     const qint32 oldDBCD = FDBCD, oldPatientCD = FPatientCD;
     FDBCD = ADBCD;
     FPatientCD = APatientCD;
-    if (!OpenOnServer(true)) {
+    if (TZCardResult opened = OpenOnServer(true); !opened) {
         FDBCD = oldDBCD;
         FPatientCD = oldPatientCD;
-        return false;
+        return opened;
     }
     CDSI_Id->Open(mdVIEW, QString());
     CDSI_Patient->Open(mdVIEW, QString());
@@ -351,13 +340,12 @@ bool TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
     if (CDSI_Id->NoEmpty()) {
         FMapNumber = CDSI_Id->CDS()->FieldByName(QStringLiteral("MapNumber"))->AsString();
         LoadDsList();
-        return true;
+        return {};
     }
     CDSI_Ds->Close();
     CDSI_Patient->Close();
     CDSI_Id->Close();
-    NotFound(true);
-    return false;
+    return NotFound(true);
 }
 
 bool TZPatientInfo::UnLoad_ID()
@@ -371,7 +359,7 @@ bool TZPatientInfo::UnLoad_ID()
     return result;
 }
 
-bool TZPatientInfo::Delete() { return Load(mdDEL); }
+TZCardResult TZPatientInfo::Delete() { return Load(mdDEL); }
 
 // ---------------------------------------------------------------- saving
 
@@ -393,23 +381,22 @@ void TZPatientInfo::StampId(bool AIsSDate)
     id->Post();
 }
 
-bool TZPatientInfo::CheckSaveResult(qint32 ACode, const QString &AText)
+TZCardResult TZPatientInfo::CheckSaveResult(qint32 ACode, const QString &AText)
 {
     ZCheckTerminate(ACode, AText);
     if (ACode == rcOk)
-        return true;
+        return {};
     // Any refusal keeps the card open with its changes, so nothing the user
     // entered is thrown away by the close that would follow a save.
-    ZShowError(AText.isEmpty() ? TextUnknown : AText);
-    return false;
+    return TZCardResult::Refused(AText.isEmpty() ? TextUnknown : AText, TZCardMessage::cmError);
 }
 
-bool TZPatientInfo::Save_Ext()
+TZCardResult TZPatientInfo::Save_Ext()
 {
     bool isChangeId = false, isChange = false;
     IsChange_Ext(isChangeId, isChange);
     if (!isChange)
-        return true;
+        return {};
     StampId(isChangeId);
 
     const qint16 userCd = FUI ? FUI->CD : 0;
@@ -425,16 +412,16 @@ bool TZPatientInfo::Save_Ext()
     QVariantList args{QVariant(packet)};
     FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
     const qint32 code = ZDispOut(args, ZArg::Patient_SaveAll::Code).toInt();
-    if (!CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString()))
-        return false;
-    FUH->Add(FPatientCD, FDBCD);
-    return true;
+    TZCardResult result = CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString());
+    if (result)
+        FUH->Add(FPatientCD, FDBCD);
+    return result;
 }
 
-bool TZPatientInfo::Save_Id()
+TZCardResult TZPatientInfo::Save_Id()
 {
     if (CDSI_Id->CDS()->ChangeCount() == 0)
-        return true;
+        return {};
     StampId(true);
     const qint16 userCd = FUI ? FUI->CD : 0;
     const QVariant patient = ZGetStampedDelta(CDSI_Patient, FNowSDate, userCd, true, FDBCD);
@@ -451,7 +438,8 @@ bool TZPatientInfo::IsAutoMapNumber() const
     return FZSysInfo && ZCD_MapNumberTP_Auto >= 0 && FZSysInfo->MapNumberTP() == ZCD_MapNumberTP_Auto;
 }
 
-bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber)
+TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
+                                           QString &AMapNumber)
 {
     AMapNumberAuto = 0;
     QVariantList args;
@@ -462,23 +450,24 @@ bool TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AM
         APatientCD = ZDispOut(args, ZArg::Patient_NewKey::PatientCD).toInt();
         if (!IsAutoMapNumber()) {
             AMapNumber.clear();
-            return true;
+            return {};
         }
         qint32 number = 0;
-        if (!DoGetNewMapNumberAuto(quint8(FZSysInfo->CurrYear() % 100), number))
-            return false;
-        AMapNumberAuto = number;
-        AMapNumber = ZMapNumberAutoCardText(number);
-        return true;
+        TZCardResult result = DoGetNewMapNumberAuto(quint8(FZSysInfo->CurrYear() % 100), number);
+        if (result) {
+            AMapNumberAuto = number;
+            AMapNumber = ZMapNumberAutoCardText(number);
+        }
+        return result;
     }
     if (code == rcLocked)
-        ZShowInfo(TextBusy);
-    else if (code == rcError)
-        ZShowInfo(ZDispOut(args, ZArg::Patient_NewKey::Text).toString());
-    return false;
+        return TZCardResult::Refused(TextBusy);
+    if (code == rcError)
+        return TZCardResult::Refused(ZDispOut(args, ZArg::Patient_NewKey::Text).toString());
+    return TZCardResult{false, {}};
 }
 
-bool TZPatientInfo::ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
+TZCardResult TZPatientInfo::ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
                                     QString &AMapNumber)
 {
     return Load_NewValues(ADBCD, APatientCD, AMapNumberAuto, AMapNumber);
@@ -508,34 +497,30 @@ void TZPatientInfo::Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD)
     FPatientCD = APatientCD;
 }
 
-bool TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
+TZCardResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
 {
     QVariantList args{AShortYear};
     FRemoteServer->Call(ZDisp::MapNumberAuto_New, args);
     const qint32 code = ZDispOut(args, ZArg::MapNumberAuto_New::Code).toInt();
     if (code == rcOk) {
         ANewMapNumberAuto = ZDispOut(args, ZArg::MapNumberAuto_New::NewNumber).toInt();
-        return true;
+        return {};
     }
     if (code == rcError)
         throw EZRuntimeError_NoSave(
             QStringLiteral("Ошибка при создании уникального номера регистрационной карты!"), rcError);
     // A refused request gives no number: a card must never get an unset or
     // repeated one.
-    ZShowInfo(code == rcLocked ? TextBusy : TextUnknown);
-    return false;
+    return TZCardResult::Refused(code == rcLocked ? TextBusy : TextUnknown);
 }
 
-bool TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
+TZCardResult TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
 {
     qint32 number = 0;
     const quint8 year = quint8((FZSysInfo ? FZSysInfo->CurrYear() : 0) % 100);
-    if (!DoGetNewMapNumberAuto(year, number)) {
-        ANewMapNumber.clear();
-        return false;
-    }
-    ANewMapNumber = ZMapNumberAutoCardText(number);
-    return true;
+    TZCardResult result = DoGetNewMapNumberAuto(year, number);
+    ANewMapNumber = result ? ZMapNumberAutoCardText(number) : QString();
+    return result;
 }
 
 bool TZPatientInfo::Check_MapNumberAuto(qint32 AMapNumberAuto)
@@ -721,6 +706,14 @@ template <class F> void ForEachRow(TClientDataSet *ACDS, F &&AStep)
     ACDS->GotoBookmark(mark);
 }
 
+// Whether every row the find operations reach passes the check.
+template <class F> bool EveryRow(TClientDataSet *ACDS, F &&ACheck)
+{
+    bool ok = true;
+    ForEachRow(ACDS, [&] { return ok = ACheck(); });
+    return ok;
+}
+
 const char *CoursePrefix(qint32 ACourseTp)
 {
     switch (ACourseTp) {
@@ -776,15 +769,12 @@ bool TZPatientInfo::Check_Age_Top(SDate ABirthSDate) const
     if (!FZVocSick)
         return true;
     TClientDataSet *ds = CDSI_Ds->CDS();
-    bool ok = true;
-    ForEachRow(ds, [&] {
+    return EveryRow(ds, [&] {
         TSilentSick sick;
         sick.Load(FZVocSick->GetNodeOfCd(ds->FieldByName(QStringLiteral("Top"))->AsInteger()));
         sick.Load_ChoiceCheckInfo(0, ZGetAgeYears(ABirthSDate, DateOf(ds, QStringLiteral("DsSDate"))));
-        ok = sick.ValidateAge();
-        return ok;
+        return sick.ValidateAge();
     });
-    return ok;
 }
 
 bool TZPatientInfo::Check_Top_Oper(qint16 ATop) const
@@ -792,18 +782,15 @@ bool TZPatientInfo::Check_Top_Oper(qint16 ATop) const
     if (!FZVocOper)
         return true;
     TClientDataSet *oper = CDSI_Oper->CDS();
-    bool ok = true;
-    ForEachRow(oper, [&] {
+    return EveryRow(oper, [&] {
         // The operations carry the states of their topographies: an
         // unlikely one fits, an impossible one does not.
         TZID_ExtTops tops(nullptr, FZVocOper, FZVocSick, nullptr, QString(), QString());
         tops.ErrorMessageOff = true;
         tops.RareMessageOff = true;
         tops.Load(FZVocOper->GetNodeOfCd(oper->FieldByName(QStringLiteral("Oper"))->AsInteger()));
-        ok = tops.Tops.isEmpty() || tops.ValidateTop(ATop);
-        return ok;
+        return tops.Tops.isEmpty() || tops.ValidateTop(ATop);
     });
-    return ok;
 }
 
 bool TZPatientInfo::Check_DeathCause(qint16 ADeathCause) const
@@ -825,15 +812,10 @@ bool TZPatientInfo::GetOnlyAmbulantOfLoadedDs() const
     if (!FZIsLoadDs)
         throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZPatientInfo.GetOnlyAmbulantOfLoadedDs"));
     const qint32 ambulant = ZSVocCodeOfText("11/1", QStringLiteral("амбулаторно"));
-    for (TZCDSInfo *course : Courses) {
-        bool only = true;
-        ForEachRow(course->CDS(), [&] {
-            only = course->Field_Cond() && course->Field_Cond()->AsInteger() == ambulant;
-            return only;
-        });
-        if (!only)
+    for (TZCDSInfo *course : Courses)
+        if (!EveryRow(course->CDS(),
+                      [&] { return course->Field_Cond() && course->Field_Cond()->AsInteger() == ambulant; }))
             return false;
-    }
     return true;
 }
 
@@ -900,7 +882,7 @@ void TZPatientInfo::InsertObsDs(qint32 AObsCD, qint32 ADsCD)
     CDSI_ObsDs->InsertRecord({FDBCD, FPatientCD, AObsCD, ADsCD, -1});
 }
 
-bool TZPatientInfo::Test_ObsDs(bool AIsCorrection, bool ADoMessageAboutRebuild)
+bool TZPatientInfo::Test_ObsDs(bool AIsCorrection, QString *ARebuildNotice)
 {
     TClientDataSet *obs = CDSI_Obs->CDS();
     TClientDataSet *obsDs = CDSI_ObsDs->CDS();
@@ -929,16 +911,16 @@ bool TZPatientInfo::Test_ObsDs(bool AIsCorrection, bool ADoMessageAboutRebuild)
         }
     }
     obs->GotoBookmark(mark);
-    if (ADoMessageAboutRebuild && differences > 0 && stateLost)
-        ZShowInfo(QStringLiteral("Мониторинг данного диагноза был автоматически откорректирован!"));
+    if (ARebuildNotice && differences > 0 && stateLost)
+        *ARebuildNotice = QStringLiteral("Мониторинг данного диагноза был автоматически откорректирован!");
     return differences == 0;
 }
 
-void TZPatientInfo::RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate,
-                                               bool ADoMessageAboutRebuild)
+QString TZPatientInfo::RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate,
+                                                  bool ADoMessageAboutRebuild)
 {
     if (AOldObsSDate == ANewObsSDate)
-        return;
+        return QString();
     TClientDataSet *obsDs = CDSI_ObsDs->CDS();
     const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
     const bool later = ANewObsSDate != ZNullSDate && (AOldObsSDate == ZNullSDate || AOldObsSDate < ANewObsSDate);
@@ -959,15 +941,15 @@ void TZPatientInfo::RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewOb
         }
     }
     if (changed == 0)
-        return;
+        return QString();
     obsDs->First();
     if (!ADoMessageAboutRebuild)
-        return;
+        return QString();
     const QString table = QStringLiteral("\"Состояния опухолевых процессов\"");
-    ZShowInfo(later ? QStringLiteral("Дата наблюдения была изменена,\r\nв связи с этим в таблицу ") + table
-                          + QStringLiteral("\r\nбыли добавлены диагнозы, подлежащие на данную дату мониторингу")
-                    : QStringLiteral("Дата наблюдения была изменена, \r\nв связи с этим из таблицы ") + table
-                          + QStringLiteral("\r\nбыли удалены диагнозы, не подлежащие на данную дату мониторингу"));
+    return later ? QStringLiteral("Дата наблюдения была изменена,\r\nв связи с этим в таблицу ") + table
+                       + QStringLiteral("\r\nбыли добавлены диагнозы, подлежащие на данную дату мониторингу")
+                 : QStringLiteral("Дата наблюдения была изменена, \r\nв связи с этим из таблицы ") + table
+                       + QStringLiteral("\r\nбыли удалены диагнозы, не подлежащие на данную дату мониторингу");
 }
 
 QList<TZMonItem> TZPatientInfo::LoadMon(qint32 ADsCD) const

@@ -6,6 +6,7 @@
 // whole card in one call and releases the patient again. Also the key and
 // the automatic card number of a new patient and a few texts of the card.
 #include "foundation/CommDX.h"
+#include "patient_card/TZCardResult.h"
 #include "patient_card/ZDsList.h"
 #include "session/Globals.h"
 
@@ -59,35 +60,37 @@ public:
     void Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer);
 
     // ---- opening and closing a card
+    // The steps that the server may refuse give the refusal's text and the
+    // notices for the user in their result; the window shows them.
     // View and edit take the key of the current working-list row.
-    bool Load(TZMode AMode);
+    TZCardResult Load(TZMode AMode);
     // View and edit of the given patient.
-    bool Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD);
+    TZCardResult Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD);
     bool UnLoad();
-    bool Load_ID(qint32 ADBCD, qint32 APatientCD);
+    TZCardResult Load_ID(qint32 ADBCD, qint32 APatientCD);
     bool UnLoad_ID();
-    bool Delete();
-    bool Load_ServerNow();
+    TZCardResult Delete();
+    TZCardResult Load_ServerNow();
 
     // ---- saving
-    // False when the server refused the save; the card then keeps every
+    // Refused when the server refused the save; the card then keeps every
     // change.
-    bool Save_Ext();
-    bool Save_Id();
+    TZCardResult Save_Ext();
+    TZCardResult Save_Id();
     // Takes the edit lock of the open patient again before a refused save
     // is retried (the server may have let it go and another user have held
-    // the card meanwhile); False after the refusal's message.
-    bool RetakeLock() { return OpenOnServer(true); }
+    // the card meanwhile).
+    TZCardResult RetakeLock() { return OpenOnServer(true); }
     void IsChange_Ext(bool &AIsChange_Id, bool &AIsChange) const;
 
     // ---- key and card number of a new patient
-    bool Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
-    bool ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
+    TZCardResult Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
+    TZCardResult ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
     void ZBefore_Save_Id(qint32 ADBCD, qint32 APatientCD, qint32 AMapNumberAuto, const QString &AMapNumber);
     void ZBefore_Save(qint32 ADBCD, qint32 APatientCD);
     void Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD);
-    bool DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto);
-    bool GetNewMapNumberAuto(QString &ANewMapNumber);
+    TZCardResult DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto);
+    TZCardResult GetNewMapNumberAuto(QString &ANewMapNumber);
     bool Check_MapNumberAuto(qint32 AMapNumberAuto);
 
     // ---- save points of the editors
@@ -133,8 +136,12 @@ public:
     bool TopNeedObs(qint32 ATop) const;
     bool TopIsZNO(qint32 ATop) const { return TopNeedObs(ATop); }
     qint32 GetDsCount_ZNO() const;
-    bool Test_ObsDs(bool AIsCorrection, bool ADoMessageAboutRebuild);
-    void RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate, bool ADoMessageAboutRebuild);
+    // Whether the monitoring matches the diagnoses; with a correction, the
+    // notice for the user when recorded states went (when one is asked for).
+    bool Test_ObsDs(bool AIsCorrection, QString *ARebuildNotice = nullptr);
+    // The notice for the user about the states added or removed, when asked
+    // for and any were; else empty.
+    QString RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate, bool ADoMessageAboutRebuild);
     QList<TZMonItem> LoadMon(qint32 ADsCD) const;
     void DeleteObs();
     qint32 DeleteObsDsOfObs(qint32 AObsCD);
@@ -181,19 +188,19 @@ public:
     std::unique_ptr<TZDsList> DsList;
 
 private:
-    bool OpenOnServer(bool AIsEdit);
-    bool DeleteOnServer();
+    TZCardResult OpenOnServer(bool AIsEdit);
+    TZCardResult DeleteOnServer();
     qint32 CloseOnServer(bool AIsEdit);
     void LoadKeyFromWL();
     void DeleteWLRow();
     // The patient is gone: released again, dropped from the working list.
-    void NotFound(bool AIsEdit);
+    TZCardResult NotFound(bool AIsEdit);
     // The thirteen tables that follow the identification in a card.
     QList<TZCDSInfo *> CardTables() const;
     // Sets the identification row's save dates and posts it.
     void StampId(bool AIsSDate);
     // The end of a save call: 8 ends the session; anything but 0 is a refusal.
-    bool CheckSaveResult(qint32 ACode, const QString &AText);
+    TZCardResult CheckSaveResult(qint32 ACode, const QString &AText);
     bool IsAutoMapNumber() const;
     void InsertObsDs(qint32 AObsCD, qint32 ADsCD);
     bool CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const;

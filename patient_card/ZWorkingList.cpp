@@ -2,6 +2,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -54,19 +55,8 @@ void TZWorkingList::UnLoad_WL()
 
 bool TZWorkingList::OpenPrepared()
 {
-    qint32 lock = 0;
-    ZLockResource(FRemoteServer, 0, 0, lock);
-    if (!ZIsResourceLocked(lock))
-        return false;
-    try {
-        OpenSorted();
-    } catch (...) {
-        ZUnlockResource(lock);
-        WL()->ReEnableControls();
-        throw;
-    }
-    ZUnlockResource(lock);
-    WL()->ReEnableControls();
+    const auto enable = ZFinally([this] { WL()->ReEnableControls(); });
+    OpenSorted();
     return true;
 }
 

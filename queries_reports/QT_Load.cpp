@@ -11,7 +11,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
 #include "queries_reports/ZQueries.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -71,8 +71,8 @@ private:
 
 } // namespace
 
-TfrmQT_Load::TfrmQT_Load(TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent)
-    : QDialog(parent), FQueryTmp(queryTmp), FTemplateEditor(templateEditor), FModel(queryTmp)
+TfrmQT_Load::TfrmQT_Load(TZSession &session, TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent)
+    : QDialog(parent), FSession(session), FQueryTmp(queryTmp), FTemplateEditor(templateEditor), FModel(queryTmp)
 {
     ShowModalHiding = [this](QDialog *form) { return ZShowModalHidingParent(this, form); };
     BuildControls();
@@ -436,7 +436,7 @@ void TfrmQT_Load::Focus(TZQLFocus focus)
 
 void TfrmQT_Load::Execute()
 {
-    if (Targets.Server && !ZCheckSession(ZWorkUserCD, Targets.Server))
+    if (FSession.AppServer && !ZCheckSession(FSession.WorkUserCD, FSession.AppServer))
         return;
     const bool hasFields = Targets.HasFieldChoice && Targets.HasFieldChoice(QT_Type());
     const bool onlyCalc = CheckBox_OnlyCalc->isChecked() && (QT_Type() == qtQueryList || QT_Type() == qtQueryTest);
@@ -452,7 +452,7 @@ void TfrmQT_Load::Execute()
     {
         const TRunState busy(*this);
         SetStatus(QStringLiteral("Выполняется запрос"));
-        FModel.ZCalcQuery(Targets.Server);
+        FModel.ZCalcQuery(FSession.AppServer);
     }
     FModel.ZShowQueryResult();
 }

@@ -13,9 +13,8 @@
 #include "queries_reports/T_dmOW.h"
 #include "queries_reports/TZRep_OW.h"
 #include "queries_reports/ZShowRep_Cho.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -215,29 +214,19 @@ void TfrmRep_OW::Calc()
         if (code != 0)
             throw EZRuntimeError(ZDispOut(args, ZArg::Rep_OW_Calc::Text).toString(), code);
         report = std::make_unique<TZRep_OW>(beg, FServer, cds, end);
-        qint32 handle = 0;
-        ZLockResource(FServer, 0, 0, handle);
-        if (ZIsResourceLocked(handle)) {
-            bool opened = true;
-            try {
-                cds->Close();
-                cds->Open();
-            } catch (const std::exception &) {
-                opened = false;
-            }
-            if (opened) {
-                ClearStatus();
-                try {
-                    ZShowReport(FRepTp, report.get(), nullptr, nullptr);
-                } catch (...) {
-                    ZUnlockResource(handle);
-                    throw;
-                }
-            } else {
-                ZShowError(QStringLiteral("Непредвиденная ошибка при выполнении отчета\"Ввод данных\"!"));
-                clearStatus = false;
-            }
-            ZUnlockResource(handle);
+        bool opened = true;
+        try {
+            cds->Close();
+            cds->Open();
+        } catch (const std::exception &) {
+            opened = false;
+        }
+        if (opened) {
+            ClearStatus();
+            ZShowReport(FRepTp, report.get(), nullptr, nullptr);
+        } else {
+            ZShowError(QStringLiteral("Непредвиденная ошибка при выполнении отчета\"Ввод данных\"!"));
+            clearStatus = false;
         }
         cds->Close();
     } catch (const std::exception &error) {
@@ -277,10 +266,10 @@ void TfrmRep_OW::keyPressEvent(QKeyEvent *event)
     TZFRoot_::keyPressEvent(event);
 }
 
-void ZShowRep_OW()
+void ZShowRep_OW(TZSession &ASession)
 {
     TZCheckedVocTree users;
-    TfrmRep_OW form(ZAppServer, &users);
-    form.Load(mdCHOICE, 32, 0, 0, 0, ZUserInfo ? ZUserInfo->CDS_Users() : nullptr);
+    TfrmRep_OW form(ASession.AppServer, &users);
+    form.Load(mdCHOICE, 32, 0, 0, 0, ASession.UserInfo ? ASession.UserInfo->CDS_Users() : nullptr);
     form.ShowModal();
 }

@@ -76,7 +76,7 @@ void Print_RK(TZRK_Format &AFormat, qint32 ADBCD, qint32 APatientCD, const TZPri
 {
     if (AEnv.IsAccess && !AEnv.IsAccess())
         return;
-    if (!AEnv.PI->Load(mdVIEW, ADBCD, APatientCD))
+    if (!ZShowCardResult(AEnv.PI->Load(mdVIEW, ADBCD, APatientCD)))
         return;
     struct TRelease
     {

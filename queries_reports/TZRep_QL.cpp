@@ -6,6 +6,7 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
@@ -120,19 +121,9 @@ void TZRep_QL::LoadPortion()
     ClosePrintDataSets();
     QVariantList args{codes.join(QLatin1Char(','))};
     FRemoteServer->Call(ZDisp::PrintWL_Prepare, args);
-    qint32 handle = 0;
-    ZLockResource(FRemoteServer, 0, 0, handle);
-    if (!ZIsResourceLocked(handle))
-        return;
-    try {
-        for (TClientDataSet *cds : {FZCDS_PrintWL_SuppInfo, FZCDS_PrintWL_Patient, FZCDS_PrintWL_Ds})
-            cds->Open();
-    } catch (...) {
-        ZUnlockResource(handle);
-        ClosePrintDataSets();
-        throw;
-    }
-    ZUnlockResource(handle);
+    const auto close = ZOnFailure([this] { ClosePrintDataSets(); });
+    for (TClientDataSet *cds : {FZCDS_PrintWL_SuppInfo, FZCDS_PrintWL_Patient, FZCDS_PrintWL_Ds})
+        cds->Open();
 }
 
 void TZRep_QL::QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QRBand_S_Enabled, bool &,

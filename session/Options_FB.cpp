@@ -5,6 +5,7 @@
 #include "foundation/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "platform/core/Controls.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QAbstractItemView>
 
 namespace {
@@ -189,7 +189,7 @@ void TfrmOptions::done(int result)
 void TfrmOptions::Save()
 {
     TClientDataSet *options = FUserInfo->CDS_UserOpt();
-    const auto close = qScopeGuard([options] { options->Close(); });
+    const auto close = ZFinally([options] { options->Close(); });
     const bool saved = ZUserOpt_Save(FServer, [&] {
         options->Open();
         options->First();

@@ -1,6 +1,7 @@
 #include "session/PW_EXT.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/Options_FB.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <functional>
@@ -30,7 +30,7 @@ void WithShortCalls(TDispatchConnection &connection, const std::function<void()>
 {
     const int callTimeout = connection.CallTimeout();
     connection.SetCallTimeout(qMax(connection.ConnectTimeout(), connection.StallTimeout()));
-    const auto restore = qScopeGuard([&connection, callTimeout] { connection.SetCallTimeout(callTimeout); });
+    const auto restore = ZFinally([&connection, callTimeout] { connection.SetCallTimeout(callTimeout); });
     work();
 }
 

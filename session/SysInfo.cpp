@@ -6,6 +6,7 @@
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -255,8 +256,9 @@ void TfrmSysInfo::ZSaveData()
     TClientDataSet *cds = FSysInfo->CDS();
     const auto field = [cds](const char *name) { return cds->FieldByName(QString::fromLatin1(name)); };
     const qint32 region = ZCB_GetCode(ZComboBox_Region);
-    QVariant delta;
-    try {
+    QVariantList args;
+    {
+        const auto close = ZFinally([cds] { cds->Close(); });
         cds->Open();
         cds->First();
         cds->Edit();
@@ -283,20 +285,10 @@ void TfrmSysInfo::ZSaveData()
             field("BasicLocDB")->SetAsBoolean(locDB == 1);
         }
         cds->Post();
-        delta = SysInfoDelta(cds);
-    } catch (...) {
-        cds->Close();
-        throw;
-    }
-
-    QVariantList args{delta, region, FRegionSetNow, QVariant(), QVariant()};
-    try {
+        const QVariant delta = SysInfoDelta(cds);
+        args = {delta, region, FRegionSetNow, QVariant(), QVariant()};
         ZAppServer->Call(ZDisp::SysInfo_Save, args);
-    } catch (...) {
-        cds->Close();
-        throw;
     }
-    cds->Close();
     FSaveCode = ZDispOut(args, ZArg::SysInfo_Save::Code).toInt();
     const QString text = ZDispOut(args, ZArg::SysInfo_Save::Text).toString();
     ZCheckTerminate(FSaveCode, text);

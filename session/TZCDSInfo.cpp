@@ -3,6 +3,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/ZCommProc.h"
 #include "session/ZSysInfo.h"
@@ -449,24 +450,19 @@ void TZCDSInfo::ZSet_Data_ZValue(qint32 ADBCD, qint32 ACD, qint16 ADsCD, qint16 
                                  QStringLiteral("TreatCD"), QStringLiteral("PrepCD"), QStringLiteral("RefCD")},
                                 {ADBCD, ACD, ADsCD, ATreatCD, APrepCD, ARefCD}));
     FCDS->SetFiltered(true);
-    try {
-        if (!FCDS->IsEmpty()) {
-            if (AZValue == -1) {
-                FCDS->Delete();
-            } else {
-                FCDS->Edit();
-                FCDS->FieldByName(QStringLiteral("ZValue"))->SetValue(AZValue);
-                FCDS->Post();
-            }
-        } else if (AZValue != -1) {
-            InsertRecord({ADBCD, ACD, ADsCD, ATreatCD, APrepCD, ARefCD, AZValue});
+    const auto restore = ZFinally([this, &previous] { SetFilterState(previous); });
+    const auto cancel = ZOnFailure([this] { FCDS->Cancel(); });
+    if (!FCDS->IsEmpty()) {
+        if (AZValue == -1) {
+            FCDS->Delete();
+        } else {
+            FCDS->Edit();
+            FCDS->FieldByName(QStringLiteral("ZValue"))->SetValue(AZValue);
+            FCDS->Post();
         }
-    } catch (...) {
-        FCDS->Cancel();
-        SetFilterState(previous);
-        throw;
+    } else if (AZValue != -1) {
+        InsertRecord({ADBCD, ACD, ADsCD, ATreatCD, APrepCD, ARefCD, AZValue});
     }
-    SetFilterState(previous);
 }
 
 // ---------------------------------------------------------------- TZHospSuppInfo

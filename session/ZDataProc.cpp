@@ -3,6 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
 
@@ -154,17 +155,12 @@ void ZDeleteDetails(TClientDataSet *AMaster, TClientDataSet *ADetail, const QStr
 {
     const TField *masterField = AMaster->FieldByName(AMasterField);
     const QString prefix = APrefix.isEmpty() ? QString() : APrefix + QStringLiteral(" AND ");
-    try {
-        for (bool found = AMaster->FindFirst(); found; found = AMaster->FindNext()) {
-            // A row without a key has no details.
-            if (masterField->IsNull())
-                continue;
-            ADetail->SetFilter(QStringLiteral("%1(%2=%3)").arg(prefix, ADetailField).arg(masterField->AsInteger()));
-            ZDeleteFound(ADetail);
-        }
-    } catch (...) {
-        ADetail->SetFilter(QString());
-        throw;
+    const auto unfilter = ZFinally([ADetail] { ADetail->SetFilter(QString()); });
+    for (bool found = AMaster->FindFirst(); found; found = AMaster->FindNext()) {
+        // A row without a key has no details.
+        if (masterField->IsNull())
+            continue;
+        ADetail->SetFilter(QStringLiteral("%1(%2=%3)").arg(prefix, ADetailField).arg(masterField->AsInteger()));
+        ZDeleteFound(ADetail);
     }
-    ADetail->SetFilter(QString());
 }

@@ -195,26 +195,6 @@ bool ZStrToIntOk(const QString &text, qint32 &value)
     return true;
 }
 
-void ZLockResource(IAppServer *server, qint32 kind, qint32 id, qint32 &handle)
-{
-    Q_UNUSED(server);
-    Q_UNUSED(kind);
-    Q_UNUSED(id);
-    handle = 0;
-}
-
-bool ZIsResourceLocked(qint32 handle)
-{
-    Q_UNUSED(handle);
-    return true;
-}
-
-bool ZUnlockResource(qint32 handle)
-{
-    Q_UNUSED(handle);
-    return true;
-}
-
 bool ZCheckResult(qint32 code, const QString &text, bool show)
 {
     if (code == 0)

@@ -41,12 +41,6 @@ qint32 ZNextNumber(qint32 value, bool isAny, bool isOdd);
 // Decimal conversion without an exception: an optional "-" and digits only.
 bool ZStrToIntOk(const QString &text, qint32 &value);
 
-// The bracket callers put around reading provider datasets; it always admits
-// and holds nothing.
-void ZLockResource(IAppServer *server, qint32 kind, qint32 id, qint32 &handle);
-bool ZIsResourceLocked(qint32 handle);
-bool ZUnlockResource(qint32 handle);
-
 // True for code 0; otherwise False, and with show the error dialog with the text.
 bool ZCheckResult(qint32 code, const QString &text, bool show);
 

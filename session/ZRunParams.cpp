@@ -1,4 +1,5 @@
 #include "session/ZRunParams.h"
+#include "platform/core/ScopeGuard.h"
 #include "session/ZConsoleParams.h"
 #include "platform/win/WinUtils.h"
 #include <QCoreApplication>
@@ -55,14 +56,14 @@ void TZRunParams::Load_Params()
     parser.AddUserVar(QStringLiteral("-p"), [this](const QString &v) { SetParam(rpPassword, FPassword, v); });
     parser.AddUserVar(QStringLiteral("-a"), [this](const QString &v) { SetParam(rpFullAppName, FFullAppName, v); });
     parser.AddUserVar(QStringLiteral("-u"), [this](const QString &v) { SetParam(rpFullUpdateName, FFullUpdateName, v); });
-    try {
+    {
+        const auto refuse = ZOnFailure([] {
+            qunsetenv(ZPasswordEnvName);
+            ZExitCode() = 2;
+        });
         parser.Prepare();
         parser.Exec();
         ZExitCode() = 0;
-    } catch (...) {
-        qunsetenv(ZPasswordEnvName);
-        ZExitCode() = 2;
-        throw;
     }
     TakeHandedOverPassword();
 }

@@ -1,4 +1,5 @@
 #include "standin_server/VmSrDatabase.h"
+#include "platform/core/ScopeGuard.h"
 #include "standin_server/VmSrSeedVocabularies.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrStatementCache.h"
@@ -212,26 +213,22 @@ void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
             || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(fileName, file.errorString()));
     }
-    try {
-        TVmSrDatabase created;
-        created.Open(building);
-        {
-            TVmSrTransaction transaction(created);
-            created.ExecScript(seedSql);
-            transaction.Commit();
-        }
-        if (fill)
-            fill(created);
-        created.Close();
-        // A journal left beside a missing registry would be taken as the
-        // new registry's own when it is opened.
-        RemoveJournals(fileName);
-        if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
-            throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1").arg(fileName));
-    } catch (...) {
-        QFile::remove(building);
-        throw;
+    const auto remove = ZOnFailure([&building] { QFile::remove(building); });
+    TVmSrDatabase created;
+    created.Open(building);
+    {
+        TVmSrTransaction transaction(created);
+        created.ExecScript(seedSql);
+        transaction.Commit();
     }
+    if (fill)
+        fill(created);
+    created.Close();
+    // A journal left beside a missing registry would be taken as the
+    // new registry's own when it is opened.
+    RemoveJournals(fileName);
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(fileName).constData()) != 0)
+        throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1").arg(fileName));
 }
 
 TVmSrDatabase &TVmSrDatabase::ForThisThread(const QString &fileName)

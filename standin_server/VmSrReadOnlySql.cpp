@@ -1,4 +1,5 @@
 #include "standin_server/VmSrReadOnlySql.h"
+#include "platform/core/ScopeGuard.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrSession.h"
 #include <sqlite3.h>
@@ -89,11 +90,9 @@ TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rig
     sqlite3_limit(FDb, SQLITE_LIMIT_EXPR_DEPTH, 200);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
     ZVmSrRegisterDialectFunctions(FDb);
-    try {
+    {
+        const auto close = ZOnFailure([this] { sqlite3_close_v2(FDb); });
         CreateUserViews(rights);
-    } catch (...) {
-        sqlite3_close_v2(FDb);
-        throw;
     }
     // The original dialect's LIKE tells capitals from small letters.
     sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON; PRAGMA query_only = ON;", nullptr, nullptr, nullptr);

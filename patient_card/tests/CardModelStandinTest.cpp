@@ -75,35 +75,33 @@ TEST_F(CardModel, MonitoringFollowsDiagnosesAndObservationDates)
     EXPECT_EQ(pi->GetDsCount_ZNO(), 2);
 
     const int rows = pi->CDSI_ObsDs->GetCount();
-    EXPECT_FALSE(pi->Test_ObsDs(false, true));
+    QString notice;
+    EXPECT_FALSE(pi->Test_ObsDs(false, &notice));
     EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), rows); // nothing corrected
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_TRUE(notice.isEmpty());
 
-    EXPECT_FALSE(pi->Test_ObsDs(true, true));
+    EXPECT_FALSE(pi->Test_ObsDs(true, &notice));
     EXPECT_TRUE(HasObsDs(april, breast));
     EXPECT_TRUE(HasObsDs(april, inSitu));
     EXPECT_FALSE(HasObsDs(march, breast));
     EXPECT_FALSE(HasObsDs(april, benign));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Мониторинг данного диагноза был автоматически откорректирован!"));
-    EXPECT_TRUE(pi->Test_ObsDs(false, false));
+    EXPECT_EQ(notice, QStringLiteral("Мониторинг данного диагноза был автоматически откорректирован!"));
+    EXPECT_TRUE(pi->Test_ObsDs(false));
 
     // Moving April's observation before the diagnoses and back, then clearing it.
-    sink.Clear();
     pi->CDSI_Obs->CDS()->Locate(QStringLiteral("CD"), april);
     pi->CDSI_Obs->CD = april;
     pi->LoadObsDs();
-    pi->RebuildObsDs_ChangeObsSDate(Day(2015, 4, 1), Day(2015, 2, 1), true);
-    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 0);
-    pi->RebuildObsDs_ChangeObsSDate(Day(2015, 2, 1), Day(2015, 4, 1), false);
-    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 2);
-    EXPECT_EQ(pi->CDSI_ObsDs->CDS()->FieldByName(QStringLiteral("ObsDsState"))->AsInteger(), -1);
-    pi->RebuildObsDs_ChangeObsSDate(Day(2015, 4, 1), ZNullSDate, false);
-    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 0);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text,
+    EXPECT_EQ(pi->RebuildObsDs_ChangeObsSDate(Day(2015, 4, 1), Day(2015, 2, 1), true),
               QStringLiteral("Дата наблюдения была изменена, \r\nв связи с этим из таблицы \"Состояния опухолевых "
                              "процессов\"\r\nбыли удалены диагнозы, не подлежащие на данную дату мониторингу"));
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 0);
+    EXPECT_TRUE(pi->RebuildObsDs_ChangeObsSDate(Day(2015, 2, 1), Day(2015, 4, 1), false).isEmpty());
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 2);
+    EXPECT_EQ(pi->CDSI_ObsDs->CDS()->FieldByName(QStringLiteral("ObsDsState"))->AsInteger(), -1);
+    EXPECT_TRUE(pi->RebuildObsDs_ChangeObsSDate(Day(2015, 4, 1), ZNullSDate, false).isEmpty());
+    EXPECT_EQ(pi->CDSI_ObsDs->GetCount(), 0);
+    EXPECT_TRUE(sink.Shown().isEmpty());
     pi->RebuildObsDs_ChangeObsSDate(ZNullSDate, Day(2015, 4, 1), false);
     pi->CDSI_ObsDs->CDS()->Edit();
     pi->CDSI_ObsDs->CDS()->FieldByName(QStringLiteral("ObsDsState"))->SetAsInteger(2);
@@ -291,7 +289,7 @@ TEST_F(CardModel, DeletedDiagnosisTakesItsRowsAndLeavesTheOthers)
     const qint32 first = AddDs(Day(2015, 3, 10), card::Breast, true);
     const qint32 second = AddDs(Day(2016, 3, 10), card::Stomach);
     const qint32 obs = AddObs(Day(2017, 1, 1));
-    pi->Test_ObsDs(true, false);
+    pi->Test_ObsDs(true);
     for (qint32 ds : {first, second}) {
         pi->CDSI_Oper->InsertRecord({0, 0, pi->CDSI_Oper->ZNext_MaxCD(), ds, 11});
         const qint32 chem = pi->CDSI_Chem->ZNext_MaxCD();

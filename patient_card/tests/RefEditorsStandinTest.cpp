@@ -107,7 +107,7 @@ TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
 {
     TInterceptServer server(ZAppServer);
     auto surgeons = Make(6, &server);
-    TfrmRefUser form;
+    TfrmRefUser form(T_dmCON::Session());
     form.ZLoadRefUser(*surgeons, mdEDIT);
     EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (правка)");
     EXPECT_TRUE(form.ToolButton_Add->isEnabled());
@@ -153,7 +153,7 @@ TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
     auto insurers = Make(1, &server);
     const QMap<int, QString> before = Reread(1);
     for (const bool cancel : {true, false}) {
-        TfrmRefUser form;
+        TfrmRefUser form(T_dmCON::Session());
         form.ZLoadRefUser(*insurers, mdEDIT);
         if (cancel) {
             FillItem(form.ItemEditor(), "Альфа-Страхование");
@@ -183,7 +183,7 @@ TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
         return true;
     };
     auto surgeons = Make(6, &server);
-    TfrmRefUser form;
+    TfrmRefUser form(T_dmCON::Session());
     form.ZLoadRefUser(*surgeons, mdEDIT);
     FillItem(form.ItemEditor(), "Новиков Петр Ильич");
     form.ToolButton_Add->click();
@@ -203,14 +203,14 @@ TEST_F(RefEditorsStandin, DeletingNeedsTheDeleteModeAndRowsThatNoPatientUses)
 {
     auto insurers = Make(1, ZAppServer);
     {
-        TfrmRefUser form;
+        TfrmRefUser form(T_dmCON::Session());
         form.ZLoadRefUser(*insurers, mdEDIT);
         FillItem(form.ItemEditor(), "Временная компания");
         form.ToolButton_Add->click();
         form.BitBtn_Ok->click();
         ASSERT_EQ(form.result(), mrOk);
     }
-    TfrmRefUser form;
+    TfrmRefUser form(T_dmCON::Session());
     form.ZLoadRefUser(*insurers, mdEDIT);
     TZClientDataSet *cds = insurers->ZCDS();
     ASSERT_TRUE(cds->Locate("CD", 1));
@@ -272,7 +272,7 @@ TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
             args = {refusal.Code};
             return true;
         };
-        TfrmRefUser form;
+        TfrmRefUser form(T_dmCON::Session());
         form.ZLoadRefUser(*surgeons, mdEDIT);
         sink.Clear();
         form.ToolButton_DeleteOn->click();
@@ -317,13 +317,13 @@ TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
         QToolButton *deleteOn = nullptr;
         QPushButton *cancel = nullptr;
         if (QByteArray(c.Window) == "reference") {
-            auto *form = new TfrmRefUser;
+            auto *form = new TfrmRefUser(T_dmCON::Session());
             window.reset(form);
             form->ZLoadRefUser(*surgeons, c.Mode);
             deleteOn = form->ToolButton_DeleteOn;
             cancel = form->BitBtn_Cancel;
         } else {
-            auto *form = new TfrmLocDB;
+            auto *form = new TfrmLocDB(T_dmCON::Session());
             window.reset(form);
             form->ZLoadRefUser(*registries, c.Mode);
             deleteOn = form->ToolButton_DeleteOn;
@@ -346,7 +346,7 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
     auto surgeons = Make(6, &server);
     auto registries = Make(12, &server);
     {
-        TfrmRefUser form;
+        TfrmRefUser form(T_dmCON::Session());
         form.ZLoadRefUser(*surgeons, mdVIEW);
         EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (просмотр)");
         for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_View,
@@ -362,7 +362,7 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
         EXPECT_EQ(form.result(), mrCancel);
     }
     {
-        TfrmLocDB form;
+        TfrmLocDB form(T_dmCON::Session());
         form.ZLoadRefUser(*registries, mdVIEW);
         for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_Delete})
             EXPECT_FALSE(b->isEnabled());
@@ -382,7 +382,7 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
     TInterceptServer server(ZAppServer);
     auto registries = Make(12, &server);
     auto *locDB = static_cast<TZRefUserLocDB *>(registries.get());
-    TfrmLocDB form;
+    TfrmLocDB form(T_dmCON::Session());
     form.ZLoadRefUser(*registries, mdEDIT);
     TZClientDataSet *areas = locDB->ZClientDataSet_Area();
 
@@ -432,7 +432,7 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
 TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
 {
     auto districts = Make(2, ZAppServer);
-    TfrmRefUser form;
+    TfrmRefUser form(T_dmCON::Session());
     form.ZLoadRefUser(*districts, mdEDIT);
     TDBGrid *grid = form.VisibleGrid();
     ASSERT_EQ(grid, form.DBGrid_RU_IsData);
@@ -463,7 +463,7 @@ TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheir
     const TZRefUserEntry *entry = ZFindRefUserEntry(1, true);
     TInterceptServer server(ZAppServer);
     auto doctors = ZCreateRefUser(*entry, dm.CDS_ZRef, &server, 0, 1);
-    TfrmRefUser form;
+    TfrmRefUser form(T_dmCON::Session());
     form.ZLoadRefUser(*doctors, mdEDIT);
     form.ToolButton_DeleteOn->click();
     ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
@@ -493,7 +493,7 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
     auto sections = Make(8, ZAppServer);
     QWidget caller;
     caller.show();
-    TfrmRefUser form;
+    TfrmRefUser form(T_dmCON::Session());
     IZRefUserEditor &editor = form;
     editor.ZLoadRefUser(*sections, mdEDIT);
     bool callerHidden = false;
@@ -512,7 +512,7 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
 TEST_F(RefEditorsStandin, DistrictRegistriesLimits)
 {
     auto registries = Make(12, ZAppServer);
-    TfrmLocDB form;
+    TfrmLocDB form(T_dmCON::Session());
     form.ZLoadRefUser(*registries, mdEDIT);
     TZClientDataSet *cds = registries->ZCDS();
     // Registries up to 98, then to 99.

@@ -176,7 +176,7 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
 TEST_F(TreatmentChoicesStandin, ASurgeonAddedInTheReferenceWindowIsOfferedByTheOperation)
 {
     TZRefUser &surgeons = *refs[6];
-    TfrmRefUser window;
+    TfrmRefUser window(T_dmCON::Session());
     ZSetRefUserEditor(&surgeons, &window);
     TfrmOper oper(ctx, [] { return card::Breast; });
     TZComboBox *who = oper.ZComboBox_OperWho;

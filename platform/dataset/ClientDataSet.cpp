@@ -1,6 +1,7 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/FilterExpr.h"
 #include "platform/dataset/PacketChecks.h"
 #include "platform/dataset/TextCollation.h"
@@ -438,21 +439,12 @@ public:
         CalcRecNo = recNo;
         CalcOut = &values;
         State = dsCalcFields;
-        struct Restore
-        {
-            TClientDataSetData *d;
-            const TCell *row;
-            int recNo;
-            std::vector<QVariant> *out;
-            TDataSetState state;
-            ~Restore()
-            {
-                d->CalcRow = row;
-                d->CalcRecNo = recNo;
-                d->CalcOut = out;
-                d->State = state;
-            }
-        } restore{this, savedRow, savedRecNo, savedOut, savedState};
+        const auto restore = ZFinally([=, this] {
+            CalcRow = savedRow;
+            CalcRecNo = savedRecNo;
+            CalcOut = savedOut;
+            State = savedState;
+        });
         q->OnCalcFields(q);
         return values;
     }
@@ -912,13 +904,9 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
 void TClientDataSetData::OpenFromPacket(const QByteArray &packet)
 {
     q->Close();
-    try {
-        LoadPacket(packet);
-        OpenStore();
-    } catch (...) {
-        q->Close();
-        throw;
-    }
+    const auto close = ZOnFailure([this] { q->Close(); });
+    LoadPacket(packet);
+    OpenStore();
 }
 
 void TClientDataSetData::OpenStore()
@@ -1228,12 +1216,8 @@ void TClientDataSet::CreateDataSet()
     for (const auto &f : d->Fields)
         if (f->FFieldKind == fkData)
             d->Defs.append(TPacketField{f->FFieldName, f->FDataType, f->FSize, 0});
-    try {
-        d->OpenStore();
-    } catch (...) {
-        Close();
-        throw;
-    }
+    const auto close = ZOnFailure([this] { Close(); });
+    d->OpenStore();
 }
 
 void TClientDataSet::Close()
@@ -1512,11 +1496,9 @@ void TClientDataSet::SetIndexFieldNames(const QString &names)
     d->IndexNames = names;
     if (!d->IsActive)
         return;
-    try {
+    {
+        const auto restore = ZOnFailure([this, &previous] { d->IndexNames = previous; });
         d->BindIndex();
-    } catch (...) {
-        d->IndexNames = previous;
-        throw;
     }
     d->CheckBrowseMode();
     d->RebuildView();
@@ -1632,16 +1614,12 @@ void TClientDataSet::Delete()
 void TClientDataSet::InsertRecord(const QVariantList &values)
 {
     Insert();
-    try {
-        qsizetype i = 0;
-        for (const auto &f : d->Fields)
-            if (f->FFieldKind == fkData && i < values.size())
-                f->SetValue(values[i++]);
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    const auto cancel = ZOnFailure([this] { Cancel(); });
+    qsizetype i = 0;
+    for (const auto &f : d->Fields)
+        if (f->FFieldKind == fkData && i < values.size())
+            f->SetValue(values[i++]);
+    Post();
 }
 
 TDataSetState TClientDataSet::State() const { return d->State; }

@@ -1,4 +1,5 @@
 #include "platform/report/ReportPreview.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/report/ReportRenderer.h"
 #include <QAction>
 #include <QApplication>
@@ -324,13 +325,8 @@ void TZReportPreview::ExportToPdf()
     if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ZExportToPdf(*FPages, fileName);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const auto restore = ZFinally([] { QApplication::restoreOverrideCursor(); });
+    ZExportToPdf(*FPages, fileName);
 }
 
 void TZReportPreview::ApplyToolImages()

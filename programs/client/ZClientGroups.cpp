@@ -24,6 +24,7 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/remote/TSocketConnection.h"
 #include "queries_reports/Rep_OW.h"
 #include "queries_reports/ZAB.h"
@@ -144,7 +145,7 @@ void TZClientGroups::AddCommands()
     for (const auto &[item, kind] : {std::pair{"NRep_F7", 1}, {"NRep_F35", 2}, {"NRep_RT", 3}, {"NRep_F7_2016", 35}})
         FCommands.insert(QString::fromLatin1(item), [kind](QWidget *) {
             const TZFormGroupScope scope(fgRep);
-            ZShowRep_Cho(kind);
+            ZShowRep_Cho(T_dmCON::Session(), kind);
         });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
@@ -162,18 +163,13 @@ void TZClientGroups::AddCommands()
             const TZPatientsServices previous = ZPatientsServices();
             if (q.Kind == qtQueryListExt)
                 OfferCardPrint();
-            try {
-                if (C.QueryLists)
-                    C.QueryLists->ShowQueryForm(q.Kind);
-            } catch (...) {
-                ZSetPatientsServices(previous);
-                throw;
-            }
-            ZSetPatientsServices(previous);
+            const auto restore = ZFinally([previous] { ZSetPatientsServices(previous); });
+            if (C.QueryLists)
+                C.QueryLists->ShowQueryForm(q.Kind);
         });
     FCommands.insert("NRep_OW", [](QWidget *) {
         const TZFormGroupScope scope(fgOW);
-        ZShowRep_OW();
+        ZShowRep_OW(T_dmCON::Session());
     });
     for (const char *item : {"NRep_AB_1_1", "NRep_AB_1_2", "NRep_AB_1_3", "NRep_AB_1_4", "NRep_AB_1_5", "NRep_AB_1_6",
                              "NRep_AB_3_1", "NRep_AB_3_2", "NRep_AB_3_3", "NRep_AB_5_1", "NRep_AB_5_2", "NRep_AB_5_3",
@@ -295,17 +291,12 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
     TZRefUser *registries = ZRefUser(12);
     if (!registries)
         return;
-    TfrmLocDB window;
+    TfrmLocDB window(T_dmCON::Session());
     if (ZUserInfo)
         window.ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
     ZSetRefUserEditor(registries, &window);
-    try {
-        ShowRefUser(12, AMainForm);
-    } catch (...) {
-        ZSetRefUserEditor(registries, C.frmRefUser.get());
-        throw;
-    }
-    ZSetRefUserEditor(registries, C.frmRefUser.get());
+    const auto restore = ZFinally([this, registries] { ZSetRefUserEditor(registries, C.frmRefUser.get()); });
+    ShowRefUser(12, AMainForm);
 }
 
 void TZClientGroups::Load_Pop(QWidget *AMainForm)
@@ -318,8 +309,8 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     } reset;
     for (TZClientDataSet *ds : {dm.CDS_PopInfo, dm.CDS_PopData, dm.CDS_PopTmp_Region, dm.CDS_PopTmp_Area})
         ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-    dm.ZBindProviders(ZAppServer);
-    TfrmPopData popData(&dm);
+    dm.ZBindProviders(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
+    TfrmPopData popData(T_dmCON::Session(), &dm);
     TfrmPopGroup group(&popData);
     TfrmPopInall inall(&popData);
     TfrmPopLayout layout(&popData);
