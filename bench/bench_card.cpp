@@ -202,9 +202,9 @@ void BM_RawFetchesAndSave(benchmark::State &state)
             benchmark::DoNotOptimize(server->GetRecords(QLatin1String(provider), -1, ZIsDataEncryption));
         QVariantList save{packets[i++ % 2]};
         server->Call(ZDisp::Patient_SaveAll, save);
-        if (ZDispOut(ZDisp::Patient_SaveAll, save, QStringLiteral("Code")).toInt() != 0)
+        if (ZDispOut(save, ZArg::Patient_SaveAll::Code).toInt() != 0)
             qFatal("raw save refused: %s",
-                   qPrintable(ZDispOut(ZDisp::Patient_SaveAll, save, QStringLiteral("Text")).toString()));
+                   qPrintable(ZDispOut(save, ZArg::Patient_SaveAll::Text).toString()));
         QVariantList close{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Close, close);
     }

@@ -175,9 +175,9 @@ void BM_CountThroughServer(benchmark::State &state, int index)
     for (auto _ : state) {
         QVariantList args{Fixture().Lists.at(index).CountSql};
         server->Call(ZDisp::QL_Count, args);
-        if (ZDispOut(ZDisp::QL_Count, args, "Code").toInt() != 0)
-            state.SkipWithError(qPrintable(ZDispOut(ZDisp::QL_Count, args, "Text").toString()));
-        benchmark::DoNotOptimize(ZDispOut(ZDisp::QL_Count, args, "Count"));
+        if (ZDispOut(args, ZArg::QL_Count::Code).toInt() != 0)
+            state.SkipWithError(qPrintable(ZDispOut(args, ZArg::QL_Count::Text).toString()));
+        benchmark::DoNotOptimize(ZDispOut(args, ZArg::QL_Count::Count));
     }
     state.SetItemsProcessed(state.iterations());
 }

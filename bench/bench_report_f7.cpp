@@ -80,7 +80,7 @@ void BM_Form7ThroughServer(benchmark::State &state)
     for (auto _ : state) {
         QVariantList args{2024, 1, 50, QVariant(), QVariant(), Options};
         server->Call(ZDisp::Rep_F7_Calc, args);
-        if (ZDispOut(ZDisp::Rep_F7_Calc, args, "Code").toInt() != 0)
+        if (ZDispOut(args, ZArg::Rep_F7_Calc::Code).toInt() != 0)
             state.SkipWithError("the server refused the form");
     }
 }

@@ -399,7 +399,7 @@ bool TfrmID::CheckMapNumberAuto()
         return true;
     QVariantList args{quint8(quint32(value) >> 24)};
     ZAppServer->Call(ZDisp::MapNumberAuto_Max, args);
-    const qint32 highest = ZDispOut(ZDisp::MapNumberAuto_Max, args, QStringLiteral("MaxNumber")).toInt();
+    const qint32 highest = ZDispOut(args, ZArg::MapNumberAuto_Max::MaxNumber).toInt();
     QString problem;
     if (value >= highest)
         problem = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". ") + CRLF

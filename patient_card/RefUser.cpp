@@ -232,7 +232,7 @@ void TZRefUser::OpenFromSysData()
     IVmServer6JDDisp(FVmServer).Invoke(ZDisp::SysData_Get, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::SysData_Get, args);
     ZCheckTerminate(IVmServer6JDDisp::ResultCode(ZDisp::SysData_Get, args), text);
-    const QByteArray packet = ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray();
+    const QByteArray packet = ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray();
     if (packet.isEmpty())
         throw EZRuntimeError(FailureText(
             QStringLiteral("Не получены системные данные %1 с сервера").arg(FVmSrSysDataIndex), text));
@@ -308,7 +308,7 @@ qint32 TZRefUser::GetNewCounterKey(qint32 &AZResult, QString &AZErrorMessage)
     AZResult = IVmServer6JDDisp::ResultCode(dispId, args);
     AZErrorMessage = IVmServer6JDDisp::ResultText(dispId, args);
     ZCheckTerminate(AZResult, AZErrorMessage);
-    return ZDispOut(dispId, args, "NewCode").toInt();
+    return ZDispOut(dispId, args, ZArgAny::NewCode).toInt();
 }
 
 qint32 TZRefUser::ZApplyUpdatesRU()
@@ -516,7 +516,7 @@ void TZRefUserExtWithData::Load_SuppDataVL(qint32 ACD, QByteArray &ASuppDataVL, 
     if (AZResult != ZVmSr_Ok)
         AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp::RefUserData_Load, args);
     else
-        ASuppDataVL = ZDispOut(ZDisp::RefUserData_Load, args, "Data").toByteArray();
+        ASuppDataVL = ZDispOut(args, ZArg::RefUserData_Load::Data).toByteArray();
 }
 
 void TZRefUserExtWithData::Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDataVL, qint32 &AZResult,

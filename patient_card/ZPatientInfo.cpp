@@ -147,7 +147,7 @@ TZCardResult TZPatientInfo::Load_ServerNow()
 {
     QVariantList args;
     FRemoteServer->Call(ZDisp::GetServerNow, args);
-    FServerNow = ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble();
+    FServerNow = ZDispOut(args, ZArg::GetServerNow::DateTime).toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
     if (std::isfinite(FServerNow) && std::abs(FServerNow) < 1e7)
@@ -183,9 +183,9 @@ TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
     FRemoteServer->Call(ZDisp::Patient_Open, args);
-    const qint32 mask = ZDispOut(ZDisp::Patient_Open, args, "ChangedRefs").toInt();
-    const qint32 code = ZDispOut(ZDisp::Patient_Open, args, "Code").toInt();
-    const QString text = ZDispOut(ZDisp::Patient_Open, args, "Text").toString();
+    const qint32 mask = ZDispOut(args, ZArg::Patient_Open::ChangedRefs).toInt();
+    const qint32 code = ZDispOut(args, ZArg::Patient_Open::Code).toInt();
+    const QString text = ZDispOut(args, ZArg::Patient_Open::Text).toString();
     ZCheckTerminate(code, text);
     if (mask != 0)
         ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone);
@@ -212,8 +212,8 @@ TZCardResult TZPatientInfo::DeleteOnServer()
 {
     QVariantList args{FDBCD, FPatientCD};
     FRemoteServer->Call(ZDisp::Patient_Delete, args);
-    const qint32 code = ZDispOut(ZDisp::Patient_Delete, args, "Code").toInt();
-    const QString text = ZDispOut(ZDisp::Patient_Delete, args, "Text").toString();
+    const qint32 code = ZDispOut(args, ZArg::Patient_Delete::Code).toInt();
+    const QString text = ZDispOut(args, ZArg::Patient_Delete::Text).toString();
     switch (code) {
     case rcOk:
         return {};
@@ -233,7 +233,7 @@ qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
     FRemoteServer->Call(ZDisp::Patient_Close, args);
-    return ZDispOut(ZDisp::Patient_Close, args, "Code").toInt();
+    return ZDispOut(args, ZArg::Patient_Close::Code).toInt();
 }
 
 TZCardResult TZPatientInfo::NotFound(bool AIsEdit)
@@ -414,8 +414,8 @@ TZCardResult TZPatientInfo::Save_Ext()
 
     QVariantList args{QVariant(packet)};
     FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
-    const qint32 code = ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt();
-    TZCardResult result = CheckSaveResult(code, ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString());
+    const qint32 code = ZDispOut(args, ZArg::Patient_SaveAll::Code).toInt();
+    TZCardResult result = CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString());
     if (result)
         FUH->Add(FPatientCD, FDBCD);
     return result;
@@ -431,7 +431,7 @@ TZCardResult TZPatientInfo::Save_Id()
     const QVariant id = ZGetStampedDelta(CDSI_Id, FNowSDate, userCd, true, FDBCD);
     QVariantList args{id, patient};
     FRemoteServer->Call(ZDisp::Patient_SaveId, args);
-    return CheckSaveResult(ZDispOut(ZDisp::Patient_SaveId, args, "Code").toInt(), ZDispOut(ZDisp::Patient_SaveId, args, "Text").toString());
+    return CheckSaveResult(ZDispOut(args, ZArg::Patient_SaveId::Code).toInt(), ZDispOut(args, ZArg::Patient_SaveId::Text).toString());
 }
 
 // ---------------------------------------------------------------- new patient
@@ -447,10 +447,10 @@ TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qi
     AMapNumberAuto = 0;
     QVariantList args;
     FRemoteServer->Call(ZDisp::Patient_NewKey, args);
-    const qint32 code = ZDispOut(ZDisp::Patient_NewKey, args, "Code").toInt();
+    const qint32 code = ZDispOut(args, ZArg::Patient_NewKey::Code).toInt();
     if (code == rcOk) {
-        ADBCD = ZDispOut(ZDisp::Patient_NewKey, args, "DBCD").toInt();
-        APatientCD = ZDispOut(ZDisp::Patient_NewKey, args, "PatientCD").toInt();
+        ADBCD = ZDispOut(args, ZArg::Patient_NewKey::DBCD).toInt();
+        APatientCD = ZDispOut(args, ZArg::Patient_NewKey::PatientCD).toInt();
         if (!IsAutoMapNumber()) {
             AMapNumber.clear();
             return {};
@@ -466,7 +466,7 @@ TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qi
     if (code == rcLocked)
         return TZCardResult::Refused(TextBusy);
     if (code == rcError)
-        return TZCardResult::Refused(ZDispOut(ZDisp::Patient_NewKey, args, "Text").toString());
+        return TZCardResult::Refused(ZDispOut(args, ZArg::Patient_NewKey::Text).toString());
     return TZCardResult{false, {}};
 }
 
@@ -504,9 +504,9 @@ TZCardResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANe
 {
     QVariantList args{AShortYear};
     FRemoteServer->Call(ZDisp::MapNumberAuto_New, args);
-    const qint32 code = ZDispOut(ZDisp::MapNumberAuto_New, args, "Code").toInt();
+    const qint32 code = ZDispOut(args, ZArg::MapNumberAuto_New::Code).toInt();
     if (code == rcOk) {
-        ANewMapNumberAuto = ZDispOut(ZDisp::MapNumberAuto_New, args, "NewNumber").toInt();
+        ANewMapNumberAuto = ZDispOut(args, ZArg::MapNumberAuto_New::NewNumber).toInt();
         return {};
     }
     if (code == rcError)

@@ -112,7 +112,7 @@ bool ReloadChangesOf(qint32 refNumber)
     IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUser_GetChanged, args);
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUser_GetChanged, args);
     ZCheckTerminate(code, QString());
-    const qint32 mask = ZDispOut(ZDisp::RefUser_GetChanged, args, "ChangedMask").toInt();
+    const qint32 mask = ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
     if (mask == 0 || code != ZVmSr_Ok)
         return false;
     ZReloadChangedRefUsers(mask, UserVisibility());

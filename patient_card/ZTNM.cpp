@@ -22,7 +22,7 @@ QByteArray FetchPacket(IAppServer *server)
     ZCheckTerminate(code, text);
     if (code != 0)
         throw EZRuntimeError(ZVmSrErrorText(text, LoadErrorText), code);
-    const QByteArray packet = ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray();
+    const QByteArray packet = ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray();
     if (packet.isEmpty())
         throw EZRuntimeError(LoadErrorText + QStringLiteral("\r\nСервер не передал данные."));
     return packet;

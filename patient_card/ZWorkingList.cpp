@@ -78,8 +78,8 @@ void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
         }
         QVariantList args{AID_WLLOADTP, codes};
         FRemoteServer->Call(ZDisp::WL_Prepare, args);
-        const qint32 code = ZDispOut(ZDisp::WL_Prepare, args, "Code").toInt();
-        const QString text = ZDispOut(ZDisp::WL_Prepare, args, "Text").toString();
+        const qint32 code = ZDispOut(args, ZArg::WL_Prepare::Code).toInt();
+        const QString text = ZDispOut(args, ZArg::WL_Prepare::Text).toString();
         ZCheckTerminate(code, text);
         OpenSorted();
         if (code != 0)
@@ -203,8 +203,8 @@ void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
             QVariantList args{ltRecent, CodeArray(codes)};
             FRemoteServer->Call(ZDisp::WL_Prepare, args);
             WL()->Close();
-            const qint32 code = ZDispOut(ZDisp::WL_Prepare, args, "Code").toInt();
-            const QString text = ZDispOut(ZDisp::WL_Prepare, args, "Text").toString();
+            const qint32 code = ZDispOut(args, ZArg::WL_Prepare::Code).toInt();
+            const QString text = ZDispOut(args, ZArg::WL_Prepare::Text).toString();
             ZCheckTerminate(code, text);
             if (code != 0)
                 throw EZRuntimeError(text, code);

@@ -32,8 +32,8 @@ bool T_dmID::CanTake(qint32 ADBCD, qint32 ACD, qint32 &ACode, QString &AText)
 {
     QVariantList args{ADBCD, ACD};
     const QVariant result = Server()->Call(ZDisp::Patient_CanTake, args);
-    ACode = ZDispOut(ZDisp::Patient_CanTake, args, QStringLiteral("Code")).toInt();
-    AText = ZDispOut(ZDisp::Patient_CanTake, args, QStringLiteral("Text")).toString();
+    ACode = ZDispOut(args, ZArg::Patient_CanTake::Code).toInt();
+    AText = ZDispOut(args, ZArg::Patient_CanTake::Text).toString();
     ZCheckTerminate(ACode, AText);
     return result.toBool();
 }

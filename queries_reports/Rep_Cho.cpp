@@ -603,8 +603,8 @@ QVariant TfrmRep_Cho::CallServer(qint32 ADispId, QVariantList &AArgs) const
 
 void TfrmRep_Cho::CheckCode(qint32 ADispId, const QVariantList &AArgs) const
 {
-    const qint32 code = ZDispOut(ADispId, AArgs, QStringLiteral("Code")).toInt();
-    const QString text = ZDispOut(ADispId, AArgs, QStringLiteral("Text")).toString();
+    const qint32 code = ZDispOut(ADispId, AArgs, ZArgAny::Code).toInt();
+    const QString text = ZDispOut(ADispId, AArgs, ZArgAny::Text).toString();
     ZCheckTerminate(code, text);
     if (code != 0)
         throw EZRuntimeError(text, code);
@@ -617,8 +617,8 @@ void TfrmRep_Cho::CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder)
     CallServer(ZDisp::Rep_F7_Calc, args);
     CheckCode(ZDisp::Rep_F7_Calc, args);
     AHolder = std::make_unique<TZF7_Inall_>();
-    AHolder->Inall_RTmp = ZDispOut(ZDisp::Rep_F7_Calc, args, QStringLiteral("TemplateResult"));
-    AHolder->Inall_2100 = ZDispOut(ZDisp::Rep_F7_Calc, args, QStringLiteral("Table2100"));
+    AHolder->Inall_RTmp = ZDispOut(args, ZArg::Rep_F7_Calc::TemplateResult);
+    AHolder->Inall_2100 = ZDispOut(args, ZArg::Rep_F7_Calc::Table2100);
     FSession.Cipher.DecryptVariant(AHolder->Inall_2100, 4, IsEncryption(), true);
 }
 
@@ -630,12 +630,11 @@ void TfrmRep_Cho::CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder)
     CheckCode(ZDisp::Rep_F35_Calc, args);
     AHolder = std::make_unique<TZF35_Inall_>();
     TZF35_Inall_ &h = *AHolder;
-    const auto out = [&](const char *AName) { return ZDispOut(ZDisp::Rep_F35_Calc, args, QLatin1String(AName)); };
-    h.Inall_RTmp = out("TemplateResult");
-    h.Inall_2110 = out("Table2110");
-    h.Inall_2120 = out("Table2120");
-    h.Inall_2210 = out("Table2210");
-    h.Inall_2310 = out("Table2310");
+    h.Inall_RTmp = ZDispOut(args, ZArg::Rep_F35_Calc::TemplateResult);
+    h.Inall_2110 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2110);
+    h.Inall_2120 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2120);
+    h.Inall_2210 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2210);
+    h.Inall_2310 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2310);
     const bool on = IsEncryption();
     FSession.Cipher.DecryptVariant(h.Inall_RTmp, 4, on, false);
     FSession.Cipher.DecryptVariant(h.Inall_2110, 4, on, false);
@@ -669,8 +668,8 @@ void TfrmRep_Cho::DoPreview_RT()
     CallServer(ZDisp::Rep_RT_Calc, args);
     CheckCode(ZDisp::Rep_RT_Calc, args);
     TZRT_Inall_ holder;
-    holder.Inall_RTmp_Crude = ZDispOut(ZDisp::Rep_RT_Calc, args, QStringLiteral("Crude"));
-    holder.Inall_RTmp_Stand = ZDispOut(ZDisp::Rep_RT_Calc, args, QStringLiteral("Standardised"));
+    holder.Inall_RTmp_Crude = ZDispOut(args, ZArg::Rep_RT_Calc::Crude);
+    holder.Inall_RTmp_Stand = ZDispOut(args, ZArg::Rep_RT_Calc::Standardised);
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Crude, 8, IsEncryption(), false);
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
     TZRep_RT report(FZRepInfo, &holder);
@@ -722,8 +721,8 @@ void TfrmRep_Cho::DoPreview_Cell()
         args << CheckBox_ObsIgnore->isChecked();
     args << QVariant(CalcOptions()) << FTableNum << FColNum << FRowNum;
     CallServer(dispId, args);
-    const qint32 code = ZDispOut(dispId, args, QStringLiteral("Code")).toInt();
-    ZCheckTerminate(code, ZDispOut(dispId, args, QStringLiteral("Text")).toString());
+    const qint32 code = ZDispOut(dispId, args, ZArgAny::Code).toInt();
+    ZCheckTerminate(code, ZDispOut(dispId, args, ZArgAny::Text).toString());
     switch (code) {
     case CodeNotFound:
         ClearStatus();
@@ -740,13 +739,13 @@ void TfrmRep_Cho::DoPreview_Cell()
         SetModalResult(ZCellTarget.OpenPrepared && ZCellTarget.OpenPrepared() ? mrOk : mrCancel);
         return;
     case CodeWithCodes: {
-        QVariant codes = ZDispOut(dispId, args, QStringLiteral("Codes"));
+        QVariant codes = ZDispOut(dispId, args, ZArgAny::Codes);
         LoadCellCodes(codes);
         return;
     }
     default:
         // The server's other answers leave the dialog as it is; its text says why.
-        ZShowError(ZDispOut(dispId, args, QStringLiteral("Text")).toString());
+        ZShowError(ZDispOut(dispId, args, ZArgAny::Text).toString());
         return;
     }
 }

@@ -214,9 +214,9 @@ void TfrmRep_OW::Calc()
             throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
         QVariantList args{QVariant::fromValue(qint16(beg)), QVariant::fromValue(qint16(end)), FZUsers};
         FServer->Call(ZDisp::Rep_OW_Calc, args);
-        const qint32 code = ZDispOut(ZDisp::Rep_OW_Calc, args, QStringLiteral("Code")).toInt();
+        const qint32 code = ZDispOut(args, ZArg::Rep_OW_Calc::Code).toInt();
         if (code != 0)
-            throw EZRuntimeError(ZDispOut(ZDisp::Rep_OW_Calc, args, QStringLiteral("Text")).toString(), code);
+            throw EZRuntimeError(ZDispOut(args, ZArg::Rep_OW_Calc::Text).toString(), code);
         report = std::make_unique<TZRep_OW>(beg, FServer, cds, end);
         bool opened = true;
         try {

@@ -305,8 +305,8 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
                                                     AVocs, AProgress);
         QVariantList args{joinWhere1, joinWhere2};
         AServer->Call(dispId, args);
-        if (ZDispOut(dispId, args, QStringLiteral("Code")).toInt() != 0)
-            throw EZRuntimeError(ZDispOut(dispId, args, QStringLiteral("Text")).toString());
+        if (ZDispOut(dispId, args, ZArgAny::Code).toInt() != 0)
+            throw EZRuntimeError(ZDispOut(dispId, args, ZArgAny::Text).toString());
         TClientDataSet *main = isList ? static_cast<TClientDataSet *>(dm.CDS_PL()) : dm.CDS_WL();
         if (!OpenAll({main}, reportName))
             return;

@@ -217,10 +217,10 @@ void TZQueryListModel::ZCalcQuery(IAppServer *server)
     FSQL.Clear();
     try {
         server->Call(ZDisp::QL_Count, args);
-        const qint32 code = ZDispOut(ZDisp::QL_Count, args, "Code").toInt();
-        const QString text = ZDispOut(ZDisp::QL_Count, args, "Text").toString();
+        const qint32 code = ZDispOut(args, ZArg::QL_Count::Code).toInt();
+        const QString text = ZDispOut(args, ZArg::QL_Count::Text).toString();
         ZCheckTerminate(code, text);
-        SetResult(ZDispOut(ZDisp::QL_Count, args, "Count").toInt(), code, text);
+        SetResult(ZDispOut(args, ZArg::QL_Count::Count).toInt(), code, text);
     } catch (const EZRuntimeError_VmSrTerminate &) {
         throw;
     } catch (const std::exception &e) {

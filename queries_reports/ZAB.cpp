@@ -277,12 +277,12 @@ void TfrmAB::ZCalc()
         throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
     QVariantList args = CalcArgs();
     FServer->Call(ZDisp::Rep_AB_Calc, args);
-    if (const qint32 code = ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt(); code != 0) {
-        ZShowError(ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Text")).toString());
+    if (const qint32 code = ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt(); code != 0) {
+        ZShowError(ZDispOut(args, ZArg::Rep_AB_Calc::Text).toString());
         return;
     }
     TZAB_Inall_ holder;
-    holder.Inall_RTmp = ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Result"));
+    holder.Inall_RTmp = ZDispOut(args, ZArg::Rep_AB_Calc::Result);
     TZID_QT_TZVocabulary_F7 *loc = FZID_QT_List->ZID_QT_ZVocLoc();
     TZRep_AB report(FZRepInfo_AB, &holder, FZVocLocTp, loc ? loc->Voc() : nullptr);
     Panel_WaitInfo->clear();

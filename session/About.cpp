@@ -58,14 +58,14 @@ TZServerInfo ZGetServerInfo(IAppServer *AServer)
         return info;
     QVariantList args(8);
     AServer->Call(ZDisp::GetServerInfo, args);
-    info.FileVersion = ZDispOut(ZDisp::GetServerInfo, args, "FileVersion").toString();
-    info.ProductVersion = ZDispOut(ZDisp::GetServerInfo, args, "ProductVersion").toString();
-    info.Platform = ZDispOut(ZDisp::GetServerInfo, args, "Platform").toInt();
-    info.Product = ZDispOut(ZDisp::GetServerInfo, args, "Product").toInt();
-    info.ServicePack = ZDispOut(ZDisp::GetServerInfo, args, "Reserved1").toString();
-    info.Build = ZDispOut(ZDisp::GetServerInfo, args, "Build").toInt();
-    info.Version = ZDispOut(ZDisp::GetServerInfo, args, "Reserved2").toInt();
-    info.OSName = ZDispOut(ZDisp::GetServerInfo, args, "Reserved3").toString();
+    info.FileVersion = ZDispOut(args, ZArg::GetServerInfo::FileVersion).toString();
+    info.ProductVersion = ZDispOut(args, ZArg::GetServerInfo::ProductVersion).toString();
+    info.Platform = ZDispOut(args, ZArg::GetServerInfo::Platform).toInt();
+    info.Product = ZDispOut(args, ZArg::GetServerInfo::Product).toInt();
+    info.ServicePack = ZDispOut(args, ZArg::GetServerInfo::Reserved1).toString();
+    info.Build = ZDispOut(args, ZArg::GetServerInfo::Build).toInt();
+    info.Version = ZDispOut(args, ZArg::GetServerInfo::Reserved2).toInt();
+    info.OSName = ZDispOut(args, ZArg::GetServerInfo::Reserved3).toString();
     return info;
 }
 

@@ -36,19 +36,19 @@ qint32 IVmServer6JDDisp::InvokeForCode(qint32 dispId, QVariantList &args) const
     Invoke(dispId, args);
     const qint32 code = ResultCode(dispId, args);
     const TZDispSignature *sig = ZFindDispSignature(dispId);
-    const bool hasText = sig->IndexOf(QStringLiteral("Text")) >= 0;
+    const bool hasText = sig->IndexOf(ZArgAny::Text) >= 0;
     ZCheckTerminate(code, hasText ? ResultText(dispId, args) : QString());
     return code;
 }
 
 qint32 IVmServer6JDDisp::ResultCode(qint32 dispId, const QVariantList &args)
 {
-    return ZDispOut(dispId, args, "Code").toInt();
+    return ZDispOut(dispId, args, ZArgAny::Code).toInt();
 }
 
 QString IVmServer6JDDisp::ResultText(qint32 dispId, const QVariantList &args)
 {
-    return ZDispOut(dispId, args, "Text").toString();
+    return ZDispOut(dispId, args, ZArgAny::Text).toString();
 }
 
 QString ZVmSrErrorText(const QString &serverText, const QString &defaultText)

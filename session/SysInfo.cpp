@@ -298,8 +298,8 @@ void TfrmSysInfo::ZSaveData()
         args = {SysInfoDelta(cds, FSession), region, FRegionSetNow, QVariant(), QVariant()};
         FSession.AppServer->Call(ZDisp::SysInfo_Save, args);
     }
-    FSaveCode = ZDispOut(ZDisp::SysInfo_Save, args, "Code").toInt();
-    const QString text = ZDispOut(ZDisp::SysInfo_Save, args, "Text").toString();
+    FSaveCode = ZDispOut(args, ZArg::SysInfo_Save::Code).toInt();
+    const QString text = ZDispOut(args, ZArg::SysInfo_Save::Text).toString();
     ZCheckTerminate(FSaveCode, text);
     // A refused save keeps the form open with the administrator's input.
     if (FSaveCode != 0) {

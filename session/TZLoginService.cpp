@@ -155,8 +155,8 @@ void TZLoginService::LoginRound(const QString &user, const QString &password, qi
     QVariantList keys;
     FServer.Call(ZDisp::GetLoginKeys, keys);
     FSession.RsaKeys.SetPublicKey(
-        ZCheckedServerKey(ZDecodeServerText(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText"))));
-    const QString prefix = ZDecodeServerText(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
+        ZCheckedServerKey(ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::KeyText))));
+    const QString prefix = ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
     FSession.Cipher.GenKey();
     QString mac;
     ZGetMacAddress(mac);
@@ -167,13 +167,13 @@ void TZLoginService::LoginRound(const QString &user, const QString &password, qi
                       restart,
                       QVariant(clientInfo)};
     FServer.Call(ZDisp::Login, args);
-    result.WorkUserCD = ZDispOut(ZDisp::Login, args, "UserCode").toInt();
-    result.IsUserArea = ZDispOut(ZDisp::Login, args, "UserArea").toBool();
-    result.IsDataEncryption = ZDispOut(ZDisp::Login, args, "DataEncryption").toBool();
-    result.IsAdmin = ZDispOut(ZDisp::Login, args, "Admin").toBool();
-    reply = ZDispOut(ZDisp::Login, args, "Reply");
-    result.Code = ZDispOut(ZDisp::Login, args, "Code").toInt();
-    result.Text = ZDispOut(ZDisp::Login, args, "Text").toString();
+    result.WorkUserCD = ZDispOut(args, ZArg::Login::UserCode).toInt();
+    result.IsUserArea = ZDispOut(args, ZArg::Login::UserArea).toBool();
+    result.IsDataEncryption = ZDispOut(args, ZArg::Login::DataEncryption).toBool();
+    result.IsAdmin = ZDispOut(args, ZArg::Login::Admin).toBool();
+    reply = ZDispOut(args, ZArg::Login::Reply);
+    result.Code = ZDispOut(args, ZArg::Login::Code).toInt();
+    result.Text = ZDispOut(args, ZArg::Login::Text).toString();
 }
 
 void TZLoginService::LoadReply(const TZLoginReply &reply)

@@ -82,7 +82,7 @@ void T_dmCON::ZPollServerState(IAppServer &server)
     try {
         QVariantList args;
         server.Call(ZDisp::CheckClientState, args);
-        code = ZDispOut(ZDisp::CheckClientState, args, "Code").toInt();
+        code = ZDispOut(args, ZArg::CheckClientState::Code).toInt();
     } catch (const std::exception &) {
         FTimer.stop();
         throw EZRuntimeError(QStringLiteral("Потеряно соединение с сервером!"));

@@ -246,7 +246,7 @@ void ZCheckServerDate(IAppServer *server, SDate &date)
 {
     QVariantList args;
     server->Call(ZDisp::GetServerNow, args);
-    const double dateTime = ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble();
+    const double dateTime = ZDispOut(args, ZArg::GetServerNow::DateTime).toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
     if (std::isfinite(dateTime) && std::abs(dateTime) < 1e7)
@@ -279,7 +279,7 @@ bool ZCheckSession(qint32 userCode, IAppServer *server)
     QVariantList args{userCode};
     const bool valid = server->Call(ZDisp::CheckSession, args).toBool();
     if (!valid)
-        ZCheckTerminate(ZDispOut(ZDisp::CheckSession, args, "Code").toInt(), ZDispOut(ZDisp::CheckSession, args, "Text").toString());
+        ZCheckTerminate(ZDispOut(args, ZArg::CheckSession::Code).toInt(), ZDispOut(args, ZArg::CheckSession::Text).toString());
     return valid;
 }
 

@@ -86,7 +86,7 @@ void ShowProgress(TZProgressBar *bar, qint64 position)
 // The server's chunk, checked: never more bytes than asked for or sent.
 QByteArray ChunkBytes(const QVariantList &args, qint32 count)
 {
-    const QByteArray data = ZDispOut(ZDisp::Update_ReadChunk, args, "Data").toByteArray();
+    const QByteArray data = ZDispOut(args, ZArg::Update_ReadChunk::Data).toByteArray();
     if (count > ZUpdateChunkSize || count > data.size())
         throw EZRuntimeError(QStringLiteral("Неверный размер блока обновления: %1 байт").arg(count));
     return data.left(count);
@@ -119,7 +119,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
             code = openCode;
             text = openText;
         } else {
-            const qint32 total = ZDispOut(ZDisp::Update_Open, open, "TotalSize").toInt();
+            const qint32 total = ZDispOut(open, ZArg::Update_Open::TotalSize).toInt();
             if (bar)
                 bar->Load(0, total, total > 100 ? total / 100 : total);
             // Chunks are asked for ahead so that their round trips overlap;
@@ -133,7 +133,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
                     code = chunkCode;
                     return false;
                 }
-                const qint32 count = ZDispOut(ZDisp::Update_ReadChunk, chunk, "Count").toInt();
+                const qint32 count = ZDispOut(chunk, ZArg::Update_ReadChunk::Count).toInt();
                 if (count <= 0)
                     return false;
                 file.Write(ChunkBytes(chunk, count));

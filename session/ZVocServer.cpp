@@ -43,7 +43,7 @@ QByteArray ZGetVocData(qint32 ADTCD, qint32 ACD)
     QVariantList args{ADTCD, ACD};
     if (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::Voc_LoadData, args) != ZVmSr_Ok)
         throw EZRuntimeError(QStringLiteral("Ошибка при загрузке справочника с сервера (%1, %2)").arg(ADTCD).arg(ACD));
-    QVariant data = ZDispOut(ZDisp::Voc_LoadData, args, "Data");
+    QVariant data = ZDispOut(args, ZArg::Voc_LoadData::Data);
     if (data.isNull())
         return QByteArray();
     ZRc6RApi.DecryptVariant(data, 1, ZIsDataEncryption, true);
@@ -61,10 +61,10 @@ void ZLoadRTmpData(qint32 ACD, qint32 &ATp, qint32 &AGAccess, QByteArray &AName,
 {
     QVariantList args{ACD};
     IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RTmp_Load, args);
-    ATp = ZDispOut(ZDisp::RTmp_Load, args, "Tp").toInt();
-    AGAccess = ZDispOut(ZDisp::RTmp_Load, args, "GAccess").toInt();
-    AName = ZDispOut(ZDisp::RTmp_Load, args, "Name").toByteArray();
-    AData = ZDispOut(ZDisp::RTmp_Load, args, "Data").toByteArray();
+    ATp = ZDispOut(args, ZArg::RTmp_Load::Tp).toInt();
+    AGAccess = ZDispOut(args, ZArg::RTmp_Load::GAccess).toInt();
+    AName = ZDispOut(args, ZArg::RTmp_Load::Name).toByteArray();
+    AData = ZDispOut(args, ZArg::RTmp_Load::Data).toByteArray();
 }
 
 qint32 ZGetRTmpTp(qint32 ACD)

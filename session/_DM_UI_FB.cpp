@@ -56,7 +56,7 @@ qint32 ZUser_Add(IAppServer *server, const TZUserAccount &account, qint32 region
                       defaultMode,
                       replace};
     const qint32 code = CallWithCode(server, ZDisp::User_Add, args, text);
-    newCD = qint16(ZDispOut(ZDisp::User_Add, args, "NewCode").toInt());
+    newCD = qint16(ZDispOut(args, ZArg::User_Add::NewCode).toInt());
     return code;
 }
 
@@ -115,11 +115,11 @@ qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text)
     if (code != ZVmSr_Ok)
         return code;
     // The list always comes enciphered, whatever the data encryption.
-    QVariant data = ZDispOut(ZDisp::Users_GetState, args, "List");
+    QVariant data = ZDispOut(args, ZArg::Users_GetState::List);
     ZRc6RApi.Restart();
     ZRc6RApi.DecryptVariant(data, 1, true, true);
     QByteArray bytes = data.toByteArray();
-    const qint32 count = ZDispOut(ZDisp::Users_GetState, args, "Count").toInt();
+    const qint32 count = ZDispOut(args, ZArg::Users_GetState::Count).toInt();
     if (count >= 0 && count < bytes.size())
         bytes.truncate(count);
     QBuffer buffer(&bytes);

@@ -599,17 +599,19 @@ void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulat
 
 QVariant Rep_AB_Calc(TVmSrCall &call)
 {
+    namespace A = ZArg::Rep_AB_Calc;
     TVmSrABParams p;
-    p.Kind = call.Int(0);
-    p.RowTp = call.Int(1);
-    p.LastColumn = call.Int(2);
-    const QVariantList options = call.Arg(12).toList();
+    p.Kind = call.Int(A::Kind);
+    p.RowTp = call.Int(A::RowType);
+    p.LastColumn = call.Int(A::LastColumn);
+    const QVariantList options = call.Arg(A::Options).toList();
     p.LocTp = options.value(0).toInt();
     p.SysPopData = options.value(1).toInt() == 1;
-    const bool read = ReadCodes(call.Arg(4), p.Territories) && ReadCodes(call.Arg(5), p.Localisations) &&
-                      ReadPeriod(call.Arg(6), p.Beg, p.End) && ReadCodes(call.Arg(7), p.Sexes) &&
-                      ReadCodes(call.Arg(8), p.Ages) && ReadCodes(call.Arg(9), p.AreaTps) &&
-                      ReadCodes(call.Arg(10), p.Stages) && ReadCalcDay(call.Arg(11), p.CalcDay);
+    const bool read = ReadCodes(call.Arg(A::Territory), p.Territories) &&
+                      ReadCodes(call.Arg(A::Localisation), p.Localisations) &&
+                      ReadPeriod(call.Arg(A::Period), p.Beg, p.End) && ReadCodes(call.Arg(A::Sex), p.Sexes) &&
+                      ReadCodes(call.Arg(A::Age), p.Ages) && ReadCodes(call.Arg(A::AreaType), p.AreaTps) &&
+                      ReadCodes(call.Arg(A::Stage), p.Stages) && ReadCalcDay(call.Arg(A::CalcDate), p.CalcDay);
     if (!Kinds.contains(p.Kind) || (p.RowTp != 1 && p.RowTp != 2) || p.LastColumn < 0 || p.LastColumn > MaxColumn ||
         !read) {
         call.SetCode(1, QStringLiteral("Неверные параметры расчета отчета"));
@@ -620,7 +622,7 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
         call.SetCode(1, QStringLiteral("Не выбраны строки отчета"));
         return {};
     }
-    call.Set(QStringLiteral("Result"), ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000),
+    call.Set(ZArg::Rep_AB_Calc::Result, ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000),
                                                    &call.Session.CancelFlag()));
     call.SetCode(0);
     return {};

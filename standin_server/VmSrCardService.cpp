@@ -63,15 +63,15 @@ const QString NotFoundText = QStringLiteral("Пациент не найден в
 
 QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 {
-    const qint32 dbcd = call.Int(0), cd = call.Int(1);
+    const qint32 dbcd = call.Int(ZArg::Patient_Open::DBCD), cd = call.Int(ZArg::Patient_Open::PatientCD);
     const qint64 key = KeyOf(dbcd, cd);
     const TVmSrRights &rights = call.Session.Rights();
-    call.Set(QStringLiteral("ChangedRefs"), 0);
+    call.Set(ZArg::Patient_Open::ChangedRefs, 0);
     if (!rights.SeesPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
         call.SetCode(VmSr_Message, ZVmSrNoAccessText());
         return QVariant();
     }
-    if (call.Bool(2)) {
+    if (call.Bool(ZArg::Patient_Open::Edit)) {
         // Locks only on patients that exist, for users who may edit them.
         if (!rights.MayEditPatients()) {
             call.SetCode(VmSr_Message, ZVmSrNoEditText());
@@ -94,7 +94,7 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 
 QVariant PatientClose(TCardShared &shared, TVmSrCall &call)
 {
-    const TVmSrPatientKey patient{call.Int(0), call.Int(1)};
+    const TVmSrPatientKey patient{call.Int(ZArg::Patient_Close::DBCD), call.Int(ZArg::Patient_Close::PatientCD)};
     const qint64 key = KeyOf(patient.DBCD, patient.CD);
     if (shared.Holder(key) == &call.Session)
         shared.Locks.remove(key);
@@ -107,7 +107,7 @@ QVariant PatientClose(TCardShared &shared, TVmSrCall &call)
 
 QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 {
-    const qint32 dbcd = call.Int(0), cd = call.Int(1);
+    const qint32 dbcd = call.Int(ZArg::Patient_Delete::DBCD), cd = call.Int(ZArg::Patient_Delete::PatientCD);
     const TVmSrRights &rights = call.Session.Rights();
     if (!rights.MayEditPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
         call.SetCode(VmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
@@ -155,8 +155,8 @@ QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
         call.SetCode(VmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
         return QVariant();
     }
-    call.Set(QStringLiteral("DBCD"), qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO"))));
-    call.Set(QStringLiteral("PatientCD"), shared.LastPatientNumber);
+    call.Set(ZArg::Patient_NewKey::DBCD, qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO"))));
+    call.Set(ZArg::Patient_NewKey::PatientCD, shared.LastPatientNumber);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -174,29 +174,30 @@ QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
         call.SetCode(VmSr_Error);
         return QVariant();
     }
-    const qint32 year = call.Int(0) % 100;
+    const qint32 year = call.Int(ZArg::MapNumberAuto_New::ShortYear) % 100;
     qint32 &last = shared.LastMapNumbers[year];
     last = qMax(last, HighestMapNumber(call.Db, year)) + 1;
     if (last > 0xFFFFFF) {
         call.SetCode(VmSr_Error);
         return QVariant();
     }
-    call.Set(QStringLiteral("NewNumber"), (year << 24) | last);
+    call.Set(ZArg::MapNumberAuto_New::NewNumber, (year << 24) | last);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
 
 QVariant MapNumberAutoMax(TVmSrCall &call)
 {
-    const qint32 year = call.Int(0) % 100;
-    call.Set(QStringLiteral("MaxNumber"), (year << 24) | HighestMapNumber(call.Db, year));
+    const qint32 year = call.Int(ZArg::MapNumberAuto_Max::ShortYear) % 100;
+    call.Set(ZArg::MapNumberAuto_Max::MaxNumber, (year << 24) | HighestMapNumber(call.Db, year));
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
 
 QVariant MapNumberAutoIsFree(TVmSrCall &call)
 {
-    return ScalarOf(call.Db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumberAuto = ?"), {call.Int(0)}) == 0;
+    return ScalarOf(call.Db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumberAuto = ?"),
+                    {call.Int(ZArg::MapNumberAuto_IsFree::Number)}) == 0;
 }
 
 // ---- 7, 373: saving
@@ -344,7 +345,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
 
 QVariant PatientSaveAll(TCardShared &shared, TVmSrCall &call)
 {
-    const QVariantList rows = call.Arg(0).toList();
+    const QVariantList rows = call.Arg(ZArg::Patient_SaveAll::Packets).toList();
     QList<TSavePacket> packets;
     QSet<qint32> seen;
     for (const QVariant &row : rows) {
@@ -364,10 +365,12 @@ QVariant PatientSaveAll(TCardShared &shared, TVmSrCall &call)
 
 QVariant PatientSaveId(TCardShared &shared, TVmSrCall &call)
 {
+    // Id and Patient: the card tables numbered 0 and 1.
+    const TZDispInArg deltas[] = {ZArg::Patient_SaveId::DeltaId, ZArg::Patient_SaveId::DeltaPatient};
     QList<TSavePacket> packets;
     for (int i = 0; i < 2; ++i)
-        if (!call.Arg(i).isNull())
-            packets.append({ZVmSrCardTable(i), call.Bytes(i)});
+        if (!call.Arg(deltas[i]).isNull())
+            packets.append({ZVmSrCardTable(i), call.Bytes(deltas[i])});
     ApplySave(shared, call, packets);
     return QVariant();
 }

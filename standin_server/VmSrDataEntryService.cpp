@@ -41,14 +41,14 @@ QVariant Rep_OW_Calc(TVmSrCall &call)
 {
     TVmSrDataEntryState &state = call.Session.State<TVmSrDataEntryState>();
     state.Prepared = false;
-    const qint32 beg = call.Small(0);
-    const qint32 end = call.Small(1);
+    const qint32 beg = call.Small(ZArg::Rep_OW_Calc::BegSDate);
+    const qint32 end = call.Small(ZArg::Rep_OW_Calc::EndSDate);
     QList<qint32> users;
     if (beg > end) {
         call.SetCode(1, QStringLiteral("Дата начала промежутка больше даты конца промежутка!"));
         return {};
     }
-    if (!ReadUsers(call.Arg(2), users)) {
+    if (!ReadUsers(call.Arg(ZArg::Rep_OW_Calc::Users), users)) {
         call.SetCode(1, QStringLiteral("Неверный список пользователей!"));
         return {};
     }

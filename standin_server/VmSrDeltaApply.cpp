@@ -262,9 +262,9 @@ QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, co
     return QVariant();
 }
 
-void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &target, const QString &errorPrefix)
+void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const QString &errorPrefix)
 {
-    QByteArray delta = call.Bytes(argIndex);
+    QByteArray delta = call.Bytes(ZArgAny::Delta);
     if (call.Session.DataEncryption() && call.Session.Cipher())
         call.Session.Cipher()->Decipher(delta);
     TVmSrDeltaTarget stamped = target;

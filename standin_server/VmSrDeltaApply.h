@@ -53,7 +53,7 @@ TDeltaPacket ZVmSrDecodeDelta(const QByteArray &packet, const TVmSrLimits &limit
 // The value of a field in a row of the packet, by name without regard to case.
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);
 
-// Applies the change packet in argument argIndex of a save call in one
+// Applies the change packet Delta of a save call in one
 // transaction, deciphered first when the session enciphers its data. The
 // call answers 0, or 16385 with errorPrefix and the reason after a rollback.
-void ZVmSrApplyCallDelta(TVmSrCall &call, int argIndex, const TVmSrDeltaTarget &target, const QString &errorPrefix);
+void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const QString &errorPrefix);

@@ -19,20 +19,57 @@ QString NotLoggedInText()
 
 } // namespace
 
-void TVmSrCall::Set(const QString &paramName, const QVariant &value)
+int TVmSrCall::IndexOf(qint32 dispId, int index) const
 {
-    const int i = Sig.IndexOf(paramName);
-    Q_ASSERT_X(i >= 0 && Sig.Params[i].Dir == TZParamDir::Out, "TVmSrCall::Set", qPrintable(paramName));
-    if (i >= 0)
-        Args[i] = ZCoerceToWireType(value, Sig.Params[i].Type);
+    if (dispId != Sig.DispId)
+        throw Exception(QStringLiteral("Метод %1 (%2): обращение к параметру метода %3")
+                            .arg(Sig.Name).arg(Sig.DispId).arg(dispId));
+    return index;
+}
+
+int TVmSrCall::IndexOf(TZDispArgName name, TZParamDir dir) const
+{
+    const int i = Sig.IndexOf(name);
+    return i >= 0 && Sig.Params[i].Dir == dir ? i : -1;
+}
+
+int TVmSrCall::MustIndexOf(TZDispArgName name, TZParamDir dir) const
+{
+    const int i = IndexOf(name, dir);
+    if (i < 0)
+        throw Exception(QStringLiteral("Метод %1 (%2) не имеет параметра %3")
+                            .arg(Sig.Name).arg(Sig.DispId).arg(QLatin1String(name.Name)));
+    return i;
+}
+
+const QVariant &TVmSrCall::Arg(TZDispInArg arg) const
+{
+    return Args.at(IndexOf(arg.DispId, arg.Index));
+}
+
+const QVariant &TVmSrCall::Arg(TZDispArgName name) const
+{
+    return Args.at(MustIndexOf(name, TZParamDir::In));
+}
+
+void TVmSrCall::Set(TZDispOutArg arg, const QVariant &value)
+{
+    const int i = IndexOf(arg.DispId, arg.Index);
+    Args[i] = ZCoerceToWireType(value, Sig.Params[i].Type);
+}
+
+void TVmSrCall::Set(TZDispArgName name, const QVariant &value)
+{
+    const int i = MustIndexOf(name, TZParamDir::Out);
+    Args[i] = ZCoerceToWireType(value, Sig.Params[i].Type);
 }
 
 void TVmSrCall::SetCode(qint32 code, const QString &text)
 {
-    const int codeIndex = Sig.IndexOf(QStringLiteral("Code"));
+    const int codeIndex = Sig.IndexOf(ZArgAny::Code);
     if (codeIndex >= 0)
         Args[codeIndex] = code;
-    const int textIndex = Sig.IndexOf(QStringLiteral("Text"));
+    const int textIndex = Sig.IndexOf(ZArgAny::Text);
     if (textIndex >= 0)
         Args[textIndex] = text.isNull() ? QString("") : text;
 }
@@ -106,7 +143,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
         if (sig->Params[i].Dir == TZParamDir::Out)
             reply.Args[i] = QVariant();
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
-        if (sig->IndexOf(QStringLiteral("Code")) < 0)
+        if (sig->IndexOf(ZArgAny::Code) < 0)
             return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
         TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(VmSr_Terminate, session.EndText());
         return reply;

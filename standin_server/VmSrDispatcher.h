@@ -56,18 +56,31 @@ public:
     const TZDispSignature &Sig;
     QVariantList &Args; // every parameter in order; out ones start as null
 
-    // In-arguments by position; their types are already checked.
-    const QVariant &Arg(int i) const { return Args.at(i); }
-    qint32 Int(int i) const { return Args.at(i).toInt(); }
-    qint16 Small(int i) const { return qint16(Args.at(i).toInt()); }
-    bool Bool(int i) const { return Args.at(i).toBool(); }
-    double Double(int i) const { return Args.at(i).toDouble(); }
-    QString Text(int i) const { return Args.at(i).toString(); }
-    QByteArray Bytes(int i) const { return Args.at(i).toByteArray(); }
+    // In-arguments by name, call.Int(ZArg::Patient_Open::DBCD); their types
+    // are already checked. Code that serves several methods names what they
+    // share, call.Text(ZArgAny::JoinWhere1). A parameter this method does not
+    // take raises Exception.
+    const QVariant &Arg(TZDispInArg arg) const;
+    const QVariant &Arg(TZDispArgName name) const;
+    template <class TName>
+    qint32 Int(TName name) const { return Arg(name).toInt(); }
+    template <class TName>
+    qint16 Small(TName name) const { return qint16(Arg(name).toInt()); }
+    template <class TName>
+    bool Bool(TName name) const { return Arg(name).toBool(); }
+    template <class TName>
+    double Double(TName name) const { return Arg(name).toDouble(); }
+    template <class TName>
+    QString Text(TName name) const { return Arg(name).toString(); }
+    template <class TName>
+    QByteArray Bytes(TName name) const { return Arg(name).toByteArray(); }
+    // Whether this method takes the in-parameter.
+    bool Has(TZDispArgName name) const { return IndexOf(name, TZParamDir::In) >= 0; }
 
-    // Sets an out-argument by its name in the signature, converted to its
-    // declared type where no value is lost.
-    void Set(const QString &paramName, const QVariant &value);
+    // Sets an out-argument, converted to its declared type where no value
+    // is lost; by a shared name as above.
+    void Set(TZDispOutArg arg, const QVariant &value);
+    void Set(TZDispArgName name, const QVariant &value);
     // Sets the out-arguments Code and Text where the method has them.
     void SetCode(qint32 code, const QString &text = QString());
     // Ends the login of the session, as if its connection had closed, and
@@ -97,6 +110,13 @@ public:
     }
 
 private:
+    // The position of an argument of the method dispId in this call.
+    int IndexOf(qint32 dispId, int index) const;
+    // The position of a named argument, -1 when the method has none; as
+    // the one argument of a method that must have it.
+    int IndexOf(TZDispArgName name, TZParamDir dir) const;
+    int MustIndexOf(TZDispArgName name, TZParamDir dir) const;
+
     TVmSrDispatcher &FDispatcher;
     std::unique_lock<std::mutex> *FLock;
 };

@@ -117,19 +117,19 @@ public:
 private:
     QVariant SetClientInfo(TVmSrCall &call)
     {
-        if (VariantBytes(call.Arg(0)) > call.Limits().MaxClientInfoBytes) {
+        if (VariantBytes(call.Arg(ZArg::SetClientInfo::ClientInfo)) > call.Limits().MaxClientInfoBytes) {
             call.SetCode(VmSr_Error, QStringLiteral("Сведения о клиенте превышают допустимый размер"));
             return QVariant();
         }
-        call.Session.State<TVmSrLoginState>().ClientInfo = call.Arg(0);
+        call.Session.State<TVmSrLoginState>().ClientInfo = call.Arg(ZArg::SetClientInfo::ClientInfo);
         call.SetCode(VmSr_Ok);
         return QVariant();
     }
 
     QVariant GetLoginKeys(TVmSrCall &call)
     {
-        call.Set(QStringLiteral("KeyText"), ToWire(FPublicKey));
-        call.Set(QStringLiteral("Prefix"), ToWire(NewPrefix(call.Session)));
+        call.Set(ZArg::GetLoginKeys::KeyText, ToWire(FPublicKey));
+        call.Set(ZArg::GetLoginKeys::Prefix, ToWire(NewPrefix(call.Session)));
         return QVariant();
     }
 
@@ -140,7 +140,10 @@ private:
         QStringList secrets;
         try {
             // Key work on the caller's own secrets: other sessions go on meanwhile.
-            secrets = call.Unlocked([&call] { return DecipherAll(call, {0, 1, 2, 3}); });
+            secrets = call.Unlocked([&call] {
+                namespace A = ZArg::Login;
+                return DecipherAll(call, {A::User, A::Password, A::SessionKey, A::Mac});
+            });
         } catch (const std::exception &) {
             EndPreviousLogin(call);
             call.SetCode(VmSr_Error, DecipherError);
@@ -188,7 +191,7 @@ private:
         }
 
         if (TVmSrSession *other = FActive.value(userCd); other && other != &call.Session) {
-            if (call.Int(4) != 1) {
+            if (call.Int(ZArg::Login::Restart) != 1) {
                 const bool sameComputer = other->State<TVmSrLoginState>().Mac == mac;
                 call.SetCode(sameComputer ? VmSr_AlreadyExists : CodeActiveElsewhere);
                 return QVariant();
@@ -216,23 +219,23 @@ private:
         FActive.insert(userCd, &call.Session);
         FSessions.insert(&call.Session, userCd);
 
-        call.Set(QStringLiteral("UserCode"), qint32(userCd));
-        call.Set(QStringLiteral("UserArea"), false);
-        call.Set(QStringLiteral("DataEncryption"), call.Session.DataEncryption());
-        call.Set(QStringLiteral("Admin"), uType >= AdminUType);
-        call.Set(QStringLiteral("Reply"), QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0,
+        call.Set(ZArg::Login::UserCode, qint32(userCd));
+        call.Set(ZArg::Login::UserArea, false);
+        call.Set(ZArg::Login::DataEncryption, call.Session.DataEncryption());
+        call.Set(ZArg::Login::Admin, uType >= AdminUType);
+        call.Set(ZArg::Login::Reply, QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0,
                                                        UpdateNeed(), 0, 0});
         call.SetCode(VmSr_Ok);
         return QVariant();
     }
 
     // The secrets in the given arguments.
-    static QStringList DecipherAll(TVmSrCall &call, const QList<int> &argIndexes)
+    static QStringList DecipherAll(TVmSrCall &call, const QList<TZDispInArg> &args)
     {
         const TVmSrSecrets secrets(call.Session, call.Limits().MaxSecretBytes);
         QStringList texts;
-        for (int i : argIndexes)
-            texts.append(secrets.Decipher(call.Bytes(i)));
+        for (const TZDispInArg arg : args)
+            texts.append(secrets.Decipher(call.Bytes(arg)));
         return texts;
     }
 

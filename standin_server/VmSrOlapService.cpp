@@ -125,7 +125,7 @@ QVariant OLAP_Prepare(TVmSrCall &call)
         call.SetCode(VmSr_Error, ZVmSrNoAccessText());
         return QVariant();
     }
-    const QString text = call.Text(0);
+    const QString text = call.Text(ZArg::OLAP_Prepare::SqlText);
     try {
         TVmSrDialectRules dialect;
         dialect.AllowSubqueries = true;
@@ -155,18 +155,18 @@ QString NoTemplateText(qint32 cd)
 // the registry, so every user of the analytic tables reads them.
 QVariant RefUserData_Load(TVmSrCall &call)
 {
-    call.Set(QStringLiteral("Data"), QByteArray());
+    call.Set(ZArg::RefUserData_Load::Data, QByteArray());
     if (!call.Session.Rights().SeesPatients()) {
         call.SetCode(VmSr_Error, ZVmSrNoAccessText());
         return QVariant();
     }
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = ? AND Tp = ?"));
-    query.Bind(1, call.Int(0)).Bind(2, CrossTableTp);
+    query.Bind(1, call.Int(ZArg::RefUserData_Load::RowCode)).Bind(2, CrossTableTp);
     if (!query.Step()) {
-        call.SetCode(VmSr_Error, NoTemplateText(call.Int(0)));
+        call.SetCode(VmSr_Error, NoTemplateText(call.Int(ZArg::RefUserData_Load::RowCode)));
         return QVariant();
     }
-    call.Set(QStringLiteral("Data"), query.Value(0).toByteArray());
+    call.Set(ZArg::RefUserData_Load::Data, query.Value(0).toByteArray());
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -188,7 +188,7 @@ QString SaveRefusal(TVmSrCall &call, const QVariant &owner)
 // 372: the layout is checked for size and form before anything is read.
 QVariant RefUserData_Save(TVmSrCall &call)
 {
-    const QByteArray layout = call.Bytes(1);
+    const QByteArray layout = call.Bytes(ZArg::RefUserData_Save::Data);
     if (layout.size() > call.Limits().MaxStoredBlob) {
         call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
         return QVariant();
@@ -198,9 +198,9 @@ QVariant RefUserData_Save(TVmSrCall &call)
         return QVariant();
     }
     TVmSrQuery row(call.Db.Handle(), QStringLiteral("SELECT AddUserCd FROM ZTMPS WHERE CD = ? AND Tp = ?"));
-    row.Bind(1, call.Int(0)).Bind(2, CrossTableTp);
+    row.Bind(1, call.Int(ZArg::RefUserData_Save::RowCode)).Bind(2, CrossTableTp);
     if (!row.Step()) {
-        call.SetCode(VmSr_Error, NoTemplateText(call.Int(0)));
+        call.SetCode(VmSr_Error, NoTemplateText(call.Int(ZArg::RefUserData_Save::RowCode)));
         return QVariant();
     }
     const QString refusal = SaveRefusal(call, row.Value(0));
@@ -211,9 +211,10 @@ QVariant RefUserData_Save(TVmSrCall &call)
     try {
         TVmSrTransaction transaction(call.Db);
         TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"));
-        update.Bind(1, layout).Bind(2, call.Int(0));
+        update.Bind(1, layout).Bind(2, call.Int(ZArg::RefUserData_Save::RowCode));
         update.Exec();
-        ZVmSrNoteStored(call.Db, QStringLiteral("ZTMPS"), call.Int(0), 0, call.Session.UserCd());
+        ZVmSrNoteStored(call.Db, QStringLiteral("ZTMPS"), call.Int(ZArg::RefUserData_Save::RowCode), 0,
+                        call.Session.UserCd());
         ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
         transaction.Commit();
         call.SetCode(VmSr_Ok);

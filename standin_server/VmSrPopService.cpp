@@ -92,7 +92,7 @@ qint32 Today()
 
 QVariant PopYear_Add(TVmSrCall &call)
 {
-    const qint32 year = call.Int(0);
+    const qint32 year = call.Int(ZArg::PopYear_Add::Year);
     if (!MayEdit(call))
         return QVariant();
     if (year < 1950 || year > 2049) {
@@ -129,7 +129,7 @@ QVariant PopYear_Add(TVmSrCall &call)
 
 QVariant PopYear_Delete(TVmSrCall &call)
 {
-    const qint32 year = call.Int(0);
+    const qint32 year = call.Int(ZArg::PopYear_Delete::Year);
     if (!MayEdit(call))
         return QVariant();
     if (!YearExists(call.Db, year)) {
@@ -171,10 +171,11 @@ QVariant PopData_Save(TVmSrCall &call)
     };
     try {
         TVmSrTransaction transaction(call.Db);
+        const TZDispInArg deltas[] = {ZArg::PopData_Save::DeltaPopInfo, ZArg::PopData_Save::DeltaPopData};
         for (int i = 0; i < 2; ++i) {
-            if (call.Arg(i).isNull())
+            if (call.Arg(deltas[i]).isNull())
                 continue;
-            QByteArray delta = call.Bytes(i);
+            QByteArray delta = call.Bytes(deltas[i]);
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(delta);
             ZVmSrApplyDelta(call.Db, targets[i], delta);
@@ -197,7 +198,7 @@ void ZVmSrRegisterPopService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::PopYear_Add, TVmSrAccess::LoggedIn, PopYear_Add);
     dispatcher.RegisterMethod(ZDisp::PopYear_Delete, TVmSrAccess::LoggedIn, PopYear_Delete);
     dispatcher.RegisterMethod(ZDisp::PopYear_Select, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        call.Session.State<TVmSrPopState>().Year = call.Int(0);
+        call.Session.State<TVmSrPopState>().Year = call.Int(ZArg::PopYear_Select::Year);
         return QVariant();
     });
     dispatcher.RegisterMethod(ZDisp::PopData_Save, TVmSrAccess::LoggedIn, PopData_Save);

@@ -21,8 +21,8 @@ QVariant Rep_Prep_Prepare(TVmSrCall &call)
 {
     TVmSrPrepState &state = call.Session.State<TVmSrPrepState>();
     state.Prepared = false;
-    const QString text1 = call.Text(0);
-    const QString text2 = call.Text(1);
+    const QString text1 = call.Text(ZArgAny::JoinWhere1);
+    const QString text2 = call.Text(ZArgAny::JoinWhere2);
     if (text1.size() > MaxTextLength || text2.size() > MaxTextLength) {
         call.SetCode(1, QStringLiteral("Текст запроса длиннее %1 символов").arg(MaxTextLength));
         return {};

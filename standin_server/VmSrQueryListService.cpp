@@ -34,7 +34,7 @@ QVariant WL_PrepareSQL(TVmSrCall &call)
 {
     QList<TVmSrPatientKey> keys;
     const TVmSrLimits &limits = call.Limits();
-    RunQueryList(call, call.Text(0), [&keys, &limits](TVmSrQuery &row) {
+    RunQueryList(call, call.Text(ZArg::WL_PrepareSQL::SqlText), [&keys, &limits](TVmSrQuery &row) {
         keys.append({row.Value(0).toInt(), row.Value(1).toInt()});
         ZVmSrCheckResultSize(keys.size(), 0, limits);
     });
@@ -46,13 +46,13 @@ QVariant QL_Count(TVmSrCall &call)
 {
     qint32 count = 0;
     try {
-        RunQueryList(call, call.Text(0), [&count](TVmSrQuery &) { ++count; });
+        RunQueryList(call, call.Text(ZArg::QL_Count::SqlText), [&count](TVmSrQuery &) { ++count; });
     } catch (const Exception &e) {
-        call.Set(QStringLiteral("Count"), 0);
+        call.Set(ZArg::QL_Count::Count, 0);
         call.SetCode(VmSr_Error, e.Message());
         return QVariant();
     }
-    call.Set(QStringLiteral("Count"), count);
+    call.Set(ZArg::QL_Count::Count, count);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }

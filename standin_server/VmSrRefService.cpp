@@ -128,7 +128,7 @@ TVmSrDeltaTarget RefTarget(const TVmSrSession &session, const QString &table, co
 // answers 16385 with the reason.
 void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
 {
-    ZVmSrApplyCallDelta(call, 1, target, QStringLiteral("Ошибка при сохранении справочника: "));
+    ZVmSrApplyCallDelta(call, target, QStringLiteral("Ошибка при сохранении справочника: "));
 }
 
 // The next code of a counter: above both what it gave out and every code
@@ -158,10 +158,10 @@ qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql
 void SetNewCode(TVmSrCall &call, const std::function<qint32()> &next)
 {
     try {
-        call.Set(QStringLiteral("NewCode"), next());
+        call.Set(ZArgAny::NewCode, next());
         call.SetCode(VmSr_Ok);
     } catch (const Exception &e) {
-        call.Set(QStringLiteral("NewCode"), 0);
+        call.Set(ZArgAny::NewCode, 0);
         call.SetCode(VmSr_Error, e.Message());
     }
 }
@@ -173,16 +173,16 @@ QVariant SysData_Get(TVmSrCall &call)
         {2, QStringLiteral("SELECT %1 FROM QUERIES_TEST ORDER BY CD").arg(RefTable(13)->Columns)},
         {4, QStringLiteral("SELECT Edition, BegSDate, EndSDate FROM TNMINFO ORDER BY Edition")},
     };
-    const qint32 packetNo = call.Int(0);
+    const qint32 packetNo = call.Int(ZArg::SysData_Get::PacketNo);
     const auto sql = packets.constFind(packetNo);
     if (sql == packets.constEnd()) {
-        call.Set(QStringLiteral("DataPacket"), QByteArray());
+        call.Set(ZArg::SysData_Get::DataPacket, QByteArray());
         call.SetCode(VmSr_Error, QStringLiteral("Системные данные %1 не найдены").arg(packetNo));
         return QVariant();
     }
     TVmSrQuery query(call.Db.Handle(), *sql);
     const QString key = packetNo == 2 ? QStringLiteral("CD") : QStringLiteral("Edition");
-    call.Set(QStringLiteral("DataPacket"), ZVmSrQueryPacket(query, -1, {key}));
+    call.Set(ZArg::SysData_Get::DataPacket, ZVmSrQueryPacket(query, -1, {key}));
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -249,9 +249,9 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
 
     // 10
     dispatcher.RegisterMethod(ZDisp::RefUser_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        const TRefTable *table = RefTable(call.Int(0));
+        const TRefTable *table = RefTable(call.Int(ZArg::RefUser_Apply::RefNo));
         if (!table) {
-            call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
+            call.SetCode(VmSr_Error, UnknownRefText(call.Int(ZArg::RefUser_Apply::RefNo)));
             return QVariant();
         }
         if (RefusedEdit(call))
@@ -262,7 +262,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     // 350: the rows of the treating doctors' reference the session opened.
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        const qint32 refNo = call.Int(0);
+        const qint32 refNo = call.Int(ZArg::RefUserZRef_Apply::RefNo);
         if (refNo != ZRefDoctors) {
             call.SetCode(VmSr_Error, UnknownRefText(refNo));
             return QVariant();
@@ -284,14 +284,14 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     // 323
     dispatcher.RegisterMethod(ZDisp::RefUser_NewCounterKey, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        const TRefTable *table = RefTable(call.Int(0));
+        const TRefTable *table = RefTable(call.Int(ZArg::RefUser_NewCounterKey::RefNo));
         if (RefusedEdit(call)) {
-            call.Set(QStringLiteral("NewCode"), 0);
+            call.Set(ZArg::RefUser_NewCounterKey::NewCode, 0);
             return QVariant();
         }
         SetNewCode(call, [&call, table]() -> qint32 {
             if (!table)
-                throw EDatabaseError(UnknownRefText(call.Int(0)));
+                throw EDatabaseError(UnknownRefText(call.Int(ZArg::RefUser_NewCounterKey::RefNo)));
             return NextCode(call.Db, table->Table, QStringLiteral("SELECT MAX(CD) FROM %1").arg(table->Table),
                             QVariant(), table->FirstCode);
         });
@@ -299,9 +299,9 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     // 347
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_NewCounterKey, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        const qint32 refNo = call.Int(0);
+        const qint32 refNo = call.Int(ZArg::RefUserZRef_NewCounterKey::RefNo);
         if (RefusedEdit(call)) {
-            call.Set(QStringLiteral("NewCode"), 0);
+            call.Set(ZArg::RefUserZRef_NewCounterKey::NewCode, 0);
             return QVariant();
         }
         SetNewCode(call, [&call, refNo]() -> qint32 {
@@ -314,11 +314,11 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     // 348
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Open, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        if (call.Int(0) != ZRefDoctors) {
-            call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
+        if (call.Int(ZArg::RefUserZRef_Open::RefNo) != ZRefDoctors) {
+            call.SetCode(VmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Open::RefNo)));
             return QVariant();
         }
-        call.Session.State<TVmSrRefState>().ZRefOpen = call.Int(0);
+        call.Session.State<TVmSrRefState>().ZRefOpen = call.Int(ZArg::RefUserZRef_Open::RefNo);
         call.SetCode(VmSr_Ok);
         return QVariant();
     });
@@ -330,17 +330,18 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     // 11: whether no patient refers to the row.
     dispatcher.RegisterMethod(ZDisp::RefUser_CanDelete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        return QVariant(!IsReferred(call.Db, ReferringColumns(call.Int(0)), QString(), call.Int(1)));
+        namespace A = ZArg::RefUser_CanDelete;
+        return QVariant(!IsReferred(call.Db, ReferringColumns(call.Int(A::RefNo)), QString(), call.Int(A::CD)));
     });
     // 351: whether a treating doctor may go; the row itself goes with the
     // apply (350), so that a cancelled editor leaves it in place.
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Delete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        if (call.Int(0) != ZRefDoctors) {
-            call.SetCode(VmSr_Error, UnknownRefText(call.Int(0)));
+        if (call.Int(ZArg::RefUserZRef_Delete::RefNo) != ZRefDoctors) {
+            call.SetCode(VmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Delete::RefNo)));
             return QVariant();
         }
         if (IsReferred(call.Db, {{QStringLiteral("ZData"), QStringLiteral("ZValue")}},
-                       QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors), call.Int(1)))
+                       QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors), call.Int(ZArg::RefUserZRef_Delete::CD)))
             call.SetCode(VmSr_Error, QStringLiteral("Лечащий врач указан в картах пациентов. Удаление невозможно!"));
         else
             call.SetCode(VmSr_Ok);

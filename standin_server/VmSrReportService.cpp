@@ -524,11 +524,14 @@ void EncipherArrays(TVmSrCall &call, std::initializer_list<QVariant *> values)
     }
 }
 
-bool ReadParams(TVmSrCall &call, TVmSrRepParams &params, int areas, int obsOrgs, int obsIgnore, int options)
+// The parameters the report methods share; the institutions and the
+// observation switch where the method has them.
+bool ReadParams(TVmSrCall &call, TVmSrRepParams &params)
 {
-    const QString error = params.Read(call.Int(0), call.Arg(areas), obsOrgs < 0 ? QVariant() : call.Arg(obsOrgs),
-                                      call.Arg(options));
-    params.ObsIgnore = obsIgnore >= 0 && call.Bool(obsIgnore);
+    const QVariant institutions = call.Has(ZArgAny::Institutions) ? call.Arg(ZArgAny::Institutions) : QVariant();
+    const QString error =
+        params.Read(call.Int(ZArgAny::Year), call.Arg(ZArgAny::Areas), institutions, call.Arg(ZArgAny::Options));
+    params.ObsIgnore = call.Has(ZArgAny::ObsIgnore) && call.Bool(ZArgAny::ObsIgnore);
     if (error.isEmpty())
         return true;
     call.SetCode(VmSr_Error, error);
@@ -566,19 +569,19 @@ void AnswerCodes(TVmSrCall &call, const QList<qint32> &allCodes)
     QByteArray text = texts.join(QLatin1Char(',')).toLatin1();
     if (call.Session.DataEncryption() && call.Session.Cipher())
         call.Session.Cipher()->Encipher(text);
-    call.Set(QStringLiteral("Codes"), text);
+    call.Set(ZArgAny::Codes, text);
     call.SetCode(CodeWithCodes);
 }
 
 QVariant Rep_F7_Calc(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params, 3, 4, -1, 5))
+    if (!ReadParams(call, params))
         return QVariant();
     TVmSrF7Result result = ZVmSrCalcF7(call.Db, params);
     EncipherArrays(call, {&result.Table2100});
-    call.Set(QStringLiteral("TemplateResult"), result.TemplateResult);
-    call.Set(QStringLiteral("Table2100"), result.Table2100);
+    call.Set(ZArg::Rep_F7_Calc::TemplateResult, result.TemplateResult);
+    call.Set(ZArg::Rep_F7_Calc::Table2100, result.Table2100);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -586,15 +589,15 @@ QVariant Rep_F7_Calc(TVmSrCall &call)
 QVariant Rep_F35_Calc(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params, 3, 4, 5, 6))
+    if (!ReadParams(call, params))
         return QVariant();
     TVmSrF35Result r = ZVmSrCalcF35(call.Db, params);
     EncipherArrays(call, {&r.TemplateResult, &r.Table2110, &r.Table2120, &r.Table2210, &r.Table2310});
-    call.Set(QStringLiteral("TemplateResult"), r.TemplateResult);
-    call.Set(QStringLiteral("Table2110"), r.Table2110);
-    call.Set(QStringLiteral("Table2120"), r.Table2120);
-    call.Set(QStringLiteral("Table2210"), r.Table2210);
-    call.Set(QStringLiteral("Table2310"), r.Table2310);
+    call.Set(ZArg::Rep_F35_Calc::TemplateResult, r.TemplateResult);
+    call.Set(ZArg::Rep_F35_Calc::Table2110, r.Table2110);
+    call.Set(ZArg::Rep_F35_Calc::Table2120, r.Table2120);
+    call.Set(ZArg::Rep_F35_Calc::Table2210, r.Table2210);
+    call.Set(ZArg::Rep_F35_Calc::Table2310, r.Table2310);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -602,12 +605,12 @@ QVariant Rep_F35_Calc(TVmSrCall &call)
 QVariant Rep_RT_Calc(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params, 3, -1, -1, 4))
+    if (!ReadParams(call, params))
         return QVariant();
     TVmSrRTResult r = ZVmSrCalcRT(call.Db, params);
     EncipherArrays(call, {&r.Crude, &r.Standardised});
-    call.Set(QStringLiteral("Crude"), r.Crude);
-    call.Set(QStringLiteral("Standardised"), r.Standardised);
+    call.Set(ZArg::Rep_RT_Calc::Crude, r.Crude);
+    call.Set(ZArg::Rep_RT_Calc::Standardised, r.Standardised);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -615,35 +618,37 @@ QVariant Rep_RT_Calc(TVmSrCall &call)
 QVariant Rep_F7_QueryCell(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params, 3, 4, -1, 5))
+    if (!ReadParams(call, params))
         return QVariant();
-    AnswerCodes(call, ZVmSrQueryCellF7(call.Db, params, call.Int(6), call.Int(7), call.Int(8)));
+    namespace A = ZArg::Rep_F7_QueryCell;
+    AnswerCodes(call, ZVmSrQueryCellF7(call.Db, params, call.Int(A::Table), call.Int(A::Column), call.Int(A::Row)));
     return QVariant();
 }
 
 QVariant Rep_F35_QueryCell(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params, 3, 4, 5, 6))
+    if (!ReadParams(call, params))
         return QVariant();
-    AnswerCodes(call, ZVmSrQueryCellF35(call.Db, params, call.Int(7), call.Int(8), call.Int(9)));
+    namespace A = ZArg::Rep_F35_QueryCell;
+    AnswerCodes(call, ZVmSrQueryCellF35(call.Db, params, call.Int(A::Table), call.Int(A::Column), call.Int(A::Row)));
     return QVariant();
 }
 
 QVariant RTmp_Load(TVmSrCall &call)
 {
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT Tp, GAccess, Name, Form, DataVL FROM RTMPS WHERE CD = ?"));
-    query.Bind(1, call.Int(0));
+    query.Bind(1, call.Int(ZArg::RTmp_Load::CD));
     if (!query.Step()) {
-        call.Set(QStringLiteral("Tp"), 0);
-        call.Set(QStringLiteral("GAccess"), 0);
+        call.Set(ZArg::RTmp_Load::Tp, 0);
+        call.Set(ZArg::RTmp_Load::GAccess, 0);
         return QVariant();
     }
-    call.Set(QStringLiteral("Tp"), query.Value(0).toInt());
-    call.Set(QStringLiteral("GAccess"), query.Value(1).toInt());
-    call.Set(QStringLiteral("Name"), AnsiFromUnicode(query.Value(2).toString()));
+    call.Set(ZArg::RTmp_Load::Tp, query.Value(0).toInt());
+    call.Set(ZArg::RTmp_Load::GAccess, query.Value(1).toInt());
+    call.Set(ZArg::RTmp_Load::Name, AnsiFromUnicode(query.Value(2).toString()));
     const QVariant stored = query.Value(4);
-    call.Set(QStringLiteral("Data"), stored.isNull() ? ZVmSrRTmpDataVL(call.Db, qint32(query.Value(3).toInt()))
+    call.Set(ZArg::RTmp_Load::Data, stored.isNull() ? ZVmSrRTmpDataVL(call.Db, qint32(query.Value(3).toInt()))
                                                      : stored.toByteArray());
     return QVariant();
 }
@@ -651,7 +656,7 @@ QVariant RTmp_Load(TVmSrCall &call)
 QVariant RTmp_GetType(TVmSrCall &call)
 {
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT Tp FROM RTMPS WHERE CD = ?"));
-    query.Bind(1, call.Int(0));
+    query.Bind(1, call.Int(ZArg::RTmp_GetType::CD));
     return query.Step() ? query.Value(0).toInt() : 0;
 }
 

@@ -42,9 +42,9 @@ TVmSrSearchScope ScopeOf(const TVmSrSession &session)
 
 // The condition as the client sent it: 8-bit text, enciphered when the
 // session's data are; refused unless it rewrites cleanly.
-QString ClientConditionOf(TVmSrCall &call)
+QString ClientConditionOf(TVmSrCall &call, TZDispInArg condition)
 {
-    QByteArray bytes = call.Bytes(0);
+    QByteArray bytes = call.Bytes(condition);
     if (bytes.size() > MaxConditionBytes)
         throw EVmSrClientSql(QStringLiteral("Текст условия длиннее %1 байт").arg(MaxConditionBytes));
     if (call.Session.DataEncryption() && call.Session.Cipher())
@@ -150,7 +150,7 @@ QVariant FindPatient_Prepare(TVmSrCall &call)
 {
     QString &stored = call.Session.State<TVmSrSearchState>().FindCondition;
     stored.clear();
-    stored = ZVmSrRewriteDialect(ClientConditionOf(call));
+    stored = ZVmSrRewriteDialect(ClientConditionOf(call, ZArg::FindPatient_Prepare::Condition));
     return QVariant();
 }
 
@@ -159,7 +159,7 @@ QVariant IdCheck_Prepare(TVmSrCall &call)
     TVmSrSearchState &state = call.Session.State<TVmSrSearchState>();
     state.IdCheckFilter.clear();
     state.DuplicateShape.reset();
-    const QString condition = ClientConditionOf(call);
+    const QString condition = ClientConditionOf(call, ZArg::IdCheck_Prepare::Filter);
     state.IdCheckFilter = ZVmSrRewriteDialect(condition);
     state.DuplicateShape = ZVmSrDuplicateShape(condition);
     return QVariant();
@@ -169,7 +169,7 @@ QVariant Patient_CanTake(TVmSrCall &call)
 {
     const TVmSrSearchScope scope = ScopeOf(call.Session);
     TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
-    patient.Bind(1, call.Int(0)).Bind(2, call.Int(1));
+    patient.Bind(1, call.Int(ZArg::Patient_CanTake::DBCD)).Bind(2, call.Int(ZArg::Patient_CanTake::PatientCD));
     if (!patient.Step()) {
         call.SetCode(VmSr_Error, QStringLiteral("Пациент не найден"));
         return false;

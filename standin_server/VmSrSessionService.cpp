@@ -12,7 +12,7 @@ enum : qint32 {
 // 313: the server's date and time.
 QVariant GetServerNow(TVmSrCall &call)
 {
-    call.Set(QStringLiteral("DateTime"), ZVmSrNow());
+    call.Set(ZArg::GetServerNow::DateTime, ZVmSrNow());
     return QVariant();
 }
 
@@ -41,7 +41,7 @@ QVariant CheckSession(TVmSrCall &call)
         call.SetCode(VmSr_Terminate, call.Session.EndText());
         return false;
     }
-    if (call.Int(0) != call.Session.UserCd()) {
+    if (call.Int(ZArg::CheckSession::UserCode) != call.Session.UserCd()) {
         call.SetCode(VmSr_Error, QStringLiteral("Код пользователя не совпадает с кодом сеанса"));
         return false;
     }
@@ -58,13 +58,13 @@ QVariant LogClientError(TVmSrCall &call)
         TVmSrQuery insert(call.Db.Handle(),
                           QStringLiteral("INSERT INTO CLIENT_ERRORS (At, UserCd, SessionIndex, Text, ErrorCode, "
                                          "DBCD, PatientCD) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        insert.Bind(1, call.Double(0) + call.Double(1))
+        insert.Bind(1, call.Double(ZArg::LogClientError::Date) + call.Double(ZArg::LogClientError::Time))
             .Bind(2, call.Session.UserCd())
             .Bind(3, call.Session.UserIndex())
-            .Bind(4, call.Text(2).left(MaxErrorTextLength))
-            .Bind(5, call.Int(3))
-            .Bind(6, call.Int(4))
-            .Bind(7, call.Int(5));
+            .Bind(4, call.Text(ZArg::LogClientError::Text).left(MaxErrorTextLength))
+            .Bind(5, call.Int(ZArg::LogClientError::ErrorCode))
+            .Bind(6, call.Int(ZArg::LogClientError::DBCD))
+            .Bind(7, call.Int(ZArg::LogClientError::PatientCD));
         insert.Exec();
         TVmSrQuery trim(call.Db.Handle(),
                         QStringLiteral("DELETE FROM CLIENT_ERRORS WHERE UserCd = ?1 AND rowid NOT IN (SELECT rowid FROM "

@@ -44,9 +44,9 @@ QVariant SysInfo_Save(TVmSrCall &call)
         call.SetCode(VmSr_Error, QStringLiteral("Изменять системные настройки может только администратор!"));
         return QVariant();
     }
-    QByteArray delta = call.Bytes(0);
-    const qint32 region = call.Int(1);
-    const bool firstTimeRegion = call.Bool(2);
+    QByteArray delta = call.Bytes(ZArg::SysInfo_Save::Delta);
+    const qint32 region = call.Int(ZArg::SysInfo_Save::RegionCD);
+    const bool firstTimeRegion = call.Bool(ZArg::SysInfo_Save::FirstTimeRegion);
     try {
         TVmSrTransaction transaction(call.Db);
         const qint32 storedRegion = StoredRegion(call.Db);
@@ -80,14 +80,14 @@ QVariant SysInfo_Save(TVmSrCall &call)
 QVariant GetServerInfo(TVmSrCall &call)
 {
     const QString version = QStringLiteral("6.4.1.1");
-    call.Set(QStringLiteral("FileVersion"), version);
-    call.Set(QStringLiteral("ProductVersion"), QStringLiteral("6.4"));
-    call.Set(QStringLiteral("Platform"), 0);
-    call.Set(QStringLiteral("Product"), 14);
-    call.Set(QStringLiteral("Reserved1"), QString());
-    call.Set(QStringLiteral("Build"), 0);
-    call.Set(QStringLiteral("Reserved2"), 0);
-    call.Set(QStringLiteral("Reserved3"), QSysInfo::prettyProductName() + QStringLiteral(", ") + QSysInfo::kernelType()
+    call.Set(ZArg::GetServerInfo::FileVersion, version);
+    call.Set(ZArg::GetServerInfo::ProductVersion, QStringLiteral("6.4"));
+    call.Set(ZArg::GetServerInfo::Platform, 0);
+    call.Set(ZArg::GetServerInfo::Product, 14);
+    call.Set(ZArg::GetServerInfo::Reserved1, QString());
+    call.Set(ZArg::GetServerInfo::Build, 0);
+    call.Set(ZArg::GetServerInfo::Reserved2, 0);
+    call.Set(ZArg::GetServerInfo::Reserved3, QSysInfo::prettyProductName() + QStringLiteral(", ") + QSysInfo::kernelType()
                                               + QLatin1Char(' ') + QSysInfo::kernelVersion());
     return QVariant();
 }

@@ -42,7 +42,7 @@ QVariant Update_Open(TVmSrCall &call, const QString &updateFile)
 {
     TUpdateState &state = call.Session.State<TUpdateState>();
     state.File.reset();
-    const qint32 chunkSize = call.Int(0);
+    const qint32 chunkSize = call.Int(ZArg::Update_Open::ChunkSize);
     if (chunkSize <= 0 || chunkSize > MaxChunkSize) {
         call.SetCode(VmSr_Error, QStringLiteral("Неверный размер блока обновления: %1").arg(chunkSize));
         return QVariant();
@@ -56,7 +56,7 @@ QVariant Update_Open(TVmSrCall &call, const QString &updateFile)
         call.SetCode(VmSr_Error, QStringLiteral("Файл обновления слишком велик"));
         return QVariant();
     }
-    call.Set(QStringLiteral("TotalSize"), qint32(file->size()));
+    call.Set(ZArg::Update_Open::TotalSize, qint32(file->size()));
     state.File = std::move(file);
     state.ChunkSize = chunkSize;
     call.SetCode(VmSr_Ok);
@@ -79,8 +79,8 @@ QVariant Update_ReadChunk(TVmSrCall &call)
         return QVariant();
     }
     chunk.resize(got);
-    call.Set(QStringLiteral("Data"), chunk);
-    call.Set(QStringLiteral("Count"), qint32(chunk.size()));
+    call.Set(ZArg::Update_ReadChunk::Data, chunk);
+    call.Set(ZArg::Update_ReadChunk::Count, qint32(chunk.size()));
     call.SetCode(VmSr_Ok);
     return QVariant();
 }

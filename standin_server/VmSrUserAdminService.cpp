@@ -129,13 +129,13 @@ struct TAccountSecrets
     QString Password;
 };
 
-bool DecipherAccount(TVmSrCall &call, int fioArg, TAccountSecrets &secrets)
+bool DecipherAccount(TVmSrCall &call, TAccountSecrets &secrets)
 {
     const TVmSrSecrets wire(call.Session);
     try {
-        secrets.FIO = wire.Decipher(call.Bytes(fioArg));
-        secrets.Login = wire.Decipher(call.Bytes(fioArg + 1)).toUpper();
-        secrets.Password = wire.Decipher(call.Bytes(fioArg + 2));
+        secrets.FIO = wire.Decipher(call.Bytes(ZArgAny::FIO));
+        secrets.Login = wire.Decipher(call.Bytes(ZArgAny::Login)).toUpper();
+        secrets.Password = wire.Decipher(call.Bytes(ZArgAny::Password));
     } catch (const std::exception &) {
         call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
         return false;
@@ -172,11 +172,11 @@ QVariant User_Add(TVmSrCall &call)
     if (!RequireAdmin(call))
         return QVariant();
     TAccountSecrets secrets;
-    if (!DecipherAccount(call, 3, secrets))
+    if (!DecipherAccount(call, secrets))
         return QVariant();
-    const qint16 uType = call.Small(0);
+    const qint16 uType = call.Small(ZArg::User_Add::UType);
     QList<qint32> areas;
-    if (!CheckAccountValues(call, uType, secrets, call.Arg(2), areas))
+    if (!CheckAccountValues(call, uType, secrets, call.Arg(ZArg::User_Add::Areas), areas))
         return QVariant();
     if (secrets.Password.isEmpty()) {
         call.SetCode(VmSr_Error, QStringLiteral("Не задан пароль"));
@@ -200,17 +200,18 @@ QVariant User_Add(TVmSrCall &call)
     }
     TVmSrQuery insert(call.Db.Handle(), QStringLiteral("INSERT INTO USERINFO (CD, UType, USysOpt, UFIO, UName) "
                                                        "VALUES (?, ?, ?, ?, ?)"));
-    insert.Bind(1, newCd).Bind(2, uType).Bind(3, call.Int(1)).Bind(4, secrets.FIO).Bind(5, secrets.Login);
+    insert.Bind(1, newCd).Bind(2, uType).Bind(3, call.Int(ZArg::User_Add::Rights)).Bind(4, secrets.FIO);
+    insert.Bind(5, secrets.Login);
     insert.Exec();
     WritePassword(call.Db, newCd, secrets.Password);
     TVmSrQuery options(call.Db.Handle(), QStringLiteral("INSERT INTO USEROPT (CD, URegion, UDefaultMode, UUserOpt) "
                                                         "VALUES (?, ?, ?, 0)"));
-    options.Bind(1, newCd).Bind(2, call.Int(6)).Bind(3, call.Small(7));
+    options.Bind(1, newCd).Bind(2, call.Int(ZArg::User_Add::Region)).Bind(3, call.Small(ZArg::User_Add::DefaultMode));
     options.Exec();
     WriteAreas(call.Db, newCd, areas);
     transaction.Commit();
 
-    call.Set(QStringLiteral("NewCode"), newCd);
+    call.Set(ZArg::User_Add::NewCode, newCd);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -222,9 +223,9 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     if (!RequireAdmin(call))
         return QVariant();
     TAccountSecrets secrets;
-    if (!DecipherAccount(call, 4, secrets))
+    if (!DecipherAccount(call, secrets))
         return QVariant();
-    const qint32 userCd = call.Int(0);
+    const qint32 userCd = call.Int(ZArg::User_Save::UserCode);
     const TAccount account = ReadAccount(call.Db, userCd);
     if (!account.Exists) {
         call.SetCode(VmSr_Error, QStringLiteral("Пользователь не найден"));
@@ -239,7 +240,7 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         return QVariant();
     }
     QList<qint32> areas;
-    if (!CheckAccountValues(call, call.Small(1), secrets, call.Arg(3), areas))
+    if (!CheckAccountValues(call, call.Small(ZArg::User_Save::UType), secrets, call.Arg(ZArg::User_Save::Areas), areas))
         return QVariant();
     if (IsActiveElsewhere(dispatcher, call.Session, userCd)) {
         call.SetCode(CodeActive);
@@ -249,7 +250,8 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     TVmSrTransaction transaction(call.Db);
     TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE USERINFO SET UType = ?, USysOpt = ?, UFIO = ? "
                                                        "WHERE CD = ?"));
-    update.Bind(1, call.Small(1)).Bind(2, call.Int(2)).Bind(3, secrets.FIO).Bind(4, userCd);
+    update.Bind(1, call.Small(ZArg::User_Save::UType)).Bind(2, call.Int(ZArg::User_Save::Rights));
+    update.Bind(3, secrets.FIO).Bind(4, userCd);
     update.Exec();
     if (!secrets.Password.isEmpty())
         WritePassword(call.Db, userCd, secrets.Password);
@@ -266,12 +268,12 @@ QVariant User_Delete(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         return QVariant();
     QString login;
     try {
-        login = TVmSrSecrets(call.Session).Decipher(call.Bytes(1)).toUpper();
+        login = TVmSrSecrets(call.Session).Decipher(call.Bytes(ZArg::User_Delete::Login)).toUpper();
     } catch (const std::exception &) {
         call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
         return QVariant();
     }
-    const qint32 userCd = call.Int(0);
+    const qint32 userCd = call.Int(ZArg::User_Delete::UserCode);
     const TAccount account = ReadAccount(call.Db, userCd);
     if (!account.Exists || account.UName != login) {
         call.SetCode(VmSr_Error, QStringLiteral("Пользователь не найден"));
@@ -301,7 +303,7 @@ QVariant User_Delete(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
 // administrator may ask for any account, others for their own only.
 QVariant UserArea_Begin(TVmSrCall &call)
 {
-    const qint32 userCd = call.Int(0);
+    const qint32 userCd = call.Int(ZArg::UserArea_Begin::UserCode);
     if (userCd != call.Session.UserCd() && CallerUType(call) < AdminUType)
         throw EZRuntimeError(NoRightsText);
     TVmSrUserState &state = call.Session.State<TVmSrUserState>();
@@ -322,7 +324,7 @@ QVariant UserArea_End(TVmSrCall &call)
 QVariant UserOpt_Save(TVmSrCall &call)
 {
     QString password;
-    const QByteArray passwordWire = call.Bytes(1);
+    const QByteArray passwordWire = call.Bytes(ZArg::UserOpt_Save::Password);
     if (!passwordWire.isEmpty()) {
         try {
             password = TVmSrSecrets(call.Session).Decipher(passwordWire);
@@ -335,7 +337,7 @@ QVariant UserOpt_Save(TVmSrCall &call)
             return QVariant();
         }
     }
-    QByteArray delta = call.Bytes(0);
+    QByteArray delta = call.Bytes(ZArg::UserOpt_Save::Delta);
     if (call.Session.DataEncryption() && call.Session.Cipher())
         call.Session.Cipher()->Decipher(delta);
     const qint16 userCd = call.Session.UserCd();
@@ -402,8 +404,8 @@ QVariant Users_GetState(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         return QVariant();
     }
     call.Session.Cipher()->Encipher(list);
-    call.Set(QStringLiteral("List"), list);
-    call.Set(QStringLiteral("Count"), qint32(list.size()));
+    call.Set(ZArg::Users_GetState::List, list);
+    call.Set(ZArg::Users_GetState::Count, qint32(list.size()));
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -423,8 +425,8 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
 {
     if (!RequireAdmin(call))
         return QVariant();
-    const qint32 index = call.Int(0);
-    const QString message = call.Text(1);
+    const qint32 index = call.Int(ZArg::User_Close::UserIndex);
+    const QString message = call.Text(ZArg::User_Close::Message);
     if (index == -1) {
         for (TVmSrSession *session : dispatcher.Sessions())
             if (session->LoggedIn() && session != &call.Session && session->UserCd() != SysdbaUserCd)

@@ -103,7 +103,7 @@ QVariant UserHist_Save(TVmSrCall &call)
         if (count.isNull() || count.toInt() < 0 || count.toInt() > VmSrUserHistCodes)
             throw EDatabaseError(QStringLiteral("Неверное число пациентов в списке: %1").arg(count.toString()));
     };
-    ZVmSrApplyCallDelta(call, 0, target, QStringLiteral("Ошибка при сохранении данных: "));
+    ZVmSrApplyCallDelta(call, target, QStringLiteral("Ошибка при сохранении данных: "));
     return QVariant();
 }
 

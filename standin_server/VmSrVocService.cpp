@@ -14,7 +14,7 @@ namespace {
 QVariant Voc_LoadData(TVmSrCall &call)
 {
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT Data FROM VOCDATA WHERE DTCD = ? AND CD = ?"));
-    query.Bind(1, call.Int(0)).Bind(2, call.Int(1));
+    query.Bind(1, call.Int(ZArg::Voc_LoadData::DTCD)).Bind(2, call.Int(ZArg::Voc_LoadData::CD));
     QVariant data;
     if (query.Step() && !query.Value(0).isNull()) {
         QByteArray bytes = query.Value(0).toByteArray();
@@ -22,7 +22,7 @@ QVariant Voc_LoadData(TVmSrCall &call)
             call.Session.Cipher()->Encipher(bytes);
         data = bytes;
     }
-    call.Set(QStringLiteral("Data"), data);
+    call.Set(ZArg::Voc_LoadData::Data, data);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -33,7 +33,7 @@ QVariant Voc_LoadData(TVmSrCall &call)
 // against the account's stored share.
 QVariant Voc_SaveData(TVmSrCall &call)
 {
-    const QByteArray data = call.Bytes(2);
+    const QByteArray data = call.Bytes(ZArg::Voc_SaveData::Data);
     if (!call.Session.Rights().MayEditRefs()) {
         call.SetCode(VmSr_Error, ZVmSrNoEditText());
         return QVariant();
@@ -48,11 +48,12 @@ QVariant Voc_SaveData(TVmSrCall &call)
     TVmSrQuery query(call.Db.Handle(), data.isEmpty() ? QStringLiteral("DELETE FROM VOCDATA WHERE DTCD = ? AND CD = ?")
                                                       : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data) "
                                                                        "VALUES (?, ?, ?)"));
-    query.Bind(1, call.Int(0)).Bind(2, call.Int(1));
+    query.Bind(1, call.Int(ZArg::Voc_SaveData::DTCD)).Bind(2, call.Int(ZArg::Voc_SaveData::CD));
     if (!data.isEmpty())
         query.Bind(3, data);
     query.Exec();
-    ZVmSrNoteStored(call.Db, QStringLiteral("VOCDATA"), call.Int(0), call.Int(1), call.Session.UserCd());
+    ZVmSrNoteStored(call.Db, QStringLiteral("VOCDATA"), call.Int(ZArg::Voc_SaveData::DTCD),
+                    call.Int(ZArg::Voc_SaveData::CD), call.Session.UserCd());
     ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
     transaction.Commit();
     call.SetCode(VmSr_Ok);
@@ -93,7 +94,7 @@ QVariant RefUser_GetChanged(TVmSrCall &call)
             mask |= 1 << refNo;
         seen.insert(refNo, digest);
     }
-    call.Set(QStringLiteral("ChangedMask"), mask);
+    call.Set(ZArg::RefUser_GetChanged::ChangedMask, mask);
     call.SetCode(VmSr_Ok);
     return QVariant();
 }
@@ -122,24 +123,24 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
             return QVariant();
         }
         const std::lock_guard<std::mutex> guard(shared->Lock);
-        const TVmSrSession *holder = shared->Holders.value(call.Int(0));
+        const TVmSrSession *holder = shared->Holders.value(call.Int(ZArg::RefUser_BeginEdit::RefNo));
         if (holder && holder != &call.Session) {
             call.SetCode(7);
             return QVariant();
         }
-        shared->Holders.insert(call.Int(0), &call.Session);
+        shared->Holders.insert(call.Int(ZArg::RefUser_BeginEdit::RefNo), &call.Session);
         call.SetCode(VmSr_Ok);
         return QVariant();
     });
     // 38: 7 for a bracket another session holds; nothing held is no error.
     dispatcher.RegisterMethod(ZDisp::RefUser_EndEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const std::lock_guard<std::mutex> guard(shared->Lock);
-        const TVmSrSession *holder = shared->Holders.value(call.Int(0));
+        const TVmSrSession *holder = shared->Holders.value(call.Int(ZArg::RefUser_EndEdit::RefNo));
         if (holder && holder != &call.Session) {
             call.SetCode(7);
             return QVariant();
         }
-        shared->Holders.remove(call.Int(0));
+        shared->Holders.remove(call.Int(ZArg::RefUser_EndEdit::RefNo));
         call.SetCode(VmSr_Ok);
         return QVariant();
     });

@@ -90,12 +90,12 @@ QVariant WL_Prepare(TVmSrCall &call)
                                       QString::fromLatin1(NotNullSDate).arg(QStringLiteral("P.DeathSDate")));
     const QString base = QStringLiteral("SELECT Id.DBCD, Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD "
                                         "AND P.CD = Id.CD WHERE %1 ORDER BY Id.DBCD, Id.CD");
-    switch (call.Int(0)) {
+    switch (call.Int(ZArg::WL_Prepare::LoadKind)) {
     case lkStart:
         list.clear();
         break;
     case lkCodes:
-        list = PatientsOfCodes(call.Db, CodesOfArray(call.Arg(1)));
+        list = PatientsOfCodes(call.Db, CodesOfArray(call.Arg(ZArg::WL_Prepare::Codes)));
         break;
     case lkAll:
         list = KeysOf(call.Db, QStringLiteral("SELECT DBCD, CD FROM Id ORDER BY DBCD, CD"));
@@ -109,7 +109,8 @@ QVariant WL_Prepare(TVmSrCall &call)
     case lkLeft:
     case lkNotConfirmed:
     case lkBasalioma:
-        list = KeysOf(call.Db, base.arg(QStringLiteral("P.UnRegTp = ?")), {UnRegReasons.value(call.Int(0))});
+        list = KeysOf(call.Db, base.arg(QStringLiteral("P.UnRegTp = ?")),
+                      {UnRegReasons.value(call.Int(ZArg::WL_Prepare::LoadKind))});
         break;
     default:
         break; // nothing prepared: the list stays as it was
@@ -120,7 +121,7 @@ QVariant WL_Prepare(TVmSrCall &call)
 
 QVariant WL_PrepareCodes(TVmSrCall &call)
 {
-    const QString text = call.Text(0).trimmed();
+    const QString text = call.Text(ZArg::WL_PrepareCodes::Codes).trimmed();
     QList<TVmSrPatientKey> &list = call.Session.State<TVmSrPatientState>().WorkingList;
     if (text == QLatin1String("-1"))
         list.clear();
@@ -139,7 +140,7 @@ public:
 
 QVariant PrintWL_Prepare(TVmSrCall &call)
 {
-    const QString text = call.Text(0).trimmed();
+    const QString text = call.Text(ZArg::PrintWL_Prepare::Codes).trimmed();
     call.Session.State<TVmSrPrintState>().Patients =
         text.isEmpty() ? QList<TVmSrPatientKey>() : PatientsOfCodes(call.Db, CodesOfText(text));
     return QVariant();

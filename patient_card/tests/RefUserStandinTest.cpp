@@ -231,11 +231,11 @@ TEST_F(RefUserStandin, SystemDataPackets)
     for (const auto &packet : packets) {
         QVariantList args{packet.PacketNo};
         ZAppServer->Call(ZDisp::SysData_Get, args);
-        EXPECT_EQ(ZDispOut(ZDisp::SysData_Get, args, "Code").toInt(), packet.Code);
+        EXPECT_EQ(ZDispOut(args, ZArg::SysData_Get::Code).toInt(), packet.Code);
         if (packet.Code == 0) {
-            EXPECT_EQ(TDataPacket::Decode(ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray()).Rows, packet.Rows);
+            EXPECT_EQ(TDataPacket::Decode(ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray()).Rows, packet.Rows);
         } else {
-            EXPECT_TRUE(ZDispOut(ZDisp::SysData_Get, args, "DataPacket").toByteArray().isEmpty());
+            EXPECT_TRUE(ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray().isEmpty());
         }
     }
 }

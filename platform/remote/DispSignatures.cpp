@@ -126,19 +126,20 @@ QVariant Coerce(const QVariant &value, TZWireType type)
 
 } // namespace
 
-QVariant ZDispOut(qint32 dispId, const QVariantList &args, const QString &paramName)
+QVariant ZDispOut(qint32 dispId, const QVariantList &args, TZDispArgName name)
 {
     const TZDispSignature *sig = ZFindDispSignature(dispId);
-    const int i = sig ? sig->IndexOf(paramName) : -1;
+    const int i = sig ? sig->IndexOf(name) : -1;
     if (i < 0)
-        throw Exception(QStringLiteral("Метод %1 не имеет параметра %2").arg(dispId).arg(paramName));
+        throw Exception(
+            QStringLiteral("Метод %1 не имеет параметра %2").arg(dispId).arg(QLatin1String(name.Name)));
     return i < args.size() ? args[i] : QVariant();
 }
 
-int TZDispSignature::IndexOf(const QString &paramName) const
+int TZDispSignature::IndexOf(TZDispArgName name) const
 {
     for (int i = 0; i < Params.size(); ++i)
-        if (Params[i].Name.compare(paramName, Qt::CaseInsensitive) == 0)
+        if (Params[i].Name == QLatin1String(name.Name))
             return i;
     return -1;
 }

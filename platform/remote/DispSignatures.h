@@ -4,7 +4,7 @@
 // with their wire types and directions, and the type of its function
 // result. The client checks the calls it makes against it, the server
 // checks the calls it receives.
-#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispArgs.h"
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -24,11 +24,6 @@ enum class TZWireType : quint8 {
     NumArray,    // numeric array (TZVarArray)
 };
 
-enum class TZParamDir : quint8 {
-    In,
-    Out, // filled by the server; sent as null
-};
-
 struct TZDispParam
 {
     QString Name;
@@ -45,7 +40,7 @@ struct TZDispSignature
     TZWireType Result = TZWireType::None;
 
     // Position of the named parameter, -1 when there is none.
-    int IndexOf(const QString &paramName) const;
+    int IndexOf(TZDispArgName name) const;
 };
 
 // Every method, in the order of the catalogue.
@@ -53,10 +48,18 @@ const QList<TZDispSignature> &ZDispSignatures();
 // nullptr for a number that is not a method of the server.
 const TZDispSignature *ZFindDispSignature(qint32 dispId);
 
-// The argument of a call by its parameter's name (case-insensitive), null
-// when the list is shorter. A name the method does not have is a fault of
-// the caller and raises Exception.
-QVariant ZDispOut(qint32 dispId, const QVariantList &args, const QString &paramName);
+// The argument of a call by its parameter's name, null when the list is
+// shorter: ZDispOut(args, ZArg::GetServerInfo::FileVersion).
+template <TZParamDir Dir>
+QVariant ZDispOut(const QVariantList &args, TZDispArg<Dir> arg)
+{
+    return arg.Index < args.size() ? args[arg.Index] : QVariant();
+}
+
+// The same for code that serves several methods: the argument of the named
+// parameter of the method dispId, null when the list is shorter. A method
+// without that parameter is a fault of the caller and raises Exception.
+QVariant ZDispOut(qint32 dispId, const QVariantList &args, TZDispArgName name);
 
 // Whether a value matches a wire type (null only where allowed).
 bool ZIsWireTypeOf(const QVariant &value, TZWireType type, bool nullable);

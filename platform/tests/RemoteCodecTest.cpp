@@ -300,7 +300,7 @@ TEST(DispSignatures, TableHoldsExactlyTheServersMethods)
     ASSERT_EQ(login->Params.size(), 13);
     EXPECT_EQ(login->Params[4].Type, TZWireType::Integer);
     EXPECT_EQ(login->Params[6].Dir, TZParamDir::Out);
-    EXPECT_EQ(login->IndexOf("code"), 11);
+    EXPECT_EQ(login->IndexOf(ZArgAny::Code), 11);
     EXPECT_EQ(ZFindDispSignature(322)->Result, TZWireType::Bytes);
 }
 
@@ -311,14 +311,42 @@ TEST(DispSignatures, NamesInCodeAreTheCataloguesAndOutArgumentsAreReadByName)
     for (const auto &[id, name] : named)
         EXPECT_EQ(ZFindDispSignature(id)->Name, name);
 
+    // The names made at build time stand where the parsed signatures have
+    // them: first, last, after a nullable one, in a method without in-parameters.
+    struct TCase
+    {
+        qint32 DispId;
+        int Index;
+        QString Name;
+        TZParamDir Dir;
+    };
+    const TCase cases[] = {
+        {ZArg::Login::User.DispId, ZArg::Login::User.Index, "User", TZParamDir::In},
+        {ZArg::Login::Text.DispId, ZArg::Login::Text.Index, "Text", TZParamDir::Out},
+        {ZArg::User_Add::FIO.DispId, ZArg::User_Add::FIO.Index, "FIO", TZParamDir::In},
+        {ZArg::Rep_AB_Calc::Text.DispId, ZArg::Rep_AB_Calc::Text.Index, "Text", TZParamDir::Out},
+        {ZArg::GetServerInfo::Reserved3.DispId, ZArg::GetServerInfo::Reserved3.Index, "Reserved3", TZParamDir::Out},
+        {ZArg::Patient_SaveId::DeltaPatient.DispId, ZArg::Patient_SaveId::DeltaPatient.Index, "DeltaPatient",
+         TZParamDir::In},
+    };
+    for (const TCase &c : cases) {
+        const TZDispSignature *sig = ZFindDispSignature(c.DispId);
+        ASSERT_NE(sig, nullptr) << c.Name.toStdString();
+        ASSERT_LT(c.Index, sig->Params.size()) << sig->Name.toStdString();
+        EXPECT_EQ(sig->Params[c.Index].Name, c.Name) << sig->Name.toStdString();
+        EXPECT_EQ(sig->Params[c.Index].Dir, c.Dir) << sig->Name.toStdString();
+    }
+
     QVariantList args(13);
     args[11] = 6;
     args[12] = QStringLiteral("занят");
-    EXPECT_EQ(ZDispOut(ZDisp::Login, args, "Code").toInt(), 6);
-    EXPECT_EQ(ZDispOut(ZDisp::Login, args, "text").toString(), QStringLiteral("занят"));
-    EXPECT_TRUE(ZDispOut(ZDisp::Login, args.mid(0, 5), "Code").isNull());
-    EXPECT_THROW(ZDispOut(ZDisp::Login, args, "Codes"), Exception);
-    EXPECT_THROW(ZDispOut(999, args, "Code"), Exception);
+    EXPECT_EQ(ZDispOut(args, ZArg::Login::Code).toInt(), 6);
+    EXPECT_TRUE(ZDispOut(args.mid(0, 5), ZArg::Login::Code).isNull());
+    // Code that serves several methods finds a shared name by the method.
+    EXPECT_EQ(ZDispOut(ZDisp::Login, args, ZArgAny::Text).toString(), QStringLiteral("занят"));
+    EXPECT_TRUE(ZDispOut(ZDisp::Login, args.mid(0, 5), ZArgAny::Code).isNull());
+    EXPECT_THROW(ZDispOut(ZDisp::GetServerNow, args, ZArgAny::Code), Exception);
+    EXPECT_THROW(ZDispOut(999, args, ZArgAny::Code), Exception);
 }
 
 TEST(DispSignatures, ClientPreparesArgumentsAndServerChecksThem)

@@ -68,8 +68,8 @@ protected:
     {
         QVariantList args{sql};
         server->Call(ZDisp::QL_Count, args);
-        return {ZDispOut(ZDisp::QL_Count, args, "Count").toInt(), ZDispOut(ZDisp::QL_Count, args, "Code").toInt(),
-                ZDispOut(ZDisp::QL_Count, args, "Text").toString()};
+        return {ZDispOut(args, ZArg::QL_Count::Count).toInt(), ZDispOut(args, ZArg::QL_Count::Code).toInt(),
+                ZDispOut(args, ZArg::QL_Count::Text).toString()};
     }
 
     // The stored query-list templates as the server keeps them.

@@ -31,7 +31,7 @@ TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
     // The session goes on after the fetch.
     QVariantList state;
     ZAppServer->Call(ZDisp::CheckClientState, state);
-    EXPECT_EQ(ZDispOut(ZDisp::CheckClientState, state, "Code"), QVariant(qint32(0)));
+    EXPECT_EQ(ZDispOut(state, ZArg::CheckClientState::Code), QVariant(qint32(0)));
 }
 
 TEST_F(StandinFetch, EncipheredSessionPacketsAreDecipheredByTheDataset)

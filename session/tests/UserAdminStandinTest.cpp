@@ -244,7 +244,7 @@ TEST_F(UserAdminStandin, ConnectedUsersAreListedAndAClosedSessionEnds)
     // The closed session's next call answers 8.
     QVariantList args{qint32(2)};
     ivanov.Server->Call(ZDisp::CheckSession, args);
-    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, args, "Code").toInt(), 8);
+    EXPECT_EQ(ZDispOut(args, ZArg::CheckSession::Code).toInt(), 8);
     EXPECT_THROW(ZUser_Close(ivanov.Server, -1, QString(), text), EZRuntimeError_VmSrTerminate);
 }
 

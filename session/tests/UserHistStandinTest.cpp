@@ -123,8 +123,8 @@ TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)
     ZRc6RApi.Restart();
     QVariantList args{packet};
     ZAppServer->Call(ZDisp::UserHist_Save, args);
-    EXPECT_EQ(ZDispOut(ZDisp::UserHist_Save, args, "Code").toInt(), 16385);
-    EXPECT_TRUE(ZDispOut(ZDisp::UserHist_Save, args, "Text").toString().contains(QStringLiteral("только свой"))) << ZDispOut(ZDisp::UserHist_Save, args, "Text").toString().toStdString();
+    EXPECT_EQ(ZDispOut(args, ZArg::UserHist_Save::Code).toInt(), 16385);
+    EXPECT_TRUE(ZDispOut(args, ZArg::UserHist_Save::Text).toString().contains(QStringLiteral("только свой"))) << ZDispOut(args, ZArg::UserHist_Save::Text).toString().toStdString();
 }
 
 } // namespace

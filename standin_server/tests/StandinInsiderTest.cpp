@@ -61,15 +61,15 @@ public:
         if (keys.isEmpty())
             return -1;
         TZRsaApi rsa;
-        rsa.SetPublicKey(FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText")));
-        const QString prefix = FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
+        rsa.SetPublicKey(FromWire(ZDispOut(keys, ZArg::GetLoginKeys::KeyText)));
+        const QString prefix = FromWire(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
         TZRc6RApi sessionKey;
         sessionKey.GenKey();
         const QVariantList reply =
             Call(ZDisp::Login, {Secret(rsa, prefix + user), Secret(rsa, prefix + password),
                                 Secret(rsa, prefix + sessionKey.KeyAsStr()), Secret(rsa, prefix + "00-11-22-33-44-55"),
                                 restart, QVariantList{"6.0.0.1", false, false, true, 4}});
-        return reply.isEmpty() ? -1 : ZDispOut(ZDisp::Login, reply, "Code").toInt();
+        return reply.isEmpty() ? -1 : ZDispOut(reply, ZArg::Login::Code).toInt();
     }
 
     // Sends without waiting for a reply.
@@ -187,7 +187,7 @@ TEST_F(StandinInsider, OneAccountsConnectionsAndHeavyReportWorkDoNotHoldUpOthers
                     return;
                 for (int n = 0; n < 2; ++n) {
                     const QVariantList count = insider.Call(ZDisp::QL_Count, {crossJoin});
-                    if (!count.isEmpty() && ZDispOut(ZDisp::QL_Count, count, "Code").toInt() != 0)
+                    if (!count.isEmpty() && ZDispOut(count, ZArg::QL_Count::Code).toInt() != 0)
                         ++stopped;
                 }
             });

@@ -58,8 +58,8 @@ public:
     {
         QVariantList keys;
         Server().Call(ZDisp::GetLoginKeys, keys);
-        Keys.SetPublicKey(FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "KeyText")));
-        return FromWire(ZDispOut(ZDisp::GetLoginKeys, keys, "Prefix"));
+        Keys.SetPublicKey(FromWire(ZDispOut(keys, ZArg::GetLoginKeys::KeyText)));
+        return FromWire(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
     }
 
     TLoginResult Send(QVariantList args)
@@ -67,12 +67,12 @@ public:
         Server().Call(ZDisp::Login, args);
         TLoginResult r;
         r.Sent = args.mid(0, 6);
-        r.UserCode = ZDispOut(ZDisp::Login, args, "UserCode").toInt();
-        r.DataEncryption = ZDispOut(ZDisp::Login, args, "DataEncryption").toBool();
-        r.Admin = ZDispOut(ZDisp::Login, args, "Admin").toBool();
-        r.Reply = ZDispOut(ZDisp::Login, args, "Reply").toList();
-        r.Code = ZDispOut(ZDisp::Login, args, "Code").toInt();
-        r.Text = ZDispOut(ZDisp::Login, args, "Text").toString();
+        r.UserCode = ZDispOut(args, ZArg::Login::UserCode).toInt();
+        r.DataEncryption = ZDispOut(args, ZArg::Login::DataEncryption).toBool();
+        r.Admin = ZDispOut(args, ZArg::Login::Admin).toBool();
+        r.Reply = ZDispOut(args, ZArg::Login::Reply).toList();
+        r.Code = ZDispOut(args, ZArg::Login::Code).toInt();
+        r.Text = ZDispOut(args, ZArg::Login::Text).toString();
         return r;
     }
 
@@ -91,7 +91,7 @@ public:
     {
         QVariantList args;
         Server().Call(ZDisp::CheckClientState, args);
-        return ZDispOut(ZDisp::CheckClientState, args, "Code").toInt();
+        return ZDispOut(args, ZArg::CheckClientState::Code).toInt();
     }
 
     TZRsaApi Keys;

@@ -30,7 +30,7 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
     QVariantList now{QVariant()};
     conn.AppServer()->Call(ZDisp::GetServerNow, now);
     const QDateTime serverTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-                                     .addMSecs(qint64(ZDispOut(ZDisp::GetServerNow, now, "DateTime").toDouble() * 86400000.0));
+                                     .addMSecs(qint64(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble() * 86400000.0));
     EXPECT_LT(qAbs(serverTime.secsTo(QDateTime::currentDateTime())), 60);
 
     QVariantList state;

@@ -159,7 +159,7 @@ TEST_F(StandinResources, SecretsOfManyBlocksAreRefusedBeforeAnyKeyWork)
         timer.start();
         QVariantList args{QByteArray(), QByteArray(4 * 1024 * 1024, 'A')};
         user.Server().Call(ZDisp::UserOpt_Save, args);
-        EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 16385);
+        EXPECT_EQ(ZDispOut(args, ZArg::UserOpt_Save::Code).toInt(), 16385);
         EXPECT_LT(timer.elapsed(), 5000);
     });
     EXPECT_LT(Growth("secrets of 6 KiB and 4 MiB"), 32);
@@ -174,8 +174,8 @@ TEST_F(StandinResources, AnOversizedChangePacketIsRefusedBeforeItIsDecoded)
         ASSERT_GT(delta.size(), 15 * 1024 * 1024);
         QVariantList args{QVariantList{QVariantList{0, delta}}};
         user.Server().Call(ZDisp::Patient_SaveAll, args);
-        EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveAll, args, "Code").toInt(), 16385);
-        EXPECT_TRUE(ZDispOut(ZDisp::Patient_SaveAll, args, "Text").toString().contains(QStringLiteral("слишком велик")));
+        EXPECT_EQ(ZDispOut(args, ZArg::Patient_SaveAll::Code).toInt(), 16385);
+        EXPECT_TRUE(ZDispOut(args, ZArg::Patient_SaveAll::Text).toString().contains(QStringLiteral("слишком велик")));
     });
     EXPECT_LT(Growth("a 16 MiB change packet of 2000 fields by 64000 rows"), 96);
 }

@@ -30,7 +30,7 @@ public:
     }
     qint32 Code(qint32 dispId, const QVariantList &args)
     {
-        return ZDispOut(dispId, Call(dispId, args), QStringLiteral("Code")).toInt();
+        return ZDispOut(dispId, Call(dispId, args), ZArgAny::Code).toInt();
     }
     TDataPacket Read(const QString &provider) { return TDataPacket::Decode(Server().GetRecords(provider, -1, false)); }
 
@@ -265,8 +265,8 @@ TEST_F(StandinRights, StaleOriginalsAreAConflictAndTheFirstSaveStays)
     ASSERT_EQ(second.Open(patient.DBCD, patient.CD, true), 0);
     const QVariantList reply =
         second.Call(ZDisp::Patient_SaveId, {Changed(read, "Family", QStringLiteral("ВТОРОЙ")), QVariant()});
-    EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveId, reply, "Code").toInt(), 16385);
-    EXPECT_EQ(ZDispOut(ZDisp::Patient_SaveId, reply, "Text").toString(),
+    EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Code).toInt(), 16385);
+    EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Text).toString(),
               QStringLiteral("Ошибка при сохранении данных: Запись изменена или удалена другим пользователем"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1 AND Family = 'ПЕРВЫЙ'").arg(patient.CD)), 1);
 }

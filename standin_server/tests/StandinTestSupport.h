@@ -92,13 +92,14 @@ private:
 inline void ZTestLogin(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-        call.Session.LogIn(qint16(call.Int(4)), TVmSrRights::Load(call.Db, qint16(call.Int(4))));
-        call.Set(QStringLiteral("UserCode"), call.Int(4));
+        const qint16 user = qint16(call.Int(ZArg::Login::Restart));
+        call.Session.LogIn(user, TVmSrRights::Load(call.Db, user));
+        call.Set(ZArg::Login::UserCode, qint32(user));
         call.SetCode(VmSr_Ok);
         return QVariant();
     }, TVmSrShares::Sessions);
     dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(1));
+        call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(ZArg::User_Close::Message));
         call.SetCode(VmSr_Ok);
         return QVariant();
     }, TVmSrShares::Sessions);

@@ -21,7 +21,7 @@ struct TClient : TTestLoginClient
     {
         QVariantList args{DBCD, cd, edit};
         conn.AppServer()->Call(ZDisp::Patient_Open, args);
-        return ZDispOut(ZDisp::Patient_Open, args, "Code").toInt();
+        return ZDispOut(args, ZArg::Patient_Open::Code).toInt();
     }
     void Close(qint32 cd)
     {
@@ -33,7 +33,8 @@ struct TClient : TTestLoginClient
     {
         qint32 DispId;
         QVariantList Args;
-        QVariant operator[](const char *name) const { return ZDispOut(DispId, Args, QLatin1String(name)); }
+        QVariant operator[](TZDispOutArg arg) const { return ZDispOut(Args, arg); }
+        QVariant operator[](TZDispArgName name) const { return ZDispOut(DispId, Args, name); }
     };
     TReply Call(qint32 dispId, QVariantList args)
     {
@@ -110,15 +111,15 @@ TEST(VmSrCardService, NewCodesAndCardNumbersAreAboveEveryOneInUse)
     TClient a(standin.Port(), 1);
     TClient b(standin.Port(), 2);
     const TClient::TReply first = a.Call(ZDisp::Patient_NewKey, {});
-    EXPECT_EQ(first["DBCD"].toInt(), DBCD);
-    EXPECT_EQ(first["PatientCD"].toInt(), 6); // above 3 * 2^24 + 5
-    EXPECT_EQ(first["Code"].toInt(), 0);
-    EXPECT_EQ(b.Call(ZDisp::Patient_NewKey, {})["PatientCD"].toInt(), 7); // not yet saved, still taken
+    EXPECT_EQ(first[ZArg::Patient_NewKey::DBCD].toInt(), DBCD);
+    EXPECT_EQ(first[ZArg::Patient_NewKey::PatientCD].toInt(), 6); // above 3 * 2^24 + 5
+    EXPECT_EQ(first[ZArgAny::Code].toInt(), 0);
+    EXPECT_EQ(b.Call(ZDisp::Patient_NewKey, {})[ZArg::Patient_NewKey::PatientCD].toInt(), 7); // not yet saved, still taken
 
-    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(26)})["NewNumber"].toInt(), (26 << 24) | 8);
-    EXPECT_EQ(b.Call(ZDisp::MapNumberAuto_New, {quint8(26)})["NewNumber"].toInt(), (26 << 24) | 9);
-    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(25)})["NewNumber"].toInt(), (25 << 24) | 1);
-    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_Max, {quint8(26)})["MaxNumber"].toInt(), (26 << 24) | 7);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(26)})[ZArg::MapNumberAuto_New::NewNumber].toInt(), (26 << 24) | 8);
+    EXPECT_EQ(b.Call(ZDisp::MapNumberAuto_New, {quint8(26)})[ZArg::MapNumberAuto_New::NewNumber].toInt(), (26 << 24) | 9);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(25)})[ZArg::MapNumberAuto_New::NewNumber].toInt(), (25 << 24) | 1);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_Max, {quint8(26)})[ZArg::MapNumberAuto_Max::MaxNumber].toInt(), (26 << 24) | 7);
     QVariantList isFree{(26 << 24) | 7};
     EXPECT_FALSE(a.conn.AppServer()->Call(ZDisp::MapNumberAuto_IsFree, isFree).toBool());
     isFree = {(26 << 24) | 8};
@@ -132,8 +133,8 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     TClient a(standin.Port(), 1);
     const TClient::TReply refused =
         a.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
-    EXPECT_EQ(refused["Code"].toInt(), 16385);
-    EXPECT_TRUE(refused["Text"].toString().contains(QStringLiteral("Карта пациента не открыта для правки")));
+    EXPECT_EQ(refused[ZArgAny::Code].toInt(), 16385);
+    EXPECT_TRUE(refused[ZArgAny::Text].toString().contains(QStringLiteral("Карта пациента не открыта для правки")));
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     ASSERT_EQ(a.Open(50331653, true), 0);
@@ -141,25 +142,25 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     TClient b(standin.Port(), 2);
     const TClient::TReply held =
         b.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Чужая"))))});
-    EXPECT_EQ(held["Code"].toInt(), 16385);
-    EXPECT_TRUE(held["Text"].toString().contains(QStringLiteral("С картой пациента работает другой пользователь.")));
+    EXPECT_EQ(held[ZArgAny::Code].toInt(), 16385);
+    EXPECT_TRUE(held[ZArgAny::Text].toString().contains(QStringLiteral("С картой пациента работает другой пользователь.")));
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     // The packet of the locked patient may not carry another one's rows.
     const TClient::TReply other =
         a.Call(ZDisp::Patient_SaveId, {Rename(16777218, QStringLiteral("Вторая"), QStringLiteral("Чужая")), QVariant()});
-    EXPECT_EQ(other["Code"].toInt(), 16385);
+    EXPECT_EQ(other[ZArgAny::Code].toInt(), 16385);
     EXPECT_EQ(Family(standin.DbFile(), 16777218), QStringLiteral("Вторая"));
 
     const TClient::TReply saved =
         a.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
-    EXPECT_EQ(saved["Code"].toInt(), 0) << saved["Text"].toString().toStdString();
+    EXPECT_EQ(saved[ZArgAny::Code].toInt(), 0) << saved[ZArgAny::Text].toString().toStdString();
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 
     // A packet that names a table twice or an unknown one is refused whole.
     QVariantList bad = SavePacket(Rename(50331653, QStringLiteral("Новая"), QStringLiteral("Третья")));
     bad[13] = QVariant(QVariantList{12, QVariant()});
-    EXPECT_EQ(a.Call(ZDisp::Patient_SaveAll, {QVariant(bad)})["Code"].toInt(), 16385);
+    EXPECT_EQ(a.Call(ZDisp::Patient_SaveAll, {QVariant(bad)})[ZArgAny::Code].toInt(), 16385);
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 }
 
@@ -208,16 +209,16 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
     TClient own(standin.Port(), 8);
     ASSERT_EQ(own.Open(InArea3, true), 0);
     const TClient::TReply refused = own.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
-    EXPECT_EQ(refused["Code"].toInt(), 16385);
+    EXPECT_EQ(refused[ZArgAny::Code].toInt(), 16385);
     EXPECT_EQ(stored("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD"), before);
     own.Close(InArea3);
 
     // Only the holder of the card's lock moves it.
     TClient both(standin.Port(), 7);
-    EXPECT_EQ(both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))})["Code"].toInt(), 16385);
+    EXPECT_EQ(both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))})[ZArgAny::Code].toInt(), 16385);
     ASSERT_EQ(both.Open(InArea3, true), 0);
     const TClient::TReply saved = both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
-    EXPECT_EQ(saved["Code"].toInt(), 0) << saved["Text"].toString().toStdString();
+    EXPECT_EQ(saved[ZArgAny::Code].toInt(), 0) << saved[ZArgAny::Text].toString().toStdString();
     EXPECT_EQ(stored("SELECT CD || ':' || AreaCD FROM Patient WHERE CD IN (50331653, 67108869)"),
               QStringList{QStringLiteral("67108869:4")});
     EXPECT_EQ(stored("SELECT CD FROM Id WHERE CD IN (50331653, 67108869)"), QStringList{QStringLiteral("67108869")});
@@ -229,7 +230,7 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
     EXPECT_EQ(other.Open(InArea4, true), 3);
     both.Close(InArea4);
     const TClient::TReply r = other.Call(ZDisp::Patient_Open, {DBCD, InArea4, true});
-    EXPECT_EQ(r["Code"].toInt(), 0) << r["Text"].toString().toStdString();
+    EXPECT_EQ(r[ZArgAny::Code].toInt(), 0) << r[ZArgAny::Text].toString().toStdString();
 }
 
 } // namespace

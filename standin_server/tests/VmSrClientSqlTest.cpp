@@ -62,10 +62,10 @@ public:
     {
         if (reply.Status != TZReplyStatus::Ok)
             return reply.ErrorText.isEmpty() ? QStringLiteral("refused") : reply.ErrorText;
-        if (ZFindDispSignature(dispId)->IndexOf(QStringLiteral("Code")) < 0)
+        if (ZFindDispSignature(dispId)->IndexOf(ZArgAny::Code) < 0)
             return QString();
-        const QVariant code = ZDispOut(dispId, reply.Args, "Code");
-        return code.toInt() != 0 ? ZDispOut(dispId, reply.Args, "Text").toString() + " " : QString();
+        const QVariant code = ZDispOut(dispId, reply.Args, ZArgAny::Code);
+        return code.toInt() != 0 ? ZDispOut(dispId, reply.Args, ZArgAny::Text).toString() + " " : QString();
     }
     TOutcome Read(TVmSrSession &session, const QString &provider, const char *codeField, const char *familyField)
     {
@@ -139,7 +139,7 @@ protected:
              [joined](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
                  const TZReply reply = t.Call(s, ZDisp::QL_Count, {joined(id, patient, where)});
                  TOutcome outcome{RefusalOf(ZDisp::QL_Count, reply)};
-                 outcome.Count = ZDispOut(ZDisp::QL_Count, reply.Args, "Count").toInt();
+                 outcome.Count = ZDispOut(reply.Args, ZArg::QL_Count::Count).toInt();
                  return outcome;
              }},
             {"query-list run",
@@ -260,7 +260,7 @@ TEST_F(ClientSql, AFormCellListsOnlyThePatientsOfTheUsersDistricts)
         const auto cell = [&](qint16 user, int year) {
             const TZReply reply = Call(As(user), form.DispId, QVariantList{year} + form.Cell);
             QSet<qint32> codes;
-            for (const QByteArray &code : ZDispOut(form.DispId, reply.Args, "Codes").toByteArray().split(','))
+            for (const QByteArray &code : ZDispOut(form.DispId, reply.Args, ZArgAny::Codes).toByteArray().split(','))
                 if (!code.isEmpty())
                     codes << code.toInt();
             return codes;

@@ -174,7 +174,8 @@ void ZTestSecretCall(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::UserOpt_Save, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         try {
             const TVmSrSecrets secrets(call.Session);
-            call.SetCode(secrets.Decipher(call.Bytes(1)) == QStringLiteral("new-pass") ? VmSr_Ok : 1);
+            const QString password = secrets.Decipher(call.Bytes(ZArg::UserOpt_Save::Password));
+            call.SetCode(password == QStringLiteral("new-pass") ? VmSr_Ok : 1);
         } catch (const EZRuntimeError &e) {
             call.SetCode(VmSr_Error, e.Message());
         }
@@ -192,12 +193,12 @@ TEST(LoginServiceSecrets, EachSecretCallNeedsAFreshPrefix)
     QVariantList args{QByteArray(), Secret(client.Keys, prefix + "new-pass")};
     const QVariantList sent = args;
     client.Server().Call(ZDisp::UserOpt_Save, args);
-    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, args, "Code").toInt(), 0);
+    EXPECT_EQ(ZDispOut(args, ZArg::UserOpt_Save::Code).toInt(), 0);
 
     QVariantList replay = sent;
     client.Server().Call(ZDisp::UserOpt_Save, replay);
-    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, replay, "Code").toInt(), 16385);
-    EXPECT_EQ(ZDispOut(ZDisp::UserOpt_Save, replay, "Text").toString(), QStringLiteral("Ошибка расшифровки данных"));
+    EXPECT_EQ(ZDispOut(replay, ZArg::UserOpt_Save::Code).toInt(), 16385);
+    EXPECT_EQ(ZDispOut(replay, ZArg::UserOpt_Save::Text).toString(), QStringLiteral("Ошибка расшифровки данных"));
 }
 
 TEST(PasswordHash, SaltedAndDeterministic)

@@ -70,7 +70,7 @@ protected:
     {
         if (reply.Status != TZReplyStatus::Ok)
             return -1;
-        return ZDispOut(ZDisp::OLAP_Prepare, reply.Args, "Code").toInt();
+        return ZDispOut(reply.Args, ZArg::OLAP_Prepare::Code).toInt();
     }
     TZReply Fetch(TVmSrSession &session, qint32 maxRecords = -1)
     {
@@ -218,8 +218,8 @@ TEST_F(OlapService, LayoutsAreReadByEveryAnalystAndReplacedOnlyByTheirAuthor)
         const QByteArray before = stored(s.CD);
         const QVariantList out = call(s.User, ZDisp::RefUserData_Save, {s.CD, s.Layout, QVariant(), QVariant()});
         ASSERT_FALSE(out.isEmpty());
-        const qint32 code = ZDispOut(ZDisp::RefUserData_Save, out, "Code").toInt();
-        EXPECT_EQ(code == 0, s.Saved) << ZDispOut(ZDisp::RefUserData_Save, out, "Text").toString().toStdString();
+        const qint32 code = ZDispOut(out, ZArg::RefUserData_Save::Code).toInt();
+        EXPECT_EQ(code == 0, s.Saved) << ZDispOut(out, ZArg::RefUserData_Save::Text).toString().toStdString();
         EXPECT_EQ(stored(s.CD), s.Saved ? s.Layout : before);
     }
 
@@ -234,7 +234,7 @@ TEST_F(OlapService, LayoutsAreReadByEveryAnalystAndReplacedOnlyByTheirAuthor)
         SCOPED_TRACE(l.CD);
         const QVariantList out = call(l.User, ZDisp::RefUserData_Load, {l.CD, QVariant(), QVariant(), QVariant()});
         ASSERT_FALSE(out.isEmpty());
-        EXPECT_EQ(ZDispOut(ZDisp::RefUserData_Load, out, "Code").toInt() == 0, !l.Data.isEmpty());
-        EXPECT_EQ(ZDispOut(ZDisp::RefUserData_Load, out, "Data").toByteArray(), l.Data);
+        EXPECT_EQ(ZDispOut(out, ZArg::RefUserData_Load::Code).toInt() == 0, !l.Data.isEmpty());
+        EXPECT_EQ(ZDispOut(out, ZArg::RefUserData_Load::Data).toByteArray(), l.Data);
     }
 }

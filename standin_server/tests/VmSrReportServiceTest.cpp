@@ -201,27 +201,24 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
         EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
         return reply;
     };
-    const auto out = [](qint32 dispId, const TZReply &reply, const char *name) {
-        return ZDispOut(dispId, reply.Args, QLatin1String(name));
-    };
 
     TZReply f7 = call(ZDisp::Rep_F7_Calc, {2024, 1, 50, QVariant(), QVariant(), Options()});
-    EXPECT_EQ(out(ZDisp::Rep_F7_Calc, f7, "Code").toInt(), 0);
-    EXPECT_EQ(Elements(out(ZDisp::Rep_F7_Calc, f7, "TemplateResult")).at({1, 0}), 7);
+    EXPECT_EQ(ZDispOut(f7.Args, ZArg::Rep_F7_Calc::Code).toInt(), 0);
+    EXPECT_EQ(Elements(ZDispOut(f7.Args, ZArg::Rep_F7_Calc::TemplateResult)).at({1, 0}), 7);
 
     TZReply bad = call(ZDisp::Rep_F7_Calc, {1949, 1, 50, QVariant(), QVariant(), Options()});
-    EXPECT_EQ(out(ZDisp::Rep_F7_Calc, bad, "Code").toInt(), VmSr_Error);
-    EXPECT_FALSE(out(ZDisp::Rep_F7_Calc, bad, "Text").toString().isEmpty());
+    EXPECT_EQ(ZDispOut(bad.Args, ZArg::Rep_F7_Calc::Code).toInt(), VmSr_Error);
+    EXPECT_FALSE(ZDispOut(bad.Args, ZArg::Rep_F7_Calc::Text).toString().isEmpty());
     TZReply badOptions = call(ZDisp::Rep_RT_Calc, {2024, 1, 50, QVariant(), QVariantList{true}});
-    EXPECT_EQ(out(ZDisp::Rep_RT_Calc, badOptions, "Code").toInt(), VmSr_Error);
+    EXPECT_EQ(ZDispOut(badOptions.Args, ZArg::Rep_RT_Calc::Code).toInt(), VmSr_Error);
     TZReply badAreas = call(ZDisp::Rep_RT_Calc, {2024, 1, 50, QStringLiteral("1,2"), Options()});
-    EXPECT_EQ(out(ZDisp::Rep_RT_Calc, badAreas, "Code").toInt(), VmSr_Error);
+    EXPECT_EQ(ZDispOut(badAreas.Args, ZArg::Rep_RT_Calc::Code).toInt(), VmSr_Error);
 
     TZReply cell = call(ZDisp::Rep_F35_QueryCell, {2024, 1, 50, QVariant(), QVariant(), false, Options(), 2300, 10, 1});
-    EXPECT_EQ(out(ZDisp::Rep_F35_QueryCell, cell, "Code").toInt(), 10);
-    EXPECT_EQ(out(ZDisp::Rep_F35_QueryCell, cell, "Codes").toByteArray(), QByteArray("5,14"));
+    EXPECT_EQ(ZDispOut(cell.Args, ZArg::Rep_F35_QueryCell::Code).toInt(), 10);
+    EXPECT_EQ(ZDispOut(cell.Args, ZArg::Rep_F35_QueryCell::Codes).toByteArray(), QByteArray("5,14"));
     TZReply none = call(ZDisp::Rep_F7_QueryCell, {2024, 1, 50, QVariant(), QVariant(), Options(), 2000, 5, 1});
-    EXPECT_EQ(out(ZDisp::Rep_F7_QueryCell, none, "Code").toInt(), 5);
+    EXPECT_EQ(ZDispOut(none.Args, ZArg::Rep_F7_QueryCell::Code).toInt(), 5);
 
     // Enciphered results decipher one after the other with one restart at the end.
     class TCipher : public IVmSrSessionCipher
@@ -237,10 +234,12 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     TZReply f35 = call(ZDisp::Rep_F35_Calc, {2024, 1, 50, QVariant(), QVariant(), false, Options()});
     TZRc6RApi client;
     client.SetKeyAsStr(QStringLiteral("0123456789abcdefghij"));
-    const char *names[] = {"TemplateResult", "Table2110", "Table2120", "Table2210", "Table2310"};
+    const TZDispOutArg names[] = {ZArg::Rep_F35_Calc::TemplateResult, ZArg::Rep_F35_Calc::Table2110,
+                                  ZArg::Rep_F35_Calc::Table2120, ZArg::Rep_F35_Calc::Table2210,
+                                  ZArg::Rep_F35_Calc::Table2310};
     QList<QVariant> arrays;
     for (int i = 0; i < 5; ++i) {
-        QVariant value = out(ZDisp::Rep_F35_Calc, f35, names[i]);
+        QVariant value = ZDispOut(f35.Args, names[i]);
         client.DecryptVariant(value, 4, true, i == 4);
         arrays.append(value);
     }

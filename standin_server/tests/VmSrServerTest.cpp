@@ -177,7 +177,7 @@ TEST(VmSrServer, SessionCallsFollowTheLoginRules)
     // The time needs no login; the session checks and the error log do.
     QVariantList now{QVariant()};
     server->Call(ZDisp::GetServerNow, now);
-    EXPECT_NEAR(ZDispOut(ZDisp::GetServerNow, now, "DateTime").toDouble(), ZVmSrNow(), 1.0 / 24 / 60);
+    EXPECT_NEAR(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble(), ZVmSrNow(), 1.0 / 24 / 60);
     QVariantList state;
     EXPECT_EQ(StatusOf([&] { server->Call(ZDisp::CheckClientState, state); }), TZReplyStatus::NotLoggedIn);
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false); }),
@@ -185,28 +185,28 @@ TEST(VmSrServer, SessionCallsFollowTheLoginRules)
 
     LogIn(server, 3);
     server->Call(ZDisp::CheckClientState, state);
-    EXPECT_EQ(ZDispOut(ZDisp::CheckClientState, state, "Code"), QVariant(qint32(0)));
+    EXPECT_EQ(ZDispOut(state, ZArg::CheckClientState::Code), QVariant(qint32(0)));
     QVariantList own{3};
     EXPECT_EQ(server->Call(ZDisp::CheckSession, own), QVariant(true));
-    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, own, "Code"), QVariant(qint32(0)));
+    EXPECT_EQ(ZDispOut(own, ZArg::CheckSession::Code), QVariant(qint32(0)));
     QVariantList other{4};
     EXPECT_EQ(server->Call(ZDisp::CheckSession, other), QVariant(false));
-    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, other, "Code"), QVariant(qint32(16385)));
+    EXPECT_EQ(ZDispOut(other, ZArg::CheckSession::Code), QVariant(qint32(16385)));
 
     QVariantList error{46000.0, 0.5, QStringLiteral("Ошибка при сохранении"), 7, 838860800, 12};
     server->Call(ZDisp::LogClientError, error);
-    EXPECT_EQ(ZDispOut(ZDisp::LogClientError, error, "Code"), QVariant(qint32(0)));
+    EXPECT_EQ(ZDispOut(error, ZArg::LogClientError::Code), QVariant(qint32(0)));
     EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
 
     // Once the server ends the session, the calls report code 8 with its text.
     QVariantList close{QVariant::fromValue(qint16(-1)), QStringLiteral("Сеанс перезапущен")};
     server->Call(ZDisp::User_Close, close);
     server->Call(ZDisp::CheckClientState, state);
-    EXPECT_EQ(ZDispOut(ZDisp::CheckClientState, state, "Code"), QVariant(qint32(8)));
+    EXPECT_EQ(ZDispOut(state, ZArg::CheckClientState::Code), QVariant(qint32(8)));
     EXPECT_EQ(server->Call(ZDisp::CheckSession, own), QVariant(false));
-    EXPECT_EQ(ZDispOut(ZDisp::CheckSession, own, "Code"), QVariant(qint32(8)));
+    EXPECT_EQ(ZDispOut(own, ZArg::CheckSession::Code), QVariant(qint32(8)));
     server->Call(ZDisp::LogClientError, error);
-    EXPECT_EQ(ZDispOut(ZDisp::LogClientError, error, "Code"), QVariant(qint32(8)));
+    EXPECT_EQ(ZDispOut(error, ZArg::LogClientError::Code), QVariant(qint32(8)));
     EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
 }
 
@@ -241,6 +241,42 @@ TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
     }
     EXPECT_FALSE(wrongClass.Connected());
     EXPECT_EQ(wrongClass.AppServer(), nullptr);
+}
+
+// A handler that names a parameter its method does not take gets no other
+// argument in its place: the call is answered with a server exception.
+TEST(VmSrDispatcher, AHandlerNamingAnotherMethodsParameterIsRefused)
+{
+    const std::function<void(TVmSrCall &)> faults[] = {
+        [](TVmSrCall &call) { call.Int(ZArg::Patient_Open::DBCD); },
+        [](TVmSrCall &call) { call.Set(ZArg::Patient_Open::Code, 1); },
+        [](TVmSrCall &call) { call.Text(ZArgAny::SqlText); },
+        [](TVmSrCall &call) { call.Set(ZArgAny::Codes, QByteArray("1")); },
+    };
+    TVmSrDatabase db;
+    TVmSrDispatcher dispatcher(db);
+    TVmSrSession session(0, QStringLiteral("test"));
+    TZRequest request;
+    request.Op = TZRequestOp::Call;
+    request.DispId = ZDisp::GetServerNow;
+    request.Args = {QVariant()};
+    for (const auto &fault : faults) {
+        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&fault](TVmSrCall &call) {
+            fault(call);
+            call.Set(ZArg::GetServerNow::DateTime, 1.0);
+            return QVariant();
+        });
+        const TZReply reply = dispatcher.Dispatch(session, request);
+        EXPECT_EQ(reply.Status, TZReplyStatus::ServerException);
+        EXPECT_TRUE(reply.ErrorText.contains(QStringLiteral("GetServerNow"))) << reply.ErrorText.toStdString();
+    }
+    dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+        call.Set(ZArg::GetServerNow::DateTime, 1.0);
+        return QVariant();
+    });
+    const TZReply reply = dispatcher.Dispatch(session, request);
+    EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+    EXPECT_EQ(ZDispOut(reply.Args, ZArg::GetServerNow::DateTime), QVariant(1.0));
 }
 
 TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
@@ -301,7 +337,7 @@ TEST(VmSrServer, HostileInputDropsOnlyThatConnection)
     // The well-behaved client goes on and nothing committed is lost.
     error[2] = QStringLiteral("после атаки");
     good.AppServer()->Call(ZDisp::LogClientError, error);
-    EXPECT_EQ(ZDispOut(ZDisp::LogClientError, error, "Code"), QVariant(qint32(0)));
+    EXPECT_EQ(ZDispOut(error, ZArg::LogClientError::Code), QVariant(qint32(0)));
     QVariantList now{QVariant()};
     good.AppServer()->Call(ZDisp::GetServerNow, now);
     EXPECT_EQ(ErrorRows(standin.DbFile()), 2);
@@ -394,7 +430,7 @@ TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
         dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&](TVmSrCall &call) {
             working.release();
             gaveUp = !answered.tryAcquire(1, 20000);
-            call.Set(QStringLiteral("DateTime"), 1.0);
+            call.Set(ZArg::GetServerNow::DateTime, 1.0);
             return QVariant();
         });
     });
@@ -403,7 +439,7 @@ TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
         Connect(conn, standin.Port());
         QVariantList now{QVariant()};
         conn.AppServer()->Call(ZDisp::GetServerNow, now);
-        EXPECT_EQ(ZDispOut(ZDisp::GetServerNow, now, "DateTime").toDouble(), 1.0);
+        EXPECT_EQ(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble(), 1.0);
     });
     TSocketConnection quick;
     Connect(quick, standin.Port());
@@ -412,7 +448,7 @@ TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
     QVariantList open{qint32(838860800), qint32(999999), true};
     quick.AppServer()->Call(ZDisp::Patient_Open, open);
     EXPECT_FALSE(gaveUp) << "answered only after the long call";
-    EXPECT_NE(ZDispOut(ZDisp::Patient_Open, open, "Code").toInt(), 0);
+    EXPECT_NE(ZDispOut(open, ZArg::Patient_Open::Code).toInt(), 0);
     answered.release();
     slow.join();
     EXPECT_FALSE(gaveUp);
@@ -429,7 +465,7 @@ TEST(VmSrServer, RepeatedCallsSentAheadComeBackInOrderAndLeaveTheConnectionInSte
             const int n = ++served;
             if (n == 5 || n == 12)
                 throw Exception(QStringLiteral("Отказ на вызове %1").arg(n));
-            call.Set(QStringLiteral("DateTime"), double(n));
+            call.Set(ZArg::GetServerNow::DateTime, double(n));
             return QVariant();
         });
     });
@@ -437,7 +473,7 @@ TEST(VmSrServer, RepeatedCallsSentAheadComeBackInOrderAndLeaveTheConnectionInSte
     Connect(conn, standin.Port());
     IAppServer *server = conn.AppServer();
     const auto valueOf = [](const QVariantList &args) {
-        return int(ZDispOut(ZDisp::GetServerNow, args, "DateTime").toDouble());
+        return int(ZDispOut(args, ZArg::GetServerNow::DateTime).toDouble());
     };
 
     QList<int> got;
@@ -477,7 +513,7 @@ TEST(VmSrServer, ACallThenAReadComeBackInOrderAndARefusalLeavesNothingUnread)
             const int n = ++served;
             if (n == 2)
                 throw Exception(QStringLiteral("Отказ на вызове 2"));
-            call.Set(QStringLiteral("DateTime"), double(n));
+            call.Set(ZArg::GetServerNow::DateTime, double(n));
             return QVariant();
         });
         dispatcher.RegisterProvider(QStringLiteral("Served"), TVmSrAccess::Anyone, [&served](TVmSrProviderRead &read) {
@@ -504,13 +540,13 @@ TEST(VmSrServer, ACallThenAReadComeBackInOrderAndARefusalLeavesNothingUnread)
 
     QVariantList args{QVariant()};
     const QByteArray packet = server->CallThenGetRecords(ZDisp::GetServerNow, args, QStringLiteral("Served"), -1, false);
-    EXPECT_EQ(ZDispOut(ZDisp::GetServerNow, args, "DateTime").toInt(), 1);
+    EXPECT_EQ(ZDispOut(args, ZArg::GetServerNow::DateTime).toInt(), 1);
     EXPECT_EQ(servedIn(packet), QVariant(1));
 
     EXPECT_EQ(messageOf(QStringLiteral("Served")), QStringLiteral("Отказ на вызове 2"));
     QVariantList next{QVariant()};
     server->Call(ZDisp::GetServerNow, next);
-    EXPECT_EQ(ZDispOut(ZDisp::GetServerNow, next, "DateTime").toInt(), 3);
+    EXPECT_EQ(ZDispOut(next, ZArg::GetServerNow::DateTime).toInt(), 3);
 
     EXPECT_EQ(messageOf(QStringLiteral("Broken")), QStringLiteral("Поставщик недоступен"));
     EXPECT_EQ(servedIn(server->GetRecords(QStringLiteral("Served"), -1, false)), QVariant(4));

@@ -27,7 +27,7 @@ struct TClient : TTestLoginClient
         delta.Changes = {change};
         QVariantList args{delta.Encode(), region, firstTime, QVariant(), QVariant()};
         conn.AppServer()->Call(ZDisp::SysInfo_Save, args);
-        return {ZDispOut(ZDisp::SysInfo_Save, args, "Code").toInt(), ZDispOut(ZDisp::SysInfo_Save, args, "Text").toString()};
+        return {ZDispOut(args, ZArg::SysInfo_Save::Code).toInt(), ZDispOut(args, ZArg::SysInfo_Save::Text).toString()};
     }
     QString StoredName()
     {

@@ -24,8 +24,8 @@ struct TClient : TTestLoginClient
     {
         QVariantList args{0};
         conn.AppServer()->Call(ZDisp::RefUser_GetChanged, args);
-        EXPECT_EQ(ZDispOut(ZDisp::RefUser_GetChanged, args, "Code"), QVariant(qint32(0)));
-        return ZDispOut(ZDisp::RefUser_GetChanged, args, "ChangedMask").toInt();
+        EXPECT_EQ(ZDispOut(args, ZArg::RefUser_GetChanged::Code), QVariant(qint32(0)));
+        return ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
     }
 };
 
@@ -68,17 +68,17 @@ TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
     TClient a(standin.Port(), 1);
     QVariantList save{3, 4, QByteArray("\x00\x01\xFF", 3)};
     a.conn.AppServer()->Call(ZDisp::Voc_SaveData, save);
-    EXPECT_EQ(ZDispOut(ZDisp::Voc_SaveData, save, "Code"), QVariant(qint32(0)));
+    EXPECT_EQ(ZDispOut(save, ZArg::Voc_SaveData::Code), QVariant(qint32(0)));
     QVariantList load{3, 4};
     a.conn.AppServer()->Call(ZDisp::Voc_LoadData, load);
-    EXPECT_EQ(ZDispOut(ZDisp::Voc_LoadData, load, "Data").toByteArray(), QByteArray("\x00\x01\xFF", 3));
+    EXPECT_EQ(ZDispOut(load, ZArg::Voc_LoadData::Data).toByteArray(), QByteArray("\x00\x01\xFF", 3));
 
     save = {3, 4, QByteArray()};
     a.conn.AppServer()->Call(ZDisp::Voc_SaveData, save);
     load = {3, 4};
     a.conn.AppServer()->Call(ZDisp::Voc_LoadData, load);
-    EXPECT_TRUE(ZDispOut(ZDisp::Voc_LoadData, load, "Data").isNull());
-    EXPECT_EQ(ZDispOut(ZDisp::Voc_LoadData, load, "Code"), QVariant(qint32(0)));
+    EXPECT_TRUE(ZDispOut(load, ZArg::Voc_LoadData::Data).isNull());
+    EXPECT_EQ(ZDispOut(load, ZArg::Voc_LoadData::Code), QVariant(qint32(0)));
 }
 
 // Each account keeps at most its share of vocabularies and templates (here
@@ -99,8 +99,9 @@ TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
         const TZReply reply = registry.Call(user, dispId, args);
         if (reply.Status != TZReplyStatus::Ok)
             return reply.ErrorText;
-        return ZDispOut(dispId, reply.Args, "Code").toInt() == 0 ? QString()
-                                                                  : ZDispOut(dispId, reply.Args, "Text").toString();
+        return ZDispOut(dispId, reply.Args, ZArgAny::Code).toInt() == 0
+                   ? QString()
+                   : ZDispOut(dispId, reply.Args, ZArgAny::Text).toString();
     };
     const auto kib = [](int n) { return QByteArray(n * 1024, 'v'); };
     const auto vocabulary = [&](qint16 user, qint32 cd, const QByteArray &data) {

@@ -113,8 +113,8 @@ protected:
                           list.ZID_QT_ZSVoc_Stage1()->GetDataAsOleVariant(),
                           list.ZID_QT_CalcSDate()->GetDataAsOleVariant(), QVariant(QVariantList{3, 0})};
         Session().AppServer->Call(ZDisp::Rep_AB_Calc, args);
-        AHolder.Inall_RTmp = ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Result"));
-        return ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt();
+        AHolder.Inall_RTmp = ZDispOut(args, ZArg::Rep_AB_Calc::Result);
+        return ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt();
     }
 
     QTemporaryDir root;
@@ -197,7 +197,7 @@ TEST_F(ABReport, TheServerRefusesRowsItCannotReadOrDoesNotHave)
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     const auto call = [](QVariantList args) {
         Session().AppServer->Call(ZDisp::Rep_AB_Calc, args);
-        return ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt();
+        return ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt();
     };
     const QVariant none;
     const QVariantList options{3, 0};
