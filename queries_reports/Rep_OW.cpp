@@ -3,7 +3,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "patient_card/ZPatientEdits.h"
 #include "platform/remote/IAppServer.h"

@@ -2,7 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "platform/core/Controls.h"
 #include "platform/core/ScopeGuard.h"

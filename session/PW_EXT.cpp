@@ -1,6 +1,6 @@
 #include "session/PW_EXT.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"

@@ -2,7 +2,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/ZDataList.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZData_User.h"

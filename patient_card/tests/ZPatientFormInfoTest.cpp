@@ -1,7 +1,7 @@
 // The card's date rules as a table: each case fills a few editors, enters a
 // date into one and expects it accepted or refused with the rule's text.
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "session/Globals.h"
 
