@@ -4,7 +4,7 @@
 // and passes it. The program ends with the ratio of bytes per second to RC6
 // blocks per second of each.
 #include "RateReporter.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 
 #include <benchmark/benchmark.h>
 #include <crypto++/rc6.h>

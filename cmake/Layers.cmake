@@ -4,17 +4,11 @@
 # A zone is a folder, or a listed part of one; VM_LAYER_<zone> names the
 # zones its files may include and its library may link.
 
-# Foundation units that the stand-in server shares with the client: text and
-# stored-form codecs (vocabularies included), the session cipher and RSA key
-# holder, the exception family. They build vm_codec, which needs no widgets.
-set(VM_CODEC_UNITS TZGenApi TZRc6RApi ZRc6Block TZRsaApi ZSliceFormat ZSystem ZStringProc ZTypedStream
-    ZVocStoredForm)
-
 # The reports library's face to the client: the report-object interfaces and
 # the transfer objects the client's report objects fill.
 set(VM_REPORTS_INTF_REGEX "^reports_library/(ZRepIntf|TZQROBJ_[A-Za-z0-9_]+)\\.h$")
 
-set(VM_LAYER_FOLDERS platform foundation session patient_card queries_reports
+set(VM_LAYER_FOLDERS platform codec foundation session patient_card queries_reports
     reports_library olap updater programs bench standin_server testing)
 
 set(VM_LAYER_platform platform)
@@ -79,8 +73,6 @@ function(vm_layer_zone path out)
     set(zone ${folder})
     if(path MATCHES "^platform/(cube|report)/")
       set(zone platform_${CMAKE_MATCH_1})
-    elseif(path MATCHES "^foundation/([^/]+)\\.(h|cpp)$" AND CMAKE_MATCH_1 IN_LIST VM_CODEC_UNITS)
-      set(zone codec)
     elseif(path MATCHES "${VM_REPORTS_INTF_REGEX}")
       set(zone reports_intf)
     endif()

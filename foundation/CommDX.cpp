@@ -2,7 +2,7 @@
 
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/ClientDataSet.h"
 

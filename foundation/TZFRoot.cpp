@@ -4,7 +4,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZFontProc.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "foundation/TZID_CustomTops.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <algorithm>
 

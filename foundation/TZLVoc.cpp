@@ -1,7 +1,7 @@
 #include "foundation/TZLVoc.h"
 
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -1,8 +1,8 @@
 #include "foundation/TZLVocItemData.h"
 
 #include "foundation/TZVocItemData.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/IZVocPopupMenu.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QContextMenuEvent>
 #include <QDropEvent>

@@ -5,7 +5,7 @@
 #include "foundation/TZLVocView.h"
 #include "foundation/TZTreeVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/win/WinApi.h"
 #include <QActionGroup>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include <algorithm>

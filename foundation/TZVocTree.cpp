@@ -1,9 +1,9 @@
 #include "foundation/TZVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/ZDataList.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
-#include "foundation/ZVocStoredForm.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
+#include "codec/ZVocStoredForm.h"
 #include "platform/core/AnsiText.h"
 #include <QFile>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "foundation/ZDBGrid.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "foundation/ZDBGrid_Ext.h"
 #include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 // Values are read back by position, so declarations must be made in the same
 // order as when the data were written. A boolean is stored as its value
 // alone, without type code or key, and its default is always False.
-#include "foundation/ZTypedStream.h"
+#include "codec/ZTypedStream.h"
 #include <QHash>
 #include <memory>
 #include <vector>

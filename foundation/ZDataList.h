@@ -2,7 +2,7 @@
 // Streamable records (TZData), lists of records of one class that the server
 // exchanges as byte arrays (TZDataList), and dictionaries from text keys to
 // variants (TZVariantArray).
-#include "foundation/ZTypedStream.h"
+#include "codec/ZTypedStream.h"
 #include <QHash>
 #include <QVariant>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "foundation/ZEncryptComp.h"
 
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 
 TZClientDataSet::TZClientDataSet(QObject *parent)
     : TClientDataSet(parent)

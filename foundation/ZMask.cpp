@@ -1,5 +1,5 @@
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>

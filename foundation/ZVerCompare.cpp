@@ -1,5 +1,5 @@
 #include "foundation/ZVerCompare.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/win/WinUtils.h"
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 #include "foundation/ZWinUtils.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/win/WinUtils.h"
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZChartView.h"

@@ -1,6 +1,6 @@
 #include "olap/OLAP_SQL.h"
 
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 
 #include <algorithm>
 

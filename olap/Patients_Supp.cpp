@@ -1,7 +1,7 @@
 #include "olap/Patients_Supp.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDBGrid_Ext.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/OLAP_SQL.h"
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Fields.h"

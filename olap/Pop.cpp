@@ -2,7 +2,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/PopData.h"
 #include "olap/Year.h"
 #include "olap/_DM_POP_FB.h"

@@ -4,7 +4,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZListDialog.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"

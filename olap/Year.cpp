@@ -2,7 +2,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
 #include "session/IVmServer6JDDisp.h"

@@ -1,7 +1,7 @@
 #include "olap/ZOLAP_Table.h"
 
-#include "foundation/ZSliceFormat.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSliceFormat.h"
+#include "codec/ZSystem.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/ZScriptLoad.h"
 #include "platform/core/AnsiText.h"

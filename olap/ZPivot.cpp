@@ -1,6 +1,6 @@
 #include "olap/ZPivot.h"
 
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -1,6 +1,6 @@
 #include "olap/ZPivotExport.h"
 
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 
 #include <QAbstractItemModel>
 #include <xlsxwriter.h>

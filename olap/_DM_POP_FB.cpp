@@ -1,5 +1,5 @@
 #include "olap/_DM_POP_FB.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 
 void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup)

@@ -1,6 +1,6 @@
 #include "patient_card/Extract.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
 #include <QHBoxLayout>

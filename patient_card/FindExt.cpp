@@ -3,7 +3,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/RU.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZWorkingList.h"

@@ -3,7 +3,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ID_Check.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"

@@ -1,7 +1,7 @@
 #include "patient_card/LocDB.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/ID_RU.h"
 #include "patient_card/RU.h"

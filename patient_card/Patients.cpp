@@ -2,7 +2,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMaximiseWith.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/FindExt.h"
 #include "patient_card/ID_Ext.h"

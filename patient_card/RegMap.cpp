@@ -6,7 +6,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMaximiseWith.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
 #include "patient_card/Obs.h"

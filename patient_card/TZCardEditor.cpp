@@ -6,7 +6,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "patient_card/ZNumberEdit.h"

@@ -2,7 +2,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <QTreeWidget>
 

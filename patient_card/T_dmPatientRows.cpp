@@ -1,5 +1,5 @@
 #include "patient_card/T_dmPatientRows.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/IAppServer.h"
 

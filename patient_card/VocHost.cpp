@@ -6,7 +6,7 @@
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/AnsiText.h"
 #include <QAction>

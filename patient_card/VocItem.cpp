@@ -3,7 +3,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/VocHost.h"
 #include "platform/core/AnsiText.h"

@@ -1,5 +1,5 @@
 #include "patient_card/ZPatient.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <QColor>
 #include <QTextBlock>

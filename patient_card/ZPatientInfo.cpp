@@ -2,9 +2,9 @@
 
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/_DM_PI_FB.h"

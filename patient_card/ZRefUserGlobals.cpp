@@ -3,7 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/TZID_.h"
 #include "session/ZDataProc.h"

@@ -1,5 +1,5 @@
 #include "patient_card/ZTNM.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"

@@ -1,6 +1,6 @@
 #include "patient_card/ZVocTNM.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "patient_card/TZID_.h"
 
 namespace {

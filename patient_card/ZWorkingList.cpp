@@ -1,6 +1,6 @@
 #include "patient_card/ZWorkingList.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"

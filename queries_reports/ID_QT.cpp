@@ -3,7 +3,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "session/ZGlobProc.h"

@@ -3,7 +3,7 @@
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -3,7 +3,7 @@
 #include "queries_reports/ZPrepProgress.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientEdits.h"

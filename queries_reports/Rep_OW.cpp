@@ -4,7 +4,7 @@
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "patient_card/ZPatientEdits.h"
 #include "platform/remote/IAppServer.h"

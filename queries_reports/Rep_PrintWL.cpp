@@ -1,7 +1,7 @@
 #include "queries_reports/Rep_PrintWL.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/TZRep_QL.h"
 #include "queries_reports/T_dmPrintWL.h"

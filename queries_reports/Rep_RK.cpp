@@ -1,5 +1,5 @@
 #include "queries_reports/Rep_RK.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/Extract.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"

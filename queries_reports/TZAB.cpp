@@ -4,7 +4,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMinimiseApp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZPatientEdits.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZRepInfo.h"

@@ -2,7 +2,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/TZRTmp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/ZRepInfo.h"

@@ -1,6 +1,6 @@
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "foundation/CommDX.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "session/ZGlobProc.h"
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "queries_reports/TZQueryListModel.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
 #include "platform/core/AnsiText.h"

@@ -1,7 +1,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include <QTextCursor>

@@ -1,7 +1,7 @@
 #include "queries_reports/TZRep_AB.h"
 #include "foundation/TZID.h"
 #include "foundation/TZID_CustomTops.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "queries_reports/TZCustomRep.h"
 #include "queries_reports/TZID_QT_List.h"
 #include "queries_reports/ZRepInfo.h"

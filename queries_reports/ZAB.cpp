@@ -2,7 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispCatalogue.h"

@@ -1,5 +1,5 @@
 #include "queries_reports/ZDLLF.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZLoad_Path.h"
 #include <QApplication>
 #include <QCoreApplication>

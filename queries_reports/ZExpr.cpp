@@ -1,7 +1,7 @@
 #include "queries_reports/ZExpr.h"
 #include "foundation/TZVocItemData.h"
 #include "foundation/TZVocTree.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/ScopeGuard.h"
 #include <QHash>
 #include <QSet>

@@ -11,7 +11,7 @@
 // A formula is typed by the user, so the reader treats it as hostile: any
 // text it cannot read, a number beyond 32 bits or nesting deeper than
 // TZBoolTreeExpr::MaxDepth raises EZInputError "Неверная формула!".
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZCustomVocHT.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"

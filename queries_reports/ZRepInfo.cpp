@@ -3,7 +3,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZRTmp.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "session/ZSysInfo.h"

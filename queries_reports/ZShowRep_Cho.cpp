@@ -1,7 +1,7 @@
 #include "queries_reports/ZShowRep_Cho.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZListDialog.h"

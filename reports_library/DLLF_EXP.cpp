@@ -1,6 +1,6 @@
 #include "reports_library/DLLF_EXP.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/TZFR_Custom.h"

@@ -24,7 +24,7 @@
 //
 // A class registers itself once (TZFRRegistrar) under its class name; the
 // exports create it by that name.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/report/TZReport.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZRepIntf.h"

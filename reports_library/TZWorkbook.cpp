@@ -1,5 +1,5 @@
 #include "reports_library/TZWorkbook.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #include "reports_library/ZFR_EI.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QDir>

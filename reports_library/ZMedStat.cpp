@@ -1,6 +1,6 @@
 #include "reports_library/ZMedStat.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/MedStatParams.h"

@@ -1,6 +1,6 @@
 #include "session/Admin_FB.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/User_FB.h"

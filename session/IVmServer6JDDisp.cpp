@@ -1,5 +1,5 @@
 #include "session/IVmServer6JDDisp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "session/ZGlobProc.h"

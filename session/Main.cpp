@@ -1,6 +1,6 @@
 #include "session/Main.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "session/ZControls.h"
 #include "session/TZSession.h"

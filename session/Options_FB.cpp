@@ -3,7 +3,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "platform/core/Controls.h"
 #include "platform/core/ScopeGuard.h"

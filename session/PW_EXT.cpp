@@ -1,7 +1,7 @@
 #include "session/PW_EXT.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"

@@ -1,7 +1,7 @@
 #include "session/TZCDSInfo.h"
 
 #include "foundation/ZDBGrid.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"

@@ -5,8 +5,8 @@
 // connection module hands it out (T_dmCON::Session); the session's names
 // that the rest of the client reads (ZAppServer, ZRc6RApi, ZWorkUserCD,
 // ZUserInfo, ...) are bound to its members.
-#include "foundation/TZRc6RApi.h"
-#include "foundation/TZRsaApi.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/TZRsaApi.h"
 #include "foundation/ZVerCompare.h"
 #include <QtGlobal>
 

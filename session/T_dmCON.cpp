@@ -1,6 +1,6 @@
 #include "session/T_dmCON.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"

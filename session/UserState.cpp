@@ -3,7 +3,7 @@
 #include "foundation/ZDataList.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZData_User.h"

@@ -3,7 +3,7 @@
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZScrollingPage.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"

@@ -3,8 +3,8 @@
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,5 @@
 #include "session/ZConsoleParams.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 
 TZConsoleParams::TZConsoleParams(const QStringList &params)
     : FCommandLine(params)

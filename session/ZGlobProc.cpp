@@ -3,7 +3,7 @@
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "session/ZConst.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/remote/IAppServer.h"
 #include <QCoreApplication>
 #include <QEvent>

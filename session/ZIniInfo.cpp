@@ -1,5 +1,5 @@
 #include "session/ZIniInfo.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QFileInfo>
 #include <QSettings>

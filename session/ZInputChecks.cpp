@@ -3,7 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
 #include "session/ZNumText.h"

@@ -1,7 +1,7 @@
 #include "session/ZNumText.h"
 
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 
 #include <QRegularExpression>
 #include <cmath>

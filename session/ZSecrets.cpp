@@ -1,6 +1,6 @@
 #include "session/ZSecrets.h"
-#include "foundation/TZRsaApi.h"
-#include "foundation/ZSystem.h"
+#include "codec/TZRsaApi.h"
+#include "codec/ZSystem.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"

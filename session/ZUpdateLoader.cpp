@@ -1,6 +1,6 @@
 #include "session/ZUpdateLoader.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZCommProc.h"

@@ -1,5 +1,5 @@
 #include "session/ZVelmoraVerInfo.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "session/ZVocServer.h"
 
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 

@@ -3,7 +3,7 @@
 // system as the Windows platform and product codes the client has always
 // understood; the client itself runs on Linux and describes its own system
 // from the running kernel and distribution.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QString>
 
 enum TOSPlatform { ospWinNT = 0, ospWin9x = 1, ospWin32s = 2 };

@@ -1,5 +1,5 @@
 #include "standin_server/VmSrDemoPatients.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrVocIndex.h"

@@ -1,6 +1,6 @@
 #include "standin_server/VmSrStoredShare.h"
 #include "standin_server/VmSrOlapService.h"
-#include "foundation/ZSliceFormat.h"
+#include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"

@@ -1,5 +1,5 @@
 #include "standin_server/VmSrReportService.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"

@@ -1,6 +1,6 @@
 #include "standin_server/VmSrSeedVocabularies.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZVocStoredForm.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZVocStoredForm.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/SysUtils.h"
 #include <QFile>

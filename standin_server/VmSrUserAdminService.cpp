@@ -1,6 +1,6 @@
 #include "standin_server/VmSrUserAdminService.h"
-#include "foundation/ZSystem.h"
-#include "foundation/ZTypedStream.h"
+#include "codec/ZSystem.h"
+#include "codec/ZTypedStream.h"
 #include "platform/core/TZVarArray.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"

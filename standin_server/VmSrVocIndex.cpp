@@ -1,5 +1,5 @@
 #include "standin_server/VmSrVocIndex.h"
-#include "foundation/ZVocStoredForm.h"
+#include "codec/ZVocStoredForm.h"
 #include "standin_server/VmSrDatabase.h"
 
 namespace {

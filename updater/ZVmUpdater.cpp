@@ -1,6 +1,6 @@
 #include "updater/ZVmUpdater.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/win/WinApi.h"
 #include "session/ZRunParams.h"

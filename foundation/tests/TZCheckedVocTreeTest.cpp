@@ -2,7 +2,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDataList.h"
 #include "platform/dataset/ClientDataSet.h"

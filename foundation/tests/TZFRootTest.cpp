@@ -2,7 +2,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "testing/TestWait.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>

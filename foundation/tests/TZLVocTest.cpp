@@ -1,8 +1,8 @@
 #include "testing/VocTestHelpers.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <gtest/gtest.h>

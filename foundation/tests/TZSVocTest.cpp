@@ -3,8 +3,8 @@
 #include "foundation/TZLVoc.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "testing/VocTestHelpers.h"
 #include "foundation/TZID.h"
-#include "foundation/ZStringProc.h"
-#include "foundation/ZVocStoredForm.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZVocStoredForm.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

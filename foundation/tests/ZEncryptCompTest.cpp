@@ -1,4 +1,4 @@
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "testing/DataSetFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include <gtest/gtest.h>
 

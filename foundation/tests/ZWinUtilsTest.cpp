@@ -1,4 +1,4 @@
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QApplication>
 #include <QBuffer>

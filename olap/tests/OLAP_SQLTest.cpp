@@ -1,6 +1,6 @@
 #include "olap/OLAP_SQL.h"
 
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/ZOLAP_Func.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "testing/ClientSqlRegistry.h"

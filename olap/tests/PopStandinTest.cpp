@@ -5,7 +5,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/Pop.h"
 #include "olap/PopData.h"
 #include "olap/PopGroup.h"

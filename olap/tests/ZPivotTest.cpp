@@ -4,7 +4,7 @@
 #include "olap/ZOLAP_Table.h"
 #include "olap/ZPivotModel.h"
 
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 
 #include <gtest/gtest.h>

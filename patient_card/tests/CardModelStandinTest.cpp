@@ -7,7 +7,7 @@
 
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
 

@@ -8,7 +8,7 @@
 #include "patient_card/tests/CardFixture.h"
 
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"

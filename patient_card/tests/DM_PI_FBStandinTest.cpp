@@ -1,7 +1,7 @@
 // The card's datasets against a real stand-in server with generated
 // patients: every provider's packet opens into its dataset, in clear and
 // enciphered with the session key, with the same columns as declared.
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "testing/StandinSession.h"
 #include <set>

@@ -5,7 +5,7 @@
 #include "patient_card/tests/CardFixture.h"
 
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ID_Ext.h"
 #include "patient_card/ZWorkingList.h"

@@ -6,7 +6,7 @@
 // a read-only and an editing user; the card window maximised with the list
 // and the identification editor.
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZMask.h"
 #include "patient_card/FindExt.h"

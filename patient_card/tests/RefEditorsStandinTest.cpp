@@ -2,7 +2,7 @@
 // stand-in server: rows added and changed in the item editor reach the
 // server in one call on OK and survive a reload, Cancel sends nothing,
 // deleting needs the delete mode, and view mode changes nothing.
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/ID_RU.h"

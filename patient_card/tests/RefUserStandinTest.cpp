@@ -2,8 +2,8 @@
 // an editor's additions, changes and deletions reach the server in one call
 // (enciphered for a user with the encryption right) and survive a reload,
 // a refused apply changes nothing, and the delete mode is one session's.
-#include "foundation/ZSliceFormat.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/ZSliceFormat.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "platform/remote/DispSignatures.h"

@@ -5,7 +5,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"

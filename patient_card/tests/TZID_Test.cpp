@@ -1,7 +1,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "testing/VocTestHelpers.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZSickIDs.h"

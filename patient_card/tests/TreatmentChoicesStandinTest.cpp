@@ -8,10 +8,10 @@
 #include "testing/TestWait.h"
 
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZDBGrid.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "patient_card/Chem.h"
 #include "patient_card/Horm.h"
 #include "patient_card/Hosp.h"

@@ -2,7 +2,7 @@
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/Voc.h"

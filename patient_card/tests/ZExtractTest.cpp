@@ -3,7 +3,7 @@
 // files (set VM_UPDATE_GOLDEN=1 to write them anew after a reviewed change).
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/Extract.h"
 #include <QAction>
 #include <QApplication>

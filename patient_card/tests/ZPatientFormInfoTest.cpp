@@ -2,7 +2,7 @@
 // date into one and expects it accepted or refused with the rule's text.
 #include "foundation/ZMask.h"
 #include "foundation/CommDX.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "session/ZSessionData.h"
 

@@ -3,7 +3,7 @@
 // call comes back stamped; an unchanged card sends nothing; a second
 // session is refused the edit lock; a refused save leaves the registry and
 // the card's changes as they were; save points undo in memory.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/DispCatalogue.h"

@@ -4,7 +4,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/dataset/DataPacket.h"

@@ -1,5 +1,5 @@
 #include "foundation/TZSVoc.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "testing/VocTestHelpers.h"
 #include "patient_card/ZVocTNM.h"
 #include <gtest/gtest.h>

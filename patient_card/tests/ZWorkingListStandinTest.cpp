@@ -1,7 +1,7 @@
 // The working list against a real stand-in server with generated patients:
 // loads by kind and by long code lists in portions the server accepts, the
 // refresh that keeps the current patient, and rows copied by position.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_PI_FB.h"

@@ -1,7 +1,7 @@
 #include "programs/client/ZCardGroup.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/RegMap.h"

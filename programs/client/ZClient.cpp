@@ -5,7 +5,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "olap/_DM_OLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"

@@ -1,6 +1,6 @@
 #include "programs/client/ZVocIDs.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/ZSVocs.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"

@@ -1,7 +1,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/Rtmp.h"
 #include "queries_reports/ZRepInfo.h"

@@ -3,7 +3,7 @@
 // walk over the parts.
 #include "foundation/TZLVoc.h"
 #include "foundation/TZVocItemData.h"
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/Rtmp.h"
 #include "queries_reports/TZRep_F35.h"

@@ -1,6 +1,6 @@
 #include "QueryFixtures.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryListSQL.h"
 #include "queries_reports/TZQueryTmp.h"

@@ -1,5 +1,5 @@
 #include "QueryFixtures.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include <gtest/gtest.h>
 #include <functional>

@@ -2,7 +2,7 @@
 // loads of the built library from a temporary program folder, which must
 // leave nothing of the library loaded however the report ends.
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "queries_reports/ZDLLF.h"
 #include "reports_library/DLLF_EXP.h"
 #include <QDir>

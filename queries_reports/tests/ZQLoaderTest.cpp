@@ -5,7 +5,7 @@
 #include "QueryFixtures.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCustomVocHT.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"

@@ -2,7 +2,7 @@
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include <gtest/gtest.h>
 #include <memory>

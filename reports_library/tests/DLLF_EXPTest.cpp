@@ -1,7 +1,7 @@
 // The export unit's module state and helpers: the templates folder and the
 // lookup in it, column letters, character widths and wrapping by them, the
 // preview's status panels, and the names the library exports.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/report/ReportObjects.h"
 #include "reports_library/DLLF_EXP.h"

@@ -4,7 +4,7 @@
 // the modal show is a hook) and may load the report into a workbook; then
 // everything the export created is freed, also when something raises.
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/TZFR_Custom.h"

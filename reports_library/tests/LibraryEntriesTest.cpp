@@ -4,7 +4,7 @@
 // library's templates with a minimal report object of its kind (no rows),
 // each builds its report and shows the preview. None answers that the
 // library has no such report.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "testing/LibraryReportFixture.h"
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // Workbooks of the Excel loads: templates read from their description,
 // rows and sheets deleted with everything below moving up, borders and
 // fonts on ranges, and the .xlsx file written from it.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "reports_library/TZWorkbook.h"
 #include "testing/WorkbookReader.h"
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The report preview's load buttons, automation loads, progress panels and
 // the MedStat territory dialog.
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "reports_library/MedStatParams.h"
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/ZFR.h"

@@ -3,7 +3,7 @@
 // stamping at save time, Z-values; and the packed hospitalisation supplement.
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZEncryptComp.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/IAppServer.h"
 #include "session/TZCDSInfo.h"

@@ -2,7 +2,7 @@
 // A scripted application server for the login tests: hands out its own RSA
 // key and a new prefix for each handshake, records every call and answers
 // the login with the next scripted answer.
-#include "foundation/TZRsaApi.h"
+#include "codec/TZRsaApi.h"
 #include "platform/core/SysUtils.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"

@@ -2,10 +2,10 @@
 // their messages and focus, conversions, key filters, enabling by mode,
 // dataset rows, the vocabulary callbacks and the edit bracket.
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"

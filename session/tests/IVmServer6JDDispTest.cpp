@@ -1,4 +1,4 @@
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/remote/FrameCodec.h"
 #include "session/IVmServer6JDDisp.h"
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The login dialog and the command-line login against a real stand-in
 // server process.
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/PW_EXT.h"

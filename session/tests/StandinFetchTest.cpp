@@ -1,7 +1,7 @@
 // End to end against a real stand-in server process: log in, fetch a
 // provider's packet into client datasets, in clear and enciphered with the
 // session key.
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"

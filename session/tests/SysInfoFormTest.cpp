@@ -2,7 +2,7 @@
 // scripted server, and saving through a real stand-in server.
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
 #include "session/SysInfo.h"

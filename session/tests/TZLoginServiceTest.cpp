@@ -1,7 +1,7 @@
 // The login without a dialog, and the session it leaves behind.
 #include "FakeLoginServer.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZSessionData.h"
 #include "session/TZLoginService.h"
 #include "session/T_dmCON.h"

@@ -1,5 +1,5 @@
 // The update download from a real stand-in server process.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/DispCatalogue.h"
 #include "session/ZCommProc.h"

@@ -2,8 +2,8 @@
 // and their states, the password dialog, the account editor's rules, the
 // accounts list, the own options and the connected-users window.
 #include "foundation/TZComboBox.h"
-#include "foundation/TZRc6RApi.h"
-#include "foundation/TZRsaApi.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/TZRsaApi.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -1,6 +1,6 @@
 // The recent-patients list saved to and read back from a real stand-in
 // server.
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"

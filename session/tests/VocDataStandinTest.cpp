@@ -6,7 +6,7 @@
 #include "foundation/TZID.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZVocStoredForm.h"
+#include "codec/ZVocStoredForm.h"
 #include "platform/core/AnsiText.h"
 #include "session/ZVocServer.h"
 #include "session/PW_EXT.h"

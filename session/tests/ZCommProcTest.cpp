@@ -1,6 +1,6 @@
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/ZCommProc.h"
 #include <QPointer>

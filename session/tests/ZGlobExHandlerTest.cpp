@@ -3,7 +3,7 @@
 // errors with their context; start-up before the handler; exceptions thrown
 // from event handlers.
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"

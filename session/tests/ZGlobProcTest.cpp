@@ -1,6 +1,6 @@
 #include "FakeLoginServer.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZGlobProc.h"
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZConsoleParams.h"
 #include "session/ZRunParams.h"
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZIniInfo.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A client of the stand-in that logs in as the real client does: the
 // server's key and prefix, the four enciphered secrets, its session key.
-#include "foundation/TZRc6RApi.h"
-#include "foundation/TZRsaApi.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/TZRsaApi.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include <gtest/gtest.h>

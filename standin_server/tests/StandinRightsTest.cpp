@@ -3,7 +3,7 @@
 // rights say, the providers' rows and columns, the lost update, and a
 // second login on one connection.
 #include "StandinLoginClient.h"
-#include "foundation/ZSliceFormat.h"
+#include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"

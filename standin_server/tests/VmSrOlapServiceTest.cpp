@@ -5,7 +5,7 @@
 // layouts of the cross-table templates are read by every analyst and
 // replaced only by their author.
 #include "StandinTestSupport.h"
-#include "foundation/ZSliceFormat.h"
+#include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDemoPatients.h"

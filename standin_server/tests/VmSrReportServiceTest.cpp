@@ -1,6 +1,6 @@
 // Forms No. 7 and No. 35, the rates and the cell lists over the hand-worked
 // registry of ReportFixture.h, and what the calls answer on the wire.
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "standin_server/VmSrDispatcher.h"

@@ -34,6 +34,24 @@ void LogIn(IAppServer *server, qint32 userCd)
     server->Call(ZDisp::Login, args);
 }
 
+// A dispatcher with no service registered, called in process by a session
+// nobody logged in to.
+struct TBareDispatcher
+{
+    TZReply Call(qint32 dispId, QVariantList args)
+    {
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = dispId;
+        request.Args = std::move(args);
+        return Dispatcher.Dispatch(Session, request);
+    }
+
+    TVmSrDatabase Db;
+    TVmSrDispatcher Dispatcher{Db};
+    TVmSrSession Session{0, QStringLiteral("test")};
+};
+
 TZReplyStatus StatusOf(const std::function<void()> &call)
 {
     try {
@@ -219,14 +237,9 @@ TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)
     QVariantList none;
     EXPECT_EQ(StatusOf([&] { server->Call(999, none); }), TZReplyStatus::UnknownName);
     // A catalogued method without a handler.
-    TVmSrDatabase db;
-    TVmSrDispatcher bare(db);
-    TVmSrSession session(0, QStringLiteral("test"));
-    TZRequest call;
-    call.Op = TZRequestOp::Call;
-    call.DispId = ZDisp::OLAP_Prepare;
-    call.Args = {QStringLiteral("SELECT 1"), QVariant(), QVariant()};
-    EXPECT_EQ(bare.Dispatch(session, call).Status, TZReplyStatus::UnknownName);
+    TBareDispatcher bare;
+    EXPECT_EQ(bare.Call(ZDisp::OLAP_Prepare, {QStringLiteral("SELECT 1"), QVariant(), QVariant()}).Status,
+              TZReplyStatus::UnknownName);
     EXPECT_EQ(StatusOf([&] { server->GetRecords(QStringLiteral("Provider_Nothing"), -1, false); }),
               TZReplyStatus::UnknownName);
     EXPECT_TRUE(conn.Connected());
@@ -253,28 +266,22 @@ TEST(VmSrDispatcher, AHandlerNamingAnotherMethodsParameterIsRefused)
         [](TVmSrCall &call) { call.Text(ZArgAny::SqlText); },
         [](TVmSrCall &call) { call.Set(ZArgAny::Codes, QByteArray("1")); },
     };
-    TVmSrDatabase db;
-    TVmSrDispatcher dispatcher(db);
-    TVmSrSession session(0, QStringLiteral("test"));
-    TZRequest request;
-    request.Op = TZRequestOp::Call;
-    request.DispId = ZDisp::GetServerNow;
-    request.Args = {QVariant()};
+    TBareDispatcher bare;
     for (const auto &fault : faults) {
-        dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&fault](TVmSrCall &call) {
+        bare.Dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [&fault](TVmSrCall &call) {
             fault(call);
             call.Set(ZArg::GetServerNow::DateTime, 1.0);
             return QVariant();
         });
-        const TZReply reply = dispatcher.Dispatch(session, request);
+        const TZReply reply = bare.Call(ZDisp::GetServerNow, {QVariant()});
         EXPECT_EQ(reply.Status, TZReplyStatus::ServerException);
         EXPECT_TRUE(reply.ErrorText.contains(QStringLiteral("GetServerNow"))) << reply.ErrorText.toStdString();
     }
-    dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [](TVmSrCall &call) {
+    bare.Dispatcher.RegisterMethod(ZDisp::GetServerNow, TVmSrAccess::Anyone, [](TVmSrCall &call) {
         call.Set(ZArg::GetServerNow::DateTime, 1.0);
         return QVariant();
     });
-    const TZReply reply = dispatcher.Dispatch(session, request);
+    const TZReply reply = bare.Call(ZDisp::GetServerNow, {QVariant()});
     EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
     EXPECT_EQ(ZDispOut(reply.Args, ZArg::GetServerNow::DateTime), QVariant(1.0));
 }

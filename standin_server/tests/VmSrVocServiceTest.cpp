@@ -1,7 +1,7 @@
 // Vocabulary data and the references' edit bracket between two sessions,
 // and the references a session is told have changed.
 #include "StandinTestSupport.h"
-#include "foundation/ZSliceFormat.h"
+#include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDatabase.h"

@@ -1,5 +1,5 @@
 #include "foundation/ZDialogs.h"
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include "session/ZRunParams.h"
 #include "updater/ZVmUpdater.h"
 #include <QCoreApplication>

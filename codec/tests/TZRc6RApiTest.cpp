@@ -1,6 +1,6 @@
-#include "foundation/TZRc6RApi.h"
-#include "foundation/ZRc6Block.h"
-#include "foundation/ZSystem.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/ZRc6Block.h"
+#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 
 #include <crypto++/rc6.h>

@@ -1,4 +1,4 @@
-#include "foundation/TZGenApi.h"
+#include "codec/TZGenApi.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QtDebug>
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "foundation/TZRc6RApi.h"
-#include "foundation/TZRsaApi.h"
-#include "foundation/ZSystem.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/TZRsaApi.h"
+#include "codec/ZSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "foundation/TZRsaApi.h"
+#include "codec/TZRsaApi.h"
 
-#include "foundation/TZRc6RApi.h"
-#include "foundation/ZSystem.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 
 #include <QStringDecoder>

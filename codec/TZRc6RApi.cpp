@@ -1,8 +1,8 @@
-#include "foundation/TZRc6RApi.h"
+#include "codec/TZRc6RApi.h"
 
-#include "foundation/TZGenApi.h"
-#include "foundation/ZRc6Block.h"
-#include "foundation/ZSystem.h"
+#include "codec/TZGenApi.h"
+#include "codec/ZRc6Block.h"
+#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/ZRc6Block.h"
+#include "codec/ZRc6Block.h"
 
 #include <QtEndian>
 

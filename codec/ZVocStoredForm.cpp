@@ -1,4 +1,4 @@
-#include "foundation/ZVocStoredForm.h"
+#include "codec/ZVocStoredForm.h"
 
 // The shift of the byte at a 0-based position: it steps through every
 // value mod 256 and drifts with each 256-byte block, so that equal bytes and

@@ -1,4 +1,4 @@
-#include "foundation/ZTypedStream.h"
+#include "codec/ZTypedStream.h"
 #include "platform/core/AnsiText.h"
 #include <QIODevice>
 #include <QtEndian>

@@ -15,7 +15,7 @@
 //   Z12          below 256 bytes as Z1, otherwise a 0 byte and the text as Z2
 //   integer list 4-byte count + 4-byte items
 //   object list  4-byte count + items in a caller's form
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>

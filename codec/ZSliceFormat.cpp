@@ -1,4 +1,4 @@
-#include "foundation/ZSliceFormat.h"
+#include "codec/ZSliceFormat.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

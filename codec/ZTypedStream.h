@@ -6,7 +6,7 @@
 // The reader treats its input as hostile: an unexpected tag, a length beyond
 // the end of the stream or a cut payload raises EZRuntimeError before
 // anything is allocated or read.
-#include "foundation/ZSystem.h"
+#include "codec/ZSystem.h"
 #include <QByteArray>
 #include <QString>
 

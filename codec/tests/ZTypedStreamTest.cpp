@@ -1,4 +1,4 @@
-#include "foundation/ZTypedStream.h"
+#include "codec/ZTypedStream.h"
 #include <QBuffer>
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "foundation/ZStringProc.h"
+#include "codec/ZStringProc.h"
 #include <cstring>
 
 namespace {
