@@ -8,7 +8,7 @@
 #include "patient_card/TZID_.h"
 #include "session/Globals.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -61,18 +61,18 @@ bool IsEditMode(TZMode mode)
 // The references a changed-mask bit stands for, in the order they reload.
 constexpr qint32 ReloadedByMask[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
 
-TZTypeVisibleId UserVisibility()
+TZTypeVisibleId UserVisibility(const TZSession &session)
 {
-    return ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+    return session.UserInfo ? session.UserInfo->GetTypeVisibleId() : tvNone;
 }
 
 // The districts of this database's local registry only.
-void LoadLocAreas(TZTypeVisibleId visibility)
+void LoadLocAreas(TZTypeVisibleId visibility, const TZSysInfo *sysInfo)
 {
     auto *areas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(ZRefKey_LocAreas));
-    if (!areas || !ZSysInfo)
+    if (!areas || !sysInfo)
         return;
-    areas->Load_Only(ZSysInfo->LocDBCD());
+    areas->Load_Only(sysInfo->LocDBCD());
     areas->LoadItems(visibility);
     areas->LoadItemsToComboBoxs();
 }
@@ -96,16 +96,16 @@ TZTypeVisibleId VisibilityOf(qint32 key, TZTypeVisibleId userVisibility)
 }
 
 // The references changed on the server while the editor was open.
-bool ReloadChangesOf(qint32 refNumber)
+bool ReloadChangesOf(const TZSession &session, qint32 refNumber)
 {
     QVariantList args{refNumber};
-    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUser_GetChanged, args);
+    IVmServer6JDDisp(session.AppServer).Invoke(ZDisp::RefUser_GetChanged, args);
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUser_GetChanged, args);
     ZCheckTerminate(code, QString());
     const qint32 mask = ZDispOut(ZDisp::RefUser_GetChanged, args, "ChangedMask").toInt();
     if (mask == 0 || code != ZVmSr_Ok)
         return false;
-    ZReloadChangedRefUsers(mask, UserVisibility());
+    ZReloadChangedRefUsers(mask, UserVisibility(session), session.SysInfo);
     return true;
 }
 
@@ -163,7 +163,7 @@ void ZClearRefUsers()
     Trees().clear();
 }
 
-void ZLoadRefUsers()
+void ZLoadRefUsers(const TZSession &ASession)
 {
     QList<qint32> loaded;
     for (const qint32 key : {2, 3, 1, 4, 5, 6, 7, 8, 9, 20, 12, ZRefKey_Doctors}) {
@@ -178,10 +178,10 @@ void ZLoadRefUsers()
             loaded.append(t.Number);
         }
     }
-    const TZTypeVisibleId visibility = UserVisibility();
+    const TZTypeVisibleId visibility = UserVisibility(ASession);
     for (const qint32 key : loaded)
         ZRefUser(key)->LoadItems(VisibilityOf(key, visibility));
-    LoadLocAreas(visibility);
+    LoadLocAreas(visibility, ASession.SysInfo);
     for (const qint32 key : Trees().uniqueKeys())
         LoadTreesOf(key);
 }
@@ -202,7 +202,7 @@ void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
         LoadTreesOf(key);
 }
 
-void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
+void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo)
 {
     for (const qint32 number : ReloadedByMask) {
         TZRefUser *ref = ZRefUser(number);
@@ -210,7 +210,7 @@ void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
             ZReloadRefUser(ref, number == 11 ? tvBegin_Id_As_Number : ATypeVisibleId);
     }
     if (ZIsBit32(AMask, 2))
-        LoadLocAreas(ATypeVisibleId);
+        LoadLocAreas(ATypeVisibleId, ASysInfo);
 }
 
 TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin)
@@ -226,16 +226,17 @@ TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB,
     return viewOnly ? mdVIEW : AMode;
 }
 
-bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
+bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
 {
     IZRefUserEditor *editor = ZRefUserEditor(ARefUser);
     if (!editor)
         throw EZRuntimeError(QStringLiteral("Нет окна справочника \"%1\"").arg(ARefUser->ID_RUCaption));
     const qint32 number = ARefUser->ID_RU();
-    const bool isBasic = ZSysInfo && ZSysInfo->IsBasicLocDB();
-    TZMode mode = ZRefUserMode(*ARefUser, AMode, isBasic, ZIsAdminLogin);
+    const TZSysInfo *sysInfo = ASession.SysInfo;
+    const bool isBasic = sysInfo && sysInfo->IsBasicLocDB();
+    TZMode mode = ZRefUserMode(*ARefUser, AMode, isBasic, ASession.IsAdminLogin);
     if (IsEditMode(mode)) {
-        if (!ZSysInfo || !ZSysInfo->IsRegionCD()) {
+        if (!sysInfo || !sysInfo->IsRegionCD()) {
             ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
                                      "Это должен сделать Администратор"));
             mode = mdVIEW;
@@ -249,10 +250,10 @@ bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
     editor->ZLoadRefUser(*ARefUser, mode);
     if (editor->ZShowModal(AForm) == mrOk)
         return true;
-    return ReloadChangesOf(number);
+    return ReloadChangesOf(ASession, number);
 }
 
-void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
+void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
                       Qt::KeyboardModifiers AShift)
 {
     if (AKey != Qt::Key_Insert || (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
@@ -267,12 +268,12 @@ void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidg
         mode = mdEDIT_UNDELETE;
     else
         return;
-    if (ZShowRefUser(ARefUser, mode, AForm) && combo)
+    if (ZShowRefUser(ASession, ARefUser, mode, AForm) && combo)
         combo->ZSetIndexFromCD(code);
 }
 
-void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion)
+void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion, const TZSysInfo *ASysInfo)
 {
-    const TZVocNode *node = ZSysInfo ? AVocRegion.GetNodeOfCd(ZSysInfo->RegionCD()) : nullptr;
+    const TZVocNode *node = ASysInfo ? AVocRegion.GetNodeOfCd(ASysInfo->RegionCD()) : nullptr;
     ZMedStat_TerrCdAsStr = node ? TZID_Region::GetTerrCdAsStr(node) : QString();
 }

@@ -50,7 +50,7 @@ TZClient::TZClient()
       dmOLAP(std::make_unique<T_dmOLAP>()),
       frmMain(std::make_unique<TfrmMain>()),
       frmRefUser(std::make_unique<TfrmRefUser>(T_dmCON::Session())),
-      frmVoc(std::make_unique<TfrmVoc>()),
+      frmVoc(std::make_unique<TfrmVoc>(T_dmCON::Session())),
       frmVocSupp(std::make_unique<TfrmVocSupp>()),
       frmVocFind(std::make_unique<TfrmVocFind>()),
       frmVocItem(std::make_unique<TfrmVocItem>()),

@@ -275,7 +275,7 @@ void TZClientGroups::ShowRefUser(qint32 AKey, QWidget *AMainForm)
     if (!ref || !ZUserInfo)
         return;
     const TZMode mode = AKey == 2 && ZUserInfo->IsUserArea() ? mdVIEW : ZUserInfo->GetModeRU();
-    ZShowRefUser(ref, mode, AMainForm);
+    ZShowRefUser(T_dmCON::Session(), ref, mode, AMainForm);
 }
 
 void TZClientGroups::ShowVoc(const char *AVocName)

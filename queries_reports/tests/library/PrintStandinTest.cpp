@@ -73,7 +73,7 @@ struct TCardClient
         EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
         pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
                                              QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server);
+        pi->Load_DataSets(&dm, server, &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
     }
 
     TClientDataSet sysCds, users, userOne, userArea, userOpt;
