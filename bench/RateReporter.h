@@ -4,6 +4,7 @@
 // ratios between benchmarks measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,22 @@ public:
     // Median rate by benchmark name (with its arguments, if any).
     std::map<std::string, double> rates;
 };
+
+// Runs the program's benchmarks and hands the median rates of ours and the
+// reference to report when both were measured.
+inline int ZRunRatio(int argc, char **argv, const std::string &ours, const std::string &reference,
+                     const std::function<void(double ours, double reference)> &report)
+{
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double ourRate = reporter.rates[ours];
+    const double referenceRate = reporter.rates[reference];
+    if (ourRate > 0 && referenceRate > 0)
+        report(ourRate, referenceRate);
+    return 0;
+}
 
 class TimeReporter : public benchmark::ConsoleReporter
 {

@@ -80,15 +80,8 @@ BENCHMARK(BM_QHash_Value)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double ours = reporter.rates["BM_ZIntegerHashTable_Get"];
-    const double reference = reporter.rates["BM_QHash_Value"];
-    if (ours > 0 && reference > 0)
+    return ZRunRatio(argc, argv, "BM_ZIntegerHashTable_Get", "BM_QHash_Value", [](double ours, double reference) {
         std::printf("TZIntegerHashTable: %.0f lookups/s against QHash %.0f lookups/s (medians), ratio %.2f\n", ours,
                     reference, ours / reference);
-    return 0;
+    });
 }

@@ -113,16 +113,9 @@ BENCHMARK(BM_QJsonDocumentParse)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double ours = reporter.rates["BM_TreeStringLoad"];
-    const double reference = reporter.rates["BM_QJsonDocumentParse"];
-    if (ours > 0 && reference > 0)
+    return ZRunRatio(argc, argv, "BM_TreeStringLoad", "BM_QJsonDocumentParse", [](double ours, double reference) {
         std::printf("Tree string load with code index: %.0f items/s against QJsonDocument %.0f items/s "
                     "(medians), ratio %.2f\n",
                     ours, reference, ours / reference);
-    return 0;
+    });
 }

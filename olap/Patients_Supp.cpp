@@ -12,7 +12,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/ZSessionData.h"
+#include "session/TZSession.h"
 #include "session/ZUserInfo.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -65,8 +65,8 @@ Qt::Alignment AlignmentOf(TAlignment alignment)
 
 } // namespace
 
-TfrmPatients_Supp::TfrmPatients_Supp(IAppServer *server, T_dmOLAP *dm, QWidget *parent)
-    : QDialog(parent), FServer(server), FDM(dm), FOLAP(std::make_unique<TZOLAP>(dm->Get_CDS_OLAP(), nullptr))
+TfrmPatients_Supp::TfrmPatients_Supp(const TZSession &ASession, T_dmOLAP *dm, QWidget *parent)
+    : QDialog(parent), FSession(ASession), FDM(dm), FOLAP(std::make_unique<TZOLAP>(dm->Get_CDS_OLAP(), nullptr))
 {
     setWindowTitle(QStringLiteral("Список пациентов"));
     BuildControls();
@@ -127,7 +127,7 @@ void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc
         BuildSQL(ASQLText);
         // A refused text is a failure with the server's reason, not an empty list.
         QVariantList args{UnicodeFromAnsi(FOLAP->SQLText()), QVariant(), QVariant()};
-        const IVmServer6JDDisp server(FServer);
+        const IVmServer6JDDisp server(FSession.AppServer);
         if (server.InvokeForCode(ZDisp::OLAP_Prepare, args) != ZVmSr_Ok)
             throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
         FOLAP->Load(true);
@@ -195,7 +195,7 @@ void TfrmPatients_Supp::Unload()
 
 void TfrmPatients_Supp::PrintCurrentCard()
 {
-    if (!PrintRK || (ZUserInfo && !ZUserInfo->UPatients()))
+    if (!PrintRK || (FSession.UserInfo && !FSession.UserInfo->UPatients()))
         return;
     TClientDataSet *cds = FDM->Get_CDS_OLAP();
     const TField *value2 = cds->FindField(QStringLiteral("Value_2"));

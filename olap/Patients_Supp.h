@@ -12,19 +12,19 @@
 #include <functional>
 #include <memory>
 
-class IAppServer;
 class QLabel;
 class QToolButton;
 class T_dmOLAP;
 class TZCheckedVocTree;
 class TZDBGrid_Ext;
 class TZOLAP;
+class TZSession;
 
 class TfrmPatients_Supp : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmPatients_Supp(IAppServer *server, T_dmOLAP *dm, QWidget *parent = nullptr);
+    TfrmPatients_Supp(const TZSession &ASession, T_dmOLAP *dm, QWidget *parent = nullptr);
     ~TfrmPatients_Supp() override;
 
     // The printed registration card of a patient (the card is printed as a
@@ -55,7 +55,7 @@ private:
     void BuildControls();
     void BuildSQL(QByteArray &ASQLText);
 
-    IAppServer *FServer;
+    const TZSession &FSession;
     T_dmOLAP *FDM;
     std::unique_ptr<TZOLAP> FOLAP;
     TZOLAP_FS_SET FOLAP_FS_Set;

@@ -10,7 +10,7 @@
 #include "olap/PopLay.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 #include <QGridLayout>
@@ -59,8 +59,9 @@ QToolButton *Button(const QString &text, QWidget *parent)
 
 } // namespace
 
-TfrmPopData::TfrmPopData(T_dmPop *dm, QWidget *parent)
+TfrmPopData::TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent)
     : TZFRoot_(parent, QSize(560, 520))
+    , FSession(ASession)
     , FDm(dm)
 {
     ZShowModal = [](TZFRoot_ *form) { return form->ShowModal(); };
@@ -540,7 +541,7 @@ void TfrmPopData::StampChanged(TZClientDataSet *dataSet, qint16 sdate)
             continue;
         dataSet->Edit();
         dataSet->FieldByName(QStringLiteral("SDate"))->SetAsInteger(sdate);
-        dataSet->FieldByName(QStringLiteral("UserCd"))->SetAsInteger(ZWorkUserCD);
+        dataSet->FieldByName(QStringLiteral("UserCd"))->SetAsInteger(FSession.WorkUserCD);
         dataSet->Post();
     }
     dataSet->EnableControls();

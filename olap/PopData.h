@@ -13,6 +13,7 @@ class QTabWidget;
 class QToolButton;
 class TDBGrid;
 class TZComboBox;
+class TZSession;
 class TfrmPopGroup;
 class TfrmPopInall;
 class TfrmPopLayout;
@@ -25,7 +26,7 @@ class TfrmPopData : public TZFRoot_
 {
     Q_OBJECT
 public:
-    explicit TfrmPopData(T_dmPop *dm, QWidget *parent = nullptr);
+    TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent = nullptr);
     ~TfrmPopData() override;
 
     // Filled when the population forms are created: the sex vocabulary with
@@ -108,6 +109,7 @@ private:
     void StampChanged(TZClientDataSet *dataSet, qint16 sdate);
     void CloseData();
 
+    const TZSession &FSession;
     T_dmPop *FDm;
     qint32 FYear = 0;
     TZPopDataTp FPageTp = pdtNone;

@@ -5,8 +5,7 @@
 #include "olap/ZOLAP_FieldTree.h"
 #include "olap/ZOLAP_SelInfo.h"
 #include "platform/core/AnsiText.h"
-#include "session/T_dmCON.h"
-#include "session/ZSessionData.h"
+#include "session/TZSession.h"
 #include "session/ZUserInfo.h"
 
 #include <algorithm>
@@ -51,11 +50,12 @@ QList<int> CheckedCodes(const TZCheckedVocTree &tree)
 
 } // namespace
 
-TZOLAP_ChoiceRights ZOLAP_SessionChoiceRights()
+TZOLAP_ChoiceRights ZOLAP_SessionChoiceRights(const TZSession &ASession)
 {
+    const TZUserInfo *user = ASession.UserInfo;
     TZOLAP_ChoiceRights rights;
-    rights.PatientsId = ZUserInfo && ZUserInfo->UPatients() && ZUserInfo->UPatients_ID();
-    rights.PopRates = IsPopRatesAvailable && !ZIsUserArea;
+    rights.PatientsId = user && user->UPatients() && user->UPatients_ID();
+    rights.PopRates = ASession.IsPopRatesAvailable && !ASession.IsUserArea;
     return rights;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class TZCheckedVocTree;
+class TZSession;
 class TZVocNode;
 
 // What the session allows the choice: the patients' identification
@@ -21,8 +22,8 @@ struct TZOLAP_ChoiceRights
     bool PopRates = false;
 };
 
-// The rights of the logged-in user.
-TZOLAP_ChoiceRights ZOLAP_SessionChoiceRights();
+// The rights of the session's user.
+TZOLAP_ChoiceRights ZOLAP_SessionChoiceRights(const TZSession &ASession);
 
 class TZOLAP_FieldChoice
 {

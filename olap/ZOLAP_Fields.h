@@ -11,6 +11,12 @@ void Load_ZOLAP_Fields(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs 
 // The other rows; callers run it after Load_ZOLAP_Fields.
 void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs &vocs = ZOLAP_Vocs());
 
+// The label of a field's column; empty for a code without a field.
+QString ZOLAP_FieldLabel(int code);
+// The caption of a field in the field tree: its label unless the tree words
+// it otherwise; empty for a code without a field.
+QString ZOLAP_FieldTreeCaption(int code);
+
 // A column presentation with the three widths given.
 TZFSInfo ZGet_FSInfo(TAlignment alignment, bool scaleEnabled, qint32 defaultWidth, qint32 minWidth,
                      qint32 maxWidth);

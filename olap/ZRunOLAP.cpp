@@ -11,11 +11,11 @@
 #include "olap/_DM_OLAP.h"
 #include "patient_card/ZPatientsServices.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "queries_reports/QT_Load.h"
-#include "session/T_dmCON.h"
 
-TZOLAP_Run::TZOLAP_Run(QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
-    : FParent(AParent), FDM(ADM), FItemEditor(AItemEditor)
+TZOLAP_Run::TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
+    : FSession(ASession), FParent(AParent), FDM(ADM), FItemEditor(AItemEditor)
 {
 }
 
@@ -41,7 +41,7 @@ TfrmOLAP_FS *TZOLAP_Run::FieldChoice(quint8 AKind)
         return nullptr;
     std::unique_ptr<TfrmOLAP_FS> &form = FFieldChoices[AKind];
     if (!form) {
-        form = std::make_unique<TfrmOLAP_FS>(AKind, ZOLAP_SessionChoiceRights(), FParent);
+        form = std::make_unique<TfrmOLAP_FS>(AKind, ZOLAP_SessionChoiceRights(FSession), FParent);
         form->ShowTemplates = [this, choice = form.get()] {
             if (ShowTemplates)
                 ShowTemplates(*choice);
@@ -108,23 +108,18 @@ qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage
 qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMessage)
 {
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_FieldList);
-    TfrmPatients_Supp list(ZAppServer, FDM, FParent);
+    TfrmPatients_Supp list(FSession, FDM, FParent);
     // Its rows carry no access group: the server decides on opening.
     if (const auto &print = ZPatientsServices().PrintRK)
         list.PrintRK = [print](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) { print(AFormat, {ADBCD, ACD, {}}); };
     QByteArray sql = AFilterSql;
     qint32 result = 0;
-    try {
-        list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp(), result, AErrorMessage);
-        if (result == 0) {
-            list.Load_Grid();
-            Show(&list);
-        }
-    } catch (...) {
-        list.Unload();
-        throw;
+    const auto unload = ZFinally([&list] { list.Unload(); });
+    list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp(), result, AErrorMessage);
+    if (result == 0) {
+        list.Load_Grid();
+        Show(&list);
     }
-    list.Unload();
     return result;
 }
 

@@ -16,6 +16,7 @@ class QWidget;
 class T_dmOLAP;
 class TfrmID_RU;
 class TfrmOLAP_FS;
+class TZSession;
 struct TZQueryListTargets;
 
 class TZOLAP_Run
@@ -23,7 +24,7 @@ class TZOLAP_Run
 public:
     // The choices and the results are shown with AParent hidden; the item
     // editor adds the cross-table templates.
-    TZOLAP_Run(QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor = nullptr);
+    TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor = nullptr);
     ~TZOLAP_Run();
     TZOLAP_Run(const TZOLAP_Run &) = delete;
     TZOLAP_Run &operator=(const TZOLAP_Run &) = delete;
@@ -57,6 +58,7 @@ private:
     qint32 RunFieldList(const QByteArray &AFilterSql, QString &AErrorMessage);
     int Show(QDialog *AForm);
 
+    TZSession &FSession;
     QWidget *FParent;
     T_dmOLAP *FDM;
     TfrmID_RU *FItemEditor;

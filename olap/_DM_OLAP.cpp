@@ -2,14 +2,13 @@
 
 #include "foundation/ZEncryptComp.h"
 #include "olap/ZOLAP.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 
-T_dmOLAP *_dmOLAP = nullptr;
-
-T_dmOLAP::T_dmOLAP(QObject *parent)
+T_dmOLAP::T_dmOLAP(const TZSession &ASession, QObject *parent)
     : QObject(parent)
     , CDS_OLAP(new TClientDataSet(this))
     , ZCDS_OLAP(new TZClientDataSet(this))
+    , FSession(ASession)
 {
     CDS_OLAP->SetProviderName(QStringLiteral("DSP_OLAP"));
     CDS_OLAP->SetAutoCalcFields(false);
@@ -23,7 +22,7 @@ T_dmOLAP::~T_dmOLAP() = default;
 void T_dmOLAP::Load(TZOLAP *zolap)
 {
     FZOLAP = zolap;
-    CDS_OLAP->SetRemoteServer(ZAppServer);
+    CDS_OLAP->SetRemoteServer(FSession.AppServer);
 }
 
 TClientDataSet *T_dmOLAP::Get_CDS_OLAP() const

@@ -7,13 +7,14 @@
 class TClientDataSet;
 class TZClientDataSet;
 class TZOLAP;
+class TZSession;
 
 class T_dmOLAP : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit T_dmOLAP(QObject *parent = nullptr);
+    explicit T_dmOLAP(const TZSession &ASession, QObject *parent = nullptr);
     ~T_dmOLAP() override;
 
     // Keeps the field list and binds the dataset to the server of the
@@ -26,8 +27,6 @@ private:
 
     TClientDataSet *CDS_OLAP;
     TZClientDataSet *ZCDS_OLAP;
+    const TZSession &FSession;
     TZOLAP *FZOLAP = nullptr;
 };
-
-// The program's OLAP data module, created by the main block.
-extern T_dmOLAP *_dmOLAP;

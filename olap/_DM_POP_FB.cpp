@@ -1,9 +1,6 @@
 #include "olap/_DM_POP_FB.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
-#include "session/T_dmCON.h"
-
-T_dmPop *_dmPop = nullptr;
 
 void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup)
 {
@@ -69,7 +66,7 @@ void T_dmPop::DeclareGroupView(TZClientDataSet *view)
     view->AddField(QStringLiteral("Z_GName"), ftString, 8, fkCalculated);
 }
 
-void T_dmPop::ZBindProviders(IAppServer *server)
+void T_dmPop::ZBindProviders(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsEncryption)
 {
     const struct {
         TZClientDataSet *DataSet;
@@ -81,9 +78,9 @@ void T_dmPop::ZBindProviders(IAppServer *server)
         {CDS_PopTmp_Area, "Provider_PopDataTmp"},
     };
     for (const auto &b : bindings) {
-        b.DataSet->SetRemoteServer(server);
+        b.DataSet->SetRemoteServer(AServer);
         b.DataSet->SetProviderName(QLatin1String(b.Provider));
-        b.DataSet->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        b.DataSet->Load_ZEncrypt(ACipher, AIsEncryption);
     }
 }
 

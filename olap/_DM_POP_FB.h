@@ -10,6 +10,7 @@
 
 class IAppServer;
 class TZClientDataSet;
+class TZRc6RApi;
 
 constexpr int ZPopSlotCount = 101;
 // Rows of a group view: groups 0..19 (0-4 .. 95-99) and 20 (100-).
@@ -43,9 +44,10 @@ public:
     explicit T_dmPop(QObject *parent = nullptr);
     ~T_dmPop() override;
 
-    // Binds the year list and the year's rows to their providers; the group
-    // views keep their provider name only until the editor creates them.
-    void ZBindProviders(IAppServer *server);
+    // Binds the year list and the year's rows to their providers, their
+    // packets deciphered by the session's cipher; the group views keep their
+    // provider name only until the editor creates them.
+    void ZBindProviders(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsEncryption);
 
     TZClientDataSet *CDS_PopInfo;
     TZClientDataSet *CDS_PopData;
@@ -55,9 +57,6 @@ public:
 private:
     void DeclareGroupView(TZClientDataSet *view);
 };
-
-// The program's population data module, created with the population forms.
-extern T_dmPop *_dmPop;
 
 // The age slots of the current row of CDS_PopData.
 TZPopSlots ZPopReadSlots(const TZClientDataSet *popData);

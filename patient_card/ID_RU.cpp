@@ -2,6 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RefUser.h"
 #include "session/Globals.h"
@@ -85,9 +86,13 @@ TfrmID_RU::TfrmID_RU(TZSession &ASession, QWidget *parent)
     FHeight_Panel_D_Data = DesignedDataHeight;
     ZLoad_RecInfo(true, QStringLiteral("Запись справочника"), false);
     connect(ZComboBox_Data, &TZComboBox::Change, this, [this] { ZComboBox_DataChange(); });
+    // Enter with any modifier, the keypad's included, is left alone.
+    auto *enter = new TZEnterMovesFocus(this, {.Refused = Qt::KeyboardModifierMask});
     for (QWidget *w : {static_cast<QWidget *>(Edit_Name), static_cast<QWidget *>(Edit_ID),
-                       static_cast<QWidget *>(ZComboBox_Data), static_cast<QWidget *>(Edit_Formula)})
+                       static_cast<QWidget *>(ZComboBox_Data), static_cast<QWidget *>(Edit_Formula)}) {
         w->installEventFilter(this);
+        enter->Watch(w);
+    }
 }
 
 void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
@@ -354,18 +359,12 @@ bool TfrmID_RU::ZCanClose()
     return true;
 }
 
-// Enter moves to the next control; Ctrl+Del clears the focused control in
-// the editing modes.
+// Ctrl+Del clears the focused control in the editing modes.
 bool TfrmID_RU::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *control = static_cast<QWidget *>(watched);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
-            && control->window() == this && !ZIsComboDroppedDown(this)) {
-            focusNextChild();
-            return true;
-        }
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier
             && (Mode() == mdEDIT || Mode() == mdADD) && control->isEnabled()) {
             ZClearControl(control);

@@ -2,6 +2,7 @@
 
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/VocHost.h"
@@ -71,10 +72,13 @@ TfrmVocItem::TfrmVocItem(QWidget *parent) : QDialog(parent)
     }
     layout->addLayout(buttons, 2, 3, 1, 2);
 
+    TZEnterMovesFocus *enter = ZEnterMovesFocus(this, {.Refused = Qt::KeyboardModifiers(Qt::KeyboardModifierMask) & ~Qt::KeypadModifier});
     for (QWidget *control : {static_cast<QWidget *>(FEdit_Text), static_cast<QWidget *>(FEdit_ID),
                              static_cast<QWidget *>(FEdit_CD), static_cast<QWidget *>(FCheckBox_CD),
-                             static_cast<QWidget *>(FButton_Ok), static_cast<QWidget *>(FButton_Cancel)})
+                             static_cast<QWidget *>(FButton_Ok), static_cast<QWidget *>(FButton_Cancel)}) {
         control->installEventFilter(this);
+        enter->Watch(control);
+    }
 
     connect(FButton_Ok, &QPushButton::clicked, this, &TfrmVocItem::TryOk);
     connect(FButton_Cancel, &QPushButton::clicked, this, [this] { CloseWith(mrCancel); });
@@ -161,10 +165,6 @@ void TfrmVocItem::hideEvent(QHideEvent *event)
 bool TfrmVocItem::HandleFormKey(QKeyEvent *event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        focusNextChild();
-        return true;
-    }
     if (plain && event->key() == Qt::Key_Escape) {
         TryOk();
         return true;

@@ -1,6 +1,7 @@
 #include "queries_reports/ID_QT.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
@@ -271,9 +272,12 @@ void TfrmID_QT::BuildControls()
                 (radio == RadioButton_Yes ? RadioButton_No : RadioButton_Yes)->setChecked(false);
         });
     }
+    auto *enter = new TZEnterMovesFocus(this, {});
     for (QWidget *panel : Panels())
-        for (QWidget *input : Inputs(panel))
+        for (QWidget *input : Inputs(panel)) {
             input->installEventFilter(this);
+            enter->Watch(input);
+        }
 }
 
 QList<QWidget *> TfrmID_QT::Panels() const
@@ -765,10 +769,6 @@ bool TfrmID_QT::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier
             && (Mode() == mdEDIT || Mode() == mdADD)) {
             Blank(static_cast<QWidget *>(watched));

@@ -1,6 +1,7 @@
 #include "queries_reports/QLT.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
@@ -33,6 +34,8 @@ TfrmQLT::TfrmQLT(QWidget *parent)
 {
     BuildControls();
     setMinimumSize(741, 572);
+    // Enter moves on to the next control instead of closing the editor.
+    ZEnterMovesFocus(this);
 }
 
 TfrmQLT::~TfrmQLT() = default;
@@ -264,16 +267,6 @@ bool TfrmQLT::eventFilter(QObject *watched, QEvent *event)
     if (ZVocQLT->HandleActivation(watched, event, [this] { return ZActivateSelected(); }))
         return true;
     return TZFRoot_::eventFilter(watched, event);
-}
-
-// Enter moves on to the next control instead of closing the editor.
-void TfrmQLT::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    TZFRoot_::keyPressEvent(event);
 }
 
 void TfrmQLT::resizeEvent(QResizeEvent *event)

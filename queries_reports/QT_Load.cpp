@@ -1,4 +1,5 @@
 #include "queries_reports/QT_Load.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "queries_reports/ZPrepProgress.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -11,7 +12,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
 #include "queries_reports/ZQueries.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -71,11 +72,12 @@ private:
 
 } // namespace
 
-TfrmQT_Load::TfrmQT_Load(TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent)
-    : QDialog(parent), FQueryTmp(queryTmp), FTemplateEditor(templateEditor), FModel(queryTmp)
+TfrmQT_Load::TfrmQT_Load(TZSession &session, TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent)
+    : QDialog(parent), FSession(session), FQueryTmp(queryTmp), FTemplateEditor(templateEditor), FModel(queryTmp)
 {
     ShowModalHiding = [this](QDialog *form) { return ZShowModalHidingParent(this, form); };
     BuildControls();
+    ZEnterMovesFocus(this);
     setMinimumSize(741, 552);
     setWindowTitle(TZQueryListModel::Caption(qtQueryList));
 }
@@ -436,7 +438,7 @@ void TfrmQT_Load::Focus(TZQLFocus focus)
 
 void TfrmQT_Load::Execute()
 {
-    if (Targets.Server && !ZCheckSession(ZWorkUserCD, Targets.Server))
+    if (FSession.AppServer && !ZCheckSession(FSession.WorkUserCD, FSession.AppServer))
         return;
     const bool hasFields = Targets.HasFieldChoice && Targets.HasFieldChoice(QT_Type());
     const bool onlyCalc = CheckBox_OnlyCalc->isChecked() && (QT_Type() == qtQueryList || QT_Type() == qtQueryTest);
@@ -452,7 +454,7 @@ void TfrmQT_Load::Execute()
     {
         const TRunState busy(*this);
         SetStatus(QStringLiteral("Выполняется запрос"));
-        FModel.ZCalcQuery(Targets.Server);
+        FModel.ZCalcQuery(FSession.AppServer);
     }
     FModel.ZShowQueryResult();
 }
@@ -551,10 +553,6 @@ bool TfrmQT_Load::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmQT_Load::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
     if (event->key() == Qt::Key_Z && event->modifiers() == Qt::ControlModifier) {
         reject();
         return;

@@ -21,6 +21,7 @@ class QRadioButton;
 class QStatusBar;
 class QTextEdit;
 class TZRefUserExtWithData;
+class TZSession;
 class TZVocabulary;
 class TZWorkingList;
 class TfrmQLT;
@@ -29,7 +30,6 @@ class TfrmQLT;
 // kind without a run.
 struct TZQueryListTargets
 {
-    IAppServer *Server = nullptr;
     // The stored templates of a group (1 query lists, 2 query tests).
     std::function<TZRefUserExtWithData *(quint8 group)> Templates;
     // The working list that kinds 1 and 6 load.
@@ -59,7 +59,7 @@ class TfrmQT_Load : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmQT_Load(TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent = nullptr);
+    TfrmQT_Load(TZSession &session, TZQueryTmp &queryTmp, TfrmQLT *templateEditor, QWidget *parent = nullptr);
     ~TfrmQT_Load() override;
 
     // Modal in a loop that survives the form's hiding behind a template.
@@ -139,6 +139,7 @@ private:
     void RunFieldQuery();
     bool IsFieldKind() const;
 
+    TZSession &FSession;
     TZQueryTmp &FQueryTmp;
     TfrmQLT *FTemplateEditor;
     TZQueryListModel FModel;

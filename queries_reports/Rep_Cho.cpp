@@ -3,6 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
@@ -14,7 +15,7 @@
 #include "queries_reports/ZDLLF.h"
 #include "queries_reports/ZRepInfo.h"
 #include "session/Globals.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -107,9 +108,10 @@ QVariant ZCodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts)
     return codes.isEmpty() ? QVariant() : QVariant(codes);
 }
 
-TfrmRep_Cho::TfrmRep_Cho(TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg, const QString &AF7_OrgName,
-                         const QString &AF7_Address, const QString &AF7_KodOKPO, QWidget *parent)
-    : TZFRoot_(parent, QSize(520, 470)), FServer(ZAppServer), FZVocTerr(AVocArea), FZVocObsOrg(AVocObsOrg),
+TfrmRep_Cho::TfrmRep_Cho(TZSession &ASession, TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg,
+                         const QString &AF7_OrgName, const QString &AF7_Address, const QString &AF7_KodOKPO,
+                         QWidget *parent)
+    : TZFRoot_(parent, QSize(520, 470)), FServer(ASession.AppServer), FSession(ASession), FZVocTerr(AVocArea), FZVocObsOrg(AVocObsOrg),
       FZRep_SuppInfo_SysInfo(std::make_unique<TZRep_SuppInfo_SysInfo>(AF7_OrgName, AF7_Address, AF7_KodOKPO))
 {
     setWindowTitle(QStringLiteral("ФОРМА №7"));
@@ -211,6 +213,8 @@ void TfrmRep_Cho::BuildControls()
     BitBtn_Help = new QPushButton(QStringLiteral("Помощь"), area);
     BitBtn_Run = new QPushButton(QStringLiteral("Выполнить"), area);
     BitBtn_Exit = new QPushButton(QStringLiteral("Выход"), area);
+    ZEnterMovesFocus(this, {.Actions = {{BitBtn_Run, [this] { Run(); }},
+                                        {BitBtn_Exit, [this] { SetModalResult(mrCancel); }}}});
     buttons->addWidget(BitBtn_Help);
     buttons->addStretch();
     buttons->addWidget(BitBtn_Run);
@@ -269,7 +273,7 @@ void TfrmRep_Cho::Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsSt
     // The item of selected districts, wherever the vocabulary puts it.
     const int areasIndex = ZComboBox_Terr->ZIndexOfObject(ZRepCodes().TerrCd_Areas);
     if (areasIndex >= 0) {
-        const bool showCodes = ZUserInfo && ZUserInfo->GetTypeVisibleId() != tvNone;
+        const bool showCodes = FSession.UserInfo && FSession.UserInfo->GetTypeVisibleId() != tvNone;
         ZComboBox_Terr->setItemText(areasIndex, showCodes ? QStringLiteral("2-отдельные районы")
                                                           : QStringLiteral("отдельные районы"));
     }
@@ -304,7 +308,7 @@ void TfrmRep_Cho::ZLoadData()
     ZMaskEdit_Year->SetText(FZRepInfo ? FZRepInfo->GetStr_Year() : QString());
     if (FZRepInfo && FZRepInfo->IsRTmps())
         FZRepInfo->Load_ObsOrg(FZVocObsOrg);
-    const bool userAreas = ZIsUserArea;
+    const bool userAreas = FSession.IsUserArea;
     ZComboBox_Terr->setEnabled(!userAreas);
     const qint32 terr = userAreas ? ZRepCodes().TerrCd_Areas : ZRepCodes().TerrCd_Region;
     ZComboBox_Terr->ZSetIndexFromCD(terr);
@@ -517,7 +521,7 @@ void TfrmRep_Cho::ZSaveData()
 
 void TfrmRep_Cho::Run()
 {
-    if (!ZCheckSession(ZWorkUserCD, FServer))
+    if (!ZCheckSession(FSession.WorkUserCD, FServer))
         return;
     if (!ZValidate())
         return;
@@ -566,7 +570,7 @@ void TfrmRep_Cho::ClearStatus()
 // login's answer, which the server gives by the same right.
 bool TfrmRep_Cho::IsEncryption() const
 {
-    return ZUserInfo ? ZUserInfo->UEncryption() : ZIsDataEncryption;
+    return FSession.UserInfo ? FSession.UserInfo->UEncryption() : FSession.IsDataEncryption;
 }
 
 QVariantList TfrmRep_Cho::CalcOptions() const
@@ -581,7 +585,7 @@ QVariantList TfrmRep_Cho::CalcOptions() const
 // Year, territory and region, then the districts.
 QVariantList TfrmRep_Cho::CommonArgs() const
 {
-    const qint32 region = ZSysInfo ? ZSysInfo->RegionCD() : 0;
+    const qint32 region = FSession.SysInfo ? FSession.SysInfo->RegionCD() : 0;
     return {qint32(FZRepInfo->Year()), qint32(FZRepInfo->Terr()), region, FZAreas};
 }
 
@@ -615,7 +619,7 @@ void TfrmRep_Cho::CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder)
     AHolder = std::make_unique<TZF7_Inall_>();
     AHolder->Inall_RTmp = ZDispOut(ZDisp::Rep_F7_Calc, args, QStringLiteral("TemplateResult"));
     AHolder->Inall_2100 = ZDispOut(ZDisp::Rep_F7_Calc, args, QStringLiteral("Table2100"));
-    ZRc6RApi.DecryptVariant(AHolder->Inall_2100, 4, IsEncryption(), true);
+    FSession.Cipher.DecryptVariant(AHolder->Inall_2100, 4, IsEncryption(), true);
 }
 
 void TfrmRep_Cho::CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder)
@@ -633,11 +637,11 @@ void TfrmRep_Cho::CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder)
     h.Inall_2210 = out("Table2210");
     h.Inall_2310 = out("Table2310");
     const bool on = IsEncryption();
-    ZRc6RApi.DecryptVariant(h.Inall_RTmp, 4, on, false);
-    ZRc6RApi.DecryptVariant(h.Inall_2110, 4, on, false);
-    ZRc6RApi.DecryptVariant(h.Inall_2120, 4, on, false);
-    ZRc6RApi.DecryptVariant(h.Inall_2210, 4, on, false);
-    ZRc6RApi.DecryptVariant(h.Inall_2310, 4, on, true);
+    FSession.Cipher.DecryptVariant(h.Inall_RTmp, 4, on, false);
+    FSession.Cipher.DecryptVariant(h.Inall_2110, 4, on, false);
+    FSession.Cipher.DecryptVariant(h.Inall_2120, 4, on, false);
+    FSession.Cipher.DecryptVariant(h.Inall_2210, 4, on, false);
+    FSession.Cipher.DecryptVariant(h.Inall_2310, 4, on, true);
 }
 
 void TfrmRep_Cho::DoPreview_F7()
@@ -667,8 +671,8 @@ void TfrmRep_Cho::DoPreview_RT()
     TZRT_Inall_ holder;
     holder.Inall_RTmp_Crude = ZDispOut(ZDisp::Rep_RT_Calc, args, QStringLiteral("Crude"));
     holder.Inall_RTmp_Stand = ZDispOut(ZDisp::Rep_RT_Calc, args, QStringLiteral("Standardised"));
-    ZRc6RApi.DecryptVariant(holder.Inall_RTmp_Crude, 8, IsEncryption(), false);
-    ZRc6RApi.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
+    FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Crude, 8, IsEncryption(), false);
+    FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
     TZRep_RT report(FZRepInfo, &holder);
     ClearStatus();
     ZShowReport(rcRT, &report, nullptr, nullptr);
@@ -749,7 +753,7 @@ void TfrmRep_Cho::DoPreview_Cell()
 
 void TfrmRep_Cho::LoadCellCodes(QVariant &ACodes)
 {
-    const QString codes = ZRc6RApi.DecryptVariantToString(ACodes, ZIsDataEncryption, true);
+    const QString codes = FSession.Cipher.DecryptVariantToString(ACodes, FSession.IsDataEncryption, true);
     const bool loaded = ZCellTarget.LoadCodes &&
                         ZCellTarget.LoadCodes(codes, [this](const QString &AText) { StatusPanel[1]->setText(AText); });
     ClearStatus();
@@ -798,17 +802,6 @@ void TfrmRep_Cho::keyPressEvent(QKeyEvent *event)
     if (!isEnabled())
         return;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget *focused = focusWidget();
-        if (focused == BitBtn_Run)
-            Run();
-        else if (focused == BitBtn_Exit)
-            SetModalResult(mrCancel);
-        else
-            focusNextChild();
-        return;
-    }
     case Qt::Key_Escape:
         SetModalResult(mrOk);
         return;

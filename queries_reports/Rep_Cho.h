@@ -21,6 +21,7 @@ class TZComboBox;
 class TZMaskEdit;
 class TZMaskEditSDate;
 class TZRepInfo;
+class TZSession;
 
 // Report kinds of the dialog.
 enum : qint32 {
@@ -65,8 +66,9 @@ class TfrmRep_Cho : public TZFRoot_
 public:
     // The district and institution vocabularies are not owned; the title
     // data of form No. 7 of 2016 come from the system settings.
-    TfrmRep_Cho(TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg, const QString &AF7_OrgName,
-                const QString &AF7_Address, const QString &AF7_KodOKPO, QWidget *parent = nullptr);
+    TfrmRep_Cho(TZSession &ASession, TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg,
+                const QString &AF7_OrgName, const QString &AF7_Address, const QString &AF7_KodOKPO,
+                QWidget *parent = nullptr);
     ~TfrmRep_Cho() override;
 
     void Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsStr, const QString &AColNumAsStr,
@@ -77,7 +79,8 @@ public:
     QString QueryTitle() const;
     QString FullQueryTitle() const;
 
-    // What the dialog works with besides its controls.
+    // What the dialog works with besides its controls; the server is the
+    // session's unless replaced.
     IAppServer *FServer = nullptr;
     TZVocChoice ZChooseVoc;
     TZShowReport ZShowReport;
@@ -166,6 +169,7 @@ private:
     void ClearStatus();
     void SetRunning(bool ARunning);
 
+    TZSession &FSession;
     qint32 FRepTp = 0;
     TZRepInfo *FZRepInfo = nullptr;
     TZCheckedVocTree *FZVocTerr;

@@ -1,5 +1,6 @@
 #include "queries_reports/Rep_Cho_FI.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@ TfrmRep_Cho_FI::TfrmRep_Cho_FI(QWidget *parent) : TZFRoot_(parent, QSize(360, 20
     FRow = new TZComboBox(ZClientArea());
     FRun = new QPushButton(QStringLiteral("Выполнить"), ZClientArea());
     FCancel = new QPushButton(QStringLiteral("Отмена"), ZClientArea());
+    ZEnterMovesFocus(this, {.Actions = {{FRun, [this] { Run(); }}, {FCancel, [this] { SetModalResult(mrCancel); }}}});
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Таблица:"), FTable);
     form->addRow(QStringLiteral("Графа:"), FCol);
@@ -112,17 +114,3 @@ void TfrmRep_Cho_FI::Run()
     SetModalResult(mrOk);
 }
 
-void TfrmRep_Cho_FI::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QWidget *focused = focusWidget();
-        if (focused == FRun)
-            Run();
-        else if (focused == FCancel)
-            SetModalResult(mrCancel);
-        else
-            focusNextChild();
-        return;
-    }
-    TZFRoot_::keyPressEvent(event);
-}

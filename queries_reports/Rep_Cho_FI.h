@@ -54,7 +54,6 @@ public:
     void ZSaveData() override {}
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void ShowTable(int AIndex);

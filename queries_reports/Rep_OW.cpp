@@ -2,6 +2,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
@@ -13,9 +14,8 @@
 #include "queries_reports/T_dmOW.h"
 #include "queries_reports/TZRep_OW.h"
 #include "queries_reports/ZShowRep_Cho.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -70,6 +70,9 @@ void TfrmRep_OW::BuildControls()
     auto *buttons = new QHBoxLayout;
     BitBtn_Run = new QPushButton(QStringLiteral("Отчет"), area);
     BitBtn_Exit = new QPushButton(QStringLiteral("Выход"), area);
+    ZEnterMovesFocus(this, {.Actions = {{BitBtn_Run, [this] { Run(); }},
+                                        {BitBtn_Exit, [this] { SetModalResult(mrCancel); }},
+                                        {BitBtn_Users, [this] { ChooseUsers(); }}}});
     buttons->addStretch();
     buttons->addWidget(BitBtn_Run);
     buttons->addWidget(BitBtn_Exit);
@@ -245,19 +248,6 @@ void TfrmRep_OW::keyPressEvent(QKeyEvent *event)
     if (!isEnabled())
         return;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget *focused = focusWidget();
-        if (focused == BitBtn_Run)
-            Run();
-        else if (focused == BitBtn_Exit)
-            SetModalResult(mrCancel);
-        else if (focused == BitBtn_Users)
-            ChooseUsers();
-        else
-            focusNextChild();
-        return;
-    }
     case Qt::Key_Escape:
         SetModalResult(mrCancel);
         return;
@@ -267,10 +257,10 @@ void TfrmRep_OW::keyPressEvent(QKeyEvent *event)
     TZFRoot_::keyPressEvent(event);
 }
 
-void ZShowRep_OW()
+void ZShowRep_OW(TZSession &ASession)
 {
     TZCheckedVocTree users;
-    TfrmRep_OW form(ZAppServer, &users);
-    form.Load(mdCHOICE, 32, 0, 0, 0, ZUserInfo ? ZUserInfo->CDS_Users() : nullptr);
+    TfrmRep_OW form(ASession.AppServer, &users);
+    form.Load(mdCHOICE, 32, 0, 0, 0, ASession.UserInfo ? ASession.UserInfo->CDS_Users() : nullptr);
     form.ShowModal();
 }

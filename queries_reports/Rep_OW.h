@@ -14,6 +14,7 @@ class QPushButton;
 class TClientDataSet;
 class TZCheckedVocTree;
 class TZMaskEditSDate;
+class TZSession;
 class T_dmOW;
 
 class TfrmRep_OW : public TZFRoot_
@@ -76,4 +77,4 @@ private:
 };
 
 // The menu's entry: the dialog over the administration data's users.
-void ZShowRep_OW();
+void ZShowRep_OW(TZSession &ASession);

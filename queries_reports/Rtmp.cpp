@@ -5,6 +5,7 @@
 #include "foundation/TZLVoc.h"
 #include "foundation/TZLVocView.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/ZRepInfo.h"
 #include <QFormLayout>
@@ -37,6 +38,7 @@ TfrmRTmp::TfrmRTmp(TZProcedure_LoadRTmpData loader, TClientDataSet *cdsRTmps, QW
         ZLVocRTmp_[i]->Voc().SetZVocMode(lvmEdit);
         PageControl_RTmp->addTab(ZLVocRTmp_[i], QStringLiteral("№%1").arg(i + 1));
     }
+    ZEnterMovesFocus(this, {.Keep = {ZLVocRTmp_[0], ZLVocRTmp_[1], ZLVocRTmp_[2]}});
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("1. Название:"), Edit_RTmpName);
@@ -128,20 +130,6 @@ bool TfrmRTmp::event(QEvent *event)
     else if (event->type() == QEvent::WindowDeactivate && FZRTmp)
         FZRTmp->Clear();
     return TZFRoot_::event(event);
-}
-
-void TfrmRTmp::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *focused = focusWidget();
-    const bool inLists = std::any_of(std::begin(ZLVocRTmp_), std::end(ZLVocRTmp_),
-                                     [focused](const TZLVocView *view) { return view == focused; });
-    if (enter && !inLists) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    TZFRoot_::keyPressEvent(event);
 }
 
 void TfrmRTmp::Test()

@@ -2,6 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMinimiseApp.h"
 #include "foundation/ZSystem.h"
 #include "patient_card/ZPatientEdits.h"
@@ -22,6 +23,7 @@ TfrmTZAB::TfrmTZAB(const TZID_QT_ListSources &ASources, QWidget *parent)
     : TZFRoot_(parent, QSize(741, 546)), FSources(ASources)
 {
     setWindowTitle(QStringLiteral("Аналитический блок"));
+    ZEnterMovesFocus(this);
     setMinimumSize(741, 546);
     BuildControls();
     Root_Panel_B()->hide();
@@ -208,17 +210,6 @@ void TfrmTZAB::DoPosted()
     Panel_WaitInfo->clear();
     SetRunning(false);
     BitBtn_Exit->setFocus();
-}
-
-void TfrmTZAB::keyPressEvent(QKeyEvent *event)
-{
-    if (!isEnabled())
-        return;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    TZFRoot_::keyPressEvent(event);
 }
 
 void TfrmTZAB::resizeEvent(QResizeEvent *event)

@@ -84,7 +84,6 @@ public:
     QLabel *Panel_WaitInfo;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // The code of a parameter of the main vocabulary by its ID, -1 when missing.
     qint32 ParamCode(const QByteArray &AId) const;

@@ -6,6 +6,8 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/ZRepInfo.h"
+#include "reports_library/TZQROBJ_F35.h"
+#include "reports_library/TZQROBJ_F7.h"
 #include <QDate>
 #include <QtEndian>
 
@@ -162,3 +164,31 @@ void TZRep_SuppInfo_SysInfo::Get_Params(QString &AF7_OrgName, QString &AF7_Addre
     AF7_Address = FAddress;
     AF7_KodOKPO = FKodOKPO;
 }
+
+template <class TMirror, class TQROBJ>
+bool TZRep_Form<TMirror, TQROBJ>::IsForm_2012()
+{
+    return FZRepInfo->Get_IsForm_2012();
+}
+
+template <class TMirror, class TQROBJ>
+bool TZRep_Form<TMirror, TQROBJ>::Get_IsForm_2016()
+{
+    return FZRepInfo->Get_IsForm_2016();
+}
+
+template <class TMirror, class TQROBJ>
+void TZRep_Form<TMirror, TQROBJ>::Get_SuppInfo(qint32 &AYear, QString &AMedStatCdAsStr)
+{
+    FZRepInfo->Get_SuppInfo(AYear, AMedStatCdAsStr);
+}
+
+template <class TMirror, class TQROBJ>
+void TZRep_Form<TMirror, TQROBJ>::Get_Params(TZRepOptSet &ARepOptSet, QString &AYear, QString &ABegDate,
+                                             QString &AEndDate)
+{
+    ZGetRepParams(*FZRepInfo, ARepOptSet, AYear, ABegDate, AEndDate);
+}
+
+template class TZRep_Form<ZRepIntf::TZRep_F7, TZQROBJ_F7>;
+template class TZRep_Form<ZRepIntf::TZRep_F35, TZQROBJ_F35>;

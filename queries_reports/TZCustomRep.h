@@ -4,6 +4,7 @@
 // block number form a block), the formatting of values and the parameters
 // the library asks for before it chooses a template.
 #include "foundation/TZLVocItemData.h"
+#include "queries_reports/ZDLLF.h"
 #include "reports_library/ZRepIntf.h"
 #include "session/ZCommType.h"
 #include <QString>
@@ -95,6 +96,24 @@ protected:
 
 private:
     TZLVocItem *FTakenItem = nullptr;
+};
+
+// Forms No. 7 and No. 35 answer the library's questions about their
+// edition, title data and parameters from the report parameters.
+template <class TMirror, class TQROBJ>
+class TZRep_Form : public TZRep_Custom<TMirror, TQROBJ>, public TZCustomRep
+{
+public:
+    bool IsForm_2012() override;
+    bool Get_IsForm_2016() override;
+    void Get_SuppInfo(qint32 &AYear, QString &AMedStatCdAsStr) override;
+    void Get_Params(TZRepOptSet &ARepOptSet, QString &AYear, QString &ABegDate, QString &AEndDate) override;
+    void Get_RepState(TZRepStateSet ARepStateSet) override { FRepStateSet = ARepStateSet; }
+
+protected:
+    TZRep_Form(TZRepInfo *AZRepInfo, TZRTmp *AZRTmp) : TZCustomRep(AZRepInfo, AZRTmp) {}
+
+    TZRepStateSet FRepStateSet;
 };
 
 // The title data of form No. 7 of 2016, taken from the system settings

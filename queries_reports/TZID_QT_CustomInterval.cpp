@@ -296,8 +296,9 @@ QString TZID_QT_Interval_Number_Ignore_First_Byte::FieldExpr() const
     return QStringLiteral("(%1 - (%1 / 16777216) * 16777216)").arg(FZFieldName);
 }
 
-TZID_QT_Interval_Age::TZID_QT_Interval_Age(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
-                                           const QVariant &nullValue, int maxLength, const QString &fieldNameBeg)
+TZID_QT_Interval_FromDate::TZID_QT_Interval_FromDate(TZCustomTmp *customTmp, const QString &fieldName,
+                                                     IZID_QT_Editor *form, const QVariant &nullValue, int maxLength,
+                                                     const QString &fieldNameBeg)
     : TZID_QT_Interval_Number(customTmp, fieldName, form, nullValue, maxLength), FZFieldName_Beg(fieldNameBeg)
 {
 }
@@ -312,13 +313,6 @@ QString TZID_QT_Interval_Age::GetSQL_WHERE()
     const QString end = BoundText(End());
     return JoinAnd({beg.isEmpty() ? QString() : QStringLiteral("((%1<=%2)").arg(beg, age) + dates,
                     end.isEmpty() ? QString() : QStringLiteral("((%1<=%2)").arg(age, end) + dates});
-}
-
-TZID_QT_Interval_Duration::TZID_QT_Interval_Duration(TZCustomTmp *customTmp, const QString &fieldName,
-                                                     IZID_QT_Editor *form, const QVariant &nullValue, int maxLength,
-                                                     const QString &fieldNameBeg)
-    : TZID_QT_Interval_Number(customTmp, fieldName, form, nullValue, maxLength), FZFieldName_Beg(fieldNameBeg)
-{
 }
 
 QString TZID_QT_Interval_Duration::GetSQL_WHERE()

@@ -131,18 +131,26 @@ protected:
     QString FieldExpr() const override;
 };
 
-// Whole years from the start-date column to the column.
-class TZID_QT_Interval_Age : public TZID_QT_Interval_Number
+// A number counted from a start-date column to the column.
+class TZID_QT_Interval_FromDate : public TZID_QT_Interval_Number
 {
 public:
-    TZID_QT_Interval_Age(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
-                         const QVariant &nullValue, int maxLength, const QString &fieldNameBeg);
+    TZID_QT_Interval_FromDate(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
+                              const QVariant &nullValue, int maxLength, const QString &fieldNameBeg);
 
-    QString GetSQL_WHERE() override;
     const QString &ZFieldName_Beg() const { return FZFieldName_Beg; }
 
 protected:
     QString FZFieldName_Beg;
+};
+
+// Whole years from the start-date column to the column.
+class TZID_QT_Interval_Age : public TZID_QT_Interval_FromDate
+{
+public:
+    using TZID_QT_Interval_FromDate::TZID_QT_Interval_FromDate;
+
+    QString GetSQL_WHERE() override;
 };
 
 class TZID_QT_Interval_Age_1 : public TZID_QT_Interval_Age
@@ -152,17 +160,12 @@ public:
 };
 
 // Days from the start-date column to the column, both days counted.
-class TZID_QT_Interval_Duration : public TZID_QT_Interval_Number
+class TZID_QT_Interval_Duration : public TZID_QT_Interval_FromDate
 {
 public:
-    TZID_QT_Interval_Duration(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
-                              const QVariant &nullValue, int maxLength, const QString &fieldNameBeg);
+    using TZID_QT_Interval_FromDate::TZID_QT_Interval_FromDate;
 
     QString GetSQL_WHERE() override;
-    const QString &ZFieldName_Beg() const { return FZFieldName_Beg; }
-
-protected:
-    QString FZFieldName_Beg;
 };
 
 // Several years, four digits.

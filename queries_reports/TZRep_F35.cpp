@@ -3,7 +3,7 @@
 #include "queries_reports/ZRepInfo.h"
 
 TZRep_F35::TZRep_F35(TZRepInfo *AZRepInfo, const TZF35_Inall_ *AZF35_Inall_)
-    : TZCustomRep(AZRepInfo, AZRepInfo->ZRTmps() ? AZRepInfo->ZRTmps()->TpToZRTmp(rtForm35) : nullptr),
+    : TZRep_Form(AZRepInfo, AZRepInfo->ZRTmps() ? AZRepInfo->ZRTmps()->TpToZRTmp(rtForm35) : nullptr),
       FZF35_Inall_(AZF35_Inall_)
 {
 }
@@ -134,29 +134,9 @@ void TZRep_F35::PH_BeforePrint(bool &PrintBand, qint32 ANumber)
     PrintBand = ANumber == FNumber && FZQREvent != qreOutputRepSummary;
 }
 
-bool TZRep_F35::IsForm_2012()
-{
-    return FZRepInfo->Get_IsForm_2012();
-}
-
-bool TZRep_F35::Get_IsForm_2016()
-{
-    return FZRepInfo->Get_IsForm_2016();
-}
-
-void TZRep_F35::Get_SuppInfo(qint32 &AYear, QString &AMedStatTerrCdAsStr)
-{
-    FZRepInfo->Get_SuppInfo(AYear, AMedStatTerrCdAsStr);
-}
-
 void TZRep_F35::Load_RTmp_From_Prepare(qint16 ARTmpCD)
 {
     FZRepInfo->Load_RTmp_From_Prepare(ARTmpCD);
     FNumber = 0;
     StartList(0);
-}
-
-void TZRep_F35::Get_Params(TZRepOptSet &ARepOptSet, QString &AYear, QString &ABegDate, QString &AEndDate)
-{
-    ZGetRepParams(*FZRepInfo, ARepOptSet, AYear, ABegDate, AEndDate);
 }

@@ -15,7 +15,7 @@ enum TZQREvent {
     qreAfterOutputRepSummary,
 };
 
-class TZRep_F35 : public TZRep_Custom<ZRepIntf::TZRep_F35, TZQROBJ_F35>, public TZCustomRep
+class TZRep_F35 : public TZRep_Form<ZRepIntf::TZRep_F35, TZQROBJ_F35>
 {
 public:
     // The holder is not owned and must outlive the object.
@@ -28,12 +28,7 @@ public:
     void PH_BeforePrint(bool &PrintBand, qint32 ANumber) override;
     void Load_NextPart() override { StartPart(FNumber + 1); }
     qint32 GetPartNumber() override { return FNumber; }
-    bool IsForm_2012() override;
-    void Get_SuppInfo(qint32 &AYear, QString &AMedStatTerrCdAsStr) override;
-    bool Get_IsForm_2016() override;
     void Load_RTmp_From_Prepare(qint16 ARTmpCD) override;
-    void Get_Params(TZRepOptSet &ARepOptSet, QString &AYear, QString &ABegDate, QString &AEndDate) override;
-    void Get_RepState(TZRepStateSet ARepStateSet) override { FRepStateSet = ARepStateSet; }
 
 protected:
     void LoadTitle() override;
@@ -48,5 +43,4 @@ private:
     const TZF35_Inall_ *FZF35_Inall_;
     TZQREvent FZQREvent = qreOutputRepBlock;
     qint32 FNumber = 0;
-    TZRepStateSet FRepStateSet;
 };

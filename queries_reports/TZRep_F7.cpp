@@ -12,7 +12,7 @@ constexpr qint32 SexFemale = 2;
 } // namespace
 
 TZRep_F7::TZRep_F7(TZRepInfo *AZRepInfo, const TZF7_Inall_ *AZF7_Inall_)
-    : TZCustomRep(AZRepInfo, AZRepInfo->ZRTmps() ? AZRepInfo->ZRTmps()->TpToZRTmp(rtForm7) : nullptr),
+    : TZRep_Form(AZRepInfo, AZRepInfo->ZRTmps() ? AZRepInfo->ZRTmps()->TpToZRTmp(rtForm7) : nullptr),
       FZF7_Inall_(AZF7_Inall_)
 {
     StartList(0);
@@ -99,28 +99,8 @@ void TZRep_F7::MergeNoCalcLines(qint32 &LineCount)
     LineCount = target;
 }
 
-bool TZRep_F7::IsForm_2012()
-{
-    return FZRepInfo->Get_IsForm_2012();
-}
-
-bool TZRep_F7::Get_IsForm_2016()
-{
-    return FZRepInfo->Get_IsForm_2016();
-}
-
-void TZRep_F7::Get_SuppInfo(qint32 &AYear, QString &AMedStatCdAsStr)
-{
-    FZRepInfo->Get_SuppInfo(AYear, AMedStatCdAsStr);
-}
-
 void TZRep_F7::Load_RTmp_From_Prepare(qint16 ARTmpCD)
 {
     FZRepInfo->Load_RTmp_From_Prepare(ARTmpCD);
     StartList(0);
-}
-
-void TZRep_F7::Get_Params(TZRepOptSet &ARepOptSet, QString &AYear, QString &ABegDate, QString &AEndDate)
-{
-    ZGetRepParams(*FZRepInfo, ARepOptSet, AYear, ABegDate, AEndDate);
 }

@@ -6,7 +6,7 @@
 #include "queries_reports/ZDLLF.h"
 #include "reports_library/TZQROBJ_F7.h"
 
-class TZRep_F7 : public TZRep_Custom<ZRepIntf::TZRep_F7, TZQROBJ_F7>, public TZCustomRep
+class TZRep_F7 : public TZRep_Form<ZRepIntf::TZRep_F7, TZQROBJ_F7>
 {
 public:
     // The holder is not owned and must outlive the object.
@@ -15,12 +15,7 @@ public:
     void RepInitialize() override;
     void QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QRBand_S_Enabled, bool &IsLastItem,
                           qint32 &LineCount) override;
-    bool IsForm_2012() override;
-    void Get_SuppInfo(qint32 &AYear, QString &AMedStatCdAsStr) override;
-    bool Get_IsForm_2016() override;
     void Load_RTmp_From_Prepare(qint16 ARTmpCD) override;
-    void Get_Params(TZRepOptSet &ARepOptSet, QString &AYear, QString &ABegDate, QString &AEndDate) override;
-    void Get_RepState(TZRepStateSet ARepStateSet) override { FRepStateSet = ARepStateSet; }
 
 protected:
     void LoadTitle() override;
@@ -30,7 +25,6 @@ private:
     void MergeNoCalcLines(qint32 &LineCount);
 
     const TZF7_Inall_ *FZF7_Inall_;
-    TZRepStateSet FRepStateSet;
     // Whether each line of the block being delivered is a no-calculation line.
     bool FBlockNoCalc[TZQROBJ_F7::LineCount + 1] = {};
 };

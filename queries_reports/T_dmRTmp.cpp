@@ -3,8 +3,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
 
-T_dmRTmp *_dmRTmp = nullptr;
-
 T_dmRTmp::T_dmRTmp(QObject *parent) : QObject(parent), FCDS_RTmps(new TClientDataSet(this))
 {
     FCDS_RTmps->AddField(QStringLiteral("CD"), ftSmallint);

@@ -24,6 +24,3 @@ private:
     TClientDataSet *FCDS_RTmps;
     TDataSetTableModel *FDataSource_RTmps;
 };
-
-// The program's report-template data module, created by the main block.
-extern T_dmRTmp *_dmRTmp;

@@ -2,6 +2,7 @@
 #include "foundation/TZVocItemData.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZStringProc.h"
+#include "platform/core/ScopeGuard.h"
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -654,12 +655,8 @@ void TZBoolTreeExpr::Load(const QString &AExpr, TZFunction_BoolFunctionOfInteger
         if (text.contains(letter))
             RejectFormula();
     Clear();
-    try {
-        ParseExpr(text);
-    } catch (...) {
-        Clear();
-        throw;
-    }
+    const auto clear = ZOnFailure([this] { Clear(); });
+    ParseExpr(text);
 }
 
 void TZBoolTreeExpr::Load_ExprAsListFromTreeView()

@@ -4,6 +4,7 @@
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"
 
@@ -304,16 +305,12 @@ void TZQLoader::Load(TZQueryTmp *qt, const TZQLoaderSources &sources)
     Clear();
     FQT = qt;
     const TBuilder builder(qt, sources);
-    try {
-        for (const TEntry &e : kCatalogue) {
-            std::unique_ptr<TZID_QT> criterion = builder.Make(e);
-            qt->AddItem(e.Id, criterion.get());
-            FItems.push_back(std::move(criterion));
-            FIds.append(e.Id);
-        }
-    } catch (...) {
-        Clear();
-        throw;
+    const auto clear = ZOnFailure([this] { Clear(); });
+    for (const TEntry &e : kCatalogue) {
+        std::unique_ptr<TZID_QT> criterion = builder.Make(e);
+        qt->AddItem(e.Id, criterion.get());
+        FItems.push_back(std::move(criterion));
+        FIds.append(e.Id);
     }
 }
 

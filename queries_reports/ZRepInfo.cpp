@@ -5,6 +5,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "session/ZSysInfo.h"
 #include <QStringList>
 #include <algorithm>
@@ -138,13 +139,9 @@ void TZRepInfo::Load_RTmp(qint32 rtmpCD, TZGetAlgId zgetAlgId, IZLVocHost *formO
     FZRTmp = RTmpOfCode(rtmpCD);
     if (!FZRTmp)
         return;
-    try {
-        FZRTmp->Load(rtmpCD, zgetAlgId, formOwner, formNd, formFind, clipboard, zlvocMode, true);
-    } catch (...) {
-        // The report objects must not print from a template half read.
-        UnLoad_RTmp();
-        throw;
-    }
+    // The report objects must not print from a template half read.
+    const auto unload = ZOnFailure([this] { UnLoad_RTmp(); });
+    FZRTmp->Load(rtmpCD, zgetAlgId, formOwner, formNd, formFind, clipboard, zlvocMode, true);
 }
 
 void TZRepInfo::Load_RTmp_Prepare(qint32 rtmpCD, IZLVocHost *formOwner)

@@ -12,7 +12,7 @@
 #include "queries_reports/Rtmp.h"
 #include "queries_reports/ZRepInfo.h"
 #include "session/Globals.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZSysInfo.h"
 #include "platform/core/AnsiText.h"
 #include <QDialog>
@@ -21,27 +21,27 @@
 namespace {
 
 // The rows of a reference provider: code and name.
-void LoadProviderItems(const QString &AProvider, const QString &ACodeField, const QString &ATextField,
+void LoadProviderItems(TZSession &ASession, const QString &AProvider, const QString &ACodeField, const QString &ATextField,
                        const std::function<void(qint32, const QString &)> &AAdd)
 {
     TZClientDataSet cds;
-    cds.Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-    ZBindProvider(&cds, ZAppServer, AProvider);
+    cds.Load_ZEncrypt(&ASession.Cipher, ASession.IsDataEncryption);
+    ZBindProvider(&cds, ASession.AppServer, AProvider);
     cds.Open();
     for (cds.First(); !cds.Eof(); cds.Next())
         AAdd(cds.FieldByName(ACodeField)->AsInteger(), cds.FieldByName(ATextField)->AsString());
 }
 
-void LoadVoc(TZCheckedVocTree &AVoc, const QString &AProvider)
+void LoadVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvider)
 {
-    LoadProviderItems(AProvider, QStringLiteral("CD"), QStringLiteral("Name"), [&](qint32 ACode, const QString &AText) {
+    LoadProviderItems(ASession, AProvider, QStringLiteral("CD"), QStringLiteral("Name"), [&](qint32 ACode, const QString &AText) {
         AVoc.AddItem(nullptr, quint16(ACode), AnsiFromUnicode(AText), QByteArray(), true);
     });
 }
 
 } // namespace
 
-void ZLoadRepCodes(TZComboBox &ATerr)
+void ZLoadRepCodes(TZSession &ASession, TZComboBox &ATerr)
 {
     TZRepCodes &codes = ZRepCodes();
     const TZSVoc *terr = ZSVoc("13/2");
@@ -60,7 +60,7 @@ void ZLoadRepCodes(TZComboBox &ATerr)
             codes.TerrCd_Areas = code;
     }
     if (codes.RTmpCd_Kinds.isEmpty())
-        LoadProviderItems(QStringLiteral("Provider_RTmps"), QStringLiteral("CD"), QStringLiteral("Name"),
+        LoadProviderItems(ASession, QStringLiteral("Provider_RTmps"), QStringLiteral("CD"), QStringLiteral("Name"),
                           [&](qint32 ACode, const QString &AText) { codes.RTmpCd_Kinds.insert(AText, ACode); });
     if (codes.MedStat_TerrCdAsStr.isEmpty())
         codes.MedStat_TerrCdAsStr = ZMedStat_TerrCdAsStr;
@@ -74,16 +74,16 @@ struct TRepGroup
     TZCheckedVocTree ObsOrgs;
     std::unique_ptr<TfrmRep_Cho> Form;
 
-    TRepGroup()
+    explicit TRepGroup(TZSession &ASession)
     {
-        LoadVoc(Areas, QStringLiteral("Provider_Area"));
-        LoadVoc(ObsOrgs, QStringLiteral("Provider_ObsOrg"));
-        const TZSysInfo *sys = ZSysInfo;
-        Form = std::make_unique<TfrmRep_Cho>(&Areas, &ObsOrgs, sys ? sys->F7_2016_OrgName() : QString(),
+        LoadVoc(ASession, Areas, QStringLiteral("Provider_Area"));
+        LoadVoc(ASession, ObsOrgs, QStringLiteral("Provider_ObsOrg"));
+        const TZSysInfo *sys = ASession.SysInfo;
+        Form = std::make_unique<TfrmRep_Cho>(ASession, &Areas, &ObsOrgs, sys ? sys->F7_2016_OrgName() : QString(),
                                              sys ? sys->F7_2016_Address() : QString(),
                                              sys ? sys->F7_2016_KodOKPO() : QString());
         Form->ZChooseVoc = ZChooseVocItems;
-        ZLoadRepCodes(*Form->ZComboBox_Terr);
+        ZLoadRepCodes(ASession, *Form->ZComboBox_Terr);
     }
 };
 
@@ -109,11 +109,11 @@ bool ZChooseVocItems(TZCheckedVocTree &AVoc, const QString &ACaption)
     return true;
 }
 
-void ZShowRep_Cho(qint32 ARepTp)
+void ZShowRep_Cho(TZSession &ASession, qint32 ARepTp)
 {
-    TRepGroup group;
+    TRepGroup group(ASession);
     TfrmRTmp templates(ZLoadRTmpData);
-    TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas, ZGetRTmpTp, templates.ZRTmps());
+    TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas, ZGetRTmpTp, templates.ZRTmps());
     group.Form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, &repInfo);
     group.Form->ShowModal();
 }
@@ -135,14 +135,14 @@ void TargetWorkingList(TfrmRep_Cho &AForm, TZWorkingList *AWL)
 
 } // namespace
 
-bool ZShowRep_Cho_Cell(qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QString &ATitle)
+bool ZShowRep_Cho_Cell(TZSession &ASession, qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QString &ATitle)
 {
     TfrmRep_Cho_FI cell;
     cell.Load(ARepTp, AIsForm_2012, ARepTp == rcF7_2016_Cell);
     if (cell.ShowModal() != mrOk)
         return false;
-    TRepGroup group;
-    TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas);
+    TRepGroup group(ASession);
+    TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
     form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false,
@@ -153,10 +153,10 @@ bool ZShowRep_Cho_Cell(qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QSt
     return true;
 }
 
-void ZShowRep_Cho_NoObs(TZWorkingList *AWL, QString &ATitle)
+void ZShowRep_Cho_NoObs(TZSession &ASession, TZWorkingList *AWL, QString &ATitle)
 {
-    TRepGroup group;
-    TZRepInfo repInfo(ZSysInfo, ZSVocRegion, &group.Areas);
+    TRepGroup group(ASession);
+    TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
     // Column 3 of table 2120 of form No. 35: the patients not seen in the year.

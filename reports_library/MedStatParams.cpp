@@ -1,6 +1,6 @@
 #include "reports_library/MedStatParams.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZWinUtils.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +18,7 @@ TfrmMedStatParams::TfrmMedStatParams(QWidget *parent) : QDialog(parent)
     Edit_TerrCd->setAlignment(Qt::AlignRight);
     Edit_TerrCd->setMaxLength(6);
     Edit_TerrCd->installEventFilter(this);
+    (new TZEnterMovesFocus(this, {}))->Watch(Edit_TerrCd);
     Label_TerrCd->setBuddy(Edit_TerrCd);
     BitBtn_Ok = new QPushButton(ZCaptionOk, this);
     BitBtn_Cancel = new QPushButton(ZCaptionCancel, this);
@@ -49,10 +50,6 @@ bool TfrmMedStatParams::eventFilter(QObject *watched, QEvent *event)
     if (watched != Edit_TerrCd || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        ZSendTab();
-        return true;
-    }
     if (key->key() == Qt::Key_Backspace)
         return false;
     // Keys that type nothing (arrows, Delete) pass; of typed characters only digits.

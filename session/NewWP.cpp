@@ -1,6 +1,7 @@
 #include "session/NewWP.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,8 @@ TfrmNewPW::TfrmNewPW(QWidget *parent) : QDialog(parent)
     BitBtn_Cancel->setAutoDefault(false);
     layout->addWidget(BitBtn_Ok, 2, 0);
     layout->addWidget(BitBtn_Cancel, 2, 1);
+    // Enter on "Ок" presses it.
+    ZEnterMovesFocus(this, {.Actions = {{BitBtn_Ok, [this] { BitBtn_Ok->click(); }}}});
     connect(BitBtn_Ok, &QPushButton::clicked, this, [this] {
         if (ZOk())
             accept();
@@ -74,13 +77,6 @@ bool TfrmNewPW::ZOk()
 
 void TfrmNewPW::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (BitBtn_Ok->hasFocus())
-            BitBtn_Ok->click();
-        else
-            focusNextChild();
-        return;
-    }
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
         ZClearControl(focusWidget());
         return;

@@ -2,6 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "platform/core/Controls.h"
@@ -67,6 +68,7 @@ TfrmOptions::TfrmOptions(TZUserInfo *userInfo, IAppServer *server, TfrmNewPW *ne
     : QDialog(parent), FUserInfo(userInfo), FServer(server), FNewPW(newPW)
 {
     setWindowTitle(QStringLiteral("НАСТРОЙКА"));
+    ZEnterMovesFocus(this);
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(418, 363);
     auto *layout = new QGridLayout(this);
@@ -256,10 +258,6 @@ void TfrmOptions::ApplySaved()
 
 void TfrmOptions::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
     const QComboBox *combo = qobject_cast<QComboBox *>(focusWidget());
     const bool listOpen = combo && combo->view() && combo->view()->isVisible();
     if (!listOpen && event->key() == Qt::Key_Escape) {

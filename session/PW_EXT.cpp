@@ -1,5 +1,6 @@
 #include "session/PW_EXT.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/remote/IAppServer.h"
@@ -76,6 +77,8 @@ TfrmPW::TfrmPW(QWidget *parent)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // In the password, the last field, Enter logs in.
+    ZEnterMovesFocus(this, {.Actions = {{Edit_Password, [this] { done(mrOk); }}}});
 
     auto *form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Сервер:"), this), Edit_HostName);
@@ -323,15 +326,6 @@ void TfrmPW::reject()
 void TfrmPW::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter moves on; in the password, the last field, it logs in.
-        if (focusWidget() == Edit_Password)
-            done(mrOk);
-        else
-            focusNextChild();
-        event->accept();
-        return;
     case Qt::Key_Escape:
         if (ZActiveConnection)
             ZDisconnect();

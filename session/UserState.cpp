@@ -2,6 +2,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/ZDataList.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
@@ -68,6 +69,7 @@ TfrmUserState::TfrmUserState(IAppServer *server, QWidget *parent)
     layout->addLayout(top);
     auto *middle = new QHBoxLayout;
     DBGrid_UserState = new TDBGrid(ZClientArea());
+    ZEnterMovesFocus(this, {.Keep = {DBGrid_UserState}});
     middle->addWidget(DBGrid_UserState, 1);
     auto *group = new QGroupBox(ZClientArea());
     group->setFixedWidth(124);
@@ -300,10 +302,6 @@ bool TfrmUserState::ZCanClose()
 
 void TfrmUserState::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != DBGrid_UserState) {
-        focusNextChild();
-        return;
-    }
     if (event->key() == Qt::Key_Escape) {
         SetModalResult(mrOk);
         return;

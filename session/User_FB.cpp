@@ -1,5 +1,6 @@
 #include "session/User_FB.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZScrollingPage.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
@@ -109,6 +110,7 @@ TfrmUser::TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *us
       FCurrentUser(currentUser), FRegion(region), FNewPW(newPW)
 {
     setWindowTitle(QStringLiteral("ПОЛЬЗОВАТЕЛЬ"));
+    ZEnterMovesFocus(this);
     // The rights make the form taller than a small screen: they scroll.
     FPage = ZScrollingPage(ZClientArea());
     QWidget *page = FPage;
@@ -549,10 +551,6 @@ bool TfrmUser::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmUser::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
     if (Editing() && event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Delete) {
         ZClearControl(focusWidget());
         return;

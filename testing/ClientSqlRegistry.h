@@ -23,6 +23,8 @@ public:
     {
         TVmSrDialectRules rules;
         rules.AllowSubqueries = true;
+        // Whole SELECT texts, as the analytic tables' service runs them.
+        rules.AllowComments = true;
         rules.MaxLength = 1 << 16;
         TVmSrQuery query(FDb.Handle(), ZVmSrRewriteDialect(QString::fromLatin1(ASql), rules));
         QStringList rows;

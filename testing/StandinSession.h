@@ -66,6 +66,9 @@ protected:
         return TZLoginService(*socket.AppServer(), client.Session).Login(user, password).Code;
     }
 
+    // The session the test's client logs in to.
+    static TZSession &Session() { return T_dmCON::Session(); }
+
     // The first value of a query straight on the server's registry.
     QVariant Stored(const QString &sql, const QVariantList &binds = {}) { return standin->Stored(sql, binds); }
 

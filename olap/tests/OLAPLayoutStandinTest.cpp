@@ -4,6 +4,7 @@
 // damaged or unfitting layout leaves the table as the default shows it.
 // The chart turns and shades its bars without changing their values; its
 // command bar opens the chart editor and switches the mouse modes.
+#include "OLAPStandin.h"
 #include "StoredTemplates.h"
 #include "olap/ChartEdit.h"
 #include "olap/OLAP.h"
@@ -13,7 +14,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/QT_Formulas.h"
 #include "session/IVmServer6JDDisp.h"
-#include "testing/StandinSession.h"
 #include "testing/TestWait.h"
 
 #include <QAbstractBarSeries>
@@ -34,10 +34,6 @@
 
 namespace {
 
-constexpr int SexCode = 5;
-constexpr int DsYearCode = 28;
-constexpr int AgeGroupCode = 32;
-constexpr int TopCode = 33;
 constexpr int StageCode = 42;
 constexpr int AreaCode = 73;
 // The field-list template of the seed the layouts are kept under.
@@ -45,13 +41,10 @@ constexpr qint32 FieldListCD = 1;
 // The user reference of the cross-table templates.
 constexpr qint32 CrossTableRef = 19;
 
-const QByteArray AllPatients = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
-                               "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)";
-
-class OLAPLayoutStandin : public StandinSession
+class OLAPLayoutStandin : public OLAPStandinBase
 {
 protected:
-    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("200")}; }
+    int DemoPatients() const override { return 200; }
 
     // The field choice the table is loaded with, as the field-choice window
     // answers for it: a loaded field-list template and the chosen codes.
@@ -72,10 +65,9 @@ protected:
     struct TSessionTable
     {
         TSessionTable(const TChoice &choice, TfrmID_RU *editor, qint32 fieldList = FieldListCD)
-            : templates(ZAppServer, CrossTableRef)
+            : templates(Session().AppServer, CrossTableRef)
         {
-            cds.SetProviderName(QStringLiteral("DSP_OLAP"));
-            cds.SetRemoteServer(ZAppServer);
+            BindAnalyticData(cds);
             TZOLAP_LayoutStore store;
             store.Templates = templates.Ref();
             store.ItemEditor = editor;
@@ -101,6 +93,14 @@ protected:
     };
 
     void Choose(const QList<int> &codes) { choice.Codes = codes; }
+    // The table of the sexes by diagnosis year, its chart drawn.
+    void DrawSexByYear(TSessionTable &table)
+    {
+        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        table.form.MoveField("Z_Sex", "columns");
+        table.form.MoveField("Z_DS_Year", "rows");
+        ASSERT_TRUE(table.form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
+    }
     QVariant StoredLayout(const QString &column = QStringLiteral("SuppDataVL"))
     {
         return Stored(QStringLiteral("SELECT %1 FROM ZTMPS WHERE Tp = 4 AND SuppInfo = ?").arg(column), {FieldListCD});
@@ -341,14 +341,11 @@ TEST_F(OLAPLayoutStandin, ChartDrawsItsBarsAsBlocksInDepthAndTurnedWithoutChangi
 
 TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
 {
-    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     Choose({SexCode, DsYearCode});
     TSessionTable table(choice, nullptr);
-    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    ASSERT_NO_FATAL_FAILURE(DrawSexByYear(table));
     TfrmOLAP &form = table.form;
-    form.MoveField("Z_Sex", "columns");
-    form.MoveField("Z_DS_Year", "rows");
-    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
     const auto *bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
     ASSERT_NE(bars, nullptr);
     ASSERT_GE(bars->count(), 2);
@@ -438,14 +435,11 @@ TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
 // cent on a fixed or an automatic axis, and back to the counts.
 TEST_F(OLAPLayoutStandin, ChartShowsSharesOfEachSeriesAndTheCountsAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     Choose({SexCode, DsYearCode});
     TSessionTable table(choice, nullptr);
-    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    ASSERT_NO_FATAL_FAILURE(DrawSexByYear(table));
     TfrmOLAP &form = table.form;
-    form.MoveField("Z_Sex", "columns");
-    form.MoveField("Z_DS_Year", "rows");
-    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
     const qint64 total = Stored(QStringLiteral("SELECT COUNT(*) FROM Ds")).toLongLong();
     const QString subtitle = QStringLiteral("(удельный вес в процентах)");
 

@@ -2,13 +2,12 @@
 // cells of a table equal the counts made directly in SQLite, a stored
 // slice comes back, the grid and the chart are exported, and the survival
 // page shows the life table of the table's rows.
+#include "OLAPStandin.h"
 #include "olap/OLAP.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZPivotModel.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "session/T_dmCON.h"
-#include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 
 #include <QApplication>
@@ -27,15 +26,8 @@
 
 namespace {
 
-constexpr int SexCode = 5;
-constexpr int DsYearCode = 28;
-constexpr int TopCode = 33;
-constexpr int AgeGroupCode = 32;
 constexpr int AliveInfoCode = 122;
 constexpr int TreatDaysCode = 123;
-
-const QByteArray AllPatients = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A\r\n"
-                               "JOIN Patient AS B ON (A.DBCD=B.DBCD)AND(A.CD=B.CD)";
 
 // The diagnoses of a sex and a diagnosis year as SQLite counts them.
 const QString DirectCount = QStringLiteral(
@@ -43,23 +35,15 @@ const QString DirectCount = QStringLiteral(
     "WHERE P.Sex = ? AND IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
     "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)) = ?");
 
-class OLAPStandin : public StandinSession
+class OLAPStandin : public OLAPStandinBase
 {
 protected:
-    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("400")}; }
+    int DemoPatients() const override { return 400; }
     void SetUp() override
     {
-        StandinSession::SetUp();
-        LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-        cds.SetProviderName(QStringLiteral("DSP_OLAP"));
-        cds.SetRemoteServer(ZAppServer);
-    }
-    static TZOLAP_FS_SET Codes(std::initializer_list<int> codes)
-    {
-        TZOLAP_FS_SET fs;
-        for (int code : codes)
-            fs.Include(code);
-        return fs;
+        OLAPStandinBase::SetUp();
+        LogInAdmin();
+        BindAnalyticData(cds);
     }
     TZPivotLayout SexByYear(const TZOLAP_Table &table) const
     {
@@ -78,7 +62,7 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
 {
     TZOLAP_Table table(&cds);
     QString error;
-    ASSERT_EQ(table.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
+    ASSERT_EQ(table.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
               ZOLAP_Ready)
         << error.toStdString();
     table.Apply(SexByYear(table));
@@ -99,10 +83,9 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
     // The stored slice over a table loaded again.
     const QByteArray stored = table.Get_Slice_As_String();
     TClientDataSet again;
-    again.SetProviderName(QStringLiteral("DSP_OLAP"));
-    again.SetRemoteServer(ZAppServer);
+    BindAnalyticData(again);
     TZOLAP_Table reloaded(&again);
-    ASSERT_EQ(reloaded.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
+    ASSERT_EQ(reloaded.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
               ZOLAP_Ready);
     ASSERT_TRUE(reloaded.Load_Slice(stored));
     EXPECT_EQ(reloaded.Pivot().Layout(), table.Pivot().Layout());
@@ -116,7 +99,7 @@ TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
     const QByteArray filter = AnsiFromUnicode(QString::fromLatin1(AllPatients) + QStringLiteral("\r\nWHERE A.Family LIKE 'ИВАН%'"));
     TZOLAP_Table table(&cds);
     QString error;
-    ASSERT_EQ(table.Load(filter, Codes({SexCode}), rtDsCount, error), ZOLAP_Ready) << error.toStdString();
+    ASSERT_EQ(table.Load(filter, FieldCodes({SexCode}), rtDsCount, error), ZOLAP_Ready) << error.toStdString();
     const qint64 expected = Stored("SELECT COUNT(*) FROM Ds AS D JOIN Id AS A ON A.DBCD = D.DBCD AND A.CD = D.PatientCD "
                                    "WHERE A.Family LIKE 'ИВАН%'")
                                 .toLongLong();
@@ -130,7 +113,7 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
     TfrmOLAP form(&cds, nullptr);
     qint32 result = -1;
     QString error;
-    form.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
+    form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
     ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
     form.MoveField("Z_Sex", "rows");
     form.MoveField("Z_DS_Year", "columns");
@@ -159,7 +142,7 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     TfrmOLAP form(&cds, nullptr);
     qint32 result = -1;
     QString error;
-    form.Load(AllPatients, Codes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
+    form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
     ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
     ASSERT_TRUE(form.MeasureBox(5)->isEnabled());
     EXPECT_FALSE(form.MeasureBox(51)->isEnabled());
@@ -191,7 +174,7 @@ TEST_F(OLAPStandin, AprioriSurvivalOutsideZeroToOneLeavesTheSurvivalBlank)
     TfrmOLAP form(&cds, &dialog);
     qint32 result = -1;
     QString error;
-    form.Load(AllPatients, Codes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
+    form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
     ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.RB_Alg.at(3)->setChecked(true);
@@ -264,7 +247,7 @@ TEST_F(OLAPStandin, FieldsDraggedBetweenAreasLayTheTableOut)
     TfrmOLAP form(&cds, nullptr);
     qint32 result = -1;
     QString error;
-    form.Load(AllPatients, Codes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
+    form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
     ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
     form.resize(1200, 800);
     form.show();

@@ -2,52 +2,24 @@
 // built as the query-list form runs it from the field tree's choice: its
 // cells are the counts SQLite makes, over all patients and over those a
 // stored query-list template selects.
+#include "OLAPStandin.h"
 #include "StoredTemplates.h"
 #include "olap/OLAP.h"
 #include "foundation/TZVocabulary.h"
 #include "olap/OLAP_FS.h"
 #include "olap/ZRunOLAP.h"
 #include "olap/ZOLAP_FieldTree.h"
-#include "olap/_DM_OLAP.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
-#include "session/ZSessionData.h"
-#include "testing/ClientModel.h"
 #include "testing/QueryTemplates.h"
-#include "testing/StandinSession.h"
 
 namespace {
 
-constexpr int SexCode = 5;
-constexpr int DsYearCode = 28;
-constexpr int TopCode = 33;
-constexpr int AgeGroupCode = 32;
-
-class FieldChoiceStandin : public StandinSession
-{
-protected:
-    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
-
-    void SetUp() override
-    {
-        StandinSession::SetUp();
-        LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-        user = std::make_unique<TClientUser>(ZAppServer);
-        ZUserInfo = &user->user;
-    }
-    void TearDown() override
-    {
-        ZUserInfo = nullptr;
-        StandinSession::TearDown();
-    }
-
-    std::unique_ptr<TClientUser> user;
-    T_dmOLAP dm;
-};
+using FieldChoiceStandin = OLAPUserStandin;
 
 TEST_F(FieldChoiceStandin, TableFromTheTreesChoiceHasTheCountsOfSqlite)
 {
-    TZOLAP_Run run(nullptr, &dm);
+    TZOLAP_Run run(Session(), nullptr, &dm);
     TZOLAP_FieldChoice &choice = run.FieldChoice(5)->Choice();
     for (int cd : {SexCode, DsYearCode, TopCode, AgeGroupCode})
         ASSERT_TRUE(choice.Choose(cd)) << cd;
@@ -88,29 +60,19 @@ constexpr qint32 QueryListRef = 11;
 
 TEST_F(FieldChoiceStandin, QueryListFormBuildsTheTableOfTheDiagnosesItsTemplateFinds)
 {
-    const int year = ZSDateToDate(SDate(Stored("SELECT DsSDate FROM Ds ORDER BY DsSDate LIMIT 1 OFFSET "
-                                               "(SELECT COUNT(*) / 2 FROM Ds)")
-                                            .toInt()))
-                         .year();
+    const int year = MiddleDiagnosisYear();
     TTemplates templates;
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        TVmSrQuery(db.Handle(), QStringLiteral("DELETE FROM QUERIES WHERE CD > 1")).Exec();
-        TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT INTO QUERIES VALUES (2, ?, '2', 1, 2, ?)"));
-        insert.Bind(1, QStringLiteral("Органы пищеварения")).Bind(2, templates.Digestive(year)).Exec();
-    }
-    TStoredTemplates stored(ZAppServer, QueryListRef);
+    StoreQueryListTemplate(QStringLiteral("Органы пищеварения"), templates.Digestive(year));
+    TStoredTemplates stored(Session().AppServer, QueryListRef);
     TfrmQLT editor;
     editor.SetQueryTmp(&templates.tmp);
-    TfrmQT_Load form(templates.tmp, &editor);
-    form.Targets.Server = ZAppServer;
+    TfrmQT_Load form(Session(), templates.tmp, &editor);
     form.Targets.Templates = [&](quint8) { return stored.Ref(); };
     form.ShowModalHiding = [&](QDialog *) {
         editor.SetZIsChecked(true);
         return int(mrOk);
     };
-    TZOLAP_Run run(&form, &dm);
+    TZOLAP_Run run(Session(), &form, &dm);
     run.Bind(form.Targets);
     form.Load_QT_Type(ZOLAP_QT_Table);
     form.ZVocListQT->Voc().SetSelected(2);

@@ -175,93 +175,41 @@ TEST_F(TSqlFixture, SurvivalIsOrderedByTreatmentDays)
     EXPECT_TRUE(sql.endsWith("AND(Z_1.DsCD = Z_3.DsCD)\r\n\r\nORDER BY TreatDays"));
 }
 
-TEST(OLAP_SQLTest, TreatmentDaysSubquery)
+// The days from a diagnosis to the patient's last contact: the diagnosis
+// itself, its operations, the later of the start and end of its radiation,
+// chemotherapy and hormone therapy, and every observation and hospital stay
+// of the patient; none when the last contact has no date.
+TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
 {
-    const char *const dsWhere = "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (Z.DSCD = Z_3.DSCD)";
-    const char *const ptWhere = "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD)";
-    const QByteArray expected = Lines({
-        "(",
-        "  SELECT FIRST 1",
-        "    IIF(Z.LastSDate = -32767,",
-        "        0,",
-        "        DateDiff(DAY, Z_3.DsSDate +  CAST('15.04.1960' AS DATE),",
-        "        Z.LastSDate + CAST('15.04.1960' AS DATE))) AS TreatDays ",
-        "  FROM",
-        "  (",
-        "        SELECT FIRST 1",
-        "          MAX(LastSDate) AS LastSDate",
-        "        FROM",
-        "        (",
-        "        /* BEGIN UNION */",
-        "",
-        "          /* Ds */",
-        "          SELECT",
-        "            MAX(Z.DsSDate) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Ds AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
-        dsWhere,
-        "",
-        "          UNION",
-        "",
-        "          /* Oper */",
-        "          SELECT",
-        "            MAX(D.OperSDate) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Oper AS D ON (B.DBCD=D.DBCD)AND(B.CD=D.PatientCD)",
-        "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (D.DSCD = Z_3.DSCD)",
-        "",
-        "          UNION",
-        "",
-        "          /* Ray */",
-        "          SELECT",
-        "            MAX(IIF(Z.RaySDate > Z.RayEndSDate, Z.RaySDate, Z.RayEndSDate)) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Ray AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
-        dsWhere,
-        "",
-        "          UNION",
-        "",
-        "          /* Chem */",
-        "          SELECT",
-        "            MAX(IIF(Z.ChemSDate > Z.ChemEndSDate, Z.ChemSDate, Z.ChemEndSDate)) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Chem AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
-        dsWhere,
-        "",
-        "          UNION",
-        "",
-        "          /* Horm */",
-        "          SELECT",
-        "              MAX(IIF(Z.HormSDate > Z.HormEndSDate, Z.HormSDate, Z.HormEndSDate)) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Horm AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
-        dsWhere,
-        "",
-        "          UNION",
-        "",
-        "          /* Obs */",
-        "          SELECT",
-        "            MAX(Z.ObsSDate) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Obs AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
-        ptWhere,
-        "",
-        "          UNION",
-        "",
-        "          /* Hosp */",
-        "          SELECT",
-        "            MAX(IIF(Z.BegSDate > Z.EndSDate, Z.BegSDate, Z.EndSDate)) AS LastSDate",
-        "          FROM Patient AS B",
-        "          JOIN Hosp AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)",
-        ptWhere,
-        "",
-        "        /* END UNION */",
-        "        ) AS Z_A_0",
-        "",
-        "  ) AS Z",
-        ")",
-    });
-    EXPECT_EQ(ZGet_TreatDaysSQL(), expected);
+    TClientSqlRegistry registry(QStringLiteral(
+        "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER);"
+        "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, DsSDate INTEGER);"
+        "CREATE TABLE Oper (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, OperSDate INTEGER);"
+        "CREATE TABLE Ray (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, RaySDate INTEGER, RayEndSDate INTEGER);"
+        "CREATE TABLE Chem (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, ChemSDate INTEGER, ChemEndSDate INTEGER);"
+        "CREATE TABLE Horm (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, HormSDate INTEGER, HormEndSDate INTEGER);"
+        "CREATE TABLE Obs (DBCD INTEGER, PatientCD INTEGER, ObsSDate INTEGER);"
+        "CREATE TABLE Hosp (DBCD INTEGER, PatientCD INTEGER, BegSDate INTEGER, EndSDate INTEGER);"
+        "INSERT INTO Patient VALUES (1, 1), (1, 2), (1, 3);"
+        // Patient 1: diagnosis 1 of day 100 ends with its radiation (180),
+        // diagnosis 2 of day 200 with the start of its chemotherapy (260);
+        // the observation of day 170 counts for both.
+        "INSERT INTO Ds VALUES (1, 1, 1, 100), (1, 1, 2, 200);"
+        "INSERT INTO Oper VALUES (1, 1, 1, 150);"
+        "INSERT INTO Ray VALUES (1, 1, 1, 160, 180);"
+        "INSERT INTO Chem VALUES (1, 1, 2, 260, 250);"
+        "INSERT INTO Horm VALUES (1, 1, 2, 210, 230);"
+        "INSERT INTO Obs VALUES (1, 1, 170);"
+        // Patient 2: a hospital stay ending on day 90 after the diagnosis of
+        // day 40; an operation of another diagnosis does not count.
+        "INSERT INTO Ds VALUES (1, 2, 3, 40);"
+        "INSERT INTO Hosp VALUES (1, 2, 50, 90);"
+        "INSERT INTO Oper VALUES (1, 2, 9, 400);"
+        // Patient 3: a diagnosis with nothing after it, and one without a date.
+        "INSERT INTO Ds VALUES (1, 3, 4, 30), (1, 3, 5, -32767);"));
+    const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL() +
+                           " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
+    EXPECT_EQ(registry.Rows(sql), (QStringList{"1|80", "2|60", "3|50", "4|0", "5|0"}));
 }
 
 TEST(OLAP_SQLTest, FilterRewrites)

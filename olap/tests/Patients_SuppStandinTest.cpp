@@ -3,23 +3,20 @@
 // shows those and hides the counting key, the workbook written from it
 // reads back, and a query that selects nobody says so; run from the
 // query-list form, the fields chosen in the field tree are the columns.
+#include "OLAPStandin.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDBGrid_Ext.h"
 #include "olap/OLAP_FS.h"
 #include "olap/Patients_Supp.h"
 #include "olap/ZRunOLAP.h"
-#include "olap/_DM_OLAP.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "patient_card/RefUser.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZQueryListModel.h"
-#include "session/ZSessionData.h"
-#include "testing/ClientModel.h"
 #include "testing/QueryTemplates.h"
-#include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -29,32 +26,18 @@
 
 namespace {
 
-class PatientsSuppStandin : public StandinSession
+class PatientsSuppStandin : public OLAPUserStandin
 {
 protected:
-    QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("300")}; }
-
     void SetUp() override
     {
-        StandinSession::SetUp();
-        LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-        user = std::make_unique<TClientUser>(ZAppServer);
-        ZUserInfo = &user->user;
-        year = ZSDateToDate(SDate(Stored(QStringLiteral("SELECT DsSDate FROM Ds ORDER BY DsSDate LIMIT 1 OFFSET "
-                                                        "(SELECT COUNT(*) / 2 FROM Ds)"))
-                                      .toInt()))
-                   .year();
+        OLAPUserStandin::SetUp();
+        year = MiddleDiagnosisYear();
         AddQueryItem(fields, nullptr, 5, "Пол", "5");
         AddQueryItem(fields, nullptr, 28, "Год установления диагноза", "28");
         fields.MakeQuickItems();
         for (TZVocNode *node = fields.FirstNode(); node; node = node->NextSibling())
             fields.AppendChecked(node);
-    }
-
-    void TearDown() override
-    {
-        ZUserInfo = nullptr;
-        StandinSession::TearDown();
     }
 
     // The SQL of the field-choice query list over one template.
@@ -80,16 +63,14 @@ protected:
         return keys;
     }
 
-    std::unique_ptr<TClientUser> user;
     TTemplates templates;
     TZCheckedVocTree fields;
-    T_dmOLAP dm;
     int year = 0;
 };
 
 TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
 {
-    TfrmPatients_Supp list(ZAppServer, &dm);
+    TfrmPatients_Supp list(Session(), &dm);
     QByteArray sql = QuerySql(templates.Digestive(year));
     qint32 result = -1;
     QString error;
@@ -154,7 +135,7 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
 
 TEST_F(PatientsSuppStandin, ATextTheServerRefusesIsAFailureWithItsReason)
 {
-    TfrmPatients_Supp list(ZAppServer, &dm);
+    TfrmPatients_Supp list(Session(), &dm);
     QByteArray sql = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A; DELETE FROM Id";
     qint32 result = -1;
     QString error;
@@ -171,29 +152,22 @@ TEST_F(PatientsSuppStandin, ATextTheServerRefusesIsAFailureWithItsReason)
 
 TEST_F(PatientsSuppStandin, QueryListFormShowsTheChosenColumnsOfTheRowsSqliteFinds)
 {
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        TVmSrQuery(db.Handle(), QStringLiteral("DELETE FROM QUERIES WHERE CD > 1")).Exec();
-        TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT INTO QUERIES VALUES (2, ?, '2', 1, 2, ?)"));
-        insert.Bind(1, QStringLiteral("Органы пищеварения")).Bind(2, templates.Digestive(year)).Exec();
-    }
+    StoreQueryListTemplate(QStringLiteral("Органы пищеварения"), templates.Digestive(year));
     const TZRefUserEntry &entry = *ZFindRefUserEntry(11);
     TZClientDataSet cds;
     ZDeclareRefUserFields(&cds, entry.DataSet);
-    auto ref = ZCreateRefUser(entry, &cds, ZAppServer, 0);
+    auto ref = ZCreateRefUser(entry, &cds, Session().AppServer, 0);
     ref->Load(false, entry.Filter, -1);
 
     TfrmQLT editor;
     editor.SetQueryTmp(&templates.tmp);
-    TfrmQT_Load form(templates.tmp, &editor);
-    form.Targets.Server = ZAppServer;
+    TfrmQT_Load form(Session(), templates.tmp, &editor);
     form.Targets.Templates = [&](quint8) { return static_cast<TZRefUserExtWithData *>(ref.get()); };
     form.ShowModalHiding = [&](QDialog *) {
         editor.SetZIsChecked(true);
         return int(mrOk);
     };
-    TZOLAP_Run run(&form, &dm);
+    TZOLAP_Run run(Session(), &form, &dm);
     run.Bind(form.Targets);
     form.Load_QT_Type(qtQueryListExt);
     form.ZVocListQT->Voc().SetSelected(2);

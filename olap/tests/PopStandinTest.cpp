@@ -40,12 +40,11 @@ protected:
     {
         StandinSession::SetUp();
         LogIn(User(), Password());
-        Build(ZAppServer);
+        Build(Session().AppServer);
     }
     void TearDown() override
     {
         TearDownForms();
-        _dmPop = nullptr;
         dm.reset();
         StandinSession::TearDown();
     }
@@ -57,9 +56,8 @@ protected:
     {
         TearDownForms();
         dm = std::make_unique<T_dmPop>();
-        _dmPop = dm.get();
-        dm->ZBindProviders(server);
-        popData = std::make_unique<TfrmPopData>(dm.get());
+        dm->ZBindProviders(server, &Session().Cipher, Session().IsDataEncryption);
+        popData = std::make_unique<TfrmPopData>(Session(), dm.get());
         group = std::make_unique<TfrmPopGroup>(popData.get());
         inall = std::make_unique<TfrmPopInall>(popData.get());
         layout = std::make_unique<TfrmPopLayout>(popData.get());
@@ -191,7 +189,7 @@ TEST_F(PopStandin, AddLoadEditSaveReloadAndDeleteYears)
     pop->ZReopen(2026);
     EXPECT_EQ(PopInfo(2026, "MCount"), 510);
     EXPECT_EQ(PopInfo(2026, "FCount"), 0);
-    EXPECT_EQ(PopInfo(2026, "UserCd"), ZWorkUserCD);
+    EXPECT_EQ(PopInfo(2026, "UserCd"), Session().WorkUserCD);
     popData->Load(mdVIEW, 2026);
     EXPECT_EQ(DataRows(), edited);
     EXPECT_EQ(Slot(0, Male, 12), 102);
@@ -456,7 +454,7 @@ TEST_F(PopStandin, LayoutChangesFoldWithTheOldLastGroupAndSurviveAReload)
 
 TEST_F(PopStandin, SaveSendsOnlyChangesAndARefusalKeepsTheEditorOpen)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     Build(&server);
     OpenYear(mdEDIT, 2025);
     popData->Root_BitBtn_Ok()->click();

@@ -7,6 +7,7 @@
 #include "olap/OLAP_FS.h"
 #include "olap/ZOLAP_FieldChoice.h"
 #include "olap/ZOLAP_FieldTree.h"
+#include "olap/ZOLAP_Fields.h"
 #include "platform/core/AnsiText.h"
 
 #include <QGroupBox>
@@ -120,6 +121,28 @@ TEST(FieldTree, GroupsFieldsInSectionsWithTheirRateRules)
     EXPECT_TRUE(ZOLAP_NodeAllowsRate(tree.GetNodeOfCd(76), rtPatientCount));
     EXPECT_FALSE(ZOLAP_NodeAllowsRate(tree.GetNodeOfCd(76), rtDsCount));
     EXPECT_TRUE(ZOLAP_NodeAllowsRate(tree.GetNodeOfCd(33), rtDsCount));
+}
+
+// The tree words its fields from the catalogue: no field goes without a
+// caption, and the few worded otherwise in the tree keep their own.
+TEST(FieldTree, FieldsAreCaptionedFromTheCatalogue)
+{
+    for (quint8 qtType : {ZOLAP_QT_Table, ZOLAP_QT_FieldList}) {
+        TZCheckedVocTree tree;
+        Load_OLAP_FieldTree(tree, qtType, true);
+        for (const TZVocNode *node : tree.Nodes()) {
+            if (!node->Data()->MI)
+                continue;
+            const int cd = node->Data()->CD;
+            EXPECT_FALSE(ZOLAP_FieldLabel(cd).isEmpty()) << cd;
+            EXPECT_EQ(UnicodeFromAnsi(node->Data()->Text), ZOLAP_FieldTreeCaption(cd)) << cd;
+        }
+        EXPECT_EQ(TextOf(tree, 61), QStringLiteral("Дата взятия на учет"));
+        EXPECT_EQ(TextOf(tree, 79), QStringLiteral("Название операции"));
+    }
+    EXPECT_EQ(ZOLAP_FieldLabel(79), QStringLiteral("Название операция"));
+    EXPECT_EQ(ZOLAP_FieldLabel(2), ZOLAP_FieldTreeCaption(2));
+    EXPECT_TRUE(ZOLAP_FieldLabel(1).isEmpty());
 }
 
 TEST(FieldTree, PlacementOfTheBuilder)

@@ -54,33 +54,24 @@ private:
         return int(FExpr->FNodes.size() - 1);
     }
 
-    int ParseOr()
+    // A left-associative chain of operands joined by one operator.
+    template <typename Operand>
+    int ParseChain(TTokenKind op, TFilterExpr::TNodeKind kind, Operand operand)
     {
-        int left = ParseAnd();
-        while (FToken.Kind == tkOr) {
+        int left = operand();
+        while (FToken.Kind == op) {
             Advance();
             Node n;
-            n.Kind = TFilterExpr::nkOr;
+            n.Kind = kind;
             n.Left = left;
-            n.Right = ParseAnd();
+            n.Right = operand();
             left = Add(std::move(n));
         }
         return left;
     }
 
-    int ParseAnd()
-    {
-        int left = ParseNot();
-        while (FToken.Kind == tkAnd) {
-            Advance();
-            Node n;
-            n.Kind = TFilterExpr::nkAnd;
-            n.Left = left;
-            n.Right = ParseNot();
-            left = Add(std::move(n));
-        }
-        return left;
-    }
+    int ParseOr() { return ParseChain(tkOr, TFilterExpr::nkOr, [this] { return ParseAnd(); }); }
+    int ParseAnd() { return ParseChain(tkAnd, TFilterExpr::nkAnd, [this] { return ParseNot(); }); }
 
     int ParseNot()
     {

@@ -106,8 +106,8 @@ void TZCardGroup::SetServices()
     };
     services.CardWindow = FRegMap.get();
     services.CellList = [this](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
-        return ZShowRep_Cho_Cell(ARepType, AIs2011, FModule->WL.get(), ATitle);
+        return ZShowRep_Cho_Cell(T_dmCON::Session(), ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
-    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(FModule->WL.get(), ATitle); };
+    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(T_dmCON::Session(), FModule->WL.get(), ATitle); };
     ZSetPatientsServices(services);
 }

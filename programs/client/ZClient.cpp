@@ -47,7 +47,7 @@ TZClient::TZClient()
       dmRU_LocAreas(std::make_unique<T_dmRU>()),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(false)),
-      dmOLAP(std::make_unique<T_dmOLAP>()),
+      dmOLAP(std::make_unique<T_dmOLAP>(T_dmCON::Session())),
       frmMain(std::make_unique<TfrmMain>()),
       frmRefUser(std::make_unique<TfrmRefUser>(T_dmCON::Session())),
       frmVoc(std::make_unique<TfrmVoc>(T_dmCON::Session())),
@@ -57,17 +57,11 @@ TZClient::TZClient()
       frmQLT(std::make_unique<TfrmQLT>()),
       frmID_QT(std::make_unique<TfrmID_QT>())
 {
-    _dmRTmp = dmRTmp.get();
-    _dmOLAP = dmOLAP.get();
 }
 
 TZClient::~TZClient()
 {
     ReleaseSession();
-    if (_dmOLAP == dmOLAP.get())
-        _dmOLAP = nullptr;
-    if (_dmRTmp == dmRTmp.get())
-        _dmRTmp = nullptr;
 }
 
 void TZClient::ReleaseSession()

@@ -145,7 +145,7 @@ void TZClientGroups::AddCommands()
     for (const auto &[item, kind] : {std::pair{"NRep_F7", 1}, {"NRep_F35", 2}, {"NRep_RT", 3}, {"NRep_F7_2016", 35}})
         FCommands.insert(QString::fromLatin1(item), [kind](QWidget *) {
             const TZFormGroupScope scope(fgRep);
-            ZShowRep_Cho(kind);
+            ZShowRep_Cho(T_dmCON::Session(), kind);
         });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
@@ -169,7 +169,7 @@ void TZClientGroups::AddCommands()
         });
     FCommands.insert("NRep_OW", [](QWidget *) {
         const TZFormGroupScope scope(fgOW);
-        ZShowRep_OW();
+        ZShowRep_OW(T_dmCON::Session());
     });
     for (const char *item : {"NRep_AB_1_1", "NRep_AB_1_2", "NRep_AB_1_3", "NRep_AB_1_4", "NRep_AB_1_5", "NRep_AB_1_6",
                              "NRep_AB_3_1", "NRep_AB_3_2", "NRep_AB_3_3", "NRep_AB_5_1", "NRep_AB_5_2", "NRep_AB_5_3",
@@ -302,15 +302,10 @@ void TZClientGroups::Load_LocDB(QWidget *AMainForm)
 void TZClientGroups::Load_Pop(QWidget *AMainForm)
 {
     T_dmPop dm;
-    _dmPop = &dm;
-    struct TReset
-    {
-        ~TReset() { _dmPop = nullptr; }
-    } reset;
     for (TZClientDataSet *ds : {dm.CDS_PopInfo, dm.CDS_PopData, dm.CDS_PopTmp_Region, dm.CDS_PopTmp_Area})
         ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-    dm.ZBindProviders(ZAppServer);
-    TfrmPopData popData(&dm);
+    dm.ZBindProviders(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
+    TfrmPopData popData(T_dmCON::Session(), &dm);
     TfrmPopGroup group(&popData);
     TfrmPopInall inall(&popData);
     TfrmPopLayout layout(&popData);

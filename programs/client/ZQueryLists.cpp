@@ -123,9 +123,8 @@ void TZQueryLists::LoadCatalogue()
 
 void TZQueryLists::BindForm()
 {
-    FForm = std::make_unique<TfrmQT_Load>(*FQueryTmp, C.QLT, C.MainForm);
+    FForm = std::make_unique<TfrmQT_Load>(T_dmCON::Session(), *FQueryTmp, C.QLT, C.MainForm);
     FForm->setWindowFlag(Qt::Window);
-    FForm->Targets.Server = ZAppServer;
     FForm->Targets.Templates = Templates;
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
@@ -140,7 +139,7 @@ void TZQueryLists::BindForm()
             vocs.append(&C.VocTree(name));
         ZClearSickIDs(vocs);
     };
-    FTables = std::make_unique<TZOLAP_Run>(FForm.get(), C.dmOLAP, C.ItemEditor);
+    FTables = std::make_unique<TZOLAP_Run>(T_dmCON::Session(), FForm.get(), C.dmOLAP, C.ItemEditor);
     FTables->Bind(FForm->Targets);
     FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
     if (T_dmRU *dm = C.dmRU)

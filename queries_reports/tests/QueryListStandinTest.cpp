@@ -130,7 +130,7 @@ TEST_F(QueryListStandin, CountsAgreeWithTheConditionsCountedInSQLite)
         if (!c.Formula.isEmpty())
             model.MemoText = c.Formula;
         ASSERT_EQ(model.ZPrepareQuery(c.Chosen, true, false), TZQLFocus::None);
-        model.ZCalcQuery(ZAppServer);
+        model.ZCalcQuery(Session().AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         EXPECT_EQ(model.ZCalcResult(), CountWhere(c.Direct));
     }
@@ -143,14 +143,13 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     const TZRefUserEntry &entry = *ZFindRefUserEntry(11);
     TZClientDataSet cds;
     ZDeclareRefUserFields(&cds, entry.DataSet);
-    auto ref = ZCreateRefUser(entry, &cds, ZAppServer, 0);
+    auto ref = ZCreateRefUser(entry, &cds, Session().AppServer, 0);
     ref->Load(false, entry.Filter, -1);
-    TWLClient client(ZAppServer);
+    TWLClient client(Session().AppServer);
 
     TfrmQLT editor;
     editor.SetQueryTmp(&templates.tmp);
-    TfrmQT_Load form(templates.tmp, &editor);
-    form.Targets.Server = ZAppServer;
+    TfrmQT_Load form(Session(), templates.tmp, &editor);
     form.Targets.Templates = [&](quint8) { return static_cast<TZRefUserExtWithData *>(ref.get()); };
     form.Targets.WorkingList = [&] { return client.wl.get(); };
     // The template editor plays a user who ticks "Выбрать" and presses OK.
@@ -196,7 +195,7 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     const TZRefUserEntry &formulasEntry = *ZFindRefUserEntry(15);
     TZClientDataSet formulasCds;
     ZDeclareRefUserFields(&formulasCds, formulasEntry.DataSet);
-    auto formulas = ZCreateRefUser(formulasEntry, &formulasCds, ZAppServer, 0);
+    auto formulas = ZCreateRefUser(formulasEntry, &formulasCds, Session().AppServer, 0);
     formulas->Load(false, formulasEntry.Filter, -1);
     auto *formulaRef = static_cast<TZRefUserExtWithData *>(formulas.get());
     TfrmID_RU itemEditor{T_dmCON::Session()};
@@ -247,11 +246,11 @@ TEST_F(QueryListStandin, HostileTextsAreRefusedAndALongOneStopsWhileOthersAreSer
     };
     for (const QString &sql : hostile) {
         SCOPED_TRACE(sql.toStdString());
-        const auto [count, code, text] = RawCount(ZAppServer, sql);
+        const auto [count, code, text] = RawCount(Session().AppServer, sql);
         EXPECT_EQ(code, 16385);
         EXPECT_FALSE(text.isEmpty());
         QVariantList args{sql};
-        EXPECT_ANY_THROW(ZAppServer->Call(ZDisp::WL_PrepareSQL, args));
+        EXPECT_ANY_THROW(Session().AppServer->Call(ZDisp::WL_PrepareSQL, args));
     }
     EXPECT_EQ(CountWhere(QStringLiteral("1")), patients);
 
@@ -273,7 +272,7 @@ TEST_F(QueryListStandin, HostileTextsAreRefusedAndALongOneStopsWhileOthersAreSer
     int answeredMeanwhile = 0;
     const QDeadlineTimer deadline(60000);
     while (!finished && !deadline.hasExpired()) {
-        const auto [count, code, text] = RawCount(ZAppServer, QStringLiteral("SELECT DBCD, CD FROM Id"));
+        const auto [count, code, text] = RawCount(Session().AppServer, QStringLiteral("SELECT DBCD, CD FROM Id"));
         EXPECT_EQ(code, 0) << text.toStdString();
         EXPECT_EQ(count, patients);
         answeredMeanwhile += finished ? 0 : 1;

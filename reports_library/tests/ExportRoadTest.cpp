@@ -11,13 +11,9 @@
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZFR.h"
-#include "testing/FakeOffice.h"
-#include "testing/WorkbookReader.h"
-#include <QDir>
-#include <QFile>
+#include "testing/LibraryReportFixture.h"
 #include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The transfer object of the test report.
@@ -202,40 +198,18 @@ private:
     TZFRCreator FPrevious;
 };
 
-class ExportRoad : public ::testing::Test
+class ExportRoad : public LibraryReportFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDir(FRoot.path()).mkpath(QStringLiteral("Bin")));
-        ASSERT_TRUE(QDir(FRoot.path()).mkpath(QStringLiteral("RTMP")));
-        Write(QStringLiteral("TEST.fr3"), ReportTemplate);
-        Write(QStringLiteral("test_.VMD"), WorkbookTemplate);
-        Load_VelmoraPath(FRoot.filePath(QStringLiteral("Bin/")));
-        FPreviousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++Shown;
-            if (OnShow)
-                OnShow(preview);
-            return 0;
-        });
+        WriteTemplate(QStringLiteral("TEST.fr3"), ReportTemplate);
+        WriteTemplate(QStringLiteral("test_.VMD"), WorkbookTemplate);
         TZFR_Test::Export = etExcel;
         TZFR_Test::PartMissing = false;
         TZFR_Test::ProgressTarget = nullptr;
         Rep.Rows = {QStringLiteral("Иванов И.И."), QStringLiteral("Петрова А.С."), QStringLiteral("Сидоров П.П.")};
     }
-    void TearDown() override
-    {
-        ZSetShowModalHook(FPreviousHook);
-        Load_VelmoraPath(QString());
-    }
-
-    void Write(const QString &name, const char *text)
-    {
-        QFile file(FRoot.filePath(QStringLiteral("RTMP/") + name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    void Remove(const QString &name) { ASSERT_TRUE(QFile::remove(FRoot.filePath(QStringLiteral("RTMP/") + name))); }
 
     void Run(int use = puNone)
     {
@@ -250,17 +224,9 @@ protected:
         EXPECT_EQ(ZResourceModule(), nullptr);
     }
 
-    QTemporaryDir FRoot;
-    QWidget Window;
     TFakeRep Rep;
-    TZRecordingMessageSink Sink;
     TScopedClass Class{QStringLiteral("TZFR_Test"),
                        [](QWidget *h, const QString &name) { return std::make_unique<TZFR_Test>(h, name); }};
-    std::function<void(TZfrxPreviewForm &)> OnShow;
-    int Shown = 0;
-
-private:
-    TZShowModalHook FPreviousHook;
 };
 
 const QStringList OneRun = {"Load", "RepInitialize", "QuickRepNeedData", "QuickRepNeedData", "QuickRepNeedData",
@@ -330,7 +296,7 @@ TEST_F(ExportRoad, AFailingExcelLoadIsShownAndThePreviewGoesOn)
 TEST_F(ExportRoad, MissingWorkbookTemplateWritesNothing)
 {
     TFakeOffice office;
-    Remove(QStringLiteral("test_.VMD"));
+    RemoveTemplate(QStringLiteral("test_.VMD"));
     OnShow = [&](TZfrxPreviewForm &preview) { preview.Perform(ZFR_WM_LOADTOEXCEL); };
     Run();
 
@@ -363,9 +329,9 @@ TEST_F(ExportRoad, EndingsWithoutAPreviewFreeEverything)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Write(QStringLiteral("TEST.fr3"), ReportTemplate);
+        WriteTemplate(QStringLiteral("TEST.fr3"), ReportTemplate);
         if (c.templateMissing)
-            Remove(QStringLiteral("TEST.fr3"));
+            RemoveTemplate(QStringLiteral("TEST.fr3"));
         TZFR_Test::PartMissing = c.partMissing;
         Rep.Restart();
         Rep.ThrowIn = QString::fromUtf8(c.throwIn);

@@ -4,13 +4,9 @@
 // library's templates with a minimal report object of its kind (no rows),
 // each builds its report and shows the preview. None answers that the
 // library has no such report.
-#include "foundation/ZDialogs.h"
 #include "foundation/ZSystem.h"
-#include "reports_library/DLLF_EXP.h"
-#include <QDir>
-#include <QTemporaryDir>
+#include "testing/LibraryReportFixture.h"
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -101,8 +97,7 @@ public:
 
 TEST(LibraryEntries, NoExportAnswersThatTheReportIsMissing)
 {
-    QTemporaryDir empty;
-    Load_VelmoraPath(empty.filePath(QStringLiteral("Bin/")));
+    const TReportTemplates none;
     TZRecordingMessageSink sink;
     QWidget window;
     QWidget *w = &window;
@@ -154,19 +149,13 @@ TEST(LibraryEntries, NoExportAnswersThatTheReportIsMissing)
         ASSERT_FALSE(sink.Shown().isEmpty()) << name;
         EXPECT_TRUE(sink.Shown().last().Text.startsWith(QStringLiteral("Не найден"))) << name;
     }
-    Load_VelmoraPath(QString());
 }
 
 TEST(LibraryEntries, EveryExportShowsItsReportForAMinimalObject)
 {
-    // The templates folder is the sibling "RTMP" of the program's folder.
-    Load_VelmoraPath(QDir(QStringLiteral(VM_REPORT_TEMPLATES "/../Bin")).absolutePath() + QLatin1Char('/'));
+    TReportTemplates templates;
+    templates.UseTemplates();
     TZRecordingMessageSink sink;
-    int shown = 0;
-    const TZShowModalHook previous = ZSetShowModalHook([&shown](TZfrxPreviewForm &) {
-        ++shown;
-        return 0;
-    });
     QWidget window;
     QWidget *w = &window;
     TMinimalF7 f7;
@@ -210,18 +199,16 @@ TEST(LibraryEntries, EveryExportShowsItsReportForAMinimalObject)
     };
     for (const auto &[name, run] : exports) {
         sink.Clear();
-        const int before = shown;
+        const int before = templates.Shown;
         try {
             run();
         } catch (const Exception &e) {
             ADD_FAILURE() << name << ": " << e.Message().toStdString();
             continue;
         }
-        EXPECT_EQ(shown, before + 1) << name;
+        EXPECT_EQ(templates.Shown, before + 1) << name;
         EXPECT_TRUE(sink.Shown().isEmpty()) << name << ": " << sink.Shown().value(0).Text.toStdString();
     }
-    ZSetShowModalHook(previous);
-    Load_VelmoraPath(QString());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the table's free width, territory rows on a template drawn for two
 // identification columns, the parameter lines not set folded away, and the
 // workbook with its labels, values and parameter rows.
-#include "LibraryReportFixture.h"
+#include "testing/LibraryReportFixture.h"
 #include "reports_library/ZFR_AB.h"
 
 namespace {

@@ -1,14 +1,8 @@
 // Form No. 7 driven the whole way: a client report object hands over blocks
 // of lines, the export prepares and shows the pages (the modal show is a
 // hook) and loads the report into the edition's workbook template.
-#include "foundation/ZDialogs.h"
-#include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR_F7.h"
-#include "testing/FakeOffice.h"
-#include "testing/WorkbookReader.h"
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "testing/LibraryReportFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,7 +97,7 @@ private:
 };
 
 // Texts of the memos whose names start with APrefix, page after page.
-QStringList MemoTexts(const TZPreparedPages &pages, const QString &APrefix)
+QStringList PageMemoTexts(const TZPreparedPages &pages, const QString &APrefix)
 {
     QStringList texts;
     for (int p = 0; p < pages.Count(); ++p)
@@ -121,28 +115,10 @@ int BandCount(const TZPreparedPages &pages, const QString &AName)
     return count;
 }
 
-class Form7 : public ::testing::Test
+class Form7 : public LibraryReportFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FRoot.isValid());
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        QDir(FRoot.path()).mkpath(QStringLiteral("RTMP"));
-        for (const QString &name : templates.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), FRoot.filePath(QStringLiteral("RTMP/") + name)));
-        Load_VelmoraPath(FRoot.filePath(QStringLiteral("Bin/")));
-        FPreviousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            if (OnShow)
-                OnShow(preview);
-            return 0;
-        });
-    }
-    void TearDown() override
-    {
-        ZSetShowModalHook(FPreviousHook);
-        Load_VelmoraPath(QString());
-    }
+    void SetUp() override { UseTemplates(); }
 
     // Runs the export; the preview's pages are kept as texts by the hook.
     void Run() { ShowModal_Rep_FR_F7(&Window, &Rep); }
@@ -151,27 +127,15 @@ protected:
     // returns the written file.
     QString RunExcel()
     {
-        OnShow = [&](TZfrxPreviewForm &preview) {
+        const QStringList files = RunExcelFiles([this] { Run(); }, [this](TZfrxPreviewForm &preview) {
             Rep.Calls.clear();
             ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-        };
-        Office.App.reset();
-        Run();
-        EXPECT_TRUE(Sink.Shown().isEmpty()) << Sink.Shown().value(0).Text.toStdString();
-        if (!Office.App || Office.App->Documents().size() != 1)
-            return QString();
-        return Office.App->Documents().first();
+        });
+        return files.size() == 1 ? files.first() : QString();
     }
 
-    QTemporaryDir FRoot;
-    QWidget Window;
     TFakeRepF7 Rep;
     TFakeOffice Office;
-    TZRecordingMessageSink Sink;
-    std::function<void(TZfrxPreviewForm &)> OnShow;
-
-private:
-    TZShowModalHook FPreviousHook;
 };
 
 TEST_F(Form7, PreviewCarriesEveryBlockInItsMemosAndShowsOnlyItsLines)
@@ -187,21 +151,21 @@ TEST_F(Form7, PreviewCarriesEveryBlockInItsMemosAndShowsOnlyItsLines)
             names << TFakeRepF7::Name(line);
             lastSums << TFakeRepF7::Sum(line, 24);
         }
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Top_")), names);
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_19_")), lastSums);
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_MKB_10_")).value(9), QStringLiteral("C10"));
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_Top_")), names);
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_Sum_19_")), lastSums);
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_MKB_10_")).value(9), QStringLiteral("C10"));
         // Blocks of 4, 3, 1 and 2 lines.
         EXPECT_EQ(BandCount(pages, QStringLiteral("MasterData_D_1")), 4);
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_D_2")), 3);
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_D_3")), 2);
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_D_4")), 1);
 
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_T_Region")), QStringList{"Северная область"});
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_T_Area")), QStringList{"Заречный район"});
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Year")), QStringList{"2025"});
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_T_Region")), QStringList{"Северная область"});
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_T_Area")), QStringList{"Заречный район"});
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_Year")), QStringList{"2025"});
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_1_Period")), 0);
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_ObsOrg")), 0);
-        EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_2100_2")), QStringList{"в том числе в запущенной стадии: 3"});
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_2100_2")), QStringList{"в том числе в запущенной стадии: 3"});
     };
     Run();
     EXPECT_TRUE(shown);
@@ -237,15 +201,15 @@ TEST_F(Form7, TitleAndPageNumbersOf2016FollowTheOptions)
             pageCount = pages.Count();
             EXPECT_EQ(BandCount(pages, QStringLiteral("ReportTitle")), c.titlePage ? 1 : 0);
             const QString formTitle = QString::fromUtf8(c.formTitle);
-            EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_T_Title")),
+            EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_T_Title")),
                       formTitle.isEmpty() ? QStringList() : QStringList{formTitle});
             EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_Region")), formTitle.isEmpty() ? 0 : 1);
             QStringList numbers;
             for (int p = 1; c.pageNumbers && p <= pages.Count(); ++p)
                 numbers << QStringLiteral("- %1 -").arg(p);
-            EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_PageNum")), numbers);
-            EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Top_")).size(), 30);
-            EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_2010_7")), QStringList{"т7"});
+            EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_PageNum")), numbers);
+            EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_Top_")).size(), 30);
+            EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_2010_7")), QStringList{"т7"});
         };
         Run();
         EXPECT_GE(pageCount, 2) << "the lines run over more than one page";

@@ -2,7 +2,7 @@
 // report objects that deliver known lines: the preview's memos and the
 // workbook rows, with the long user names and the long last column
 // wrapped over several rows.
-#include "LibraryReportFixture.h"
+#include "testing/LibraryReportFixture.h"
 #include "reports_library/ZFR_OW.h"
 #include "reports_library/ZFR_PREP.h"
 

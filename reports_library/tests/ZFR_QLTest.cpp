@@ -2,16 +2,9 @@
 // delivers patients whose texts may run over several lines: the preview's
 // memos and growing band, and the load into the workbook, one row per text
 // line with a border under each record, the progress going to the preview.
-#include "foundation/ZDialogs.h"
-#include "reports_library/DLLF_EXP.h"
-#include "reports_library/ZFR.h"
 #include "reports_library/ZFR_QL.h"
-#include "testing/FakeOffice.h"
-#include "testing/WorkbookReader.h"
-#include <QDir>
-#include <QFile>
+#include "testing/LibraryReportFixture.h"
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -121,29 +114,10 @@ QMap<QString, TXlsxCell> SheetCells(const QString &archive)
     return cells;
 }
 
-class QueryListReport : public ::testing::Test
+class QueryListReport : public LibraryReportFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FRoot.isValid());
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        QDir(FRoot.path()).mkpath(QStringLiteral("RTMP"));
-        for (const QString &name : {QStringLiteral("QL.fr3"), QStringLiteral("QL_.vmd")})
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), FRoot.filePath(QStringLiteral("RTMP/") + name)));
-        Load_VelmoraPath(FRoot.filePath(QStringLiteral("Bin/")));
-        FPreviousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++Shown;
-            if (OnShow)
-                OnShow(preview);
-            return 0;
-        });
-    }
-    void TearDown() override
-    {
-        ZSetShowModalHook(FPreviousHook);
-        Load_VelmoraPath(QString());
-    }
+    void SetUp() override { UseTemplates({QStringLiteral("QL.fr3"), QStringLiteral("QL_.vmd")}); }
 
     void Run() { ShowModal_Rep_FR_QL(&Window, &Rep); }
 
@@ -151,34 +125,18 @@ protected:
     // cells of both workbooks and the progress the preview showed.
     QList<QMap<QString, TXlsxCell>> RunExcel(QStringList &AProgress)
     {
-        TFakeOffice office;
-        OnShow = [&](TZfrxPreviewForm &preview) {
-            for (int run = 0; run < 2; ++run) {
-                ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-                AProgress << preview.StatusPanel(1)->text();
-            }
-        };
-        Run();
-        EXPECT_TRUE(Sink.Shown().isEmpty()) << Sink.Shown().value(0).Text.toStdString();
+        const QStringList files = RunExcelFiles([this] { Run(); }, LoadToExcel(2, [&](TZfrxPreviewForm &preview) {
+                                                    AProgress << preview.StatusPanel(1)->text();
+                                                }));
         QList<QMap<QString, TXlsxCell>> books;
-        if (!office.App)
-            return books;
-        for (const QString &file : office.App->Documents()) {
+        for (const QString &file : files) {
             books << SheetCells(file);
             QFile::remove(file);
         }
         return books;
     }
 
-    QTemporaryDir FRoot;
-    QWidget Window;
     TFakeRepQL Rep;
-    TZRecordingMessageSink Sink;
-    std::function<void(TZfrxPreviewForm &)> OnShow;
-    int Shown = 0;
-
-private:
-    TZShowModalHook FPreviousHook;
 };
 
 const char *const ValueMemos[] = {"Memo_FIO",        "Memo_BirthDate", "Memo_Sex",     "Memo_Reg_Date", "Memo_Reg_Tp",
@@ -321,7 +279,7 @@ TEST_F(QueryListReport, MissingWorkbookTemplateWritesNothingAndAsksNoPatient)
 {
     Rep.Patients = {Patient(QStringLiteral("Иванов И.И."))};
     TFakeOffice office;
-    ASSERT_TRUE(QFile::remove(FRoot.filePath(QStringLiteral("RTMP/QL_.vmd"))));
+    RemoveTemplate(QStringLiteral("QL_.vmd"));
     OnShow = [&](TZfrxPreviewForm &preview) {
         Rep.Calls.clear();
         ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));

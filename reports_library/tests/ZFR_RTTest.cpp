@@ -1,16 +1,8 @@
 // The rates report driven from its export by a report object that delivers
 // localisations of up to four lines: the preview's bands and memos, and the
 // load into the four-block workbook with its row jumps and district rows.
-#include "foundation/ZDialogs.h"
-#include "reports_library/DLLF_EXP.h"
-#include "reports_library/ZFR.h"
 #include "reports_library/ZFR_RT.h"
-#include "testing/FakeOffice.h"
-#include "testing/WorkbookReader.h"
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "testing/LibraryReportFixture.h"
 
 namespace {
 
@@ -71,65 +63,17 @@ QString Col(int col)
     return letters;
 }
 
-class RatesReport : public ::testing::Test
+class RatesReport : public LibraryReportFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FRoot.isValid());
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        QDir(FRoot.path()).mkpath(QStringLiteral("RTMP"));
-        for (const QString &name : {QStringLiteral("RT.fr3"), QStringLiteral("RT_.vmd")})
-            ASSERT_TRUE(QFile::copy(templates.filePath(name), FRoot.filePath(QStringLiteral("RTMP/") + name)));
-        Load_VelmoraPath(FRoot.filePath(QStringLiteral("Bin/")));
-        FPreviousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++Shown;
-            if (OnShow)
-                OnShow(preview);
-            return 0;
-        });
-    }
-    void TearDown() override
-    {
-        ZSetShowModalHook(FPreviousHook);
-        Load_VelmoraPath(QString());
-    }
+    void SetUp() override { UseTemplates({QStringLiteral("RT.fr3"), QStringLiteral("RT_.vmd")}); }
 
     void Run() { ShowModal_Rep_FR_RT(&Window, &Rep); }
-    void RemoveTemplate(const QString &name)
-    {
-        ASSERT_TRUE(QFile::remove(FRoot.filePath(QStringLiteral("RTMP/") + name)));
-    }
     // Runs the export and loads the workbook twice from the preview; returns
     // the cells of both workbooks.
-    QList<QMap<QString, QString>> RunExcel()
-    {
-        TFakeOffice office;
-        OnShow = [](TZfrxPreviewForm &preview) {
-            ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-            ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-        };
-        Run();
-        EXPECT_TRUE(Sink.Shown().isEmpty()) << Sink.Shown().value(0).Text.toStdString();
-        QList<QMap<QString, QString>> books;
-        if (!office.App)
-            return books;
-        for (const QString &file : office.App->Documents()) {
-            books << XlsxCells(file, 1);
-            QFile::remove(file);
-        }
-        return books;
-    }
+    QList<QMap<QString, QString>> RunExcel() { return LibraryReportFixture::RunExcel([this] { Run(); }, 2); }
 
-    QTemporaryDir FRoot;
-    QWidget Window;
     TFakeRepRT Rep;
-    TZRecordingMessageSink Sink;
-    std::function<void(TZfrxPreviewForm &)> OnShow;
-    int Shown = 0;
-
-private:
-    TZShowModalHook FPreviousHook;
 };
 
 TEST_F(RatesReport, PreviewShowsTheLinesOfEachRecordInTheirBands)

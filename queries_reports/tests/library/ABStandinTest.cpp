@@ -112,7 +112,7 @@ protected:
                           list.ZID_QT_ZSVoc_AreaTp1()->GetDataAsOleVariant(),
                           list.ZID_QT_ZSVoc_Stage1()->GetDataAsOleVariant(),
                           list.ZID_QT_CalcSDate()->GetDataAsOleVariant(), QVariant(QVariantList{3, 0})};
-        ZAppServer->Call(ZDisp::Rep_AB_Calc, args);
+        Session().AppServer->Call(ZDisp::Rep_AB_Calc, args);
         AHolder.Inall_RTmp = ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Result"));
         return ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt();
     }
@@ -196,7 +196,7 @@ TEST_F(ABReport, TheServerRefusesRowsItCannotReadOrDoesNotHave)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     const auto call = [](QVariantList args) {
-        ZAppServer->Call(ZDisp::Rep_AB_Calc, args);
+        Session().AppServer->Call(ZDisp::Rep_AB_Calc, args);
         return ZDispOut(ZDisp::Rep_AB_Calc, args, QStringLiteral("Code")).toInt();
     };
     const QVariant none;
@@ -350,7 +350,7 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
         SCOPED_TRACE(c.Name);
         if (terr.IsEmpty())
             FillTerritories();
-        TfrmAB form(ZAppServer, sources);
+        TfrmAB form(Session().AppServer, sources);
         form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
                                ZRepIntf::TZRep_SuppInfo_SysInfo *) {
             EXPECT_EQ(ARepTp, c.Kind);
@@ -403,7 +403,7 @@ TEST_F(ABReportDemo, EveryReportRunsFromTheDialogToThePreviewPdfAndWorkbook)
         SCOPED_TRACE(testing::Message() << kind << " by " << rowTp);
         if (terr.IsEmpty())
             FillTerritories();
-        TfrmAB form(ZAppServer, sources);
+        TfrmAB form(Session().AppServer, sources);
         form.ZComboBox_RowTp->AddItem(QStringLiteral("территории"), 1);
         form.ZComboBox_RowTp->AddItem(QStringLiteral("локализации"), 2);
         form.ZShowReport = [&](qint32 ARepTp, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,

@@ -79,9 +79,9 @@ protected:
     void Open(const QList<qint32> &AChosen)
     {
         users.Load_ZEncrypt(nullptr, false);
-        ZBindProvider(&users, ZAppServer, QStringLiteral("Provider_Users"));
+        ZBindProvider(&users, Session().AppServer, QStringLiteral("Provider_Users"));
         users.Open();
-        form = std::make_unique<TfrmRep_OW>(ZAppServer, &voc);
+        form = std::make_unique<TfrmRep_OW>(Session().AppServer, &voc);
         form->Load(mdCHOICE, 32, 0, 0, 0, &users);
         form->ZChooseVoc = [AChosen](TZCheckedVocTree &AVoc, const QString &) {
             AVoc.ClearChecked();

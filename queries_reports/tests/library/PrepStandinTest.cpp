@@ -138,7 +138,7 @@ protected:
                 AText2 = JoinWhere("Horm", "HormCD", 4);
                 return true;
             },
-            ZAppServer, vocs,
+            Session().AppServer, vocs,
             ShowPrep,
             [this](quint32 AMsg, qint32 ALParam) { progress << QStringLiteral("%1:%2").arg(AMsg).arg(ALParam); });
     }
@@ -243,14 +243,14 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
                 AText2 = nobody2;
                 return true;
             },
-            ZAppServer, vocs, [](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {});
+            Session().AppServer, vocs, [](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {});
         ASSERT_EQ(sink.Shown().size(), 1) << c.message;
         EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QString::fromUtf8(c.message))) << sink.Shown()[0].Text.toStdString();
     }
     EXPECT_EQ(shown, 0);
     // A cancelled parameter input asks nothing.
     sink.Clear();
-    ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, ZAppServer, vocs, {});
+    ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, Session().AppServer, vocs, {});
     EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
@@ -279,12 +279,11 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
     const TZRefUserEntry &entry = *ZFindRefUserEntry(11);
     TZClientDataSet cds;
     ZDeclareRefUserFields(&cds, entry.DataSet);
-    auto ref = ZCreateRefUser(entry, &cds, ZAppServer, 0);
+    auto ref = ZCreateRefUser(entry, &cds, Session().AppServer, 0);
     ref->Load(false, entry.Filter, -1);
     TfrmQLT editor;
     editor.SetQueryTmp(&templates.tmp);
-    TfrmQT_Load form(templates.tmp, &editor);
-    form.Targets.Server = ZAppServer;
+    TfrmQT_Load form(Session(), templates.tmp, &editor);
     form.Targets.Templates = [&](quint8) { return static_cast<TZRefUserExtWithData *>(ref.get()); };
     // What the form's status bar shows after each progress message.
     QStringList progress;
@@ -298,7 +297,7 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
                 AText2 = AJoinWhere2;
                 return true;
             },
-            ZAppServer, vocs, ShowPrep, [&](quint32 AMsg, qint32 ALParam) {
+            Session().AppServer, vocs, ShowPrep, [&](quint32 AMsg, qint32 ALParam) {
                 AProgress(AMsg, ALParam);
                 progress << form.StatusPanel_1->text() + QLatin1Char('|') + form.StatusPanel_2->text();
             });

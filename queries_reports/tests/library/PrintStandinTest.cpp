@@ -7,10 +7,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "platform/core/AnsiText.h"
-#include "patient_card/ZPatientInfo.h"
-#include "patient_card/_DM_PI_FB.h"
-#include "session/ZSysInfo.h"
-#include "session/ZUserInfo.h"
+#include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
 #include <QApplication>
 #include <QDir>
@@ -61,29 +58,6 @@ struct TKey
     qint32 CD;
 };
 
-// The system data, user and card model of the logged-in client.
-struct TCardClient
-{
-    explicit TCardClient(IAppServer *server)
-        : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
-          user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
-               "Provider_UserOpt", server)
-    {
-        sysInfo.Load();
-        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
-        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
-                                             QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server, &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
-    }
-
-    TClientDataSet sysCds, users, userOne, userArea, userOpt;
-    TZClientDataSet uhCds;
-    TZSysInfo sysInfo;
-    TZUserInfo user;
-    T_dmPI dm;
-    std::unique_ptr<TZPatientInfo> pi;
-};
-
 class PrintStandin : public StandinSession
 {
 protected:
@@ -115,7 +89,7 @@ protected:
             }
             return 0;
         });
-        client = std::make_unique<TCardClient>(ZAppServer);
+        client = std::make_unique<TClientModel>(Session().AppServer);
         zei = std::make_unique<TZExtractInfo>(client->pi.get(), nullptr, &tree);
         addSick(5004, "Молочная железа", "C50.4");
         TZExtractSources sources;
@@ -163,7 +137,7 @@ protected:
     QTemporaryDir root;
     TZCheckedVocTree sick;
     TZShowModalHook previousHook;
-    std::unique_ptr<TCardClient> client;
+    std::unique_ptr<TClientModel> client;
     TZVocRK tree;
     std::unique_ptr<TZExtractInfo> zei;
     int shown = 0;
@@ -213,14 +187,14 @@ TEST_F(PrintStandin, MissingCardTemplateShowsItsMessageAndReleasesThePatient)
 TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
 {
     QVariantList args{2, QVariant()};
-    ZAppServer->Call(ZDisp::WL_Prepare, args);
-    client->dm.CDS_WL->SetRemoteServer(ZAppServer);
+    Session().AppServer->Call(ZDisp::WL_Prepare, args);
+    client->dm.CDS_WL->SetRemoteServer(Session().AppServer);
     client->dm.CDS_WL->Open();
     const int patients = client->dm.CDS_WL->RecordCount();
     ASSERT_GE(patients, 30);
     TZPrintWLEnv env;
     env.CDS_WL = client->dm.CDS_WL;
-    env.RemoteServer = ZAppServer;
+    env.RemoteServer = Session().AppServer;
     env.ZVocSick = &sick;
     QStringList progress;
     env.ShowReport = [](qint32, ZRepIntf::TZRepObject *rep) {

@@ -98,9 +98,9 @@ protected:
         repInfo.reset();
         templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
         repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
-        form = std::make_unique<TfrmRep_Cho>(&areas, &orgs, QStringLiteral("Диспансер"), QStringLiteral("Адрес"),
+        form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QStringLiteral("Диспансер"), QStringLiteral("Адрес"),
                                              QStringLiteral("01234567"));
-        ZLoadRepCodes(*form->ZComboBox_Terr);
+        ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
         form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
         form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
         if (AShow)
@@ -311,8 +311,8 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
     areas.AddItem(nullptr, 1, "Central", "1", true);
     templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
     repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas);
-    form = std::make_unique<TfrmRep_Cho>(&areas, &orgs, QString(), QString(), QString());
-    ZLoadRepCodes(*form->ZComboBox_Terr);
+    form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QString(), QString(), QString());
+    ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
     QString loaded;
     form->ZCellTarget.LoadCodes = [&](const QString &ACodes, const std::function<void(const QString &)> &) {
         loaded = ACodes;
@@ -341,7 +341,7 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
 TEST_F(StatReport, RefusedCalculationShowsTheServersText)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
         if (dispId != ZDisp::Rep_F7_Calc)
             return false;
@@ -465,10 +465,10 @@ TEST_F(StatReport, TerritoryStartsAtTheRegionWithTheDistrictButtonFollowingTheCh
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     ZRepCodes() = TZRepCodes();
-    form = std::make_unique<TfrmRep_Cho>(&areas, &orgs, QString(), QString(), QString());
+    form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QString(), QString(), QString());
     form->ZComboBox_Terr->AddItem(QStringLiteral("2-отдельные районы"), 7);
     form->ZComboBox_Terr->AddItem(QStringLiteral("1-регион"), 3);
-    ZLoadRepCodes(*form->ZComboBox_Terr);
+    ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
     templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
     repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
     form->Load(mdEDIT, rcF7, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());

@@ -1,0 +1,69 @@
+#include "foundation/ZEnterMovesFocus.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+bool IsEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// A dropped-down combo list takes Enter to choose its item.
+bool ListIsOpen(const QWidget *focused)
+{
+    const auto *combo = qobject_cast<const QComboBox *>(focused);
+    return combo && combo->view() && combo->view()->isVisible();
+}
+
+// As Tab pressed in the window: its focusNextChild().
+void MoveOn(QWidget *window)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &tab);
+}
+
+} // namespace
+
+TZEnterMovesFocus::TZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions)
+    : QObject(AWindow), FWindow(AWindow), FOptions(std::move(AOptions))
+{
+}
+
+void TZEnterMovesFocus::Watch(QWidget *AControl)
+{
+    AControl->installEventFilter(this);
+}
+
+bool TZEnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && Handle(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool TZEnterMovesFocus::Handle(const QKeyEvent *AKey)
+{
+    if (!IsEnter(AKey) || (AKey->modifiers() & FOptions.Refused))
+        return false;
+    const QWidget *focused = FWindow->focusWidget();
+    if (FOptions.Keep.contains(focused) || ListIsOpen(focused))
+        return false;
+    const auto action = FOptions.Actions.constFind(focused);
+    if (action != FOptions.Actions.cend())
+        (*action)();
+    else
+        MoveOn(FWindow);
+    return true;
+}
+
+TZEnterMovesFocus *ZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions)
+{
+    auto *filter = new TZEnterMovesFocus(AWindow, std::move(AOptions));
+    AWindow->installEventFilter(filter);
+    return filter;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// "Enter moves the focus": Return or the keypad's Enter that no control took
+// moves the focus on as Tab does. Installed on a window it sees the keys its
+// controls leave to it; Watch adds a control whose Enter it takes first.
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+struct TZEnterOptions
+{
+    // Controls in which Enter stays theirs (grids, lists, multi-line editors):
+    // the key goes on to the window's own handling.
+    QList<const QWidget *> Keep = {};
+    // Controls in which Enter does something else than moving on (presses a
+    // button, ends the dialog).
+    QHash<const QWidget *, std::function<void()>> Actions = {};
+    // Enter with any of these held is left alone.
+    Qt::KeyboardModifiers Refused = {};
+};
+
+class TZEnterMovesFocus : public QObject
+{
+public:
+    TZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions);
+
+    // Takes Enter in the control before the control itself does.
+    void Watch(QWidget *AControl);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool Handle(const QKeyEvent *AKey);
+
+    QWidget *FWindow;
+    TZEnterOptions FOptions;
+};
+
+// Installs the filter on the window; the window owns it.
+TZEnterMovesFocus *ZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions = {});
