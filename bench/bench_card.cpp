@@ -135,8 +135,9 @@ struct TFixture
         User->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin);
         PI = std::make_unique<TZPatientInfo>(SysInfo.get(), User.get(), nullptr, nullptr, &UhCds, Recorder.get(),
                                              QStringLiteral("Provider_UserHist"));
-        PI->Load_DataSets(&DM, Recorder.get());
+        PI->Load_DataSets(&DM, Recorder.get(), &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
         TZCardContext ctx;
+        ctx.Session = &T_dmCON::Session();
         ctx.PI = PI.get();
         ctx.ZSVocArea = &areas;
         ctx.ZSVocLocArea = &areas;

@@ -232,7 +232,7 @@ void TfrmDs::BuildDsPage()
     Label_LocMet->setWordWrap(true);
     FLocMet.Label = Label_LocMet;
     FLocMet.SVocId = "02/13";
-    FLocMet.WithUserIds = true;
+    FLocMet.UserIds = Ctx().PI->UserInfo();
     grid->addWidget(FLocMet.Button, 14, 0);
     grid->addWidget(Label_LocMet, 14, 1);
     ZComboBox_WhyOld = AddCombo(grid, 15, QStringLiteral("14. Причина поздней диагностики:"), "02/14");
@@ -743,7 +743,7 @@ bool TfrmDs::ValidateSpecTreat()
 // worth a warning only; the end date is compared with the form's value.
 void TfrmDs::WarnTreatAim()
 {
-    if (!ZUserInfo || !ZUserInfo->UIsWarnings())
+    if (!Ctx().PI->UserInfo() || !Ctx().PI->UserInfo()->UIsWarnings())
         return;
     TClientDataSet *cds = Wrapper()->CDS();
     cds->Edit();

@@ -263,7 +263,7 @@ QWidget *TfrmID::FirstField() const
 
 void TfrmID::DoEdit()
 {
-    if (!FWL->IsAccess() || (ZUserInfo && !ZUserInfo->IsAccessMode(mdEDIT, true)))
+    if (!FWL->IsAccess() || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
         return;
     SetMode(mdEDIT);
     EnableInputs(true);
@@ -395,10 +395,10 @@ bool TfrmID::CheckMapNumberAuto()
     const QString text = Edit_MapNumber->text();
     const qint32 value = ZStrToMapNumberAuto(text);
     if (!Edit_MapNumber->isEnabled() || !BitBtn_NewMapNumber->isEnabled() || text == FPI->ZMapNumber() || value == 0
-        || !ZAppServer)
+        || !FPI->RemoteServer())
         return true;
     QVariantList args{quint8(quint32(value) >> 24)};
-    ZAppServer->Call(ZDisp::MapNumberAuto_Max, args);
+    FPI->RemoteServer()->Call(ZDisp::MapNumberAuto_Max, args);
     const qint32 highest = ZDispOut(args, ZArg::MapNumberAuto_Max::MaxNumber).toInt();
     QString problem;
     if (value >= highest)
@@ -479,7 +479,7 @@ bool TfrmID::TakeExisting()
     const qint32 cd = cds->FieldByName(QStringLiteral("CD"))->AsInteger();
     qint32 code = 0;
     QString text;
-    if (ZIsUserArea && !FdmID->CanTake(dbcd, cd, code, text)) {
+    if (FPI->UserInfo() && FPI->UserInfo()->IsUserArea() && !FdmID->CanTake(dbcd, cd, code, text)) {
         if (code == 16387)
             text = QStringLiteral("Пациент зарегистрирован в районе,") + CRLF
                 + QStringLiteral("который не входит в список Вам доступных!") + CRLF

@@ -12,6 +12,7 @@
 #include "patient_card/_DM_FP_FB.h"
 #include "patient_card/_DM_ID_FB.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/ZControls.h"
 #include "session/ZGlobProc.h"
@@ -367,14 +368,9 @@ void TfrmPatients::LoadWL(qint32 AKind)
 
 void TfrmPatients::WithPatient(TZMode AMode, const std::function<void()> &AWindow)
 {
-    struct TUnload
-    {
-        TZPatientInfo *PI;
-        ~TUnload() { PI->UnLoad(); }
-    };
     if (!ZShowCardResult(FEnv.PI->Load(AMode)))
         return;
-    TUnload unload{FEnv.PI};
+    const auto unload = ZFinally([this] { FEnv.PI->UnLoad(); });
     ZRunHidingParent(this, AWindow);
 }
 
@@ -478,11 +474,7 @@ void TfrmPatients::DoID()
     const qint32 cd = wl->FieldByName(QStringLiteral("CD"))->AsInteger();
     if (!ZShowCardResult(FEnv.PI->Load_ID(dbcd, cd)))
         return;
-    struct TUnload
-    {
-        TZPatientInfo *PI;
-        ~TUnload() { PI->UnLoad_ID(); }
-    } unload{FEnv.PI};
+    const auto unload = ZFinally([this] { FEnv.PI->UnLoad_ID(); });
     TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);
     PrepareIdEditor(form);
     form.Load(mdVIEW);

@@ -64,21 +64,6 @@ void ZRefUserReloaded(TZRefUser &ARefUser)
         Reloaded()(ARefUser);
 }
 
-void ZSetToolButtonShown(QToolButton *AButton, bool AShown)
-{
-    AButton->setProperty("zShown", AShown);
-    if (auto *bar = qobject_cast<QToolBar *>(AButton->parentWidget()))
-        for (QAction *action : bar->actions())
-            if (bar->widgetForAction(action) == AButton)
-                action->setVisible(AShown);
-}
-
-bool ZIsToolButtonShown(const QToolButton *AButton)
-{
-    const QVariant shown = AButton->property("zShown");
-    return !shown.isValid() || shown.toBool();
-}
-
 void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
 {
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());

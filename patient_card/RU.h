@@ -28,10 +28,6 @@ void ZRefUserReloaded(TZRefUser &ARefUser);
 // titles given (a field past the titles keeps its own), and hides every
 // other column.
 void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles);
-// A tool button of a tool bar is shown or hidden through its action; the
-// button remembers it, whether or not the bar has laid it out yet.
-void ZSetToolButtonShown(QToolButton *AButton, bool AShown);
-bool ZIsToolButtonShown(const QToolButton *AButton);
 
 class TfrmRefUser : public TfrmRefUserBase
 {

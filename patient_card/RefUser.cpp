@@ -5,6 +5,7 @@
 #include "foundation/ZEncryptComp.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/DataPacket.h"
@@ -179,29 +180,24 @@ void TZRefUser::Load(bool AVmServer_dont_use, const QString &AFilter, qint32 AVm
     const QString savedIndex = FCDS->IndexFieldNames();
     FCDS->SetIndexFieldNames(ZSorted ? IndexOfSortType(ZDefaultSortType) : QString());
     Clear();
-    try {
-        Open(AVmServer_dont_use);
-        TItems items;
-        for (FCDS->First(); !FCDS->Eof(); FCDS->Next()) {
-            auto item = std::make_unique<TZLVocItemData>();
-            item->CD = quint16(FField_CD->AsInteger());
-            item->Text = AnsiFromUnicode(FField_Name->AsString());
-            item->ID = AnsiFromUnicode(FField_ID->AsString());
-            std::unique_ptr<TZLVocRefCBItemInfo> info = NewItemInfo();
-            LoadItemInfo(*info);
-            item->Info = std::move(info);
-            items.push_back(std::move(item));
-        }
-        Close();
-        CommitItems(std::move(items));
-    } catch (...) {
-        // Rows that cannot be read leave neither a half-read list nor an
-        // open dataset behind.
-        TZRefUser::Close();
-        FCDS->SetIndexFieldNames(savedIndex);
-        throw;
+    const auto restoreIndex = ZFinally([&] { FCDS->SetIndexFieldNames(savedIndex); });
+    // Rows that cannot be read leave neither a half-read list nor an open
+    // dataset behind.
+    auto closeOnFailure = ZOnFailure([this] { TZRefUser::Close(); });
+    Open(AVmServer_dont_use);
+    TItems items;
+    for (FCDS->First(); !FCDS->Eof(); FCDS->Next()) {
+        auto item = std::make_unique<TZLVocItemData>();
+        item->CD = quint16(FField_CD->AsInteger());
+        item->Text = AnsiFromUnicode(FField_Name->AsString());
+        item->ID = AnsiFromUnicode(FField_ID->AsString());
+        std::unique_ptr<TZLVocRefCBItemInfo> info = NewItemInfo();
+        LoadItemInfo(*info);
+        item->Info = std::move(info);
+        items.push_back(std::move(item));
     }
-    FCDS->SetIndexFieldNames(savedIndex);
+    Close();
+    CommitItems(std::move(items));
 }
 
 void TZRefUser::Open(bool AVmServer_dont_use)
@@ -624,15 +620,11 @@ void TZRefUserWithInfo::Load_Only(qint32 ADataVL)
 {
     ZCDS()->SetFilter(QStringLiteral("(%1=%2)").arg(FField_Info->FieldName()).arg(ADataVL));
     ZCDS()->SetFiltered(true);
-    try {
-        Load(false, QString(), -1);
-    } catch (...) {
+    const auto unfilter = ZFinally([this] {
         ZCDS()->SetFilter(QString());
         ZCDS()->SetFiltered(false);
-        throw;
-    }
-    ZCDS()->SetFilter(QString());
-    ZCDS()->SetFiltered(false);
+    });
+    Load(false, QString(), -1);
 }
 
 void TZRefUserWithInfo::Load_ZComboBox_Info(TZComboBox *AZComboBox)

@@ -4,7 +4,6 @@
 #include "foundation/ZEncryptComp.h"
 #include "codec/ZSystem.h"
 #include "patient_card/ID_RU.h"
-#include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
@@ -12,6 +11,7 @@
 #include "session/ZGlobProc.h"
 #include "session/ZHelpGuide.h"
 #include "session/ZUserInfo.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +39,21 @@ bool IsKey(const QKeyEvent *event, int key, Qt::KeyboardModifiers modifiers)
 }
 
 } // namespace
+
+void ZSetToolButtonShown(QToolButton *AButton, bool AShown)
+{
+    AButton->setProperty("zShown", AShown);
+    if (auto *bar = qobject_cast<QToolBar *>(AButton->parentWidget()))
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == AButton)
+                action->setVisible(AShown);
+}
+
+bool ZIsToolButtonShown(const QToolButton *AButton)
+{
+    const QVariant shown = AButton->property("zShown");
+    return !shown.isValid() || shown.toBool();
+}
 
 TfrmRefUserBase::TfrmRefUserBase(TZSession &ASession, QWidget *parent, QSize ADesignSize)
     : TfrmFormInfo(parent, ADesignSize), FSession(ASession), FItemEditor(std::make_unique<TfrmID_RU>(ASession, this))

@@ -20,6 +20,11 @@ class TZRefUser;
 class TZSession;
 class TfrmID_RU;
 
+// A tool button of a tool bar is shown or hidden through its action; the
+// button remembers it, whether or not the bar has laid it out yet.
+void ZSetToolButtonShown(QToolButton *AButton, bool AShown);
+bool ZIsToolButtonShown(const QToolButton *AButton);
+
 class TfrmRefUserBase : public TfrmFormInfo, public IZRefUserEditor
 {
     Q_OBJECT

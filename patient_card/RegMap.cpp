@@ -13,6 +13,7 @@
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/AnsiText.h"
 #include "session/TZCDSInfo.h"
 #include "session/ZControls.h"
@@ -262,7 +263,7 @@ void TfrmRegMap::Load(TZMode AMode)
     FIsLocDBArea = AMode == mdADD
         || (AMode == mdEDIT
             && (ZComboBox_Area_Supp->ZIndexOfObject(area->IsNull() ? -1 : area->AsInteger()) >= 0
-                || (area->IsNull() && ZSysInfo && ZSysInfo->IsBasicLocDB())));
+                || (area->IsNull() && Ctx().PI->ZSysInfo() && Ctx().PI->ZSysInfo()->IsBasicLocDB())));
     ZComboBox_Area_Supp->setVisible(FIsLocDBArea);
     ZComboBox_Area->setVisible(!FIsLocDBArea);
     FZDeathSDate = ZNullSDate;
@@ -279,7 +280,7 @@ void TfrmRegMap::ZAfterLoad()
         SubArea.Set(0);
         DeathCause.Set(0);
         ObsDoc.Set(0);
-        ZComboBox_Region->ZSetIndexFromCD(ZSysInfo ? ZSysInfo->RegionCD() : -1);
+        ZComboBox_Region->ZSetIndexFromCD(Ctx().PI->ZSysInfo() ? Ctx().PI->ZSysInfo()->RegionCD() : -1);
     }
     LoadIdToForm();
     const TField *birth = pi->CDSI_Id->CDS()->FieldByName(QStringLiteral("BirthSDate"));
@@ -292,13 +293,8 @@ void TfrmRegMap::ZAfterLoad()
     FDBCD_Old = FPatientCD_Old = 0;
     if (Mode() == mdEDIT) {
         pi->DisConnectSource_Obs();
-        try {
-            pi->Test_ObsDs(true);
-        } catch (...) {
-            pi->ConnectSource_Obs();
-            throw;
-        }
-        pi->ConnectSource_Obs();
+        const auto reconnect = ZFinally([pi] { pi->ConnectSource_Obs(); });
+        pi->Test_ObsDs(true);
     }
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
@@ -619,7 +615,7 @@ bool TfrmRegMap::ZValidate()
         date->LoadTextToSDate(false);
     if (!Required(AreaCombo(), QStringLiteral("4. Район"), pages, page))
         return false;
-    if (ZSysInfo && ZSysInfo->IsRegionCD_UXE() && SubArea.Code == 0)
+    if (Ctx().PI->ZSysInfo() && Ctx().PI->ZSysInfo()->IsRegionCD_UXE() && SubArea.Code == 0)
         return Refuse(SubArea.Button, Quoted("5. Населенный пункт"), pages, page);
     if (!Required(ZComboBox_AreaTP, QStringLiteral("8. Житель"), pages, page)
         || !Required(ZMaskEditSDate_Reg, QStringLiteral("13. Дата взятия на учет в ООД"), pages, page)
@@ -800,14 +796,7 @@ bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientC
     TZPatientInfo *pi = ACard.Ctx().PI;
     if (!ZShowCardResult(pi->Load(AMode, ADBCD, APatientCD)))
         return false;
-    TModalResult result = mrNone;
-    try {
-        ACard.Load(AMode);
-        result = ACard.ShowModal();
-    } catch (...) {
-        pi->UnLoad();
-        throw;
-    }
-    pi->UnLoad();
-    return result == mrOk;
+    const auto unload = ZFinally([pi] { pi->UnLoad(); });
+    ACard.Load(AMode);
+    return ACard.ShowModal() == mrOk;
 }

@@ -67,8 +67,8 @@ void TZCardEditor::Load(TZMode AMode)
     if (FIsCourse)
         FCtx.PI->CDSI_Course = FWrapper;
     TZFRoot_::Load(AMode);
-    if (ZUserInfo)
-        SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
+    if (const TZUserInfo *user = FCtx.PI->UserInfo())
+        SetZRoot_Controls_Visible(user->URootControlsVisible());
     FWrapper->DisableControls();
     switch (AMode) {
     case mdVIEW:
@@ -415,7 +415,7 @@ qint32 TZCardEditor::ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent, bool
     AVoc->ClearChecked();
     if (ACurrent != 0)
         AVoc->SetChecked(ACurrent);
-    const bool visible = AUserRootControls && ZUserInfo && ZUserInfo->URootControlsVisible();
+    const bool visible = AUserRootControls && FCtx.PI->UserInfo() && FCtx.PI->UserInfo()->URootControlsVisible();
     if (AVoc->DoActivate(vmRadioChoice, visible, false) != 1)
         return ACurrent;
     return AVoc->GetFirstCheckedCD();
@@ -489,8 +489,8 @@ bool TZCardEditor::HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent)
     TZRefUser *ref = FRefCombos.value(AWidget);
     if (!ref || AEvent->key() != Qt::Key_Insert || AEvent->modifiers() != Qt::ControlModifier)
         return false;
-    const qint32 kind = ZUserInfo && ZUserInfo->GetModeRU() == mdEDIT ? 2 : 1;
-    ZRefUser_KeyDown(ref, kind, AWidget, nullptr, AEvent->key(), AEvent->modifiers());
+    const qint32 kind = FCtx.PI->UserInfo() && FCtx.PI->UserInfo()->GetModeRU() == mdEDIT ? 2 : 1;
+    ZRefUser_KeyDown(*FCtx.Session, ref, kind, AWidget, nullptr, AEvent->key(), AEvent->modifiers());
     return true;
 }
 

@@ -28,6 +28,7 @@ class TZMaskEditSDate;
 class TZNumberEdit;
 class TZPatientFormInfo;
 class TZSVoc;
+class TZSession;
 class TZPatientInfo;
 class TZRefUser;
 class TZVocTNM;
@@ -38,6 +39,8 @@ class TZWorkingList;
 // card refreshes after a save.
 struct TZCardContext
 {
+    // The session the reference windows opened from the card work in.
+    TZSession *Session = nullptr;
     TZPatientInfo *PI = nullptr;
     TZPatientFormInfo *PFI = nullptr;
     TZCheckedVocTree *ZVocSick = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZVocabulary.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "session/TZSession.h"
 #include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
@@ -43,7 +44,8 @@ bool IsSettlementsChoiceMode(TZVocMode mode)
 }
 } // namespace
 
-TfrmVoc::TfrmVoc(QWidget *parent) : TfrmVocHost(parent, 724, HostedVocs())
+TfrmVoc::TfrmVoc(TZSession &ASession, QWidget *parent)
+    : TfrmVocHost(parent, 724, HostedVocs()), FSession(ASession)
 {
     setObjectName(QStringLiteral("frmVoc"));
 }
@@ -89,8 +91,9 @@ void TfrmVoc::EditSettlements(TZTreeVoc &view)
     TZRefUser *settlements = ZRefUser(TZRefUserID::Settlements);
     if (settlements) {
         // Kind 2 edits the reference, kind 1 only shows it.
-        const qint32 kind = ZUserInfo && ZUserInfo->GetModeRU() == mdEDIT ? 2 : 1;
-        ZRefUser_KeyDown(settlements, kind, &view, this, Qt::Key_Insert, Qt::ControlModifier);
+        const TZUserInfo *user = FSession.UserInfo;
+        const qint32 kind = user && user->GetModeRU() == mdEDIT ? 2 : 1;
+        ZRefUser_KeyDown(FSession, settlements, kind, &view, this, Qt::Key_Insert, Qt::ControlModifier);
     }
     if (voc.ZVocMode() == vmRadioChoice) {
         if (checkedCDs.first() != 0)

@@ -5,12 +5,14 @@
 // settlements vocabulary Ctrl+Ins opens the settlements reference.
 #include "patient_card/VocHost.h"
 
+class TZSession;
+
 class TfrmVoc : public TfrmVocHost
 {
     Q_OBJECT
 
 public:
-    explicit TfrmVoc(QWidget *parent = nullptr);
+    explicit TfrmVoc(TZSession &ASession, QWidget *parent = nullptr);
 
     // The settlements vocabulary.
     TZVocabulary *ZVocSubArea() const;
@@ -22,4 +24,6 @@ protected:
 
 private:
     void EditSettlements(TZTreeVoc &voc);
+
+    TZSession &FSession;
 };

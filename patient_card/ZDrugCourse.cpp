@@ -217,7 +217,7 @@ void TZDrugCourseEditor::AddPreps()
     voc->ClearChecked();
     if (TZVocNode *node = voc->GetNodeOfID(AnsiFromUnicode(QString::fromUtf8(FKind.PrepNodeId))))
         voc->SetSelected(node);
-    const bool visible = ZUserInfo && ZUserInfo->URootControlsVisible();
+    const bool visible = Ctx().PI->UserInfo() && Ctx().PI->UserInfo()->URootControlsVisible();
     if (voc->DoActivate(vmChoice, visible, false) == 1 && voc->IsChecked()) {
         const qint32 first = FPrepMaxCD;
         const QList<TZVocNode *> checked = voc->CheckedObjects();

@@ -11,7 +11,6 @@
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZGlobProc.h"
@@ -100,7 +99,8 @@ TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZCli
 
 TZPatientInfo::~TZPatientInfo() { ZSetPatientCDSource(FPreviousCDSource); }
 
-void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer)
+void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc6RApi *ACipher,
+                                  bool AIsDataEncryption)
 {
     struct TBinding
     {
@@ -129,7 +129,7 @@ void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer)
         {CDSI_ZData, AdmPI->CDS_ZData, "", "", false},
     };
     for (const TBinding &b : bindings) {
-        b.CDS->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        b.CDS->Load_ZEncrypt(ACipher, AIsDataEncryption);
         b.Info->Load(b.CDS, ARemoteServer, b.CDS->ProviderName(), QLatin1String(b.Key), QLatin1String(b.Parent),
                      QString(), nullptr, false, QString(), b.IsSuppInfo);
     }
@@ -188,7 +188,7 @@ TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
     const QString text = ZDispOut(args, ZArg::Patient_Open::Text).toString();
     ZCheckTerminate(code, text);
     if (mask != 0)
-        ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone);
+        ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone, FZSysInfo);
     switch (code) {
     case rcOk:
         return {};

@@ -22,6 +22,7 @@ class T_dmPI;
 class QTextEdit;
 class TZCheckedVocTree;
 class TZClientDataSet;
+class TZRc6RApi;
 class TZSysInfo;
 class TZUserHist;
 class TZUserInfo;
@@ -57,8 +58,9 @@ public:
     TZPatientInfo &operator=(const TZPatientInfo &) = delete;
 
     // Binds every wrapper to its dataset of the data module with the
-    // provider, key and parent columns of its table.
-    void Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer);
+    // provider, key and parent columns of its table; the packets travel
+    // enciphered with the session's cipher when the session says so.
+    void Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc6RApi *ACipher, bool AIsDataEncryption);
 
     // ---- opening and closing a card
     // The steps that the server may refuse give the refusal's text and the
@@ -157,6 +159,8 @@ public:
     // ---- properties
     TZMode Mode() const { return FMode; }
     TZSysInfo *ZSysInfo() const { return FZSysInfo; }
+    TZUserInfo *UserInfo() const { return FUI; }
+    IAppServer *RemoteServer() const { return FRemoteServer; }
     SDate NowSDate() const { return FNowSDate; }
     qint32 DBCD() const { return FDBCD; }
     qint32 PatientCD() const { return FPatientCD; }

@@ -13,7 +13,7 @@ TZPatientsModule::TZPatientsModule(IAppServer *AServer, TZSysInfo *ASysInfo, TZU
     CDS_UserHist.Load_ZEncrypt(ACipher, AIsDataEncryption);
     PI = std::make_unique<TZPatientInfo>(ASysInfo, AUserInfo, dmFP.CDS_FP, dmID.CDS_ID_Check, &CDS_UserHist, AServer,
                                          QStringLiteral("Provider_UserHist"));
-    PI->Load_DataSets(&dmPI, AServer);
+    PI->Load_DataSets(&dmPI, AServer, ACipher, AIsDataEncryption);
     WL = std::make_unique<TZWorkingList>(PI.get(), AUserInfo, AServer);
 }
 

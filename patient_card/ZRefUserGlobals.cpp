@@ -10,7 +10,7 @@
 #include "session/ZSessionData.h"
 #include "session/ZVocServer.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -68,18 +68,18 @@ constexpr TZRefUserID ReloadedByMask[] = {R::InsuranceCompanies,     R::District
                                           R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement,
                                           R::QueryListTemplates,     R::Laboratories};
 
-TZTypeVisibleId UserVisibility()
+TZTypeVisibleId UserVisibility(const TZSession &session)
 {
-    return ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+    return session.UserInfo ? session.UserInfo->GetTypeVisibleId() : tvNone;
 }
 
 // The districts of this database's local registry only.
-void LoadLocAreas(TZTypeVisibleId visibility)
+void LoadLocAreas(TZTypeVisibleId visibility, const TZSysInfo *sysInfo)
 {
     auto *areas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(R::LocalDistricts));
-    if (!areas || !ZSysInfo)
+    if (!areas || !sysInfo)
         return;
-    areas->Load_Only(ZSysInfo->LocDBCD());
+    areas->Load_Only(sysInfo->LocDBCD());
     areas->LoadItems(visibility);
     areas->LoadItemsToComboBoxs();
 }
@@ -106,16 +106,16 @@ TZTypeVisibleId VisibilityOf(TZRefUserID key, TZTypeVisibleId userVisibility)
 }
 
 // The references changed on the server while the editor was open.
-bool ReloadChangesOf(qint32 refNumber)
+bool ReloadChangesOf(const TZSession &session, qint32 refNumber)
 {
     QVariantList args{refNumber};
-    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RefUser_GetChanged, args);
+    IVmServer6JDDisp(session.AppServer).Invoke(ZDisp::RefUser_GetChanged, args);
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUser_GetChanged, args);
     ZCheckTerminate(code, QString());
     const qint32 mask = ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
     if (mask == 0 || code != ZVmSr_Ok)
         return false;
-    ZReloadChangedRefUsers(mask, UserVisibility());
+    ZReloadChangedRefUsers(mask, UserVisibility(session), session.SysInfo);
     return true;
 }
 
@@ -173,7 +173,7 @@ void ZClearRefUsers()
     Trees().clear();
 }
 
-void ZLoadRefUsers()
+void ZLoadRefUsers(const TZSession &ASession)
 {
     QList<TZRefUserID> loaded;
     for (const TZRefUserID key : {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions,
@@ -191,10 +191,10 @@ void ZLoadRefUsers()
             loaded.append(t.Number);
         }
     }
-    const TZTypeVisibleId visibility = UserVisibility();
+    const TZTypeVisibleId visibility = UserVisibility(ASession);
     for (const TZRefUserID key : loaded)
         ZRefUser(key)->LoadItems(VisibilityOf(key, visibility));
-    LoadLocAreas(visibility);
+    LoadLocAreas(visibility, ASession.SysInfo);
     for (const TZRefUserID key : Trees().uniqueKeys())
         LoadTreesOf(key);
 }
@@ -218,7 +218,7 @@ void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId)
         LoadTreesOf(key);
 }
 
-void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
+void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo)
 {
     for (const TZRefUserID id : ReloadedByMask) {
         TZRefUser *ref = ZRefUser(id);
@@ -226,7 +226,7 @@ void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId)
             ZReloadRefUser(ref, id == R::QueryListTemplates ? tvBegin_Id_As_Number : ATypeVisibleId);
     }
     if (ZIsBit32(AMask, ZRefUserNumber(R::Districts)))
-        LoadLocAreas(ATypeVisibleId);
+        LoadLocAreas(ATypeVisibleId, ASysInfo);
 }
 
 TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin)
@@ -242,16 +242,17 @@ TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB,
     return viewOnly ? mdVIEW : AMode;
 }
 
-bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
+bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
 {
     IZRefUserEditor *editor = ZRefUserEditor(ARefUser);
     if (!editor)
         throw EZRuntimeError(QStringLiteral("Нет окна справочника \"%1\"").arg(ARefUser->ID_RUCaption));
     const qint32 number = ARefUser->ID_RU();
-    const bool isBasic = ZSysInfo && ZSysInfo->IsBasicLocDB();
-    TZMode mode = ZRefUserMode(*ARefUser, AMode, isBasic, ZIsAdminLogin);
+    const TZSysInfo *sysInfo = ASession.SysInfo;
+    const bool isBasic = sysInfo && sysInfo->IsBasicLocDB();
+    TZMode mode = ZRefUserMode(*ARefUser, AMode, isBasic, ASession.IsAdminLogin);
     if (IsEditMode(mode)) {
-        if (!ZSysInfo || !ZSysInfo->IsRegionCD()) {
+        if (!sysInfo || !sysInfo->IsRegionCD()) {
             ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
                                      "Это должен сделать Администратор"));
             mode = mdVIEW;
@@ -265,10 +266,10 @@ bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm)
     editor->ZLoadRefUser(*ARefUser, mode);
     if (editor->ZShowModal(AForm) == mrOk)
         return true;
-    return ReloadChangesOf(number);
+    return ReloadChangesOf(ASession, number);
 }
 
-void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
+void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
                       Qt::KeyboardModifiers AShift)
 {
     if (AKey != Qt::Key_Insert || (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
@@ -283,12 +284,12 @@ void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidg
         mode = mdEDIT_UNDELETE;
     else
         return;
-    if (ZShowRefUser(ARefUser, mode, AForm) && combo)
+    if (ZShowRefUser(ASession, ARefUser, mode, AForm) && combo)
         combo->ZSetIndexFromCD(code);
 }
 
-void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion)
+void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion, const TZSysInfo *ASysInfo)
 {
-    const TZVocNode *node = ZSysInfo ? AVocRegion.GetNodeOfCd(ZSysInfo->RegionCD()) : nullptr;
+    const TZVocNode *node = ASysInfo ? AVocRegion.GetNodeOfCd(ASysInfo->RegionCD()) : nullptr;
     ZMedStat_TerrCdAsStr = node ? TZID_Region::GetTerrCdAsStr(node) : QString();
 }

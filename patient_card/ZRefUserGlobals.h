@@ -10,6 +10,9 @@
 #include <QString>
 #include <Qt>
 
+class TZSession;
+class TZSysInfo;
+
 class QWidget;
 class TZCheckedVocTree;
 class TZRefUser;
@@ -43,7 +46,7 @@ void ZClearRefUsers();
 // Reads the rows of every reference of the session, makes their item
 // texts with the user's code visibility and loads their trees (start-up
 // and options change).
-void ZLoadRefUsers();
+void ZLoadRefUsers(const TZSession &ASession);
 // The references fill the combo boxes registered on them.
 void ZFillRefUserComboBoxes();
 // All rows read again, item texts with the visibility, combo boxes and
@@ -51,19 +54,20 @@ void ZFillRefUserComboBoxes();
 void ZReloadRefUser(TZRefUser *ARefUser, TZTypeVisibleId ATypeVisibleId);
 // Bit n of the mask: reference n changed on the server. Reference 11 shows
 // its codes as numbers.
-void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId);
+// The districts of the local registry of the system data go with reference 2.
+void ZReloadChangedRefUsers(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo);
 
 // The mode a reference may be opened in by this user in this database.
 TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin);
 // Opens the reference's editor; True when the reference changed (OK, or
 // changes the server reports afterwards).
-bool ZShowRefUser(TZRefUser *ARefUser, TZMode AMode, QWidget *AForm);
+bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidget *AForm);
 // Ctrl+Ins on a control of the reference: kind 1 views it, kind 2 edits
 // it without deleting; a combo box keeps its selected code.
-void ZRefUser_KeyDown(TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
+void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
                       Qt::KeyboardModifiers AShift);
 
 // The territory code of the system data's region, read by the report
 // dialogs; empty when the region has no item.
 extern QString ZMedStat_TerrCdAsStr;
-void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion);
+void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion, const TZSysInfo *ASysInfo);

@@ -11,7 +11,7 @@
 void TZSVocSetField::Set(quint16 AValue)
 {
     Value = AValue;
-    const TZTypeVisibleId visible = WithUserIds && ZUserInfo ? ZUserInfo->GetTypeVisibleId() : tvNone;
+    const TZTypeVisibleId visible = UserIds ? UserIds->GetTypeVisibleId() : tvNone;
     const TZSVoc *svoc = ZSVoc(SVocId);
     if (Label)
         Label->setText(svoc ? svoc->GetTextOfWValue(AValue, visible, true, false) : QString());

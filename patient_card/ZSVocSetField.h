@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class TZCheckedVocTree;
+class TZUserInfo;
 
 struct TZSVocSetField
 {
@@ -18,8 +19,9 @@ struct TZSVocSetField
     // The small vocabulary's identifier ("02/13"), looked up when used, so
     // that the vocabularies may be loaded after the field is made.
     const char *SVocId = nullptr;
-    // The label shows the items' identifiers as the user's option says.
-    bool WithUserIds = false;
+    // The user whose option says how the label shows the items'
+    // identifiers; none shows none.
+    const TZUserInfo *UserIds = nullptr;
     quint16 Value = 0;
 
     void Set(quint16 AValue);

@@ -2,7 +2,6 @@
 #include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"
 #include <limits>
 
@@ -59,7 +58,7 @@ void TZTNM::Load(TClientDataSet &cds, IAppServer *server)
 {
     cds.Close();
     cds.SetProviderName(QString());
-    const QByteArray packet = FetchPacket(server ? server : ZAppServer);
+    const QByteArray packet = FetchPacket(server);
     QList<TZTNMInfo> infos;
     try {
         cds.SetData(packet);

@@ -26,8 +26,8 @@ public:
     // dataset and takes them in the order of their first days. A failed call,
     // a missing or unreadable packet or a value that is no 16-bit number
     // raises EZRuntimeError and keeps the editions loaded before. The
-    // dataset is closed again in every case. server: ZAppServer by default.
-    void Load(TClientDataSet &cds, IAppServer *server = nullptr);
+    // dataset is closed again in every case.
+    void Load(TClientDataSet &cds, IAppServer *server);
     // The first edition in force on the day (its first day not later, its
     // last day not earlier or open); 0 for none and for the null date.
     qint16 EditionFromSDate(SDate date) const;

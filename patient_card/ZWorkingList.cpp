@@ -64,7 +64,7 @@ bool TZWorkingList::OpenPrepared()
 
 void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
 {
-    if (!ZCheckSession(ZWorkUserCD, FRemoteServer))
+    if (!ZCheckSession(FUI ? FUI->CD : 0, FRemoteServer))
         return;
     try {
         UnLoad_WL();
@@ -155,7 +155,7 @@ void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint3
     AZCalcResult = 0;
     AZResult = 0;
     AZErrorMessage.clear();
-    if (!ZCheckSession(ZWorkUserCD, FRemoteServer)) {
+    if (!ZCheckSession(FUI ? FUI->CD : 0, FRemoteServer)) {
         AZResult = 1;
         return;
     }

@@ -34,7 +34,7 @@ struct TClientModel : TClientUser
     {
         pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
                                              QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server);
+        pi->Load_DataSets(&dm, server, &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
     }
 
     TZClientDataSet uhCds;

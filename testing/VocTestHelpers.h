@@ -2,6 +2,7 @@
 // Small builders shared by the vocabulary tests.
 #include "foundation/IZVocHost.h"
 #include "foundation/TZLVoc.h"
+#include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
 #include "platform/core/AnsiText.h"
 #include <QByteArray>
@@ -65,6 +66,20 @@ inline QByteArray svocString(const QList<TLine> &lines, const char *caption = ""
     list.ZCaption = AnsiFromUnicode(QString::fromUtf8(caption));
     list.LoadToString();
     return list.DataVL();
+}
+
+// Fills a small vocabulary with items of code and text, each identified by
+// its code, and makes their texts without identifiers.
+inline void loadSVoc(TZSVoc &voc, std::initializer_list<std::pair<quint16, const char *>> items)
+{
+    QList<TZVocItemDataAsRec> records;
+    for (const auto &[cd, text] : items) {
+        TZVocItemDataAsRec rec;
+        rec.Load(cd, QString::fromUtf8(text), QString::number(cd));
+        records << rec;
+    }
+    voc.LoadFromArrOfVocItemDataAsRec(records);
+    voc.LoadItems(tvNone);
 }
 
 // A host that records how it was activated and answers with a set result.

@@ -83,9 +83,9 @@ public:
         Add("04/3", {P{0, "гормонотерапия"}, P{1, "иммунотерапия"}, P{2, "таргетная"}});
         Add("06/3", {P{1, "мг"}, P{2, "г"}, P{3, "мл"}});
         // The demo registry's districts.
-        Load(Areas, {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
-        Load(LocAreas, {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
-        Load(ObsOrg, {P{1, "Онкодиспансер"}, P{2, "ЦРБ"}, P{3, "Поликлиника"}});
+        loadSVoc(Areas, {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
+        loadSVoc(LocAreas, {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
+        loadSVoc(ObsOrg, {P{1, "Онкодиспансер"}, P{2, "ЦРБ"}, P{3, "Поликлиника"}});
         FSaved = {ZCD_RegTp_AliveFirst, ZCD_RegTp_DeadNotKnown, ZCD_Sex_Unknown};
         ZCD_RegTp_AliveFirst = card::RegAliveFirst;
         ZCD_RegTp_DeadNotKnown = card::RegDeadNotKnown;
@@ -104,21 +104,10 @@ public:
     TZSVoc ObsOrg{false, siSpace, false, zstNone, false};
 
 private:
-    static void Load(TZSVoc &AVoc, std::initializer_list<std::pair<quint16, const char *>> AItems)
-    {
-        QList<TZVocItemDataAsRec> records;
-        for (const auto &[cd, text] : AItems) {
-            TZVocItemDataAsRec rec;
-            rec.Load(cd, QString::fromUtf8(text), QString::number(cd));
-            records << rec;
-        }
-        AVoc.LoadFromArrOfVocItemDataAsRec(records);
-        AVoc.LoadItems(tvNone);
-    }
     void Add(const char *AID, std::initializer_list<std::pair<quint16, const char *>> AItems)
     {
         TZSVoc &voc = FOwned.emplace_back(false, siSpace, false, zstNone, false);
-        Load(voc, AItems);
+        loadSVoc(voc, AItems);
         ZSetSVoc(AID, &voc);
     }
 
@@ -260,6 +249,7 @@ struct TCardClient : TClientModel
         sources.DsTopOfNumber = [this](qint32 n) { return pi->DsList->TopOfNumber(n); };
         dm.SetDisplaySources(sources);
         TZCardContext ctx;
+        ctx.Session = &T_dmCON::Session();
         ctx.PI = pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocMorph = &trees.Morph;

@@ -272,7 +272,7 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     } forget;
     ZSetRefUser(TZRefUserID::TreatingDoctors, doctors.get());
     ZSetRefUserTree(TZRefUserID::TreatingDoctors, &trees.ObsDoc, tvBegin);
-    ZLoadRefUsers();
+    ZLoadRefUsers(T_dmCON::Session());
     constexpr qint32 Doctor = 2;
     ASSERT_EQ(trees.ObsDoc.Count(), doctors->ItemCount());
     ASSERT_EQ(trees.ObsDoc.GetNodeTextOfCD_(Doctor), QStringLiteral("2. Захаров Павел Андреевич"));

@@ -155,12 +155,12 @@ protected:
         AddNode(comp, 3, "Кровотечение", "3");
         AddNode(oper, 12, "Мастэктомия", "12");
         AddNode(prep, 101, "Доксорубицин", "L01DB01");
-        LoadSVoc(stage, {{2, "II стадия"}, {3, "III стадия"}});
-        LoadSVoc(aim, {{1, "радикальное"}});
-        LoadSVoc(cond, {{1, "амбулаторно"}, {2, "в стационаре"}});
-        LoadSVoc(hormKinds, {{1, "гормонотерапия"}, {2, "иммунотерапия"}, {3, "таргетная"}});
-        LoadSVoc(obsDsState, {{1, "без признаков"}});
-        LoadSVoc(medOrg, {{1, "Областной онкологический диспансер"}});
+        loadSVoc(stage, {{2, "II стадия"}, {3, "III стадия"}});
+        loadSVoc(aim, {{1, "радикальное"}});
+        loadSVoc(cond, {{1, "амбулаторно"}, {2, "в стационаре"}});
+        loadSVoc(hormKinds, {{1, "гормонотерапия"}, {2, "иммунотерапия"}, {3, "таргетная"}});
+        loadSVoc(obsDsState, {{1, "без признаков"}});
+        loadSVoc(medOrg, {{1, "Областной онкологический диспансер"}});
 
         TZPIDisplaySources sources;
         sources.ZVocSick = &sick;
@@ -182,17 +182,6 @@ protected:
         voc.AddItem(nullptr, cd, AnsiFromUnicode(QString::fromUtf8(text)), id, true);
         voc.SetZTypeVisibleId(tvNone);
         voc.MakeQuickItems();
-    }
-    static void LoadSVoc(TZSVoc &voc, std::initializer_list<std::pair<quint16, const char *>> items)
-    {
-        QList<TZVocItemDataAsRec> records;
-        for (const auto &[cd, text] : items) {
-            TZVocItemDataAsRec rec;
-            rec.Load(cd, QString::fromUtf8(text), QString::number(cd));
-            records << rec;
-        }
-        voc.LoadFromArrOfVocItemDataAsRec(records);
-        voc.LoadItems(tvNone);
     }
 
     // Adds rows (values in data-field order) and returns the named display

@@ -11,34 +11,12 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
+#include "testing/ScriptedServer.h"
 #include <QHash>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A server that answers provider reads from packets and calls from a handler.
-class TFakeServer : public IAppServer
-{
-public:
-    QVariant Call(qint32 dispId, QVariantList &args) override
-    {
-        Calls.append(dispId);
-        if (OnCall)
-            OnCall(dispId, args);
-        return QVariant();
-    }
-    QByteArray GetRecords(const QString &providerName, qint32, bool) override
-    {
-        Reads.append(providerName);
-        return Packets.value(providerName);
-    }
-
-    QHash<QString, QByteArray> Packets;
-    std::function<void(qint32, QVariantList &)> OnCall;
-    QList<qint32> Calls;
-    QStringList Reads;
-};
 
 QByteArray Packet(const QList<TPacketField> &fields, const QList<QVariantList> &rows)
 {
@@ -76,6 +54,9 @@ QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
 class RefUserTest : public ::testing::Test
 {
 protected:
+    // The handlers read and answer the arguments as the references pass them.
+    RefUserTest() { server.PadArguments = false; }
+
     std::unique_ptr<TZRefUser> Make(qint32 number, bool isZRef = false, qint16 locDBCD = 0)
     {
         const TZRefUserEntry *entry = ZFindRefUserEntry(number, isZRef);
@@ -91,7 +72,7 @@ protected:
         return texts;
     }
 
-    TFakeServer server;
+    TScriptedServer server;
     TZClientDataSet cds;
     TZRecordingMessageSink sink;
 };

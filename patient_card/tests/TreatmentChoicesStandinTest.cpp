@@ -102,6 +102,7 @@ protected:
             refs[number]->LoadItems(tvNone);
             ZSetRefUser(ZRefUserIDOf(number), refs[number].get());
         }
+        ctx.Session = &T_dmCON::Session();
         ctx.PI = client->pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocOper = &trees.Oper;

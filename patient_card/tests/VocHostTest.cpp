@@ -8,6 +8,7 @@
 #include "patient_card/Voc.h"
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
+#include "session/TZSession.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
@@ -93,7 +94,13 @@ struct THostFixture
     TZVocNode *node(quint16 cd) const { return voc->GetNodeOfCd(cd); }
     QString text(quint16 cd) const { return UnicodeFromAnsi(node(cd)->Data()->Text); }
 };
-using TFixture = THostFixture<TfrmVoc>;
+// The vocabulary window over a session of its own, with no user.
+struct TSessionVoc : TfrmVoc
+{
+    TSessionVoc() : TfrmVoc(Session) {}
+    TZSession Session;
+};
+using TFixture = THostFixture<TSessionVoc>;
 
 enum TAction { aOk, aCancel, aEsc, aCtrlZ, aCloseBox };
 

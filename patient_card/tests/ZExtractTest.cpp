@@ -17,6 +17,7 @@
 #include "session/ZCommProc.h"
 #include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
+#include "testing/VocTestHelpers.h"
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -173,14 +174,7 @@ private:
     void Add(const char *AID, std::initializer_list<std::pair<quint16, const char *>> AItems)
     {
         TZSVoc &voc = FOwned.emplace_back(false, siSpace, false, zstNone, false);
-        QList<TZVocItemDataAsRec> records;
-        for (const auto &[cd, text] : AItems) {
-            TZVocItemDataAsRec rec;
-            rec.Load(cd, QString::fromUtf8(text), QString::number(cd));
-            records << rec;
-        }
-        voc.LoadFromArrOfVocItemDataAsRec(records);
-        voc.LoadItems(tvNone);
+        loadSVoc(voc, AItems);
         ZSetSVoc(AID, &voc);
     }
 
@@ -205,7 +199,7 @@ class TExtractCard : public ::testing::Test
 protected:
     TExtractCard() : SysInfo(&SysCDS, nullptr, QString()), PI(&SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
     {
-        PI.Load_DataSets(&DM, nullptr);
+        PI.Load_DataSets(&DM, nullptr, nullptr, false);
         PI.SetVocs(nullptr, nullptr);
         for (TZClientDataSet *ds : DM.DataSets())
             ds->CreateDataSet();

@@ -14,34 +14,12 @@
 #include "session/ZSessionData.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
+#include "testing/ScriptedServer.h"
 #include <QHash>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-class TFakeServer : public IAppServer
-{
-public:
-    QVariant Call(qint32 dispId, QVariantList &args) override
-    {
-        EXPECT_TRUE(ZPrepareDispArgs(*ZFindDispSignature(dispId), args).isEmpty()) << dispId;
-        Calls.append(dispId);
-        if (OnCall)
-            OnCall(dispId, args);
-        return QVariant();
-    }
-    QByteArray GetRecords(const QString &providerName, qint32, bool) override
-    {
-        Reads.append(providerName);
-        return Packets.value(providerName);
-    }
-
-    QHash<QString, QByteArray> Packets;
-    std::function<void(qint32, QVariantList &)> OnCall;
-    QList<qint32> Calls;
-    QStringList Reads;
-};
 
 QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
 {
@@ -73,13 +51,17 @@ public:
 class RefUserGlobals : public ::testing::Test
 {
 protected:
-    void SetUp() override { ZAppServer = &server; }
+    // The edit bracket on the server still goes through the client's
+    // session; the references' routines are given this one.
+    void SetUp() override
+    {
+        session.AppServer = &server;
+        ZAppServer = &server;
+    }
     void TearDown() override
     {
         ZClearRefUsers();
         ZAppServer = nullptr;
-        ZSysInfo = nullptr;
-        ZIsAdminLogin = false;
     }
 
     TZRefUser *Make(qint32 number, bool isZRef = false)
@@ -113,10 +95,11 @@ protected:
         server.Packets["Provider_SysInfo"] = packet.Encode();
         sysInfo = std::make_unique<TZSysInfo>(&sysCDS, &server, "Provider_SysInfo");
         sysInfo->Load();
-        ZSysInfo = sysInfo.get();
+        session.SysInfo = sysInfo.get();
     }
 
-    TFakeServer server;
+    TScriptedServer server;
+    TZSession session;
     TFakeEditor editor;
     TClientDataSet sysCDS;
     std::unique_ptr<TZSysInfo> sysInfo;
@@ -186,7 +169,7 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
         changedMask = c.mask;
         sink.Clear();
 
-        EXPECT_EQ(ZShowRefUser(ref, mdEDIT, nullptr), c.result) << c.name;
+        EXPECT_EQ(ZShowRefUser(session, ref, mdEDIT, nullptr), c.result) << c.name;
         EXPECT_EQ(editor.Modes, QList<TZMode>{c.mode}) << c.name;
         EXPECT_EQ(server.Calls, c.calls) << c.name;
         EXPECT_EQ(server.Reads.contains("Provider_SurgDoc"), c.mask != 0) << c.name;
@@ -202,7 +185,7 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
     server.Calls.clear();
     editor.OnShow = [] { throw EZRuntimeError(QStringLiteral("сбой окна")); };
     codes[ZDisp::RefUser_BeginEdit] = 0;
-    EXPECT_THROW(ZShowRefUser(Make(3), mdEDIT, nullptr), EZRuntimeError);
+    EXPECT_THROW(ZShowRefUser(session, Make(3), mdEDIT, nullptr), EZRuntimeError);
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::RefUser_BeginEdit, ZDisp::RefUser_EndEdit}));
 }
 
@@ -219,12 +202,12 @@ TEST_F(RefUserGlobals, CtrlInsKeepsTheComboBoxCode)
     // The editor's reload refills the box.
     editor.OnShow = [&combo] { combo.setCurrentIndex(-1); };
 
-    ZRefUser_KeyDown(ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ShiftModifier);
+    ZRefUser_KeyDown(session, ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_TRUE(editor.Modes.isEmpty());
-    ZRefUser_KeyDown(ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
+    ZRefUser_KeyDown(session, ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(editor.Modes, QList<TZMode>{mdEDIT_UNDELETE});
     EXPECT_EQ(ZCB_GetCode(&combo), 9);
-    ZRefUser_KeyDown(ref, 1, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
+    ZRefUser_KeyDown(session, ref, 1, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(editor.Modes.last(), mdVIEW);
 }
 
@@ -255,7 +238,7 @@ TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
     TZComboBox box;
     surgeons->LoadComboBoxs({&box});
 
-    ZLoadRefUsers();
+    ZLoadRefUsers(session);
     EXPECT_EQ(surgeons->ItemCount(), 2);
     ASSERT_EQ(queries->ItemCount(), 1);
     EXPECT_EQ(queries->Item(0)->CD, 1);
@@ -269,9 +252,9 @@ TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
 
     // The districts changed: this registry's districts are read again.
     server.Reads.clear();
-    ZReloadChangedRefUsers(1 << 2, tvNone);
+    ZReloadChangedRefUsers(1 << 2, tvNone, session.SysInfo);
     EXPECT_EQ(server.Reads, QStringList{"Provider_Area"});
-    ZReloadChangedRefUsers(0, tvNone);
+    ZReloadChangedRefUsers(0, tvNone, session.SysInfo);
     EXPECT_EQ(server.Reads.size(), 1);
 }
 

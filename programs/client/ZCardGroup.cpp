@@ -71,6 +71,7 @@ void TZCardGroup::BindDisplaySources(TZClient &AClient)
 void TZCardGroup::CreateRegMap(TZClient &AClient)
 {
     TZCardContext context;
+    context.Session = &T_dmCON::Session();
     context.PI = FModule->PI.get();
     context.WL = FModule->WL.get();
     context.ZVocSick = &AClient.VocTree("ZVocSick");

@@ -51,7 +51,7 @@ TZClient::TZClient(TZSession &ASession)
       dmOLAP(std::make_unique<T_dmOLAP>(ASession)),
       frmMain(std::make_unique<TfrmMain>(ASession)),
       frmRefUser(std::make_unique<TfrmRefUser>(ASession)),
-      frmVoc(std::make_unique<TfrmVoc>()),
+      frmVoc(std::make_unique<TfrmVoc>(ASession)),
       frmVocSupp(std::make_unique<TfrmVocSupp>()),
       frmVocFind(std::make_unique<TfrmVocFind>()),
       frmVocItem(std::make_unique<TfrmVocItem>()),

@@ -289,7 +289,7 @@ void TZClientGroups::ShowRefUser(TZRefUserID AID, QWidget *AMainForm)
     if (!ref || !C.Session.UserInfo)
         return;
     const TZMode mode = AID == R::Districts && C.Session.UserInfo->IsUserArea() ? mdVIEW : C.Session.UserInfo->GetModeRU();
-    ZShowRefUser(ref, mode, AMainForm);
+    ZShowRefUser(C.Session, ref, mode, AMainForm);
 }
 
 void TZClientGroups::ShowVoc(const char *AVocName)

@@ -207,6 +207,6 @@ bool TZQueryLists::EditTemplates(const QString &AProvider, QWidget *AParent)
     TZRefUser *ref = RefUserOfProvider(AProvider);
     if (!ref || !ZUserInfo)
         return false;
-    ZShowRefUser(ref, ZUserInfo->GetModeRU(), AParent);
+    ZShowRefUser(T_dmCON::Session(), ref, ZUserInfo->GetModeRU(), AParent);
     return ref->Modified;
 }

@@ -196,7 +196,7 @@ public:
             {"Типы справочников пользователя", [this] { LoadRefUserTypes(); }},
             {"Постоянные коды", [this] { LoadFixedCodes(); }},
             {"Препараты пользователя", [this] { P->VocTree("ZVocPrep").LoadOut(); }},
-            {"Районы", [this] { ZLoad_MedStat_TerrCd(P->VocTree("ZVocRegion")); }},
+            {"Районы", [this] { ZLoad_MedStat_TerrCd(P->VocTree("ZVocRegion"), T_dmCON::Session().SysInfo); }},
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
             {"Шаблоны текста", [] { LoadTextPatterns(); }},
@@ -307,7 +307,7 @@ private:
             throw EZRuntimeError(QStringLiteral("Справочник лечащих врачей не создан"));
         doctors->Load_ZRefInfo(1, 0);
         ZSetRefUserTree(TZRefUserID::TreatingDoctors, doctors, tvBegin);
-        ZLoadRefUsers();
+        ZLoadRefUsers(T_dmCON::Session());
         ZSetProgress(Bar, 15);
     }
 
