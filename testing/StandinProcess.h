@@ -35,12 +35,21 @@ public:
         }
     }
 
-    // Creates a registry; the program's exit code (-1 when it crashed).
+    // Creates a registry; the program's exit code (-1 when it crashed or
+    // did not finish). The demo registry takes minutes in the sanitizer
+    // build on a busy machine, so the deadline is generous; a creation that
+    // outlives it is stopped and fails the test.
     static int RunInit(const QString &dbFile, const QStringList &initArgs = {})
     {
+        constexpr int InitDeadlineMs = 10 * 60 * 1000;
         QProcess init;
         init.start(QStringLiteral(VMSR_STANDIN_PATH), QStringList{"--db", dbFile, "--init"} + initArgs);
-        init.waitForFinished(30000);
+        if (!init.waitForFinished(InitDeadlineMs)) {
+            init.kill();
+            init.waitForFinished();
+            ADD_FAILURE() << "the registry was not made within " << InitDeadlineMs / 1000 << " s: " << qPrintable(dbFile);
+            return -1;
+        }
         return init.exitStatus() == QProcess::NormalExit ? init.exitCode() : -1;
     }
 
