@@ -13,13 +13,6 @@ bool IsEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-// A dropped-down combo list takes Enter to choose its item.
-bool ListIsOpen(const QWidget *focused)
-{
-    const auto *combo = qobject_cast<const QComboBox *>(focused);
-    return combo && combo->view() && combo->view()->isVisible();
-}
-
 // As Tab pressed in the window: its focusNextChild().
 void MoveOn(QWidget *window)
 {
@@ -28,6 +21,12 @@ void MoveOn(QWidget *window)
 }
 
 } // namespace
+
+bool ZIsComboListOpen(const QWidget *AControl)
+{
+    const auto *combo = qobject_cast<const QComboBox *>(AControl);
+    return combo && combo->view() && combo->view()->isVisible();
+}
 
 TZEnterMovesFocus::TZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions)
     : QObject(AWindow), FWindow(AWindow), FOptions(std::move(AOptions))
@@ -51,7 +50,7 @@ bool TZEnterMovesFocus::Handle(const QKeyEvent *AKey)
     if (!IsEnter(AKey) || (AKey->modifiers() & FOptions.Refused))
         return false;
     const QWidget *focused = FWindow->focusWidget();
-    if (FOptions.Keep.contains(focused) || ListIsOpen(focused))
+    if (FOptions.Keep.contains(focused) || ZIsComboListOpen(focused))
         return false;
     const auto action = FOptions.Actions.constFind(focused);
     if (action != FOptions.Actions.cend())

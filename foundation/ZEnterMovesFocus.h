@@ -10,6 +10,9 @@
 class QKeyEvent;
 class QWidget;
 
+// A combo box whose list is dropped down: Enter and Esc belong to the list.
+bool ZIsComboListOpen(const QWidget *AControl);
+
 struct TZEnterOptions
 {
     // Controls in which Enter stays theirs (grids, lists, multi-line editors):

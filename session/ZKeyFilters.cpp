@@ -1,11 +1,10 @@
 #include "session/ZKeyFilters.h"
 
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZWinUtils.h"
 #include "session/ZNumText.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QHash>
 #include <QWidget>
 
@@ -82,6 +81,5 @@ bool ZIsFormKey(QWidget *AActiveControl, int AKey, Qt::KeyboardModifiers AShift)
 {
     const bool listKey = AKey == Qt::Key_Escape || AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
     const bool noShift = (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-    const auto *combo = qobject_cast<QComboBox *>(AActiveControl);
-    return !(listKey && noShift && combo && combo->view()->isVisible());
+    return !(listKey && noShift && ZIsComboListOpen(AActiveControl));
 }
