@@ -9,10 +9,8 @@
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
-
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <memory>
 
@@ -26,8 +24,8 @@ inline QString ZBenchRegistry(const QTemporaryDir &ADir, int ADefaultPatients)
         return file;
     file = ADir.filePath(QStringLiteral("bench.sqlite"));
     const int patients = qEnvironmentVariableIntValue("VM_BENCH_PATIENTS") > 0
-        ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
-        : ADefaultPatients;
+                             ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
+                             : ADefaultPatients;
     QElapsedTimer timer;
     timer.start();
     TVmSrDatabase::Create(file, ZVmSrSeedSql());
@@ -44,11 +42,14 @@ struct TBenchStandin
     explicit TBenchStandin(const QString &ADbFile)
     {
         Server = std::make_unique<TVmSrServerThread>(ADbFile, [](TVmSrDispatcher &dispatcher) {
-            dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-                call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
-                call.SetCode(VmSr_Ok);
-                return QVariant();
-            }, TVmSrShares::Sessions);
+            dispatcher.RegisterMethod(
+                ZDisp::Login, TVmSrAccess::Anyone,
+                [](TVmSrCall &call) {
+                    call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
+                    call.SetCode(VmSr_Ok);
+                    return QVariant();
+                },
+                TVmSrShares::Sessions);
         });
         if (!Server->Start())
             qFatal("server: %s", qPrintable(Server->ErrorString()));

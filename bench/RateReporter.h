@@ -3,7 +3,6 @@
 // second) or the median time of every benchmark, so a program can print
 // ratios between benchmarks measured in the same run.
 #include <benchmark/benchmark.h>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -21,8 +20,8 @@ public:
             for (const char *counter : {"items_per_second", "bytes_per_second"}) {
                 const auto it = run.counters.find(counter);
                 if (it != run.counters.end())
-                    rates[run.run_name.function_name
-                          + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = it->second.value;
+                    rates[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                        it->second.value;
             }
         }
     }

@@ -3,9 +3,9 @@
 // the open, the fourteen provider fetches and the one save call of the
 // same packet, and the release. The ratio is the client's own overhead,
 // taken between the medians of repetitions run in interleaved order.
+#include "RateReporter.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
-#include "RateReporter.h"
 #include "patient_card/RegMap.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
@@ -16,13 +16,12 @@
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
+#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-#include "session/ZSVocs.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrServerThread.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -32,9 +31,9 @@
 
 namespace {
 
-const char *const Providers[] = {"Provider_Id",  "Provider_Patient", "Provider_Ds",    "Provider_Oper",
-                                 "Provider_Ray", "Provider_Horm",    "Provider_Chem",  "Provider_Prep",
-                                 "Provider_Obs", "Provider_ObsDs",   "Provider_Hosp",  "DSP_IGX",
+const char *const Providers[] = {"Provider_Id",  "Provider_Patient", "Provider_Ds",   "Provider_Oper",
+                                 "Provider_Ray", "Provider_Horm",    "Provider_Chem", "Provider_Prep",
+                                 "Provider_Obs", "Provider_ObsDs",   "Provider_Hosp", "DSP_IGX",
                                  "DSP_IGXRES",   "Provider_ZData"};
 
 // Passes every call on and keeps the last save packet.
@@ -101,11 +100,13 @@ struct TFixture
             TVmSrDatabase db;
             db.Open(dbFile);
             ZVmSrAddDemoPatients(db, 200);
-            TVmSrQuery query(db.Handle(), QStringLiteral(
-                "SELECT P.DBCD, P.CD FROM Patient P WHERE COALESCE(P.DeathSDate, -32767) = -32767 AND "
-                "COALESCE(P.UnRegSDate, -32767) = -32767 ORDER BY (SELECT COUNT(*) FROM Ds WHERE PatientCD = P.CD) "
-                "+ (SELECT COUNT(*) FROM Obs WHERE PatientCD = P.CD) + (SELECT COUNT(*) FROM Hosp WHERE "
-                "PatientCD = P.CD) + (SELECT COUNT(*) FROM Prep WHERE PatientCD = P.CD) DESC LIMIT 1"));
+            TVmSrQuery query(
+                db.Handle(),
+                QStringLiteral(
+                    "SELECT P.DBCD, P.CD FROM Patient P WHERE COALESCE(P.DeathSDate, -32767) = -32767 AND "
+                    "COALESCE(P.UnRegSDate, -32767) = -32767 ORDER BY (SELECT COUNT(*) FROM Ds WHERE PatientCD = P.CD) "
+                    "+ (SELECT COUNT(*) FROM Obs WHERE PatientCD = P.CD) + (SELECT COUNT(*) FROM Hosp WHERE "
+                    "PatientCD = P.CD) + (SELECT COUNT(*) FROM Prep WHERE PatientCD = P.CD) DESC LIMIT 1"));
             if (!query.Step())
                 qFatal("no demo patient");
             DBCD = query.Value(0).toInt();
@@ -204,14 +205,17 @@ void BM_RawFetchesAndSave(benchmark::State &state)
         QVariantList save{packets[i++ % 2]};
         server->Call(ZDisp::Patient_SaveAll, save);
         if (ZDispOut(save, ZArg::Patient_SaveAll::Code).toInt() != 0)
-            qFatal("raw save refused: %s",
-                   qPrintable(ZDispOut(save, ZArg::Patient_SaveAll::Text).toString()));
+            qFatal("raw save refused: %s", qPrintable(ZDispOut(save, ZArg::Patient_SaveAll::Text).toString()));
         QVariantList close{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Close, close);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawFetchesAndSave)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawFetchesAndSave)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -5,10 +5,8 @@
 // blocks per second of each.
 #include "RateReporter.h"
 #include "codec/TZRc6RApi.h"
-
 #include <benchmark/benchmark.h>
 #include <crypto++/rc6.h>
-
 #include <cstdio>
 
 namespace {
@@ -67,8 +65,8 @@ int main(int argc, char **argv)
         return 0;
     for (const auto &[name, rate] : reporter.rates) {
         if (name.rfind("BM_Cfb8", 0) == 0)
-            std::printf("%s: %.0f bytes/s against %.0f RC6 blocks/s, ratio %.2f\n",
-                        name.c_str(), rate, block->second, rate / block->second);
+            std::printf("%s: %.0f bytes/s against %.0f RC6 blocks/s, ratio %.2f\n", name.c_str(), rate, block->second,
+                        rate / block->second);
     }
     return 0;
 }

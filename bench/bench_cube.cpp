@@ -5,22 +5,20 @@
 // in-memory table without an index, as the dataset holds the rows. The
 // program ends with the time ratio (cube / SQLite, target at most 1) and
 // the time the grid takes to show the slice for the first time.
+#include "RateReporter.h"
 #include "olap/ZPivot.h"
 #include "olap/ZPivotModel.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <benchmark/benchmark.h>
-#include "RateReporter.h"
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 
 namespace {
 
@@ -30,7 +28,9 @@ const TDataPacket &Diagnoses()
 {
     static const TDataPacket packet = [] {
         TDataPacket p;
-        p.Fields = {{"Top", ftInteger, 0, 0}, {"DS_Year", ftInteger, 0, 0}, {"Sex", ftInteger, 0, 0},
+        p.Fields = {{"Top", ftInteger, 0, 0},
+                    {"DS_Year", ftInteger, 0, 0},
+                    {"Sex", ftInteger, 0, 0},
                     {"Value_1", ftInteger, 0, 0}};
         p.Rows.reserve(RowCount);
         std::mt19937 rng(11);

@@ -5,17 +5,15 @@
 // measured in the same run and the program ends with the time ratios
 // (dataset / SQLite, below 1 is faster) and the dataset's memory per row
 // against the packet's bytes per row.
+#include "RateReporter.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/TextCollation.h"
-
 #include <benchmark/benchmark.h>
-#include "RateReporter.h"
-#include <malloc.h>
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -26,12 +24,12 @@ constexpr int LocateCount = 1000;
 const QList<TPacketField> &WorkingListFields()
 {
     static const QList<TPacketField> fields = {
-        {"DBCD", ftInteger, 0, pfaKey}, {"CD", ftInteger, 0, pfaKey}, {"ID", ftString, 8, 0},
-        {"MapNumber", ftString, 16, 0}, {"Family", ftString, 40, 0}, {"Name", ftString, 40, 0},
+        {"DBCD", ftInteger, 0, pfaKey},  {"CD", ftInteger, 0, pfaKey},     {"ID", ftString, 8, 0},
+        {"MapNumber", ftString, 16, 0},  {"Family", ftString, 40, 0},      {"Name", ftString, 40, 0},
         {"Patronymic", ftString, 40, 0}, {"BirthSDate", ftSmallint, 0, 0}, {"Sex", ftSmallint, 0, 0},
-        {"OldPasSer1", ftString, 4, 0}, {"OldPasSer2", ftString, 4, 0}, {"OldPasNum", ftString, 8, 0},
-        {"NewPasSer1", ftString, 2, 0}, {"NewPasSer2", ftString, 2, 0}, {"NewPasNum", ftString, 6, 0},
-        {"GAccess", ftSmallint, 0, 0}, {"RegInfo", ftInteger, 0, 0}, {"InsuranceNum", ftString, 16, 0},
+        {"OldPasSer1", ftString, 4, 0},  {"OldPasSer2", ftString, 4, 0},   {"OldPasNum", ftString, 8, 0},
+        {"NewPasSer1", ftString, 2, 0},  {"NewPasSer2", ftString, 2, 0},   {"NewPasNum", ftString, 6, 0},
+        {"GAccess", ftSmallint, 0, 0},   {"RegInfo", ftInteger, 0, 0},     {"InsuranceNum", ftString, 16, 0},
     };
     return fields;
 }
@@ -40,17 +38,18 @@ const QList<TPacketField> &WorkingListFields()
 const TDataPacket &WorkingList()
 {
     static const TDataPacket packet = [] {
-        const QStringList families = {"Иванов", "Смирнов", "Кузнецов", "Попов", "Васильев", "Петров", "Соколов",
-                                      "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев", "Лебедев",
-                                      "Семёнов", "Егоров", "Павлов", "Козлов", "Степанов", "Николаев", "Орлов",
-                                      "Андреев", "Макаров", "Никитин", "Захаров", "Зайцев", "Соловьёв", "Борисов",
-                                      "Яковлев", "Григорьев", "Романов", "Воробьёв", "Сергеев", "Ёлкин", "Елкин"};
-        const QStringList men = {"Александр", "Сергей", "Владимир", "Андрей", "Алексей", "Дмитрий", "Николай",
-                                 "Михаил", "Иван", "Пётр", "Юрий", "Олег", "Артём", "Фёдор", "Виктор"};
-        const QStringList women = {"Елена", "Татьяна", "Ольга", "Наталья", "Ирина", "Светлана", "Мария",
-                                   "Анна", "Людмила", "Алёна", "Галина", "Валентина", "Нина", "Юлия"};
-        const QStringList fathers = {"Александров", "Сергеев", "Владимиров", "Андреев", "Алексеев", "Дмитриев",
-                                     "Николаев", "Михайлов", "Иванов", "Петров", "Юрьев", "Фёдоров", "Викторов"};
+        const QStringList families = {
+            "Иванов",   "Смирнов",  "Кузнецов",  "Попов",    "Васильев", "Петров",  "Соколов", "Михайлов", "Новиков",
+            "Фёдоров",  "Морозов",  "Волков",    "Алексеев", "Лебедев",  "Семёнов", "Егоров",  "Павлов",   "Козлов",
+            "Степанов", "Николаев", "Орлов",     "Андреев",  "Макаров",  "Никитин", "Захаров", "Зайцев",   "Соловьёв",
+            "Борисов",  "Яковлев",  "Григорьев", "Романов",  "Воробьёв", "Сергеев", "Ёлкин",   "Елкин"};
+        const QStringList men = {"Александр", "Сергей", "Владимир", "Андрей", "Алексей", "Дмитрий", "Николай", "Михаил",
+                                 "Иван",      "Пётр",   "Юрий",     "Олег",   "Артём",   "Фёдор",   "Виктор"};
+        const QStringList women = {"Елена", "Татьяна", "Ольга", "Наталья", "Ирина",     "Светлана", "Мария",
+                                   "Анна",  "Людмила", "Алёна", "Галина",  "Валентина", "Нина",     "Юлия"};
+        const QStringList fathers = {"Александров", "Сергеев",  "Владимиров", "Андреев", "Алексеев",
+                                     "Дмитриев",    "Николаев", "Михайлов",   "Иванов",  "Петров",
+                                     "Юрьев",       "Фёдоров",  "Викторов"};
         std::mt19937 rng(7);
         TDataPacket p;
         p.Fields = WorkingListFields();
@@ -68,9 +67,10 @@ const TDataPacket &WorkingList()
             p.Rows.append({district * 16777216, i + 1, QString::number(100000 + i), QString("%1/%2").arg(i % 97).arg(i),
                            family, name, rng() % 50 ? QVariant(patronymic) : none, int(rng() % 30000) - 10000,
                            male ? 1 : 2, oldPassport ? QVariant("IV") : none, oldPassport ? QVariant("ЛД") : none,
-                           oldPassport ? QVariant(QString::number(rng() % 1000000)) : none, QString::number(rng() % 100),
-                           QString::number(rng() % 100), QString::number(100000 + rng() % 900000), int(rng() % 3),
-                           int(rng() % 100000), QString::number(quint64(rng()) * 7919)});
+                           oldPassport ? QVariant(QString::number(rng() % 1000000)) : none,
+                           QString::number(rng() % 100), QString::number(rng() % 100),
+                           QString::number(100000 + rng() % 900000), int(rng() % 3), int(rng() % 100000),
+                           QString::number(quint64(rng()) * 7919)});
         }
         return p;
     }();
@@ -162,7 +162,8 @@ qint64 ReadAll(sqlite3_stmt *stmt)
     const int columns = sqlite3_column_count(stmt);
     while (sqlite3_step(stmt) == SQLITE_ROW)
         for (int c = 0; c < columns; ++c)
-            sum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c) : sqlite3_column_int64(stmt, c);
+            sum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
+                                                               : sqlite3_column_int64(stmt, c);
     sqlite3_reset(stmt);
     return sum;
 }
@@ -248,7 +249,11 @@ void BM_Sqlite_Locate1000(benchmark::State &state)
     }
     sqlite3_finalize(stmt);
 }
-BENCHMARK(BM_Sqlite_Locate1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Sqlite_Locate1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // Prints the ratio of two benchmarks' median times.
 class TRatioReporter : public TimeReporter

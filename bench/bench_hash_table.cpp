@@ -4,11 +4,9 @@
 // table's median lookups per second to QHash's.
 #include "bench/RateReporter.h"
 #include "foundation/ZHashProc.h"
-
 #include <QHash>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
 #include <set>

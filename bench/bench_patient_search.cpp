@@ -4,6 +4,8 @@
 // --demo-patients 1000000"; without it a registry of VM_BENCH_PATIENTS
 // generated patients (default 100000) is made first. Prints the time of
 // each search through the server and its ratio to the direct statement.
+#include "BenchStandin.h"
+#include "RateReporter.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"
@@ -15,8 +17,6 @@
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
 #include "standin_server/VmSrSqlDialect.h"
-#include "BenchStandin.h"
-#include "RateReporter.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -29,7 +29,7 @@ namespace {
 struct TSearch
 {
     const char *Name;
-    qint32 DispId;       // 20 search, 22 duplicate check
+    qint32 DispId; // 20 search, 22 duplicate check
     const char *Provider;
     int Columns;
     QString Condition;
@@ -54,8 +54,7 @@ struct TFixture
         row.Step();
         const QString family = row.Value(0).toString();
         Searches = {
-            {"family prefix", 20, "Provider_FP", 18,
-             "((LOWER(A.Family) LIKE'" + family.left(4).toLower() + "%'))"},
+            {"family prefix", 20, "Provider_FP", 18, "((LOWER(A.Family) LIKE'" + family.left(4).toLower() + "%'))"},
             {"card number", 20, "Provider_FP", 18, "((MapNumber='" + row.Value(3).toString() + "'))"},
             {"birth date", 20, "Provider_FP", 18, QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(4).toInt())},
             {"duplicate check", 22, "Provider_ID_Check", 17,
@@ -111,9 +110,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < Fixture().Searches.size(); ++i) {
         const std::string name = Fixture().Searches.at(i).Name;
         benchmark::RegisterBenchmark(("server/" + name).c_str(), BM_ThroughServer, i)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("direct/" + name).c_str(), BM_DirectSqlite, i)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
     }
     // The plan of each statement: every form is to use an index.
     {

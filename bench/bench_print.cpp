@@ -4,9 +4,10 @@
 // writing the same rows as plain text lines with QPdfWriter in the same run.
 // Prints the ratio (engine / plain text, the engine's overhead) and the
 // time per page.
+#include "BenchStandin.h"
+#include "RateReporter.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
-#include "BenchStandin.h"
 #include "platform/remote/TSocketConnection.h"
 #include "platform/report/ReportRenderer.h"
 #include "queries_reports/TZRep_QL.h"
@@ -16,7 +17,6 @@
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrServerThread.h"
-#include "RateReporter.h"
 #include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -38,8 +38,8 @@ struct TFixture
     {
         const QString dbFile = Dir.filePath(QStringLiteral("bench.sqlite"));
         Patients = qEnvironmentVariableIntValue("VM_BENCH_PATIENTS") > 0
-            ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
-            : 10000;
+                       ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
+                       : 10000;
         TVmSrDatabase::Create(dbFile, ZVmSrSeedSql());
         {
             TVmSrDatabase db;
@@ -62,7 +62,10 @@ TFixture &Fixture()
     return fixture;
 }
 
-QString PdfFile() { return Fixture().Dir.filePath(QStringLiteral("print.pdf")); }
+QString PdfFile()
+{
+    return Fixture().Dir.filePath(QStringLiteral("print.pdf"));
+}
 
 void BM_EnginePrint(benchmark::State &state)
 {
@@ -127,8 +130,8 @@ int main(int argc, char **argv)
         const double engineSeconds = Fixture().Patients / engine;
         std::printf("\nTitled working-list print of %d patients: %.2f s, %d pages, %.1f ms per page; "
                     "plain text through QPdfWriter %.2f s; ratio %.2fx\n",
-                    Fixture().Patients, engineSeconds, Fixture().Pages, 1000.0 * engineSeconds / qMax(1, Fixture().Pages),
-                    Fixture().Patients / plain, plain / engine);
+                    Fixture().Patients, engineSeconds, Fixture().Pages,
+                    1000.0 * engineSeconds / qMax(1, Fixture().Pages), Fixture().Patients / plain, plain / engine);
     }
     benchmark::Shutdown();
     return 0;

@@ -5,24 +5,24 @@
 // Three typical query lists (one template, "1 and not 2", "1 or 2") are
 // counted (QL_Count) and run into the working list (WL_PrepareSQL and the
 // list's rows); each prints its time and its ratio to the direct SQL.
+#include "BenchStandin.h"
+#include "RateReporter.h"
+#include "foundation/CommDX.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "platform/core/AnsiText.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"
+#include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryListModel.h"
+#include "queries_reports/TZQueryTmp.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrQueryListService.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
-#include "foundation/CommDX.h"
-#include "foundation/TZCheckedVocTree.h"
-#include "platform/core/AnsiText.h"
-#include "queries_reports/TZID_QT_CustomInterval.h"
-#include "queries_reports/TZQueryTmp.h"
-#include <QDate>
-#include "BenchStandin.h"
-#include "RateReporter.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -222,13 +222,21 @@ int main(int argc, char **argv)
     for (int i = 0; i < Fixture().Lists.size(); ++i) {
         const std::string &name = Fixture().Lists.at(i).Name;
         benchmark::RegisterBenchmark(("server count/" + name).c_str(), BM_CountThroughServer, i)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("direct count/" + name).c_str(), BM_Direct, i, false)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("server run/" + name).c_str(), BM_RunThroughServer, i)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("direct run/" + name).c_str(), BM_Direct, i, true)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
     }
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -239,8 +247,7 @@ int main(int argc, char **argv)
             const double server = reporter.rates[std::string("server ") + step + "/" + list.Name];
             const double direct = reporter.rates[std::string("direct ") + step + "/" + list.Name];
             if (server > 0 && direct > 0)
-                std::printf("%-6s %-14s %9.2f ms  %6.2fx\n", step, list.Name.c_str(), 1000.0 / server,
-                            direct / server);
+                std::printf("%-6s %-14s %9.2f ms  %6.2fx\n", step, list.Name.c_str(), 1000.0 / server, direct / server);
         }
     benchmark::Shutdown();
     return 0;

@@ -35,13 +35,18 @@ struct TFixture
 
     TFixture() : DbFile(Dir.filePath(QStringLiteral("bench.sqlite")))
     {
-        TVmSrDatabase::Create(DbFile, ZVmSrSeedSql() + QStringLiteral(
-            "CREATE TABLE BenchRows (DBCD INTEGER, CD INTEGER PRIMARY KEY, ID VARCHAR(12), MapNumber VARCHAR(12),"
-            " Family VARCHAR(24), Name VARCHAR(16), Patronymic VARCHAR(20), BirthSDate SMALLINT, Sex SMALLINT,"
-            " RegInfo SMALLINT);"
-            "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1)"
-            " INSERT INTO BenchRows SELECT 838860800, X, printf('%d', X), printf('%d/26', X),"
-            " 'Иванов' || (X % 97), 'Пётр', 'Сергеевич', X % 30000, 1 + X % 2, X % 7 FROM N;").arg(PacketRows));
+        TVmSrDatabase::Create(
+            DbFile,
+            ZVmSrSeedSql()
+                + QStringLiteral("CREATE TABLE BenchRows (DBCD INTEGER, CD INTEGER PRIMARY KEY, ID VARCHAR(12), "
+                                 "MapNumber VARCHAR(12),"
+                                 " Family VARCHAR(24), Name VARCHAR(16), Patronymic VARCHAR(20), BirthSDate SMALLINT, "
+                                 "Sex SMALLINT,"
+                                 " RegInfo SMALLINT);"
+                                 "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1)"
+                                 " INSERT INTO BenchRows SELECT 838860800, X, printf('%d', X), printf('%d/26', X),"
+                                 " 'Иванов' || (X % 97), 'Пётр', 'Сергеевич', X % 30000, 1 + X % 2, X % 7 FROM N;")
+                      .arg(PacketRows));
         Server = std::make_unique<TVmSrServerThread>(DbFile, [](TVmSrDispatcher &dispatcher) {
             dispatcher.RegisterProvider(QStringLiteral("Bench_Rows"), TVmSrAccess::Anyone, [](TVmSrProviderRead &read) {
                 TVmSrQuery query(read.Db.Handle(), RowsSql);
@@ -91,7 +96,8 @@ protected:
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [&server] {
             while (QTcpSocket *socket = server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write(socket->readAll()); });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [socket] { socket->write(socket->readAll()); });
         });
         FPort = server.serverPort();
         FReady.release();

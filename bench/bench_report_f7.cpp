@@ -4,28 +4,26 @@
 // on the same registry file: the calculation itself, and the whole call as
 // a client makes it to a server on loopback. The program ends with the
 // time ratios (form / GROUP BY; the target is at most 2).
-#include "platform/remote/DispCatalogue.h"
-#include "platform/remote/DispSignatures.h"
 #include "BenchStandin.h"
 #include "RateReporter.h"
+#include "platform/remote/DispCatalogue.h"
+#include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReportService.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrServerThread.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -84,7 +82,10 @@ void BM_Form7ThroughServer(benchmark::State &state)
             state.SkipWithError("the server refused the form");
     }
 }
-BENCHMARK(BM_Form7ThroughServer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+BENCHMARK(BM_Form7ThroughServer)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
 void BM_GroupBy(benchmark::State &state)
@@ -118,7 +119,8 @@ int main(int argc, char **argv)
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double groupBy = reporter.Times["BM_GroupBy"];
-    for (const auto &[name, what] : {std::pair{"BM_Form7", "calculation"}, std::pair{"BM_Form7ThroughServer", "call to the server"}}) {
+    for (const auto &[name, what] :
+         {std::pair{"BM_Form7", "calculation"}, std::pair{"BM_Form7ThroughServer", "call to the server"}}) {
         const double form = reporter.Times[name];
         if (groupBy > 0 && form > 0)
             std::printf("form No. 7 (%s) / GROUP BY (median): %.2f  (%.1f ms against %.1f ms; target at most 2)\n",

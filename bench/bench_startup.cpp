@@ -17,7 +17,6 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrServerThread.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -171,9 +170,17 @@ void BM_LoginAndRawFetch(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_LoginAndLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_LoginAndLoader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoginAndRawFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_LoginAndRawFetch)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace
@@ -192,8 +199,9 @@ int main(int argc, char **argv)
     const double loader = reporter.rates["BM_LoginAndLoader"];
     const double raw = reporter.rates["BM_LoginAndRawFetch"];
     if (loader > 0 && raw > 0)
-        std::printf("\nLogin and start-up loader take %.2fx the time of the same requests fetched raw (target <= 1.5)\n",
-                    raw / loader);
+        std::printf(
+            "\nLogin and start-up loader take %.2fx the time of the same requests fetched raw (target <= 1.5)\n",
+            raw / loader);
     std::fflush(stdout);
     FixtureHolder().reset();
     benchmark::Shutdown();

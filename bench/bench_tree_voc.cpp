@@ -5,12 +5,10 @@
 #include "bench/RateReporter.h"
 #include "foundation/TZVocTree.h"
 #include "platform/core/AnsiText.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 
 namespace {

@@ -103,8 +103,9 @@ int main(int argc, char **argv)
     const double download = reporter.rates["BM_UpdateDownload"];
     const double copy = reporter.rates["BM_LocalCopy"];
     if (download > 0 && copy > 0)
-        std::printf("\n50 MB update: download %.0f MB/s, local copy %.0f MB/s; the download takes %.2fx the copy's time\n",
-                    download / 1e6, copy / 1e6, copy / download);
+        std::printf(
+            "\n50 MB update: download %.0f MB/s, local copy %.0f MB/s; the download takes %.2fx the copy's time\n",
+            download / 1e6, copy / 1e6, copy / download);
     benchmark::Shutdown();
     return 0;
 }

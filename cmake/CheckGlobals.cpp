@@ -213,8 +213,8 @@ enum class TScope { Namespace, Class, Other };
 struct TLevel
 {
     TScope Kind;
-    std::string Name;  // the class's name
-    bool Function;     // an Other brace that is a function's body
+    std::string Name; // the class's name
+    bool Function;    // an Other brace that is a function's body
 };
 
 std::vector<TFound> ScanFile(const std::string &path, const std::string &src)
@@ -270,7 +270,8 @@ std::vector<TFound> ScanFile(const std::string &path, const std::string &src)
                 stmts.push_back("");
                 stmtLines.push_back(0);
             } else if (plain.find('(') == std::string::npos && plain.find("{}") == std::string::npos
-                       && std::regex_search(plain, m, Rx("\\b(class|struct|union)\\s+(\\w+\\s+)*?(\\w+)?\\s*(final\\s*)?(:[^:].*)?$"))
+                       && std::regex_search(
+                           plain, m, Rx("\\b(class|struct|union)\\s+(\\w+\\s+)*?(\\w+)?\\s*(final\\s*)?(:[^:].*)?$"))
                        && plain.find('=') == std::string::npos) {
                 stack.push_back({TScope::Class, m[3].matched ? m[3].str() : std::string("(anonymous)"), false});
                 stmts.push_back("");
@@ -336,7 +337,8 @@ bool ReadList(const std::string &file, std::map<std::string, TEntry> &entries)
         for (std::string part; std::getline(fields, part, '|');)
             parts.push_back(Trim(part));
         if (section == 0 || parts.size() < 2 || (section == 1 && (parts.size() < 3 || parts[2].empty()))) {
-            std::cerr << file << ":" << number << ": expected \"path|name|reason\" under [allowed] or [being removed]\n";
+            std::cerr << file << ":" << number
+                      << ": expected \"path|name|reason\" under [allowed] or [being removed]\n";
             ok = false;
             continue;
         }

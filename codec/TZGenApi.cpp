@@ -1,5 +1,4 @@
 #include "codec/TZGenApi.h"
-
 #include <QRandomGenerator>
 
 quint32 TZGenApi::GetRandom()

@@ -1,15 +1,11 @@
 #include "codec/TZRc6RApi.h"
-
 #include "codec/TZGenApi.h"
 #include "codec/ZRc6Block.h"
 #include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
-
 #include <QStringEncoder>
-
 #include <crypto++/sha.h>
-
 #include <cstring>
 
 namespace {

@@ -1,16 +1,12 @@
 #include "codec/TZRsaApi.h"
-
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
-
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
-
 #include <crypto++/integer.h>
 #include <crypto++/nbtheory.h>
-
 #include <cstring>
 #include <vector>
 

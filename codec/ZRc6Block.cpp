@@ -1,7 +1,5 @@
 #include "codec/ZRc6Block.h"
-
 #include <QtEndian>
-
 #include <algorithm>
 #include <iterator>
 
@@ -76,8 +74,7 @@ struct TLanes<16>
 // that enters round 20 (which only moves it into A) plus the last-but-one
 // key word, so round 20 itself is left out.
 template <int N>
-__attribute__((always_inline)) inline void WindowsIn(const std::uint32_t *S, const std::uint8_t *in,
-                                                     std::uint8_t *out)
+__attribute__((always_inline)) inline void WindowsIn(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
 {
     using V = typename TLanes<N>::V;
     V a, b, c, d;
@@ -199,8 +196,9 @@ void TZRc6Block::EncipherCfb8(std::uint8_t *feedback, std::uint8_t *data, std::s
     std::uint64_t low = qFromLittleEndian<std::uint64_t>(feedback);
     std::uint64_t high = qFromLittleEndian<std::uint64_t>(feedback + 8);
     for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t c = data[i] ^ FirstByteOfWords(keys, std::uint32_t(low), std::uint32_t(low >> 32),
-                                                          std::uint32_t(high), std::uint32_t(high >> 32));
+        const std::uint8_t c = data[i]
+                               ^ FirstByteOfWords(keys, std::uint32_t(low), std::uint32_t(low >> 32),
+                                                  std::uint32_t(high), std::uint32_t(high >> 32));
         data[i] = c;
         low = (low >> 8) | (high << 56);
         high = (high >> 8) | (std::uint64_t(c) << 56);

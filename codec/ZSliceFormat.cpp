@@ -1,5 +1,4 @@
 #include "codec/ZSliceFormat.h"
-
 #include <QJsonDocument>
 #include <QJsonParseError>
 

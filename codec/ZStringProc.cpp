@@ -109,8 +109,7 @@ quint32 ZGetNBytes(const QByteArray &bytes, qint32 position, int N)
 
 QByteArray StringToZString(const QByteArray &text)
 {
-    return PrefixedText(text, 1, 255, "StringToZString",
-                        QStringLiteral("Ошибка преобразования строки в Z1-строку!"));
+    return PrefixedText(text, 1, 255, "StringToZString", QStringLiteral("Ошибка преобразования строки в Z1-строку!"));
 }
 
 QByteArray StringToZ2String(const QByteArray &text)

@@ -100,7 +100,10 @@ int ZLengthLessOccurrences(const QString &part, const QString &text);
 int ZTextLengthWithoutCRLF(const QString &text);
 void ZJoinLine(QString &text, const QString &line, int mode);
 void ZAppendLine(const QString &line, QString &text);
-inline void ZAppendLineW(const QString &line, QString &text) { ZAppendLine(line, text); }
+inline void ZAppendLineW(const QString &line, QString &text)
+{
+    ZAppendLine(line, text);
+}
 void ZAppendWithSeparator(QByteArray &text, const QByteArray &part, bool comma, bool lineBreak);
 bool ZIsBlank(const QString &text);
 QString ZPadText(const QString &text, QChar ch, int width, int mode);

@@ -2,10 +2,7 @@
 #include <QtDebug>
 #include <utility>
 
-EZRuntimeError::EZRuntimeError(const QString &message, qint32 errorCode)
-    : Exception(message), FErrorCode(errorCode)
-{
-}
+EZRuntimeError::EZRuntimeError(const QString &message, qint32 errorCode) : Exception(message), FErrorCode(errorCode) {}
 
 void EZRuntimeError::ZRaise(const std::exception &caught, const QString &text, qint32 errorCode)
 {

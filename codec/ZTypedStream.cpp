@@ -4,9 +4,7 @@
 #include <QtEndian>
 #include <algorithm>
 
-TZTypedWriter::TZTypedWriter(QIODevice &stream) : FStream(stream)
-{
-}
+TZTypedWriter::TZTypedWriter(QIODevice &stream) : FStream(stream) {}
 
 void TZTypedWriter::WriteBytes(const char *data, qint64 size)
 {
@@ -78,9 +76,7 @@ void TZTypedWriter::WriteDate(TDateTime value)
     WriteBytes(bytes, 8);
 }
 
-TZTypedReader::TZTypedReader(QIODevice &stream) : FStream(stream)
-{
-}
+TZTypedReader::TZTypedReader(QIODevice &stream) : FStream(stream) {}
 
 QByteArray TZTypedReader::ReadBytes(qint64 count)
 {

@@ -1,11 +1,9 @@
 #include "foundation/CommDX.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +16,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtEndian>
-
 #include <cmath>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -256,10 +253,12 @@ QString ZDurationToText(const QDateTime &start, const QDateTime &end)
 {
     const TZDuration d = ZSplitDuration(start, end);
     QString text = QString::number(d.Hours) + QStringLiteral(" час");
-    text += d.Minutes == 0 ? QStringLiteral(" 0 мин")
-                           : QLatin1Char(' ') + ZIntToStrPad(qint32(d.Minutes), 2, QLatin1Char(' ')) + QStringLiteral(" мин");
-    text += d.Seconds == 0 ? QStringLiteral(" 0 сек")
-                           : QLatin1Char(' ') + ZIntToStrPad(qint32(d.Seconds), 2, QLatin1Char(' ')) + QStringLiteral(" сек");
+    text += d.Minutes == 0
+                ? QStringLiteral(" 0 мин")
+                : QLatin1Char(' ') + ZIntToStrPad(qint32(d.Minutes), 2, QLatin1Char(' ')) + QStringLiteral(" мин");
+    text += d.Seconds == 0
+                ? QStringLiteral(" 0 сек")
+                : QLatin1Char(' ') + ZIntToStrPad(qint32(d.Seconds), 2, QLatin1Char(' ')) + QStringLiteral(" сек");
     return text;
 }
 
@@ -312,8 +311,8 @@ void ZCreateMissingFields(TClientDataSet *dataSet)
 
 namespace {
 
-TField *ZCreateField(TClientDataSet *dataSet, const QString &fieldName, TFieldType fieldType, int size,
-                     TFieldKind kind, int index, const QString &unknownTypeText)
+TField *ZCreateField(TClientDataSet *dataSet, const QString &fieldName, TFieldType fieldType, int size, TFieldKind kind,
+                     int index, const QString &unknownTypeText)
 {
     if (TField *existing = dataSet->FindField(fieldName))
         return existing;
@@ -409,14 +408,22 @@ qint32 ZVarArrayElement(const TZVarArray &array, qint64 index)
 {
     const char *p = array.Data.constData() + index * array.ElemSize();
     switch (array.ElemType) {
-    case TZVarArray::varByte: return quint8(*p);
-    case TZVarArray::varSmallint: return qFromLittleEndian<qint16>(p);
-    case TZVarArray::varWord: return qFromLittleEndian<quint16>(p);
-    case TZVarArray::varInteger: return qFromLittleEndian<qint32>(p);
-    case TZVarArray::varLongWord: return qint32(qFromLittleEndian<quint32>(p));
-    case TZVarArray::varInt64: return qint32(qFromLittleEndian<qint64>(p));
-    case TZVarArray::varSingle: return qint32(std::lrint(qFromLittleEndian<float>(p)));
-    case TZVarArray::varDouble: return qint32(std::lrint(qFromLittleEndian<double>(p)));
+    case TZVarArray::varByte:
+        return quint8(*p);
+    case TZVarArray::varSmallint:
+        return qFromLittleEndian<qint16>(p);
+    case TZVarArray::varWord:
+        return qFromLittleEndian<quint16>(p);
+    case TZVarArray::varInteger:
+        return qFromLittleEndian<qint32>(p);
+    case TZVarArray::varLongWord:
+        return qint32(qFromLittleEndian<quint32>(p));
+    case TZVarArray::varInt64:
+        return qint32(qFromLittleEndian<qint64>(p));
+    case TZVarArray::varSingle:
+        return qint32(std::lrint(qFromLittleEndian<float>(p)));
+    case TZVarArray::varDouble:
+        return qint32(std::lrint(qFromLittleEndian<double>(p)));
     }
     ZRaiseNotIntegerArray();
 }
@@ -451,7 +458,8 @@ QList<qint32> ZVariantArrayToList(const QVariant &value)
 TZMemoryStatus ZMemoryStatus()
 {
     TZMemoryStatus status;
-    struct sysinfo info {};
+    struct sysinfo info
+    {};
     if (sysinfo(&info) == 0) {
         status.TotalPhys = quint64(info.totalram) * info.mem_unit;
         status.AvailPhys = (quint64(info.freeram) + info.bufferram) * info.mem_unit;
@@ -472,7 +480,8 @@ TZMemoryStatus ZMemoryStatus()
         status.MemoryLoad = int((status.TotalPhys - status.AvailPhys) * 100 / status.TotalPhys);
 
     // The process's address space: its limit and what it does not use yet.
-    struct rlimit limit {};
+    struct rlimit limit
+    {};
     status.TotalVirtual = (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
                               ? quint64(limit.rlim_cur)
                               : (quint64(1) << 47);
@@ -526,12 +535,30 @@ void ZSetBit(T &value, int bit, bool on)
 
 } // namespace
 
-bool ZIsBit8(quint8 value, int bit) { return ZIsBit(value, bit); }
-bool ZIsBit16(quint16 value, int bit) { return ZIsBit(value, bit); }
-bool ZIsBit32(qint32 value, int bit) { return ZIsBit(value, bit); }
-void ZSetBit8(quint8 &value, int bit, bool on) { ZSetBit(value, bit, on); }
-void ZSetBit16(quint16 &value, int bit, bool on) { ZSetBit(value, bit, on); }
-void ZSetBit32(qint32 &value, int bit, bool on) { ZSetBit(value, bit, on); }
+bool ZIsBit8(quint8 value, int bit)
+{
+    return ZIsBit(value, bit);
+}
+bool ZIsBit16(quint16 value, int bit)
+{
+    return ZIsBit(value, bit);
+}
+bool ZIsBit32(qint32 value, int bit)
+{
+    return ZIsBit(value, bit);
+}
+void ZSetBit8(quint8 &value, int bit, bool on)
+{
+    ZSetBit(value, bit, on);
+}
+void ZSetBit16(quint16 &value, int bit, bool on)
+{
+    ZSetBit(value, bit, on);
+}
+void ZSetBit32(qint32 &value, int bit, bool on)
+{
+    ZSetBit(value, bit, on);
+}
 
 // --- Groups of controls ---------------------------------------------------
 
@@ -656,7 +683,6 @@ void ZClearControl(QWidget *control)
         radio->setAutoExclusive(exclusive);
     }
 }
-
 
 void ZClearControls(const QList<QWidget *> &controls)
 {

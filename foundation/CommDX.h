@@ -4,8 +4,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 #include <typeinfo>
 
@@ -16,10 +16,10 @@ constexpr SDate ZNullSDate = -32767; // no date
 constexpr SDate ZMinSDate = -32767;
 constexpr SDate ZMaxSDate = 32767;
 
-constexpr QDate ZBaseDate = QDate::fromJulianDay(2437040);           // 15.04.1960
-constexpr QDate ZMinDate = QDate::fromJulianDay(2437040 - 32767);    // 29.07.1870
-constexpr QDate ZMaxDate = QDate::fromJulianDay(2437040 + 32767);    // 31.12.2049
-constexpr QDate ZZeroDate = QDate::fromJulianDay(1721426);           // 01.01.0001
+constexpr QDate ZBaseDate = QDate::fromJulianDay(2437040);        // 15.04.1960
+constexpr QDate ZMinDate = QDate::fromJulianDay(2437040 - 32767); // 29.07.1870
+constexpr QDate ZMaxDate = QDate::fromJulianDay(2437040 + 32767); // 31.12.2049
+constexpr QDate ZZeroDate = QDate::fromJulianDay(1721426);        // 01.01.0001
 
 inline const QString ZBaseDateText = QStringLiteral("15.04.1960");
 inline const QString ZEmptyDateText8 = QStringLiteral("  .  .  ");    // empty "dd.mm.yy" mask
@@ -120,8 +120,14 @@ int ZFirstCalcFieldIndex(const TClientDataSet *dataSet);
 
 // --- Numbers and texts ----------------------------------------------------
 
-inline qint32 ZMaxInt(qint32 a, qint32 b) { return a > b ? a : b; }
-inline qint32 ZMinInt(qint32 a, qint32 b) { return a < b ? a : b; }
+inline qint32 ZMaxInt(qint32 a, qint32 b)
+{
+    return a > b ? a : b;
+}
+inline qint32 ZMinInt(qint32 a, qint32 b)
+{
+    return a < b ? a : b;
+}
 // Positive: decimal text left-padded to width; negative: unpadded; 0: empty.
 QString ZIntToStrPad(qint32 value, int width, QChar pad);
 // The integer text left-padded to width into out; False (out empty) when the
@@ -138,7 +144,7 @@ QList<qint32> ZVariantArrayToList(const QVariant &value);
 
 struct TZMemoryStatus
 {
-    int MemoryLoad = 0; // percent of physical memory in use
+    int MemoryLoad = 0;                                                       // percent of physical memory in use
     quint64 TotalPhys = 0, AvailPhys = 0, TotalVirtual = 0, AvailVirtual = 0; // bytes
 };
 TZMemoryStatus ZMemoryStatus();

@@ -1,10 +1,10 @@
 #include "foundation/TZCheckedVocTree.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZStringProc.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -283,8 +283,7 @@ static qint32 idAsNumber(const TZVocNode *node)
     bool ok = false;
     const qint32 value = node->Data()->ID.trimmed().toInt(&ok);
     if (!ok)
-        throw EZRuntimeError(
-            QStringLiteral("\"%1\" не является целым числом!").arg(UnicodeFromAnsi(node->Data()->ID)));
+        throw EZRuntimeError(QStringLiteral("\"%1\" не является целым числом!").arg(UnicodeFromAnsi(node->Data()->ID)));
     return value;
 }
 
@@ -529,15 +528,15 @@ quint32 TZCheckedVocTree::GetWValueOfCodes(const QList<qint32> &codes) const
     quint32 value = 0;
     for (qint32 cd : codes) {
         if (cd < 0 || cd >= 32)
-            throw EZRuntimeError(QStringLiteral(
-                "Ошибка в процедуре TVocabulary.GetWValueOfCodes - внешний код пункта превосходит 31!"));
+            throw EZRuntimeError(
+                QStringLiteral("Ошибка в процедуре TVocabulary.GetWValueOfCodes - внешний код пункта превосходит 31!"));
         value |= 1u << cd;
     }
     return value;
 }
 
-QString TZCheckedVocTree::GetTextOfWValue(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma,
-                                          bool isReturn, int begSpaceCount)
+QString TZCheckedVocTree::GetTextOfWValue(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
+                                          int begSpaceCount)
 {
     FCheckedObjects.clear();
     if (ZID())
@@ -551,8 +550,8 @@ QString TZCheckedVocTree::GetTextOfWValue(quint32 wValue, TZTypeVisibleId typeVi
     return text;
 }
 
-QString TZCheckedVocTree::GetTextOfWValue_(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma,
-                                           bool isReturn, int begSpaceCount) const
+QString TZCheckedVocTree::GetTextOfWValue_(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
+                                           int begSpaceCount) const
 {
     QList<TZVocNode *> nodes;
     if (ZID())
@@ -753,8 +752,8 @@ struct TZCheckedVocTree::TSVocLoad
     QByteArray RootId;
 };
 
-void TZCheckedVocTree::LoadZSVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
-                                 const TZVocItemInfoClass &itemInfo, const TSVocLoad &how)
+void TZCheckedVocTree::LoadZSVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, const TZVocItemInfoClass &itemInfo,
+                                 const TSVocLoad &how)
 {
     // Everything that can fail comes first, so a failure leaves the tree.
     struct TNew
@@ -801,10 +800,9 @@ void TZCheckedVocTree::LoadZSVocToZVoc(const TZSVoc &svoc, TZTypeVisibleId typeV
     LoadZSVoc(svoc, typeVisibleId, itemInfo, how);
 }
 
-void TZCheckedVocTree::LoadZSVocToZVocAndAddRoot(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
-                                                 bool useOutCodes, const QList<qint32> &codes,
-                                                 const TZVocItemInfoClass &itemInfo, const QByteArray &rootText,
-                                                 const QByteArray &rootId, bool addRoot)
+void TZCheckedVocTree::LoadZSVocToZVocAndAddRoot(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, bool useOutCodes,
+                                                 const QList<qint32> &codes, const TZVocItemInfoClass &itemInfo,
+                                                 const QByteArray &rootText, const QByteArray &rootId, bool addRoot)
 {
     TSVocLoad how;
     how.UseOutCodes = useOutCodes;
@@ -924,8 +922,7 @@ void TZCheckedVocTree::PasteTreeString(const QByteArray &data)
     EndUpdate();
 }
 
-void TZCheckedVocTree::SplitPastedLine(const QByteArray &line, TZGetAlgId getAlgId, QByteArray &id,
-                                       QByteArray &text)
+void TZCheckedVocTree::SplitPastedLine(const QByteArray &line, TZGetAlgId getAlgId, QByteArray &id, QByteArray &text)
 {
     id.clear();
     text = line;

@@ -148,17 +148,15 @@ public:
                                    const QByteArray &rootText, const QByteArray &rootId, bool addRoot);
     // Every item as a root with its own code; its VL holds the out code and
     // the flags in the form TZID_STVoc reads.
-    void LoadZSVocToZSTVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId,
-                           const TZVocItemInfoClass &itemInfo = {});
+    void LoadZSVocToZSTVoc(const TZSVoc &svoc, TZTypeVisibleId typeVisibleId, const TZVocItemInfoClass &itemInfo = {});
     // Lets the user choose from svoc through the host and clears the tree
     // afterwards. Needs a TZID_STVoc descriptor. value is the checked code
     // in vmRadioChoice, else a set of out codes read by valueKind; on mrOk
     // onChoice gets the new value in the same form. Returns the host's modal
     // result, mrNone for an empty small vocabulary.
     TModalResult DoActivateZSVocAsZSTVocForChoice(const TZSVoc &svoc, TZVocMode mode, qint32 value,
-                                                  const std::function<void(qint32)> &onChoice,
-                                                  bool isOwnTypeVisibleId, TZSVocValueKind valueKind,
-                                                  bool isNoId);
+                                                  const std::function<void(qint32)> &onChoice, bool isOwnTypeVisibleId,
+                                                  TZSVocValueKind valueKind, bool isNoId);
 
     // ---- clipboard bodies
     // The tree string of a subtree, or of the whole forest for nullptr.
@@ -197,8 +195,8 @@ private:
                    const TSVocLoad &how);
     // The out codes of the checked items as a set of valueKind.
     qint32 CheckedOutCodesAsSet(TZSVocValueKind valueKind) const;
-    QString TextOfNodes(const QList<TZVocNode *> &nodes, TZTypeVisibleId typeVisibleId, bool isComma,
-                        bool isReturn, int begSpaceCount, bool useDataText) const;
+    QString TextOfNodes(const QList<TZVocNode *> &nodes, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
+                        int begSpaceCount, bool useDataText) const;
     TZVocNode *PasteAnchor() const;
     void CopySubtree(const TZVocNode *source, TZVocNode *parent);
 

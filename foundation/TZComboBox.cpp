@@ -19,7 +19,7 @@ TZTypeAheadStep Backspace(const QStringList &items, int itemIndex, const QString
     TZTypeAheadStep step{itemIndex, QString(), false};
     const int n = prefix.size() - 1;
     if (n <= 0 || itemIndex <= 0)
-        return step;                       // the label is cleared, the selection stays
+        return step; // the label is cleared, the selection stays
     step.Prefix = prefix.left(n);
     // Back to the first item of the run that shares the n-th character.
     const QChar ch = CharAt(items.value(itemIndex), n - 1);
@@ -51,8 +51,7 @@ TZTypeAheadStep ZTypeAheadStep(const QStringList &items, int itemIndex, const QS
 
 // TZCBLabel
 
-TZCBLabel::TZCBLabel(QWidget *parent)
-    : QLabel(parent)
+TZCBLabel::TZCBLabel(QWidget *parent) : QLabel(parent)
 {
     setAutoFillBackground(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,8 +118,7 @@ void TZCBLabel::ZKeyPress(QChar key)
 
 // TZComboBox
 
-TZComboBox::TZComboBox(QWidget *parent)
-    : QComboBox(parent)
+TZComboBox::TZComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
     QFont f = font();
@@ -244,7 +242,8 @@ void TZComboBox::OnIndexChanged()
 
 void TZComboBox::keyPressEvent(QKeyEvent *event)
 {
-    const bool ctrlAlone = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+    const bool ctrlAlone =
+        (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
     if (event->key() == Qt::Key_Delete && !ctrlAlone)
         FZLabel->Clear();
     if (FZOnlyDropDown && event->key() == Qt::Key_F4)
@@ -276,7 +275,7 @@ bool TZComboBox::HandlePopupKey(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         hidePopup();
         setCurrentIndex(FZBeforeItemIndex);
-        return true;                       // the key goes no further
+        return true; // the key goes no further
     }
     if (event->key() == Qt::Key_F4) {
         const QModelIndex chosen = view()->currentIndex();
@@ -285,7 +284,7 @@ bool TZComboBox::HandlePopupKey(QKeyEvent *event)
             SelectByUser(chosen.row());
         return true;
     }
-    return false;                          // Enter: the list's own choice, then activated
+    return false; // Enter: the list's own choice, then activated
 }
 
 void TZComboBox::focusInEvent(QFocusEvent *event)
@@ -313,10 +312,10 @@ void TZComboBox::resizeEvent(QResizeEvent *event)
 
 // TZScrollBox
 
-TZScrollBox::TZScrollBox(QWidget *parent)
-    : QScrollArea(parent)
+TZScrollBox::TZScrollBox(QWidget *parent) : QScrollArea(parent)
 {
     // Queued: the form hears of the scroll once the contents have moved.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { emit ZVScroll(value); }, Qt::QueuedConnection);
+    connect(
+        verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { emit ZVScroll(value); },
+        Qt::QueuedConnection);
 }

@@ -16,7 +16,7 @@ struct TZTypeAheadStep
 {
     int ItemIndex = -1;
     QString Prefix;
-    bool Beep = false;          // the key matched no item; nothing changed
+    bool Beep = false; // the key matched no item; nothing changed
 };
 TZTypeAheadStep ZTypeAheadStep(const QStringList &items, int itemIndex, const QString &prefix, QChar key);
 

@@ -1,5 +1,4 @@
 #include "foundation/TZCustomVocHT.h"
-
 #include "foundation/CommDX.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
@@ -69,9 +68,9 @@ TZVocNode *TZVocRU::AddRegionUnitNode(TZVocNode *parent, quint16 cd, const QByte
     return node;
 }
 
-void TZVocRU::LoadFromRUDataSet_As_Tree(TClientDataSet *dataSet, const TZVocTree &territories,
-                                        const QString &fieldDBCD, const QString &fieldCD, const QString &fieldText,
-                                        TZTypeVisibleId typeVisibleId, TZSeparatorId separatorId)
+void TZVocRU::LoadFromRUDataSet_As_Tree(TClientDataSet *dataSet, const TZVocTree &territories, const QString &fieldDBCD,
+                                        const QString &fieldCD, const QString &fieldText, TZTypeVisibleId typeVisibleId,
+                                        TZSeparatorId separatorId)
 {
     BeginUpdate();
     Clear();
@@ -99,8 +98,8 @@ void TZVocRU::LoadFromRUDataSet_As_Tree(TClientDataSet *dataSet, const TZVocTree
             continue;
         auto *rootInfo = static_cast<TZItemInfo_RU *>(root->Data()->Info());
         ++rootInfo->RUItem_ID_Counter;
-        const QByteArray id = root->Data()->ID + ". "
-                              + AnsiFromUnicode(ZIntToStrPad(rootInfo->RUItem_ID_Counter, 2, QLatin1Char('0')));
+        const QByteArray id =
+            root->Data()->ID + ". " + AnsiFromUnicode(ZIntToStrPad(rootInfo->RUItem_ID_Counter, 2, QLatin1Char('0')));
         AddRegionUnitNode(root, ++code, AnsiFromUnicode(text->AsString()), id, true, rootInfo->RegionCD,
                           quint16(cd->AsInteger()));
     }

@@ -47,8 +47,8 @@ class TZItemInfo_RU : public TZVocItemInfo
 public:
     void Clear();
 
-    qint32 RegionCD = 0;          // the territory the node belongs to
-    quint16 RUItem_CD = 0;        // the unit within it; 0 for the territory node
+    qint32 RegionCD = 0;           // the territory the node belongs to
+    quint16 RUItem_CD = 0;         // the unit within it; 0 for the territory node
     quint16 RUItem_ID_Counter = 0; // on a territory node: units added under it
 };
 
@@ -84,8 +84,8 @@ protected:
     void ZAddToHashTable(TZVocNode *node) override;
 
 private:
-    TZVocNode *AddRegionUnitNode(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id,
-                                 bool mi, qint32 regionCD, quint16 ruItemCD);
+    TZVocNode *AddRegionUnitNode(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id, bool mi,
+                                 qint32 regionCD, quint16 ruItemCD);
 };
 
 class TZVoc_RU_ZRef : public TZCheckedVocTree

@@ -1,10 +1,10 @@
 #include "foundation/TZFRoot.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZFontProc.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,8 +42,7 @@ bool IsExactly(const QObject *object, const QMetaObject &cls)
 
 } // namespace
 
-TZFRoot_::TZFRoot_(QWidget *parent, const QSize &designSize)
-    : QDialog(parent)
+TZFRoot_::TZFRoot_(QWidget *parent, const QSize &designSize) : QDialog(parent)
 {
     BuildBottomBar();
     resize(designSize);
@@ -381,7 +380,8 @@ bool TZFRoot_::HandleFormKey(QKeyEvent *event)
         SetModalResult(mrCancel);
         return true;
     }
-    if (event->key() == Qt::Key_Escape && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+    if (event->key() == Qt::Key_Escape
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
         // Esc acts as the OK button.
         FNontypeClose = false;
         SetModalResult(mrOk);
@@ -411,7 +411,8 @@ void TZFRoot_::OnDeactivate()
     if (!active)
         return;
     if (IsExactly(active, QLineEdit::staticMetaObject) || IsExactly(active, TZMaskEdit::staticMetaObject)
-        || IsExactly(active, TZMaskEditSDate::staticMetaObject) || IsExactly(active, QPlainTextEdit::staticMetaObject)) {
+        || IsExactly(active, TZMaskEditSDate::staticMetaObject)
+        || IsExactly(active, QPlainTextEdit::staticMetaObject)) {
         QPalette palette = active->palette();
         palette.setColor(QPalette::Base, QApplication::palette(active).color(QPalette::Base));
         active->setPalette(palette);

@@ -33,7 +33,7 @@ public:
     void ZLoad_RecInfo(bool show, const QString &caption, bool save);
     void ZLoad_RecInfo_From_Save();
     void ZLoad_Default_WidthInfo(const QList<QWidget *> &controls);
-    void Load_DoubleBuffered() {}            // Qt widgets are always double-buffered
+    void Load_DoubleBuffered() {} // Qt widgets are always double-buffered
 
     TZMode Mode() const { return FMode; }
     void SetMode(TZMode mode) { FMode = mode; }
@@ -76,7 +76,7 @@ public:
     virtual bool ZValidate();
     virtual bool ZInsertNew() { return true; }
     virtual bool ZCanClose();
-    virtual int ZAskSave() { return 6; }         // 6 save, 7 close without saving, 2 stay
+    virtual int ZAskSave() { return 6; } // 6 save, 7 close without saving, 2 stay
     virtual void ZShowRecInfo() {}
     virtual bool ZIsChangeAfterSavePoint() { return true; }
     virtual void ZClear_Default_Width() { FContntrols_Default_Width.fill(0); }

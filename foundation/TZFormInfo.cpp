@@ -1,8 +1,7 @@
 #include "foundation/TZFormInfo.h"
 #include "foundation/ZDBGrid.h"
 
-TfrmFormInfo::TfrmFormInfo(QWidget *parent, const QSize &designSize)
-    : QDialog(parent)
+TfrmFormInfo::TfrmFormInfo(QWidget *parent, const QSize &designSize) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("frmFormInfo"));
     QFont f(QStringLiteral("Tahoma"));

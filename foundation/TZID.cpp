@@ -1,8 +1,8 @@
 #include "foundation/TZID.h"
+#include "codec/ZStringProc.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <algorithm>
 
@@ -69,9 +69,7 @@ void TZID::Load(const TZVocNode *node)
         Clear();
 }
 
-void TZID::LoadFromOut(const void *)
-{
-}
+void TZID::LoadFromOut(const void *) {}
 
 QString TZID::GetDataText(const TZVocNode *)
 {
@@ -114,10 +112,10 @@ void TZID_BoolValues::SetBoolValue(int bit, bool value)
 // ---- TZID_Sick
 
 TZID_Sick::TZID_Sick(QObject *form, const QString &sexErrorMessageString, const QString &ageErrorMessageString)
-    : TZID_BoolValues(form), FSexErrorMessageString(sexErrorMessageString),
+    : TZID_BoolValues(form),
+      FSexErrorMessageString(sexErrorMessageString),
       FAgeErrorMessageString(ageErrorMessageString)
-{
-}
+{}
 
 void TZID_Sick::Clear()
 {
@@ -262,9 +260,7 @@ quint8 TZID_Sick_For_AB::GetSexCd(const TZVocNode *node)
 
 // ---- TZID_STVoc
 
-TZID_STVoc::TZID_STVoc(QObject *form) : TZID_BoolValues(form)
-{
-}
+TZID_STVoc::TZID_STVoc(QObject *form) : TZID_BoolValues(form) {}
 
 void TZID_STVoc::Clear()
 {

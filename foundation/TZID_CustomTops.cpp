@@ -1,6 +1,6 @@
 #include "foundation/TZID_CustomTops.h"
-#include "foundation/TZCheckedVocTree.h"
 #include "codec/ZStringProc.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "platform/core/AnsiText.h"
 #include <algorithm>
 
@@ -15,8 +15,7 @@ TZID_Tops_Item TZID_Tops_Item::FromInteger(quint32 value)
 
 TZID_CustomTops::TZID_CustomTops(QObject *form, TZCheckedVocTree *vocOwner, TZCheckedVocTree *vocSource)
     : TZID(form), FZVocOwner(vocOwner), FZVocSource(vocSource)
-{
-}
+{}
 
 void TZID_CustomTops::Clear()
 {
@@ -208,8 +207,7 @@ TZID_AB::TTail TZID_AB::ReadTail(const QByteArray &vl)
         tail.MKB_9 = ZReadZNString(vl, FPosition, 1);
         tail.MKB_10 = ZReadZNString(vl, FPosition, 1);
         tail.SexCd = qint16(ReadVLBytes(vl, FPosition, 2));
-    } catch (const EZRuntimeError &) {
-    }
+    } catch (const EZRuntimeError &) {}
     return tail;
 }
 
@@ -225,7 +223,8 @@ QString TZID_AB::GetDataText(const TZVocNode *node)
         topsText = TopsText(vl);
     }
     const TTail tail = ReadTail(vl);
-    QString text = tail.MKB_10.isEmpty() ? QString() : QStringLiteral(" (") + UnicodeFromAnsi(tail.MKB_10) + QLatin1Char(')');
+    QString text =
+        tail.MKB_10.isEmpty() ? QString() : QStringLiteral(" (") + UnicodeFromAnsi(tail.MKB_10) + QLatin1Char(')');
     if (edit) {
         text += topsText;
         if (tail.SexCd == 1)

@@ -1,7 +1,6 @@
 #include "foundation/TZLVoc.h"
-
-#include "foundation/ZDialogs.h"
 #include "codec/ZStringProc.h"
+#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -90,7 +89,8 @@ quint16 TZLVoc::GetNewVocItemCD() const
         if (!FQuickItems[slot])
             return quint16(slot);
     if (FQuickItems.size() > 0xFFFF)
-        throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZLVoc.GetNewVocItemCD: исчерпаны коды пунктов списка!"));
+        throw EZRuntimeError(
+            QStringLiteral("Ошибка в процедуре TZLVoc.GetNewVocItemCD: исчерпаны коды пунктов списка!"));
     return quint16(FQuickItems.size());
 }
 
@@ -472,8 +472,8 @@ void TZLVocRTmp::FillItemTexts(TZLVocItem *item)
     const TZLVocRTmpItemInfo *info = ZRTmpInfo(item->Data());
     if (!info)
         return;
-    item->SubItems = {UnicodeFromAnsi(info->SexID), UnicodeFromAnsi(info->Top), UnicodeFromAnsi(info->MKB_9),
-                      UnicodeFromAnsi(info->MKB_10), info->AgeRange(), info->NoCalcAsString(),
+    item->SubItems = {UnicodeFromAnsi(info->SexID),      UnicodeFromAnsi(info->Top), UnicodeFromAnsi(info->MKB_9),
+                      UnicodeFromAnsi(info->MKB_10),     info->AgeRange(),           info->NoCalcAsString(),
                       QString::number(info->BlockNumber)};
 }
 

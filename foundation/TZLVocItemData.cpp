@@ -1,8 +1,7 @@
 #include "foundation/TZLVocItemData.h"
-
-#include "foundation/TZVocItemData.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZVocItemData.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "foundation/TZLVocView.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/IZVocPopupMenu.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QContextMenuEvent>
 #include <QDropEvent>

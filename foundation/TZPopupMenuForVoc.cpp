@@ -1,11 +1,10 @@
 #include "foundation/TZPopupMenuForVoc.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZLVocView.h"
 #include "foundation/TZTreeVoc.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "platform/win/WinApi.h"
 #include <QActionGroup>
 #include <QApplication>
@@ -162,19 +161,45 @@ TZPopupMenuForVoc::TItems TZPopupMenuForVoc::ZVocPopupVisibility(TZVocMode mode,
     TItems visible;
     const bool edit = mode == vmEdit;
     setBits(visible,
-               {ItemNAddND, ItemNEditND, ItemNInsertND, ItemNDeleteND, ItemNAddPrevND, ItemNAddNextND, ItemN3,
-                ItemNAddLastOutND, ItemNInsertInND, ItemNInsertOutND, ItemNDeleteSelectedND, ItemN5,
-                ItemNDeleteAllOutND, ItemNDeleteAllOutAndSelectedND, ItemNCopyTo, ItemNCopyFrom, ItemNCopyFrom_Text,
-                ItemNCopyTo_SelectedAndAllOut, ItemNCopyTo_All, ItemNCopyFrom_Last, ItemNCopyFrom_LastOut,
-                ItemNCopyFrom_Text_Last, ItemNCopyFrom_Text_LastOut, ItemNMenuItem, ItemNDataND,
-                ItemNReturnForDataND, ItemNClearND, ItemN1, ItemN9, ItemN10, ItemN6, ItemN7, ItemN2},
-               edit);
+            {ItemNAddND,
+             ItemNEditND,
+             ItemNInsertND,
+             ItemNDeleteND,
+             ItemNAddPrevND,
+             ItemNAddNextND,
+             ItemN3,
+             ItemNAddLastOutND,
+             ItemNInsertInND,
+             ItemNInsertOutND,
+             ItemNDeleteSelectedND,
+             ItemN5,
+             ItemNDeleteAllOutND,
+             ItemNDeleteAllOutAndSelectedND,
+             ItemNCopyTo,
+             ItemNCopyFrom,
+             ItemNCopyFrom_Text,
+             ItemNCopyTo_SelectedAndAllOut,
+             ItemNCopyTo_All,
+             ItemNCopyFrom_Last,
+             ItemNCopyFrom_LastOut,
+             ItemNCopyFrom_Text_Last,
+             ItemNCopyFrom_Text_LastOut,
+             ItemNMenuItem,
+             ItemNDataND,
+             ItemNReturnForDataND,
+             ItemNClearND,
+             ItemN1,
+             ItemN9,
+             ItemN10,
+             ItemN6,
+             ItemN7,
+             ItemN2},
+            edit);
     setBits(visible, {ItemNFullExpand, ItemNFullCollapse}, true);
     setBits(visible, {ItemN_Sep_1, ItemN_SelectAll, ItemN_ClearAll}, mode == vmFullChoiceNoChildren);
     setBits(visible, {ItemN4, ItemNLoadOut, ItemNUnLoadOut}, edit && loadOutBound);
-    setBits(visible,
-               {ItemN8, ItemNChoiceType, ItemNChoiceTypePosible, ItemNChoiceTypeRare, ItemNChoiceTypeImposible},
-               mode == vmExtFullChoice);
+    setBits(visible, {ItemN8, ItemNChoiceType, ItemNChoiceTypePosible, ItemNChoiceTypeRare, ItemNChoiceTypeImposible},
+            mode == vmExtFullChoice);
     return visible;
 }
 
@@ -187,13 +212,12 @@ TZPopupMenuForVoc::TItems TZPopupMenuForVoc::ZVocPopupEnabled(const TState &stat
     enabled[ItemNAddPrevND] = state.Selection;
     enabled[ItemNAddNextND] = state.Selection;
     setBits(enabled, {ItemNInsertND, ItemNEditND, ItemNDeleteND, ItemNCopyTo_SelectedAndAllOut},
-               state.Selection && own);
+            state.Selection && own);
     enabled[ItemNCopyTo] = state.HasNodes && own;
     enabled[ItemNMenuItem] = own;
     enabled[ItemNChoiceType] = state.Selection;
     enabled[ItemNClearND] = state.HasNodes && own;
-    enabled[ItemNDataND] =
-        own && state.Descriptor && state.Selection && (state.DataForAll || state.SelectedMI);
+    enabled[ItemNDataND] = own && state.Descriptor && state.Selection && (state.DataForAll || state.SelectedMI);
     enabled[ItemNReturnForDataND] = own && state.Descriptor;
     setBits(enabled, {ItemNCopyFrom, ItemNCopyFrom_Text, ItemNLoadOut}, own);
     enabled[ItemNUnLoadOut] = state.OutLoaded;

@@ -81,8 +81,8 @@ public:
     // What the enabled states depend on.
     struct TState
     {
-        bool OutLoaded = false;  // user items are loaded
-        bool Selection = false;  // a node is selected
+        bool OutLoaded = false; // user items are loaded
+        bool Selection = false; // a node is selected
         bool HasNodes = false;
         bool Descriptor = false; // an item-data descriptor is bound
         bool DataForAll = false; // item data may be edited on every node

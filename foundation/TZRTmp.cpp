@@ -1,16 +1,14 @@
 #include "foundation/TZRTmp.h"
-
-#include "foundation/TZLVoc.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZLVoc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 
 TZRTmp::TZRTmp(qint32 tp, TZProcedure_LoadRTmpData loader, const QList<TZLVocRTmp *> &lvocs)
     : FZTp(tp), FProcedure_LoadRTmpData(std::move(loader)), FZLVocs(lvocs)
-{
-}
+{}
 
 TZRTmp::~TZRTmp()
 {
@@ -30,8 +28,8 @@ void TZRTmp::Clear()
     FZLVocMode = lvmView;
 }
 
-void TZRTmp::Load(qint32 zcd, TZGetAlgId getAlgId, IZLVocHost *formOwner, IZLVocHost *formNd,
-                  IZLVocHost *formFind, QClipboard *clipboard, TZLVocMode lvocMode, bool isLoadLVocs)
+void TZRTmp::Load(qint32 zcd, TZGetAlgId getAlgId, IZLVocHost *formOwner, IZLVocHost *formNd, IZLVocHost *formFind,
+                  QClipboard *clipboard, TZLVocMode lvocMode, bool isLoadLVocs)
 {
     // The full code is kept: a code cut to 16 bits would fetch another template.
     FZCD = zcd;
@@ -59,8 +57,7 @@ void TZRTmp::Load_LVocs()
     Load(FZCD, FZGetAlgId, FFormOwner, FFormNd, FFormFind, FClipboard, FZLVocMode, true);
 }
 
-void TZRTmp::LoadRTmpData_(qint32 rtmpCD, qint32 tp, qint32 gAccess, const QByteArray &name,
-                           const QByteArray &dataVL)
+void TZRTmp::LoadRTmpData_(qint32 rtmpCD, qint32 tp, qint32 gAccess, const QByteArray &name, const QByteArray &dataVL)
 {
     FZCD = rtmpCD;
     FZTp = tp;

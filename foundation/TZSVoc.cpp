@@ -1,10 +1,9 @@
 #include "foundation/TZSVoc.h"
-
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZStringProc.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include <algorithm>
@@ -136,7 +135,8 @@ void TZSVoc::Load(const TZVocTree &master, const QByteArray &svocID)
         Clear();
         FZVocNode = nullptr;
         FZVocNodeCaption.clear();
-        ZMessageBoxError(nullptr, QStringLiteral("Не найден справочник с идентификатором %1!").arg(UnicodeFromAnsi(svocID)));
+        ZMessageBoxError(nullptr,
+                         QStringLiteral("Не найден справочник с идентификатором %1!").arg(UnicodeFromAnsi(svocID)));
         return;
     }
     const QByteArray previousData = FDataVL;
@@ -491,8 +491,8 @@ QString TZSVoc::GetTextOfLValue(qint32 lValue, TZTypeVisibleId typeVisibleId, bo
     return result;
 }
 
-QString TZSVoc::GetTextOfCodes(const QList<qint32> &codes, TZTypeVisibleId typeVisibleId, bool isComma,
-                               bool isReturn, int begSpaceCount) const
+QString TZSVoc::GetTextOfCodes(const QList<qint32> &codes, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
+                               int begSpaceCount) const
 {
     const TZTypeVisibleId visibility = Effective(typeVisibleId);
     const QString indent(qMax(begSpaceCount, 0), QLatin1Char(' '));

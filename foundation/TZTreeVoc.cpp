@@ -1,7 +1,7 @@
 #include "foundation/TZTreeVoc.h"
+#include "codec/ZSystem.h"
 #include "foundation/IZVocPopupMenu.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include <QContextMenuEvent>
 #include <QDropEvent>

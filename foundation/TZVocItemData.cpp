@@ -24,12 +24,18 @@ bool ZIsChoiceMode(TZVocMode mode)
 QByteArray ZSeparatorIdText(TZSeparatorId separator)
 {
     switch (separator) {
-    case siDash: return QByteArrayLiteral("-");
-    case siNone: return QByteArray();
-    case siSlash: return QByteArrayLiteral("/");
-    case siPoint: return QByteArrayLiteral(".");
-    case siPointAndSpace: return QByteArrayLiteral(". ");
-    case siSpace: return QByteArrayLiteral(" ");
+    case siDash:
+        return QByteArrayLiteral("-");
+    case siNone:
+        return QByteArray();
+    case siSlash:
+        return QByteArrayLiteral("/");
+    case siPoint:
+        return QByteArrayLiteral(".");
+    case siPointAndSpace:
+        return QByteArrayLiteral(". ");
+    case siSpace:
+        return QByteArrayLiteral(" ");
     }
     return QByteArray();
 }
@@ -177,8 +183,8 @@ static quint8 checkFlags(bool isChecked, bool notValue, bool allowEditChecked, b
     return flags;
 }
 
-quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked,
-                                      bool allowEditNotValue, bool allowClear)
+quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked, bool allowEditNotValue,
+                                      bool allowClear)
 {
     TZID_QT_SuppInfo info;
     info.BoolValues = checkFlags(isChecked, notValue, allowEditChecked, allowEditNotValue);
@@ -187,17 +193,16 @@ quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowE
     return info.AsInteger();
 }
 
-quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked,
-                                      bool allowEditNotValue, bool allowSelectAll, TZVocMode mode,
-                                      bool allowClear)
+quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked, bool allowEditNotValue,
+                                      bool allowSelectAll, TZVocMode mode, bool allowClear)
 {
-    return GetSuppInfo(isChecked, notValue, allowEditChecked, allowEditNotValue, allowSelectAll, mode,
-                       allowClear, true, true);
+    return GetSuppInfo(isChecked, notValue, allowEditChecked, allowEditNotValue, allowSelectAll, mode, allowClear, true,
+                       true);
 }
 
-quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked,
-                                      bool allowEditNotValue, bool allowSelectAll, TZVocMode mode,
-                                      bool allowClear, bool controlsVisible, bool checkNontypeClose)
+quint32 TZID_QT_SuppInfo::GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked, bool allowEditNotValue,
+                                      bool allowSelectAll, TZVocMode mode, bool allowClear, bool controlsVisible,
+                                      bool checkNontypeClose)
 {
     TZID_QT_SuppInfo info;
     info.BoolValues = checkFlags(isChecked, notValue, allowEditChecked, allowEditNotValue);

@@ -189,14 +189,13 @@ struct TZID_QT_SuppInfo
     TZVocMode Mode() const { return TZVocMode(ParamAsWord); }
 
     // Check flags only; bits 6, 7 and the mode stay 0.
-    static quint32 GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked,
-                               bool allowEditNotValue, bool allowClear);
-    // Bits 0 to 5 from the arguments, bits 6 and 7 set, the mode.
-    static quint32 GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked,
-                               bool allowEditNotValue, bool allowSelectAll, TZVocMode mode,
+    static quint32 GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked, bool allowEditNotValue,
                                bool allowClear);
+    // Bits 0 to 5 from the arguments, bits 6 and 7 set, the mode.
+    static quint32 GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked, bool allowEditNotValue,
+                               bool allowSelectAll, TZVocMode mode, bool allowClear);
     // As above with bits 6 and 7 from the last two arguments.
-    static quint32 GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked,
-                               bool allowEditNotValue, bool allowSelectAll, TZVocMode mode,
-                               bool allowClear, bool controlsVisible, bool checkNontypeClose);
+    static quint32 GetSuppInfo(bool isChecked, bool notValue, bool allowEditChecked, bool allowEditNotValue,
+                               bool allowSelectAll, TZVocMode mode, bool allowClear, bool controlsVisible,
+                               bool checkNontypeClose);
 };

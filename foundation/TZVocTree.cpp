@@ -1,9 +1,9 @@
 #include "foundation/TZVocTree.h"
-#include "foundation/TZID.h"
-#include "foundation/ZDataList.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
 #include "codec/ZVocStoredForm.h"
+#include "foundation/TZID.h"
+#include "foundation/ZDataList.h"
 #include "platform/core/AnsiText.h"
 #include <QFile>
 #include <QSet>
@@ -197,8 +197,7 @@ TZVocNode *TZVocTree::AddChild(TZVocNode *parent)
     return AddChild(parent, std::make_shared<TZVocItemData>());
 }
 
-TZVocNode *TZVocTree::AddItem(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id,
-                               bool mi)
+TZVocNode *TZVocTree::AddItem(TZVocNode *parent, quint16 cd, const QByteArray &text, const QByteArray &id, bool mi)
 {
     TZVocNode *node = AddChild(parent);
     TZVocItemData *item = node->Data();
@@ -260,9 +259,7 @@ void TZVocTree::Delete(TZVocNode *node)
         FListener->NodeRemoved();
 }
 
-void TZVocTree::ForgetNodes(const QSet<const TZVocNode *> &)
-{
-}
+void TZVocTree::ForgetNodes(const QSet<const TZVocNode *> &) {}
 
 void TZVocTree::SetNodeCaption(TZVocNode *node, const QString &caption)
 {
@@ -448,7 +445,8 @@ QByteArray TZVocTree::WriteTreeString(TZVocNode *node)
     if (nodes.isEmpty())
         return QByteArray();
     if (nodes.size() > MaxTreeNodes)
-        throw EZRuntimeError(QStringLiteral("В справочнике больше %1 пунктов: сохранить его нельзя!").arg(MaxTreeNodes));
+        throw EZRuntimeError(
+            QStringLiteral("В справочнике больше %1 пунктов: сохранить его нельзя!").arg(MaxTreeNodes));
     QByteArray text;
     ZAppendValueBytes(text, quint32(nodes.size()), 2);
     int previousLevel = 0;
@@ -673,8 +671,8 @@ static QString notFoundMessage(const QByteArray &id)
     return QStringLiteral("Не найден пункт справочника с кодом \"%1\"").arg(UnicodeFromAnsi(id));
 }
 
-TZVocNode *TZVocTree::AddSpecialNode(const QByteArray &parentNodeId, const QString &nodeText,
-                                     const QByteArray &nodeId, quint16 cd)
+TZVocNode *TZVocTree::AddSpecialNode(const QByteArray &parentNodeId, const QString &nodeText, const QByteArray &nodeId,
+                                     quint16 cd)
 {
     TZVocNode *parent = nullptr;
     if (!parentNodeId.isEmpty()) {
@@ -874,9 +872,7 @@ void TZVocTree::Clear_MaxDataSize()
     FMaxDataSize_Loaded = false;
 }
 
-void TZVocTree::SetImage(TZVocNode *)
-{
-}
+void TZVocTree::SetImage(TZVocNode *) {}
 
 void TZVocTree::FullUpdate()
 {
@@ -930,11 +926,10 @@ void TZVocTree::LoadToFile(const QString &fileName) const
     int number = 0;
     for (TZVocNode *n = FirstNode(); n; n = NextNode(n)) {
         const TZVocItemData *item = n->Data();
-        text += QLatin1Char('|') + QString::number(++number).rightJustified(5, QLatin1Char(' '))
-                + QLatin1Char('|') + QString::number(item->CD).rightJustified(5, QLatin1Char(' '))
-                + QLatin1Char('|') + (n->HasChildren() ? QStringLiteral("++++++") : QString(6, QLatin1Char(' ')))
-                + QLatin1Char('|') + UnicodeFromAnsi(item->ID) + QLatin1Char('.') + UnicodeFromAnsi(item->Text)
-                + QStringLiteral("\r\n");
+        text += QLatin1Char('|') + QString::number(++number).rightJustified(5, QLatin1Char(' ')) + QLatin1Char('|')
+                + QString::number(item->CD).rightJustified(5, QLatin1Char(' ')) + QLatin1Char('|')
+                + (n->HasChildren() ? QStringLiteral("++++++") : QString(6, QLatin1Char(' '))) + QLatin1Char('|')
+                + UnicodeFromAnsi(item->ID) + QLatin1Char('.') + UnicodeFromAnsi(item->Text) + QStringLiteral("\r\n");
     }
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -955,8 +950,8 @@ void TZVocTree::SetZVocMode(TZVocMode mode)
         return;
     // Refused before the mode is taken, so the vocabulary keeps a mode it supports.
     if (mode == vmChoiceAndRadioItem && FZID && typeid(*FZID) != typeid(TZID_STVoc))
-        throw EZRuntimeError(QStringLiteral(
-            "TZTreeVoc.SetZVocMode! Попытка установить неподерживаемый режим активизации справочника."));
+        throw EZRuntimeError(
+            QStringLiteral("TZTreeVoc.SetZVocMode! Попытка установить неподерживаемый режим активизации справочника."));
     FZVocMode = mode;
     if (FListener)
         FListener->ModeChanged(mode);

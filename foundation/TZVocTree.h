@@ -150,9 +150,9 @@ public:
     void RefreshSelected();
 
     // ---- binding and loading
-    void Load(qint32 dtcd, qint32 cd, TZGetAlgId getAlgId, bool isDataForAll, IZVocHost *formOwner,
-              QObject *formNd, IZVocHost *formFind, TZID *zid, TProcedureLoadOut procedureLoadOut,
-              TFunction_GetData functionGetData, TProcedure_SaveData procedureSaveData);
+    void Load(qint32 dtcd, qint32 cd, TZGetAlgId getAlgId, bool isDataForAll, IZVocHost *formOwner, QObject *formNd,
+              IZVocHost *formFind, TZID *zid, TProcedureLoadOut procedureLoadOut, TFunction_GetData functionGetData,
+              TProcedure_SaveData procedureSaveData);
     // Takes a string in its stored form and keeps it as the tree string.
     void LoadData(const QByteArray &storedForm);
     // Builds the tree from the tree string. A damaged string raises

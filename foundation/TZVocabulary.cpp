@@ -10,14 +10,10 @@
 
 const QString TZVocabulary::ItemsMimeType = QStringLiteral("application/x-velmora-voc-items");
 
-TZVocabulary::TZVocabulary(QWidget *parent) : TZVocabulary(parent, std::make_unique<TZCheckedVocTree>())
-{
-}
+TZVocabulary::TZVocabulary(QWidget *parent) : TZVocabulary(parent, std::make_unique<TZCheckedVocTree>()) {}
 
-TZVocabulary::TZVocabulary(QWidget *parent, std::unique_ptr<TZCheckedVocTree> tree)
-    : TZTreeVoc(parent, std::move(tree))
-{
-}
+TZVocabulary::TZVocabulary(QWidget *parent, std::unique_ptr<TZCheckedVocTree> tree) : TZTreeVoc(parent, std::move(tree))
+{}
 
 TZVocabulary::~TZVocabulary() = default;
 

@@ -5,8 +5,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-TDBGrid::TDBGrid(QWidget *parent)
-    : QTableView(parent)
+TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,8 +45,8 @@ void TDBGrid::FollowCursor()
 
 void TDBGrid::MoveCursor(const QModelIndex &current)
 {
-    if (!FDataSet || FSyncing || !current.isValid() || !FDataSet->Active()
-        || FDataSet->State() != dsBrowse || FDataSet->RecNo() == current.row() + 1)
+    if (!FDataSet || FSyncing || !current.isValid() || !FDataSet->Active() || FDataSet->State() != dsBrowse
+        || FDataSet->RecNo() == current.row() + 1)
         return;
     FSyncing = true;
     try {

@@ -1,7 +1,7 @@
 #include "foundation/ZDBGrid_Ext.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
@@ -9,9 +9,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTemporaryFile>
-#include <xlsxwriter.h>
 #include <algorithm>
 #include <utility>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -19,9 +19,7 @@ const QString kTitleSeparators = QStringLiteral(" !<>[]{}(),./;:-+=*&");
 
 TZOpenDocumentHook &OpenDocumentHook()
 {
-    static TZOpenDocumentHook hook = [](const QString &filePath) {
-        return ZOpenDocument(filePath);
-    };
+    static TZOpenDocumentHook hook = [](const QString &filePath) { return ZOpenDocument(filePath); };
     return hook;
 }
 
@@ -47,8 +45,7 @@ QFont BoldOf(QFont font)
 class TZTitleHeader : public QHeaderView
 {
 public:
-    explicit TZTitleHeader(TZDBGrid_Ext *grid)
-        : QHeaderView(Qt::Horizontal, grid), FGrid(grid)
+    explicit TZTitleHeader(TZDBGrid_Ext *grid) : QHeaderView(Qt::Horizontal, grid), FGrid(grid)
     {
         setSectionsClickable(false);
         setHighlightSections(false);
@@ -114,8 +111,8 @@ TZArrayOfString ZSplitTitle(const QString &caption)
     return {first, words.mid(next).join(QLatin1Char(' '))};
 }
 
-TZColumnLayout ZLayoutColumn(qint32 dataSize, const QString &caption, bool titlesShown,
-                             const QFontMetrics &dataMetrics, const QFontMetrics &titleMetrics)
+TZColumnLayout ZLayoutColumn(qint32 dataSize, const QString &caption, bool titlesShown, const QFontMetrics &dataMetrics,
+                             const QFontMetrics &titleMetrics)
 {
     TZColumnLayout layout;
     if (dataSize <= 0)
@@ -141,8 +138,7 @@ TZOpenDocumentHook ZSetOpenDocumentHook(TZOpenDocumentHook hook)
 
 // TZDBGrid_Ext
 
-TZDBGrid_Ext::TZDBGrid_Ext(QWidget *parent)
-    : TDBGrid(parent)
+TZDBGrid_Ext::TZDBGrid_Ext(QWidget *parent) : TDBGrid(parent)
 {
     setHorizontalHeader(new TZTitleHeader(this));
     ZSetTitleHeight();
@@ -209,7 +205,7 @@ void TZDBGrid_Ext::Load_ColWidths()
         setColumnWidth(c, layout.Width);
         lines = qMax(lines, qint32(layout.TitleParts.size()));
     }
-    FTitleLines = 0;                       // forces the new height
+    FTitleLines = 0; // forces the new height
     SetTitleLines(lines);
 }
 
@@ -235,7 +231,8 @@ void TZDBGrid_Ext::DrawTitle(QPainter *painter, const QRect &cell, int column) c
     painter->fillRect(rect, palette().color(QPalette::Button));
     painter->setFont(horizontalHeader()->font());
     painter->setPen(palette().color(QPalette::ButtonText));
-    const TZArrayOfString parts = column < FColumns.size() ? FColumns.at(column).ZTitleParts : TZArrayOfString{ColumnTitle(column)};
+    const TZArrayOfString parts =
+        column < FColumns.size() ? FColumns.at(column).ZTitleParts : TZArrayOfString{ColumnTitle(column)};
     const Qt::Alignment horizontal = ColumnAlignment(column) & Qt::AlignHorizontal_Mask;
     if (FTitleLines <= 1) {
         painter->drawText(rect.adjusted(1, 1, 0, 0), int(horizontal | Qt::AlignVCenter), parts.value(0));
@@ -270,8 +267,14 @@ namespace {
 bool IsNumber(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Float: case QMetaType::Double:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
         return true;
     default:
         return false;
@@ -312,7 +315,7 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
         const int column = columns.at(i);
         const lxw_format_alignments align = ExcelAlignment(ColumnAlignment(column));
         lxw_format *title = workbook_add_format(workbook);
-        format_set_bg_color(title, 0xFFFFCD);   // light yellow
+        format_set_bg_color(title, 0xFFFFCD); // light yellow
         format_set_pattern(title, LXW_PATTERN_SOLID);
         format_set_border(title, LXW_BORDER_THIN);
         format_set_align(title, align);

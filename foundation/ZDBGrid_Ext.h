@@ -17,13 +17,13 @@ struct TZColumn
 {
     bool ZScaleEnabled = false;
     qint32 ZDefaultWidth = 0;
-    qint32 ZDataSize = 0;          // width of the data in characters; 0 = none given
+    qint32 ZDataSize = 0; // width of the data in characters; 0 = none given
     qint32 ZMinWidth = 0;
     qint32 ZMaxWidth = 0;
-    double ZScaleRate = 0;         // share of the total width of the scaled columns
-    qint32 ZAbsoluteIndex = -1;    // index in the caller's field catalogue
-    qint32 ZCalcWidth = 0;         // computed from the data size and the title
-    TZArrayOfString ZTitleParts;   // the title's lines
+    double ZScaleRate = 0;       // share of the total width of the scaled columns
+    qint32 ZAbsoluteIndex = -1;  // index in the caller's field catalogue
+    qint32 ZCalcWidth = 0;       // computed from the data size and the title
+    TZArrayOfString ZTitleParts; // the title's lines
 
     void Load_SuppInfo(bool AZScaleEnabled, qint32 AZDataSize, qint32 AZDefaultWidth, qint32 AZMinWidth,
                        qint32 AZMaxWidth, double AZScaleRate, qint32 AZAbsoluteIndex);
@@ -41,8 +41,8 @@ struct TZColumnLayout
     qint32 Width = 0;
     TZArrayOfString TitleParts;
 };
-TZColumnLayout ZLayoutColumn(qint32 dataSize, const QString &caption, bool titlesShown,
-                             const QFontMetrics &dataMetrics, const QFontMetrics &titleMetrics);
+TZColumnLayout ZLayoutColumn(qint32 dataSize, const QString &caption, bool titlesShown, const QFontMetrics &dataMetrics,
+                             const QFontMetrics &titleMetrics);
 
 // Opens a written document with the desktop's default application; false
 // when none can. Replaceable so that tests never start an application.
@@ -53,7 +53,8 @@ class TZDBGrid_Ext : public TDBGrid
 {
     Q_OBJECT
 public:
-    using TZDrawTitleCellEvent = std::function<void(TZDBGrid_Ext *sender, int dataCol, const TZColumn &column, const QRect &rect)>;
+    using TZDrawTitleCellEvent =
+        std::function<void(TZDBGrid_Ext *sender, int dataCol, const TZColumn &column, const QRect &rect)>;
 
     explicit TZDBGrid_Ext(QWidget *parent = nullptr);
 

@@ -2,9 +2,7 @@
 #include "platform/core/ScopeGuard.h"
 #include <QBuffer>
 
-TZCustomValue::TZCustomValue(qint32 key) : FKey(key)
-{
-}
+TZCustomValue::TZCustomValue(qint32 key) : FKey(key) {}
 
 TZCustomValue::~TZCustomValue() = default;
 
@@ -22,8 +20,7 @@ void TZCustomValue::SaveHeader(TZTypedWriter &writer) const
 
 TZValue_Integer::TZValue_Integer(qint32 key, qint32 defaultValue)
     : TZCustomValue(key), FValue(defaultValue), FDefaultValue(defaultValue)
-{
-}
+{}
 
 void TZValue_Integer::LoadFromStream(TZTypedReader &reader)
 {
@@ -37,9 +34,7 @@ void TZValue_Integer::SaveToStream(TZTypedWriter &writer) const
     writer.WriteInteger(FValue);
 }
 
-TZValue_Boolean::TZValue_Boolean(qint32 key, bool value) : TZCustomValue(key), FValue(value)
-{
-}
+TZValue_Boolean::TZValue_Boolean(qint32 key, bool value) : TZCustomValue(key), FValue(value) {}
 
 void TZValue_Boolean::LoadFromStream(TZTypedReader &reader)
 {
@@ -53,8 +48,7 @@ void TZValue_Boolean::SaveToStream(TZTypedWriter &writer) const
 
 TZValue_String::TZValue_String(qint32 key, const QString &defaultValue)
     : TZCustomValue(key), FValue(defaultValue), FDefaultValue(defaultValue)
-{
-}
+{}
 
 void TZValue_String::LoadFromStream(TZTypedReader &reader)
 {

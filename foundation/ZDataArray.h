@@ -169,7 +169,8 @@ public:
     const TZValueList &ValueList() const { return FValueList; }
 
 private:
-    template <class T> T *TypedData(qint32 key) const;
+    template <class T>
+    T *TypedData(qint32 key) const;
 
     TZValueList FValueList;
 };

@@ -40,9 +40,7 @@ QString TZData::GetDataAsText() const
     return FCaption;
 }
 
-TZDataList::TZDataList(TZDataClass dataClass) : FZDataClass(std::move(dataClass))
-{
-}
+TZDataList::TZDataList(TZDataClass dataClass) : FZDataClass(std::move(dataClass)) {}
 
 TZDataList::~TZDataList() = default;
 
@@ -175,8 +173,7 @@ QString RecordKey(qint32 recordNumber, const QString &fieldName)
 
 TZVariantArray_DS::TZVariantArray_DS(TClientDataSet *dataSet)
     : TZVariantArray(dataSet->Active() ? 2 * dataSet->FieldCount() : 10, true), FDataSet(dataSet)
-{
-}
+{}
 
 void TZVariantArray_DS::Clear()
 {

@@ -1,5 +1,4 @@
 #include "foundation/ZDialogs.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -7,7 +6,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-
 #include <algorithm>
 
 namespace {
@@ -26,17 +24,9 @@ const TZTitleRow ZDlgTitles[] = {
 };
 
 const TZTitleRow ZDlgButtonCaptions[] = {
-    {"Yes", "Да"},
-    {"No", "Нет"},
-    {"OK", "OK"},
-    {"Cancel", "Отмена"},
-    {"Abort", "Прервать"},
-    {"Retry", "Повтор"},
-    {"Ignore", "Пропуск"},
-    {"All", "Все"},
-    {"NoToAll", "Нет Всем"},
-    {"YesToAll", "Да Всем"},
-    {"Help", "Помощь"},
+    {"Yes", "Да"},           {"No", "Нет"},           {"OK", "OK"},          {"Cancel", "Отмена"},
+    {"Abort", "Прервать"},   {"Retry", "Повтор"},     {"Ignore", "Пропуск"}, {"All", "Все"},
+    {"NoToAll", "Нет Всем"}, {"YesToAll", "Да Всем"}, {"Help", "Помощь"},
 };
 
 // The platform's own caption and modal result of each dialog button, with
@@ -50,17 +40,28 @@ struct TZDlgButtonDef
 TZDlgButtonDef ZDlgButtonDef(TMsgDlgBtn button)
 {
     switch (button) {
-    case mbYes: return {QStringLiteral("&Yes"), mrYes};
-    case mbNo: return {QStringLiteral("&No"), mrNo};
-    case mbOK: return {ZCaptionOk, mrOk};
-    case mbCancel: return {ZCaptionCancel, mrCancel};
-    case mbAbort: return {QStringLiteral("&Abort"), mrAbort};
-    case mbRetry: return {QStringLiteral("&Retry"), mrRetry};
-    case mbIgnore: return {QStringLiteral("&Ignore"), mrIgnore};
-    case mbAll: return {QStringLiteral("&All"), mrAll};
-    case mbNoToAll: return {QStringLiteral("N&o to All"), mrNoToAll};
-    case mbYesToAll: return {QStringLiteral("Yes to &All"), mrYesToAll};
-    case mbHelp: return {QStringLiteral("&Help"), mrNone};
+    case mbYes:
+        return {QStringLiteral("&Yes"), mrYes};
+    case mbNo:
+        return {QStringLiteral("&No"), mrNo};
+    case mbOK:
+        return {ZCaptionOk, mrOk};
+    case mbCancel:
+        return {ZCaptionCancel, mrCancel};
+    case mbAbort:
+        return {QStringLiteral("&Abort"), mrAbort};
+    case mbRetry:
+        return {QStringLiteral("&Retry"), mrRetry};
+    case mbIgnore:
+        return {QStringLiteral("&Ignore"), mrIgnore};
+    case mbAll:
+        return {QStringLiteral("&All"), mrAll};
+    case mbNoToAll:
+        return {QStringLiteral("N&o to All"), mrNoToAll};
+    case mbYesToAll:
+        return {QStringLiteral("Yes to &All"), mrYesToAll};
+    case mbHelp:
+        return {QStringLiteral("&Help"), mrNone};
     }
     return {QString(), mrNone};
 }
@@ -68,11 +69,16 @@ TZDlgButtonDef ZDlgButtonDef(TMsgDlgBtn button)
 QString ZDlgEnglishTitle(TMsgDlgType dlgType)
 {
     switch (dlgType) {
-    case mtWarning: return QStringLiteral("Warning");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirm");
-    case mtCustom: break;
+    case mtWarning:
+        return QStringLiteral("Warning");
+    case mtError:
+        return QStringLiteral("Error");
+    case mtInformation:
+        return QStringLiteral("Information");
+    case mtConfirmation:
+        return QStringLiteral("Confirm");
+    case mtCustom:
+        break;
     }
     return QGuiApplication::applicationDisplayName();
 }
@@ -151,19 +157,29 @@ QStyle::StandardPixmap ZRequestIcon(const TZMessageRequest &request, bool &hasIc
     hasIcon = true;
     if (request.Kind == TZMessageRequest::kDialog) {
         switch (request.DlgType) {
-        case mtWarning: return QStyle::SP_MessageBoxWarning;
-        case mtError: return QStyle::SP_MessageBoxCritical;
-        case mtInformation: return QStyle::SP_MessageBoxInformation;
-        case mtConfirmation: return QStyle::SP_MessageBoxQuestion;
-        case mtCustom: break;
+        case mtWarning:
+            return QStyle::SP_MessageBoxWarning;
+        case mtError:
+            return QStyle::SP_MessageBoxCritical;
+        case mtInformation:
+            return QStyle::SP_MessageBoxInformation;
+        case mtConfirmation:
+            return QStyle::SP_MessageBoxQuestion;
+        case mtCustom:
+            break;
         }
     } else {
         switch (request.Flags & 0xF0) {
-        case MB_ICONERROR: return QStyle::SP_MessageBoxCritical;
-        case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
-        case MB_ICONWARNING: return QStyle::SP_MessageBoxWarning;
-        case MB_ICONINFORMATION: return QStyle::SP_MessageBoxInformation;
-        default: break;
+        case MB_ICONERROR:
+            return QStyle::SP_MessageBoxCritical;
+        case MB_ICONQUESTION:
+            return QStyle::SP_MessageBoxQuestion;
+        case MB_ICONWARNING:
+            return QStyle::SP_MessageBoxWarning;
+        case MB_ICONINFORMATION:
+            return QStyle::SP_MessageBoxInformation;
+        default:
+            break;
         }
     }
     hasIcon = false;
@@ -233,11 +249,10 @@ private:
         label->setWordWrap(true);
         label->setText(shown);
         const int maxTextWidth = std::max(200, screenWidth / 2);
-        const QRect textRect = QFontMetrics(label->font())
-                                   .boundingRect(QRect(0, 0, maxTextWidth, 1 << 20),
-                                                 Qt::AlignLeft | Qt::TextWordWrap, shown);
-        label->setGeometry(labelLeft, kMargin + ZMsgLabelShift(lineCount), textRect.width() + 2,
-                           textRect.height());
+        const QRect textRect =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, maxTextWidth, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, shown);
+        label->setGeometry(labelLeft, kMargin + ZMsgLabelShift(lineCount), textRect.width() + 2, textRect.height());
         const int labelBottom = label->y() + label->height();
         right = label->x() + label->width();
 
@@ -300,8 +315,8 @@ public:
             const bool anchorShown = anchor && anchor->isVisible();
             QScreen *screen = anchorShown ? anchor->screen() : QGuiApplication::primaryScreen();
             if (screen)
-                form.move(ZMsgDlgPosition(form.size(), anchorShown ? anchor->frameGeometry() : QRect(),
-                                          screen->geometry()));
+                form.move(
+                    ZMsgDlgPosition(form.size(), anchorShown ? anchor->frameGeometry() : QRect(), screen->geometry()));
             result = form.exec();
         }
         QCoreApplication::processEvents();
@@ -362,10 +377,7 @@ IZMessageSink *ZSetMessageSink(IZMessageSink *sink)
     return previous;
 }
 
-TZRecordingMessageSink::TZRecordingMessageSink()
-    : FPrevious(ZSetMessageSink(this))
-{
-}
+TZRecordingMessageSink::TZRecordingMessageSink() : FPrevious(ZSetMessageSink(this)) {}
 
 TZRecordingMessageSink::~TZRecordingMessageSink()
 {
@@ -444,7 +456,6 @@ int ZMsgFormHeight(int buttonBottom)
 {
     return buttonBottom + 42;
 }
-
 
 namespace {
 

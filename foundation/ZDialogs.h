@@ -26,14 +26,14 @@ struct TZMessageRequest
 {
     enum TKind { kDialog, kBox };
     TKind Kind = kDialog;
-    QString Title;           // the Russian title as shown
+    QString Title; // the Russian title as shown
     QString Text;
-    QStringList Buttons;     // the button captions as shown, in order
-    QList<int> Results;      // the result of each button, parallel to Buttons
+    QStringList Buttons;            // the button captions as shown, in order
+    QList<int> Results;             // the result of each button, parallel to Buttons
     TMsgDlgType DlgType = mtCustom; // kDialog only
-    int Flags = MB_OK;       // kBox only: the MB_ flags
+    int Flags = MB_OK;              // kBox only: the MB_ flags
     QWidget *Parent = nullptr;
-    bool TopMost = false;    // kept above the program's stay-on-top windows
+    bool TopMost = false; // kept above the program's stay-on-top windows
 };
 
 // Shows a box and returns its result: a TModalResult for kDialog, an ID

@@ -8,14 +8,25 @@ const QChar kTimeSeparator = QLatin1Char(':');
 bool IsMaskInputChar(QChar c)
 {
     switch (c.unicode()) {
-    case '0': case '9': case '#': case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
+    case '0':
+    case '9':
+    case '#':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c':
         return true;
     default:
         return false;
     }
 }
 
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 } // namespace
 
@@ -95,16 +106,19 @@ bool TZEditMask::CharFits(int pos, QChar &ch) const
     const TPosition &p = FPositions.at(pos);
     bool fits = false;
     switch (p.Char.unicode()) {
-    case '0': case '9':
+    case '0':
+    case '9':
         fits = IsAsciiDigit(ch);
         break;
     case '#':
         fits = IsAsciiDigit(ch) || ch == QLatin1Char(' ') || ch == QLatin1Char('+') || ch == QLatin1Char('-');
         break;
-    case 'L': case 'l':
+    case 'L':
+    case 'l':
         fits = ch.isLetter();
         break;
-    case 'A': case 'a':
+    case 'A':
+    case 'a':
         fits = ch.isLetter() || IsAsciiDigit(ch);
         break;
     default: // C, c
@@ -342,7 +356,7 @@ bool TZEditMask::Paste(QString &editText, int &caret, int selStart, int selLengt
             out[p] = c;
             at = p + 1;
         } else if (const int literal = FindLiteral(at, c); literal >= 0 && literal < p) {
-            at = p;                      // the pasted literal is the one being skipped
+            at = p; // the pasted literal is the one being skipped
         } else if (c == QLatin1Char(' ') || c == FMaskBlank) {
             out[p] = FMaskBlank;
             at = p + 1;

@@ -16,7 +16,7 @@
 class TZEditMask
 {
 public:
-    TZEditMask() = default;                 // no mask: a plain edit
+    TZEditMask() = default; // no mask: a plain edit
     explicit TZEditMask(const QString &mask);
 
     bool IsMasked() const { return !FPositions.isEmpty(); }
@@ -43,8 +43,8 @@ public:
 
     // Whether ch may stand at pos; ch gets the position's case conversion.
     bool CharFits(int pos, QChar &ch) const;
-    int NextInputPos(int pos) const;        // first input position >= pos, else MaxChars
-    int PrevInputPos(int pos) const;        // last input position < pos, else -1
+    int NextInputPos(int pos) const; // first input position >= pos, else MaxChars
+    int PrevInputPos(int pos) const; // last input position < pos, else -1
     int FirstInputPos() const { return NextInputPos(0); }
     int LastInputPos() const { return PrevInputPos(MaxChars()); }
 
@@ -62,7 +62,7 @@ private:
     enum TCase { caseNone, caseUpper, caseLower };
     struct TPosition
     {
-        QChar Char;           // the literal, or the mask character of an input position
+        QChar Char; // the literal, or the mask character of an input position
         bool Literal = false;
         TCase Case = caseNone;
     };

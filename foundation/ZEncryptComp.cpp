@@ -1,11 +1,7 @@
 #include "foundation/ZEncryptComp.h"
-
 #include "codec/TZRc6RApi.h"
 
-TZClientDataSet::TZClientDataSet(QObject *parent)
-    : TClientDataSet(parent)
-{
-}
+TZClientDataSet::TZClientDataSet(QObject *parent) : TClientDataSet(parent) {}
 
 void TZClientDataSet::Load_ZEncrypt(TZRc6RApi *cipher, bool isEncryption)
 {

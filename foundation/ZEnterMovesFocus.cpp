@@ -1,5 +1,4 @@
 #include "foundation/ZEnterMovesFocus.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -30,8 +29,7 @@ bool ZIsComboListOpen(const QWidget *AControl)
 
 TZEnterMovesFocus::TZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions)
     : QObject(AWindow), FWindow(AWindow), FOptions(std::move(AOptions))
-{
-}
+{}
 
 void TZEnterMovesFocus::Watch(QWidget *AControl)
 {

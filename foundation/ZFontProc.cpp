@@ -16,8 +16,8 @@ const TZFontInfo ZFontInfo_Control{};
 const TZFontInfo ZFontInfo_Label{};
 const TZFontInfo ZFontInfo_DateEdit{};
 
-void ZLoadFontInfo(TZFontInfo &info, quint8 charSet, const QColor &color, const QString &name,
-                   quint8 pitch, qint32 size, quint8 style)
+void ZLoadFontInfo(TZFontInfo &info, quint8 charSet, const QColor &color, const QString &name, quint8 pitch,
+                   qint32 size, quint8 style)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;

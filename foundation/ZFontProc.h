@@ -12,18 +12,18 @@ enum TZFontStyleBit : quint8 { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, 
 
 struct TZFontInfo
 {
-    quint8 CharSet = 1;         // the default character set
+    quint8 CharSet = 1; // the default character set
     QColor Color = QColor(Qt::black);
-    QString Name;               // empty: the record was never loaded
+    QString Name; // empty: the record was never loaded
     quint8 Pitch = fpDefault;
-    qint32 Size = 0;            // points, scaled to a 96-dpi screen
-    quint8 Style = 0;           // TZFontStyleBit
+    qint32 Size = 0;  // points, scaled to a 96-dpi screen
+    quint8 Style = 0; // TZFontStyleBit
 };
 
 // Fills a record; the size is stored scaled so that fonts keep their pixel
 // size on screens that are not 96 dpi.
-void ZLoadFontInfo(TZFontInfo &info, quint8 charSet, const QColor &color, const QString &name,
-                   quint8 pitch, qint32 size, quint8 style);
+void ZLoadFontInfo(TZFontInfo &info, quint8 charSet, const QColor &color, const QString &name, quint8 pitch,
+                   qint32 size, quint8 style);
 // Gives a widget the record's font and colour; an unloaded record changes nothing.
 void ZSetFont(QWidget *widget, const TZFontInfo &info);
 // Labels, edits, combo boxes, buttons, panels, memos and grids get the font;

@@ -9,8 +9,7 @@ namespace {
 const QString kBadInput = QStringLiteral("Введены неверные данные");
 }
 
-TZCustomMaskEdit::TZCustomMaskEdit(QWidget *parent)
-    : QLineEdit(parent)
+TZCustomMaskEdit::TZCustomMaskEdit(QWidget *parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, &TZCustomMaskEdit::OnTextChanged);
 }
@@ -204,7 +203,7 @@ bool TZCustomMaskEdit::HandleMaskedKey(QKeyEvent *event)
         return true;
     case Qt::Key_Delete:
         if (mods & (Qt::ShiftModifier | Qt::ControlModifier))
-            return false;        // Ctrl+Del belongs to the form
+            return false; // Ctrl+Del belongs to the form
         FMask.Delete(edit, caret, selStart, selLength);
         SetEditTextKeepCaret(edit, caret, true);
         return true;
@@ -265,7 +264,7 @@ bool IsShortYearInLongMask(const TZMaskEditSDate &edit)
 {
     const QString text = edit.EditText();
     return edit.MaxChars() == 10 && text.size() == 10 && text.mid(8).trimmed().isEmpty()
-        && edit.Mask().FirstIncomplete(text.left(8) + QStringLiteral("00")) < 0;
+           && edit.Mask().FirstIncomplete(text.left(8) + QStringLiteral("00")) < 0;
 }
 
 // The program's date formats use "m" for the month, as Qt uses "M".
@@ -277,13 +276,11 @@ QString ToQtDateFormat(const QString &format)
 
 } // namespace
 
-TZMaskEditSDate::TZMaskEditSDate(QWidget *parent)
-    : TZMaskEdit(parent)
+TZMaskEditSDate::TZMaskEditSDate(QWidget *parent) : TZMaskEdit(parent)
 {
     // Typed text is the date as much as text set by the program.
     connect(this, &QLineEdit::textChanged, this, [this] { LoadTextToSDate(false); });
 }
-
 
 void TZMaskEditSDate::SetSDate(qint32 value)
 {
@@ -306,11 +303,10 @@ void TZMaskEditSDate::SetText(const QString &value)
 TZDateConvertResult TZMaskEditSDate::ConvertText(QDate &date) const
 {
     if (Mask().IsEmpty(EditText()))
-        return dcResult_Ok;                      // an empty date
+        return dcResult_Ok; // an empty date
     // A two-digit year typed into a four-digit field reads as in a short one.
     const QString text = IsShortYearInLongMask(*this) ? EditText().left(8) : Text();
-    if (text.contains(Mask().MaskBlank()) || text.contains(QLatin1Char(' '))
-        || (text.size() != 8 && text.size() != 10))
+    if (text.contains(Mask().MaskBlank()) || text.contains(QLatin1Char(' ')) || (text.size() != 8 && text.size() != 10))
         return dcResult_Abort;
     if (text.size() == 8) {
         bool okDay = false, okMonth = false, okYear = false;

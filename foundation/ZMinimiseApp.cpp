@@ -22,8 +22,8 @@ private:
     static void MinimiseOthers(QWidget *AWindow)
     {
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (window != AWindow && window->isVisible() && !window->isMinimized() &&
-                !(window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip))
+            if (window != AWindow && window->isVisible() && !window->isMinimized()
+                && !(window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip))
                 window->setWindowState(window->windowState() | Qt::WindowMinimized);
     }
 };

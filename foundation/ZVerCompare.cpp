@@ -74,7 +74,7 @@ QString TZFileVerAsRec::GetUpdateVersion() const
 quint32 TZFileVerAsRec::Get_As_Int() const
 {
     return (quint32(Major & 0xFF) << 24) | (quint32(Minor & 0xFF) << 16) | (quint32(Release & 0xFF) << 8)
-        | quint32(Build & 0xFF);
+           | quint32(Build & 0xFF);
 }
 
 quint32 TZFileVerAsRec::Get_As_Int_6_6_6_14(bool isException) const

@@ -26,7 +26,7 @@ struct TZFileVerAsRec
     void Load(qint32 major, qint32 minor, qint32 release, qint32 build);
     // Set: major or minor not 0, or both release and build not 0.
     bool IsVer() const;
-    QString VersionAsStr() const;    // "a.b.c.d", empty when not set
+    QString VersionAsStr() const;      // "a.b.c.d", empty when not set
     QString GetProductVersion() const; // "a.b", empty when not set
     QString GetUpdateVersion() const;  // "a_b_c_d", empty when not set
     // 8-8-8-8 packing without any check.

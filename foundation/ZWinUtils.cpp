@@ -12,9 +12,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -78,8 +78,7 @@ bool ZIsCtrlLetterKey(const QKeyEvent *event, int latinKey)
         return false;
     if (event->key() == latinKey)
         return true;
-    return latinKey >= Qt::Key_A && latinKey <= Qt::Key_Z
-           && event->key() == int(russianOnLatin[latinKey - Qt::Key_A]);
+    return latinKey >= Qt::Key_A && latinKey <= Qt::Key_Z && event->key() == int(russianOnLatin[latinKey - Qt::Key_A]);
 }
 
 void ZBeepOnChar(QChar key)
@@ -88,13 +87,9 @@ void ZBeepOnChar(QChar key)
         QApplication::beep();
 }
 
-void ZSetDoubleBuffered(QWidget *, bool)
-{
-}
+void ZSetDoubleBuffered(QWidget *, bool) {}
 
-void ZSetDoubleBufferedDeep(QWidget *, const QStringList &, bool, bool)
-{
-}
+void ZSetDoubleBufferedDeep(QWidget *, const QStringList &, bool, bool) {}
 
 void ZGetTempPath(QString &path)
 {
@@ -115,7 +110,7 @@ bool ZCheckProgID(const QString &progId)
         && progId.compare(QLatin1String("Word.Application"), Qt::CaseInsensitive) != 0)
         return false;
     return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
-        || !QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty();
+           || !QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty();
 }
 
 qint32 ZSumValuesOfPanels(const QList<qint32> &values, const QList<QWidget *> &panels, bool visible)
@@ -326,7 +321,8 @@ bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error)
     else {
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            error = QStringLiteral("Ошибка при создании файла ") + fileName + QStringLiteral("\r\n") + file.errorString();
+            error =
+                QStringLiteral("Ошибка при создании файла ") + fileName + QStringLiteral("\r\n") + file.errorString();
     }
     if (error.isEmpty())
         return true;

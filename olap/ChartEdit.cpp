@@ -1,7 +1,5 @@
 #include "olap/ChartEdit.h"
-
 #include "foundation/ZDialogs.h"
-
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -34,8 +31,7 @@ QDoubleSpinBox *ValueSpin(QWidget *parent, double value)
 
 TfrmChartEdit::TfrmChartEdit(const TZChartStyle &style, const QStringList &seriesNames, const QString &autoTitle,
                              QWidget *parent)
-    : QDialog(parent)
-    , FStyle(style)
+    : QDialog(parent), FStyle(style)
 {
     setWindowTitle(QStringLiteral("Редактирование диаграммы"));
     auto *layout = new QVBoxLayout(this);
@@ -58,8 +54,8 @@ QWidget *TfrmChartEdit::BuildChartPage(const QString &autoTitle)
     auto *form = new QFormLayout(page);
     Combo_Kind = new QComboBox(page);
     Combo_Kind->addItems({QStringLiteral("Столбцы"), QStringLiteral("Линии"), QStringLiteral("Горизонтальные полосы")});
-    Combo_Kind->setCurrentIndex(int(std::find(std::begin(Kinds), std::end(Kinds),
-                                              FStyle.Kind.value_or(TZChartSeries::Bar)) - std::begin(Kinds)));
+    Combo_Kind->setCurrentIndex(int(
+        std::find(std::begin(Kinds), std::end(Kinds), FStyle.Kind.value_or(TZChartSeries::Bar)) - std::begin(Kinds)));
     form->addRow(QStringLiteral("Вид:"), Combo_Kind);
     Edit_Title = new QLineEdit(FStyle.Title, page);
     Edit_Title->setPlaceholderText(autoTitle);
@@ -118,8 +114,8 @@ void TfrmChartEdit::ChooseColour()
     const int row = List_Series->currentRow();
     if (row < 0)
         return;
-    const QColor colour = QColorDialog::getColor(
-        List_Series->item(row)->data(Qt::DecorationRole).value<QColor>(), this, QStringLiteral("Цвет серии"));
+    const QColor colour = QColorDialog::getColor(List_Series->item(row)->data(Qt::DecorationRole).value<QColor>(), this,
+                                                 QStringLiteral("Цвет серии"));
     if (colour.isValid())
         SetSeriesColour(row, colour);
 }

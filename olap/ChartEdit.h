@@ -4,7 +4,6 @@
 // in what colour, and the titles and range of the axes. It edits a copy of
 // the form's chart style; the form applies it when the editor closes with OK.
 #include "olap/ZChartStyle.h"
-
 #include <QDialog>
 
 class QCheckBox;

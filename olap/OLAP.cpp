@@ -1,8 +1,7 @@
 #include "olap/OLAP.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
-#include "codec/ZSystem.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZChartView.h"
@@ -10,22 +9,19 @@
 #include "olap/ZPivotModel.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/QT_Formulas.h"
-
+#include <QActionGroup>
 #include <QApplication>
-#include <QPrinter>
-#include <QPrintDialog>
-#include <QPainter>
-#include <QGuiApplication>
-#include <QClipboard>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
@@ -33,15 +29,17 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
-#include <QActionGroup>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -73,7 +71,8 @@ constexpr TMeasureBox MeasureBoxes[] = {
 constexpr int SurvivalMeasure = 5;
 constexpr int KaplanMeier = 3;
 
-const QString HintText = QStringLiteral("Настройте параметры показателя \"выживаемость\" на вкладке \"сводная таблица\"");
+const QString HintText =
+    QStringLiteral("Настройте параметры показателя \"выживаемость\" на вкладке \"сводная таблица\"");
 
 // The hourglass while the table is recalculated.
 struct THourglass
@@ -118,8 +117,8 @@ protected:
             QListWidget::mouseMoveEvent(event);
             return;
         }
-        if (!FDragging && (event->position().toPoint() - FPressedAt).manhattanLength() >=
-                              QApplication::startDragDistance()) {
+        if (!FDragging
+            && (event->position().toPoint() - FPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
             FDragging = true;
             viewport()->setCursor(Qt::DragMoveCursor);
         }
@@ -211,9 +210,7 @@ QString PathCaption(const QList<TZPivotNode> &nodes, int node)
 } // namespace
 
 TfrmOLAP::TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *parent)
-    : QDialog(parent)
-    , FTable(cds)
-    , FVpkParams(vpkParams)
+    : QDialog(parent), FTable(cds), FVpkParams(vpkParams)
 {
     setWindowTitle(QStringLiteral("Аналитические таблицы и диаграммы"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -558,9 +555,9 @@ void TfrmOLAP::LoadMeasures()
 {
     for (QCheckBox *box : FMeasureBoxes) {
         box->setChecked(false);
-        box->setEnabled(FTable.MeasureEnabled(FMeasureBoxes.key(box), {}) &&
-                        FTable.MeasureEnabled(FMeasureBoxes.key(box), QSet<int>(FTable.Measures().cbegin(),
-                                                                                 FTable.Measures().cend())));
+        box->setEnabled(FTable.MeasureEnabled(FMeasureBoxes.key(box), {})
+                        && FTable.MeasureEnabled(FMeasureBoxes.key(box),
+                                                 QSet<int>(FTable.Measures().cbegin(), FTable.Measures().cend())));
     }
     const int survivalIndex = PageControl_OLAP->indexOf(FSurvivalPage);
     if (survivalIndex >= 0)
@@ -631,9 +628,9 @@ void TfrmOLAP::RebuildFieldLists()
     for (int i = 0; i < FTable.Fields().Count(); ++i) {
         const TZOLAP_Info *info = FTable.Fields().Fields(i);
         const QString name = info->FieldName();
-        if (info->IsRate() || info->IsHide() || info->IsParent() || (info->HasCalc() && !info->IsCalc()) ||
-            layout.PageFields.contains(name) ||
-            layout.RowFields.contains(name) || layout.ColumnFields.contains(name))
+        if (info->IsRate() || info->IsHide() || info->IsParent() || (info->HasCalc() && !info->IsCalc())
+            || layout.PageFields.contains(name) || layout.RowFields.contains(name)
+            || layout.ColumnFields.contains(name))
             continue;
         free << name;
     }
@@ -733,7 +730,7 @@ void TfrmOLAP::RebuildChart()
     DrawChart();
     FChartSeriesNames = ZChartSeriesNames(FChartView->chart());
     ZApplyChartStyle(FChartView->chart(), FChartStyle);
-    FChartView->SetBlocks(FRotated  ? TZChartView::TBlocks::Turned
+    FChartView->SetBlocks(FRotated ? TZChartView::TBlocks::Turned
                           : FDepth ? TZChartView::TBlocks::Depth
                                    : TZChartView::TBlocks::Flat);
     if (FPercent && FChartView->chart()->title().count(QLatin1Char('\n')) == 0)

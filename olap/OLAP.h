@@ -7,7 +7,6 @@
 #include "olap/ZOLAP_Layouts.h"
 #include "olap/ZOLAP_Table.h"
 #include "olap/ZOLAP_Tmps.h"
-
 #include <QDialog>
 #include <QMap>
 #include <memory>

@@ -1,9 +1,7 @@
 #include "olap/OLAP_FS.h"
-
 #include "foundation/TZVocabulary.h"
 #include "olap/ZOLAP_FieldTree.h"
 #include "patient_card/_DM_RU_FB.h"
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

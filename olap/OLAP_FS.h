@@ -5,7 +5,6 @@
 // itself lives in TZOLAP_FieldChoice; it survives between uses, "Отмена"
 // returns to the state the form was opened with.
 #include "olap/ZOLAP_FieldChoice.h"
-
 #include <QDialog>
 #include <QMap>
 #include <functional>

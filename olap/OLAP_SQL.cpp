@@ -1,7 +1,5 @@
 #include "olap/OLAP_SQL.h"
-
 #include "codec/ZSystem.h"
-
 #include <algorithm>
 
 namespace {
@@ -43,8 +41,8 @@ void AppendTreatmentJoins(QByteArray &sql, const TZFieldsAA &fields, bool dsJoin
     };
     for (const TTreatTable &table : tables) {
         const QByteArray alias(table.Alias);
-        const bool used = std::any_of(fields.begin(), fields.end(),
-                                      [&](const TZFieldsA &f) { return f.FullName.contains(alias); });
+        const bool used =
+            std::any_of(fields.begin(), fields.end(), [&](const TZFieldsA &f) { return f.FullName.contains(alias); });
         if (!used)
             continue;
         QByteArray join(table.Join);
@@ -54,8 +52,7 @@ void AppendTreatmentJoins(QByteArray &sql, const TZFieldsAA &fields, bool dsJoin
     }
 }
 
-QByteArray PlainForm(const QByteArray &filter, const TZFieldsAA &fields, bool needValue1, bool needValue2,
-                     bool dsJoin)
+QByteArray PlainForm(const QByteArray &filter, const TZFieldsAA &fields, bool needValue1, bool needValue2, bool dsJoin)
 {
     QByteArray sql = Line("SELECT ");
     for (const TZFieldsA &f : fields)
@@ -115,8 +112,8 @@ void Prepare_FilterSQL(QByteArray &filter, bool isDsInfo_OLAP, bool foundC)
     }
     if (filter.contains("UNION")) {
         filter = "SELECT DISTINCT A.DBCD, A.CD " + filter;
-        filter = "SELECT DISTINCT U.DBCD, U.CD, C.DsCD FROM " + CRLF + "(" + CRLF + filter + ") AS U" + CRLF +
-                 "JOIN Ds AS C ON (U.DBCD=C.DBCD)AND(U.CD=C.PatientCD)";
+        filter = "SELECT DISTINCT U.DBCD, U.CD, C.DsCD FROM " + CRLF + "(" + CRLF + filter + ") AS U" + CRLF
+                 + "JOIN Ds AS C ON (U.DBCD=C.DBCD)AND(U.CD=C.PatientCD)";
         return;
     }
     if (!foundC) {
@@ -257,7 +254,8 @@ QByteArray ZGet_TreatDaysSQL()
         {"          /* Oper */", "            MAX(D.OperSDate) AS LastSDate",
          "          JOIN Oper AS D ON (B.DBCD=D.DBCD)AND(B.CD=D.PatientCD)",
          "          WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (D.DSCD = Z_3.DSCD)"},
-        {"          /* Ray */", "            MAX(IIF(Z.RaySDate > Z.RayEndSDate, Z.RaySDate, Z.RayEndSDate)) AS LastSDate",
+        {"          /* Ray */",
+         "            MAX(IIF(Z.RaySDate > Z.RayEndSDate, Z.RaySDate, Z.RayEndSDate)) AS LastSDate",
          "          JOIN Ray AS Z ON (B.DBCD=Z.DBCD)AND(B.CD=Z.PatientCD)", dsCondition},
         {"          /* Chem */",
          "            MAX(IIF(Z.ChemSDate > Z.ChemEndSDate, Z.ChemSDate, Z.ChemEndSDate)) AS LastSDate",

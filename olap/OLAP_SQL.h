@@ -5,7 +5,6 @@
 // record, a diagnosis count per field combination, or that count joined with
 // the population for rates.
 #include "olap/ZOLAP.h"
-
 #include <QByteArray>
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "olap/Patients_Supp.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDBGrid_Ext.h"
-#include "codec/ZSystem.h"
 #include "olap/OLAP_SQL.h"
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Fields.h"
@@ -151,8 +151,7 @@ void TfrmPatients_Supp::Load_Grid()
     FLastVisibleColIndex = -1;
     for (int column = 0; column < DBGrid_Ext->model()->columnCount(); ++column) {
         const TField *field = static_cast<TDataSetTableModel *>(DBGrid_Ext->model())->ColumnField(column);
-        const TZOLAP_Info *info = field ? FOLAP->Fields(FOLAP->Find_Name(field->FieldName()))
-                                        : nullptr;
+        const TZOLAP_Info *info = field ? FOLAP->Fields(FOLAP->Find_Name(field->FieldName())) : nullptr;
         const bool visible = info && !info->IsHide() && !info->IsRate() && !info->IsParent() && !info->IsCalcParent();
         DBGrid_Ext->setColumnHidden(column, !visible);
         if (!visible)
@@ -160,8 +159,8 @@ void TfrmPatients_Supp::Load_Grid()
         const TZOLAP_Info *source = info->IsCalc() && info->CalcSrcInfo() ? info->CalcSrcInfo() : info;
         const TZFSInfo &fs = source->FSInfo();
         DBGrid_Ext->SetColumnAlignment(column, AlignmentOf(fs.Alignment));
-        DBGrid_Ext->Column(column).Load_SuppInfo(fs.ScaleEnabled, source->ZDataSize(), fs.DefaultWidth,
-                                                 fs.MinWidth, fs.MaxWidth, -1, info->ZAbsoluteIndex());
+        DBGrid_Ext->Column(column).Load_SuppInfo(fs.ScaleEnabled, source->ZDataSize(), fs.DefaultWidth, fs.MinWidth,
+                                                 fs.MaxWidth, -1, info->ZAbsoluteIndex());
         FLastVisibleColIndex = column;
     }
     DBGrid_Ext->Load_ColWidths();

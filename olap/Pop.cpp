@@ -1,8 +1,8 @@
 #include "olap/Pop.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "olap/PopData.h"
 #include "olap/Year.h"
 #include "olap/_DM_POP_FB.h"
@@ -23,10 +23,7 @@ const QSize DesignSize(504, 302);
 } // namespace
 
 TfrmPop::TfrmPop(T_dmPop *dm, TfrmPopData *popData, TfrmYear *year, QWidget *parent)
-    : TfrmFormInfo(parent, DesignSize)
-    , FDm(dm)
-    , FPopData(popData)
-    , FYear(year)
+    : TfrmFormInfo(parent, DesignSize), FDm(dm), FPopData(popData), FYear(year)
 {
     ZShowModal = [](TZFRoot_ *form) { return form->ShowModal(); };
     setMinimumSize(DesignSize);

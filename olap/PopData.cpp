@@ -1,10 +1,10 @@
 #include "olap/PopData.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZListDialog.h"
-#include "codec/ZSystem.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
@@ -60,9 +60,7 @@ QToolButton *Button(const QString &text, QWidget *parent)
 } // namespace
 
 TfrmPopData::TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent)
-    : TZFRoot_(parent, QSize(560, 520))
-    , FSession(ASession)
-    , FDm(dm)
+    : TZFRoot_(parent, QSize(560, 520)), FSession(ASession), FDm(dm)
 {
     ZShowModal = [](TZFRoot_ *form) { return form->ShowModal(); };
     ZChooseArea = [this](qint32 &code) { return ChooseAreaFromList(this, FAreas, code); };
@@ -214,8 +212,8 @@ void TfrmPopData::CreateView(TZClientDataSet *view)
     view->CreateDataSet();
     view->DisableControls();
     for (int cd = 0; cd < ZPopGroupRowCount; ++cd) {
-        const QString name = cd < ZPopGroupRowCount - 1 ? QStringLiteral("%1-%2").arg(5 * cd).arg(5 * cd + 4)
-                                                        : QStringLiteral("100-");
+        const QString name =
+            cd < ZPopGroupRowCount - 1 ? QStringLiteral("%1-%2").arg(5 * cd).arg(5 * cd + 4) : QStringLiteral("100-");
         view->InsertRecord({0, 0, 0, 0, 0, 0, name, cd});
     }
     view->EnableControls();
@@ -442,8 +440,8 @@ void TfrmPopData::ZClearClick()
         ZShowError(QStringLiteral("Нет данных о численности населения выбранной территории!"));
         return;
     }
-    if (ZConfirm(QStringLiteral("Вы уверены, что надо удалить данные ") + CRLF + QStringLiteral("о численности ")
-                 + name + QStringLiteral("?"))
+    if (ZConfirm(QStringLiteral("Вы уверены, что надо удалить данные ") + CRLF + QStringLiteral("о численности ") + name
+                 + QStringLiteral("?"))
         != IDYES)
         return;
     ZPopWriteSlots(FDm->CDS_PopData, TZPopSlots{});
@@ -505,9 +503,8 @@ bool TfrmPopData::ZLayoutChangeLoses(bool newIsFullInfo, qint16 newLastGroup)
 {
     bool loses = false;
     const TZLayout layout = *FLayout;
-    ConvertRows([&](TZPopSlots &ages) {
-        loses = loses || ZPopLayoutChangeLoses(ages, layout, newIsFullInfo, newLastGroup);
-    });
+    ConvertRows(
+        [&](TZPopSlots &ages) { loses = loses || ZPopLayoutChangeLoses(ages, layout, newIsFullInfo, newLastGroup); });
     return loses;
 }
 

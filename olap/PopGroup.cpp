@@ -61,9 +61,7 @@ bool ZPopClearFocusedField(TZFRoot_ *form, QObject *watched, QEvent *event)
     return true;
 }
 
-TfrmPopGroup::TfrmPopGroup(TfrmPopData *owner, QWidget *parent)
-    : TZFRoot_(parent, QSize(260, 210))
-    , FOwner(owner)
+TfrmPopGroup::TfrmPopGroup(TfrmPopData *owner, QWidget *parent) : TZFRoot_(parent, QSize(260, 210)), FOwner(owner)
 {
     auto *grid = new QGridLayout(ZClientArea());
     for (int i = 0; i < 5; ++i) {

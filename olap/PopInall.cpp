@@ -22,9 +22,7 @@ void ZPopOwnButtons(TZFRoot_ *form, QPushButton *&ok, QPushButton *&cancel)
     QObject::connect(cancel, &QPushButton::clicked, form->Root_BitBtn_Cancel(), &QPushButton::click);
 }
 
-TfrmPopInall::TfrmPopInall(TfrmPopData *owner, QWidget *parent)
-    : TZFRoot_(parent, QSize(240, 100))
-    , FOwner(owner)
+TfrmPopInall::TfrmPopInall(TfrmPopData *owner, QWidget *parent) : TZFRoot_(parent, QSize(240, 100)), FOwner(owner)
 {
     auto *grid = new QGridLayout(ZClientArea());
     grid->addWidget(new QLabel(QStringLiteral("Всего:"), this), 0, 0);

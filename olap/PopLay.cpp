@@ -7,9 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TfrmPopLayout::TfrmPopLayout(TfrmPopData *owner, QWidget *parent)
-    : TZFRoot_(parent, QSize(300, 130))
-    , FOwner(owner)
+TfrmPopLayout::TfrmPopLayout(TfrmPopData *owner, QWidget *parent) : TZFRoot_(parent, QSize(300, 130)), FOwner(owner)
 {
     auto *grid = new QGridLayout(ZClientArea());
     FKind = new TZComboBox(this);

@@ -1,8 +1,6 @@
 #include "olap/VPK_Params_Ext.h"
-
 #include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,7 +10,6 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -80,9 +77,7 @@ std::optional<double> LeaveShare(const TZVPK_Params &params, double survival)
 class TZVPK_Walk
 {
 public:
-    TZVPK_Walk(const TZVPK_Params &params, int total)
-        : FParams(params)
-        , FAtRisk(total)
+    TZVPK_Walk(const TZVPK_Params &params, int total) : FParams(params), FAtRisk(total)
     {
         FResult.SurvivalCurve.append({1, 0});
         FResult.ErrorCurve.append({0, 0});
@@ -162,8 +157,7 @@ private:
 
 TZVPK_Result ZVPK_Compute(const QList<TZVPK_Row> &rows, const TZVPK_Params &params)
 {
-    if (params.Period <= 0 || params.Interval <= 0 || params.Select < 0 || params.Select > 2 ||
-        !LeaveShare(params, 1))
+    if (params.Period <= 0 || params.Interval <= 0 || params.Select < 0 || params.Select > 2 || !LeaveShare(params, 1))
         return {};
     QList<TZVPK_Row> usable;
     std::copy_if(rows.cbegin(), rows.cend(), std::back_inserter(usable), Usable);
@@ -197,8 +191,7 @@ QList<TZXYRecord> Get_VPK_Curve(TClientDataSet *dataSet, int err, int period, in
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
         if (!status->IsNull() && !days->IsNull())
             rows.append({status->AsInteger(), days->AsInteger()});
-    const TZVPK_Result result =
-        ZVPK_Compute(rows, {period, interval, select, leave, correct, treatOtherDeath, app});
+    const TZVPK_Result result = ZVPK_Compute(rows, {period, interval, select, leave, correct, treatOtherDeath, app});
     if (!result.Valid)
         return {};
     return err == 1 ? result.ErrorCurve : result.SurvivalCurve;
@@ -329,9 +322,9 @@ QString Get_VPK_Script(int err, int period, int interval, int select, int leave,
     for (const char *line : Lines)
         text += QString::fromUtf8(line) + QStringLiteral("\r\n");
     const std::pair<const char *, int> placeholders[] = {
-        {":PERIOD", period},           {":INTERVAL", interval}, {":SELECT", select},
-        {":LEAVE", leave},             {":CORRECT", correct},   {":TREATDEATHCORRECT", treatOtherDeath},
-        {":POK", err},                 {":APP", app},
+        {":PERIOD", period}, {":INTERVAL", interval}, {":SELECT", select},
+        {":LEAVE", leave},   {":CORRECT", correct},   {":TREATDEATHCORRECT", treatOtherDeath},
+        {":POK", err},       {":APP", app},
     };
     for (const auto &[name, value] : placeholders)
         text.replace(QString::fromLatin1(name), QString::number(value), Qt::CaseSensitive);
@@ -363,8 +356,7 @@ QStringList ZVPK_Compare(const QString &a, const QString &b, const QString &sa, 
             QStringLiteral("Уровень значимости 80% : ") + verdict(1.28)};
 }
 
-TfrmVPK_Params_Ext::TfrmVPK_Params_Ext(QWidget *parent)
-    : QDialog(parent)
+TfrmVPK_Params_Ext::TfrmVPK_Params_Ext(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры расчета выживаемости"));
     auto *layout = new QVBoxLayout(this);
@@ -480,11 +472,26 @@ int TfrmVPK_Params_Ext::Get_Interval() const
     return value;
 }
 
-int TfrmVPK_Params_Ext::Get_Select() const { return ZCB_Select->currentIndex(); }
-int TfrmVPK_Params_Ext::Get_Leave() const { return ZCB_Leave->currentIndex(); }
-int TfrmVPK_Params_Ext::Get_Correct() const { return ZCB_Correct->currentIndex(); }
-int TfrmVPK_Params_Ext::Get_TreatOtherDeat() const { return ZCB_TreatOtherDeath->currentIndex(); }
-int TfrmVPK_Params_Ext::Get_VAPP() const { return WholeNumber(Memo_APP); }
+int TfrmVPK_Params_Ext::Get_Select() const
+{
+    return ZCB_Select->currentIndex();
+}
+int TfrmVPK_Params_Ext::Get_Leave() const
+{
+    return ZCB_Leave->currentIndex();
+}
+int TfrmVPK_Params_Ext::Get_Correct() const
+{
+    return ZCB_Correct->currentIndex();
+}
+int TfrmVPK_Params_Ext::Get_TreatOtherDeat() const
+{
+    return ZCB_TreatOtherDeath->currentIndex();
+}
+int TfrmVPK_Params_Ext::Get_VAPP() const
+{
+    return WholeNumber(Memo_APP);
+}
 
 TZVPK_Params TfrmVPK_Params_Ext::Params() const
 {

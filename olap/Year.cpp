@@ -1,8 +1,8 @@
 #include "olap/Year.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
 #include "session/IVmServer6JDDisp.h"
@@ -19,9 +19,7 @@ constexpr qint32 MaxYear = 2049;
 
 } // namespace
 
-TfrmYear::TfrmYear(TZClientDataSet *years, QWidget *parent)
-    : TZFRoot_(parent, QSize(220, 90))
-    , FYears(years)
+TfrmYear::TfrmYear(TZClientDataSet *years, QWidget *parent) : TZFRoot_(parent, QSize(220, 90)), FYears(years)
 {
     auto *grid = new QGridLayout(ZClientArea());
     grid->addWidget(new QLabel(QStringLiteral("Год:"), this), 0, 0);

@@ -1,5 +1,4 @@
 #include "olap/ZChartStyle.h"
-
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -3,7 +3,6 @@
 // is drawn anew from the table whenever the table changes; the form keeps
 // the style and lays it over every new drawing.
 #include "olap/ZOLAP_Tmps.h"
-
 #include <QColor>
 #include <QMap>
 #include <QSet>

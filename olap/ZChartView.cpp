@@ -1,5 +1,4 @@
 #include "olap/ZChartView.h"
-
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -59,10 +58,12 @@ QList<TZChartView::TBlock> TZChartView::BlockFaces() const
                 const QRectF front = QRectF(at(from, 0), at(to, set->at(i))).normalized();
                 const double thickness = horizontal ? front.height() : front.width();
                 const double depth = std::min(30.0, 0.6 * thickness);
-                const QPointF away(depth * qCos(angle), -depth * qSin(angle) * (FBlocks == TBlocks::Turned ? 1.6 : 1.0));
+                const QPointF away(depth * qCos(angle),
+                                   -depth * qSin(angle) * (FBlocks == TBlocks::Turned ? 1.6 : 1.0));
                 TBlock block;
                 block.Front = QPolygonF(front);
-                block.Top = QPolygonF({front.topLeft(), front.topRight(), front.topRight() + away, front.topLeft() + away});
+                block.Top =
+                    QPolygonF({front.topLeft(), front.topRight(), front.topRight() + away, front.topLeft() + away});
                 const QPointF edgeTop = away.x() >= 0 ? front.topRight() : front.topLeft();
                 const QPointF edgeBottom = away.x() >= 0 ? front.bottomRight() : front.bottomLeft();
                 block.Side = QPolygonF({edgeTop, edgeBottom, edgeBottom + away, edgeTop + away});
@@ -75,8 +76,7 @@ QList<TZChartView::TBlock> TZChartView::BlockFaces() const
     // A block's faces recede over its neighbour on the side of the depth
     // (up, and right or left): that neighbour is drawn later, so that its
     // front hides them.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &entry : std::as_const(order))
         blocks.append(entry.second);
     return blocks;

@@ -1,12 +1,10 @@
 #include "olap/ZOLAP.h"
-
 #include "foundation/CommDX.h"
 #include "foundation/TZVocTree.h"
 #include "olap/OLAP_SQL.h"
 #include "platform/core/AnsiText.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <algorithm>
 
 void TZFSInfo::Load(TAlignment alignment, bool scaleEnabled, qint32 defaultWidth, qint32 minWidth, qint32 maxWidth)
@@ -57,11 +55,7 @@ qint32 TZOLAP_Info::ZDataSize() const
 
 // ---- TZOLAP -----------------------------------------------------------------
 
-TZOLAP::TZOLAP(TClientDataSet *cds, TfcCube *cube)
-    : FCDS(cds)
-    , FCube(cube)
-{
-}
+TZOLAP::TZOLAP(TClientDataSet *cds, TfcCube *cube) : FCDS(cds), FCube(cube) {}
 
 TZOLAP::~TZOLAP()
 {
@@ -178,8 +172,8 @@ void TZOLAP::Create_CalcFields()
 
 TZOLAP_Info *TZOLAP::Create_CalcField(const TZOLAP_Info *source, const QString &prefix, bool isInteger)
 {
-    TField *field = ZCreateCalcField(FCDS, prefix + source->FFieldName, isInteger ? ftInteger : ftString,
-                                     source->FSize);
+    TField *field =
+        ZCreateCalcField(FCDS, prefix + source->FFieldName, isInteger ? ftInteger : ftString, source->FSize);
     auto info = std::make_unique<TZOLAP_Info>();
     info->Assign(*source);
     info->FIsHide = false;
@@ -269,9 +263,8 @@ void TZOLAP::Load_ExportFields(TZFieldsAA &exportFields) const
             exportFields.append({AnsiFromUnicode(info->FFieldName), AnsiFromUnicode(info->FFullFieldName)});
 }
 
-void TZOLAP::Load_SQL(QByteArray &sqlText_Filter, bool needValue1, bool needValue2, bool needValue3,
-                      bool needValue_VPK, bool isDsInfo_OLAP, const QByteArray &yearField,
-                      const QByteArray &ageField)
+void TZOLAP::Load_SQL(QByteArray &sqlText_Filter, bool needValue1, bool needValue2, bool needValue3, bool needValue_VPK,
+                      bool isDsInfo_OLAP, const QByteArray &yearField, const QByteArray &ageField)
 {
     Sort_Fields();
     TZFieldsAA exportFields;
@@ -282,9 +275,9 @@ void TZOLAP::Load_SQL(QByteArray &sqlText_Filter, bool needValue1, bool needValu
     // delivers only for one row per diagnosis; a diagnosis criterion alone
     // (found "C.") must not ask for it.
     const bool dsJoin = isDsInfo_OLAP;
-    FSQLText = ZGet_OLAP_SQL(sqlText_Filter, exportFields, needValue1, needValue2, needValue3,
-                             QByteArrayLiteral("RegionCD * ") + QByteArray::number(16777216), yearField, ageField,
-                             dsJoin);
+    FSQLText =
+        ZGet_OLAP_SQL(sqlText_Filter, exportFields, needValue1, needValue2, needValue3,
+                      QByteArrayLiteral("RegionCD * ") + QByteArray::number(16777216), yearField, ageField, dsJoin);
     if (needValue_VPK)
         FSQLText += "\r\nORDER BY TreatDays";
 }

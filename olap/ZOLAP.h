@@ -4,7 +4,6 @@
 // the field list that binds the descriptions to one client dataset and, when
 // given, one cube, creating the caption and parent fields the cube shows.
 #include "olap/ZOLAP_Const.h"
-
 #include <QList>
 #include <QString>
 #include <functional>

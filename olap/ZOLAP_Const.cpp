@@ -1,5 +1,4 @@
 #include "olap/ZOLAP_Const.h"
-
 #include "foundation/TZCheckedVocTree.h"
 
 QString ZGet_RateTpCaption(TZOLAP_RateTp rateTp)

@@ -1,5 +1,4 @@
 #include "olap/ZOLAP_FieldChoice.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "olap/ZOLAP_FieldTree.h"
@@ -7,7 +6,6 @@
 #include "platform/core/AnsiText.h"
 #include "session/TZSession.h"
 #include "session/ZUserInfo.h"
-
 #include <algorithm>
 
 namespace {

@@ -5,7 +5,6 @@
 // and refuses those it cannot use, the defaults, the stored field-set
 // template and the choice of the last OK that stored layouts must fit.
 #include "olap/ZOLAP_Const.h"
-
 #include <QList>
 #include <QString>
 

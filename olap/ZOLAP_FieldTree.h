@@ -3,8 +3,8 @@
 // choice: the catalogue's fields grouped in sections, offered by query
 // type and by the user's rights, each with the rate types it may be
 // chosen with.
-#include "olap/ZOLAP_Const.h"
 #include "foundation/TZVocItemData.h"
+#include "olap/ZOLAP_Const.h"
 
 class TZCheckedVocTree;
 class TZVocNode;
@@ -19,8 +19,7 @@ class TZItemDataInfo_OLAP : public TZVocItemInfo
 public:
     TZItemDataInfo_OLAP(TZRateEnumSet AOnlyRateEnumSet, TZRateEnumSet ARateRecEnumSet)
         : FOnlyRateEnumSet(AOnlyRateEnumSet), FRateRecEnumSet(ARateRecEnumSet)
-    {
-    }
+    {}
     // The rate types the field may be chosen with; empty for all.
     TZRateEnumSet OnlyRateEnumSet() const { return FOnlyRateEnumSet; }
     // The rate types the field belongs to ({rtVPK} on the survival fields).

@@ -1,5 +1,4 @@
 #include "olap/ZOLAP_Fields.h"
-
 #include "olap/OLAP_SQL.h"
 #include "queries_reports/ZQueries.h"
 
@@ -133,7 +132,8 @@ constexpr TFieldCaption FieldCaptions[] = {
     {134, "Дата окончания химиотерапии"},
     {135, "Дата начала гормоноиммунотерапии"},
     {136, "Дата окончания гормоноиммунотерапии"},
-    {138, "Кол-во дней между датой установления диагноза и датой операции", "Кол-во дней между датой установления диагноза и операцией"},
+    {138, "Кол-во дней между датой установления диагноза и датой операции",
+     "Кол-во дней между датой установления диагноза и операцией"},
     {139, "Кол-во дней между датой установления диагноза и датой начала спец. лечения"},
     {148, "Кол-во дней между датой установления диагноза и датой появления метастазов"},
     {149, "Место проведения операции"},
@@ -310,10 +310,10 @@ struct TTreatmentDate
 };
 
 constexpr TTreatmentDate TreatmentDates[] = {
-    {130, 76, "Oper_Oper", "Z_41.OperSDate", 64},
-    {131, 83, "Ray_BegRay", "Z_42.RaySDate", 128}, {132, 87, "Ray_EndRay", "Z_42.RayEndSDate", 128},
-    {133, 96, "Chem_BegChem", "Z_43.ChemSDate", 256}, {134, 100, "Chem_EndChem", "Z_43.ChemEndSDate", 256},
-    {135, 107, "Horm_BegHorm", "Z_44.HormSDate", 512}, {136, 111, "Horm_EndHorm", "Z_44.HormEndSDate", 512},
+    {130, 76, "Oper_Oper", "Z_41.OperSDate", 64},         {131, 83, "Ray_BegRay", "Z_42.RaySDate", 128},
+    {132, 87, "Ray_EndRay", "Z_42.RayEndSDate", 128},     {133, 96, "Chem_BegChem", "Z_43.ChemSDate", 256},
+    {134, 100, "Chem_EndChem", "Z_43.ChemEndSDate", 256}, {135, 107, "Horm_BegHorm", "Z_44.HormSDate", 512},
+    {136, 111, "Horm_EndHorm", "Z_44.HormEndSDate", 512},
 };
 
 void TreatmentDateRow(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TTreatmentDate &date)
@@ -361,8 +361,7 @@ QString ZOLAP_FieldTreeCaption(int code)
     return QString::fromUtf8(caption->TreeCaption ? caption->TreeCaption : caption->Label);
 }
 
-TZFSInfo ZGet_FSInfo(TAlignment alignment, bool scaleEnabled, qint32 defaultWidth, qint32 minWidth,
-                     qint32 maxWidth)
+TZFSInfo ZGet_FSInfo(TAlignment alignment, bool scaleEnabled, qint32 defaultWidth, qint32 minWidth, qint32 maxWidth)
 {
     TZFSInfo info;
     info.Load(alignment, scaleEnabled, defaultWidth, minWidth, maxWidth);

@@ -18,5 +18,4 @@ QString ZOLAP_FieldLabel(int code);
 QString ZOLAP_FieldTreeCaption(int code);
 
 // A column presentation with the three widths given.
-TZFSInfo ZGet_FSInfo(TAlignment alignment, bool scaleEnabled, qint32 defaultWidth, qint32 minWidth,
-                     qint32 maxWidth);
+TZFSInfo ZGet_FSInfo(TAlignment alignment, bool scaleEnabled, qint32 defaultWidth, qint32 minWidth, qint32 maxWidth);

@@ -1,9 +1,7 @@
 #include "olap/ZOLAP_Func.h"
-
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
 #include "session/ZGlobProc.h"
-
 #include <QDate>
 
 namespace {
@@ -22,8 +20,8 @@ QString NotDone()
 
 QString Extract(const char *part, const QString &column)
 {
-    return QStringLiteral("EXTRACT(") + QLatin1String(part) + QStringLiteral(" FROM ") + column + BaseDateSQL +
-           QStringLiteral(")");
+    return QStringLiteral("EXTRACT(") + QLatin1String(part) + QStringLiteral(" FROM ") + column + BaseDateSQL
+           + QStringLiteral(")");
 }
 
 QString QuarterOf(const QString &column)
@@ -34,8 +32,8 @@ QString QuarterOf(const QString &column)
 // "IIF((c<= -32767)OR(c IS NULL),-1,<value>)"
 QString NoDateGuard(const QString &column, const QString &test, const QString &value)
 {
-    return QStringLiteral("IIF((") + column + test + QStringLiteral(")OR(") + column + QStringLiteral(" IS NULL),") +
-           QStringLiteral("-1,") + value + QStringLiteral(")");
+    return QStringLiteral("IIF((") + column + test + QStringLiteral(")OR(") + column + QStringLiteral(" IS NULL),")
+           + QStringLiteral("-1,") + value + QStringLiteral(")");
 }
 
 QString QuarterText(qint32 v)
@@ -109,15 +107,15 @@ QString ZGetSQL_SDate_Part(const QString &column, int part)
 
 QString ZGetSQL_SDate_PartExt(const QString &column, int part)
 {
-    return QStringLiteral("IIF(") + column + QStringLiteral(" IS NULL, ") + QStringLiteral("-32768") +
-           QStringLiteral(", ") + QStringLiteral("IIF(") + column + QStringLiteral("<= -32767,") +
-           QStringLiteral("-32767, ") + ZGetSQL_SDate_Part(column, part) + QStringLiteral(")") + QStringLiteral(")");
+    return QStringLiteral("IIF(") + column + QStringLiteral(" IS NULL, ") + QStringLiteral("-32768")
+           + QStringLiteral(", ") + QStringLiteral("IIF(") + column + QStringLiteral("<= -32767,")
+           + QStringLiteral("-32767, ") + ZGetSQL_SDate_Part(column, part) + QStringLiteral(")") + QStringLiteral(")");
 }
 
 QString ZGetSQL_IsNull(const QString &column, const QString &defaultText)
 {
-    return QStringLiteral("IIF(") + column + QStringLiteral(" IS NULL ,") + defaultText + QStringLiteral(", ") +
-           column + QStringLiteral(")");
+    return QStringLiteral("IIF(") + column + QStringLiteral(" IS NULL ,") + defaultText + QStringLiteral(", ") + column
+           + QStringLiteral(")");
 }
 
 // ---- caption rules with fixed texts -------------------------------------------

@@ -3,7 +3,6 @@
 // the caption rules that turn the coded values of an analytic table into
 // texts, each rule with its usual caption width.
 #include "olap/ZOLAP.h"
-
 #include <QByteArray>
 #include <QString>
 #include <functional>

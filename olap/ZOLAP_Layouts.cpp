@@ -1,8 +1,7 @@
 #include "olap/ZOLAP_Layouts.h"
-
+#include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZRefUserGlobals.h"
-#include "foundation/ZEncryptComp.h"
 #include "session/IVmServer6JDDisp.h"
 
 namespace {
@@ -24,8 +23,8 @@ TZRefUserExtWithData *ZCrossTableTemplates()
     return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::CrossTableTemplates));
 }
 
-TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL,
-                           QByteArray &ALayout, QString &AError)
+TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL, QByteArray &ALayout,
+                           QString &AError)
 {
     ALayout.clear();
     AError.clear();

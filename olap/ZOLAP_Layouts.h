@@ -36,8 +36,8 @@ enum class TZLayoutFetch {
 
 // The layout of a cross-table row: its field choice must fit the current
 // one before the server is asked.
-TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL,
-                           QByteArray &ALayout, QString &AError);
+TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL, QByteArray &ALayout,
+                           QString &AError);
 
 // The layout kept for the field-list template the field choice loaded:
 // the first cross-table row made for it. Opens the templates and closes

@@ -1,5 +1,4 @@
 #include "olap/ZOLAP_SelInfo.h"
-
 #include <QtEndian>
 #include <algorithm>
 

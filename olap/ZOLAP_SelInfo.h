@@ -4,7 +4,6 @@
 // length of the rest, 2 bytes count, 2 bytes per code); empty when no field
 // is chosen.
 #include "olap/ZOLAP_Const.h"
-
 #include <QByteArray>
 #include <QList>
 
@@ -13,4 +12,3 @@ QByteArray ZGet_SelInfo(TZOLAP_RateTp rateTp, const QList<int> &codes);
 bool ZRead_SelInfo(const QByteArray &bytes, TZOLAP_RateTp &rateTp, QList<int> &codes);
 // The template's rate type is the current one and each of its codes is chosen.
 bool ZCheck_Compatable_SelInfo(const QByteArray &selInfo, TZOLAP_RateTp rateTp, const QList<int> &chosen);
-

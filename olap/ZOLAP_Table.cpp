@@ -1,5 +1,4 @@
 #include "olap/ZOLAP_Table.h"
-
 #include "codec/ZSliceFormat.h"
 #include "codec/ZSystem.h"
 #include "olap/ZOLAP_Fields.h"
@@ -7,7 +6,6 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -259,9 +257,9 @@ bool TZOLAP_Table::Load_Slice(const QByteArray &bytes)
     layout.ColumnFields = Strings(root.value(QStringLiteral("columns")));
     for (const QJsonValue &fact : root.value(QStringLiteral("facts")).toArray()) {
         const QJsonObject f = fact.toObject();
-        layout.Facts.append({f.value(QStringLiteral("field")).toString(),
-                             f.value(QStringLiteral("unique")).toBool() ? TZPivotAggregate::DistinctCount
-                                                                        : TZPivotAggregate::Sum});
+        layout.Facts.append({f.value(QStringLiteral("field")).toString(), f.value(QStringLiteral("unique")).toBool()
+                                                                              ? TZPivotAggregate::DistinctCount
+                                                                              : TZPivotAggregate::Sum});
     }
     const QJsonObject filters = root.value(QStringLiteral("filters")).toObject();
     for (auto it = filters.begin(); it != filters.end(); ++it)
@@ -278,8 +276,8 @@ bool TZOLAP_Table::Load_Slice(const QByteArray &bytes)
         const QJsonArray p = m.value(QStringLiteral("vpk")).toArray();
         TZVPK_Settings vpk;
         if (p.size() == 7)
-            vpk.Params = {p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt(), p[4].toInt(), p[5].toInt(),
-                          p[6].toInt()};
+            vpk.Params = {p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt(),
+                          p[4].toInt(), p[5].toInt(), p[6].toInt()};
         if (m.contains(QStringLiteral("rate")))
             vpk.RateName = m.value(QStringLiteral("rate")).toString();
         const int id = m.value(QStringLiteral("id")).toInt();

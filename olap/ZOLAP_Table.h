@@ -11,7 +11,6 @@
 #include "olap/ZScriptLoad.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -31,8 +30,7 @@ public:
     TZOLAP_Table(const TZOLAP_Table &) = delete;
     TZOLAP_Table &operator=(const TZOLAP_Table &) = delete;
 
-    qint32 Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
-                QString &errorMessage);
+    qint32 Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, QString &errorMessage);
     // Closes the cube and the dataset and clears the field list.
     void Close();
 

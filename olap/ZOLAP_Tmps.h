@@ -9,8 +9,8 @@ enum class TZChartSeries { Bar, Line, HorizontalBar };
 
 struct TZOLAP_Tmp
 {
-    QString Name;    // the menu item's name
-    QString Group;   // the submenu
+    QString Name;  // the menu item's name
+    QString Group; // the submenu
     QString Caption;
     QStringList PageFields;
     QStringList ColumnFields; // X

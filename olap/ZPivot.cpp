@@ -1,10 +1,8 @@
 #include "olap/ZPivot.h"
-
 #include "codec/ZSystem.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QSet>
 #include <algorithm>
 #include <unordered_map>

@@ -40,10 +40,10 @@ bool operator==(const TZPivotFact &a, const TZPivotFact &b);
 struct TZPivotNode
 {
     int Parent = -1;
-    int Depth = 0;         // 0 the total, 1 the first field's members, ...
-    QVariant Value;        // the base value of the member
-    QString Caption;       // as the cube shows it
-    QList<int> Children;   // in ascending order of the base values
+    int Depth = 0;       // 0 the total, 1 the first field's members, ...
+    QVariant Value;      // the base value of the member
+    QString Caption;     // as the cube shows it
+    QList<int> Children; // in ascending order of the base values
 };
 
 class TZPivot

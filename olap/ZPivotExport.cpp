@@ -1,7 +1,5 @@
 #include "olap/ZPivotExport.h"
-
 #include "codec/ZSystem.h"
-
 #include <QAbstractItemModel>
 #include <xlsxwriter.h>
 
@@ -43,14 +41,14 @@ void ZExportPivotXlsx(const QAbstractItemModel &model, const QString &filePath)
             if (IsNumber(value))
                 worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1), value.toDouble(), nullptr);
             else if (!value.toString().isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1),
-                                       text(value.toString()).constData(), nullptr);
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1), text(value.toString()).constData(),
+                                       nullptr);
         }
     }
     worksheet_set_column(sheet, 0, 0, 30, nullptr);
     worksheet_freeze_panes(sheet, 1, 1);
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
-        throw EZRuntimeError(QStringLiteral("Не удалось записать файл ") + filePath + QStringLiteral(": ") +
-                             QString::fromUtf8(lxw_strerror(error)));
+        throw EZRuntimeError(QStringLiteral("Не удалось записать файл ") + filePath + QStringLiteral(": ")
+                             + QString::fromUtf8(lxw_strerror(error)));
 }

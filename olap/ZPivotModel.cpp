@@ -1,15 +1,11 @@
 #include "olap/ZPivotModel.h"
-
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QLocale>
 
 TZPivotModel::TZPivotModel(const TZPivot *pivot, const TfcSlice *slice, QObject *parent)
-    : QAbstractTableModel(parent)
-    , FPivot(pivot)
-    , FSlice(slice)
+    : QAbstractTableModel(parent), FPivot(pivot), FSlice(slice)
 {
     Reload();
 }
@@ -97,7 +93,7 @@ QString TZPivotModel::RowCaption(int row) const
     if (node <= 0)
         return QStringLiteral("Итого");
     const TZPivotNode &n = FPivot->RowNodes().at(node);
-    const QString mark = n.Children.isEmpty() ? QStringLiteral("  ")
+    const QString mark = n.Children.isEmpty()            ? QStringLiteral("  ")
                          : FCollapsedRows.contains(node) ? QStringLiteral("+ ")
                                                          : QStringLiteral("− ");
     return QString(4 * (n.Depth - 1), QLatin1Char(' ')) + mark + n.Caption;
@@ -123,8 +119,8 @@ QVariant TZPivotModel::data(const QModelIndex &index, int role) const
     const int fact = FactOf(index.column());
     const int plain = int(FPivot->Layout().Facts.size());
     const QVariant value = fact < plain ? FPivot->Value(rowNode, columnNode, fact)
-                           : FSlice    ? Calculated(rowNode, columnNode, fact - plain)
-                                       : QVariant();
+                           : FSlice     ? Calculated(rowNode, columnNode, fact - plain)
+                                        : QVariant();
     if (role == Qt::EditRole || value.typeId() != QMetaType::Double)
         return value;
     const double v = value.toDouble();
@@ -139,7 +135,7 @@ QVariant TZPivotModel::headerData(int section, Qt::Orientation orientation, int 
         return RowCaption(section);
     const QString fact = FactCaption(FactOf(section));
     return FactCount() > 1 || fact.isEmpty() ? ColumnCaption(section) + QLatin1Char('\n') + fact
-                                            : ColumnCaption(section);
+                                             : ColumnCaption(section);
 }
 
 bool TZPivotModel::RowExpanded(int row) const

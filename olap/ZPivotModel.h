@@ -5,7 +5,6 @@
 // the column area and fact. Calculated facts are evaluated by the slice
 // the first time their cell is shown.
 #include "olap/ZPivot.h"
-
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QVariantMap>

@@ -1,5 +1,4 @@
 #include "olap/ZRunOLAP.h"
-
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/OLAP.h"
@@ -16,8 +15,7 @@
 
 TZOLAP_Run::TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
     : FSession(ASession), FParent(AParent), FDM(ADM), FItemEditor(AItemEditor)
-{
-}
+{}
 
 TZOLAP_Run::~TZOLAP_Run()
 {

@@ -1,11 +1,8 @@
 #include "olap/ZScriptLoad.h"
-
 #include "platform/cube/TfcSlice.h"
-
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +58,8 @@ const char *const AgeSumLines[] = {
     "    begin",
     "      C[g] := C[g] + Measures.DetailValue(i, 'Value_1');",
     "      AllCases := AllCases + Measures.DetailValue(i, 'Value_1');",
-    "      Key := VarToStr(Measures.DetailValue(i, 'Z_RegionCD')) + ';' + VarToStr(Measures.DetailValue(i, 'DS_Year')) +",
+    "      Key := VarToStr(Measures.DetailValue(i, 'Z_RegionCD')) + ';' + VarToStr(Measures.DetailValue(i, 'DS_Year')) "
+    "+",
     "        ';' + VarToStr(Measures.DetailValue(i, 'Z_Sex'));",
     "      if Keys4.IndexOf(Key) < 0 then",
     "      begin",
@@ -197,23 +195,23 @@ QString AgeSumText(const char *const (&tail)[N], bool weighted = false)
 QString IntervalText(const char *value, const char *error, const char *format, double z)
 {
     const QString zText = QString::number(z, 'f', 6);
-    return Lines({"var", "  V, U: Extended;", "begin"}) +
-           QStringLiteral("  V := CurrentValue('%1');\r\n  U := CurrentValue('%2');\r\n")
-               .arg(QLatin1String(value), QLatin1String(error)) +
-           QStringLiteral("  Result := format('%1', [Max(0, V - %2 * U)]) + ' - ' + format('%1', [V + %2 * U]);\r\n")
-               .arg(QLatin1String(format), zText) +
-           Lines({"end;"});
+    return Lines({"var", "  V, U: Extended;", "begin"})
+           + QStringLiteral("  V := CurrentValue('%1');\r\n  U := CurrentValue('%2');\r\n")
+                 .arg(QLatin1String(value), QLatin1String(error))
+           + QStringLiteral("  Result := format('%1', [Max(0, V - %2 * U)]) + ' - ' + format('%1', [V + %2 * U]);\r\n")
+                 .arg(QLatin1String(format), zText)
+           + Lines({"end;"});
 }
 
 QString SurvivalIntervalText(double z)
 {
     const QString zText = QString::number(z, 'f', 6);
     return Lines({"var", "  V, U: Extended;", "begin", "  V := CurrentValue('SURVIVAL');",
-                  "  U := CurrentValue('SURVIVAL_ERR');"}) +
-           QStringLiteral("  Result := format('%2.3n', [Max(0, V - %1 * U)]) + ' - ' + "
-                          "format('%2.3n', [Min(1, V + %1 * U)]);\r\n")
-               .arg(zText) +
-           Lines({"end;"});
+                  "  U := CurrentValue('SURVIVAL_ERR');"})
+           + QStringLiteral("  Result := format('%2.3n', [Max(0, V - %1 * U)]) + ' - ' + "
+                            "format('%2.3n', [Min(1, V + %1 * U)]);\r\n")
+                 .arg(zText)
+           + Lines({"end;"});
 }
 
 // ---- native evaluation
@@ -245,9 +243,9 @@ struct TZAgeSums
             const double cases = Number(cell.DetailValue(i, QStringLiteral("Value_1")));
             C[g] += cases;
             AllCases += cases;
-            const QString key = cell.DetailValue(i, QStringLiteral("Z_RegionCD")).toString() + u';' +
-                                cell.DetailValue(i, yearField).toString() + u';' +
-                                cell.DetailValue(i, QStringLiteral("Z_Sex")).toString();
+            const QString key = cell.DetailValue(i, QStringLiteral("Z_RegionCD")).toString() + u';'
+                                + cell.DetailValue(i, yearField).toString() + u';'
+                                + cell.DetailValue(i, QStringLiteral("Z_Sex")).toString();
             if (!keys4.contains(key)) {
                 keys4.insert(key);
                 Pop4 += Number(cell.DetailValue(i, QStringLiteral("Value_4")));
@@ -436,15 +434,15 @@ QString RawText(int measureId, const TZVPK_Settings &vpk)
     }
 }
 
-TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QString &ageField,
-                           const TZVPK_Params &params)
+TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Params &params)
 {
     const auto ageSums = [yearField, ageField](auto measure) -> TfcFactEvaluator {
         return [=](const TfcCellContext &cell) { return measure(TZAgeSums(cell, yearField, ageField), cell); };
     };
     switch (measureId) {
     case 1:
-        return ageSums([ageField](const TZAgeSums &s, const TfcCellContext &cell) { return RawCount(s, cell, ageField); });
+        return ageSums(
+            [ageField](const TZAgeSums &s, const TfcCellContext &cell) { return RawCount(s, cell, ageField); });
     case 2:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
             return QVariant(s.OverPopulatedGroups([](double c, double n, double) { return c / n * 500; }));
@@ -466,7 +464,8 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
         });
     case 41:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
-            return QVariant(std::sqrt(s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); })));
+            return QVariant(
+                std::sqrt(s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); })));
         });
     case 412:
     case 413:

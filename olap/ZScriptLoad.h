@@ -3,7 +3,6 @@
 // text (kept with the slice and shown) and its native evaluation over a
 // cube cell's detail rows.
 #include "olap/VPK_Params_Ext.h"
-
 #include <QRegularExpression>
 #include <QString>
 
@@ -26,8 +25,7 @@ struct TZVPK_Settings
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.
-QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField,
-                      const TZVPK_Settings &vpk = {});
+QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk = {});
 
 // Adds measure AMeasureId to the slice unless a fact with its calculated
 // order is there; an id outside the catalogue adds nothing. The survival

@@ -1,14 +1,10 @@
 #include "olap/_DM_OLAP.h"
-
 #include "foundation/ZEncryptComp.h"
 #include "olap/ZOLAP.h"
 #include "session/TZSession.h"
 
 T_dmOLAP::T_dmOLAP(const TZSession &ASession, QObject *parent)
-    : QObject(parent)
-    , CDS_OLAP(new TClientDataSet(this))
-    , ZCDS_OLAP(new TZClientDataSet(this))
-    , FSession(ASession)
+    : QObject(parent), CDS_OLAP(new TClientDataSet(this)), ZCDS_OLAP(new TZClientDataSet(this)), FSession(ASession)
 {
     CDS_OLAP->SetProviderName(QStringLiteral("DSP_OLAP"));
     CDS_OLAP->SetAutoCalcFields(false);

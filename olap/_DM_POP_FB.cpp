@@ -27,8 +27,7 @@ void ZPopMoveLastGroup(TZPopSlots &ages, int lastGroup, int newLastGroup)
     }
 }
 
-bool ZPopLayoutChangeLoses(const TZPopSlots &ages, const TZLayout &layout, bool newIsFullInfo,
-                           int newLastGroup)
+bool ZPopLayoutChangeLoses(const TZPopSlots &ages, const TZLayout &layout, bool newIsFullInfo, int newLastGroup)
 {
     if (newIsFullInfo && !layout.ZIsFullInfo())
         return ZPopSum(ages) != 0;
@@ -44,11 +43,11 @@ qint64 ZPopSum(const TZPopSlots &ages)
 }
 
 T_dmPop::T_dmPop(QObject *parent)
-    : QObject(parent)
-    , CDS_PopInfo(new TZClientDataSet(this))
-    , CDS_PopData(new TZClientDataSet(this))
-    , CDS_PopTmp_Region(new TZClientDataSet(this))
-    , CDS_PopTmp_Area(new TZClientDataSet(this))
+    : QObject(parent),
+      CDS_PopInfo(new TZClientDataSet(this)),
+      CDS_PopData(new TZClientDataSet(this)),
+      CDS_PopTmp_Region(new TZClientDataSet(this)),
+      CDS_PopTmp_Area(new TZClientDataSet(this))
 {
     DeclareGroupView(CDS_PopTmp_Region);
     DeclareGroupView(CDS_PopTmp_Area);
@@ -68,7 +67,8 @@ void T_dmPop::DeclareGroupView(TZClientDataSet *view)
 
 void T_dmPop::ZBindProviders(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsEncryption)
 {
-    const struct {
+    const struct
+    {
         TZClientDataSet *DataSet;
         const char *Provider;
     } bindings[] = {

@@ -33,8 +33,7 @@ void ZPopMoveLastGroup(TZPopSlots &ages, int lastGroup, int newLastGroup);
 // Whether a layout change would empty slots that hold population: going
 // from five-year groups to single years empties every slot, raising the
 // last group empties the old open group.
-bool ZPopLayoutChangeLoses(const TZPopSlots &ages, const TZLayout &layout, bool newIsFullInfo,
-                           int newLastGroup);
+bool ZPopLayoutChangeLoses(const TZPopSlots &ages, const TZLayout &layout, bool newIsFullInfo, int newLastGroup);
 qint64 ZPopSum(const TZPopSlots &ages);
 
 class T_dmPop : public QObject

@@ -1,18 +1,11 @@
 #include "patient_card/Chem.h"
-
 #include "foundation/TZComboBox.h"
 #include "patient_card/ZPatientInfo.h"
 
 namespace {
 
-const TZCourseKind ChemKind{"Chem",
-                            3,
-                            "КУРС ХИМИОТЕРАПИИ",
-                            "Курс химиотерапии",
-                            "А-Ж",
-                            "Линия химиотерапии:",
-                            slChemLine,
-                            true};
+const TZCourseKind ChemKind{
+    "Chem", 3, "КУРС ХИМИОТЕРАПИИ", "Курс химиотерапии", "А-Ж", "Линия химиотерапии:", slChemLine, true};
 
 } // namespace
 
@@ -28,10 +21,22 @@ void TfrmChem::AddKindField()
     ZComboBox_ChemKind = AddCombo(grid, KindRow, QStringLiteral("4. Вид химиотерапии:"), "05/3");
 }
 
-void TfrmChem::LoadKind() { LoadCombo(ZComboBox_ChemKind, CourseField("Kind")); }
+void TfrmChem::LoadKind()
+{
+    LoadCombo(ZComboBox_ChemKind, CourseField("Kind"));
+}
 
-void TfrmChem::SaveKind() { SaveCombo(CourseField("Kind"), ZComboBox_ChemKind); }
+void TfrmChem::SaveKind()
+{
+    SaveCombo(CourseField("Kind"), ZComboBox_ChemKind);
+}
 
-void TfrmChem::ClearKind() { ZComboBox_ChemKind->setCurrentIndex(-1); }
+void TfrmChem::ClearKind()
+{
+    ZComboBox_ChemKind->setCurrentIndex(-1);
+}
 
-bool TfrmChem::ValidateKind() { return Required(ZComboBox_ChemKind, QStringLiteral("4.Вид химиотерапии")); }
+bool TfrmChem::ValidateKind()
+{
+    return Required(ZComboBox_ChemKind, QStringLiteral("4.Вид химиотерапии"));
+}

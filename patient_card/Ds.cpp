@@ -1,31 +1,28 @@
 #include "patient_card/Ds.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZID.h"
+#include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
+#include "foundation/ZMask.h"
 #include "foundation/ZMaximiseWith.h"
-#include "patient_card/ZSuppSVoc.h"
-
 #include "patient_card/Chem.h"
 #include "patient_card/Horm.h"
 #include "patient_card/IGX.h"
 #include "patient_card/Oper.h"
 #include "patient_card/Ray.h"
-
-#include "foundation/TZCheckedVocTree.h"
-#include "foundation/TZID.h"
-#include "foundation/TZComboBox.h"
-#include "foundation/TZSVoc.h"
-#include "foundation/ZDialogs.h"
-#include "foundation/ZMask.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/TZCDSInfo.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
+#include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
 #include "session/ZSessionData.h"
-#include "session/ZInputChecks.h"
 #include "session/ZUserInfo.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,7 +40,10 @@ namespace {
 constexpr qint32 PrimaryTreatComplete = 1;
 constexpr qint32 PrimaryTreatIncomplete = 2;
 
-qint32 DsRegTpFirst() { return ZSVocCodeOfText("02/04", QStringLiteral("впервые")); }
+qint32 DsRegTpFirst()
+{
+    return ZSVocCodeOfText("02/04", QStringLiteral("впервые"));
+}
 
 const QString Plural8 = QStringLiteral("8. Первично-множественная опухоль");
 const QString PrimaryTreat3 = QStringLiteral("3. Проведенное лечение первичной опухоли");
@@ -98,7 +98,8 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
                    {"Z_RayComp", comp},
                    {"Z_RayKind", QStringLiteral("Вид:")}});
     BuildListPage(lsHorm, QStringLiteral("&Гормоноиммунотерапия"), QStringLiteral("Курсы гормоноиммунотерапии:"),
-                  pi->CDSI_Horm, {{"Z_HormNumber", number}, {"Z_HormSDate", date}, {"Z_HormKind", QStringLiteral("Вид")}},
+                  pi->CDSI_Horm,
+                  {{"Z_HormNumber", number}, {"Z_HormSDate", date}, {"Z_HormKind", QStringLiteral("Вид")}},
                   {{"Z_HormCond", cond}, {"Z_HormWhere", where}, {"Z_HormAim", aim}, {"Z_HormComp", comp}});
     BuildListPage(lsChem, QStringLiteral("&Химиотерапия"), QStringLiteral("Курсы химиотерапии:"), pi->CDSI_Chem,
                   {{"Z_ChemNumber", number}, {"Z_ChemSDate", date}, {"Z_ChemKind", QStringLiteral("Вид")}},
@@ -130,7 +131,8 @@ TfrmDs::~TfrmDs() = default;
 // The editors of the lists are opened on the current row of their list.
 void TfrmDs::CreateListEditors()
 {
-    FfrmOper = std::make_unique<TfrmOper>(Ctx(), [this] { return ZTop(); }, this);
+    FfrmOper = std::make_unique<TfrmOper>(
+        Ctx(), [this] { return ZTop(); }, this);
     FfrmRay = std::make_unique<TfrmRay>(Ctx(), this);
     FfrmChem = std::make_unique<TfrmChem>(Ctx(), this);
     FfrmHorm = std::make_unique<TfrmHorm>(Ctx(), this);
@@ -310,7 +312,10 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &
             [this, AList] { ZClickDefaultBtn(FLists[AList].Edit, FLists[AList].View); });
 }
 
-void TfrmDs::SetListEditor(TList AList, std::function<void(TZMode)> AOpen) { FLists[AList].Open = std::move(AOpen); }
+void TfrmDs::SetListEditor(TList AList, std::function<void(TZMode)> AOpen)
+{
+    FLists[AList].Open = std::move(AOpen);
+}
 
 void TfrmDs::OpenList(TList AList, TZMode AMode)
 {
@@ -345,11 +350,10 @@ void TfrmDs::DeleteListRow(TList AList)
     const qint32 key = list.Info->Field_Key()->AsInteger();
     TZCDSInfo *details = AList == lsIGX ? pi->CDSI_IGXRES : pi->CDSI_Prep;
     if (AList == lsHorm || AList == lsChem || AList == lsIGX) {
-        const TZFilterText rows(details->CDS(),
-                                AList == lsIGX ? QStringLiteral("(DsCD=%1) AND (TestCD=%2)").arg(Wrapper()->CD).arg(key)
-                                               : QStringLiteral("(CourseTP=%1) AND (CourseCD=%2)")
-                                                     .arg(AList == lsHorm ? 4 : 3)
-                                                     .arg(key));
+        const TZFilterText rows(
+            details->CDS(),
+            AList == lsIGX ? QStringLiteral("(DsCD=%1) AND (TestCD=%2)").arg(Wrapper()->CD).arg(key)
+                           : QStringLiteral("(CourseTP=%1) AND (CourseCD=%2)").arg(AList == lsHorm ? 4 : 3).arg(key));
         ZDeleteFound(details->CDS());
     }
     list.Info->Delete();
@@ -406,14 +410,25 @@ void TfrmDs::ZLoadData()
     FLoadedDsSDate = ZMaskEditSDate_Ds->SDate();
     LoadDate(ZMaskEditSDate_BegSpecTreat, Field("BegSpecTreatSDate"));
     LoadDate(ZMaskEditSDate_EndSpecTreat, Field("EndSpecTreatSDate"));
-    const std::pair<TZComboBox *, const char *> combos[] = {
-        {ZComboBox_DsRegTp, "DsRegTp"},   {ZComboBox_Side, "Side"},         {ZComboBox_Plural, "Plural"},
-        {ZComboBox_TNM_T, "TNM_T"},       {ZComboBox_TNM_N, "TNM_N"},       {ZComboBox_TNM_M, "TNM_M"},
-        {ZComboBox_Stage, "Stage"},       {ZComboBox_HowDiscover, "HowDiscover"}, {ZComboBox_Method, "Method"},
-        {ZComboBox_WhyOld, "WhyOld"},     {ZComboBox_ResAutopsy, "ResAutopsy"}, {ZComboBox_DetectedDoc, "RevInfo"},
-        {ZComboBox_WhyIncomplete, "WhyIncomplete"}, {ZComboBox_LateComp, "LateComp"},
-        {ZComboBox_PrimaryTreat, "PrimaryTreat"}, {ZCB_TNM_G, "TNM_G"}, {ZCB_TNM_L, "TNM_L"},
-        {ZCB_TNM_V, "TNM_V"}, {ZCB_TNM_Pn, "TNM_Pn"}};
+    const std::pair<TZComboBox *, const char *> combos[] = {{ZComboBox_DsRegTp, "DsRegTp"},
+                                                            {ZComboBox_Side, "Side"},
+                                                            {ZComboBox_Plural, "Plural"},
+                                                            {ZComboBox_TNM_T, "TNM_T"},
+                                                            {ZComboBox_TNM_N, "TNM_N"},
+                                                            {ZComboBox_TNM_M, "TNM_M"},
+                                                            {ZComboBox_Stage, "Stage"},
+                                                            {ZComboBox_HowDiscover, "HowDiscover"},
+                                                            {ZComboBox_Method, "Method"},
+                                                            {ZComboBox_WhyOld, "WhyOld"},
+                                                            {ZComboBox_ResAutopsy, "ResAutopsy"},
+                                                            {ZComboBox_DetectedDoc, "RevInfo"},
+                                                            {ZComboBox_WhyIncomplete, "WhyIncomplete"},
+                                                            {ZComboBox_LateComp, "LateComp"},
+                                                            {ZComboBox_PrimaryTreat, "PrimaryTreat"},
+                                                            {ZCB_TNM_G, "TNM_G"},
+                                                            {ZCB_TNM_L, "TNM_L"},
+                                                            {ZCB_TNM_V, "TNM_V"},
+                                                            {ZCB_TNM_Pn, "TNM_Pn"}};
     for (const auto &[combo, column] : combos)
         LoadCombo(combo, Field(column));
     FZPrimaryTreat = Field("PrimaryTreat")->IsNull() ? -1 : Field("PrimaryTreat")->AsInteger();
@@ -475,7 +490,10 @@ void TfrmDs::SetPagesVisible()
 
 // ---------------------------------------------------------------- choices and rules
 
-QList<QWidget *> TfrmDs::MalignantControls() const { return FDsPageControls; }
+QList<QWidget *> TfrmDs::MalignantControls() const
+{
+    return FDsPageControls;
+}
 
 void TfrmDs::SetZTop(qint32 ACode)
 {
@@ -498,11 +516,27 @@ void TfrmDs::SetZTop_IsZNO(bool AValue)
         return;
     FMorph.Set(0);
     FLocMet.Set(0);
-    ZClearControls({ZComboBox_DsRegTp, CheckBox_Main, ZComboBox_Side, ZComboBox_Plural, ZComboBox_TNM_T,
-                    ZComboBox_TNM_N, ZComboBox_TNM_M, ZComboBox_Stage, ZComboBox_HowDiscover, ZComboBox_Method,
-                    ZComboBox_WhyOld, ZComboBox_ResAutopsy, ZComboBox_PrimaryTreat, ZComboBox_WhyIncomplete,
-                    ZMaskEditSDate_BegSpecTreat, ZMaskEditSDate_EndSpecTreat, ZComboBox_LateComp, ZCB_TNM_G,
-                    ZCB_TNM_L, ZCB_TNM_V, ZCB_TNM_Pn});
+    ZClearControls({ZComboBox_DsRegTp,
+                    CheckBox_Main,
+                    ZComboBox_Side,
+                    ZComboBox_Plural,
+                    ZComboBox_TNM_T,
+                    ZComboBox_TNM_N,
+                    ZComboBox_TNM_M,
+                    ZComboBox_Stage,
+                    ZComboBox_HowDiscover,
+                    ZComboBox_Method,
+                    ZComboBox_WhyOld,
+                    ZComboBox_ResAutopsy,
+                    ZComboBox_PrimaryTreat,
+                    ZComboBox_WhyIncomplete,
+                    ZMaskEditSDate_BegSpecTreat,
+                    ZMaskEditSDate_EndSpecTreat,
+                    ZComboBox_LateComp,
+                    ZCB_TNM_G,
+                    ZCB_TNM_L,
+                    ZCB_TNM_V,
+                    ZCB_TNM_Pn});
     FZPrimaryTreat = -1;
 }
 
@@ -642,7 +676,7 @@ void TfrmDs::ApplyRegTpRule()
     const TZMaskEditSDate *reg = Ctx().PFI->Editors().Reg;
     const SDate dsDate = ZMaskEditSDate_Ds->SDate();
     const bool first = regTp == ZCD_RegTp_AliveFirst || regTp == ZCD_RegTp_DeadNotKnown
-        || (reg && dsDate != ZNullSDate && reg->SDate() != ZNullSDate && dsDate >= reg->SDate());
+                       || (reg && dsDate != ZNullSDate && reg->SDate() != ZNullSDate && dsDate >= reg->SDate());
     if (first)
         ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());
     ZComboBox_DsRegTp->setEnabled(!first && Mode() != mdVIEW);
@@ -652,10 +686,9 @@ void TfrmDs::ApplyStageFromTNM()
 {
     if (!Ctx().ZVocTNM)
         return;
-    const qint16 stage = Ctx().ZVocTNM->GetStageFromTNM(quint16(FTop.Code), quint16(FMorph.Code),
-                                                        qint16(ComboCode(ZComboBox_TNM_T)),
-                                                        qint16(ComboCode(ZComboBox_TNM_N)),
-                                                        qint16(ComboCode(ZComboBox_TNM_M)));
+    const qint16 stage =
+        Ctx().ZVocTNM->GetStageFromTNM(quint16(FTop.Code), quint16(FMorph.Code), qint16(ComboCode(ZComboBox_TNM_T)),
+                                       qint16(ComboCode(ZComboBox_TNM_N)), qint16(ComboCode(ZComboBox_TNM_M)));
     if (stage >= 0)
         ZComboBox_Stage->ZSetIndexFromCD(stage);
 }
@@ -683,7 +716,8 @@ bool TfrmDs::ZValidate()
         return false;
     }
     if (FZTop_IsZNO
-        && !Required(ZComboBox_DsRegTp, QStringLiteral("5. Диагноз регистрируется"), PageControl, PageControl->widget(0)))
+        && !Required(ZComboBox_DsRegTp, QStringLiteral("5. Диагноз регистрируется"), PageControl,
+                     PageControl->widget(0)))
         return false;
     if (!ValidatePlural() || !ValidateSpecTreat())
         return false;
@@ -702,9 +736,10 @@ bool TfrmDs::ValidatePlural()
         if (!Required(ZComboBox_Plural, QStringLiteral("8.Первично-множественная опухоль"), PageControl, page))
             return false;
     } else if (ZComboBox_Plural->currentIndex() >= 0) {
-        return Refuse(ZComboBox_Plural,
-                      QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(Plural8),
-                      PageControl, page);
+        return Refuse(
+            ZComboBox_Plural,
+            QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(Plural8),
+            PageControl, page);
     }
     const qint32 plural = ComboCode(ZComboBox_Plural);
     if (Mode() == mdADD && FOldDsCount_ZNO == 0 && plural >= 2 && plural <= 4)
@@ -727,9 +762,10 @@ bool TfrmDs::ValidateSpecTreat()
         && !Required(ZMaskEditSDate_EndSpecTreat, EndSpecTreat2, PageControl, TabSheet_SpecTreat))
         return false;
     if (FZPrimaryTreat >= 0 && FZPrimaryTreat != PrimaryTreatComplete && hasEnd)
-        return Refuse(ZComboBox_PrimaryTreat,
-                      QStringLiteral("Неверно заполнена графа \"%1\" или\r\nграфа \"%2\"!").arg(PrimaryTreat3, EndSpecTreat2),
-                      PageControl, TabSheet_SpecTreat);
+        return Refuse(
+            ZComboBox_PrimaryTreat,
+            QStringLiteral("Неверно заполнена графа \"%1\" или\r\nграфа \"%2\"!").arg(PrimaryTreat3, EndSpecTreat2),
+            PageControl, TabSheet_SpecTreat);
     if (FZPrimaryTreat != PrimaryTreatIncomplete && ZComboBox_WhyIncomplete->currentIndex() >= 0)
         return Refuse(ZComboBox_PrimaryTreat,
                       QStringLiteral("Неверно заполнена графа \r\n\"4. Причина незавершенности радикального "
@@ -772,21 +808,32 @@ void TfrmDs::ZSaveData()
     Field("Top")->SetAsInteger(FTop.Code);
     Field("Morph")->SetAsInteger(FMorph.Code);
     Field("LocMet")->SetAsInteger(qint16(FLocMet.Value));
-    const quint16 isInfo = quint16((FLists[lsOper].HasRows ? 1 : 0) | (FLists[lsRay].HasRows ? 2 : 0)
-                                   | (FLists[lsHorm].HasRows ? 4 : 0) | (FLists[lsChem].HasRows ? 8 : 0)
-                                   | (onlyAmbulant ? 16 : 0));
+    const quint16 isInfo =
+        quint16((FLists[lsOper].HasRows ? 1 : 0) | (FLists[lsRay].HasRows ? 2 : 0) | (FLists[lsHorm].HasRows ? 4 : 0)
+                | (FLists[lsChem].HasRows ? 8 : 0) | (onlyAmbulant ? 16 : 0));
     Field("IsInfo")->SetAsInteger(isInfo);
     SaveDate(Field("DsSDate"), ZMaskEditSDate_Ds);
     SaveDate(Field("BegSpecTreatSDate"), ZMaskEditSDate_BegSpecTreat);
     SaveDate(Field("EndSpecTreatSDate"), ZMaskEditSDate_EndSpecTreat);
-    const std::pair<const char *, TZComboBox *> combos[] = {
-        {"DsRegTp", ZComboBox_DsRegTp},   {"Side", ZComboBox_Side},       {"Plural", ZComboBox_Plural},
-        {"TNM_T", ZComboBox_TNM_T},       {"TNM_N", ZComboBox_TNM_N},     {"TNM_M", ZComboBox_TNM_M},
-        {"Stage", ZComboBox_Stage},       {"HowDiscover", ZComboBox_HowDiscover}, {"Method", ZComboBox_Method},
-        {"WhyOld", ZComboBox_WhyOld},     {"PrimaryTreat", ZComboBox_PrimaryTreat},
-        {"WhyIncomplete", ZComboBox_WhyIncomplete}, {"LateComp", ZComboBox_LateComp},
-        {"ResAutopsy", ZComboBox_ResAutopsy}, {"RevInfo", ZComboBox_DetectedDoc}, {"TNM_G", ZCB_TNM_G},
-        {"TNM_L", ZCB_TNM_L}, {"TNM_V", ZCB_TNM_V}, {"TNM_Pn", ZCB_TNM_Pn}};
+    const std::pair<const char *, TZComboBox *> combos[] = {{"DsRegTp", ZComboBox_DsRegTp},
+                                                            {"Side", ZComboBox_Side},
+                                                            {"Plural", ZComboBox_Plural},
+                                                            {"TNM_T", ZComboBox_TNM_T},
+                                                            {"TNM_N", ZComboBox_TNM_N},
+                                                            {"TNM_M", ZComboBox_TNM_M},
+                                                            {"Stage", ZComboBox_Stage},
+                                                            {"HowDiscover", ZComboBox_HowDiscover},
+                                                            {"Method", ZComboBox_Method},
+                                                            {"WhyOld", ZComboBox_WhyOld},
+                                                            {"PrimaryTreat", ZComboBox_PrimaryTreat},
+                                                            {"WhyIncomplete", ZComboBox_WhyIncomplete},
+                                                            {"LateComp", ZComboBox_LateComp},
+                                                            {"ResAutopsy", ZComboBox_ResAutopsy},
+                                                            {"RevInfo", ZComboBox_DetectedDoc},
+                                                            {"TNM_G", ZCB_TNM_G},
+                                                            {"TNM_L", ZCB_TNM_L},
+                                                            {"TNM_V", ZCB_TNM_V},
+                                                            {"TNM_Pn", ZCB_TNM_Pn}};
     for (const auto &[column, combo] : combos)
         SaveCombo(Field(column), combo);
     cds->Post();

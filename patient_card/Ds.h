@@ -6,7 +6,6 @@
 // no observation keeps only its date and topography.
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZSVocSetField.h"
-
 #include <array>
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "patient_card/Extract.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
 #include <QHBoxLayout>
@@ -125,8 +125,8 @@ void TfrmExtract::Load(TZMode AMode, TZExtractInfo *AZEI, TZExtractTP AZExtractT
     // Put the registration number in view: the caret goes to the end of the
     // line before it.
     QTextCursor cursor(RichEdit_EI->document());
-    const QTextCursor found = RichEdit_EI->document()->find(QStringLiteral("Регистрационный номер:"), 0,
-                                                            QTextDocument::FindWholeWords);
+    const QTextCursor found =
+        RichEdit_EI->document()->find(QStringLiteral("Регистрационный номер:"), 0, QTextDocument::FindWholeWords);
     if (!found.isNull() && found.selectionStart() > 0)
         cursor.setPosition(found.selectionStart() - 1);
     RichEdit_EI->setTextCursor(cursor);

@@ -1,18 +1,18 @@
 #include "patient_card/FindExt.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "patient_card/RU.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_FP_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/ZInputChecks.h"
-#include "session/ZKeyFilters.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
+#include "session/ZInputChecks.h"
+#include "session/ZKeyFilters.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -52,8 +52,8 @@ bool IsExactly(const QWidget *w, const QMetaObject &meta)
 
 } // namespace
 
-TfrmFindExt::TfrmFindExt(TZWorkingList *AWL, T_dmFP *AdmFP, const TZFindSysInfo &ASys,
-                         ZCommType::TZFindParams *AParams, std::function<void()> AOnInserted, QWidget *parent)
+TfrmFindExt::TfrmFindExt(TZWorkingList *AWL, T_dmFP *AdmFP, const TZFindSysInfo &ASys, ZCommType::TZFindParams *AParams,
+                         std::function<void()> AOnInserted, QWidget *parent)
     : QDialog(parent), FWL(AWL), FdmFP(AdmFP), FSys(ASys), FParams(AParams), FOnInserted(std::move(AOnInserted))
 {
     setWindowTitle(QStringLiteral("ПОИСК ПАЦИЕНТА"));
@@ -165,12 +165,12 @@ void TfrmFindExt::BuildControls()
     for (QLineEdit *edit : {Edit_Family, Edit_Name, Edit_Patronymic})
         ZFilterNameEdit(edit, [this] { return !CB_FIO_SubString_Search->isChecked(); });
     ZFilterRomanEdit(Edit_OldPasSer1);
-    for (QWidget *input : {static_cast<QWidget *>(Edit_Family), static_cast<QWidget *>(Edit_Name),
-                           static_cast<QWidget *>(Edit_Patronymic), static_cast<QWidget *>(ZMaskEditSDate_BirthDate),
-                           static_cast<QWidget *>(Edit_MapNumber), static_cast<QWidget *>(Edit_Address),
-                           static_cast<QWidget *>(Edit_CD), static_cast<QWidget *>(ZMaskEdit_NewPas),
-                           static_cast<QWidget *>(Edit_OldPasSer1), static_cast<QWidget *>(ZMaskEdit_OldPasSer2),
-                           static_cast<QWidget *>(ZMaskEdit_OldPasNum)})
+    for (QWidget *input :
+         {static_cast<QWidget *>(Edit_Family), static_cast<QWidget *>(Edit_Name),
+          static_cast<QWidget *>(Edit_Patronymic), static_cast<QWidget *>(ZMaskEditSDate_BirthDate),
+          static_cast<QWidget *>(Edit_MapNumber), static_cast<QWidget *>(Edit_Address), static_cast<QWidget *>(Edit_CD),
+          static_cast<QWidget *>(ZMaskEdit_NewPas), static_cast<QWidget *>(Edit_OldPasSer1),
+          static_cast<QWidget *>(ZMaskEdit_OldPasSer2), static_cast<QWidget *>(ZMaskEdit_OldPasNum)})
         ZColorOnFocus(input);
     Edit_CD->installEventFilter(this);
     DBGrid_Find->installEventFilter(this);
@@ -249,10 +249,11 @@ TZFindFields TfrmFindExt::Fields() const
 
 QWidget *TfrmFindExt::ControlOf(int AField) const
 {
-    const QList<QWidget *> controls = {Edit_Family,    Edit_Name,       Edit_Patronymic,      ZMaskEditSDate_BirthDate,
-                                       Edit_MapNumber, Edit_Address,    ZMaskEdit_InsuranceNum, Edit_CD,
-                                       ZMaskEdit_NewPas, Edit_OldPasSer1, ZMaskEdit_OldPasSer2, ZMaskEdit_OldPasNum,
-                                       Edit_ID};
+    const QList<QWidget *> controls = {
+        Edit_Family,      Edit_Name,       Edit_Patronymic,        ZMaskEditSDate_BirthDate,
+        Edit_MapNumber,   Edit_Address,    ZMaskEdit_InsuranceNum, Edit_CD,
+        ZMaskEdit_NewPas, Edit_OldPasSer1, ZMaskEdit_OldPasSer2,   ZMaskEdit_OldPasNum,
+        Edit_ID};
     return controls.value(AField);
 }
 

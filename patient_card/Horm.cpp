@@ -1,24 +1,17 @@
 #include "patient_card/Horm.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "patient_card/ZPatientInfo.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
-
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
-const TZCourseKind HormKind{"Horm",
-                            4,
-                            "КУРС ГОРМОНОИММУНОТЕРАПИИ",
-                            "Курс гормоноиммунотерапии",
-                            "Л-Р",
-                            "Линия гормоноиммунотерапии:",
-                            slHormLine,
-                            false};
+const TZCourseKind HormKind{
+    "Horm",     4,    "КУРС ГОРМОНОИММУНОТЕРАПИИ", "Курс гормоноиммунотерапии", "Л-Р", "Линия гормоноиммунотерапии:",
+    slHormLine, false};
 
 const char *const KindsId = "04/3";
 
@@ -51,15 +44,27 @@ void TfrmHorm::ChooseHormKind()
     focusNextChild();
 }
 
-void TfrmHorm::LoadKind() { SetZHormKind(quint16(CourseField("Kind")->AsInteger())); }
+void TfrmHorm::LoadKind()
+{
+    SetZHormKind(quint16(CourseField("Kind")->AsInteger()));
+}
 
-void TfrmHorm::SaveKind() { CourseField("Kind")->SetAsInteger(qint16(FKind.Value)); }
+void TfrmHorm::SaveKind()
+{
+    CourseField("Kind")->SetAsInteger(qint16(FKind.Value));
+}
 
-void TfrmHorm::ClearKind() { SetZHormKind(0); }
+void TfrmHorm::ClearKind()
+{
+    SetZHormKind(0);
+}
 
 bool TfrmHorm::ValidateKind()
 {
     return ZCheckCondition(FKind.Button, FKind.Value != 0, ZNotFilledText(QStringLiteral("4.Вид")));
 }
 
-void TfrmHorm::EnableKind(bool AEnabled) { FKind.Button->setEnabled(AEnabled); }
+void TfrmHorm::EnableKind(bool AEnabled)
+{
+    FKind.Button->setEnabled(AEnabled);
+}

@@ -1,19 +1,17 @@
 #include "patient_card/Hosp.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/AnsiText.h"
 #include "session/TZCDSInfo.h"
-
 #include <QCheckBox>
-#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +25,10 @@ enum : int {
     bitRay = 7,
 };
 
-constexpr quint16 Bit(int ABit) { return quint16(1u << ABit); }
+constexpr quint16 Bit(int ABit)
+{
+    return quint16(1u << ABit);
+}
 constexpr quint16 RayWithOperation = Bit(bitRayPre) | Bit(bitRayIntra) | Bit(bitRayPost);
 constexpr quint16 Treatments = Bit(bitSurgery) | Bit(bitRay) | Bit(8) | Bit(9) | Bit(10) | Bit(11);
 constexpr quint16 Examination = Bit(bitDelayed) | Bit(bitNotProvided);
@@ -121,8 +122,9 @@ TfrmHosp::TfrmHosp(const TZCardContext &AContext, QWidget *AParent)
         BindCombo(QStringLiteral("SendOrg"), ZComboBox_HospSendOrg),
         BindCombo(QStringLiteral("Section"), ZComboBox_HospSection),
         BindCombo(QStringLiteral("State"), ZComboBox_HospState),
-        BindCode(QStringLiteral("Treatment"), [this] { return qint32(ZTreatment()); },
-                 [this](qint32 c) { SetZTreatment(quint16(c)); }),
+        BindCode(
+            QStringLiteral("Treatment"), [this] { return qint32(ZTreatment()); },
+            [this](qint32 c) { SetZTreatment(quint16(c)); }),
     });
 }
 
@@ -166,7 +168,10 @@ void TfrmHosp::ZClearData()
     SetZSendOrgDs(0);
 }
 
-void TfrmHosp::ZAfterLoad() { ApplyOperationRule(); }
+void TfrmHosp::ZAfterLoad()
+{
+    ApplyOperationRule();
+}
 
 // The case's particulars travel inside the packed supplementary column.
 void TfrmHosp::ZLoadOwn()
@@ -193,7 +198,7 @@ void TfrmHosp::ZSaveOwn()
 bool TfrmHosp::ZValidate()
 {
     return TZCardEditor::ZValidate() && Required(ZMaskEditSDate_HospBeg, QStringLiteral("1.Дата поступления"))
-        && Required(ZComboBox_HospAim, QStringLiteral("4.Цель госпитализации"));
+           && Required(ZComboBox_HospAim, QStringLiteral("4.Цель госпитализации"));
 }
 
 bool TfrmHosp::ZInsertNew()

@@ -3,7 +3,6 @@
 // institution and diagnosis, department, the special treatment given as a
 // set of check boxes, the state at discharge and a free-text supplement.
 #include "patient_card/TZCardEditor.h"
-
 #include <array>
 
 class QCheckBox;

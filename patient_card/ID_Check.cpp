@@ -18,9 +18,12 @@ const QSize DesignSize(560, 300);
 } // namespace
 
 TfrmId_Check::TfrmId_Check(TClientDataSet *ACDS_ID_Check, QWidget *parent)
-    : QDialog(parent), DBGrid_Check(new TDBGrid(this)), BitBtn_Ok(new QPushButton(QStringLiteral("Ok"), this)),
+    : QDialog(parent),
+      DBGrid_Check(new TDBGrid(this)),
+      BitBtn_Ok(new QPushButton(QStringLiteral("Ok"), this)),
       BitBtn_Take(new QPushButton(QStringLiteral("Есть"), this)),
-      BitBtn_Cancel(new QPushButton(QStringLiteral("Отмена"), this)), FModel(new TDataSetTableModel(ACDS_ID_Check, this))
+      BitBtn_Cancel(new QPushButton(QStringLiteral("Отмена"), this)),
+      FModel(new TDataSetTableModel(ACDS_ID_Check, this))
 {
     resize(DesignSize);
     DBGrid_Check->setModel(FModel);

@@ -1,9 +1,9 @@
 #include "patient_card/ID_Ext.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "patient_card/ID_Check.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
@@ -12,13 +12,13 @@
 #include "patient_card/_DM_ID_FB.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/T_dmCON.h"
+#include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
+#include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
 #include "session/ZSessionData.h"
-#include "session/T_dmCON.h"
-#include "session/ZCommProc.h"
-#include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QFormLayout>
@@ -152,10 +152,23 @@ void TfrmID::BuildControls()
     editRow->addWidget(BitBtn_Edit);
     layout->addLayout(editRow);
 
-    FInputs = {Edit_MapNumber,    BitBtn_NewMapNumber,    Edit_ID,         Edit_PolicyNumber, ZMaskEditSDate_PolicyDate,
-               ZComboBox_PolicyCompany, Edit_Family,      Edit_Name,       Edit_Patronymic,   ZMaskEditSDate_BirthDate,
-               ZComboBox_Sex,     ZMaskEdit_NewPas,       ZMaskEdit_InsuranceNum, Edit_OldPasSer1, ZMaskEdit_OldPasSer2,
-               ZMaskEdit_OldPasNum, ZComboBox_GAccess};
+    FInputs = {Edit_MapNumber,
+               BitBtn_NewMapNumber,
+               Edit_ID,
+               Edit_PolicyNumber,
+               ZMaskEditSDate_PolicyDate,
+               ZComboBox_PolicyCompany,
+               Edit_Family,
+               Edit_Name,
+               Edit_Patronymic,
+               ZMaskEditSDate_BirthDate,
+               ZComboBox_Sex,
+               ZMaskEdit_NewPas,
+               ZMaskEdit_InsuranceNum,
+               Edit_OldPasSer1,
+               ZMaskEdit_OldPasSer2,
+               ZMaskEdit_OldPasNum,
+               ZComboBox_GAccess};
     for (QLineEdit *edit : {Edit_Family, Edit_Name, Edit_Patronymic})
         ZFilterNameEdit(edit, [] { return true; });
     ZFilterLettersEdit(ZMaskEdit_OldPasSer2);
@@ -228,8 +241,8 @@ void TfrmID::Load(TZMode AMode)
 
 void TfrmID::ClearInputs()
 {
-    for (QLineEdit *edit : {Edit_MapNumber, Edit_ID, Edit_PolicyNumber, Edit_Family, Edit_Name, Edit_Patronymic,
-                            Edit_OldPasSer1})
+    for (QLineEdit *edit :
+         {Edit_MapNumber, Edit_ID, Edit_PolicyNumber, Edit_Family, Edit_Name, Edit_Patronymic, Edit_OldPasSer1})
         edit->clear();
     for (TZMaskEdit *edit : {ZMaskEdit_NewPas, ZMaskEdit_InsuranceNum, ZMaskEdit_OldPasSer2, ZMaskEdit_OldPasNum})
         edit->Clear();
@@ -352,18 +365,17 @@ bool TfrmID::IsIdentityModified() const
     TClientDataSet *cds = FPI->CDSI_Id->CDS();
     const qint32 oldSer1 = FieldInt(cds, "OldPasSer1");
     const QString newSer1 = FieldText(cds, "NewPasSer1");
-    const QString storedNewPas = newSer1.isEmpty() ? QString()
-                                                   : newSer1 + FieldText(cds, "NewPasSer2")
-                                                         + Padded6(FieldInt(cds, "NewPasNum"));
+    const QString storedNewPas =
+        newSer1.isEmpty() ? QString() : newSer1 + FieldText(cds, "NewPasSer2") + Padded6(FieldInt(cds, "NewPasNum"));
     return Edit_ID->text() != FieldText(cds, "ID") || Edit_MapNumber->text() != FieldText(cds, "MapNumber")
-        || Edit_Family->text() != FieldText(cds, "Family") || Edit_Name->text() != FieldText(cds, "Name")
-        || Edit_Patronymic->text() != FieldText(cds, "Patronymic")
-        || ZMaskEditSDate_BirthDate->SDate() != FieldInt(cds, "BirthSDate", ZNullSDate)
-        || Edit_OldPasSer1->text() != (oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString())
-        || ZMaskEdit_OldPasSer2->Text() != FieldText(cds, "OldPasSer2")
-        || ZMaskEdit_OldPasNum->Text() != Padded6(FieldInt(cds, "OldPasNum"))
-        || ZMaskEdit_NewPas->Text().remove(QLatin1Char('-')) != storedNewPas
-        || ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText()) != FieldText(cds, "InsuranceNum");
+           || Edit_Family->text() != FieldText(cds, "Family") || Edit_Name->text() != FieldText(cds, "Name")
+           || Edit_Patronymic->text() != FieldText(cds, "Patronymic")
+           || ZMaskEditSDate_BirthDate->SDate() != FieldInt(cds, "BirthSDate", ZNullSDate)
+           || Edit_OldPasSer1->text() != (oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString())
+           || ZMaskEdit_OldPasSer2->Text() != FieldText(cds, "OldPasSer2")
+           || ZMaskEdit_OldPasNum->Text() != Padded6(FieldInt(cds, "OldPasNum"))
+           || ZMaskEdit_NewPas->Text().remove(QLatin1Char('-')) != storedNewPas
+           || ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText()) != FieldText(cds, "InsuranceNum");
 }
 
 bool TfrmID::CheckRequired()
@@ -403,10 +415,10 @@ bool TfrmID::CheckMapNumberAuto()
     QString problem;
     if (value >= highest)
         problem = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". ") + CRLF
-            + QStringLiteral("Введенный в авто-формате номер карты слишком большой!");
+                  + QStringLiteral("Введенный в авто-формате номер карты слишком большой!");
     else if (!FPI->Check_MapNumberAuto(value))
         problem = QStringLiteral("Неверно заполнена графа \"2. № регистрационной карты\". ") + CRLF
-            + QStringLiteral("Введенный в авто-формате номер карты уже существует!");
+                  + QStringLiteral("Введенный в авто-формате номер карты уже существует!");
     if (problem.isEmpty())
         return true;
     ZShowInfo(problem);
@@ -452,7 +464,7 @@ bool TfrmID::DoIdCheck()
     try {
         filter = ZGetIdCheckFilter(fields, FPI->PatientCD());
     } catch (const EZConditionInput &e) {
-        const QList<QWidget *> controls = {Edit_MapNumber, Edit_OldPasSer1, ZMaskEdit_OldPasSer2,
+        const QList<QWidget *> controls = {Edit_MapNumber,      Edit_OldPasSer1,  ZMaskEdit_OldPasSer2,
                                            ZMaskEdit_OldPasNum, ZMaskEdit_NewPas, ZMaskEdit_InsuranceNum};
         ZRaiseInputError(controls.value(e.Field), e.Message());
     }
@@ -482,11 +494,11 @@ bool TfrmID::TakeExisting()
     if (FPI->UserInfo() && FPI->UserInfo()->IsUserArea() && !FdmID->CanTake(dbcd, cd, code, text)) {
         if (code == 16387)
             text = QStringLiteral("Пациент зарегистрирован в районе,") + CRLF
-                + QStringLiteral("который не входит в список Вам доступных!") + CRLF
-                + QStringLiteral("Карта пациента доступна только пользователям") + CRLF
-                + QStringLiteral("с соответствующими правами!") + CRLF
-                + QStringLiteral("Обратитесь к администратору, если есть необходимость") + CRLF
-                + QStringLiteral("в корректировке регистрационной карты этого пациерта!");
+                   + QStringLiteral("который не входит в список Вам доступных!") + CRLF
+                   + QStringLiteral("Карта пациента доступна только пользователям") + CRLF
+                   + QStringLiteral("с соответствующими правами!") + CRLF
+                   + QStringLiteral("Обратитесь к администратору, если есть необходимость") + CRLF
+                   + QStringLiteral("в корректировке регистрационной карты этого пациерта!");
         ZShowInfo(text);
         cds->Close();
         FirstField()->setFocus();
@@ -525,7 +537,8 @@ void TfrmID::ZSaveData()
     SetField(cds, "InsuranceNum", TextOrNull(ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText())));
     SetField(cds, "OldPasSer1", oldSer1 > 0 ? QVariant(oldSer1) : QVariant());
     SetField(cds, "OldPasSer2", TextOrNull(ZMaskEdit_OldPasSer2->Text()));
-    SetField(cds, "OldPasNum", ZMaskEdit_OldPasNum->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_OldPasNum->Text().toInt()));
+    SetField(cds, "OldPasNum",
+             ZMaskEdit_OldPasNum->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_OldPasNum->Text().toInt()));
     SetField(cds, "GAccess", ZComboBox_GAccess->ZItemObject().value_or(0));
     if (Mode() == mdADD)
         SetField(cds, "RegInfo", 0);

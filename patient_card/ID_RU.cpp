@@ -5,11 +5,11 @@
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RefUser.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/TZSession.h"
 #include "session/ZControls.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSessionData.h"
-#include "session/IVmServer6JDDisp.h"
-#include "session/TZSession.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
 #include <QFrame>
@@ -169,9 +169,14 @@ void TfrmID_RU::ZLoadData()
     FZData = -1;
     TField *data = nullptr;
     switch (ZRefUserKind(*FZRU)) {
-    case rukExt: data = static_cast<TZRefUserExt *>(FZRU)->Field_TP(); break;
-    case rukWithInfo: data = static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info(); break;
-    default: break;
+    case rukExt:
+        data = static_cast<TZRefUserExt *>(FZRU)->Field_TP();
+        break;
+    case rukWithInfo:
+        data = static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info();
+        break;
+    default:
+        break;
     }
     if (data && !data->IsNull() && !cds->IsEmpty())
         FZData = qint16(data->AsInteger());
@@ -225,8 +230,8 @@ bool TfrmID_RU::ZValidate()
         return false;
     }
     const QString code = Edit_ID->text().trimmed();
-    if (FZRU->ZIsBegID() && kind != rukExt && !code.isEmpty()
-        && (Mode() == mdADD || Edit_ID->text() != FItem_ID) && IsDuplicate(QStringLiteral("ID"), code)) {
+    if (FZRU->ZIsBegID() && kind != rukExt && !code.isEmpty() && (Mode() == mdADD || Edit_ID->text() != FItem_ID)
+        && IsDuplicate(QStringLiteral("ID"), code)) {
         ZShowError(QStringLiteral("Код \"%1\" уже введен в справочник!").arg(code));
         if (Edit_ID->isEnabled())
             Edit_ID->setFocus();
@@ -309,7 +314,7 @@ void TfrmID_RU::ZSaveData()
             templates->Field_DataVL()->SetAsBytes(NewTemplateData(*FZRU));
         if (TField *suppInfo = cds->FindField(QStringLiteral("SuppInfo")))
             suppInfo->SetAsInteger(FZRU->ZRUDataTp() == rudtQLT_Slice && NewTemplateSuppInfo ? NewTemplateSuppInfo()
-                                                                                                : 0);
+                                                                                             : 0);
     }
     cds->Post();
     const TUpdateStatus status = cds->UpdateStatus();

@@ -1,17 +1,15 @@
 #include "patient_card/IGX.h"
-#include "foundation/ZMaximiseWith.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
+#include "foundation/ZMaximiseWith.h"
 #include "patient_card/IGXRES.h"
 #include "patient_card/RU.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZSuppSVoc.h"
 #include "session/ZControls.h"
-
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -194,8 +192,8 @@ void TfrmIGX::DeleteRes()
 bool TfrmIGX::ZValidate()
 {
     return TZCardEditor::ZValidate() && Required(ZMESD_IGX_TestSDate, QStringLiteral("Дата исследования"))
-        && Required(Edit_IGX_TestId, QStringLiteral("Идентификатор"))
-        && Required(ZCB_IGX_TestObj, QStringLiteral("Забор материала из"));
+           && Required(Edit_IGX_TestId, QStringLiteral("Идентификатор"))
+           && Required(ZCB_IGX_TestObj, QStringLiteral("Забор материала из"));
 }
 
 bool TfrmIGX::ZInsertNew()
@@ -205,9 +203,15 @@ bool TfrmIGX::ZInsertNew()
     return true;
 }
 
-void TfrmIGX::ZLoadOwn() { FZTestCD = Wrapper()->CD; }
+void TfrmIGX::ZLoadOwn()
+{
+    FZTestCD = Wrapper()->CD;
+}
 
-void TfrmIGX::ZSaveOwn() { Field("TestTp")->SetAsInteger(0); }
+void TfrmIGX::ZSaveOwn()
+{
+    Field("TestTp")->SetAsInteger(0);
+}
 
 bool TfrmIGX::ZIsChangeAfterSavePoint()
 {

@@ -5,7 +5,6 @@
 // result edited in its own editor. A new examination of a breast tumour
 // starts with the four results such an examination always has.
 #include "patient_card/TZCardEditor.h"
-
 #include <memory>
 
 class QLineEdit;

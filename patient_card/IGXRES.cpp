@@ -1,11 +1,9 @@
 #include "patient_card/IGXRES.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientInfo.h"
 #include "session/ZInputChecks.h"
-
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,7 +48,8 @@ TfrmIGX_Res::TfrmIGX_Res(const TZCardContext &AContext, QWidget *AParent)
     ZCB_Resbasic_Scale_RCB = ListCombo(slScaleRCB);
     ZCB_Resbasic_Scale_LAV = ListCombo(slScaleLAV);
     ZCB_ResBasic_Scale_MP = ListCombo(slScaleMP);
-    for (TZComboBox *scale : {ZCB_ResBasic_Scale, ZCB_Resbasic_Scale_RCB, ZCB_Resbasic_Scale_LAV, ZCB_ResBasic_Scale_MP})
+    for (TZComboBox *scale :
+         {ZCB_ResBasic_Scale, ZCB_Resbasic_Scale_RCB, ZCB_Resbasic_Scale_LAV, ZCB_ResBasic_Scale_MP})
         Stack_Scale->addWidget(scale);
     basic->addWidget(Stack_Scale, 2, 1);
     basic->addWidget(new QLabel(QStringLiteral("Проценты:")), 3, 0);
@@ -88,21 +87,29 @@ TfrmIGX_Res::TfrmIGX_Res(const TZCardContext &AContext, QWidget *AParent)
 
 QList<QWidget *> TfrmIGX_Res::ValueControls() const
 {
-    return {ZCB_ResBasic_Mut,       ZCB_ResBasic_Score,     ZCB_ResBasic_Scale,   ZCB_Resbasic_Scale_RCB,
+    return {ZCB_ResBasic_Mut,       ZCB_ResBasic_Score,    ZCB_ResBasic_Scale,   ZCB_Resbasic_Scale_RCB,
             ZCB_Resbasic_Scale_LAV, ZCB_ResBasic_Scale_MP, Memo_ResBasic_Percent};
 }
 
 QWidget *TfrmIGX_Res::ValueControl(qint32 ATp) const
 {
     switch (ATp) {
-    case rktList: return ZCB_ResBasic_Mut;
-    case rktPercent: return Memo_ResBasic_Percent;
-    case rktScore: return ZCB_ResBasic_Score;
-    case rktScale: return ZCB_ResBasic_Scale;
-    case rktScale_RCB: return ZCB_Resbasic_Scale_RCB;
-    case rktScale_LAV: return ZCB_Resbasic_Scale_LAV;
-    case rktScale_MP: return ZCB_ResBasic_Scale_MP;
-    default: return nullptr;
+    case rktList:
+        return ZCB_ResBasic_Mut;
+    case rktPercent:
+        return Memo_ResBasic_Percent;
+    case rktScore:
+        return ZCB_ResBasic_Score;
+    case rktScale:
+        return ZCB_ResBasic_Scale;
+    case rktScale_RCB:
+        return ZCB_Resbasic_Scale_RCB;
+    case rktScale_LAV:
+        return ZCB_Resbasic_Scale_LAV;
+    case rktScale_MP:
+        return ZCB_ResBasic_Scale_MP;
+    default:
+        return nullptr;
     }
 }
 
@@ -135,11 +142,20 @@ void TfrmIGX_Res::SetZResBasicTp(qint32 ATp)
 {
     FZResBasicTp = ATp;
     switch (ATp) {
-    case rktScale: SetZScaleTp(scltPlus); break;
-    case rktScale_RCB: SetZScaleTp(scltRCB); break;
-    case rktScale_LAV: SetZScaleTp(scltLAV); break;
-    case rktScale_MP: SetZScaleTp(scltMP); break;
-    default: SetZScaleTp(scltNone);
+    case rktScale:
+        SetZScaleTp(scltPlus);
+        break;
+    case rktScale_RCB:
+        SetZScaleTp(scltRCB);
+        break;
+    case rktScale_LAV:
+        SetZScaleTp(scltLAV);
+        break;
+    case rktScale_MP:
+        SetZScaleTp(scltMP);
+        break;
+    default:
+        SetZScaleTp(scltNone);
     }
 }
 

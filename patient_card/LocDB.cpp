@@ -1,7 +1,7 @@
 #include "patient_card/LocDB.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/ID_RU.h"
 #include "patient_card/RU.h"
@@ -29,9 +29,12 @@ constexpr int DesignPanelWidth = 346;
 Qt::Alignment AlignmentOf(TZAlignment alignment)
 {
     switch (alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -84,11 +87,20 @@ TfrmLocDB::TfrmLocDB(TZSession &ASession, QWidget *parent)
 
 TfrmLocDB::~TfrmLocDB() = default;
 
-TZRefUserLocDB *TfrmLocDB::Ref() const { return static_cast<TZRefUserLocDB *>(FZRU); }
+TZRefUserLocDB *TfrmLocDB::Ref() const
+{
+    return static_cast<TZRefUserLocDB *>(FZRU);
+}
 
-bool TfrmLocDB::IsEditing() const { return Mode() == mdEDIT || Mode() == mdEDIT_UNDELETE; }
+bool TfrmLocDB::IsEditing() const
+{
+    return Mode() == mdEDIT || Mode() == mdEDIT_UNDELETE;
+}
 
-QToolButton *TfrmLocDB::EnterButton() const { return IsEditing() ? ToolButton_Edit : nullptr; }
+QToolButton *TfrmLocDB::EnterButton() const
+{
+    return IsEditing() ? ToolButton_Edit : nullptr;
+}
 
 void TfrmLocDB::Load(TZMode AMode, TZRefUser *AZRU)
 {
@@ -157,7 +169,7 @@ void TfrmLocDB::SetButtonStates()
     if (!FZAllowEdit || !FZDeleteOn)
         ToolButton_Delete->setEnabled(false);
     ToolButton_Edit->setIcon(style()->standardIcon(ToolButton_Edit->isEnabled() ? QStyle::SP_FileDialogDetailedView
-                                                                                  : QStyle::SP_FileDialogListView));
+                                                                                : QStyle::SP_FileDialogListView));
     DBGrid_LocDB->setEnabled(FZRUNoEmpty);
 }
 

@@ -1,5 +1,4 @@
 #include "patient_card/Obs.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
@@ -8,7 +7,6 @@
 #include "session/TZCDSInfo.h"
 #include "session/ZControls.h"
 #include "session/ZInputChecks.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +38,8 @@ TfrmObs::TfrmObs(const TZCardContext &AContext, QWidget *AParent)
     layout->addLayout(buttons);
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { OpenObsDs(mdEDIT); });
     connect(BitBtn_View, &QPushButton::clicked, this, [this] { OpenObsDs(mdVIEW); });
-    connect(DBGrid_ObsDs, &QAbstractItemView::doubleClicked, this, [this] { ZClickDefaultBtn(BitBtn_Edit, BitBtn_View); });
+    connect(DBGrid_ObsDs, &QAbstractItemView::doubleClicked, this,
+            [this] { ZClickDefaultBtn(BitBtn_Edit, BitBtn_View); });
     connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
         if (AEdit == ZMaskEditSDate_Obs)
             DateChanged();
@@ -63,7 +62,10 @@ void TfrmObs::ZClearData()
     FZDoMessageAboutRebuild = false;
 }
 
-void TfrmObs::ZLoadOwn() { FObsSDate_Value = ZFieldAsSDate(Field("ObsSDate")); }
+void TfrmObs::ZLoadOwn()
+{
+    FObsSDate_Value = ZFieldAsSDate(Field("ObsSDate"));
+}
 
 // The save points go before a new row is inserted, so a cancel takes it
 // out again.

@@ -1,8 +1,6 @@
 #include "patient_card/ObsDs.h"
-
 #include "foundation/TZComboBox.h"
 #include "patient_card/ZPatientInfo.h"
-
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +25,8 @@ TfrmObsDs::TfrmObsDs(const TZCardContext &AContext, QWidget *AParent)
     Label_Top = new QLabel;
     grid->addWidget(Label_Top, 1, 1);
     ZComboBox_ObsDsState = AddCombo(grid, 2, QStringLiteral("3. Состояние:"), "08/3");
-    ZCB_ObsDs_RECIST = AddCombo(grid, 3, QStringLiteral("Ответ на лечение (RECIST):"), static_cast<const TZSVoc *>(nullptr));
+    ZCB_ObsDs_RECIST =
+        AddCombo(grid, 3, QStringLiteral("Ответ на лечение (RECIST):"), static_cast<const TZSVoc *>(nullptr));
     for (int i = 0; i < int(std::size(RecistItems)); ++i)
         ZCB_ObsDs_RECIST->AddItem(QString::fromUtf8(RecistItems[i]), i + 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());

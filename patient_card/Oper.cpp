@@ -1,5 +1,4 @@
 #include "patient_card/Oper.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
@@ -7,7 +6,6 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZSuppSVoc.h"
 #include "session/ZInputChecks.h"
-
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -6,7 +6,6 @@
 #include "patient_card/TZCardEditor.h"
 #include <functional>
 
-
 class TfrmOper : public TZCardEditor
 {
     Q_OBJECT

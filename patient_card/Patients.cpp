@@ -1,8 +1,8 @@
 #include "patient_card/Patients.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMaximiseWith.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/FindExt.h"
 #include "patient_card/ID_Ext.h"
@@ -131,8 +131,8 @@ void TfrmPatients::BuildControls()
     FMenuLoadAll->addAction(QStringLiteral("Список умерших (полученный из ЗАГС)"))->setVisible(false);
     ToolButton_LoadAllToWL->setMenu(FMenuLoadAll);
     ToolButton_LoadAllToWL->setPopupMode(QToolButton::InstantPopup);
-    ToolButton_QL = AddTool(QStringLiteral("Запросы-списки"), QStyle::SP_FileDialogContentsView,
-                            [this] { DoQueryList(1); });
+    ToolButton_QL =
+        AddTool(QStringLiteral("Запросы-списки"), QStyle::SP_FileDialogContentsView, [this] { DoQueryList(1); });
     ToolButton_RU_QLT = AddTool(QStringLiteral("Шаблоны запросов-списков"), QStyle::SP_FileDialogListView,
                                 [this] { DoQueryTemplates(QStringLiteral("Provider_QLT")); });
     ToolButton_QL_System = AddTool(QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"),
@@ -144,10 +144,8 @@ void TfrmPatients::BuildControls()
         qint32 RepType;
         bool Is2011, Is2016;
     } cellItems[] = {
-        {"Графы формы №7, утвержденной в 2016 году", 36, false, true},
-        {"Графы формы №7", 34, false, false},
-        {"Графы формы №7, утвержденной в 2011 году", 34, true, false},
-        {"Графы формы №35", 4, false, false},
+        {"Графы формы №7, утвержденной в 2016 году", 36, false, true}, {"Графы формы №7", 34, false, false},
+        {"Графы формы №7, утвержденной в 2011 году", 34, true, false}, {"Графы формы №35", 4, false, false},
         {"Графы формы №35, утвержденной в 2011 году", 4, true, false},
     };
     for (const auto &item : cellItems) {
@@ -163,16 +161,18 @@ void TfrmPatients::BuildControls()
     }
     ToolButton_QL_System->setMenu(cells);
     ToolButton_QL_System->setPopupMode(QToolButton::InstantPopup);
-    ToolButton_NoObs = AddTool(QStringLiteral("Список пациентов, о которых нет сведений"), QStyle::SP_MessageBoxQuestion,
-                               [this] { DoNoObs(); });
-    ToolButton_RemoveFromWL = AddTool(QStringLiteral("Исключить из списка"), QStyle::SP_DialogDiscardButton,
-                                      [this] { DoRemove(); });
+    ToolButton_NoObs = AddTool(QStringLiteral("Список пациентов, о которых нет сведений"),
+                               QStyle::SP_MessageBoxQuestion, [this] { DoNoObs(); });
+    ToolButton_RemoveFromWL =
+        AddTool(QStringLiteral("Исключить из списка"), QStyle::SP_DialogDiscardButton, [this] { DoRemove(); });
     ToolButton_ClearWL = AddTool(QStringLiteral("Очистить список"), QStyle::SP_DialogResetButton,
                                  [this] { LoadWL(TZWorkingList::ltStart); });
-    ToolButton_RefreshWL = AddTool(QStringLiteral("Обновить данные"), QStyle::SP_BrowserReload, [this] { DoRefresh(); });
-    ToolButton_PrintWL = AddTool(QStringLiteral("Печать списка"), QStyle::SP_DialogSaveButton, [this] { DoPrintList(); });
-    ToolButton_QL_Test = AddTool(QStringLiteral("Запросы-тесты"), QStyle::SP_FileDialogInfoView,
-                                 [this] { DoQueryList(6); });
+    ToolButton_RefreshWL =
+        AddTool(QStringLiteral("Обновить данные"), QStyle::SP_BrowserReload, [this] { DoRefresh(); });
+    ToolButton_PrintWL =
+        AddTool(QStringLiteral("Печать списка"), QStyle::SP_DialogSaveButton, [this] { DoPrintList(); });
+    ToolButton_QL_Test =
+        AddTool(QStringLiteral("Запросы-тесты"), QStyle::SP_FileDialogInfoView, [this] { DoQueryList(6); });
     ToolButton_RU_QLT_Test = AddTool(QStringLiteral("Шаблоны запросов-тестов"), QStyle::SP_FileDialogInfoView,
                                      [this] { DoQueryTemplates(QStringLiteral("Provider_QLT_Test")); });
     Separator_Export_Uxa = toolBar->addSeparator();
@@ -235,8 +235,8 @@ void TfrmPatients::BuildControls()
     left->addWidget(group);
     body->addLayout(left, 1);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {BitBtn_New, BitBtn_Edit, BitBtn_View, BitBtn_Find, BitBtn_Delete, BitBtn_ID, BitBtn_Extract,
-                           BitBtn_RK})
+    for (QPushButton *b :
+         {BitBtn_New, BitBtn_Edit, BitBtn_View, BitBtn_Find, BitBtn_Delete, BitBtn_ID, BitBtn_Extract, BitBtn_RK})
         buttons->addWidget(b);
     buttons->addStretch();
     body->addLayout(buttons);
@@ -350,7 +350,8 @@ void TfrmPatients::LoadWL(qint32 AKind)
     try {
         FEnv.WL->Load_WL(AKind);
     } catch (const std::exception &e) {
-        ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF + ZExceptionMessage(e));
+        ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
+                   + ZExceptionMessage(e));
     }
     QApplication::restoreOverrideCursor();
     setEnabled(true);
@@ -451,7 +452,8 @@ void TfrmPatients::DoFind()
 {
     const TZFindSysInfo sys{FEnv.SysInfo->DBCD(), FEnv.SysInfo->IsExtCD(), FEnv.SysInfo->IsRegionCD_UXA(),
                             FEnv.SysInfo->IsRegionCD_UXF()};
-    TfrmFindExt form(FEnv.WL, FEnv.dmFP, sys, &FFindParams, [this] { SetZIsQT_Load(false); }, this);
+    TfrmFindExt form(
+        FEnv.WL, FEnv.dmFP, sys, &FFindParams, [this] { SetZIsQT_Load(false); }, this);
     ZShowModalHidingParent(this, &form);
 }
 
@@ -524,7 +526,8 @@ void TfrmPatients::DoQueryList(qint32 AType)
     bool loaded = false;
     if (ZPatientsServices().QueryList(AType, FEnv.WL, title, loaded)) {
         FQueryTitle = title;
-        FStatusBarQueryTitle = title.isEmpty() ? QString() : QStringLiteral("Выполнен запрос \"") + title + QLatin1Char('"');
+        FStatusBarQueryTitle =
+            title.isEmpty() ? QString() : QStringLiteral("Выполнен запрос \"") + title + QLatin1Char('"');
         SetZIsQT_Load(loaded);
     }
     ZClearInputQueue();
@@ -568,9 +571,9 @@ void TfrmPatients::keyPressEvent(QKeyEvent *event)
         QPushButton *Button;
         bool NeedsView;
     } keys[] = {
-        {{Qt::Key_Y, u'н'}, BitBtn_New, false},   {{Qt::Key_J, u'о'}, BitBtn_Find, false},
-        {{Qt::Key_G, u'п'}, BitBtn_Edit, true},   {{Qt::Key_H, u'р'}, BitBtn_View, false},
-        {{Qt::Key_E, u'у'}, BitBtn_Delete, true}, {{Qt::Key_B, u'и'}, BitBtn_ID, true},
+        {{Qt::Key_Y, u'н'}, BitBtn_New, false},    {{Qt::Key_J, u'о'}, BitBtn_Find, false},
+        {{Qt::Key_G, u'п'}, BitBtn_Edit, true},    {{Qt::Key_H, u'р'}, BitBtn_View, false},
+        {{Qt::Key_E, u'у'}, BitBtn_Delete, true},  {{Qt::Key_B, u'и'}, BitBtn_ID, true},
         {{Qt::Key_S, u'ы'}, BitBtn_Extract, true}, {{Qt::Key_R, u'к'}, BitBtn_RK, true},
     };
     for (const auto &k : keys) {

@@ -1,11 +1,9 @@
 #include "patient_card/Prep.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientInfo.h"
 #include "session/ZInputChecks.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

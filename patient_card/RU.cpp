@@ -1,19 +1,19 @@
 #include "patient_card/RU.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/ID_RU.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/ZControls.h"
-#include "session/ZSessionData.h"
-#include "session/ZHelpGuide.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
+#include "session/ZControls.h"
 #include "session/ZGlobProc.h"
+#include "session/ZHelpGuide.h"
+#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QAction>
@@ -72,9 +72,8 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
     // The model is reset whenever the rows change, and the header forgets
     // which columns it hid: they are hidden again each time.
     if (!AGrid->property("zShownFields").isValid())
-        QObject::connect(model, &QAbstractItemModel::modelReset, AGrid, [AGrid] {
-            ZShowGridFields(AGrid, AGrid->property("zShownFields").toStringList(), {});
-        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, AGrid,
+                         [AGrid] { ZShowGridFields(AGrid, AGrid->property("zShownFields").toStringList(), {}); });
     AGrid->setProperty("zShownFields", AFields);
     for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
         if (TField *field = model->DataSet()->FindField(AFields.at(i)))
@@ -87,10 +86,10 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
     // No caption is cut: a column is at least as wide as its caption.
     for (int column = 0; column < model->columnCount(); ++column)
         if (!AGrid->isColumnHidden(column))
-            header->resizeSection(column, qMax(header->sectionSize(column),
-                                               header->fontMetrics().horizontalAdvance(
-                                                   model->headerData(column, Qt::Horizontal).toString())
-                                                   + 16));
+            header->resizeSection(
+                column, qMax(header->sectionSize(column), header->fontMetrics().horizontalAdvance(
+                                                              model->headerData(column, Qt::Horizontal).toString())
+                                                              + 16));
     int visual = 0;
     for (const QString &name : AFields)
         for (int column = 0; column < model->columnCount(); ++column)
@@ -158,8 +157,8 @@ void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
     }
     ZShowGridFields(FDBGrid_RU, fields, titles);
     const Qt::Alignment idAlign = FZRU->ZAlignment_ID() == taRightJustify ? Qt::AlignRight
-                                  : FZRU->ZAlignment_ID() == taCenter    ? Qt::AlignHCenter
-                                                                         : Qt::AlignLeft;
+                                  : FZRU->ZAlignment_ID() == taCenter     ? Qt::AlignHCenter
+                                                                          : Qt::AlignLeft;
     const int idColumn = FZRU->Field_ID()->Index();
     FDBGrid_RU->SetColumnAlignment(idColumn, idAlign | Qt::AlignVCenter);
 
@@ -174,12 +173,14 @@ void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
     const QString caption = UnicodeFromAnsi(FZRU->ZCaption);
     if (AMode == mdVIEW) {
         setWindowTitle(caption + QStringLiteral(" (просмотр)"));
-        for (QToolButton *b : {ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, ToolButton_DeleteOn})
+        for (QToolButton *b :
+             {ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, ToolButton_DeleteOn})
             b->setEnabled(false);
         BitBtn_Cancel->setEnabled(false);
     } else {
         setWindowTitle(caption + QStringLiteral(" (правка)"));
-        for (QToolButton *b : {ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, ToolButton_DeleteOn})
+        for (QToolButton *b :
+             {ToolButton_Add, ToolButton_Edit, ToolButton_View, ToolButton_Delete, ToolButton_DeleteOn})
             b->setEnabled(true);
         BitBtn_Cancel->setEnabled(true);
         if (kind == rukExt)
@@ -317,7 +318,8 @@ bool TfrmRefUser::ApplyAndReload()
     FZRU->LoadItemsToComboBoxs();
     TZSysInfo *sysInfo = FSession.SysInfo;
     if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
-        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(TZRefUserID::LocalDistricts)); locAreas && sysInfo) {
+        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(TZRefUserID::LocalDistricts));
+            locAreas && sysInfo) {
             locAreas->Load_Only(sysInfo->LocDBCD());
             locAreas->LoadItems(UserTypeVisibleId());
             locAreas->LoadItemsToComboBoxs();
@@ -326,7 +328,10 @@ bool TfrmRefUser::ApplyAndReload()
     return true;
 }
 
-void TfrmRefUser::DetachRef(TZRefUser &) { FDBGrid_RU->setModel(nullptr); }
+void TfrmRefUser::DetachRef(TZRefUser &)
+{
+    FDBGrid_RU->setModel(nullptr);
+}
 
 // The delete mode this window holds ends with it.
 void TfrmRefUser::ReleaseServer()
@@ -345,10 +350,13 @@ QToolButton *TfrmRefUser::EnterButton() const
 
 void TfrmRefUser::keyPressEvent(QKeyEvent *event)
 {
-    const struct {
+    const struct
+    {
         int Key;
         QToolButton *Button;
-    } keys[] = {{Qt::Key_L, ToolButton_Add}, {Qt::Key_H, ToolButton_Edit}, {Qt::Key_G, ToolButton_View},
+    } keys[] = {{Qt::Key_L, ToolButton_Add},
+                {Qt::Key_H, ToolButton_Edit},
+                {Qt::Key_G, ToolButton_View},
                 {Qt::Key_E, ToolButton_Delete}};
     for (const auto &k : keys)
         if (ZIsCtrlLetterKey(event, k.Key)) {

@@ -1,10 +1,8 @@
 #include "patient_card/Ray.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientInfo.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,9 +94,10 @@ void TfrmRay::ZEnableData(bool AEnabled)
 bool TfrmRay::ZValidate()
 {
     return TZCardEditor::ZValidate() && Required(ZMaskEditSDate_Ray, QStringLiteral("2.Дата начала"))
-        && Required(ZComboBox_RayWay, QStringLiteral("4.Способ")) && Required(ZComboBox_RayKind, QStringLiteral("5.Вид"))
-        && Required(ZComboBox_RayMethod, QStringLiteral("6.Метод"))
-        && Required(ZComboBox_RayAim, QStringLiteral("8.Применение на этапах лечения"));
+           && Required(ZComboBox_RayWay, QStringLiteral("4.Способ"))
+           && Required(ZComboBox_RayKind, QStringLiteral("5.Вид"))
+           && Required(ZComboBox_RayMethod, QStringLiteral("6.Метод"))
+           && Required(ZComboBox_RayAim, QStringLiteral("8.Применение на этапах лечения"));
 }
 
 bool TfrmRay::ZInsertNew()

@@ -1,12 +1,11 @@
 #include "patient_card/RefUser.h"
-
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZStringProc.h"
-#include "codec/ZSystem.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
@@ -40,8 +39,11 @@ class TDataSetPlace
 {
 public:
     explicit TDataSetPlace(TClientDataSet *dataSet)
-        : FDataSet(dataSet), FBookmark(dataSet->GetBookmark()), FIndex(dataSet->IndexFieldNames()),
-          FFilter(dataSet->Filter()), FFiltered(dataSet->Filtered())
+        : FDataSet(dataSet),
+          FBookmark(dataSet->GetBookmark()),
+          FIndex(dataSet->IndexFieldNames()),
+          FFilter(dataSet->Filter()),
+          FFiltered(dataSet->Filtered())
     {
         FDataSet->DisableControls();
     }
@@ -87,13 +89,20 @@ qint32 FirstFreeInView(TClientDataSet *dataSet, const QString &fieldName, qint32
 QString IndexOfSortType(TZSortType sortType)
 {
     switch (sortType) {
-    case zstCD: return QStringLiteral("CD");
-    case zstID: return QStringLiteral("ID");
-    case zstText: return QStringLiteral("Name");
-    case zstID_Text: return QStringLiteral("ID;Name");
-    case zstText_ID: return QStringLiteral("Name;ID");
-    case zstIdNumber_Text: return QStringLiteral("IdNumber;Name");
-    default: return QString();
+    case zstCD:
+        return QStringLiteral("CD");
+    case zstID:
+        return QStringLiteral("ID");
+    case zstText:
+        return QStringLiteral("Name");
+    case zstID_Text:
+        return QStringLiteral("ID;Name");
+    case zstText_ID:
+        return QStringLiteral("Name;ID");
+    case zstIdNumber_Text:
+        return QStringLiteral("IdNumber;Name");
+    default:
+        return QString();
     }
 }
 
@@ -106,11 +115,21 @@ TZRefUser::TZRefUser(qint32 AID_RU, const QString &AZCaption, const QString &AID
                      TZClientDataSet *AClientDataSet, IAppServer *ARemoteServer, const QString &AProviderName,
                      bool AZIsBegID, TZAlignment AZAlignment_ID, bool AZSorted, TZSortType AZDefaultSortType,
                      qint32 AZHelpContext, IAppServer *AVmServer, bool AIsSuppInfo)
-    : TZSVoc(true, siPointAndSpace, AZSorted, AZDefaultSortType, true), ID_RUCaption(AID_RUCaption),
-      ID_RUAddCaption(AID_RUAddCaption), FVmServer(AVmServer), FID_RU(AID_RU), FCDS(AClientDataSet),
-      FRemoteServer(ARemoteServer), FProviderName(AProviderName), FIsSuppInfo(AIsSuppInfo),
-      FZIsSortID(AZDefaultSortType == zstID), FZIsBegID(AZIsBegID), FZAlignment_ID(AZAlignment_ID),
-      FColumn_Name_Title(AColumn_Name_Title), FLabel_Id(ALabel_Id), FZHelpContext(AZHelpContext)
+    : TZSVoc(true, siPointAndSpace, AZSorted, AZDefaultSortType, true),
+      ID_RUCaption(AID_RUCaption),
+      ID_RUAddCaption(AID_RUAddCaption),
+      FVmServer(AVmServer),
+      FID_RU(AID_RU),
+      FCDS(AClientDataSet),
+      FRemoteServer(ARemoteServer),
+      FProviderName(AProviderName),
+      FIsSuppInfo(AIsSuppInfo),
+      FZIsSortID(AZDefaultSortType == zstID),
+      FZIsBegID(AZIsBegID),
+      FZAlignment_ID(AZAlignment_ID),
+      FColumn_Name_Title(AColumn_Name_Title),
+      FLabel_Id(ALabel_Id),
+      FZHelpContext(AZHelpContext)
 {
     ZCaption = AnsiFromUnicode(AZCaption);
     SetZTypeVisibleId(tvBegin);
@@ -145,20 +164,28 @@ TZRUDataTp TZRefUser::ZRUDataTp() const
     switch (FID_RU) {
     case 15:
     case 16:
-    case 17: return rudtQLT_Supp;
-    case 18: return rudtQLT_FS;
-    case 19: return rudtQLT_Slice;
-    default: return rudtNone;
+    case 17:
+        return rudtQLT_Supp;
+    case 18:
+        return rudtQLT_FS;
+    case 19:
+        return rudtQLT_Slice;
+    default:
+        return rudtNone;
     }
 }
 
 qint16 TZRefUser::ZField_Tp() const
 {
     switch (ZRUDataTp()) {
-    case rudtQLT_Supp: return 2;
-    case rudtQLT_FS: return 3;
-    case rudtQLT_Slice: return 4;
-    default: return 1;
+    case rudtQLT_Supp:
+        return 2;
+    case rudtQLT_FS:
+        return 3;
+    case rudtQLT_Slice:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -230,8 +257,8 @@ void TZRefUser::OpenFromSysData()
     ZCheckTerminate(IVmServer6JDDisp::ResultCode(ZDisp::SysData_Get, args), text);
     const QByteArray packet = ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray();
     if (packet.isEmpty())
-        throw EZRuntimeError(FailureText(
-            QStringLiteral("Не получены системные данные %1 с сервера").arg(FVmSrSysDataIndex), text));
+        throw EZRuntimeError(
+            FailureText(QStringLiteral("Не получены системные данные %1 с сервера").arg(FVmSrSysDataIndex), text));
     FCDS->SetData(packet);
 }
 
@@ -502,8 +529,7 @@ qint32 TZRefUserExtWithData::ZSuppInfo() const
     return field ? field->AsInteger() : 0;
 }
 
-void TZRefUserExtWithData::Load_SuppDataVL(qint32 ACD, QByteArray &ASuppDataVL, qint32 &AZResult,
-                                           QString &AErrorMsg)
+void TZRefUserExtWithData::Load_SuppDataVL(qint32 ACD, QByteArray &ASuppDataVL, qint32 &AZResult, QString &AErrorMsg)
 {
     ASuppDataVL.clear();
     AErrorMsg.clear();
@@ -529,15 +555,16 @@ void TZRefUserExtWithData::Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDa
 
 TZRefUserLocDB::TZRefUserLocDB(qint32 AID_RU, const QString &AZCaption, const QString &AID_RUCaption,
                                const QString &AID_RUAddCaption, const QString &AColumn_Name_Title,
-                               const QString &ALabel_Id, TZClientDataSet *AClientDataSet,
-                               IAppServer *ARemoteServer, const QString &AProviderName, bool AZIsBegID,
-                               TZAlignment AZAlignment_ID, bool AZSorted, TZSortType AZDefaultSortType,
-                               qint32 AZHelpContext, IAppServer *AVmServer, bool AIsSuppInfo,
-                               TZClientDataSet *AClientDataSet_Area, const QString &AProviderName_Area)
+                               const QString &ALabel_Id, TZClientDataSet *AClientDataSet, IAppServer *ARemoteServer,
+                               const QString &AProviderName, bool AZIsBegID, TZAlignment AZAlignment_ID, bool AZSorted,
+                               TZSortType AZDefaultSortType, qint32 AZHelpContext, IAppServer *AVmServer,
+                               bool AIsSuppInfo, TZClientDataSet *AClientDataSet_Area,
+                               const QString &AProviderName_Area)
     : TZRefUser(AID_RU, AZCaption, AID_RUCaption, AID_RUAddCaption, AColumn_Name_Title, ALabel_Id, AClientDataSet,
                 ARemoteServer, AProviderName, AZIsBegID, AZAlignment_ID, AZSorted, AZDefaultSortType, AZHelpContext,
                 AVmServer, AIsSuppInfo),
-      FZClientDataSet_Area(AClientDataSet_Area), FProviderName_Area(AProviderName_Area)
+      FZClientDataSet_Area(AClientDataSet_Area),
+      FProviderName_Area(AProviderName_Area)
 {
     ZCDS()->SetIndexFieldNames(QStringLiteral("ID;Name"));
     FZClientDataSet_Area->SetIndexFieldNames(QStringLiteral("Name;ID"));
@@ -597,8 +624,10 @@ TZRefUserWithInfo::TZRefUserWithInfo(qint32 AID_RU, const QString &AZCaption, co
     : TZRefUser(AID_RU, AZCaption, AID_RUCaption, AID_RUAddCaption, AColumn_Name_Title, ALabel_Id, AClientDataSet,
                 ARemoteServer, AProviderName, AZIsBegID, AZAlignment_ID, AZSorted, AZDefaultSortType, AZHelpContext,
                 AVmServer, AIsSuppInfo),
-      FField_Info(RequiredField(AInfoField)), FField_Z_Info_DisplayLabel(AZ_Info_DisplayLabel),
-      FZID_RU_Label_Data_Caption(AZID_RU_Label_Data_Caption), FZSVoc_Info(AZSVoc_Info)
+      FField_Info(RequiredField(AInfoField)),
+      FField_Z_Info_DisplayLabel(AZ_Info_DisplayLabel),
+      FZID_RU_Label_Data_Caption(AZID_RU_Label_Data_Caption),
+      FZSVoc_Info(AZSVoc_Info)
 {
     if (TField *zInfo = OptionalField(AZ_InfoField))
         zInfo->SetDisplayLabel(AZ_Info_DisplayLabel);
@@ -649,14 +678,15 @@ QString TZRefUserWithInfo::Get_Codes_Comma_Delimiter(qint32 ADataVL) const
 
 TZRefUser_ZREF::TZRefUser_ZREF(qint32 AID_RU_And_LocDBCD, const QString &AZCaption, const QString &AID_RUCaption,
                                const QString &AID_RUAddCaption, const QString &AColumn_Name_Title,
-                               const QString &ALabel_Id, TZClientDataSet *AClientDataSet,
-                               IAppServer *ARemoteServer, const QString &AProviderName, bool AZIsBegID,
-                               TZAlignment AZAlignment_ID, bool AZSorted, TZSortType AZDefaultSortType,
-                               qint32 AZHelpContext, IAppServer *AVmServer, bool AIsSuppInfo)
-    : TZRefUser(AID_RU_And_LocDBCD & 0xFFFF, AZCaption, AID_RUCaption, AID_RUAddCaption, AColumn_Name_Title,
-                ALabel_Id, AClientDataSet, ARemoteServer, AProviderName, AZIsBegID, AZAlignment_ID, AZSorted,
-                AZDefaultSortType, AZHelpContext, AVmServer, AIsSuppInfo),
-      FLocDBCD(qint16(quint32(AID_RU_And_LocDBCD) >> 16)), FField_LocDBCD(RequiredField(QStringLiteral("LocDBCD")))
+                               const QString &ALabel_Id, TZClientDataSet *AClientDataSet, IAppServer *ARemoteServer,
+                               const QString &AProviderName, bool AZIsBegID, TZAlignment AZAlignment_ID, bool AZSorted,
+                               TZSortType AZDefaultSortType, qint32 AZHelpContext, IAppServer *AVmServer,
+                               bool AIsSuppInfo)
+    : TZRefUser(AID_RU_And_LocDBCD & 0xFFFF, AZCaption, AID_RUCaption, AID_RUAddCaption, AColumn_Name_Title, ALabel_Id,
+                AClientDataSet, ARemoteServer, AProviderName, AZIsBegID, AZAlignment_ID, AZSorted, AZDefaultSortType,
+                AZHelpContext, AVmServer, AIsSuppInfo),
+      FLocDBCD(qint16(quint32(AID_RU_And_LocDBCD) >> 16)),
+      FField_LocDBCD(RequiredField(QStringLiteral("LocDBCD")))
 {
     FIsZRef = true;
 }
@@ -731,14 +761,16 @@ void ZDeleteMode_Off(IAppServer *server)
 QString ZDeleteModeRefusalText(qint32 code)
 {
     switch (code) {
-    case 3: return QStringLiteral("Ресурсы заняты другими пользователями");
+    case 3:
+        return QStringLiteral("Ресурсы заняты другими пользователями");
     case 7:
         return QStringLiteral("Только один пользователь может включить режим удаления при редактировании "
                               "справочника!\r\nТакой пользователь уже есть");
     case 6:
         return QStringLiteral("Режим удаления не может быть включен,\r\nпоскольку есть активные пользователи,\r\n"
                               "которые редактируют данные пациентов");
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
@@ -749,8 +781,8 @@ const QList<TZRefUserEntry> &ZRefUserCatalogue()
     static const QList<TZRefUserEntry> catalogue = {
         {1, rucRefUser, "СТРАХОВЫЕ КОМПАНИИ", "СТРАХОВАЯ КОМПАНИЯ", "новая", "Название страховой компании", rdsRU,
          "Provider_PolicyCompany", true, zstText, true, taRightJustify, true, "", -1, "NPolicyCompany", ""},
-        {2, rucWithInfo, "РАЙОНЫ", "РАЙОН", "новый", "Название района", rdsZArea, "Provider_Area", true, zstText,
-         true, taRightJustify, true, "", -1, "NArea", ""},
+        {2, rucWithInfo, "РАЙОНЫ", "РАЙОН", "новый", "Название района", rdsZArea, "Provider_Area", true, zstText, true,
+         taRightJustify, true, "", -1, "NArea", ""},
         {3, rucRefUser, "НАСЕЛЕННЫЕ ПУНКТЫ", "НАСЕЛЕННЫЙ ПУНКТ", "новый", "Название населенного пункта", rdsRU,
          "Provider_SubArea", false, zstNone, false, taLeftJustify, true, "", -1, "NSubArea", "Тип:"},
         {4, rucRefUser, "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", "НАБЛЮДАЮЩЕЕ МЕДИЦИНСКОЕ УЧРЕЖДЕНИЕ", "новое",
@@ -765,18 +797,17 @@ const QList<TZRefUserEntry> &ZRefUserCatalogue()
          "NSendOrg", ""},
         {8, rucRefUser, "ОТДЕЛЕНИЯ СТАЦИОНАРА", "ОТДЕЛЕНИЕ СТАЦИОНАРА", "новое", "Название отделения", rdsRU,
          "Provider_Section", true, zstText, true, taRightJustify, true, "", -1, "NSection", ""},
-        {9, rucExt, "ПРЕПАРАТЫ (дополнение)", "ПРЕПАРАТ", "новый", "Название препарата", rdsRUExt,
-         "Provider_UserPrep", false, zstNone, true, taCenter, true, "", -1, "NPrep_Supp", ""},
+        {9, rucExt, "ПРЕПАРАТЫ (дополнение)", "ПРЕПАРАТ", "новый", "Название препарата", rdsRUExt, "Provider_UserPrep",
+         false, zstNone, true, taCenter, true, "", -1, "NPrep_Supp", ""},
         {11, rucExtWithData, "ШАБЛОНЫ ДЛЯ ЗАПРОСОВ-СПИСКОВ", "ШАБЛОН ЗАПРОСА-СПИСКА", "новый", "Название шаблона",
          rdsQLT, "Provider_QLT", true, zstIdNumber_Text, true, taCenter, false, "TP=1", -1, "NZVocQL", ""},
-        {12, rucLocDB, "РАЙОННЫЕ ВЕЛМОРЫ", "РАЙОННАЯ ВЕЛМОРА", "новый", "Название", rdsRU, "Provider_RU", true,
-         zstID, true, taCenter, true, "", -1, "NLocDB", ""},
+        {12, rucLocDB, "РАЙОННЫЕ ВЕЛМОРЫ", "РАЙОННАЯ ВЕЛМОРА", "новый", "Название", rdsRU, "Provider_RU", true, zstID,
+         true, taCenter, true, "", -1, "NLocDB", ""},
         {13, rucExtWithData, "ШАБЛОНЫ ДЛЯ ЗАПРОСОВ-ТЕСТОВ", "ШАБЛОН ЗАПРОСА-ТЕСТА", "новый", "Название шаблона",
-         rdsQLT_Test, "Provider_QLT_Test", true, zstIdNumber_Text, true, taCenter, false, "TP=1", 2,
-         "NZVocQueryTest", ""},
-        {15, rucExtWithData, "ШАБЛОНЫ ДЛЯ ЗАПРОСОВ-СПИСКОВ (формулы)", "ШАБЛОН ЗАПРОСА-СПИСКА (формулы)", "новый",
-         "Название шаблона", rdsQLT, "Provider_QLT", true, zstIdNumber_Text, true, taCenter, false, "TP=2", -1, "",
+         rdsQLT_Test, "Provider_QLT_Test", true, zstIdNumber_Text, true, taCenter, false, "TP=1", 2, "NZVocQueryTest",
          ""},
+        {15, rucExtWithData, "ШАБЛОНЫ ДЛЯ ЗАПРОСОВ-СПИСКОВ (формулы)", "ШАБЛОН ЗАПРОСА-СПИСКА (формулы)", "новый",
+         "Название шаблона", rdsQLT, "Provider_QLT", true, zstIdNumber_Text, true, taCenter, false, "TP=2", -1, "", ""},
         {18, rucExtWithData, "ШАБЛОНЫ СПИСКА ПОЛЕЙ", "ШАБЛОН СПИСКА ПОЛЕЙ", "новый", "Название шаблона списка полей",
          rdsZTMPS_EXT, "Provider_ZTMPS_EXT", true, zstIdNumber_Text, true, taCenter, false, "TP=3", -1, "", ""},
         {19, rucExtWithData, "ШАБЛОНЫ АНАЛИТИЧЕСКИХ КРОСС-ТАБЛИЦ", "ШАБЛОН АНАЛИТИЧЕСКОЙ КРОСС-ТАБЛИЦЫ", "новый",
@@ -847,17 +878,17 @@ void ZDeclareRefUserFields(TClientDataSet *dataSet, TZRefUserDataSet kind)
     }
 }
 
-std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientDataSet *dataSet,
-                                          IAppServer *server, qint32 helpContext, qint16 locDBCD,
-                                          TZClientDataSet *areaDataSet, TZSVoc *infoVoc)
+std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientDataSet *dataSet, IAppServer *server,
+                                          qint32 helpContext, qint16 locDBCD, TZClientDataSet *areaDataSet,
+                                          TZSVoc *infoVoc)
 {
     const QString label = entry.Label_Id;
     switch (entry.Class) {
     case rucRefUser:
         return std::make_unique<TZRefUser>(entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption,
-                                           entry.NameTitle, label, dataSet, server, entry.ProviderName,
-                                           entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType,
-                                           helpContext, server, entry.IsSuppInfo);
+                                           entry.NameTitle, label, dataSet, server, entry.ProviderName, entry.IsBegID,
+                                           entry.AlignmentID, entry.Sorted, entry.SortType, helpContext, server,
+                                           entry.IsSuppInfo);
     case rucExt:
         return std::make_unique<TZRefUserExt>(entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption,
                                               entry.NameTitle, label, dataSet, server, entry.ProviderName,
@@ -865,28 +896,27 @@ std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientD
                                               helpContext, server, entry.IsSuppInfo);
     case rucExtWithData:
         return std::make_unique<TZRefUserExtWithData>(
-            entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet,
-            server, entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext,
-            server, entry.IsSuppInfo);
+            entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet, server,
+            entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext, server,
+            entry.IsSuppInfo);
     case rucWithInfo:
         return std::make_unique<TZRefUserWithInfo>(
-            entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet,
-            server, entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext,
-            server, entry.IsSuppInfo, QStringLiteral("LocDBCD"), QStringLiteral("Z_LocDBCD"), QStringLiteral("РР"),
+            entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet, server,
+            entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext, server,
+            entry.IsSuppInfo, QStringLiteral("LocDBCD"), QStringLiteral("Z_LocDBCD"), QStringLiteral("РР"),
             QStringLiteral("Районная велмора:"), infoVoc);
     case rucLocDB:
         if (!areaDataSet)
             throw EZRuntimeError(QStringLiteral("Не задан набор данных районов для справочника районных велмор"));
         return std::make_unique<TZRefUserLocDB>(
-            entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet,
-            server, entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext,
-            server, entry.IsSuppInfo, areaDataSet, QStringLiteral("Provider_Area"));
+            entry.Number, entry.ZCaption, entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet, server,
+            entry.ProviderName, entry.IsBegID, entry.AlignmentID, entry.Sorted, entry.SortType, helpContext, server,
+            entry.IsSuppInfo, areaDataSet, QStringLiteral("Provider_Area"));
     case rucZRef:
         return std::make_unique<TZRefUser_ZREF>((qint32(quint16(locDBCD)) << 16) | entry.Number, entry.ZCaption,
-                                                entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label,
-                                                dataSet, server, entry.ProviderName, entry.IsBegID,
-                                                entry.AlignmentID, entry.Sorted, entry.SortType, helpContext,
-                                                server, entry.IsSuppInfo);
+                                                entry.ID_RUCaption, entry.AddCaption, entry.NameTitle, label, dataSet,
+                                                server, entry.ProviderName, entry.IsBegID, entry.AlignmentID,
+                                                entry.Sorted, entry.SortType, helpContext, server, entry.IsSuppInfo);
     }
     return nullptr;
 }

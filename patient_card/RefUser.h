@@ -230,8 +230,8 @@ public:
                    const QString &AID_RUAddCaption, const QString &AColumn_Name_Title, const QString &ALabel_Id,
                    TZClientDataSet *AClientDataSet, IAppServer *ARemoteServer, const QString &AProviderName,
                    bool AZIsBegID, TZAlignment AZAlignment_ID, bool AZSorted, TZSortType AZDefaultSortType,
-                   qint32 AZHelpContext, IAppServer *AVmServer, bool AIsSuppInfo,
-                   TZClientDataSet *AClientDataSet_Area, const QString &AProviderName_Area);
+                   qint32 AZHelpContext, IAppServer *AVmServer, bool AIsSuppInfo, TZClientDataSet *AClientDataSet_Area,
+                   const QString &AProviderName_Area);
 
     void Open(bool AVmServer_dont_use) override;
     void Close() override;
@@ -325,12 +325,12 @@ enum TZRefUserClass {
 
 struct TZRefUserEntry
 {
-    qint32 Number;       // the reference number (the treating doctors: 1 of the local database)
+    qint32 Number; // the reference number (the treating doctors: 1 of the local database)
     TZRefUserClass Class;
-    QString ZCaption;    // plural title, the editor's title
+    QString ZCaption; // plural title, the editor's title
     QString ID_RUCaption;
-    QString AddCaption;  // "новый", "новая", "новое"
-    QString NameTitle;   // title of the name column
+    QString AddCaption; // "новый", "новая", "новое"
+    QString NameTitle;  // title of the name column
     TZRefUserDataSet DataSet;
     QString ProviderName;
     bool Sorted;
@@ -356,8 +356,8 @@ void ZDeclareRefUserFields(TClientDataSet *dataSet, TZRefUserDataSet kind);
 // district registries need the districts dataset; the districts the
 // vocabulary of registries; the treating doctors this database's local
 // registry code.
-std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientDataSet *dataSet,
-                                          IAppServer *server, qint32 helpContext, qint16 locDBCD = 0,
+std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientDataSet *dataSet, IAppServer *server,
+                                          qint32 helpContext, qint16 locDBCD = 0,
                                           TZClientDataSet *areaDataSet = nullptr, TZSVoc *infoVoc = nullptr);
 
 // ---- routines

@@ -1,8 +1,8 @@
 #include "patient_card/RefUserBase.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "patient_card/ID_RU.h"
 #include "patient_card/RefUser.h"
 #include "platform/dataset/DataSetTableModel.h"
@@ -57,8 +57,7 @@ bool ZIsToolButtonShown(const QToolButton *AButton)
 
 TfrmRefUserBase::TfrmRefUserBase(TZSession &ASession, QWidget *parent, QSize ADesignSize)
     : TfrmFormInfo(parent, ADesignSize), FSession(ASession), FItemEditor(std::make_unique<TfrmID_RU>(ASession, this))
-{
-}
+{}
 
 TfrmRefUserBase::~TfrmRefUserBase() = default;
 
@@ -163,9 +162,10 @@ bool TfrmRefUserBase::TurnDeleteModeOn()
             ZShowInfo(text);
         return false;
     }
-    ZShowInfo(QString(28, QLatin1Char(' ')) + QStringLiteral("Внимание!\r\nПока включен режим удаления, другие "
-                                                             "пользователи\r\nне смогут редактировать данные "
-                                                             "пациентов!"));
+    ZShowInfo(QString(28, QLatin1Char(' '))
+              + QStringLiteral("Внимание!\r\nПока включен режим удаления, другие "
+                               "пользователи\r\nне смогут редактировать данные "
+                               "пациентов!"));
     return true;
 }
 

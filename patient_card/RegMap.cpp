@@ -1,34 +1,32 @@
 #include "patient_card/RegMap.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
-#include "foundation/ZMaximiseWith.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
+#include "foundation/ZMaximiseWith.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "session/TZCDSInfo.h"
+#include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
-#include "session/ZInputChecks.h"
-#include "session/ZSessionData.h"
-#include "session/ZCommProc.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
+#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
-
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,19 +45,22 @@ namespace {
 constexpr qint32 AreaShift = 16777216; // the area is the top byte of a patient code
 constexpr qint16 ObsDocRef = 1;        // the treating doctor in the Z-data
 
-QString Quoted(const char *AItem) { return ZNotFilledText(QString::fromUtf8(AItem)); }
+QString Quoted(const char *AItem)
+{
+    return ZNotFilledText(QString::fromUtf8(AItem));
+}
 
 } // namespace
 
 TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
     : TZCardEditor(
-          [&] {
-              TZCardContext ctx = AContext;
-              ctx.PFI = &FPFI;
-              return ctx;
-          }(),
-          QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА"), QStringLiteral("новая"), AContext.PI->CDSI_Patient,
-          QStringLiteral("Пациент"), AParent, QSize(694, 600))
+        [&] {
+            TZCardContext ctx = AContext;
+            ctx.PFI = &FPFI;
+            return ctx;
+        }(),
+        QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА"), QStringLiteral("новая"), AContext.PI->CDSI_Patient,
+        QStringLiteral("Пациент"), AParent, QSize(694, 600))
 {
     PageControl_Patient = new QTabWidget(ZClientArea());
     StatusBar = new QStatusBar(ZClientArea());
@@ -148,7 +149,8 @@ void TfrmRegMap::BuildPatientPage()
     PageControl_Patient->addTab(ScrollBox_Patient, QStringLiteral("&Пациент"));
     for (TZVocField *field : {&SubArea, &Prof, &DeathCause})
         connect(field->Button, &QPushButton::clicked, this, [this, field] { ChooseVoc(*field); });
-    connect(ZComboBox_RegTP, &QComboBox::currentIndexChanged, this, [this] { FPFI.SetZRegTp(ComboCode(ZComboBox_RegTP)); });
+    connect(ZComboBox_RegTP, &QComboBox::currentIndexChanged, this,
+            [this] { FPFI.SetZRegTp(ComboCode(ZComboBox_RegTP)); });
     connect(ZComboBox_UnRegTp, &QComboBox::currentIndexChanged, this,
             [this] { FPFI.SetZRegUnTp(ComboCode(ZComboBox_UnRegTp)); });
 }
@@ -228,10 +230,10 @@ void TfrmRegMap::BuildListPages()
                            TabSheet_Hosp);
     hosp->addWidget(DBGrid_Hosp, 1);
     Btn_Hosp = AddButtons(TabSheet_Hosp, QStringLiteral("Новая"));
-    hosp->addWidget(MakeRowDetails(DBGrid_Hosp,
-                                   {{"Z_SendOrgDs", QStringLiteral("Диагноз:")},
-                                    {"Z_Treatment", QStringLiteral("Проведенное лечение:")}},
-                                   QStringLiteral("Основные сведения о госпитализации:")));
+    hosp->addWidget(MakeRowDetails(
+        DBGrid_Hosp,
+        {{"Z_SendOrgDs", QStringLiteral("Диагноз:")}, {"Z_Treatment", QStringLiteral("Проведенное лечение:")}},
+        QStringLiteral("Основные сведения о госпитализации:")));
     PageControl_Patient->addTab(TabSheet_Hosp, QStringLiteral("&Госпитализация"));
 
     const std::tuple<TButtons *, std::function<void(TZMode)>, std::function<void()>> lists[] = {
@@ -244,10 +246,9 @@ void TfrmRegMap::BuildListPages()
         connect(buttons->View, &QPushButton::clicked, this, [open] { open(mdVIEW); });
         connect(buttons->Delete, &QPushButton::clicked, this, remove);
     }
-    for (const auto &[grid, buttons] : {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs},
-                                        std::pair{DBGrid_Hosp, &Btn_Hosp}})
-        connect(grid, &QAbstractItemView::doubleClicked, this,
-                [b = buttons] { ZClickDefaultBtn(b->Edit, b->View); });
+    for (const auto &[grid, buttons] :
+         {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
+        connect(grid, &QAbstractItemView::doubleClicked, this, [b = buttons] { ZClickDefaultBtn(b->Edit, b->View); });
 }
 
 // ---------------------------------------------------------------- loading
@@ -261,9 +262,9 @@ void TfrmRegMap::Load(TZMode AMode)
     TZPatientInfo *pi = Ctx().PI;
     const TField *area = pi->CDSI_Patient->CDS()->FieldByName(QStringLiteral("AreaCD"));
     FIsLocDBArea = AMode == mdADD
-        || (AMode == mdEDIT
-            && (ZComboBox_Area_Supp->ZIndexOfObject(area->IsNull() ? -1 : area->AsInteger()) >= 0
-                || (area->IsNull() && Ctx().PI->ZSysInfo() && Ctx().PI->ZSysInfo()->IsBasicLocDB())));
+                   || (AMode == mdEDIT
+                       && (ZComboBox_Area_Supp->ZIndexOfObject(area->IsNull() ? -1 : area->AsInteger()) >= 0
+                           || (area->IsNull() && Ctx().PI->ZSysInfo() && Ctx().PI->ZSysInfo()->IsBasicLocDB())));
     ZComboBox_Area_Supp->setVisible(FIsLocDBArea);
     ZComboBox_Area->setVisible(!FIsLocDBArea);
     FZDeathSDate = ZNullSDate;
@@ -329,8 +330,8 @@ bool TfrmRegMap::eventFilter(QObject *AWatched, QEvent *AEvent)
 bool TfrmRegMap::HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
     if ((AWidget != DBGrid_ObsDs && AWidget != DBGrid_ObsDs->viewport())
-        || (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter)
-        || AEvent->modifiers() != Qt::NoModifier || !Ctx().PI->CDSI_ObsDs->NoEmpty())
+        || (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter) || AEvent->modifiers() != Qt::NoModifier
+        || !Ctx().PI->CDSI_ObsDs->NoEmpty())
         return false;
     try {
         TfrmObsDs editor(Ctx(), this);
@@ -359,11 +360,16 @@ void TfrmRegMap::ZLoadData()
 {
     TClientDataSet *p = Wrapper()->CDS();
     const auto f = [p](const char *name) { return p->FieldByName(QLatin1String(name)); };
-    const std::pair<TZComboBox *, const char *> combos[] = {
-        {ZComboBox_Ethnic, "EthnicGroupCD"}, {ZComboBox_Region, "RegionCD"},       {AreaCombo(), "AreaCD"},
-        {ZComboBox_AreaTP, "AreaTP"},        {ZComboBox_Disablement, "Disablement"}, {ZComboBox_Observer, "ObserverCD"},
-        {ZComboBox_RegTP, "RegTP"},          {ZComboBox_UnRegTp, "UnRegTp"},       {ZComboBox_Autopsy, "Autopsy"},
-        {ZComboBox_ClinicalGroup, "ClinicalGroup"}};
+    const std::pair<TZComboBox *, const char *> combos[] = {{ZComboBox_Ethnic, "EthnicGroupCD"},
+                                                            {ZComboBox_Region, "RegionCD"},
+                                                            {AreaCombo(), "AreaCD"},
+                                                            {ZComboBox_AreaTP, "AreaTP"},
+                                                            {ZComboBox_Disablement, "Disablement"},
+                                                            {ZComboBox_Observer, "ObserverCD"},
+                                                            {ZComboBox_RegTP, "RegTP"},
+                                                            {ZComboBox_UnRegTp, "UnRegTp"},
+                                                            {ZComboBox_Autopsy, "Autopsy"},
+                                                            {ZComboBox_ClinicalGroup, "ClinicalGroup"}};
     for (const auto &[combo, column] : combos)
         LoadCombo(combo, f(column));
     LoadDate(ZMaskEditSDate_Reg, f("RegSDate"));
@@ -403,8 +409,7 @@ void TfrmRegMap::EnableLists()
 {
     ZEnableByMode(Mode(), Btn_Ds.Add, Btn_Ds.Edit, Btn_Ds.View, Btn_Ds.Delete, DBGrid_Ds, FZDsCount > 0);
     ZEnableByMode(Mode(), Btn_Obs.Add, Btn_Obs.Edit, Btn_Obs.View, Btn_Obs.Delete, DBGrid_Obs, FZObsCount > 0);
-    ZEnableByMode(Mode(), Btn_Hosp.Add, Btn_Hosp.Edit, Btn_Hosp.View, Btn_Hosp.Delete, DBGrid_Hosp,
-                  FZHospCount > 0);
+    ZEnableByMode(Mode(), Btn_Hosp.Add, Btn_Hosp.Edit, Btn_Hosp.View, Btn_Hosp.Delete, DBGrid_Hosp, FZHospCount > 0);
     if (FZDsCount == 0)
         ZSetEnabledArray({Btn_Obs.Add, Btn_Obs.Edit, Btn_Obs.View, Btn_Obs.Delete}, false);
 }
@@ -422,9 +427,15 @@ void TfrmRegMap::EnableControls(bool AFlag)
     ZComboBox_Autopsy->setEnabled(AFlag && ZIsDeath());
 }
 
-bool TfrmRegMap::ZIsDeath() const { return FZDeathSDate != ZNullSDate; }
+bool TfrmRegMap::ZIsDeath() const
+{
+    return FZDeathSDate != ZNullSDate;
+}
 
-bool TfrmRegMap::ZIsUnReg() const { return ZMaskEditSDate_UnReg->SDate() != ZNullSDate; }
+bool TfrmRegMap::ZIsUnReg() const
+{
+    return ZMaskEditSDate_UnReg->SDate() != ZNullSDate;
+}
 
 // ---------------------------------------------------------------- setters and controls
 
@@ -497,8 +508,7 @@ void TfrmRegMap::ObsChanged()
     } else {
         pi->LoadObsDs();
         Label_ObsDs->setText(QStringLiteral("Состояние опухолевых процессов на дату наблюдения ")
-                             + obs->FieldByName(QStringLiteral("Z_ObsSDate"))->AsString().trimmed()
-                             + QLatin1Char(':'));
+                             + obs->FieldByName(QStringLiteral("Z_ObsSDate"))->AsString().trimmed() + QLatin1Char(':'));
     }
     DBGrid_ObsDs->setEnabled(pi->CDSI_ObsDs->NoEmpty());
 }
@@ -525,7 +535,8 @@ void TfrmRegMap::DeleteDs()
     const QString filter = QStringLiteral(" (DsCD = %1)").arg(dsCD);
     TClientDataSet *prep = pi->CDSI_Prep->CDS();
     const QString prepFilter = prep->Filter();
-    for (const auto &[course, tp, key] : {std::tuple{pi->CDSI_Horm, 4, "HormCD"}, std::tuple{pi->CDSI_Chem, 3, "ChemCD"}}) {
+    for (const auto &[course, tp, key] :
+         {std::tuple{pi->CDSI_Horm, 4, "HormCD"}, std::tuple{pi->CDSI_Chem, 3, "ChemCD"}}) {
         TClientDataSet *cds = course->CDS();
         const TZFilterText courses(cds, filter);
         for (bool found = cds->FindFirst(); found; found = cds->FindNext()) {
@@ -536,7 +547,8 @@ void TfrmRegMap::DeleteDs()
         }
     }
     prep->SetFilter(prepFilter);
-    for (TZCDSInfo *table : {pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_IGX, pi->CDSI_IGXRES}) {
+    for (TZCDSInfo *table :
+         {pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_IGX, pi->CDSI_IGXRES}) {
         const TZFilterText rows(table->CDS(), filter);
         ZDeleteFound(table->CDS());
     }
@@ -589,8 +601,8 @@ bool TfrmRegMap::IsPosthumous() const
 {
     const qint32 regTp = ComboCode(ZComboBox_RegTP);
     return regTp >= 0
-        && (regTp == ZCD_RegTp_DeadNotKnown
-            || regTp == ZSVocCodeOfText("01/19", QStringLiteral("посмертно, ранее состоял на учете")));
+           && (regTp == ZCD_RegTp_DeadNotKnown
+               || regTp == ZSVocCodeOfText("01/19", QStringLiteral("посмертно, ранее состоял на учете")));
 }
 
 bool TfrmRegMap::IsDeathReason() const
@@ -665,9 +677,9 @@ void TfrmRegMap::SaveStart()
 {
     TZPatientInfo *pi = Ctx().PI;
     pi->CDSI_Id->LoadSavePoint(3);
-    for (TZCDSInfo *t : {pi->CDSI_Patient, pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem,
-                         pi->CDSI_Prep, pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX, pi->CDSI_IGXRES,
-                         pi->CDSI_ZData})
+    for (TZCDSInfo *t :
+         {pi->CDSI_Patient, pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem, pi->CDSI_Prep,
+          pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX, pi->CDSI_IGXRES, pi->CDSI_ZData})
         t->LoadSavePoint(3);
     FDBCD_Old = pi->DBCD();
     FPatientCD_Old = pi->PatientCD();
@@ -676,9 +688,9 @@ void TfrmRegMap::SaveStart()
 void TfrmRegMap::SaveFailed()
 {
     TZPatientInfo *pi = Ctx().PI;
-    for (TZCDSInfo *t : {pi->CDSI_Id, pi->CDSI_Patient, pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm,
-                         pi->CDSI_Chem, pi->CDSI_Prep, pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX,
-                         pi->CDSI_IGXRES, pi->CDSI_ZData})
+    for (TZCDSInfo *t :
+         {pi->CDSI_Id, pi->CDSI_Patient, pi->CDSI_Ds, pi->CDSI_Oper, pi->CDSI_Ray, pi->CDSI_Horm, pi->CDSI_Chem,
+          pi->CDSI_Prep, pi->CDSI_Obs, pi->CDSI_ObsDs, pi->CDSI_Hosp, pi->CDSI_IGX, pi->CDSI_IGXRES, pi->CDSI_ZData})
         t->UndoToSavePoint(3);
     pi->Load_DBCD_And_PatientCD(FDBCD_Old, FPatientCD_Old);
     pi->LoadDsList();
@@ -731,11 +743,16 @@ void TfrmRegMap::WritePatientRow()
     TClientDataSet *p = pi->CDSI_Patient->CDS();
     const auto f = [p](const char *name) { return p->FieldByName(QLatin1String(name)); };
     p->Edit();
-    const std::pair<const char *, TZComboBox *> combos[] = {
-        {"EthnicGroupCD", ZComboBox_Ethnic}, {"RegionCD", ZComboBox_Region},       {"AreaCD", AreaCombo()},
-        {"AreaTP", ZComboBox_AreaTP},        {"Disablement", ZComboBox_Disablement}, {"ObserverCD", ZComboBox_Observer},
-        {"RegTP", ZComboBox_RegTP},          {"UnRegTp", ZComboBox_UnRegTp},       {"Autopsy", ZComboBox_Autopsy},
-        {"ClinicalGroup", ZComboBox_ClinicalGroup}};
+    const std::pair<const char *, TZComboBox *> combos[] = {{"EthnicGroupCD", ZComboBox_Ethnic},
+                                                            {"RegionCD", ZComboBox_Region},
+                                                            {"AreaCD", AreaCombo()},
+                                                            {"AreaTP", ZComboBox_AreaTP},
+                                                            {"Disablement", ZComboBox_Disablement},
+                                                            {"ObserverCD", ZComboBox_Observer},
+                                                            {"RegTP", ZComboBox_RegTP},
+                                                            {"UnRegTp", ZComboBox_UnRegTp},
+                                                            {"Autopsy", ZComboBox_Autopsy},
+                                                            {"ClinicalGroup", ZComboBox_ClinicalGroup}};
     for (const auto &[column, combo] : combos)
         SaveCombo(f(column), combo);
     SaveDate(f("RegSDate"), ZMaskEditSDate_Reg);
@@ -757,7 +774,8 @@ void TfrmRegMap::WritePatientRow()
 void TfrmRegMap::WriteObsDoc()
 {
     TZPatientInfo *pi = Ctx().PI;
-    pi->CDSI_ZData->ZSet_Data_ZValue(pi->DBCD(), pi->PatientCD(), 0, 0, 0, ObsDocRef, ObsDoc.Code == 0 ? -1 : ObsDoc.Code);
+    pi->CDSI_ZData->ZSet_Data_ZValue(pi->DBCD(), pi->PatientCD(), 0, 0, 0, ObsDocRef,
+                                     ObsDoc.Code == 0 ? -1 : ObsDoc.Code);
 }
 
 void TfrmRegMap::ZSaveData()
@@ -789,7 +807,10 @@ void TfrmRegMap::ZSaveData()
     }
 }
 
-bool TfrmRegMap::ZCanClose() { return TZCardEditor::ZCanClose() && !FSaveFailed; }
+bool TfrmRegMap::ZCanClose()
+{
+    return TZCardEditor::ZCanClose() && !FSaveFailed;
+}
 
 bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {

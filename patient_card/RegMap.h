@@ -7,7 +7,6 @@
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include <QHash>
-
 #include <memory>
 #include <optional>
 

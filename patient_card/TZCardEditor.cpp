@@ -1,39 +1,37 @@
 #include "patient_card/TZCardEditor.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
-#include "platform/dataset/DataSetTableModel.h"
+#include "patient_card/RU.h"
+#include "patient_card/RefUser.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
-#include "patient_card/RU.h"
-#include "patient_card/RefUser.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "platform/dataset/DataSetTableModel.h"
 #include "session/TZCDSInfo.h"
-#include "session/ZDataProc.h"
-#include "session/ZInputChecks.h"
-#include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
+#include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
+#include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
-
 #include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,7 +48,11 @@ void TZVocField::Set(qint32 ACode)
 
 TZCardEditor::TZCardEditor(const TZCardContext &AContext, const QString &ATitle, const QString &ANewSuffix,
                            TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize)
-    : TZFRoot_(AParent, ASize), FCtx(AContext), FTitle(ATitle), FNewSuffix(ANewSuffix), FWrapper(AWrapper),
+    : TZFRoot_(AParent, ASize),
+      FCtx(AContext),
+      FTitle(ATitle),
+      FNewSuffix(ANewSuffix),
+      FWrapper(AWrapper),
       FDataPanel(new QWidget(ZClientArea()))
 {
     setWindowTitle(ATitle);
@@ -147,7 +149,10 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
     return changed;
 }
 
-void TZCardEditor::ZShowRecInfo() { ZShowRecordInfo(FWrapper->CDS(), ZRecInfoCaption()); }
+void TZCardEditor::ZShowRecInfo()
+{
+    ZShowRecordInfo(FWrapper->CDS(), ZRecInfoCaption());
+}
 
 // The frame's check only raises on a bad date text; its result is not ours.
 bool TZCardEditor::ZValidate()
@@ -165,7 +170,10 @@ void TZCardEditor::CheckFocusedDate()
 
 // ---------------------------------------------------------------- fields
 
-TField *TZCardEditor::Field(const char *AName) const { return FWrapper->CDS()->FieldByName(QLatin1String(AName)); }
+TField *TZCardEditor::Field(const char *AName) const
+{
+    return FWrapper->CDS()->FieldByName(QLatin1String(AName));
+}
 
 TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent)
 {
@@ -202,7 +210,8 @@ QWidget *TZCardEditor::MakeRowDetails(TDBGrid *AGrid, const QList<TZRowDetail> &
     }
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
     const auto show = [AGrid, model, texts] {
-        const int row = AGrid->currentIndex().isValid() ? AGrid->currentIndex().row() : (model->rowCount() > 0 ? 0 : -1);
+        const int row =
+            AGrid->currentIndex().isValid() ? AGrid->currentIndex().row() : (model->rowCount() > 0 ? 0 : -1);
         for (const auto &[name, text] : texts) {
             QString value;
             for (int column = 0; row >= 0 && column < model->columnCount(); ++column)
@@ -219,9 +228,15 @@ QWidget *TZCardEditor::MakeRowDetails(TDBGrid *AGrid, const QList<TZRowDetail> &
     return box;
 }
 
-qint32 TZCardEditor::ComboCode(const TZComboBox *ACombo) { return ZCB_GetCode(ACombo); }
+qint32 TZCardEditor::ComboCode(const TZComboBox *ACombo)
+{
+    return ZCB_GetCode(ACombo);
+}
 
-void TZCardEditor::LoadCombo(TZComboBox *ACombo, const TField *AField) { ACombo->ZSetIndexFromField(AField); }
+void TZCardEditor::LoadCombo(TZComboBox *ACombo, const TField *AField)
+{
+    ACombo->ZSetIndexFromField(AField);
+}
 
 // A stored code that no item of the list carries was never shown, so the
 // user cannot have cleared it: it stays as stored.
@@ -232,7 +247,10 @@ void TZCardEditor::SaveCombo(TField *AField, const TZComboBox *ACombo)
     AField->SetAsInteger(ComboCode(ACombo));
 }
 
-void TZCardEditor::LoadDate(TZMaskEditSDate *AEdit, const TField *AField) { AEdit->SetSDate(ZFieldAsSDate(AField)); }
+void TZCardEditor::LoadDate(TZMaskEditSDate *AEdit, const TField *AField)
+{
+    AEdit->SetSDate(ZFieldAsSDate(AField));
+}
 
 void TZCardEditor::SaveDate(TField *AField, TZMaskEditSDate *AEdit)
 {
@@ -252,7 +270,8 @@ TZCardEditor::TZBinding TZCardEditor::BindDate(const QString &AField, TZMaskEdit
 
 TZCardEditor::TZBinding TZCardEditor::BindVoc(const QString &AField, TZVocField &AVoc)
 {
-    return BindCode(AField, [&AVoc] { return AVoc.Code; }, [&AVoc](qint32 ACode) { AVoc.Set(ACode); });
+    return BindCode(
+        AField, [&AVoc] { return AVoc.Code; }, [&AVoc](qint32 ACode) { AVoc.Set(ACode); });
 }
 
 TZCardEditor::TZBinding TZCardEditor::BindFloat(const QString &AField, TZNumberEdit *AEdit, int ADecimals)
@@ -270,8 +289,7 @@ TZCardEditor::TZBinding TZCardEditor::BindText(const QString &AField, QLineEdit 
 TZCardEditor::TZBinding TZCardEditor::BindCode(const QString &AField, std::function<qint32()> AGet,
                                                std::function<void(qint32)> ASet)
 {
-    return {AField, [ASet](const TField *f) { ASet(f->AsInteger()); },
-            [AGet](TField *f) { f->SetAsInteger(AGet()); }};
+    return {AField, [ASet](const TField *f) { ASet(f->AsInteger()); }, [AGet](TField *f) { f->SetAsInteger(AGet()); }};
 }
 
 void TZCardEditor::SetRowKey(const QString &AKeyField, QLabel *ANumber)
@@ -362,8 +380,8 @@ TZVocField TZCardEditor::AddVocField(QGridLayout *AGrid, int ARow, const QString
 }
 
 TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const QString &ACaption,
-                                           TClientDataSet *ADataSet, const TZGridColumns &AColumns,
-                                           std::function<void(TZMode)> AOpen, std::function<void()> ARemove)
+                                            TClientDataSet *ADataSet, const TZGridColumns &AColumns,
+                                            std::function<void(TZMode)> AOpen, std::function<void()> ARemove)
 {
     TZListSection &list = FListSections.emplace_back();
     list.Open = std::move(AOpen);

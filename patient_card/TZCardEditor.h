@@ -6,10 +6,8 @@
 // combo, date and vocabulary fields to columns, the required-field messages
 // and the change question over a private save point.
 #include "foundation/TZFRoot.h"
-
 #include <QHash>
 #include <QString>
-
 #include <functional>
 #include <list>
 
@@ -105,8 +103,8 @@ public:
     // ANewSuffix is the add-mode caption suffix in the gender of the title
     // ("новый", "новая", "новое"); ASection names the record-information
     // button ("Запись раздела \"...\""), empty for none.
-    TZCardEditor(const TZCardContext &AContext, const QString &ATitle, const QString &ANewSuffix,
-                 TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize);
+    TZCardEditor(const TZCardContext &AContext, const QString &ATitle, const QString &ANewSuffix, TZCDSInfo *AWrapper,
+                 const QString &ASection, QWidget *AParent, const QSize &ASize);
 
     void Load(TZMode AMode) override;
     bool ZCanClose() override;
@@ -221,8 +219,7 @@ protected:
 
     // "Не заполнена графа ..." when the control is empty, with its page
     // shown and the control focused.
-    bool Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages = nullptr,
-                  QWidget *APage = nullptr);
+    bool Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages = nullptr, QWidget *APage = nullptr);
     // The error and the focus on the control; always False.
     bool Refuse(QWidget *AControl, const QString &AText, QTabWidget *APages = nullptr, QWidget *APage = nullptr);
     // The vocabulary shown for a single choice with the current code

@@ -6,7 +6,10 @@ TZCardResult TZCardResult::Refused(const QString &AText, TZCardMessage::TKind AK
     return {false, {{AKind, AText}}};
 }
 
-TZCardResult TZCardResult::Notice(const QString &AText) { return {true, {{TZCardMessage::cmInfo, AText}}}; }
+TZCardResult TZCardResult::Notice(const QString &AText)
+{
+    return {true, {{TZCardMessage::cmInfo, AText}}};
+}
 
 TZCardResult &TZCardResult::Then(const TZCardResult &ANext)
 {

@@ -1,8 +1,8 @@
 #include "patient_card/TZID_.h"
+#include "codec/ZStringProc.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <QTreeWidget>
 
@@ -19,10 +19,11 @@ void ZRaiseBrokenItemData(const TZVocNode *node)
 
 TZID_Tops::TZID_Tops(QObject *form, TZCheckedVocTree *vocOwner, TZCheckedVocTree *vocSource, QTreeWidget *listView,
                      const QString &errorMessageString, const QString &rareMessageString)
-    : TZID_CustomTops(form, vocOwner, vocSource), FListView(listView), FErrorMessageString(errorMessageString),
+    : TZID_CustomTops(form, vocOwner, vocSource),
+      FListView(listView),
+      FErrorMessageString(errorMessageString),
       FRareMessageString(rareMessageString)
-{
-}
+{}
 
 void TZID_Tops::LoadFromString(const QByteArray &vl)
 {
@@ -277,9 +278,7 @@ QString TZID_Region::GetTerrCdAsStr(const TZVocNode *node)
 
 // ---- TZID_SVoc
 
-TZID_SVoc::TZID_SVoc(QObject *form, TZLVocRefCB *zlvocRefCB) : TZID(form), FZLVocRefCB(zlvocRefCB)
-{
-}
+TZID_SVoc::TZID_SVoc(QObject *form, TZLVocRefCB *zlvocRefCB) : TZID(form), FZLVocRefCB(zlvocRefCB) {}
 
 void TZID_SVoc::LoadFromString(const QByteArray &vl)
 {
@@ -307,10 +306,10 @@ QByteArray TZID_SVoc::GetDataAsString()
 
 TZID_Prep::TZID_Prep(QObject *form, const QString &choiceChemErrorMessageString,
                      const QString &choiceHormErrorMessageString)
-    : TZID_BoolValues(form), ChoiceChemErrorMessageString(choiceChemErrorMessageString),
+    : TZID_BoolValues(form),
+      ChoiceChemErrorMessageString(choiceChemErrorMessageString),
       ChoiceHormErrorMessageString(choiceHormErrorMessageString)
-{
-}
+{}
 
 void TZID_Prep::LoadFromString(const QByteArray &vl)
 {
@@ -344,7 +343,7 @@ QString TZID_Prep::GetDataText(const TZVocNode *node)
         int Bit;
         const char *Mark;
     } marks[] = {
-        {FNum_OnlyCourse_Chem, "Х"}, {FNum_OnlyCourse_Horm, "Г"}, {FNum_RootUPart_Chem, "<X>"},
+        {FNum_OnlyCourse_Chem, "Х"},  {FNum_OnlyCourse_Horm, "Г"},   {FNum_RootUPart_Chem, "<X>"},
         {FNum_RootUPart_Horm, "<Г>"}, {FNum_RootUPart_Other, "<О>"},
     };
     QString text;

@@ -135,8 +135,7 @@ private:
 class TZID_Prep : public TZID_BoolValues
 {
 public:
-    TZID_Prep(QObject *form, const QString &choiceChemErrorMessageString,
-              const QString &choiceHormErrorMessageString);
+    TZID_Prep(QObject *form, const QString &choiceChemErrorMessageString, const QString &choiceHormErrorMessageString);
 
     static constexpr int FNum_OnlyCourse_Chem = 0;
     static constexpr int FNum_OnlyCourse_Horm = 1;
@@ -152,14 +151,14 @@ public:
     // their texts in the small vocabularies at start-up; -1 when not found.
     struct TCodes
     {
-        qint32 PrepChem = -1;        // "15/4" "препарат химиотерапии"
-        qint32 PrepHorm = -1;        // "15/4" "препарат гормоноиммунотерапии"
+        qint32 PrepChem = -1; // "15/4" "препарат химиотерапии"
+        qint32 PrepHorm = -1; // "15/4" "препарат гормоноиммунотерапии"
         qint32 PrepDrugTherapy = -1; // "15/4" "препарат, применяемый в лекарственной терапии ЗНО"
-        qint32 CourseChem = -1;      // "15/1" "химиотерапии"
-        qint32 CourseHorm = -1;      // "15/1" "гормоноиммунотерапии"
-        qint32 RootChem = -1;        // "15/2" "Другие препараты химиотерапии"
-        qint32 RootHorm = -1;        // "15/2" "Другие препараты гормоноиммунотерапии"
-        qint32 RootOther = -1;       // "15/2" "Другие препараты, применяемые в ... не внесенные в основной список"
+        qint32 CourseChem = -1; // "15/1" "химиотерапии"
+        qint32 CourseHorm = -1; // "15/1" "гормоноиммунотерапии"
+        qint32 RootChem = -1;   // "15/2" "Другие препараты химиотерапии"
+        qint32 RootHorm = -1;   // "15/2" "Другие препараты гормоноиммунотерапии"
+        qint32 RootOther = -1; // "15/2" "Другие препараты, применяемые в ... не внесенные в основной список"
     };
 
     void LoadFromString(const QByteArray &vl) override;

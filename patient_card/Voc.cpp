@@ -1,6 +1,5 @@
 #include "patient_card/Voc.h"
 #include "foundation/CommDX.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZVocabulary.h"
 #include "patient_card/ZRefUserGlobals.h"
@@ -44,8 +43,7 @@ bool IsSettlementsChoiceMode(TZVocMode mode)
 }
 } // namespace
 
-TfrmVoc::TfrmVoc(TZSession &ASession, QWidget *parent)
-    : TfrmVocHost(parent, 724, HostedVocs()), FSession(ASession)
+TfrmVoc::TfrmVoc(TZSession &ASession, QWidget *parent) : TfrmVocHost(parent, 724, HostedVocs()), FSession(ASession)
 {
     setObjectName(QStringLiteral("frmVoc"));
 }

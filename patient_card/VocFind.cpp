@@ -1,5 +1,4 @@
 #include "patient_card/VocFind.h"
-
 #include "foundation/TZVocTree.h"
 #include "patient_card/VocHost.h"
 #include "platform/core/AnsiText.h"

@@ -1,12 +1,11 @@
 #include "patient_card/VocHost.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/TZVocItemData.h"
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZPopupMenuForVoc.h"
+#include "foundation/TZVocItemData.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/AnsiText.h"
 #include <QAction>
@@ -131,12 +130,10 @@ TfrmVocHost::TfrmVocHost(QWidget *parent, int clientWidth, const QList<TZHostedV
 
     connect(FButton_Ok, &QPushButton::clicked, this, [this] { Guarded([this] { TypedOk(); }); });
     connect(FButton_Cancel, &QPushButton::clicked, this, [this] { Guarded([this] { TypedCancel(); }); });
-    connect(FCheckBox_Checked, &QCheckBox::clicked, this, [this](bool checked) {
-        Guarded([this, checked] { OnCheckedClicked(checked); });
-    });
-    connect(FCheckBox_NotValue, &QCheckBox::clicked, this, [this](bool checked) {
-        Guarded([this, checked] { OnNotValueClicked(checked); });
-    });
+    connect(FCheckBox_Checked, &QCheckBox::clicked, this,
+            [this](bool checked) { Guarded([this, checked] { OnCheckedClicked(checked); }); });
+    connect(FCheckBox_NotValue, &QCheckBox::clicked, this,
+            [this](bool checked) { Guarded([this, checked] { OnNotValueClicked(checked); }); });
     connect(FButton_Clear, &QPushButton::clicked, this, [this] { Guarded([this] { ClearChecks(); }); });
     connect(FButton_SelectAll, &QPushButton::clicked, this, [this] {
         Guarded([this] {
@@ -229,8 +226,8 @@ void TfrmVocHost::Load(TZVocTree &voc, TZVocMode mode, TZVocSetting setting, qui
 {
     TZTreeVoc *view = ZVocView(voc);
     if (!view)
-        throw EZRuntimeError(QStringLiteral("Справочник \"%1\" не размещен в окне справочников!")
-                                 .arg(UnicodeFromAnsi(voc.ZVocName())));
+        throw EZRuntimeError(
+            QStringLiteral("Справочник \"%1\" не размещен в окне справочников!").arg(UnicodeFromAnsi(voc.ZVocName())));
     for (QWidget *control : FPanel_Voc->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         control->hide();
     FZVoc = view;

@@ -35,8 +35,8 @@ TModalResult ZShowVocFormModal(QDialog &form, const TModalResult &result);
 // One hosted vocabulary component as the host form creates it.
 struct TZHostedVocInfo
 {
-    const char *Name;       // the component's name
-    const char *ZVocName;   // the window caption while it is shown
+    const char *Name;     // the component's name
+    const char *ZVocName; // the window caption while it is shown
     int ZLengthId = 0;
     TZGetAlgId ZGetAlgId = gaNone;
     quint16 ZStartOutCD = 0;

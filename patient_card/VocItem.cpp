@@ -1,9 +1,8 @@
 #include "patient_card/VocItem.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/VocHost.h"
 #include "platform/core/AnsiText.h"
@@ -72,7 +71,8 @@ TfrmVocItem::TfrmVocItem(QWidget *parent) : QDialog(parent)
     }
     layout->addLayout(buttons, 2, 3, 1, 2);
 
-    TZEnterMovesFocus *enter = ZEnterMovesFocus(this, {.Refused = Qt::KeyboardModifiers(Qt::KeyboardModifierMask) & ~Qt::KeypadModifier});
+    TZEnterMovesFocus *enter =
+        ZEnterMovesFocus(this, {.Refused = Qt::KeyboardModifiers(Qt::KeyboardModifierMask) & ~Qt::KeypadModifier});
     for (QWidget *control : {static_cast<QWidget *>(FEdit_Text), static_cast<QWidget *>(FEdit_ID),
                              static_cast<QWidget *>(FEdit_CD), static_cast<QWidget *>(FCheckBox_CD),
                              static_cast<QWidget *>(FButton_Ok), static_cast<QWidget *>(FButton_Cancel)}) {

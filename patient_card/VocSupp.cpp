@@ -1,5 +1,4 @@
 #include "patient_card/VocSupp.h"
-
 #include "foundation/TZTreeVoc.h"
 
 namespace {

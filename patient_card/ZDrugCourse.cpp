@@ -1,5 +1,4 @@
 #include "patient_card/ZDrugCourse.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
@@ -14,7 +13,6 @@
 #include "session/ZControls.h"
 #include "session/ZInputChecks.h"
 #include "session/ZUserInfo.h"
-
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +24,8 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
                                        QWidget *AParent)
     : TZCardEditor(AContext, QString::fromUtf8(AKind.Title), QStringLiteral("новый"), AWrapper,
                    QString::fromUtf8(AKind.Section), AParent, QSize(600, 640)),
-      FKind(AKind), FfrmPrep(std::make_unique<TfrmPrep>(AContext, this))
+      FKind(AKind),
+      FfrmPrep(std::make_unique<TfrmPrep>(AContext, this))
 {
     SetIsCourse(true);
     AContext.PI->CDSI_Prep->Load_FilterFields({QStringLiteral("CourseTP"), QStringLiteral("CourseCD")});
@@ -86,7 +85,9 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
         BindFloat(column("Weight"), Memo_Weight, 1),
         // A height of 0 is none and shows empty.
         {column("Height"),
-         [this](const TField *f) { Memo_Height->setText(f->AsInteger() == 0 ? QString() : QString::number(f->AsInteger())); },
+         [this](const TField *f) {
+             Memo_Height->setText(f->AsInteger() == 0 ? QString() : QString::number(f->AsInteger()));
+         },
          [this](TField *f) { f->SetAsInteger(Memo_Height->AsInteger()); }},
     });
 
@@ -262,8 +263,8 @@ void TZDrugCourseEditor::DeletePrep()
 bool TZDrugCourseEditor::ZValidate()
 {
     return TZCardEditor::ZValidate() && Required(ZMaskEditSDate_Course, QStringLiteral("2.Дата начала"))
-        && ValidateKind() && Required(ZComboBox_Aim, QStringLiteral("5.Применение на этапах лечения"))
-        && ValidatePreps();
+           && ValidateKind() && Required(ZComboBox_Aim, QStringLiteral("5.Применение на этапах лечения"))
+           && ValidatePreps();
 }
 
 bool TZDrugCourseEditor::ValidatePreps()

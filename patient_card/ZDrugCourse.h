@@ -7,7 +7,6 @@
 // neither.
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZSuppSVoc.h"
-
 #include <memory>
 
 class QGroupBox;
@@ -17,8 +16,8 @@ class TfrmPrep;
 // The particulars of one kind of course.
 struct TZCourseKind
 {
-    const char *Prefix;     // of the course's columns: "Chem", "Horm"
-    qint32 CourseTp;        // CourseTP of its drugs
+    const char *Prefix; // of the course's columns: "Chem", "Horm"
+    qint32 CourseTp;    // CourseTP of its drugs
     const char *Title;
     const char *Section;    // the record-information caption
     const char *PrepNodeId; // the drug node selected when drugs are added
@@ -33,8 +32,7 @@ class TZDrugCourseEditor : public TZCardEditor
 {
     Q_OBJECT
 public:
-    TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo *AWrapper, const TZCourseKind &AKind,
-                       QWidget *AParent);
+    TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo *AWrapper, const TZCourseKind &AKind, QWidget *AParent);
     ~TZDrugCourseEditor() override;
 
     // mdCopy opens a new course made from the latest course of the

@@ -1,7 +1,6 @@
 #include "patient_card/ZDsList.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/TZCDSInfo.h"
-
 #include <algorithm>
 
 void TZDsInfo::Clear()
@@ -35,7 +34,10 @@ TZDsList::TZDsList(TZCDSInfo *ADsCDSI) : FDsCDSI(ADsCDSI)
         FSlots.append(TZDsInfo(ADsCDSI));
 }
 
-int TZDsList::UsedCount() const { return qMin(FDsCDSI->GetCount(), Count()); }
+int TZDsList::UsedCount() const
+{
+    return qMin(FDsCDSI->GetCount(), Count());
+}
 
 void TZDsList::LoadDsList()
 {

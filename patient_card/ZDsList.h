@@ -3,7 +3,6 @@
 // row in the table's order, with its code, date, main flag and topography,
 // kept for the display texts and the consistency checks of the card.
 #include "foundation/CommDX.h"
-
 #include <QList>
 #include <QtGlobal>
 

@@ -20,7 +20,10 @@ const QString I2(2, QLatin1Char(' '));
 const QString I5(5, QLatin1Char(' '));
 const QString I18(18, QLatin1Char(' '));
 
-TField *F(TClientDataSet *ACDS, const char *AName) { return ACDS->FieldByName(QLatin1String(AName)); }
+TField *F(TClientDataSet *ACDS, const char *AName)
+{
+    return ACDS->FieldByName(QLatin1String(AName));
+}
 
 qint16 Code(TClientDataSet *ACDS, const char *AName, qint16 ANull = -1)
 {
@@ -34,7 +37,10 @@ SDate DateOf(TClientDataSet *ACDS, const char *AName)
     return field->IsNull() ? ZNullSDate : ZFieldAsSDate(field);
 }
 
-QString D(SDate ADate) { return ZSDateToText(QStringLiteral("dd.mm.yy"), ADate); }
+QString D(SDate ADate)
+{
+    return ZSDateToText(QStringLiteral("dd.mm.yy"), ADate);
+}
 
 // Calls AEach on every row from the first to the last.
 template <class TEach>
@@ -46,7 +52,10 @@ void ForEachRow(TClientDataSet *ACDS, TEach AEach)
         AEach();
 }
 
-TClientDataSet *CDS(const TZCDSInfo *AInfo) { return AInfo ? AInfo->CDS() : nullptr; }
+TClientDataSet *CDS(const TZCDSInfo *AInfo)
+{
+    return AInfo ? AInfo->CDS() : nullptr;
+}
 
 // The lines of one writer: text lines through the line routines, tree-only
 // items and selection moves on the layout tree.
@@ -61,8 +70,8 @@ struct TLines
     {
         ZAddLineToRichEdit(Doc, {AText}, {fsBold}, {0}, Format, Voc, APart, ATp, AAdd, AGo);
     }
-    void Line(const QString &ALabel, const QString &AValue, quint8 APart = 0, quint8 ATp = 4,
-              TZAddMode AAdd = amNone, TZGoToNode AGo = gtnNone) const
+    void Line(const QString &ALabel, const QString &AValue, quint8 APart = 0, quint8 ATp = 4, TZAddMode AAdd = amNone,
+              TZGoToNode AGo = gtnNone) const
     {
         ZAddLabelLineToRichEdit(Doc, {ALabel, AValue}, Format, Voc, APart, ATp, AAdd, AGo);
     }
@@ -89,9 +98,15 @@ struct TLines
     }
 };
 
-TLines ExtractLines(QTextDocument *ADoc) { return TLines{ADoc, foTextDoc, nullptr}; }
+TLines ExtractLines(QTextDocument *ADoc)
+{
+    return TLines{ADoc, foTextDoc, nullptr};
+}
 
-QString Num(qint32 AValue) { return QString::number(AValue); }
+QString Num(qint32 AValue)
+{
+    return QString::number(AValue);
+}
 
 // ---------------------------------------------------------------- courses
 
@@ -123,9 +138,11 @@ public:
         l.Line(QStringLiteral("условия проведения: "), FZEI->SVocText("11/1", FOperCond));
         l.Line(QStringLiteral("место проведения: "), FZEI->RefText(5, FOperWhere));
         if (FOperCompIntra > 0)
-            l.Line(QStringLiteral("интраоперационные осложнения: "), FZEI->TreeText(s.ZVocComp, FOperCompIntra, tvNone));
+            l.Line(QStringLiteral("интраоперационные осложнения: "),
+                   FZEI->TreeText(s.ZVocComp, FOperCompIntra, tvNone));
         if (FOperCompAfter > 0)
-            l.Line(QStringLiteral("послеоперационные осложнения: "), FZEI->TreeText(s.ZVocComp, FOperCompAfter, tvNone));
+            l.Line(QStringLiteral("послеоперационные осложнения: "),
+                   FZEI->TreeText(s.ZVocComp, FOperCompAfter, tvNone));
     }
 
     void LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format AFormat) override
@@ -139,9 +156,11 @@ public:
         l.Item(QStringLiteral("условия проведения: "), FZEI->SVocText("11/1", FOperCond), 5);
         l.Item(QStringLiteral("место проведения: "), FZEI->RefText(5, FOperWhere), 5);
         if (FOperCompIntra > 0)
-            l.Item(QStringLiteral("интраоперационные осложнения: "), FZEI->TreeText(s.ZVocComp, FOperCompIntra, tvBegin), 5);
+            l.Item(QStringLiteral("интраоперационные осложнения: "),
+                   FZEI->TreeText(s.ZVocComp, FOperCompIntra, tvBegin), 5);
         if (FOperCompAfter > 0)
-            l.Item(QStringLiteral("послеоперационные осложнения: "), FZEI->TreeText(s.ZVocComp, FOperCompAfter, tvBegin), 5);
+            l.Item(QStringLiteral("послеоперационные осложнения: "),
+                   FZEI->TreeText(s.ZVocComp, FOperCompAfter, tvBegin), 5);
         l.Up();
     }
 
@@ -212,8 +231,8 @@ private:
 
     qint32 FRayNumber = 0;
     SDate FRaySDate = ZNullSDate, FRayEndSDate = ZNullSDate;
-    qint16 FRayAim = -1, FRayKind = -1, FRayMethod = -1, FRayWay = -1, FRayRadio = -1, FRayCond = -1,
-           FRayWhere = -1, FRayComp = -1;
+    qint16 FRayAim = -1, FRayKind = -1, FRayMethod = -1, FRayWay = -1, FRayRadio = -1, FRayCond = -1, FRayWhere = -1,
+           FRayComp = -1;
     double FRayDsDose = 0, FRayMetDose = 0;
 };
 
@@ -305,14 +324,17 @@ struct TKindHeader
 const TKindHeader RKKinds[] = {
     {1, "Хирургическое лечение"}, {2, "Лучевое лечение"}, {3, "Химотерапия"}, {4, "Гормоноиммунотерапия"}};
 
-qint32 SexCaptionCode(TClientDataSet *ACDS) { return Code(ACDS, "Sex"); }
+qint32 SexCaptionCode(TClientDataSet *ACDS)
+{
+    return Code(ACDS, "Sex");
+}
 
 QString InsuranceText(const QString &ANumber)
 {
     if (ANumber.trimmed().isEmpty())
         return QString();
     return ANumber.mid(0, 3) + QLatin1Char('-') + ANumber.mid(3, 3) + QLatin1Char('-') + ANumber.mid(6, 3)
-        + QLatin1Char('-') + ANumber.mid(9, 2);
+           + QLatin1Char('-') + ANumber.mid(9, 2);
 }
 
 // The treatment kinds of a hospitalisation: bit and label (bit 6 is not shown).
@@ -376,7 +398,7 @@ QString TZEI_Prep::GetInfoAsString() const
 {
     const QString dose = FPrepDose == 0 ? QString() : QString::number(FPrepDose, 'g', 15).replace('.', ',');
     return FZEI->TreeText(FZEI->Sources().ZVocPrep, FPrepCD, tvNone) + QLatin1Char(' ') + dose
-        + FZEI->SVocText("06/3", FPrepUnit);
+           + FZEI->SVocText("06/3", FPrepUnit);
 }
 
 QString TZEI_Course::PrepsText() const
@@ -460,7 +482,7 @@ QString TNMText(const TZExtractInfo &AZEI, const TZEI_Ds &ADs)
     if (ADs.FTNM_T == 0)
         return QStringLiteral("неизвестно");
     return QLatin1Char('T') + AZEI.SVocText("02/09_T", ADs.FTNM_T) + QStringLiteral(" N")
-        + AZEI.SVocText("02/09_N", ADs.FTNM_N) + QStringLiteral(" M") + AZEI.SVocText("02/09_M", ADs.FTNM_M);
+           + AZEI.SVocText("02/09_N", ADs.FTNM_N) + QStringLiteral(" M") + AZEI.SVocText("02/09_M", ADs.FTNM_M);
 }
 
 } // namespace
@@ -578,8 +600,7 @@ void TZEI_Ds::MonitoringToRK(QTextDocument *ADoc, TZRK_Format AFormat) const
 
 TZExtractInfo::TZExtractInfo(TZPatientInfo *API, TZHospSuppInfo *AHSI, TZVocRK *AZVocRK)
     : FPI(API), FHSI(AHSI), FZVocRK(AZVocRK)
-{
-}
+{}
 
 TZExtractInfo::~TZExtractInfo() = default;
 
@@ -669,9 +690,7 @@ void TZExtractInfo::LoadCourses()
 void TZExtractInfo::LoadObssAndHosps()
 {
     TClientDataSet *obss = CDS(FPI->CDSI_Obs);
-    ForEachRow(obss, [&] {
-        FObss.push_back({Code(obss, "CD", 0), DateOf(obss, "ObsSDate"), Code(obss, "ObsState")});
-    });
+    ForEachRow(obss, [&] { FObss.push_back({Code(obss, "CD", 0), DateOf(obss, "ObsSDate"), Code(obss, "ObsState")}); });
     TClientDataSet *hosps = CDS(FPI->CDSI_Hosp);
     ForEachRow(hosps, [&] {
         TZEI_Hosp hosp;
@@ -764,8 +783,8 @@ void TZExtractInfo::LoadToRichEdit_RK(QTextDocument *ARichEdit, TZRK_Format AFor
     TClientDataSet *patient = CDS(FPI->CDSI_Patient);
     const bool hasPatient = patient && patient->Active() && !patient->IsEmpty();
     l.Head(I2 + QStringLiteral("КЛИНИЧЕСКАЯ ГРУППА И ДАТА СЛЕДУЮЩЕГО НАБЛЮДЕНИЯ"), 15, 1, amNext, gtnAdded);
-    l.Item(QStringLiteral("клиническая группа: "), hasPatient ? SVocText("07/2", Code(patient, "ClinicalGroup")) : QString(),
-           15);
+    l.Item(QStringLiteral("клиническая группа: "),
+           hasPatient ? SVocText("07/2", Code(patient, "ClinicalGroup")) : QString(), 15);
     l.Item(QStringLiteral("дата следующего наблюдения: "), hasPatient ? D(DateOf(patient, "NextObsSDate")) : QString(),
            15);
     l.Empty();
@@ -787,8 +806,8 @@ void TZExtractInfo::IdentificationToRK(QTextDocument *ADoc, TZRK_Format AFormat)
     l.Line(I2 + QStringLiteral("идентификационный код: "), text("ID"), 0, 4, amNext, gtnAdded);
     l.Label(I2 + QStringLiteral("страховой полис: "), 0, 2, amNext, gtnAdded);
     l.Line(I2 + I5 + QStringLiteral("номер: "), text("PolicyNumber"), 0, 4, amLastOut, gtnNone);
-    l.Line(I2 + I5 + QStringLiteral("когда выдан: "), hasId ? D(DateOf(id, "PolicySDate")) : QString(), 0, 4,
-           amLastOut, gtnNone);
+    l.Line(I2 + I5 + QStringLiteral("когда выдан: "), hasId ? D(DateOf(id, "PolicySDate")) : QString(), 0, 4, amLastOut,
+           gtnNone);
     l.Line(I2 + I5 + QStringLiteral("кем выдан: "), hasId ? RefText(1, Code(id, "PolicyCompanyCD")) : QString(), 0, 4,
            amLastOut, gtnNone);
     l.Line(I2 + QStringLiteral("фамилия, имя, отчество: "), FPI->GetFIO(), 0, 4, amNext, gtnAdded);
@@ -875,8 +894,8 @@ void TZExtractInfo::HospitalisationsToRK(QTextDocument *ADoc, TZRK_Format AForma
         l.Item(QStringLiteral("первичная / повторная: "), SVocText("09/3", hosp.FPrimary), 13);
         l.Item(QStringLiteral("цель госпитализации: "), SVocText("09/4", hosp.FAim), 13);
         l.Item(QStringLiteral("направившее учреждение: "), RefText(7, hosp.FSendOrg), 13);
-        l.Item(QStringLiteral("диагноз направившего учредения: "), TreeText(FSources.ZVocSick, hosp.FSendOrgDs, tvBegin),
-               13);
+        l.Item(QStringLiteral("диагноз направившего учредения: "),
+               TreeText(FSources.ZVocSick, hosp.FSendOrgDs, tvBegin), 13);
         l.Item(QStringLiteral("отделение стационара: "), RefText(8, hosp.FSection), 13);
         l.Label(I2 + QStringLiteral("проведенное лечение: "), 13, 4, amLastOut, gtnNone);
         for (const TTreatKind &kind : TreatKinds)

@@ -1,9 +1,7 @@
 #include "patient_card/ZNumberEdit.h"
-
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
 #include "session/ZNumText.h"
-
 #include <QKeyEvent>
 #include <cmath>
 

@@ -53,10 +53,10 @@ void ZClearRichEdit(QTextDocument *ARichEdit)
     ARichEdit->setProperty(HasLinesProperty, false);
 }
 
-void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragments,
-                            const QList<TZFontStyles> &AStyles, const QList<int> &ASizes,
-                            const QList<TZColor> &AColors, bool AIsNewLine, TZRK_Format AFormat, TZVocRK *AZVocRK,
-                            quint8 APart, quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo)
+void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
+                            const QList<int> &ASizes, const QList<TZColor> &AColors, bool AIsNewLine,
+                            TZRK_Format AFormat, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,
+                            TZGoToNode AGoTo)
 {
     if (AFormat == foTable) {
         ZAddLineToVocRK(AFragments, AZVocRK, APart, AItemTp, AAddMode, AGoTo);
@@ -73,18 +73,17 @@ void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragme
         cursor.insertText(AFragments[i], FragmentFormat(i, styledCount, AStyles, ASizes, AColors));
 }
 
-void ZAddLineToRichEdit_Opt(QTextDocument *ARichEdit, const QStringList &AFragments,
-                            const QList<TZFontStyles> &AStyles, const QList<int> &ASizes, bool AIsNewLine,
-                            TZRK_Format AFormat, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,
-                            TZGoToNode AGoTo)
+void ZAddLineToRichEdit_Opt(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
+                            const QList<int> &ASizes, bool AIsNewLine, TZRK_Format AFormat, TZVocRK *AZVocRK,
+                            quint8 APart, quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo)
 {
     ZAddLineToRichEdit_Ext(ARichEdit, AFragments, AStyles, ASizes, {0}, AIsNewLine, AFormat, AZVocRK, APart, AItemTp,
                            AAddMode, AGoTo);
 }
 
 void ZAddLineToRichEdit(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
-                        const QList<int> &ASizes, TZRK_Format AFormat, TZVocRK *AZVocRK, quint8 APart,
-                        quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo)
+                        const QList<int> &ASizes, TZRK_Format AFormat, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp,
+                        TZAddMode AAddMode, TZGoToNode AGoTo)
 {
     ZAddLineToRichEdit_Ext(ARichEdit, AFragments, AStyles, ASizes, {0}, true, AFormat, AZVocRK, APart, AItemTp,
                            AAddMode, AGoTo);
@@ -93,8 +92,7 @@ void ZAddLineToRichEdit(QTextDocument *ARichEdit, const QStringList &AFragments,
 void ZAddLabelLineToRichEdit(QTextDocument *ARichEdit, const QStringList &AFragments, TZRK_Format AFormat,
                              TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo)
 {
-    ZAddLineToRichEdit(ARichEdit, AFragments, {TZFontStyles()}, {0}, AFormat, AZVocRK, APart, AItemTp, AAddMode,
-                       AGoTo);
+    ZAddLineToRichEdit(ARichEdit, AFragments, {TZFontStyles()}, {0}, AFormat, AZVocRK, APart, AItemTp, AAddMode, AGoTo);
 }
 
 void ZAddYesNoLineToRichEdit(QTextDocument *ARichEdit, const QString &ALabel, bool AFlag, TZRK_Format AFormat,
@@ -106,8 +104,8 @@ void ZAddYesNoLineToRichEdit(QTextDocument *ARichEdit, const QString &ALabel, bo
     ZAddLineToVocRK({ALabel, AFlag ? yes : QString()}, AZVocRK, APart, AItemTp, AAddMode, AGoTo);
 }
 
-void ZAddLineToVocRK(const QStringList &AFragments, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp,
-                     TZAddMode AAddMode, TZGoToNode AGoTo)
+void ZAddLineToVocRK(const QStringList &AFragments, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,
+                     TZGoToNode AGoTo)
 {
     if (!AZVocRK)
         return;
@@ -120,8 +118,8 @@ void ZAddLineToVocRK(const QStringList &AFragments, TZVocRK *AZVocRK, quint8 APa
 void ZAddCheckedToRichEdit(const TZCheckedVocTree &AZVoc, QTextDocument *ARichEdit, int AIndentCount)
 {
     if (AZVoc.CheckedObjects().isEmpty()) {
-        ZAddLineToRichEdit_Ext(ARichEdit, {QStringLiteral("   Не выбрано")}, {TZFontStyles()}, {0}, {ZColorRed},
-                               true, foTextDoc, nullptr, 0, 0, amNone, gtnNone);
+        ZAddLineToRichEdit_Ext(ARichEdit, {QStringLiteral("   Не выбрано")}, {TZFontStyles()}, {0}, {ZColorRed}, true,
+                               foTextDoc, nullptr, 0, 0, amNone, gtnNone);
         return;
     }
     const QString indent(qMax(AIndentCount, 0), QLatin1Char(' '));
@@ -186,8 +184,8 @@ void TZID_RK_Item::LoadFromString(const QByteArray &AString)
 
 // ---------------------------------------------------------------- TZVocRK
 
-void TZVocRK::Add_Item(const QString &ALabel, const QString &AValue, quint8 APart, quint8 AItemTp,
-                       TZAddMode AAddMode, TZGoToNode AGoTo)
+void TZVocRK::Add_Item(const QString &ALabel, const QString &AValue, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,
+                       TZGoToNode AGoTo)
 {
     if (AAddMode == amNone)
         return;
@@ -220,10 +218,18 @@ void TZVocRK::MoveSelection(TZVocNode *AFrom, TZGoToNode AGoTo, TZVocNode *AAdde
     if (!AFrom)
         return;
     switch (AGoTo) {
-    case gtnParent: SetSelected(AFrom->Parent()); break;
-    case gtnNext: SetSelected(NextNode(AFrom)); break;
-    case gtnFirstChild: SetSelected(AFrom->FirstChild()); break;
-    default: SetSelected(AFrom); break;
+    case gtnParent:
+        SetSelected(AFrom->Parent());
+        break;
+    case gtnNext:
+        SetSelected(NextNode(AFrom));
+        break;
+    case gtnFirstChild:
+        SetSelected(AFrom->FirstChild());
+        break;
+    default:
+        SetSelected(AFrom);
+        break;
     }
 }
 

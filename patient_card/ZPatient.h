@@ -37,31 +37,29 @@ constexpr TZColor ZColorRed = 0x0000FF;
 // Empties the document; the next line starts its first line.
 void ZClearRichEdit(QTextDocument *ARichEdit);
 
-void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragments,
-                            const QList<TZFontStyles> &AStyles, const QList<int> &ASizes,
-                            const QList<TZColor> &AColors, bool AIsNewLine, TZRK_Format AFormat, TZVocRK *AZVocRK,
-                            quint8 APart, quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo);
-void ZAddLineToRichEdit_Opt(QTextDocument *ARichEdit, const QStringList &AFragments,
-                            const QList<TZFontStyles> &AStyles, const QList<int> &ASizes, bool AIsNewLine,
+void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
+                            const QList<int> &ASizes, const QList<TZColor> &AColors, bool AIsNewLine,
                             TZRK_Format AFormat, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,
                             TZGoToNode AGoTo);
+void ZAddLineToRichEdit_Opt(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
+                            const QList<int> &ASizes, bool AIsNewLine, TZRK_Format AFormat, TZVocRK *AZVocRK,
+                            quint8 APart, quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo);
 void ZAddLineToRichEdit(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
                         const QList<int> &ASizes, TZRK_Format AFormat = foTextDoc, TZVocRK *AZVocRK = nullptr,
-                        quint8 APart = 0, quint8 AItemTp = 0, TZAddMode AAddMode = amNone,
-                        TZGoToNode AGoTo = gtnNone);
+                        quint8 APart = 0, quint8 AItemTp = 0, TZAddMode AAddMode = amNone, TZGoToNode AGoTo = gtnNone);
 // The label (first fragment) regular, every further fragment in the
 // document's default style and size.
-void ZAddLabelLineToRichEdit(QTextDocument *ARichEdit, const QStringList &AFragments,
-                             TZRK_Format AFormat = foTextDoc, TZVocRK *AZVocRK = nullptr, quint8 APart = 0,
-                             quint8 AItemTp = 0, TZAddMode AAddMode = amNone, TZGoToNode AGoTo = gtnNone);
+void ZAddLabelLineToRichEdit(QTextDocument *ARichEdit, const QStringList &AFragments, TZRK_Format AFormat = foTextDoc,
+                             TZVocRK *AZVocRK = nullptr, quint8 APart = 0, quint8 AItemTp = 0,
+                             TZAddMode AAddMode = amNone, TZGoToNode AGoTo = gtnNone);
 // The text line in every format (the label, and "да" when the flag is set),
 // and the tree item in every format.
 void ZAddYesNoLineToRichEdit(QTextDocument *ARichEdit, const QString &ALabel, bool AFlag, TZRK_Format AFormat,
                              TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode, TZGoToNode AGoTo);
 // The tree item of a line: the first fragment trimmed without one trailing
 // ":" as label, the second trimmed as value. Nothing for no tree.
-void ZAddLineToVocRK(const QStringList &AFragments, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp,
-                     TZAddMode AAddMode, TZGoToNode AGoTo);
+void ZAddLineToVocRK(const QStringList &AFragments, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,
+                     TZGoToNode AGoTo);
 // One regular line per checked item (indent blanks and its caption), or the
 // red line "   Не выбрано" when nothing is checked.
 void ZAddCheckedToRichEdit(const TZCheckedVocTree &AZVoc, QTextDocument *ARichEdit, int AIndentCount);

@@ -1,6 +1,6 @@
 #include "patient_card/ZPatientEdits.h"
-#include "session/ZKeyFilters.h"
 #include "session/ZGlobProc.h"
+#include "session/ZKeyFilters.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>

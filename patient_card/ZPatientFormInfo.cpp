@@ -7,7 +7,10 @@ qint32 ZCD_RegTp_AliveAgain = -1;
 
 namespace {
 
-SDate DateOf(const TZMaskEditSDate *AEdit) { return AEdit ? SDate(AEdit->SDate()) : ZNullSDate; }
+SDate DateOf(const TZMaskEditSDate *AEdit)
+{
+    return AEdit ? SDate(AEdit->SDate()) : ZNullSDate;
+}
 
 // A period is in order when either end is empty or the end is not earlier
 // than the start.
@@ -102,7 +105,7 @@ void TZPatientFormInfo::Check_ZMESD(QObject *Sender) const
     CheckDeath(edit, date);
     if (IsOneOf(edit, {FEditors.Reg, FEditors.UnReg}) && !InOrder(FEditors.Reg, FEditors.UnReg))
         ZRaiseInputError(edit, QStringLiteral("Дата снятия с учета меньше даты взятия на учет"));
-    if (IsOneOf(edit, {FEditors.BegSpecTreat, FEditors.EndSpecTreat}) &&
-        !InOrder(FEditors.BegSpecTreat, FEditors.EndSpecTreat))
+    if (IsOneOf(edit, {FEditors.BegSpecTreat, FEditors.EndSpecTreat})
+        && !InOrder(FEditors.BegSpecTreat, FEditors.EndSpecTreat))
         ZRaiseInputError(edit, QStringLiteral("Дата окончания специального лечения не может меньше даты его начала"));
 }

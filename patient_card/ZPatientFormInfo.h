@@ -4,7 +4,6 @@
 // the diagnosis and the other end of its period, and refuses it with an
 // input error that names the violated rule.
 #include "foundation/CommDX.h"
-
 #include <QtGlobal>
 
 class QObject;
@@ -18,11 +17,11 @@ extern qint32 ZCD_RegTp_AliveAgain;
 // not loaded stay null and take part in no rule.
 struct TZCardDateEditors
 {
-    TZMaskEditSDate *Reg = nullptr;        // registration of the card
-    TZMaskEditSDate *UnReg = nullptr;      // removal from record
+    TZMaskEditSDate *Reg = nullptr;   // registration of the card
+    TZMaskEditSDate *UnReg = nullptr; // removal from record
     TZMaskEditSDate *Death = nullptr;
-    TZMaskEditSDate *NextObs = nullptr;    // next observation
-    TZMaskEditSDate *Ds = nullptr;         // date of the diagnosis
+    TZMaskEditSDate *NextObs = nullptr; // next observation
+    TZMaskEditSDate *Ds = nullptr;      // date of the diagnosis
     TZMaskEditSDate *Oper = nullptr;
     TZMaskEditSDate *Ray = nullptr;
     TZMaskEditSDate *RayEnd = nullptr;

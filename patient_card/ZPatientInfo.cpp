@@ -1,10 +1,9 @@
 #include "patient_card/ZPatientInfo.h"
-
+#include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
-#include "codec/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
-#include "codec/ZSystem.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/_DM_PI_FB.h"
@@ -12,15 +11,14 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/ZCommProc.h"
+#include "session/ZDataProc.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZGlobProc.h"
+#include "session/ZInputChecks.h"
+#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
-#include "session/ZDataProc.h"
-#include "session/ZInputChecks.h"
-#include "session/ZSVocs.h"
-
 #include <QTextEdit>
 #include <cmath>
 
@@ -50,7 +48,10 @@ constexpr qint32 UserHistCapacity = 100;
 // The table numbers of the save call, in the order of its packet rows.
 constexpr std::array<qint32, 14> SaveTableNumbers{0, 1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 13, 14, 11};
 
-QString PaddedNumber(const TField *AField) { return QStringLiteral("%1").arg(AField->AsInteger(), 6, 10, QLatin1Char('0')); }
+QString PaddedNumber(const TField *AField)
+{
+    return QStringLiteral("%1").arg(AField->AsInteger(), 6, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -62,10 +63,9 @@ QString ZMapNumberAutoCardText(qint32 AMapNumberAuto)
 }
 
 TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP,
-                             TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist,
-                             IAppServer *ARemoteServer, const QString &AUserHistProviderName)
-    : CDS_FP(ACDS_FP), CDS_Id_Check(ACDS_Id_Check), FZSysInfo(AZSysInfo), FUI(AZUserInfo),
-      FRemoteServer(ARemoteServer)
+                             TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist, IAppServer *ARemoteServer,
+                             const QString &AUserHistProviderName)
+    : CDS_FP(ACDS_FP), CDS_Id_Check(ACDS_Id_Check), FZSysInfo(AZSysInfo), FUI(AZUserInfo), FRemoteServer(ARemoteServer)
 {
     // The working list, its receiver and the Z-data take plain keys.
     auto make = [this](int i, bool plain) {
@@ -97,10 +97,12 @@ TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZCli
     FPreviousCDSource = ZSetPatientCDSource([this] { return FMode == mdNONE ? -1 : FPatientCD; });
 }
 
-TZPatientInfo::~TZPatientInfo() { ZSetPatientCDSource(FPreviousCDSource); }
+TZPatientInfo::~TZPatientInfo()
+{
+    ZSetPatientCDSource(FPreviousCDSource);
+}
 
-void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc6RApi *ACipher,
-                                  bool AIsDataEncryption)
+void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc6RApi *ACipher, bool AIsDataEncryption)
 {
     struct TBinding
     {
@@ -137,7 +139,7 @@ void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc
 
 QList<TZCDSInfo *> TZPatientInfo::CardTables() const
 {
-    return {CDSI_Patient, CDSI_Ds,  CDSI_Oper,  CDSI_Ray, CDSI_Horm, CDSI_Chem,  CDSI_Prep,
+    return {CDSI_Patient, CDSI_Ds,    CDSI_Oper, CDSI_Ray, CDSI_Horm,   CDSI_Chem, CDSI_Prep,
             CDSI_Obs,     CDSI_ObsDs, CDSI_Hosp, CDSI_IGX, CDSI_IGXRES, CDSI_ZData};
 }
 
@@ -155,7 +157,8 @@ TZCardResult TZPatientInfo::Load_ServerNow()
     if (result == dcResult_Ok)
         return {};
     FNowSDate = ZNullSDate;
-    return TZCardResult::Refused(QStringLiteral("Неверно установлена системная дата на сервере"), TZCardMessage::cmError);
+    return TZCardResult::Refused(QStringLiteral("Неверно установлена системная дата на сервере"),
+                                 TZCardMessage::cmError);
 }
 
 // ---------------------------------------------------------------- opening
@@ -197,8 +200,9 @@ TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
     case rcLocked:
         return TZCardResult::Refused(TextLocked);
     case rcViewOnly:
-        return TZCardResult::Refused(QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей "
-                                                    "включил режим удаления\r\nпри редактировании одного из справочников"));
+        return TZCardResult::Refused(
+            QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей "
+                           "включил режим удаления\r\nпри редактировании одного из справочников"));
     case rcError:
         return TZCardResult::Refused(text.isEmpty() ? TextUnknown : text);
     case rcMessage:
@@ -224,8 +228,8 @@ TZCardResult TZPatientInfo::DeleteOnServer()
     case rcNotFound:
         return TZCardResult::Refused(TextNotFound);
     default:
-        return TZCardResult::Refused(code == rcError && !text.isEmpty() ? text
-                                                                        : QStringLiteral("Ошибка при удалении пациента!"));
+        return TZCardResult::Refused(
+            code == rcError && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"));
     }
 }
 
@@ -362,7 +366,10 @@ bool TZPatientInfo::UnLoad_ID()
     return result;
 }
 
-TZCardResult TZPatientInfo::Delete() { return Load(mdDEL); }
+TZCardResult TZPatientInfo::Delete()
+{
+    return Load(mdDEL);
+}
 
 // ---------------------------------------------------------------- saving
 
@@ -403,14 +410,13 @@ TZCardResult TZPatientInfo::Save_Ext()
     StampId(isChangeId);
 
     const qint16 userCd = FUI ? FUI->CD : 0;
-    const std::array<TZCDSInfo *, 14> rows{CDSI_Id,   CDSI_Patient, CDSI_Ds,    CDSI_Oper, CDSI_Ray,
-                                           CDSI_Horm, CDSI_Chem,    CDSI_Prep,  CDSI_Obs,  CDSI_ObsDs,
+    const std::array<TZCDSInfo *, 14> rows{CDSI_Id,   CDSI_Patient, CDSI_Ds,     CDSI_Oper, CDSI_Ray,
+                                           CDSI_Horm, CDSI_Chem,    CDSI_Prep,   CDSI_Obs,  CDSI_ObsDs,
                                            CDSI_Hosp, CDSI_IGX,     CDSI_IGXRES, CDSI_ZData};
     QVariantList packet;
     for (size_t i = 0; i < rows.size(); ++i)
-        packet.append(QVariant(QVariantList{SaveTableNumbers[i],
-                                            ZGetStampedDelta(rows[i], FNowSDate, userCd, rows[i] != CDSI_ZData,
-                                                             FDBCD)}));
+        packet.append(QVariant(QVariantList{
+            SaveTableNumbers[i], ZGetStampedDelta(rows[i], FNowSDate, userCd, rows[i] != CDSI_ZData, FDBCD)}));
 
     QVariantList args{QVariant(packet)};
     FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
@@ -431,7 +437,8 @@ TZCardResult TZPatientInfo::Save_Id()
     const QVariant id = ZGetStampedDelta(CDSI_Id, FNowSDate, userCd, true, FDBCD);
     QVariantList args{id, patient};
     FRemoteServer->Call(ZDisp::Patient_SaveId, args);
-    return CheckSaveResult(ZDispOut(args, ZArg::Patient_SaveId::Code).toInt(), ZDispOut(args, ZArg::Patient_SaveId::Text).toString());
+    return CheckSaveResult(ZDispOut(args, ZArg::Patient_SaveId::Code).toInt(),
+                           ZDispOut(args, ZArg::Patient_SaveId::Text).toString());
 }
 
 // ---------------------------------------------------------------- new patient
@@ -471,13 +478,12 @@ TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qi
 }
 
 TZCardResult TZPatientInfo::ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
-                                    QString &AMapNumber)
+                                            QString &AMapNumber)
 {
     return Load_NewValues(ADBCD, APatientCD, AMapNumberAuto, AMapNumber);
 }
 
-void TZPatientInfo::ZBefore_Save_Id(qint32 ADBCD, qint32 APatientCD, qint32 AMapNumberAuto,
-                                    const QString &AMapNumber)
+void TZPatientInfo::ZBefore_Save_Id(qint32 ADBCD, qint32 APatientCD, qint32 AMapNumberAuto, const QString &AMapNumber)
 {
     TZClientDataSet *id = CDSI_Id->CDS();
     id->Fields(0)->SetAsInteger(ADBCD);
@@ -510,8 +516,8 @@ TZCardResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANe
         return {};
     }
     if (code == rcError)
-        throw EZRuntimeError_NoSave(
-            QStringLiteral("Ошибка при создании уникального номера регистрационной карты!"), rcError);
+        throw EZRuntimeError_NoSave(QStringLiteral("Ошибка при создании уникального номера регистрационной карты!"),
+                                    rcError);
     // A refused request gives no number: a card must never get an unset or
     // repeated one.
     return TZCardResult::Refused(code == rcLocked ? TextBusy : TextUnknown);
@@ -546,7 +552,10 @@ void TZPatientInfo::UndoDsChanges()
         t->UndoToSavePoint(1);
 }
 
-void TZPatientInfo::UndoCourseChanges() { CDSI_Prep->UndoToSavePoint(2); }
+void TZPatientInfo::UndoCourseChanges()
+{
+    CDSI_Prep->UndoToSavePoint(2);
+}
 
 void TZPatientInfo::UndoObsChanges()
 {
@@ -554,7 +563,10 @@ void TZPatientInfo::UndoObsChanges()
     CDSI_ObsDs->UndoToSavePoint(1);
 }
 
-void TZPatientInfo::UndoIGXChanges() { CDSI_IGXRES->UndoToSavePoint(2); }
+void TZPatientInfo::UndoIGXChanges()
+{
+    CDSI_IGXRES->UndoToSavePoint(2);
+}
 
 // ---------------------------------------------------------------- narrowing
 
@@ -614,8 +626,8 @@ QString TZPatientInfo::GetFIO() const
     if (!id || !id->Active() || id->IsEmpty())
         return QString();
     return id->FieldByName(QStringLiteral("Family"))->AsString() + QLatin1Char(' ')
-        + id->FieldByName(QStringLiteral("Name"))->AsString() + QLatin1Char(' ')
-        + id->FieldByName(QStringLiteral("Patronymic"))->AsString();
+           + id->FieldByName(QStringLiteral("Name"))->AsString() + QLatin1Char(' ')
+           + id->FieldByName(QStringLiteral("Patronymic"))->AsString();
 }
 
 QString TZPatientInfo::GetOldPass() const
@@ -625,8 +637,8 @@ QString TZPatientInfo::GetOldPass() const
     if (letters.isEmpty())
         return QString();
     return QStringLiteral("серия ") + ZIntToRoman(id->FieldByName(QStringLiteral("OldPasSer1"))->AsInteger())
-        + QLatin1Char('-') + letters + QStringLiteral(" № ")
-        + PaddedNumber(id->FieldByName(QStringLiteral("OldPasNum")));
+           + QLatin1Char('-') + letters + QStringLiteral(" № ")
+           + PaddedNumber(id->FieldByName(QStringLiteral("OldPasNum")));
 }
 
 QString TZPatientInfo::GetNewPass() const
@@ -636,7 +648,7 @@ QString TZPatientInfo::GetNewPass() const
     if (ser1.isEmpty())
         return QString();
     return ser1 + QLatin1Char('-') + id->FieldByName(QStringLiteral("NewPasSer2"))->AsString() + QLatin1Char('-')
-        + PaddedNumber(id->FieldByName(QStringLiteral("NewPasNum")));
+           + PaddedNumber(id->FieldByName(QStringLiteral("NewPasNum")));
 }
 
 void TZPatientInfo::LoadIdToRichEdit(QTextEdit *ARichEdit) const
@@ -661,8 +673,8 @@ void TZPatientInfo::LoadIdToRichEdit(QTextEdit *ARichEdit) const
     line(QStringLiteral(" Фамилия, имя, отчество: "), GetFIO());
     line(QStringLiteral(" Дата рождения: "), text("Z_BirthSDate"));
     const TZSVoc *sex = ZSVoc("01/08");
-    line(QStringLiteral(" Пол: "), sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger())
-                                       : QString());
+    line(QStringLiteral(" Пол: "),
+         sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger()) : QString());
     if (!text("Z_NewPas").isEmpty())
         line(QStringLiteral(" Паспорт (нового образца):"), text("Z_NewPas"));
     else if (!text("Z_OldPas").isEmpty())
@@ -697,10 +709,14 @@ qint32 ZSVocCodeOfText(const char *AID, const QString &AText)
 
 namespace {
 
-SDate DateOf(TClientDataSet *ACDS, const QString &AField) { return ZFieldAsSDate(ACDS->FieldByName(AField)); }
+SDate DateOf(TClientDataSet *ACDS, const QString &AField)
+{
+    return ZFieldAsSDate(ACDS->FieldByName(AField));
+}
 
 // Walks the rows the find operations reach and puts the cursor back.
-template <class F> void ForEachRow(TClientDataSet *ACDS, F &&AStep)
+template <class F>
+void ForEachRow(TClientDataSet *ACDS, F &&AStep)
 {
     const TBookmark mark = ACDS->GetBookmark();
     for (bool found = ACDS->FindFirst(); found; found = ACDS->FindNext())
@@ -710,7 +726,8 @@ template <class F> void ForEachRow(TClientDataSet *ACDS, F &&AStep)
 }
 
 // Whether every row the find operations reach passes the check.
-template <class F> bool EveryRow(TClientDataSet *ACDS, F &&ACheck)
+template <class F>
+bool EveryRow(TClientDataSet *ACDS, F &&ACheck)
 {
     bool ok = true;
     ForEachRow(ACDS, [&] { return ok = ACheck(); });
@@ -720,10 +737,14 @@ template <class F> bool EveryRow(TClientDataSet *ACDS, F &&ACheck)
 const char *CoursePrefix(qint32 ACourseTp)
 {
     switch (ACourseTp) {
-    case 1: return "Oper";
-    case 2: return "Ray";
-    case 3: return "Chem";
-    default: return "Horm";
+    case 1:
+        return "Oper";
+    case 2:
+        return "Ray";
+    case 3:
+        return "Chem";
+    default:
+        return "Horm";
     }
 }
 
@@ -808,7 +829,10 @@ bool TZPatientInfo::Check_DeathCause(qint16 ADeathCause) const
     return false;
 }
 
-bool TZPatientInfo::Check_DsMain() const { return GetDsCount_ZNO() == 0 || GetIsDsMain(); }
+bool TZPatientInfo::Check_DsMain() const
+{
+    return GetDsCount_ZNO() == 0 || GetIsDsMain();
+}
 
 bool TZPatientInfo::GetOnlyAmbulantOfLoadedDs() const
 {
@@ -859,9 +883,10 @@ bool TZPatientInfo::CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary
     TClientDataSet *cds = Courses[size_t(ACourseTp - 1)]->CDS();
     const QString prefix = QLatin1String(CoursePrefix(ACourseTp));
     const QString dd = QStringLiteral("dd.mm.yy");
-    const QString name = cds->FindField(QStringLiteral("Z_") + prefix + (ACourseTp == 1 ? "" : "Kind"))
-        ? cds->FieldByName(QStringLiteral("Z_") + prefix + (ACourseTp == 1 ? "" : "Kind"))->AsString().trimmed()
-        : QString();
+    const QString name =
+        cds->FindField(QStringLiteral("Z_") + prefix + (ACourseTp == 1 ? "" : "Kind"))
+            ? cds->FieldByName(QStringLiteral("Z_") + prefix + (ACourseTp == 1 ? "" : "Kind"))->AsString().trimmed()
+            : QString();
     const SDate beg = DateOf(cds, prefix + QStringLiteral("SDate"));
     if (ACourseTp == 1) {
         if (beg == ZNullSDate || beg <= AEnd)
@@ -874,7 +899,7 @@ bool TZPatientInfo::CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary
         || fin <= AEnd)
         return false;
     ALine = QStringLiteral("Проведено: ") + ZSDateToText(dd, beg) + QLatin1Char('-') + ZSDateToText(dd, fin)
-        + QStringLiteral(" (") + name + QLatin1Char(')');
+            + QStringLiteral(" (") + name + QLatin1Char(')');
     return true;
 }
 
@@ -919,8 +944,7 @@ bool TZPatientInfo::Test_ObsDs(bool AIsCorrection, QString *ARebuildNotice)
     return differences == 0;
 }
 
-QString TZPatientInfo::RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate,
-                                                  bool ADoMessageAboutRebuild)
+QString TZPatientInfo::RebuildObsDs_ChangeObsSDate(SDate AOldObsSDate, SDate ANewObsSDate, bool ADoMessageAboutRebuild)
 {
     if (AOldObsSDate == ANewObsSDate)
         return QString();
@@ -967,8 +991,9 @@ QList<TZMonItem> TZPatientInfo::LoadMon(qint32 ADsCD) const
         const QVariantList key{obs->FieldByName(QStringLiteral("CD"))->AsInteger(), ADsCD};
         if (obsDs->Locate(QStringLiteral("ObsCD;ObsDsCD"), key))
             items.append({ZSDateToText(QStringLiteral("dd.mm.yy"), DateOf(obs, QStringLiteral("ObsSDate"))),
-                          states ? ZSVocTextOfCode(states, obsDs->FieldByName(QStringLiteral("ObsDsState"))->AsInteger())
-                                 : QString()});
+                          states
+                              ? ZSVocTextOfCode(states, obsDs->FieldByName(QStringLiteral("ObsDsState"))->AsInteger())
+                              : QString()});
         return true;
     });
     return items;

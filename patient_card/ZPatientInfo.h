@@ -10,7 +10,6 @@
 #include "patient_card/ZDsList.h"
 #include "session/TZCDSInfo.h"
 #include "session/ZSessionData.h"
-
 #include <QString>
 #include <QtGlobal>
 #include <array>

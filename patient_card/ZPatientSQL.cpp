@@ -1,6 +1,6 @@
 #include "patient_card/ZPatientSQL.h"
-#include "session/ZDataProc.h"
 #include "session/ZCommProc.h"
+#include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 
 namespace {
@@ -63,7 +63,7 @@ QString OldPassportNumber(const QString &AText, int AField)
 QString NameLike(const QString &AColumn, const QString &APattern, bool ABlank)
 {
     return QStringLiteral("(LOWER(A.%1) LIKE").arg(AColumn) + (ABlank ? QStringLiteral(" ") : QString())
-        + ZQuotedSQL(APattern) + QLatin1Char(')');
+           + ZQuotedSQL(APattern) + QLatin1Char(')');
 }
 
 QString FIOCondition(const TZFindFields &F, const TZFindSysInfo &ASys)
@@ -93,12 +93,11 @@ QString FIOCondition(const TZFindFields &F, const TZFindSysInfo &ASys)
         }
     }
 
-    const QString birth = F.BirthDate == ZNullSDate
-        ? QString()
-        : QStringLiteral("(A.BirthSDate=%1)").arg(qint32(F.BirthDate));
+    const QString birth =
+        F.BirthDate == ZNullSDate ? QString() : QStringLiteral("(A.BirthSDate=%1)").arg(qint32(F.BirthDate));
     const QString address = F.Address.trimmed().isEmpty()
-        ? QString()
-        : QStringLiteral("(A.SuppInfo CONTAINING ") + ZQuotedSQL(F.Address) + QLatin1Char(')');
+                                ? QString()
+                                : QStringLiteral("(A.SuppInfo CONTAINING ") + ZQuotedSQL(F.Address) + QLatin1Char(')');
 
     QString condition;
     for (const QString &part : {names, card, birth, address})
@@ -112,8 +111,8 @@ QString CDCondition(const TZFindFields &F, const TZFindSysInfo &ASys)
     if (!ZStrToRegNumber(F.CD, code))
         throw EZConditionInput(TZFindFields::fCD, QStringLiteral("Введен неверный регистрационный номер"));
     const QString number = ASys.IsExtCD && !F.CD.contains(QLatin1Char('-'))
-        ? QStringLiteral("(BIN_AND(A.CD,16777215)=%1)").arg(code)
-        : QStringLiteral("(A.CD=%1)").arg(code);
+                               ? QStringLiteral("(BIN_AND(A.CD,16777215)=%1)").arg(code)
+                               : QStringLiteral("(A.CD=%1)").arg(code);
     return QStringLiteral("(A.DBCD=%1)\r\nAND\r\n").arg(ASys.DBCD) + number;
 }
 
@@ -123,7 +122,7 @@ QString NewPasCondition(const TZFindFields &F)
         throw EZConditionInput(TZFindFields::fNewPas, NoData);
     const QStringList g = NewPassportGroups(F.NewPas, TZFindFields::fNewPas);
     return QStringLiteral("(A.NewPasSer1=") + ZQuotedSQL(g.at(0)) + QStringLiteral(")AND(A.NewPasSer2=")
-        + ZQuotedSQL(g.at(1)) + QStringLiteral(")AND(A.NewPasNum=") + g.at(2) + QLatin1Char(')');
+           + ZQuotedSQL(g.at(1)) + QStringLiteral(")AND(A.NewPasNum=") + g.at(2) + QLatin1Char(')');
 }
 
 QString OldPasCondition(const TZFindFields &F)
@@ -133,7 +132,7 @@ QString OldPasCondition(const TZFindFields &F)
     const qint32 series = RomanValue(F.OldPasSer1, TZFindFields::fOldPasSer1);
     const QString number = OldPassportNumber(F.OldPasNum, TZFindFields::fOldPasNum);
     return QStringLiteral("(A.OldPasSer1=%1)AND(A.OldPasSer2=").arg(series) + ZQuotedSQL(F.OldPasSer2)
-        + QStringLiteral(")AND(A.OldPasNum=") + number + QLatin1Char(')');
+           + QStringLiteral(")AND(A.OldPasNum=") + number + QLatin1Char(')');
 }
 
 } // namespace
@@ -165,20 +164,21 @@ QString ZGetFindCondition(TZFindKind AKind, const TZFindFields &AFields, const T
 QString ZGetIdCheckFilter(const TZIdCheckFields &F, qint32 APatientCD)
 {
     QString text = QStringLiteral("(Family=") + ZQuotedSQL(F.Family) + QStringLiteral(")AND(UPPER(Name) LIKE ")
-        + ZQuotedSQL(F.Name.left(1).toUpper() + QLatin1Char('%')) + QStringLiteral(")AND(UPPER(Patronymic) LIKE ")
-        + ZQuotedSQL(F.Patronymic.left(1).toUpper() + QLatin1Char('%')) + QLatin1Char(')');
+                   + ZQuotedSQL(F.Name.left(1).toUpper() + QLatin1Char('%'))
+                   + QStringLiteral(")AND(UPPER(Patronymic) LIKE ")
+                   + ZQuotedSQL(F.Patronymic.left(1).toUpper() + QLatin1Char('%')) + QLatin1Char(')');
     if (!F.MapNumber.trimmed().isEmpty())
         text += QStringLiteral("OR(MapNumber=") + ZQuotedSQL(F.MapNumber) + QLatin1Char(')');
     if (!F.OldPasSer1.trimmed().isEmpty()) {
         const qint32 series = RomanValue(F.OldPasSer1, TZIdCheckFields::fOldPasSer1);
         const QString number = OldPassportNumber(F.OldPasNum, TZIdCheckFields::fOldPasNum);
         text += QStringLiteral("OR(OldPasSer1=%1)AND(OldPasSer2=").arg(series) + ZQuotedSQL(F.OldPasSer2)
-            + QStringLiteral(")AND(OldPasNum=") + number + QLatin1Char(')');
+                + QStringLiteral(")AND(OldPasNum=") + number + QLatin1Char(')');
     }
     if (HasDigit(F.NewPas)) {
         const QStringList g = NewPassportGroups(F.NewPas, TZIdCheckFields::fNewPas);
         text += QStringLiteral("OR(NewPasSer1=") + ZQuotedSQL(g.at(0)) + QStringLiteral(")AND(NewPasSer2=")
-            + ZQuotedSQL(g.at(1)) + QStringLiteral(")AND(NewPasNum=") + g.at(2) + QLatin1Char(')');
+                + ZQuotedSQL(g.at(1)) + QStringLiteral(")AND(NewPasNum=") + g.at(2) + QLatin1Char(')');
     }
     const QString insurance = InsuranceDigits(F.InsuranceNum, TZIdCheckFields::fInsuranceNum);
     if (!insurance.isEmpty())

@@ -21,8 +21,21 @@ enum TZFindKind : int { fkFIO = 0, fkInsuranceNum, fkCD, fkNewPas, fkOldPas, fkI
 // The search form's fields as typed; masked texts with their literals.
 struct TZFindFields
 {
-    enum TField : int { fFamily, fName, fPatronymic, fBirthDate, fMapNumber, fAddress, fInsuranceNum, fCD, fNewPas,
-                        fOldPasSer1, fOldPasSer2, fOldPasNum, fID };
+    enum TField : int {
+        fFamily,
+        fName,
+        fPatronymic,
+        fBirthDate,
+        fMapNumber,
+        fAddress,
+        fInsuranceNum,
+        fCD,
+        fNewPas,
+        fOldPasSer1,
+        fOldPasSer2,
+        fOldPasNum,
+        fID
+    };
 
     QString Family, Name, Patronymic;
     SDate BirthDate = ZNullSDate;
@@ -30,7 +43,7 @@ struct TZFindFields
     bool IsSubString = false;
     QString InsuranceNum; // "ddd-ddd-ddd-dd"
     QString CD;
-    QString NewPas;       // "dd-dd-dddddd"
+    QString NewPas; // "dd-dd-dddddd"
     QString OldPasSer1, OldPasSer2, OldPasNum;
     QString ID;
 };

@@ -2,8 +2,8 @@
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
 
-TZPatientsModule::TZPatientsModule(IAppServer *AServer, TZSysInfo *ASysInfo, TZUserInfo *AUserInfo,
-                                   TZRc6RApi *ACipher, bool AIsDataEncryption)
+TZPatientsModule::TZPatientsModule(IAppServer *AServer, TZSysInfo *ASysInfo, TZUserInfo *AUserInfo, TZRc6RApi *ACipher,
+                                   bool AIsDataEncryption)
     : FSysInfo(ASysInfo), FUserInfo(AUserInfo)
 {
     dmFP.Load(AServer, ACipher, AIsDataEncryption);

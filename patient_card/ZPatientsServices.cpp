@@ -23,8 +23,6 @@ const TZPatientsServices &ZPatientsServices()
 
 TZPrintedPatient ZPrintedPatientOfRow(const TClientDataSet *ARows)
 {
-    const auto value = [ARows](const char *AName) {
-        return ARows->FieldByName(QLatin1String(AName))->AsInteger();
-    };
+    const auto value = [ARows](const char *AName) { return ARows->FieldByName(QLatin1String(AName))->AsInteger(); };
     return {value("DBCD"), value("CD"), value("GAccess")};
 }

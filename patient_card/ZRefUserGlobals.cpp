@@ -1,19 +1,19 @@
 #include "patient_card/ZRefUserGlobals.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/TZID_.h"
-#include "session/ZDataProc.h"
-#include "session/ZSessionData.h"
-#include "session/ZVocServer.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
+#include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
+#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include "session/ZVocServer.h"
 #include <QHash>
 #include <QWidget>
 #include <optional>
@@ -63,7 +63,7 @@ bool IsEditMode(TZMode mode)
 using R = TZRefUserID;
 
 // The references a changed-mask bit stands for, in the order they reload.
-constexpr TZRefUserID ReloadedByMask[] = {R::InsuranceCompanies,     R::Districts,          R::Settlements,
+constexpr TZRefUserID ReloadedByMask[] = {R::InsuranceCompanies,     R::Districts,           R::Settlements,
                                           R::ObservingInstitutions,  R::MedicalInstitutions, R::Surgeons,
                                           R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement,
                                           R::QueryListTemplates,     R::Laboratories};
@@ -176,10 +176,10 @@ void ZClearRefUsers()
 void ZLoadRefUsers(const TZSession &ASession)
 {
     QList<TZRefUserID> loaded;
-    for (const TZRefUserID key : {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions,
-                                  R::MedicalInstitutions, R::Surgeons, R::ReferringOrganisations,
-                                  R::HospitalDepartments, R::DrugsSupplement, R::Laboratories,
-                                  R::DistrictRegistries, R::TreatingDoctors}) {
+    for (const TZRefUserID key :
+         {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions, R::MedicalInstitutions,
+          R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement, R::Laboratories,
+          R::DistrictRegistries, R::TreatingDoctors}) {
         if (TZRefUser *ref = ZRefUser(key)) {
             ref->Load(false, QString(), -1);
             loaded.append(key);
@@ -269,11 +269,11 @@ bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidge
     return ReloadChangesOf(ASession, number);
 }
 
-void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
-                      Qt::KeyboardModifiers AShift)
+void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm,
+                      int AKey, Qt::KeyboardModifiers AShift)
 {
-    if (AKey != Qt::Key_Insert || (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-                                      != Qt::ControlModifier)
+    if (AKey != Qt::Key_Insert
+        || (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier)
         return;
     auto *combo = dynamic_cast<TZComboBox *>(ASender);
     const qint32 code = combo ? ZCB_GetCode(combo) : -1;

@@ -64,8 +64,8 @@ TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB,
 bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidget *AForm);
 // Ctrl+Ins on a control of the reference: kind 1 views it, kind 2 edits
 // it without deleting; a combo box keeps its selected code.
-void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
-                      Qt::KeyboardModifiers AShift);
+void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm,
+                      int AKey, Qt::KeyboardModifiers AShift);
 
 // The territory code of the system data's region, read by the report
 // dialogs; empty when the region has no item.

@@ -1,11 +1,9 @@
 #include "patient_card/ZSVocSetField.h"
-
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
-#include "session/ZSessionData.h"
 #include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
-
 #include <QLabel>
 
 void TZSVocSetField::Set(quint16 AValue)

@@ -4,7 +4,6 @@
 // choice and the label with the chosen items' texts. The items are chosen
 // several at a time in the shared flat list of small-vocabulary items.
 #include "foundation/TZVocItemData.h"
-
 #include <QtGlobal>
 
 class QLabel;

@@ -1,8 +1,6 @@
 #include "patient_card/ZSuppSVoc.h"
-
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocItemData.h"
-
 #include <array>
 #include <memory>
 
@@ -17,23 +15,27 @@ struct TItem
 
 using TItems = std::initializer_list<TItem>;
 
-const TItems LineItems{{1, "1-ая линия", nullptr},          {2, "2-ая линия", nullptr},
-                       {3, "3-ая линия", nullptr},          {4, "4-ая линия", nullptr},
-                       {5, "5-ая линия", nullptr},          {6, "6-ая и более линия", nullptr},
+const TItems LineItems{{1, "1-ая линия", nullptr}, {2, "2-ая линия", nullptr}, {3, "3-ая линия", nullptr},
+                       {4, "4-ая линия", nullptr}, {5, "5-ая линия", nullptr}, {6, "6-ая и более линия", nullptr},
                        {0, "неизвестно", "0"}};
 
 TItems ItemsOf(TZSuppList AList)
 {
     static const TItems TestTp{{0, "неизвестно", "0"}};
-    static const TItems TestMat{{0, "неизвестно", "0"}, {1, "биопсийный", "1"}, {2, "операционный", "2"}, {3, "кровь", "3"}};
+    static const TItems TestMat{
+        {0, "неизвестно", "0"}, {1, "биопсийный", "1"}, {2, "операционный", "2"}, {3, "кровь", "3"}};
     static const TItems TestObj{{0, "неизвестно", "0"},
                                 {1, "основная опухоль", "1"},
                                 {2, "прогрессирование (рецидив)", "2"},
                                 {3, "прогрессирование (метастаз)", "3"}};
-    static const TItems TestRes{{0, "неизвестно", "0"},           {1, "triple negative", "1"},
-                                {2, "гормонопозитивный, HER2-, БДУ", "2"}, {3, "люминальный А", "3"},
-                                {4, "люминальный В, HER2-", "4"},  {5, "гормонопозитивный, HER2+", "5"},
-                                {6, "гормоноотрицательный, HER2+", "6"}, {7, "другой", "7"}};
+    static const TItems TestRes{{0, "неизвестно", "0"},
+                                {1, "triple negative", "1"},
+                                {2, "гормонопозитивный, HER2-, БДУ", "2"},
+                                {3, "люминальный А", "3"},
+                                {4, "люминальный В, HER2-", "4"},
+                                {5, "гормонопозитивный, HER2+", "5"},
+                                {6, "гормоноотрицательный, HER2+", "6"},
+                                {7, "другой", "7"}};
     static const TItems RECIST{{0, "неизвестно", "0"},
                                {1, "полный ответ", "1"},
                                {2, "частичный ответ", "2"},
@@ -45,41 +47,63 @@ TItems ItemsOf(TZSuppList AList)
                               {8, "8", nullptr}, {9, "9", nullptr}};
     static const TItems Scale{{0, "-", nullptr}, {1, "+", nullptr}, {2, "++", nullptr}, {3, "+++", nullptr}};
     static const TItems RCB{{0, "RCB-0", "0"}, {1, "RCB-I", "1"}, {2, "RCB-II", "2"}, {3, "RCB-III", "3"}};
-    static const TItems LAV{{0, "I степень", "1"}, {1, "II степень", "2"}, {2, "III степень", "3"}, {3, "IV степень", "4"}};
+    static const TItems LAV{
+        {0, "I степень", "1"}, {1, "II степень", "2"}, {2, "III степень", "3"}, {3, "IV степень", "4"}};
     static const TItems MP{{0, "I (слабый)", "1"},
                            {1, "II (умеренный)", "2"},
                            {2, "III (выраженный)", "3"},
                            {3, "IV (резко выраженный, полный)", "4"}};
     static const TItems Sign{{0, "- (отрицательный)", nullptr}, {1, "+ (положительный)", nullptr}};
-    static const TItems GenTp{{0, "нет мутации", "0"}, {1, "тип мутации 01", "1"}, {2, "тип мутации 02", "2"},
-                              {3, "тип мутации 03", "3"}};
-    static const TItems G{{0, "GX", nullptr}, {1, "G1", nullptr}, {2, "G2", nullptr}, {3, "G3", nullptr}, {4, "G4", nullptr}};
+    static const TItems GenTp{
+        {0, "нет мутации", "0"}, {1, "тип мутации 01", "1"}, {2, "тип мутации 02", "2"}, {3, "тип мутации 03", "3"}};
+    static const TItems G{
+        {0, "GX", nullptr}, {1, "G1", nullptr}, {2, "G2", nullptr}, {3, "G3", nullptr}, {4, "G4", nullptr}};
     static const TItems L{{0, "LX", nullptr}, {1, "L0", nullptr}, {2, "L1", nullptr}};
     static const TItems V{{0, "VX", nullptr}, {1, "V0", nullptr}, {2, "V1", nullptr}, {3, "V2", nullptr}};
     static const TItems Pn{{0, "PnX", nullptr}, {1, "Pn0", nullptr}, {2, "Pn1", nullptr}};
     static const TItems R{{0, "RX", nullptr}, {1, "R0", nullptr}, {2, "R1", nullptr}, {3, "R2", nullptr}};
     switch (AList) {
-    case slTestTp: return TestTp;
-    case slTestMat: return TestMat;
-    case slTestObj: return TestObj;
-    case slTestRes: return TestRes;
-    case slRECIST: return RECIST;
-    case slMut: return Mut;
-    case slScore: return Score;
-    case slScale: return Scale;
-    case slScaleRCB: return RCB;
-    case slScaleLAV: return LAV;
-    case slScaleMP: return MP;
-    case slResSign: return Sign;
-    case slResGenTp: return GenTp;
-    case slTNM_G: return G;
-    case slTNM_L: return L;
-    case slTNM_V: return V;
-    case slTNM_Pn: return Pn;
-    case slTNM_R: return R;
+    case slTestTp:
+        return TestTp;
+    case slTestMat:
+        return TestMat;
+    case slTestObj:
+        return TestObj;
+    case slTestRes:
+        return TestRes;
+    case slRECIST:
+        return RECIST;
+    case slMut:
+        return Mut;
+    case slScore:
+        return Score;
+    case slScale:
+        return Scale;
+    case slScaleRCB:
+        return RCB;
+    case slScaleLAV:
+        return LAV;
+    case slScaleMP:
+        return MP;
+    case slResSign:
+        return Sign;
+    case slResGenTp:
+        return GenTp;
+    case slTNM_G:
+        return G;
+    case slTNM_L:
+        return L;
+    case slTNM_V:
+        return V;
+    case slTNM_Pn:
+        return Pn;
+    case slTNM_R:
+        return R;
     case slChemLine:
-    case slHormLine: return LineItems;
-    case slResKind: break;
+    case slHormLine:
+        return LineItems;
+    case slResKind:
+        break;
     }
     return {};
 }
@@ -87,9 +111,10 @@ TItems ItemsOf(TZSuppList AList)
 TZDict_ResKind MakeDict()
 {
     TZDict_ResKind dict;
-    static const char *const Mutations[] = {"ALK",  "BRAF", "BRCA1", "BRCA2", "CHEK2", "EGFR", "ERBB2 (HER2-neu)", "HRAS",
-                                            "HRD",  "IDH1", "IDH2",  "KIT",   "KRAS",  "MGMT", "MSI",              "MYCN",
-                                            "NRAS", "PDGFRA", "PD-L1", "PTEN", "RET",  "ROS",  "SMO",              "TSC1"};
+    static const char *const Mutations[] = {"ALK",  "BRAF", "BRCA1", "BRCA2",  "CHEK2", "EGFR", "ERBB2 (HER2-neu)",
+                                            "HRAS", "HRD",  "IDH1",  "IDH2",   "KIT",   "KRAS", "MGMT",
+                                            "MSI",  "MYCN", "NRAS",  "PDGFRA", "PD-L1", "PTEN", "RET",
+                                            "ROS",  "SMO",  "TSC1"};
     quint16 cd = 1;
     for (const char *name : Mutations)
         dict.ZAdd(cd++, rkpMut, QString::fromUtf8(name), rktList);
@@ -127,7 +152,10 @@ TZRecResKind TZRecResKind::Create(quint16 ACD, TZResKindPart APart, const QStrin
     return TZRecResKind{ACD, APart, AName, AId, ATp};
 }
 
-TZDict_ResKind::TZDict_ResKind() { FItems.reserve(100); }
+TZDict_ResKind::TZDict_ResKind()
+{
+    FItems.reserve(100);
+}
 
 void TZDict_ResKind::ZAdd(quint16 ACD, TZResKindPart APart, const QString &AName, TZResKindTp ATp)
 {
@@ -183,13 +211,20 @@ const TZSVoc *ZSuppSVoc(TZSuppList AList)
 const TZSVoc *ZSuppSVocOfTp(qint32 ATp)
 {
     switch (ATp) {
-    case rktList: return ZSuppSVoc(slMut);
-    case rktScore: return ZSuppSVoc(slScore);
-    case rktScale: return ZSuppSVoc(slScale);
-    case rktScale_RCB: return ZSuppSVoc(slScaleRCB);
-    case rktScale_LAV: return ZSuppSVoc(slScaleLAV);
-    case rktScale_MP: return ZSuppSVoc(slScaleMP);
-    default: return nullptr;
+    case rktList:
+        return ZSuppSVoc(slMut);
+    case rktScore:
+        return ZSuppSVoc(slScore);
+    case rktScale:
+        return ZSuppSVoc(slScale);
+    case rktScale_RCB:
+        return ZSuppSVoc(slScaleRCB);
+    case rktScale_LAV:
+        return ZSuppSVoc(slScaleLAV);
+    case rktScale_MP:
+        return ZSuppSVoc(slScaleMP);
+    default:
+        return nullptr;
     }
 }
 

@@ -34,9 +34,8 @@ qint16 SmallValue(const TField *field, qint16 nullValue)
         return nullValue;
     const qint32 value = field->AsInteger();
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        throw EZRuntimeError(QStringLiteral("Значение %1 поля \"%2\" вне допустимых пределов!")
-                                 .arg(value)
-                                 .arg(field->FieldName()));
+        throw EZRuntimeError(
+            QStringLiteral("Значение %1 поля \"%2\" вне допустимых пределов!").arg(value).arg(field->FieldName()));
     return qint16(value);
 }
 

@@ -1,6 +1,6 @@
 #include "patient_card/ZVocTNM.h"
-#include "foundation/TZSVoc.h"
 #include "codec/ZStringProc.h"
+#include "foundation/TZSVoc.h"
 #include "patient_card/TZID_.h"
 
 namespace {
@@ -50,10 +50,14 @@ bool InSetRange(qint16 code)
 
 TZVocs_TNM::TZVocs_TNM(TZCheckedVocTree *zvocSick, TZCheckedVocTree *zvocMorph, TZCheckedVocTree *zvocSTVoc,
                        TZSVoc *zsvocStage, TZSVoc *zsvocTNM_T, TZSVoc *zsvocTNM_N, TZSVoc *zsvocTNM_M)
-    : FZVocSick(zvocSick), FZVocMorph(zvocMorph), FZVocSTVoc(zvocSTVoc), FZSVoc_Stage(zsvocStage),
-      FZSVoc_TNM_T(zsvocTNM_T), FZSVoc_TNM_N(zsvocTNM_N), FZSVoc_TNM_M(zsvocTNM_M)
-{
-}
+    : FZVocSick(zvocSick),
+      FZVocMorph(zvocMorph),
+      FZVocSTVoc(zvocSTVoc),
+      FZSVoc_Stage(zsvocStage),
+      FZSVoc_TNM_T(zsvocTNM_T),
+      FZSVoc_TNM_N(zsvocTNM_N),
+      FZSVoc_TNM_M(zsvocTNM_M)
+{}
 
 // ---- TZGroupItem
 
@@ -97,10 +101,10 @@ QString TZGroupItem::GetDataText() const
     };
     const TZSVoc *stages = FZVocs_TNM->ZSVoc_Stage();
     return (stages ? stages->GetItemTextOfOutCd(Stage, tvNone) : QString()) + QStringLiteral(" <-> ")
-        + QStringLiteral(" ( T: ") + setText(FZVocs_TNM->ZSVoc_TNM_T(), Set_TNM_T) + QStringLiteral(" ),")
-        + QStringLiteral("  ") + QStringLiteral(" ( N: ") + setText(FZVocs_TNM->ZSVoc_TNM_N(), Set_TNM_N)
-        + QStringLiteral(" ),") + QStringLiteral("  ") + QStringLiteral(" ( M: ")
-        + setText(FZVocs_TNM->ZSVoc_TNM_M(), Set_TNM_M) + QStringLiteral(" )");
+           + QStringLiteral(" ( T: ") + setText(FZVocs_TNM->ZSVoc_TNM_T(), Set_TNM_T) + QStringLiteral(" ),")
+           + QStringLiteral("  ") + QStringLiteral(" ( N: ") + setText(FZVocs_TNM->ZSVoc_TNM_N(), Set_TNM_N)
+           + QStringLiteral(" ),") + QStringLiteral("  ") + QStringLiteral(" ( M: ")
+           + setText(FZVocs_TNM->ZSVoc_TNM_M(), Set_TNM_M) + QStringLiteral(" )");
 }
 
 bool TZGroupItem::Holds(qint16 tnmT, qint16 tnmN, qint16 tnmM) const
@@ -110,9 +114,7 @@ bool TZGroupItem::Holds(qint16 tnmT, qint16 tnmN, qint16 tnmM) const
 
 // ---- TZID_TNM
 
-TZID_TNM::TZID_TNM(QObject *form, const TZVocs_TNM *zvocs_TNM) : TZID(form), FZVocs_TNM(zvocs_TNM)
-{
-}
+TZID_TNM::TZID_TNM(QObject *form, const TZVocs_TNM *zvocs_TNM) : TZID(form), FZVocs_TNM(zvocs_TNM) {}
 
 void TZID_TNM::Clear()
 {
@@ -160,7 +162,7 @@ QByteArray TZID_TNM::GetDataAsString()
     const QByteArray groups =
         ZListToString(Groups, [](const TZGroupItem &group) { return StringToZ2String(group.GetDataAsString()); });
     return StringToZNString(ZIntegerListToString(Tops), 4) + StringToZNString(ZIntegerListToString(Morphs), 4)
-        + StringToZNString(groups, 4);
+           + StringToZNString(groups, 4);
 }
 
 QString TZID_TNM::GetDataText(const TZVocNode *node)

@@ -21,8 +21,8 @@ class TZSVoc;
 class TZVocs_TNM
 {
 public:
-    TZVocs_TNM(TZCheckedVocTree *zvocSick, TZCheckedVocTree *zvocMorph, TZCheckedVocTree *zvocSTVoc,
-               TZSVoc *zsvocStage, TZSVoc *zsvocTNM_T, TZSVoc *zsvocTNM_N, TZSVoc *zsvocTNM_M);
+    TZVocs_TNM(TZCheckedVocTree *zvocSick, TZCheckedVocTree *zvocMorph, TZCheckedVocTree *zvocSTVoc, TZSVoc *zsvocStage,
+               TZSVoc *zsvocTNM_T, TZSVoc *zsvocTNM_N, TZSVoc *zsvocTNM_M);
 
     TZCheckedVocTree *ZVocSick() const { return FZVocSick; }
     TZCheckedVocTree *ZVocMorph() const { return FZVocMorph; }

@@ -1,6 +1,6 @@
 #include "patient_card/ZWorkingList.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"
@@ -36,10 +36,12 @@ QVariant CodeArray(const QList<qint32> &ACodes)
 
 TZWorkingList::TZWorkingList(TZPatientInfo *APatientInfo, TZUserInfo *AUserInfo, IAppServer *ARemoteServer)
     : FPI(APatientInfo), FUI(AUserInfo), FRemoteServer(ARemoteServer)
-{
-}
+{}
 
-TZCDSInfo *TZWorkingList::WL() const { return FPI->CDSI_WL; }
+TZCDSInfo *TZWorkingList::WL() const
+{
+    return FPI->CDSI_WL;
+}
 
 void TZWorkingList::OpenSorted()
 {
@@ -85,8 +87,7 @@ void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
         if (code != 0)
             throw EZRuntimeError(text, code);
     } catch (const std::exception &E) {
-        ZShowAndLogError(&E,
-                         QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
+        ZShowAndLogError(&E, QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
     }
     WL()->ReEnableControls();
 }
@@ -149,8 +150,7 @@ void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AS
     AZIsLoad = true;
 }
 
-void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult,
-                            QString &AZErrorMessage)
+void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult, QString &AZErrorMessage)
 {
     AZCalcResult = 0;
     AZResult = 0;
@@ -224,8 +224,8 @@ void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
 QVariantList TZWorkingList::RowValues(TClientDataSet *ACDS) const
 {
     if (ACDS->FieldCount() < DataColumnCount)
-        throw EZRuntimeError(QStringLiteral("Набор данных \"%1\" не содержит колонок строки списка пациентов")
-                                 .arg(ACDS->objectName()));
+        throw EZRuntimeError(
+            QStringLiteral("Набор данных \"%1\" не содержит колонок строки списка пациентов").arg(ACDS->objectName()));
     QVariantList values;
     for (int i = 0; i < DataColumnCount - 1; ++i)
         values << ACDS->Fields(i)->Value();

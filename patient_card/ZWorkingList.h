@@ -29,8 +29,16 @@ public:
     TZWorkingList(TZPatientInfo *APatientInfo, TZUserInfo *AUserInfo, IAppServer *ARemoteServer);
 
     // Load kinds of the server's preparation.
-    enum : qint32 { ltStart = 0, ltRecent = 1, ltAll = 2, ltOnRecord = 4, ltLeft = 5, ltNotConfirmed = 6,
-                    ltBasalioma = 7, ltDead = 8 };
+    enum : qint32 {
+        ltStart = 0,
+        ltRecent = 1,
+        ltAll = 2,
+        ltOnRecord = 4,
+        ltLeft = 5,
+        ltNotConfirmed = 6,
+        ltBasalioma = 7,
+        ltDead = 8
+    };
 
     void Load_WL(qint32 AID_WLLOADTP);
     // Loads a comma-separated list of patient codes in portions of at most

@@ -12,8 +12,7 @@ constexpr int SearchColumnCount = 18;
 
 T_dmFP::T_dmFP(QObject *parent)
     : T_dmPatientRows(QStringLiteral("CDS_FP"), QStringLiteral("Provider_FP"), SearchColumnCount, parent), CDS_FP(FRows)
-{
-}
+{}
 
 T_dmFP::~T_dmFP()
 {

@@ -14,8 +14,7 @@ constexpr int IdCheckColumnCount = 17;
 T_dmID::T_dmID(QObject *parent)
     : T_dmPatientRows(QStringLiteral("CDS_ID_Check"), QStringLiteral("Provider_ID_Check"), IdCheckColumnCount, parent),
       CDS_ID_Check(FRows)
-{
-}
+{}
 
 T_dmID::~T_dmID()
 {

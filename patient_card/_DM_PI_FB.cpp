@@ -1,13 +1,11 @@
 #include "patient_card/_DM_PI_FB.h"
-
 #include "foundation/CommDX.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
-#include "session/ZDataProc.h"
-#include "session/ZNumText.h"
 #include "session/ZCommProc.h"
+#include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
-
+#include "session/ZNumText.h"
 #include <cmath>
 #include <initializer_list>
 
@@ -22,12 +20,12 @@ void ZAddPatientRowFields(TClientDataSet *ADataSet, int AColumnCount)
         int Size;
     };
     static const TColumn columns[] = {
-        {"DBCD", ftInteger, 0},     {"CD", ftInteger, 0},         {"ID", ftString, 12},
-        {"MapNumber", ftString, 12}, {"Family", ftString, 24},    {"Name", ftString, 16},
-        {"Patronymic", ftString, 20}, {"BirthSDate", ftSmallint, 0}, {"Sex", ftSmallint, 0},
-        {"OldPasSer1", ftSmallint, 0}, {"OldPasSer2", ftString, 2}, {"OldPasNum", ftInteger, 0},
-        {"NewPasSer1", ftString, 2}, {"NewPasSer2", ftString, 2},  {"NewPasNum", ftInteger, 0},
-        {"GAccess", ftSmallint, 0},  {"RegInfo", ftSmallint, 0},   {"InsuranceNum", ftString, 11}};
+        {"DBCD", ftInteger, 0},        {"CD", ftInteger, 0},          {"ID", ftString, 12},
+        {"MapNumber", ftString, 12},   {"Family", ftString, 24},      {"Name", ftString, 16},
+        {"Patronymic", ftString, 20},  {"BirthSDate", ftSmallint, 0}, {"Sex", ftSmallint, 0},
+        {"OldPasSer1", ftSmallint, 0}, {"OldPasSer2", ftString, 2},   {"OldPasNum", ftInteger, 0},
+        {"NewPasSer1", ftString, 2},   {"NewPasSer2", ftString, 2},   {"NewPasNum", ftInteger, 0},
+        {"GAccess", ftSmallint, 0},    {"RegInfo", ftSmallint, 0},    {"InsuranceNum", ftString, 11}};
     for (int i = 0; i < qMin<int>(AColumnCount, std::size(columns)); ++i)
         ADataSet->AddField(QLatin1String(columns[i].Name), columns[i].Type, columns[i].Size);
 }
@@ -78,7 +76,7 @@ void AddCalcFields(TClientDataSet *ADataSet, std::initializer_list<TFieldDecl> A
 }
 
 // Sizes of the display texts.
-constexpr int DateText = 8;      // "dd.mm.yy"
+constexpr int DateText = 8; // "dd.mm.yy"
 constexpr int VocText = 255;
 constexpr int TreatmentText = 255;
 
@@ -86,8 +84,7 @@ constexpr int TreatmentText = 255;
 void AddIdCalcFields(TClientDataSet *ADataSet)
 {
     ZAddPatientRowTextFields(ADataSet);
-    AddCalcFields(ADataSet, {{"Z_OldPas", ftString, 32},
-                             {"Z_NewPas", ftString, 16}});
+    AddCalcFields(ADataSet, {{"Z_OldPas", ftString, 32}, {"Z_NewPas", ftString, 16}});
 }
 
 // Drug-therapy courses: chemotherapy and hormone-immunotherapy share one
@@ -143,10 +140,9 @@ QString BitTexts(quint16 ABits, std::initializer_list<std::pair<int, const char 
 
 QString DsTreatmentText(quint16 AIsInfo)
 {
-    return BitTexts(AIsInfo, {{0, "хирургическое лечение"},
-                              {1, "лучевое лечение"},
-                              {2, "гормоноиммунотерапия"},
-                              {3, "химиотерапия"}});
+    return BitTexts(
+        AIsInfo,
+        {{0, "хирургическое лечение"}, {1, "лучевое лечение"}, {2, "гормоноиммунотерапия"}, {3, "химиотерапия"}});
 }
 
 QString HospTreatmentText(quint16 ATreatment)
@@ -232,20 +228,40 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_Id->OnCalcFields = [this](TClientDataSet *ds) { CDS_IdCalcFields(ds); };
 
     CDS_Patient = NewDataSet(QStringLiteral("CDS_Patient"), QStringLiteral("Provider_Patient"));
-    AddDataFields(CDS_Patient, {{"DBCD", ftInteger}, {"CD", ftInteger}, {"BirthSDate"},    {"Sex"},
-                                {"EthnicGroupCD"},   {"RegionCD"},      {"AreaCD"},        {"SubAreaCD"},
-                                {"AreaTP"},          {"ProfGroupCD"},   {"RegSDate"},      {"RegTP"},
-                                {"UnRegSDate"},      {"UnRegTp"},       {"ObserverCD"},    {"DsCount"},
-                                {"Disablement"},     {"ClinicalGroup"}, {"NextObsSDate"},  {"DeathSDate"},
-                                {"DeathCauseCD"},    {"Autopsy"}});
+    AddDataFields(CDS_Patient,
+                  {{"DBCD", ftInteger}, {"CD", ftInteger}, {"BirthSDate"},    {"Sex"},          {"EthnicGroupCD"},
+                   {"RegionCD"},        {"AreaCD"},        {"SubAreaCD"},     {"AreaTP"},       {"ProfGroupCD"},
+                   {"RegSDate"},        {"RegTP"},         {"UnRegSDate"},    {"UnRegTp"},      {"ObserverCD"},
+                   {"DsCount"},         {"Disablement"},   {"ClinicalGroup"}, {"NextObsSDate"}, {"DeathSDate"},
+                   {"DeathCauseCD"},    {"Autopsy"}});
     AddAuditFields(CDS_Patient);
 
     CDS_Ds = NewDataSet(QStringLiteral("CDS_Ds"), QStringLiteral("Provider_Ds"));
-    AddDataFields(CDS_Ds, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"DsCD"}, {"DsSDate"},
-                           {"Main", ftBoolean}, {"Top"}, {"Morph"}, {"Side"}, {"DsRegTp"}, {"TNM_T"}, {"TNM_N"},
-                           {"TNM_M"}, {"Plural"}, {"ResAutopsy"}, {"LateComp"}, {"IsInfo"}, {"Stage"},
-                           {"HowDiscover"}, {"Method"}, {"LocMet"}, {"WhyOld"}, {"PrimaryTreat"},
-                           {"WhyIncomplete"}, {"BegSpecTreatSDate"}, {"EndSpecTreatSDate"}});
+    AddDataFields(CDS_Ds, {{"DBCD", ftInteger},
+                           {"PatientCD", ftInteger},
+                           {"DsCD"},
+                           {"DsSDate"},
+                           {"Main", ftBoolean},
+                           {"Top"},
+                           {"Morph"},
+                           {"Side"},
+                           {"DsRegTp"},
+                           {"TNM_T"},
+                           {"TNM_N"},
+                           {"TNM_M"},
+                           {"Plural"},
+                           {"ResAutopsy"},
+                           {"LateComp"},
+                           {"IsInfo"},
+                           {"Stage"},
+                           {"HowDiscover"},
+                           {"Method"},
+                           {"LocMet"},
+                           {"WhyOld"},
+                           {"PrimaryTreat"},
+                           {"WhyIncomplete"},
+                           {"BegSpecTreatSDate"},
+                           {"EndSpecTreatSDate"}});
     AddAuditFields(CDS_Ds);
     CDS_Ds->AddField(QStringLiteral("RevInfo"), ftInteger);
     AddCalcFields(CDS_Ds, {{"Z_Main", ftString, 3},
@@ -258,8 +274,16 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_Ds->OnCalcFields = [this](TClientDataSet *ds) { CDS_DsCalcFields(ds); };
 
     CDS_Oper = NewDataSet(QStringLiteral("CDS_Oper"), QStringLiteral("Provider_Oper"));
-    AddDataFields(CDS_Oper, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"OperCD"}, {"DsCD"}, {"Oper"},
-                             {"OperSDate"}, {"OperCond"}, {"OperWhere"}, {"OperWho"}, {"OperCompIntra"},
+    AddDataFields(CDS_Oper, {{"DBCD", ftInteger},
+                             {"PatientCD", ftInteger},
+                             {"OperCD"},
+                             {"DsCD"},
+                             {"Oper"},
+                             {"OperSDate"},
+                             {"OperCond"},
+                             {"OperWhere"},
+                             {"OperWho"},
+                             {"OperCompIntra"},
                              {"OperCompAfter"}});
     AddAuditFields(CDS_Oper);
     AddCalcFields(CDS_Oper, {{"Z_Oper", ftString, VocText},
@@ -273,9 +297,21 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_Oper->OnCalcFields = [this](TClientDataSet *ds) { CDS_OperCalcFields(ds); };
 
     CDS_Ray = NewDataSet(QStringLiteral("CDS_Ray"), QStringLiteral("Provider_Ray"));
-    AddDataFields(CDS_Ray, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"RayCD"}, {"DsCD"}, {"RaySDate"},
-                            {"RayEndSDate"}, {"RayAim"}, {"RayKind"}, {"RayMethod"}, {"RayWay"}, {"RayRadio"},
-                            {"RayDsDose", ftFloat}, {"RayMetDose", ftFloat}, {"RayCond"}, {"RayWhere"},
+    AddDataFields(CDS_Ray, {{"DBCD", ftInteger},
+                            {"PatientCD", ftInteger},
+                            {"RayCD"},
+                            {"DsCD"},
+                            {"RaySDate"},
+                            {"RayEndSDate"},
+                            {"RayAim"},
+                            {"RayKind"},
+                            {"RayMethod"},
+                            {"RayWay"},
+                            {"RayRadio"},
+                            {"RayDsDose", ftFloat},
+                            {"RayMetDose", ftFloat},
+                            {"RayCond"},
+                            {"RayWhere"},
                             {"RayComp"}});
     AddAuditFields(CDS_Ray);
     AddCalcFields(CDS_Ray, {{"Z_RaySDate", ftString, DateText},
@@ -301,12 +337,17 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_Horm->OnCalcFields = [this](TClientDataSet *ds) { CDS_HormCalcFields(ds); };
 
     CDS_Prep = NewDataSet(QStringLiteral("CDS_Prep"), QStringLiteral("Provider_Prep"));
-    AddDataFields(CDS_Prep, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"CourseTP"}, {"CourseCD"}, {"CD"},
-                             {"PrepCD"}, {"PrepDose", ftFloat}, {"PrepUnit"}});
+    AddDataFields(CDS_Prep, {{"DBCD", ftInteger},
+                             {"PatientCD", ftInteger},
+                             {"CourseTP"},
+                             {"CourseCD"},
+                             {"CD"},
+                             {"PrepCD"},
+                             {"PrepDose", ftFloat},
+                             {"PrepUnit"}});
     AddAuditFields(CDS_Prep);
-    AddCalcFields(CDS_Prep, {{"Z_PrepName", ftString, VocText},
-                             {"Z_PrepDose", ftString, 32},
-                             {"Z_PrepUnit", ftString, VocText}});
+    AddCalcFields(CDS_Prep,
+                  {{"Z_PrepName", ftString, VocText}, {"Z_PrepDose", ftString, 32}, {"Z_PrepUnit", ftString, VocText}});
     CDS_Prep->OnCalcFields = [this](TClientDataSet *ds) { CDS_PrepCalcFields(ds); };
 
     CDS_Obs = NewDataSet(QStringLiteral("CDS_Obs"), QStringLiteral("Provider_Obs"));
@@ -316,19 +357,28 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_Obs->OnCalcFields = [this](TClientDataSet *ds) { CDS_ObsCalcFields(ds); };
 
     CDS_ObsDs = NewDataSet(QStringLiteral("CDS_ObsDs"), QStringLiteral("Provider_ObsDs"));
-    AddDataFields(CDS_ObsDs,
-                  {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"ObsCD"}, {"ObsDsCD"}, {"ObsDsState"}});
+    AddDataFields(CDS_ObsDs, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"ObsCD"}, {"ObsDsCD"}, {"ObsDsState"}});
     AddAuditFields(CDS_ObsDs);
-    AddCalcFields(CDS_ObsDs, {{"Z_ObsDsNumber", ftInteger},
-                              {"Z_ObsDsTop", ftString, VocText},
-                              {"Z_ObsDsState", ftString, VocText}});
+    AddCalcFields(
+        CDS_ObsDs,
+        {{"Z_ObsDsNumber", ftInteger}, {"Z_ObsDsTop", ftString, VocText}, {"Z_ObsDsState", ftString, VocText}});
     CDS_ObsDs->OnCalcFields = [this](TClientDataSet *ds) { CDS_ObsDsCalcFields(ds); };
 
     CDS_Hosp = NewDataSet(QStringLiteral("CDS_Hosp"), QStringLiteral("Provider_Hosp"));
     // "Z_Primary" is a stored column despite its prefix.
-    AddDataFields(CDS_Hosp, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"CD"}, {"BegSDate"}, {"EndSDate"},
-                             {"Z_Primary"}, {"Aim"}, {"SendOrg"}, {"SendOrgDs"}, {"Section"}, {"Treatment"},
-                             {"State"}, {"SuppInfo", ftBlob}});
+    AddDataFields(CDS_Hosp, {{"DBCD", ftInteger},
+                             {"PatientCD", ftInteger},
+                             {"CD"},
+                             {"BegSDate"},
+                             {"EndSDate"},
+                             {"Z_Primary"},
+                             {"Aim"},
+                             {"SendOrg"},
+                             {"SendOrgDs"},
+                             {"Section"},
+                             {"Treatment"},
+                             {"State"},
+                             {"SuppInfo", ftBlob}});
     AddAuditFields(CDS_Hosp);
     AddCalcFields(CDS_Hosp, {{"Z_BegSDate", ftString, DateText},
                              {"Z_EndSDate", ftString, DateText},
@@ -338,8 +388,16 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_Hosp->OnCalcFields = [this](TClientDataSet *ds) { CDS_HospCalcFields(ds); };
 
     CDS_IGX = NewDataSet(QStringLiteral("CDS_IGX"), QStringLiteral("DSP_IGX"));
-    AddDataFields(CDS_IGX, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"DsCD"}, {"TestCD"}, {"TestTp"},
-                            {"TestSDate"}, {"TestLab"}, {"TestId", ftString, 50}, {"TestMat"}, {"TestObj"},
+    AddDataFields(CDS_IGX, {{"DBCD", ftInteger},
+                            {"PatientCD", ftInteger},
+                            {"DsCD"},
+                            {"TestCD"},
+                            {"TestTp"},
+                            {"TestSDate"},
+                            {"TestLab"},
+                            {"TestId", ftString, 50},
+                            {"TestMat"},
+                            {"TestObj"},
                             {"TestRes"}});
     AddAuditFields(CDS_IGX);
     CDS_IGX->AddField(QStringLiteral("RevInfo"), ftInteger);
@@ -353,8 +411,17 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_IGX->OnCalcFields = [this](TClientDataSet *ds) { CDS_IGXsCalcFields(ds); };
 
     CDS_IGXRES = NewDataSet(QStringLiteral("CDS_IGXRES"), QStringLiteral("DSP_IGXRES"));
-    AddDataFields(CDS_IGXRES, {{"DBCD", ftInteger}, {"PatientCD", ftInteger}, {"DsCD"}, {"TestCD"}, {"ResCD"},
-                               {"ResKind"}, {"ResLab"}, {"ResBasicTp"}, {"ResBasic"}, {"ResSign"}, {"ResGenTp"},
+    AddDataFields(CDS_IGXRES, {{"DBCD", ftInteger},
+                               {"PatientCD", ftInteger},
+                               {"DsCD"},
+                               {"TestCD"},
+                               {"ResCD"},
+                               {"ResKind"},
+                               {"ResLab"},
+                               {"ResBasicTp"},
+                               {"ResBasic"},
+                               {"ResSign"},
+                               {"ResGenTp"},
                                {"ResGenInfo", ftString, 50}});
     AddAuditFields(CDS_IGXRES);
     CDS_IGXRES->AddField(QStringLiteral("RevInfo"), ftInteger);
@@ -365,8 +432,9 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_IGXRES->OnCalcFields = [this](TClientDataSet *ds) { CDS_IGXRESCalcFields(ds); };
 
     CDS_ZData = NewDataSet(QStringLiteral("CDS_ZData"), QStringLiteral("Provider_ZData"));
-    AddDataFields(CDS_ZData, {{"DBCD", ftInteger}, {"CD", ftInteger}, {"DsCD"}, {"TreatCD"}, {"PrepCD"}, {"RefCD"},
-                              {"ZValue", ftInteger}});
+    AddDataFields(
+        CDS_ZData,
+        {{"DBCD", ftInteger}, {"CD", ftInteger}, {"DsCD"}, {"TreatCD"}, {"PrepCD"}, {"RefCD"}, {"ZValue", ftInteger}});
 
     CDS_WL = NewDataSet(QStringLiteral("CDS_WL"), QStringLiteral("Provider_WL"));
     ZAddPatientRowFields(CDS_WL);
@@ -378,8 +446,15 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     ZAddPatientRowFields(CDS_WL_Receiver);
 
     CDS_ZDoc = NewDataSet(QStringLiteral("CDS_ZDoc"), QString());
-    AddDataFields(CDS_ZDoc, {{"DocCD"}, {"DocSDate"}, {"DocTp"}, {"MedOrgCD"}, {"LoadSDate"}, {"DocFormat"},
-                             {"DocStorTp"}, {"DocName", ftString, 50}, {"DocData", ftBlob}});
+    AddDataFields(CDS_ZDoc, {{"DocCD"},
+                             {"DocSDate"},
+                             {"DocTp"},
+                             {"MedOrgCD"},
+                             {"LoadSDate"},
+                             {"DocFormat"},
+                             {"DocStorTp"},
+                             {"DocName", ftString, 50},
+                             {"DocData", ftBlob}});
     AddAuditFields(CDS_ZDoc);
     CDS_ZDoc->AddField(QStringLiteral("RevInfo"), ftInteger);
     AddCalcFields(CDS_ZDoc, {{"Z_DocSDate", ftString, DateText},
@@ -408,8 +483,8 @@ TZClientDataSet *T_dmPI::NewDataSet(const QString &name, const QString &provider
 
 QList<TZClientDataSet *> T_dmPI::DataSets() const
 {
-    return {CDS_Id,  CDS_Patient, CDS_Ds,   CDS_Oper,   CDS_Ray,   CDS_Chem, CDS_Horm,        CDS_Prep, CDS_Obs,
-            CDS_ObsDs, CDS_Hosp,  CDS_IGX,  CDS_IGXRES, CDS_ZData, CDS_WL,   CDS_WL_Receiver, CDS_ZDoc};
+    return {CDS_Id,    CDS_Patient, CDS_Ds,  CDS_Oper,   CDS_Ray,   CDS_Chem, CDS_Horm,        CDS_Prep, CDS_Obs,
+            CDS_ObsDs, CDS_Hosp,    CDS_IGX, CDS_IGXRES, CDS_ZData, CDS_WL,   CDS_WL_Receiver, CDS_ZDoc};
 }
 
 void T_dmPI::DataModuleCreate()
@@ -612,6 +687,4 @@ void T_dmPI::CDS_IGXRESCalcFields(TClientDataSet *DataSet)
     SetNumber(DataSet, "Z_ResNumber");
 }
 
-void T_dmPI::CDS_ZDocCalcFields(TClientDataSet *)
-{
-}
+void T_dmPI::CDS_ZDocCalcFields(TClientDataSet *) {}

@@ -6,7 +6,6 @@
 // display texts (the calculated "Z_" fields) that the card's grids and memos
 // show. Opening, filtering and saving belong to the card model.
 #include "foundation/ZEncryptComp.h"
-
 #include <QHash>
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZEncryptComp.h"
-#include "platform/core/AnsiText.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "platform/core/AnsiText.h"
 #include "session/ZDataProc.h"
 #include "session/ZSVocs.h"
 
@@ -38,8 +38,7 @@ void CalcDates(TClientDataSet *ADataSet)
     for (const char *name : {"BegSDate", "EndSDate"}) {
         TField *field = ADataSet->FieldByName(QLatin1String(name));
         const SDate date = field->IsNull() ? ZNullSDate : SDate(field->AsInteger());
-        SetCalc(ADataSet, QByteArray("Z_").append(name).constData(),
-                ZSDateToText(QStringLiteral("dd.mm.yy"), date));
+        SetCalc(ADataSet, QByteArray("Z_").append(name).constData(), ZSDateToText(QStringLiteral("dd.mm.yy"), date));
     }
 }
 
@@ -50,8 +49,7 @@ void AddCalc(TClientDataSet *ADataSet, const char *AName, int ASize)
 
 } // namespace
 
-T_dmRU::T_dmRU(QObject *parent)
-    : QObject(parent)
+T_dmRU::T_dmRU(QObject *parent) : QObject(parent)
 {
     CDS_RU = NewDataSet(QStringLiteral("CDS_RU"));
     ZDeclareRefUserFields(CDS_RU, rdsRU);
@@ -115,13 +113,20 @@ TZClientDataSet *T_dmRU::NewDataSet(const QString &AName)
 TZClientDataSet *T_dmRU::ZDataSet(TZRefUserDataSet AKind) const
 {
     switch (AKind) {
-    case rdsRU: return CDS_RU;
-    case rdsZArea: return CDS_ZArea;
-    case rdsRUExt: return CDS_RUExt;
-    case rdsQLT: return CDS_QLT;
-    case rdsQLT_Test: return CDS_QLT_Test;
-    case rdsZTMPS_EXT: return CDS_ZTMPS_EXT;
-    case rdsZRef: return CDS_ZRef;
+    case rdsRU:
+        return CDS_RU;
+    case rdsZArea:
+        return CDS_ZArea;
+    case rdsRUExt:
+        return CDS_RUExt;
+    case rdsQLT:
+        return CDS_QLT;
+    case rdsQLT_Test:
+        return CDS_QLT_Test;
+    case rdsZTMPS_EXT:
+        return CDS_ZTMPS_EXT;
+    case rdsZRef:
+        return CDS_ZRef;
     }
     return nullptr;
 }

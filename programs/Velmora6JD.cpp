@@ -15,10 +15,9 @@
 #include "session/ZGlobExHandler.h"
 #include "session/ZHelpGuide.h"
 #include "session/ZRunParams.h"
-#include "session/ZStartCheck.h"
 #include "session/ZSessionData.h"
+#include "session/ZStartCheck.h"
 #include "session/ZUserInfo.h"
-
 #include <QtDebug>
 #include <memory>
 

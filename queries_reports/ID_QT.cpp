@@ -1,9 +1,9 @@
 #include "queries_reports/ID_QT.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "session/ZGlobProc.h"
@@ -149,8 +149,7 @@ bool DecimalOf(const QString &text, double &value)
 
 } // namespace
 
-TfrmID_QT::TfrmID_QT(QWidget *parent)
-    : TZFRoot_(parent, QSize(kWidth, kMiddleHeight))
+TfrmID_QT::TfrmID_QT(QWidget *parent) : TZFRoot_(parent, QSize(kWidth, kMiddleHeight))
 {
     setWindowTitle(QStringLiteral("Введите данные"));
     BuildControls();
@@ -282,9 +281,11 @@ void TfrmID_QT::BuildControls()
 
 QList<QWidget *> TfrmID_QT::Panels() const
 {
-    return {Panel_Interval_SDate, Panel_Interval_SDate_Long, Panel_Interval_Float, Panel_Interval_MapNumberAuto,
-            Panel_Boolean,        Panel_String,              Panel_Street_And_House, Panel_Year,
-            Panel_Interval_Year,  Panel_SDate_Until};
+    return {Panel_Interval_SDate,   Panel_Interval_SDate_Long,
+            Panel_Interval_Float,   Panel_Interval_MapNumberAuto,
+            Panel_Boolean,          Panel_String,
+            Panel_Street_And_House, Panel_Year,
+            Panel_Interval_Year,    Panel_SDate_Until};
 }
 
 QList<QWidget *> TfrmID_QT::Inputs(QWidget *panel) const
@@ -361,7 +362,8 @@ void TfrmID_QT::ClearPanel(QWidget *panel)
 TZID_QT_Type TfrmID_QT::KindOfCriterion(const TZID_QT &criterion)
 {
     const std::type_info &cls = typeid(criterion);
-    const struct {
+    const struct
+    {
         const std::type_info &Class;
         TZID_QT_Type Kind;
     } kinds[] = {
@@ -568,12 +570,12 @@ void TfrmID_QT::ZSaveData()
     const bool chosen = CheckBox_Choice->isChecked();
     switch (FZID_QT_Type) {
     case idtqSDate:
-        static_cast<TZID_QT_Interval_SDate &>(*FZID_QT)
-            .Load(chosen, CheckBox_NotValue->isChecked(), MaskEdit_SDate_Beg->SDate(), MaskEdit_SDate_End->SDate());
+        static_cast<TZID_QT_Interval_SDate &>(*FZID_QT).Load(chosen, CheckBox_NotValue->isChecked(),
+                                                             MaskEdit_SDate_Beg->SDate(), MaskEdit_SDate_End->SDate());
         break;
     case idtqSDateLong:
-        static_cast<TZID_QT_Interval_SDate &>(*FZID_QT)
-            .Load(chosen, false, MaskEdit_SDateLong_Beg->SDate(), MaskEdit_SDateLong_End->SDate());
+        static_cast<TZID_QT_Interval_SDate &>(*FZID_QT).Load(chosen, false, MaskEdit_SDateLong_Beg->SDate(),
+                                                             MaskEdit_SDateLong_End->SDate());
         break;
     case idtqSDateUntil:
         static_cast<TZID_QT_SDate_Until &>(*FZID_QT).Load(chosen, FZID_QT->NotValue(), MaskEdit_SDate_Until->SDate());
@@ -589,17 +591,17 @@ void TfrmID_QT::ZSaveData()
     case idtqAge:
     case idtqAge_1:
     case idtqDuration:
-        static_cast<TZID_QT_Interval_Number &>(*FZID_QT)
-            .Load(chosen, false, WholeNumber(Memo_Beg), WholeNumber(Memo_End));
+        static_cast<TZID_QT_Interval_Number &>(*FZID_QT).Load(chosen, false, WholeNumber(Memo_Beg),
+                                                              WholeNumber(Memo_End));
         break;
     case idtqSeveralYears:
-        static_cast<TZID_QT_Interval_Number &>(*FZID_QT)
-            .Load(chosen, false, WholeNumber(Edit_Year_Beg), WholeNumber(Edit_Year_End));
+        static_cast<TZID_QT_Interval_Number &>(*FZID_QT).Load(chosen, false, WholeNumber(Edit_Year_Beg),
+                                                              WholeNumber(Edit_Year_End));
         break;
     case idtqMapNumberAuto:
-        static_cast<TZID_QT_Interval_MapNumberAuto &>(*FZID_QT)
-            .Load(chosen, false, Memo_Map_Beg->text().trimmed(), Memo_Map_End->text().trimmed(),
-                  AnsiFromUnicode(Edit_Map_Year->text()));
+        static_cast<TZID_QT_Interval_MapNumberAuto &>(*FZID_QT).Load(chosen, false, Memo_Map_Beg->text().trimmed(),
+                                                                     Memo_Map_End->text().trimmed(),
+                                                                     AnsiFromUnicode(Edit_Map_Year->text()));
         break;
     case idtqBoolean: {
         qint16 value = -1;
@@ -614,8 +616,8 @@ void TfrmID_QT::ZSaveData()
         static_cast<TZID_QT_String &>(*FZID_QT).Load(chosen, false, AnsiFromUnicode(Edit_String->text()));
         break;
     case idtqStreet_And_House:
-        static_cast<TZID_QT_Street_And_House &>(*FZID_QT)
-            .Load(chosen, false, AnsiFromUnicode(Edit_Street->text()), AnsiFromUnicode(Edit_House->text()));
+        static_cast<TZID_QT_Street_And_House &>(*FZID_QT).Load(chosen, false, AnsiFromUnicode(Edit_Street->text()),
+                                                               AnsiFromUnicode(Edit_House->text()));
         break;
     case idtqYear: {
         const QString text = Edit_Year->text().trimmed();
@@ -706,7 +708,7 @@ bool TfrmID_QT::ValidateMapNumbers()
 bool TfrmID_QT::ValidateYear(QLineEdit *edit, const QString &missing, const QString &wrong) const
 {
     const QString text = edit->text().trimmed();
-    const QString message = text.isEmpty() ? missing
+    const QString message = text.isEmpty()                                            ? missing
                             : (text.toInt() < kFirstYear || text.toInt() > kLastYear) ? wrong
                                                                                       : QString();
     if (message.isEmpty())

@@ -1,9 +1,9 @@
 #include "queries_reports/QLT.h"
-#include "foundation/ZEncryptComp.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -25,13 +25,12 @@ constexpr qint32 kQueryListTemplates = 11;
 constexpr qint32 kQueryTestTemplates = 13;
 constexpr qint32 kResultError = 16385;
 const QString kStatusView = QStringLiteral("Esc - выход  Ctrl+F - поиск  F3 - продолжить поиск");
-const QString kStatusEdit =
-    QStringLiteral("Esc - выход  Ctrl+Z - отмена  Spacebar - выбор/отмена выбора  Ctrl+F - поиск  F3 - продолжить поиск");
+const QString kStatusEdit = QStringLiteral(
+    "Esc - выход  Ctrl+Z - отмена  Spacebar - выбор/отмена выбора  Ctrl+F - поиск  F3 - продолжить поиск");
 
 } // namespace
 
-TfrmQLT::TfrmQLT(QWidget *parent)
-    : TZFRoot_(parent, QSize(741, 572))
+TfrmQLT::TfrmQLT(QWidget *parent) : TZFRoot_(parent, QSize(741, 572))
 {
     BuildControls();
     setMinimumSize(741, 572);
@@ -124,7 +123,7 @@ void TfrmQLT::Load(TZMode mode, TZRefUserExtWithData *ru, quint8 qtType, TZCheck
         break;
     case mdParams:
         setWindowTitle(qtType == 2 || qtType == 3 ? QStringLiteral("Параметры отчета (введите данные)")
-                                                 : caption + QStringLiteral(" (введите данные)"));
+                                                  : caption + QStringLiteral(" (введите данные)"));
         Label_Status->setText(kStatusEdit);
         ZLoadData();
         Edit_Name->setEnabled(false);

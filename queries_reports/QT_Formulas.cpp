@@ -77,8 +77,8 @@ void TfrmQT_Formulas::Load(TZMode mode, quint8 kind, TZRefUserExtWithData *ru)
     LoadCurrent();
     const bool cross = kind == qfCrossTable;
     Label_List->setText(kind == qfFieldList ? QStringLiteral("Шаблоны списков полей:")
-                        : cross             ? QStringLiteral("Шаблоны аналитических кросс-таблиц:")
-                                            : QStringLiteral("Список формул:"));
+                        : cross ? QStringLiteral("Шаблоны аналитических кросс-таблиц:")
+                                : QStringLiteral("Список формул:"));
     Root_BitBtn_Ok()->setVisible(!cross);
     Root_BitBtn_Cancel()->setText(cross ? QStringLiteral("Выход") : QStringLiteral("Отмена"));
     delete FModel;
@@ -88,8 +88,8 @@ void TfrmQT_Formulas::Load(TZMode mode, quint8 kind, TZRefUserExtWithData *ru)
         FModel = new TDataSetTableModel(FZRU->ZCDS(), this);
         DBGrid_Formulas->setModel(FModel);
         QStringList fields{QStringLiteral("ID"), QStringLiteral("Name")};
-        QStringList titles{QStringLiteral("Код"), IsFormulaKind() ? QStringLiteral("Название запроса")
-                                                                 : QStringLiteral("Название")};
+        QStringList titles{QStringLiteral("Код"),
+                           IsFormulaKind() ? QStringLiteral("Название запроса") : QStringLiteral("Название")};
         if (kind != qfFieldList) {
             fields << QStringLiteral("Z_DataVL");
             titles << (cross ? QStringLiteral("Соответствует (*)") : QStringLiteral("Формула"));
@@ -141,7 +141,7 @@ void TfrmQT_Formulas::LoadCurrent()
         return;
     }
     FFormula = FQueryList->Model().ChoiceTp() == qcOne ? FQueryList->ChosenTemplates().first().ID.trimmed()
-                                                        : FQueryList->Model().MemoText;
+                                                       : FQueryList->Model().MemoText;
     Label_CurrFormula->setText(FFormula);
     FIsCurrFormula = true;
 }
@@ -217,10 +217,10 @@ void TfrmQT_Formulas::DoLoad()
     TClientDataSet *cds = FZRU->ZCDS();
     const QByteArray dataVL = cds->FieldByName(QStringLiteral("DataVL"))->AsBytes();
     if (!IsFormulaKind()) {
-        const bool loaded = FieldTemplates.LoadRow
-                            && FieldTemplates.LoadRow(FQT_Type, dataVL,
-                                                      cds->FieldByName(QStringLiteral("Name"))->AsString(),
-                                                      cds->FieldByName(QStringLiteral("CD"))->AsInteger());
+        const bool loaded =
+            FieldTemplates.LoadRow
+            && FieldTemplates.LoadRow(FQT_Type, dataVL, cds->FieldByName(QStringLiteral("Name"))->AsString(),
+                                      cds->FieldByName(QStringLiteral("CD"))->AsInteger());
         if (loaded)
             SetModalResult(mrOk);
         else if (FQT_Type == qfCrossTable)

@@ -1,9 +1,8 @@
 #include "queries_reports/QT_Load.h"
-#include "foundation/ZEnterMovesFocus.h"
-#include "queries_reports/ZPrepProgress.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientEdits.h"
@@ -11,6 +10,7 @@
 #include "queries_reports/QLT.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
+#include "queries_reports/ZPrepProgress.h"
 #include "queries_reports/ZQueries.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
@@ -518,8 +518,8 @@ void TfrmQT_Load::RunFieldQuery()
 bool TfrmQT_Load::MemoKey(QKeyEvent *event)
 {
     const QString text = event->text();
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape || text.isEmpty()
-        || !text.at(0).isPrint() || (event->modifiers() & Qt::ControlModifier))
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape || text.isEmpty() || !text.at(0).isPrint()
+        || (event->modifiers() & Qt::ControlModifier))
         return false;
     const QChar c = QStringLiteral("ADNORT").contains(text.at(0)) ? text.at(0).toLower() : text.at(0);
     if (!FormulaChars.contains(c)) {

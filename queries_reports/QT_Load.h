@@ -6,8 +6,8 @@
 // working list, the parameters of the two drug reports, of the analytic
 // tables and of the query list with field choice, whose runs go where the
 // program bound them.
-#include "queries_reports/ZPrepProgress.h"
 #include "queries_reports/TZQueryListModel.h"
+#include "queries_reports/ZPrepProgress.h"
 #include <QDialog>
 #include <functional>
 

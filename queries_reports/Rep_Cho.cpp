@@ -1,12 +1,12 @@
 #include "queries_reports/Rep_Cho.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
-#include "codec/TZRc6RApi.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "queries_reports/TZRep_F35.h"
@@ -14,9 +14,9 @@
 #include "queries_reports/TZRep_RT.h"
 #include "queries_reports/ZDLLF.h"
 #include "queries_reports/ZRepInfo.h"
-#include "session/ZInputChecks.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
+#include "session/ZInputChecks.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
@@ -46,35 +46,52 @@ constexpr qint32 CodeNoResources = 16385;
 qint32 MessageOfKind(qint32 ARepTp)
 {
     switch (ARepTp) {
-    case rcF7: return 1424;
-    case rcF35: return 1425;
-    case rcRT: return 1426;
-    case rcF35_Cell: return 1427;
-    case rcF7_Cell: return 1449;
-    case rcF7_2016: return 1451;
-    case rcF7_2016_Cell: return 1452;
-    default: return 0;
+    case rcF7:
+        return 1424;
+    case rcF35:
+        return 1425;
+    case rcRT:
+        return 1426;
+    case rcF35_Cell:
+        return 1427;
+    case rcF7_Cell:
+        return 1449;
+    case rcF7_2016:
+        return 1451;
+    case rcF7_2016_Cell:
+        return 1452;
+    default:
+        return 0;
     }
 }
 
 QString StatusOfKind(qint32 ARepTp)
 {
     switch (ARepTp) {
-    case rcF7: return QStringLiteral("Выполняется расчет формы №7");
-    case rcF35: return QStringLiteral("Выполняется расчет формы №35");
-    case rcRT: return QStringLiteral("Выполняется расчет \"грубых\" и стандартизованных показателей");
-    default: return QStringLiteral("Выполняется запрос");
+    case rcF7:
+        return QStringLiteral("Выполняется расчет формы №7");
+    case rcF35:
+        return QStringLiteral("Выполняется расчет формы №35");
+    case rcRT:
+        return QStringLiteral("Выполняется расчет \"грубых\" и стандартизованных показателей");
+    default:
+        return QStringLiteral("Выполняется запрос");
     }
 }
 
 QString ErrorPrefix(qint32 AMessage)
 {
     switch (AMessage) {
-    case 1424: return QStringLiteral("Ошибка при расчете формы №7!");
-    case 1425: return QStringLiteral("Ошибка при расчете формы №35!");
-    case 1426: return QStringLiteral("Ошибка при расчете \"грубых\" и стандартизованных показателей!");
-    case 1451: return QStringLiteral("Ошибка при расчете формы №7, утвержденной в 2016 году!");
-    default: return QStringLiteral("Ошибка при обработке запроса!");
+    case 1424:
+        return QStringLiteral("Ошибка при расчете формы №7!");
+    case 1425:
+        return QStringLiteral("Ошибка при расчете формы №35!");
+    case 1426:
+        return QStringLiteral("Ошибка при расчете \"грубых\" и стандартизованных показателей!");
+    case 1451:
+        return QStringLiteral("Ошибка при расчете формы №7, утвержденной в 2016 году!");
+    default:
+        return QStringLiteral("Ошибка при обработке запроса!");
     }
 }
 
@@ -85,8 +102,7 @@ bool IsCellKind(qint32 ARepTp)
 
 // A silent stop of a posted step: the message was shown, or needs none.
 struct TSilentStop
-{
-};
+{};
 
 QCheckBox *NewCheckBox(const QString &AText, QWidget *AParent)
 {
@@ -111,7 +127,11 @@ QVariant ZCodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts)
 TfrmRep_Cho::TfrmRep_Cho(TZSession &ASession, TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg,
                          const QString &AF7_OrgName, const QString &AF7_Address, const QString &AF7_KodOKPO,
                          QWidget *parent)
-    : TZFRoot_(parent, QSize(520, 470)), FServer(ASession.AppServer), FSession(ASession), FZVocTerr(AVocArea), FZVocObsOrg(AVocObsOrg),
+    : TZFRoot_(parent, QSize(520, 470)),
+      FServer(ASession.AppServer),
+      FSession(ASession),
+      FZVocTerr(AVocArea),
+      FZVocObsOrg(AVocObsOrg),
       FZRep_SuppInfo_SysInfo(std::make_unique<TZRep_SuppInfo_SysInfo>(AF7_OrgName, AF7_Address, AF7_KodOKPO))
 {
     setWindowTitle(QStringLiteral("ФОРМА №7"));
@@ -186,8 +206,8 @@ void TfrmRep_Cho::BuildControls()
         }
         layout->addWidget(APanel);
     };
-    CheckBox_ObsIgnore = NewCheckBox(
-        QStringLiteral("Игнорировать отсутствие сведений о пациенте в отчетном году"), area);
+    CheckBox_ObsIgnore =
+        NewCheckBox(QStringLiteral("Игнорировать отсутствие сведений о пациенте в отчетном году"), area);
     panelOf(Panel_ObsIgnore, {CheckBox_ObsIgnore});
     CheckBox_IsForm_2012 = NewCheckBox(QStringLiteral("Рассчитывать по форме, утвержденной в 2011 году"), area);
     panelOf(Panel_Form_2012, {CheckBox_IsForm_2012});
@@ -205,16 +225,16 @@ void TfrmRep_Cho::BuildControls()
     CheckBox_Landscape = NewCheckBox(QStringLiteral("Альбомная ориентация страницы"), area);
     CheckBox_NotSplitTable2000 =
         NewCheckBox(QStringLiteral("При экспорте в Excel не разбивать таблицу 2000 на страницы"), area);
-    panelOf(Panel_Form_2016, {CheckBox_PrintTitle_F7_2016, Label_TitleNote, CheckBox_F7_2016_OnlyF7,
-                              CheckBox_F7_2016_OnlyF35, CheckBox_PageNum, CheckBox_Landscape,
-                              CheckBox_NotSplitTable2000});
+    panelOf(Panel_Form_2016,
+            {CheckBox_PrintTitle_F7_2016, Label_TitleNote, CheckBox_F7_2016_OnlyF7, CheckBox_F7_2016_OnlyF35,
+             CheckBox_PageNum, CheckBox_Landscape, CheckBox_NotSplitTable2000});
 
     auto *buttons = new QHBoxLayout;
     BitBtn_Help = new QPushButton(QStringLiteral("Помощь"), area);
     BitBtn_Run = new QPushButton(QStringLiteral("Выполнить"), area);
     BitBtn_Exit = new QPushButton(QStringLiteral("Выход"), area);
-    ZEnterMovesFocus(this, {.Actions = {{BitBtn_Run, [this] { Run(); }},
-                                        {BitBtn_Exit, [this] { SetModalResult(mrCancel); }}}});
+    ZEnterMovesFocus(
+        this, {.Actions = {{BitBtn_Run, [this] { Run(); }}, {BitBtn_Exit, [this] { SetModalResult(mrCancel); }}}});
     buttons->addWidget(BitBtn_Help);
     buttons->addStretch();
     buttons->addWidget(BitBtn_Run);
@@ -233,7 +253,8 @@ void TfrmRep_Cho::BuildControls()
         SetPeriodMode(on);
         ApplyTitleRules();
     });
-    connect(ZComboBox_Terr, &QComboBox::activated, this, [this] { SetTerr(ZComboBox_Terr->ZItemObject().value_or(0)); });
+    connect(ZComboBox_Terr, &QComboBox::activated, this,
+            [this] { SetTerr(ZComboBox_Terr->ZItemObject().value_or(0)); });
     connect(BitBtn_Area, &QPushButton::clicked, this, [this] { ChooseAreas(); });
     connect(BitBtn_ObsOrg, &QPushButton::clicked, this, [this] { ChooseObsOrg(); });
     connect(CheckBox_PrintTitle_F7_2016, &QCheckBox::clicked, this, [this](bool on) { FIsPrintTitle_F7_2016 = on; });
@@ -255,8 +276,8 @@ void TfrmRep_Cho::BuildControls()
 // --- opening -------------------------------------------------------------------
 
 void TfrmRep_Cho::Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsStr, const QString &AColNumAsStr,
-                       const QString &ARowNumAsStr, bool AIsForm_2012, bool AIsNoObsRep, bool AIsNoObs,
-                       qint32 ARowNum, qint32 AColNum, qint32 ATableNum, TZRepInfo *AZRepInfo)
+                       const QString &ARowNumAsStr, bool AIsForm_2012, bool AIsNoObsRep, bool AIsNoObs, qint32 ARowNum,
+                       qint32 AColNum, qint32 ATableNum, TZRepInfo *AZRepInfo)
 {
     TZFRoot_::Load(AMode);
     FRepTp = ARepTp;
@@ -281,11 +302,21 @@ void TfrmRep_Cho::Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsSt
     CheckBox_IsPeriod->setChecked(false);
     SetPeriodMode(false);
     switch (ARepTp) {
-    case rcF7: setWindowTitle(QStringLiteral("Форма №7")); break;
-    case rcF35: setWindowTitle(QStringLiteral("Форма №35")); break;
-    case rcRT: setWindowTitle(QStringLiteral("\"Грубые\" и стандартизованные показатели")); break;
-    case rcF7_2016: setWindowTitle(QStringLiteral("Форма №7, утвержденная в 2016 году")); break;
-    default: setWindowTitle(QueryTitle()); break;
+    case rcF7:
+        setWindowTitle(QStringLiteral("Форма №7"));
+        break;
+    case rcF35:
+        setWindowTitle(QStringLiteral("Форма №35"));
+        break;
+    case rcRT:
+        setWindowTitle(QStringLiteral("\"Грубые\" и стандартизованные показатели"));
+        break;
+    case rcF7_2016:
+        setWindowTitle(QStringLiteral("Форма №7, утвержденная в 2016 году"));
+        break;
+    default:
+        setWindowTitle(QueryTitle());
+        break;
     }
     BitBtn_Run->setText(IsCellKind(ARepTp) ? QStringLiteral("Выполнить") : QStringLiteral("Отчет"));
     if (AMode != mdEDIT)
@@ -327,8 +358,8 @@ void TfrmRep_Cho::ShowPanels()
     const qint32 k = FRepTp;
     Panel_ObsOrg->setVisible(k != rcRT);
     const bool cellOf2000 = FTableNumAsStr == QLatin1String("2000") || FTableNumAsStr == QLatin1String("2010");
-    Panel_ObsIgnore->setVisible(!FIsNoObsRep && (k == rcF35 || k == rcF35_Cell || k == rcF7_2016 ||
-                                                 (k == rcF7_2016_Cell && !cellOf2000)));
+    Panel_ObsIgnore->setVisible(
+        !FIsNoObsRep && (k == rcF35 || k == rcF35_Cell || k == rcF7_2016 || (k == rcF7_2016_Cell && !cellOf2000)));
     CheckBox_ObsIgnore->setChecked(false);
     Panel_SysPopData->setVisible(k == rcRT);
     Panel_Form_2012->setVisible(!FIsForm_2016);
@@ -343,9 +374,9 @@ void TfrmRep_Cho::SetPeriodMode(bool AIsPeriod)
     Label_Year->setVisible(!AIsPeriod);
     ZMaskEdit_Year->setVisible(!AIsPeriod);
     Label_Period->setVisible(AIsPeriod);
-    for (QWidget *control : {static_cast<QWidget *>(Label_Period_Beg), static_cast<QWidget *>(Label_Period_End),
-                             static_cast<QWidget *>(ZMaskEditSDate_Period_Beg),
-                             static_cast<QWidget *>(ZMaskEditSDate_Period_End)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(Label_Period_Beg), static_cast<QWidget *>(Label_Period_End),
+          static_cast<QWidget *>(ZMaskEditSDate_Period_Beg), static_cast<QWidget *>(ZMaskEditSDate_Period_End)})
         control->setVisible(AIsPeriod);
     if (isActiveWindow())
         (AIsPeriod ? static_cast<QWidget *>(ZMaskEditSDate_Period_Beg) : ZMaskEdit_Year)->setFocus();
@@ -414,9 +445,9 @@ void TfrmRep_Cho::ApplyTitleRules()
     if (FRepTp != rcF7_2016 || FApplyingTitleRules)
         return;
     FApplyingTitleRules = true;
-    const bool allowed = !CheckBox_IsPeriod->isChecked() && FZTerr == ZRepCodes().TerrCd_Region &&
-                         FZTerr != 0 && FZObsOrg.isNull() && !CheckBox_F7_2016_OnlyF7->isChecked() &&
-                         !CheckBox_F7_2016_OnlyF35->isChecked();
+    const bool allowed = !CheckBox_IsPeriod->isChecked() && FZTerr == ZRepCodes().TerrCd_Region && FZTerr != 0
+                         && FZObsOrg.isNull() && !CheckBox_F7_2016_OnlyF7->isChecked()
+                         && !CheckBox_F7_2016_OnlyF35->isChecked();
     CheckBox_PrintTitle_F7_2016->setEnabled(allowed);
     Label_TitleNote->setVisible(!allowed);
     if (allowed) {
@@ -454,8 +485,8 @@ bool TfrmRep_Cho::ZValidate()
             return fail(end, QStringLiteral("Не введена позиция \"Период: конец\"!"));
         if (beg->SDate() > end->SDate())
             return fail(beg, QStringLiteral("Дата начала периода больше дыты окончания\"!"));
-        if ((FRepTp == rcF35 || FRepTp == rcF35_Cell) &&
-            ZSDateToDate(SDate(beg->SDate())).year() != ZSDateToDate(SDate(end->SDate())).year())
+        if ((FRepTp == rcF35 || FRepTp == rcF35_Cell)
+            && ZSDateToDate(SDate(beg->SDate())).year() != ZSDateToDate(SDate(end->SDate())).year())
             return fail(beg, QStringLiteral("Год даты начала периода должен совпадать с годом даты его конца!"));
     } else if (ZMaskEdit_Year->IsEmpty()) {
         return fail(ZMaskEdit_Year, QStringLiteral("Не введена позиция \"Год\"!"));
@@ -530,7 +561,8 @@ void TfrmRep_Cho::Run()
     StatusPanel[0]->setText(StatusOfKind(FRepTp));
     repaint();
     const qint32 message = MessageOfKind(FRepTp);
-    QMetaObject::invokeMethod(this, [this, message] { DoPosted(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message] { DoPosted(message); }, Qt::QueuedConnection);
 }
 
 void TfrmRep_Cho::SetRunning(bool ARunning)
@@ -544,11 +576,21 @@ void TfrmRep_Cho::DoPosted(qint32 AMessage)
 {
     try {
         switch (AMessage) {
-        case 1424: DoPreview_F7(); break;
-        case 1425: DoPreview_F35(); break;
-        case 1426: DoPreview_RT(); break;
-        case 1451: DoPreview_F7_2016(); break;
-        default: DoPreview_Cell(); break;
+        case 1424:
+            DoPreview_F7();
+            break;
+        case 1425:
+            DoPreview_F35();
+            break;
+        case 1426:
+            DoPreview_RT();
+            break;
+        case 1451:
+            DoPreview_F7_2016();
+            break;
+        default:
+            DoPreview_Cell();
+            break;
         }
     } catch (const TSilentStop &) {
     } catch (const std::exception &error) {
@@ -577,9 +619,12 @@ QVariantList TfrmRep_Cho::CalcOptions() const
 {
     const bool period = CheckBox_IsPeriod->isChecked();
     const QVariant noDate = QVariant::fromValue(qint16(ZNullSDate));
-    return {period, period ? QVariant(qint32(ZMaskEditSDate_Period_Beg->SDate())) : noDate,
-            period ? QVariant(qint32(ZMaskEditSDate_Period_End->SDate())) : noDate, CheckBox_IsForm_2012->isChecked(),
-            CheckBox_SysPopData->isChecked(), FIsForm_2016};
+    return {period,
+            period ? QVariant(qint32(ZMaskEditSDate_Period_Beg->SDate())) : noDate,
+            period ? QVariant(qint32(ZMaskEditSDate_Period_End->SDate())) : noDate,
+            CheckBox_IsForm_2012->isChecked(),
+            CheckBox_SysPopData->isChecked(),
+            FIsForm_2016};
 }
 
 // Year, territory and region, then the districts.
@@ -753,15 +798,16 @@ void TfrmRep_Cho::DoPreview_Cell()
 void TfrmRep_Cho::LoadCellCodes(QVariant &ACodes)
 {
     const QString codes = FSession.Cipher.DecryptVariantToString(ACodes, FSession.IsDataEncryption, true);
-    const bool loaded = ZCellTarget.LoadCodes &&
-                        ZCellTarget.LoadCodes(codes, [this](const QString &AText) { StatusPanel[1]->setText(AText); });
+    const bool loaded = ZCellTarget.LoadCodes && ZCellTarget.LoadCodes(codes, [this](const QString &AText) {
+        StatusPanel[1]->setText(AText);
+    });
     ClearStatus();
     SetModalResult(loaded ? mrOk : mrCancel);
 }
 
 QString TfrmRep_Cho::QueryTitle() const
 {
-    QString form = FRepTp == rcF35_Cell ? QStringLiteral("35")
+    QString form = FRepTp == rcF35_Cell  ? QStringLiteral("35")
                    : FRepTp == rcF7_Cell ? QStringLiteral("7")
                                          : QStringLiteral("7, утв. в 2016 году");
     if (CheckBox_IsForm_2012->isChecked())
@@ -769,10 +815,10 @@ QString TfrmRep_Cho::QueryTitle() const
     if (FIsNoObs)
         return QStringLiteral("Пациенты, о которых нет сведений");
     if (FRowNum != 0)
-        return QStringLiteral("Пациенты, вошедшие в строку ") + FRowNumAsStr + QStringLiteral(" столбца ") +
-               FColNumAsStr + QStringLiteral(" таблицы ") + FTableNumAsStr + QStringLiteral(" формы №") + form;
-    return QStringLiteral("Пациенты, вошедшие в графу ") + FColNumAsStr + QStringLiteral(" таблицы ") + FTableNumAsStr +
-           QStringLiteral(" формы №") + form;
+        return QStringLiteral("Пациенты, вошедшие в строку ") + FRowNumAsStr + QStringLiteral(" столбца ")
+               + FColNumAsStr + QStringLiteral(" таблицы ") + FTableNumAsStr + QStringLiteral(" формы №") + form;
+    return QStringLiteral("Пациенты, вошедшие в графу ") + FColNumAsStr + QStringLiteral(" таблицы ") + FTableNumAsStr
+           + QStringLiteral(" формы №") + form;
 }
 
 QString TfrmRep_Cho::FullQueryTitle() const
@@ -784,8 +830,8 @@ QString TfrmRep_Cho::FullQueryTitle() const
     if (FIsNoObs) {
         QString title = QStringLiteral("Пациенты, о которых нет сведений за ") + year + QStringLiteral(" год");
         if (areas)
-            title += (areaCount == 1 ? QStringLiteral(" (район - ") : QStringLiteral(" (районы - ")) + ids +
-                     QLatin1Char(')');
+            title += (areaCount == 1 ? QStringLiteral(" (район - ") : QStringLiteral(" (районы - ")) + ids
+                     + QLatin1Char(')');
         return title;
     }
     QString title = QueryTitle() + QStringLiteral(" за ") + year + QStringLiteral(" год");

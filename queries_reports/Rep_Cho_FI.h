@@ -54,7 +54,6 @@ public:
     void ZSaveData() override {}
 
 protected:
-
 private:
     void ShowTable(int AIndex);
     void Run();

@@ -1,25 +1,25 @@
 #include "queries_reports/Rep_OW.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "patient_card/ZPatientEdits.h"
-#include "platform/remote/IAppServer.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
-#include "queries_reports/T_dmOW.h"
+#include "platform/remote/IAppServer.h"
 #include "queries_reports/TZRep_OW.h"
+#include "queries_reports/T_dmOW.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
-#include <QGroupBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +28,9 @@
 #include <QVBoxLayout>
 
 TfrmRep_OW::TfrmRep_OW(IAppServer *AServer, TZCheckedVocTree *AZVocUsers, QWidget *parent)
-    : TZFRoot_(parent, QSize(480, 260)), FServer(AServer), FZVocUsers(AZVocUsers),
+    : TZFRoot_(parent, QSize(480, 260)),
+      FServer(AServer),
+      FZVocUsers(AZVocUsers),
       FDM(std::make_unique<T_dmOW>(AServer))
 {
     setWindowTitle(QStringLiteral("ВВОД ДАННЫХ"));
@@ -185,7 +187,8 @@ void TfrmRep_OW::Run()
     ZSaveData();
     StatusPanel[0]->setText(QStringLiteral("Выполняется расчет отчета \"Ввод данных\""));
     repaint();
-    QMetaObject::invokeMethod(this, [this] { DoPosted(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { DoPosted(); }, Qt::QueuedConnection);
 }
 
 void TfrmRep_OW::DoPosted()
@@ -236,8 +239,8 @@ void TfrmRep_OW::Calc()
     } catch (const std::exception &error) {
         cds->Close();
         const QString message = ZExceptionMessage(error);
-        ZShowError(QStringLiteral("Ошибка при формировании отчета!") +
-                   (message.isEmpty() ? QString() : QStringLiteral("\r\n") + message));
+        ZShowError(QStringLiteral("Ошибка при формировании отчета!")
+                   + (message.isEmpty() ? QString() : QStringLiteral("\r\n") + message));
     }
     if (clearStatus)
         ClearStatus();

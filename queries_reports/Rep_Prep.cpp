@@ -1,7 +1,7 @@
 #include "queries_reports/Rep_Prep.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
@@ -32,8 +32,7 @@ QString Lookup(const std::function<QString(qint32)> &AFunction, qint32 ACode)
 TZRep_Prep::TZRep_Prep(const QString &AHeader, qint32 ARepTp, qint32 ALastCol, TClientDataSet *AMain,
                        const TZPrepVocs &AVocs, TZPrepProgress AProgress)
     : FHeader(AHeader), FRepTp(ARepTp), FLastCol(ALastCol), FMain(AMain), FVocs(AVocs), FProgress(std::move(AProgress))
-{
-}
+{}
 
 void TZRep_Prep::LoadTitle()
 {
@@ -195,7 +194,9 @@ qint32 TZRep_Prep_2::FillRecord()
 {
     QString *v = FQROBJ->QRLabel_Value_Caption;
     const qint32 patient = IntOf(FMain, "CD");
-    const auto text = [this](const char *AField) { return FMain->FieldByName(QString::fromLatin1(AField))->AsString(); };
+    const auto text = [this](const char *AField) {
+        return FMain->FieldByName(QString::fromLatin1(AField))->AsString();
+    };
     v[1] = QStringList({text("Family"), text("Name"), text("Patronymic")}).join(QLatin1Char(' '));
     v[2] = ZSDateToText(QStringLiteral("dd.mm.yyyy"), SDate(IntOf(FMain, "BirthSDate")));
     const qint32 sex = IntOf(FMain, "Sex");
@@ -232,8 +233,8 @@ qint32 TZRep_Prep_2::FillRecord()
         const QString sep = i == 0 ? QString() : CRLF;
         v[5] += sep + (l.NewTop ? Lookup(FVocs.TopId, l.Top) : QString());
         if (l.NewPrep) {
-            const qint32 courses = FCourses.value(CourseKey(patient, l.Top, l.PrepCd, 3)) +
-                                   FCourses.value(CourseKey(patient, l.Top, l.PrepCd, 4));
+            const qint32 courses = FCourses.value(CourseKey(patient, l.Top, l.PrepCd, 3))
+                                   + FCourses.value(CourseKey(patient, l.Top, l.PrepCd, 4));
             v[6] += sep + Lookup(FVocs.PrepId, l.PrepCd);
             v[7] += sep + Lookup(FVocs.PrepText, l.PrepCd).left(50);
             v[8] += sep + QString::number(courses);
@@ -299,7 +300,8 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
         const qint32 dispId = isList ? ZDisp::Rep_Prep1_Prepare : ZDisp::Rep_Prep2_Prepare;
         std::unique_ptr<TZRep_Prep> report;
         if (isList)
-            report = std::make_unique<TZRep_Prep_1>(AHeader, ARepTp, dm.CDS_PL(), dm.CDS_PI(), AServer, AVocs, AProgress);
+            report =
+                std::make_unique<TZRep_Prep_1>(AHeader, ARepTp, dm.CDS_PL(), dm.CDS_PI(), AServer, AVocs, AProgress);
         else
             report = std::make_unique<TZRep_Prep_2>(AHeader, ARepTp, dm.CDS_WL(), dm.CDS_DP(), dm.CDS_CC(), AServer,
                                                     AVocs, AProgress);
@@ -311,12 +313,13 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
         if (!OpenAll({main}, reportName))
             return;
         if (main->IsEmpty()) {
-            ZShowInfo(isList ? QStringLiteral("Препараты не найдены") : QStringLiteral("Пациенты и препараты не найдены"));
+            ZShowInfo(isList ? QStringLiteral("Препараты не найдены")
+                             : QStringLiteral("Пациенты и препараты не найдены"));
             dm.CloseAll();
             return;
         }
-        const QList<TClientDataSet *> details = isList ? QList<TClientDataSet *>{dm.CDS_PI()}
-                                                       : QList<TClientDataSet *>{dm.CDS_DP(), dm.CDS_CC()};
+        const QList<TClientDataSet *> details =
+            isList ? QList<TClientDataSet *>{dm.CDS_PI()} : QList<TClientDataSet *>{dm.CDS_DP(), dm.CDS_CC()};
         if (!OpenAll(details, reportName)) {
             dm.CloseAll();
             return;
@@ -328,8 +331,8 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
         AShowReport(ARepTp, report.get(), nullptr, nullptr);
     } catch (const std::exception &error) {
         const QString message = ZExceptionMessage(error);
-        ZShowError(QStringLiteral("Ошибка при формировании отчета!") +
-                   (message.isEmpty() ? QString() : CRLF + message));
+        ZShowError(QStringLiteral("Ошибка при формировании отчета!")
+                   + (message.isEmpty() ? QString() : CRLF + message));
     }
     dm.CloseAll();
 }

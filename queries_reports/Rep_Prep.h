@@ -5,10 +5,10 @@
 // query-list form supplies the template's two join-and-where texts; the
 // server prepares the rows, the report objects compose every text and the
 // reports library prints them.
-#include "queries_reports/ZPrepProgress.h"
 #include "foundation/CommDX.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/ZDLLF.h"
+#include "queries_reports/ZPrepProgress.h"
 #include "reports_library/TZQROBJ_PREP.h"
 #include <QHash>
 #include <QMultiHash>
@@ -27,7 +27,6 @@ struct TZPrepVocs
     std::function<QString(qint32 AUnit)> UnitCaption;
     std::function<QString(qint32 ATop)> TopId;
 };
-
 
 // What both report objects share: the walk over the main dataset with the
 // progress, and the lines of a record, at most 255.

@@ -1,7 +1,7 @@
 #include "queries_reports/Rep_PrintWL.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/TZRep_QL.h"
 #include "queries_reports/T_dmPrintWL.h"
@@ -116,9 +116,10 @@ void TfrmRep_PrintWL::RunPrint()
             QApplication::restoreOverrideCursor();
         }
     } restore{wl, autoCalc};
-    TZRep_QL rep(Edit_PrintWL_Header->text(), wl, dm.CDS_PrintWL_SuppInfo, dm.CDS_PrintWL_Patient, dm.CDS_PrintWL_Ds,
-                 FEnv.RemoteServer, [this](quint32 msg, qintptr lparam) { Perform(msg, lparam); }, FEnv.ZVocSick,
-                 FEnv.ZVocSubArea);
+    TZRep_QL rep(
+        Edit_PrintWL_Header->text(), wl, dm.CDS_PrintWL_SuppInfo, dm.CDS_PrintWL_Patient, dm.CDS_PrintWL_Ds,
+        FEnv.RemoteServer, [this](quint32 msg, qintptr lparam) { Perform(msg, lparam); }, FEnv.ZVocSick,
+        FEnv.ZVocSubArea);
     FEnv.ShowReport(rtQL, &rep);
 }
 

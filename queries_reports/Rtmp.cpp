@@ -1,5 +1,4 @@
 #include "queries_reports/Rtmp.h"
-
 #include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZLVoc.h"
@@ -29,8 +28,8 @@ TfrmRTmp::TfrmRTmp(TZProcedure_LoadRTmpData loader, TClientDataSet *cdsRTmps, QW
     ComboBox_GAccess = new TZComboBox(ZClientArea());
     PageControl_RTmp = new QTabWidget(ZClientArea());
     PageControl_RTmp->setTabPosition(QTabWidget::South);
-    const QStringList columns{QStringLiteral("Номер"),  QStringLiteral("Пол"),     QStringLiteral("Локализация"),
-                              QStringLiteral("МКБ-9"),  QStringLiteral("МКБ-10"),  QStringLiteral("Возраст"),
+    const QStringList columns{QStringLiteral("Номер"), QStringLiteral("Пол"),     QStringLiteral("Локализация"),
+                              QStringLiteral("МКБ-9"), QStringLiteral("МКБ-10"),  QStringLiteral("Возраст"),
                               QStringLiteral("Текс "), QStringLiteral("№ блока ")};
     for (int i = 0; i < 3; ++i) {
         ZLVocRTmp_[i] = new TZLVocView(std::make_unique<TZLVocRTmp>(), PageControl_RTmp);
@@ -66,8 +65,8 @@ TfrmRTmp::TfrmRTmp(TZProcedure_LoadRTmpData loader, TClientDataSet *cdsRTmps, QW
     layout->addLayout(buttons);
 
     FZRTmp_F7 = std::make_unique<TZRTmp>(rtForm7, loader, QList<TZLVocRTmp *>{&ZLVocRTmp(1)});
-    FZRTmp_F35 = std::make_unique<TZRTmp>(rtForm35, loader,
-                                          QList<TZLVocRTmp *>{&ZLVocRTmp(1), &ZLVocRTmp(2), &ZLVocRTmp(3)});
+    FZRTmp_F35 =
+        std::make_unique<TZRTmp>(rtForm35, loader, QList<TZLVocRTmp *>{&ZLVocRTmp(1), &ZLVocRTmp(2), &ZLVocRTmp(3)});
     FZRTmp_RT = std::make_unique<TZRTmp>(rtRates, loader, QList<TZLVocRTmp *>{&ZLVocRTmp(1)});
     FZRTmps = std::make_unique<TZRTmps>(QList<TZRTmp *>{FZRTmp_F7.get(), FZRTmp_F35.get(), FZRTmp_RT.get()});
     ZLoad_Default_WidthInfo({ZLVocRTmp_[0]});

@@ -23,8 +23,7 @@ public:
     // loader fetches a stored template by its code; the dataset of the
     // stored templates (not owned) has its pending changes cancelled when
     // the form is cancelled.
-    explicit TfrmRTmp(TZProcedure_LoadRTmpData loader, TClientDataSet *cdsRTmps = nullptr,
-                      QWidget *parent = nullptr);
+    explicit TfrmRTmp(TZProcedure_LoadRTmpData loader, TClientDataSet *cdsRTmps = nullptr, QWidget *parent = nullptr);
     ~TfrmRTmp() override;
 
     TZRTmps *ZRTmps() const { return FZRTmps.get(); }

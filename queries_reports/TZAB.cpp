@@ -1,10 +1,10 @@
 #include "queries_reports/TZAB.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMinimiseApp.h"
-#include "codec/ZSystem.h"
 #include "patient_card/ZPatientEdits.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZRepInfo.h"
@@ -60,8 +60,8 @@ void TfrmTZAB::BuildControls()
     Panel_SysPopData = new QWidget(area);
     auto *sysPop = new QHBoxLayout(Panel_SysPopData);
     sysPop->setContentsMargins(0, 0, 0, 0);
-    CheckBox_SysPopData = new QCheckBox(QStringLiteral("Использовать системный справочник \"Население\":"),
-                                        Panel_SysPopData);
+    CheckBox_SysPopData =
+        new QCheckBox(QStringLiteral("Использовать системный справочник \"Население\":"), Panel_SysPopData);
     CheckBox_SysPopData->setLayoutDirection(Qt::RightToLeft);
     sysPop->addWidget(CheckBox_SysPopData);
     sysPop->addStretch();
@@ -197,7 +197,8 @@ void TfrmTZAB::ZRunReport()
     ZSaveData();
     Panel_WaitInfo->setText(QStringLiteral("Выполняется расчет отчета."));
     repaint();
-    QMetaObject::invokeMethod(this, [this] { DoPosted(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { DoPosted(); }, Qt::QueuedConnection);
 }
 
 void TfrmTZAB::DoPosted()

@@ -1,8 +1,8 @@
 #include "queries_reports/TZCustomRep.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/TZRTmp.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/ZRepInfo.h"
@@ -37,14 +37,22 @@ double ZInallValue(const QVariant &AArray, std::initializer_list<qint32> AIndexe
     }
     const char *p = a.Data.constData() + offset * a.ElemSize();
     switch (a.ElemType) {
-    case TZVarArray::varSmallint: return qFromLittleEndian<qint16>(p);
-    case TZVarArray::varInteger: return qFromLittleEndian<qint32>(p);
-    case TZVarArray::varSingle: return qFromLittleEndian<float>(p);
-    case TZVarArray::varDouble: return qFromLittleEndian<double>(p);
-    case TZVarArray::varByte: return quint8(*p);
-    case TZVarArray::varWord: return qFromLittleEndian<quint16>(p);
-    case TZVarArray::varLongWord: return qFromLittleEndian<quint32>(p);
-    case TZVarArray::varInt64: return double(qFromLittleEndian<qint64>(p));
+    case TZVarArray::varSmallint:
+        return qFromLittleEndian<qint16>(p);
+    case TZVarArray::varInteger:
+        return qFromLittleEndian<qint32>(p);
+    case TZVarArray::varSingle:
+        return qFromLittleEndian<float>(p);
+    case TZVarArray::varDouble:
+        return qFromLittleEndian<double>(p);
+    case TZVarArray::varByte:
+        return quint8(*p);
+    case TZVarArray::varWord:
+        return qFromLittleEndian<quint16>(p);
+    case TZVarArray::varLongWord:
+        return qFromLittleEndian<quint32>(p);
+    case TZVarArray::varInt64:
+        return double(qFromLittleEndian<qint64>(p));
     }
     RaiseMissing();
 }
@@ -66,8 +74,8 @@ void ZGetRepParams(const TZRepInfo &ARepInfo, TZRepOptSet &ARepOptSet, QString &
     if (ARepInfo.Get_IsPeriod()) {
         const QDate beg = ZSDateToDate(ARepInfo.Period_Beg());
         const QDate end = ZSDateToDate(ARepInfo.Period_End());
-        const bool wholeYear = beg.year() == end.year() && beg == QDate(beg.year(), 1, 1) &&
-                               end == QDate(end.year(), 12, 31);
+        const bool wholeYear =
+            beg.year() == end.year() && beg == QDate(beg.year(), 1, 1) && end == QDate(end.year(), 12, 31);
         AYear = wholeYear ? QString::number(beg.year()) : QString();
         ABegDate = ARepInfo.GetStr_Period_Beg();
         AEndDate = ARepInfo.GetStr_Period_End();
@@ -155,8 +163,7 @@ qint32 TZCustomRep::LineCD() const
 TZRep_SuppInfo_SysInfo::TZRep_SuppInfo_SysInfo(const QString &AF7_OrgName, const QString &AF7_Address,
                                                const QString &AF7_KodOKPO)
     : FOrgName(AF7_OrgName), FAddress(AF7_Address), FKodOKPO(AF7_KodOKPO)
-{
-}
+{}
 
 void TZRep_SuppInfo_SysInfo::Get_Params(QString &AF7_OrgName, QString &AF7_Address, QString &AF7_KodOKPO)
 {

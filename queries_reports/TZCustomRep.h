@@ -20,17 +20,17 @@ class TZRepInfo;
 // Server results of one run, filled by the report dialog (numeric arrays).
 struct TZF7_Inall_
 {
-    QVariant Inall_RTmp;   // [template line code, column 0..19]
-    QVariant Inall_2100;   // table 2010 [1..7]; older edition: by the sex codes 1 and 2
+    QVariant Inall_RTmp; // [template line code, column 0..19]
+    QVariant Inall_2100; // table 2010 [1..7]; older edition: by the sex codes 1 and 2
 };
 
 struct TZF35_Inall_
 {
-    QVariant Inall_RTmp;   // [template line code, part 1..3, column 4..]
-    QVariant Inall_2110;   // [1..8]
-    QVariant Inall_2120;   // [1..7]
-    QVariant Inall_2210;   // [1..6]
-    QVariant Inall_2310;   // [1..9]
+    QVariant Inall_RTmp; // [template line code, part 1..3, column 4..]
+    QVariant Inall_2110; // [1..8]
+    QVariant Inall_2120; // [1..7]
+    QVariant Inall_2210; // [1..6]
+    QVariant Inall_2310; // [1..9]
 };
 
 struct TZRT_Inall_

@@ -1,6 +1,6 @@
 #include "queries_reports/TZID_QT_CustomInterval.h"
-#include "foundation/CommDX.h"
 #include "codec/ZStringProc.h"
+#include "foundation/CommDX.h"
 #include "platform/core/AnsiText.h"
 #include "session/ZGlobProc.h"
 #include <cmath>
@@ -69,11 +69,10 @@ double ReadExtended(TZQTReader &reader)
 
 // ---- TZID_QT_CustomInterval
 
-TZID_QT_CustomInterval::TZID_QT_CustomInterval(TZCustomTmp *customTmp, const QString &fieldName,
-                                               IZID_QT_Editor *form, const QVariant &nullValue)
+TZID_QT_CustomInterval::TZID_QT_CustomInterval(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
+                                               const QVariant &nullValue)
     : TZID_QT(customTmp, fieldName, form, nullValue)
-{
-}
+{}
 
 void TZID_QT_CustomInterval::Clear()
 {
@@ -109,8 +108,8 @@ QString TZID_QT_CustomInterval::GetTextOfData()
 
 // ---- dates
 
-TZID_QT_Interval_SDate::TZID_QT_Interval_SDate(TZCustomTmp *customTmp, const QString &fieldName,
-                                               IZID_QT_Editor *form, const QVariant &nullValue)
+TZID_QT_Interval_SDate::TZID_QT_Interval_SDate(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
+                                               const QVariant &nullValue)
     : TZID_QT_CustomInterval(customTmp, fieldName, form, nullValue)
 {
     FZNullValue = Normalized(nullValue);
@@ -168,12 +167,14 @@ void TZID_QT_Interval_SDate::ReadBody(TZQTReader &reader, bool apply)
 
 // ---- floats
 
-TZID_QT_Interval_Float::TZID_QT_Interval_Float(TZCustomTmp *customTmp, const QString &fieldName,
-                                               IZID_QT_Editor *form, const QVariant &nullValue,
-                                               int beforePointCount, int afterPointCount, const QString &unit)
-    : TZID_QT_CustomInterval(customTmp, fieldName, form, nullValue), FZBeforePointCount(beforePointCount),
+TZID_QT_Interval_Float::TZID_QT_Interval_Float(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
+                                               const QVariant &nullValue, int beforePointCount, int afterPointCount,
+                                               const QString &unit)
+    : TZID_QT_CustomInterval(customTmp, fieldName, form, nullValue),
+      FZBeforePointCount(beforePointCount),
       FZAfterPointCount(afterPointCount),
-      FZMaxLength(quint16(beforePointCount + afterPointCount + (afterPointCount != 0 ? 1 : 0))), FZUnit(unit)
+      FZMaxLength(quint16(beforePointCount + afterPointCount + (afterPointCount != 0 ? 1 : 0))),
+      FZUnit(unit)
 {
     FZNullValue = Normalized(nullValue);
     Clear();
@@ -234,8 +235,8 @@ void TZID_QT_Interval_Float::ReadBody(TZQTReader &reader, bool apply)
 
 // ---- numbers
 
-TZID_QT_Interval_Number::TZID_QT_Interval_Number(TZCustomTmp *customTmp, const QString &fieldName,
-                                                 IZID_QT_Editor *form, const QVariant &nullValue, int maxLength)
+TZID_QT_Interval_Number::TZID_QT_Interval_Number(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
+                                                 const QVariant &nullValue, int maxLength)
     : TZID_QT_Interval_Float(customTmp, fieldName, form, nullValue, maxLength, 0, QString())
 {
     FZNullValue = Normalized(nullValue);
@@ -300,15 +301,14 @@ TZID_QT_Interval_FromDate::TZID_QT_Interval_FromDate(TZCustomTmp *customTmp, con
                                                      IZID_QT_Editor *form, const QVariant &nullValue, int maxLength,
                                                      const QString &fieldNameBeg)
     : TZID_QT_Interval_Number(customTmp, fieldName, form, nullValue, maxLength), FZFieldName_Beg(fieldNameBeg)
-{
-}
+{}
 
 QString TZID_QT_Interval_Age::GetSQL_WHERE()
 {
     const QString age = GetSQL_Age(FZFieldName_Beg, FZFieldName);
     // Either date missing gives no age at all.
-    const QString dates = QStringLiteral(" AND NOT (%1=%3) AND NOT (%2=%3))").arg(FZFieldName_Beg, FZFieldName,
-                                                                                NullSDateText);
+    const QString dates =
+        QStringLiteral(" AND NOT (%1=%3) AND NOT (%2=%3))").arg(FZFieldName_Beg, FZFieldName, NullSDateText);
     const QString beg = BoundText(Beg());
     const QString end = BoundText(End());
     return JoinAnd({beg.isEmpty() ? QString() : QStringLiteral("((%1<=%2)").arg(beg, age) + dates,
@@ -319,9 +319,7 @@ QString TZID_QT_Interval_Duration::GetSQL_WHERE()
 {
     // Both days count: a stay from one day to the same day lasts 1 day.
     const QString days = FZFieldName + QLatin1Char('-') + FZFieldName_Beg;
-    const auto shifted = [this](qint32 bound) {
-        return bound == NullInt() ? QString() : ZIntToStr_Min2(bound - 1);
-    };
+    const auto shifted = [this](qint32 bound) { return bound == NullInt() ? QString() : ZIntToStr_Min2(bound - 1); };
     QString condition;
     if (Beg() == End()) {
         const QString value = shifted(Beg());
@@ -341,8 +339,7 @@ QString TZID_QT_Interval_Duration::GetSQL_WHERE()
 TZID_QT_Interval_Year::TZID_QT_Interval_Year(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
                                              const QVariant &nullValue)
     : TZID_QT_Interval_Number(customTmp, fieldName, form, nullValue, 4)
-{
-}
+{}
 
 // ---- card numbers
 
@@ -552,7 +549,8 @@ QString TZID_QT_Boolean::GetSQL_WHERE()
 {
     if (FZValue == -1)
         return {};
-    return QStringLiteral("(%1= %2)").arg(FZFieldName, (FZValue & 0xFF) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    return QStringLiteral("(%1= %2)")
+        .arg(FZFieldName, (FZValue & 0xFF) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TZID_QT_Boolean::WriteBody(QByteArray &text) const
@@ -630,7 +628,9 @@ void TZID_QT_Year::ReadBody(TZQTReader &reader, bool apply)
 
 TZID_QT_String::TZID_QT_String(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
                                const QVariant &nullValue, int maxLength, bool isUpperCase, bool isContaining)
-    : TZID_QT(customTmp, fieldName, form, nullValue), FZMaxLength(quint16(maxLength)), FIsUpperCase(isUpperCase),
+    : TZID_QT(customTmp, fieldName, form, nullValue),
+      FZMaxLength(quint16(maxLength)),
+      FIsUpperCase(isUpperCase),
       FIsContaining(isContaining)
 {
     Clear();
@@ -689,7 +689,8 @@ QString TZID_QT_String::TextSQL(const QByteArray &text) const
     if (FIsUpperCase && FIsContaining)
         return QStringLiteral("(UPPER(%1) CONTAINING %2)").arg(FZFieldName, ZSQLString(AnsiUpperCase(typed)));
     if (FIsUpperCase)
-        return QStringLiteral("(UPPER(%1) LIKE %2)").arg(FZFieldName, ZSQLString(AnsiUpperCase(typed) + QLatin1Char('%')));
+        return QStringLiteral("(UPPER(%1) LIKE %2)")
+            .arg(FZFieldName, ZSQLString(AnsiUpperCase(typed) + QLatin1Char('%')));
     if (FIsContaining)
         return QStringLiteral("(%1 CONTAINING %2)").arg(FZFieldName, ZSQLString(typed));
     return QStringLiteral("(%1 LIKE %2)").arg(FZFieldName, ZSQLString(typed + QLatin1Char('%')));
@@ -774,8 +775,8 @@ QString TZID_QT_Street_And_House::GetSQL_WHERE()
     const QString house = UnicodeFromAnsi(FZValue_Supp);
     if (house.isEmpty())
         return street.isEmpty() ? QString() : QStringLiteral("(%1 CONTAINING %2)").arg(FZFieldName, ZSQLString(street));
-    const QString numbered = QLatin1Char('%') + street + QStringLiteral("%(д.|Д.|дом|Дом) ") + house
-                             + QStringLiteral("[^0-9]%");
+    const QString numbered =
+        QLatin1Char('%') + street + QStringLiteral("%(д.|Д.|дом|Дом) ") + house + QStringLiteral("[^0-9]%");
     const QString dashed = QLatin1Char('%') + street + QStringLiteral("% ") + house + QStringLiteral("$-%");
     return QStringLiteral("((SuppInfo similar to  %1) or(SuppInfo similar to  %2 escape '$'))")
         .arg(ZSQLString(numbered), ZSQLString(dashed));

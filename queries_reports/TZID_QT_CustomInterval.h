@@ -235,8 +235,7 @@ private:
 class TZID_QT_Boolean : public TZID_QT
 {
 public:
-    TZID_QT_Boolean(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
-                    const QVariant &nullValue);
+    TZID_QT_Boolean(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form, const QVariant &nullValue);
 
     void Clear() override;
     bool IsEmpty() const override;
@@ -282,8 +281,8 @@ private:
 class TZID_QT_String : public TZID_QT
 {
 public:
-    TZID_QT_String(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
-                   const QVariant &nullValue, int maxLength, bool isUpperCase, bool isContaining);
+    TZID_QT_String(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form, const QVariant &nullValue,
+                   int maxLength, bool isUpperCase, bool isContaining);
 
     void Clear() override;
     bool IsEmpty() const override;
@@ -313,9 +312,8 @@ protected:
 class TZID_QT_StringExt : public TZID_QT_String
 {
 public:
-    TZID_QT_StringExt(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form,
-                      const QVariant &nullValue, int maxLength, int maxLengthSupp, bool isUpperCase,
-                      bool isContaining);
+    TZID_QT_StringExt(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form, const QVariant &nullValue,
+                      int maxLength, int maxLengthSupp, bool isUpperCase, bool isContaining);
 
     void Clear() override;
     bool IsEmpty() const override;

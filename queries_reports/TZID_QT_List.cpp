@@ -10,8 +10,7 @@ std::unique_ptr<TZID_QT_TZSVoc_Ext> SVocCriterion(TZABTmp *ab, const TZID_QT_Lis
                                                 vmFullChoice, zstID);
 }
 
-std::unique_ptr<TZID_QT_TZVocabulary_F7> F7Criterion(TZABTmp *ab, const TZID_QT_ListSources &s,
-                                                     TZCheckedVocTree *voc)
+std::unique_ptr<TZID_QT_TZVocabulary_F7> F7Criterion(TZABTmp *ab, const TZID_QT_ListSources &s, TZCheckedVocTree *voc)
 {
     return std::make_unique<TZID_QT_TZVocabulary_F7>(ab, QString(), s.FormVoc, voc, -1, true, vmFullChoice, zstID);
 }
@@ -29,8 +28,7 @@ TZID_QT_List::TZID_QT_List(TZABTmp *ab, const TZID_QT_ListSources &s)
           ab, QString(), s.FormVoc, s.ZVocC00_C97, -1, true, vmFullChoice, zstID)),
       FZID_QT_ZVocabulary_D00_D09(std::make_unique<TZID_QT_TZVocabulary_SickSet>(
           ab, QString(), s.FormVoc, s.ZVocD00_D09, -1, true, vmFullChoice, zstCD)),
-      FZID_QT_Interval_SDate_Period(
-          std::make_unique<TZID_QT_Interval_SDate>(ab, QString(), s.FormID_QT, ZNullSDate)),
+      FZID_QT_Interval_SDate_Period(std::make_unique<TZID_QT_Interval_SDate>(ab, QString(), s.FormID_QT, ZNullSDate)),
       FZID_QT_ZSVoc_Age(std::make_unique<TZID_QT_TZSVoc_Age>(ab, QString(), s.FormVoc, s.SVoc_Age, -1, s.ZVocSTVoc,
                                                              false, true, vmFullChoice, zstID)),
       FZID_QT_ZSVoc_Sex1(SVocCriterion(ab, s, s.SVoc_Sex)),
@@ -39,8 +37,7 @@ TZID_QT_List::TZID_QT_List(TZABTmp *ab, const TZID_QT_ListSources &s)
       FZID_QT_CalcSDate(std::make_unique<TZID_QT_SDate_Until>(ab, QString(), s.FormID_QT, ZNullSDate)),
       FZID_QT_Interval_Year(std::make_unique<TZID_QT_Interval_Year>(ab, QString(), s.FormID_QT, 0)),
       FZID_QT_Year(std::make_unique<TZID_QT_Year>(ab, QString(), s.FormID_QT, 0))
-{
-}
+{}
 
 TZID_QT_List::~TZID_QT_List() = default;
 
@@ -73,12 +70,18 @@ void TZID_QT_List::Load_ZID_QT_Period(TZPeriodTp periodTp)
 TZID_QT_TZVocabulary_F7 *TZID_QT_List::ZID_QT_ZVocLoc() const
 {
     switch (FZVocLoc) {
-    case 1: return FZID_QT_ZVocabulary_F7.get();
-    case 2: return FZID_QT_ZVocabulary_F7_2012.get();
-    case 3: return FZID_QT_ZVocabulary_C97_D09.get();
-    case 4: return FZID_QT_ZVocabulary_D00_D09.get();
-    case 5: return FZID_QT_ZVocabulary_F7_2016.get();
-    default: return nullptr;
+    case 1:
+        return FZID_QT_ZVocabulary_F7.get();
+    case 2:
+        return FZID_QT_ZVocabulary_F7_2012.get();
+    case 3:
+        return FZID_QT_ZVocabulary_C97_D09.get();
+    case 4:
+        return FZID_QT_ZVocabulary_D00_D09.get();
+    case 5:
+        return FZID_QT_ZVocabulary_F7_2016.get();
+    default:
+        return nullptr;
     }
 }
 

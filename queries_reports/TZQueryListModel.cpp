@@ -1,6 +1,6 @@
 #include "queries_reports/TZQueryListModel.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -21,10 +21,7 @@ QStringList IdsOf(const QList<TZQLTemplate> &chosen)
 
 } // namespace
 
-TZQueryListModel::TZQueryListModel(TZQueryTmp &queryTmp)
-    : FSQL(queryTmp), FExpr(std::make_unique<TZBoolTreeExpr>())
-{
-}
+TZQueryListModel::TZQueryListModel(TZQueryTmp &queryTmp) : FSQL(queryTmp), FExpr(std::make_unique<TZBoolTreeExpr>()) {}
 
 TZQueryListModel::~TZQueryListModel() = default;
 
@@ -184,8 +181,9 @@ TZQLFocus TZQueryListModel::ZPrepareQuery(const QList<TZQLTemplate> &chosen, boo
     }
     if (FChoiceTp == qcFormula) {
         if (!CheckFormulaVariables(chosen)) {
-            ZShowError(FormulaError + QStringLiteral("\r\nВ качестве кодов переменных формулы можно использовать"
-                                                     "\r\nтолько коды выбранных шаблонов!"));
+            ZShowError(FormulaError
+                       + QStringLiteral("\r\nВ качестве кодов переменных формулы можно использовать"
+                                        "\r\nтолько коды выбранных шаблонов!"));
             return TZQLFocus::Memo;
         }
         switch (FExpr->CheckEqualConst()) {

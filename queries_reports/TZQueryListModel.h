@@ -16,11 +16,11 @@ class TZWorkingList;
 
 // How the chosen templates combine.
 enum : int {
-    qcNone = -1,    // no template chosen
-    qcOne = 0,      // one template
-    qcAny = 1,      // patients in at least one of them
-    qcAll = 2,      // patients in all of them
-    qcFormula = 3,  // a formula over their numbers
+    qcNone = -1,   // no template chosen
+    qcOne = 0,     // one template
+    qcAny = 1,     // patients in at least one of them
+    qcAll = 2,     // patients in all of them
+    qcFormula = 3, // a formula over their numbers
 };
 
 // Where a refused run check leaves the user.

@@ -1,11 +1,10 @@
 #include "queries_reports/TZQueryListSQL.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
+#include "platform/core/AnsiText.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
-#include "platform/core/AnsiText.h"
 #include <algorithm>
 
 namespace {
@@ -78,8 +77,7 @@ QString TZQueryListSQL::JoinWhere(const TZQLTemplate &tmp, quint16 tables, bool 
     return result;
 }
 
-QString TZQueryListSQL::GetSQL(int choiceTp, const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr,
-                               bool onlyCalc)
+QString TZQueryListSQL::GetSQL(int choiceTp, const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr, bool onlyCalc)
 {
     switch (choiceTp) {
     case 0:
@@ -130,8 +128,7 @@ QString TZQueryListSQL::FlagList(const TZQLVariable *flagged) const
     return flags.join(QStringLiteral(", "));
 }
 
-QString TZQueryListSQL::GetSQL_Formula(const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr,
-                                       bool onlyCalc)
+QString TZQueryListSQL::GetSQL_Formula(const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr, bool onlyCalc)
 {
     ZLoadFormulaVars(expr);
     const auto templateOf = [&](qint32 number) -> const TZQLTemplate & {
@@ -179,9 +176,10 @@ void TZQueryListSQL::ZPrepareSQL_Rep_Prep(quint8 qtType, const TZQLTemplate &fir
         return;
     const QString &text1 = FSQLText_JOIN_WHERE_1;
     const QString &text2 = FSQLText_JOIN_WHERE_2;
-    FSQLText_Rep_Prep_WL = TwoHalves(
-        QStringLiteral("SELECT") + CRLF + QStringLiteral("A.DBCD,A.CD,A.MapNumber,A.Family,A.Name,A.Patronymic,A.BirthSDate,A.Sex"),
-        text1, text2, QString(), QStringLiteral("UNION"));
+    FSQLText_Rep_Prep_WL =
+        TwoHalves(QStringLiteral("SELECT") + CRLF
+                      + QStringLiteral("A.DBCD,A.CD,A.MapNumber,A.Family,A.Name,A.Patronymic,A.BirthSDate,A.Sex"),
+                  text1, text2, QString(), QStringLiteral("UNION"));
     FSQLText_Rep_Prep_DP = TwoHalves(
         QStringLiteral("SELECT") + CRLF
             + QStringLiteral("A.DBCD,A.CD AS Id_CD,C.Top AS Ds_Top,H.PrepCd AS Prep_PrepCd,H.PrepUnit AS "

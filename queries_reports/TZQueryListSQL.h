@@ -74,8 +74,8 @@ public:
 
     // Builds the texts a run of the kind sends and checks their length:
     // too long a text shows the error, discards every text and gives false.
-    bool ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<TZQLTemplate> &templates,
-                          TZBoolTreeExpr &expr, bool onlyCalc);
+    bool ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr,
+                          bool onlyCalc);
     // Forgets every text.
     void Clear();
 

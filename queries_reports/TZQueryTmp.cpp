@@ -1,7 +1,7 @@
 #include "queries_reports/TZQueryTmp.h"
-#include "foundation/TZCheckedVocTree.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include <QTextCursor>
@@ -22,10 +22,10 @@ struct TFileRow
 };
 
 constexpr TFileRow FileRows[] = {
-    {'A', 0, "Id", "CD"},          {'B', 1, "Patient", "CD"},     {'C', 2, "Ds", "PatientCD"},
-    {'D', 3, "Oper", "PatientCD"}, {'E', 4, "Ray", "PatientCD"},  {'F', 5, "Chem", "PatientCD"},
-    {'G', 6, "Horm", "PatientCD"}, {'H', 7, "Prep", "PatientCD"}, {'I', 8, "Obs", "PatientCD"},
-    {'J', 9, "ObsDs", "PatientCD"}, {'K', 10, "Hosp", "PatientCD"}, {'Z', 11, "ZData", "CD"},
+    {'A', 0, "Id", "CD"},           {'B', 1, "Patient", "CD"},         {'C', 2, "Ds", "PatientCD"},
+    {'D', 3, "Oper", "PatientCD"},  {'E', 4, "Ray", "PatientCD"},      {'F', 5, "Chem", "PatientCD"},
+    {'G', 6, "Horm", "PatientCD"},  {'H', 7, "Prep", "PatientCD"},     {'I', 8, "Obs", "PatientCD"},
+    {'J', 9, "ObsDs", "PatientCD"}, {'K', 10, "Hosp", "PatientCD"},    {'Z', 11, "ZData", "CD"},
     {'L', 12, "ZIGX", "PatientCD"}, {'M', 13, "ZIGXRES", "PatientCD"},
 };
 
@@ -98,8 +98,7 @@ void TZIsInfo::SetUsed(int number)
 
 TZCustomTmp::TZCustomTmp(TZCheckedVocTree *vocMain, TZCheckedVocTree *voc, QTextEdit *richEdit)
     : FZVocMain(vocMain), FZVoc(voc), FZRichEdit(richEdit)
-{
-}
+{}
 
 TZCustomTmp::~TZCustomTmp()
 {
@@ -122,9 +121,8 @@ void TZCustomTmp::AddItem(const QByteArray &vocItemId, TZID_QT *object)
 {
     TZVocNode *node = FZVocMain->FindNodeID(vocItemId);
     if (!node)
-        throw EZRuntimeError(QStringLiteral("Не найден пункт запроса с идентификатором \"%1\"")
-                                 .arg(UnicodeFromAnsi(vocItemId)),
-                             1);
+        throw EZRuntimeError(
+            QStringLiteral("Не найден пункт запроса с идентификатором \"%1\"").arg(UnicodeFromAnsi(vocItemId)), 1);
     node->Data()->SetInfo(object, false);
 }
 
@@ -305,16 +303,25 @@ void TZCustomTmp::RecalcIdItems()
 
 // ---- TZQueryTmp
 
-TZQueryTmp::TZQueryTmp(TZCheckedVocTree *vocMain, TZCheckedVocTree *voc, QTextEdit *richEdit,
-                       TClientDataSet *dataSet, int isInfoCount)
-    : TZCustomTmp(vocMain, voc, richEdit), FDataSet(dataSet), FZIsInfo(isInfoCount),
-      FFileNumber_A_Id(NumberOf('A')), FFileNumber_B_Patient(NumberOf('B')), FFileNumber_C_Ds(NumberOf('C')),
-      FFileNumber_D_Oper(NumberOf('D')), FFileNumber_E_Ray(NumberOf('E')), FFileNumber_F_Chem(NumberOf('F')),
-      FFileNumber_G_Horm(NumberOf('G')), FFileNumber_H_Prep(NumberOf('H')), FFileNumber_I_Obs(NumberOf('I')),
-      FFileNumber_J_ObsDs(NumberOf('J')), FFileNumber_K_Hosp(NumberOf('K')), FFileNumber_L_IGX(NumberOf('L')),
+TZQueryTmp::TZQueryTmp(TZCheckedVocTree *vocMain, TZCheckedVocTree *voc, QTextEdit *richEdit, TClientDataSet *dataSet,
+                       int isInfoCount)
+    : TZCustomTmp(vocMain, voc, richEdit),
+      FDataSet(dataSet),
+      FZIsInfo(isInfoCount),
+      FFileNumber_A_Id(NumberOf('A')),
+      FFileNumber_B_Patient(NumberOf('B')),
+      FFileNumber_C_Ds(NumberOf('C')),
+      FFileNumber_D_Oper(NumberOf('D')),
+      FFileNumber_E_Ray(NumberOf('E')),
+      FFileNumber_F_Chem(NumberOf('F')),
+      FFileNumber_G_Horm(NumberOf('G')),
+      FFileNumber_H_Prep(NumberOf('H')),
+      FFileNumber_I_Obs(NumberOf('I')),
+      FFileNumber_J_ObsDs(NumberOf('J')),
+      FFileNumber_K_Hosp(NumberOf('K')),
+      FFileNumber_L_IGX(NumberOf('L')),
       FFileNumber_M_IGXRES(NumberOf('M'))
-{
-}
+{}
 
 QByteArray TZQueryTmp::GetDataAsString() const
 {

@@ -1,18 +1,19 @@
 #include "queries_reports/TZRep_AB.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZID.h"
 #include "foundation/TZID_CustomTops.h"
-#include "codec/ZSystem.h"
 #include "queries_reports/TZCustomRep.h"
 #include "queries_reports/TZID_QT_List.h"
 #include "queries_reports/ZRepInfo.h"
 
 TZRep_AB::TZRep_AB(TZRepInfo_AB *AZRepInfo_AB, const TZAB_Inall_ *AZAB_Inall_, qint32 AZVocLocTp,
                    TZCheckedVocTree *ALocVoc)
-    : FZRepInfo_AB(AZRepInfo_AB), FZAB_Inall_(AZAB_Inall_), FZVocLocTp(AZVocLocTp),
+    : FZRepInfo_AB(AZRepInfo_AB),
+      FZAB_Inall_(AZAB_Inall_),
+      FZVocLocTp(AZVocLocTp),
       FZID_AB(std::make_unique<TZID_AB>(nullptr, ALocVoc, ALocVoc)),
       FZID_SICK_FOR_AB(std::make_unique<TZID_Sick_For_AB>(nullptr, QString(), QString()))
-{
-}
+{}
 
 TZRep_AB::~TZRep_AB() = default;
 
@@ -123,7 +124,7 @@ void TZRep_AB::FillRow(int ARow)
     const qint32 repTp = q.RepTp;
     for (int i = 0; i <= qMin(q.LastCol, TZQROBJ_AB::MaxCol); ++i) {
         const int s = i + FZRepInfo_AB->ColOffset();
-        QString (&d)[TZQROBJ_AB::MaxCol + 1] = q.D_Data[1];
+        QString(&d)[TZQROBJ_AB::MaxCol + 1] = q.D_Data[1];
         if (notApplicable) {
             for (int r = 0; r <= qMin(lastDetail, 2); ++r)
                 q.D_Data[r + 1][i] = QStringLiteral("-");

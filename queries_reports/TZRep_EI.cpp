@@ -4,8 +4,7 @@
 
 TZRep_EI::TZRep_EI(QTextEdit *ARichEdit_Text, const QString &APatient_FIO)
     : FZRichEdit_Text(ARichEdit_Text), FPatient_FIO(APatient_FIO)
-{
-}
+{}
 
 void TZRep_EI::Load(QTextEdit *ARichEdit, TZQROBJ_EI *AQROBJ)
 {

@@ -5,8 +5,7 @@
 TZRep_F35::TZRep_F35(TZRepInfo *AZRepInfo, const TZF35_Inall_ *AZF35_Inall_)
     : TZRep_Form(AZRepInfo, AZRepInfo->ZRTmps() ? AZRepInfo->ZRTmps()->TpToZRTmp(rtForm35) : nullptr),
       FZF35_Inall_(AZF35_Inall_)
-{
-}
+{}
 
 void TZRep_F35::LoadTitle()
 {
@@ -20,8 +19,7 @@ void TZRep_F35::LoadTitle()
         q.QRLabel_Period_Beg_Caption = FZRepInfo->GetStr_Period_Beg();
         q.QRLabel_Period_End_Caption = FZRepInfo->GetStr_Period_End();
     } else {
-        q.QRLabel_1_T_Year_Caption = q.QRLabel_2_T_Year_Caption = q.QRLabel_3_T_Year_Caption =
-            FZRepInfo->GetStr_Year();
+        q.QRLabel_1_T_Year_Caption = q.QRLabel_2_T_Year_Caption = q.QRLabel_3_T_Year_Caption = FZRepInfo->GetStr_Year();
     }
     for (int i = 1; i <= (newer ? 8 : 4); ++i)
         q.QRLabel_1_S_Sum_2110[i] = ZInallIntText(r.Inall_2110, {i});

@@ -14,8 +14,8 @@ void TZRep_OW::LoadTitle()
     FQROBJ->LastCol = 10;
     FQROBJ->QRLabel_Form_Caption = QStringLiteral("Ввод данных");
     FQROBJ->QRLabel_Title_Caption = QStringLiteral("ВВОД ДАННЫХ");
-    FQROBJ->QRLabel_Period_Data = ZSDateToText(QStringLiteral("dd.mm.yy"), FBegSDate) + QStringLiteral(" - ") +
-                                  ZSDateToText(QStringLiteral("dd.mm.yy"), FEndSDate);
+    FQROBJ->QRLabel_Period_Data = ZSDateToText(QStringLiteral("dd.mm.yy"), FBegSDate) + QStringLiteral(" - ")
+                                  + ZSDateToText(QStringLiteral("dd.mm.yy"), FEndSDate);
 }
 
 void TZRep_OW::Load_Fields()

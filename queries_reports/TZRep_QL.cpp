@@ -2,9 +2,9 @@
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
+#include "patient_card/RefUser.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZRefUserGlobals.h"
-#include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -26,7 +26,10 @@ const char *const UnRegTpTexts[] = {"выехал",
                                     "умер от осложнений лечения",
                                     "умер от другого заболевания"};
 
-TField *F(TClientDataSet *ACDS, const char *AName) { return ACDS->FieldByName(QLatin1String(AName)); }
+TField *F(TClientDataSet *ACDS, const char *AName)
+{
+    return ACDS->FieldByName(QLatin1String(AName));
+}
 
 QString DateText(const TField *AField, const char *AFormat)
 {
@@ -67,9 +70,15 @@ QString CleanAddress(QString AText)
 TZRep_QL::TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDataSet *AZCDS_PrintWL_SuppInfo,
                    TClientDataSet *AZCDS_PrintWL_Patient, TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer,
                    THandleForInfo AHandleForInfo, const TZVocTree *AZVocSick, const TZVocTree *AZVocSubArea)
-    : FZHeader(AZHeader), FZCDS_WL(AZCDS_WL), FZCDS_PrintWL_SuppInfo(AZCDS_PrintWL_SuppInfo),
-      FZCDS_PrintWL_Patient(AZCDS_PrintWL_Patient), FZCDS_PrintWL_Ds(AZCDS_PrintWL_Ds), FRemoteServer(ARemoteServer),
-      FHandleForInfo(std::move(AHandleForInfo)), FZVocSick(AZVocSick), FZVocSubArea(AZVocSubArea)
+    : FZHeader(AZHeader),
+      FZCDS_WL(AZCDS_WL),
+      FZCDS_PrintWL_SuppInfo(AZCDS_PrintWL_SuppInfo),
+      FZCDS_PrintWL_Patient(AZCDS_PrintWL_Patient),
+      FZCDS_PrintWL_Ds(AZCDS_PrintWL_Ds),
+      FRemoteServer(ARemoteServer),
+      FHandleForInfo(std::move(AHandleForInfo)),
+      FZVocSick(AZVocSick),
+      FZVocSubArea(AZVocSubArea)
 {
     const struct
     {
@@ -185,7 +194,7 @@ void TZRep_QL::FillRecord(qint32 &ALineCount)
     TClientDataSet *p = FZCDS_PrintWL_Patient;
 
     v[0] = F(FZCDS_WL, "Family")->AsString() + QLatin1Char(' ') + F(FZCDS_WL, "Name")->AsString() + QLatin1Char(' ')
-        + F(FZCDS_WL, "Patronymic")->AsString();
+           + F(FZCDS_WL, "Patronymic")->AsString();
     v[1] = DateText(F(FZCDS_WL, "BirthSDate"), "dd.mm.yyyy");
     const qint32 sex = F(FZCDS_WL, "Sex")->AsInteger();
     v[2] = sex == 1 ? QStringLiteral("М") : sex == 2 ? QStringLiteral("Ж") : QString();
@@ -204,8 +213,8 @@ void TZRep_QL::FillRecord(qint32 &ALineCount)
     const qint32 subArea = hasPatient ? F(p, "SubAreaCD")->AsInteger() : 0;
     v[12] = subArea != 0 && FZVocSubArea ? FZVocSubArea->GetNodeTextOfCD(subArea, tvEnd) : QString();
     if (hasSupp) {
-        const QString address =
-            CleanAddress(UnicodeFromAnsi(TZPatientSuppInfo::GetAddress(F(FZCDS_PrintWL_SuppInfo, "SuppInfo")->AsBytes())));
+        const QString address = CleanAddress(
+            UnicodeFromAnsi(TZPatientSuppInfo::GetAddress(F(FZCDS_PrintWL_SuppInfo, "SuppInfo")->AsBytes())));
         if (!address.isEmpty())
             v[12] = v[12].isEmpty() ? address : v[12] + QStringLiteral(", ") + address;
     }

@@ -6,10 +6,14 @@ namespace {
 QString SexText(int ASex)
 {
     switch (ASex) {
-    case 1: return QStringLiteral("М");
-    case 2: return QStringLiteral("Ж");
-    case 3: return QStringLiteral("Оба пола");
-    default: return QString();
+    case 1:
+        return QStringLiteral("М");
+    case 2:
+        return QStringLiteral("Ж");
+    case 3:
+        return QStringLiteral("Оба пола");
+    default:
+        return QString();
     }
 }
 

@@ -2,7 +2,9 @@
 #include "foundation/ZEncryptComp.h"
 
 T_dmPrintWL::T_dmPrintWL(TZRc6RApi *ACipher, bool AIsEncryption, QObject *parent)
-    : QObject(parent), CDS_PrintWL_SuppInfo(new TZClientDataSet(this)), CDS_PrintWL_Patient(new TZClientDataSet(this)),
+    : QObject(parent),
+      CDS_PrintWL_SuppInfo(new TZClientDataSet(this)),
+      CDS_PrintWL_Patient(new TZClientDataSet(this)),
       CDS_PrintWL_Ds(new TZClientDataSet(this))
 {
     for (TZClientDataSet *cds : {CDS_PrintWL_SuppInfo, CDS_PrintWL_Patient, CDS_PrintWL_Ds})

@@ -1,5 +1,4 @@
 #include "queries_reports/T_dmRTmp.h"
-
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
 

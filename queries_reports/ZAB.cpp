@@ -1,8 +1,8 @@
 #include "queries_reports/ZAB.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispCatalogue.h"
@@ -30,10 +30,21 @@ const QString TextLoc = QStringLiteral("Локализация");
 QList<QByteArray> NoParamIds(qint32 ARepTp)
 {
     static const QHash<qint32, QList<QByteArray>> table = {
-        {8, {"C.5", "C.6"}},  {9, {"C.5", "C.6"}},         {10, {"C.5", "C.6"}}, {11, {"C.6"}},
-        {12, {"C.6"}},        {13, {"C.6"}},                {18, {}},             {19, {}},
-        {20, {"C.6"}},        {23, {"C.2", "C.6"}},         {24, {"C.3", "C.6"}}, {25, {"C.2", "C.3", "C.6"}},
-        {26, {"C.2", "C.6"}}, {27, {"C.3", "C.6"}},         {28, {"C.2", "C.3", "C.6"}},
+        {8, {"C.5", "C.6"}},
+        {9, {"C.5", "C.6"}},
+        {10, {"C.5", "C.6"}},
+        {11, {"C.6"}},
+        {12, {"C.6"}},
+        {13, {"C.6"}},
+        {18, {}},
+        {19, {}},
+        {20, {"C.6"}},
+        {23, {"C.2", "C.6"}},
+        {24, {"C.3", "C.6"}},
+        {25, {"C.2", "C.3", "C.6"}},
+        {26, {"C.2", "C.6"}},
+        {27, {"C.3", "C.6"}},
+        {28, {"C.2", "C.3", "C.6"}},
     };
     return table.value(ARepTp);
 }

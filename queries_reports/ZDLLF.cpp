@@ -26,8 +26,8 @@ QString DeepCopy(const QString &AText)
 
 QString LoadErrorText(const QString &AReason)
 {
-    return QStringLiteral("Ошибка при загрузке билиотеки ") + ZRepDLLFileName() + QStringLiteral("!\r\n") +
-           QStringLiteral("GetLastError reports: ") + AReason;
+    return QStringLiteral("Ошибка при загрузке билиотеки ") + ZRepDLLFileName() + QStringLiteral("!\r\n")
+           + QStringLiteral("GetLastError reports: ") + AReason;
 }
 
 [[noreturn]] void RaiseProcAddressFail(const QString &AReason)
@@ -65,8 +65,8 @@ void RunExport(QLibrary &ALibrary, qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, 
     loadPath(ZRepDLLFolder());
 
     if (ARepTp == rtF7_2016) {
-        using TShow = void (*)(QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *,
-                               ZRepIntf::TZRep_SuppInfo_SysInfo *);
+        using TShow =
+            void (*)(QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *);
         const auto show = reinterpret_cast<TShow>(Resolve(ALibrary, QStringLiteral("ShowModal_Rep_FR_F7_2016")));
         show(AppHandle(), static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
         return;
@@ -223,8 +223,7 @@ QString ZRepDLLFileName()
 
 QString ZRepDLLFolder()
 {
-    const QString folder =
-        FolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : FolderOverride();
+    const QString folder = FolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : FolderOverride();
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 

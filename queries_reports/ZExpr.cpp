@@ -1,7 +1,7 @@
 #include "queries_reports/ZExpr.h"
+#include "codec/ZStringProc.h"
 #include "foundation/TZVocItemData.h"
 #include "foundation/TZVocTree.h"
-#include "codec/ZStringProc.h"
 #include "platform/core/ScopeGuard.h"
 #include <QHash>
 #include <QSet>
@@ -28,8 +28,8 @@ constexpr qint64 kConstCheckBudget = qint64(1) << 26;
 
 [[noreturn]] void RaiseBadList(const char *routine)
 {
-    throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZExprAsList.%1: неверный список формулы!")
-                             .arg(QLatin1String(routine)));
+    throw EZRuntimeError(
+        QStringLiteral("Ошибка в процедуре TZExprAsList.%1: неверный список формулы!").arg(QLatin1String(routine)));
 }
 
 bool IsDigit(QChar ch)
@@ -541,7 +541,8 @@ bool TZExprAsList::Evaluate(VarValue AVarValue)
 bool TZExprAsList::Calc()
 {
     if (!FCalcVarValue && !FList.empty())
-        throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZExprAsList.Calc: не задана функция значений переменных!"));
+        throw EZRuntimeError(
+            QStringLiteral("Ошибка в процедуре TZExprAsList.Calc: не задана функция значений переменных!"));
     return Evaluate([this](qint32 number, int) { return FCalcVarValue(number); });
 }
 

@@ -44,8 +44,8 @@ struct TZExprAsListItemData
     qint32 BeforeDoubleCount = 0;
 
     void Clear();
-    void Load(TZOperType AOper, TZCalcType ALDataTp, TZCalcType ARDataTp, qint32 ALData, qint32 ARData,
-              qint32 AParent, bool AIsFirstChild);
+    void Load(TZOperType AOper, TZCalcType ALDataTp, TZCalcType ARDataTp, qint32 ALData, qint32 ARData, qint32 AParent,
+              bool AIsFirstChild);
 };
 
 // A node of the formula tree: "~", "*", "+" or the digits of a template
@@ -83,8 +83,8 @@ public:
     // Template numbers become 0 and outputs false.
     void ClearData();
     void Load(TZFunction_BoolFunctionOfIntegerArg AFunctionForCalcVarValue);
-    void Add(TZOperType AOper, TZCalcType ALDataTp, TZCalcType ARDataTp, qint32 ALData, qint32 ARData,
-             qint32 AParent, bool AIsFirstChild);
+    void Add(TZOperType AOper, TZCalcType ALDataTp, TZCalcType ARDataTp, qint32 ALData, qint32 ARData, qint32 AParent,
+             bool AIsFirstChild);
     // Rebuilds the list from a tree (nullptr gives an empty list) and merges repeated numbers.
     void LoadFromTreeView(const TZExprNode *ARoot);
 

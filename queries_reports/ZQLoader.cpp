@@ -1,8 +1,8 @@
 #include "queries_reports/ZQLoader.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZCustomVocHT.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
@@ -41,8 +41,8 @@ struct TEntry
     TKind Kind;
     const char *Column;
     TSource Source;
-    const char *From;  // vocabulary ID, provider, tree name; the unit of a float
-    int Digits;        // digit count; the pathomorphology vocabulary's number
+    const char *From; // vocabulary ID, provider, tree name; the unit of a float
+    int Digits;       // digit count; the pathomorphology vocabulary's number
     const char *BegColumn;
     int NullValue;
 };
@@ -200,8 +200,7 @@ public:
             return std::make_unique<TZID_QT_Interval_Number>(FQT, column, editor, null, e.Digits);
         case kPatientCd:
             if (FSources.IsExtCD)
-                return std::make_unique<TZID_QT_Interval_Number_Ignore_First_Byte>(FQT, column, editor, null,
-                                                                                   e.Digits);
+                return std::make_unique<TZID_QT_Interval_Number_Ignore_First_Byte>(FQT, column, editor, null, e.Digits);
             return std::make_unique<TZID_QT_Interval_Number>(FQT, column, editor, null, e.Digits);
         case kMapNumber:
             return std::make_unique<TZID_QT_Interval_MapNumberAuto>(FQT, column, editor, null);
@@ -228,16 +227,16 @@ public:
                                                     e.Kind == kSVoc, false, vmFullChoiceNoChildren, zstID);
         case kSTVoc:
             return std::make_unique<TZID_QT_TZSTVoc>(FQT, column, FSources.FormVoc, SVoc(e), null,
-                                                     Required(FSources.ZVocSTVoc, QStringLiteral("ZVocSTVoc")),
-                                                     true, false, vmFullChoiceNoChildren, zstID);
+                                                     Required(FSources.ZVocSTVoc, QStringLiteral("ZVocSTVoc")), true,
+                                                     false, vmFullChoiceNoChildren, zstID);
         case kVoc:
             return std::make_unique<TZID_QT_TZVocabulary>(
                 FQT, column, e.Source == sTreeSupp ? FSources.FormVocSupp : FSources.FormVoc, Tree(e), null, false,
                 vmFullChoiceNoChildren, zstID);
         case kZRef:
-            return std::make_unique<TZID_QT_TZVoc_RU_ZRef>(
-                FQT, column, FSources.FormVoc, Required(FSources.ZVocObsDoc, QStringLiteral("ZVocObsDoc")), null,
-                false, vmFullChoiceNoChildren, zstID);
+            return std::make_unique<TZID_QT_TZVoc_RU_ZRef>(FQT, column, FSources.FormVoc,
+                                                           Required(FSources.ZVocObsDoc, QStringLiteral("ZVocObsDoc")),
+                                                           null, false, vmFullChoiceNoChildren, zstID);
         }
         return nullptr;
     }

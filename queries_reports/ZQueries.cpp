@@ -1,4 +1,5 @@
 #include "queries_reports/ZQueries.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/IZVocHost.h"
 #include "foundation/TZCheckedVocTree.h"
@@ -6,7 +7,6 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/TZQueryTmp.h"
@@ -36,10 +36,7 @@ QString CodeList(const QList<qint32> &codes)
 class TFieldNameSwap
 {
 public:
-    TFieldNameSwap(QString &field, const QString &replacement) : FField(field), FSaved(field)
-    {
-        FField = replacement;
-    }
+    TFieldNameSwap(QString &field, const QString &replacement) : FField(field), FSaved(field) { FField = replacement; }
     ~TFieldNameSwap() { FField = FSaved; }
 
 private:
@@ -53,27 +50,17 @@ private:
 
 QString GetSQL_Age(const QString &X, const QString &Y)
 {
-    const QString diff = QStringLiteral("DateDiff(YEAR,") + CRLF + AsDate(X) + QLatin1Char(',') + CRLF + AsDate(Y)
-                         + CRLF;
-    return QStringLiteral("IIF(") + X + QStringLiteral(" <= ") + Y + QLatin1Char(',') + CRLF
-           + QStringLiteral("IIF(") + CRLF
-           + QLatin1Char('(') + CRLF
-           + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(X) + QStringLiteral(") <") + CRLF
-           + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF
-           + QLatin1Char(')') + CRLF
-           + QStringLiteral("OR") + CRLF
-           + QLatin1Char('(') + CRLF
-           + QLatin1Char('(') + CRLF
+    const QString diff =
+        QStringLiteral("DateDiff(YEAR,") + CRLF + AsDate(X) + QLatin1Char(',') + CRLF + AsDate(Y) + CRLF;
+    return QStringLiteral("IIF(") + X + QStringLiteral(" <= ") + Y + QLatin1Char(',') + CRLF + QStringLiteral("IIF(")
+           + CRLF + QLatin1Char('(') + CRLF + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(X) + QStringLiteral(") <")
+           + CRLF + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF + QLatin1Char(')')
+           + CRLF + QStringLiteral("OR") + CRLF + QLatin1Char('(') + CRLF + QLatin1Char('(') + CRLF
            + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(X) + QStringLiteral(") =") + CRLF
-           + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF
-           + QLatin1Char(')') + CRLF
-           + QStringLiteral("AND") + CRLF
-           + QStringLiteral("(EXTRACT(DAY FROM ") + AsDate(X) + QStringLiteral(") <=") + CRLF
-           + QStringLiteral("EXTRACT(DAY FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF
-           + QLatin1Char(')') + CRLF
-           + QStringLiteral("),") + CRLF
-           + diff + QStringLiteral("),") + CRLF
-           + diff + QStringLiteral(") - 1") + CRLF
+           + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF + QLatin1Char(')') + CRLF
+           + QStringLiteral("AND") + CRLF + QStringLiteral("(EXTRACT(DAY FROM ") + AsDate(X) + QStringLiteral(") <=")
+           + CRLF + QStringLiteral("EXTRACT(DAY FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF + QLatin1Char(')') + CRLF
+           + QStringLiteral("),") + CRLF + diff + QStringLiteral("),") + CRLF + diff + QStringLiteral(") - 1") + CRLF
            + QStringLiteral("), -32767)");
 }
 
@@ -111,8 +98,8 @@ void TZQTReader::RaiseBroken() const
 {
     // Damaged stored data are refused like bad input: the window that reads
     // them stays usable and the program goes on.
-    throw EZInputError(QStringLiteral("Ошибка в процедуре %1: данные шаблона запроса повреждены!")
-                             .arg(QLatin1String(FRoutine)));
+    throw EZInputError(
+        QStringLiteral("Ошибка в процедуре %1: данные шаблона запроса повреждены!").arg(QLatin1String(FRoutine)));
 }
 
 quint32 TZQTReader::Read(int n)
@@ -154,8 +141,7 @@ QByteArray TZQTReader::ReadZ1()
 
 TZID_QT::TZID_QT(TZCustomTmp *customTmp, const QString &fieldName, IZID_QT_Editor *form, const QVariant &nullValue)
     : FZCustomTmp(customTmp), FForm(form), FZFieldName(fieldName), FZNullValue(nullValue)
-{
-}
+{}
 
 TZID_QT::~TZID_QT() = default;
 
@@ -275,10 +261,12 @@ QString TZID_QT::NullValueText() const
 TZID_QT_CustomVoc::TZID_QT_CustomVoc(TZCustomTmp *customTmp, const QString &fieldName, IZVocHost *form,
                                      const QVariant &nullValue, bool allowSelectAll, TZVocMode vocMode,
                                      TZSortType sortTypeOfSelected)
-    : TZID_QT(customTmp, fieldName, nullptr, nullValue), FVocHost(form), FZVocMode(vocMode),
-      FZAllowSelectAll(allowSelectAll), FSortTypeOfSelected(sortTypeOfSelected)
-{
-}
+    : TZID_QT(customTmp, fieldName, nullptr, nullValue),
+      FVocHost(form),
+      FZVocMode(vocMode),
+      FZAllowSelectAll(allowSelectAll),
+      FSortTypeOfSelected(sortTypeOfSelected)
+{}
 
 void TZID_QT_CustomVoc::Clear()
 {
@@ -391,9 +379,10 @@ TZID_QT_TZSVoc::TZID_QT_TZSVoc(TZCustomTmp *customTmp, const QString &fieldName,
                                const QVariant &nullValue, TZCheckedVocTree *vocSTVoc, bool isReturn,
                                bool allowSelectAll, TZVocMode vocMode, TZSortType sortTypeOfSelected)
     : TZID_QT_CustomVoc(customTmp, fieldName, form, nullValue, allowSelectAll, vocMode, sortTypeOfSelected),
-      FSVoc(svoc), FZVocSTVoc(vocSTVoc), FIsReturn(isReturn)
-{
-}
+      FSVoc(svoc),
+      FZVocSTVoc(vocSTVoc),
+      FIsReturn(isReturn)
+{}
 
 TModalResult TZID_QT_TZSVoc::DoActivate(bool allowEditChecked, bool allowEditNotValue)
 {
@@ -490,9 +479,9 @@ TZID_QT_TZVocabulary::TZID_QT_TZVocabulary(TZCustomTmp *customTmp, const QString
                                            TZCheckedVocTree *voc, const QVariant &nullValue, bool allowSelectAll,
                                            TZVocMode vocMode, TZSortType sortTypeOfSelected)
     : TZID_QT_CustomVoc(customTmp, fieldName, form, nullValue, allowSelectAll, vocMode, sortTypeOfSelected),
-      FVoc(voc), FZVocMode_Basic(vocMode)
-{
-}
+      FVoc(voc),
+      FZVocMode_Basic(vocMode)
+{}
 
 TModalResult TZID_QT_TZVocabulary::DoActivate(bool allowEditChecked, bool allowEditNotValue)
 {
@@ -585,16 +574,13 @@ TZVocNode *TZID_QT_TZVocabulary_Ext::GetNodeOfItem(int itemIndex) const
     return FVoc->GetNodeOfCd(FCodes.value(itemIndex, -1));
 }
 
-TZID_QT_TZVocabulary_Terr::TZID_QT_TZVocabulary_Terr(TZCustomTmp *customTmp, const QString &fieldName,
-                                                     IZVocHost *form, TZCheckedVocTree *voc,
-                                                     const QVariant &nullValue, bool allowSelectAll,
-                                                     TZVocMode vocMode, TZSortType sortTypeOfSelected,
-                                                     bool isUserArea)
-    : TZID_QT_TZVocabulary_Ext(customTmp, fieldName, form, voc, nullValue, allowSelectAll, vocMode,
-                               sortTypeOfSelected),
+TZID_QT_TZVocabulary_Terr::TZID_QT_TZVocabulary_Terr(TZCustomTmp *customTmp, const QString &fieldName, IZVocHost *form,
+                                                     TZCheckedVocTree *voc, const QVariant &nullValue,
+                                                     bool allowSelectAll, TZVocMode vocMode,
+                                                     TZSortType sortTypeOfSelected, bool isUserArea)
+    : TZID_QT_TZVocabulary_Ext(customTmp, fieldName, form, voc, nullValue, allowSelectAll, vocMode, sortTypeOfSelected),
       FIsUserArea(isUserArea)
-{
-}
+{}
 
 QString TZID_QT_TZVocabulary_Terr::GetTextOfCodes()
 {
@@ -634,8 +620,7 @@ TZID_QT_TZVoc_RU_ZRef::TZID_QT_TZVoc_RU_ZRef(TZCustomTmp *customTmp, const QStri
                                              TZVocMode vocMode, TZSortType sortTypeOfSelected)
     : TZID_QT_TZVocabulary(customTmp, fieldName, form, voc, nullValue, allowSelectAll, vocMode, sortTypeOfSelected),
       FRUVoc(voc)
-{
-}
+{}
 
 QString TZID_QT_TZVoc_RU_ZRef::GetSQL_WHERE()
 {

@@ -352,9 +352,9 @@ public:
 class TZID_QT_TZVocabulary_Terr : public TZID_QT_TZVocabulary_Ext
 {
 public:
-    TZID_QT_TZVocabulary_Terr(TZCustomTmp *customTmp, const QString &fieldName, IZVocHost *form,
-                              TZCheckedVocTree *voc, const QVariant &nullValue, bool allowSelectAll,
-                              TZVocMode vocMode, TZSortType sortTypeOfSelected, bool isUserArea);
+    TZID_QT_TZVocabulary_Terr(TZCustomTmp *customTmp, const QString &fieldName, IZVocHost *form, TZCheckedVocTree *voc,
+                              const QVariant &nullValue, bool allowSelectAll, TZVocMode vocMode,
+                              TZSortType sortTypeOfSelected, bool isUserArea);
 
     QString GetTextOfCodes() override;
     QString GetTextOfData() override;

@@ -1,9 +1,8 @@
 #include "queries_reports/ZRepInfo.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZRTmp.h"
 #include "foundation/TZSVoc.h"
-#include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "session/ZSysInfo.h"
@@ -47,11 +46,9 @@ TZRTmp *TZRTmps::TpToZRTmp(qint32 rtmpTp) const
 
 // ---- TZCustomRepInfo
 
-TZCustomRepInfo::TZCustomRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion,
-                                 const TZCheckedVocTree *zvocArea)
+TZCustomRepInfo::TZCustomRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea)
     : FZSysInfo(zsysInfo), FZSVoc_Region(zsvocRegion), FZVocArea(zvocArea)
-{
-}
+{}
 
 void TZCustomRepInfo::Load(qint16 year, qint16 terr, const QString &medStat_TerrCdAsStr)
 {
@@ -115,8 +112,10 @@ int TZCustomRepInfo::Get_AreaCount() const
 
 TZRepInfo::TZRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea,
                      TZFunction_GetRTmpTp function_GetRTmpTp, TZRTmps *zrtmps)
-    : TZCustomRepInfo(zsysInfo, zsvocRegion, zvocArea), FZRTmps(zrtmps),
-      Function_GetRTmpTp(std::move(function_GetRTmpTp)), FIsRTmps(FZRTmps && Function_GetRTmpTp)
+    : TZCustomRepInfo(zsysInfo, zsvocRegion, zvocArea),
+      FZRTmps(zrtmps),
+      Function_GetRTmpTp(std::move(function_GetRTmpTp)),
+      FIsRTmps(FZRTmps && Function_GetRTmpTp)
 {
     Clear_Period();
 }

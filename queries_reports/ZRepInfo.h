@@ -4,8 +4,8 @@
 // report objects, which take their title texts from them; and the list of
 // report templates by kind.
 #include "foundation/CommDX.h"
-#include "foundation/TZVocItemData.h"
 #include "foundation/IZLVocHost.h"
+#include "foundation/TZVocItemData.h"
 #include "reports_library/ZRepIntf.h"
 #include <QFlags>
 #include <QHash>
@@ -110,8 +110,8 @@ public:
     // The template of the code's kind, with its lines. A code of no kind
     // leaves no template; a template that cannot be read raises and
     // leaves none.
-    void Load_RTmp(qint32 rtmpCD, TZGetAlgId zgetAlgId, IZLVocHost *formOwner, IZLVocHost *formNd,
-                   IZLVocHost *formFind, QClipboard *clipboard, TZLVocMode zlvocMode);
+    void Load_RTmp(qint32 rtmpCD, TZGetAlgId zgetAlgId, IZLVocHost *formOwner, IZLVocHost *formNd, IZLVocHost *formFind,
+                   QClipboard *clipboard, TZLVocMode zlvocMode);
     // Binds the template of the code's kind for viewing, without its lines.
     void Load_RTmp_Prepare(qint32 rtmpCD, IZLVocHost *formOwner);
     // Reloads the lines of the template of the kind (1 form No. 7, 2 form

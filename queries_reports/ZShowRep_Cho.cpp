@@ -1,31 +1,31 @@
 #include "queries_reports/ZShowRep_Cho.h"
+#include "codec/TZRc6RApi.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
-#include "codec/TZRc6RApi.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZListDialog.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
+#include "platform/core/AnsiText.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/Rep_Cho_FI.h"
 #include "queries_reports/Rtmp.h"
 #include "queries_reports/ZRepInfo.h"
+#include "session/TZSession.h"
 #include "session/ZDataProc.h"
 #include "session/ZSVocs.h"
 #include "session/ZSessionData.h"
-#include "session/ZVocServer.h"
-#include "session/TZSession.h"
 #include "session/ZSysInfo.h"
-#include "platform/core/AnsiText.h"
+#include "session/ZVocServer.h"
 #include <QDialog>
 #include <QListWidget>
 
 namespace {
 
 // The rows of a reference provider: code and name.
-void LoadProviderItems(TZSession &ASession, const QString &AProvider, const QString &ACodeField, const QString &ATextField,
-                       const std::function<void(qint32, const QString &)> &AAdd)
+void LoadProviderItems(TZSession &ASession, const QString &AProvider, const QString &ACodeField,
+                       const QString &ATextField, const std::function<void(qint32, const QString &)> &AAdd)
 {
     TZClientDataSet cds;
     cds.Load_ZEncrypt(&ASession.Cipher, ASession.IsDataEncryption);
@@ -37,9 +37,10 @@ void LoadProviderItems(TZSession &ASession, const QString &AProvider, const QStr
 
 void LoadVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvider)
 {
-    LoadProviderItems(ASession, AProvider, QStringLiteral("CD"), QStringLiteral("Name"), [&](qint32 ACode, const QString &AText) {
-        AVoc.AddItem(nullptr, quint16(ACode), AnsiFromUnicode(AText), QByteArray(), true);
-    });
+    LoadProviderItems(ASession, AProvider, QStringLiteral("CD"), QStringLiteral("Name"),
+                      [&](qint32 ACode, const QString &AText) {
+                          AVoc.AddItem(nullptr, quint16(ACode), AnsiFromUnicode(AText), QByteArray(), true);
+                      });
 }
 
 } // namespace
@@ -148,8 +149,8 @@ bool ZShowRep_Cho_Cell(TZSession &ASession, qint32 ARepTp, bool AIsForm_2012, TZ
     TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
-    form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false,
-              false, cell.FZRowNum, cell.FZColNum, cell.FZTableNum, &repInfo);
+    form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false, false,
+              cell.FZRowNum, cell.FZColNum, cell.FZTableNum, &repInfo);
     if (form.ShowModal() != mrOk)
         return false;
     ATitle = form.FullQueryTitle();

@@ -1,6 +1,6 @@
 #include "reports_library/DLLF_EXP.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/TZFR_Custom.h"
@@ -45,8 +45,7 @@ namespace {
 // file system.
 QString TemplatesFolderBeside(const QString &AProgramFolder)
 {
-    const QChar delimiter =
-        AProgramFolder.endsWith(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
+    const QChar delimiter = AProgramFolder.endsWith(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
     QString folder = AProgramFolder;
     while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         folder.chop(1);
@@ -218,7 +217,8 @@ void ZWrapText_ByCharWidths(const QByteArray &AText, const QByteArray &ASeparato
     const auto isQuote = [](char c) { return c == '"' || c == '\''; };
     const auto isBreak = [&](char c) { return ABreakChars.contains(c); };
     const auto isSeparatorAt = [&](qsizetype p) {
-        return !ASeparator.isEmpty() && AText.mid(p - 1, ASeparator.size()).compare(ASeparator, Qt::CaseInsensitive) == 0;
+        return !ASeparator.isEmpty()
+               && AText.mid(p - 1, ASeparator.size()).compare(ASeparator, Qt::CaseInsensitive) == 0;
     };
 
     AResult.clear();
@@ -345,13 +345,18 @@ void InitPreview(TZfrxPreviewForm &APreview, TZFR_Custom &AReport, const TdmReso
 void ShowModal_Fixed(QWidget *AAppHandle, ZRepIntf::TZRepObject *AZRep, const QString &AClassName,
                      const QString &AReportName, int AUse = puNone)
 {
-    ZShowModal_Rep(AAppHandle, AZRep, [&] { return TZReportChoice{AClassName, AReportName}; }, AUse);
+    ZShowModal_Rep(
+        AAppHandle, AZRep,
+        [&] {
+            return TZReportChoice{AClassName, AReportName};
+        },
+        AUse);
 }
 
 } // namespace
 
 void ZShowModal_Rep(QWidget *AAppHandle, ZRepIntf::TZRepObject *AZRep, const std::function<TZReportChoice()> &AChoose,
-                   int AUse)
+                    int AUse)
 {
     TAppHandleBinding binding(AAppHandle);
     TExportObjects objects;
@@ -406,7 +411,7 @@ void ShowModal_Rep_FR_F7(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep)
         AAppHandle, AZRep,
         [AZRep] {
             return TZReportChoice{QStringLiteral("TZFR_F7"),
-                                 AZRep->IsForm_2012() ? QStringLiteral("F7_NEW") : QStringLiteral("F7")};
+                                  AZRep->IsForm_2012() ? QStringLiteral("F7_NEW") : QStringLiteral("F7")};
         },
         puNone);
 }
@@ -417,7 +422,7 @@ void ShowModal_Rep_FR_F35(QWidget *AAppHandle, ZRepIntf::TZRep_F35 *AZRep)
         AAppHandle, AZRep,
         [AZRep] {
             return TZReportChoice{AZRep->IsForm_2012() ? QStringLiteral("TZFR_F35_NEW") : QStringLiteral("TZFR_F35"),
-                                 QStringLiteral("F35")};
+                                  QStringLiteral("F35")};
         },
         puNone);
 }
@@ -445,10 +450,10 @@ void ShowModal_Rep_FR_QL(QWidget *AAppHandle, ZRepIntf::TZRep_QL *AZRep)
     ShowModal_Fixed(AAppHandle, AZRep, QStringLiteral("TZFR_QL"), QStringLiteral("QL"), puProgress | puStatusBar);
 }
 
-#define VMREP_AB_EXPORT(suffix, className)                                                                           \
-    void ShowModal_Rep_FR_AB_##suffix(QWidget *AAppHandle, ZRepIntf::TZRep_AB *AZRep)                                \
-    {                                                                                                                \
-        ZShowModal_Rep_AB(AAppHandle, AZRep, QStringLiteral(className));                                             \
+#define VMREP_AB_EXPORT(suffix, className)                                                                             \
+    void ShowModal_Rep_FR_AB_##suffix(QWidget *AAppHandle, ZRepIntf::TZRep_AB *AZRep)                                  \
+    {                                                                                                                  \
+        ZShowModal_Rep_AB(AAppHandle, AZRep, QStringLiteral(className));                                               \
     }
 
 VMREP_AB_EXPORT(1_1, "TZFR_AB_1_1")

@@ -35,8 +35,7 @@ VMREP_EXPORT void Load_VelmoraPath(const QString &APath);
 VMREP_EXPORT void ShowModal_Rep_FR_F7(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep);
 VMREP_EXPORT void ShowModal_Rep_FR_F35(QWidget *AAppHandle, ZRepIntf::TZRep_F35 *AZRep);
 VMREP_EXPORT void ShowModal_Rep_FR_F7_2016(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep_F7,
-                                           ZRepIntf::TZRep_F35 *AZRep_F35,
-                                           ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo);
+                                           ZRepIntf::TZRep_F35 *AZRep_F35, ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo);
 VMREP_EXPORT void ShowModal_Rep_FR_EI(QWidget *AAppHandle, ZRepIntf::TZRep_EI *AZRep);
 VMREP_EXPORT void ShowModal_Rep_FR_RT(QWidget *AAppHandle, ZRepIntf::TZRep_RT *AZRep);
 VMREP_EXPORT void ShowModal_Rep_FR_QL(QWidget *AAppHandle, ZRepIntf::TZRep_QL *AZRep);
@@ -107,8 +106,8 @@ TZShowModalHook ZSetShowModalHook(TZShowModalHook AHook);
 int ZShowPreviewModal(TZfrxPreviewForm &APreview);
 
 // The body of the combined form No. 7 of 2016, installed by its unit.
-using TZShowModal_F7_2016 = std::function<void(QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *,
-                                               ZRepIntf::TZRep_SuppInfo_SysInfo *)>;
+using TZShowModal_F7_2016 =
+    std::function<void(QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *)>;
 void ZSetShowModal_F7_2016(TZShowModal_F7_2016 ABody);
 
 // The body of every export but the combined form No. 7 of 2016: AChoose
@@ -117,8 +116,8 @@ void ZSetShowModal_F7_2016(TZShowModal_F7_2016 ABody);
 // report (template) name. AUse tells what the preview does for the class.
 enum TZPreviewUse {
     puNone = 0,
-    puProgress = 1,     // the class reports the progress of its Excel load to the preview
-    puStatusBar = 2,    // the status panels are laid out for that progress
+    puProgress = 1,  // the class reports the progress of its Excel load to the preview
+    puStatusBar = 2, // the status panels are laid out for that progress
 };
 struct TZReportChoice
 {

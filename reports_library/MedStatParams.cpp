@@ -27,10 +27,10 @@ TfrmMedStatParams::TfrmMedStatParams(QWidget *parent) : QDialog(parent)
     connect(BitBtn_Ok, &QPushButton::clicked, this, &TfrmMedStatParams::accept);
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &TfrmMedStatParams::reject);
 
-    auto *Panel_D = new QHBoxLayout;        // the label and the edit
+    auto *Panel_D = new QHBoxLayout; // the label and the edit
     Panel_D->addWidget(Label_TerrCd);
     Panel_D->addWidget(Edit_TerrCd);
-    auto *Panel_B_R = new QHBoxLayout;      // the buttons, on the right
+    auto *Panel_B_R = new QHBoxLayout; // the buttons, on the right
     Panel_B_R->addStretch(1);
     Panel_B_R->addWidget(BitBtn_Ok);
     Panel_B_R->addWidget(BitBtn_Cancel);

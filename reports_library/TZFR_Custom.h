@@ -42,8 +42,7 @@ public:
     // A class whose templates are loaded later, part by part: no template
     // is looked up now.
     struct TZPartTemplates
-    {
-    };
+    {};
     TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const QString &AUDSName, TZReport *AReport,
                 TZPartTemplates);
     virtual ~TZFR_Custom();

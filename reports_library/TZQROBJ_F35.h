@@ -9,9 +9,9 @@
 class TZQROBJ_F35
 {
 public:
-    static constexpr int LineCount = 4;   // lines of a block, numbered 1..4 (index 0 unused)
+    static constexpr int LineCount = 4;    // lines of a block, numbered 1..4 (index 0 unused)
     static constexpr int CaptionCount = 4; // name, row number, ICD-9 (not printed), ICD-10 codes
-    static constexpr int FirstSum = 4;    // form columns 4..11
+    static constexpr int FirstSum = 4;     // form columns 4..11
     static constexpr int LastSum = 11;
 
     virtual ~TZQROBJ_F35() = default;
@@ -25,7 +25,7 @@ public:
     }
 
     QString QRLabel_1_T_Region_Caption;
-    QString QRLabel_1_T_Area_Caption;   // empty: the whole region
+    QString QRLabel_1_T_Area_Caption; // empty: the whole region
     qint32 ObsOrgCount = 0;
     QString QRLabel_1_T_ObsOrg_Caption;
     QString QRLabel_1_T_Year_Caption;

@@ -16,7 +16,7 @@ public:
     QString QRLabel_2100_1_Caption;
     QString QRLabel_2100_2_Caption;
     QString QRLabel_T_Region_Caption;
-    QString QRLabel_T_Area_Caption;     // empty: the whole region
+    QString QRLabel_T_Area_Caption; // empty: the whole region
     QString QRLabel_Year_Caption;
     QString QRLabel_Caption_Caption[LineCount + 1][CaptionCount];
     QString QRLabel_Sum_Caption[LineCount + 1][SumCount];
@@ -25,5 +25,5 @@ public:
     bool IsPeriod = false;
     QString QRLabel_Period_Beg_Caption;
     QString QRLabel_Period_End_Caption;
-    QString QRLabel_2010_Caption[Table2010Count + 1];   // 1..7
+    QString QRLabel_2010_Caption[Table2010Count + 1]; // 1..7
 };

@@ -8,12 +8,12 @@
 class TZQROBJ_RT
 {
 public:
-    static constexpr int LineCount = 4;     // lines of a record, numbered 1..4 (index 0 unused)
-    static constexpr int CaptionCount = 5;  // topography, ICD-10 codes, sex, standardised rate, its error
-    static constexpr int SumCount = 19;     // rates by age group
+    static constexpr int LineCount = 4;    // lines of a record, numbered 1..4 (index 0 unused)
+    static constexpr int CaptionCount = 5; // topography, ICD-10 codes, sex, standardised rate, its error
+    static constexpr int SumCount = 19;    // rates by age group
 
     QString QRLabel_T_Region_Caption;
-    QString QRLabel_T_Area_Caption;     // empty: the whole region
+    QString QRLabel_T_Area_Caption; // empty: the whole region
     QString QRLabel_Year_Caption;
     QString QRLabel_Caption_Caption[LineCount + 1][CaptionCount];
     QString QRLabel_Sum_Caption[LineCount + 1][SumCount];

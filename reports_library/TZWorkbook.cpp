@@ -223,10 +223,8 @@ namespace {
 
 [[noreturn]] void TemplateError(const QString &source, const QXmlStreamReader &xml, const QString &what)
 {
-    throw EZRuntimeError(QStringLiteral("Ошибка в шаблоне книги %1 (строка %2): %3")
-                             .arg(source)
-                             .arg(xml.lineNumber())
-                             .arg(what));
+    throw EZRuntimeError(
+        QStringLiteral("Ошибка в шаблоне книги %1 (строка %2): %3").arg(source).arg(xml.lineNumber()).arg(what));
 }
 
 double PositiveNumber(const QString &source, const QXmlStreamReader &xml, const QString &name)

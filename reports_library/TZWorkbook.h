@@ -38,14 +38,14 @@ struct TZCellStyle
 {
     enum TEdge : quint8 { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 
-    QString FontName;                // empty: the sheet's default
-    double FontSize = 0;             // points; 0: the default
+    QString FontName;    // empty: the sheet's default
+    double FontSize = 0; // points; 0: the default
     bool Bold = false;
     bool Italic = false;
     bool WrapText = false;
-    Qt::Alignment HAlign = {};       // empty: general
+    Qt::Alignment HAlign = {}; // empty: general
     Qt::Alignment VAlign = {};
-    quint8 Borders = 0;              // TEdge bits
+    quint8 Borders = 0; // TEdge bits
 
     bool operator==(const TZCellStyle &other) const = default;
 };
@@ -83,11 +83,11 @@ public:
     // breaks move up by one.
     void DeleteRow(int row);
 
-    double ColumnWidth(int col) const;           // characters
+    double ColumnWidth(int col) const; // characters
     void SetColumnWidth(int col, double width);
     // The width as the spreadsheet shows it, in points.
     double ColumnWidthPoints(int col) const;
-    double RowHeight(int row) const;             // points; 0: the default
+    double RowHeight(int row) const; // points; 0: the default
     void SetRowHeight(int row, double height);
     const QList<int> &PageBreaks() const { return FBreaks; }
     void AddPageBreak(int afterRow);

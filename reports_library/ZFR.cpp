@@ -1,6 +1,6 @@
 #include "reports_library/ZFR.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QAction>
 #include <QApplication>

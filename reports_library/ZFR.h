@@ -16,10 +16,10 @@ using TZAutomationProc = std::function<void(const QVariant &AApp)>;
 using TZLoadToMiacProc = std::function<void()>;
 
 // The preview's own messages.
-constexpr quint32 ZFR_WM_LOADTOWORD = 0x0400 + 405;    // 1429, posted by the load button
-constexpr quint32 ZFR_WM_LOADTOEXCEL = 0x0400 + 406;   // 1430, posted by the load button
-constexpr quint32 ZFR_WM_PROGRESS = 0x0400 + 407;      // 1431, LParam: the record about to be written
-constexpr quint32 ZFR_WM_PROGRESSEND = 0x0400 + 408;   // 1432
+constexpr quint32 ZFR_WM_LOADTOWORD = 0x0400 + 405;  // 1429, posted by the load button
+constexpr quint32 ZFR_WM_LOADTOEXCEL = 0x0400 + 406; // 1430, posted by the load button
+constexpr quint32 ZFR_WM_PROGRESS = 0x0400 + 407;    // 1431, LParam: the record about to be written
+constexpr quint32 ZFR_WM_PROGRESSEND = 0x0400 + 408; // 1432
 
 class TZfrxPreviewForm : public TZReportPreview
 {

@@ -188,11 +188,10 @@ void TZFR_AB::FindObjects()
     // Value cells.
     for (int line = 1; line <= FVariant.Lines; ++line)
         for (int col = 0; col <= FVariant.LastCol; ++col) {
-            const QString column = FVariant.TwoDigit ? QStringLiteral("%1").arg(col, 2, 10, QLatin1Char('0'))
-                                                     : QString::number(col);
-            const QString name = FVariant.ColumnOnlyNames
-                                     ? QStringLiteral("Memo_D_") + column
-                                     : QStringLiteral("Memo_D_%1_%2").arg(column).arg(line);
+            const QString column =
+                FVariant.TwoDigit ? QStringLiteral("%1").arg(col, 2, 10, QLatin1Char('0')) : QString::number(col);
+            const QString name = FVariant.ColumnOnlyNames ? QStringLiteral("Memo_D_") + column
+                                                          : QStringLiteral("Memo_D_%1_%2").arg(column).arg(line);
             FMemo_D[line][col] = Report()->FindMemo(name);
         }
 }
@@ -347,10 +346,8 @@ void TZFR_AB::CollapseParams()
         TParamLine Memos;
         bool Shown;
     };
-    std::vector<TLine> lines = {{FAge, q.IsParam_Age},
-                                {FSex, q.IsParam_Sex},
-                                {FAreaTp, q.IsParam_AreaTp},
-                                {FStage, q.IsParam_Stage}};
+    std::vector<TLine> lines = {
+        {FAge, q.IsParam_Age}, {FSex, q.IsParam_Sex}, {FAreaTp, q.IsParam_AreaTp}, {FStage, q.IsParam_Stage}};
     if (FCalcSDate.Caption)
         lines.push_back({FCalcSDate, q.IsParam_CalcSDate});
     const double tail = FBand_T_2->Height - lines.back().Memos.Caption->Top;
@@ -526,8 +523,8 @@ void TZFR_AB::ExportRow(TZWorksheet &ASheet, int &ARow)
             ASheet.SetCell(ARow, j, values[j].value(i - 1));
         if (hasLabels && i <= valueLines) {
             const QString label = FVariant.RowStep == TZAB_Variant::rsLabels3 ? labels[i]
-                                  : i == 1                                     ? labels[1]
-                                                                               : QStringLiteral("%");
+                                  : i == 1                                    ? labels[1]
+                                                                              : QStringLiteral("%");
             ASheet.SetCell(ARow, FColCount_F + 1, label);
         }
         if (i <= valueLines)

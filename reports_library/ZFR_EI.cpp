@@ -76,8 +76,8 @@ QByteArray ExtractStyles(const QString &APatient_FIO)
     QByteArray xml;
     QXmlStreamWriter w(&xml);
     w.writeStartDocument();
-    for (const auto &[prefix, uri] : {std::pair{"office", office}, {"style", style}, {"text", text}, {"fo", fo},
-                                      {"svg", svg}})
+    for (const auto &[prefix, uri] :
+         {std::pair{"office", office}, {"style", style}, {"text", text}, {"fo", fo}, {"svg", svg}})
         w.writeNamespace(uri, QLatin1String(prefix));
     w.writeStartElement(office, QStringLiteral("document-styles"));
     w.writeAttribute(office, QStringLiteral("version"), QStringLiteral("1.2"));
@@ -93,9 +93,12 @@ QByteArray ExtractStyles(const QString &APatient_FIO)
     w.writeStartElement(style, QStringLiteral("page-layout"));
     w.writeAttribute(style, QStringLiteral("name"), QStringLiteral("VmPage"));
     w.writeEmptyElement(style, QStringLiteral("page-layout-properties"));
-    for (const auto &[name, value] : {std::pair{"page-width", "21cm"}, {"page-height", "29.7cm"},
-                                      {"margin-top", "1.5cm"}, {"margin-bottom", "1.5cm"},
-                                      {"margin-left", "2cm"}, {"margin-right", "1.5cm"}})
+    for (const auto &[name, value] : {std::pair{"page-width", "21cm"},
+                                      {"page-height", "29.7cm"},
+                                      {"margin-top", "1.5cm"},
+                                      {"margin-bottom", "1.5cm"},
+                                      {"margin-left", "2cm"},
+                                      {"margin-right", "1.5cm"}})
         w.writeAttribute(fo, QLatin1String(name), QLatin1String(value));
     w.writeStartElement(style, QStringLiteral("header-style"));
     w.writeEmptyElement(style, QStringLiteral("header-footer-properties"));
@@ -184,12 +187,13 @@ bool AddPageHeader(const QString &AFileName, const QString &APatient_FIO)
         return false;
     const QByteArray styles = ExtractStyles(APatient_FIO);
     QByteArray manifest = ReadPart(zip, "META-INF/manifest.xml");
-    const QByteArray entry = "<manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>";
+    const QByteArray entry =
+        "<manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>";
     const qsizetype end = manifest.lastIndexOf("</manifest:manifest>");
     if (end >= 0 && !manifest.contains("manifest:full-path=\"styles.xml\""))
         manifest.insert(end, entry);
-    const bool written = end >= 0 && WritePart(zip, "styles.xml", styles) &&
-                         WritePart(zip, "META-INF/manifest.xml", manifest);
+    const bool written =
+        end >= 0 && WritePart(zip, "styles.xml", styles) && WritePart(zip, "META-INF/manifest.xml", manifest);
     if (!written) {
         zip_discard(zip);
         return false;

@@ -27,8 +27,7 @@ QString PartName(const char *APattern, qint32 APart, int ALine)
 TZFR_F35::TZFR_F35(QWidget *AAppHandle, const QString &AReportName, TZReport *AReport)
     : TZFR_Of<ZRepIntf::TZRep_F35>(AAppHandle, AReportName, QStringLiteral("frxUDS"), AReport, TZPartTemplates{}),
       FQROBJ(std::make_unique<TZQROBJ_F35>())
-{
-}
+{}
 
 TZFR_F35::~TZFR_F35() = default;
 
@@ -56,7 +55,9 @@ void TZFR_F35::Load(ZRepIntf::TZRep_F35 *AZRep)
 QString TZFR_F35::PartTemplate(qint32 APartNumber) const
 {
     if (FIsForm_2016 && !FIsForm_2012)
-        return QStringLiteral("F7_2016_F35_%1%2.fr3").arg(APartNumber).arg(FIsLandScape ? QStringLiteral("_LS") : QString());
+        return QStringLiteral("F7_2016_F35_%1%2.fr3")
+            .arg(APartNumber)
+            .arg(FIsLandScape ? QStringLiteral("_LS") : QString());
     if (FIsForm_2012_2016)
         return QStringLiteral("F35_%1_NEW.fr3").arg(APartNumber);
     return QStringLiteral("F35_%1.fr3").arg(APartNumber);
@@ -197,7 +198,8 @@ void TZFR_F35::FillBlock()
                 FMV_Caption[m][l]->Text = q.QRLabel_Caption_Caption[captionColumn[m]][l];
         for (int c = TZQROBJ_F35::FirstSum; c <= qMin(q.QRLabel_Sum_High, TZQROBJ_F35::LastSum); ++c) {
             if (!FMV_Sum[c][l])
-                throw Exception(QStringLiteral("Ошибка в массиве FMV_Sum!\r\nColIndex=%1\r\nLineIndex=%2").arg(c).arg(l));
+                throw Exception(
+                    QStringLiteral("Ошибка в массиве FMV_Sum!\r\nColIndex=%1\r\nLineIndex=%2").arg(c).arg(l));
             FMV_Sum[c][l]->Text = q.QRLabel_Sum_Caption[c][l];
         }
     }
@@ -254,7 +256,7 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
     TZWorkbook *book = FIsExportToExcel_F7_And_F35 ? FWB : nullptr;
     const int o = book ? 2 : 0;
     if (!book) {
-        own = ExcelAddWorkbook(is2016 ? QStringLiteral("F7_2016_F35_")
+        own = ExcelAddWorkbook(is2016              ? QStringLiteral("F7_2016_F35_")
                                : FIsForm_2012_2016 ? QStringLiteral("F35_New_")
                                                    : QStringLiteral("F35_"));
         if (!own)
@@ -270,16 +272,18 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
         TZWorksheet &sheet = book->WorkSheets(o + w);
         if (is2016) {
             sheet.SetCell(1, 1, QStringLiteral("Форма №7"));
-            sheet.SetCell(2, 1, q.IsPeriod ? QStringLiteral("период: от ") + FBegDateAsStr + QStringLiteral(" до ") +
-                                                 FEndDateAsStr
-                                           : QStringLiteral("период: за  ") + q.QRLabel_1_T_Year_Caption +
-                                                 QStringLiteral(" год"));
+            sheet.SetCell(2, 1,
+                          q.IsPeriod
+                              ? QStringLiteral("период: от ") + FBegDateAsStr + QStringLiteral(" до ") + FEndDateAsStr
+                              : QStringLiteral("период: за  ") + q.QRLabel_1_T_Year_Caption + QStringLiteral(" год"));
         } else {
-            sheet.SetCell(2, 1, q.IsPeriod ? QStringLiteral("Сведения о больных со злокачественными новообразованиями "
-                                                            "за период от ") + FBegDateAsStr + QStringLiteral(" до ") +
-                                                 FEndDateAsStr
-                                           : QStringLiteral("Сведения о больных со злокачественными новообразованиями "
-                                                            "за  ") + q.QRLabel_1_T_Year_Caption + QStringLiteral(" год"));
+            sheet.SetCell(2, 1,
+                          q.IsPeriod ? QStringLiteral("Сведения о больных со злокачественными новообразованиями "
+                                                      "за период от ")
+                                           + FBegDateAsStr + QStringLiteral(" до ") + FEndDateAsStr
+                                     : QStringLiteral("Сведения о больных со злокачественными новообразованиями "
+                                                      "за  ")
+                                           + q.QRLabel_1_T_Year_Caption + QStringLiteral(" год"));
         }
         sheet.SetCell(3, 1, QStringLiteral("территория: ") + q.QRLabel_1_T_Region_Caption);
         sheet.SetCell(4, 1, AreaOrObsOrgText());
@@ -353,8 +357,8 @@ void TZFR_F35_NEW::LoadToMedStat()
                 values.append({k, AValues[k], false});
             return ARow(QLatin1String(ATable), QStringLiteral("01"), values);
         };
-        return summary("002110", q.QRLabel_1_S_Sum_2110, 8) && summary("002120", q.QRLabel_1_S_Sum_2120, 7) &&
-               summary("002101", q.QRLabel_1_S_Sum_2101, 6) && summary("002310", q.QRLabel_3_S_Sum_2310, 8);
+        return summary("002110", q.QRLabel_1_S_Sum_2110, 8) && summary("002120", q.QRLabel_1_S_Sum_2120, 7)
+               && summary("002101", q.QRLabel_1_S_Sum_2101, 6) && summary("002310", q.QRLabel_3_S_Sum_2310, 8);
     };
     ZLoadToMedStat(load);
 }

@@ -183,7 +183,8 @@ QString TZFR_F7::WorkbookBase() const
 {
     if (FIsForm_2016) {
         if (FIsExportToExcel_F7_And_F35)
-            return FNotSplitTable2000 ? QStringLiteral("F7_2016_F7_AND_F35_NST_") : QStringLiteral("F7_2016_F7_AND_F35_");
+            return FNotSplitTable2000 ? QStringLiteral("F7_2016_F7_AND_F35_NST_")
+                                      : QStringLiteral("F7_2016_F7_AND_F35_");
         return FNotSplitTable2000 ? QStringLiteral("F7_2016_F7_NST_") : QStringLiteral("F7_2016_F7_");
     }
     return FIsForm_2012 ? QStringLiteral("F7_New_") : QStringLiteral("F7_");
@@ -265,9 +266,10 @@ void TZFR_F7::LoadToExcel(const QVariant &AExcelApp)
 void TZFR_F7::WriteExcelTitle(TZWorkbook &AWorkbook)
 {
     const TZQROBJ_F7 &q = *FQROBJ;
-    const QString title = FormTitle + (q.IsPeriod ? QStringLiteral(" за период от ") + q.QRLabel_Period_Beg_Caption +
-                                                        QStringLiteral(" до ") + q.QRLabel_Period_End_Caption
-                                                  : QStringLiteral(" за  ") + q.QRLabel_Year_Caption + QStringLiteral(" год"));
+    const QString title = FormTitle
+                          + (q.IsPeriod ? QStringLiteral(" за период от ") + q.QRLabel_Period_Beg_Caption
+                                              + QStringLiteral(" до ") + q.QRLabel_Period_End_Caption
+                                        : QStringLiteral(" за  ") + q.QRLabel_Year_Caption + QStringLiteral(" год"));
     auto writeBlock = [&](TZWorksheet &sheet, int b) {
         sheet.SetCell(FZNum_Title[b], 1, title);
         sheet.SetCell(FZNum_Terr[b], 1, QStringLiteral("территория: ") + q.QRLabel_T_Region_Caption);
@@ -297,9 +299,10 @@ void TZFR_F7::WriteTitleRow(TZWorksheet &ASheet, int ASheetNo, int ARow, const Q
 void TZFR_F7::WriteExcelTitle2016(TZWorkbook &AWorkbook)
 {
     const TZQROBJ_F7 &q = *FQROBJ;
-    const QString period = q.IsPeriod ? QStringLiteral("период: от ") + q.QRLabel_Period_Beg_Caption +
-                                            QStringLiteral(" до ") + q.QRLabel_Period_End_Caption
-                                      : QStringLiteral("период: за  ") + q.QRLabel_Year_Caption + QStringLiteral(" год");
+    const QString period = q.IsPeriod
+                               ? QStringLiteral("период: от ") + q.QRLabel_Period_Beg_Caption + QStringLiteral(" до ")
+                                     + q.QRLabel_Period_End_Caption
+                               : QStringLiteral("период: за  ") + q.QRLabel_Year_Caption + QStringLiteral(" год");
     for (int s = 1; s <= 2; ++s) {
         TZWorksheet &sheet = AWorkbook.WorkSheets(s);
         WriteTitleRow(sheet, s, 1, QStringLiteral("Форма №7"));

@@ -116,8 +116,7 @@ struct TInstall
 
 TZFR_F7_2016::TZFR_F7_2016(QWidget *AAppHandle, const QString &AReportName)
     : FAppHandle(AAppHandle), FReportName(AReportName)
-{
-}
+{}
 
 void TZFR_F7_2016::Load(TZFR_F7 *AZFR_F7, TZFR_F35_NEW *AZFR_F35_NEW)
 {

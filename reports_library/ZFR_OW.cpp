@@ -5,9 +5,9 @@
 namespace {
 
 const char *const ValueMemos[TZQROBJ_OW::ColCount + 1] = {
-    nullptr,          "Memo_FIO",        "Memo_Count_Id",   "Memo_Count_Patient", "Memo_Count_Ds",
-    "Memo_Count_Oper", "Memo_Count_Ray", "Memo_Count_Chem", "Memo_Count_Horm",    "Memo_Count_Prep",
-    "Memo_Count_Obs", "Memo_Count_ObsDs", "Memo_Count_Hosp", "Memo_ZInall",
+    nullptr,           "Memo_FIO",         "Memo_Count_Id",   "Memo_Count_Patient", "Memo_Count_Ds",
+    "Memo_Count_Oper", "Memo_Count_Ray",   "Memo_Count_Chem", "Memo_Count_Horm",    "Memo_Count_Prep",
+    "Memo_Count_Obs",  "Memo_Count_ObsDs", "Memo_Count_Hosp", "Memo_ZInall",
 };
 
 // Rows of the workbook template and the longest name kept on one row.
@@ -24,8 +24,7 @@ TZFRRegistrar Registrar(QStringLiteral("TZFR_OW"), [](QWidget *AAppHandle, const
 
 TZFR_OW::TZFR_OW(QWidget *AAppHandle, const QString &AReportName)
     : TZFR_List<TZQROBJ_OW>(AAppHandle, AReportName, QStringLiteral("frxUDS_OW"), 0)
-{
-}
+{}
 
 TZFR_OW::~TZFR_OW() = default;
 

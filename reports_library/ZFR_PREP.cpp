@@ -30,8 +30,7 @@ QStringList TZFR_PREP_2::ValueMemoNames() const
 
 TZFR_PREP::TZFR_PREP(QWidget *AAppHandle, const QString &AReportName)
     : TZFR_List<TZQROBJ_PREP>(AAppHandle, AReportName, QStringLiteral("frxUDS_PREP"), 1)
-{
-}
+{}
 
 TZFR_PREP::~TZFR_PREP() = default;
 

@@ -34,8 +34,7 @@ TZFRRegistrar Registrar(QStringLiteral("TZFR_QL"), [](QWidget *AAppHandle, const
 
 TZFR_QL::TZFR_QL(QWidget *AAppHandle, const QString &AReportName)
     : TZFR_List<TZQROBJ_QL>(AAppHandle, AReportName, QStringLiteral("frxUDS_QL"), 1)
-{
-}
+{}
 
 TZFR_QL::~TZFR_QL() = default;
 

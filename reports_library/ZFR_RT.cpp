@@ -127,8 +127,8 @@ void TZFR_RT::WriteTitles(TZWorksheet &ASheet) const
 {
     const TZQROBJ_RT &q = *FQROBJ;
     const QString title = QStringLiteral("Заболеваемость различных возрастно-половых групп населения "
-                                         "злокачественными новообразованиями за ") +
-                          q.QRLabel_Year_Caption + QStringLiteral(" год");
+                                         "злокачественными новообразованиями за ")
+                          + q.QRLabel_Year_Caption + QStringLiteral(" год");
     for (int b = 0; b < Blocks; ++b) {
         ASheet.SetCell(FZNum_Title[b], 1, title);
         ASheet.SetCell(FZNum_Terr[b], 1, QStringLiteral("территория: ") + q.QRLabel_T_Region_Caption);

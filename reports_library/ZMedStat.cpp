@@ -1,6 +1,6 @@
 #include "reports_library/ZMedStat.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/MedStatParams.h"
@@ -71,8 +71,8 @@ TZMedStatTable::TZMedStatTable(const QString &AFileName, const QString &AYear, c
         }
     }
     for (int r = 0; r < DBFGetRecordCount(Dbf(FDbf)); ++r)
-        if (!DBFIsRecordDeleted(Dbf(FDbf), r) && FieldEquals(r, FKeys[0], AYear) && FieldEquals(r, FKeys[1], ATerrCd) &&
-            FieldEquals(r, FKeys[3], AFormCode))
+        if (!DBFIsRecordDeleted(Dbf(FDbf), r) && FieldEquals(r, FKeys[0], AYear) && FieldEquals(r, FKeys[1], ATerrCd)
+            && FieldEquals(r, FKeys[3], AFormCode))
             FRecords.append(r);
 }
 
@@ -151,22 +151,23 @@ void ZLoadToMedStat(const TZMedStatLoad &ALoad)
         {
             TWaitCursor cursor;
             ALoad.Restart();
-            complete = ALoad.Rows([&](const QString &ATable, const QString &ARowNumber,
-                                      const QList<TZMedStatValue> &AValues) {
-                const QString row = QStringLiteral("0") + ARowNumber;
-                const int record = table.Locate(ATable, row);
-                if (record < 0) {
-                    ZShowErrorBox(QStringLiteral("Не найдена строка данных с номером ") + row +
-                                  QStringLiteral(" таблицы ") + ATable);
-                    return false;
-                }
-                for (const TZMedStatValue &value : AValues)
-                    table.SetValue(record, 4 + value.Column, value.Text, value.AsInteger);
-                return true;
-            });
+            complete =
+                ALoad.Rows([&](const QString &ATable, const QString &ARowNumber, const QList<TZMedStatValue> &AValues) {
+                    const QString row = QStringLiteral("0") + ARowNumber;
+                    const int record = table.Locate(ATable, row);
+                    if (record < 0) {
+                        ZShowErrorBox(QStringLiteral("Не найдена строка данных с номером ") + row
+                                      + QStringLiteral(" таблицы ") + ATable);
+                        return false;
+                    }
+                    for (const TZMedStatValue &value : AValues)
+                        table.SetValue(record, 4 + value.Column, value.Text, value.AsInteger);
+                    return true;
+                });
         }
         if (complete)
-            ZMessageBoxInfo(ZAppHandle(), QStringLiteral("Данные загружены в таблицу ") + QFileInfo(fileName).fileName());
+            ZMessageBoxInfo(ZAppHandle(),
+                            QStringLiteral("Данные загружены в таблицу ") + QFileInfo(fileName).fileName());
     } catch (const Exception &error) {
         QString text = QStringLiteral("Ошибка при загрузке данных в таблицу программы Медстат");
         if (!error.Message().isEmpty())

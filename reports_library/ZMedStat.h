@@ -11,7 +11,7 @@
 
 struct TZMedStatValue
 {
-    int Column = 0;       // the form's column
+    int Column = 0; // the form's column
     QString Text;
     bool AsInteger = true; // detail rows and table 2010 as integers, the summary rows of form No. 35 as texts
 };
@@ -23,10 +23,10 @@ using TZMedStatRowSink =
 
 struct TZMedStatLoad
 {
-    QString FormCode;                                            // "0070000", "0350000"
-    std::function<void(qint32 &, QString &)> GetSuppInfo;        // year and territory code of the report
-    std::function<void()> Restart;                               // the report object's rows from the start
-    std::function<bool(const TZMedStatRowSink &)> Rows;          // false when a row stopped the load
+    QString FormCode;                                     // "0070000", "0350000"
+    std::function<void(qint32 &, QString &)> GetSuppInfo; // year and territory code of the report
+    std::function<void()> Restart;                        // the report object's rows from the start
+    std::function<bool(const TZMedStatRowSink &)> Rows;   // false when a row stopped the load
 };
 
 // The whole load, with its dialogs and messages.

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libcrypto++-dev libsqlite3-dev libxlsxwriter-dev libshp-dev libzip-dev zlib1g-dev
   unzip fonts-liberation fonts-dejavu-core poppler-utils
   qt6-translations-l10n xvfb xauth dpkg-dev

@@ -33,7 +33,8 @@ QString OSLine(const QString &name, const QString &build, const QString &service
         details << build;
     if (!servicePack.isEmpty())
         details << servicePack;
-    return details.isEmpty() ? name : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return details.isEmpty() ? name
+                             : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // The server's system by its own name, else by its product code. An unknown
@@ -69,8 +70,7 @@ TZServerInfo ZGetServerInfo(IAppServer *AServer)
     return info;
 }
 
-TfrmAbout::TfrmAbout(const TZSession &ASession, QWidget *parent, bool isExpert)
-    : QDialog(parent), FSession(ASession)
+TfrmAbout::TfrmAbout(const TZSession &ASession, QWidget *parent, bool isExpert) : QDialog(parent), FSession(ASession)
 {
     setWindowTitle(QStringLiteral("О ПРОГРАММЕ \"ВЕЛМОРА\""));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -204,7 +204,8 @@ void TfrmAbout::FillVerInfo(bool isExpert)
         if (level != 0)
             AddLine(QStringLiteral("база данных обновлена до версии: "),
                     QString::fromLatin1(prefix) + QString::number(level));
-    const QString serverBuild = server.Build != 0 ? QStringLiteral("сборка ") + QString::number(server.Build) : QString();
+    const QString serverBuild =
+        server.Build != 0 ? QStringLiteral("сборка ") + QString::number(server.Build) : QString();
     AddLine(QStringLiteral("ОС сервера: "), OSLine(ServerOSName(server), serverBuild, server.ServicePack));
     if (ZIsUACEnabled()) {
         AddLine(QString());
@@ -219,10 +220,8 @@ QStringList TfrmAbout::VerInfoLines() const
 
 QStringList TfrmAbout::SystemInfoLines()
 {
-    return {QStringLiteral("Система: ") + TOSInfo::ProductName(),
-            QStringLiteral("Ядро: ") + TOSInfo::BuildNumber(),
-            QStringLiteral("Экран: ") + TOSInfo::ScreenText(),
-            QStringLiteral("Память: ") + TOSInfo::MemoryText()};
+    return {QStringLiteral("Система: ") + TOSInfo::ProductName(), QStringLiteral("Ядро: ") + TOSInfo::BuildNumber(),
+            QStringLiteral("Экран: ") + TOSInfo::ScreenText(), QStringLiteral("Память: ") + TOSInfo::MemoryText()};
 }
 
 void TfrmAbout::ShowDevelopers()

@@ -1,6 +1,6 @@
 #include "session/Admin_FB.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/User_FB.h"
@@ -33,8 +33,12 @@ void Guarded(F action)
 
 TfrmAdmin::TfrmAdmin(IAppServer *server, TClientDataSet *users, TZUserInfo *currentUser, qint32 region,
                      TfrmUser *editor, std::function<QString(qint32)> typeCaption, QWidget *parent)
-    : TZFRoot_(parent, QSize(740, 530)), FServer(server), FUsers(users), FCurrentUser(currentUser),
-      FRegion(region), FEditor(editor)
+    : TZFRoot_(parent, QSize(740, 530)),
+      FServer(server),
+      FUsers(users),
+      FCurrentUser(currentUser),
+      FRegion(region),
+      FEditor(editor)
 {
     setWindowTitle(QStringLiteral("АДМИНИСТРАТОР"));
     setMinimumSize(740, 530);
@@ -43,7 +47,8 @@ TfrmAdmin::TfrmAdmin(IAppServer *server, TClientDataSet *users, TZUserInfo *curr
     // The grid shows the visible fields in field order: full name, login,
     // code, type.
     if (FUsers->FieldCount() == 0) {
-        FUsers->AddField(QStringLiteral("UFIO"), ftString, 38)->SetDisplayLabel(QStringLiteral("Фамилия, Имя, Отчество"));
+        FUsers->AddField(QStringLiteral("UFIO"), ftString, 38)
+            ->SetDisplayLabel(QStringLiteral("Фамилия, Имя, Отчество"));
         FUsers->AddField(QStringLiteral("UName"), ftString, 31)->SetDisplayLabel(QStringLiteral("Логин"));
         FUsers->AddField(QStringLiteral("CD"), ftSmallint)->SetDisplayLabel(QStringLiteral("ИД"));
         FUsers->AddField(QStringLiteral("UType"), ftSmallint)->SetVisible(false);

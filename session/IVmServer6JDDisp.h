@@ -11,9 +11,9 @@
 // things per method and are named by their callers.
 enum : qint32 {
     ZVmSr_Ok = 0,
-    ZVmSr_Terminate = 8,        // the server has ended this session
-    ZVmSr_Error = 16385,        // an error; the server's text is shown
-    ZVmSr_Message = 16387,      // a message for the user
+    ZVmSr_Terminate = 8,   // the server has ended this session
+    ZVmSr_Error = 16385,   // an error; the server's text is shown
+    ZVmSr_Message = 16387, // a message for the user
     ZVmSr_AlreadyExists = 16388,
 };
 

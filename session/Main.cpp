@@ -1,9 +1,9 @@
 #include "session/Main.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
-#include "session/ZControls.h"
 #include "session/TZSession.h"
+#include "session/ZControls.h"
 #include "session/ZFormGroups.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZHelpGuide.h"
@@ -11,9 +11,7 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "session/ZVelmoraVerInfo.h"
-
 #include <QCloseEvent>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -23,6 +21,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 
 TfrmMain *frmMain = nullptr;
 
@@ -44,9 +43,8 @@ const QHash<int, TZMenuItem> &AltMenuKeys()
 bool IsSubmenu(TZMenuItem AItem)
 {
     const auto items = ZMenuItems();
-    return std::any_of(items.begin(), items.end(), [AItem](const TZMenuItemInfo &info) {
-        return info.Parent == AItem;
-    });
+    return std::any_of(items.begin(), items.end(),
+                       [AItem](const TZMenuItemInfo &info) { return info.Parent == AItem; });
 }
 
 } // namespace
@@ -135,8 +133,8 @@ QAction *TfrmMain::Item(TZMenuItem AItem) const
 void TfrmMain::SetItemEnabled(TZMenuItem AItem, bool AEnabled)
 {
     QAction *action = Item(AItem);
-    const bool hasFunction = !ZMenuItemInfo(AItem).HasCommand() || action->menu()
-                             || (FGroups && FGroups->ZHasCommand(AItem));
+    const bool hasFunction =
+        !ZMenuItemInfo(AItem).HasCommand() || action->menu() || (FGroups && FGroups->ZHasCommand(AItem));
     action->setEnabled(AEnabled && hasFunction);
 }
 
@@ -170,11 +168,16 @@ bool TfrmMain::HasRight(const TZMenuItemInfo &AInfo) const
 {
     const TZUserInfo *user = FSession.UserInfo;
     switch (AInfo.Right) {
-    case TZMenuRight::None: return true;
-    case TZMenuRight::User: return user && (user->*AInfo.UserRight)();
-    case TZMenuRight::AdminType: return user && user->UType >= 30;
-    case TZMenuRight::AdminLogin: return FSession.IsAdminLogin;
-    case TZMenuRight::Region: return FSession.SysInfo && FSession.SysInfo->IsRegionCD();
+    case TZMenuRight::None:
+        return true;
+    case TZMenuRight::User:
+        return user && (user->*AInfo.UserRight)();
+    case TZMenuRight::AdminType:
+        return user && user->UType >= 30;
+    case TZMenuRight::AdminLogin:
+        return FSession.IsAdminLogin;
+    case TZMenuRight::Region:
+        return FSession.SysInfo && FSession.SysInfo->IsRegionCD();
     }
     return false;
 }
@@ -237,15 +240,23 @@ void TfrmMain::RunItem(TZMenuItem AItem)
     if (!Item(AItem)->isEnabled())
         return;
     switch (info.Kind) {
-    case TZMenuKind::None: return;
-    case TZMenuKind::Exit: close(); return;
-    case TZMenuKind::LoadCard: FGroups->Load_Patients(); break;
-    case TZMenuKind::ReleaseCard: FGroups->UnLoad_Patients(); break;
+    case TZMenuKind::None:
+        return;
+    case TZMenuKind::Exit:
+        close();
+        return;
+    case TZMenuKind::LoadCard:
+        FGroups->Load_Patients();
+        break;
+    case TZMenuKind::ReleaseCard:
+        FGroups->UnLoad_Patients();
+        break;
     case TZMenuKind::Report:
         FGroups->UnLoad_Patients();
         PostReport(info.Message, AItem);
         return;
-    case TZMenuKind::Command: break;
+    case TZMenuKind::Command:
+        break;
     }
     FGroups->ZRunCommand(AItem, this);
 }
@@ -278,7 +289,8 @@ void TfrmMain::WndProc(qint32 AMessage, TZMenuItem AItem)
         if (FGroups)
             FGroups->ZRunReport(AMessage, AItem, this);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "session/Options_FB.h"
+#include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "codec/ZSystem.h"
-#include "foundation/CommDX.h"
 #include "platform/core/Controls.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -14,6 +14,7 @@
 #include "session/ZGlobProc.h"
 #include "session/ZSecrets.h"
 #include "session/ZUserInfo.h"
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemView>
 
 namespace {
 
@@ -192,16 +192,19 @@ void TfrmOptions::Save()
 {
     TClientDataSet *options = FUserInfo->CDS_UserOpt();
     const auto close = ZFinally([options] { options->Close(); });
-    const bool saved = ZUserOpt_Save(FServer, [&] {
-        options->Open();
-        options->First();
-        options->Edit();
-        options->FieldByName(QStringLiteral("URegion"))->SetAsInteger(FNewURegion);
-        options->FieldByName(QStringLiteral("UDefaultMode"))->SetAsInteger(FNewUDefaultMode);
-        options->FieldByName(QStringLiteral("UUserOpt"))->SetAsInteger(FNewUUserOpt);
-        options->Post();
-        return ZGetEncryptedDelta_CDS(static_cast<TZClientDataSet *>(options));
-    }, Edit_UPassword->text());
+    const bool saved = ZUserOpt_Save(
+        FServer,
+        [&] {
+            options->Open();
+            options->First();
+            options->Edit();
+            options->FieldByName(QStringLiteral("URegion"))->SetAsInteger(FNewURegion);
+            options->FieldByName(QStringLiteral("UDefaultMode"))->SetAsInteger(FNewUDefaultMode);
+            options->FieldByName(QStringLiteral("UUserOpt"))->SetAsInteger(FNewUUserOpt);
+            options->Post();
+            return ZGetEncryptedDelta_CDS(static_cast<TZClientDataSet *>(options));
+        },
+        Edit_UPassword->text());
     if (saved)
         ApplySaved();
 }

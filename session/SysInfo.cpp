@@ -1,25 +1,25 @@
 #include "session/SysInfo.h"
-#include "session/TZSession.h"
+#include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZFontProc.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/win/WinApi.h"
-#include "codec/TZRc6RApi.h"
+#include "session/TZSession.h"
+#include "session/T_dmCON.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
-#include "session/ZInputChecks.h"
-#include "session/ZNumText.h"
-#include "session/T_dmCON.h"
 #include "session/ZGlobProc.h"
+#include "session/ZInputChecks.h"
 #include "session/ZLoad_Path.h"
+#include "session/ZNumText.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
@@ -61,8 +61,7 @@ bool IsServiceCodeKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers shift =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return shift == (Qt::ControlModifier | Qt::AltModifier)
-           && (event->key() == Qt::Key_P || event->key() == int(u'З'));
+    return shift == (Qt::ControlModifier | Qt::AltModifier) && (event->key() == Qt::Key_P || event->key() == int(u'З'));
 }
 
 bool IsEnterKey(const QKeyEvent *event)
@@ -194,7 +193,8 @@ void TfrmSysInfo::Load(TZMode mode)
     TZFRoot_::Load(mdEDIT);
     SetMode(mode);
     const bool edit = mode == mdEDIT;
-    setWindowTitle(edit ? QStringLiteral("НАСТРОЙКИ\\СИСТЕМА (правка)") : QStringLiteral("НАСТРОЙКИ\\СИСТЕМА (просмотр)"));
+    setWindowTitle(edit ? QStringLiteral("НАСТРОЙКИ\\СИСТЕМА (правка)")
+                        : QStringLiteral("НАСТРОЙКИ\\СИСТЕМА (просмотр)"));
     ZSetEnabledArray({ZComboBox_Region, Edit_OrgName, ZMaskEdit_CurrYear, ZComboBox_MapNumberTP, CheckBox_CloseId,
                       ZComboBox_LocDB, Edit_F7_OrgName, Edit_F7_Address, Edit_F7_KodOKPO},
                      edit);
@@ -279,8 +279,8 @@ void TfrmSysInfo::ZSaveData()
         field("CurrYear")->SetAsInteger(ZStrToIntDef(ZMaskEdit_CurrYear->Text(), 0));
         field("MapNumberTP")->SetAsInteger(ZCB_GetCode(ZComboBox_MapNumberTP));
         const qint32 boolValues = field("BoolValues")->AsInteger();
-        field("BoolValues")->SetAsInteger(CheckBox_CloseId->isChecked() ? boolValues | CloseIdBit
-                                                                          : boolValues & ~CloseIdBit);
+        field("BoolValues")
+            ->SetAsInteger(CheckBox_CloseId->isChecked() ? boolValues | CloseIdBit : boolValues & ~CloseIdBit);
         TZSuppInfo_SysInfo supp;
         supp.LoadFromString(field("SuppInfo")->AsBytes(), 1);
         supp.SetF7_OrgName(Edit_F7_OrgName->text());
@@ -304,11 +304,11 @@ void TfrmSysInfo::ZSaveData()
     // A refused save keeps the form open with the administrator's input.
     if (FSaveCode != 0) {
         FRegionSetNow = false;
-        throw EZRuntimeError_NoSave(FSaveCode == CodeServerError && !text.isEmpty()
-                                        ? text
-                                        : QStringLiteral("Ошибка при сохранении системных данных (код %1)!")
-                                              .arg(FSaveCode),
-                                    FSaveCode);
+        throw EZRuntimeError_NoSave(
+            FSaveCode == CodeServerError && !text.isEmpty()
+                ? text
+                : QStringLiteral("Ошибка при сохранении системных данных (код %1)!").arg(FSaveCode),
+            FSaveCode);
     }
     FSysInfo->Load();
     if (FRegionSetNow && FUserInfo)
@@ -320,9 +320,8 @@ bool TfrmSysInfo::eventFilter(QObject *watched, QEvent *event)
     if ((watched == Edit_OrgName || watched == ZMaskEdit_CurrYear)
         && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         auto *control = static_cast<QWidget *>(watched);
-        ZSetEditColor(control, event->type() == QEvent::FocusIn
-                                   ? QColor(Qt::cyan)
-                                   : QApplication::palette(control).color(QPalette::Base));
+        ZSetEditColor(control, event->type() == QEvent::FocusIn ? QColor(Qt::cyan)
+                                                                : QApplication::palette(control).color(QPalette::Base));
         return false;
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
@@ -367,8 +366,8 @@ bool TfrmSysInfo::HandleKey(QKeyEvent *event)
         focusNextChild();
         return true;
     }
-    const bool ctrlOnly = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-                          == Qt::ControlModifier;
+    const bool ctrlOnly =
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier;
     if (ctrlOnly && event->key() == Qt::Key_Delete && (Mode() == mdADD || Mode() == mdEDIT)) {
         ZClearControl(focusWidget());
         return true;

@@ -1,7 +1,6 @@
 #include "session/TZCDSInfo.h"
-
-#include "foundation/ZDBGrid.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDBGrid.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
@@ -211,9 +210,15 @@ void TZCDSInfo::Goto_CD()
         FCDS->Locate(FKeyField, CD);
 }
 
-void TZCDSInfo::Load_Bookmark() { FBookMark = FCDS->GetBookmark(); }
+void TZCDSInfo::Load_Bookmark()
+{
+    FBookMark = FCDS->GetBookmark();
+}
 
-void TZCDSInfo::UnLoad_Bookmark() { FBookMark = 0; }
+void TZCDSInfo::UnLoad_Bookmark()
+{
+    FBookMark = 0;
+}
 
 void TZCDSInfo::GotoBookmark()
 {
@@ -228,7 +233,10 @@ void TZCDSInfo::Load_Filter(qint32 AFieldValue)
     ReEnableControls();
 }
 
-void TZCDSInfo::Load_FilterFields(const QStringList &AFields) { FFilterFields = AFields; }
+void TZCDSInfo::Load_FilterFields(const QStringList &AFields)
+{
+    FFilterFields = AFields;
+}
 
 void TZCDSInfo::Load_MultiFilter(const QList<qint32> &AValues)
 {
@@ -253,7 +261,10 @@ void TZCDSInfo::ZSetMultiFilter(const QList<qint32> &AValues)
     FCDS->SetFilter(terms.join(QStringLiteral(" AND ")));
 }
 
-void TZCDSInfo::UnLoad_Filter() { FCDS->SetFilter(QString()); }
+void TZCDSInfo::UnLoad_Filter()
+{
+    FCDS->SetFilter(QString());
+}
 
 TZFilterText::TZFilterText(TClientDataSet *ADataSet, const QString &AText)
     : FDataSet(ADataSet), FSaved(ADataSet ? ADataSet->Filter() : QString())
@@ -272,7 +283,10 @@ TZFilterText::~TZFilterText()
     }
 }
 
-TZFilterInfo TZCDSInfo::FilterState() const { return {FCDS->Filter(), FCDS->Filtered()}; }
+TZFilterInfo TZCDSInfo::FilterState() const
+{
+    return {FCDS->Filter(), FCDS->Filtered()};
+}
 
 void TZCDSInfo::SetFilterState(const TZFilterInfo &state)
 {
@@ -280,15 +294,27 @@ void TZCDSInfo::SetFilterState(const TZFilterInfo &state)
     FCDS->SetFiltered(state.Filtered);
 }
 
-void TZCDSInfo::Save_Filter() { FFilterInfo = FilterState(); }
+void TZCDSInfo::Save_Filter()
+{
+    FFilterInfo = FilterState();
+}
 
-void TZCDSInfo::Rest_Filter() { SetFilterState(FFilterInfo); }
+void TZCDSInfo::Rest_Filter()
+{
+    SetFilterState(FFilterInfo);
+}
 
 // ---------------------------------------------------------------- rows
 
-bool TZCDSInfo::NoEmpty() const { return FCDS->RecordCount() > 0; }
+bool TZCDSInfo::NoEmpty() const
+{
+    return FCDS->RecordCount() > 0;
+}
 
-int TZCDSInfo::GetCount() const { return FCDS->RecordCount(); }
+int TZCDSInfo::GetCount() const
+{
+    return FCDS->RecordCount();
+}
 
 void TZCDSInfo::InsertRecord(const QVariantList &AValues)
 {
@@ -303,7 +329,10 @@ void TZCDSInfo::InsertRecord(const QVariantList &AValues)
         FMaxCD = qMax(FMaxCD, FField_Key->AsInteger());
 }
 
-void TZCDSInfo::Delete() { FCDS->Delete(); }
+void TZCDSInfo::Delete()
+{
+    FCDS->Delete();
+}
 
 void TZCDSInfo::DisableControls()
 {
@@ -347,16 +376,25 @@ void TZCDSInfo::UndoToSavePoint(qint32 ASavePointLevel)
     LoadSavePoint(ASavePointLevel);
 }
 
-void TZCDSInfo::UndoToLastSavePoint() { UndoToSavePoint(FSavePointLevel); }
+void TZCDSInfo::UndoToLastSavePoint()
+{
+    UndoToSavePoint(FSavePointLevel);
+}
 
 bool TZCDSInfo::IsChangeAfterSavePoint(qint32 ASavePointLevel) const
 {
     return SavePointCount(ASavePointLevel) < FCDS->ChangeCount();
 }
 
-bool TZCDSInfo::IsChangeAfterSavePoint() const { return IsChangeAfterSavePoint(FSavePointLevel); }
+bool TZCDSInfo::IsChangeAfterSavePoint() const
+{
+    return IsChangeAfterSavePoint(FSavePointLevel);
+}
 
-bool TZCDSInfo::ZIsChange() const { return FCDS && FCDS->Active() && FCDS->ChangeCount() != 0; }
+bool TZCDSInfo::ZIsChange() const
+{
+    return FCDS && FCDS->Active() && FCDS->ChangeCount() != 0;
+}
 
 // ---------------------------------------------------------------- keys
 
@@ -433,17 +471,17 @@ QVariant ZGetStampedDelta(TZCDSInfo *ACDSInfo, SDate ASDate, qint16 AUserCd, boo
 qint32 TZCDSInfo::ZGet_Data_ZValue(qint16 ADsCD, qint16 ATreatCD, qint16 APrepCD, qint16 ARefCD)
 {
     const TZFilterInfo previous = FilterState();
-    FCDS->SetFilter(ZDataFilter({QStringLiteral("DsCD"), QStringLiteral("TreatCD"), QStringLiteral("PrepCD"),
-                                 QStringLiteral("RefCD")},
-                                {ADsCD, ATreatCD, APrepCD, ARefCD}));
+    FCDS->SetFilter(ZDataFilter(
+        {QStringLiteral("DsCD"), QStringLiteral("TreatCD"), QStringLiteral("PrepCD"), QStringLiteral("RefCD")},
+        {ADsCD, ATreatCD, APrepCD, ARefCD}));
     FCDS->SetFiltered(true);
     const qint32 value = FCDS->IsEmpty() ? -1 : FCDS->FieldByName(QStringLiteral("ZValue"))->AsInteger();
     SetFilterState(previous);
     return value;
 }
 
-void TZCDSInfo::ZSet_Data_ZValue(qint32 ADBCD, qint32 ACD, qint16 ADsCD, qint16 ATreatCD, qint16 APrepCD,
-                                 qint16 ARefCD, qint32 AZValue)
+void TZCDSInfo::ZSet_Data_ZValue(qint32 ADBCD, qint32 ACD, qint16 ADsCD, qint16 ATreatCD, qint16 APrepCD, qint16 ARefCD,
+                                 qint32 AZValue)
 {
     const TZFilterInfo previous = FilterState();
     FCDS->SetFilter(ZDataFilter({QStringLiteral("DBCD"), QStringLiteral("CD"), QStringLiteral("DsCD"),

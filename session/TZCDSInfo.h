@@ -8,13 +8,11 @@
 // Also the packed supplement text of a hospitalisation.
 #include "foundation/CommDX.h"
 #include "foundation/ZEncryptComp.h"
-
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <array>
 
 class IAppServer;
@@ -67,9 +65,8 @@ public:
               const QString &AKeyField, const QString &AFilterField, const QString &ACondFilter, TZVocTree *AZVoc,
               bool AKeyCorrected, const QString &ASDateField, bool AIsSuppInfo);
     void Load_Full(TZClientDataSet *AClientDataSet, IAppServer *ARemoteServer, const QString &AProviderName,
-                   const QString &AKeyField, const QString &AFilterField, const QString &ACondFilter,
-                   TZVocTree *AZVoc, bool AKeyCorrected, TDataSetTableModel *ADataSource, TDBGrid *ADBGrid,
-                   const QString &ASDateField);
+                   const QString &AKeyField, const QString &AFilterField, const QString &ACondFilter, TZVocTree *AZVoc,
+                   bool AKeyCorrected, TDataSetTableModel *ADataSource, TDBGrid *ADBGrid, const QString &ASDateField);
     // The data source must be a model of the wrapped dataset.
     void Load_DataSource(TDataSetTableModel *ADataSource, TDBGrid *ADBGrid);
 

@@ -45,9 +45,9 @@ TZUpdateNeed ToUpdateNeed(qint32 need)
 QString BackupWarning()
 {
     return QStringLiteral("Внимание!") + CRLF + QStringLiteral("Не закончено резервное копирование.") + CRLF
-        + QStringLiteral("Введенные данные пишутся во временный файл.") + CRLF
-        + QStringLiteral("Эта проблема может привести к потере данных!") + CRLF
-        + QStringLiteral("Сообщите об этом администратору!");
+           + QStringLiteral("Введенные данные пишутся во временный файл.") + CRLF
+           + QStringLiteral("Эта проблема может привести к потере данных!") + CRLF
+           + QStringLiteral("Сообщите об этом администратору!");
 }
 
 // The reference version of the database for the population rates.
@@ -87,19 +87,19 @@ TZLoginService::TZLoginService(IAppServer &server, TZSession &session) : FServer
 QString TZLoginService::RestartQuestion(const QString &user)
 {
     return QStringLiteral("Пользователь с логином ") + user + QStringLiteral(" ") + CRLF
-        + QStringLiteral("уже запущен на данном компьютере.") + CRLF + CRLF
-        + QStringLiteral("Перезапустить данного пользователя?") + CRLF + CRLF
-        + QStringLiteral("При перзапуске пользователя могут быть потеряны данные,") + CRLF
-        + QStringLiteral("которые редактировал данный пользователь!");
+           + QStringLiteral("уже запущен на данном компьютере.") + CRLF + CRLF
+           + QStringLiteral("Перезапустить данного пользователя?") + CRLF + CRLF
+           + QStringLiteral("При перзапуске пользователя могут быть потеряны данные,") + CRLF
+           + QStringLiteral("которые редактировал данный пользователь!");
 }
 
 QString TZLoginService::VersionMismatchText(const QString &clientVer, const QString &serverVer,
                                             const QString &serverText)
 {
     QString text = QStringLiteral("Версия клиентского приложения Velmora") + VerNumTp() + QStringLiteral(" (")
-        + clientVer + QStringLiteral(")") + CRLF
-        + QStringLiteral("не соответствует версии серверного приложения приложения VmSr") + VerNumTp()
-        + QStringLiteral(" (") + serverVer + QStringLiteral(").");
+                   + clientVer + QStringLiteral(")") + CRLF
+                   + QStringLiteral("не соответствует версии серверного приложения приложения VmSr") + VerNumTp()
+                   + QStringLiteral(" (") + serverVer + QStringLiteral(").");
     if (!serverText.isEmpty())
         text += CRLF + serverText;
     return text;
@@ -154,8 +154,7 @@ void TZLoginService::LoginRound(const QString &user, const QString &password, qi
 {
     QVariantList keys;
     FServer.Call(ZDisp::GetLoginKeys, keys);
-    FSession.RsaKeys.SetPublicKey(
-        ZCheckedServerKey(ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::KeyText))));
+    FSession.RsaKeys.SetPublicKey(ZCheckedServerKey(ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::KeyText))));
     const QString prefix = ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
     FSession.Cipher.GenKey();
     QString mac;
@@ -196,10 +195,10 @@ void TZLoginService::ApplyRefusals(TZLoginResult &result) const
     if ((reply.UpdateNeed == unYes || reply.UpdateNeed == unYes_AdminRequest) && !reply.UserOpt_AvtoUpdate) {
         result.Code = lcError;
         result.Text = VersionMismatchText(clientVer, serverVer, result.Text) + CRLF
-            + QStringLiteral("Установите обновление приложения Velmora") + VerNumTp();
+                      + QStringLiteral("Установите обновление приложения Velmora") + VerNumTp();
     } else if (reply.UpdateNeed == unError_More) {
         result.Code = lcError;
         result.Text = VersionMismatchText(clientVer, serverVer, result.Text) + CRLF
-            + QStringLiteral("Клиент обращается к старой версии сервера!");
+                      + QStringLiteral("Клиент обращается к старой версии сервера!");
     }
 }

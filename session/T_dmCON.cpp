@@ -1,6 +1,6 @@
 #include "session/T_dmCON.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
@@ -92,8 +92,8 @@ void T_dmCON::ZPollServerState(IAppServer &server)
     QString text;
     if (code == 8) {
         text = FUserNameSource
-            ? QStringLiteral("Пользователь с логином ") + FUserNameSource() + QStringLiteral(" был перезапущен!")
-            : QStringLiteral("Пользователь был перезапущен!");
+                   ? QStringLiteral("Пользователь с логином ") + FUserNameSource() + QStringLiteral(" был перезапущен!")
+                   : QStringLiteral("Пользователь был перезапущен!");
         text += QStringLiteral("\r\nЭтот экземпляр клиентского приложения будет закрыт!");
     } else if (code == 1) {
         text = QStringLiteral("Приложение по техническим причинам закрыто администратором!");

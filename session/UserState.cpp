@@ -1,9 +1,9 @@
 #include "session/UserState.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDataList.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZData_User.h"
@@ -44,12 +44,9 @@ struct TColumn
 };
 
 const TColumn Columns[] = {
-    {"UserName", "Логин", 146, Qt::AlignLeft},
-    {"UserCD", "ИД", 46, Qt::AlignHCenter},
-    {"UserIndex", "Индекс", 62, Qt::AlignHCenter},
-    {"Z_StartTime", "Начало", 72, Qt::AlignHCenter},
-    {"Z_TotalTime", "Прошло", 82, Qt::AlignRight},
-    {"Z_UserState", "Состояние", 112, Qt::AlignHCenter},
+    {"UserName", "Логин", 146, Qt::AlignLeft},     {"UserCD", "ИД", 46, Qt::AlignHCenter},
+    {"UserIndex", "Индекс", 62, Qt::AlignHCenter}, {"Z_StartTime", "Начало", 72, Qt::AlignHCenter},
+    {"Z_TotalTime", "Прошло", 82, Qt::AlignRight}, {"Z_UserState", "Состояние", 112, Qt::AlignHCenter},
 };
 
 } // namespace
@@ -157,7 +154,8 @@ void TfrmUserState::CreateDataSet()
                            Field_IsUsing, Field_IsClose})
         hidden->SetVisible(false);
     for (const TColumn &column : Columns)
-        FCDS_UserState->FieldByName(QString::fromLatin1(column.Field))->SetDisplayLabel(QString::fromUtf8(column.Title));
+        FCDS_UserState->FieldByName(QString::fromLatin1(column.Field))
+            ->SetDisplayLabel(QString::fromUtf8(column.Title));
     FCDS_UserState->OnCalcFields = [this](TClientDataSet *dataSet) { CalcFields(dataSet); };
 }
 
@@ -190,11 +188,21 @@ void TfrmUserState::SetZUserStateSortTp(TZUserStateSortTp sort)
 {
     FZUserStateSortTp = sort;
     switch (sort) {
-    case usstNone: FCDS_UserState->SetIndexFieldNames(QString()); break;
-    case usstLogin: FCDS_UserState->SetIndexFieldNames(QStringLiteral("UserName")); break;
-    case usstId: FCDS_UserState->SetIndexFieldNames(QStringLiteral("UserCd")); break;
-    case usstTotalTime: FCDS_UserState->SetIndexFieldNames(QStringLiteral("TotalTime")); break;
-    case usstUserState: FCDS_UserState->SetIndexFieldNames(QStringLiteral("UserState")); break;
+    case usstNone:
+        FCDS_UserState->SetIndexFieldNames(QString());
+        break;
+    case usstLogin:
+        FCDS_UserState->SetIndexFieldNames(QStringLiteral("UserName"));
+        break;
+    case usstId:
+        FCDS_UserState->SetIndexFieldNames(QStringLiteral("UserCd"));
+        break;
+    case usstTotalTime:
+        FCDS_UserState->SetIndexFieldNames(QStringLiteral("TotalTime"));
+        break;
+    case usstUserState:
+        FCDS_UserState->SetIndexFieldNames(QStringLiteral("UserState"));
+        break;
     }
 }
 
@@ -281,7 +289,9 @@ void TfrmUserState::ZCloseAll()
 {
     if (!SpeedButton_CloseAll->isEnabled())
         return;
-    CloseUsers(-1, QStringLiteral("Вы уверены, что всех пользователей (кроме SYSDBA) ") + CRLF + QStringLiteral(" надо закрыть?"),
+    CloseUsers(-1,
+               QStringLiteral("Вы уверены, что всех пользователей (кроме SYSDBA) ") + CRLF
+                   + QStringLiteral(" надо закрыть?"),
                QStringLiteral("Введите сообщение для пользователей"));
 }
 

@@ -1,16 +1,16 @@
 #include "session/User_FB.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZScrollingPage.h"
-#include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"
 #include "session/ZGlobProc.h"
-#include "session/ZUserInfo.h"
 #include "session/ZLoad_Path.h"
+#include "session/ZUserInfo.h"
 #include "session/ZVelmoraVerInfo.h"
 #include "session/_DM_UI_FB.h"
 #include <QApplication>
@@ -38,7 +38,7 @@ bool IsInverted(int bit)
     return bit == soPatients || bit == soPatients_ID;
 }
 
-const QList<int> ReportBits = {soRep_F7, soRep_F35, soRep_RT, soRep_AB_1, soRep_AB_3,
+const QList<int> ReportBits = {soRep_F7,   soRep_F35,  soRep_RT,   soRep_AB_1, soRep_AB_3,
                                soRep_AB_5, soRep_AB_6, soRep_Prep, soRep_OW};
 const QList<int> QueryBits = {soQL, soQL_F35, soLoadAllToWL, soNoObs};
 constexpr int OnlySendRenew = 18;
@@ -106,8 +106,13 @@ bool ZFilterLoginKey(QChar &key)
 
 TfrmUser::TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
                    qint32 region, TfrmNewPW *newPW, QWidget *parent)
-    : TZFRoot_(parent, QSize(640, 720)), FServer(server), FUsers(users), FUserAreaDS(userArea),
-      FCurrentUser(currentUser), FRegion(region), FNewPW(newPW)
+    : TZFRoot_(parent, QSize(640, 720)),
+      FServer(server),
+      FUsers(users),
+      FUserAreaDS(userArea),
+      FCurrentUser(currentUser),
+      FRegion(region),
+      FNewPW(newPW)
 {
     setWindowTitle(QStringLiteral("ПОЛЬЗОВАТЕЛЬ"));
     ZEnterMovesFocus(this);
@@ -152,7 +157,9 @@ TfrmUser::TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *us
         layout->addWidget(group);
     }
     for (const TZUserRightBox &right : ZUserRightBoxes()) {
-        QGroupBox *group = ReportBits.contains(right.Bit) ? reports : QueryBits.contains(right.Bit) ? queries : sections;
+        QGroupBox *group = ReportBits.contains(right.Bit)  ? reports
+                           : QueryBits.contains(right.Bit) ? queries
+                                                           : sections;
         auto *box = new QCheckBox(QString::fromUtf8(right.Caption), group);
         box->setLayoutDirection(Qt::RightToLeft);
         group->layout()->addWidget(box);
@@ -302,8 +309,7 @@ void TfrmUser::ShowAreas()
 {
     QStringList names;
     for (const qint32 area : FUserArea)
-        names.append(area == 0 ? QStringLiteral("все районы")
-                               : (AreaName ? AreaName(area) : QString::number(area)));
+        names.append(area == 0 ? QStringLiteral("все районы") : (AreaName ? AreaName(area) : QString::number(area)));
     Memo_UserArea->setPlainText(names.join(QStringLiteral(", ")));
 }
 
@@ -319,8 +325,8 @@ void TfrmUser::ChangeRight(int bit)
         if (own->isChecked()) {
             RightBox(bit == OnlySendRenew ? IsExt : OnlySendRenew)->setChecked(false);
             ZComboBox_UType_Curr->setCurrentIndex(ZComboBox_UType_Curr->ZIndexOfObject(UTypeViewer));
-            for (int b : ReportBits + QueryBits + QList<int>{soRep_OLAP, soRep_QL_Ext, soPatients, soPatients_ID,
-                                                             soAvtoUpdate})
+            for (int b :
+                 ReportBits + QueryBits + QList<int>{soRep_OLAP, soRep_QL_Ext, soPatients, soPatients_ID, soAvtoUpdate})
                 RightBox(b)->setChecked(false);
             RightBox(soReadOnly)->setChecked(bit == IsExt);
             RightBox(soCanEditRU)->setChecked(bit == OnlySendRenew);
@@ -427,8 +433,9 @@ bool TfrmUser::ZValidate()
     if (Mode() == mdADD && Edit_Password->text().isEmpty())
         return !RequiredFailure(BitBtn_Password, QStringLiteral("Пароль"));
     if (!ZIsFederalLevel && FUserArea.isEmpty())
-        return !RequiredFailure(BitBtn_UserArea, QStringLiteral("Районы (доступные)"),
-                                CRLF + QStringLiteral("Если пользователю доступны все районы, то выберите \"все районы\""));
+        return !RequiredFailure(
+            BitBtn_UserArea, QStringLiteral("Районы (доступные)"),
+            CRLF + QStringLiteral("Если пользователю доступны все районы, то выберите \"все районы\""));
     return true;
 }
 
@@ -459,12 +466,11 @@ bool TfrmUser::ZInsertNew()
             return true;
         }
         if (code == ZVmSr_AlreadyExists && !replace) {
-            const QString question =
-                QStringLiteral("Пользователь с логином ") + account.UName + QStringLiteral(" ") + CRLF
-                + QStringLiteral("уже существует в серверной базе данных Firebird.") + CRLF + CRLF
-                + QStringLiteral("Изменить пароль этого пользователя на введенный и") + CRLF
-                + QStringLiteral("добавить его в базу данных программы \"Велмора ") + VelmoraVerInfo().VerNumTp()
-                + QStringLiteral("\"?");
+            const QString question = QStringLiteral("Пользователь с логином ") + account.UName + QStringLiteral(" ")
+                                     + CRLF + QStringLiteral("уже существует в серверной базе данных Firebird.") + CRLF
+                                     + CRLF + QStringLiteral("Изменить пароль этого пользователя на введенный и") + CRLF
+                                     + QStringLiteral("добавить его в базу данных программы \"Велмора ")
+                                     + VelmoraVerInfo().VerNumTp() + QStringLiteral("\"?");
             if (ZConfirm(question) != IDYES)
                 return false;
             replace = true;

@@ -1,10 +1,10 @@
 #include "session/ZCommProc.h"
+#include "codec/ZStringProc.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZStringProc.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QGuiApplication>
 #include <QScreen>
@@ -130,12 +130,30 @@ TZSuppInfo_SysInfo::TZSuppInfo_SysInfo() : FData(std::make_unique<TZDataArray>()
 
 TZSuppInfo_SysInfo::~TZSuppInfo_SysInfo() = default;
 
-QString TZSuppInfo_SysInfo::F7_OrgName() const { return FData->GetData_String(Key_F7_OrgName()); }
-void TZSuppInfo_SysInfo::SetF7_OrgName(const QString &value) { FData->SetData_String(Key_F7_OrgName(), value); }
-QString TZSuppInfo_SysInfo::F7_Address() const { return FData->GetData_String(Key_F7_Address()); }
-void TZSuppInfo_SysInfo::SetF7_Address(const QString &value) { FData->SetData_String(Key_F7_Address(), value); }
-QString TZSuppInfo_SysInfo::F7_KodOKPO() const { return FData->GetData_String(Key_F7_KodOKPO()); }
-void TZSuppInfo_SysInfo::SetF7_KodOKPO(const QString &value) { FData->SetData_String(Key_F7_KodOKPO(), value); }
+QString TZSuppInfo_SysInfo::F7_OrgName() const
+{
+    return FData->GetData_String(Key_F7_OrgName());
+}
+void TZSuppInfo_SysInfo::SetF7_OrgName(const QString &value)
+{
+    FData->SetData_String(Key_F7_OrgName(), value);
+}
+QString TZSuppInfo_SysInfo::F7_Address() const
+{
+    return FData->GetData_String(Key_F7_Address());
+}
+void TZSuppInfo_SysInfo::SetF7_Address(const QString &value)
+{
+    FData->SetData_String(Key_F7_Address(), value);
+}
+QString TZSuppInfo_SysInfo::F7_KodOKPO() const
+{
+    return FData->GetData_String(Key_F7_KodOKPO());
+}
+void TZSuppInfo_SysInfo::SetF7_KodOKPO(const QString &value)
+{
+    FData->SetData_String(Key_F7_KodOKPO(), value);
+}
 
 void TZSuppInfo_SysInfo::LoadFromString(const QByteArray &bytes, qint32 startPosition)
 {
@@ -152,14 +170,22 @@ QByteArray TZSuppInfo_SysInfo::GetDataAsString() const
 int ZRomanLetterValue(QChar letter)
 {
     switch (letter.unicode()) {
-    case 'I': return 1;
-    case 'V': return 5;
-    case 'X': return 10;
-    case 'L': return 50;
-    case 'C': return 100;
-    case 'D': return 500;
-    case 'M': return 1000;
-    default: return 0;
+    case 'I':
+        return 1;
+    case 'V':
+        return 5;
+    case 'X':
+        return 10;
+    case 'L':
+        return 50;
+    case 'C':
+        return 100;
+    case 'D':
+        return 500;
+    case 'M':
+        return 1000;
+    default:
+        return 0;
     }
 }
 
@@ -214,7 +240,7 @@ QString ZMapNumberAutoText(qint32 value)
 {
     const quint32 bits = quint32(value);
     return QString::number(bits & 0xFFFFFF) + QLatin1Char('/')
-        + QStringLiteral("%1").arg(bits >> 24, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1").arg(bits >> 24, 2, 10, QLatin1Char('0'));
 }
 
 void ZAddText(QString &text, const QString &add, const QString &separator)
@@ -240,7 +266,7 @@ QString AuditLine(const QString &prefix, const TField *userField, const TField *
     if (userCd == 0 || dateField->IsNull())
         return prefix + QStringLiteral("нет сведений");
     return prefix + ZSDateToText(QStringLiteral("dd.mm.yy"), SDate(dateField->AsInteger()))
-        + QStringLiteral(" (ИД пользователя - ") + ZUserCdText(qint16(userCd)) + QLatin1Char(')');
+           + QStringLiteral(" (ИД пользователя - ") + ZUserCdText(qint16(userCd)) + QLatin1Char(')');
 }
 
 // The caption, the creation line and the change line; empty when there is
@@ -250,11 +276,12 @@ QString ZRecordInfoText(TClientDataSet *dataSet, const QString &caption)
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
         return QString();
     try {
-        const QString created = AuditLine(QStringLiteral("Запись создана: "), dataSet->FieldByName(QStringLiteral("AddUserCd")),
-                                          dataSet->FieldByName(QStringLiteral("AddSDate")));
-        const QString changed = AuditLine(QStringLiteral("Запись отредактирована: "),
-                                          dataSet->FieldByName(QStringLiteral("UserCd")),
-                                          dataSet->FieldByName(QStringLiteral("SDate")));
+        const QString created =
+            AuditLine(QStringLiteral("Запись создана: "), dataSet->FieldByName(QStringLiteral("AddUserCd")),
+                      dataSet->FieldByName(QStringLiteral("AddSDate")));
+        const QString changed =
+            AuditLine(QStringLiteral("Запись отредактирована: "), dataSet->FieldByName(QStringLiteral("UserCd")),
+                      dataSet->FieldByName(QStringLiteral("SDate")));
         const QString crlf = QStringLiteral("\r\n");
         return caption + crlf + crlf + created + crlf + crlf + changed;
     } catch (const std::exception &) {

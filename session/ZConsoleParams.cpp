@@ -1,10 +1,7 @@
 #include "session/ZConsoleParams.h"
 #include "codec/ZSystem.h"
 
-TZConsoleParams::TZConsoleParams(const QStringList &params)
-    : FCommandLine(params)
-{
-}
+TZConsoleParams::TZConsoleParams(const QStringList &params) : FCommandLine(params) {}
 
 void TZConsoleParams::Clear()
 {

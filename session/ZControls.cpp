@@ -1,11 +1,9 @@
 #include "session/ZControls.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "session/ZSessionData.h"
 #include "session/ZGlobProc.h"
+#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -86,8 +84,8 @@ void ZScrollToActiveControl(QScrollArea *AScrollBox, QWidget *AForm)
 {
     QWidget *control = AForm->focusWidget();
     const bool scrollable = ZIsExactly<QLineEdit>(control) || ZIsExactly<TZComboBox>(control)
-        || ZIsExactly<TZMaskEdit>(control) || ZIsExactly<TZMaskEditSDate>(control)
-        || ZIsExactly<QPlainTextEdit>(control) || ZIsExactly<QCheckBox>(control);
+                            || ZIsExactly<TZMaskEdit>(control) || ZIsExactly<TZMaskEditSDate>(control)
+                            || ZIsExactly<QPlainTextEdit>(control) || ZIsExactly<QCheckBox>(control);
     if (!scrollable || !AScrollBox->viewport()->isAncestorOf(control))
         return;
     const int top = control->mapTo(AScrollBox->viewport(), QPoint(0, 0)).y();
@@ -131,4 +129,3 @@ void ZResetActiveControl(QWidget *AForm)
     }
     control->clearFocus();
 }
-

@@ -1,12 +1,10 @@
 #include "session/ZDataProc.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
-#include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
-
+#include "session/ZSessionData.h"
 #include <algorithm>
 
 int ZCB_IndexOfCode(const TZComboBox *AComboBox, qint32 ACode)

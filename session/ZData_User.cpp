@@ -106,13 +106,12 @@ QString TZData_User_Ext::GetDataAsText() const
 {
     const QDateTime empty = ZOleToDateTime(0);
     const QDateTime start = ZOleToDateTime(FStartTime);
-    QString text = FUserName + QStringLiteral(" (") + QStringLiteral(" код: ") + QString::number(FUserCd)
-                   + QStringLiteral(" | ") + QStringLiteral(" индекс: ") + QString::number(FUserIndex)
-                   + QStringLiteral(" | ") + QStringLiteral(" старт: ") + ZDateTimeToText(false, start, empty)
-                   + QStringLiteral(" | ") + QStringLiteral(" прошло: ")
-                   + ZDurationToText(start, ZOleToDateTime(FServerTime)) + QStringLiteral(" | ")
-                   + QStringLiteral(" таймер: ") + ZDateTimeToText(false, ZOleToDateTime(FTimerTime), empty)
-                   + QStringLiteral(" )");
+    QString text =
+        FUserName + QStringLiteral(" (") + QStringLiteral(" код: ") + QString::number(FUserCd) + QStringLiteral(" | ")
+        + QStringLiteral(" индекс: ") + QString::number(FUserIndex) + QStringLiteral(" | ") + QStringLiteral(" старт: ")
+        + ZDateTimeToText(false, start, empty) + QStringLiteral(" | ") + QStringLiteral(" прошло: ")
+        + ZDurationToText(start, ZOleToDateTime(FServerTime)) + QStringLiteral(" | ") + QStringLiteral(" таймер: ")
+        + ZDateTimeToText(false, ZOleToDateTime(FTimerTime), empty) + QStringLiteral(" )");
     if (!FIsUsing)
         text += QStringLiteral(" (перезапущен!)");
     if (FIsClose)
@@ -123,10 +122,15 @@ QString TZData_User_Ext::GetDataAsText() const
 QString ZUserStateText(qint16 state)
 {
     switch (state) {
-    case usActive: return QStringLiteral("активный");
-    case usRestarted: return QStringLiteral("перезапущен");
-    case usClosed: return QStringLiteral("закрыт");
-    case usNoConnection: return QStringLiteral("нет связи");
-    default: return QStringLiteral("нет данных");
+    case usActive:
+        return QStringLiteral("активный");
+    case usRestarted:
+        return QStringLiteral("перезапущен");
+    case usClosed:
+        return QStringLiteral("закрыт");
+    case usNoConnection:
+        return QStringLiteral("нет связи");
+    default:
+        return QStringLiteral("нет данных");
     }
 }

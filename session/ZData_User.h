@@ -41,8 +41,8 @@ public:
     // A connection not heard from for longer than this has no connection.
     static constexpr qint64 LostAfterMs = 375000;
 
-    void Load(const QString &AUserName, qint16 AUserCd, qint32 AUserIndex, TDateTime AServerTime,
-              TDateTime AStartTime, TDateTime ATimerTime, bool AIsUsing, bool AIsClose, const QString &ACloseMsg);
+    void Load(const QString &AUserName, qint16 AUserCd, qint32 AUserIndex, TDateTime AServerTime, TDateTime AStartTime,
+              TDateTime ATimerTime, bool AIsUsing, bool AIsClose, const QString &ACloseMsg);
     void Clear() override;
     void LoadFromStream(TZTypedReader &reader) override;
     void SaveToStream(TZTypedWriter &writer) const override;

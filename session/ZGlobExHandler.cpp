@@ -1,7 +1,7 @@
 #include "session/ZGlobExHandler.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
@@ -95,8 +95,9 @@ void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
     }
     ZShowFatalError(EInstance);
     // The reason stays on the error output after the program has gone.
-    std::fprintf(stderr, "%s\n",
-                 (QStringLiteral("Программа завершена из-за ошибки: ") + ZExceptionMessage(EInstance)).toUtf8().constData());
+    std::fprintf(
+        stderr, "%s\n",
+        (QStringLiteral("Программа завершена из-за ошибки: ") + ZExceptionMessage(EInstance)).toUtf8().constData());
     RunMainFormCloseStep();
     Terminate();
 }

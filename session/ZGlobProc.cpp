@@ -1,10 +1,10 @@
 #include "session/ZGlobProc.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/DispSignatures.h"
-#include "session/ZConst.h"
-#include "codec/ZSystem.h"
 #include "platform/remote/IAppServer.h"
+#include "session/ZConst.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
@@ -163,12 +163,12 @@ bool ZSplitMapNumber(const QString &text, bool withPrefix, QString &prefix, QStr
     return true;
 }
 
-void ZGetSQL_MapNumber(const QString &prefix, const QString &number, const QString &year, QString &sql,
-                       bool anyPrefix)
+void ZGetSQL_MapNumber(const QString &prefix, const QString &number, const QString &year, QString &sql, bool anyPrefix)
 {
     sql = MapNumberCondition(prefix, number, year, anyPrefix);
     if (number.size() <= 7)
-        sql += QStringLiteral("OR") + MapNumberCondition(prefix, number.rightJustified(8, QLatin1Char('0')), year, anyPrefix);
+        sql += QStringLiteral("OR")
+               + MapNumberCondition(prefix, number.rightJustified(8, QLatin1Char('0')), year, anyPrefix);
 }
 
 qint32 ZNextNumber(qint32 value, bool isAny, bool isOdd)
@@ -279,7 +279,8 @@ bool ZCheckSession(qint32 userCode, IAppServer *server)
     QVariantList args{userCode};
     const bool valid = server->Call(ZDisp::CheckSession, args).toBool();
     if (!valid)
-        ZCheckTerminate(ZDispOut(args, ZArg::CheckSession::Code).toInt(), ZDispOut(args, ZArg::CheckSession::Text).toString());
+        ZCheckTerminate(ZDispOut(args, ZArg::CheckSession::Code).toInt(),
+                        ZDispOut(args, ZArg::CheckSession::Text).toString());
     return valid;
 }
 

@@ -2,13 +2,12 @@
 // Small services of a session: text forms of registration and card numbers
 // and their search conditions, key filters, the server's date, the session
 // check and the resource bracket.
+#include "foundation/CommDX.h"
 #include <QChar>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
-#include "foundation/CommDX.h"
-#include <QColor>
 
 class IAppServer;
 class QWidget;
@@ -34,8 +33,7 @@ void ZMapNumberAutoToStr(qint32 value, QString &text);
 // come back as two digits.
 bool ZSplitMapNumber(const QString &text, bool withPrefix, QString &prefix, QString &year, QString &number);
 // The search condition on MapNumber for the parts of a card number.
-void ZGetSQL_MapNumber(const QString &prefix, const QString &number, const QString &year, QString &sql,
-                       bool anyPrefix);
+void ZGetSQL_MapNumber(const QString &prefix, const QString &number, const QString &year, QString &sql, bool anyPrefix);
 
 qint32 ZNextNumber(qint32 value, bool isAny, bool isOdd);
 // Decimal conversion without an exception: an optional "-" and digits only.

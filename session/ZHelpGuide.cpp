@@ -2,7 +2,6 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZHelp.h"
 #include "session/ZLoad_Path.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>

@@ -41,8 +41,8 @@ void TZIniInfo::Clear()
     GBakupPath.clear();
 }
 
-void ZReadIniInfo(const QString &fileName, std::unique_ptr<QSettings> &iniFile, bool allowCreate,
-                  TZIniInfo &iniInfo, const QString &defaultBackupPath)
+void ZReadIniInfo(const QString &fileName, std::unique_ptr<QSettings> &iniFile, bool allowCreate, TZIniInfo &iniInfo,
+                  const QString &defaultBackupPath)
 {
     iniInfo.Clear();
     if (!QFileInfo::exists(fileName)) {

@@ -22,8 +22,8 @@ struct TZIniInfo
 // is written with its default and the file saved. iniFile is created or
 // re-pointed to the file. The backup keys are read only with a default
 // backup folder.
-void ZReadIniInfo(const QString &fileName, std::unique_ptr<QSettings> &iniFile, bool allowCreate,
-                  TZIniInfo &iniInfo, const QString &defaultBackupPath = QString());
+void ZReadIniInfo(const QString &fileName, std::unique_ptr<QSettings> &iniFile, bool allowCreate, TZIniInfo &iniInfo,
+                  const QString &defaultBackupPath = QString());
 
 // Writes the connection keys and saves the file; a save error is ignored.
 void ZWriteIniConnection(QSettings &iniFile, const QString &connection, const QString &hostName,

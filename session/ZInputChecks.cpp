@@ -1,13 +1,11 @@
 #include "session/ZInputChecks.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
-#include "session/ZSessionData.h"
 #include "session/ZCommProc.h"
 #include "session/ZNumText.h"
-
+#include "session/ZSessionData.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

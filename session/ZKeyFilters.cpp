@@ -1,9 +1,7 @@
 #include "session/ZKeyFilters.h"
-
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZWinUtils.h"
 #include "session/ZNumText.h"
-
 #include <QApplication>
 #include <QHash>
 #include <QWidget>
@@ -61,7 +59,11 @@ void ZKeyPress_Roman(QChar &AKey)
     // The letter keys in the Latin and the Russian layout, either case.
     static const QHash<QChar, QChar> letters = [] {
         QHash<QChar, QChar> map;
-        const struct { char16_t Latin; char16_t Russian; } keys[] = {
+        const struct
+        {
+            char16_t Latin;
+            char16_t Russian;
+        } keys[] = {
             {u'I', u'Ш'}, {u'V', u'М'}, {u'X', u'Ч'}, {u'L', u'Д'}, {u'M', u'Ь'}, {u'D', u'В'},
         };
         for (const auto &key : keys) {

@@ -1,7 +1,6 @@
 #include "session/ZMenuItems.h"
 #include "foundation/ZWinUtils.h"
 #include "session/ZUserInfo.h"
-
 #include <array>
 
 namespace {
@@ -61,8 +60,7 @@ constexpr auto MenuTable = std::to_array<TZMenuItemInfo>({
     In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_2), "Заболеваемость ЗНО (без пола)").AB(24),
     In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_3), "Стандартизованные показатели заболеваемости ЗНО").AB(25),
     In(M::NReports, VM_MENU_ITEM(NRep_AB_6), "Смертность").Needs(&TZUserInfo::URep_AB_6),
-    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_1), "Смертность от ЗНО различных возрастно-половых групп населения")
-        .AB(26),
+    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_1), "Смертность от ЗНО различных возрастно-половых групп населения").AB(26),
     In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_2), "Смертность от ЗНО (без пола)").AB(27),
     In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_3), "Стандартизованные показатели смертности от ЗНО").AB(28),
     In(M::NReports, VM_MENU_ITEM(NReports_H4), "-"),
@@ -95,12 +93,17 @@ constexpr auto MenuTable = std::to_array<TZMenuItemInfo>({
     In(M::NSysData, VM_MENU_ITEM(NZLab), "Лаборатории").Does(TZMenuKind::Command).ShownIf(ZIsIGX),
     In(M::NSysData, VM_MENU_ITEM(NPrep_Supp), "Препараты (дополнение)").Does(TZMenuKind::LoadCard),
     In(M::NSysData, VM_MENU_ITEM(NSysData_H4), "-").ShownIf(ZIsLocDBMenu).OnlyWithLocDB(),
-    In(M::NSysData, VM_MENU_ITEM(NLocDB), "Локальные велморы").Does(TZMenuKind::Command).ShownIf(ZIsLocDBMenu).OnlyWithLocDB(),
+    In(M::NSysData, VM_MENU_ITEM(NLocDB), "Локальные велморы")
+        .Does(TZMenuKind::Command)
+        .ShownIf(ZIsLocDBMenu)
+        .OnlyWithLocDB(),
     In(M::NSysData, VM_MENU_ITEM(NSysData_H5), "-").ShownIf(false),
     In(M::NSysData, VM_MENU_ITEM(NZVocRefCB), "Шаблоны справочников").ShownIf(false),
     In(M::NSysData, VM_MENU_ITEM(NSysData_H6), "-").ShownIf(false),
     In(M::NSysData, VM_MENU_ITEM(NZVocQL), "Шаблоны запросов-списков").Does(TZMenuKind::LoadCard),
-    In(M::NSysData, VM_MENU_ITEM(NZVocQueryTest), "Шаблоны запросов-тестов").Does(TZMenuKind::LoadCard).ShownIf(ZIsExpert),
+    In(M::NSysData, VM_MENU_ITEM(NZVocQueryTest), "Шаблоны запросов-тестов")
+        .Does(TZMenuKind::LoadCard)
+        .ShownIf(ZIsExpert),
     In(M::NSysData, VM_MENU_ITEM(NZVocQueryWEB), "Шаблоны WEB-запросов").ShownIf(ZIsWebQueries),
     In(M::NSysData, VM_MENU_ITEM(NZVocMainQLT), "Главный шаблон запросов-списков").ShownIf(false),
     In(M::NSysData, VM_MENU_ITEM(NZVocMainAB), "Шаблон для параметров отчета").ShownIf(false),

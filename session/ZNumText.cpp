@@ -1,8 +1,6 @@
 #include "session/ZNumText.h"
-
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
-
+#include "foundation/ZDialogs.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "session/ZRunParams.h"
 #include "platform/core/ScopeGuard.h"
-#include "session/ZConsoleParams.h"
 #include "platform/win/WinUtils.h"
+#include "session/ZConsoleParams.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +14,7 @@ const QString ExeSuffix = QStringLiteral(".exe");
 #else
 const QString ExeSuffix;
 #endif
-}
+} // namespace
 
 TZRunParams::TZRunParams()
 {
@@ -55,7 +55,8 @@ void TZRunParams::Load_Params()
     parser.AddUserVar(QStringLiteral("-l"), [this](const QString &v) { SetParam(rpUserName, FUserName, v); });
     parser.AddUserVar(QStringLiteral("-p"), [this](const QString &v) { SetParam(rpPassword, FPassword, v); });
     parser.AddUserVar(QStringLiteral("-a"), [this](const QString &v) { SetParam(rpFullAppName, FFullAppName, v); });
-    parser.AddUserVar(QStringLiteral("-u"), [this](const QString &v) { SetParam(rpFullUpdateName, FFullUpdateName, v); });
+    parser.AddUserVar(QStringLiteral("-u"),
+                      [this](const QString &v) { SetParam(rpFullUpdateName, FFullUpdateName, v); });
     {
         const auto refuse = ZOnFailure([] {
             qunsetenv(ZPasswordEnvName);
@@ -84,9 +85,8 @@ void TZRunParams::Load(const QString &updaterName, const QString &updateName)
     FFullAppName = program.absoluteFilePath();
     FUpdaterName = updaterName;
     FUpdateName = updateName;
-    FFullUpdaterName = updateName.isEmpty()
-        ? QString()
-        : QDir(program.absolutePath()).filePath(updaterName + ExeSuffix);
+    FFullUpdaterName =
+        updateName.isEmpty() ? QString() : QDir(program.absolutePath()).filePath(updaterName + ExeSuffix);
     const QString dir = ZUpdateDownloadDir(FAppName);
     QDir().mkpath(dir);
     FFullUpdateName = QDir(dir).filePath(updateName + QStringLiteral(".exe"));
@@ -106,8 +106,7 @@ bool TZRunParams::Check() const
 
 QString TZRunParams::ConnectionParams() const
 {
-    return QStringLiteral(" -h ") + FHostName + QStringLiteral(" -l ") + FUserName
-        + QStringLiteral(" -p ") + FPassword;
+    return QStringLiteral(" -h ") + FHostName + QStringLiteral(" -l ") + FUserName + QStringLiteral(" -p ") + FPassword;
 }
 
 QString TZRunParams::ConnectionParams_NoPassword() const

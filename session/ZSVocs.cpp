@@ -1,10 +1,8 @@
 #include "session/ZSVocs.h"
-
 #include "foundation/TZSVoc.h"
 #include "session/ZDataProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-
 #include <QHash>
 #include <QSet>
 

@@ -8,7 +8,6 @@
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
 #include "session/ZUpdateLoader.h"
-
 #include <QFileInfo>
 #include <memory>
 #include <utility>
@@ -40,9 +39,10 @@ QString ServerVersion()
 bool AskForUpdate()
 {
     const QString text = QStringLiteral("На сервере выложено новое обновление программы ") + LineBreak
-        + VelmoraVerInfo().VelmoraName() + QStringLiteral("( версия ") + ServerVersion() + QStringLiteral(").")
-        + LineBreak + QStringLiteral("Для установки обновления требуются права администратора!") + LineBreak
-        + QStringLiteral("Устанавливать?");
+                         + VelmoraVerInfo().VelmoraName() + QStringLiteral("( версия ") + ServerVersion()
+                         + QStringLiteral(").") + LineBreak
+                         + QStringLiteral("Для установки обновления требуются права администратора!") + LineBreak
+                         + QStringLiteral("Устанавливать?");
     return ZMessageBox(text, QStringLiteral("Подтвердите"), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -62,9 +62,9 @@ bool InstallUpdate(TfrmPW &form)
     qint32 errorFlag = 0;
     {
         TZProgressBar *bar = nullptr;
-        ZCreateProgressWindow(bar, QStringLiteral("Загружается обновление программы ")
-                                       + VelmoraVerInfo().VelmoraName() + QStringLiteral(" (версия ")
-                                       + ServerVersion() + QStringLiteral(")"),
+        ZCreateProgressWindow(bar,
+                              QStringLiteral("Загружается обновление программы ") + VelmoraVerInfo().VelmoraName()
+                                  + QStringLiteral(" (версия ") + ServerVersion() + QStringLiteral(")"),
                               520, true);
         const std::unique_ptr<TZProgressBar> owned(bar);
         ZLoadUpdate(ZAppServer, params.AppName(), params.FullUpdateName(), bar, errorText, errorFlag);
@@ -76,7 +76,7 @@ bool InstallUpdate(TfrmPW &form)
     form.ZDoDisconnection();
     const TZPasswordHandOver handOver(params.Password());
     UpdaterStartProc()(params.FullUpdaterName(), ZUpdaterArgs(params.HostName(), params.UserName(),
-                                                               params.FullUpdateName(), params.FullAppName()));
+                                                              params.FullUpdateName(), params.FullAppName()));
     return false;
 }
 
@@ -101,10 +101,13 @@ TZUpdateOffer ZUpdateOfferOf(TZUpdateNeed ANeed, bool AIsAvtoUpdate)
     if (!AIsAvtoUpdate)
         return uoNone;
     switch (ANeed) {
-    case unYes_Offer: return uoOptional;
+    case unYes_Offer:
+        return uoOptional;
     case unYes:
-    case unYes_AdminRequest: return uoRequired;
-    default: return uoNone;
+    case unYes_AdminRequest:
+        return uoRequired;
+    default:
+        return uoNone;
     }
 }
 
@@ -127,8 +130,8 @@ bool ZCheckStart()
 
 QString ZGetUpdateFileName()
 {
-    return QStringLiteral("Update_") + VelmoraVerInfo().VelmoraName() + QLatin1Char('_')
-        + ZServerVer().UpdateVersion() + QStringLiteral("_rn");
+    return QStringLiteral("Update_") + VelmoraVerInfo().VelmoraName() + QLatin1Char('_') + ZServerVer().UpdateVersion()
+           + QStringLiteral("_rn");
 }
 
 TZLoginDialogProc ZSetLoginDialogProc(TZLoginDialogProc AProc)

@@ -1,6 +1,6 @@
 #include "session/ZUpdateLoader.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZCommProc.h"
@@ -97,7 +97,7 @@ QByteArray ChunkBytes(const QVariantList &args, qint32 count)
 QString ZUpdatePackageName(const QString &appName, const TZFileVer &updateVersion)
 {
     return QStringLiteral("Update_") + appName + QLatin1Char('_') + updateVersion.UpdateVersion()
-        + QStringLiteral("_rn");
+           + QStringLiteral("_rn");
 }
 
 void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text)
@@ -143,7 +143,8 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
             if (code == 0 && file.Size() != total) {
                 code = 16385;
                 text = QStringLiteral("Обновление загружено не полностью: получено %1 байт из %2.")
-                           .arg(file.Size()).arg(total);
+                           .arg(file.Size())
+                           .arg(total);
             }
         }
 

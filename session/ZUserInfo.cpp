@@ -5,7 +5,6 @@
 
 namespace {
 
-
 bool Bit(qint32 value, int bit)
 {
     return (quint32(value) >> bit) & 1u;
@@ -46,8 +45,12 @@ TZUserInfo::TZUserInfo(TClientDataSet *cdsUsers, const QString &providerName_Use
                        const QString &providerName_User, TClientDataSet *cdsUserArea,
                        const QString &providerName_UserArea, TClientDataSet *cdsUserOpt,
                        const QString &providerName_UserOpt, IAppServer *remoteServer, bool isFederalLevel)
-    : FCDS_Users(cdsUsers), FCDS_User(cdsUser), FCDS_UserOpt(cdsUserOpt), FCDS_UserArea(cdsUserArea),
-      FRemoteServer(remoteServer), FIsFederalLevel(isFederalLevel)
+    : FCDS_Users(cdsUsers),
+      FCDS_User(cdsUser),
+      FCDS_UserOpt(cdsUserOpt),
+      FCDS_UserArea(cdsUserArea),
+      FRemoteServer(remoteServer),
+      FIsFederalLevel(isFederalLevel)
 {
     Bind(FCDS_Users, remoteServer, providerName_Users);
     Bind(FCDS_User, remoteServer, providerName_User);

@@ -33,18 +33,25 @@ TZVelmoraVerInfo::TZVelmoraVerInfo(qint32 verNum, TZVerTp verTp)
 QString TZVelmoraVerInfo::VerLetterOf(TZVerTp verTp)
 {
     switch (verTp) {
-    case TZVerTp::vtJA: return QStringLiteral("JA");
-    case TZVerTp::vtJB: return QStringLiteral("JB");
-    case TZVerTp::vtJC: return QStringLiteral("JC");
+    case TZVerTp::vtJA:
+        return QStringLiteral("JA");
+    case TZVerTp::vtJB:
+        return QStringLiteral("JB");
+    case TZVerTp::vtJC:
+        return QStringLiteral("JC");
     case TZVerTp::vtJD:
     case TZVerTp::vtJD_UXA:
-    case TZVerTp::vtJD_UXB: return QStringLiteral("JD");
-    case TZVerTp::vtJD_UXE: return QStringLiteral("JE");
+    case TZVerTp::vtJD_UXB:
+        return QStringLiteral("JD");
+    case TZVerTp::vtJD_UXE:
+        return QStringLiteral("JE");
     case TZVerTp::vtJD_WS:
-    case TZVerTp::vtJA_WS: return QStringLiteral("JF");
+    case TZVerTp::vtJA_WS:
+        return QStringLiteral("JF");
     case TZVerTp::vtNone:
     case TZVerTp::vtJD_UXC:
-    case TZVerTp::vtJD_UXD: break;
+    case TZVerTp::vtJD_UXD:
+        break;
     }
     return {};
 }
@@ -65,8 +72,8 @@ void TZVelmoraVerInfo::Load(qint32 verNum, TZVerTp verTp)
     FVelmoraIniName = FVelmoraName + QStringLiteral(".ini");
     FVelmoraRegKey = QStringLiteral("\\Software\\KVERN\\") + FVelmoraName + QStringLiteral("\\CurrentVersion");
 
-    const QString appData = EnvFolder("APPDATA",
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const QString appData =
+        EnvFolder("APPDATA", QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     const QString allUsers = EnvFolder("ALLUSERSPROFILE", QStringLiteral("/var/lib"));
     const QString subFolder = FVelmoraName + QStringLiteral("/Client/Bin");
     FPath_Velmora_AppData = QDir(appData).filePath(subFolder);
@@ -132,7 +139,7 @@ bool TZVelmoraVerInfo::Check_SetupInfo(bool isException)
         rootDirectory = settings.value(QStringLiteral("RootDirectory")).toString();
         if (settings.status() != QSettings::NoError)
             text = QStringLiteral("Ошибка при загрузке данных об установке клиентского приложения!") + CRLF
-                + QStringLiteral("Неверный формат файла ") + setupFile.filePath();
+                   + QStringLiteral("Неверный формат файла ") + setupFile.filePath();
         else
             present = !fileVersion.isEmpty() && !productVersion.isEmpty();
     }

@@ -1,14 +1,14 @@
 #include "session/ZVocServer.h"
-
 #include "codec/TZRc6RApi.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 
 namespace {
 
-const QString ResourcesBusyText = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
+const QString ResourcesBusyText =
+    QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
 const QString EditedByOtherText = QStringLiteral("Справочник редактирует другой пользователь");
 const QString OpenForEditErrorText = QStringLiteral("Ошибка при открытии справочника пользователя для редактирования");
 
@@ -77,9 +77,9 @@ qint32 ZGetRTmpTp(qint32 ACD)
 
 bool ZRefUserBeginEdit(qint32 ARefNumber)
 {
-    return BeginEdit(ARefNumber, ARefNumber == 2
-                                     ? QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")
-                                     : EditedByOtherText);
+    return BeginEdit(ARefNumber, ARefNumber == 2 ? QStringLiteral(
+                                     "Справочник \"Районы\" в данный момент не доступен для редактирования!")
+                                                 : EditedByOtherText);
 }
 
 bool ZRefUserEndEdit(qint32 ARefNumber)

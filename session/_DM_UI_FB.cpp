@@ -1,8 +1,8 @@
 #include "session/_DM_UI_FB.h"
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDataList.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
@@ -35,10 +35,12 @@ qint32 CallWithCode(IAppServer *server, qint32 dispId, QVariantList &args, QStri
 } // namespace
 
 T_dmUI::T_dmUI(bool isEncryption, QObject *parent)
-    : QObject(parent), FCDS_Users(NewDataSet(isEncryption)), FCDS_User(NewDataSet(isEncryption)),
-      FCDS_UserArea(NewDataSet(isEncryption)), FCDS_UserOpt(NewDataSet(isEncryption))
-{
-}
+    : QObject(parent),
+      FCDS_Users(NewDataSet(isEncryption)),
+      FCDS_User(NewDataSet(isEncryption)),
+      FCDS_UserArea(NewDataSet(isEncryption)),
+      FCDS_UserOpt(NewDataSet(isEncryption))
+{}
 
 T_dmUI::~T_dmUI() = default;
 

@@ -7,10 +7,14 @@
 TOSPlatform TOSInfo::Platform(qint32 win32Platform)
 {
     switch (win32Platform) {
-    case 2: return ospWinNT;
-    case 1: return ospWin9x;
-    case 0: return ospWin32s;
-    default: throw ESysInfo(QStringLiteral("Unrecognized operating system platform"));
+    case 2:
+        return ospWinNT;
+    case 1:
+        return ospWin9x;
+    case 0:
+        return ospWin32s;
+    default:
+        throw ESysInfo(QStringLiteral("Unrecognized operating system platform"));
     }
 }
 
@@ -19,21 +23,36 @@ QString TOSInfo::ProductName(qint32 product, qint32 majorVersion, qint32 minorVe
     switch (product) {
     case osUnknownWinNT:
     case osUnknownWin9x:
-    case osUnknownWin32s: return QString();
-    case osWinNT: return QStringLiteral("Windows NT");
-    case osWin2K: return QStringLiteral("Windows 2000");
-    case osWinXP: return QStringLiteral("Windows XP");
-    case osWin95: return QStringLiteral("Windows 95");
-    case osWin98: return QStringLiteral("Windows 98");
-    case osWinMe: return QStringLiteral("Windows Me");
-    case osWinSvr2003: return QStringLiteral("Windows Server 2003");
-    case osWinVista: return QStringLiteral("Windows Vista");
-    case osWinSvr2003R2: return QStringLiteral("Windows Server 2003 R2");
-    case osWinSvr2008: return QStringLiteral("Windows Server 2008");
-    case osWinLater: return QStringLiteral("Windows Version %1.%2").arg(majorVersion).arg(minorVersion);
-    case osWin7: return QStringLiteral("Windows 7");
-    case osWinSvr2008R2: return QStringLiteral("Windows Server 2008 R2");
-    default: throw ESysInfo(QStringLiteral("Unrecognised operating system product"));
+    case osUnknownWin32s:
+        return QString();
+    case osWinNT:
+        return QStringLiteral("Windows NT");
+    case osWin2K:
+        return QStringLiteral("Windows 2000");
+    case osWinXP:
+        return QStringLiteral("Windows XP");
+    case osWin95:
+        return QStringLiteral("Windows 95");
+    case osWin98:
+        return QStringLiteral("Windows 98");
+    case osWinMe:
+        return QStringLiteral("Windows Me");
+    case osWinSvr2003:
+        return QStringLiteral("Windows Server 2003");
+    case osWinVista:
+        return QStringLiteral("Windows Vista");
+    case osWinSvr2003R2:
+        return QStringLiteral("Windows Server 2003 R2");
+    case osWinSvr2008:
+        return QStringLiteral("Windows Server 2008");
+    case osWinLater:
+        return QStringLiteral("Windows Version %1.%2").arg(majorVersion).arg(minorVersion);
+    case osWin7:
+        return QStringLiteral("Windows 7");
+    case osWinSvr2008R2:
+        return QStringLiteral("Windows Server 2008 R2");
+    default:
+        throw ESysInfo(QStringLiteral("Unrecognised operating system product"));
     }
 }
 

@@ -183,8 +183,8 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
     std::vector<TTumour> tumours;
     while (query.Step()) {
         TTumour t;
-        qint16 *small[] = {&t.Area, &t.Sex, &t.AreaTp, &t.Stage, &t.Method, &t.HowDiscover, &t.WhyOld,
-                           &t.PrimaryTreat, &t.WhyIncomplete, &t.RegTp};
+        qint16 *small[] = {&t.Area,        &t.Sex,    &t.AreaTp,       &t.Stage,         &t.Method,
+                           &t.HowDiscover, &t.WhyOld, &t.PrimaryTreat, &t.WhyIncomplete, &t.RegTp};
         for (int i = 0; i < 10; ++i)
             *small[i] = qint16(query.Value(i).toInt());
         t.Stage = StageGroup(t.Stage);
@@ -195,8 +195,8 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
         t.Death = DayOrNone(query, 14);
         t.EndTreat = DayOrNone(query, 15);
         t.Main = query.Value(16).toInt() != 0;
-        t.Treat = quint8((query.Value(17).toInt() ? trSurgery : 0) | (query.Value(18).toInt() ? trRadiation : 0) |
-                         (query.Value(19).toInt() ? trDrugs : 0));
+        t.Treat = quint8((query.Value(17).toInt() ? trSurgery : 0) | (query.Value(18).toInt() ? trRadiation : 0)
+                         | (query.Value(19).toInt() ? trDrugs : 0));
         tumours.push_back(t);
     }
     return tumours;
@@ -238,7 +238,8 @@ struct TPopulation
             if (found == ByArea.constEnd())
                 continue;
             for (int g = 0; g < AgeGroups; ++g)
-                AOut[g] += ASex == 0 ? (*found)[1][size_t(g)] + (*found)[2][size_t(g)] : (*found)[size_t(ASex)][size_t(g)];
+                AOut[g] +=
+                    ASex == 0 ? (*found)[1][size_t(g)] + (*found)[2][size_t(g)] : (*found)[size_t(ASex)][size_t(g)];
         }
     }
 };
@@ -255,10 +256,10 @@ TPopulation LoadPopulation(TVmSrDatabase &db, qint32 AFirstYear, qint32 ALastYea
             columns << QStringLiteral("COALESCE(G_%1, 0)").arg(a);
         sums << columns.join(QLatin1Char('+'));
     }
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT %1, Sex, %2 FROM %3 WHERE Year_ BETWEEN ?1 AND ?2")
-                                      .arg(ASystem ? QStringLiteral("0") : QStringLiteral("AreaCd"),
-                                           sums.join(QLatin1Char(',')),
-                                           ASystem ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA")));
+    TVmSrQuery query(db.Handle(),
+                     QStringLiteral("SELECT %1, Sex, %2 FROM %3 WHERE Year_ BETWEEN ?1 AND ?2")
+                         .arg(ASystem ? QStringLiteral("0") : QStringLiteral("AreaCd"), sums.join(QLatin1Char(',')),
+                              ASystem ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA")));
     query.Bind(1, AFirstYear).Bind(2, ALastYear);
     TPopulation population;
     while (query.Step()) {
@@ -298,8 +299,8 @@ public:
         } else {
             AEvent = {&t, t.DsDay, t.Top};
         }
-        return IsDay(AEvent.Day) && InPeriod(AEvent.Day) && Chosen(P.Sexes, t.Sex) && Chosen(P.AreaTps, t.AreaTp) &&
-               Chosen(P.Stages, t.Stage) && (P.Ages.isEmpty() || P.Ages.contains(AgeGroup(t.Birth, AEvent.Day) + 1));
+        return IsDay(AEvent.Day) && InPeriod(AEvent.Day) && Chosen(P.Sexes, t.Sex) && Chosen(P.AreaTps, t.AreaTp)
+               && Chosen(P.Stages, t.Stage) && (P.Ages.isEmpty() || P.Ages.contains(AgeGroup(t.Birth, AEvent.Day) + 1));
     }
 
 private:
@@ -317,7 +318,8 @@ private:
     qint32 FEnd = 0;
 };
 
-template <typename Pred> int CountOf(const TCases &ACases, Pred APred)
+template <typename Pred>
+int CountOf(const TCases &ACases, Pred APred)
 {
     int n = 0;
     for (const TEvent &e : ACases)
@@ -500,10 +502,9 @@ void CalcIncomplete(const TCases &c, TRowOut &o)
     o.CountShare(1, n, all);
     for (int r = 1; r <= 4; ++r)
         o.CountShare(1 + r, CountOf(c, [&](const TTumour &t) { return incomplete(t) && t.WhyIncomplete == r; }), n);
-    o.CountShare(6, CountOf(c, [&](const TTumour &t) {
-                     return incomplete(t) && (t.WhyIncomplete < 1 || t.WhyIncomplete > 4);
-                 }),
-                 n);
+    o.CountShare(
+        6, CountOf(c, [&](const TTumour &t) { return incomplete(t) && (t.WhyIncomplete < 1 || t.WhyIncomplete > 4); }),
+        n);
 }
 
 // Cases by age group of one sex (0 both); the groups outside the chosen ones have no population.
@@ -578,22 +579,43 @@ void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopul
     }
 }
 
-void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
-             const QList<qint32> &AAreas)
+void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop, const QList<qint32> &AAreas)
 {
     switch (p.Kind) {
-    case 8: CalcDiagnosis(c, o); break;
-    case 9: CalcPrevention(c, o); break;
-    case 10: CalcMethods(c, o, {{1, 2}, {1}, {2}, {3}, {4}, {5}, {}}); break;
-    case 11: CalcMethods(c, o, {{1}, {2}, {6}, {7}, {4, 5, 8}, {3}, {}}); break;
-    case 12: CalcLate(c, o); break;
-    case 13: CalcLethality(c, o); break;
-    case 18: CalcPrimaryTreatment(c, o, p.CalcDay); break;
-    case 19: CalcRadicalMethods(c, o, p.CalcDay); break;
-    case 20: CalcIncomplete(c, o); break;
+    case 8:
+        CalcDiagnosis(c, o);
+        break;
+    case 9:
+        CalcPrevention(c, o);
+        break;
+    case 10:
+        CalcMethods(c, o, {{1, 2}, {1}, {2}, {3}, {4}, {5}, {}});
+        break;
+    case 11:
+        CalcMethods(c, o, {{1}, {2}, {6}, {7}, {4, 5, 8}, {3}, {}});
+        break;
+    case 12:
+        CalcLate(c, o);
+        break;
+    case 13:
+        CalcLethality(c, o);
+        break;
+    case 18:
+        CalcPrimaryTreatment(c, o, p.CalcDay);
+        break;
+    case 19:
+        CalcRadicalMethods(c, o, p.CalcDay);
+        break;
+    case 20:
+        CalcIncomplete(c, o);
+        break;
     case 23:
-    case 26: CalcByAge(c, o, p, APop, AAreas); break;
-    default: CalcRates(c, o, p, APop, AAreas); break;
+    case 26:
+        CalcByAge(c, o, p, APop, AAreas);
+        break;
+    default:
+        CalcRates(c, o, p, APop, AAreas);
+        break;
     }
 }
 
@@ -607,13 +629,13 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
     const QVariantList options = call.Arg(A::Options).toList();
     p.LocTp = options.value(0).toInt();
     p.SysPopData = options.value(1).toInt() == 1;
-    const bool read = ReadCodes(call.Arg(A::Territory), p.Territories) &&
-                      ReadCodes(call.Arg(A::Localisation), p.Localisations) &&
-                      ReadPeriod(call.Arg(A::Period), p.Beg, p.End) && ReadCodes(call.Arg(A::Sex), p.Sexes) &&
-                      ReadCodes(call.Arg(A::Age), p.Ages) && ReadCodes(call.Arg(A::AreaType), p.AreaTps) &&
-                      ReadCodes(call.Arg(A::Stage), p.Stages) && ReadCalcDay(call.Arg(A::CalcDate), p.CalcDay);
-    if (!Kinds.contains(p.Kind) || (p.RowTp != 1 && p.RowTp != 2) || p.LastColumn < 0 || p.LastColumn > MaxColumn ||
-        !read) {
+    const bool read = ReadCodes(call.Arg(A::Territory), p.Territories)
+                      && ReadCodes(call.Arg(A::Localisation), p.Localisations)
+                      && ReadPeriod(call.Arg(A::Period), p.Beg, p.End) && ReadCodes(call.Arg(A::Sex), p.Sexes)
+                      && ReadCodes(call.Arg(A::Age), p.Ages) && ReadCodes(call.Arg(A::AreaType), p.AreaTps)
+                      && ReadCodes(call.Arg(A::Stage), p.Stages) && ReadCalcDay(call.Arg(A::CalcDate), p.CalcDay);
+    if (!Kinds.contains(p.Kind) || (p.RowTp != 1 && p.RowTp != 2) || p.LastColumn < 0 || p.LastColumn > MaxColumn
+        || !read) {
         call.SetCode(1, QStringLiteral("Неверные параметры расчета отчета"));
         return {};
     }
@@ -622,8 +644,8 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
         call.SetCode(1, QStringLiteral("Не выбраны строки отчета"));
         return {};
     }
-    call.Set(ZArg::Rep_AB_Calc::Result, ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000),
-                                                   &call.Session.CancelFlag()));
+    call.Set(ZArg::Rep_AB_Calc::Result,
+             ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000), &call.Session.CancelFlag()));
     call.SetCode(0);
     return {};
 }
@@ -660,11 +682,10 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
             throw Exception(QStringLiteral("Расчет отчета прерван: сеанс завершен"));
         TCases rowCases;
         for (const TEvent &e : cases) {
-            const bool in = p.RowTp == 1
-                                ? (rows[r] == 0 || e.T->Area == rows[r]) && InRanges(chosenLines, e)
-                                : InRanges(lines.value(rows[r]), e) &&
-                                      (p.Territories.isEmpty() || p.Territories.contains(0) ||
-                                       p.Territories.contains(e.T->Area));
+            const bool in = p.RowTp == 1 ? (rows[r] == 0 || e.T->Area == rows[r]) && InRanges(chosenLines, e)
+                                         : InRanges(lines.value(rows[r]), e)
+                                               && (p.Territories.isEmpty() || p.Territories.contains(0)
+                                                   || p.Territories.contains(e.T->Area));
             if (in)
                 rowCases.push_back(e);
         }

@@ -24,12 +24,12 @@ struct TVmSrABParams
     qint32 LocTp = 0;            // 1 form No. 7, 2 of 2012, 3 C00-C97, 4 D00-D09, 5 of 2016
     qint32 Beg = 0;              // the period: days (reports 8 to 20) or years (23 to 28)
     qint32 End = 0;
-    QList<qint32> Sexes;         // empty: any
-    QList<qint32> Ages;          // age groups 1 (0-4) to 18 (85 and over); empty: any
+    QList<qint32> Sexes; // empty: any
+    QList<qint32> Ages;  // age groups 1 (0-4) to 18 (85 and over); empty: any
     QList<qint32> AreaTps;
     QList<qint32> Stages;
-    qint32 CalcDay = -32767;     // treatments up to this day; none: all
-    bool SysPopData = false;     // rates over the system population of the region
+    qint32 CalcDay = -32767; // treatments up to this day; none: all
+    bool SysPopData = false; // rates over the system population of the region
 };
 
 // The three result arrays of the report; a calculation that runs past the

@@ -15,7 +15,10 @@ enum : qint32 {
     rcNotFound = 5,
 };
 
-qint64 KeyOf(qint32 dbcd, qint32 cd) { return (qint64(dbcd) << 32) | quint32(cd); }
+qint64 KeyOf(qint32 dbcd, qint32 cd)
+{
+    return (qint64(dbcd) << 32) | quint32(cd);
+}
 
 // What all sessions share: the edit locks and the counters of new codes,
 // used only under Lock.
@@ -50,14 +53,16 @@ bool PatientExists(TVmSrDatabase &db, qint32 dbcd, qint32 cd)
 // A stored patient the user may not see; false for one that is not stored.
 bool HiddenFrom(const TVmSrRights &rights, TVmSrDatabase &db, qint32 dbcd, qint32 cd)
 {
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT P.AreaCD, Id.GAccess FROM Id LEFT JOIN Patient AS P "
-                                                 "ON P.DBCD = Id.DBCD AND P.CD = Id.CD WHERE Id.DBCD = ? AND Id.CD = ?"));
+    TVmSrQuery query(db.Handle(),
+                     QStringLiteral("SELECT P.AreaCD, Id.GAccess FROM Id LEFT JOIN Patient AS P "
+                                    "ON P.DBCD = Id.DBCD AND P.CD = Id.CD WHERE Id.DBCD = ? AND Id.CD = ?"));
     query.Bind(1, dbcd).Bind(2, cd);
     return query.Step() && !rights.MaySeePatient(query.Value(0), query.Value(1));
 }
 
 const QString LockedText = QStringLiteral("С картой пациента работает другой пользователь.");
-const QString NotFoundText = QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
+const QString NotFoundText =
+    QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
 
 // ---- 1, 2, 3: open, close, delete
 
@@ -124,8 +129,9 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
     try {
         TVmSrTransaction transaction(call.Db);
         for (const TVmSrCardTable &table : ZVmSrCardTables()) {
-            TVmSrQuery query(call.Db.Handle(), QStringLiteral("DELETE FROM %1 WHERE DBCD = ? AND %2 = ?")
-                                                   .arg(table.Table, table.PatientColumn));
+            TVmSrQuery query(
+                call.Db.Handle(),
+                QStringLiteral("DELETE FROM %1 WHERE DBCD = ? AND %2 = ?").arg(table.Table, table.PatientColumn));
             query.Bind(1, dbcd);
             query.Bind(2, cd);
             query.Step();
@@ -163,9 +169,8 @@ QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
 
 qint32 HighestMapNumber(TVmSrDatabase &db, qint32 year)
 {
-    return qint32(ScalarOf(db,
-                           QStringLiteral("SELECT MAX(MapNumberAuto & 16777215) FROM Id WHERE MapNumberAuto >> 24 = ?"),
-                           {year}));
+    return qint32(ScalarOf(
+        db, QStringLiteral("SELECT MAX(MapNumberAuto & 16777215) FROM Id WHERE MapNumberAuto >> 24 = ?"), {year}));
 }
 
 QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
@@ -197,7 +202,8 @@ QVariant MapNumberAutoMax(TVmSrCall &call)
 QVariant MapNumberAutoIsFree(TVmSrCall &call)
 {
     return ScalarOf(call.Db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumberAuto = ?"),
-                    {call.Int(ZArg::MapNumberAuto_IsFree::Number)}) == 0;
+                    {call.Int(ZArg::MapNumberAuto_IsFree::Number)})
+           == 0;
 }
 
 // ---- 7, 373: saving

@@ -8,7 +8,8 @@
 namespace {
 
 // The card tables in the order of the report's counts.
-const char *const CountedTables[] = {"Id", "Patient", "Ds", "Oper", "Ray", "Chem", "Horm", "Prep", "Obs", "ObsDs", "Hosp"};
+const char *const CountedTables[] = {"Id",   "Patient", "Ds",  "Oper",  "Ray", "Chem",
+                                     "Horm", "Prep",    "Obs", "ObsDs", "Hosp"};
 constexpr int MaxUsers = 1000;
 
 struct TVmSrDataEntryState : TVmSrSessionState
@@ -70,15 +71,15 @@ QByteArray ReadDataEntry(TVmSrProviderRead &read)
 
 } // namespace
 
-QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const QList<qint32> &users,
-                              qint32 maxRecords)
+QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const QList<qint32> &users, qint32 maxRecords)
 {
     QStringList counts;
     QStringList names;
     for (int i = 0; i < int(std::size(CountedTables)); ++i) {
         const QString name = QStringLiteral("Count_") + QChar(u'A' + i);
-        counts << QStringLiteral("(SELECT COUNT(*) FROM %1 t WHERE t.AddUserCD = u.CD AND t.AddSDate BETWEEN ?1 AND ?2) "
-                                 "AS %2")
+        counts << QStringLiteral(
+                      "(SELECT COUNT(*) FROM %1 t WHERE t.AddUserCD = u.CD AND t.AddSDate BETWEEN ?1 AND ?2) "
+                      "AS %2")
                       .arg(QString::fromLatin1(CountedTables[i]), name);
         names << name;
     }

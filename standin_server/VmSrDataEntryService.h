@@ -15,5 +15,4 @@ void ZVmSrRegisterDataEntryService(TVmSrDispatcher &dispatcher);
 // The rows of "DSP_OW": AddUserCd, UFIO, UName, Count_A..Count_K (the card
 // tables Id, Patient, Ds, Oper, Ray, Chem, Horm, Prep, Obs, ObsDs, Hosp),
 // ZInall.
-QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const QList<qint32> &users,
-                              qint32 maxRecords);
+QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const QList<qint32> &users, qint32 maxRecords);

@@ -97,8 +97,7 @@ bool TVmSrQuery::Step()
 
 void TVmSrQuery::Exec()
 {
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 void TVmSrQuery::Reset()
@@ -153,8 +152,8 @@ void TVmSrDatabase::Open(const QString &fileName)
     Close();
     if (!QFileInfo::exists(fileName))
         throw EDatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(fileName));
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(fileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString();
         Close();
@@ -175,7 +174,8 @@ void TVmSrDatabase::RemoveJournals(const QString &fileName)
 {
     for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         if (QFileInfo::exists(fileName + suffix) && !QFile::remove(fileName + suffix))
-            throw EDatabaseError(QStringLiteral("Не удалось удалить оставшийся файл журнала %1").arg(fileName + suffix));
+            throw EDatabaseError(
+                QStringLiteral("Не удалось удалить оставшийся файл журнала %1").arg(fileName + suffix));
 }
 
 void TVmSrDatabase::QuickCheck(const QString &fileName)
@@ -193,7 +193,8 @@ void TVmSrDatabase::QuickCheck(const QString &fileName)
         problems << e.Message();
     }
     if (problems != QStringList{QStringLiteral("ok")})
-        throw EDatabaseError(QStringLiteral("База данных %1 повреждена: %2").arg(fileName, problems.join(QStringLiteral("; "))));
+        throw EDatabaseError(
+            QStringLiteral("База данных %1 повреждена: %2").arg(fileName, problems.join(QStringLiteral("; "))));
 }
 
 // The registry is built in FILE.init, readable by its owner only, and
@@ -211,7 +212,8 @@ void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
         QFile file(building);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
             || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw EDatabaseError(QStringLiteral("Не удалось создать базу данных %1: %2").arg(fileName, file.errorString()));
+            throw EDatabaseError(
+                QStringLiteral("Не удалось создать базу данных %1: %2").arg(fileName, file.errorString()));
     }
     const auto remove = ZOnFailure([&building] { QFile::remove(building); });
     TVmSrDatabase created;

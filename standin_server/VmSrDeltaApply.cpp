@@ -33,8 +33,7 @@ public:
         for (const TPacketField &field : packet.Fields) {
             const QString column = columns.value(field.Name.toLower());
             if (column.isEmpty())
-                throw EDatabaseError(
-                    QStringLiteral("Поле %1 отсутствует в таблице %2").arg(field.Name, target.Table));
+                throw EDatabaseError(QStringLiteral("Поле %1 отсутствует в таблице %2").arg(field.Name, target.Table));
             FColumns.append(column);
         }
         for (const QString &key : target.KeyFields) {
@@ -60,9 +59,15 @@ public:
             if (FTarget.Check)
                 FTarget.Check(FPacket, change);
             switch (kind) {
-            case dkDelete: Delete(change); break;
-            case dkModify: Modify(change); break;
-            case dkInsert: Insert(change); break;
+            case dkDelete:
+                Delete(change);
+                break;
+            case dkModify:
+                Modify(change);
+                break;
+            case dkInsert:
+                Insert(change);
+                break;
             }
         }
     }
@@ -77,7 +82,8 @@ private:
                                  : value.typeId() == QMetaType::QString  ? value.toString().size() * 2
                                                                          : 0;
             if (bytes > FLimits.MaxStoredBlob)
-                throw EDatabaseError(QStringLiteral("Значение поля %1 превышает допустимый размер").arg(FColumns.value(i)));
+                throw EDatabaseError(
+                    QStringLiteral("Значение поля %1 превышает допустимый размер").arg(FColumns.value(i)));
         }
     }
 
@@ -132,9 +138,9 @@ private:
         QStringList terms;
         for (const QString &column : FColumns)
             terms.append(column + QStringLiteral(" IS ?"));
-        TVmSrQuery query(FDb.Handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                           .arg(FTarget.Table, sets.join(QStringLiteral(", ")),
-                                                terms.join(QStringLiteral(" AND "))));
+        TVmSrQuery query(FDb.Handle(),
+                         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                             .arg(FTarget.Table, sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))));
         int position = 1;
         for (const QVariant &value : values)
             query.Bind(position++, value);
@@ -147,8 +153,8 @@ private:
 
     static bool IsAuditColumn(const QString &column)
     {
-        static const QStringList audit = {QStringLiteral("SDate"), QStringLiteral("UserCd"),
-                                          QStringLiteral("AddSDate"), QStringLiteral("AddUserCd")};
+        static const QStringList audit = {QStringLiteral("SDate"), QStringLiteral("UserCd"), QStringLiteral("AddSDate"),
+                                          QStringLiteral("AddUserCd")};
         return audit.contains(column, Qt::CaseInsensitive);
     }
 
@@ -179,8 +185,9 @@ private:
         QStringList terms;
         for (int index : FKeyIndexes)
             terms.append(FColumns.at(index) + QStringLiteral(" IS ?"));
-        TVmSrQuery query(FDb.Handle(), QStringLiteral("SELECT 1 FROM %1 WHERE %2")
-                                           .arg(FTarget.Table, terms.join(QStringLiteral(" AND "))));
+        TVmSrQuery query(
+            FDb.Handle(),
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(FTarget.Table, terms.join(QStringLiteral(" AND "))));
         int position = 1;
         for (int index : FKeyIndexes)
             query.Bind(position++, change.Cur.value(index));
@@ -219,7 +226,7 @@ private:
     const TVmSrDeltaTarget &FTarget;
     const TDeltaPacket &FPacket;
     const TVmSrLimits &FLimits;
-    QStringList FColumns; // per packet field, the column's declared name
+    QStringList FColumns;                  // per packet field, the column's declared name
     QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
     QList<int> FKeyIndexes;
     bool FNegatedUser = false;
@@ -240,7 +247,8 @@ TDeltaPacket ZVmSrDecodeDelta(const QByteArray &packet, const TVmSrLimits &limit
     // Every change takes at least its kind byte and a null bitmap.
     const qint32 rows = reader.ReadCount(1 + PacketBitBytes(fields));
     if (rows > limits.MaxDeltaRows || qint64(rows) * qMax<qsizetype>(fields, 1) > limits.MaxDeltaCells)
-        throw EDatabaseError(QStringLiteral("Пакет изменений слишком велик: %1 записей по %2 полей").arg(rows).arg(fields));
+        throw EDatabaseError(
+            QStringLiteral("Пакет изменений слишком велик: %1 записей по %2 полей").arg(rows).arg(fields));
     return TDeltaPacket::Decode(packet);
 }
 

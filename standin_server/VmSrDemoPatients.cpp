@@ -3,20 +3,19 @@
 #include "platform/core/AnsiText.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrVocIndex.h"
-
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QStringList>
 #include <QSet>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <iterator>
-#include <memory>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,7 +36,10 @@ public:
     int Between(int low, int high) { return low + Below(high - low + 1); }
     bool Chance(int percent) { return Below(100) < percent; }
     template <class T, size_t N>
-    const T &Pick(const T (&items)[N]) { return items[Below(int(N))]; }
+    const T &Pick(const T (&items)[N])
+    {
+        return items[Below(int(N))];
+    }
 
 private:
     quint64 FState;
@@ -63,24 +65,24 @@ QString Digits(TDemoRandom &random, int count)
 
 // Family names as (male form, female form).
 const std::pair<const char *, const char *> Families[] = {
-    {"ИВАНОВ", "ИВАНОВА"},     {"СМИРНОВ", "СМИРНОВА"},   {"КУЗНЕЦОВ", "КУЗНЕЦОВА"}, {"ПОПОВ", "ПОПОВА"},
-    {"ВАСИЛЬЕВ", "ВАСИЛЬЕВА"}, {"ПЕТРОВ", "ПЕТРОВА"},     {"СОКОЛОВ", "СОКОЛОВА"},   {"МИХАЙЛОВ", "МИХАЙЛОВА"},
-    {"НОВИКОВ", "НОВИКОВА"},   {"ФЕДОРОВ", "ФЕДОРОВА"},   {"МОРОЗОВ", "МОРОЗОВА"},   {"ВОЛКОВ", "ВОЛКОВА"},
-    {"АЛЕКСЕЕВ", "АЛЕКСЕЕВА"}, {"ЛЕБЕДЕВ", "ЛЕБЕДЕВА"},   {"СЕМЕНОВ", "СЕМЕНОВА"},   {"ЕГОРОВ", "ЕГОРОВА"},
-    {"ПАВЛОВ", "ПАВЛОВА"},     {"КОЗЛОВ", "КОЗЛОВА"},     {"СТЕПАНОВ", "СТЕПАНОВА"}, {"НИКОЛАЕВ", "НИКОЛАЕВА"},
-    {"ОРЛОВ", "ОРЛОВА"},       {"АНДРЕЕВ", "АНДРЕЕВА"},   {"МАКАРОВ", "МАКАРОВА"},   {"ЗАХАРОВ", "ЗАХАРОВА"},
-    {"БЕЛОВ", "БЕЛОВА"},       {"КОМАРОВ", "КОМАРОВА"},   {"ГРОМОВ", "ГРОМОВА"},     {"ТИТОВ", "ТИТОВА"},
+    {"ИВАНОВ", "ИВАНОВА"},     {"СМИРНОВ", "СМИРНОВА"}, {"КУЗНЕЦОВ", "КУЗНЕЦОВА"}, {"ПОПОВ", "ПОПОВА"},
+    {"ВАСИЛЬЕВ", "ВАСИЛЬЕВА"}, {"ПЕТРОВ", "ПЕТРОВА"},   {"СОКОЛОВ", "СОКОЛОВА"},   {"МИХАЙЛОВ", "МИХАЙЛОВА"},
+    {"НОВИКОВ", "НОВИКОВА"},   {"ФЕДОРОВ", "ФЕДОРОВА"}, {"МОРОЗОВ", "МОРОЗОВА"},   {"ВОЛКОВ", "ВОЛКОВА"},
+    {"АЛЕКСЕЕВ", "АЛЕКСЕЕВА"}, {"ЛЕБЕДЕВ", "ЛЕБЕДЕВА"}, {"СЕМЕНОВ", "СЕМЕНОВА"},   {"ЕГОРОВ", "ЕГОРОВА"},
+    {"ПАВЛОВ", "ПАВЛОВА"},     {"КОЗЛОВ", "КОЗЛОВА"},   {"СТЕПАНОВ", "СТЕПАНОВА"}, {"НИКОЛАЕВ", "НИКОЛАЕВА"},
+    {"ОРЛОВ", "ОРЛОВА"},       {"АНДРЕЕВ", "АНДРЕЕВА"}, {"МАКАРОВ", "МАКАРОВА"},   {"ЗАХАРОВ", "ЗАХАРОВА"},
+    {"БЕЛОВ", "БЕЛОВА"},       {"КОМАРОВ", "КОМАРОВА"}, {"ГРОМОВ", "ГРОМОВА"},     {"ТИТОВ", "ТИТОВА"},
 };
-const char *const MaleNames[] = {"АЛЕКСАНДР", "СЕРГЕЙ", "ВЛАДИМИР", "НИКОЛАЙ", "АНДРЕЙ", "ВИКТОР", "ЮРИЙ",
-                                 "МИХАИЛ",    "ИГОРЬ",  "ПАВЕЛ",    "ГЕННАДИЙ", "АНАТОЛИЙ", "ПЕТР", "ВАСИЛИЙ"};
-const char *const FemaleNames[] = {"ЕЛЕНА", "ТАТЬЯНА",  "ОЛЬГА",    "НАТАЛЬЯ", "ГАЛИНА", "ЛЮДМИЛА", "ИРИНА",
+const char *const MaleNames[] = {"АЛЕКСАНДР", "СЕРГЕЙ", "ВЛАДИМИР", "НИКОЛАЙ",  "АНДРЕЙ",   "ВИКТОР", "ЮРИЙ",
+                                 "МИХАИЛ",    "ИГОРЬ",  "ПАВЕЛ",    "ГЕННАДИЙ", "АНАТОЛИЙ", "ПЕТР",   "ВАСИЛИЙ"};
+const char *const FemaleNames[] = {"ЕЛЕНА", "ТАТЬЯНА",   "ОЛЬГА",    "НАТАЛЬЯ", "ГАЛИНА", "ЛЮДМИЛА", "ИРИНА",
                                    "НИНА",  "ВАЛЕНТИНА", "СВЕТЛАНА", "МАРИЯ",   "ЛЮБОВЬ", "АННА",    "ЗОЯ"};
 // Patronymics as (male form, female form).
 const std::pair<const char *, const char *> Patronymics[] = {
-    {"ИВАНОВИЧ", "ИВАНОВНА"},         {"ПЕТРОВИЧ", "ПЕТРОВНА"},   {"СЕРГЕЕВИЧ", "СЕРГЕЕВНА"},
+    {"ИВАНОВИЧ", "ИВАНОВНА"},           {"ПЕТРОВИЧ", "ПЕТРОВНА"},     {"СЕРГЕЕВИЧ", "СЕРГЕЕВНА"},
     {"АЛЕКСАНДРОВИЧ", "АЛЕКСАНДРОВНА"}, {"НИКОЛАЕВИЧ", "НИКОЛАЕВНА"}, {"ВЛАДИМИРОВИЧ", "ВЛАДИМИРОВНА"},
-    {"МИХАЙЛОВИЧ", "МИХАЙЛОВНА"},     {"ВИКТОРОВИЧ", "ВИКТОРОВНА"}, {"ЮРЬЕВИЧ", "ЮРЬЕВНА"},
-    {"АНДРЕЕВИЧ", "АНДРЕЕВНА"},       {"ВАСИЛЬЕВИЧ", "ВАСИЛЬЕВНА"}, {"ПАВЛОВИЧ", "ПАВЛОВНА"},
+    {"МИХАЙЛОВИЧ", "МИХАЙЛОВНА"},       {"ВИКТОРОВИЧ", "ВИКТОРОВНА"}, {"ЮРЬЕВИЧ", "ЮРЬЕВНА"},
+    {"АНДРЕЕВИЧ", "АНДРЕЕВНА"},         {"ВАСИЛЬЕВИЧ", "ВАСИЛЬЕВНА"}, {"ПАВЛОВИЧ", "ПАВЛОВНА"},
 };
 
 // Tumour sites with their four-character topography codes, the sex they
@@ -107,29 +109,305 @@ struct TDemoSite
 };
 constexpr qint16 Both = 0;
 const TDemoSite Sites[] = {
-    {{"C34.1", "C34.3", "C34.0", "C34.9"}, Both, 170, 40, 65, {"8070/3", "8140/3", "8041/3"}, {20, 15, 30, 35}, 2.0, "31", true, false, 35, 55},
-    {{"C61", nullptr}, SexMale, 150, 0, 70, {"8140/3", "8140/3", "8000/3"}, {30, 35, 20, 15}, 0.4, "61", false, true, 40, 10},
-    {{"C44.3", "C44.5", "C44.6", "C44.7"}, Both, 110, 140, 70, {"8090/3", "8070/3", "8090/3"}, {85, 12, 2, 1}, 0.05, "91", false, false, 15, 2},
-    {{"C16.0", "C16.2", "C16.3", "C16.9"}, Both, 70, 45, 66, {"8140/3", "8490/3", "8140/3"}, {20, 15, 25, 40}, 1.6, "13", false, false, 5, 50},
-    {{"C18.0", "C18.2", "C18.7", "C18.9"}, Both, 60, 70, 68, {"8140/3", "8480/3", "8140/3"}, {15, 30, 30, 25}, 0.9, "21", false, false, 5, 50},
-    {{"C20", nullptr}, Both, 50, 45, 66, {"8140/3", "8480/3", "8140/3"}, {15, 30, 35, 20}, 0.9, "25", false, false, 55, 50},
-    {{"C64", nullptr}, Both, 50, 30, 62, {"8312/3", "8312/3", "8260/3"}, {45, 15, 20, 20}, 0.6, "62", true, false, 3, 20},
-    {{"C67.0", "C67.2", "C67.4", "C67.9"}, Both, 50, 15, 70, {"8120/3", "8120/3", "8070/3"}, {55, 20, 15, 10}, 0.6, "64", false, false, 10, 30},
-    {{"C25.0", "C25.1", "C25.9", nullptr}, Both, 35, 30, 67, {"8140/3", "8500/3", "8140/3"}, {5, 15, 25, 55}, 3.5, "73", false, false, 10, 55},
-    {{"C15.4", "C15.5", "C15.9", nullptr}, Both, 20, 5, 66, {"8070/3", "8140/3", "8070/3"}, {10, 20, 35, 35}, 2.2, "11", false, false, 50, 45},
-    {{"C32.0", "C32.1", "C32.9", nullptr}, Both, 20, 2, 62, {"8070/3", "8070/3", "8071/3"}, {25, 25, 30, 20}, 0.9, "35", false, false, 70, 30},
-    {{"C22.0", "C22.9", nullptr}, Both, 15, 10, 65, {"8170/3", "8160/3", "8170/3"}, {10, 15, 30, 45}, 3.0, "72", false, false, 5, 45},
-    {{"C43.5", "C43.6", "C43.7", "C43.3"}, Both, 15, 20, 60, {"8720/3", "8721/3", "8743/3"}, {45, 25, 15, 15}, 0.6, "92", false, false, 5, 25},
-    {{"C73", nullptr}, Both, 5, 30, 50, {"8260/3", "8340/3", "8330/3"}, {65, 15, 15, 5}, 0.15, "81", false, false, 40, 2},
-    {{"C71.1", "C71.2", "C71.9", nullptr}, Both, 15, 12, 55, {"9440/3", "9400/3", "9440/3"}, {0, 0, 0, 0}, 2.5, "105", false, false, 70, 60},
-    {{"C91.1", nullptr}, Both, 15, 12, 68, {"9823/3", "9823/3", "9823/3"}, {0, 0, 0, 0}, 0.5, nullptr, false, false, 0, 100},
-    {{"C92.0", nullptr}, Both, 10, 8, 62, {"9861/3", "9861/3", "9861/3"}, {0, 0, 0, 0}, 2.5, nullptr, false, false, 0, 100},
-    {{"C83.3", nullptr}, Both, 10, 10, 60, {"9680/3", "9680/3", "9680/3"}, {25, 25, 25, 25}, 0.7, nullptr, false, false, 30, 100},
-    {{"C81.9", nullptr}, Both, 5, 5, 35, {"9650/3", "9652/3", "9663/3"}, {25, 35, 25, 15}, 0.3, nullptr, false, false, 50, 100},
-    {{"C50.4", "C50.2", "C50.8", "C50.9"}, SexFemale, 0, 210, 60, {"8500/3", "8520/3", "8480/3"}, {30, 40, 20, 10}, 0.5, "42", true, true, 60, 60},
-    {{"C54.1", "C54.9", nullptr}, SexFemale, 0, 80, 63, {"8380/3", "8380/3", "8441/3"}, {70, 10, 12, 8}, 0.4, "51", false, true, 40, 15},
-    {{"C53.9", "C53.0", "C53.1", nullptr}, SexFemale, 0, 50, 50, {"8070/3", "8070/3", "8140/3"}, {35, 30, 25, 10}, 0.7, "52", false, false, 75, 45},
-    {{"C56", nullptr}, SexFemale, 0, 45, 59, {"8441/3", "8441/3", "8380/3"}, {25, 10, 45, 20}, 1.0, "55", true, false, 2, 90},
+    {{"C34.1", "C34.3", "C34.0", "C34.9"},
+     Both,
+     170,
+     40,
+     65,
+     {"8070/3", "8140/3", "8041/3"},
+     {20, 15, 30, 35},
+     2.0,
+     "31",
+     true,
+     false,
+     35,
+     55},
+    {{"C61", nullptr},
+     SexMale,
+     150,
+     0,
+     70,
+     {"8140/3", "8140/3", "8000/3"},
+     {30, 35, 20, 15},
+     0.4,
+     "61",
+     false,
+     true,
+     40,
+     10},
+    {{"C44.3", "C44.5", "C44.6", "C44.7"},
+     Both,
+     110,
+     140,
+     70,
+     {"8090/3", "8070/3", "8090/3"},
+     {85, 12, 2, 1},
+     0.05,
+     "91",
+     false,
+     false,
+     15,
+     2},
+    {{"C16.0", "C16.2", "C16.3", "C16.9"},
+     Both,
+     70,
+     45,
+     66,
+     {"8140/3", "8490/3", "8140/3"},
+     {20, 15, 25, 40},
+     1.6,
+     "13",
+     false,
+     false,
+     5,
+     50},
+    {{"C18.0", "C18.2", "C18.7", "C18.9"},
+     Both,
+     60,
+     70,
+     68,
+     {"8140/3", "8480/3", "8140/3"},
+     {15, 30, 30, 25},
+     0.9,
+     "21",
+     false,
+     false,
+     5,
+     50},
+    {{"C20", nullptr},
+     Both,
+     50,
+     45,
+     66,
+     {"8140/3", "8480/3", "8140/3"},
+     {15, 30, 35, 20},
+     0.9,
+     "25",
+     false,
+     false,
+     55,
+     50},
+    {{"C64", nullptr},
+     Both,
+     50,
+     30,
+     62,
+     {"8312/3", "8312/3", "8260/3"},
+     {45, 15, 20, 20},
+     0.6,
+     "62",
+     true,
+     false,
+     3,
+     20},
+    {{"C67.0", "C67.2", "C67.4", "C67.9"},
+     Both,
+     50,
+     15,
+     70,
+     {"8120/3", "8120/3", "8070/3"},
+     {55, 20, 15, 10},
+     0.6,
+     "64",
+     false,
+     false,
+     10,
+     30},
+    {{"C25.0", "C25.1", "C25.9", nullptr},
+     Both,
+     35,
+     30,
+     67,
+     {"8140/3", "8500/3", "8140/3"},
+     {5, 15, 25, 55},
+     3.5,
+     "73",
+     false,
+     false,
+     10,
+     55},
+    {{"C15.4", "C15.5", "C15.9", nullptr},
+     Both,
+     20,
+     5,
+     66,
+     {"8070/3", "8140/3", "8070/3"},
+     {10, 20, 35, 35},
+     2.2,
+     "11",
+     false,
+     false,
+     50,
+     45},
+    {{"C32.0", "C32.1", "C32.9", nullptr},
+     Both,
+     20,
+     2,
+     62,
+     {"8070/3", "8070/3", "8071/3"},
+     {25, 25, 30, 20},
+     0.9,
+     "35",
+     false,
+     false,
+     70,
+     30},
+    {{"C22.0", "C22.9", nullptr},
+     Both,
+     15,
+     10,
+     65,
+     {"8170/3", "8160/3", "8170/3"},
+     {10, 15, 30, 45},
+     3.0,
+     "72",
+     false,
+     false,
+     5,
+     45},
+    {{"C43.5", "C43.6", "C43.7", "C43.3"},
+     Both,
+     15,
+     20,
+     60,
+     {"8720/3", "8721/3", "8743/3"},
+     {45, 25, 15, 15},
+     0.6,
+     "92",
+     false,
+     false,
+     5,
+     25},
+    {{"C73", nullptr},
+     Both,
+     5,
+     30,
+     50,
+     {"8260/3", "8340/3", "8330/3"},
+     {65, 15, 15, 5},
+     0.15,
+     "81",
+     false,
+     false,
+     40,
+     2},
+    {{"C71.1", "C71.2", "C71.9", nullptr},
+     Both,
+     15,
+     12,
+     55,
+     {"9440/3", "9400/3", "9440/3"},
+     {0, 0, 0, 0},
+     2.5,
+     "105",
+     false,
+     false,
+     70,
+     60},
+    {{"C91.1", nullptr},
+     Both,
+     15,
+     12,
+     68,
+     {"9823/3", "9823/3", "9823/3"},
+     {0, 0, 0, 0},
+     0.5,
+     nullptr,
+     false,
+     false,
+     0,
+     100},
+    {{"C92.0", nullptr},
+     Both,
+     10,
+     8,
+     62,
+     {"9861/3", "9861/3", "9861/3"},
+     {0, 0, 0, 0},
+     2.5,
+     nullptr,
+     false,
+     false,
+     0,
+     100},
+    {{"C83.3", nullptr},
+     Both,
+     10,
+     10,
+     60,
+     {"9680/3", "9680/3", "9680/3"},
+     {25, 25, 25, 25},
+     0.7,
+     nullptr,
+     false,
+     false,
+     30,
+     100},
+    {{"C81.9", nullptr},
+     Both,
+     5,
+     5,
+     35,
+     {"9650/3", "9652/3", "9663/3"},
+     {25, 35, 25, 15},
+     0.3,
+     nullptr,
+     false,
+     false,
+     50,
+     100},
+    {{"C50.4", "C50.2", "C50.8", "C50.9"},
+     SexFemale,
+     0,
+     210,
+     60,
+     {"8500/3", "8520/3", "8480/3"},
+     {30, 40, 20, 10},
+     0.5,
+     "42",
+     true,
+     true,
+     60,
+     60},
+    {{"C54.1", "C54.9", nullptr},
+     SexFemale,
+     0,
+     80,
+     63,
+     {"8380/3", "8380/3", "8441/3"},
+     {70, 10, 12, 8},
+     0.4,
+     "51",
+     false,
+     true,
+     40,
+     15},
+    {{"C53.9", "C53.0", "C53.1", nullptr},
+     SexFemale,
+     0,
+     50,
+     50,
+     {"8070/3", "8070/3", "8140/3"},
+     {35, 30, 25, 10},
+     0.7,
+     "52",
+     false,
+     false,
+     75,
+     45},
+    {{"C56", nullptr},
+     SexFemale,
+     0,
+     45,
+     59,
+     {"8441/3", "8441/3", "8380/3"},
+     {25, 10, 45, 20},
+     1.0,
+     "55",
+     true,
+     false,
+     2,
+     90},
 };
 // In-situ carcinomas, where the topography vocabulary has them, with the
 // sex they occur in, their usual morphology and operation.
@@ -143,7 +421,7 @@ struct TDemoInSituSite
 const TDemoInSituSite InSituSites[] = {
     {"D05.1", SexFemale, "8500/2", "43"}, {"D06.9", SexFemale, "8070/2", "54"}, {"D04.3", Both, "8070/2", "91"}};
 
-const char *const ChemDrugs[] = {"Доксорубицин", "Винкристин", "Паклитаксел", "Оксалиплатин", "Цисплатин",
+const char *const ChemDrugs[] = {"Доксорубицин", "Винкристин", "Паклитаксел", "Оксалиплатин",  "Цисплатин",
                                  "Карбоплатин",  "Фторурацил", "Капецитабин", "Циклофосфамид", "Гемцитабин"};
 const char *const HormDrugs[] = {"Тамоксифен", "Летрозол", "Анастрозол", "Бикалутамид", "Гозерелин"};
 // Causes of death other than the tumour (blocks of the other classes),
@@ -152,8 +430,8 @@ const char *const OtherCauses[] = {"I20-I25", "I30-I52", "I60-I69", "J40-J47", "
 
 // Settlements of the seed's reference (code, name) and their streets.
 const std::pair<qint16, const char *> Settlements[] = {{1, "г. Велмора"}, {2, "пос. Лесной"}, {3, "с. Заречное"}};
-const char *const Streets[] = {"ул. Лесная", "ул. Садовая", "ул. Мира", "ул. Школьная", "ул. Советская",
-                               "ул. Речная", "пер. Почтовый", "ул. Молодежная"};
+const char *const Streets[] = {"ул. Лесная",    "ул. Садовая", "ул. Мира",      "ул. Школьная",
+                               "ул. Советская", "ул. Речная",  "пер. Почтовый", "ул. Молодежная"};
 
 // Codes of the small vocabularies as the program reads them.
 namespace svoc {
@@ -320,7 +598,7 @@ struct TDemoTumour
     qint16 DsCD = 0;
     QDate Day;
     qint16 Top = 0;
-    int Stage = 0;     // 0 in situ or not staged, 1..4
+    int Stage = 0; // 0 in situ or not staged, 1..4
     bool Staged = true;
     double Hazard = 0; // deaths per year
     int Treat = 0;     // 1 surgery, 2 radiation, 4 drugs
@@ -384,9 +662,9 @@ private:
         }
         // One prepared statement per table and column list: a million
         // patients are millions of rows.
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(QLatin1String(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         std::unique_ptr<TVmSrQuery> &query = FInserts[sql];
         if (!query)
             query = std::make_unique<TVmSrQuery>(FDb.Handle(), sql);
@@ -433,8 +711,8 @@ private:
                           const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu);
     int AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, qint16 operation, QDate &begin,
                      QDate &end);
-    void AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp,
-                   qint16 kind, const QList<qint16> &drugs, QDate &begin, QDate &end);
+    void AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp, qint16 kind,
+                   const QList<qint16> &drugs, QDate &begin, QDate &end);
 
     TVmSrDatabase &FDb;
     TDemoRandom FRandom;
@@ -486,20 +764,31 @@ void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDa
     end = DayAfter(begin, 150);
     const qint16 courseCD = NextKey(FKeys[courseTp == 3 ? 3 : 4]);
     const qint16 dsDay = SDateOf(dsDate);
-    Insert(table, TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {(p + "CD").constData(), courseCD}, {"DsCD", dsCD},
-                       {(p + "SDate").constData(), SDateOf(begin)}, {(p + "EndSDate").constData(), SDateOf(end)},
-                       {(p + "Kind").constData(), kind}, {(p + "Aim").constData(), 1},
+    Insert(table, TRow{{"DBCD", FDBCD},
+                       {"PatientCD", cd},
+                       {(p + "CD").constData(), courseCD},
+                       {"DsCD", dsCD},
+                       {(p + "SDate").constData(), SDateOf(begin)},
+                       {(p + "EndSDate").constData(), SDateOf(end)},
+                       {(p + "Kind").constData(), kind},
+                       {(p + "Aim").constData(), 1},
                        {(p + "Cond").constData(), r.Chance(70) ? svoc::Ambulatory : svoc::InHospital},
-                       {(p + "Where").constData(), r.Between(1, 3)}, {(p + "Comp").constData(), 0}}
+                       {(p + "Where").constData(), r.Between(1, 3)},
+                       {(p + "Comp").constData(), 0}}
                       + Audit(dsDay)
                       + TRow{{(p + "Line").constData(), 1},
                              {(p + "Weight").constData(), double(r.Between(50, 110))},
                              {(p + "Height").constData(), r.Between(150, 190)}});
     const int used = drugs.isEmpty() ? 0 : r.Between(1, 2);
     for (int i = 0; i < used; ++i)
-        Insert("Prep", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CourseTP", courseTp}, {"CourseCD", courseCD},
-                            {"CD", NextKey(FKeys[5])}, {"PrepCD", drugs[(i + r.Below(int(drugs.size()))) % drugs.size()]},
-                            {"PrepDose", 50.0 * r.Between(1, 40)}, {"PrepUnit", 1}}
+        Insert("Prep", TRow{{"DBCD", FDBCD},
+                            {"PatientCD", cd},
+                            {"CourseTP", courseTp},
+                            {"CourseCD", courseCD},
+                            {"CD", NextKey(FKeys[5])},
+                            {"PrepCD", drugs[(i + r.Below(int(drugs.size()))) % drugs.size()]},
+                            {"PrepDose", 50.0 * r.Between(1, 40)},
+                            {"PrepUnit", 1}}
                            + Audit(dsDay));
 }
 
@@ -524,9 +813,16 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
         const QDate day = DayAfter(t.Day, 40);
         const qint16 oper = operation ? operation : PickOf(r, FCodes.AnySiteOperations, qint16(0));
         const qint16 compAfter = r.Chance(5) ? PickOf(r, FCodes.Complications, qint16(0)) : qint16(0);
-        Insert("Oper", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"OperCD", NextKey(FKeys[1])}, {"DsCD", t.DsCD},
-                            {"Oper", oper}, {"OperSDate", SDateOf(day)}, {"OperCond", svoc::InHospital},
-                            {"OperWhere", r.Between(1, 3)}, {"OperWho", r.Between(1, 3)}, {"OperCompIntra", 0},
+        Insert("Oper", TRow{{"DBCD", FDBCD},
+                            {"PatientCD", cd},
+                            {"OperCD", NextKey(FKeys[1])},
+                            {"DsCD", t.DsCD},
+                            {"Oper", oper},
+                            {"OperSDate", SDateOf(day)},
+                            {"OperCond", svoc::InHospital},
+                            {"OperWhere", r.Between(1, 3)},
+                            {"OperWho", r.Between(1, 3)},
+                            {"OperCompIntra", 0},
                             {"OperCompAfter", compAfter}}
                            + Audit(dsDay) + TRow{{"TNM_R", r.Chance(90) ? 0 : 1}});
         span(day, day);
@@ -535,12 +831,22 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
         treat |= 2;
         const QDate from = DayAfter(t.Day, 90);
         const QDate to = DayAfter(from, 45);
-        Insert("Ray", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"RayCD", NextKey(FKeys[2])}, {"DsCD", t.DsCD},
-                           {"RaySDate", SDateOf(from)}, {"RayEndSDate", SDateOf(to)}, {"RayAim", 1},
-                           {"RayKind", r.Between(1, 2)}, {"RayMethod", r.Between(1, 2)}, {"RayWay", r.Between(1, 2)},
-                           {"RayRadio", svoc::NoRadioModifier}, {"RayDsDose", 2.0 * r.Between(20, 35)},
-                           {"RayMetDose", t.Stage == 4 ? 30.0 : 0.0}, {"RayCond", r.Chance(60) ? svoc::Ambulatory : svoc::InHospital},
-                           {"RayWhere", 1}, {"RayComp", 0}}
+        Insert("Ray", TRow{{"DBCD", FDBCD},
+                           {"PatientCD", cd},
+                           {"RayCD", NextKey(FKeys[2])},
+                           {"DsCD", t.DsCD},
+                           {"RaySDate", SDateOf(from)},
+                           {"RayEndSDate", SDateOf(to)},
+                           {"RayAim", 1},
+                           {"RayKind", r.Between(1, 2)},
+                           {"RayMethod", r.Between(1, 2)},
+                           {"RayWay", r.Between(1, 2)},
+                           {"RayRadio", svoc::NoRadioModifier},
+                           {"RayDsDose", 2.0 * r.Between(20, 35)},
+                           {"RayMetDose", t.Stage == 4 ? 30.0 : 0.0},
+                           {"RayCond", r.Chance(60) ? svoc::Ambulatory : svoc::InHospital},
+                           {"RayWhere", 1},
+                           {"RayComp", 0}}
                           + Audit(dsDay));
         span(from, to);
     }
@@ -558,8 +864,8 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     return treat;
 }
 
-TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first,
-                                   int dsCount, const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu)
+TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, int dsCount,
+                                   const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu)
 {
     TDemoRandom &r = FRandom;
     const TDemoSite &s = *site.Site;
@@ -589,10 +895,22 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     qint16 M = inSitu ? svoc::TNM_M0 : svoc::TNM_MX;
     if (t.Staged && !inSitu) {
         switch (t.Stage) {
-        case 1: T = svoc::TNM_T[r.Chance(80) ? 0 : 1]; N = svoc::TNM_N[0]; break;
-        case 2: T = svoc::TNM_T[r.Between(1, 2)]; N = svoc::TNM_N[r.Chance(60) ? 0 : 1]; break;
-        case 3: T = svoc::TNM_T[r.Between(2, 3)]; N = svoc::TNM_N[r.Between(1, 2)]; break;
-        default: T = svoc::TNM_T[r.Below(4)]; N = svoc::TNM_N[r.Below(3)]; break;
+        case 1:
+            T = svoc::TNM_T[r.Chance(80) ? 0 : 1];
+            N = svoc::TNM_N[0];
+            break;
+        case 2:
+            T = svoc::TNM_T[r.Between(1, 2)];
+            N = svoc::TNM_N[r.Chance(60) ? 0 : 1];
+            break;
+        case 3:
+            T = svoc::TNM_T[r.Between(2, 3)];
+            N = svoc::TNM_N[r.Between(1, 2)];
+            break;
+        default:
+            T = svoc::TNM_T[r.Below(4)];
+            N = svoc::TNM_N[r.Below(3)];
+            break;
         }
         M = t.Stage == 4 ? svoc::TNM_M1 : svoc::TNM_M0;
     }
@@ -610,36 +928,70 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
         // progesterone receptors, scored 0 to 9.
         const qint16 testCD = NextKey(FKeys[6]);
         const qint16 dsDay = SDateOf(day);
-        Insert("ZIGX", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"TestCD", testCD}, {"TestTp", 0},
-                            {"TestSDate", SDateOf(DayAfter(day, 20))}, {"TestLab", 1},
+        Insert("ZIGX", TRow{{"DBCD", FDBCD},
+                            {"PatientCD", cd},
+                            {"DsCD", t.DsCD},
+                            {"TestCD", testCD},
+                            {"TestTp", 0},
+                            {"TestSDate", SDateOf(DayAfter(day, 20))},
+                            {"TestLab", 1},
                             {"TestId", QStringLiteral("%1-%2").arg(day.year()).arg(r.Between(100, 9999))},
-                            {"TestMat", 1}, {"TestObj", 1}, {"TestRes", r.Between(0, 7)}}
+                            {"TestMat", 1},
+                            {"TestObj", 1},
+                            {"TestRes", r.Between(0, 7)}}
                            + Audit(dsDay) + TRow{{"RevInfo", 0}});
         for (const qint16 kind : {qint16(36), qint16(35)})
-            Insert("ZIGXRES", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"TestCD", testCD},
-                                   {"ResCD", NextKey(FKeys[7])}, {"ResKind", kind}, {"ResLab", 1}, {"ResBasicTp", 3},
-                                   {"ResBasic", r.Between(0, 9)}, {"ResSign", r.Between(0, 1)}, {"ResGenTp", 0},
+            Insert("ZIGXRES", TRow{{"DBCD", FDBCD},
+                                   {"PatientCD", cd},
+                                   {"DsCD", t.DsCD},
+                                   {"TestCD", testCD},
+                                   {"ResCD", NextKey(FKeys[7])},
+                                   {"ResKind", kind},
+                                   {"ResLab", 1},
+                                   {"ResBasicTp", 3},
+                                   {"ResBasic", r.Between(0, 9)},
+                                   {"ResSign", r.Between(0, 1)},
+                                   {"ResGenTp", 0},
                                    {"ResGenInfo", QString()}}
                                   + Audit(dsDay) + TRow{{"RevInfo", 0}});
     }
 
     const qint16 dsDay = SDateOf(day);
-    Insert("Ds", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"DsCD", t.DsCD}, {"DsSDate", dsDay}, {"Main", first},
-                      {"Top", t.Top}, {"Morph", morphCode},
+    Insert("Ds", TRow{{"DBCD", FDBCD},
+                      {"PatientCD", cd},
+                      {"DsCD", t.DsCD},
+                      {"DsSDate", dsDay},
+                      {"Main", first},
+                      {"Top", t.Top},
+                      {"Morph", morphCode},
                       {"Side", s.Paired && !inSitu ? qint16(r.Between(1, 2)) : svoc::Unpaired},
-                      {"DsRegTp", r.Chance(96) ? 1 : 2}, {"TNM_T", T}, {"TNM_N", N}, {"TNM_M", M},
-                      {"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single}, {"ResAutopsy", svoc::None},
-                      {"LateComp", svoc::None}, {"IsInfo", isInfo},
-                      {"Stage", inSitu ? svoc::StageInSitu : t.Staged ? svoc::Stages[t.Stage - 1] : svoc::StageNotApplicable},
-                      {"HowDiscover", qint16(r.Chance(20) ? 1 : r.Chance(6) ? 3 : 2)}, {"Method", method},
+                      {"DsRegTp", r.Chance(96) ? 1 : 2},
+                      {"TNM_T", T},
+                      {"TNM_N", N},
+                      {"TNM_M", M},
+                      {"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single},
+                      {"ResAutopsy", svoc::None},
+                      {"LateComp", svoc::None},
+                      {"IsInfo", isInfo},
+                      {"Stage", inSitu     ? svoc::StageInSitu
+                                : t.Staged ? svoc::Stages[t.Stage - 1]
+                                           : svoc::StageNotApplicable},
+                      {"HowDiscover", qint16(r.Chance(20)  ? 1
+                                             : r.Chance(6) ? 3
+                                                           : 2)},
+                      {"Method", method},
                       {"LocMet", t.Stage == 4 ? 1 << r.Between(1, 4) : 0},
-                      {"WhyOld", late ? qint16(r.Between(1, 4)) : svoc::None}, {"PrimaryTreat", t.Primary},
+                      {"WhyOld", late ? qint16(r.Between(1, 4)) : svoc::None},
+                      {"PrimaryTreat", t.Primary},
                       {"WhyIncomplete", t.Primary == svoc::RadicalIncomplete ? qint16(r.Between(1, 3)) : svoc::None},
                       {"BegSpecTreatSDate", begin.isValid() ? SDateOf(begin) : NullSDate},
                       {"EndSpecTreatSDate", end.isValid() && t.Primary != svoc::Palliative ? SDateOf(end) : NullSDate}}
-                         + Audit(dsDay)
-                         + TRow{{"RevInfo", 0}, {"TNM_G", t.Staged && !inSitu ? r.Between(1, 3) : 0}, {"TNM_L", 0},
-                                {"TNM_V", 0}, {"TNM_Pn", 0}});
+                     + Audit(dsDay)
+                     + TRow{{"RevInfo", 0},
+                            {"TNM_G", t.Staged && !inSitu ? r.Between(1, 3) : 0},
+                            {"TNM_L", 0},
+                            {"TNM_V", 0},
+                            {"TNM_Pn", 0}});
     return t;
 }
 
@@ -664,7 +1016,7 @@ void TDemoWriter::AddPatient()
     const bool oldPassport = birth.year() < 1955 && r.Chance(30);
     const auto settlement = r.Pick(Settlements);
     QString address = QString::fromUtf8(settlement.second) + QStringLiteral(", ") + QString::fromUtf8(r.Pick(Streets))
-        + QStringLiteral(", д. %1").arg(r.Between(1, 60));
+                      + QStringLiteral(", д. %1").arg(r.Between(1, 60));
     if (settlement.first == 1)
         address += QStringLiteral(", кв. %1").arg(r.Between(1, 120));
     const QString phone = QStringLiteral("8-9%1-%2-%3-%4").arg(Digits(r, 2), Digits(r, 3), Digits(r, 2), Digits(r, 2));
@@ -718,7 +1070,9 @@ void TDemoWriter::AddPatient()
                       {"NewPasSer2", oldPassport ? QString() : Digits(r, 2)},
                       {"NewPasNum", oldPassport ? 0 : r.Between(100000, 999999)},
                       {"GAccess", access},
-                      {"RegInfo", dead ? 1 : unregistered ? 2 : 0},
+                      {"RegInfo", dead           ? 1
+                                  : unregistered ? 2
+                                                 : 0},
                       {"PolicySDate", SDateOf(firstDs.addYears(-r.Between(1, 10)))},
                       {"PolicyNumber", Digits(r, 16)},
                       {"PolicyCompanyCD", r.Between(1, 3)},
@@ -740,23 +1094,39 @@ void TDemoWriter::AddPatient()
         const qint16 obsCD = NextKey(FKeys[8]);
         const qint16 obsDay = SDateOf(obsDate);
         const bool progressing = main.Stage == 4 || r.Chance(5);
-        Insert("Obs", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CD", obsCD}, {"ObsSDate", obsDay},
+        Insert("Obs", TRow{{"DBCD", FDBCD},
+                           {"PatientCD", cd},
+                           {"CD", obsCD},
+                           {"ObsSDate", obsDay},
                            {"ObsState", progressing ? r.Between(2, 3) : 1}}
                           + Audit(obsDay));
         for (const qint16 dsCD : dsKeys)
-            Insert("ObsDs", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"ObsCD", obsCD}, {"ObsDsCD", dsCD},
-                                 {"ObsDsState", !main.Staged ? 2 : progressing ? 3 : 1}}
+            Insert("ObsDs", TRow{{"DBCD", FDBCD},
+                                 {"PatientCD", cd},
+                                 {"ObsCD", obsCD},
+                                 {"ObsDsCD", dsCD},
+                                 {"ObsDsState", !main.Staged  ? 2
+                                                : progressing ? 3
+                                                              : 1}}
                                 + Audit(obsDay) + TRow{{"RECIST", 0}});
     }
     const int stays = main.Treat == 0 ? 0 : r.Between(1, 2);
     for (int h = 0; h < stays; ++h) {
         const QDate begin = DayAfter(firstDs, h == 0 ? 30 : 400);
         const qint16 day = SDateOf(begin);
-        Insert("Hosp", TRow{{"DBCD", FDBCD}, {"PatientCD", cd}, {"CD", NextKey(FKeys[9])}, {"BegSDate", day},
-                            {"EndSDate", SDateOf(DayAfter(begin, 21))}, {"Z_Primary", h == 0 ? 1 : 2},
-                            {"Aim", r.Between(1, 2)}, {"SendOrg", r.Between(1, 3)}, {"SendOrgDs", main.Top},
-                            {"Section", r.Between(1, 3)}, {"Treatment", HospTreatment(main.Treat)},
-                            {"State", r.Between(1, 3)}, {"SuppInfo", QVariant()}}
+        Insert("Hosp", TRow{{"DBCD", FDBCD},
+                            {"PatientCD", cd},
+                            {"CD", NextKey(FKeys[9])},
+                            {"BegSDate", day},
+                            {"EndSDate", SDateOf(DayAfter(begin, 21))},
+                            {"Z_Primary", h == 0 ? 1 : 2},
+                            {"Aim", r.Between(1, 2)},
+                            {"SendOrg", r.Between(1, 3)},
+                            {"SendOrgDs", main.Top},
+                            {"Section", r.Between(1, 3)},
+                            {"Treatment", HospTreatment(main.Treat)},
+                            {"State", r.Between(1, 3)},
+                            {"SuppInfo", QVariant()}}
                            + Audit(day));
     }
 
@@ -765,34 +1135,42 @@ void TDemoWriter::AddPatient()
     qint16 group = svoc::None;
     if (!dead && !unregistered)
         group = main.Stage == 4 || main.Primary == svoc::Palliative ? svoc::GroupIV
-              : firstDs.daysTo(FToday) < 365 && main.Treat != 0 ? svoc::GroupII
-                                                                : svoc::GroupIII;
+                : firstDs.daysTo(FToday) < 365 && main.Treat != 0   ? svoc::GroupII
+                                                                    : svoc::GroupIII;
     const QDate next = obsDate.isValid() ? qMax(obsDate, FToday.addDays(30)) : FToday.addDays(30);
-    Insert("Patient", TRow{{"DBCD", FDBCD},
-                           {"CD", cd},
-                           {"BirthSDate", SDateOf(birth)},
-                           {"Sex", sex},
-                           {"EthnicGroupCD", PickOf(r, FCodes.Ethnic, svoc::None)},
-                           {"RegionCD", FRegion},
-                           {"AreaCD", area},
-                           {"SubAreaCD", settlement.first},
-                           {"AreaTP", settlement.first == 1 ? 1 : 2},
-                           {"ProfGroupCD", PickOf(r, FCodes.Prof, svoc::None)},
-                           {"RegSDate", posthumous ? SDateOf(deathDate) : regDay},
-                           {"RegTP", posthumous ? 3 : r.Chance(97) ? 1 : 2},
-                           {"UnRegSDate", unregistered ? SDateOf(unregDate) : NullSDate},
-                           {"UnRegTp", unregistered ? qint16(r.Chance(70) ? 1 : 2) : svoc::None},
-                           {"ObserverCD", r.Between(1, 3)},
-                           {"DsCount", dsCount},
-                           {"Disablement", r.Chance(10) ? qint16(r.Between(2, 4)) : svoc::NoDisablement},
-                           {"ClinicalGroup", group},
-                           {"NextObsSDate", dead || unregistered ? NullSDate : SDateOf(qMin(next, FToday.addYears(1)))},
-                           {"DeathSDate", dead ? SDateOf(deathDate) : NullSDate},
-                           {"DeathCauseCD", dead ? (otherCause ? PickOf(r, FCodes.OtherCauses, main.Top) : main.Top) : 0},
-                           {"Autopsy", dead ? qint16(r.Chance(30) ? svoc::Performed : svoc::NotPerformed) : svoc::None}}
-                              + Audit(regDay));
+    Insert("Patient",
+           TRow{{"DBCD", FDBCD},
+                {"CD", cd},
+                {"BirthSDate", SDateOf(birth)},
+                {"Sex", sex},
+                {"EthnicGroupCD", PickOf(r, FCodes.Ethnic, svoc::None)},
+                {"RegionCD", FRegion},
+                {"AreaCD", area},
+                {"SubAreaCD", settlement.first},
+                {"AreaTP", settlement.first == 1 ? 1 : 2},
+                {"ProfGroupCD", PickOf(r, FCodes.Prof, svoc::None)},
+                {"RegSDate", posthumous ? SDateOf(deathDate) : regDay},
+                {"RegTP", posthumous     ? 3
+                          : r.Chance(97) ? 1
+                                         : 2},
+                {"UnRegSDate", unregistered ? SDateOf(unregDate) : NullSDate},
+                {"UnRegTp", unregistered ? qint16(r.Chance(70) ? 1 : 2) : svoc::None},
+                {"ObserverCD", r.Between(1, 3)},
+                {"DsCount", dsCount},
+                {"Disablement", r.Chance(10) ? qint16(r.Between(2, 4)) : svoc::NoDisablement},
+                {"ClinicalGroup", group},
+                {"NextObsSDate", dead || unregistered ? NullSDate : SDateOf(qMin(next, FToday.addYears(1)))},
+                {"DeathSDate", dead ? SDateOf(deathDate) : NullSDate},
+                {"DeathCauseCD", dead ? (otherCause ? PickOf(r, FCodes.OtherCauses, main.Top) : main.Top) : 0},
+                {"Autopsy", dead ? qint16(r.Chance(30) ? svoc::Performed : svoc::NotPerformed) : svoc::None}}
+               + Audit(regDay));
     if (r.Chance(70))
-        Insert("ZData", TRow{{"DBCD", FDBCD}, {"CD", cd}, {"DsCD", 0}, {"TreatCD", 0}, {"PrepCD", 0}, {"RefCD", 1},
+        Insert("ZData", TRow{{"DBCD", FDBCD},
+                             {"CD", cd},
+                             {"DsCD", 0},
+                             {"TreatCD", 0},
+                             {"PrepCD", 0},
+                             {"RefCD", 1},
                              {"ZValue", r.Between(1, 3)}});
 }
 
@@ -851,8 +1229,9 @@ void TDemoWriter::AddPopulation()
     TVmSrQuery data(FDb.Handle(), QStringLiteral("INSERT INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD, SDate, AddSDate, "
                                                  "UserCd, AddUserCd) VALUES (%2, ?, ?, ?, ?, ?, ?, 1, 1)")
                                       .arg(columnList, markList));
-    TVmSrQuery system(FDb.Handle(), QStringLiteral("INSERT OR REPLACE INTO SYSPOPDATA (%1, Sex, Year_) VALUES (%2, ?, ?)")
-                                        .arg(columnList, markList));
+    TVmSrQuery system(FDb.Handle(),
+                      QStringLiteral("INSERT OR REPLACE INTO SYSPOPDATA (%1, Sex, Year_) VALUES (%2, ?, ?)")
+                          .arg(columnList, markList));
     const auto store = [&](TVmSrQuery &query, const std::vector<qint64> &bySlot) {
         for (int a = 0; a <= 100; ++a)
             query.Bind(a + 1, bySlot[size_t(a)]);

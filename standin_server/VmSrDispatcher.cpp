@@ -22,8 +22,8 @@ QString NotLoggedInText()
 int TVmSrCall::IndexOf(qint32 dispId, int index) const
 {
     if (dispId != Sig.DispId)
-        throw Exception(QStringLiteral("Метод %1 (%2): обращение к параметру метода %3")
-                            .arg(Sig.Name).arg(Sig.DispId).arg(dispId));
+        throw Exception(
+            QStringLiteral("Метод %1 (%2): обращение к параметру метода %3").arg(Sig.Name).arg(Sig.DispId).arg(dispId));
     return index;
 }
 
@@ -38,7 +38,9 @@ int TVmSrCall::MustIndexOf(TZDispArgName name, TZParamDir dir) const
     const int i = IndexOf(name, dir);
     if (i < 0)
         throw Exception(QStringLiteral("Метод %1 (%2) не имеет параметра %3")
-                            .arg(Sig.Name).arg(Sig.DispId).arg(QLatin1String(name.Name)));
+                            .arg(Sig.Name)
+                            .arg(Sig.DispId)
+                            .arg(QLatin1String(name.Name)));
     return i;
 }
 

@@ -22,8 +22,8 @@
 #include <mutex>
 
 enum class TVmSrAccess {
-    Anyone,    // also before the login
-    LoggedIn,  // a session the server ended answers code 8 instead
+    Anyone,              // also before the login
+    LoggedIn,            // a session the server ended answers code 8 instead
     LoggedInEvenIfEnded, // the handler reports the end itself
 };
 
@@ -49,7 +49,8 @@ class TVmSrCall
 public:
     TVmSrCall(TVmSrDispatcher &dispatcher, TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig,
               QVariantList &args, std::unique_lock<std::mutex> *lock = nullptr)
-        : Session(session), Db(db), Sig(sig), Args(args), FDispatcher(dispatcher), FLock(lock) {}
+        : Session(session), Db(db), Sig(sig), Args(args), FDispatcher(dispatcher), FLock(lock)
+    {}
 
     TVmSrSession &Session;
     TVmSrDatabase &Db;
@@ -63,17 +64,35 @@ public:
     const QVariant &Arg(TZDispInArg arg) const;
     const QVariant &Arg(TZDispArgName name) const;
     template <class TName>
-    qint32 Int(TName name) const { return Arg(name).toInt(); }
+    qint32 Int(TName name) const
+    {
+        return Arg(name).toInt();
+    }
     template <class TName>
-    qint16 Small(TName name) const { return qint16(Arg(name).toInt()); }
+    qint16 Small(TName name) const
+    {
+        return qint16(Arg(name).toInt());
+    }
     template <class TName>
-    bool Bool(TName name) const { return Arg(name).toBool(); }
+    bool Bool(TName name) const
+    {
+        return Arg(name).toBool();
+    }
     template <class TName>
-    double Double(TName name) const { return Arg(name).toDouble(); }
+    double Double(TName name) const
+    {
+        return Arg(name).toDouble();
+    }
     template <class TName>
-    QString Text(TName name) const { return Arg(name).toString(); }
+    QString Text(TName name) const
+    {
+        return Arg(name).toString();
+    }
     template <class TName>
-    QByteArray Bytes(TName name) const { return Arg(name).toByteArray(); }
+    QByteArray Bytes(TName name) const
+    {
+        return Arg(name).toByteArray();
+    }
     // Whether this method takes the in-parameter.
     bool Has(TZDispArgName name) const { return IndexOf(name, TZParamDir::In) >= 0; }
 

@@ -1,17 +1,17 @@
 #include "standin_server/VmSrLoginService.h"
-#include "standin_server/VmSrUpdateService.h"
 #include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
 #include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrLoginThrottle.h"
-#include <cstdio>
+#include "standin_server/VmSrUpdateService.h"
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
 #include <crypto++/pwdbased.h>
 #include <crypto++/sha.h>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -62,15 +62,18 @@ qint64 VariantBytes(const QVariant &value)
     if (value.metaType() == QMetaType::fromType<TZVarArray>())
         return 16 + value.value<TZVarArray>().Data.size();
     switch (value.typeId()) {
-    case QMetaType::QString: return 16 + value.toString().size() * 2;
-    case QMetaType::QByteArray: return 16 + value.toByteArray().size();
+    case QMetaType::QString:
+        return 16 + value.toString().size() * 2;
+    case QMetaType::QByteArray:
+        return 16 + value.toByteArray().size();
     case QMetaType::QVariantList: {
         qint64 total = 16;
         for (const QVariant &item : value.toList())
             total += VariantBytes(item);
         return total;
     }
-    default: return 16;
+    default:
+        return 16;
     }
 }
 
@@ -103,14 +106,18 @@ public:
     // The handlers share the service, which lives as long as they do.
     static void Register(TVmSrDispatcher &dispatcher, const std::shared_ptr<TLoginService> &service)
     {
-        dispatcher.RegisterMethod(ZDisp::SetClientInfo, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->SetClientInfo(c); },
-                                  TVmSrShares::Sessions);
-        dispatcher.RegisterMethod(ZDisp::GetLoginKeys, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->GetLoginKeys(c); },
-                                  TVmSrShares::Sessions);
-        dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); },
-                                  TVmSrShares::Sessions);
-        dispatcher.RegisterMethod(ZDisp::GetKeyPrefix, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); },
-                                  TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(
+            ZDisp::SetClientInfo, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->SetClientInfo(c); },
+            TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(
+            ZDisp::GetLoginKeys, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->GetLoginKeys(c); },
+            TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(
+            ZDisp::Login, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); },
+            TVmSrShares::Sessions);
+        dispatcher.RegisterMethod(
+            ZDisp::GetKeyPrefix, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); },
+            TVmSrShares::Sessions);
         dispatcher.RegisterSessionEnd([service](TVmSrSession &s) { service->Forget(s); });
     }
 
@@ -163,7 +170,8 @@ private:
         if (const qint64 wait = FThrottle.WaitSeconds(login, peer, now)) {
             LogFailure(login, peer, QStringLiteral("attempt while locked"));
             call.SetCode(VmSr_Message, QStringLiteral("Слишком много неудачных попыток входа. "
-                                                      "Повторите попытку через %1 с.").arg(wait));
+                                                      "Повторите попытку через %1 с.")
+                                           .arg(wait));
             return QVariant();
         }
         TVmSrQuery user(call.Db.Handle(),
@@ -223,8 +231,8 @@ private:
         call.Set(ZArg::Login::UserArea, false);
         call.Set(ZArg::Login::DataEncryption, call.Session.DataEncryption());
         call.Set(ZArg::Login::Admin, uType >= AdminUType);
-        call.Set(ZArg::Login::Reply, QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0,
-                                                       UpdateNeed(), 0, 0});
+        call.Set(ZArg::Login::Reply,
+                 QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0, UpdateNeed(), 0, 0});
         call.SetCode(VmSr_Ok);
         return QVariant();
     }
@@ -260,8 +268,8 @@ private:
         for (QChar &c : shown)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 c = QLatin1Char('?');
-        std::fprintf(stderr, "vmsr_standin: login %s from %s: %s\n", qPrintable(QLatin1Char('"') + shown + QLatin1Char('"')),
-                     qPrintable(peer), qPrintable(what));
+        std::fprintf(stderr, "vmsr_standin: login %s from %s: %s\n",
+                     qPrintable(QLatin1Char('"') + shown + QLatin1Char('"')), qPrintable(peer), qPrintable(what));
     }
 
     QString NewPrefix(TVmSrSession &session)
@@ -315,7 +323,7 @@ private:
 
     std::shared_ptr<const TZRsaApi> FKeys;
     QString FPublicKey;
-    QHash<qint16, TVmSrSession *> FActive; // the latest logged-in session of each user code
+    QHash<qint16, TVmSrSession *> FActive;   // the latest logged-in session of each user code
     QHash<TVmSrSession *, qint16> FSessions; // every logged-in session, ended ones too, and its user
     TVmSrLoginThrottle FThrottle;
     QByteArray FDummySalt;

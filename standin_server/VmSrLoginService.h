@@ -29,7 +29,7 @@ public:
     // The value behind the prefix. Anything that is not a secret enciphered
     // with the server's key and carrying the prefix raises EZRuntimeError
     // "Ошибка расшифровки данных"; so does a secret longer than maxBytes on
-// the wire, before any key work.
+    // the wire, before any key work.
     QString Decipher(const QByteArray &wire) const;
 
 private:

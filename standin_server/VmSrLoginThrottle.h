@@ -2,8 +2,8 @@
 // Failed logins counted per login at a peer address and per peer address:
 // from a number of failures on, further attempts are refused for a time
 // that doubles with every failure. A login's failures from one address do
-// not lock it at another, so nobody locks a user out from elsewhere. The same rule holds for logins that exist and for those
-// that do not, so a refusal tells nothing about the accounts.
+// not lock it at another, so nobody locks a user out from elsewhere. The same rule holds for logins that exist and for
+// those that do not, so a refusal tells nothing about the accounts.
 #include "standin_server/VmSrLimits.h"
 #include <QDateTime>
 #include <QHash>

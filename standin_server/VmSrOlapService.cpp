@@ -1,4 +1,3 @@
-#include "standin_server/VmSrStoredShare.h"
 #include "standin_server/VmSrOlapService.h"
 #include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
@@ -7,6 +6,7 @@
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrRights.h"
+#include "standin_server/VmSrStoredShare.h"
 #include <QtEndian>
 
 namespace {
@@ -22,8 +22,8 @@ TVmSrReadOnlySql::TRules Rules(const TVmSrLimits &limits)
 {
     TVmSrReadOnlySql::TRules rules;
     rules.Tables = QStringList{QStringLiteral("POPDATA"), QStringLiteral("MZ_POP_DATA")};
-    rules.Functions = QStringList{"count", "sum", "total", "avg", "min", "max", "iif", "coalesce", "ifnull",
-                                  "nullif", "abs", "round", "length", "substr"};
+    rules.Functions = QStringList{"count",    "sum",    "total",  "avg", "min",   "max",    "iif",
+                                  "coalesce", "ifnull", "nullif", "abs", "round", "length", "substr"};
     rules.TimeLimitMs = limits.QuerySeconds * 1000;
     rules.MaxSqlBytes = 1 << 21;
     return rules;

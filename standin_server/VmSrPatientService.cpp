@@ -13,8 +13,9 @@ QStringList HiddenFields(const TVmSrSession &session)
 // patient is open (a new card starts from empty tables).
 QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
 {
-    TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT * FROM %1 WHERE DBCD = ? AND %2 = ? ORDER BY %3")
-                                           .arg(table.Table, table.PatientColumn, table.Key.join(QStringLiteral(", "))));
+    TVmSrQuery query(read.Db.Handle(),
+                     QStringLiteral("SELECT * FROM %1 WHERE DBCD = ? AND %2 = ? ORDER BY %3")
+                         .arg(table.Table, table.PatientColumn, table.Key.join(QStringLiteral(", "))));
     const std::optional<TVmSrPatientKey> &patient = read.Session.State<TVmSrPatientState>().OpenPatient;
     query.Bind(1, patient ? QVariant(patient->DBCD) : QVariant());
     query.Bind(2, patient ? QVariant(patient->CD) : QVariant());
@@ -29,10 +30,11 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
     QStringList columns;
     for (const QString &column : ZVmSrWorkingListColumns())
         columns << QStringLiteral("Id.%1 AS %1").arg(column);
-    TVmSrQuery query(read.Db.Handle(),
-                     QStringLiteral("SELECT %1 FROM json_each(?) AS W JOIN Id ON Id.DBCD = W.value ->> 0 "
-                                    "AND Id.CD = W.value ->> 1 WHERE %2 ORDER BY W.key")
-                         .arg(columns.join(QStringLiteral(", ")), read.Session.Rights().PatientCondition(QStringLiteral("Id"))));
+    TVmSrQuery query(
+        read.Db.Handle(),
+        QStringLiteral("SELECT %1 FROM json_each(?) AS W JOIN Id ON Id.DBCD = W.value ->> 0 "
+                       "AND Id.CD = W.value ->> 1 WHERE %2 ORDER BY W.key")
+            .arg(columns.join(QStringLiteral(", ")), read.Session.Rights().PatientCondition(QStringLiteral("Id"))));
     QStringList keys;
     for (const TVmSrPatientKey &key : read.Session.State<TVmSrPatientState>().WorkingList)
         keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
@@ -45,10 +47,9 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
 
 const QStringList &ZVmSrIdentificationColumns()
 {
-    static const QStringList columns = {"ID",         "MapNumber",  "Family",       "Name",
-                                        "Patronymic", "OldPasSer1", "OldPasSer2",   "OldPasNum",
-                                        "NewPasSer1", "NewPasSer2", "NewPasNum",    "InsuranceNum",
-                                        "PolicyNumber", "SuppInfo"};
+    static const QStringList columns = {"ID",         "MapNumber",    "Family",       "Name",       "Patronymic",
+                                        "OldPasSer1", "OldPasSer2",   "OldPasNum",    "NewPasSer1", "NewPasSer2",
+                                        "NewPasNum",  "InsuranceNum", "PolicyNumber", "SuppInfo"};
     return columns;
 }
 
@@ -83,10 +84,10 @@ const TVmSrCardTable *ZVmSrCardTable(qint32 tableNo)
 
 const QStringList &ZVmSrWorkingListColumns()
 {
-    static const QStringList columns = {
-        "DBCD",       "CD",         "ID",        "MapNumber",  "Family",     "Name",
-        "Patronymic", "BirthSDate", "Sex",       "OldPasSer1", "OldPasSer2", "OldPasNum",
-        "NewPasSer1", "NewPasSer2", "NewPasNum", "GAccess",    "RegInfo",    "InsuranceNum"};
+    static const QStringList columns = {"DBCD",       "CD",         "ID",          "MapNumber",  "Family",
+                                        "Name",       "Patronymic", "BirthSDate",  "Sex",        "OldPasSer1",
+                                        "OldPasSer2", "OldPasNum",  "NewPasSer1",  "NewPasSer2", "NewPasNum",
+                                        "GAccess",    "RegInfo",    "InsuranceNum"};
     return columns;
 }
 

@@ -32,7 +32,7 @@ public:
 // One table of a patient's card.
 struct TVmSrCardTable
 {
-    qint32 TableNo;        // its number in the save calls
+    qint32 TableNo; // its number in the save calls
     QString Provider;
     QString Table;
     QString PatientColumn; // the column that holds the patient code

@@ -48,9 +48,9 @@ QByteArray ReadPopData(TVmSrProviderRead &read)
                                     "ORDER BY AreaCd, Sex")
                          .arg(SlotColumns(), AuditColumns));
     query.Bind(1, read.Session.State<TVmSrPopState>().Year);
-    return ZVmSrQueryPacket(query, read.MaxRecords,
-                            {QStringLiteral("DBCD"), QStringLiteral("Year_"), QStringLiteral("AreaCd"),
-                             QStringLiteral("Sex")});
+    return ZVmSrQueryPacket(
+        query, read.MaxRecords,
+        {QStringLiteral("DBCD"), QStringLiteral("Year_"), QStringLiteral("AreaCd"), QStringLiteral("Sex")});
 }
 
 // The five-year group view the editor builds in memory: its fields only.
@@ -114,12 +114,11 @@ QVariant PopYear_Add(TVmSrCall &call)
     info.Bind(1, year).Bind(2, DefaultLastGroup).Bind(3, DefaultLastGroup);
     info.Bind(4, today).Bind(5, today).Bind(6, user).Bind(7, user).Exec();
     // Empty rows of both sexes for the region and every district.
-    TVmSrQuery rows(call.Db.Handle(),
-                    QStringLiteral("INSERT INTO POPDATA (Sex, AreaCd, Year_, DBCD, %1) "
-                                   "SELECT S.Sex, T.AreaCd, ?, I.DBCD, ?, ?, ?, ? FROM SYSINFO AS I, "
-                                   "(SELECT 0 AS AreaCd UNION SELECT CD FROM AREA) AS T, "
-                                   "(SELECT ? AS Sex UNION SELECT ?) AS S")
-                        .arg(AuditColumns));
+    TVmSrQuery rows(call.Db.Handle(), QStringLiteral("INSERT INTO POPDATA (Sex, AreaCd, Year_, DBCD, %1) "
+                                                     "SELECT S.Sex, T.AreaCd, ?, I.DBCD, ?, ?, ?, ? FROM SYSINFO AS I, "
+                                                     "(SELECT 0 AS AreaCd UNION SELECT CD FROM AREA) AS T, "
+                                                     "(SELECT ? AS Sex UNION SELECT ?) AS S")
+                                          .arg(AuditColumns));
     rows.Bind(1, year).Bind(2, today).Bind(3, today).Bind(4, user).Bind(5, user);
     rows.Bind(6, SexMale).Bind(7, SexFemale).Exec();
     transaction.Commit();
@@ -166,8 +165,8 @@ QVariant PopData_Save(TVmSrCall &call)
         return QVariant();
     const TVmSrDeltaTarget targets[] = {
         PopTarget(QStringLiteral("POPINFO"), {QStringLiteral("DBCD"), QStringLiteral("Year_")}),
-        PopTarget(QStringLiteral("POPDATA"), {QStringLiteral("DBCD"), QStringLiteral("Year_"),
-                                              QStringLiteral("AreaCd"), QStringLiteral("Sex")}),
+        PopTarget(QStringLiteral("POPDATA"),
+                  {QStringLiteral("DBCD"), QStringLiteral("Year_"), QStringLiteral("AreaCd"), QStringLiteral("Sex")}),
     };
     try {
         TVmSrTransaction transaction(call.Db);
@@ -183,7 +182,8 @@ QVariant PopData_Save(TVmSrCall &call)
         transaction.Commit();
         call.SetCode(VmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных о численности населения: ") + e.Message());
+        call.SetCode(VmSr_Error,
+                     QStringLiteral("Ошибка при сохранении данных о численности населения: ") + e.Message());
     }
     return QVariant();
 }

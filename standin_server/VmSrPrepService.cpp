@@ -49,8 +49,9 @@ QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
     const QString sql = ZVmSrPrepSql(provider, state.Prepared ? state.JoinWhere1 : QString(),
                                      state.Prepared ? state.JoinWhere2 : QString());
     // The patient list reads the names itself: in a text they read as nulls.
-    const TVmSrReadOnlySql::TRules rules{
-        {}, {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")}, read.Limits.QuerySeconds * 1000};
+    const TVmSrReadOnlySql::TRules rules{{},
+                                         {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
+                                         read.Limits.QuerySeconds * 1000};
     const std::unique_ptr<TVmSrQuery> query = ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, rules);
     return ZVmSrQueryPacket(*query, read.MaxRecords);
 }
@@ -64,15 +65,17 @@ QString ZVmSrPrepSql(const QString &AProvider, const QString &AJoinWhere1, const
     QStringList selects;
     for (const QString &text : {AJoinWhere1, AJoinWhere2})
         if (!text.isEmpty())
-            selects << QStringLiteral("SELECT DISTINCT H.DBCD AS DBCD, H.PatientCD AS PatientCD, H.CD AS CD, C.Top AS Top "
-                                      "FROM Id AS A\r\n%1\r\n")
+            selects << QStringLiteral(
+                           "SELECT DISTINCT H.DBCD AS DBCD, H.PatientCD AS PatientCD, H.CD AS CD, C.Top AS Top "
+                           "FROM Id AS A\r\n%1\r\n")
                            .arg(text);
     if (selects.isEmpty())
         selects << QStringLiteral("SELECT DBCD, PatientCD, CD, 0 AS Top FROM Prep WHERE 0");
     const QString selection =
-        QStringLiteral("WITH sel AS (%1), "
-                       "drug AS (SELECT sel.PatientCD, sel.Top, p.PrepCD, p.PrepUnit, p.PrepDose, p.CourseTP, p.CourseCD "
-                       "FROM sel JOIN Prep p ON p.DBCD = sel.DBCD AND p.PatientCD = sel.PatientCD AND p.CD = sel.CD) ")
+        QStringLiteral(
+            "WITH sel AS (%1), "
+            "drug AS (SELECT sel.PatientCD, sel.Top, p.PrepCD, p.PrepUnit, p.PrepDose, p.CourseTP, p.CourseCD "
+            "FROM sel JOIN Prep p ON p.DBCD = sel.DBCD AND p.PatientCD = sel.PatientCD AND p.CD = sel.CD) ")
             .arg(selects.join(QStringLiteral("UNION\r\n")));
     const QString name = AProvider.toUpper();
     QString body;
@@ -80,19 +83,23 @@ QString ZVmSrPrepSql(const QString &AProvider, const QString &AJoinWhere1, const
         body = QStringLiteral("SELECT DISTINCT PrepCD AS Prep_PrepCd, '' AS Prep_PrepId, '' AS Prep_PrepName FROM drug "
                               "ORDER BY PrepCD");
     else if (name == QLatin1String("DSP_PREP_PI"))
-        body = QStringLiteral("SELECT PrepCD AS Prep_PrepCd, PrepUnit AS Prep_PrepUnit, SUM(PrepDose) AS ZINALL FROM drug "
-                              "GROUP BY PrepCD, PrepUnit ORDER BY PrepCD, PrepUnit");
+        body =
+            QStringLiteral("SELECT PrepCD AS Prep_PrepCd, PrepUnit AS Prep_PrepUnit, SUM(PrepDose) AS ZINALL FROM drug "
+                           "GROUP BY PrepCD, PrepUnit ORDER BY PrepCD, PrepUnit");
     else if (name == QLatin1String("DSP_PREP_WL"))
-        body = QStringLiteral("SELECT i.CD, i.Family, i.Name, i.Patronymic, i.BirthSDate, i.Sex, i.MapNumber FROM Id i "
-                              "WHERE i.CD IN (SELECT PatientCD FROM drug) ORDER BY i.Family, i.Name, i.Patronymic, i.CD");
+        body =
+            QStringLiteral("SELECT i.CD, i.Family, i.Name, i.Patronymic, i.BirthSDate, i.Sex, i.MapNumber FROM Id i "
+                           "WHERE i.CD IN (SELECT PatientCD FROM drug) ORDER BY i.Family, i.Name, i.Patronymic, i.CD");
     else if (name == QLatin1String("DSP_PREP_DP"))
-        body = QStringLiteral("SELECT PatientCD AS Id_CD, Top AS Ds_Top, PrepCD AS Prep_PrepCd, PrepUnit AS Prep_PrepUnit, "
-                              "SUM(PrepDose) AS ZSUM_DOSE FROM drug GROUP BY PatientCD, Top, PrepCD, PrepUnit "
-                              "ORDER BY PatientCD, Top, PrepCD, PrepUnit");
+        body = QStringLiteral(
+            "SELECT PatientCD AS Id_CD, Top AS Ds_Top, PrepCD AS Prep_PrepCd, PrepUnit AS Prep_PrepUnit, "
+            "SUM(PrepDose) AS ZSUM_DOSE FROM drug GROUP BY PatientCD, Top, PrepCD, PrepUnit "
+            "ORDER BY PatientCD, Top, PrepCD, PrepUnit");
     else if (name == QLatin1String("DSP_PREP_CC"))
-        body = QStringLiteral("SELECT PatientCD AS Id_CD, Top AS Ds_Top, PrepCD AS Prep_PrepCd, CourseTP AS Prep_CourseTp, "
-                              "COUNT(DISTINCT CourseCD) AS ZCourseCount FROM drug GROUP BY PatientCD, Top, PrepCD, CourseTP "
-                              "ORDER BY PatientCD, Top, PrepCD, CourseTP");
+        body = QStringLiteral(
+            "SELECT PatientCD AS Id_CD, Top AS Ds_Top, PrepCD AS Prep_PrepCd, CourseTP AS Prep_CourseTp, "
+            "COUNT(DISTINCT CourseCD) AS ZCourseCount FROM drug GROUP BY PatientCD, Top, PrepCD, CourseTP "
+            "ORDER BY PatientCD, Top, PrepCD, CourseTP");
     else
         return QString();
     return selection + body;

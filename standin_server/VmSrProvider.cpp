@@ -14,10 +14,14 @@ constexpr qint32 DefaultTextSize = 255;
 TFieldType TypeOfValue(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::LongLong: return ftLargeint;
-    case QMetaType::Double: return ftFloat;
-    case QMetaType::QByteArray: return ftBlob;
-    default: return ftString;
+    case QMetaType::LongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftString;
     }
 }
 
@@ -29,10 +33,11 @@ class TRowWriter
 {
 public:
     TRowWriter(TPacketWriter &writer, const TVmSrPacketLayout &layout)
-        : FWriter(writer), FLayout(layout), FNulls(PacketBitBytes(layout.Fields.size()), '\0'),
+        : FWriter(writer),
+          FLayout(layout),
+          FNulls(PacketBitBytes(layout.Fields.size()), '\0'),
           FStored(layout.Fields.size())
-    {
-    }
+    {}
 
     void Write(const TVmSrQuery &query)
     {

@@ -23,8 +23,8 @@ void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function
                 read(*query);
         } catch (const EDatabaseError &) {
             if (runner.TimedOut())
-                throw EVmSrClientSql(QStringLiteral("Запрос прерван: превышено время выполнения (%1 с)")
-                                         .arg(timeLimitMs / 1000));
+                throw EVmSrClientSql(
+                    QStringLiteral("Запрос прерван: превышено время выполнения (%1 с)").arg(timeLimitMs / 1000));
             throw;
         }
     });

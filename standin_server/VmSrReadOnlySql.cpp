@@ -7,8 +7,8 @@
 namespace {
 
 // Functions every client text may call: the dialect's and LIKE.
-const char *const DialectFunctions[] = {"zlower",   "zupper",    "containing", "bin_and", "bin_xor", "bin_shr",
-                                        "zextract", "zdatediff", "minvalue",   "maxvalue", "trunc",  "like"};
+const char *const DialectFunctions[] = {"zlower",   "zupper",    "containing", "bin_and",  "bin_xor", "bin_shr",
+                                        "zextract", "zdatediff", "minvalue",   "maxvalue", "trunc",   "like"};
 
 bool Listed(const QStringList &names, const char *name)
 {
@@ -38,8 +38,9 @@ QString UserViewSql(const TVmSrCardTable &table, const TVmSrRights &rights, cons
         return QStringLiteral("CREATE TEMP VIEW Id AS SELECT %1 FROM main.Id AS I WHERE %2")
             .arg(columns.join(QStringLiteral(", ")), rights.PatientCondition(QStringLiteral("I")));
     }
-    return QStringLiteral("CREATE TEMP VIEW %1 AS SELECT T.* FROM main.%1 AS T WHERE EXISTS (SELECT 1 FROM main.Id AS RI "
-                          "WHERE RI.DBCD = T.DBCD AND RI.CD = T.%2 AND %3)")
+    return QStringLiteral(
+               "CREATE TEMP VIEW %1 AS SELECT T.* FROM main.%1 AS T WHERE EXISTS (SELECT 1 FROM main.Id AS RI "
+               "WHERE RI.DBCD = T.DBCD AND RI.CD = T.%2 AND %3)")
         .arg(table.Table, table.PatientColumn, rights.PatientCondition(QStringLiteral("RI")));
 }
 
@@ -212,7 +213,8 @@ QString ZVmSrHiddenColumnText(const QString &column)
 void ZVmSrCheckResultSize(qint64 rows, qint64 bytes, const TVmSrLimits &limits)
 {
     if (rows > limits.MaxResultRows || bytes > limits.MaxResultBytes)
-        throw EVmSrClientSql(QStringLiteral("Результат запроса слишком велик (больше %1 строк или %2 МБ): уточните условие")
-                                 .arg(limits.MaxResultRows)
-                                 .arg(limits.MaxResultBytes / (1024 * 1024)));
+        throw EVmSrClientSql(
+            QStringLiteral("Результат запроса слишком велик (больше %1 строк или %2 МБ): уточните условие")
+                .arg(limits.MaxResultRows)
+                .arg(limits.MaxResultBytes / (1024 * 1024)));
 }

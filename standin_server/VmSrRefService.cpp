@@ -19,8 +19,8 @@ constexpr qint32 MaxRefCode = 32767;
 struct TRefTable
 {
     QString Table;
-    QString Columns;       // what its provider returns
-    bool NeedsDeleteMode;  // rows may go only while the session holds the delete mode
+    QString Columns;      // what its provider returns
+    bool NeedsDeleteMode; // rows may go only while the session holds the delete mode
     // The supplementary drugs follow the drug vocabulary's own codes: the
     // client's drug tree takes them from its user-part code on.
     qint32 FirstCode = 1;
@@ -91,8 +91,7 @@ QString UnknownRefText(qint32 refNo)
 
 QByteArray ReadTable(TVmSrProviderRead &read, const TRefTable &table)
 {
-    TVmSrQuery query(read.Db.Handle(),
-                     QStringLiteral("SELECT %1 FROM %2 ORDER BY CD").arg(table.Columns, table.Table));
+    TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY CD").arg(table.Columns, table.Table));
     return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
 }
 
@@ -235,10 +234,9 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
 
     for (qint32 refNo : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 18, 20}) {
         static const QHash<qint32, QString> providers = {
-            {1, "Provider_PolicyCompany"}, {2, "Provider_Area"},     {3, "Provider_SubArea"},
-            {4, "Provider_ObsOrg"},        {5, "Provider_MedOrg"},   {6, "Provider_SurgDoc"},
-            {7, "Provider_SendOrg"},       {8, "Provider_Section"},  {9, "Provider_UserPrep"},
-            {11, "Provider_QLT"},          {12, "Provider_RU"},      {13, "Provider_QLT_Test"},
+            {1, "Provider_PolicyCompany"}, {2, "Provider_Area"},    {3, "Provider_SubArea"}, {4, "Provider_ObsOrg"},
+            {5, "Provider_MedOrg"},        {6, "Provider_SurgDoc"}, {7, "Provider_SendOrg"}, {8, "Provider_Section"},
+            {9, "Provider_UserPrep"},      {11, "Provider_QLT"},    {12, "Provider_RU"},     {13, "Provider_QLT_Test"},
             {18, "Provider_ZTMPS_EXT"},    {20, "DSP_ZLab"},
         };
         const TRefTable *table = RefTable(refNo);

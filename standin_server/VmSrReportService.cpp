@@ -10,16 +10,16 @@
 #include <QDate>
 #include <QSet>
 #include <QtEndian>
-#include <sqlite3.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
 
 constexpr qint32 MaxCodes = 10000;
-constexpr int F7Columns = 20;            // form columns 5 to 24
+constexpr int F7Columns = 20; // form columns 5 to 24
 constexpr int F35FirstColumn = 4;
 constexpr int F35LastColumn = 11;
 constexpr qint32 CodeNoPatients = 5;
@@ -85,8 +85,8 @@ QList<TLine> LoadLines(TVmSrDatabase &db, qint32 form, qint32 part)
     QList<TLine> lines;
     while (query.Step())
         lines.append({qint32(query.Value(0).toInt()), query.Value(1).toString().trimmed().toInt(),
-                      qint16(query.Value(2).toInt()), qint32(query.Value(3).toInt()),
-                      qint32(query.Value(4).toInt()), query.Value(5).toInt() != 0});
+                      qint16(query.Value(2).toInt()), qint32(query.Value(3).toInt()), qint32(query.Value(4).toInt()),
+                      query.Value(5).toInt() != 0});
     return lines;
 }
 
@@ -353,8 +353,8 @@ TF35Lines LoadF35Lines(TVmSrDatabase &db)
 
 TF35Walk MakeF35Walk(const TVmSrRepParams &params, const TF35Lines &lines)
 {
-    return {params, {&lines.Parts[0], &lines.Parts[1], &lines.Parts[2]},
-            DayOf(DayZero.addDays(params.End).addYears(-5))};
+    return {
+        params, {&lines.Parts[0], &lines.Parts[1], &lines.Parts[2]}, DayOf(DayZero.addDays(params.End).addYears(-5))};
 }
 
 // --- arrays -----------------------------------------------------------------
@@ -444,7 +444,7 @@ TPopulation LoadPopulation(TVmSrDatabase &db, const TVmSrRepParams &params)
     // The system population is the region's; the registry's own has the
     // region and each district.
     const bool system = params.SysPopData && params.Areas.isEmpty();
-    const QString where = system                 ? QString()
+    const QString where = system                   ? QString()
                           : params.Areas.isEmpty() ? QStringLiteral(" AND AreaCd = 0")
                                                    : InList(QStringLiteral("AreaCd"), params.Areas);
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Sex, %1 FROM %2 WHERE Year_ = ?%3 GROUP BY Sex")
@@ -483,16 +483,16 @@ QByteArray LineListString(TVmSrDatabase &db, qint32 form, qint32 part)
         qToLittleEndian<quint16>(quint16(query.Value(0).toInt()), cd);
         lines.append(cd, 2);
         AppendZ(lines, query.Value(1).toString());
-        AppendZ(lines, QString());                    // ID
+        AppendZ(lines, QString()); // ID
         AppendZ(lines, sexId);
-        AppendZ(lines, query.Value(3).toString());    // the line's number
+        AppendZ(lines, query.Value(3).toString()); // the line's number
         AppendZ(lines, query.Value(4).toString());
         AppendZ(lines, query.Value(5).toString());
-        AppendZ(lines, query.Value(5).toString());    // lines of one localisation share their codes
+        AppendZ(lines, query.Value(5).toString()); // lines of one localisation share their codes
         lines += char(sex);
-        lines += char(0);                             // IsInall
+        lines += char(0); // IsInall
         lines += char(query.Value(6).toInt() != 0);
-        lines += char(0);                             // no age bounds
+        lines += char(0); // no age bounds
         lines += char(0);
         ++count;
     }
@@ -637,7 +637,8 @@ QVariant Rep_F35_QueryCell(TVmSrCall &call)
 
 QVariant RTmp_Load(TVmSrCall &call)
 {
-    TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT Tp, GAccess, Name, Form, DataVL FROM RTMPS WHERE CD = ?"));
+    TVmSrQuery query(call.Db.Handle(),
+                     QStringLiteral("SELECT Tp, GAccess, Name, Form, DataVL FROM RTMPS WHERE CD = ?"));
     query.Bind(1, call.Int(ZArg::RTmp_Load::CD));
     if (!query.Step()) {
         call.Set(ZArg::RTmp_Load::Tp, 0);
@@ -648,8 +649,8 @@ QVariant RTmp_Load(TVmSrCall &call)
     call.Set(ZArg::RTmp_Load::GAccess, query.Value(1).toInt());
     call.Set(ZArg::RTmp_Load::Name, AnsiFromUnicode(query.Value(2).toString()));
     const QVariant stored = query.Value(4);
-    call.Set(ZArg::RTmp_Load::Data, stored.isNull() ? ZVmSrRTmpDataVL(call.Db, qint32(query.Value(3).toInt()))
-                                                     : stored.toByteArray());
+    call.Set(ZArg::RTmp_Load::Data,
+             stored.isNull() ? ZVmSrRTmpDataVL(call.Db, qint32(query.Value(3).toInt())) : stored.toByteArray());
     return QVariant();
 }
 
@@ -734,13 +735,27 @@ TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params)
     ForEachRegisteredCase(db, params, [&](const TCase &c) {
         walk.Cells(c, [&](qint32 table, int line, int column) {
             switch (table) {
-            case 2100: result.Add({lines.Parts[0][line].CD, 1, column}); break;
-            case 2200: result.Add({lines.Parts[1][line].CD, 2, column}); break;
-            case 2300: result.Add({lines.Parts[2][line].CD, 3, column}); break;
-            case 2110: t2110.Add({column}); break;
-            case 2120: t2120.Add({column}); break;
-            case 2210: t2210.Add({column}); break;
-            case 2310: t2310.Add({column}); break;
+            case 2100:
+                result.Add({lines.Parts[0][line].CD, 1, column});
+                break;
+            case 2200:
+                result.Add({lines.Parts[1][line].CD, 2, column});
+                break;
+            case 2300:
+                result.Add({lines.Parts[2][line].CD, 3, column});
+                break;
+            case 2110:
+                t2110.Add({column});
+                break;
+            case 2120:
+                t2120.Add({column});
+                break;
+            case 2210:
+                t2210.Add({column});
+                break;
+            case 2310:
+                t2310.Add({column});
+                break;
             }
         });
     });
@@ -786,8 +801,7 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
     return {crude.Variant(), stand.Variant()};
 }
 
-QList<qint32> ZVmSrQueryCellF7(TVmSrDatabase &db, const TVmSrRepParams &params, qint32 table, qint32 column,
-                               qint32 row)
+QList<qint32> ZVmSrQueryCellF7(TVmSrDatabase &db, const TVmSrRepParams &params, qint32 table, qint32 column, qint32 row)
 {
     const QList<TLine> lines = LoadLines(db, 7, 1);
     const int wanted = table == 2000 ? LineOfRow(lines, row) : -1;

@@ -20,15 +20,15 @@ void ZVmSrRegisterReportService(TVmSrDispatcher &dispatcher);
 // What a calculation is asked for, read from the call's arguments.
 struct TVmSrRepParams
 {
-    qint32 Year = 0;             // the reporting year (of the period's end for a period)
-    qint32 Beg = 0;              // first and last day of the period as day numbers
+    qint32 Year = 0; // the reporting year (of the period's end for a period)
+    qint32 Beg = 0;  // first and last day of the period as day numbers
     qint32 End = 0;
-    QList<qint32> Areas;         // empty: the whole region
-    QList<qint32> ObsOrgs;       // empty: every observing institution
+    QList<qint32> Areas;   // empty: the whole region
+    QList<qint32> ObsOrgs; // empty: every observing institution
     bool IsForm_2012 = false;
     bool IsForm_2016 = false;
-    bool ObsIgnore = false;      // count patients without an observation in the year too
-    bool SysPopData = false;     // rates over the system population of the region
+    bool ObsIgnore = false;  // count patients without an observation in the year too
+    bool SysPopData = false; // rates over the system population of the region
 
     // Reads the year, districts, institutions and the options array; an
     // empty text when they are usable, else the reason.

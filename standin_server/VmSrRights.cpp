@@ -6,8 +6,8 @@ namespace {
 
 constexpr quint32 SoReadOnly = 1u << 0;
 constexpr quint32 SoCanEditRU = 1u << 1;
-constexpr quint32 SoNoPatients = 1u << 22;    // stored inverted: a set bit denies
-constexpr quint32 SoNoPatientsId = 1u << 23;  // the same
+constexpr quint32 SoNoPatients = 1u << 22;   // stored inverted: a set bit denies
+constexpr quint32 SoNoPatientsId = 1u << 23; // the same
 constexpr quint32 SoCanOnlyAddToRU = 1u << 26;
 constexpr qint16 AdminUType = 30;
 
@@ -79,9 +79,10 @@ QString TVmSrRights::PatientCondition(const QString &idAlias) const
         QStringList areas;
         for (qint16 area : FAreas)
             areas << QString::number(area);
-        condition += QStringLiteral(" AND EXISTS (SELECT 1 FROM main.Patient AS RP WHERE RP.DBCD = %1.DBCD AND RP.CD = %1.CD "
-                                    "AND RP.AreaCD IN (%2))")
-                         .arg(idAlias, areas.join(QLatin1Char(',')));
+        condition +=
+            QStringLiteral(" AND EXISTS (SELECT 1 FROM main.Patient AS RP WHERE RP.DBCD = %1.DBCD AND RP.CD = %1.CD "
+                           "AND RP.AreaCD IN (%2))")
+                .arg(idAlias, areas.join(QLatin1Char(',')));
     }
     return condition;
 }

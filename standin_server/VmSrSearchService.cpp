@@ -25,7 +25,7 @@ public:
     QString FindCondition;
     QString IdCheckFilter;
     std::optional<TVmSrDuplicateShape> DuplicateShape; // none: the condition is not of the check's shape
-    QHash<int, TVmSrPacketLayout> Layouts;      // by column count, read on first use
+    QHash<int, TVmSrPacketLayout> Layouts;             // by column count, read on first use
 };
 
 // The rights read at the login, as every other call of the session holds
@@ -67,7 +67,6 @@ std::optional<QString> InitialOf(const QString &pattern)
         return std::nullopt;
     return pattern.chopped(1).toUpper();
 }
-
 
 // The packet layout of the first columns of a working-list row, typed as
 // the patient table declares them; the identification columns read null in
@@ -220,18 +219,18 @@ const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
 
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 {
-    db.ExecScript(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS Id_FamilyLower ON Id (ZLOWER(Family));"
-        // The duplicate check: the family as typed, the initials upper-cased.
-        "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
-        "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
-        "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
-        // Patients by code alone: working lists of codes, print portions.
-        "CREATE INDEX IF NOT EXISTS Id_CD ON Id (CD);"
-        "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"
-        "CREATE INDEX IF NOT EXISTS Id_NewPasNum ON Id (NewPasNum);"
-        "CREATE INDEX IF NOT EXISTS Id_OldPasNum ON Id (OldPasNum);"
-        "CREATE INDEX IF NOT EXISTS Id_ID ON Id (ID);"));
+    db.ExecScript(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Id_FamilyLower ON Id (ZLOWER(Family));"
+                       // The duplicate check: the family as typed, the initials upper-cased.
+                       "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
+                       "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
+                       "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
+                       // Patients by code alone: working lists of codes, print portions.
+                       "CREATE INDEX IF NOT EXISTS Id_CD ON Id (CD);"
+                       "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"
+                       "CREATE INDEX IF NOT EXISTS Id_NewPasNum ON Id (NewPasNum);"
+                       "CREATE INDEX IF NOT EXISTS Id_OldPasNum ON Id (OldPasNum);"
+                       "CREATE INDEX IF NOT EXISTS Id_ID ON Id (ID);"));
 }
 
 void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher)
@@ -244,7 +243,8 @@ void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher)
         return ReadMatches(read, read.Session.State<TVmSrSearchState>().FindCondition,
                            int(ZVmSrWorkingListColumns().size()), false);
     });
-    dispatcher.RegisterProvider(QStringLiteral("Provider_ID_Check"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
-        return ReadMatches(read, read.Session.State<TVmSrSearchState>().IdCheckFilter, IdCheckColumnCount, true);
-    });
+    dispatcher.RegisterProvider(
+        QStringLiteral("Provider_ID_Check"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
+            return ReadMatches(read, read.Session.State<TVmSrSearchState>().IdCheckFilter, IdCheckColumnCount, true);
+        });
 }

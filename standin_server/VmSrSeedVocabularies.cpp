@@ -223,8 +223,8 @@ bool ZVmSrSiteLineData(const QString &text, QByteArray &vl, QList<TVmSrSiteRange
     // Topography codes: Cnn.s is nn*100+s, D codes 10000 more.
     static const QRegularExpression range(QStringLiteral("^([CD])(\\d\\d)(?:-([CD])(\\d\\d))?$"));
     const QStringList parts = text.split(QLatin1Char(';'));
-    if (parts.size() < 2 || parts.size() > 3 || (parts.size() == 3 && parts[2] != QStringLiteral("М")
-                                                 && parts[2] != QStringLiteral("Ж")))
+    if (parts.size() < 2 || parts.size() > 3
+        || (parts.size() == 3 && parts[2] != QStringLiteral("М") && parts[2] != QStringLiteral("Ж")))
         return false;
     ranges.clear();
     for (const QString &item : parts[0].split(QLatin1Char(','))) {

@@ -56,10 +56,10 @@ bool IsReportWork(const QByteArray &payload)
         return payload.size() > LongestRead;
     const QString &name = request.ProviderName;
     return name.startsWith(QLatin1String("DSP_Prep_"), Qt::CaseInsensitive)
-        || name.compare(QLatin1String("DSP_OLAP"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("DSP_OW"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("Provider_FP"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("Provider_ID_Check"), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String("DSP_OLAP"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("DSP_OW"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("Provider_FP"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("Provider_ID_Check"), Qt::CaseInsensitive) == 0;
 }
 
 qint64 FrameBytes(const QByteArrayList &payloads)
@@ -86,8 +86,13 @@ class TVmSrConnection : public QObject
 public:
     TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, TVmSrServer &server, qint16 userIndex,
                     quint64 serial)
-        : QObject(socket), FSocket(socket), FDispatcher(dispatcher), FServer(server), FLimits(dispatcher.Limits()),
-          FSerial(serial), FPeerAddress(socket->peerAddress()),
+        : QObject(socket),
+          FSocket(socket),
+          FDispatcher(dispatcher),
+          FServer(server),
+          FLimits(dispatcher.Limits()),
+          FSerial(serial),
+          FPeerAddress(socket->peerAddress()),
           FSession(std::make_shared<TVmSrSession>(
               userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))),
           FReader(FLimits.MaxFrameBeforeLogin)
@@ -95,7 +100,8 @@ public:
         QPointer<TVmSrConnection> self(this);
         FSession->SetOnEnd([self, home = &server] {
             QMetaObject::invokeMethod(
-                home, [self] {
+                home,
+                [self] {
                     if (self)
                         self->EndedByServer();
                 },
@@ -155,7 +161,7 @@ private:
                 continue;
             }
             FReader.SetMaxFrameSize(FSession->LoggedIn() && !FEndedByServer ? ZMaxFrameSize
-                                                                             : FLimits.MaxFrameBeforeLogin);
+                                                                            : FLimits.MaxFrameBeforeLogin);
             QByteArray payload;
             if (FReader.Next(payload)) {
                 TouchIdle();
@@ -166,7 +172,8 @@ private:
             if (FReader.Failed() || FSocket->bytesAvailable() == 0)
                 break;
             if (taken >= ReadSlice) {
-                QMetaObject::invokeMethod(this, [this] { ReadFrames(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { ReadFrames(); }, Qt::QueuedConnection);
                 break;
             }
             const qint64 got = ReadChunk();
@@ -294,19 +301,22 @@ private:
             qint64 replyBytes = 0;
             for (qsizetype i = 0; i < batch.size(); ++i) {
                 outcome.Decoded = TZRequest::Decode(batch.at(i), outcome.Request);
-                const bool answerable = outcome.Decoded && greeted
+                const bool answerable =
+                    outcome.Decoded && greeted
                     && (outcome.Request.Op == TZRequestOp::Call || outcome.Request.Op == TZRequestOp::GetRecords);
                 outcome.Answered = answerable;
                 if (!answerable) {
                     outcome.Unanswered = batch.mid(i + 1);
                     break;
                 }
-                const QByteArrayList frame = Answer(*dispatcher, *session, outcome.Request).EncodeFrame(outcome.Request.Op);
+                const QByteArrayList frame =
+                    Answer(*dispatcher, *session, outcome.Request).EncodeFrame(outcome.Request.Op);
                 outcome.Request.Args.clear();
                 for (const QByteArray &part : frame)
                     replyBytes += part.size();
                 QMetaObject::invokeMethod(
-                    home, [self, frame] {
+                    home,
+                    [self, frame] {
                         if (self)
                             self->Write(frame);
                     },
@@ -318,7 +328,8 @@ private:
                 }
             }
             QMetaObject::invokeMethod(
-                home, [self, outcome] {
+                home,
+                [self, outcome] {
                     if (self)
                         self->Answered(outcome);
                 },
@@ -463,10 +474,10 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    qint64 FHeldBytes = 0;  // request bytes read and not yet answered
-    qint16 FHeldUser = 0;   // the account they count for
-    qint64 FTaskBytes = 0;  // of them, the batch being answered
-    qint16 FSlotUser = 0;   // the account whose request slot the batch holds
+    qint64 FHeldBytes = 0; // request bytes read and not yet answered
+    qint16 FHeldUser = 0;  // the account they count for
+    qint64 FTaskBytes = 0; // of them, the batch being answered
+    qint16 FSlotUser = 0;  // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FBusy = false;
     bool FEnded = false;
@@ -476,7 +487,10 @@ private:
 };
 
 TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
-    : QObject(parent), FDispatcher(dispatcher), FServer(new QTcpServer(this)), FReportPool(new QThreadPool(this)),
+    : QObject(parent),
+      FDispatcher(dispatcher),
+      FServer(new QTcpServer(this)),
+      FReportPool(new QThreadPool(this)),
       FQuickPool(new QThreadPool(this))
 {
     FReportPool->setMaxThreadCount(dispatcher.Limits().ReportThreads);
@@ -535,7 +549,8 @@ void TVmSrServer::ReleaseRequestSlot(qint16 userCd)
         const QPointer<TVmSrConnection> next = account.Waiting.takeFirst();
         if (next) {
             QMetaObject::invokeMethod(
-                next, [next] {
+                next,
+                [next] {
                     if (next)
                         next->Resume();
                 },
@@ -552,7 +567,8 @@ bool TVmSrServer::HoldBytes(qint16 userCd, qint64 bytes, bool force)
     const TVmSrLimits &limits = FDispatcher.Limits();
     TAccount &account = FAccounts[userCd];
     if (bytes > 0 && !force
-        && (FBytes + bytes > limits.MaxRequestBytes || (userCd != 0 && account.Bytes + bytes > limits.MaxRequestBytesPerUser)))
+        && (FBytes + bytes > limits.MaxRequestBytes
+            || (userCd != 0 && account.Bytes + bytes > limits.MaxRequestBytesPerUser)))
         return false;
     account.Bytes += bytes;
     FBytes += bytes;

@@ -4,8 +4,7 @@
 
 TVmSrServerThread::TVmSrServerThread(const QString &dbFile, std::function<void(TVmSrDispatcher &)> extra)
     : FDbFile(dbFile), FExtra(std::move(extra))
-{
-}
+{}
 
 TVmSrServerThread::~TVmSrServerThread()
 {

@@ -2,8 +2,7 @@
 
 TVmSrSession::TVmSrSession(qint16 userIndex, const QString &peer)
     : FUserIndex(userIndex), FPeer(peer), FStartTime(QDateTime::currentDateTime()), FTimerTime(FStartTime)
-{
-}
+{}
 
 void TVmSrSession::LogIn(qint16 userCd, const TVmSrRights &rights)
 {

@@ -66,9 +66,10 @@ QVariant LogClientError(TVmSrCall &call)
             .Bind(6, call.Int(ZArg::LogClientError::DBCD))
             .Bind(7, call.Int(ZArg::LogClientError::PatientCD));
         insert.Exec();
-        TVmSrQuery trim(call.Db.Handle(),
-                        QStringLiteral("DELETE FROM CLIENT_ERRORS WHERE UserCd = ?1 AND rowid NOT IN (SELECT rowid FROM "
-                                       "CLIENT_ERRORS WHERE UserCd = ?1 ORDER BY rowid DESC LIMIT ?2)"));
+        TVmSrQuery trim(
+            call.Db.Handle(),
+            QStringLiteral("DELETE FROM CLIENT_ERRORS WHERE UserCd = ?1 AND rowid NOT IN (SELECT rowid FROM "
+                           "CLIENT_ERRORS WHERE UserCd = ?1 ORDER BY rowid DESC LIMIT ?2)"));
         trim.Bind(1, call.Session.UserCd()).Bind(2, call.Limits().MaxClientErrorsPerUser);
         trim.Exec();
         transaction.Commit();

@@ -2,8 +2,8 @@
 #include "platform/core/AnsiText.h"
 #include <QDate>
 #include <QList>
-#include <sqlite3.h>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 
@@ -12,8 +12,8 @@ namespace {
 QString TextOf(sqlite3_value *value)
 {
     if (sqlite3_value_type(value) == SQLITE_BLOB)
-        return UnicodeFromAnsi(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
-                                          sqlite3_value_bytes(value)));
+        return UnicodeFromAnsi(
+            QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
 }
 
@@ -257,9 +257,9 @@ TTokens Tokenize(const QString &text, bool allowComments)
 
 void CheckWords(const TTokens &tokens, const TVmSrDialectRules &rules)
 {
-    static const char *const never[] = {"ATTACH", "DETACH",   "PRAGMA", "INSERT", "UPDATE",  "DELETE",
-                                        "DROP",   "CREATE",   "ALTER",  "REPLACE", "VACUUM", "REINDEX",
-                                        "BEGIN",  "COMMIT",   "ROLLBACK", "SAVEPOINT", "RELEASE", "ANALYZE"};
+    static const char *const never[] = {"ATTACH", "DETACH", "PRAGMA",   "INSERT",    "UPDATE",  "DELETE",
+                                        "DROP",   "CREATE", "ALTER",    "REPLACE",   "VACUUM",  "REINDEX",
+                                        "BEGIN",  "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "ANALYZE"};
     static const char *const subqueries[] = {"SELECT", "UNION", "INTERSECT", "EXCEPT", "WITH", "VALUES", "FROM"};
     int depth = 0;
     for (const TToken &token : tokens) {
@@ -491,8 +491,8 @@ void RewriteDateLiterals(TTokens &t)
         k[0] = SkipSpace(t, i + 1, 1);
         for (int n = 1; n < 5; ++n)
             k[n] = SkipSpace(t, k[n - 1] + 1, 1);
-        if (!InRange(t, k[4]) || !t.at(k[0]).IsPunct('(') || t.at(k[1]).Kind != TTok::String
-            || !t.at(k[2]).IsWord("AS") || !t.at(k[3]).IsWord("DATE") || !t.at(k[4]).IsPunct(')'))
+        if (!InRange(t, k[4]) || !t.at(k[0]).IsPunct('(') || t.at(k[1]).Kind != TTok::String || !t.at(k[2]).IsWord("AS")
+            || !t.at(k[3]).IsWord("DATE") || !t.at(k[4]).IsPunct(')'))
             continue;
         const QString literal = LiteralText(t.at(k[1]).Text).trimmed();
         QDate date = QDate::fromString(literal, QStringLiteral("d.M.yyyy"));

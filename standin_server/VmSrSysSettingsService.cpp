@@ -87,8 +87,9 @@ QVariant GetServerInfo(TVmSrCall &call)
     call.Set(ZArg::GetServerInfo::Reserved1, QString());
     call.Set(ZArg::GetServerInfo::Build, 0);
     call.Set(ZArg::GetServerInfo::Reserved2, 0);
-    call.Set(ZArg::GetServerInfo::Reserved3, QSysInfo::prettyProductName() + QStringLiteral(", ") + QSysInfo::kernelType()
-                                              + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    call.Set(ZArg::GetServerInfo::Reserved3, QSysInfo::prettyProductName() + QStringLiteral(", ")
+                                                 + QSysInfo::kernelType() + QLatin1Char(' ')
+                                                 + QSysInfo::kernelVersion());
     return QVariant();
 }
 

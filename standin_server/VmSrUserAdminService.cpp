@@ -455,18 +455,19 @@ void ZVmSrRegisterUserAdminService(TVmSrDispatcher &dispatcher)
 {
     const TVmSrDispatcher *sessions = &dispatcher;
     dispatcher.RegisterMethod(ZDisp::User_Add, TVmSrAccess::LoggedIn, User_Add);
-    dispatcher.RegisterMethod(ZDisp::User_Save, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return User_Save(c, *sessions); },
-                              TVmSrShares::Sessions);
-    dispatcher.RegisterMethod(ZDisp::User_Delete, TVmSrAccess::LoggedIn,
-                              [sessions](TVmSrCall &c) { return User_Delete(c, *sessions); },
-                              TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(
+        ZDisp::User_Save, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return User_Save(c, *sessions); },
+        TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(
+        ZDisp::User_Delete, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return User_Delete(c, *sessions); },
+        TVmSrShares::Sessions);
     dispatcher.RegisterMethod(ZDisp::UserArea_Begin, TVmSrAccess::LoggedIn, UserArea_Begin);
     dispatcher.RegisterMethod(ZDisp::UserArea_End, TVmSrAccess::LoggedIn, UserArea_End);
     dispatcher.RegisterMethod(ZDisp::UserOpt_Save, TVmSrAccess::LoggedIn, UserOpt_Save);
-    dispatcher.RegisterMethod(ZDisp::Users_GetState, TVmSrAccess::LoggedIn,
-                              [sessions](TVmSrCall &c) { return Users_GetState(c, *sessions); },
-                              TVmSrShares::Sessions);
-    dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn,
-                              [sessions](TVmSrCall &c) { return User_Close(c, *sessions); },
-                              TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(
+        ZDisp::Users_GetState, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return Users_GetState(c, *sessions); },
+        TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(
+        ZDisp::User_Close, TVmSrAccess::LoggedIn, [sessions](TVmSrCall &c) { return User_Close(c, *sessions); },
+        TVmSrShares::Sessions);
 }

@@ -62,8 +62,7 @@ QByteArray ReadUserArea(TVmSrProviderRead &read)
 
 QByteArray ReadUserOpt(TVmSrProviderRead &read)
 {
-    return ReadForUser(read,
-                       QStringLiteral("SELECT CD, URegion, UDefaultMode, UUserOpt FROM USEROPT WHERE CD = ?"),
+    return ReadForUser(read, QStringLiteral("SELECT CD, URegion, UDefaultMode, UUserOpt FROM USEROPT WHERE CD = ?"),
                        PreparedUser(read.Session), {QStringLiteral("CD")});
 }
 
@@ -83,8 +82,8 @@ QByteArray ReadUserHist(TVmSrProviderRead &read)
                       QStringLiteral("INSERT OR IGNORE INTO USERHIST (UserCd, CodeCount) VALUES (?, 0)"));
     ensure.Bind(1, userCd);
     ensure.Exec();
-    return ReadForUser(read, QStringLiteral("SELECT %1 FROM USERHIST WHERE UserCd = ?").arg(UserHistColumns()),
-                       userCd, {QStringLiteral("UserCd")});
+    return ReadForUser(read, QStringLiteral("SELECT %1 FROM USERHIST WHERE UserCd = ?").arg(UserHistColumns()), userCd,
+                       {QStringLiteral("UserCd")});
 }
 
 // 302: saves the history row; a session may write only its own user's row

@@ -48,7 +48,7 @@ private:
 
 // Global tree vocabularies by their code.
 namespace ZVmSrVoc {
-constexpr qint32 Sick = 1;      // topography and death causes
+constexpr qint32 Sick = 1; // topography and death causes
 constexpr qint32 Morph = 2;
 constexpr qint32 Prof = 3;
 constexpr qint32 Oper = 4;

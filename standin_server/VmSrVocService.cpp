@@ -45,9 +45,10 @@ QVariant Voc_SaveData(TVmSrCall &call)
     // The call has no text: a save beyond the share fails with the reason,
     // which the client shows, and the transaction rolls back.
     TVmSrTransaction transaction(call.Db);
-    TVmSrQuery query(call.Db.Handle(), data.isEmpty() ? QStringLiteral("DELETE FROM VOCDATA WHERE DTCD = ? AND CD = ?")
-                                                      : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data) "
-                                                                       "VALUES (?, ?, ?)"));
+    TVmSrQuery query(call.Db.Handle(), data.isEmpty()
+                                           ? QStringLiteral("DELETE FROM VOCDATA WHERE DTCD = ? AND CD = ?")
+                                           : QStringLiteral("INSERT OR REPLACE INTO VOCDATA (DTCD, CD, Data) "
+                                                            "VALUES (?, ?, ?)"));
     query.Bind(1, call.Int(ZArg::Voc_SaveData::DTCD)).Bind(2, call.Int(ZArg::Voc_SaveData::CD));
     if (!data.isEmpty())
         query.Bind(3, data);

@@ -151,11 +151,12 @@ QVariant PrintWL_Prepare(TVmSrCall &call)
 QByteArray ReadPrintRows(TVmSrProviderRead &read, const QString &ATable, const QString &APatientColumn,
                          const QString &ASelect, const QStringList &AKey, const QStringList &AHidden)
 {
-    TVmSrQuery query(read.Db.Handle(),
-                     QStringLiteral("SELECT %1 FROM json_each(?) AS W JOIN Id ON Id.DBCD = W.value ->> 0 "
-                                    "AND Id.CD = W.value ->> 1 JOIN %2 AS T ON T.DBCD = Id.DBCD AND T.%3 = Id.CD "
-                                    "WHERE %4 ORDER BY W.key")
-                         .arg(ASelect, ATable, APatientColumn, read.Session.Rights().PatientCondition(QStringLiteral("Id"))));
+    TVmSrQuery query(
+        read.Db.Handle(),
+        QStringLiteral("SELECT %1 FROM json_each(?) AS W JOIN Id ON Id.DBCD = W.value ->> 0 "
+                       "AND Id.CD = W.value ->> 1 JOIN %2 AS T ON T.DBCD = Id.DBCD AND T.%3 = Id.CD "
+                       "WHERE %4 ORDER BY W.key")
+            .arg(ASelect, ATable, APatientColumn, read.Session.Rights().PatientCondition(QStringLiteral("Id"))));
     QStringList keys;
     for (const TVmSrPatientKey &key : read.Session.State<TVmSrPrintState>().Patients)
         keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
@@ -170,16 +171,15 @@ void ZVmSrRegisterWorkListService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::WL_Prepare, TVmSrAccess::LoggedIn, WL_Prepare);
     dispatcher.RegisterMethod(ZDisp::WL_PrepareCodes, TVmSrAccess::LoggedIn, WL_PrepareCodes);
     dispatcher.RegisterMethod(ZDisp::PrintWL_Prepare, TVmSrAccess::LoggedIn, PrintWL_Prepare);
-    dispatcher.RegisterProvider(QStringLiteral("Provider_PrintWL_SuppInfo"), TVmSrAccess::LoggedIn,
-                                [](TVmSrProviderRead &read) {
-                                    // The address is identification data.
-                                    const QStringList hidden = read.Session.Rights().SeesIdentification()
-                                        ? QStringList()
-                                        : QStringList{QStringLiteral("SuppInfo")};
-                                    return ReadPrintRows(read, QStringLiteral("Id"), QStringLiteral("CD"),
-                                                         QStringLiteral("T.CD, T.SuppInfo, T.DBCD"),
-                                                         {QStringLiteral("DBCD"), QStringLiteral("CD")}, hidden);
-                                });
+    dispatcher.RegisterProvider(
+        QStringLiteral("Provider_PrintWL_SuppInfo"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
+            // The address is identification data.
+            const QStringList hidden =
+                read.Session.Rights().SeesIdentification() ? QStringList() : QStringList{QStringLiteral("SuppInfo")};
+            return ReadPrintRows(read, QStringLiteral("Id"), QStringLiteral("CD"),
+                                 QStringLiteral("T.CD, T.SuppInfo, T.DBCD"),
+                                 {QStringLiteral("DBCD"), QStringLiteral("CD")}, hidden);
+        });
     dispatcher.RegisterProvider(QStringLiteral("Provider_PrintWL_Patient"), TVmSrAccess::LoggedIn,
                                 [](TVmSrProviderRead &read) {
                                     return ReadPrintRows(read, QStringLiteral("Patient"), QStringLiteral("CD"),
@@ -188,13 +188,11 @@ void ZVmSrRegisterWorkListService(TVmSrDispatcher &dispatcher)
                                                                         "T.UnRegTp, T.DBCD"),
                                                          {QStringLiteral("DBCD"), QStringLiteral("CD")}, {});
                                 });
-    dispatcher.RegisterProvider(QStringLiteral("Provider_PrintWL_Ds"), TVmSrAccess::LoggedIn,
-                                [](TVmSrProviderRead &read) {
-                                    return ReadPrintRows(read, QStringLiteral("Ds"), QStringLiteral("PatientCD"),
-                                                         QStringLiteral("T.PatientCD, T.DsCD, T.DsSDate, T.Main, "
-                                                                        "T.Top, T.IsInfo, T.Stage, T.DBCD"),
-                                                         {QStringLiteral("DBCD"), QStringLiteral("PatientCD"),
-                                                          QStringLiteral("DsCD")},
-                                                         {});
-                                });
+    dispatcher.RegisterProvider(
+        QStringLiteral("Provider_PrintWL_Ds"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
+            return ReadPrintRows(read, QStringLiteral("Ds"), QStringLiteral("PatientCD"),
+                                 QStringLiteral("T.PatientCD, T.DsCD, T.DsSDate, T.Main, "
+                                                "T.Top, T.IsInfo, T.Stage, T.DBCD"),
+                                 {QStringLiteral("DBCD"), QStringLiteral("PatientCD"), QStringLiteral("DsCD")}, {});
+        });
 }

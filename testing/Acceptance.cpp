@@ -11,7 +11,6 @@
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
 #include "testing/TestWait.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -36,11 +35,11 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
-#include <QTreeView>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -115,8 +114,8 @@ bool IsMessageForm(const QWidget *w)
 bool IsInput(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
-        || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-        || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractButton *>(w);
+           || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractButton *>(w);
 }
 
 QRect InWindow(const QWidget *w)
@@ -414,8 +413,8 @@ bool AcceptanceTest::WaitFor(const std::function<bool()> &condition, const QStri
         if (Gui(condition))
             return true;
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "waited " << timeoutMs << " ms for " << what.toStdString() << "; on top: "
-                          << Gui([] { return DescribeTop(); }).toStdString();
+            ADD_FAILURE() << "waited " << timeoutMs << " ms for " << what.toStdString()
+                          << "; on top: " << Gui([] { return DescribeTop(); }).toStdString();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -837,8 +836,9 @@ TGridText AcceptanceTest::ReadGrid(QAbstractItemView *grid)
             const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             text.Headers << caption;
             if (header && header->isVisible()
-                && header->sectionSize(c) < header->fontMetrics().horizontalAdvance(caption)
-                                                + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header))
+                && header->sectionSize(c)
+                       < header->fontMetrics().horizontalAdvance(caption)
+                             + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header))
                 text.CutHeaders << caption;
         }
         for (int r = 0; r < model->rowCount(); ++r) {
@@ -947,9 +947,15 @@ QList<QVariantList> AcceptanceTest::Sql(const QString &query, const QVariantList
         QVariantList row;
         for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER: row << qint64(sqlite3_column_int64(statement, c)); break;
-            case SQLITE_FLOAT: row << sqlite3_column_double(statement, c); break;
-            case SQLITE_NULL: row << QVariant(); break;
+            case SQLITE_INTEGER:
+                row << qint64(sqlite3_column_int64(statement, c));
+                break;
+            case SQLITE_FLOAT:
+                row << sqlite3_column_double(statement, c);
+                break;
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
             case SQLITE_BLOB:
                 row << QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, c)),
                                   sqlite3_column_bytes(statement, c));

@@ -14,7 +14,6 @@
 // loop of the thread that waits; here the program's loop turns in its own
 // thread, so the script polls it instead.)
 #include "testing/StandinProcess.h"
-
 #include <QPointer>
 #include <QString>
 #include <QStringList>

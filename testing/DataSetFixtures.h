@@ -3,11 +3,8 @@
 // dataset tests.
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
-
 #include <QMap>
-
 #include <functional>
-
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os)

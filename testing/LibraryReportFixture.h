@@ -85,7 +85,7 @@ protected:
     // What the preview does when shown: loads the report into a workbook
     // ATimes times, calling AAfterLoad after each.
     static std::function<void(TZfrxPreviewForm &)> LoadToExcel(int ATimes = 1,
-                                                                std::function<void(TZfrxPreviewForm &)> AAfterLoad = {})
+                                                               std::function<void(TZfrxPreviewForm &)> AAfterLoad = {})
     {
         return [ATimes, AAfterLoad](TZfrxPreviewForm &preview) {
             for (int i = 0; i < ATimes; ++i) {

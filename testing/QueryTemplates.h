@@ -19,8 +19,8 @@ inline SDate DayOf(int year, int month, int day)
     return value;
 }
 
-inline TZVocNode *AddQueryItem(TZCheckedVocTree &voc, TZVocNode *parent, quint16 cd, const char *text,
-                               const char *id, bool mi = true)
+inline TZVocNode *AddQueryItem(TZCheckedVocTree &voc, TZVocNode *parent, quint16 cd, const char *text, const char *id,
+                               bool mi = true)
 {
     return voc.AddItem(parent, cd, AnsiFromUnicode(QString::fromUtf8(text)), id, mi);
 }
@@ -85,4 +85,3 @@ struct TTemplates
     std::unique_ptr<TZID_QT_Interval_Number> top =
         std::make_unique<TZID_QT_Interval_Number>(&tmp, QStringLiteral("C.Top"), nullptr, 0, 4);
 };
-

@@ -50,24 +50,95 @@ inline const std::vector<TPatient> &Patients()
         {1, 1, Day(1950, 6, 10), 1, 2, 1, Day(2024, 3, 5), NoDay, NoDay, {{Day(2024, 3, 1), 1609, 5, 1, 1}}, {}},
         {2, 2, Day(1960, 1, 1), 1, 1, 1, Day(2024, 5, 12), NoDay, NoDay, {{Day(2024, 5, 10), 5004, 1, 1, 2}}, {}},
         {3, 2, Day(1980, 12, 31), 2, 1, 2, Day(2024, 12, 31), NoDay, NoDay, {{Day(2024, 12, 30), 5309, 9, 2, 1}}, {}},
-        {4, 1, Day(1940, 2, 29), 2, 2, 1, Day(2024, 3, 1), NoDay, Day(2024, 6, 1), {{Day(2024, 2, 28), 3401, 13, 1, 2}},
+        {4,
+         1,
+         Day(1940, 2, 29),
+         2,
+         2,
+         1,
+         Day(2024, 3, 1),
+         NoDay,
+         Day(2024, 6, 1),
+         {{Day(2024, 2, 28), 3401, 13, 1, 2}},
          {}},
         {5, 1, Day(2020, 1, 1), 1, 1, 1, Day(2024, 7, 2), NoDay, NoDay, {{Day(2024, 7, 1), 9100, 0, 1, 2}}, {}},
-        {6, 1, Day(1955, 5, 5), 1, 2, 1, Day(2024, 4, 10), NoDay, NoDay,
-         {{Day(2024, 4, 4), 6100, 5, 1, 2}, {Day(2024, 9, 9), 1807, 1, 2, 2}}, {}},
-        {7, 2, Day(1945, 3, 3), 2, 1, 1, Day(2023, 11, 20), NoDay, NoDay, {{Day(2023, 11, 11), 1609, 5, 1, 2}},
-         {Day(2024, 5, 5)}},
-        {8, 2, Day(1938, 8, 8), 1, 1, 1, Day(2015, 2, 1), NoDay, NoDay, {{Day(2015, 1, 15), 5004, 5, 1, 2}},
-         {Day(2019, 3, 3), Day(2024, 2, 2)}},
-        {9, 1, Day(1950, 1, 1), 1, 1, 1, Day(2018, 6, 10), NoDay, Day(2024, 3, 3), {{Day(2018, 6, 6), 3401, 9, 1, 2}},
+        {6,
+         1,
+         Day(1955, 5, 5),
+         1,
+         2,
+         1,
+         Day(2024, 4, 10),
+         NoDay,
+         NoDay,
+         {{Day(2024, 4, 4), 6100, 5, 1, 2}, {Day(2024, 9, 9), 1807, 1, 2, 2}},
          {}},
-        {10, 1, Day(1962, 2, 2), 2, 2, 1, Day(2019, 9, 10), NoDay, NoDay, {{Day(2019, 9, 9), 6400, 1, 1, 2}},
+        {7,
+         2,
+         Day(1945, 3, 3),
+         2,
+         1,
+         1,
+         Day(2023, 11, 20),
+         NoDay,
+         NoDay,
+         {{Day(2023, 11, 11), 1609, 5, 1, 2}},
+         {Day(2024, 5, 5)}},
+        {8,
+         2,
+         Day(1938, 8, 8),
+         1,
+         1,
+         1,
+         Day(2015, 2, 1),
+         NoDay,
+         NoDay,
+         {{Day(2015, 1, 15), 5004, 5, 1, 2}},
+         {Day(2019, 3, 3), Day(2024, 2, 2)}},
+        {9,
+         1,
+         Day(1950, 1, 1),
+         1,
+         1,
+         1,
+         Day(2018, 6, 10),
+         NoDay,
+         Day(2024, 3, 3),
+         {{Day(2018, 6, 6), 3401, 9, 1, 2}},
+         {}},
+        {10,
+         1,
+         Day(1962, 2, 2),
+         2,
+         2,
+         1,
+         Day(2019, 9, 10),
+         NoDay,
+         NoDay,
+         {{Day(2019, 9, 9), 6400, 1, 1, 2}},
          {Day(2022, 1, 1)}},
-        {11, 2, Day(1970, 7, 7), 1, 1, 1, Day(2020, 2, 3), Day(2024, 8, 8), NoDay, {{Day(2020, 2, 2), 7300, 1, 1, 2}},
+        {11,
+         2,
+         Day(1970, 7, 7),
+         1,
+         1,
+         1,
+         Day(2020, 2, 3),
+         Day(2024, 8, 8),
+         NoDay,
+         {{Day(2020, 2, 2), 7300, 1, 1, 2}},
          {}},
         {12, 1, Day(1948, 4, 4), 2, 1, 1, Day(2025, 1, 11), NoDay, NoDay, {{Day(2025, 1, 10), 1609, 5, 1, 2}}, {}},
         {13, 2, Day(1990, 10, 10), 1, 1, 1, Day(2024, 1, 2), NoDay, NoDay, {{Day(2023, 12, 31), 5004, 1, 1, 1}}, {}},
-        {14, 1, Day(1975, 5, 5), 1, 1, 1, Day(2024, 1, 5), NoDay, Day(2024, 11, 30),
+        {14,
+         1,
+         Day(1975, 5, 5),
+         1,
+         1,
+         1,
+         Day(2024, 1, 5),
+         NoDay,
+         Day(2024, 11, 30),
          {{Day(2024, 1, 1), 2000, 18, 3, 2}},
          {}},
         {15, 2, Day(1965, 6, 15), 2, 1, 1, Day(2024, 6, 20), NoDay, NoDay, {{Day(2024, 6, 15), 5401, 1, 1, 1}}, {}},
@@ -90,20 +161,23 @@ inline void Exec(TVmSrDatabase &db, const QString &sql, const QVariantList &valu
 inline void Add(TVmSrDatabase &db)
 {
     for (const TPatient &p : Patients()) {
-        Exec(db, QStringLiteral("INSERT INTO Id (DBCD, CD, Family, Name, Patronymic, BirthSDate, Sex, GAccess) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+        Exec(db,
+             QStringLiteral("INSERT INTO Id (DBCD, CD, Family, Name, Patronymic, BirthSDate, Sex, GAccess) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
              {DBCD, p.CD, QStringLiteral("ПАЦИЕНТ%1").arg(p.CD, 2, 10, QLatin1Char('0')), QStringLiteral("ИМЯ"),
               QStringLiteral("ОТЧЕСТВО"), p.Birth, p.Sex});
         const qint32 deathCause = p.Death == NoDay ? 0 : p.Ds.front().Top;
-        Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
-                                "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
-                                "VALUES (?, ?, ?, ?, 50, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        Exec(db,
+             QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
+                            "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
+                            "VALUES (?, ?, ?, ?, 50, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {DBCD, p.CD, p.Birth, p.Sex, p.Area, p.AreaTP, p.Reg, p.UnReg, p.Observer, qint32(p.Ds.size()), p.Death,
               deathCause});
         for (size_t i = 0; i < p.Ds.size(); ++i) {
             const TDs &d = p.Ds[i];
-            Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
-                                    "HowDiscover) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            Exec(db,
+                 QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                                "HowDiscover) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {DBCD, p.CD, qint32(i + 1), d.Day, i == 0, d.Top, d.Stage, d.Method, d.HowDiscover});
         }
         for (size_t i = 0; i < p.Obs.size(); ++i)
@@ -117,10 +191,11 @@ inline void Add(TVmSrDatabase &db)
         values << (a == 85 ? QStringLiteral("5000") : QStringLiteral("1000"));
     }
     for (int sex : {1, 2})
-        db.ExecScript(QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES (%2, %3, 0, 2024, %4)")
-                          .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                          .arg(sex)
-                          .arg(DBCD));
+        db.ExecScript(
+            QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES (%2, %3, 0, 2024, %4)")
+                .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+                .arg(sex)
+                .arg(DBCD));
 }
 
 // Primary treatment of the tumours of 2024 (1 radical treatment completed,
@@ -144,13 +219,15 @@ inline void AddTreatments(TVmSrDatabase &db)
         {15, 3, 0, NoDay, {}},
     };
     for (const TTreat &t : treats) {
-        Exec(db, QStringLiteral("UPDATE Ds SET PrimaryTreat = ?, WhyIncomplete = ?, EndSpecTreatSDate = ? "
-                                "WHERE PatientCD = ? AND DsCD = 1"),
+        Exec(db,
+             QStringLiteral("UPDATE Ds SET PrimaryTreat = ?, WhyIncomplete = ?, EndSpecTreatSDate = ? "
+                            "WHERE PatientCD = ? AND DsCD = 1"),
              {t.Primary, t.Why, t.End, t.Patient});
         int cd = 0;
         for (const auto &[table, day] : t.Rows)
-            Exec(db, QStringLiteral("INSERT INTO %1 (DBCD, PatientCD, %1CD, DsCD, %1SDate) VALUES (?, ?, ?, 1, ?)")
-                         .arg(QLatin1String(table)),
+            Exec(db,
+                 QStringLiteral("INSERT INTO %1 (DBCD, PatientCD, %1CD, DsCD, %1SDate) VALUES (?, ?, ?, 1, ?)")
+                     .arg(QLatin1String(table)),
                  {DBCD, t.Patient, ++cd, day});
     }
 }

@@ -47,7 +47,8 @@ public:
         if (!init.waitForFinished(InitDeadlineMs)) {
             init.kill();
             init.waitForFinished();
-            ADD_FAILURE() << "the registry was not made within " << InitDeadlineMs / 1000 << " s: " << qPrintable(dbFile);
+            ADD_FAILURE() << "the registry was not made within " << InitDeadlineMs / 1000
+                          << " s: " << qPrintable(dbFile);
             return -1;
         }
         return init.exitStatus() == QProcess::NormalExit ? init.exitCode() : -1;

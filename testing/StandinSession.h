@@ -3,8 +3,8 @@
 // service, as the client's session: no dialog is involved.
 #include "foundation/ZDialogs.h"
 #include "platform/remote/TSocketConnection.h"
-#include "session/T_dmCON.h"
 #include "session/TZLoginService.h"
+#include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
 #include "standin_server/VmSrDatabase.h"

@@ -1,9 +1,9 @@
 #include "testing/TestWait.h"
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QSet>
-#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -117,8 +117,8 @@ void WatchLeftOpen(QWidget *AWindow, milliseconds ADeadline)
         timer->stop();
         timer->deleteLater();
         if (open) {
-            ADD_FAILURE() << "the step left the window \"" << title.toStdString() << "\" open for "
-                          << ADeadline.count() << " ms";
+            ADD_FAILURE() << "the step left the window \"" << title.toStdString() << "\" open for " << ADeadline.count()
+                          << " ms";
             RejectOpenModals();
         }
     });
@@ -163,7 +163,8 @@ QWidget *WaitForWindow(const QMetaObject &AClass, const QString &ATitle, millise
     QWidget *found = nullptr;
     const auto shown = [&] {
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->metaObject()->inherits(&AClass) && window->windowTitle().contains(ATitle)) {
+            if (window->isVisible() && window->metaObject()->inherits(&AClass)
+                && window->windowTitle().contains(ATitle)) {
                 found = window;
                 return true;
             }

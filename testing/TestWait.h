@@ -53,8 +53,9 @@ T *WaitForModal(milliseconds ADeadline = WaitDeadline)
 template <class T>
 void WhenModal(std::function<void(T &)> AStep, milliseconds ADeadline = WaitDeadline)
 {
-    WhenModal(T::staticMetaObject, [step = std::move(AStep)](QWidget *window) { step(*static_cast<T *>(window)); },
-              ADeadline);
+    WhenModal(
+        T::staticMetaObject, [step = std::move(AStep)](QWidget *window) { step(*static_cast<T *>(window)); },
+        ADeadline);
 }
 
 template <class T>

@@ -32,8 +32,8 @@ inline QString shapeOf(const TZVocTree &tree)
 {
     QStringList lines;
     for (TZVocNode *n : tree.Nodes())
-        lines.append(QString(n->Level() * 2, QLatin1Char(' ')) + UnicodeFromAnsi(n->Data()->Text)
-                     + QLatin1Char(':') + QString::number(n->Data()->CD));
+        lines.append(QString(n->Level() * 2, QLatin1Char(' ')) + UnicodeFromAnsi(n->Data()->Text) + QLatin1Char(':')
+                     + QString::number(n->Data()->CD));
     return lines.join(QLatin1Char('\n'));
 }
 

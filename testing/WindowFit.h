@@ -39,7 +39,8 @@ inline QStringList ZWindowFitProblems(QWidget *window)
         if (!button->isVisibleTo(window) || ZInScrollingArea(button, window))
             continue;
         if (ZShownRect(button, window).size() != button->size())
-            problems << QStringLiteral("button cut: ") + (button->text().isEmpty() ? button->objectName() : button->text());
+            problems << QStringLiteral("button cut: ")
+                            + (button->text().isEmpty() ? button->objectName() : button->text());
     }
     for (QComboBox *combo : window->findChildren<QComboBox *>()) {
         if (combo->isVisibleTo(window) && !combo->isEditable() && combo->count() > 0

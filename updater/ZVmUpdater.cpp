@@ -1,6 +1,6 @@
 #include "updater/ZVmUpdater.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/win/WinApi.h"
 #include "session/ZRunParams.h"
@@ -63,8 +63,9 @@ QString OwnershipFault(const QFileInfo &info, bool isDir)
     if (info.ownerId() != ::geteuid())
         return what + QStringLiteral(" принадлежит другому пользователю.");
     if (info.permissions() & (QFile::WriteGroup | QFile::WriteOther))
-        return what + (isDir ? QStringLiteral(" доступна для записи другим пользователям.")
-                             : QStringLiteral(" доступен для записи другим пользователям."));
+        return what
+               + (isDir ? QStringLiteral(" доступна для записи другим пользователям.")
+                        : QStringLiteral(" доступен для записи другим пользователям."));
     return {};
 }
 
@@ -94,9 +95,10 @@ void RunUpdate(TZRunParams &params, const TZUpdaterSystem &system)
 
     const QString name = QFileInfo(client).fileName();
     if (ClientStillRuns(name, system))
-        ZMessageBoxInfo(nullptr, QStringLiteral("Не удалось установить обновление программы ") + name
-                                     + QStringLiteral(",") + LineBreak
-                                     + QStringLiteral("так как одновременно запущено несколько экзэпляров приложения."));
+        ZMessageBoxInfo(nullptr,
+                        QStringLiteral("Не удалось установить обновление программы ") + name + QStringLiteral(",")
+                            + LineBreak
+                            + QStringLiteral("так как одновременно запущено несколько экзэпляров приложения."));
     else
         system.RunProgram(setup, ZCommandLineArgs(setup, ZSetupParams), true);
     system.DeleteFile(setup);
@@ -115,8 +117,8 @@ int ZVmUpdaterMain(TZRunParams &params, const TZUpdaterSystem &system)
         ZMessageBoxError(nullptr, ZUpdaterErrorCaption() + LineBreak + e.Message());
     } catch (const std::exception &e) {
         const QString message = ZExceptionMessage(e);
-        ZMessageBoxError(nullptr, message.isEmpty() ? ZUpdaterErrorCaption()
-                                                    : ZUpdaterErrorCaption() + LineBreak + message);
+        ZMessageBoxError(nullptr,
+                         message.isEmpty() ? ZUpdaterErrorCaption() : ZUpdaterErrorCaption() + LineBreak + message);
     }
     return ZExitCode();
 }
@@ -124,7 +126,7 @@ int ZVmUpdaterMain(TZRunParams &params, const TZUpdaterSystem &system)
 QString ZUpdaterErrorCaption()
 {
     return QStringLiteral("Ошибка в приложении ") + QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-        + QStringLiteral(".");
+           + QStringLiteral(".");
 }
 
 bool IsProcessRunning(const QString &fileName)
@@ -165,13 +167,13 @@ QStringList ZCommandLineArgs(const QString &path, const QString &params)
 
 void ZCheckSetupFile(const QString &setupPath, const QString &clientPath)
 {
-    static const QRegularExpression packageName(
-        QStringLiteral("^Update_[A-Za-z0-9]+_\\d+_\\d+_\\d+_\\d+_rn\\.exe$"));
+    static const QRegularExpression packageName(QStringLiteral("^Update_[A-Za-z0-9]+_\\d+_\\d+_\\d+_\\d+_rn\\.exe$"));
     const QFileInfo setup(setupPath);
     const QFileInfo folder(QDir::cleanPath(ZUpdateDownloadDir(QFileInfo(clientPath).completeBaseName())));
     QString fault;
     if (!setup.isAbsolute() || QDir::cleanPath(setup.absolutePath()) != folder.filePath())
-        fault = QStringLiteral("Файл обновления находится вне папки обновлений ") + folder.filePath() + QStringLiteral(".");
+        fault =
+            QStringLiteral("Файл обновления находится вне папки обновлений ") + folder.filePath() + QStringLiteral(".");
     else if (!packageName.match(setup.fileName()).hasMatch())
         fault = QStringLiteral("Имя файла обновления не соответствует имени пакета обновления.");
     else

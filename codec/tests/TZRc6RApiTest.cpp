@@ -2,13 +2,10 @@
 #include "codec/ZRc6Block.h"
 #include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
-
 #include <crypto++/rc6.h>
 #include <crypto++/sha.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -46,12 +43,13 @@ const quint8 *Bytes(const QByteArray &bytes)
 
 TEST(TZRc6RApi, Rc6AndSha1MatchPublishedVectors)
 {
-    struct Case { const char *key, *plain, *cipher; };
+    struct Case
+    {
+        const char *key, *plain, *cipher;
+    };
     const Case cases[] = {
-        {"00000000000000000000000000000000", "00000000000000000000000000000000",
-         "8fc3a53656b1f778c129df4e9848a41e"},
-        {"0123456789abcdef0112233445566778", "02132435465768798a9bacbdcedfe0f1",
-         "524e192f4715c6231f51f6367ea43f18"},
+        {"00000000000000000000000000000000", "00000000000000000000000000000000", "8fc3a53656b1f778c129df4e9848a41e"},
+        {"0123456789abcdef0112233445566778", "02132435465768798a9bacbdcedfe0f1", "524e192f4715c6231f51f6367ea43f18"},
     };
     for (const Case &c : cases) {
         const QByteArray key = Hex(c.key), plain = Hex(c.plain);
@@ -72,8 +70,7 @@ TEST(TZRc6RApi, Rc6AndSha1MatchPublishedVectors)
 // as key, pads it, or keys from other bytes of the text.
 TEST(TZRc6RApi, KeyTextVectorsKeyRc6WithTheTwentyByteDigest)
 {
-    EXPECT_EQ(Enciphered(QStringLiteral("abc"), Packet).toHex(),
-              QByteArray("0135b268c44c921f65154109213401ec54ed8c"));
+    EXPECT_EQ(Enciphered(QStringLiteral("abc"), Packet).toHex(), QByteArray("0135b268c44c921f65154109213401ec54ed8c"));
     EXPECT_EQ(Enciphered(QStringLiteral("Ключ сеанса"), Packet).toHex(),
               QByteArray("bc8cb8d6a300373beb6dbe45d3f3e990341223"));
 
@@ -103,7 +100,8 @@ TEST(TZRc6Block, MatchesTheLibraryAndItsShortcutsMatchTheWholeBlock)
         for (int at = 0; at < 40; ++at) {
             library.ProcessBlock(Bytes(stream) + at, expected);
             ours.EncryptBlock(Bytes(stream) + at, got);
-            ASSERT_EQ(QByteArray(reinterpret_cast<char *>(got), 16), QByteArray(reinterpret_cast<char *>(expected), 16));
+            ASSERT_EQ(QByteArray(reinterpret_cast<char *>(got), 16),
+                      QByteArray(reinterpret_cast<char *>(expected), 16));
             EXPECT_EQ(ours.FirstByte(Bytes(stream) + at), expected[0]);
         }
         for (size_t count : {size_t(0), size_t(3), size_t(4), size_t(8), size_t(15), size_t(16), size_t(17), size_t(40),

@@ -1,10 +1,8 @@
-#include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
+#include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +29,10 @@ void ExpectError(const std::function<void()> &run, const QString &message)
 
 TEST(TZRsaApi, SixBitText)
 {
-    struct Case { const char *hex, *text; };
+    struct Case
+    {
+        const char *hex, *text;
+    };
     const Case cases[] = {
         {"", ""},
         {"ff", "=y"},
@@ -68,10 +69,10 @@ TEST(TZRsaApi, KeyText)
 
     const QByteArray broken[] = {
         "",
-        "aiaaaAcbaaaaBf",              // modulus cut short
-        "aiaaaAcbaaaaBf!",             // not of the alphabet
-        "aiaaaAcbaaaaBfcaa",           // a byte after the modulus
-        "=====aaaaaaaaaa",             // a length beyond the text
+        "aiaaaAcbaaaaBf",                           // modulus cut short
+        "aiaaaAcbaaaaBf!",                          // not of the alphabet
+        "aiaaaAcbaaaaBfcaa",                        // a byte after the modulus
+        "=====aaaaaaaaaa",                          // a length beyond the text
         ZEncode6BitText(QByteArray("\x01\0\0", 3)), // length cut short
     };
     for (const QByteArray &text : broken)
@@ -105,11 +106,22 @@ TEST(TZRsaApi, UnusableKeysAndData)
     };
     const QString text = QStringLiteral("секрет");
     ExpectError([&] { TZRsaApi().FRSAEncrypt(text); }, QStringLiteral("Ключ RSA не задан"));
-    ExpectError([&] { withPublic({"\x03", "\x01"}).FRSAEncrypt(text); }, QStringLiteral("Модуль ключа RSA слишком мал"));
+    ExpectError(
+        [&] {
+            withPublic({"\x03", "\x01"}).FRSAEncrypt(text);
+        },
+        QStringLiteral("Модуль ключа RSA слишком мал"));
     ExpectError([&] { withPublic({"\x03", ""}).FRSAEncrypt(text); }, QStringLiteral("Модуль ключа RSA слишком мал"));
-    ExpectError([&] { withPublic({"", "\x0c\xa1"}).FRSAEncrypt(text); }, QStringLiteral("Показатель ключа RSA равен нулю"));
-    ExpectError([&] { withPublic({"\x03", QByteArray(TZRsaApi::MaxKeyBits / 8 + 1, '\x7f')}).FRSAEncrypt(text); },
-                QStringLiteral("Ключ RSA слишком длинный"));
+    ExpectError(
+        [&] {
+            withPublic({"", "\x0c\xa1"}).FRSAEncrypt(text);
+        },
+        QStringLiteral("Показатель ключа RSA равен нулю"));
+    ExpectError(
+        [&] {
+            withPublic({"\x03", QByteArray(TZRsaApi::MaxKeyBits / 8 + 1, '\x7f')}).FRSAEncrypt(text);
+        },
+        QStringLiteral("Ключ RSA слишком длинный"));
     TZRsaApi garbled;
     garbled.SetPublicKey(QStringLiteral("ключ"));
     ExpectError([&] { garbled.FRSAEncrypt(text); }, QStringLiteral("Неверный формат ключа RSA"));
@@ -118,8 +130,10 @@ TEST(TZRsaApi, UnusableKeysAndData)
     ExpectError([&] { toy.FRSADecrypt(QStringLiteral("ay")); }, // one byte deciphered
                 QStringLiteral("Длина строки должна быть четной"));
     for (const char *data : {"", "aa", "====", "bQ!="}) // empty, zero, a block beyond the modulus, a foreign symbol
-        ExpectError([&] { toy.FRSADecrypt(QString::fromLatin1(data)); }, QStringLiteral("Неверные зашифрованные данные RSA"));
-    ExpectError([&] { ZRSADecryptFromBase64(toy, QStringLiteral("ключ")); }, QStringLiteral("Неверный формат текста Base64"));
+        ExpectError([&] { toy.FRSADecrypt(QString::fromLatin1(data)); },
+                    QStringLiteral("Неверные зашифрованные данные RSA"));
+    ExpectError([&] { ZRSADecryptFromBase64(toy, QStringLiteral("ключ")); },
+                QStringLiteral("Неверный формат текста Base64"));
 }
 
 class TZRsaApiKeyPair : public ::testing::Test
@@ -209,7 +223,8 @@ TEST(TZRsaApi, DegenerateServerKeysAreRefused)
             ZCheckedServerKey(holder.PublicKey());
             ADD_FAILURE() << c.Name;
         } catch (const EZRuntimeError &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Reason))) << c.Name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Reason)))
+                << c.Name << ": " << e.Message().toStdString();
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "codec/ZStringProc.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -25,7 +25,10 @@ QString ErrorOf(const std::function<void()> &action)
 TEST(ZStringProc, WritersGiveTheLengthPrefixedForms)
 {
     const QByteArray text300(300, 'x');
-    struct Case { QByteArray encoded, expected; };
+    struct Case
+    {
+        QByteArray encoded, expected;
+    };
     const Case cases[] = {
         {StringToZString(""), Hex("00")},
         {StringToZString("ab"), Hex("026162")},
@@ -61,7 +64,7 @@ TEST(ZStringProc, ReadersWalkARunningPosition)
 {
     const QByteArray long300(300, 'y');
     const QByteArray data = StringToZString("один") + StringToZ2String("") + StringToZ12String(long300)
-        + StringToZ12String("") + StringToZNString("z", 4) + StringToZ12String("end");
+                            + StringToZ12String("") + StringToZNString("z", 4) + StringToZ12String("end");
     qint32 position = 1;
     EXPECT_EQ(ZReadZNString(data, position, 1), QByteArray("один"));
     EXPECT_EQ(position, 1 + 1 + 8);
@@ -114,9 +117,8 @@ TEST(ZStringProc, ListsRoundTrip)
     const QList<QByteArray> words{"а", "", QByteArray(70, 'b')};
     const QByteArray data = ZListToString(words, StringToZString);
     QList<QByteArray> back;
-    ZStringToList(data, back, [](const QByteArray &bytes, qint32 &position) {
-        return ZReadZNString(bytes, position, 1);
-    });
+    ZStringToList(data, back,
+                  [](const QByteArray &bytes, qint32 &position) { return ZReadZNString(bytes, position, 1); });
     EXPECT_EQ(back, words);
 }
 
@@ -124,10 +126,22 @@ TEST(ZStringProc, ListsRoundTrip)
 // give an error, never a read past the end or a huge allocation.
 TEST(ZStringProc, MalformedInputRaisesCleanly)
 {
-    const auto readZ1 = [](const char *hex) { qint32 p = 1; ZReadZNString(Hex(hex), p, 1); };
-    const auto readZ2 = [](const char *hex) { qint32 p = 1; ZReadZNString(Hex(hex), p, 2); };
-    const auto readZ12 = [](const char *hex) { qint32 p = 1; ZReadZ12String(Hex(hex), p); };
-    const auto intList = [](const char *hex) { QList<qint32> l; ZStringToIntegerList(Hex(hex), l); };
+    const auto readZ1 = [](const char *hex) {
+        qint32 p = 1;
+        ZReadZNString(Hex(hex), p, 1);
+    };
+    const auto readZ2 = [](const char *hex) {
+        qint32 p = 1;
+        ZReadZNString(Hex(hex), p, 2);
+    };
+    const auto readZ12 = [](const char *hex) {
+        qint32 p = 1;
+        ZReadZ12String(Hex(hex), p);
+    };
+    const auto intList = [](const char *hex) {
+        QList<qint32> l;
+        ZStringToIntegerList(Hex(hex), l);
+    };
     const auto objList = [](const char *hex) {
         QList<QByteArray> l;
         ZStringToList(Hex(hex), l, [](const QByteArray &b, qint32 &p) { return ZReadZNString(b, p, 1); });
@@ -136,7 +150,12 @@ TEST(ZStringProc, MalformedInputRaisesCleanly)
         QList<int> l;
         ZStringToList(Hex(hex), l, [](const QByteArray &, qint32 &) { return 0; });
     };
-    struct Case { const char *name; std::function<void(const char *)> read; const char *input; };
+    struct Case
+    {
+        const char *name;
+        std::function<void(const char *)> read;
+        const char *input;
+    };
     const Case cases[] = {
         {"empty Z1", readZ1, ""},
         {"Z1 length beyond end", readZ1, "0561"},
@@ -157,7 +176,10 @@ TEST(ZStringProc, MalformedInputRaisesCleanly)
     EXPECT_THROW(ZGetNBytes(Hex("0102"), 2, 2), EZRuntimeError);
     EXPECT_THROW(ZGetZ1String(Hex("00"), 0), EZRuntimeError);
     EXPECT_THROW(ZGetNBytes(Hex("01020304"), 1, 5), EZRuntimeError);
-    EXPECT_EQ(ErrorOf([] { qint32 p = 1; ZReadZNString(Hex("0361"), p, 1); }),
+    EXPECT_EQ(ErrorOf([] {
+                  qint32 p = 1;
+                  ZReadZNString(Hex("0361"), p, 1);
+              }),
               QStringLiteral("Ошибка в процедуре ZReadZNString: Неожиданный конец двоичной строки!"));
 }
 
@@ -165,7 +187,7 @@ TEST(ZStringProc, RandomAndMutatedInputsDecodeOrRaise)
 {
     std::mt19937 random(1105);
     const QByteArray valid = StringToZString("abc") + StringToZ12String(QByteArray(300, 'q'))
-        + ZIntegerListToString({1, 2, 3}) + StringToZ2String("xyz");
+                             + ZIntegerListToString({1, 2, 3}) + StringToZ2String("xyz");
     for (int round = 0; round < 3000; ++round) {
         QByteArray input = valid;
         if (round % 2 == 0) {
@@ -185,8 +207,7 @@ TEST(ZStringProc, RandomAndMutatedInputsDecodeOrRaise)
             ZReadZ12String(input, p);
             QList<qint32> list;
             ZStringToIntegerList(input, list);
-        } catch (const EZRuntimeError &) {
-        }
+        } catch (const EZRuntimeError &) {}
     }
 }
 
@@ -197,7 +218,12 @@ TEST(ZStringProc, CountingAndJoiningLines)
     EXPECT_EQ(ZLengthLessOccurrences("b", "abcb"), 2);
     EXPECT_EQ(ZTextLengthWithoutCRLF("abc\r\ndef"), 7);
 
-    struct Join { QString text, line; int mode; QString expected; };
+    struct Join
+    {
+        QString text, line;
+        int mode;
+        QString expected;
+    };
     const Join joins[] = {
         {"", "new", 0, "new"},
         {"old", "new", 0, "new\r\nold"},
@@ -242,14 +268,16 @@ TEST(ZStringProc, BlankPadAndMinPos)
 
 TEST(ZStringProc, SplitText)
 {
-    struct Case { QString separator, text; bool charSet, found; QString head, tail; };
+    struct Case
+    {
+        QString separator, text;
+        bool charSet, found;
+        QString head, tail;
+    };
     const Case cases[] = {
-        {", ", "a, b", false, true, "a", "b"},
-        {", ", "a b, c", false, true, "a b", "c"},
-        {", ", "a b, c", true, true, "a", "b, c"},
-        {", ", "a,b c", true, true, "a", "b c"},
-        {";", "abc", false, false, "abc", ""},
-        {";", "abc;", true, true, "abc", ""},
+        {", ", "a, b", false, true, "a", "b"},     {", ", "a b, c", false, true, "a b", "c"},
+        {", ", "a b, c", true, true, "a", "b, c"}, {", ", "a,b c", true, true, "a", "b c"},
+        {";", "abc", false, false, "abc", ""},     {";", "abc;", true, true, "abc", ""},
     };
     for (const Case &c : cases) {
         QString head = "?", tail = "?";

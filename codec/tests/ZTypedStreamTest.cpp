@@ -1,8 +1,8 @@
 #include "codec/ZTypedStream.h"
 #include <QBuffer>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -30,12 +30,25 @@ auto ReadFrom(const QByteArray &bytes, Read read)
 
 TEST(ZTypedStream, IntegersTakeTheSmallestTag)
 {
-    const struct { qint32 value; const char *hex; } cases[] = {
-        {0, "0200"},          {5, "0205"},          {127, "027f"},
-        {-128, "0280"},       {128, "038000"},      {200, "03c800"},
-        {-129, "037fff"},     {32767, "03ff7f"},    {-32768, "030080"},
-        {32768, "0400800000"}, {40000, "04409c0000"}, {-32769, "04ff7fffff"},
-        {INT32_MIN, "0400000080"}, {INT32_MAX, "04ffffff7f"},
+    const struct
+    {
+        qint32 value;
+        const char *hex;
+    } cases[] = {
+        {0, "0200"},
+        {5, "0205"},
+        {127, "027f"},
+        {-128, "0280"},
+        {128, "038000"},
+        {200, "03c800"},
+        {-129, "037fff"},
+        {32767, "03ff7f"},
+        {-32768, "030080"},
+        {32768, "0400800000"},
+        {40000, "04409c0000"},
+        {-32769, "04ff7fffff"},
+        {INT32_MIN, "0400000080"},
+        {INT32_MAX, "04ffffff7f"},
     };
     for (const auto &c : cases) {
         const QByteArray bytes = Written([&](TZTypedWriter &w) { w.WriteInteger(c.value); });
@@ -47,10 +60,15 @@ TEST(ZTypedStream, IntegersTakeTheSmallestTag)
 TEST(ZTypedStream, TextsBooleansAndDates)
 {
     const QString cyrillic300 = QString(300, QChar(u'ж'));
-    const struct { QString value; QByteArray hex; } texts[] = {
+    const struct
+    {
+        QString value;
+        QByteArray hex;
+    } texts[] = {
         {"ab", "06026162"},
         {"", "1200000000"},
-        {QStringLiteral("Да"), "12020000001404" "3004"},
+        {QStringLiteral("Да"), "12020000001404"
+                               "3004"},
         {QStringLiteral("Да1"), "1405000000d094d0b031"},
         {QString(256, 'a'), "0c00010000" + QByteArray(256, 'a').toHex()},
         {QString(255, 'a'), "06ff" + QByteArray(255, 'a').toHex()},
@@ -70,7 +88,11 @@ TEST(ZTypedStream, TextsBooleansAndDates)
     EXPECT_EQ(ReadFrom(QByteArray::fromHex("0c01000000c0"), [](TZTypedReader &r) { return r.ReadString(); }),
               QStringLiteral("А"));
 
-    EXPECT_EQ(Written([](TZTypedWriter &w) { w.WriteBoolean(true); w.WriteBoolean(false); }).toHex(), "0908");
+    EXPECT_EQ(Written([](TZTypedWriter &w) {
+                  w.WriteBoolean(true);
+                  w.WriteBoolean(false);
+              }).toHex(),
+              "0908");
     ReadFrom(QByteArray::fromHex("0908"), [](TZTypedReader &r) {
         EXPECT_TRUE(r.ReadBoolean());
         EXPECT_FALSE(r.ReadBoolean());
@@ -89,7 +111,12 @@ TEST(ZTypedStream, MalformedInputRaisesCleanly)
     const auto boolean = [](TZTypedReader &r) { r.ReadBoolean(); };
     const auto text = [](TZTypedReader &r) { r.ReadString(); };
     const auto date = [](TZTypedReader &r) { r.ReadDate(); };
-    const struct { const char *name; std::function<void(TZTypedReader &)> read; const char *hex; } cases[] = {
+    const struct
+    {
+        const char *name;
+        std::function<void(TZTypedReader &)> read;
+        const char *hex;
+    } cases[] = {
         {"nothing", integer, ""},
         {"int8 without payload", integer, "02"},
         {"int32 cut", integer, "04010203"},
@@ -107,8 +134,13 @@ TEST(ZTypedStream, MalformedInputRaisesCleanly)
         {"text tag for a date", date, "0600"},
     };
     for (const auto &c : cases)
-        EXPECT_THROW(ReadFrom(QByteArray::fromHex(c.hex), [&](TZTypedReader &r) { c.read(r); return 0; }),
-                     EZRuntimeError) << c.name;
+        EXPECT_THROW(ReadFrom(QByteArray::fromHex(c.hex),
+                              [&](TZTypedReader &r) {
+                                  c.read(r);
+                                  return 0;
+                              }),
+                     EZRuntimeError)
+            << c.name;
     try {
         ReadFrom(QByteArray::fromHex("07"), [](TZTypedReader &r) { return r.ReadInteger(); });
     } catch (const EZRuntimeError &e) {

@@ -1,11 +1,9 @@
 #include "foundation/CommDX.h"
-
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +51,7 @@ TEST(CommDX, TextToSDateTable)
         {"31.12.2049", dcResult_Ok, QDate(2049, 12, 31)},
         {"31.12.49", dcResult_Ok, QDate(2049, 12, 31)},
         {"01.01.2050", dcResult_MaxError, {}},
-        {"01.01.50", dcResult_MaxError, {}},   // two-digit 50 is 2050
+        {"01.01.50", dcResult_MaxError, {}}, // two-digit 50 is 2050
         {"01.01.51", dcResult_Ok, QDate(1951, 1, 1)},
         {"31.12.99", dcResult_Ok, QDate(1999, 12, 31)},
         {"29.02.00", dcResult_Ok, QDate(2000, 2, 29)},
@@ -103,7 +101,12 @@ TEST(CommDX, EveryStoredDateSurvivesTextAndBack)
 
 TEST(CommDX, DateTimeToSDateKeepsTheCentury)
 {
-    const struct { QDateTime Value; TZDateConvertResult Result; QDate Date; } cases[] = {
+    const struct
+    {
+        QDateTime Value;
+        TZDateConvertResult Result;
+        QDate Date;
+    } cases[] = {
         {QDateTime(QDate(1949, 12, 31), QTime(23, 59, 59)), dcResult_Ok, QDate(1949, 12, 31)},
         {QDateTime(QDate(1900, 1, 1), QTime(12, 0)), dcResult_Ok, QDate(1900, 1, 1)},
         {QDateTime(QDate(1870, 7, 30), QTime(0, 0)), dcResult_Ok, QDate(1870, 7, 30)},
@@ -144,13 +147,14 @@ TEST(CommDX, DecodePeriodAndYearTexts)
     EXPECT_EQ(ZSDateToDateTime(0), QDateTime(QDate(1960, 4, 15), QTime(0, 0)));
 
     const auto sd = [](int year, int month, int day) { return SDate(ZBaseDate.daysTo(QDate(year, month, day))); };
-    const struct { SDate First, Second; const char *Year; } periods[] = {
-        {sd(2016, 1, 1), sd(2016, 12, 31), "2016"},
-        {sd(2016, 1, 1), sd(2017, 12, 31), ""},
-        {sd(2016, 1, 2), sd(2016, 12, 31), ""},
-        {sd(2016, 1, 1), sd(2016, 12, 30), ""},
-        {ZNullSDate, sd(1870, 12, 31), ""},
-        {sd(2016, 1, 1), ZNullSDate, ""},
+    const struct
+    {
+        SDate First, Second;
+        const char *Year;
+    } periods[] = {
+        {sd(2016, 1, 1), sd(2016, 12, 31), "2016"}, {sd(2016, 1, 1), sd(2017, 12, 31), ""},
+        {sd(2016, 1, 2), sd(2016, 12, 31), ""},     {sd(2016, 1, 1), sd(2016, 12, 30), ""},
+        {ZNullSDate, sd(1870, 12, 31), ""},         {sd(2016, 1, 1), ZNullSDate, ""},
     };
     for (const auto &p : periods)
         EXPECT_EQ(ZSDatePeriodToYear(p.First, p.Second), QString::fromLatin1(p.Year)) << p.First;
@@ -166,10 +170,14 @@ TEST(CommDX, DecodePeriodAndYearTexts)
 TEST(CommDX, DateTimeTextsUseTheProgramsTokens)
 {
     const QDateTime t(QDate(2003, 2, 5), QTime(7, 8, 9, 45));
-    const struct { const char *Format; const char *Text; } cases[] = {
+    const struct
+    {
+        const char *Format;
+        const char *Text;
+    } cases[] = {
         {"dd.mm.yyyy  hh:nn:ss", "05.02.2003  07:08:09"},
         {"d.m.yy h:n:s", "5.2.03 7:8:9"},
-        {"hh:mm", "07:08"},          // m right after an hour token means minutes
+        {"hh:mm", "07:08"}, // m right after an hour token means minutes
         {"mm.yyyy", "02.2003"},
         {"yyyy 'г.' zzz", "2003 г. 045"},
         {"\"dd\" dd", "dd 05"},
@@ -189,7 +197,12 @@ TEST(CommDX, DateTimeTextsUseTheProgramsTokens)
 TEST(CommDX, DurationTexts)
 {
     const QDateTime start(QDate(2020, 3, 1), QTime(10, 0));
-    const struct { qint64 Ms; const char *Text; const char *Hms; } cases[] = {
+    const struct
+    {
+        qint64 Ms;
+        const char *Text;
+        const char *Hms;
+    } cases[] = {
         {(3600 + 5 * 60 + 7) * 1000LL, "1 час  5 мин  7 сек", "1:05:07"},
         {0, "0 час 0 мин 0 сек", "0:00:00"},
         {600 * 1000LL, "0 час 10 мин 0 сек", "0:10:00"},
@@ -206,17 +219,28 @@ TEST(CommDX, DurationTexts)
 
 TEST(CommDX, NumberTexts)
 {
-    const struct { qint32 Value; int Width; char Pad; const char *Text; } pads[] = {
-        {0, 3, '0', ""}, {-5, 3, '0', "-5"}, {5, 3, '0', "005"}, {5, 2, ' ', " 5"},
-        {1234, 2, '0', "1234"}, {12, 2, '0', "12"},
+    const struct
+    {
+        qint32 Value;
+        int Width;
+        char Pad;
+        const char *Text;
+    } pads[] = {
+        {0, 3, '0', ""},   {-5, 3, '0', "-5"},     {5, 3, '0', "005"},
+        {5, 2, ' ', " 5"}, {1234, 2, '0', "1234"}, {12, 2, '0', "12"},
     };
     for (const auto &p : pads)
         EXPECT_EQ(ZIntToStrPad(p.Value, p.Width, QLatin1Char(p.Pad)), QString::fromLatin1(p.Text)) << p.Value;
 
-    const struct { const char *Text; int Width; bool Ok; const char *Out; } numbers[] = {
-        {"12", 5, true, "00012"}, {"12345", 5, true, "12345"}, {"123456", 5, false, ""},
-        {"-1", 3, true, "0-1"}, {"", 3, false, ""}, {"1a", 3, false, ""}, {" 1", 3, false, ""},
-        {"99999999999", 20, false, ""},
+    const struct
+    {
+        const char *Text;
+        int Width;
+        bool Ok;
+        const char *Out;
+    } numbers[] = {
+        {"12", 5, true, "00012"}, {"12345", 5, true, "12345"}, {"123456", 5, false, ""}, {"-1", 3, true, "0-1"},
+        {"", 3, false, ""},       {"1a", 3, false, ""},        {" 1", 3, false, ""},     {"99999999999", 20, false, ""},
     };
     for (const auto &n : numbers) {
         QString out = QStringLiteral("old");
@@ -341,8 +365,10 @@ TEST(CommDX, FieldsAreCreatedOnceAndReadAsDates)
 {
     TDataPacket packet;
     packet.Fields = {{"CD", ftInteger, 0, pfaKey}, {"Family", ftString, 30, 0}, {"BirthSDate", ftInteger, 0, 0}};
-    packet.Rows = {{1, QStringLiteral("Иванов"), 0}, {2, QStringLiteral("Петров"), QVariant()},
-                   {3, QStringLiteral("Сидоров"), 40000}, {4, QStringLiteral("Орлов"), -32767}};
+    packet.Rows = {{1, QStringLiteral("Иванов"), 0},
+                   {2, QStringLiteral("Петров"), QVariant()},
+                   {3, QStringLiteral("Сидоров"), 40000},
+                   {4, QStringLiteral("Орлов"), -32767}};
     TPacketDataSet ds(packet);
     TField *cd = ds.AddField("CD", ftInteger);
 
@@ -419,7 +445,10 @@ int CompareInts(void *a, void *b, void *descending)
     return *static_cast<bool *>(descending) ? -order : order;
 }
 
-int AlwaysLess(void *, void *, void *) { return -1; }
+int AlwaysLess(void *, void *, void *)
+{
+    return -1;
+}
 
 TEST(CommDX, ListSortOrdersByTheCompareFunction)
 {

@@ -1,12 +1,12 @@
-#include "testing/VocTestHelpers.h"
 #include "foundation/TZCheckedVocTree.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZDataArray.h"
 #include "foundation/ZDataList.h"
-#include "platform/dataset/ClientDataSet.h"
 #include "foundation/ZDialogs.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,8 +146,8 @@ TEST(TZCheckedVocRules, ImagesShowTheCheckStatePerMode)
         TZVocMode Mode;
         int Heading, Unchecked, Checked;
     } cases[] = {
-        {vmNone, -1, -1, -1},   {vmEdit, 0, 1, 1},         {vmView, 0, 1, 1},
-        {vmChoice, 0, 1, 8},    {vmFullChoice, 1, 1, 8},   {vmFullChoiceNoChildren, 1, 1, 8},
+        {vmNone, -1, -1, -1},     {vmEdit, 0, 1, 1},       {vmView, 0, 1, 1},
+        {vmChoice, 0, 1, 8},      {vmFullChoice, 1, 1, 8}, {vmFullChoiceNoChildren, 1, 1, 8},
         {vmRadioChoice, 0, 1, 9},
     };
     for (const auto &c : cases) {
@@ -215,8 +215,9 @@ TEST(TZCheckedVocForms, FilterTextsAndBitSets)
         f.voc.GetWValueOfCodes({1, 32});
         ADD_FAILURE();
     } catch (const EZRuntimeError &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Ошибка в процедуре TVocabulary.GetWValueOfCodes - внешний код пункта превосходит 31!"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Ошибка в процедуре TVocabulary.GetWValueOfCodes - внешний код пункта превосходит 31!"));
     }
 
     EXPECT_EQ(f.voc.GetCodesOfCheckedObjectsAsString(true, QStringLiteral(";")), QStringLiteral("5;6"));
@@ -455,9 +456,9 @@ TEST(TZCheckedVocLoaders, RowsOfDatasetsAndRecordsOfDataLists)
     units.InsertRecord({1002, QStringLiteral("Чужой"), QStringLiteral("u3"), 7});
     TZID_STVoc zid;
     voc.SetZID(&zid);
-    voc.LoadRUDataSetToZVoc(units, {QStringLiteral("CD"), QStringLiteral("Name"), QStringLiteral("Num"),
-                                    QStringLiteral("Grp")},
-                            {1, 2}, {"R"});
+    voc.LoadRUDataSetToZVoc(
+        units, {QStringLiteral("CD"), QStringLiteral("Name"), QStringLiteral("Num"), QStringLiteral("Grp")}, {1, 2},
+        {"R"});
     EXPECT_TRUE(voc.ZIsOutLoaded());
     EXPECT_EQ(voc.GetNodeOfCd(1000)->Parent(), voc.GetNodeOfCd(3));
     EXPECT_EQ(voc.GetNodeOfCd(1001)->Parent(), nullptr);
@@ -522,8 +523,7 @@ struct SVocFixture
 };
 
 class TTagInfo : public TZVocItemInfo
-{
-};
+{};
 
 } // namespace
 
@@ -548,7 +548,8 @@ TEST(TZCheckedVocSVoc, ItemsBecomeRootsWithTheirCodesTextsAndInfo)
     EXPECT_EQ(f.voc.GetNodeOfCd(3)->Caption(), QStringLiteral("Кости"));
     EXPECT_EQ(f.voc.GetNodeOfCd(5)->Data()->Info(), nullptr);
 
-    f.voc.LoadZSVocToZVocAndAddRoot(f.svoc, tvBegin, true, {0, 12}, {}, AnsiFromUnicode(QStringLiteral("Все")), "00", true);
+    f.voc.LoadZSVocToZVocAndAddRoot(f.svoc, tvBegin, true, {0, 12}, {}, AnsiFromUnicode(QStringLiteral("Все")), "00",
+                                    true);
     EXPECT_EQ(shapeOf(f.voc), QStringLiteral("Все:0\n  Нет:0\n  Печень:12"));
     EXPECT_TRUE(f.voc.FirstNode()->Data()->MI);
     EXPECT_EQ(f.voc.FirstNode()->Caption(), QStringLiteral("00. Все"));
@@ -597,8 +598,8 @@ TEST(TZCheckedVocSVoc, ChoiceReadsAndGivesSetsOfOutCodes)
     // Bits 3 and 5 check the items of those out codes; bits of no item are
     // ignored. The user unchecks out code 3.
     f.userPresses(vmChoiceAndRadioItem, {4}, mrOk);
-    EXPECT_EQ(f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoiceAndRadioItem, (1 << 3) | (1 << 5) | (1 << 9),
-                                                     take, false, svkWordSet, true),
+    EXPECT_EQ(f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoiceAndRadioItem, (1 << 3) | (1 << 5) | (1 << 9), take,
+                                                     false, svkWordSet, true),
               mrOk);
     EXPECT_EQ(f.checkedOnOpen, (QList<quint16>{2, 4}));
     EXPECT_EQ(given, QList<qint32>({1 << 5}));
@@ -657,7 +658,7 @@ TEST(TZCheckedVocSVoc, RefusedChoicesChangeNothing)
     EXPECT_TRUE(f.voc.IsEmpty());
     qint32 value = 0;
     f.userPresses(vmChoice, {2}, mrOk);
-    f.voc.DoActivateZSVocAsZSTVocForChoice(f.svoc, vmChoice, 1 << 16, [&value](qint32 v) { value = v; }, false,
-                                           svkLongSet, false);
+    f.voc.DoActivateZSVocAsZSTVocForChoice(
+        f.svoc, vmChoice, 1 << 16, [&value](qint32 v) { value = v; }, false, svkLongSet, false);
     EXPECT_EQ(quint32(value), (1u << 16) | (1u << 31));
 }

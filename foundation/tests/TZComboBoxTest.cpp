@@ -45,15 +45,15 @@ TEST(TZComboBox, TypeAheadSteps)
         {{"Абв", "Агд", "Бвг"},
          {{QChar(u'А'), 0, "А", false},
           {QChar(u'г'), 1, "Аг", false},
-          {kBack, 0, "А", false},                     // back to the first item of the run
-          {QChar(u'я'), 0, "А", true},                // no item continues: beep, nothing changes
-          {QChar(u'а'), 0, "А", true},                // case matters
-          {kBack, 0, "", false}}},                    // one character left: the label is cleared
+          {kBack, 0, "А", false},      // back to the first item of the run
+          {QChar(u'я'), 0, "А", true}, // no item continues: beep, nothing changes
+          {QChar(u'а'), 0, "А", true}, // case matters
+          {kBack, 0, "", false}}},     // one character left: the label is cleared
         {{"Аб", "Ав", "Аа"},
          {{QChar(u'А'), 0, "А", false},
           {QChar(u'в'), 1, "Ав", false},
           {kBack, 0, "А", false},
-          {QChar(u'а'), 2, "Аа", false}}},            // the scan runs down from the current item
+          {QChar(u'а'), 2, "Аа", false}}}, // the scan runs down from the current item
         {{"Ба", "Бб", "Ав"},
          {{QChar(u'Б'), 0, "Б", false},
           {QChar(u'б'), 1, "Бб", false},
@@ -62,7 +62,7 @@ TEST(TZComboBox, TypeAheadSteps)
         {{"Аа", "Бб"},
          {{QChar(u'Б'), 1, "Б", false},
           {QChar(u'б'), 1, "Бб", false},
-          {kBack, 1, "Б", false}}},                   // the walk stops at the first differing item
+          {kBack, 1, "Б", false}}}, // the walk stops at the first differing item
     };
     for (const Group &g : groups) {
         int index = -1;
@@ -96,7 +96,7 @@ TEST(TZComboBox, TypedKeysDriveTheLabelAndTheChangeEvent)
     EXPECT_FALSE(box.ZLabel()->isHidden());
     EXPECT_EQ(changes.count(), 2);
 
-    box.setCurrentIndex(2);                                    // a change by other means clears the label
+    box.setCurrentIndex(2); // a change by other means clears the label
     EXPECT_TRUE(box.ZLabel()->text().isEmpty());
     EXPECT_TRUE(box.ZLabel()->isHidden());
 
@@ -104,7 +104,7 @@ TEST(TZComboBox, TypedKeysDriveTheLabelAndTheChangeEvent)
     Key(&box, Qt::Key_Delete);
     EXPECT_TRUE(box.ZLabel()->text().isEmpty());
 
-    box.SetZLabel_Off(true);                                   // Qt's own first-letter search
+    box.SetZLabel_Off(true); // Qt's own first-letter search
     box.setCurrentIndex(2);
     TypeChar(&box, QChar(u'А'));
     EXPECT_EQ(box.currentIndex(), 0);
@@ -131,7 +131,7 @@ TEST(TZComboBox, LookupsByCode)
     TField *code = ds.AddField(QStringLiteral("CD"), ftInteger);
     ds.CreateDataSet();
     ds.Append();
-    ds.Post();                                                  // a null code
+    ds.Post(); // a null code
     box.ZSetIndexFromCD(2);
     box.ZSetIndexFromField(code);
     EXPECT_EQ(box.currentIndex(), -1);
@@ -161,8 +161,8 @@ TEST(TZComboBox, OnlyDropDownCountsConfirmedSelectionsOnly)
 
     QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(&box, &enter);
-    ASSERT_TRUE(box.view()->isVisible());                      // the list opens on entry
-    box.view()->setCurrentIndex(box.model()->index(2, 0));     // moved through the list
+    ASSERT_TRUE(box.view()->isVisible());                  // the list opens on entry
+    box.view()->setCurrentIndex(box.model()->index(2, 0)); // moved through the list
     Key(box.view(), Qt::Key_Escape);
     EXPECT_FALSE(box.view()->isVisible());
     EXPECT_EQ(box.currentIndex(), 0);
@@ -185,7 +185,7 @@ TEST(TZScrollBox, ReportsAVerticalScrollAfterItHappened)
     box.show();
     QSignalSpy scrolls(&box, &TZScrollBox::ZVScroll);
     box.verticalScrollBar()->setValue(300);
-    EXPECT_EQ(scrolls.count(), 0);                             // not before the scroll is done
+    EXPECT_EQ(scrolls.count(), 0); // not before the scroll is done
     ASSERT_TRUE(scrolls.wait(1000));
     EXPECT_EQ(scrolls.takeFirst().at(0).toInt(), 300);
 }

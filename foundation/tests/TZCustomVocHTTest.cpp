@@ -1,6 +1,6 @@
-#include "testing/VocTestHelpers.h"
 #include "foundation/TZCustomVocHT.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,10 +32,7 @@ protected:
         units.Post();
     }
 
-    void build()
-    {
-        voc.LoadFromRUDataSet_As_Tree(&units, territories, "DBCD", "CD", "Name", tvBegin, siPointAndSpace);
-    }
+    void build() { voc.LoadFromRUDataSet_As_Tree(&units, territories, "DBCD", "CD", "Name", tvBegin, siPointAndSpace); }
 
     TZVocTree territories;
     TClientDataSet units;
@@ -89,8 +86,8 @@ TEST_F(TZVocRUTest, CheckedItemsTravelAsMixedCodes)
 {
     build();
     voc.SetZVocMode(vmChoice);
-    voc.LoadCheckedObjectsFromList({qint32(ZRegionUnitMixCd(50, 9)), qint32(ZRegionUnitMixCd(50, 5)),
-                                    qint32(ZRegionUnitMixCd(50, 7))});
+    voc.LoadCheckedObjectsFromList(
+        {qint32(ZRegionUnitMixCd(50, 9)), qint32(ZRegionUnitMixCd(50, 5)), qint32(ZRegionUnitMixCd(50, 7))});
     EXPECT_EQ(voc.CheckedObjects().size(), 2);
     EXPECT_EQ(voc.Selected(), voc.GetNodeFromMixCd(ZRegionUnitMixCd(50, 9)));
 
@@ -107,9 +104,8 @@ TEST_F(TZVocRUTest, CheckedItemsTravelAsMixedCodes)
 
 TEST_F(TZVocRUTest, FailedBuildClosesTheDatasetAndLeavesNoHalfTree)
 {
-    EXPECT_THROW(
-        voc.LoadFromRUDataSet_As_Tree(&units, territories, "DBCD", "Code", "Name", tvBegin, siPointAndSpace),
-        std::exception);
+    EXPECT_THROW(voc.LoadFromRUDataSet_As_Tree(&units, territories, "DBCD", "Code", "Name", tvBegin, siPointAndSpace),
+                 std::exception);
     EXPECT_FALSE(units.Active());
     EXPECT_TRUE(voc.IsEmpty());
     EXPECT_EQ(voc.GetNodeFromMixCd(50u << 16), nullptr);

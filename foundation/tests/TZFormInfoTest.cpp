@@ -12,8 +12,7 @@ namespace {
 class TListWindow : public TfrmFormInfo
 {
 public:
-    TListWindow()
-        : TfrmFormInfo(nullptr, QSize(500, 300))
+    TListWindow() : TfrmFormInfo(nullptr, QSize(500, 300))
     {
         Model.setColumnCount(3);
         First = new TDBGrid(this);
@@ -73,6 +72,6 @@ TEST(TfrmFormInfo, KeepsTheDesignedLayoutAndTheLoadingState)
     EXPECT_FALSE(window.LoadingSeen);
     EXPECT_TRUE(window.ZIsLoad());
     EXPECT_EQ(window.Mode(), mdEDIT);
-    window.LoadWindow(mdVIEW);                                  // loading again on an open window
+    window.LoadWindow(mdVIEW); // loading again on an open window
     EXPECT_FALSE(window.LoadingSeen);
 }

@@ -1,8 +1,8 @@
-#include "testing/VocTestHelpers.h"
-#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID_CustomTops.h"
 #include "foundation/ZDialogs.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 TEST(TZID_Sick, LayoutsAndDataTexts)
@@ -128,7 +128,10 @@ TEST(TZID_STVoc, OutCodeAndRadioFlag)
         const char *Hex;
         const char *Text;
     } cases[] = {
-        {0, false, "", ""}, {0, true, "00 00 01", " {!}"}, {5, false, "05 00", " {5}"}, {12, true, "0C 00 01", " {12!}"},
+        {0, false, "", ""},
+        {0, true, "00 00 01", " {!}"},
+        {5, false, "05 00", " {5}"},
+        {12, true, "0C 00 01", " {12!}"},
     };
     TZCheckedVocTree voc;
     TZVocNode *node = addItem(voc, nullptr, 1, "x");

@@ -1,10 +1,10 @@
-#include "testing/VocTestHelpers.h"
 #include "foundation/TZLVoc.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,10 +134,10 @@ TEST(TZLVocString, DamagedStringRaisesAndLeavesTheListAsItWas)
 {
     const QByteArray items = hexBytes(sexItemsHex);
     const QByteArray cases[] = {
-        items.left(1),                      // half a count
-        items.left(items.size() - 1),       // last item cut short
-        hexBytes("03 00") + items.mid(2),   // a third item announced
-        items + hexBytes("05 41"),          // caption longer than what remains
+        items.left(1),                         // half a count
+        items.left(items.size() - 1),          // last item cut short
+        hexBytes("03 00") + items.mid(2),      // a third item announced
+        items + hexBytes("05 41"),             // caption longer than what remains
         items + hexBytes(sexCaptionHex) + "x", // bytes behind the caption
     };
     for (const QByteArray &data : cases) {

@@ -1,9 +1,9 @@
-#include "testing/VocTestHelpers.h"
+#include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZID.h"
 #include "foundation/TZLVocView.h"
-#include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "testing/VocTestHelpers.h"
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -99,11 +99,28 @@ TEST(TZPopupMenuForVoc, ItemsCaptionsAndSubMenus)
 
 TEST(TZPopupMenuForVoc, VisibilityForEveryMode)
 {
-    const QStringList editAll =
-        utf8List({"Добавить", "Редактировать", "Вставить", "Удалить", "-", "Копировать в буфер обмена",
-                  "Копировать из буфера обмена", "-", "Копировать текст из буфера обмена", "-", "Пункт меню", "-",
-                  "Данные", "Return для данных", "-", "Полностью раскрыть", "Полностью закрыть", "-",
-                  "Загрузить часть пользователя", "Выгрузить часть пользователя", "-", "Очистить"});
+    const QStringList editAll = utf8List({"Добавить",
+                                          "Редактировать",
+                                          "Вставить",
+                                          "Удалить",
+                                          "-",
+                                          "Копировать в буфер обмена",
+                                          "Копировать из буфера обмена",
+                                          "-",
+                                          "Копировать текст из буфера обмена",
+                                          "-",
+                                          "Пункт меню",
+                                          "-",
+                                          "Данные",
+                                          "Return для данных",
+                                          "-",
+                                          "Полностью раскрыть",
+                                          "Полностью закрыть",
+                                          "-",
+                                          "Загрузить часть пользователя",
+                                          "Выгрузить часть пользователя",
+                                          "-",
+                                          "Очистить"});
     QStringList editNoLoader = editAll;
     editNoLoader.remove(17, 3);
     const QStringList expandOnly = utf8List({"Полностью раскрыть", "Полностью закрыть"});
@@ -144,13 +161,12 @@ TEST(TZPopupMenuForVoc, VisibilityForEveryMode)
 TEST(TZPopupMenuForVoc, EnabledStatesFollowTheVocabulary)
 {
     // The ruled items, in this order, and whether each is enabled.
-    const M::TItem ruled[] = {M::ItemNAddND,        M::ItemNAddPrevND,    M::ItemNAddNextND,
-                              M::ItemNInsertND,     M::ItemNEditND,       M::ItemNDeleteND,
-                              M::ItemNCopyTo,       M::ItemNCopyTo_SelectedAndAllOut,
-                              M::ItemNMenuItem,     M::ItemNChoiceType,   M::ItemNClearND,
-                              M::ItemNDataND,       M::ItemNReturnForDataND,
-                              M::ItemNCopyFrom,     M::ItemNCopyFrom_Text, M::ItemNLoadOut,
-                              M::ItemNUnLoadOut};
+    const M::TItem ruled[] = {
+        M::ItemNAddND,           M::ItemNAddPrevND,  M::ItemNAddNextND,     M::ItemNInsertND,
+        M::ItemNEditND,          M::ItemNDeleteND,   M::ItemNCopyTo,        M::ItemNCopyTo_SelectedAndAllOut,
+        M::ItemNMenuItem,        M::ItemNChoiceType, M::ItemNClearND,       M::ItemNDataND,
+        M::ItemNReturnForDataND, M::ItemNCopyFrom,   M::ItemNCopyFrom_Text, M::ItemNLoadOut,
+        M::ItemNUnLoadOut};
     const struct
     {
         M::TState state;

@@ -1,8 +1,8 @@
-#include "testing/VocTestHelpers.h"
-#include "foundation/TZLVoc.h"
 #include "foundation/TZRTmp.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZLVoc.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,7 +65,7 @@ TEST_F(TZRTmpTest, DamagedTemplateRaisesAndLeavesEveryListAsItWas)
 {
     const QByteArray a = StringToZ2String(linesString({"A1"}));
     const QByteArray cases[] = {
-        a + hexBytes("05 00 01"),                               // second Z2 cut short
+        a + hexBytes("05 00 01"),                             // second Z2 cut short
         a + StringToZ2String(linesString({"B1"}).chopped(1)), // second list cut short
         a + StringToZ2String(QByteArray()) + "x",             // bytes behind the last list
     };

@@ -1,11 +1,11 @@
-#include "testing/VocTestHelpers.h"
-#include "foundation/TZComboBox.h"
-#include "foundation/TZLVoc.h"
 #include "foundation/TZSVoc.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/TZLVoc.h"
+#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace {

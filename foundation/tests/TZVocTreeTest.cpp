@@ -1,7 +1,7 @@
-#include "testing/VocTestHelpers.h"
-#include "foundation/TZID.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZVocStoredForm.h"
+#include "foundation/TZID.h"
+#include "testing/VocTestHelpers.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,9 +60,9 @@ TEST(TZVocTreeString, ItemLayoutIsByteExact)
     addItem(tree, a, 2, "B", "", true, QByteArray("\x05\x00", 2));
     addItem(tree, nullptr, 3, "C");
     tree.LoadToString();
-    EXPECT_EQ(tree.DataVL().toHex(' '),
-              hexBytes("0300 00 0141 0100 00 023031 0000 00 0142 0200 01 00 0200 0500 02 0143 0300 01 00 0000")
-                  .toHex(' '));
+    EXPECT_EQ(
+        tree.DataVL().toHex(' '),
+        hexBytes("0300 00 0141 0100 00 023031 0000 00 0142 0200 01 00 0200 0500 02 0143 0300 01 00 0000").toHex(' '));
 
     // Any non-zero MI byte reads as an item.
     QByteArray data = tree.DataVL();
@@ -94,10 +94,10 @@ TEST(TZVocTreeString, DamagedStringRaisesAndLeavesTheTree)
 
     QList<QByteArray> damaged;
     for (qsizetype n = 1; n < good.size(); ++n)
-        damaged.append(good.left(n));        // cut anywhere
-    damaged.append(good + '\0');             // a byte behind the last item
+        damaged.append(good.left(n)); // cut anywhere
+    damaged.append(good + '\0');      // a byte behind the last item
     QByteArray tooMany = good;
-    tooMany[0] = char(6);                    // announces one item more
+    tooMany[0] = char(6); // announces one item more
     damaged.append(tooMany);
     damaged.append(QByteArray("\xFF\xFF", 2)); // a count with nothing behind it
 
@@ -172,8 +172,9 @@ TEST(TZVocTreeLoad, SaveAndLoadGoThroughTheCallbacksInStoredForm)
     EXPECT_EQ(server, ZVocDataToStoredForm(tree.DataVL()));
 
     TZVocTree other;
-    other.Load(7, 8, gaNone, false, nullptr, nullptr, nullptr, nullptr, nullptr,
-               [&server](qint32, qint32) { return server; }, nullptr);
+    other.Load(
+        7, 8, gaNone, false, nullptr, nullptr, nullptr, nullptr, nullptr, [&server](qint32, qint32) { return server; },
+        nullptr);
     EXPECT_EQ(shapeOf(other), shapeOf(tree));
 }
 

@@ -1,9 +1,9 @@
-#include "testing/VocTestHelpers.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
+#include "testing/VocTestHelpers.h"
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPixmap>
 #include <QStyle>
@@ -185,7 +185,8 @@ TEST(TZVocabularyView, CopyThenPasteRoundTripsThroughTheClipboard)
     target.voc.Voc().SetSelected(target.node(5));
     target.voc.Voc().ZAddMode = amLastOut;
     target.voc.ZPasteFromClipboard();
-    EXPECT_EQ(viewShape(*target.voc.model()), QStringLiteral("A\n  A1\n  A2\n    A21\nB\n  A\n    A1\n    A2\n      A21"));
+    EXPECT_EQ(viewShape(*target.voc.model()),
+              QStringLiteral("A\n  A1\n  A2\n    A21\nB\n  A\n    A1\n    A2\n      A21"));
     EXPECT_EQ(target.node(6)->Data()->Text, "A");
     EXPECT_EQ(target.node(9)->Data()->Text, "A21");
     EXPECT_TRUE(target.voc.Voc().ZModified);

@@ -53,11 +53,11 @@ TEST(ZDBGrid, SplitsTitlesIntoTwoLines)
         const char *caption;
         QStringList lines;
     } cases[] = {
-        {"Дата рождения пациента", {"Дата рождения", "пациента"}},   // 4, 8, 8 letters: 13 + 8
-        {"Абвгдеёжзий", {"Абвгдеёжзий"}},                            // one word stays whole
-        {"Дата(рождения).", {"Дата", "рождения"}},                    // punctuation is dropped
+        {"Дата рождения пациента", {"Дата рождения", "пациента"}}, // 4, 8, 8 letters: 13 + 8
+        {"Абвгдеёжзий", {"Абвгдеёжзий"}},                          // one word stays whole
+        {"Дата(рождения).", {"Дата", "рождения"}},                 // punctuation is dropped
         {"А Б В Г", {"А Б", "В Г"}},
-        {"Код \"МКБ\"", {"Код", "\"МКБ\""}},                          // quotes are ordinary characters
+        {"Код \"МКБ\"", {"Код", "\"МКБ\""}}, // quotes are ordinary characters
         {"", {"", ""}},
         {" ,.", {"", ""}},
     };
@@ -69,8 +69,8 @@ TEST(ZDBGrid, ColumnWidthsFollowDataAndTitles)
 {
     TZDBGrid_Ext grid;
     QStandardItemModel model(0, 3);
-    model.setHorizontalHeaderLabels({QStringLiteral("Дата рождения пациента"), QStringLiteral("Местожительство"),
-                                     QStringLiteral("Примечание")});
+    model.setHorizontalHeaderLabels(
+        {QStringLiteral("Дата рождения пациента"), QStringLiteral("Местожительство"), QStringLiteral("Примечание")});
     grid.setModel(&model);
     grid.setColumnWidth(2, 77);
     grid.Column(0).Load_SuppInfo(true, 2, 0, 0, 0, 0, 5);
@@ -79,7 +79,11 @@ TEST(ZDBGrid, ColumnWidthsFollowDataAndTitles)
     const int singleHeight = grid.horizontalHeader()->height();
     grid.Load_ColWidths();
 
-    const QFontMetrics bold([&] { QFont f = grid.horizontalHeader()->font(); f.setBold(true); return f; }());
+    const QFontMetrics bold([&] {
+        QFont f = grid.horizontalHeader()->font();
+        f.setBold(true);
+        return f;
+    }());
     EXPECT_EQ(grid.Column(0).ZTitleParts, QStringList({QStringLiteral("Дата рождения"), QStringLiteral("пациента")}));
     EXPECT_EQ(grid.columnWidth(0), bold.horizontalAdvance(QStringLiteral("Дата рождения")) + 4);
     // A one-word title that does not fit stays whole and widens the column.
@@ -97,7 +101,7 @@ TEST(ZDBGrid, ColumnWidthsFollowDataAndTitles)
 
     grid.setColumnHidden(0, true);
     grid.setColumnHidden(1, true);
-    grid.Load_SaleRetes();                                      // nothing to share: no division by zero
+    grid.Load_SaleRetes(); // nothing to share: no division by zero
     EXPECT_EQ(grid.TotalWidth(), 0);
 }
 
@@ -106,7 +110,7 @@ TEST(ZDBGrid, FullColumnWidthFillsTheGrid)
     TDBGrid grid;
     grid.resize(400, 200);
     grid.show();
-    grid.ZSetFullColWidth(-1, false);                           // no columns: nothing happens
+    grid.ZSetFullColWidth(-1, false); // no columns: nothing happens
     QStandardItemModel model(1, 3);
     grid.setModel(&model);
     for (int c = 0; c < 3; ++c)
@@ -135,21 +139,21 @@ TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
     TFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
-    f.grid.horizontalHeader()->moveSection(3, 0);              // the grid's column order counts
+    f.grid.horizontalHeader()->moveSection(3, 0); // the grid's column order counts
     f.grid.WriteWorkbook(path);
 
     const QMap<QString, QString> cells = XlsxCells(path, 1);
     const QMap<QString, QString> expected = {
         {"A1", "Доза"}, {"B1", "CD"}, {"C1", "Фамилия"},
-        {"A2", "2.5"}, {"B2", "1"}, {"C2", "Иванов"},
-        {"A3", "10"}, {"B3", "2"}, {"C3", "Петрова <и> & \"Ко\""},
+        {"A2", "2.5"},  {"B2", "1"},  {"C2", "Иванов"},
+        {"A3", "10"},   {"B3", "2"},  {"C3", "Петрова <и> & \"Ко\""},
     };
     EXPECT_EQ(cells, expected);
 
     const QString sheet = Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.toStdString();
     const QString styles = Unzip(path, QStringLiteral("xl/styles.xml"));
-    EXPECT_TRUE(styles.contains("FFFFFFCD"));                   // the light yellow title fill
+    EXPECT_TRUE(styles.contains("FFFFFFCD")); // the light yellow title fill
     EXPECT_TRUE(styles.contains("<left style=\"thin\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("horizontal=\"right\""));
 }
@@ -193,7 +197,7 @@ TEST(ZDBGrid, AnEmptyGridExportsItsTitles)
     ASSERT_NO_THROW(grid.WriteWorkbook(path));
     EXPECT_EQ(XlsxCells(path, 1), (QMap<QString, QString>{{"A1", "Название"}}));
 
-    TZDBGrid_Ext bare;                                          // no model, no columns
+    TZDBGrid_Ext bare; // no model, no columns
     const QString barePath = dir.filePath(QStringLiteral("bare.xlsx"));
     ASSERT_NO_THROW(bare.WriteWorkbook(barePath));
     EXPECT_TRUE(XlsxCells(barePath, 1).isEmpty());
@@ -210,6 +214,6 @@ TEST(ZDBGrid, TheCurrentRowFollowsTheDatasetCursorBothWays)
     EXPECT_EQ(f.ds.RecNo(), 1);
     EXPECT_EQ(f.ds.FieldByName(QStringLiteral("CD"))->AsInteger(), 1);
     f.AddRow(3, QStringLiteral("Сидоров"), QStringLiteral("003"), 1);
-    EXPECT_EQ(f.grid.ZRow(), f.ds.RecNo() - 1);                 // still on the dataset's row after a reload
+    EXPECT_EQ(f.grid.ZRow(), f.ds.RecNo() - 1); // still on the dataset's row after a reload
     EXPECT_EQ(f.model->rowCount(), 3);
 }

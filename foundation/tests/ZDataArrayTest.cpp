@@ -46,16 +46,21 @@ TEST(ZDataArray, WritesUpToTheLastNonDefaultValue)
     EXPECT_EQ(bag.GetDataAsString(), QByteArray());
 
     bag.SetData_Integer(1, 5);
-    EXPECT_EQ(bag.GetDataAsString().toHex(), "0201" "020102010205");
+    EXPECT_EQ(bag.GetDataAsString().toHex(), "0201"
+                                             "020102010205");
 
     bag.SetData_Integer(1, 0);
     bag.SetData_String(2, "ab");
-    EXPECT_EQ(bag.GetDataAsString().toHex(), "0202" "020102010200" "0203020206026162");
+    EXPECT_EQ(bag.GetDataAsString().toHex(), "0202"
+                                             "020102010200"
+                                             "0203020206026162");
 
     MixedBag mixed;
     EXPECT_EQ(mixed.GetDataAsString(), QByteArray()); // declared defaults are not written
     mixed.SetData_Boolean(11, true);
-    EXPECT_EQ(mixed.GetDataAsString().toHex(), "0202" "0201020a0207" "09");
+    EXPECT_EQ(mixed.GetDataAsString().toHex(), "0202"
+                                               "0201020a0207"
+                                               "09");
 
     // A boolean declared True is not default; it is stored without key.
     TZDataArray flags;
@@ -121,23 +126,50 @@ TEST(ZDataArray, LoadsFromAStartPositionInsideLargerData)
 TEST(ZDataArray, ReadingIsPositionalAndTakesOverTheStoredKey)
 {
     SmallBag bag;
-    bag.LoadFromString(Hex("0201" "020102090205"), 1); // stored under key 9
+    bag.LoadFromString(Hex("0201"
+                           "020102090205"),
+                       1); // stored under key 9
     EXPECT_EQ(bag.GetData_Integer(1), 5);
     EXPECT_EQ(bag.GetItem(1)->Key(), 9);
-    EXPECT_EQ(bag.GetDataAsString().toHex(), "0201" "020102090205"); // written back as read
+    EXPECT_EQ(bag.GetDataAsString().toHex(), "0201"
+                                             "020102090205"); // written back as read
 }
 
 TEST(ZDataArray, MalformedDataRaisesAndLeavesTheDefaults)
 {
-    const struct { const char *name; const char *hex; qint32 start; } cases[] = {
+    const struct
+    {
+        const char *name;
+        const char *hex;
+        qint32 start;
+    } cases[] = {
         {"more values than declared", "0205", 1},
         {"negative count", "02ff", 1},
         {"count cut", "03c8", 1},
-        {"value missing", "0203" "0201020a0205" "09", 1},
-        {"text where an integer is declared", "0201" "0201026306016b", 1},
-        {"integer where a boolean is declared", "0202" "0201020a0205" "0201", 1},
-        {"text beyond the end", "0203" "0201020a0205" "09" "0203020c067f61", 1},
-        {"unknown tag", "0201" "0201020a3f", 1},
+        {"value missing",
+         "0203"
+         "0201020a0205"
+         "09",
+         1},
+        {"text where an integer is declared",
+         "0201"
+         "0201026306016b",
+         1},
+        {"integer where a boolean is declared",
+         "0202"
+         "0201020a0205"
+         "0201",
+         1},
+        {"text beyond the end",
+         "0203"
+         "0201020a0205"
+         "09"
+         "0203020c067f61",
+         1},
+        {"unknown tag",
+         "0201"
+         "0201020a3f",
+         1},
         {"start before the data", "00", 0},
     };
     for (const auto &c : cases) {

@@ -75,7 +75,10 @@ TEST(ZDataList, StreamFormAndByteArray)
     EXPECT_EQ(bytes.Data.toHex(), "0200");
 
     list.Add(Person("ab", 300, true));
-    EXPECT_EQ(Saved(list).toHex(), "0201" "06026162" "032c01" "09");
+    EXPECT_EQ(Saved(list).toHex(), "0201"
+                                   "06026162"
+                                   "032c01"
+                                   "09");
 }
 
 TEST(ZDataList, RecordsRoundTrip)
@@ -83,7 +86,8 @@ TEST(ZDataList, RecordsRoundTrip)
     std::mt19937 random(2106);
     TZDataList list(ZDataClass<TPersonData>());
     for (int i = 0; i < 50; ++i)
-        list.Add(Person(QString(int(random() % 40), QChar(random() % 2 ? u'Ю' : u'q')), qint32(random()), random() % 2));
+        list.Add(
+            Person(QString(int(random() % 40), QChar(random() % 2 ? u'Ю' : u'q')), qint32(random()), random() % 2));
     const QByteArray bytes = Saved(list);
 
     TZDataList back(ZDataClass<TPersonData>());
@@ -121,12 +125,23 @@ TEST(ZDataList, RecordWithCaption)
 
 TEST(ZDataList, MalformedStreamRaisesAndLeavesTheListEmpty)
 {
-    const struct { const char *name; const char *hex; } cases[] = {
+    const struct
+    {
+        const char *name;
+        const char *hex;
+    } cases[] = {
         {"nothing", ""},
         {"negative count", "02ff"},
         {"count beyond the data", "04ffffff7f0600"},
-        {"record cut", "0202" "06026162" "0201" "09" "0601"},
-        {"wrong tag in a record", "0201" "06026162" "0201" "02"},
+        {"record cut", "0202"
+                       "06026162"
+                       "0201"
+                       "09"
+                       "0601"},
+        {"wrong tag in a record", "0201"
+                                  "06026162"
+                                  "0201"
+                                  "02"},
     };
     for (const auto &c : cases) {
         TZDataList list(ZDataClass<TPersonData>());

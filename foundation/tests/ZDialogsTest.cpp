@@ -1,15 +1,13 @@
 #include "foundation/ZDialogs.h"
 #include "testing/TestWait.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,7 +23,7 @@ struct RoutineCase
     QList<int> Results;
     bool TopMost;
     bool PassesParent;
-    int Answer;   // scripted answer; the routine returns it unless kNoResult
+    int Answer; // scripted answer; the routine returns it unless kNoResult
     int Returned;
 };
 
@@ -39,39 +37,172 @@ TEST(ZDialogs, EveryRoutineShowsItsTitleButtonsAndReturnsTheAnswer)
     const auto dlg = TZMessageRequest::kDialog;
 
     const RoutineCase cases[] = {
-        {"ZShowInfo", [](QWidget *) { ZShowInfo("t"); return kNoResult; }, dlg,
-         QStringLiteral("Сообщение"), {QStringLiteral("OK")}, {mrOk}, true, false, mrOk, kNoResult},
-        {"ZShowError", [](QWidget *) { ZShowError("t"); return kNoResult; }, dlg,
-         QStringLiteral("Ошибка"), {QStringLiteral("OK")}, {mrOk}, true, false, mrOk, kNoResult},
-        {"ZMessageDlg warning", [](QWidget *) { return ZMessageDlg("t", mtWarning, {mbNo, mbYes}); }, dlg,
-         QStringLiteral("Предупреждение"), yesNo, {mrYes, mrNo}, false, false, mrNo, mrNo},
+        {"ZShowInfo",
+         [](QWidget *) {
+             ZShowInfo("t");
+             return kNoResult;
+         },
+         dlg,
+         QStringLiteral("Сообщение"),
+         {QStringLiteral("OK")},
+         {mrOk},
+         true,
+         false,
+         mrOk,
+         kNoResult},
+        {"ZShowError",
+         [](QWidget *) {
+             ZShowError("t");
+             return kNoResult;
+         },
+         dlg,
+         QStringLiteral("Ошибка"),
+         {QStringLiteral("OK")},
+         {mrOk},
+         true,
+         false,
+         mrOk,
+         kNoResult},
+        {"ZMessageDlg warning",
+         [](QWidget *) {
+             return ZMessageDlg("t", mtWarning, {mbNo, mbYes});
+         },
+         dlg,
+         QStringLiteral("Предупреждение"),
+         yesNo,
+         {mrYes, mrNo},
+         false,
+         false,
+         mrNo,
+         mrNo},
         {"ZMessageDlg confirmation, buttons in the platform's order",
-         [](QWidget *) { return ZMessageDlg("t", mtConfirmation, {mbYesToAll, mbNoToAll, mbCancel, mbOK, mbYes, mbOK}); },
-         dlg, confirm,
+         [](QWidget *) {
+             return ZMessageDlg("t", mtConfirmation, {mbYesToAll, mbNoToAll, mbCancel, mbOK, mbYes, mbOK});
+         },
+         dlg,
+         confirm,
          {QStringLiteral("Да"), QStringLiteral("OK"), QStringLiteral("Отмена"), QStringLiteral("Нет Всем"),
           QStringLiteral("Да Всем")},
-         {mrYes, mrOk, mrCancel, mrNoToAll, mrYesToAll}, false, false, mrYesToAll, mrYesToAll},
-        {"ZMessageBox", [](QWidget *) { return ZMessageBox("t", "Своё", MB_OKCANCEL | MB_ICONWARNING); }, box,
-         QStringLiteral("Своё"), {QStringLiteral("Ok"), QStringLiteral("Отмена")}, {IDOK, IDCANCEL}, true, false,
-         IDCANCEL, IDCANCEL},
-        {"ZConfirm", [](QWidget *) { return ZConfirm("t"); }, box, confirm, yesNo, {IDYES, IDNO}, true, false,
-         IDNO, IDNO},
-        {"ZConfirmCancel", [](QWidget *) { return ZConfirmCancel("t"); }, box, confirm, yesNoCancel,
-         {IDYES, IDNO, IDCANCEL}, true, false, IDCANCEL, IDCANCEL},
-        {"ZMessageBoxError", [](QWidget *w) { ZMessageBoxError(w, "t"); return kNoResult; }, box,
-         QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"), ok, {IDOK}, false, true, IDOK, kNoResult},
-        {"ZShowErrorBox", [](QWidget *) { ZShowErrorBox("t"); return kNoResult; }, box,
-         QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"), ok, {IDOK}, false, false, IDOK, kNoResult},
-        {"ZMessageBoxInfo", [](QWidget *w) { ZMessageBoxInfo(w, "t"); return kNoResult; }, box,
-         QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"), ok, {IDOK}, false, true, IDOK, kNoResult},
-        {"ZShowWarning", [](QWidget *w) { ZShowWarning(w, "t"); return kNoResult; }, box,
-         QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"), ok, {IDOK}, false, true, IDOK, kNoResult},
-        {"ZShowWarningBox", [](QWidget *) { ZShowWarningBox("t"); return kNoResult; }, box,
-         QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"), ok, {IDOK}, false, false, IDOK, kNoResult},
-        {"ZConfirmBox", [](QWidget *w) { return int(ZConfirmBox(w, "t")); }, box, confirm, yesNo, {IDYES, IDNO},
-         true, true, IDYES, IDYES},
-        {"ZConfirmCancelBox", [](QWidget *w) { return ZConfirmCancelBox(w, "t"); }, box, confirm, yesNoCancel,
-         {IDYES, IDNO, IDCANCEL}, false, true, IDNO, IDNO},
+         {mrYes, mrOk, mrCancel, mrNoToAll, mrYesToAll},
+         false,
+         false,
+         mrYesToAll,
+         mrYesToAll},
+        {"ZMessageBox",
+         [](QWidget *) { return ZMessageBox("t", "Своё", MB_OKCANCEL | MB_ICONWARNING); },
+         box,
+         QStringLiteral("Своё"),
+         {QStringLiteral("Ok"), QStringLiteral("Отмена")},
+         {IDOK, IDCANCEL},
+         true,
+         false,
+         IDCANCEL,
+         IDCANCEL},
+        {"ZConfirm",
+         [](QWidget *) { return ZConfirm("t"); },
+         box,
+         confirm,
+         yesNo,
+         {IDYES, IDNO},
+         true,
+         false,
+         IDNO,
+         IDNO},
+        {"ZConfirmCancel",
+         [](QWidget *) { return ZConfirmCancel("t"); },
+         box,
+         confirm,
+         yesNoCancel,
+         {IDYES, IDNO, IDCANCEL},
+         true,
+         false,
+         IDCANCEL,
+         IDCANCEL},
+        {"ZMessageBoxError",
+         [](QWidget *w) {
+             ZMessageBoxError(w, "t");
+             return kNoResult;
+         },
+         box,
+         QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"),
+         ok,
+         {IDOK},
+         false,
+         true,
+         IDOK,
+         kNoResult},
+        {"ZShowErrorBox",
+         [](QWidget *) {
+             ZShowErrorBox("t");
+             return kNoResult;
+         },
+         box,
+         QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"),
+         ok,
+         {IDOK},
+         false,
+         false,
+         IDOK,
+         kNoResult},
+        {"ZMessageBoxInfo",
+         [](QWidget *w) {
+             ZMessageBoxInfo(w, "t");
+             return kNoResult;
+         },
+         box,
+         QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"),
+         ok,
+         {IDOK},
+         false,
+         true,
+         IDOK,
+         kNoResult},
+        {"ZShowWarning",
+         [](QWidget *w) {
+             ZShowWarning(w, "t");
+             return kNoResult;
+         },
+         box,
+         QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"),
+         ok,
+         {IDOK},
+         false,
+         true,
+         IDOK,
+         kNoResult},
+        {"ZShowWarningBox",
+         [](QWidget *) {
+             ZShowWarningBox("t");
+             return kNoResult;
+         },
+         box,
+         QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"),
+         ok,
+         {IDOK},
+         false,
+         false,
+         IDOK,
+         kNoResult},
+        {"ZConfirmBox",
+         [](QWidget *w) { return int(ZConfirmBox(w, "t")); },
+         box,
+         confirm,
+         yesNo,
+         {IDYES, IDNO},
+         true,
+         true,
+         IDYES,
+         IDYES},
+        {"ZConfirmCancelBox",
+         [](QWidget *w) { return ZConfirmCancelBox(w, "t"); },
+         box,
+         confirm,
+         yesNoCancel,
+         {IDYES, IDNO, IDCANCEL},
+         false,
+         true,
+         IDNO,
+         IDNO},
     };
 
     QWidget application;
@@ -118,12 +249,26 @@ TEST(ZDialogs, RecordingSinkAnswersScriptThenDefaultAndRestoresThePreviousSink)
 
 TEST(ZDialogs, ButtonCaptionsAndTitlesReadInRussian)
 {
-    const struct { const char *Platform; const char *Russian; } captions[] = {
-        {"N&o to All", "Нет Всем"}, {"Yes to &All", "Да Всем"}, {"&Yes", "Да"}, {"&No", "Нет"},
-        {"Ok", "OK"}, {"OK", "OK"}, {"Cancel", "Отмена"}, {"&Abort", "Прервать"}, {"&Retry", "Повтор"},
-        {"&Ignore", "Пропуск"}, {"&All", "Все"}, {"&Help", "Помощь"},
+    const struct
+    {
+        const char *Platform;
+        const char *Russian;
+    } captions[] = {
+        {"N&o to All", "Нет Всем"},
+        {"Yes to &All", "Да Всем"},
+        {"&Yes", "Да"},
+        {"&No", "Нет"},
+        {"Ok", "OK"},
+        {"OK", "OK"},
+        {"Cancel", "Отмена"},
+        {"&Abort", "Прервать"},
+        {"&Retry", "Повтор"},
+        {"&Ignore", "Пропуск"},
+        {"&All", "Все"},
+        {"&Help", "Помощь"},
         {"&&Yes", "&&Yes"}, // only the first "&" goes: no match, kept as it is
-        {"Отмена", "Отмена"}, {"Другое", "Другое"},
+        {"Отмена", "Отмена"},
+        {"Другое", "Другое"},
     };
     for (const auto &c : captions)
         EXPECT_EQ(ZRussianButtonCaption(QString::fromUtf8(c.Platform)), QString::fromUtf8(c.Russian)) << c.Platform;
@@ -137,16 +282,22 @@ TEST(ZDialogs, ButtonCaptionsAndTitlesReadInRussian)
 
 TEST(ZDialogs, LineCountDecidesLabelShiftAndButtonGap)
 {
-    const struct { const char *Text; int Lines; int Shift; int Gap; } cases[] = {
+    const struct
+    {
+        const char *Text;
+        int Lines;
+        int Shift;
+        int Gap;
+    } cases[] = {
         {"", 1, 2, 20},
         {"\r\n", 1, 2, 20},
         {"одна строка", 1, 2, 20},
-        {"одна\r\n", 1, 2, 20},           // a final break counts no line
+        {"одна\r\n", 1, 2, 20}, // a final break counts no line
         {"раз\r\nдва", 2, -2, 12},
         {"раз\r\nдва\r\n", 2, -2, 12},
         {"\r\n\r\n", 2, -2, 12},
         {"раз\r\nдва\r\nтри", 3, -4, 10},
-        {"a\nb\nc", 1, 2, 20},             // a bare LF is no line break here
+        {"a\nb\nc", 1, 2, 20}, // a bare LF is no line break here
         {"1\r\n2\r\n3\r\n4\r\n5", 5, -4, 10},
     };
     for (const auto &c : cases) {
@@ -162,7 +313,12 @@ TEST(ZDialogs, DialogIsCentredOnTheActiveFormAndKeptOnTheScreen)
 {
     const QRect screen(0, 0, 1000, 800);
     const QSize dlg(200, 100);
-    const struct { const char *Name; QRect Form; QPoint Expected; } cases[] = {
+    const struct
+    {
+        const char *Name;
+        QRect Form;
+        QPoint Expected;
+    } cases[] = {
         {"no active form: screen centre", QRect(), QPoint(400, 350)},
         {"form in the middle", QRect(100, 100, 400, 300), QPoint(200, 200)},
         {"form at the right and bottom edges", QRect(900, 750, 100, 50), QPoint(800, 700)},

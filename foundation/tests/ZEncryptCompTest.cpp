@@ -1,7 +1,6 @@
-#include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
+#include "codec/TZRc6RApi.h"
 #include "testing/DataSetFixtures.h"
-
 #include <gtest/gtest.h>
 
 namespace {

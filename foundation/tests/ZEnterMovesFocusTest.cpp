@@ -24,8 +24,8 @@ public:
         Grid->setRowCount(2);
         Grid->setColumnCount(1);
         Combo->addItems({QStringLiteral("один"), QStringLiteral("два")});
-        ZEnterMovesFocus(this, {.Keep = {Grid}, .Actions = {{Second, [this] { ++Ended; }}},
-                                .Refused = Qt::ControlModifier});
+        ZEnterMovesFocus(this,
+                         {.Keep = {Grid}, .Actions = {{Second, [this] { ++Ended; }}}, .Refused = Qt::ControlModifier});
     }
     void keyPressEvent(QKeyEvent *event) override
     {

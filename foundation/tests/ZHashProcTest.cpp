@@ -1,7 +1,7 @@
 #include "foundation/ZHashProc.h"
 #include "platform/core/SysUtils.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -46,12 +46,15 @@ TEST(ZIntegerHashTable, SlotCountIsCapacityPlusItsLargestOddDivisor)
 
 TEST(ZIntegerHashTable, HomeSlotsUseSignedRemaindersWithWrapAround)
 {
-    const struct { qint32 capacity, key_1, key_2, home; } cases[] = {
+    const struct
+    {
+        qint32 capacity, key_1, key_2, home;
+    } cases[] = {
         {8, 0, 0, 0},
         {8, 1, 0, 5},
         {8, -1, 0, 5},
         {10, -7, -123456, 8},
-        {400000, 100000, 30000, 221237},         // the sum overflows 32 bits
+        {400000, 100000, 30000, 221237}, // the sum overflows 32 bits
         {400000, INT32_MIN, INT32_MAX, 143419},
         {400000, -7, -123456, 372388},
     };

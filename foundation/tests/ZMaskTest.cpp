@@ -18,7 +18,10 @@ struct LayCase
     const char *text;
 };
 
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Types text as key presses (also letters that have no key code of their own).
 void Type(QWidget *w, const QString &text)
@@ -42,15 +45,15 @@ TEST(ZEditMask, LaysValuesIntoTheMaskAndReadsThemBack)
     const LayCase cases[] = {
         {"!00/00/00;1; ", "", "  .  .  ", "  .  .  "},
         {"!00/00/00;1; ", "12.03.17", "12.03.17", "12.03.17"},
-        {"!00/00/00;1; ", "1.03.17", "1 .03.17", "1 .03.17"},       // a short day stays short
+        {"!00/00/00;1; ", "1.03.17", "1 .03.17", "1 .03.17"}, // a short day stays short
         {"!00/00/0000;1; ", "31.12.2049", "31.12.2049", "31.12.2049"},
         {"0000;1;_", "12", "12__", "12  "},
         {"0000;0;_", "12", "12__", "12"},
-        {"!0000;0;_", "12", "__12", "12"},                            // "!" keeps blanks in front
-        {"0000;0;_", "1x3", "1_3_", "1 3"},                           // refused characters become blanks
+        {"!0000;0;_", "12", "__12", "12"},  // "!" keeps blanks in front
+        {"0000;0;_", "1x3", "1_3_", "1 3"}, // refused characters become blanks
         {">LL-00;0;_", "ab12", "AB-12", "AB12"},
         {"<ll<>ll;0;_", "ABCD", "abCD", "abCD"},
-        {"\\A00;1;_", "A12", "A12", "A12"},                           // an escaped mask character is a literal
+        {"\\A00;1;_", "A12", "A12", "A12"}, // an escaped mask character is a literal
         {"00:00;0;*", "0930", "09:30", "0930"},
         {"99-99;1;_", "1-2", "1_-2_", "1 -2 "},
     };
@@ -91,9 +94,9 @@ TEST(ZEditMask, CompletenessAndEmptiness)
         {"0000;1;_", "1234", -1, false},
         {"0000;1;_", "12__", 2, false},
         {"0000;1;_", "____", 0, true},
-        {"0000;1;_", "  __", 0, true},          // spaces count as blanks
-        {"0099;1;_", "12__", -1, false},        // optional positions may stay blank
-        {"CC;1;_", "a ", -1, false},            // a space fills a "C" position
+        {"0000;1;_", "  __", 0, true},   // spaces count as blanks
+        {"0099;1;_", "12__", -1, false}, // optional positions may stay blank
+        {"CC;1;_", "a ", -1, false},     // a space fills a "C" position
         {"LL;1;_", "a ", 1, false},
         {"!00/00/00;1; ", "  .  .  ", 0, true},
         {"!00/00/00;1; ", "12.  .  ", 3, false},
@@ -112,9 +115,9 @@ TEST(ZEditMask, TypingOverwritesSkipsLiteralsAndRefusesMisfits)
     int caret = 0;
     ASSERT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('1')));
     ASSERT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('2')));
-    EXPECT_EQ(caret, 3);                                           // the caret skipped the literal
+    EXPECT_EQ(caret, 3); // the caret skipped the literal
     EXPECT_TRUE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('.')));
-    EXPECT_EQ(caret, 3);                                           // the skipped literal was the one typed
+    EXPECT_EQ(caret, 3); // the skipped literal was the one typed
     EXPECT_FALSE(mask.TypeChar(edit, caret, caret, 0, QLatin1Char('x')));
     EXPECT_EQ(edit, QStringLiteral("12.  .  "));
 
@@ -142,7 +145,7 @@ TEST(ZEditMask, BackspaceDeleteAndPaste)
     EXPECT_EQ(edit, QStringLiteral("1 .03.17"));
     EXPECT_EQ(caret, 1);
     caret = 2;
-    mask.Delete(edit, caret, caret, 0);                            // Delete at a literal blanks the next input
+    mask.Delete(edit, caret, caret, 0); // Delete at a literal blanks the next input
     EXPECT_EQ(edit, QStringLiteral("1 . 3.17"));
     mask.Delete(edit, caret, 0, 8);
     EXPECT_EQ(edit, QStringLiteral("  .  .  "));
@@ -153,7 +156,7 @@ TEST(ZEditMask, BackspaceDeleteAndPaste)
     QString before = edit;
     caret = 0;
     EXPECT_FALSE(mask.Paste(edit, caret, 0, 0, QStringLiteral("ab")));
-    EXPECT_EQ(edit, before);                                       // a refused paste changes nothing
+    EXPECT_EQ(edit, before); // a refused paste changes nothing
 }
 
 TEST(ZMaskEdit, ValidationOfAFinishedEntry)
@@ -161,17 +164,17 @@ TEST(ZMaskEdit, ValidationOfAFinishedEntry)
     struct Case
     {
         const char *typed;
-        int answer;            // the form's answer; -1 = no handler
-        int expectedCode;      // -1 = accepted
+        int answer;       // the form's answer; -1 = no handler
+        int expectedCode; // -1 = accepted
         bool handlerCalled;
     } cases[] = {
         {"1234", -1, -1, false},
         {"12", -1, 2, false},
-        {"", -1, -1, false},                 // all blanks: accepted as empty, no handler
+        {"", -1, -1, false}, // all blanks: accepted as empty, no handler
         {"12", ehtIgnore, -1, true},
         {"12", ehtException, 2, true},
         {"12", ehtDefault, 2, true},
-        {"1234", ehtException, 2, true},    // the form may veto a complete entry
+        {"1234", ehtException, 2, true}, // the form may veto a complete entry
         {"1234", ehtDefault, -1, true},
     };
     for (const Case &c : cases) {
@@ -185,7 +188,7 @@ TEST(ZMaskEdit, ValidationOfAFinishedEntry)
             });
         Enter(&edit);
         edit.setCursorPosition(0);
-        QTest::keyClick(&edit, Qt::Key_Delete);                    // a user edit
+        QTest::keyClick(&edit, Qt::Key_Delete); // a user edit
         Type(&edit, QString::fromLatin1(c.typed));
         int code = -1;
         try {
@@ -206,7 +209,7 @@ TEST(ZMaskEdit, AValueSetByTheProgramCountsAsModified)
     edit.SetEditMask(QStringLiteral("0000;1;_"));
     edit.SetText(QStringLiteral("12"));
     Enter(&edit);
-    EXPECT_NO_THROW(edit.ValidateEdit());                          // nothing changed since entry
+    EXPECT_NO_THROW(edit.ValidateEdit()); // nothing changed since entry
 
     edit.SetText(QStringLiteral("34"));
     EXPECT_FALSE(edit.Modified());
@@ -255,7 +258,10 @@ TEST(ZMaskEdit, KeysEditThroughTheMask)
 
 namespace {
 
-qint32 Days(int y, int m, int d) { return qint32(ZBaseDate.daysTo(QDate(y, m, d))); }
+qint32 Days(int y, int m, int d)
+{
+    return qint32(ZBaseDate.daysTo(QDate(y, m, d)));
+}
 
 } // namespace
 
@@ -265,9 +271,9 @@ TEST(ZMaskEditSDate, ValidationAndLoadedDateOfTypedTexts)
     {
         const char *mask;
         const char *typed;
-        int answer;              // the form's answer; -1 = no handler
-        bool error;              // "Введена неверная дата", code 1
-        qint32 sdate;            // after LoadTextToSDate(False)
+        int answer;   // the form's answer; -1 = no handler
+        bool error;   // "Введена неверная дата", code 1
+        qint32 sdate; // after LoadTextToSDate(False)
         TZDateConvertResult result;
     } cases[] = {
         {"!00/00/00;1; ", "", -1, false, ZNullSDate, dcResult_Ok},

@@ -2,7 +2,6 @@
 // translations, whatever language the system is set to.
 #include "foundation/ZQtTranslations.h"
 #include "foundation/ZWinUtils.h"
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,7 +34,8 @@ TEST(QtTranslations, TheProgramsOpenFileDialogSpeaksRussian)
     });
     poll.start(20);
     QString name;
-    EXPECT_FALSE(ZOpenFileDialog(QStringLiteral("Открыть файл"), QStringLiteral("Все файлы (*)"), QDir::tempPath(), name));
+    EXPECT_FALSE(
+        ZOpenFileDialog(QStringLiteral("Открыть файл"), QStringLiteral("Все файлы (*)"), QDir::tempPath(), name));
     ASSERT_FALSE(texts.isEmpty()) << "no file dialog was shown";
     EXPECT_TRUE(texts.contains(QStringLiteral("Открыть"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Отмена"))) << texts.join('|').toStdString();

@@ -1,10 +1,11 @@
-#include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
+#include "codec/ZSystem.h"
 #include <gtest/gtest.h>
 
 TEST(ZVerCompare, LoadsTextsAndTellsASetVersion)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         bool isVer;
         const char *fileVersion;
@@ -39,18 +40,15 @@ TEST(ZVerCompare, LoadsTextsAndTellsASetVersion)
 
 TEST(ZVerCompare, ComparesByPartsWithOrWithoutTheBuild)
 {
-    const struct {
+    const struct
+    {
         const char *a;
         const char *b;
         bool ignoreBuild;
         int result;
     } cases[] = {
-        {"6.0.3.117", "6.0.3.118", false, -1},
-        {"6.0.3.117", "6.0.3.118", true, 0},
-        {"6.1.0.0", "6.0.9.9", false, 1},
-        {"6.0.9.9", "6.1.0.0", true, -1},
-        {"6.0.3.117", "6.0.3.117", false, 0},
-        {"5.9.9.9", "6.0.0.0", false, -1},
+        {"6.0.3.117", "6.0.3.118", false, -1}, {"6.0.3.117", "6.0.3.118", true, 0},  {"6.1.0.0", "6.0.9.9", false, 1},
+        {"6.0.9.9", "6.1.0.0", true, -1},      {"6.0.3.117", "6.0.3.117", false, 0}, {"5.9.9.9", "6.0.0.0", false, -1},
     };
     for (const auto &c : cases) {
         TZFileVer a;

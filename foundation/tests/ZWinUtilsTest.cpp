@@ -1,5 +1,5 @@
-#include "codec/ZSystem.h"
 #include "foundation/ZWinUtils.h"
+#include "codec/ZSystem.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -14,7 +14,8 @@
 
 TEST(ZWinUtils, JoinsPathsWithExactlyOneDelimiter)
 {
-    const struct {
+    const struct
+    {
         const char *first;
         const char *second;
         bool trailing;
@@ -71,8 +72,8 @@ TEST(ZWinUtils, RunsProgramsWithArgumentsUnchanged)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("args.txt"));
     const QString longArg = QString(300, QLatin1Char('x')) + QStringLiteral(" с пробелом");
-    EXPECT_TRUE(ZRunProgram(QStringLiteral("/bin/sh"), {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", longArg, out},
-                            0, true));
+    EXPECT_TRUE(
+        ZRunProgram(QStringLiteral("/bin/sh"), {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", longArg, out}, 0, true));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), longArg);
@@ -229,14 +230,14 @@ TEST(ZWinUtils, CtrlLetterKeysMatchByThePhysicalKey)
         bool result;
     } cases[] = {
         {Qt::Key_F, ctrl, Qt::Key_F, true},
-        {0x0410, ctrl, Qt::Key_F, true},                          // "А" on the F key
-        {0x0424, ctrl, Qt::Key_A, true},                          // "Ф" on the A key
-        {0x042F, ctrl, Qt::Key_Z, true},                          // "Я"
-        {0x042B, ctrl, Qt::Key_S, true},                          // "Ы"
-        {0x0412, ctrl, Qt::Key_D, true},                          // "В"
-        {0x0419, ctrl, Qt::Key_Q, true},                          // "Й", first of the table
-        {0x0424, ctrl, Qt::Key_F, false},                         // "Ф" is not on the F key
-        {0x0410, ctrl, Qt::Key_A, false},                         // nor "А" on the A key
+        {0x0410, ctrl, Qt::Key_F, true},  // "А" on the F key
+        {0x0424, ctrl, Qt::Key_A, true},  // "Ф" on the A key
+        {0x042F, ctrl, Qt::Key_Z, true},  // "Я"
+        {0x042B, ctrl, Qt::Key_S, true},  // "Ы"
+        {0x0412, ctrl, Qt::Key_D, true},  // "В"
+        {0x0419, ctrl, Qt::Key_Q, true},  // "Й", first of the table
+        {0x0424, ctrl, Qt::Key_F, false}, // "Ф" is not on the F key
+        {0x0410, ctrl, Qt::Key_A, false}, // nor "А" on the A key
         {Qt::Key_A, ctrl, Qt::Key_F, false},
         {Qt::Key_F, Qt::NoModifier, Qt::Key_F, false},
         {0x0410, Qt::NoModifier, Qt::Key_F, false},
@@ -244,7 +245,7 @@ TEST(ZWinUtils, CtrlLetterKeysMatchByThePhysicalKey)
         {0x0410, ctrl | Qt::AltModifier, Qt::Key_F, false},
         {Qt::Key_F, ctrl | Qt::MetaModifier, Qt::Key_F, false},
         {Qt::Key_F, ctrl | Qt::KeypadModifier, Qt::Key_F, true}, // not a shift key
-        {Qt::Key_F3, ctrl, Qt::Key_F3, true},                     // outside A to Z only the key itself
+        {Qt::Key_F3, ctrl, Qt::Key_F3, true},                    // outside A to Z only the key itself
         {0x0410, ctrl, Qt::Key_F3, false},
     };
     for (const auto &c : cases) {

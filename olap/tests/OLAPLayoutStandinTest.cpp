@@ -15,7 +15,6 @@
 #include "queries_reports/QT_Formulas.h"
 #include "session/IVmServer6JDDisp.h"
 #include "testing/TestWait.h"
-
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarSet>
@@ -218,8 +217,8 @@ TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAnd
     } lists[] = {{1, {SexCode, AgeGroupCode}}, {2, stagesByDistrict}};
     for (const auto &list : lists) {
         SCOPED_TRACE(list.CD);
-        const QByteArray stored = Stored(QStringLiteral("SELECT DataVL FROM ZTMPS WHERE Tp = 3 AND CD = ?"),
-                                         {list.CD}).toByteArray();
+        const QByteArray stored =
+            Stored(QStringLiteral("SELECT DataVL FROM ZTMPS WHERE Tp = 3 AND CD = ?"), {list.CD}).toByteArray();
         const QByteArray written = ZGet_SelInfo(rtDsCount, list.Codes);
         EXPECT_EQ(stored, written) << "written: X'" << written.toHex().toUpper().constData() << "'";
         TZOLAP_RateTp rate = rtNone;
@@ -332,8 +331,8 @@ TEST_F(OLAPLayoutStandin, ChartDrawsItsBarsAsBlocksInDepthAndTurnedWithoutChangi
         const QColor top = largest->Colour.lighter(140);
         const QPoint middle = largest->Top.boundingRect().center().toPoint();
         const QColor shown = image.pixelColor(table.form.ChartView()->mapFromScene(middle));
-        EXPECT_LE(std::abs(shown.red() - top.red()) + std::abs(shown.green() - top.green()) +
-                      std::abs(shown.blue() - top.blue()),
+        EXPECT_LE(std::abs(shown.red() - top.red()) + std::abs(shown.green() - top.green())
+                      + std::abs(shown.blue() - top.blue()),
                   24)
             << shown.name().toStdString() << " " << top.name().toStdString();
     }

@@ -9,20 +9,19 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "testing/WorkbookReader.h"
-
 #include <QApplication>
 #include <QChart>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QTest>
 #include <QCheckBox>
-#include <QImage>
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QTimer>
+#include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -30,10 +29,10 @@ constexpr int AliveInfoCode = 122;
 constexpr int TreatDaysCode = 123;
 
 // The diagnoses of a sex and a diagnosis year as SQLite counts them.
-const QString DirectCount = QStringLiteral(
-    "SELECT COUNT(*) FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD "
-    "WHERE P.Sex = ? AND IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
-    "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)) = ?");
+const QString DirectCount =
+    QStringLiteral("SELECT COUNT(*) FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD "
+                   "WHERE P.Sex = ? AND IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
+                   "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)) = ?");
 
 class OLAPStandin : public OLAPStandinBase
 {
@@ -96,13 +95,15 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
 // reach the server as the same letters.
 TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
 {
-    const QByteArray filter = AnsiFromUnicode(QString::fromLatin1(AllPatients) + QStringLiteral("\r\nWHERE A.Family LIKE 'ИВАН%'"));
+    const QByteArray filter =
+        AnsiFromUnicode(QString::fromLatin1(AllPatients) + QStringLiteral("\r\nWHERE A.Family LIKE 'ИВАН%'"));
     TZOLAP_Table table(&cds);
     QString error;
     ASSERT_EQ(table.Load(filter, FieldCodes({SexCode}), rtDsCount, error), ZOLAP_Ready) << error.toStdString();
-    const qint64 expected = Stored("SELECT COUNT(*) FROM Ds AS D JOIN Id AS A ON A.DBCD = D.DBCD AND A.CD = D.PatientCD "
-                                   "WHERE A.Family LIKE 'ИВАН%'")
-                                .toLongLong();
+    const qint64 expected =
+        Stored("SELECT COUNT(*) FROM Ds AS D JOIN Id AS A ON A.DBCD = D.DBCD AND A.CD = D.PatientCD "
+               "WHERE A.Family LIKE 'ИВАН%'")
+            .toLongLong();
     ASSERT_GT(expected, 0);
     EXPECT_LT(expected, Stored("SELECT COUNT(*) FROM Ds").toLongLong());
     EXPECT_EQ(table.Pivot().Value(0, 0, 0).toLongLong(), expected);
@@ -127,8 +128,8 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
     const QString lastRow = QString::number(model->rowCount() + 1);
     EXPECT_EQ(cells.value("A" + lastRow), "Итого");
     const int n = model->columnCount() + 1; // the data start in column B
-    const QString lastColumn = n <= 26 ? QString(QChar('A' + n - 1))
-                                       : QString(QChar('A' + (n - 1) / 26 - 1)) + QChar('A' + (n - 1) % 26);
+    const QString lastColumn =
+        n <= 26 ? QString(QChar('A' + n - 1)) : QString(QChar('A' + (n - 1) / 26 - 1)) + QChar('A' + (n - 1) % 26);
     EXPECT_EQ(cells.value(lastColumn + lastRow).toLongLong(), Stored("SELECT COUNT(*) FROM Ds").toLongLong());
 
     const QString picture = dir.filePath("chart.png");
@@ -270,12 +271,13 @@ TEST_F(OLAPStandin, FieldsDraggedBetweenAreasLayTheTableOut)
         QListWidget *to;
     };
     const TStep steps[] = {
-        {fields, first, rows},   {fields, second, rows},   {fields, third, columns}, {columns, third, page},
-        {page, third, columns},  {rows, second, columns},  {columns, second, fields}, {rows, first, fields},
-        {columns, third, rows},
+        {fields, first, rows},     {fields, second, rows}, {fields, third, columns},
+        {columns, third, page},    {page, third, columns}, {rows, second, columns},
+        {columns, second, fields}, {rows, first, fields},  {columns, third, rows},
     };
     for (const TStep &s : steps) {
-        SCOPED_TRACE(s.field.toStdString() + " to " + qobject_cast<QGroupBox *>(s.to->parentWidget())->title().toStdString());
+        SCOPED_TRACE(s.field.toStdString() + " to "
+                     + qobject_cast<QGroupBox *>(s.to->parentWidget())->title().toStdString());
         const int before = fields->count() + page->count() + rows->count() + columns->count();
         Drag(s.from, s.field, s.to);
         EXPECT_TRUE(Captions(s.to).contains(s.field));

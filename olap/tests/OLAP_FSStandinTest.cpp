@@ -4,11 +4,11 @@
 // stored query-list template selects.
 #include "OLAPStandin.h"
 #include "StoredTemplates.h"
-#include "olap/OLAP.h"
 #include "foundation/TZVocabulary.h"
+#include "olap/OLAP.h"
 #include "olap/OLAP_FS.h"
-#include "olap/ZRunOLAP.h"
 #include "olap/ZOLAP_FieldTree.h"
+#include "olap/ZRunOLAP.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
 #include "testing/QueryTemplates.h"

@@ -1,10 +1,8 @@
 #include "olap/OLAP_SQL.h"
-
 #include "codec/ZSystem.h"
 #include "olap/ZOLAP_Func.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "testing/ClientSqlRegistry.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,8 +81,7 @@ TEST_F(TSqlFixture, DiagnosisCountOverAFilterWithoutDiagnosisCriteria)
     olap.Load_SQL(filter, true, false, false, false, true, "", "");
     // The filter gains the diagnoses of the men; the table counts them by
     // sex and month of birth.
-    EXPECT_EQ(registry.Rows(filter),
-              (QStringList{"16777216|1|1", "16777216|1|2", "16777216|2|3", "16777216|3|4"}));
+    EXPECT_EQ(registry.Rows(filter), (QStringList{"16777216|1|1", "16777216|1|2", "16777216|2|3", "16777216|3|4"}));
     EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|3|3", "1|7|1"}));
 }
 
@@ -110,16 +107,16 @@ TEST_F(TSqlFixture, OperationFieldAddsItsLeftJoinOnlyToThePlainForm)
     olap.Load_SQL(filter, true, true, false, false, true, "", "");
     const QByteArray &plain = olap.SQLText();
     EXPECT_TRUE(plain.contains(QByteArray("    ") + K1 + ",\r\n    " + K2 + "\r\n  FROM\r\n"));
-    EXPECT_TRUE(plain.endsWith(
-        Lines({"  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)AND(Z_1.DsCD = Z_3.DsCD)",
-               "  LEFT JOIN Oper AS Z_41 ON (Z_1.DBCD=Z_41.DBCD)AND(Z_1.CD=Z_41.PatientCD)AND(Z_1.DsCD = Z_41.DsCD)",
-               "  LEFT JOIN Horm AS Z_44 ON (Z_1.DBCD=Z_44.DBCD)AND(Z_1.CD=Z_44.PatientCD)AND(Z_1.DsCD = Z_44.DsCD)"})));
+    EXPECT_TRUE(plain.endsWith(Lines(
+        {"  JOIN Ds      AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)AND(Z_1.DsCD = Z_3.DsCD)",
+         "  LEFT JOIN Oper AS Z_41 ON (Z_1.DBCD=Z_41.DBCD)AND(Z_1.CD=Z_41.PatientCD)AND(Z_1.DsCD = Z_41.DsCD)",
+         "  LEFT JOIN Horm AS Z_44 ON (Z_1.DBCD=Z_44.DBCD)AND(Z_1.CD=Z_44.PatientCD)AND(Z_1.DsCD = Z_44.DsCD)"})));
 
     filter = Filter;
     olap.Load_SQL(filter, false, true, false, false, false, "", "");
-    EXPECT_TRUE(olap.SQLText().endsWith(
-        Lines({"  LEFT JOIN Oper AS Z_41 ON (Z_1.DBCD=Z_41.DBCD)AND(Z_1.CD=Z_41.PatientCD)",
-               "  LEFT JOIN Horm AS Z_44 ON (Z_1.DBCD=Z_44.DBCD)AND(Z_1.CD=Z_44.PatientCD)"})));
+    EXPECT_TRUE(
+        olap.SQLText().endsWith(Lines({"  LEFT JOIN Oper AS Z_41 ON (Z_1.DBCD=Z_41.DBCD)AND(Z_1.CD=Z_41.PatientCD)",
+                                       "  LEFT JOIN Horm AS Z_44 ON (Z_1.DBCD=Z_44.DBCD)AND(Z_1.CD=Z_44.PatientCD)"})));
 
     filter = Filter;
     olap.Load_SQL(filter, true, false, false, false, true, "", "");
@@ -207,8 +204,8 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "INSERT INTO Oper VALUES (1, 2, 9, 400);"
         // Patient 3: a diagnosis with nothing after it, and one without a date.
         "INSERT INTO Ds VALUES (1, 3, 4, 30), (1, 3, 5, -32767);"));
-    const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL() +
-                           " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
+    const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL()
+                           + " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
     EXPECT_EQ(registry.Rows(sql), (QStringList{"1|80", "2|60", "3|50", "4|0", "5|0"}));
 }
 
@@ -247,7 +244,8 @@ TEST_F(TSqlFixture, DiagnosisCriteriaWithoutDiagnosisRowsJoinDiagnosesByPatient)
     // The rewritten filter has no DsCD, so the join must not ask for it.
     AddSex();
     Add(66, "Value_2", "Value_2", 3, 0, true);
-    QByteArray filter = "SELECT DISTINCT A.DBCD,A.CD FROM Id AS A\r\nJOIN Ds AS C ON (A.DBCD=C.DBCD)\r\nWHERE (C.Top=5)";
+    QByteArray filter =
+        "SELECT DISTINCT A.DBCD,A.CD FROM Id AS A\r\nJOIN Ds AS C ON (A.DBCD=C.DBCD)\r\nWHERE (C.Top=5)";
     olap.Load_SQL(filter, false, true, false, false, false, "", "");
     EXPECT_FALSE(filter.contains("DsCD"));
     EXPECT_FALSE(olap.SQLText().contains("Z_1.DsCD"));

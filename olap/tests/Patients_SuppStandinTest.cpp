@@ -10,8 +10,8 @@
 #include "olap/OLAP_FS.h"
 #include "olap/Patients_Supp.h"
 #include "olap/ZRunOLAP.h"
-#include "platform/dataset/ClientDataSet.h"
 #include "patient_card/RefUser.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
@@ -56,7 +56,8 @@ protected:
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT (DBCD >> 24) || '-' || CD FROM Id AS A WHERE ") + condition);
+        TVmSrQuery query(db.Handle(),
+                         QStringLiteral("SELECT (DBCD >> 24) || '-' || CD FROM Id AS A WHERE ") + condition);
         std::set<QString> keys;
         while (query.Step())
             keys.insert(query.Value(0).toString());

@@ -51,18 +51,18 @@ TEST(PopLayout, MovingTheLastGroup)
 {
     TZPopSlots groups = SingleYears();
     ZPopFoldToGroups(groups, 17);
-    const struct {
+    const struct
+    {
         const char *Case;
         TZPopSlots Ages;
         int From;
         int To;
-        int Slot;          // the slot to look at
-        qint64 Expected;   // its value afterwards
-        qint64 Total;      // the row's total afterwards
+        int Slot;        // the slot to look at
+        qint64 Expected; // its value afterwards
+        qint64 Total;    // the row's total afterwards
     } cases[] = {
         // 70-74, 75-79, 80-84 and 85- become the open group 70-.
-        {"lower 17 to 14, single years", SingleYears(), 17, 14, 70, Sum(SingleYears(), 70, 85),
-         ZPopSum(SingleYears())},
+        {"lower 17 to 14, single years", SingleYears(), 17, 14, 70, Sum(SingleYears(), 70, 85), ZPopSum(SingleYears())},
         {"lower 17 to 14, groups", groups, 17, 14, 70, Sum(SingleYears(), 70, 85), ZPopSum(SingleYears())},
         {"same group", groups, 17, 17, 85, 4321, ZPopSum(SingleYears())},
         // The open group 85- cannot be split over 85-89 and 90-: it is
@@ -90,7 +90,8 @@ TEST(PopLayout, ChangesThatWouldEmptyPopulation)
     ZPopFoldToGroups(folded, 17);
     TZPopSlots noOpenGroup = folded;
     noOpenGroup[85] = 0;
-    const struct {
+    const struct
+    {
         const char *Case;
         const TZPopSlots &Ages;
         const TZLayout &Layout;

@@ -1,11 +1,11 @@
 // The population forms against a real stand-in server: the list of years,
 // adding and deleting a year, the year editor's views, group dialogs,
 // clearing, layouts, totals and the save that a reload reads back.
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "olap/Pop.h"
 #include "olap/PopData.h"
 #include "olap/PopGroup.h"
@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <deque>
 
@@ -214,7 +214,8 @@ TEST_F(PopStandin, AddLoadEditSaveReloadAndDeleteYears)
 TEST_F(PopStandin, YearDialogRefusesMissingWrongAndPresentYears)
 {
     pop->Load(mdEDIT);
-    const struct {
+    const struct
+    {
         const char *Typed;
         const char *Message;
     } cases[] = {
@@ -307,7 +308,8 @@ TEST_F(PopStandin, ClearingNamesTheDataAndTotalsNeedTheRegionsRows)
 {
     OpenYear(mdEDIT, 2025);
     popData->ZSetArea(3);
-    const struct {
+    const struct
+    {
         TZPopDataTp Page;
         qint32 Sex;
         const char *Name;
@@ -404,8 +406,8 @@ TEST_F(PopStandin, LayoutChangesFoldWithTheOldLastGroupAndSurviveAReload)
     qint64 from70 = 0;
     for (int a = 70; a <= 85; ++a)
         from70 += Slot(0, Male, a);
-    const qint32 age10to14 = Slot(0, Male, 10) + Slot(0, Male, 11) + Slot(0, Male, 12) + Slot(0, Male, 13)
-                             + Slot(0, Male, 14);
+    const qint32 age10to14 =
+        Slot(0, Male, 10) + Slot(0, Male, 11) + Slot(0, Male, 12) + Slot(0, Male, 13) + Slot(0, Male, 14);
 
     // Single years to five-year groups with 70 and over the last group: no
     // population is lost, so nothing is asked.

@@ -1,5 +1,4 @@
 #include "StoredTemplates.h"
-
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 

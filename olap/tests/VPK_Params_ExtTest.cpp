@@ -1,16 +1,12 @@
 #include "olap/VPK_Params_Ext.h"
-
 #include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 
@@ -150,7 +146,7 @@ TEST(ZVPK_ComputeTest, DozenPatientsKaplanMeierByDays)
     ASSERT_TRUE(result.Valid);
     // day of a death -> (at risk, deaths)
     const std::map<int, std::pair<int, int>> events{{50, {12, 1}}, {120, {11, 1}}, {200, {10, 1}}, {400, {7, 1}},
-                                                    {500, {6, 1}},  {700, {5, 1}},  {900, {3, 1}}};
+                                                    {500, {6, 1}}, {700, {5, 1}},  {900, {3, 1}}};
     ASSERT_EQ(result.SurvivalCurve.size(), 1096);
     double km = 1;
     double greenwood = 0;
@@ -249,8 +245,8 @@ TEST(Get_VPK_ScriptTest, PlaceholdersTakeTheParameters)
     EXPECT_FALSE(text.contains(u':' + QStringLiteral("PERIOD")));
     for (const char *placeholder : {":INTERVAL", ":SELECT", ":LEAVE", ":CORRECT", ":TREATDEATHCORRECT", ":POK", ":APP"})
         EXPECT_FALSE(text.contains(QLatin1String(placeholder))) << placeholder;
-    for (const char *piece : {"NewDate > 1825", "PrevDate + 30", "(1 - 2 / 2) * AliveD", "case 3 of", "Result := 40;", "(40 > 1)",
-                              "(1 = 1)", "if 1 = 1 then", "Correct := 1;"})
+    for (const char *piece : {"NewDate > 1825", "PrevDate + 30", "(1 - 2 / 2) * AliveD", "case 3 of", "Result := 40;",
+                              "(40 > 1)", "(1 = 1)", "if 1 = 1 then", "Correct := 1;"})
         EXPECT_TRUE(text.contains(QLatin1String(piece))) << piece;
     for (const char *step : {"GetVPKOutCome", "GetTargetMult", "CheckPeriod", "CheckInterval", "WriteD"})
         EXPECT_TRUE(text.contains(QLatin1String(step))) << step;

@@ -2,7 +2,6 @@
 // returning what the user changed.
 #include "foundation/ZDialogs.h"
 #include "olap/ChartEdit.h"
-
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>

@@ -2,7 +2,6 @@
 // scroll the chart in the moving mode, zoom in the zooming mode and leave
 // it alone otherwise.
 #include "olap/ZChartView.h"
-
 #include <QApplication>
 #include <QChart>
 #include <QLineSeries>

@@ -1,12 +1,10 @@
 #include "olap/ZOLAP.h"
-
 #include "foundation/TZVocTree.h"
 #include "olap/ZOLAP_Func.h"
 #include "platform/core/SysUtils.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
-
 #include <gtest/gtest.h>
 
 namespace {

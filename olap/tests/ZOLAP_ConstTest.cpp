@@ -1,7 +1,5 @@
 #include "olap/ZOLAP_Const.h"
-
 #include "foundation/TZCheckedVocTree.h"
-
 #include <gtest/gtest.h>
 
 TEST(ZOLAP_FS_SETTest, CodeNIsBitNMod8OfByteNDiv8)

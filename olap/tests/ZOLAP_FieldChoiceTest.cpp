@@ -2,14 +2,13 @@
 // choice, and the choice over it: what the tree offers by query type and
 // user, the rate types' rules, the two lists kept in step, the stored
 // field-set template and the choice kept between uses.
+#include "olap/ZOLAP_FieldChoice.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
 #include "olap/OLAP_FS.h"
-#include "olap/ZOLAP_FieldChoice.h"
 #include "olap/ZOLAP_FieldTree.h"
 #include "olap/ZOLAP_Fields.h"
 #include "platform/core/AnsiText.h"
-
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,10 +106,9 @@ TEST(FieldTree, GroupsFieldsInSectionsWithTheirRateRules)
         int CD;
         int Parent;
         bool Field;
-    } nodes[] = {{124, 61, true}, {8, 61, true}, {11, 61, true}, {61, 1, false}, {6, 1, true},
-                 {22, 62, true},  {24, 1, true}, {63, 27, false}, {31, 63, true}, {33, 27, true},
-                 {41, 39, true},  {42, 27, true}, {56, 64, true}, {57, 27, true}, {89, 86, true},
-                 {90, 81, true},  {136, 110, true}, {148, 137, true}};
+    } nodes[] = {{124, 61, true}, {8, 61, true},   {11, 61, true}, {61, 1, false}, {6, 1, true},     {22, 62, true},
+                 {24, 1, true},   {63, 27, false}, {31, 63, true}, {33, 27, true}, {41, 39, true},   {42, 27, true},
+                 {56, 64, true},  {57, 27, true},  {89, 86, true}, {90, 81, true}, {136, 110, true}, {148, 137, true}};
     for (const auto &n : nodes) {
         SCOPED_TRACE(n.CD);
         EXPECT_EQ(ParentOf(tree, n.CD), n.Parent);

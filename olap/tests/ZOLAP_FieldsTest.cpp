@@ -1,12 +1,10 @@
 #include "olap/ZOLAP_Fields.h"
-
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
 #include "olap/OLAP_SQL.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/ZQueries.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,15 +125,13 @@ TEST_F(TCatalogueFixture, RowsCarryTheirSqlFlagsPresentationAndWidth)
         {"Ds_Death_Y", GetSQL_Age("Z_3.DsSDate", "Z_2.DeathSDate"), "CH", 3, taCenter, false, 5},
         {"Ds_Alive", "IIF(Z_2.DeathSDate=-32767, 1, 0)", "CH", 3, taCenter, false, 7},
         {"TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL()), "C", 0, taCenter, false, 10},
-        {"Id_FIO",
-         "Z_0.Family || IIF(Name IS NULL, '', ' ' || Name) || IIF(Patronymic IS NULL, '', ' ' || Patronymic)", "", 3,
-         taLeftJustify, true, 60},
+        {"Id_FIO", "Z_0.Family || IIF(Name IS NULL, '', ' ' || Name) || IIF(Patronymic IS NULL, '', ' ' || Patronymic)",
+         "", 3, taLeftJustify, true, 60},
         {"Id_MapNumber", "Z_0.MapNumber", "", 3, taCenter, false, 0},
         {"Patient_BirthDate", ZGetSQL_SDate_PartExt("Z_2.BirthSDate", 0), "CH", 3, taCenter, false, 10},
         {"Oper_OperSDate_Q", ZGetSQL_SDate_PartExt("Z_41.OperSDate", 2), "CH", 3, taCenter, false, 14},
         {"Ray_RayAim", ZGetSQL_IsNull("Z_42.RayAim", "-32767"), "CH", 3, taCenter, true, 10},
-        {"DsDate_SpecTreatDate_W", GetSQL_Weeks("Z_3.DsSDate", "Z_3.BegSpecTreatSDate"), "C", 3, taCenter, false,
-         10},
+        {"DsDate_SpecTreatDate_W", GetSQL_Weeks("Z_3.DsSDate", "Z_3.BegSpecTreatSDate"), "C", 3, taCenter, false, 10},
         {"DsDate_To_OperDate", GetSQL_Days("Z_3.DsSDate", "Z_41.OperSDate"), "C", 3, taCenter, false, 10},
         {"Horm_EndHormDate", ZGetSQL_SDate_PartExt("Z_44.HormEndSDate", 0), "CH", 1, taCenter, false, 10},
     };

@@ -1,8 +1,6 @@
 #include "olap/ZOLAP_Func.h"
-
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
-
 #include <gtest/gtest.h>
 
 TEST(ZOLAP_FuncTest, SqlFormsOverDayNumbers)
@@ -115,9 +113,9 @@ TEST(ZOLAP_FuncTest, StageAndMethodGroups)
     {
         qint32 Stage, Group;
         const char *Caption;
-    } const stages[] = {{-1, -1, "невведено"}, {0, 0, "неизвестно"}, {1, 1, "I стадия"},   {4, 1, "I стадия"},
-                        {5, 2, "II стадия"},   {12, 3, "III стадия"}, {16, 4, "IV стадия"}, {17, 5, "In situ"},
-                        {18, 6, "неприменимо"}, {19, 7, ""},          {-5, 7, ""}};
+    } const stages[] = {{-1, -1, "невведено"},  {0, 0, "неизвестно"},  {1, 1, "I стадия"},   {4, 1, "I стадия"},
+                        {5, 2, "II стадия"},    {12, 3, "III стадия"}, {16, 4, "IV стадия"}, {17, 5, "In situ"},
+                        {18, 6, "неприменимо"}, {19, 7, ""},           {-5, 7, ""}};
     for (const auto &s : stages) {
         QString caption = "old";
         ZCalc_StageGroup(s.Stage, caption);
@@ -153,19 +151,19 @@ TEST(ZOLAP_FuncTest, TreeVocabularyCaptionsAndParents)
     tree.MakeQuickItems();
 
     QString caption;
-    ZCalcOf_TreeVoc(&tree)(7, caption);
+    ZCalcOf_TreeVoc (&tree)(7, caption);
     EXPECT_EQ(caption, "C50.1. Central");
-    ZCalcOf_TreeVocText(&tree)(7, caption);
+    ZCalcOf_TreeVocText (&tree)(7, caption);
     EXPECT_EQ(caption, "Central");
-    ZCalcOf_TreeVoc(&tree)(99, caption);
+    ZCalcOf_TreeVoc (&tree)(99, caption);
     EXPECT_TRUE(caption.isEmpty());
 
     EXPECT_EQ(ZGetParentOf_TreeVoc(&tree)(7), 1);
     EXPECT_EQ(ZGetParentOf_TreeVoc(&tree)(1), 0); // a root has no parent
     EXPECT_EQ(ZGetParentOf_TreeVoc(&tree)(99), 0);
-    ZCalcParentOf_TreeVoc(&tree)(7, caption);
+    ZCalcParentOf_TreeVoc (&tree)(7, caption);
     EXPECT_EQ(caption, "C50. Breast");
-    ZCalcParentOf_TreeVoc(&tree)(1, caption);
+    ZCalcParentOf_TreeVoc (&tree)(1, caption);
     EXPECT_TRUE(caption.isEmpty());
 
     // Without the vocabulary the captions stay empty.
@@ -189,13 +187,13 @@ TEST(ZOLAP_FuncTest, SmallVocabularyCaptionsBitsAndWidth)
     } cases[] = {{1, "печень"}, {3, "легкие и плевра"}, {-1, "не введено"}, {-32767, "не проводилось"}, {2, ""}};
     for (const auto &c : cases) {
         QString caption = "old";
-        ZCalcOf_SmallVoc(&voc)(c.Value, caption);
+        ZCalcOf_SmallVoc (&voc)(c.Value, caption);
         EXPECT_EQ(caption, QString::fromUtf8(c.Caption)) << c.Value;
     }
     QString bits;
-    ZCalcOf_Bits(&voc)((1 << 1) | (1 << 3), bits);
+    ZCalcOf_Bits (&voc)((1 << 1) | (1 << 3), bits);
     EXPECT_TRUE(bits.contains("печень") && bits.contains("легкие и плевра")) << bits.toStdString();
-    ZCalcOf_Bits(&voc)(1 << 2, bits);
+    ZCalcOf_Bits (&voc)(1 << 2, bits);
     EXPECT_TRUE(bits.isEmpty());
 
     EXPECT_EQ(ZWidthOf_SmallVoc(&voc), 15 + 10);

@@ -1,12 +1,10 @@
 // The pivot of an analytic table: members and totals of both areas with
 // sums and counts of unique keys as counted by hand, the grid's rows as
 // members collapse, and a stored layout that comes back the same.
+#include "codec/ZSystem.h"
 #include "olap/ZOLAP_Table.h"
 #include "olap/ZPivotModel.h"
-
-#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,17 +83,16 @@ TEST_F(TPivotFixture, CellsAndTotalsAreTheCountsOfTheirRows)
         qint64 Diagnoses, Patients;
         double Sum;
     } cells[] = {
-        {men, y2001, 2, 1, 3},   {men, y2002, 1, 1, 3},   {women, y2001, 1, 1, 4}, {women, y2002, 3, 2, 18},
-        {men, 0, 3, 2, 6},       {women, 0, 4, 3, 22},    {0, y2001, 3, 2, 7},     {0, y2002, 4, 3, 21},
-        {0, 0, 7, 5, 28},
+        {men, y2001, 2, 1, 3},    {men, y2002, 1, 1, 3}, {women, y2001, 1, 1, 4},
+        {women, y2002, 3, 2, 18}, {men, 0, 3, 2, 6},     {women, 0, 4, 3, 22},
+        {0, y2001, 3, 2, 7},      {0, y2002, 4, 3, 21},  {0, 0, 7, 5, 28},
     };
     for (const auto &c : cells) {
         EXPECT_EQ(pivot.Value(c.Row, c.Column, 0).toLongLong(), c.Diagnoses) << c.Row << "," << c.Column;
         EXPECT_EQ(pivot.Value(c.Row, c.Column, 1).toLongLong(), c.Patients) << c.Row << "," << c.Column;
         EXPECT_EQ(pivot.Value(c.Row, c.Column, 2).toDouble(), c.Sum) << c.Row << "," << c.Column;
     }
-    EXPECT_EQ(pivot.Members(women, y2002),
-              (QList<QPair<QString, QVariant>>{{"Z_Sex", 2}, {"DS_Year", 2002}}));
+    EXPECT_EQ(pivot.Members(women, y2002), (QList<QPair<QString, QVariant>>{{"Z_Sex", 2}, {"DS_Year", 2002}}));
 
     // A filter keeps the rows of its values only, totals included.
     TZPivotLayout filtered = SexByYear();

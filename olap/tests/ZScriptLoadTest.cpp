@@ -1,13 +1,9 @@
 #include "olap/ZScriptLoad.h"
-
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <QLocale>
-
 #include <gtest/gtest.h>
-
 #include <numeric>
 
 namespace {
@@ -60,11 +56,12 @@ struct RateFixture
         Add(2020, 1, 13, 4, 20000);
         Add(2020, 2, 14, 20, 18000);
         Add(2020, 1, 15, 20, 30000);
-        Add(2020, 1, 19, 7, 0);  // outside the age groups
+        Add(2020, 1, 19, 7, 0);   // outside the age groups
         Add(2020, 2, 0, 3, 1000); // group 0: counts in the crude rate only
     }
 
-    void AddAll(const QString &ageField = QStringLiteral("Z_AgeGroup"), const QString &yearField = QStringLiteral("DS_Year"))
+    void AddAll(const QString &ageField = QStringLiteral("Z_AgeGroup"),
+                const QString &yearField = QStringLiteral("DS_Year"))
     {
         for (int id : {1, 2, 21, 31, 32, 4, 41, 412, 413})
             Add_Measure(&Slice, id, yearField, ageField);

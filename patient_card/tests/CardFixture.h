@@ -6,21 +6,20 @@
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
-#include "patient_card/TZID_.h"
-#include "patient_card/ZSuppSVoc.h"
-#include "testing/VocTestHelpers.h"
 #include "patient_card/RegMap.h"
+#include "patient_card/TZID_.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-#include "session/ZSVocs.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
 #include "testing/TestWait.h"
-#include "standin_server/VmSrDatabase.h"
-
+#include "testing/VocTestHelpers.h"
 #include <QApplication>
 #include <QPushButton>
 #include <list>
@@ -49,8 +48,8 @@ public:
     {
         using P = std::pair<quint16, const char *>;
         Add("01/13", {P{1, "города"}, P{2, "села"}, P{3, "неизвестно"}});
-        Add("01/19", {P{1, "при жизни, впервые"}, P{2, "при жизни, повторно"}, P{3, "посмертно, ранее нигде не состоял"},
-                      P{4, "посмертно, ранее состоял на учете"}});
+        Add("01/19", {P{1, "при жизни, впервые"}, P{2, "при жизни, повторно"},
+                      P{3, "посмертно, ранее нигде не состоял"}, P{4, "посмертно, ранее состоял на учете"}});
         Add("01/20", {P{1, "выехал"}, P{2, "диагноз не подтвержден"}, P{3, "состоял по базалиоме"},
                       P{4, "умер от причин, связанных с основным заболеванием"}, P{5, "умер от осложнений лечения"},
                       P{6, "умер от другого заболевания"}});
@@ -84,7 +83,8 @@ public:
         Add("06/3", {P{1, "мг"}, P{2, "г"}, P{3, "мл"}});
         // The demo registry's districts.
         loadSVoc(Areas, {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
-        loadSVoc(LocAreas, {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
+        loadSVoc(LocAreas,
+                 {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
         loadSVoc(ObsOrg, {P{1, "Онкодиспансер"}, P{2, "ЦРБ"}, P{3, "Поликлиника"}});
         FSaved = {ZCD_RegTp_AliveFirst, ZCD_RegTp_DeadNotKnown, ZCD_Sex_Unknown};
         ZCD_RegTp_AliveFirst = card::RegAliveFirst;
@@ -124,8 +124,11 @@ struct TCardTrees
     // morphologies' (the topographies each allows).
     TZID_Sick SickID{nullptr, QStringLiteral("У пациента данного пола не может быть такой топографии!"),
                      QStringLiteral("У пациента данного возраста такая топография маловероятао!")};
-    TZID_ExtTops MorphID{nullptr, &Morph, &Sick,
-                         nullptr, QStringLiteral("Выбранный морфологический тип не соответствует топографии пациента!"),
+    TZID_ExtTops MorphID{nullptr,
+                         &Morph,
+                         &Sick,
+                         nullptr,
+                         QStringLiteral("Выбранный морфологический тип не соответствует топографии пациента!"),
                          QStringLiteral("Внимание! Маловероятное сочетание морфологического типа и топографии!")};
     TZCheckedVocTree Morph;
 
@@ -278,12 +281,14 @@ protected:
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DBCD, CD FROM Patient WHERE CD IN (SELECT PatientCD FROM Obs) "
-                                                     "AND COALESCE(DeathSDate, -32767) = -32767 AND COALESCE(UnRegSDate, -32767) = -32767 "
-                                                     // malignant tumours only, open to every user
-                                                     "AND CD NOT IN (SELECT PatientCD FROM Ds WHERE Top >= 10000) "
-                                                     "AND CD IN (SELECT CD FROM Id WHERE GAccess = 0) "
-                                                     "ORDER BY CD LIMIT 1"));
+        TVmSrQuery query(
+            db.Handle(),
+            QStringLiteral("SELECT DBCD, CD FROM Patient WHERE CD IN (SELECT PatientCD FROM Obs) "
+                           "AND COALESCE(DeathSDate, -32767) = -32767 AND COALESCE(UnRegSDate, -32767) = -32767 "
+                           // malignant tumours only, open to every user
+                           "AND CD NOT IN (SELECT PatientCD FROM Ds WHERE Top >= 10000) "
+                           "AND CD IN (SELECT CD FROM Id WHERE GAccess = 0) "
+                           "ORDER BY CD LIMIT 1"));
         EXPECT_TRUE(query.Step());
         return {query.Value(0).toInt(), query.Value(1).toInt()};
     }

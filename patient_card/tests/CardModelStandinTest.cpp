@@ -1,16 +1,14 @@
 // The card's model parts and editors over small fixtures on a fresh card of
 // a stand-in session: monitoring of diagnoses at observations, the
 // consistency checks, the diagnosis editor's checks in their order, the
-// topography against the morphology and the patient's age, the delete cascade of a diagnosis, undo across sub-editors, and the
-// hospitalisation's treatment boxes.
-#include "patient_card/tests/CardFixture.h"
-
+// topography against the morphology and the patient's age, the delete cascade of a diagnosis, undo across sub-editors,
+// and the hospitalisation's treatment boxes.
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
-
+#include "patient_card/tests/CardFixture.h"
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -188,7 +186,8 @@ TEST_F(CardModel, DiagnosisChecksComeInTheirOrder)
              ds.ZComboBox_PrimaryTreat->ZSetIndexFromCD(1);
              ds.ZMaskEditSDate_EndSpecTreat->SetSDate(ZNullSDate);
          },
-         QStringLiteral("Не заполнена графа \"2. Дата окончания специального лечения\"!"), ds.ZMaskEditSDate_EndSpecTreat},
+         QStringLiteral("Не заполнена графа \"2. Дата окончания специального лечения\"!"),
+         ds.ZMaskEditSDate_EndSpecTreat},
         {"plural of a benign one",
          [&] {
              ds.ZMaskEditSDate_EndSpecTreat->SetSDate(today);
@@ -197,8 +196,7 @@ TEST_F(CardModel, DiagnosisChecksComeInTheirOrder)
              ds.ZComboBox_Plural->ZSetIndexFromCD(1);
          },
          // The field is hidden for a benign diagnosis, so nothing takes the focus.
-         QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(plural),
-         nullptr},
+         QStringLiteral("Графа \"%1\"\r\nдля незлокачественного диагноза заполняться не должна!").arg(plural), nullptr},
     };
     ds.Load(mdADD);
     ds.show();
@@ -258,16 +256,32 @@ TEST_F(CardModel, TopographyIsCheckedAgainstTheMorphologyAndTheAge)
         {"a topography the morphology allows", [&] { top(card::Breast); }, card::Breast, card::Ductal, {}},
         {"an unlikely one is taken with a warning", [&] { top(card::Stomach); }, card::Stomach, card::Ductal, {rare}},
         {"one the morphology rules out is refused", [&] { top(2000); }, card::Stomach, card::Ductal, {wrong}},
-        {"a morphology against the topography stands with its message", [&] { morph(card::Lobular); },
-         card::Stomach, card::Lobular, {wrong}},
-        {"a child's tumour at seven passes", [&] { morph(0); top(card::ChildOnly); }, card::ChildOnly, 0, {}},
-        {"the same date left again asks nothing", [&] { emit ds.DateLeft(ds.ZMaskEditSDate_Ds); }, card::ChildOnly, 0, {}},
+        {"a morphology against the topography stands with its message",
+         [&] { morph(card::Lobular); },
+         card::Stomach,
+         card::Lobular,
+         {wrong}},
+        {"a child's tumour at seven passes",
+         [&] {
+             morph(0);
+             top(card::ChildOnly);
+         },
+         card::ChildOnly,
+         0,
+         {}},
+        {"the same date left again asks nothing",
+         [&] { emit ds.DateLeft(ds.ZMaskEditSDate_Ds); },
+         card::ChildOnly,
+         0,
+         {}},
         {"a changed date brings the age warning",
          [&] {
              ds.ZMaskEditSDate_Ds->SetSDate(Day(2020, 3, 1));
              emit ds.DateLeft(ds.ZMaskEditSDate_Ds);
          },
-         card::ChildOnly, 0, {age}},
+         card::ChildOnly,
+         0,
+         {age}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);

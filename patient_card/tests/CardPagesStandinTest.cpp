@@ -5,10 +5,8 @@
 // first one; a diagnosis keeps its additional TNM categories and its set of
 // distant metastases; the treating doctor comes from the doctors' tree and
 // lives in the card's supplementary values.
-#include "patient_card/tests/CardFixture.h"
-
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
@@ -16,7 +14,7 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_RU_FB.h"
-
+#include "patient_card/tests/CardFixture.h"
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,9 +51,9 @@ TEST_F(CardStandin, CardMovedToAnotherDistrictIsSavedUnderItsNewCode)
     EXPECT_EQ(quint32(moved) >> 24, quint32(newArea));
     EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {moved}).toInt(), newArea);
     for (const char *table : {"Id", "Patient"})
-        EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CD = ?").arg(QLatin1String(table)), {key.CD})
-                      .toInt(),
-                  0)
+        EXPECT_EQ(
+            Stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CD = ?").arg(QLatin1String(table)), {key.CD}).toInt(),
+            0)
             << table;
     EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE PatientCD = ?"), {key.CD}).toInt(), 0);
     EXPECT_GT(Stored(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE PatientCD = ?"), {moved}).toInt(), 0);
@@ -75,9 +73,9 @@ TEST_F(CardStandin, StatusBarNamesThePatientAndCtrlWithAPageInitialOpensThePage)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    const QString name = Stored(QStringLiteral("SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id WHERE CD = ?"),
-                                {key.CD})
-                             .toString();
+    const QString name =
+        Stored(QStringLiteral("SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id WHERE CD = ?"), {key.CD})
+            .toString();
     TCardClient client(ZAppServer, trees, vocs);
     TfrmRegMap &card = *client.regMap;
     WhenModal([&] {
@@ -118,7 +116,8 @@ TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
 {
     // The categories' lists, registered for the card as the program does.
     std::list<TZSVoc> lists;
-    for (const auto &[id, count] : {std::pair{"02/09_G", 5}, std::pair{"02/09_L", 3}, std::pair{"02/09_V", 4}, std::pair{"02/09_Pn", 3}}) {
+    for (const auto &[id, count] :
+         {std::pair{"02/09_G", 5}, std::pair{"02/09_L", 3}, std::pair{"02/09_V", 4}, std::pair{"02/09_Pn", 3}}) {
         QList<TZVocItemDataAsRec> records;
         for (int cd = 0; cd < count; ++cd) {
             TZVocItemDataAsRec rec;
@@ -160,10 +159,11 @@ TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
         ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     }
-    EXPECT_EQ(Stored(QStringLiteral("SELECT TNM_G || TNM_L || TNM_V || TNM_Pn FROM Ds WHERE PatientCD = ? AND DsCD = ?"),
-                     {key.CD, dsCD})
-                  .toString(),
-              QStringLiteral("4231"));
+    EXPECT_EQ(
+        Stored(QStringLiteral("SELECT TNM_G || TNM_L || TNM_V || TNM_Pn FROM Ds WHERE PatientCD = ? AND DsCD = ?"),
+               {key.CD, dsCD})
+            .toString(),
+        QStringLiteral("4231"));
 
     // Read back, the combos show what was stored.
     TCardClient again(ZAppServer, trees, vocs);
@@ -221,7 +221,8 @@ TEST_F(CardStandin, DiagnosisKeepsItsDistantMetastasesAsASetOfItems)
         ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     }
-    EXPECT_EQ(Stored(QStringLiteral("SELECT LocMet & 65535 FROM Ds WHERE PatientCD = ? AND DsCD = ?"), {key.CD, dsCD}).toInt(),
+    EXPECT_EQ(Stored(QStringLiteral("SELECT LocMet & 65535 FROM Ds WHERE PatientCD = ? AND DsCD = ?"), {key.CD, dsCD})
+                  .toInt(),
               0x8004);
 
     // Read back: shown in view mode; in edit mode the choice opens with the
@@ -254,7 +255,8 @@ TEST_F(CardStandin, DiagnosisKeepsItsDistantMetastasesAsASetOfItems)
         EXPECT_EQ(ds.ZLocMet(), 0);
         EXPECT_TRUE(ds.Label_LocMet->text().isEmpty());
     });
-    EXPECT_EQ(Stored(QStringLiteral("SELECT LocMet & 65535 FROM Ds WHERE PatientCD = ? AND DsCD = ?"), {key.CD, dsCD}).toInt(),
+    EXPECT_EQ(Stored(QStringLiteral("SELECT LocMet & 65535 FROM Ds WHERE PatientCD = ? AND DsCD = ?"), {key.CD, dsCD})
+                  .toInt(),
               0x8004);
 }
 
@@ -277,8 +279,8 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     ASSERT_EQ(trees.ObsDoc.Count(), doctors->ItemCount());
     ASSERT_EQ(trees.ObsDoc.GetNodeTextOfCD_(Doctor), QStringLiteral("2. Захаров Павел Андреевич"));
 
-    const QString storedDoctor =
-        QStringLiteral("SELECT ZValue FROM ZData WHERE CD = ? AND DsCD = 0 AND TreatCD = 0 AND PrepCD = 0 AND RefCD = 1");
+    const QString storedDoctor = QStringLiteral(
+        "SELECT ZValue FROM ZData WHERE CD = ? AND DsCD = 0 AND TreatCD = 0 AND PrepCD = 0 AND RefCD = 1");
     const auto withCard = [&](TZMode AMode, const std::function<void(TfrmRegMap &)> &AInCard) {
         TCardClient client(ZAppServer, trees, vocs);
         TfrmRegMap &card = *client.regMap;

@@ -2,9 +2,9 @@
 // lists, and the display texts of a few rows.
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
-#include "testing/VocTestHelpers.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
+#include "testing/VocTestHelpers.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -13,13 +13,20 @@ namespace {
 QString TypeText(const TField *f)
 {
     switch (f->DataType()) {
-    case ftSmallint: return QStringLiteral("N");
-    case ftInteger: return QStringLiteral("I");
-    case ftBoolean: return QStringLiteral("B");
-    case ftFloat: return QStringLiteral("F");
-    case ftString: return QStringLiteral("S%1").arg(f->Size());
-    case ftBlob: return QStringLiteral("X");
-    default: return QStringLiteral("?");
+    case ftSmallint:
+        return QStringLiteral("N");
+    case ftInteger:
+        return QStringLiteral("I");
+    case ftBoolean:
+        return QStringLiteral("B");
+    case ftFloat:
+        return QStringLiteral("F");
+    case ftString:
+        return QStringLiteral("S%1").arg(f->Size());
+    case ftBlob:
+        return QStringLiteral("X");
+    default:
+        return QStringLiteral("?");
     }
 }
 
@@ -104,8 +111,7 @@ TEST(T_dmPI, FieldsFollowTheServersColumns)
         {"CDS_Prep", "Provider_Prep",
          "DBCD I, PatientCD I, CourseTP N, CourseCD N, CD N, PrepCD N, PrepDose F, PrepUnit N, A N",
          "Z_PrepName, Z_PrepDose, Z_PrepUnit"},
-        {"CDS_Obs", "Provider_Obs", "DBCD I, PatientCD I, CD N, ObsSDate N, ObsState N, A N",
-         "Z_ObsSDate, Z_ObsState"},
+        {"CDS_Obs", "Provider_Obs", "DBCD I, PatientCD I, CD N, ObsSDate N, ObsState N, A N", "Z_ObsSDate, Z_ObsState"},
         {"CDS_ObsDs", "Provider_ObsDs", "DBCD I, PatientCD I, ObsCD N, ObsDsCD N, ObsDsState N, A N, RECIST N",
          "Z_ObsDsNumber, Z_ObsDsTop, Z_ObsDsState"},
         {"CDS_Hosp", "Provider_Hosp",
@@ -168,8 +174,8 @@ protected:
         sources.ZVocComp = &comp;
         sources.ZVocOper = &oper;
         sources.ZVocPrep = &prep;
-        sources.SVocs = {{"02/10", &stage}, {"11/2", &aim}, {"11/1", &cond}, {"04/3", &hormKinds},
-                         {"08/3", &obsDsState}};
+        sources.SVocs = {
+            {"02/10", &stage}, {"11/2", &aim}, {"11/1", &cond}, {"04/3", &hormKinds}, {"08/3", &obsDsState}};
         sources.RefMedOrg = &medOrg;
         // The card's diagnosis list: diagnosis 3 first (breast), 5 second (prostate).
         sources.GetDsNumber = [](qint32 dsCD) { return dsCD == 3 ? 1 : dsCD == 5 ? 2 : 0; };
@@ -226,8 +232,8 @@ TEST_F(T_dmPITexts, IdentificationAndWorkingList)
     // DBCD, CD, ID, MapNumber, Family, Name, Patronymic, BirthSDate, Sex, OldPasSer1, OldPasSer2, OldPasNum,
     // NewPasSer1, NewPasSer2, NewPasNum, GAccess, RegInfo, InsuranceNum
     const QList<QVariantList> rows = {
-        {50 << 24, (7 << 24) | 123, "", "1/26", "ИВАНОВА", "МАРИЯ", "ПЕТРОВНА", 0, 2, 14, "МЮ", 123456, "45",
-         "12", 654321, 0, 1, ""},
+        {50 << 24, (7 << 24) | 123, "", "1/26", "ИВАНОВА", "МАРИЯ", "ПЕТРОВНА", 0, 2, 14, "МЮ", 123456, "45", "12",
+         654321, 0, 1, ""},
         {50 << 24, 42, "", "", "ПЕТРОВ", "ИВАН", "ИЛЬИЧ", NoDate, 1, 0, "МЮ", 123456, "", "12", 654321, 0, 2, ""},
         {50 << 24, 43, "", "", "СИДОРОВ", "ОЛЕГ", "", Null, 1, Null, "", Null, Null, "", Null, 0, 0, ""},
     };
@@ -240,8 +246,7 @@ TEST_F(T_dmPITexts, DiagnosesAndHospitalisations)
 {
     // DBCD, PatientCD, DsCD, DsSDate, Main, Top, Morph, Side, DsRegTp, TNM_T, TNM_N, TNM_M, Plural,
     // ResAutopsy, LateComp, IsInfo, Stage
-    const auto ds = [](qint32 dsCD, QVariant date, bool main, qint32 top, qint32 morph, qint32 isInfo,
-                       qint32 stage) {
+    const auto ds = [](qint32 dsCD, QVariant date, bool main, qint32 top, qint32 morph, qint32 isInfo, qint32 stage) {
         return QVariantList{1, 1, dsCD, date, main, top, morph, 0, 0, 0, 0, 0, 0, 0, 0, isInfo, stage};
     };
     EXPECT_EQ(Texts(dm.CDS_Ds,
@@ -262,17 +267,14 @@ TEST_F(T_dmPITexts, DiagnosesAndHospitalisations)
                     {hosp(0b101, 5004), hosp(0b110, 0), hosp(0b11000000, 0), hosp(0b1100000100, 0), hosp(0, 0)},
                     {"Z_BegSDate", "Z_EndSDate", "Z_SendOrgDs", "Z_Treatment"}),
               (QStringList{"15.04.60|| Молочная железа|обследование, лечение отсрочено",
-                           "15.04.60|| |обследование, лечение не предусмотрено",
-                           "15.04.60|| |лучевое лечение",
-                           "15.04.60|| |хирургическое лечение, химиотерапия, гормонотерапия",
-                           "15.04.60|| |"}));
+                           "15.04.60|| |обследование, лечение не предусмотрено", "15.04.60|| |лучевое лечение",
+                           "15.04.60|| |хирургическое лечение, химиотерапия, гормонотерапия", "15.04.60|| |"}));
 }
 
 TEST_F(T_dmPITexts, TreatmentCoursesAndDrugs)
 {
     // DBCD, PatientCD, OperCD, DsCD, Oper, OperSDate, OperCond, OperWhere, OperWho, OperCompIntra, OperCompAfter
-    EXPECT_EQ(Texts(dm.CDS_Oper,
-                    {{1, 1, 1, 1, 12, 10, 2, 1, 7, 3, 0}, {1, 1, 3, 1, 77, NoDate, -1, Null, Null, 0, 3}},
+    EXPECT_EQ(Texts(dm.CDS_Oper, {{1, 1, 1, 1, 12, 10, 2, 1, 7, 3, 0}, {1, 1, 3, 1, 77, NoDate, -1, Null, Null, 0, 3}},
                     {"Z_OperNumber", "Z_Oper", "Z_OperSDate", "Z_OperCond", "Z_OperWhere", "Z_OperWho",
                      "Z_OperCompIntra", "Z_OperCompAfter"}),
               (QStringList{"1|Мастэктомия|25.04.60| в стационаре| Областной онкологический диспансер| "
@@ -287,13 +289,12 @@ TEST_F(T_dmPITexts, TreatmentCoursesAndDrugs)
               (QStringList{"1| радикальное|45,3 | |", "2| |60 |2 |"}));
 
     // DBCD, PatientCD, HormCD, DsCD, HormSDate, HormEndSDate, HormKind, HormAim, HormCond, HormWhere, HormComp
-    EXPECT_EQ(Texts(dm.CDS_Horm,
-                    {{1, 1, 1, 1, 0, 10, 0b1010, 1, 1, 1, 3}, {1, 1, 3, 1, NoDate, 10, 0, 7, 7, 7, 0}},
-                    {"Z_HormNumber", "Z_HormSDate", "Z_HormKind", "Z_HormAim", "Z_HormCond", "Z_HormWhere",
-                     "Z_HormComp"}),
-              (QStringList{"1|15.04.60| гормонотерапия, таргетная| радикальное| амбулаторно| Областной "
-                           "онкологический диспансер|Кровотечение",
-                           "2|| | | | |"}));
+    EXPECT_EQ(
+        Texts(dm.CDS_Horm, {{1, 1, 1, 1, 0, 10, 0b1010, 1, 1, 1, 3}, {1, 1, 3, 1, NoDate, 10, 0, 7, 7, 7, 0}},
+              {"Z_HormNumber", "Z_HormSDate", "Z_HormKind", "Z_HormAim", "Z_HormCond", "Z_HormWhere", "Z_HormComp"}),
+        (QStringList{"1|15.04.60| гормонотерапия, таргетная| радикальное| амбулаторно| Областной "
+                     "онкологический диспансер|Кровотечение",
+                     "2|| | | | |"}));
 
     // DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD, PrepDose, PrepUnit
     EXPECT_EQ(Texts(dm.CDS_Prep, {{1, 1, 3, 1, 1, 101, 1250.25, 1}, {1, 1, 3, 1, 3, 999, 0.0, 1}},

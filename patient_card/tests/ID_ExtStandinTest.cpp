@@ -2,15 +2,13 @@
 // "/yy" into the next automatic card number of that year, the sex and the
 // birth date are checked against the topographies of the patient's
 // diagnoses, and the record button tells who added and changed the row.
-#include "patient_card/tests/CardFixture.h"
-
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ID_Ext.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_ID_FB.h"
-
+#include "patient_card/tests/CardFixture.h"
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -46,9 +44,10 @@ protected:
         const TKey key = DemoPatient();
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        for (const char *sql : {"UPDATE Ds SET Top = ?3 WHERE DBCD = ?1 AND PatientCD = ?2",
-                                "UPDATE Id SET Sex = 1, GAccess = 0, Family = 'НЕПОВТОРИМЫЙ' WHERE DBCD = ?1 AND CD = ?2",
-                                "UPDATE Patient SET Sex = 1 WHERE DBCD = ?1 AND CD = ?2"}) {
+        for (const char *sql :
+             {"UPDATE Ds SET Top = ?3 WHERE DBCD = ?1 AND PatientCD = ?2",
+              "UPDATE Id SET Sex = 1, GAccess = 0, Family = 'НЕПОВТОРИМЫЙ' WHERE DBCD = ?1 AND CD = ?2",
+              "UPDATE Patient SET Sex = 1 WHERE DBCD = ?1 AND CD = ?2"}) {
             TVmSrQuery query(db.Handle(), QString::fromUtf8(sql));
             query.Bind(1, key.DBCD).Bind(2, key.CD);
             if (QByteArray(sql).contains("?3"))
@@ -129,8 +128,9 @@ TEST_F(IdEditor, SexAndBirthDateAreCheckedAgainstTheDiagnosesSites)
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("В списке топографий пациента есть топография,\r\n"
                                                    "которая маловероятна для пациента такого возраста!"));
     const TKey key{client->pi->DBCD(), client->pi->PatientCD()};
-    EXPECT_EQ(Stored(QStringLiteral("SELECT BirthSDate FROM Patient WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}).toInt(),
-              birth);
+    EXPECT_EQ(
+        Stored(QStringLiteral("SELECT BirthSDate FROM Patient WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}).toInt(),
+        birth);
     client->pi->UnLoad();
 }
 

@@ -5,16 +5,16 @@
 // list without a card, "Ok" registers the new one; the list's buttons for
 // a read-only and an editing user; the card window maximised with the list
 // and the identification editor.
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZMask.h"
 #include "patient_card/FindExt.h"
 #include "patient_card/ID_Check.h"
 #include "patient_card/ID_Ext.h"
 #include "patient_card/Patients.h"
-#include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_FP_FB.h"
 #include "patient_card/_DM_ID_FB.h"
@@ -24,10 +24,10 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
 #include "testing/TestWait.h"
-#include "standin_server/VmSrDatabase.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,7 +184,8 @@ TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsIt
     const QString callText = errorOf([&] { ZAppServer->Call(ZDisp::FindPatient_Prepare, args); });
     args = argOf(unreadable);
     ZAppServer->Call(ZDisp::FindPatient_Prepare, args);
-    const QString readText = errorOf([&] { ZAppServer->GetRecords(QStringLiteral("Provider_FP"), -1, ZIsDataEncryption); });
+    const QString readText =
+        errorOf([&] { ZAppServer->GetRecords(QStringLiteral("Provider_FP"), -1, ZIsDataEncryption); });
     ASSERT_FALSE(callText.isEmpty());
     ASSERT_FALSE(readText.isEmpty());
 
@@ -269,10 +270,10 @@ TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
                 EXPECT_EQ(list.BitBtn_Edit->isEnabled(), hasRows && change);
                 EXPECT_EQ(list.BitBtn_Delete->isEnabled(), hasRows && change);
                 EXPECT_EQ(list.BitBtn_ID->isEnabled(), hasRows && change);
-                for (QWidget *w : QList<QWidget *>{list.BitBtn_View, list.BitBtn_Extract, list.BitBtn_RK,
-                                                   list.ToolButton_RemoveFromWL, list.ToolButton_ClearWL,
-                                                   list.ToolButton_RefreshWL, list.ToolButton_PrintWL,
-                                                   list.DBGrid_Patients})
+                for (QWidget *w :
+                     QList<QWidget *>{list.BitBtn_View, list.BitBtn_Extract, list.BitBtn_RK,
+                                      list.ToolButton_RemoveFromWL, list.ToolButton_ClearWL, list.ToolButton_RefreshWL,
+                                      list.ToolButton_PrintWL, list.DBGrid_Patients})
                     EXPECT_EQ(w->isEnabled(), hasRows);
                 EXPECT_TRUE(list.BitBtn_Find->isEnabled());
                 EXPECT_EQ(list.StatusText(0),

@@ -224,8 +224,9 @@ TEST_F(RefEditorsStandin, DeletingNeedsTheDeleteModeAndRowsThatNoPatientUses)
     EXPECT_FALSE(form.ToolButton_DeleteOn->isEnabled());
     EXPECT_TRUE(form.ToolButton_DeleteOn->isChecked());
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QString(28, ' ') + "Внимание!\r\nПока включен режим удаления, другие "
-                                                           "пользователи\r\nне смогут редактировать данные пациентов!");
+    EXPECT_EQ(sink.Shown().at(0).Text, QString(28, ' ')
+                                           + "Внимание!\r\nПока включен режим удаления, другие "
+                                             "пользователи\r\nне смогут редактировать данные пациентов!");
 
     // Patients' cards refer to the first insurer.
     sink.Clear();
@@ -250,7 +251,8 @@ TEST_F(RefEditorsStandin, DeletingNeedsTheDeleteModeAndRowsThatNoPatientUses)
 
 TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
 {
-    const struct {
+    const struct
+    {
         qint32 Code;
         QString Text; // empty: no box
     } refusals[] = {
@@ -295,7 +297,8 @@ TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
     ZAppServer = &server;
     auto surgeons = Make(6, real);
     auto registries = Make(12, real);
-    const struct {
+    const struct
+    {
         const char *Window;
         TZMode Mode;
         bool TurnOn;
@@ -349,14 +352,16 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
         TfrmRefUser form(T_dmCON::Session());
         form.ZLoadRefUser(*surgeons, mdVIEW);
         EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (просмотр)");
-        for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_View,
-                               form.ToolButton_Delete, form.ToolButton_DeleteOn})
+        for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_View, form.ToolButton_Delete,
+                               form.ToolButton_DeleteOn})
             EXPECT_FALSE(b->isEnabled());
         EXPECT_FALSE(form.BitBtn_Cancel->isEnabled());
-        for (const auto &[key, modifiers] : QList<QPair<int, Qt::KeyboardModifiers>>{
-                 {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ControlModifier},
-                 {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_L, Qt::ControlModifier},
-                 {Qt::Key_H, Qt::ControlModifier}})
+        for (const auto &[key, modifiers] :
+             QList<QPair<int, Qt::KeyboardModifiers>>{{Qt::Key_Insert, Qt::ControlModifier},
+                                                      {Qt::Key_Delete, Qt::ControlModifier},
+                                                      {Qt::Key_Return, Qt::NoModifier},
+                                                      {Qt::Key_L, Qt::ControlModifier},
+                                                      {Qt::Key_H, Qt::ControlModifier}})
             QTest::keyClick(form.VisibleGrid(), Qt::Key(key), modifiers);
         form.BitBtn_Ok->click();
         EXPECT_EQ(form.result(), mrCancel);
@@ -400,7 +405,8 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
 
     form.ToolButton_DeleteOn->click();
     ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
-    const struct {
+    const struct
+    {
         int Code;
         QString Text;
     } refusals[] = {

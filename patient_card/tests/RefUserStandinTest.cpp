@@ -2,8 +2,8 @@
 // an editor's additions, changes and deletions reach the server in one call
 // (enciphered for a user with the encryption right) and survive a reload,
 // a refused apply changes nothing, and the delete mode is one session's.
-#include "codec/ZSliceFormat.h"
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSliceFormat.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "platform/remote/DispSignatures.h"
@@ -54,12 +54,13 @@ protected:
 
 TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
 {
-    const struct {
+    const struct
+    {
         qint32 Number;
         bool IsZRef;
         int Rows;
     } expected[] = {
-        {1, false, 3},  {2, false, 5},  {3, false, 3},  {4, false, 3},  {5, false, 3}, {6, false, 3},
+        {1, false, 3},  {2, false, 5},  {3, false, 3},  {4, false, 3},  {5, false, 3},  {6, false, 3},
         {7, false, 3},  {8, false, 3},  {9, false, 3},  {11, false, 3}, {12, false, 2}, {13, false, 3},
         {15, false, 1}, {18, false, 2}, {19, false, 1}, {20, false, 2}, {1, true, 3},
     };
@@ -126,7 +127,8 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
 
 TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
 {
-    const struct {
+    const struct
+    {
         bool DeleteMode;
         std::function<void(TClientDataSet &)> Change;
         QString Reason;
@@ -136,7 +138,11 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
              cds.InsertRecord({Dbcd, 1, "Дубликат", "1", 24100, 24100, 2, 2});
          },
          "Запись с таким ключом уже есть (CD = 1)"},
-        {false, [](TClientDataSet &cds) { ASSERT_TRUE(cds.Locate("CD", 3)); cds.Delete(); },
+        {false,
+         [](TClientDataSet &cds) {
+             ASSERT_TRUE(cds.Locate("CD", 3));
+             cds.Delete();
+         },
          "Удалять записи справочника можно только в режиме удаления"},
     };
     for (const auto &refusal : refusals) {
@@ -220,7 +226,8 @@ TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
 
 TEST_F(RefUserStandin, SystemDataPackets)
 {
-    const struct {
+    const struct
+    {
         qint32 PacketNo;
         qint32 Code;
         QList<QVariantList> Rows;
@@ -233,7 +240,8 @@ TEST_F(RefUserStandin, SystemDataPackets)
         ZAppServer->Call(ZDisp::SysData_Get, args);
         EXPECT_EQ(ZDispOut(args, ZArg::SysData_Get::Code).toInt(), packet.Code);
         if (packet.Code == 0) {
-            EXPECT_EQ(TDataPacket::Decode(ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray()).Rows, packet.Rows);
+            EXPECT_EQ(TDataPacket::Decode(ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray()).Rows,
+                      packet.Rows);
         } else {
             EXPECT_TRUE(ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray().isEmpty());
         }
@@ -256,7 +264,8 @@ TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
     // A stored layout of a template he added (only its author or an
     // administrator may replace it): the tag line and one JSON object, kept
     // byte for byte.
-    Stored(QStringLiteral("UPDATE ZTMPS SET AddUserCd = (SELECT CD FROM USERINFO WHERE UName = 'IVANOV') WHERE CD = 3"));
+    Stored(
+        QStringLiteral("UPDATE ZTMPS SET AddUserCd = (SELECT CD FROM USERINFO WHERE UName = 'IVANOV') WHERE CD = 3"));
     const QByteArray slice = ZSliceMagic() + QByteArray("{\"k\": \"\\u0000\xC3\xBF\"}\r\n");
     templates.Save_SuppDataVL(3, slice, result, message);
     EXPECT_EQ(result, 0) << qPrintable(message);

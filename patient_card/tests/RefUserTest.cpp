@@ -2,11 +2,11 @@
 // system-data packets, the treating doctors' open and close, per-type
 // numbers and code texts, the first free code, template data strings and
 // the codes of pending inserts and deletes.
+#include "patient_card/RefUser.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
-#include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
@@ -26,8 +26,8 @@ QByteArray Packet(const QList<TPacketField> &fields, const QList<QVariantList> &
     return packet.Encode();
 }
 
-const QList<TPacketField> QltFields = {{"CD", ftSmallint},  {"Name", ftString, 50}, {"ID", ftString, 8},
-                                       {"Tp", ftSmallint},  {"IdNumber", ftSmallint}, {"DataVL", ftBlob}};
+const QList<TPacketField> QltFields = {{"CD", ftSmallint}, {"Name", ftString, 50},   {"ID", ftString, 8},
+                                       {"Tp", ftSmallint}, {"IdNumber", ftSmallint}, {"DataVL", ftBlob}};
 
 // Rows of CD, Tp and IdNumber; the name and ID follow from the code.
 QByteArray QltPacket(const QList<QList<int>> &rows)
@@ -39,8 +39,8 @@ QByteArray QltPacket(const QList<QList<int>> &rows)
     return Packet(QltFields, values);
 }
 
-const QList<TPacketField> RuFields = {{"DBCD", ftInteger},   {"CD", ftSmallint},     {"Name", ftString, 50},
-                                      {"ID", ftString, 8},   {"SDate", ftSmallint},  {"AddSDate", ftSmallint},
+const QList<TPacketField> RuFields = {{"DBCD", ftInteger},    {"CD", ftSmallint},       {"Name", ftString, 50},
+                                      {"ID", ftString, 8},    {"SDate", ftSmallint},    {"AddSDate", ftSmallint},
                                       {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}};
 
 QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
@@ -120,8 +120,8 @@ TEST_F(RefUserTest, QueryTestTemplatesComeFromSystemDataPacketTwo)
 {
     server.OnCall = [](qint32 dispId, QVariantList &args) {
         ASSERT_EQ(dispId, ZDisp::SysData_Get);
-        args = {args.at(0), args.at(0).toInt() == 2 ? QltPacket({{1, 1, 1}, {2, 3, 1}, {3, 1, 2}}) : QByteArray(),
-                0, QString()};
+        args = {args.at(0), args.at(0).toInt() == 2 ? QltPacket({{1, 1, 1}, {2, 3, 1}, {3, 1, 2}}) : QByteArray(), 0,
+                QString()};
     };
     auto ref = Make(13);
     ref->Load(false, "TP=1", 2);
@@ -149,11 +149,19 @@ TEST_F(RefUserTest, QueryTestTemplatesComeFromSystemDataPacketTwo)
 
 TEST_F(RefUserTest, TreatingDoctorsAreOpenedAndClosedOnTheServer)
 {
-    server.Packets["ZDSP_Work"] = Packet(
-        {{"DBCD", ftInteger}, {"RefCD", ftSmallint}, {"LocDBCD", ftSmallint}, {"CD", ftSmallint},
-         {"Name", ftString, 100}, {"ID", ftString, 32}, {"ParentCD", ftSmallint}, {"SuppData", ftInteger},
-         {"SDate", ftSmallint}, {"AddSDate", ftSmallint}, {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}},
-        {{1, 1, 2, 7, "Белова", "7", 0, 0, 1, 1, 1, 1}});
+    server.Packets["ZDSP_Work"] = Packet({{"DBCD", ftInteger},
+                                          {"RefCD", ftSmallint},
+                                          {"LocDBCD", ftSmallint},
+                                          {"CD", ftSmallint},
+                                          {"Name", ftString, 100},
+                                          {"ID", ftString, 32},
+                                          {"ParentCD", ftSmallint},
+                                          {"SuppData", ftInteger},
+                                          {"SDate", ftSmallint},
+                                          {"AddSDate", ftSmallint},
+                                          {"UserCd", ftSmallint},
+                                          {"AddUserCd", ftSmallint}},
+                                         {{1, 1, 2, 7, "Белова", "7", 0, 0, 1, 1, 1, 1}});
     QList<QPair<qint32, QString>> answers; // code and text of 348, then 349
     QList<QVariantList> sent;
     server.OnCall = [&](qint32 dispId, QVariantList &args) {
@@ -178,7 +186,8 @@ TEST_F(RefUserTest, TreatingDoctorsAreOpenedAndClosedOnTheServer)
     ref->Close();
     EXPECT_EQ(server.Calls.size(), 2);
 
-    const struct {
+    const struct
+    {
         QList<QPair<qint32, QString>> Answers;
         QString Message;
     } failures[] = {
@@ -204,9 +213,9 @@ TEST_F(RefUserTest, TreatingDoctorsAreOpenedAndClosedOnTheServer)
 TEST_F(RefUserTest, NextNumberPerTypeAndCodeTexts)
 {
     // Drugs of type 1 numbered 1, 2, 4; of type 2 numbered 1, 2, 3; none of type 3.
-    const QList<TPacketField> fields = {{"DBCD", ftInteger},  {"CD", ftSmallint},       {"Name", ftString, 50},
-                                        {"ID", ftString, 8},  {"TP", ftSmallint},       {"IdNumber", ftSmallint},
-                                        {"SDate", ftSmallint}, {"AddSDate", ftSmallint}, {"UserCd", ftSmallint},
+    const QList<TPacketField> fields = {{"DBCD", ftInteger},      {"CD", ftSmallint},       {"Name", ftString, 50},
+                                        {"ID", ftString, 8},      {"TP", ftSmallint},       {"IdNumber", ftSmallint},
+                                        {"SDate", ftSmallint},    {"AddSDate", ftSmallint}, {"UserCd", ftSmallint},
                                         {"AddUserCd", ftSmallint}};
     QList<QVariantList> rows;
     int cd = 0;
@@ -214,8 +223,8 @@ TEST_F(RefUserTest, NextNumberPerTypeAndCodeTexts)
         rows.append({1, ++cd, QStringLiteral("П%1").arg(cd), QString(), tp, number, 0, 0, 0, 0});
     server.Packets["Provider_UserPrep"] = Packet(fields, rows);
 
-    TZRefUser typesSource(0, "", "", "", "", "", nullptr, nullptr, "", false, taLeftJustify, false, zstNone, 0,
-                          nullptr, false);
+    TZRefUser typesSource(0, "", "", "", "", "", nullptr, nullptr, "", false, taLeftJustify, false, zstNone, 0, nullptr,
+                          false);
     typesSource.LoadFromStringList({"Химиопрепараты", "Гормоны", "Прочие"}, {1, 2, 3}, false, false);
     TZRefUser prefixes(0, "", "", "", "", "", nullptr, nullptr, "", false, taLeftJustify, false, zstNone, 0, nullptr,
                        false);
@@ -247,14 +256,14 @@ TEST_F(RefUserTest, NextNumberPerTypeAndCodeTexts)
 
 TEST_F(RefUserTest, FirstFreeCodeNeverGivesATakenOne)
 {
-    const struct {
+    const struct
+    {
         QList<int> Codes;
         qint32 Start;
         qint32 Free;
     } cases[] = {
-        {{1, 2, 3, 5}, 0, 4}, {{2, 3}, 0, 1}, {{}, 0, 1},   {{5, 6}, 5, 7},
-        {{0, 1, 2}, 0, 3}, // a code below the start
-        {{1, 1, 2}, 1, 3}, // a code met twice
+        {{1, 2, 3, 5}, 0, 4}, {{2, 3}, 0, 1}, {{}, 0, 1}, {{5, 6}, 5, 7}, {{0, 1, 2}, 0, 3}, // a code below the start
+        {{1, 1, 2}, 1, 3},                                                                   // a code met twice
     };
     for (const auto &c : cases) {
         TClientDataSet dataSet;
@@ -317,7 +326,8 @@ TEST_F(RefUserTest, TemplatesKeepTheirDataAndTheNextNumberOfTheirKind)
     EXPECT_EQ(templates->ZNewIdNumber(), 3);
     ref->Close();
 
-    const struct {
+    const struct
+    {
         qint32 Number;
         TZRUDataTp Kind;
         qint16 Tp;
@@ -339,10 +349,16 @@ TEST_F(RefUserTest, FormulaDataString)
     const QByteArray formulaOnly = ZFormulaToDataVL("А+Б", QByteArray());
     EXPECT_EQ(formulaOnly, QByteArray("\x03\x00\xC0+\xC1", 5));
     const QByteArray withSql = ZFormulaToDataVL("А+Б", "A.CD>0");
-    EXPECT_EQ(withSql, formulaOnly + QByteArray("\x06\x00" "A.CD>0", 8));
+    EXPECT_EQ(withSql, formulaOnly
+                           + QByteArray("\x06\x00"
+                                        "A.CD>0",
+                                        8));
     EXPECT_EQ(ZFormulaOfDataVL(withSql), QByteArray("\xC0+\xC1"));
     EXPECT_TRUE(ZFormulaOfDataVL(QByteArray()).isEmpty());
-    EXPECT_THROW(ZFormulaOfDataVL(QByteArray("\x09\x00" "AB", 4)), EZRuntimeError);
+    EXPECT_THROW(ZFormulaOfDataVL(QByteArray("\x09\x00"
+                                             "AB",
+                                             4)),
+                 EZRuntimeError);
 }
 
 TEST_F(RefUserTest, CodesOfPendingInsertsAndDeletes)

@@ -5,25 +5,23 @@
 // save that keeps the card open and reuses its key, also when another
 // session held the card; the lock of a second client; the card's checks in
 // their order.
-#include "patient_card/tests/CardFixture.h"
-
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
-#include "patient_card/IGX.h"
-#include "patient_card/IGXRES.h"
 #include "patient_card/ID_Check.h"
 #include "patient_card/ID_Ext.h"
+#include "patient_card/IGX.h"
+#include "patient_card/IGXRES.h"
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_ID_FB.h"
+#include "patient_card/tests/CardFixture.h"
 #include "platform/remote/DispCatalogue.h"
 #include "session/ZCommProc.h"
 #include "testing/InterceptServer.h"
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,11 +109,13 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    const qint64 obsBefore = Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong();
+    const qint64 obsBefore =
+        Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong();
     // The identity of another demo patient: the duplicate check lists him.
-    const QVariantList other{Stored(QStringLiteral("SELECT Family FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD}),
-                             Stored(QStringLiteral("SELECT Name FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD}),
-                             Stored(QStringLiteral("SELECT Patronymic FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD})};
+    const QVariantList other{
+        Stored(QStringLiteral("SELECT Family FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD}),
+        Stored(QStringLiteral("SELECT Name FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD}),
+        Stored(QStringLiteral("SELECT Patronymic FROM Id WHERE CD <> ? ORDER BY CD LIMIT 1"), {key.CD})};
     const SDate birth = SDate(Stored(QStringLiteral("SELECT BirthSDate FROM Id WHERE CD = ?"), {key.CD}).toInt() - 365);
     SDate today = ZNullSDate;
     {
@@ -150,7 +150,8 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
             });
             id.Root_BitBtn_Ok()->click();
             EXPECT_EQ(id.ModalResult(), mrOk);
-            EXPECT_EQ(listTitle, QStringLiteral("Внимание! Следующие пациенты имеют похожие идентификационные данные:"));
+            EXPECT_EQ(listTitle,
+                      QStringLiteral("Внимание! Следующие пациенты имеют похожие идентификационные данные:"));
         }
         EXPECT_TRUE(client.pi->UnLoad_ID());
 
@@ -205,19 +206,23 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     }
 
-    EXPECT_EQ(StoredSupp(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {key.CD}), &TZPatientSuppInfo::Address),
+    EXPECT_EQ(StoredSupp(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {key.CD}),
+                         &TZPatientSuppInfo::Address),
               QStringLiteral("ул. Новая, 5"));
-    EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong(), obsBefore + 1);
-    EXPECT_EQ(Stored(QStringLiteral("SELECT Morph || '/' || Stage FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"),
-                     {key.CD, card::Breast, today})
-                  .toString(),
-              QStringLiteral("%1/2").arg(card::Ductal));
+    EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?"), {key.CD}).toLongLong(),
+              obsBefore + 1);
+    EXPECT_EQ(
+        Stored(QStringLiteral("SELECT Morph || '/' || Stage FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"),
+               {key.CD, card::Breast, today})
+            .toString(),
+        QStringLiteral("%1/2").arg(card::Ductal));
     EXPECT_EQ(Stored(QStringLiteral("SELECT ObsDsState FROM ObsDs JOIN Ds ON Ds.PatientCD = ObsDs.PatientCD AND "
                                     "Ds.DsCD = ObsDs.ObsDsCD WHERE Ds.PatientCD = ? AND Ds.DsSDate = ? AND Ds.Top = ?"),
                      {key.CD, today, card::Breast})
                   .toInt(),
               3);
-    EXPECT_EQ(Stored(QStringLiteral("SELECT Treatment FROM Hosp WHERE PatientCD = ? AND BegSDate = ?"), {key.CD, today}).toInt(),
+    EXPECT_EQ(Stored(QStringLiteral("SELECT Treatment FROM Hosp WHERE PatientCD = ? AND BegSDate = ?"), {key.CD, today})
+                  .toInt(),
               36);
 
     // A new session reads it all back, stamped.
@@ -441,8 +446,9 @@ TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsRelea
     const qint32 moved = first.pi->PatientCD();
     EXPECT_EQ(quint32(moved) >> 24, quint32(area));
     EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {moved}).toInt(), area);
-    EXPECT_EQ(StoredSupp(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {moved}), &TZPatientSuppInfo::Phone),
-              QStringLiteral("77-00-11"));
+    EXPECT_EQ(
+        StoredSupp(Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {moved}), &TZPatientSuppInfo::Phone),
+        QStringLiteral("77-00-11"));
     EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = ?"), {key.CD}).toInt(), 0);
     EXPECT_TRUE(first.pi->UnLoad());
 }
@@ -497,8 +503,8 @@ TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
         QWidget *Focus;
     };
     const TCase cases[] = {
-        {"area", [&] { card.ZComboBox_Area_Supp->setCurrentIndex(-1); }, QStringLiteral("Не заполнена графа \"4. Район\"!"),
-         card.ZComboBox_Area_Supp},
+        {"area", [&] { card.ZComboBox_Area_Supp->setCurrentIndex(-1); },
+         QStringLiteral("Не заполнена графа \"4. Район\"!"), card.ZComboBox_Area_Supp},
         {"resident", [&] { card.ZComboBox_AreaTP->setCurrentIndex(-1); },
          QStringLiteral("Не заполнена графа \"8. Житель\"!"), card.ZComboBox_AreaTP},
         {"registration date", [&] { card.ZMaskEditSDate_Reg->SetSDate(ZNullSDate); },
@@ -515,15 +521,17 @@ TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
          },
          QStringLiteral("Не заполнена графа \"16. Причина снятия с учета\"!"), card.ZComboBox_UnRegTp},
         {"removal date", [&] { card.ZComboBox_UnRegTp->ZSetIndexFromCD(card::UnRegLeft); },
-         QStringLiteral("Так как введена причина снятия с учета,\r\nто следует также заполнить графу\r\n\"15. Дата снятия с "
-                        "учета\"!"),
+         QStringLiteral(
+             "Так как введена причина снятия с учета,\r\nто следует также заполнить графу\r\n\"15. Дата снятия с "
+             "учета\"!"),
          card.ZMaskEditSDate_UnReg},
         {"died",
          [&] {
              card.ZMaskEditSDate_UnReg->SetSDate(today);
              card.ZComboBox_UnRegTp->ZSetIndexFromCD(card::UnRegDiedOfTumour);
          },
-         QStringLiteral("Пациент снят с учета в связи со смертью (графа 16), поэтому следует ввести дату смерти (графа 17)!"),
+         QStringLiteral(
+             "Пациент снят с учета в связи со смертью (графа 16), поэтому следует ввести дату смерти (графа 17)!"),
          card.ZMaskEditSDate_Death},
         {"autopsy",
          [&] {
@@ -578,7 +586,8 @@ TEST_F(CardStandin, MaximisingTheCardMaximisesTheDiagnosisHospitalisationAndExam
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     TCardClient client(ZAppServer, trees, vocs);
     TfrmRegMap &card = *client.regMap;
-    QWidget *const followers[] = {card.FrmDs(), card.FrmHosp(), card.FrmDs()->FrmIGX(), card.FrmDs()->FrmIGX()->FrmRes()};
+    QWidget *const followers[] = {card.FrmDs(), card.FrmHosp(), card.FrmDs()->FrmIGX(),
+                                  card.FrmDs()->FrmIGX()->FrmRes()};
     for (const bool maximised : {true, false}) {
         card.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
         for (QWidget *editor : followers)

@@ -1,11 +1,11 @@
+#include "patient_card/TZID_.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
-#include "testing/VocTestHelpers.h"
-#include "patient_card/TZID_.h"
 #include "patient_card/ZSickIDs.h"
 #include "platform/core/AnsiText.h"
+#include "testing/VocTestHelpers.h"
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -297,14 +297,10 @@ TEST(TZID_Prep, FlagsStoredFormAndTexts)
         qint32 OnlyCourse;
         TZRootUPart RootUPart;
     } cases[] = {
-        {0x00, "", "", 0, rupNone},
-        {0x01, "01", " {Х}", 3, rupNone},
-        {0x02, "02", " {Г}", 4, rupNone},
-        {0x03, "03", " {ХГ}", 3, rupNone},
-        {0x04, "04", " {<X>}", 0, rupChem},
-        {0x18, "18", " {<Г><О>}", 0, rupHorm},
-        {0x10, "10", " {<О>}", 0, rupOther},
-        {0x1F, "1F", " {ХГ<X><Г><О>}", 3, rupChem},
+        {0x00, "", "", 0, rupNone},          {0x01, "01", " {Х}", 3, rupNone},
+        {0x02, "02", " {Г}", 4, rupNone},    {0x03, "03", " {ХГ}", 3, rupNone},
+        {0x04, "04", " {<X>}", 0, rupChem},  {0x18, "18", " {<Г><О>}", 0, rupHorm},
+        {0x10, "10", " {<О>}", 0, rupOther}, {0x1F, "1F", " {ХГ<X><Г><О>}", 3, rupChem},
     };
     TZCheckedVocTree voc;
     TZVocNode *node = addAnsiItem(voc, nullptr, 1, "Цисплатин", "");
@@ -335,10 +331,10 @@ TEST(TZID_Prep, CourseChecks)
         bool Allowed;
         QString Message;
     } cases[] = {
-        {0x00, 3, false, true, {}},       {0x02, 3, false, false, chem}, {0x01, 4, false, false, horm},
-        {0x01, 3, false, true, {}},       {0x02, 4, false, true, {}},    {0x03, 3, false, true, {}},
-        {0x03, 4, false, false, horm},    {0x02, 0, false, true, {}},    {0x02, 5, false, true, {}},
-        {0x02, 3, true, false, {}},       {0x1C, 4, false, true, {}},
+        {0x00, 3, false, true, {}},    {0x02, 3, false, false, chem}, {0x01, 4, false, false, horm},
+        {0x01, 3, false, true, {}},    {0x02, 4, false, true, {}},    {0x03, 3, false, true, {}},
+        {0x03, 4, false, false, horm}, {0x02, 0, false, true, {}},    {0x02, 5, false, true, {}},
+        {0x02, 3, true, false, {}},    {0x1C, 4, false, true, {}},
     };
     TZCheckedVocTree voc;
     for (const auto &c : cases) {

@@ -4,14 +4,11 @@
 // and department), the complication choice of the two drug courses, the
 // operation checked against the topography, and the result columns of the
 // examination editor.
-#include "patient_card/tests/CardFixture.h"
-#include "testing/TestWait.h"
-
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
-#include "foundation/ZEncryptComp.h"
-#include "foundation/ZDBGrid.h"
 #include "codec/ZStringProc.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/ZDBGrid.h"
+#include "foundation/ZEncryptComp.h"
 #include "patient_card/Chem.h"
 #include "patient_card/Horm.h"
 #include "patient_card/Hosp.h"
@@ -24,7 +21,8 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/_DM_RU_FB.h"
-
+#include "patient_card/tests/CardFixture.h"
+#include "testing/TestWait.h"
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
@@ -207,9 +205,10 @@ TEST_F(TreatmentChoicesStandin, ASurgeonAddedInTheReferenceWindowIsOfferedByTheO
     ASSERT_EQ(who->count(), before + 1);
     EXPECT_EQ(TZCardEditor::ComboCode(who), chosen);
     EXPECT_TRUE(who->ItemTexts().join(QLatin1Char('|')).contains(QStringLiteral("Новиков Петр Ильич")));
-    EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM SURGDOC WHERE Name = ?"), {QStringLiteral("Новиков Петр Ильич")})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        Stored(QStringLiteral("SELECT COUNT(*) FROM SURGDOC WHERE Name = ?"), {QStringLiteral("Новиков Петр Ильич")})
+            .toInt(),
+        1);
 }
 
 TEST_F(TreatmentChoicesStandin, HormoneCourseChoosesItsComplicationPlainly)
@@ -254,9 +253,12 @@ TEST_F(TreatmentChoicesStandin, OperationIsCheckedAgainstTheTopography)
         qint32 Oper;
         qint32 Top;
         QString Message;
-    } choices[] = {{NoList, card::Breast, {}},          {Sectoral, card::Breast, RareText},
-                   {Gastrectomy, card::Stomach, {}},    {Gastrectomy, card::Breast, ErrorText},
-                   {Prostatectomy, card::Breast, ErrorText}, {Prostatectomy, card::MaleOnly, {}}};
+    } choices[] = {{NoList, card::Breast, {}},
+                   {Sectoral, card::Breast, RareText},
+                   {Gastrectomy, card::Stomach, {}},
+                   {Gastrectomy, card::Breast, ErrorText},
+                   {Prostatectomy, card::Breast, ErrorText},
+                   {Prostatectomy, card::MaleOnly, {}}};
     for (const auto &c : choices) {
         top = c.Top;
         Choose(trees, c.Oper);
@@ -293,9 +295,9 @@ TEST_F(TreatmentChoicesStandin, OperationIsCheckedAgainstTheTopography)
         qint32 operCD = 900;
         for (qint32 code : c.Opers) {
             opers->Append();
-            for (const auto &[name, value] : {std::pair{"DBCD", key.DBCD}, std::pair{"PatientCD", key.CD},
-                                              std::pair{"OperCD", ++operCD}, std::pair{"DsCD", 1},
-                                              std::pair{"Oper", code}})
+            for (const auto &[name, value] :
+                 {std::pair{"DBCD", key.DBCD}, std::pair{"PatientCD", key.CD}, std::pair{"OperCD", ++operCD},
+                  std::pair{"DsCD", 1}, std::pair{"Oper", code}})
                 opers->FieldByName(QLatin1String(name))->SetAsInteger(value);
             opers->Post();
         }
@@ -356,7 +358,8 @@ TEST_F(TreatmentChoicesStandin, ExaminationResultColumnsShareTheWidthGained)
         EXPECT_EQ(widthOf("Z_ResKind"), 244 + 2 * quarter) << AGained;
         EXPECT_EQ(widthOf("Z_ResBasic"), 90 + quarter) << AGained;
         // The last column fills the rest of the grid, but never cuts its caption.
-        const int rest = grid->viewport()->width() - widthOf("Z_ResNumber") - widthOf("Z_ResKind") - widthOf("Z_ResBasic");
+        const int rest =
+            grid->viewport()->width() - widthOf("Z_ResNumber") - widthOf("Z_ResKind") - widthOf("Z_ResBasic");
         const int caption = grid->horizontalHeader()->sectionSizeHint(results->FieldByName("Z_ResSign")->Index());
         EXPECT_EQ(widthOf("Z_ResSign"), qMax(rest, caption)) << AGained;
     };

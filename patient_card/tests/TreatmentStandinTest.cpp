@@ -4,8 +4,6 @@
 // with its results, saved with the card and read back in a new session;
 // the editors' rules on an open card; the deletion of a diagnosis with all
 // that belongs to it.
-#include "patient_card/tests/CardFixture.h"
-
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Chem.h"
@@ -17,7 +15,7 @@
 #include "patient_card/Prep.h"
 #include "patient_card/Ray.h"
 #include "patient_card/ZNumberEdit.h"
-
+#include "patient_card/tests/CardFixture.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -28,7 +26,10 @@ namespace {
 
 constexpr qint32 Ki67 = 25, ProgesteroneReceptors = 35, OestrogenReceptors = 36, Her2Ihc = 26;
 
-QString NotFilled(const char *ACaption) { return QStringLiteral("Не заполнена графа \"%1\"!").arg(QString::fromUtf8(ACaption)); }
+QString NotFilled(const char *ACaption)
+{
+    return QStringLiteral("Не заполнена графа \"%1\"!").arg(QString::fromUtf8(ACaption));
+}
 
 QString LastText(const TZRecordingMessageSink &ASink)
 {
@@ -49,8 +50,8 @@ QList<qint32> PrepKeys(TZPatientInfo &API)
 QList<int> TreatmentChanges(TZPatientInfo &API)
 {
     QList<int> changes;
-    for (TZCDSInfo *t : {API.CDSI_Oper, API.CDSI_Ray, API.CDSI_Chem, API.CDSI_Horm, API.CDSI_Prep, API.CDSI_IGX,
-                         API.CDSI_IGXRES})
+    for (TZCDSInfo *t :
+         {API.CDSI_Oper, API.CDSI_Ray, API.CDSI_Chem, API.CDSI_Horm, API.CDSI_Prep, API.CDSI_IGX, API.CDSI_IGXRES})
         changes.append(t->CDS()->ChangeCount());
     return changes;
 }
@@ -140,82 +141,89 @@ TEST_F(TreatmentStandin, TreatmentAndExaminationOfANewDiagnosisAreSavedAndReadBa
     {
         TCardClient client(ZAppServer, trees, vocs);
         TZPatientInfo &pi = *client.pi;
-        WithNewDiagnosis(client, key, [&](TfrmDs &ds) {
-            today = pi.NowSDate();
-            WhenModal([&] {
-                TfrmOper &oper = *ds.FrmOper();
-                oper.ZMaskEditSDate_Oper->SetSDate(today);
-                Choose(trees, 11);
-                oper.ChooseOper();
-                oper.ZComboBox_OperCond->ZSetIndexFromCD(1);
-                oper.ZCB_TNM_R->ZSetIndexFromCD(2);
-                oper.Root_BitBtn_Ok()->click();
-            });
-            ds.List(TfrmDs::lsOper).Add->click();
-
-            WhenModal([&] {
-                TfrmRay &ray = *ds.FrmRay();
-                ray.ZMaskEditSDate_Ray->SetSDate(today);
-                for (TZComboBox *combo : {ray.ZComboBox_RayWay, ray.ZComboBox_RayKind, ray.ZComboBox_RayMethod,
-                                          ray.ZComboBox_RayAim})
-                    combo->ZSetIndexFromCD(1);
-                QTest::keyClicks(ray.Memo_RayDsDose, QStringLiteral("45,5"));
-                ray.Root_BitBtn_Ok()->click();
-            });
-            ds.List(TfrmDs::lsRay).Add->click();
-
-            WhenModal([&] {
-                TfrmChem &chem = *ds.FrmChem();
-                chem.ZMaskEditSDate_Course->SetSDate(today);
-                chem.ZComboBox_ChemKind->ZSetIndexFromCD(1);
-                chem.ZComboBox_Aim->ZSetIndexFromCD(1);
-                QTest::keyClicks(chem.Memo_Weight, QStringLiteral("72,5"));
-                trees.NextPreps = {card::Cisplatin, card::Doxorubicin};
-                chem.AddPreps();
-                EXPECT_EQ(chem.ZPrepCount(), 2);
-                FillDrugs(chem, pi, "150");
-                chem.Root_BitBtn_Ok()->click();
-            });
-            ds.List(TfrmDs::lsChem).Add->click();
-
-            WhenModal([&] {
-                TfrmHorm &horm = *ds.FrmHorm();
-                horm.ZMaskEditSDate_Course->SetSDate(today);
-                horm.SetZHormKind(0b101);
-                horm.ZComboBox_Aim->ZSetIndexFromCD(1);
-                trees.NextPreps = {card::Letrozole};
-                horm.AddPreps();
-                FillDrugs(horm, pi, "2,5");
-                horm.Root_BitBtn_Ok()->click();
-            });
-            ds.List(TfrmDs::lsHorm).Add->click();
-
-            WhenModal([&] {
-                TfrmIGX &igx = *ds.FrmIGX();
-                igx.ZMESD_IGX_TestSDate->SetSDate(today);
-                igx.Edit_IGX_TestId->setText(QStringLiteral("Г-17"));
-                igx.ZCB_IGX_TestObj->ZSetIndexFromCD(1);
-                ASSERT_TRUE(pi.CDSI_IGXRES->CDS()->Locate(QStringLiteral("ResKind"), Ki67));
+        WithNewDiagnosis(
+            client, key,
+            [&](TfrmDs &ds) {
+                today = pi.NowSDate();
                 WhenModal([&] {
-                    QTest::keyClicks(igx.FrmRes()->Memo_ResBasic_Percent, QStringLiteral("30"));
-                    igx.FrmRes()->Root_BitBtn_Ok()->click();
+                    TfrmOper &oper = *ds.FrmOper();
+                    oper.ZMaskEditSDate_Oper->SetSDate(today);
+                    Choose(trees, 11);
+                    oper.ChooseOper();
+                    oper.ZComboBox_OperCond->ZSetIndexFromCD(1);
+                    oper.ZCB_TNM_R->ZSetIndexFromCD(2);
+                    oper.Root_BitBtn_Ok()->click();
                 });
-                igx.OpenRes(mdEDIT);
-                igx.Root_BitBtn_Ok()->click();
-            });
-            ds.List(TfrmDs::lsIGX).Add->click();
-        }, true);
+                ds.List(TfrmDs::lsOper).Add->click();
+
+                WhenModal([&] {
+                    TfrmRay &ray = *ds.FrmRay();
+                    ray.ZMaskEditSDate_Ray->SetSDate(today);
+                    for (TZComboBox *combo :
+                         {ray.ZComboBox_RayWay, ray.ZComboBox_RayKind, ray.ZComboBox_RayMethod, ray.ZComboBox_RayAim})
+                        combo->ZSetIndexFromCD(1);
+                    QTest::keyClicks(ray.Memo_RayDsDose, QStringLiteral("45,5"));
+                    ray.Root_BitBtn_Ok()->click();
+                });
+                ds.List(TfrmDs::lsRay).Add->click();
+
+                WhenModal([&] {
+                    TfrmChem &chem = *ds.FrmChem();
+                    chem.ZMaskEditSDate_Course->SetSDate(today);
+                    chem.ZComboBox_ChemKind->ZSetIndexFromCD(1);
+                    chem.ZComboBox_Aim->ZSetIndexFromCD(1);
+                    QTest::keyClicks(chem.Memo_Weight, QStringLiteral("72,5"));
+                    trees.NextPreps = {card::Cisplatin, card::Doxorubicin};
+                    chem.AddPreps();
+                    EXPECT_EQ(chem.ZPrepCount(), 2);
+                    FillDrugs(chem, pi, "150");
+                    chem.Root_BitBtn_Ok()->click();
+                });
+                ds.List(TfrmDs::lsChem).Add->click();
+
+                WhenModal([&] {
+                    TfrmHorm &horm = *ds.FrmHorm();
+                    horm.ZMaskEditSDate_Course->SetSDate(today);
+                    horm.SetZHormKind(0b101);
+                    horm.ZComboBox_Aim->ZSetIndexFromCD(1);
+                    trees.NextPreps = {card::Letrozole};
+                    horm.AddPreps();
+                    FillDrugs(horm, pi, "2,5");
+                    horm.Root_BitBtn_Ok()->click();
+                });
+                ds.List(TfrmDs::lsHorm).Add->click();
+
+                WhenModal([&] {
+                    TfrmIGX &igx = *ds.FrmIGX();
+                    igx.ZMESD_IGX_TestSDate->SetSDate(today);
+                    igx.Edit_IGX_TestId->setText(QStringLiteral("Г-17"));
+                    igx.ZCB_IGX_TestObj->ZSetIndexFromCD(1);
+                    ASSERT_TRUE(pi.CDSI_IGXRES->CDS()->Locate(QStringLiteral("ResKind"), Ki67));
+                    WhenModal([&] {
+                        QTest::keyClicks(igx.FrmRes()->Memo_ResBasic_Percent, QStringLiteral("30"));
+                        igx.FrmRes()->Root_BitBtn_Ok()->click();
+                    });
+                    igx.OpenRes(mdEDIT);
+                    igx.Root_BitBtn_Ok()->click();
+                });
+                ds.List(TfrmDs::lsIGX).Add->click();
+            },
+            true);
         EXPECT_TRUE(sink.Shown().isEmpty()) << LastText(sink).toStdString();
     }
 
-    const QVariant dsCD =
-        Stored(QStringLiteral("SELECT DsCD FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"), {key.CD, card::Breast, today});
+    const QVariant dsCD = Stored(QStringLiteral("SELECT DsCD FROM Ds WHERE PatientCD = ? AND Top = ? AND DsSDate = ?"),
+                                 {key.CD, card::Breast, today});
     ASSERT_TRUE(dsCD.isValid());
     const QVariantList ds{key.CD, dsCD};
-    EXPECT_EQ(Stored(QStringLiteral("SELECT Oper * 10 + TNM_R FROM Oper WHERE PatientCD = ? AND DsCD = ?"), ds).toInt(), 112);
-    EXPECT_DOUBLE_EQ(Stored(QStringLiteral("SELECT RayDsDose FROM Ray WHERE PatientCD = ? AND DsCD = ?"), ds).toDouble(), 45.5);
-    EXPECT_DOUBLE_EQ(Stored(QStringLiteral("SELECT RayMetDose FROM Ray WHERE PatientCD = ? AND DsCD = ?"), ds).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(Stored(QStringLiteral("SELECT ChemWeight FROM Chem WHERE PatientCD = ? AND DsCD = ?"), ds).toDouble(), 72.5);
+    EXPECT_EQ(Stored(QStringLiteral("SELECT Oper * 10 + TNM_R FROM Oper WHERE PatientCD = ? AND DsCD = ?"), ds).toInt(),
+              112);
+    EXPECT_DOUBLE_EQ(
+        Stored(QStringLiteral("SELECT RayDsDose FROM Ray WHERE PatientCD = ? AND DsCD = ?"), ds).toDouble(), 45.5);
+    EXPECT_DOUBLE_EQ(
+        Stored(QStringLiteral("SELECT RayMetDose FROM Ray WHERE PatientCD = ? AND DsCD = ?"), ds).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(
+        Stored(QStringLiteral("SELECT ChemWeight FROM Chem WHERE PatientCD = ? AND DsCD = ?"), ds).toDouble(), 72.5);
     EXPECT_EQ(Stored(QStringLiteral("SELECT SUM(PrepDose) || '/' || COUNT(*) FROM Prep JOIN Chem ON Chem.PatientCD = "
                                     "Prep.PatientCD AND Chem.ChemCD = Prep.CourseCD WHERE Prep.CourseTP = 3 AND "
                                     "Prep.PatientCD = ? AND Chem.DsCD = ? AND Prep.PrepUnit = 1"),
@@ -236,10 +244,12 @@ TEST_F(TreatmentStandin, TreatmentAndExaminationOfANewDiagnosisAreSavedAndReadBa
                      ds)
                   .toString(),
               QStringLiteral("25:2:30,35:3:-1,36:3:-1,26:4:-1"));
-    EXPECT_EQ(Stored(QStringLiteral("SELECT MIN(AddUserCD = UserCD AND AddSDate = ?) FROM ZIGXRES WHERE PatientCD = ? AND DsCD = ?"),
-                     {today, key.CD, dsCD})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        Stored(QStringLiteral(
+                   "SELECT MIN(AddUserCD = UserCD AND AddSDate = ?) FROM ZIGXRES WHERE PatientCD = ? AND DsCD = ?"),
+               {today, key.CD, dsCD})
+            .toInt(),
+        1);
 
     // A new session reads it all back, with the display texts of the lists.
     ZDisconnectServer();
@@ -250,7 +260,8 @@ TEST_F(TreatmentStandin, TreatmentAndExaminationOfANewDiagnosisAreSavedAndReadBa
     ASSERT_TRUE(results->Locate(QStringLiteral("DsCD;ResKind"), QVariantList{dsCD, Ki67}));
     EXPECT_EQ(results->FieldByName(QStringLiteral("Z_ResBasic"))->AsString(), QStringLiteral("30%"));
     EXPECT_EQ(results->FieldByName(QStringLiteral("Z_ResKind"))->AsString(), QStringLiteral("Ki-67"));
-    for (TZCDSInfo *t : {again.pi->CDSI_Oper, again.pi->CDSI_Ray, again.pi->CDSI_Chem, again.pi->CDSI_Horm, again.pi->CDSI_IGX})
+    for (TZCDSInfo *t :
+         {again.pi->CDSI_Oper, again.pi->CDSI_Ray, again.pi->CDSI_Chem, again.pi->CDSI_Horm, again.pi->CDSI_IGX})
         EXPECT_TRUE(t->CDS()->Locate(QStringLiteral("DsCD"), dsCD)) << t->CDS()->ProviderName().toStdString();
     EXPECT_TRUE(again.pi->UnLoad());
 }
@@ -272,8 +283,9 @@ TEST_F(TreatmentStandin, CancelledEditorsLeaveNoRowsAndKeepWhatOtherEditorsAccep
         ds.List(TfrmDs::lsOper).Add->click();
         WhenModal([&] { ds.FrmRay()->Root_BitBtn_Cancel()->click(); });
         ds.List(TfrmDs::lsRay).Add->click();
-        for (auto [list, course, drug] : {std::tuple{TfrmDs::lsChem, static_cast<TZDrugCourseEditor *>(ds.FrmChem()), card::Cisplatin},
-                                          std::tuple{TfrmDs::lsHorm, static_cast<TZDrugCourseEditor *>(ds.FrmHorm()), card::Letrozole}}) {
+        for (auto [list, course, drug] :
+             {std::tuple{TfrmDs::lsChem, static_cast<TZDrugCourseEditor *>(ds.FrmChem()), card::Cisplatin},
+              std::tuple{TfrmDs::lsHorm, static_cast<TZDrugCourseEditor *>(ds.FrmHorm()), card::Letrozole}}) {
             WhenModal([&, course = course, drug = drug] {
                 trees.NextPreps = {drug};
                 course->AddPreps();
@@ -306,8 +318,8 @@ TEST_F(TreatmentStandin, CancelledEditorsLeaveNoRowsAndKeepWhatOtherEditorsAccep
             WhenModal([&] {
                 TfrmRay &ray = *ds.FrmRay();
                 ray.ZMaskEditSDate_Ray->SetSDate(pi.NowSDate());
-                for (TZComboBox *combo : {ray.ZComboBox_RayWay, ray.ZComboBox_RayKind, ray.ZComboBox_RayMethod,
-                                          ray.ZComboBox_RayAim})
+                for (TZComboBox *combo :
+                     {ray.ZComboBox_RayWay, ray.ZComboBox_RayKind, ray.ZComboBox_RayMethod, ray.ZComboBox_RayAim})
                     combo->ZSetIndexFromCD(1);
                 QTest::keyClicks(ray.Memo_RayDsDose, QString::fromLatin1(dose));
                 ray.Root_BitBtn_Ok()->click();
@@ -444,9 +456,12 @@ TEST_F(TreatmentStandin, ResultKindSwitchesTheValueControlAndClearsTheValue)
                     qint32 Kind;
                     QWidget *Control;
                     int Scale;
-                } cases[] = {{Ki67, res.Memo_ResBasic_Percent, 0},    {1, res.ZCB_ResBasic_Mut, 0},
-                             {OestrogenReceptors, res.ZCB_ResBasic_Score, 0}, {Her2Ihc, res.ZCB_ResBasic_Scale, 0},
-                             {38, res.ZCB_Resbasic_Scale_RCB, 1},     {39, res.ZCB_Resbasic_Scale_LAV, 2},
+                } cases[] = {{Ki67, res.Memo_ResBasic_Percent, 0},
+                             {1, res.ZCB_ResBasic_Mut, 0},
+                             {OestrogenReceptors, res.ZCB_ResBasic_Score, 0},
+                             {Her2Ihc, res.ZCB_ResBasic_Scale, 0},
+                             {38, res.ZCB_Resbasic_Scale_RCB, 1},
+                             {39, res.ZCB_Resbasic_Scale_LAV, 2},
                              {40, res.ZCB_ResBasic_Scale_MP, 3}};
                 QList<QWidget *> controls;
                 for (const auto &c : cases)
@@ -545,8 +560,8 @@ TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse
     // A patient with two diagnoses; each gets a course with a drug, the
     // first also an operation, a radiation and a hormone course and an
     // examination with a result.
-    const QVariant patient = Stored(QStringLiteral(
-        "SELECT PatientCD FROM Ds GROUP BY PatientCD HAVING COUNT(*) >= 2 ORDER BY PatientCD LIMIT 1"));
+    const QVariant patient = Stored(
+        QStringLiteral("SELECT PatientCD FROM Ds GROUP BY PatientCD HAVING COUNT(*) >= 2 ORDER BY PatientCD LIMIT 1"));
     ASSERT_TRUE(patient.isValid());
     const QVariant dbcd = Stored(QStringLiteral("SELECT DBCD FROM Id WHERE CD = ?"), {patient});
     const QVariant dsCD = Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ?"), {patient});
@@ -555,21 +570,25 @@ TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse
         TVmSrDatabase db;
         db.Open(standin->DbFile());
         const QString p = QStringLiteral("%1, %2").arg(dbcd.toInt()).arg(patient.toInt());
-        for (const QString &sql : {
-                 QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
-                 QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
-                 QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
-                 QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 900, :d)"),
-                 QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 902, :o)"),
-                 QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
-                 QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 900, 901, 201)"),
-                 QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 902, 902, 102)"),
-                 QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
-                 QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, 900, 25)")}) {
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
+              QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
+              QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
+              QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 900, :d)"),
+              QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 902, :o)"),
+              QStringLiteral(
+                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
+              QStringLiteral(
+                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 900, 901, 201)"),
+              QStringLiteral(
+                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 902, 902, 102)"),
+              QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
+              QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, "
+                             "900, 25)")}) {
             TVmSrQuery query(db.Handle(), QString(sql)
-                                               .replace(QLatin1String(":p"), p)
-                                               .replace(QLatin1String(":d"), dsCD.toString())
-                                               .replace(QLatin1String(":o"), otherCD.toString()));
+                                              .replace(QLatin1String(":p"), p)
+                                              .replace(QLatin1String(":d"), dsCD.toString())
+                                              .replace(QLatin1String(":o"), otherCD.toString()));
             query.Step();
         }
     }
@@ -592,7 +611,8 @@ TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse
     };
     const QString others = counts("<>");
     for (int table = 0; table < 7; ++table)
-        ASSERT_NE(counts("=").section(QLatin1Char('/'), table, table), QStringLiteral("0")) << counts("=").toStdString();
+        ASSERT_NE(counts("=").section(QLatin1Char('/'), table, table), QStringLiteral("0"))
+            << counts("=").toStdString();
     ASSERT_NE(others.section(QLatin1Char('/'), 4, 4), QStringLiteral("0"));
 
     TCardClient client(ZAppServer, trees, vocs);
@@ -625,10 +645,20 @@ TEST(ZSuppSVoc, ResultValueTexts)
         qint32 Tp;
         qint32 Value;
         const char *Text;
-    } cases[] = {{rktNone, 1, ""},         {rktList, 1, "есть"},      {rktList, 0, "нет"},       {rktList, 7, ""},
-                 {rktPercent, 40, "40%"},  {rktPercent, 0, "0%"},     {rktPercent, -1, ""},      {rktScore, 3, "3б"},
-                 {rktScore, 12, ""},       {rktScale, 3, "+++"},      {rktScale_RCB, 1, "RCB-I"}, {rktScale_LAV, 0, "I степень"},
-                 {rktScale_MP, 3, "IV (резко выраженный, полный)"}, {9, 1, ""}};
+    } cases[] = {{rktNone, 1, ""},
+                 {rktList, 1, "есть"},
+                 {rktList, 0, "нет"},
+                 {rktList, 7, ""},
+                 {rktPercent, 40, "40%"},
+                 {rktPercent, 0, "0%"},
+                 {rktPercent, -1, ""},
+                 {rktScore, 3, "3б"},
+                 {rktScore, 12, ""},
+                 {rktScale, 3, "+++"},
+                 {rktScale_RCB, 1, "RCB-I"},
+                 {rktScale_LAV, 0, "I степень"},
+                 {rktScale_MP, 3, "IV (резко выраженный, полный)"},
+                 {9, 1, ""}};
     for (const auto &c : cases)
         EXPECT_EQ(ZResBasicText(c.Tp, c.Value), QString::fromUtf8(c.Text)) << c.Tp << ' ' << c.Value;
 }
@@ -643,8 +673,11 @@ TEST(ZSuppSVoc, ListsKeepTheirOrderAndCodesThroughACombo)
         qint32 Code;
         const char *Text;
         int Index;
-    } cases[] = {{slTNM_V, 3, "V2", 3}, {slChemLine, 0, "неизвестно", 6}, {slChemLine, 1, "1-ая линия", 0},
-                 {slResKind, 36, "Рецепторы эстрогена", 35}, {slTestObj, 2, "прогрессирование (рецидив)", 2}};
+    } cases[] = {{slTNM_V, 3, "V2", 3},
+                 {slChemLine, 0, "неизвестно", 6},
+                 {slChemLine, 1, "1-ая линия", 0},
+                 {slResKind, 36, "Рецепторы эстрогена", 35},
+                 {slTestObj, 2, "прогрессирование (рецидив)", 2}};
     for (const auto &c : cases) {
         TZComboBox combo;
         ZSuppSVoc(c.List)->LoadItemsToComboBoxs({&combo});
@@ -666,8 +699,8 @@ TEST(TZNumberEdit, DoseInputIsUndoneOnceItHasTooManyDigits)
         const char *Typed;
         const char *Text;
         double Saved;
-    } cases[] = {{"45,5", "45,5", 45.5}, {"123", "12", 12},   {"1,25", "1,2", 1.2}, {"1,,5", "1,5", 1.5},
-                 {"9a.5", "9,5", 9.5},   {"", "", 0},         {"12,", "12,", 12}};
+    } cases[] = {{"45,5", "45,5", 45.5}, {"123", "12", 12}, {"1,25", "1,2", 1.2}, {"1,,5", "1,5", 1.5},
+                 {"9a.5", "9,5", 9.5},   {"", "", 0},       {"12,", "12,", 12}};
     for (const auto &c : cases) {
         TZNumberEdit dose(4, true, 2, 1);
         QTest::keyClicks(&dose, QString::fromLatin1(c.Typed));

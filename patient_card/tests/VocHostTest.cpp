@@ -1,22 +1,22 @@
+#include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZPopupMenuForVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/Voc.h"
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
-#include "session/TZSession.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
 #include "session/TZCDSInfo.h"
+#include "session/TZSession.h"
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -129,10 +129,12 @@ void act(TfrmVocHost &host, TAction action)
 QString shownControls(const TfrmVocHost &host)
 {
     QStringList shown;
-    const QList<QPair<QWidget *, const char *>> controls = {
-        {host.CheckBox_NotValue(), "NotValue"}, {host.CheckBox_Checked(), "Checked"},
-        {host.Button_SelectAll(), "SelectAll"}, {host.Button_Clear(), "Clear"},
-        {host.Button_Ok(), "Ok"},               {host.Button_Cancel(), "Cancel"}};
+    const QList<QPair<QWidget *, const char *>> controls = {{host.CheckBox_NotValue(), "NotValue"},
+                                                            {host.CheckBox_Checked(), "Checked"},
+                                                            {host.Button_SelectAll(), "SelectAll"},
+                                                            {host.Button_Clear(), "Clear"},
+                                                            {host.Button_Ok(), "Ok"},
+                                                            {host.Button_Cancel(), "Cancel"}};
     if (host.Panel_Bottom()->isHidden())
         return QStringLiteral("-");
     for (const auto &[control, name] : controls)
@@ -162,8 +164,7 @@ TEST(VocHostTest, ActivationByModeShowsTheControlsAndEndsWithTheModalResult)
         {"view, close box stays Cancel", false, vmView, 0, aCloseBox, mrCancel, "-"},
         {"edit, Esc", false, vmEdit, 0, aEsc, mrOk, "-"},
         {"edit, close box", false, vmEdit, 0, aCloseBox, mrCancel, "-"},
-        {"checks, Ok", true, vmFullChoice, allChecks, aOk, mrOk,
-         "NotValue,Checked,SelectAll,Clear(off),Ok,Cancel"},
+        {"checks, Ok", true, vmFullChoice, allChecks, aOk, mrOk, "NotValue,Checked,SelectAll,Clear(off),Ok,Cancel"},
         {"checks, Отмена", true, vmFullChoice, allChecks, aCancel, mrCancel,
          "NotValue,Checked,SelectAll,Clear(off),Ok,Cancel"},
         {"only clear, Ctrl+Z", true, vmChoice, F::AllowClear, aCtrlZ, mrCancel, "Clear,Ok,Cancel"},
@@ -314,29 +315,34 @@ TEST(VocHostTest, CheckBoxesFollowTheUserAndTheTreeAndAreReportedInTheWord)
     };
     const quint8 edit = F::AllowEdit_Checked | F::AllowEdit_NotValue;
     const TCase cases[] = {
-        {"no value checked while nothing is chosen", edit, [](TFixture &, TfrmVocHost &h) {
-             h.CheckBox_NotValue()->click();
-         }, 2, false},
-        {"no value checked clears the chosen items", F::IsChecked | edit, [](TFixture &f, TfrmVocHost &h) {
+        {"no value checked while nothing is chosen", edit,
+         [](TFixture &, TfrmVocHost &h) { h.CheckBox_NotValue()->click(); }, 2, false},
+        {"no value checked clears the chosen items", F::IsChecked | edit,
+         [](TFixture &f, TfrmVocHost &h) {
              f.voc->AddCodeToCheckedObjects(3);
              h.CheckBox_NotValue()->click();
-         }, 3, false},
-        {"an item chosen in the tree ticks Выбрать", F::NotValue | edit, [](TFixture &f, TfrmVocHost &) {
+         },
+         3, false},
+        {"an item chosen in the tree ticks Выбрать", F::NotValue | edit,
+         [](TFixture &f, TfrmVocHost &) {
              f.voc->SetSelected(3);
              QTest::keyClick(f.view, Qt::Key_Space);
-         }, 1, true},
+         },
+         1, true},
         {"Выбрать unticked clears the items and no value", F::IsChecked | F::NotValue | edit,
          [](TFixture &f, TfrmVocHost &h) {
              f.voc->AddCodeToCheckedObjects(1);
              h.CheckBox_Checked()->click();
-         }, 0, false},
-        {"Выбрать все", edit | F::AllowSelectAll, [](TFixture &, TfrmVocHost &h) {
-             h.Button_SelectAll()->click();
-         }, 1, true},
-        {"Очистить", F::AllowClear, [](TFixture &f, TfrmVocHost &h) {
+         },
+         0, false},
+        {"Выбрать все", edit | F::AllowSelectAll, [](TFixture &, TfrmVocHost &h) { h.Button_SelectAll()->click(); }, 1,
+         true},
+        {"Очистить", F::AllowClear,
+         [](TFixture &f, TfrmVocHost &h) {
              f.voc->AddCodeToCheckedObjects(1);
              h.Button_Clear()->click();
-         }, 0, false},
+         },
+         0, false},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -364,8 +370,8 @@ TEST(VocHostTest, SecondHostKeepsNoValueWhenВыбратьIsUnticked)
         EXPECT_FALSE(f.voc->IsChecked());
         act(host, aOk);
     };
-    const quint32 word = F::IsChecked | F::NotValue | F::AllowEdit_Checked | F::AllowEdit_NotValue
-                         | (quint32(vmFullChoice) << 16);
+    const quint32 word =
+        F::IsChecked | F::NotValue | F::AllowEdit_Checked | F::AllowEdit_NotValue | (quint32(vmFullChoice) << 16);
     f.host.ZActivateExt(*f.voc, word);
     EXPECT_EQ(f.host.ZCheckBoxBits(), 2u);
 }
@@ -480,8 +486,7 @@ TEST(VocHostTest, NodeEditorChecksAndAppliesTheFields)
         {"code 0 is not applied", "Аденома", "0", nullptr, 2, "Аденома"},
         {"the old code is not applied", "Аденома", "2", nullptr, 2, "Аденома"},
         {"a code in use", "Аденома", "3", "Системный код 3 уже есть в справочнике!", 2, "Аденома"},
-        {"a code past 16 bits", "Аденома", "65537", "Системный код должен быть числом от 1 до 65535!", 2,
-         "Аденома"},
+        {"a code past 16 bits", "Аденома", "65537", "Системный код должен быть числом от 1 до 65535!", 2, "Аденома"},
     };
     for (const TItemCase &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -4,7 +4,6 @@
 #include "patient_card/ZDsList.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "session/TZCDSInfo.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,8 +15,8 @@ protected:
     {
         dm.CDS_Ds->CreateDataSet();
         dm.CDS_Ds->SetIndexFieldNames(QStringLiteral("DsSDate"));
-        dsi.Load(dm.CDS_Ds, nullptr, QString(), QStringLiteral("DsCD"), QString(), QString(), nullptr, false,
-                 QString(), false);
+        dsi.Load(dm.CDS_Ds, nullptr, QString(), QStringLiteral("DsCD"), QString(), QString(), nullptr, false, QString(),
+                 false);
     }
     // Diagnosis rows: code, date, main, topography.
     void AddRow(qint32 ADsCD, SDate ADate, bool AMain, qint32 ATop)

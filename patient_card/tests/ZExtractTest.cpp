@@ -1,15 +1,11 @@
 // The line routines, the card layout tree, and the extract and
 // registration-card texts of three fixture cards compared with their golden
 // files (set VM_UPDATE_GOLDEN=1 to write them anew after a reviewed change).
+#include "patient_card/ZExtract.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "patient_card/Extract.h"
-#include <QAction>
-#include <QApplication>
-#include <QPushButton>
-#include <QTextEdit>
-#include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
@@ -18,9 +14,13 @@
 #include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "testing/VocTestHelpers.h"
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 #include <list>
 
@@ -43,8 +43,8 @@ QString LineOf(const QTextBlock &block)
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat format = fragment.charFormat();
         QString mark = format.hasProperty(QTextFormat::FontWeight)
-            ? (format.fontWeight() >= QFont::Bold ? QStringLiteral("b") : QStringLiteral("r"))
-            : QStringLiteral("d");
+                           ? (format.fontWeight() >= QFont::Bold ? QStringLiteral("b") : QStringLiteral("r"))
+                           : QStringLiteral("d");
         if (format.hasProperty(QTextFormat::FontPointSize))
             mark += QString::number(format.fontPointSize());
         if (format.hasProperty(QTextFormat::ForegroundBrush))
@@ -70,7 +70,7 @@ QStringList TreeOf(const TZVocRK &tree)
     for (const TZVocNode *node : tree.Nodes()) {
         const TZID_RK_Item *item = TZVocRK::GetItemInfo(node);
         lines << QString(node->Level() * 2, QLatin1Char(' ')) + UnicodeFromAnsi(item->ZLabel()) + QStringLiteral(" = ")
-                + item->ZValue() + QStringLiteral(" (%1/%2)").arg(item->ZPart()).arg(item->ZItemTp());
+                     + item->ZValue() + QStringLiteral(" (%1/%2)").arg(item->ZPart()).arg(item->ZItemTp());
     }
     return lines;
 }
@@ -156,7 +156,9 @@ public:
         Sources.ZVocRegion = &Region;
         Sources.ZVocEthnic = &Ethnic;
         Sources.ZVocProf = &Prof;
-        Sources.RefText = [](qint32 ref, qint32 code) { return QStringLiteral("справочник %1: %2").arg(ref).arg(code); };
+        Sources.RefText = [](qint32 ref, qint32 code) {
+            return QStringLiteral("справочник %1: %2").arg(ref).arg(code);
+        };
         Sources.Now = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 0)); };
     }
     ~TVocs() { ZClearSVocs(); }
@@ -197,7 +199,8 @@ void Row(TClientDataSet *ds, TValues values)
 class TExtractCard : public ::testing::Test
 {
 protected:
-    TExtractCard() : SysInfo(&SysCDS, nullptr, QString()), PI(&SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
+    TExtractCard()
+        : SysInfo(&SysCDS, nullptr, QString()), PI(&SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
     {
         PI.Load_DataSets(&DM, nullptr, nullptr, false);
         PI.SetVocs(nullptr, nullptr);
@@ -208,16 +211,37 @@ protected:
         TZPatientSuppInfo supp;
         supp.Address = AnsiFromUnicode(QStringLiteral("г. Заречный, ул. Мира, 1-5"));
         supp.Phone = "555-12-34";
-        Row(DM.CDS_Id, {{"DBCD", 1 << 24}, {"CD", (7 << 24) | 4711}, {"ID", "1234567"}, {"MapNumber", "17/26"},
-                        {"Family", "ИВАНОВА"}, {"Name", "МАРИЯ"}, {"Patronymic", "ПЕТРОВНА"},
-                        {"BirthSDate", Day("02.03.1950")}, {"Sex", 2}, {"NewPasSer1", "45"}, {"NewPasSer2", "12"},
-                        {"NewPasNum", 654321}, {"PolicyNumber", "7700123"}, {"PolicySDate", Day("01.02.2020")},
-                        {"PolicyCompanyCD", 3}, {"SuppInfo", supp.GetDataAsString()},
+        Row(DM.CDS_Id, {{"DBCD", 1 << 24},
+                        {"CD", (7 << 24) | 4711},
+                        {"ID", "1234567"},
+                        {"MapNumber", "17/26"},
+                        {"Family", "ИВАНОВА"},
+                        {"Name", "МАРИЯ"},
+                        {"Patronymic", "ПЕТРОВНА"},
+                        {"BirthSDate", Day("02.03.1950")},
+                        {"Sex", 2},
+                        {"NewPasSer1", "45"},
+                        {"NewPasSer2", "12"},
+                        {"NewPasNum", 654321},
+                        {"PolicyNumber", "7700123"},
+                        {"PolicySDate", Day("01.02.2020")},
+                        {"PolicyCompanyCD", 3},
+                        {"SuppInfo", supp.GetDataAsString()},
                         {"InsuranceNum", "12345678901"}});
-        Row(DM.CDS_Patient, {{"DBCD", 1 << 24}, {"CD", (7 << 24) | 4711}, {"RegionCD", 50}, {"AreaCD", 2},
-                             {"EthnicGroupCD", 1}, {"SubAreaCD", 9}, {"AreaTP", 1}, {"ProfGroupCD", 4},
-                             {"Disablement", 2}, {"ObserverCD", 1}, {"RegSDate", Day("10.01.2024")}, {"RegTP", 1},
-                             {"ClinicalGroup", 3}, {"NextObsSDate", Day("10.07.2026")}});
+        Row(DM.CDS_Patient, {{"DBCD", 1 << 24},
+                             {"CD", (7 << 24) | 4711},
+                             {"RegionCD", 50},
+                             {"AreaCD", 2},
+                             {"EthnicGroupCD", 1},
+                             {"SubAreaCD", 9},
+                             {"AreaTP", 1},
+                             {"ProfGroupCD", 4},
+                             {"Disablement", 2},
+                             {"ObserverCD", 1},
+                             {"RegSDate", Day("10.01.2024")},
+                             {"RegTP", 1},
+                             {"ClinicalGroup", 3},
+                             {"NextObsSDate", Day("10.07.2026")}});
     }
 
     void Ds(qint32 dsCD, qint32 top, TValues more = {})
@@ -240,7 +264,8 @@ protected:
         ExpectGolden(card + QStringLiteral("_rk_text"), LinesOf(doc));
         Tree.Clear();
         ZEI.LoadToRichEdit_RK(&doc, foTable);
-        ExpectGolden(card + QStringLiteral("_rk_table"), LinesOf(doc) + QStringList{QStringLiteral("----")} + TreeOf(Tree));
+        ExpectGolden(card + QStringLiteral("_rk_table"),
+                     LinesOf(doc) + QStringList{QStringLiteral("----")} + TreeOf(Tree));
     }
 
     TVocs Vocs;
@@ -263,37 +288,95 @@ TEST_F(TExtractCard, CardWithoutDiagnoses)
 TEST_F(TExtractCard, DiagnosisOutsideC00C96WithAnOperation)
 {
     Ds(1, 645, {{"DsSDate", Day("12.05.2025")}, {"Main", true}, {"TNM_T", 2}, {"Stage", 2}});
-    Row(DM.CDS_Oper, {{"OperCD", 1}, {"DsCD", 1}, {"Oper", 12}, {"OperSDate", Day("20.05.2025")}, {"OperCond", 1},
-                      {"OperWhere", 2}, {"OperCompIntra", 0}, {"OperCompAfter", 3}});
+    Row(DM.CDS_Oper, {{"OperCD", 1},
+                      {"DsCD", 1},
+                      {"Oper", 12},
+                      {"OperSDate", Day("20.05.2025")},
+                      {"OperCond", 1},
+                      {"OperWhere", 2},
+                      {"OperCompIntra", 0},
+                      {"OperCompAfter", 3}});
     ExpectTexts(QStringLiteral("one_diagnosis"));
 }
 
 TEST_F(TExtractCard, FullCard)
 {
     Ds(1, 5004,
-       {{"DsSDate", Day("12.05.2025")}, {"Main", true}, {"Morph", 850}, {"Side", 2}, {"DsRegTp", 1}, {"TNM_T", 2},
-        {"TNM_N", 1}, {"TNM_M", 0}, {"Plural", 0}, {"Stage", 3}, {"HowDiscover", 1}, {"Method", 1},
-        {"LocMet", 0b101}, {"WhyOld", 1}, {"PrimaryTreat", 2}, {"WhyIncomplete", 1},
-        {"BegSpecTreatSDate", Day("20.05.2025")}, {"EndSpecTreatSDate", Day("30.09.2025")}, {"LateComp", 1},
+       {{"DsSDate", Day("12.05.2025")},
+        {"Main", true},
+        {"Morph", 850},
+        {"Side", 2},
+        {"DsRegTp", 1},
+        {"TNM_T", 2},
+        {"TNM_N", 1},
+        {"TNM_M", 0},
+        {"Plural", 0},
+        {"Stage", 3},
+        {"HowDiscover", 1},
+        {"Method", 1},
+        {"LocMet", 0b101},
+        {"WhyOld", 1},
+        {"PrimaryTreat", 2},
+        {"WhyIncomplete", 1},
+        {"BegSpecTreatSDate", Day("20.05.2025")},
+        {"EndSpecTreatSDate", Day("30.09.2025")},
+        {"LateComp", 1},
         {"ResAutopsy", 1}});
     Ds(2, 1807, {{"DsSDate", Day("01.12.2025")}, {"Main", false}, {"TNM_T", 0}, {"Stage", 2}, {"PrimaryTreat", 1}});
     // An operation and a radiation course on one date, a chemotherapy course
     // with two drugs, a hormone course and one course without a date.
-    Row(DM.CDS_Oper, {{"OperCD", 1}, {"DsCD", 1}, {"Oper", 12}, {"OperSDate", Day("20.05.2025")}, {"OperCond", 1},
-                      {"OperWhere", 2}, {"OperCompIntra", 3}, {"OperCompAfter", 0}});
+    Row(DM.CDS_Oper, {{"OperCD", 1},
+                      {"DsCD", 1},
+                      {"Oper", 12},
+                      {"OperSDate", Day("20.05.2025")},
+                      {"OperCond", 1},
+                      {"OperWhere", 2},
+                      {"OperCompIntra", 3},
+                      {"OperCompAfter", 0}});
     Row(DM.CDS_Oper, {{"OperCD", 2}, {"DsCD", 2}, {"Oper", 12}, {"OperCond", 1}});
-    Row(DM.CDS_Ray, {{"RayCD", 1}, {"DsCD", 1}, {"RaySDate", Day("20.05.2025")}, {"RayEndSDate", Day("15.06.2025")},
-                     {"RayAim", 2}, {"RayKind", 1}, {"RayMethod", 1}, {"RayWay", 1}, {"RayRadio", 0},
-                     {"RayDsDose", 45.0}, {"RayMetDose", 1.5}, {"RayCond", 1}, {"RayWhere", 2}, {"RayComp", 3}});
-    Row(DM.CDS_Ray, {{"RayCD", 2}, {"DsCD", 2}, {"RaySDate", Day("10.12.2025")}, {"RayDsDose", 0.0},
-                     {"RayMetDose", 0.0}, {"RayComp", 0}});
-    Row(DM.CDS_Chem, {{"ChemCD", 1}, {"DsCD", 1}, {"ChemSDate", Day("01.07.2025")}, {"ChemEndSDate", Day("01.09.2025")},
-                      {"ChemKind", 1}, {"ChemAim", 2}, {"ChemCond", 2}, {"ChemWhere", 2}, {"ChemComp", 0}});
-    Row(DM.CDS_Horm, {{"HormCD", 1}, {"DsCD", 1}, {"HormSDate", Day("01.10.2025")}, {"HormKind", 0b11},
-                      {"HormAim", 2}, {"HormCond", 2}, {"HormWhere", 2}, {"HormComp", 3}});
-    Row(DM.CDS_Prep, {{"CourseTP", 3}, {"CourseCD", 1}, {"CD", 1}, {"PrepCD", 101}, {"PrepDose", 60.0}, {"PrepUnit", 1}});
-    Row(DM.CDS_Prep, {{"CourseTP", 3}, {"CourseCD", 1}, {"CD", 2}, {"PrepCD", 102}, {"PrepDose", 0.6}, {"PrepUnit", 2}});
-    Row(DM.CDS_Prep, {{"CourseTP", 4}, {"CourseCD", 1}, {"CD", 3}, {"PrepCD", 201}, {"PrepDose", 20.0}, {"PrepUnit", 1}});
+    Row(DM.CDS_Ray, {{"RayCD", 1},
+                     {"DsCD", 1},
+                     {"RaySDate", Day("20.05.2025")},
+                     {"RayEndSDate", Day("15.06.2025")},
+                     {"RayAim", 2},
+                     {"RayKind", 1},
+                     {"RayMethod", 1},
+                     {"RayWay", 1},
+                     {"RayRadio", 0},
+                     {"RayDsDose", 45.0},
+                     {"RayMetDose", 1.5},
+                     {"RayCond", 1},
+                     {"RayWhere", 2},
+                     {"RayComp", 3}});
+    Row(DM.CDS_Ray, {{"RayCD", 2},
+                     {"DsCD", 2},
+                     {"RaySDate", Day("10.12.2025")},
+                     {"RayDsDose", 0.0},
+                     {"RayMetDose", 0.0},
+                     {"RayComp", 0}});
+    Row(DM.CDS_Chem, {{"ChemCD", 1},
+                      {"DsCD", 1},
+                      {"ChemSDate", Day("01.07.2025")},
+                      {"ChemEndSDate", Day("01.09.2025")},
+                      {"ChemKind", 1},
+                      {"ChemAim", 2},
+                      {"ChemCond", 2},
+                      {"ChemWhere", 2},
+                      {"ChemComp", 0}});
+    Row(DM.CDS_Horm, {{"HormCD", 1},
+                      {"DsCD", 1},
+                      {"HormSDate", Day("01.10.2025")},
+                      {"HormKind", 0b11},
+                      {"HormAim", 2},
+                      {"HormCond", 2},
+                      {"HormWhere", 2},
+                      {"HormComp", 3}});
+    Row(DM.CDS_Prep,
+        {{"CourseTP", 3}, {"CourseCD", 1}, {"CD", 1}, {"PrepCD", 101}, {"PrepDose", 60.0}, {"PrepUnit", 1}});
+    Row(DM.CDS_Prep,
+        {{"CourseTP", 3}, {"CourseCD", 1}, {"CD", 2}, {"PrepCD", 102}, {"PrepDose", 0.6}, {"PrepUnit", 2}});
+    Row(DM.CDS_Prep,
+        {{"CourseTP", 4}, {"CourseCD", 1}, {"CD", 3}, {"PrepCD", 201}, {"PrepDose", 20.0}, {"PrepUnit", 1}});
     // Two observations; the first diagnosis is monitored at both, the
     // second at the later one only; an undated observation is no monitoring.
     Row(DM.CDS_Obs, {{"CD", 1}, {"ObsSDate", Day("10.01.2026")}, {"ObsState", 1}});
@@ -305,9 +388,17 @@ TEST_F(TExtractCard, FullCard)
     Row(DM.CDS_ObsDs, {{"ObsCD", 3}, {"ObsDsCD", 2}, {"ObsDsState", 3}});
     TZHospSuppInfo singularity;
     singularity.Singularity = QStringLiteral("повторное кровотечение");
-    Row(DM.CDS_Hosp, {{"CD", 1}, {"BegSDate", Day("18.05.2025")}, {"EndSDate", Day("30.05.2025")}, {"Z_Primary", 1},
-                      {"Aim", 2}, {"SendOrg", 4}, {"SendOrgDs", 5004}, {"Section", 1}, {"Treatment", 0b100100},
-                      {"State", 1}, {"SuppInfo", singularity.GetDataAsString()}});
+    Row(DM.CDS_Hosp, {{"CD", 1},
+                      {"BegSDate", Day("18.05.2025")},
+                      {"EndSDate", Day("30.05.2025")},
+                      {"Z_Primary", 1},
+                      {"Aim", 2},
+                      {"SendOrg", 4},
+                      {"SendOrgDs", 5004},
+                      {"Section", 1},
+                      {"Treatment", 0b100100},
+                      {"State", 1},
+                      {"SuppInfo", singularity.GetDataAsString()}});
     Row(DM.CDS_Hosp, {{"CD", 2}, {"BegSDate", Day("01.12.2025")}, {"Z_Primary", 2}, {"Treatment", 1 << 6}});
     ExpectTexts(QStringLiteral("full_card"));
 

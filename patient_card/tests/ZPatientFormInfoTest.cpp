@@ -1,11 +1,10 @@
 // The card's date rules as a table: each case fills a few editors, enters a
 // date into one and expects it accepted or refused with the rule's text.
-#include "foundation/ZMask.h"
-#include "foundation/CommDX.h"
-#include "codec/ZSystem.h"
 #include "patient_card/ZPatientFormInfo.h"
+#include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
+#include "foundation/ZMask.h"
 #include "session/ZSessionData.h"
-
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -48,12 +47,23 @@ protected:
         ZCD_RegTp_AliveAgain = AliveAgain;
         TZCardDateEditors &e = editors;
         const std::pair<const char *, TZMaskEditSDate **> editorSlots[] = {
-            {"Reg", &e.Reg},         {"UnReg", &e.UnReg},     {"Death", &e.Death},
-            {"NextObs", &e.NextObs}, {"Ds", &e.Ds},           {"Oper", &e.Oper},
-            {"Ray", &e.Ray},         {"RayEnd", &e.RayEnd},   {"Horm", &e.Horm},
-            {"HormEnd", &e.HormEnd}, {"Chem", &e.Chem},       {"ChemEnd", &e.ChemEnd},
-            {"HospBeg", &e.HospBeg}, {"HospEnd", &e.HospEnd}, {"BegSpecTreat", &e.BegSpecTreat},
-            {"EndSpecTreat", &e.EndSpecTreat}, {"IGX", &e.IGX_TestSDate},
+            {"Reg", &e.Reg},
+            {"UnReg", &e.UnReg},
+            {"Death", &e.Death},
+            {"NextObs", &e.NextObs},
+            {"Ds", &e.Ds},
+            {"Oper", &e.Oper},
+            {"Ray", &e.Ray},
+            {"RayEnd", &e.RayEnd},
+            {"Horm", &e.Horm},
+            {"HormEnd", &e.HormEnd},
+            {"Chem", &e.Chem},
+            {"ChemEnd", &e.ChemEnd},
+            {"HospBeg", &e.HospBeg},
+            {"HospEnd", &e.HospEnd},
+            {"BegSpecTreat", &e.BegSpecTreat},
+            {"EndSpecTreat", &e.EndSpecTreat},
+            {"IGX", &e.IGX_TestSDate},
         };
         for (const auto &[name, slot] : editorSlots) {
             owned.push_back(std::make_unique<TZMaskEditSDate>());

@@ -10,10 +10,10 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/ClientModel.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
-#include "standin_server/VmSrDatabase.h"
 
 namespace {
 
@@ -174,7 +174,8 @@ TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
     TClientModel client(ZAppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
-    const QVariant family = Stored(QStringLiteral("SELECT Family FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD});
+    const QVariant family =
+        Stored(QStringLiteral("SELECT Family FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD});
     const qint64 dsBefore = Count(QStringLiteral("Ds"), key);
     const qint64 obsBefore = Count(QStringLiteral("Obs"), key);
 

@@ -51,7 +51,8 @@ public:
     QSet<qint32> Found(const QString &condition, int columns = 18)
     {
         TVmSrReadOnlySql runner(FDir.filePath(QStringLiteral("r.sqlite")), TVmSrRights::Load(FDb, 1));
-        const auto query = runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, 100), {{}, {}, 5000});
+        const auto query =
+            runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, 100), {{}, {}, 5000});
         QSet<qint32> codes;
         while (query->Step())
             codes << query->Value(1).toInt();
@@ -186,7 +187,7 @@ TEST(PatientSQL, DuplicateFilters)
 TEST(PatientSQL, HostileTextInEveryTypedFieldIsFoundAsText)
 {
     const QString hostile[] = {
-        QStringLiteral("О'БРАЙЕН"), QStringLiteral("' OR '1'='1"), QStringLiteral("А'; DELETE FROM Id; --"),
+        QStringLiteral("О'БРАЙЕН"),  QStringLiteral("' OR '1'='1"), QStringLiteral("А'; DELETE FROM Id; --"),
         QStringLiteral("Б/* x */'"), QStringLiteral("В''--"),
     };
     // Where each typed field lands, and the condition it gives.
@@ -243,7 +244,7 @@ TEST(PatientSQL, HostileTextInEveryTypedFieldIsFoundAsText)
             if (column == QLatin1String("SuppInfo"))
                 value = AnsiFromUnicode(hostile[i]); // the packed address is 8-bit text
             else if (column == QLatin1String("OldPasSer2"))
-                value = hostile[i].left(2);          // the field's mask holds two characters
+                value = hostile[i].left(2); // the field's mask holds two characters
             registry.Add(i + 1, {{column, value}, {QStringLiteral("OldPasSer1"), 1}, {QStringLiteral("OldPasNum"), 1}});
         }
         for (int i = 0; i < int(std::size(hostile)); ++i) {

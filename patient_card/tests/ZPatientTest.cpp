@@ -18,13 +18,14 @@ QStringList Runs(const QTextDocument &doc)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             runs << it.fragment().text() + QLatin1Char('|')
-                    + (f.hasProperty(QTextFormat::FontWeight) ? QString::number(f.fontWeight()) : QStringLiteral("-"))
-                    + QLatin1Char('|')
-                    + (f.hasProperty(QTextFormat::FontPointSize) ? QString::number(f.fontPointSize())
-                                                                 : QStringLiteral("-"))
-                    + QLatin1Char('|')
-                    + (f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name()
-                                                                   : QStringLiteral("-"));
+                        + (f.hasProperty(QTextFormat::FontWeight) ? QString::number(f.fontWeight())
+                                                                  : QStringLiteral("-"))
+                        + QLatin1Char('|')
+                        + (f.hasProperty(QTextFormat::FontPointSize) ? QString::number(f.fontPointSize())
+                                                                     : QStringLiteral("-"))
+                        + QLatin1Char('|')
+                        + (f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name()
+                                                                       : QStringLiteral("-"));
         }
         out << runs.join(QStringLiteral(" + "));
     }
@@ -42,7 +43,9 @@ TEST(ZAddLineToRichEdit, FragmentsTakeTheirOwnAttributesOrTheDocumentsDefaults)
         QStringList Expected;
     } cases[] = {
         {"label regular, value default",
-         [](QTextDocument *d) { ZAddLabelLineToRichEdit(d, {QStringLiteral("Пол: "), QStringLiteral("женский")}); },
+         [](QTextDocument *d) {
+             ZAddLabelLineToRichEdit(d, {QStringLiteral("Пол: "), QStringLiteral("женский")});
+         },
          {"Пол: |400|-|- + женский|-|-|-"}},
         {"one-element lists style only the first of three fragments",
          [](QTextDocument *d) {
@@ -111,10 +114,10 @@ TEST(TZVocRK, AddModesAndGoToRulesKeepTheWriteOrder)
     TZVocRK tree;
     tree.Add_Item("A", "", 0, 1, amNone, gtnAdded);
     EXPECT_EQ(tree.Count(), 0);
-    tree.Add_Item("A", "", 0, 1, amNext, gtnAdded);      // root, selected
-    tree.Add_Item("B", "1", 0, 4, amLastOut, gtnNone);  // child of A, A stays selected
+    tree.Add_Item("A", "", 0, 1, amNext, gtnAdded);    // root, selected
+    tree.Add_Item("B", "1", 0, 4, amLastOut, gtnNone); // child of A, A stays selected
     EXPECT_EQ(UnicodeFromAnsi(tree.Selected()->Data()->Text), QStringLiteral("A: "));
-    tree.Add_Item("C", "2", 0, 4, amLastOut, gtnAdded); // child of A, selected
+    tree.Add_Item("C", "2", 0, 4, amLastOut, gtnAdded);  // child of A, selected
     tree.Add_Item("D", "3", 0, 4, amLastOut, gtnParent); // child of C; the selection goes to A
     EXPECT_EQ(UnicodeFromAnsi(tree.Selected()->Data()->Text), QStringLiteral("A: "));
     tree.GotoNode(gtnParent);

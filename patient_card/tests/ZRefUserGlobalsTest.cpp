@@ -1,18 +1,18 @@
 // Opening a user reference's editor: the mode by registry, administrator
 // and reference, the server's edit bracket around it, the reload of what
 // the server reports changed, and Ctrl+Ins on a reference's combo box.
+#include "patient_card/ZRefUserGlobals.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/T_dmCON.h"
 #include "session/ZDataProc.h"
 #include "session/ZSessionData.h"
-#include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
 #include "testing/ScriptedServer.h"
 #include <QHash>
@@ -24,8 +24,8 @@ namespace {
 QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
 {
     TDataPacket packet;
-    packet.Fields = {{"DBCD", ftInteger},   {"CD", ftSmallint},    {"Name", ftString, 50},
-                     {"ID", ftString, 8},   {"SDate", ftSmallint}, {"AddSDate", ftSmallint},
+    packet.Fields = {{"DBCD", ftInteger},    {"CD", ftSmallint},       {"Name", ftString, 50},
+                     {"ID", ftString, 8},    {"SDate", ftSmallint},    {"AddSDate", ftSmallint},
                      {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}};
     for (const auto &row : rows)
         packet.Rows.append({1, row.first, row.second, QString::number(row.first), 24000, 24000, 1, 1});
@@ -87,9 +87,9 @@ protected:
     void SysInfo(bool regionSet, bool basic)
     {
         TDataPacket packet;
-        packet.Fields = {{"RegionCD", ftSmallint}, {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
+        packet.Fields = {{"RegionCD", ftSmallint},    {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
                          {"MapNumberTP", ftSmallint}, {"BoolValues", ftInteger}, {"SuppInfo", ftBlob},
-                         {"DBCD", ftInteger}, {"LocDBCD", ftSmallint}, {"BasicLocDB", ftBoolean},
+                         {"DBCD", ftInteger},         {"LocDBCD", ftSmallint},   {"BasicLocDB", ftBoolean},
                          {"DBVERINFO", ftInteger}};
         packet.Rows = {{regionSet ? 83 : 0, QString("Орг"), 2025, 2, 0, QByteArray(), 7, basic ? 1 : 2, true, 1}};
         server.Packets["Provider_SysInfo"] = packet.Encode();
@@ -110,12 +110,19 @@ protected:
 
 TEST_F(RefUserGlobals, ModeByReferenceRegistryAndAdministrator)
 {
-    const struct { qint32 number; bool zref; bool basic; bool admin; TZMode mode; } cases[] = {
+    const struct
+    {
+        qint32 number;
+        bool zref;
+        bool basic;
+        bool admin;
+        TZMode mode;
+    } cases[] = {
         {2, false, true, true, mdEDIT},    {2, false, true, false, mdVIEW},   {2, false, false, true, mdVIEW},
-        {12, false, true, true, mdEDIT},   {12, false, false, true, mdVIEW},
-        {3, false, true, false, mdEDIT},   {3, false, false, true, mdVIEW},   {1, false, false, false, mdVIEW},
-        {9, false, false, false, mdVIEW},  {11, false, false, false, mdEDIT}, {20, false, false, false, mdEDIT},
-        {1, true, false, false, mdVIEW},   {1, true, true, false, mdEDIT},
+        {12, false, true, true, mdEDIT},   {12, false, false, true, mdVIEW},  {3, false, true, false, mdEDIT},
+        {3, false, false, true, mdVIEW},   {1, false, false, false, mdVIEW},  {9, false, false, false, mdVIEW},
+        {11, false, false, false, mdEDIT}, {20, false, false, false, mdEDIT}, {1, true, false, false, mdVIEW},
+        {1, true, true, false, mdEDIT},
     };
     for (const auto &c : cases) {
         TZRefUser *ref = Make(c.number, c.zref);
@@ -136,7 +143,8 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
     };
     const QString noRegion = QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
                                             "Это должен сделать Администратор");
-    const struct {
+    const struct
+    {
         const char *name;
         bool basic, region;
         qint32 beginCode;
@@ -149,9 +157,35 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
     } cases[] = {
         {"district registry views without a call", false, true, 0, mrOk, 0, true, mdVIEW, {}, {}},
         {"edit accepted", true, true, 0, mrOk, 0, true, mdEDIT, {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_EndEdit}, {}},
-        {"edit cancelled, nothing changed", true, true, 0, mrCancel, 0, false, mdEDIT, {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_GetChanged, ZDisp::RefUser_EndEdit}, {}},
-        {"edit cancelled, others changed refs", true, true, 0, mrCancel, 1 << 6, true, mdEDIT, {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_GetChanged, ZDisp::RefUser_EndEdit}, {}},
-        {"bracket refused", true, true, 7, mrOk, 0, true, mdVIEW, {ZDisp::RefUser_BeginEdit},
+        {"edit cancelled, nothing changed",
+         true,
+         true,
+         0,
+         mrCancel,
+         0,
+         false,
+         mdEDIT,
+         {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_GetChanged, ZDisp::RefUser_EndEdit},
+         {}},
+        {"edit cancelled, others changed refs",
+         true,
+         true,
+         0,
+         mrCancel,
+         1 << 6,
+         true,
+         mdEDIT,
+         {ZDisp::RefUser_BeginEdit, ZDisp::RefUser_GetChanged, ZDisp::RefUser_EndEdit},
+         {}},
+        {"bracket refused",
+         true,
+         true,
+         7,
+         mrOk,
+         0,
+         true,
+         mdVIEW,
+         {ZDisp::RefUser_BeginEdit},
          QStringLiteral("Справочник редактирует другой пользователь")},
         {"no region", true, false, 0, mrCancel, 0, false, mdVIEW, {ZDisp::RefUser_GetChanged}, noRegion},
     };
@@ -222,7 +256,7 @@ TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
     areas.Rows = {{1, 1, "Центральный", "1", 1, 1, 1, 1, 1}, {1, 7, "Северный", "7", 1, 1, 1, 1, 2}};
     server.Packets["Provider_Area"] = areas.Encode();
     TDataPacket qlt;
-    qlt.Fields = {{"CD", ftSmallint}, {"Name", ftString, 50}, {"ID", ftString, 8},
+    qlt.Fields = {{"CD", ftSmallint}, {"Name", ftString, 50},   {"ID", ftString, 8},
                   {"Tp", ftSmallint}, {"IdNumber", ftSmallint}, {"DataVL", ftBlob}};
     qlt.Rows = {{1, "Список", "1", 1, 1, QByteArray()}, {2, "Формула", "1", 2, 1, QByteArray()}};
     server.Packets["Provider_QLT"] = qlt.Encode();

@@ -1,6 +1,6 @@
-#include "foundation/CommDX.h"
-#include "codec/ZSystem.h"
 #include "patient_card/ZTNM.h"
+#include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/IAppServer.h"
@@ -68,15 +68,10 @@ TEST(TZTNM, EditionAtADate)
         SDate Date;
         qint16 Edition;
     } cases[] = {
-        {ZNullSDate, 0},
-        {day(2009, 12, 31), 0},
-        {day(2010, 1, 1), 7},
+        {ZNullSDate, 0},       {day(2009, 12, 31), 0}, {day(2010, 1, 1), 7},
         {day(2012, 6, 1), 7}, // overlap: the earlier start wins
-        {day(2016, 6, 15), 7},
-        {day(2016, 12, 31), 7},
-        {day(2017, 1, 1), 8},
-        {day(2018, 3, 1), 8},
-        {day(2049, 12, 31), 8},
+        {day(2016, 6, 15), 7}, {day(2016, 12, 31), 7}, {day(2017, 1, 1), 8},
+        {day(2018, 3, 1), 8},  {day(2049, 12, 31), 8},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tnm.EditionFromSDate(c.Date), c.Edition) << c.Date;
@@ -100,8 +95,7 @@ TEST(TZTNM, FailedLoadRaisesAndKeepsTheEditions)
         const char *Message; // empty: only the type is checked
     } cases[] = {
         {"server error", QVariant(), 16385, "Нет доступа к системным данным", "Нет доступа к системным данным"},
-        {"server error without text", QVariant(), 3, "",
-         "Не удалось загрузить редакции классификации TNM!"},
+        {"server error without text", QVariant(), 3, "", "Не удалось загрузить редакции классификации TNM!"},
         {"no packet", QVariant(), 0, "", ""},
         {"damaged packet", QByteArray("ZDP1garbage"), 0, "", ""},
         {"edition out of range", editionsPacket({{9, 40000, QVariant()}}), 0, "", ""},

@@ -1,7 +1,7 @@
-#include "foundation/TZSVoc.h"
-#include "codec/ZSystem.h"
-#include "testing/VocTestHelpers.h"
 #include "patient_card/ZVocTNM.h"
+#include "codec/ZSystem.h"
+#include "foundation/TZSVoc.h"
+#include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,8 +14,7 @@ constexpr quint32 bits(std::initializer_list<int> codes)
     return set;
 }
 
-QByteArray tnmData(const QList<qint32> &tops, const QList<qint32> &morphs,
-                   const QList<std::array<quint32, 4>> &groups)
+QByteArray tnmData(const QList<qint32> &tops, const QList<qint32> &morphs, const QList<std::array<quint32, 4>> &groups)
 {
     TZID_TNM data(nullptr, nullptr);
     data.Tops = tops;
@@ -93,8 +92,7 @@ TEST(TZID_TNM, DamagedDataRaiseAndChangeNothing)
         {"morphologies and groups missing", good.left(16)},
         {"one byte too many", good + '\0'},
         {"list count beyond its part", hexBytes("08000000 03000000 32000000 00000000 00000000")},
-        {"list part longer than its count",
-         hexBytes("0C000000 01000000 32000000 33000000 00000000 00000000")},
+        {"list part longer than its count", hexBytes("0C000000 01000000 32000000 33000000 00000000 00000000")},
         {"group string of 15 bytes",
          hexBytes("04000000 00000000 00000000 15000000 01000000 0F00 020000000200000001000000010000")},
         {"group count beyond its part", hexBytes("04000000 00000000 00000000 04000000 05000000")},

@@ -9,11 +9,11 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
+#include "standin_server/VmSrDatabase.h"
 #include "testing/ClientModel.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkingListClient.h"
-#include "standin_server/VmSrDatabase.h"
 
 namespace {
 
@@ -137,7 +137,8 @@ TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
     ASSERT_EQ(expected.size(), stored.size());
     QStringList shown;
     bool loaded = false;
-    client.wl->Load_WL_Codes(codes.join(QLatin1Char(',')), [&](const QString &text) { shown << text; }, loaded);
+    client.wl->Load_WL_Codes(
+        codes.join(QLatin1Char(',')), [&](const QString &text) { shown << text; }, loaded);
 
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(sink.Shown().isEmpty());

@@ -15,8 +15,7 @@ public:
 
     TZScopeGuard(TWhen when, F cleanup)
         : FCleanup(std::move(cleanup)), FWhen(when), FExceptions(std::uncaught_exceptions())
-    {
-    }
+    {}
     TZScopeGuard(const TZScopeGuard &) = delete;
     TZScopeGuard &operator=(const TZScopeGuard &) = delete;
 
@@ -31,8 +30,7 @@ public:
         }
         try {
             FCleanup();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 
     // The step succeeded: nothing to undo.

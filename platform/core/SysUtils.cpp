@@ -1,9 +1,6 @@
 #include "platform/core/SysUtils.h"
 
-Exception::Exception(const QString &message)
-    : FMessage(message), FUtf8(message.toUtf8())
-{
-}
+Exception::Exception(const QString &message) : FMessage(message), FUtf8(message.toUtf8()) {}
 
 Exception::~Exception() = default;
 

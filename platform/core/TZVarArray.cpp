@@ -4,14 +4,18 @@
 int TZVarArray::ElemSize(TElemType type)
 {
     switch (type) {
-    case varByte: return 1;
+    case varByte:
+        return 1;
     case varSmallint:
-    case varWord: return 2;
+    case varWord:
+        return 2;
     case varInteger:
     case varSingle:
-    case varLongWord: return 4;
+    case varLongWord:
+        return 4;
     case varDouble:
-    case varInt64: return 8;
+    case varInt64:
+        return 8;
     }
     return 0;
 }

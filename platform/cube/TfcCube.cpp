@@ -1,12 +1,8 @@
 #include "platform/cube/TfcCube.h"
-
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 
-TfcCube::TfcCube(QObject *parent)
-    : QObject(parent)
-{
-}
+TfcCube::TfcCube(QObject *parent) : QObject(parent) {}
 
 TfcCube::~TfcCube() = default;
 

@@ -1,8 +1,6 @@
 #include "platform/cube/TfcSlice.h"
-
 #include "platform/cube/TfcCube.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <algorithm>
 
 namespace {
@@ -66,11 +64,7 @@ QVariant TfcCellContext::CurrentValue(const QString &factName) const
     return FValues.value(factName);
 }
 
-TfcSlice::TfcSlice(TfcCube *cube, QObject *parent)
-    : QObject(parent)
-    , FCube(cube)
-{
-}
+TfcSlice::TfcSlice(TfcCube *cube, QObject *parent) : QObject(parent), FCube(cube) {}
 
 TfcSlice::~TfcSlice() = default;
 
@@ -111,9 +105,8 @@ void TfcSlice::ClearFilter(const QString &fieldName)
 
 bool TfcSlice::IsFiltered(const QString &fieldName) const
 {
-    return std::any_of(FFilters.cbegin(), FFilters.cend(), [&](const auto &filter) {
-        return filter.first.compare(fieldName, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(FFilters.cbegin(), FFilters.cend(),
+                       [&](const auto &filter) { return filter.first.compare(fieldName, Qt::CaseInsensitive) == 0; });
 }
 
 void TfcSlice::Clear()

@@ -1,15 +1,12 @@
 #include "platform/dataset/ClientDataSet.h"
-
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/FilterExpr.h"
 #include "platform/dataset/PacketChecks.h"
 #include "platform/dataset/TextCollation.h"
 #include "platform/remote/IAppServer.h"
-
 #include <QDateTime>
 #include <QHash>
-
 #include <algorithm>
 #include <cstring>
 
@@ -29,9 +26,18 @@ enum TSlotFlag : quint8 {
     sfRemoved = 0x04, // an insert that was undone: gone for good
 };
 
-bool IsIntegerType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftLargeint || t == ftBoolean; }
-bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftDateTime; }
-bool IsNumericType(TFieldType t) { return IsIntegerType(t) || IsFloatType(t); }
+bool IsIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftLargeint || t == ftBoolean;
+}
+bool IsFloatType(TFieldType t)
+{
+    return t == ftFloat || t == ftDateTime;
+}
+bool IsNumericType(TFieldType t)
+{
+    return IsIntegerType(t) || IsFloatType(t);
+}
 
 bool TypesCompatible(TFieldType declared, TFieldType packet)
 {
@@ -52,9 +58,15 @@ TCell DoubleCell(double d)
     return c;
 }
 
-[[noreturn]] void Raise(const QString &text) { throw EDatabaseError(text); }
+[[noreturn]] void Raise(const QString &text)
+{
+    throw EDatabaseError(text);
+}
 
-QString FieldNotFoundText(const QString &name) { return QStringLiteral("Поле '%1' не найдено").arg(name); }
+QString FieldNotFoundText(const QString &name)
+{
+    return QStringLiteral("Поле '%1' не найдено").arg(name);
+}
 
 QString DateTimeText(double days)
 {
@@ -71,11 +83,16 @@ QString DisplayText(TFieldType type, const QVariant &v)
     if (v.isNull())
         return {};
     switch (type) {
-    case ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case ftFloat: return QString::number(v.toDouble(), 'g', 15);
-    case ftDateTime: return DateTimeText(v.toDouble());
-    case ftBlob: return UnicodeFromAnsi(v.toByteArray());
-    default: return v.toString();
+    case ftBoolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ftFloat:
+        return QString::number(v.toDouble(), 'g', 15);
+    case ftDateTime:
+        return DateTimeText(v.toDouble());
+    case ftBlob:
+        return UnicodeFromAnsi(v.toByteArray());
+    default:
+        return v.toString();
     }
 }
 
@@ -282,14 +299,21 @@ public:
         const TCell c = row[f->FColumn];
         switch (f->FDataType) {
         case ftSmallint:
-        case ftInteger: return int(qint64(c));
-        case ftLargeint: return qint64(c);
-        case ftBoolean: return c != 0;
+        case ftInteger:
+            return int(qint64(c));
+        case ftLargeint:
+            return qint64(c);
+        case ftBoolean:
+            return c != 0;
         case ftFloat:
-        case ftDateTime: return CellDouble(c);
-        case ftString: return TextOf(c).toString();
-        case ftBlob: return Blobs[size_t(c)];
-        case ftUnknown: break;
+        case ftDateTime:
+            return CellDouble(c);
+        case ftString:
+            return TextOf(c).toString();
+        case ftBlob:
+            return Blobs[size_t(c)];
+        case ftUnknown:
+            break;
         }
         return {};
     }
@@ -306,10 +330,16 @@ public:
         switch (f->FDataType) {
         case ftSmallint:
         case ftInteger:
-        case ftLargeint: row[col] = TCell(v.toLongLong()); break;
-        case ftBoolean: row[col] = v.toBool() ? 1 : 0; break;
+        case ftLargeint:
+            row[col] = TCell(v.toLongLong());
+            break;
+        case ftBoolean:
+            row[col] = v.toBool() ? 1 : 0;
+            break;
         case ftFloat:
-        case ftDateTime: row[col] = DoubleCell(v.toDouble()); break;
+        case ftDateTime:
+            row[col] = DoubleCell(v.toDouble());
+            break;
         case ftString: {
             QString s = v.toString();
             if (f->FSize > 0 && s.size() > f->FSize)
@@ -321,7 +351,8 @@ public:
             Blobs.push_back(v.toByteArray());
             row[col] = TCell(Blobs.size() - 1);
             break;
-        case ftUnknown: break;
+        case ftUnknown:
+            break;
         }
     }
 
@@ -332,11 +363,15 @@ public:
         if (na || nb)
             return na == nb;
         switch (f->FDataType) {
-        case ftString: return TextOf(a[col]) == TextOf(b[col]);
-        case ftBlob: return Blobs[size_t(a[col])] == Blobs[size_t(b[col])];
+        case ftString:
+            return TextOf(a[col]) == TextOf(b[col]);
+        case ftBlob:
+            return Blobs[size_t(a[col])] == Blobs[size_t(b[col])];
         case ftFloat:
-        case ftDateTime: return CellDouble(a[col]) == CellDouble(b[col]);
-        default: return a[col] == b[col];
+        case ftDateTime:
+            return CellDouble(a[col]) == CellDouble(b[col]);
+        default:
+            return a[col] == b[col];
         }
     }
 
@@ -362,7 +397,8 @@ public:
             const double s = CellDouble(x), t = CellDouble(y);
             return (s > t) - (s < t);
         }
-        default: return (qint64(x) > qint64(y)) - (qint64(x) < qint64(y));
+        default:
+            return (qint64(x) > qint64(y)) - (qint64(x) < qint64(y));
         }
     }
 
@@ -646,8 +682,7 @@ public:
             case ftString:
                 key = texts.IdOf(TextOf(c), View[i], distinct);
                 break;
-            case ftBlob:
-            {
+            case ftBlob: {
                 auto it = blobs.find(Blobs[size_t(c)]);
                 if (it == blobs.end()) {
                     it = blobs.insert(Blobs[size_t(c)], quint32(distinct.size()));
@@ -670,9 +705,8 @@ public:
         std::vector<quint32> order(distinct.size());
         for (size_t r = 0; r < order.size(); ++r)
             order[r] = quint32(r);
-        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            return CompareCells(Row(distinct[a]), Row(distinct[b]), f) < 0;
-        });
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return CompareCells(Row(distinct[a]), Row(distinct[b]), f) < 0; });
         std::vector<quint64> rank(distinct.size());
         for (size_t r = 0; r < order.size(); ++r)
             rank[order[r]] = r;
@@ -794,8 +828,8 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
 
     if (!HasDataFields()) {
         // Dynamic fields, one per column, in front of any calculated field.
-        const auto firstCalc = std::find_if(Fields.begin(), Fields.end(),
-                                            [](const auto &f) { return f->FFieldKind == fkCalculated; });
+        const auto firstCalc =
+            std::find_if(Fields.begin(), Fields.end(), [](const auto &f) { return f->FFieldKind == fkCalculated; });
         qsizetype at = firstCalc - Fields.begin();
         for (const TPacketField &def : defs) {
             if (FindField(def.Name))
@@ -846,9 +880,15 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
             const TFieldType type = defs[i].DataType;
             TCell cell = 0;
             switch (type) {
-            case ftSmallint: cell = TCell(qint64(r.ReadInt16())); break;
-            case ftInteger: cell = TCell(qint64(r.ReadInt32())); break;
-            case ftLargeint: cell = TCell(r.ReadInt64()); break;
+            case ftSmallint:
+                cell = TCell(qint64(r.ReadInt16()));
+                break;
+            case ftInteger:
+                cell = TCell(qint64(r.ReadInt32()));
+                break;
+            case ftLargeint:
+                cell = TCell(r.ReadInt64());
+                break;
             case ftBoolean: {
                 const quint8 b = r.ReadUInt8();
                 if (!ZPacketBooleanCanonical(b))
@@ -857,7 +897,9 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
                 break;
             }
             case ftFloat:
-            case ftDateTime: cell = DoubleCell(r.ReadDouble()); break;
+            case ftDateTime:
+                cell = DoubleCell(r.ReadDouble());
+                break;
             case ftString: {
                 const TPacketText t = r.ReadString();
                 if (!f)
@@ -878,7 +920,8 @@ void TClientDataSetData::LoadPacket(const QByteArray &bytes)
                 cell = TCell(Blobs.size() - 1);
                 break;
             }
-            case ftUnknown: RaisePacketFormatError();
+            case ftUnknown:
+                RaisePacketFormatError();
             }
             if (!f)
                 continue;
@@ -1007,13 +1050,8 @@ QByteArray TClientDataSetData::BuildDelta() const
 // ===================================================================== TField
 
 TField::TField(TClientDataSet *dataSet, const QString &name, TFieldType type, int size, TFieldKind kind)
-    : FDataSet(dataSet)
-    , FFieldName(name)
-    , FDataType(type)
-    , FFieldKind(kind)
-    , FSize(type == ftString ? size : 0)
-{
-}
+    : FDataSet(dataSet), FFieldName(name), FDataType(type), FFieldKind(kind), FSize(type == ftString ? size : 0)
+{}
 
 int TField::Index() const
 {
@@ -1054,8 +1092,14 @@ void TField::SetValue(const QVariant &value)
     d->WriteCell(d->Buffer.data(), this, typed);
 }
 
-bool TField::IsNull() const { return Value().isNull(); }
-void TField::Clear() { SetValue(QVariant()); }
+bool TField::IsNull() const
+{
+    return Value().isNull();
+}
+void TField::Clear()
+{
+    SetValue(QVariant());
+}
 
 qint32 TField::AsInteger() const
 {
@@ -1081,8 +1125,14 @@ bool TField::AsBoolean() const
     return !v.isNull() && PacketValue(ftBoolean, v).toBool();
 }
 
-QString TField::AsString() const { return ::DisplayText(FDataType, Value()); }
-QString TField::DisplayText(const QVariant &value) const { return ::DisplayText(FDataType, value); }
+QString TField::AsString() const
+{
+    return ::DisplayText(FDataType, Value());
+}
+QString TField::DisplayText(const QVariant &value) const
+{
+    return ::DisplayText(FDataType, value);
+}
 
 void TField::SetAsString(const QString &value)
 {
@@ -1098,22 +1148,33 @@ QByteArray TField::AsBytes() const
     return v.isNull() ? QByteArray() : PacketValue(ftBlob, v).toByteArray();
 }
 
-double TField::AsDateTime() const { return AsFloat(); }
+double TField::AsDateTime() const
+{
+    return AsFloat();
+}
 
 // ============================================================ TClientDataSet
 
-TClientDataSet::TClientDataSet(QObject *parent)
-    : QObject(parent)
-    , d(std::make_unique<TClientDataSetData>(this))
-{
-}
+TClientDataSet::TClientDataSet(QObject *parent) : QObject(parent), d(std::make_unique<TClientDataSetData>(this)) {}
 
 TClientDataSet::~TClientDataSet() = default;
 
-IAppServer *TClientDataSet::RemoteServer() const { return d->Server; }
-void TClientDataSet::SetRemoteServer(IAppServer *server) { d->Server = server; }
-QString TClientDataSet::ProviderName() const { return d->Provider; }
-void TClientDataSet::SetProviderName(const QString &name) { d->Provider = name; }
+IAppServer *TClientDataSet::RemoteServer() const
+{
+    return d->Server;
+}
+void TClientDataSet::SetRemoteServer(IAppServer *server)
+{
+    d->Server = server;
+}
+QString TClientDataSet::ProviderName() const
+{
+    return d->Provider;
+}
+void TClientDataSet::SetProviderName(const QString &name)
+{
+    d->Provider = name;
+}
 
 TField *TClientDataSet::AddField(const QString &name, TFieldType type, int size, TFieldKind kind, int index)
 {
@@ -1146,7 +1207,10 @@ void TClientDataSet::RemoveAllFields()
     d->FilterBound = false;
 }
 
-int TClientDataSet::FieldCount() const { return int(d->Fields.size()); }
+int TClientDataSet::FieldCount() const
+{
+    return int(d->Fields.size());
+}
 
 TField *TClientDataSet::Fields(int index) const
 {
@@ -1155,9 +1219,18 @@ TField *TClientDataSet::Fields(int index) const
     return d->Fields[size_t(index)].get();
 }
 
-TField *TClientDataSet::FindField(const QString &name) const { return d->FindField(name); }
-TField *TClientDataSet::FieldByName(const QString &name) const { return d->FieldByName(name); }
-const QList<TPacketField> &TClientDataSet::FieldDefs() const { return d->Defs; }
+TField *TClientDataSet::FindField(const QString &name) const
+{
+    return d->FindField(name);
+}
+TField *TClientDataSet::FieldByName(const QString &name) const
+{
+    return d->FieldByName(name);
+}
+const QList<TPacketField> &TClientDataSet::FieldDefs() const
+{
+    return d->Defs;
+}
 
 void TClientDataSet::UpdateFieldDefs()
 {
@@ -1170,7 +1243,10 @@ void TClientDataSet::UpdateFieldDefs()
     d->Defs = r.ReadFields();
 }
 
-bool TClientDataSet::AutoCalcFields() const { return d->AutoCalc; }
+bool TClientDataSet::AutoCalcFields() const
+{
+    return d->AutoCalc;
+}
 
 void TClientDataSet::SetAutoCalcFields(bool on)
 {
@@ -1222,7 +1298,8 @@ void TClientDataSet::CreateDataSet()
 
 void TClientDataSet::Close()
 {
-    if (!d->IsActive && d->Rows.empty() && std::none_of(d->Fields.begin(), d->Fields.end(), [](const auto &f) { return f->FDynamic; }))
+    if (!d->IsActive && d->Rows.empty()
+        && std::none_of(d->Fields.begin(), d->Fields.end(), [](const auto &f) { return f->FDynamic; }))
         return;
     d->CloseStore();
     d->SetState(dsInactive);
@@ -1230,7 +1307,10 @@ void TClientDataSet::Close()
     d->NotifyScroll();
 }
 
-bool TClientDataSet::Active() const { return d->IsActive; }
+bool TClientDataSet::Active() const
+{
+    return d->IsActive;
+}
 
 void TClientDataSet::SetActive(bool active)
 {
@@ -1313,10 +1393,22 @@ void TClientDataSet::Prior()
     }
 }
 
-bool TClientDataSet::Eof() const { return !d->IsActive || d->AtEof || d->View.empty(); }
-bool TClientDataSet::Bof() const { return !d->IsActive || d->AtBof || d->View.empty(); }
-bool TClientDataSet::IsEmpty() const { return !d->IsActive || d->View.empty(); }
-int TClientDataSet::RecordCount() const { return d->IsActive ? int(d->View.size()) : 0; }
+bool TClientDataSet::Eof() const
+{
+    return !d->IsActive || d->AtEof || d->View.empty();
+}
+bool TClientDataSet::Bof() const
+{
+    return !d->IsActive || d->AtBof || d->View.empty();
+}
+bool TClientDataSet::IsEmpty() const
+{
+    return !d->IsActive || d->View.empty();
+}
+int TClientDataSet::RecordCount() const
+{
+    return d->IsActive ? int(d->View.size()) : 0;
+}
 
 int TClientDataSet::RecNo() const
 {
@@ -1418,7 +1510,10 @@ QVariant TClientDataSet::RecordValue(int recNo, const TField *field) const
 
 // ---------------------------------------------------------------- filter
 
-QString TClientDataSet::Filter() const { return d->FilterText; }
+QString TClientDataSet::Filter() const
+{
+    return d->FilterText;
+}
 
 void TClientDataSet::SetFilter(const QString &filter)
 {
@@ -1438,7 +1533,10 @@ void TClientDataSet::SetFilter(const QString &filter)
     }
 }
 
-bool TClientDataSet::Filtered() const { return d->IsFiltered; }
+bool TClientDataSet::Filtered() const
+{
+    return d->IsFiltered;
+}
 
 void TClientDataSet::SetFiltered(bool filtered)
 {
@@ -1486,9 +1584,15 @@ bool TClientDataSet::FindNext()
     return d->IsFound;
 }
 
-bool TClientDataSet::Found() const { return d->IsFound; }
+bool TClientDataSet::Found() const
+{
+    return d->IsFound;
+}
 
-QString TClientDataSet::IndexFieldNames() const { return d->IndexNames; }
+QString TClientDataSet::IndexFieldNames() const
+{
+    return d->IndexNames;
+}
 
 void TClientDataSet::SetIndexFieldNames(const QString &names)
 {
@@ -1622,7 +1726,10 @@ void TClientDataSet::InsertRecord(const QVariantList &values)
     Post();
 }
 
-TDataSetState TClientDataSet::State() const { return d->State; }
+TDataSetState TClientDataSet::State() const
+{
+    return d->State;
+}
 
 TUpdateStatus TClientDataSet::UpdateStatus() const
 {
@@ -1641,7 +1748,10 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
 
 // ---------------------------------------------------------------- change log
 
-int TClientDataSet::ChangeCount() const { return int(d->Log.size()); }
+int TClientDataSet::ChangeCount() const
+{
+    return int(d->Log.size());
+}
 
 bool TClientDataSet::UndoLastChange(bool followChange)
 {
@@ -1684,7 +1794,10 @@ QByteArray TClientDataSet::Delta() const
 
 // ---------------------------------------------------------------- controls
 
-void TClientDataSet::DisableControls() { ++d->DisableCount; }
+void TClientDataSet::DisableControls()
+{
+    ++d->DisableCount;
+}
 
 void TClientDataSet::EnableControls()
 {
@@ -1696,4 +1809,7 @@ void TClientDataSet::EnableControls()
     }
 }
 
-bool TClientDataSet::ControlsDisabled() const { return d->DisableCount > 0; }
+bool TClientDataSet::ControlsDisabled() const
+{
+    return d->DisableCount > 0;
+}

@@ -4,11 +4,9 @@
 // fields, a view narrowed by a filter and ordered by index fields, a cursor,
 // and a change log from which the change packet is built.
 #include "platform/dataset/DataPacket.h"
-
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 
@@ -89,7 +87,7 @@ private:
     QString FDisplayLabel;
     bool FVisible = true;
     bool FDynamic = false; // made by Open from the packet, dropped by Close
-    int FColumn = -1; // stored column of the row (data, internal calc) or calc slot
+    int FColumn = -1;      // stored column of the row (data, internal calc) or calc slot
 };
 
 class TClientDataSet : public QObject

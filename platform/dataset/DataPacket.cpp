@@ -1,12 +1,9 @@
 #include "platform/dataset/DataPacket.h"
-#include "platform/dataset/PacketChecks.h"
-
 #include "platform/core/AnsiText.h"
-
+#include "platform/dataset/PacketChecks.h"
 #include <QDateTime>
-#include <QtEndian>
 #include <QSet>
-
+#include <QtEndian>
 #include <cstring>
 #include <limits>
 
@@ -25,23 +22,32 @@ T LoadLE(const uchar *p)
 QString TypeName(TFieldType type)
 {
     switch (type) {
-    case ftSmallint: return QStringLiteral("Smallint");
-    case ftInteger: return QStringLiteral("Integer");
-    case ftLargeint: return QStringLiteral("Largeint");
-    case ftBoolean: return QStringLiteral("Boolean");
-    case ftFloat: return QStringLiteral("Float");
-    case ftString: return QStringLiteral("String");
-    case ftBlob: return QStringLiteral("Blob");
-    case ftDateTime: return QStringLiteral("DateTime");
-    case ftUnknown: break;
+    case ftSmallint:
+        return QStringLiteral("Smallint");
+    case ftInteger:
+        return QStringLiteral("Integer");
+    case ftLargeint:
+        return QStringLiteral("Largeint");
+    case ftBoolean:
+        return QStringLiteral("Boolean");
+    case ftFloat:
+        return QStringLiteral("Float");
+    case ftString:
+        return QStringLiteral("String");
+    case ftBlob:
+        return QStringLiteral("Blob");
+    case ftDateTime:
+        return QStringLiteral("DateTime");
+    case ftUnknown:
+        break;
     }
     return QStringLiteral("Unknown");
 }
 
 [[noreturn]] void RaiseBadValue(const QVariant &value, TFieldType type)
 {
-    throw EDatabaseError(QStringLiteral("Значение '%1' нельзя преобразовать в тип %2")
-                             .arg(value.toString(), TypeName(type)));
+    throw EDatabaseError(
+        QStringLiteral("Значение '%1' нельзя преобразовать в тип %2").arg(value.toString(), TypeName(type)));
 }
 
 qint64 ToInteger(const QVariant &value, TFieldType type, qint64 lo, qint64 hi)
@@ -69,7 +75,10 @@ double DateTimeToDays(const QDateTime &dt)
     return double(base.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-bool IsValidType(quint8 type) { return type >= ftSmallint && type <= ftDateTime; }
+bool IsValidType(quint8 type)
+{
+    return type >= ftSmallint && type <= ftDateTime;
+}
 
 } // namespace
 
@@ -133,11 +142,8 @@ QVariant PacketValue(TFieldType type, const QVariant &value)
 // ---------------------------------------------------------------- reader
 
 TPacketReader::TPacketReader(const QByteArray &bytes)
-    : FBytes(bytes)
-    , FPos(reinterpret_cast<const uchar *>(FBytes.constData()))
-    , FEnd(FPos + FBytes.size())
-{
-}
+    : FBytes(bytes), FPos(reinterpret_cast<const uchar *>(FBytes.constData())), FEnd(FPos + FBytes.size())
+{}
 
 const uchar *TPacketReader::Take(qsizetype count)
 {
@@ -148,14 +154,38 @@ const uchar *TPacketReader::Take(qsizetype count)
     return p;
 }
 
-const uchar *TPacketReader::ReadRaw(qsizetype count) { return Take(count); }
-quint8 TPacketReader::ReadUInt8() { return *Take(1); }
-quint16 TPacketReader::ReadUInt16() { return LoadLE<quint16>(Take(2)); }
-qint16 TPacketReader::ReadInt16() { return LoadLE<qint16>(Take(2)); }
-quint32 TPacketReader::ReadUInt32() { return LoadLE<quint32>(Take(4)); }
-qint32 TPacketReader::ReadInt32() { return LoadLE<qint32>(Take(4)); }
-qint64 TPacketReader::ReadInt64() { return LoadLE<qint64>(Take(8)); }
-double TPacketReader::ReadDouble() { return LoadLE<double>(Take(8)); }
+const uchar *TPacketReader::ReadRaw(qsizetype count)
+{
+    return Take(count);
+}
+quint8 TPacketReader::ReadUInt8()
+{
+    return *Take(1);
+}
+quint16 TPacketReader::ReadUInt16()
+{
+    return LoadLE<quint16>(Take(2));
+}
+qint16 TPacketReader::ReadInt16()
+{
+    return LoadLE<qint16>(Take(2));
+}
+quint32 TPacketReader::ReadUInt32()
+{
+    return LoadLE<quint32>(Take(4));
+}
+qint32 TPacketReader::ReadInt32()
+{
+    return LoadLE<qint32>(Take(4));
+}
+qint64 TPacketReader::ReadInt64()
+{
+    return LoadLE<qint64>(Take(8));
+}
+double TPacketReader::ReadDouble()
+{
+    return LoadLE<double>(Take(8));
+}
 
 QString TPacketText::ToString() const
 {
@@ -240,9 +270,15 @@ QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
             continue;
         }
         switch (fields[i].DataType) {
-        case ftSmallint: row.append(int(ReadInt16())); break;
-        case ftInteger: row.append(int(ReadInt32())); break;
-        case ftLargeint: row.append(ReadInt64()); break;
+        case ftSmallint:
+            row.append(int(ReadInt16()));
+            break;
+        case ftInteger:
+            row.append(int(ReadInt32()));
+            break;
+        case ftLargeint:
+            row.append(ReadInt64());
+            break;
         case ftBoolean: {
             const quint8 b = ReadUInt8();
             if (!ZPacketBooleanCanonical(b))
@@ -251,10 +287,17 @@ QVariantList TPacketReader::ReadRow(const QList<TPacketField> &fields)
             break;
         }
         case ftFloat:
-        case ftDateTime: row.append(ReadDouble()); break;
-        case ftString: row.append(ReadString().ToString()); break;
-        case ftBlob: row.append(ReadBytes().toByteArray()); break;
-        case ftUnknown: RaisePacketFormatError();
+        case ftDateTime:
+            row.append(ReadDouble());
+            break;
+        case ftString:
+            row.append(ReadString().ToString());
+            break;
+        case ftBlob:
+            row.append(ReadBytes().toByteArray());
+            break;
+        case ftUnknown:
+            RaisePacketFormatError();
         }
     }
     return row;
@@ -279,13 +322,34 @@ void TPacketWriter::Put(T v)
     std::memcpy(Grow(sizeof v), &v, sizeof v);
 }
 
-void TPacketWriter::WriteUInt8(quint8 v) { Put(v); }
-void TPacketWriter::WriteUInt16(quint16 v) { Put(v); }
-void TPacketWriter::WriteInt16(qint16 v) { Put(v); }
-void TPacketWriter::WriteUInt32(quint32 v) { Put(v); }
-void TPacketWriter::WriteInt32(qint32 v) { Put(v); }
-void TPacketWriter::WriteInt64(qint64 v) { Put(v); }
-void TPacketWriter::WriteDouble(double v) { Put(v); }
+void TPacketWriter::WriteUInt8(quint8 v)
+{
+    Put(v);
+}
+void TPacketWriter::WriteUInt16(quint16 v)
+{
+    Put(v);
+}
+void TPacketWriter::WriteInt16(qint16 v)
+{
+    Put(v);
+}
+void TPacketWriter::WriteUInt32(quint32 v)
+{
+    Put(v);
+}
+void TPacketWriter::WriteInt32(qint32 v)
+{
+    Put(v);
+}
+void TPacketWriter::WriteInt64(qint64 v)
+{
+    Put(v);
+}
+void TPacketWriter::WriteDouble(double v)
+{
+    Put(v);
+}
 
 void TPacketWriter::WriteRaw(const void *data, qsizetype count)
 {
@@ -350,15 +414,30 @@ void TPacketWriter::WriteRow(const QList<TPacketField> &fields, const QVariantLi
 void TPacketWriter::WriteValue(TFieldType type, const QVariant &v)
 {
     switch (type) {
-    case ftSmallint: WriteInt16(qint16(v.toInt())); break;
-    case ftInteger: WriteInt32(v.toInt()); break;
-    case ftLargeint: WriteInt64(v.toLongLong()); break;
-    case ftBoolean: WriteUInt8(v.toBool() ? 1 : 0); break;
+    case ftSmallint:
+        WriteInt16(qint16(v.toInt()));
+        break;
+    case ftInteger:
+        WriteInt32(v.toInt());
+        break;
+    case ftLargeint:
+        WriteInt64(v.toLongLong());
+        break;
+    case ftBoolean:
+        WriteUInt8(v.toBool() ? 1 : 0);
+        break;
     case ftFloat:
-    case ftDateTime: WriteDouble(v.toDouble()); break;
-    case ftString: WriteString(v.toString()); break;
-    case ftBlob: WriteBytes(v.toByteArray()); break;
-    case ftUnknown: break;
+    case ftDateTime:
+        WriteDouble(v.toDouble());
+        break;
+    case ftString:
+        WriteString(v.toString());
+        break;
+    case ftBlob:
+        WriteBytes(v.toByteArray());
+        break;
+    case ftUnknown:
+        break;
     }
 }
 

@@ -28,7 +28,6 @@
 // Every reader treats the bytes as hostile: each length is checked before
 // it is used, and anything malformed raises EDatabaseError.
 #include "platform/core/SysUtils.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -163,7 +162,10 @@ constexpr quint32 DeltaPacketMagic = 0x3144445A; // "ZDD1"
 constexpr quint16 PacketVersion = 1;
 constexpr quint16 DataPacketMetadataOnly = 0x0001;
 
-inline qsizetype PacketBitBytes(qsizetype fieldCount) { return (fieldCount + 7) / 8; }
+inline qsizetype PacketBitBytes(qsizetype fieldCount)
+{
+    return (fieldCount + 7) / 8;
+}
 
 // The rows of a provider. Encode and Decode are used by the server and by
 // tests; the dataset reads packets through TPacketReader directly.
@@ -187,9 +189,9 @@ enum TDeltaKind : quint8 {
 struct TDeltaChange
 {
     TDeltaKind Kind = dkInsert;
-    QVariantList Orig;    // modify, delete: every value as fetched
-    QList<bool> Changed;  // insert, modify: the fields that carry a new value
-    QVariantList Cur;     // insert, modify: every current value
+    QVariantList Orig;   // modify, delete: every value as fetched
+    QList<bool> Changed; // insert, modify: the fields that carry a new value
+    QVariantList Cur;    // insert, modify: every current value
 
     friend bool operator==(const TDeltaChange &, const TDeltaChange &) = default;
 };

@@ -1,10 +1,8 @@
 #include "platform/dataset/DataSetTableModel.h"
-
 #include "platform/dataset/ClientDataSet.h"
 
 TDataSetTableModel::TDataSetTableModel(TClientDataSet *dataSet, QObject *parent)
-    : QAbstractTableModel(parent)
-    , FDataSet(dataSet)
+    : QAbstractTableModel(parent), FDataSet(dataSet)
 {
     connect(dataSet, &TClientDataSet::DataSetChanged, this, &TDataSetTableModel::Reload);
     Reload();

@@ -4,7 +4,6 @@
 // they stand, without moving the dataset's cursor.
 #include <QAbstractTableModel>
 #include <QPointer>
-
 #include <vector>
 
 class TClientDataSet;

@@ -1,5 +1,4 @@
 #include "platform/dataset/FilterExpr.h"
-
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/TextCollation.h"
 
@@ -14,8 +13,14 @@ struct TToken
     int Pos = 0; // 1-based position in the expression
 };
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool IsNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 } // namespace
 
@@ -70,8 +75,14 @@ private:
         return left;
     }
 
-    int ParseOr() { return ParseChain(tkOr, TFilterExpr::nkOr, [this] { return ParseAnd(); }); }
-    int ParseAnd() { return ParseChain(tkAnd, TFilterExpr::nkAnd, [this] { return ParseNot(); }); }
+    int ParseOr()
+    {
+        return ParseChain(tkOr, TFilterExpr::nkOr, [this] { return ParseAnd(); });
+    }
+    int ParseAnd()
+    {
+        return ParseChain(tkAnd, TFilterExpr::nkAnd, [this] { return ParseNot(); });
+    }
 
     int ParseNot()
     {
@@ -164,7 +175,8 @@ private:
             ++FPos;
         } else if (c == u'=' || c == u'<' || c == u'>') {
             ++FPos;
-            if (FPos < n && ((c == u'<' && (FText[FPos] == u'=' || FText[FPos] == u'>')) || (c == u'>' && FText[FPos] == u'=')))
+            if (FPos < n
+                && ((c == u'<' && (FText[FPos] == u'=' || FText[FPos] == u'>')) || (c == u'>' && FText[FPos] == u'=')))
                 ++FPos;
             FToken.Kind = tkOp;
             FToken.Text = FText.mid(start, FPos - start);
@@ -261,10 +273,14 @@ bool TFilterExpr::Eval(int node, const TFilterRow &row) const
 {
     const TNode &n = FNodes[size_t(node)];
     switch (n.Kind) {
-    case nkOr: return Eval(n.Left, row) || Eval(n.Right, row);
-    case nkAnd: return Eval(n.Left, row) && Eval(n.Right, row);
-    case nkNot: return !Eval(n.Left, row);
-    case nkCompare: return Compare(n.Op, Value(n.A, row), Value(n.B, row));
+    case nkOr:
+        return Eval(n.Left, row) || Eval(n.Right, row);
+    case nkAnd:
+        return Eval(n.Left, row) && Eval(n.Right, row);
+    case nkNot:
+        return !Eval(n.Left, row);
+    case nkCompare:
+        return Compare(n.Op, Value(n.A, row), Value(n.B, row));
     }
     return false;
 }
@@ -284,14 +300,19 @@ namespace {
 bool AsNumber(const TFilterValue &v, double &out)
 {
     switch (v.Kind) {
-    case TFilterValue::fvInteger: out = double(v.Integer); return true;
-    case TFilterValue::fvFloat: out = v.Float; return true;
+    case TFilterValue::fvInteger:
+        out = double(v.Integer);
+        return true;
+    case TFilterValue::fvFloat:
+        out = v.Float;
+        return true;
     case TFilterValue::fvText: {
         bool ok = false;
         out = v.Text.toString().trimmed().toDouble(&ok);
         return ok;
     }
-    case TFilterValue::fvNull: break;
+    case TFilterValue::fvNull:
+        break;
     }
     return false;
 }
@@ -314,12 +335,18 @@ bool TFilterExpr::Compare(TCompareOp op, const TFilterValue &a, const TFilterVal
         c = (x > y) - (x < y);
     }
     switch (op) {
-    case coEqual: return c == 0;
-    case coNotEqual: return c != 0;
-    case coLess: return c < 0;
-    case coLessEqual: return c <= 0;
-    case coGreater: return c > 0;
-    case coGreaterEqual: return c >= 0;
+    case coEqual:
+        return c == 0;
+    case coNotEqual:
+        return c != 0;
+    case coLess:
+        return c < 0;
+    case coLessEqual:
+        return c <= 0;
+    case coGreater:
+        return c > 0;
+    case coGreaterEqual:
+        return c >= 0;
     }
     return false;
 }

@@ -1,7 +1,5 @@
 #include "platform/dataset/TextCollation.h"
-
 #include <QChar>
-
 #include <array>
 
 namespace {
@@ -30,14 +28,20 @@ inline char16_t Fold(const std::array<char16_t, TableSize> &table, char16_t c)
     return c < TableSize ? table[c] : char16_t(QChar::toLower(char32_t(c)));
 }
 
-inline bool IsYo(char16_t c) { return c == YoUpper || c == YoLower; }
+inline bool IsYo(char16_t c)
+{
+    return c == YoUpper || c == YoLower;
+}
 
 inline bool IsCapital(const std::array<char16_t, TableSize> &table, char16_t c)
 {
     return c == YoUpper || (c != YoLower && Fold(table, c) != c);
 }
 
-inline int Sign(int v) { return (v > 0) - (v < 0); }
+inline int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 } // namespace
 

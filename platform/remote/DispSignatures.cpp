@@ -3,8 +3,8 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/WireCodec.h"
 #include <QHash>
-#include <climits>
 #include <QStringList>
+#include <climits>
 
 namespace {
 
@@ -29,9 +29,9 @@ TZWireType ParseType(QString token, bool *nullable)
     if (*nullable)
         token.chop(1);
     static const QHash<QString, TZWireType> types = {
-        {"I", TZWireType::Integer},   {"S", TZWireType::SmallInt}, {"Y", TZWireType::Byte},
-        {"B", TZWireType::Boolean},   {"D", TZWireType::Double},   {"W", TZWireType::WideString},
-        {"X", TZWireType::Bytes},     {"PX", TZWireType::Bytes},   {"V", TZWireType::Variant},
+        {"I", TZWireType::Integer},   {"S", TZWireType::SmallInt},  {"Y", TZWireType::Byte},
+        {"B", TZWireType::Boolean},   {"D", TZWireType::Double},    {"W", TZWireType::WideString},
+        {"X", TZWireType::Bytes},     {"PX", TZWireType::Bytes},    {"V", TZWireType::Variant},
         {"VA", TZWireType::VarArray}, {"NA", TZWireType::NumArray},
     };
     const auto it = types.find(token);
@@ -71,17 +71,28 @@ TZDispSignature Parse(const TRawSignature &raw)
 QString TypeName(TZWireType type)
 {
     switch (type) {
-    case TZWireType::None: return QStringLiteral("нет значения");
-    case TZWireType::Variant: return QStringLiteral("вариант");
-    case TZWireType::Boolean: return QStringLiteral("Boolean");
-    case TZWireType::Byte: return QStringLiteral("Byte");
-    case TZWireType::SmallInt: return QStringLiteral("SmallInt");
-    case TZWireType::Integer: return QStringLiteral("Integer");
-    case TZWireType::Double: return QStringLiteral("Double");
-    case TZWireType::WideString: return QStringLiteral("WideString");
-    case TZWireType::Bytes: return QStringLiteral("массив байтов");
-    case TZWireType::VarArray: return QStringLiteral("массив вариантов");
-    case TZWireType::NumArray: return QStringLiteral("числовой массив");
+    case TZWireType::None:
+        return QStringLiteral("нет значения");
+    case TZWireType::Variant:
+        return QStringLiteral("вариант");
+    case TZWireType::Boolean:
+        return QStringLiteral("Boolean");
+    case TZWireType::Byte:
+        return QStringLiteral("Byte");
+    case TZWireType::SmallInt:
+        return QStringLiteral("SmallInt");
+    case TZWireType::Integer:
+        return QStringLiteral("Integer");
+    case TZWireType::Double:
+        return QStringLiteral("Double");
+    case TZWireType::WideString:
+        return QStringLiteral("WideString");
+    case TZWireType::Bytes:
+        return QStringLiteral("массив байтов");
+    case TZWireType::VarArray:
+        return QStringLiteral("массив вариантов");
+    case TZWireType::NumArray:
+        return QStringLiteral("числовой массив");
     }
     return QString();
 }
@@ -89,22 +100,27 @@ QString TypeName(TZWireType type)
 QString WrongType(const TZDispSignature &sig, const TZDispParam &param)
 {
     return QStringLiteral("Метод %1 (%2): параметр %3 должен иметь тип %4")
-        .arg(sig.Name).arg(sig.DispId).arg(param.Name, TypeName(param.Type));
+        .arg(sig.Name)
+        .arg(sig.DispId)
+        .arg(param.Name, TypeName(param.Type));
 }
 
 QString WrongCount(const TZDispSignature &sig, qsizetype count)
 {
     return QStringLiteral("Метод %1 (%2): ожидается параметров: %3, передано: %4")
-        .arg(sig.Name).arg(sig.DispId).arg(sig.Params.size()).arg(count);
+        .arg(sig.Name)
+        .arg(sig.DispId)
+        .arg(sig.Params.size())
+        .arg(count);
 }
 
 // The value converted to the type without loss, or an invalid variant.
 QVariant Coerce(const QVariant &value, TZWireType type)
 {
     const bool isNumber = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Short
-        || value.typeId() == QMetaType::UChar || value.typeId() == QMetaType::UShort
-        || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::LongLong
-        || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::Long;
+                          || value.typeId() == QMetaType::UChar || value.typeId() == QMetaType::UShort
+                          || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::LongLong
+                          || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::Long;
     if (!isNumber)
         return QVariant();
     const qlonglong n = value.toLongLong();
@@ -131,8 +147,7 @@ QVariant ZDispOut(qint32 dispId, const QVariantList &args, TZDispArgName name)
     const TZDispSignature *sig = ZFindDispSignature(dispId);
     const int i = sig ? sig->IndexOf(name) : -1;
     if (i < 0)
-        throw Exception(
-            QStringLiteral("Метод %1 не имеет параметра %2").arg(dispId).arg(QLatin1String(name.Name)));
+        throw Exception(QStringLiteral("Метод %1 не имеет параметра %2").arg(dispId).arg(QLatin1String(name.Name)));
     return i < args.size() ? args[i] : QVariant();
 }
 
@@ -173,16 +188,26 @@ bool ZIsWireTypeOf(const QVariant &value, TZWireType type, bool nullable)
     if (!value.isValid())
         return nullable || type == TZWireType::Variant || type == TZWireType::None;
     switch (type) {
-    case TZWireType::None: return false;
-    case TZWireType::Variant: return ZIsWireValue(value);
-    case TZWireType::Boolean: return value.typeId() == QMetaType::Bool;
-    case TZWireType::Byte: return value.typeId() == QMetaType::UChar;
-    case TZWireType::SmallInt: return value.typeId() == QMetaType::Short;
-    case TZWireType::Integer: return value.typeId() == QMetaType::Int;
-    case TZWireType::Double: return value.typeId() == QMetaType::Double;
-    case TZWireType::WideString: return value.typeId() == QMetaType::QString;
-    case TZWireType::Bytes: return value.typeId() == QMetaType::QByteArray;
-    case TZWireType::VarArray: return value.typeId() == QMetaType::QVariantList && ZIsWireValue(value);
+    case TZWireType::None:
+        return false;
+    case TZWireType::Variant:
+        return ZIsWireValue(value);
+    case TZWireType::Boolean:
+        return value.typeId() == QMetaType::Bool;
+    case TZWireType::Byte:
+        return value.typeId() == QMetaType::UChar;
+    case TZWireType::SmallInt:
+        return value.typeId() == QMetaType::Short;
+    case TZWireType::Integer:
+        return value.typeId() == QMetaType::Int;
+    case TZWireType::Double:
+        return value.typeId() == QMetaType::Double;
+    case TZWireType::WideString:
+        return value.typeId() == QMetaType::QString;
+    case TZWireType::Bytes:
+        return value.typeId() == QMetaType::QByteArray;
+    case TZWireType::VarArray:
+        return value.typeId() == QMetaType::QVariantList && ZIsWireValue(value);
     case TZWireType::NumArray:
         return value.typeId() == qMetaTypeId<TZVarArray>() && value.value<TZVarArray>().IsConsistent();
     }
@@ -245,6 +270,8 @@ QString ZCheckDispReply(const TZDispSignature &sig, const QVariantList &args, co
     }
     if (!ZIsWireTypeOf(result, sig.Result, true))
         return QStringLiteral("Метод %1 (%2): результат должен иметь тип %3")
-            .arg(sig.Name).arg(sig.DispId).arg(TypeName(sig.Result));
+            .arg(sig.Name)
+            .arg(sig.DispId)
+            .arg(TypeName(sig.Result));
     return QString();
 }

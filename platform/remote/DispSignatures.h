@@ -11,17 +11,17 @@
 #include <QVariantList>
 
 enum class TZWireType : quint8 {
-    None,        // no value (a method without a function result)
-    Variant,     // any wire value
+    None,    // no value (a method without a function result)
+    Variant, // any wire value
     Boolean,
     Byte,
     SmallInt,
     Integer,
-    Double,      // also date-times, days since 30.12.1899
+    Double, // also date-times, days since 30.12.1899
     WideString,
-    Bytes,       // byte arrays, packed wide strings and 8-bit texts
-    VarArray,    // array of variants (a list; a 2-D array is a list of rows)
-    NumArray,    // numeric array (TZVarArray)
+    Bytes,    // byte arrays, packed wide strings and 8-bit texts
+    VarArray, // array of variants (a list; a 2-D array is a list of rows)
+    NumArray, // numeric array (TZVarArray)
 };
 
 struct TZDispParam

@@ -3,8 +3,6 @@
 // big-endian payload length, then one payload. A request is HELLO, CALL,
 // GET_RECORDS or BYE; every request but BYE gets one reply with a status.
 #include "platform/core/SysUtils.h"
-#include <functional>
-#include <limits>
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QIODevice>
@@ -12,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <limits>
 
 constexpr quint32 ZMaxFrameSize = 64u * 1024u * 1024u;
 
@@ -28,9 +28,9 @@ enum class TZRequestOp : quint8 {
 
 enum class TZReplyStatus : quint8 {
     Ok = 0,
-    ServerException = 1,   // the server's own error, with its text
-    ProtocolError = 2,     // a request the server could not accept as sent
-    UnknownName = 3,       // an unknown DispID or provider
+    ServerException = 1, // the server's own error, with its text
+    ProtocolError = 2,   // a request the server could not accept as sent
+    UnknownName = 3,     // an unknown DispID or provider
     NotLoggedIn = 4,
 };
 

@@ -14,7 +14,10 @@ constexpr qint64 ReadStep = 1024 * 1024;
 QString ClientVersion()
 {
     return QStringLiteral("%1.%2.%3.%4")
-        .arg(VM_VERSION_MAJOR).arg(VM_VERSION_MINOR).arg(VM_VERSION_RELEASE).arg(VM_VERSION_BUILD);
+        .arg(VM_VERSION_MAJOR)
+        .arg(VM_VERSION_MINOR)
+        .arg(VM_VERSION_RELEASE)
+        .arg(VM_VERSION_BUILD);
 }
 
 QString StatusText(const TZReply &reply)
@@ -142,7 +145,8 @@ private:
         RaiseOnStatus(reply);
         const QString replyError = ZCheckDispReply(sig, reply.Args, reply.Result);
         if (!replyError.isEmpty())
-            throw EAppServerError(TZReplyStatus::ProtocolError, QStringLiteral("Неверный ответ сервера: %1").arg(replyError));
+            throw EAppServerError(TZReplyStatus::ProtocolError,
+                                  QStringLiteral("Неверный ответ сервера: %1").arg(replyError));
         for (int i = 0; i < sig.Params.size(); ++i) {
             if (sig.Params[i].Dir != TZParamDir::Out)
                 continue;
@@ -158,10 +162,10 @@ private:
 };
 
 TDispatchConnection::TDispatchConnection()
-    : FServerName(QString::fromLatin1(ZVmSrServerName)), FServerGUID(QString::fromLatin1(ZVmSrServerGUID)),
+    : FServerName(QString::fromLatin1(ZVmSrServerName)),
+      FServerGUID(QString::fromLatin1(ZVmSrServerGUID)),
       FAppServer(std::make_unique<TRemoteAppServer>(*this))
-{
-}
+{}
 
 TDispatchConnection::~TDispatchConnection()
 {
@@ -311,7 +315,8 @@ TZReply TDispatchConnection::Receive(TZRequestOp op, quint32 reqId)
     // A data packet takes the payload over; any other reply is copied out
     // of it, and its memory serves the next reply.
     const bool keepsPayload = op == TZRequestOp::GetRecords;
-    const bool decoded = keepsPayload ? TZReply::Decode(std::move(payload), op, reply) : TZReply::Decode(payload, op, reply);
+    const bool decoded =
+        keepsPayload ? TZReply::Decode(std::move(payload), op, reply) : TZReply::Decode(payload, op, reply);
     if (!decoded)
         Lost(QStringLiteral("неверный формат ответа"));
     if (!keepsPayload)

@@ -95,8 +95,7 @@ void WriteValue(QDataStream &stream, const QVariant &value, const TZWireBytesSin
         stream << quint8(wtString);
         ZWriteWireString(stream, value.toString());
         return;
-    case QMetaType::QByteArray:
-    {
+    case QMetaType::QByteArray: {
         stream << quint8(wtBytes);
         const QByteArray bytes = value.toByteArray();
         ZWriteWireBytesLength(stream, bytes);

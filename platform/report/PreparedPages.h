@@ -10,33 +10,33 @@
 struct TZPreparedItem
 {
     TZReportObject::TKind Kind = TZReportObject::okMemo;
-    QString Name;              // the template object
-    QRectF Rect;               // page pixels at 96 dpi, margins included
-    QString Text;              // memo text with page macros resolved; plain text of rich text
-    QString Html;              // rich text
-    double RichOffset = 0;     // rich text: first document pixel shown
+    QString Name;          // the template object
+    QRectF Rect;           // page pixels at 96 dpi, margins included
+    QString Text;          // memo text with page macros resolved; plain text of rich text
+    QString Html;          // rich text
+    double RichOffset = 0; // rich text: first document pixel shown
     QFont Font;
     QColor FontColor = Qt::black;
     QColor FillColor;
-    int Flags = 0;             // Qt alignment and word-wrap flags
+    int Flags = 0; // Qt alignment and word-wrap flags
     TZFrame Frame;
-    double GapX = 0;           // memo padding inside the rect
+    double GapX = 0; // memo padding inside the rect
     double GapY = 0;
-    double LineWidth = 1;      // lines run from the rect's top left to its bottom right
+    double LineWidth = 1; // lines run from the rect's top left to its bottom right
     bool HasTotalPages = false;
-    QString TextTemplate;      // the memo text before page macros were replaced
+    QString TextTemplate; // the memo text before page macros were replaced
 };
 
 struct TZPreparedBand
 {
     QString Name;
-    double Top = 0;            // page pixels
+    double Top = 0; // page pixels
     double Height = 0;
 };
 
 struct TZPreparedPage
 {
-    double PaperWidth = 210;   // millimetres as laid out
+    double PaperWidth = 210; // millimetres as laid out
     double PaperHeight = 297;
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     QList<TZPreparedBand> Bands;

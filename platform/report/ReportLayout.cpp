@@ -25,7 +25,9 @@ int ZMemoFlags(const TZMemo &memo)
 
 QString ZMemoDisplayText(const QString &text)
 {
-    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QString(text)
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 double ZMemoTextHeight(const TZMemo &memo, const QString &text)

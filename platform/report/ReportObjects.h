@@ -67,7 +67,7 @@ public:
     QString Text;
     QFont Font;
     QColor FontColor = Qt::black;
-    QColor FillColor;            // invalid: transparent
+    QColor FillColor; // invalid: transparent
     Qt::Alignment HAlign = Qt::AlignLeft;
     Qt::Alignment VAlign = Qt::AlignTop;
     bool WordWrap = true;
@@ -122,7 +122,7 @@ public:
 class TZReportPage : public TZReportComponent
 {
 public:
-    double PaperWidth = 210;    // millimetres, as for portrait
+    double PaperWidth = 210; // millimetres, as for portrait
     double PaperHeight = 297;
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     double LeftMargin = 10;

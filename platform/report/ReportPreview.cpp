@@ -65,8 +65,7 @@ class TZPreviewPage : public QWidget
 public:
     TZPreviewPage(const TZPreparedPages &pages, int index, QWidget *parent)
         : QWidget(parent), FPages(pages), FIndex(index)
-    {
-    }
+    {}
 
     void SetZoom(double zoom)
     {
@@ -275,8 +274,7 @@ bool TZReportPreview::Find(const QString &text)
 {
     if (!FPages)
         return false;
-    const TZPagePosition after =
-        text.compare(FFoundText, Qt::CaseInsensitive) == 0 ? FFound : TZPagePosition{};
+    const TZPagePosition after = text.compare(FFoundText, Qt::CaseInsensitive) == 0 ? FFound : TZPagePosition{};
     TZPagePosition found = FPages->Find(text, after);
     if (!found.Valid() && after.Valid())
         found = FPages->Find(text);

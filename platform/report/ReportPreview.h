@@ -33,7 +33,7 @@ public:
     const TZPreparedPages *PreparedPages() const { return FPages; }
 
     int PageCount() const;
-    int PageNo() const { return FPageNo; }   // 1-based; 0 without pages
+    int PageNo() const { return FPageNo; } // 1-based; 0 without pages
     void SetPageNo(int pageNo);
     void First();
     void Prior();

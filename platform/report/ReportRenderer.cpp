@@ -134,8 +134,7 @@ void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName)
         QPdfWriter writer(fileName);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Velmora"));
-        PaintPages(writer, pages, 0, pages.Count() - 1,
-                   QStringLiteral("Не удалось создать файл PDF %1").arg(fileName));
+        PaintPages(writer, pages, 0, pages.Count() - 1, QStringLiteral("Не удалось создать файл PDF %1").arg(fileName));
     }
     if (!QFile::exists(fileName))
         throw EReportError(QStringLiteral("Не удалось создать файл PDF %1").arg(fileName));

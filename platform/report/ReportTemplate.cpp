@@ -44,8 +44,8 @@ public:
 private:
     [[noreturn]] void Fail(const QString &what) const
     {
-        throw EReportError(QStringLiteral("Ошибка в шаблоне отчета %1, строка %2: %3")
-                               .arg(FSource).arg(FXml.lineNumber()).arg(what));
+        throw EReportError(
+            QStringLiteral("Ошибка в шаблоне отчета %1, строка %2: %3").arg(FSource).arg(FXml.lineNumber()).arg(what));
     }
 
     void CheckXml() const
@@ -216,9 +216,10 @@ private:
 
     std::unique_ptr<TZReportObject> ReadMemo()
     {
-        CheckAttributes({"name", "left", "top", "width", "height", "visible", "stretch-to-band", "font-name",
-                         "font-size", "bold", "italic", "underline", "color", "fill", "halign", "valign", "word-wrap",
-                         "stretch", "frame", "frame-width", "frame-color"});
+        CheckAttributes(
+            {"name",      "left",      "top",       "width",   "height",    "visible",     "stretch-to-band",
+             "font-name", "font-size", "bold",      "italic",  "underline", "color",       "fill",
+             "halign",    "valign",    "word-wrap", "stretch", "frame",     "frame-width", "frame-color"});
         auto memo = std::make_unique<TZMemo>();
         ReadGeometry(*memo);
         memo->Font = QFont(Text("font-name", QStringLiteral("Liberation Serif")));
@@ -274,7 +275,8 @@ private:
 
     std::unique_ptr<TZReportObject> ReadLine()
     {
-        CheckAttributes({"name", "left", "top", "width", "height", "visible", "stretch-to-band", "color", "line-width"});
+        CheckAttributes(
+            {"name", "left", "top", "width", "height", "visible", "stretch-to-band", "color", "line-width"});
         auto line = std::make_unique<TZLine>();
         ReadGeometry(*line);
         line->Color = Color("color", Qt::black);

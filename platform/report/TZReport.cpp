@@ -31,16 +31,15 @@ struct TLaidOutBand
 {
     double Height = 0;
     QList<TZPreparedItem> Items;
-    int RichItem = -1;          // a rich text that may be split over pages
-    QList<double> RichBreaks;   // its line bottoms in document pixels
+    int RichItem = -1;        // a rich text that may be split over pages
+    QList<double> RichBreaks; // its line bottoms in document pixels
     double RichHeight = 0;
 };
 
 class TPageBuilder
 {
 public:
-    TPageBuilder(TZReport &report, TZReportPage &page, TZPreparedPages &out)
-        : FReport(report), FPage(page), FOut(out)
+    TPageBuilder(TZReport &report, TZReportPage &page, TZPreparedPages &out) : FReport(report), FPage(page), FOut(out)
     {
         FLeft = ZMmToPixels(page.LeftMargin);
         FBottom = ZMmToPixels(page.LayoutHeight() - page.BottomMargin);
@@ -108,10 +107,9 @@ private:
         // A band taller than a whole page starts on a fresh page too, unless
         // its rich text can run on from here.
         const bool fitsAPage = laid.Height <= FBottom - FBodyTop;
-        if (!isHeader && FCursor + laid.Height > FBottom && FCursor > FBodyTop
-            && (fitsAPage || laid.RichItem < 0)) {
+        if (!isHeader && FCursor + laid.Height > FBottom && FCursor > FBodyTop && (fitsAPage || laid.RichItem < 0)) {
             StartPage(true);
-            laid = Layout(band);    // page numbers may have changed
+            laid = Layout(band); // page numbers may have changed
         }
         if (!isHeader && laid.RichItem >= 0 && FCursor + laid.Height > FBottom)
             PlaceSplit(band, laid);
@@ -145,7 +143,7 @@ private:
             for (double lineBottom : laid.RichBreaks)
                 if (lineBottom - offset <= room && lineBottom > cut)
                     cut = lineBottom;
-            if (cut <= offset)   // not even one line fits: on a fresh page it must
+            if (cut <= offset) // not even one line fits: on a fresh page it must
                 cut = (FCursor <= FBodyTop) ? qMin(laid.RichHeight, offset + qMax(room, 20.0)) : offset;
             if (cut > offset) {
                 QList<TZPreparedItem> items;

@@ -7,7 +7,7 @@ TEST(AnsiText, RussianTextRoundTripsThroughWindows1251)
     const QString text = QStringLiteral("Ёжик в тумане, ё и Я");
     const QByteArray bytes = AnsiFromUnicode(text);
     ASSERT_EQ(bytes.size(), text.size());
-    EXPECT_EQ(quint8(bytes[0]), 0xA8); // Ё
+    EXPECT_EQ(quint8(bytes[0]), 0xA8);                // Ё
     EXPECT_EQ(quint8(bytes[bytes.size() - 1]), 0xDF); // Я
     EXPECT_EQ(UnicodeFromAnsi(bytes), text);
 }

@@ -1,10 +1,7 @@
 // Editing, the change log, the change packet, controls and the grid model.
-#include "testing/DataSetFixtures.h"
-
 #include "platform/dataset/DataSetTableModel.h"
-
+#include "testing/DataSetFixtures.h"
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,11 +104,11 @@ TEST_F(DataSetEdit, EditingStates)
 TEST_F(DataSetEdit, UndoTakesBackOneChangeAtATime)
 {
     ds.SetRecNo(2);
-    SetTop("A");                       // 1: edit row 11
-    SetTop("B");                       // 2: edit it again
-    ds.InsertRecord({3, 30, 1});       // 3: insert before row 11
+    SetTop("A");                 // 1: edit row 11
+    SetTop("B");                 // 2: edit it again
+    ds.InsertRecord({3, 30, 1}); // 3: insert before row 11
     ds.Locate("CD", 12);
-    ds.Delete();                       // 4: delete row 12
+    ds.Delete(); // 4: delete row 12
     ds.First();
     EXPECT_EQ(ds.ChangeCount(), 4);
 

@@ -1,5 +1,4 @@
 #include "testing/DataSetFixtures.h"
-
 #include <gtest/gtest.h>
 
 TEST(ClientDataSet, OpensFromTheProviderWithDeclaredFields)
@@ -182,8 +181,8 @@ TEST(ClientDataSet, FieldValues)
         TField *field;
         QString text;
     } texts[] = {
-        {s, "-12"}, {l, "1099511627776"}, {b, "True"}, {f, "0.1"},
-        {t, "Щукин"}, {blob, "Адрес"}, {at, "29.02.2024 8:05:07"},
+        {s, "-12"},      {l, "1099511627776"},       {b, "True"}, {f, "0.1"}, {t, "Щукин"},
+        {blob, "Адрес"}, {at, "29.02.2024 8:05:07"},
     };
     for (const auto &c : texts)
         EXPECT_EQ(c.field->AsString(), c.text) << c.field->FieldName().toStdString();

@@ -1,8 +1,6 @@
 // Filter, find, index order and locate.
-#include "testing/DataSetFixtures.h"
-
 #include "platform/dataset/TextCollation.h"
-
+#include "testing/DataSetFixtures.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,8 +9,8 @@ namespace {
 TDataPacket DetailPacket()
 {
     TDataPacket p;
-    const QStringList ints = {"CD", "DBCD", "DsCD", "TreatCD", "PrepCD", "RefCD", "CourseTP", "CourseCD",
-                              "ObsCD", "ObsDsCD", "TP", "LocDBCD", "Prep_PrepCd", "Id_CD", "AreaCd", "Sex"};
+    const QStringList ints = {"CD",    "DBCD",    "DsCD", "TreatCD", "PrepCD",      "RefCD", "CourseTP", "CourseCD",
+                              "ObsCD", "ObsDsCD", "TP",   "LocDBCD", "Prep_PrepCd", "Id_CD", "AreaCd",   "Sex"};
     for (const QString &name : ints)
         p.Fields.append({name, ftInteger, 0, 0});
     p.Fields.append({"Name", ftString, 20, 0});
@@ -97,8 +95,8 @@ TEST(ClientDataSetFilter, SelectsTheRowsOfEveryExpression)
 
 TEST(ClientDataSetFilter, MalformedTextsRaiseWhenSet)
 {
-    const char *texts[] = {"DsCD=", "(DsCD=5", "DsCD=5)", "DsCD==5", "Unknown=1", "'abc",
-                           "DsCD=5 AND", "DsCD # 5", "AND", "DsCD", "(DsCD=5)(CD=1)", "CD=1.2.3"};
+    const char *texts[] = {"DsCD=",      "(DsCD=5",  "DsCD=5)", "DsCD==5", "Unknown=1",      "'abc",
+                           "DsCD=5 AND", "DsCD # 5", "AND",     "DsCD",    "(DsCD=5)(CD=1)", "CD=1.2.3"};
     TClientDataSet ds;
     ds.SetData(DetailPacket().Encode());
     ds.SetFilter("CD=1");
@@ -151,7 +149,8 @@ TEST(ClientDataSetIndex, RussianNamesNullsAndTies)
 {
     TDataPacket p;
     p.Fields = {{"CD", ftInteger, 0, 0}, {"Family", ftString, 30, 0}, {"BirthSDate", ftSmallint, 0, 0}};
-    const QStringList names = {"Ёлкин", "Елкин", "елкин", "Абрамов", "", "Жуков", "Ежов", "Яковлев", "абрамов", "Ёлкин"};
+    const QStringList names = {"Ёлкин", "Елкин", "елкин",   "Абрамов", "",
+                               "Жуков", "Ежов",  "Яковлев", "абрамов", "Ёлкин"};
     const QVariantList dates = {5, QVariant(), 3, 5, 1, QVariant(), 3, 5, 2, 1};
     for (int i = 0; i < names.size(); ++i)
         p.Rows.append({i + 1, names[i].isEmpty() ? QVariant() : QVariant(names[i]), dates[i]});
@@ -161,9 +160,8 @@ TEST(ClientDataSetIndex, RussianNamesNullsAndTies)
 
     ds.SetIndexFieldNames("family");
     EXPECT_EQ(ds.FieldByName("CD")->AsInteger(), 6); // the current row is kept
-    EXPECT_EQ(Column(ds, "Family"),
-              (QVariantList{QVariant(), "абрамов", "Абрамов", "Ежов", "елкин", "Елкин", "Ёлкин", "Ёлкин", "Жуков",
-                            "Яковлев"}));
+    EXPECT_EQ(Column(ds, "Family"), (QVariantList{QVariant(), "абрамов", "Абрамов", "Ежов", "елкин", "Елкин", "Ёлкин",
+                                                  "Ёлкин", "Жуков", "Яковлев"}));
     EXPECT_EQ(Column(ds, "CD"), Cds({5, 9, 4, 7, 3, 2, 1, 10, 6, 8})); // equal names keep arrival order
 
     ds.SetIndexFieldNames("BirthSDate;Family");
@@ -186,9 +184,9 @@ TEST(ClientDataSetIndex, TextCollation)
         const char *a, *b;
         int order;
     } cases[] = {
-        {"ёлка", "ель", -1}, {"Ёлка", "ежи", 1},  {"ёж", "еж", 1},     {"Еж", "еж", 1},
-        {"ёж", "Еж", 1},     {"Ёж", "ёж", 1},     {"я", "Я", -1},      {"Z", "а", -1},
-        {"", "а", -1},       {"ab", "AB", -1},    {"Иванов", "Иванова", -1}, {"same", "same", 0},
+        {"ёлка", "ель", -1},       {"Ёлка", "ежи", 1},  {"ёж", "еж", 1}, {"Еж", "еж", 1}, {"ёж", "Еж", 1},
+        {"Ёж", "ёж", 1},           {"я", "Я", -1},      {"Z", "а", -1},  {"", "а", -1},   {"ab", "AB", -1},
+        {"Иванов", "Иванова", -1}, {"same", "same", 0},
     };
     for (const auto &c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
@@ -214,8 +212,8 @@ TEST(ClientDataSetLocate, ExactTypedMatchOnSeveralFields)
         QVariant values;
     } misses[] = {
         {"DBCD;CD", QVariantList{2, 10}},
-        {"Top", QString("c50.1")},   // texts match exactly
-        {"CD", QString("десять")},   // a value of another kind matches nothing
+        {"Top", QString("c50.1")}, // texts match exactly
+        {"CD", QString("десять")}, // a value of another kind matches nothing
         {"DBCD;Top", QVariantList{1, QVariant()}},
     };
     for (const auto &m : misses) {

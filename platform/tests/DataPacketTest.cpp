@@ -1,12 +1,9 @@
-#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
-
+#include "platform/dataset/ClientDataSet.h"
 #include <QDataStream>
 #include <QIODevice>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 
@@ -15,14 +12,10 @@ namespace {
 QList<TPacketField> AllTypes()
 {
     return {
-        {"S", ftSmallint, 0, pfaKey},
-        {"I", ftInteger, 0, pfaKey | pfaRequired},
-        {"L", ftLargeint, 0, 0},
-        {"B", ftBoolean, 0, 0},
-        {"F", ftFloat, 0, 0},
-        {"Name", ftString, 30, 0},
-        {"Data", ftBlob, 0, 0},
-        {"At", ftDateTime, 0, 0},
+        {"S", ftSmallint, 0, pfaKey}, {"I", ftInteger, 0, pfaKey | pfaRequired},
+        {"L", ftLargeint, 0, 0},      {"B", ftBoolean, 0, 0},
+        {"F", ftFloat, 0, 0},         {"Name", ftString, 30, 0},
+        {"Data", ftBlob, 0, 0},       {"At", ftDateTime, 0, 0},
         {"Extra", ftInteger, 0, 0}, // a ninth column: the null bits take two bytes
     };
 }
@@ -155,8 +148,8 @@ TEST(DataPacket, MalformedPacketsRaiseTheFormatError)
         b.replace(at, bytes.size(), bytes);
         return b;
     };
-    const qsizetype nameLength = 10; // magic, version, flags, field count
-    const qsizetype firstType = nameLength + 4 + 2;  // after the name "S"
+    const qsizetype nameLength = 10;                // magic, version, flags, field count
+    const qsizetype firstType = nameLength + 4 + 2; // after the name "S"
     const struct
     {
         const char *what;
@@ -255,20 +248,17 @@ TEST(DataPacket, MutatedBytesDecodeToTheSameBytesOrRaise)
             data = TDataPacket::Decode(b);
             ++decoded;
             ExpectCanonical<TDataPacket>(*data, b, dataRows, dataValues);
-        } catch (const EDatabaseError &) {
-        }
+        } catch (const EDatabaseError &) {}
         try {
             ExpectCanonical<TDeltaPacket>(TDeltaPacket::Decode(b), b, deltaRows, deltaValues);
             ++decoded;
-        } catch (const EDatabaseError &) {
-        }
+        } catch (const EDatabaseError &) {}
         try {
             TClientDataSet ds;
             ds.SetData(b);
             ASSERT_TRUE(data) << "the dataset loaded what the decoder refused";
             EXPECT_EQ(ds.RecordCount(), data->Rows.size());
-        } catch (const EDatabaseError &) {
-        }
+        } catch (const EDatabaseError &) {}
     }
     EXPECT_GT(decoded, 100); // many mutations hit values only
 }

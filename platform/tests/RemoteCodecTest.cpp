@@ -3,9 +3,9 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/WireCodec.h"
 #include <QBuffer>
-#include <algorithm>
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,7 +102,8 @@ TEST(WireCodec, HostileBytesAreRejectedWithoutLargeAllocations)
         deep += QByteArray(1, 8) + Le32(1);
     deep += QByteArray(1, 0);
     const QByteArray good = Encode(QVariantList{QStringLiteral("ab"), QVariant::fromValue(IntArray({7}))});
-    const struct {
+    const struct
+    {
         const char *what;
         QByteArray bytes;
     } cases[] = {
@@ -115,8 +116,8 @@ TEST(WireCodec, HostileBytesAreRejectedWithoutLargeAllocations)
         {"lists nested too deep", deep},
         {"more list elements than a value may hold", manyNulls},
         {"array of unknown element type", QByteArray("\x09\x42\x01", 3) + Le32(0) + Le32(0) + Le32(4) + "abcd"},
-        {"array bounds larger than its data", QByteArray("\x09\x03\x02", 3) + Le32(0) + Le32(0x7FFFFFFF)
-                                                  + Le32(0) + Le32(0x7FFFFFFF) + Le32(4) + "abcd"},
+        {"array bounds larger than its data",
+         QByteArray("\x09\x03\x02", 3) + Le32(0) + Le32(0x7FFFFFFF) + Le32(0) + Le32(0x7FFFFFFF) + Le32(4) + "abcd"},
         {"array data shorter than its bounds", QByteArray("\x09\x03\x01", 3) + Le32(0) + Le32(1) + Le32(4) + "abcd"},
         {"truncated", good.left(good.size() - 1)},
     };
@@ -276,11 +277,11 @@ TEST(FrameCodec, RecycledPayloadsAreNeverOverwrittenWhileHeld)
 
 TEST(DispSignatures, TableHoldsExactlyTheServersMethods)
 {
-    const QList<qint32> expected = {
-        345, 314, 337, 322, 330, 312, 313, 23, 335, 342, 344, 343, 1, 2, 3, 4, 5, 6, 21, 7, 373, 9, 42, 47, 46,
-        20, 22, 321, 37, 38, 41, 10, 350, 11, 351, 39, 40, 323, 347, 348, 349, 361, 371, 372, 24, 25, 26, 27,
-        15, 16, 324, 325, 17, 36, 18, 306, 302, 346, 376, 307, 28, 29, 30, 301, 31, 32, 44, 45, 338, 331, 319,
-        304, 308, 305, 328};
+    const QList<qint32> expected = {345, 314, 337, 322, 330, 312, 313, 23,  335, 342, 344, 343, 1,   2,   3,
+                                    4,   5,   6,   21,  7,   373, 9,   42,  47,  46,  20,  22,  321, 37,  38,
+                                    41,  10,  350, 11,  351, 39,  40,  323, 347, 348, 349, 361, 371, 372, 24,
+                                    25,  26,  27,  15,  16,  324, 325, 17,  36,  18,  306, 302, 346, 376, 307,
+                                    28,  29,  30,  301, 31,  32,  44,  45,  338, 331, 319, 304, 308, 305, 328};
     EXPECT_EQ(expected.size(), 75);
     QSet<qint32> seen;
     QSet<QString> names;
@@ -359,7 +360,8 @@ TEST(DispSignatures, ClientPreparesArgumentsAndServerChecksThem)
     EXPECT_EQ(args[1].typeId(), QMetaType::Int);
     EXPECT_TRUE(ZCheckDispRequest(open, args).isEmpty());
 
-    const struct {
+    const struct
+    {
         const char *what;
         qint32 dispId;
         QVariantList args;
@@ -381,10 +383,13 @@ TEST(DispSignatures, ClientPreparesArgumentsAndServerChecksThem)
     EXPECT_EQ(ZCoerceToWireType(QVariant(70000), TZWireType::SmallInt), QVariant(70000));
 
     // The server takes no conversions: a short where an integer belongs is refused.
-    EXPECT_FALSE(ZCheckDispRequest(open, {QVariant::fromValue(qint16(1)), qint32(1), true, QVariant(), QVariant(), QVariant()}).isEmpty());
+    EXPECT_FALSE(
+        ZCheckDispRequest(open, {QVariant::fromValue(qint16(1)), qint32(1), true, QVariant(), QVariant(), QVariant()})
+            .isEmpty());
     EXPECT_FALSE(ZCheckDispRequest(open, {qint32(1), qint32(1), true}).isEmpty());
     // Null is allowed only where the table says so.
-    EXPECT_TRUE(ZCheckDispRequest(*ZFindDispSignature(7), {QVariant(), QByteArray("p"), QVariant(), QVariant()}).isEmpty());
+    EXPECT_TRUE(
+        ZCheckDispRequest(*ZFindDispSignature(7), {QVariant(), QByteArray("p"), QVariant(), QVariant()}).isEmpty());
     EXPECT_FALSE(ZCheckDispRequest(*ZFindDispSignature(10), {qint32(1), QVariant(), QVariant(), QVariant()}).isEmpty());
 
     // Replies: out-arguments and results of the declared types or null.

@@ -114,10 +114,12 @@ TEST(TcpStream, ReachesNamesAndBothAddressFamiliesAndMovesLargeFramesWhole)
         while (!reader.Next(back)) {
             qint64 got = 0;
             TZTcpStream::TZReadResult result = TZTcpStream::TZReadResult::NoneYet;
-            reader.ReadWith([&](char *at, qint64 count) {
-                result = stream.Read(at, count, got);
-                return result == TZTcpStream::TZReadResult::Data ? got : 0;
-            }, 64 * 1024);
+            reader.ReadWith(
+                [&](char *at, qint64 count) {
+                    result = stream.Read(at, count, got);
+                    return result == TZTcpStream::TZReadResult::Data ? got : 0;
+                },
+                64 * 1024);
             ASSERT_NE(result, TZTcpStream::TZReadResult::Failed) << c.Host;
             ASSERT_NE(result, TZTcpStream::TZReadResult::Closed) << c.Host;
             if (result == TZTcpStream::TZReadResult::NoneYet) {
@@ -141,7 +143,8 @@ TEST(TcpStream, UnreachableServersAreNamedInTheError)
     EXPECT_TRUE(stream.ErrorString().contains(QStringLiteral("отказал"))) << qPrintable(stream.ErrorString());
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_FALSE(stream.Connect(QStringLiteral("no-such-host.invalid"), 211, 2000));
-    EXPECT_TRUE(stream.ErrorString().contains(QStringLiteral("no-such-host.invalid"))) << qPrintable(stream.ErrorString());
+    EXPECT_TRUE(stream.ErrorString().contains(QStringLiteral("no-such-host.invalid")))
+        << qPrintable(stream.ErrorString());
 }
 
 // A server that greets and then answers the first call with the bytes given.
@@ -172,7 +175,8 @@ TEST(SocketConnection, AGarbledOrCutReplyEndsTheConnectionWithTheTransportError)
     const TCase cases[] = {
         {"length over the limit", tooLong + "xx", QStringLiteral("неверная длина ответа")},
         {"garbage payload", ZFrame("\x01\x02\x03\x04\x05"), QStringLiteral("неверный формат ответа")},
-        {"reply to another request", ZFrame(otherRequest.Encode(TZRequestOp::Call)), QStringLiteral("неверный формат ответа")},
+        {"reply to another request", ZFrame(otherRequest.Encode(TZRequestOp::Call)),
+         QStringLiteral("неверный формат ответа")},
         {"frame cut by a close", ZFrame(Pattern(5000, 3)).left(3000), QStringLiteral("закрыл соединение")},
     };
     for (const TCase &c : cases) {

@@ -19,8 +19,10 @@ TEST(WinUtils, TemporaryFolderAndVersion)
     EXPECT_TRUE(ZWinTempPath().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo(ZWinTempPath()).isDir());
     EXPECT_EQ(ZWinExeFileVersion(), QStringLiteral("%1.%2.%3.%4")
-                                        .arg(VM_VERSION_MAJOR).arg(VM_VERSION_MINOR)
-                                        .arg(VM_VERSION_RELEASE).arg(VM_VERSION_BUILD));
+                                        .arg(VM_VERSION_MAJOR)
+                                        .arg(VM_VERSION_MINOR)
+                                        .arg(VM_VERSION_RELEASE)
+                                        .arg(VM_VERSION_BUILD));
     QString error;
     EXPECT_FALSE(ZWinStartProgram(QStringLiteral("/nonexistent/program"), {}, true, error));
     EXPECT_FALSE(error.isEmpty());

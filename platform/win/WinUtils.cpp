@@ -1,9 +1,8 @@
 #include "platform/win/WinUtils.h"
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,10 @@
 QString ZWinExeFileVersion()
 {
     return QStringLiteral("%1.%2.%3.%4")
-        .arg(VM_VERSION_MAJOR).arg(VM_VERSION_MINOR).arg(VM_VERSION_RELEASE).arg(VM_VERSION_BUILD);
+        .arg(VM_VERSION_MAJOR)
+        .arg(VM_VERSION_MINOR)
+        .arg(VM_VERSION_RELEASE)
+        .arg(VM_VERSION_BUILD);
 }
 
 QString ZWinExeProductVersion()
@@ -82,7 +84,8 @@ void ZWinEnsureRuntimeDir()
     const QString path = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(::getuid());
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
         return;
-    struct stat info {};
+    struct stat info
+    {};
     // Someone else's folder of that name is not ours to use.
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return;

@@ -11,10 +11,10 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
-#include "session/ZSVocs.h"
 #include "session/T_dmCON.h"
 #include "session/ZFormGroups.h"
 #include "session/ZMenuItems.h"
+#include "session/ZSVocs.h"
 #include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -57,8 +57,7 @@ void ZLoad_AB_ComboBoxs(TfrmAB &AForm)
             svoc->LoadItemsToComboBoxs({combo});
 }
 
-void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm,
-                 const std::function<void(TfrmAB &)> &AShowModal)
+void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm, const std::function<void(TfrmAB &)> &AShowModal)
 {
     const qint32 repTp = ZMenuItemInfo(AItem).ABType;
     const QAction *item = AMainForm ? AMainForm->findChild<QAction *>(ZMenuItemName(AItem)) : nullptr;

@@ -16,5 +16,4 @@ void ZLoad_AB_ComboBoxs(TfrmAB &AForm);
 
 // The dialog of the report of an analytic-block menu item; AShowModal shows
 // it (with the main form hidden).
-void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm,
-                 const std::function<void(TfrmAB &)> &AShowModal);
+void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm, const std::function<void(TfrmAB &)> &AShowModal);

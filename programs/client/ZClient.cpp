@@ -1,11 +1,8 @@
 #include "programs/client/ZClient.h"
-#include "patient_card/ZPatient.h"
-#include "programs/client/ZVocIDs.h"
-#include "programs/client/ZQueryLists.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "olap/_DM_OLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
@@ -13,17 +10,20 @@
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
 #include "patient_card/VocSupp.h"
+#include "patient_card/ZPatient.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZTNM.h"
 #include "patient_card/ZVocTNM.h"
 #include "patient_card/_DM_RU_FB.h"
+#include "programs/client/ZQueryLists.h"
+#include "programs/client/ZVocIDs.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/T_dmRTmp.h"
-#include "session/ZSVocs.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
@@ -57,8 +57,7 @@ TZClient::TZClient(TZSession &ASession)
       frmVocItem(std::make_unique<TfrmVocItem>()),
       frmQLT(std::make_unique<TfrmQLT>()),
       frmID_QT(std::make_unique<TfrmID_QT>())
-{
-}
+{}
 
 TZClient::~TZClient()
 {

@@ -54,7 +54,7 @@ public:
 
     // ---- data modules, in their order of creation
     std::unique_ptr<T_dmCON> dmCON;
-    std::unique_ptr<TZClientDataSet> CDS_SI;       // system data
+    std::unique_ptr<TZClientDataSet> CDS_SI; // system data
     std::unique_ptr<T_dmRU> dmRU;
     // The district registries and this registry's districts read their
     // rows beside the other references.

@@ -1,12 +1,12 @@
 #include "programs/client/ZClientGroups.h"
-#include "foundation/ZHelp.h"
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
+#include "foundation/ZHelp.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/Pop.h"
 #include "olap/PopData.h"
@@ -26,34 +26,33 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/remote/TSocketConnection.h"
-#include "queries_reports/Rep_OW.h"
-#include "queries_reports/ZAB.h"
-#include "queries_reports/TZQueryListSQL.h"
-#include "queries_reports/ZShowRep_Cho.h"
 #include "programs/client/ZABGroup.h"
 #include "programs/client/ZCardGroup.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientPrints.h"
 #include "programs/client/ZQueryLists.h"
+#include "queries_reports/Rep_OW.h"
+#include "queries_reports/TZQueryListSQL.h"
+#include "queries_reports/ZAB.h"
+#include "queries_reports/ZShowRep_Cho.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
-#include "session/TZSession.h"
-#include "session/ZMenuItems.h"
-#include "session/ZSVocs.h"
-#include "session/ZHelpGuide.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
 #include "session/SysInfo.h"
+#include "session/TZSession.h"
 #include "session/T_dmCON.h"
 #include "session/UserState.h"
 #include "session/User_FB.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
+#include "session/ZMenuItems.h"
+#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
-#include "session/_DM_UI_FB.h"
 #include "session/ZVocServer.h"
-
+#include "session/_DM_UI_FB.h"
 #include <QDialog>
 #include <memory>
 
@@ -81,8 +80,8 @@ constexpr std::pair<TZMenuItem, TZRefUserID> RefUserItems[] = {
 
 // The tree vocabulary of each vocabulary item of the menu.
 constexpr std::pair<TZMenuItem, const char *> VocItems[] = {
-    {M::NZVocSick, "ZVocSick"},     {M::NZVocMorph, "ZVocMorph"}, {M::NZVocProf, "ZVocProf"},
-    {M::NZVocSurg, "ZVocOper"},     {M::NZVocComp, "ZVocComp"},   {M::NZVocPrep, "ZVocPrep"},
+    {M::NZVocSick, "ZVocSick"},     {M::NZVocMorph, "ZVocMorph"},   {M::NZVocProf, "ZVocProf"},
+    {M::NZVocSurg, "ZVocOper"},     {M::NZVocComp, "ZVocComp"},     {M::NZVocPrep, "ZVocPrep"},
     {M::NZVocEthnic, "ZVocEthnic"}, {M::NZVocRegion, "ZVocRegion"},
 };
 
@@ -153,7 +152,8 @@ void TZClientGroups::AddCommands()
     Bind(M::NContent, [](QWidget *) { ZOpenHelpPage(htContents); });
     Bind(M::NPatients, [this](QWidget *main) { ShowPatients(main); });
     // Report items run when the main form's posted message arrives.
-    for (const auto &[item, kind] : {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
+    for (const auto &[item, kind] :
+         {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
         Bind(item, [this, kind](QWidget *) {
             const TZFormGroupScope scope(C.Session, fgRep);
             ZShowRep_Cho(C.Session, kind);
@@ -166,8 +166,10 @@ void TZClientGroups::AddCommands()
         qint32 Kind;
         qint32 Group;
     };
-    for (const TQueryKind &q : {TQueryKind{M::NRep_Prep_1, qtRepPrep1, fgPrep}, {M::NRep_Prep_2, qtRepPrep2, fgPrep},
-                                {M::NRep_Olap, qtOLAP, fgOLAP}, {M::NRep_QL_Ext, qtQueryListExt, fgOLAP}})
+    for (const TQueryKind &q : {TQueryKind{M::NRep_Prep_1, qtRepPrep1, fgPrep},
+                                {M::NRep_Prep_2, qtRepPrep2, fgPrep},
+                                {M::NRep_Olap, qtOLAP, fgOLAP},
+                                {M::NRep_QL_Ext, qtQueryListExt, fgOLAP}})
         Bind(q.Item, [this, q](QWidget *) {
             UnLoad_Patients();
             const TZFormGroupScope scope(C.Session, q.Group);
@@ -288,7 +290,8 @@ void TZClientGroups::ShowRefUser(TZRefUserID AID, QWidget *AMainForm)
     TZRefUser *ref = ZRefUser(AID);
     if (!ref || !C.Session.UserInfo)
         return;
-    const TZMode mode = AID == R::Districts && C.Session.UserInfo->IsUserArea() ? mdVIEW : C.Session.UserInfo->GetModeRU();
+    const TZMode mode =
+        AID == R::Districts && C.Session.UserInfo->IsUserArea() ? mdVIEW : C.Session.UserInfo->GetModeRU();
     ZShowRefUser(C.Session, ref, mode, AMainForm);
 }
 
@@ -388,10 +391,9 @@ void TZClientGroups::Load_Options(QWidget *AMainForm)
         ZReloadSVocItems();
         if (C.Session.UserInfo)
             for (const TZRefUserID id :
-                 {R::InsuranceCompanies, R::Districts, R::Settlements, R::ObservingInstitutions,
-                  R::MedicalInstitutions, R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments,
-                  R::DrugsSupplement, R::QueryListTemplates, R::Laboratories, R::DistrictRegistries,
-                  R::TreatingDoctors})
+                 {R::InsuranceCompanies, R::Districts, R::Settlements, R::ObservingInstitutions, R::MedicalInstitutions,
+                  R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement,
+                  R::QueryListTemplates, R::Laboratories, R::DistrictRegistries, R::TreatingDoctors})
                 if (TZRefUser *ref = ZRefUser(id))
                     ZReloadRefUser(ref, C.Session.UserInfo->GetTypeVisibleId());
     };

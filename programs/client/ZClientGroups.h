@@ -5,7 +5,6 @@
 // stays loaded between functions.
 #include "session/ZFormGroups.h"
 #include "session/ZMenuItems.h"
-
 #include <QStringList>
 #include <array>
 #include <functional>

@@ -14,8 +14,8 @@
 #include "queries_reports/Rep_RK.h"
 #include "queries_reports/TZRep_EI.h"
 #include "queries_reports/ZDLLF.h"
-#include "session/T_dmCON.h"
 #include "session/TZSession.h"
+#include "session/T_dmCON.h"
 #include "session/ZUserInfo.h"
 
 void ZLoadVocRK(TZClient &AClient)
@@ -81,8 +81,7 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
     const TZVocTree *subAreas = nullptr;
     try {
         subAreas = &AClient.VocTree("ZVocSubArea");
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     services.PrintList = [AEnv, sick, subAreas](const QString &ATitle) {
         TZPrintWLEnv env;
         env.CDS_WL = AEnv.dmPI->CDS_WL;

@@ -1,5 +1,4 @@
 #include "programs/client/ZCloseRequest.h"
-
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>

@@ -2,7 +2,6 @@
 #include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"
-
 #include <QDir>
 #include <QFileInfo>
 

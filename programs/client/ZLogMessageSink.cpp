@@ -1,5 +1,4 @@
 #include "programs/client/ZLogMessageSink.h"
-
 #include <QString>
 #include <QtDebug>
 

@@ -24,8 +24,7 @@ QString NodeText(const TZVocTree &AVoc, qint32 ACd)
 } // namespace
 
 void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
-                    TZCheckedVocTree &AZVocSick,
-                    const TZPrepProgress &AProgress)
+                    TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress)
 {
     const TZSVoc *units = ZSVoc("06/3");
     TZPrepVocs vocs;

@@ -15,5 +15,4 @@ struct TZPrepTexts
 
 // Report 29 (drugs used) or 30 (patients and their drugs) titled ATitle.
 void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
-                    TZCheckedVocTree &AZVocSick,
-                    const TZPrepProgress &AProgress);
+                    TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress);

@@ -1,19 +1,19 @@
 #include "programs/client/ZQueryLists.h"
 #include "foundation/CommDX.h"
-#include "patient_card/ZSickIDs.h"
-#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/OLAP_FS.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
-#include "patient_card/_DM_RU_FB.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/ZSickIDs.h"
 #include "patient_card/ZSuppSVoc.h"
+#include "patient_card/_DM_RU_FB.h"
 #include "platform/core/AnsiText.h"
 #include "programs/client/ZPrepReports.h"
 #include "queries_reports/ID_QT.h"
@@ -22,9 +22,9 @@
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"
+#include "session/T_dmCON.h"
 #include "session/ZSVocs.h"
 #include "session/ZSessionData.h"
-#include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
@@ -53,7 +53,8 @@ int ShowOverActive(QDialog *AForm)
 
 TZRefUserExtWithData *Templates(quint8 AGroup)
 {
-    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(AGroup == 2 ? TZRefUserID::QueryTestTemplates : TZRefUserID::QueryListTemplates));
+    return dynamic_cast<TZRefUserExtWithData *>(
+        ZRefUser(AGroup == 2 ? TZRefUserID::QueryTestTemplates : TZRefUserID::QueryListTemplates));
 }
 
 } // namespace
@@ -126,8 +127,7 @@ void TZQueryLists::BindForm()
     FForm->Targets.Templates = Templates;
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
-                                    const QString &AJoinWhere2,
-                                    const TZPrepProgress &AProgress) {
+                                    const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
         ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
                        C.VocTree("ZVocSick"), AProgress);
     };
@@ -164,7 +164,8 @@ void TZQueryLists::ShowFormulas(quint8 AKind)
     // Only the query lists and the analytic tables keep formulas.
     const bool kept = AKind == qtQueryList || AKind == qtOLAP || AKind == qtQueryListExt;
     TfrmQT_Formulas list(FForm.get(), C.ItemEditor, FForm.get());
-    list.Load(mdEDIT, AKind, kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::FormulaTemplates)) : nullptr);
+    list.Load(mdEDIT, AKind,
+              kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::FormulaTemplates)) : nullptr);
     list.ShowModal();
 }
 

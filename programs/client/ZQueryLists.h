@@ -31,14 +31,14 @@ class T_dmRU;
 // What the query lists take from the program's resident forms and modules.
 struct TZQueryListParts
 {
-    TfrmQLT *QLT = nullptr;             // the template editor
-    IZVocHost *FormVoc = nullptr;       // the resident vocabulary forms
+    TfrmQLT *QLT = nullptr;       // the template editor
+    IZVocHost *FormVoc = nullptr; // the resident vocabulary forms
     IZVocHost *FormVocSupp = nullptr;
-    IZID_QT_Editor *ID_QT = nullptr;    // the value editor
-    TfrmID_RU *ItemEditor = nullptr;    // the reference item editor
+    IZID_QT_Editor *ID_QT = nullptr; // the value editor
+    TfrmID_RU *ItemEditor = nullptr; // the reference item editor
     QWidget *MainForm = nullptr;
     T_dmOLAP *dmOLAP = nullptr;
-    T_dmRU *dmRU = nullptr;             // holds the cross-table templates
+    T_dmRU *dmRU = nullptr; // holds the cross-table templates
     // A hosted tree vocabulary by its component name; raises when none.
     std::function<TZCheckedVocTree &(const char *AName)> VocTree;
 };

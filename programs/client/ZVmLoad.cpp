@@ -1,18 +1,18 @@
 #include "programs/client/ZVmLoad.h"
-#include "foundation/TZCustomVocHT.h"
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
+#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZLVocItemData.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "olap/ZScriptLoad.h"
-#include "patient_card/LocDB.h"
 #include "patient_card/ID_RU.h"
+#include "patient_card/LocDB.h"
 #include "patient_card/RU.h"
-#include "patient_card/TZID_.h"
 #include "patient_card/RefUser.h"
+#include "patient_card/TZID_.h"
 #include "patient_card/Voc.h"
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
@@ -31,20 +31,19 @@
 #include "programs/client/ZVocIDs.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
-#include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
-#include "session/ZVocServer.h"
-#include "session/ZHelpGuide.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
-#include "session/ZGlobProc.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZGlobProc.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include "session/ZVocServer.h"
 #include "session/_DM_UI_FB.h"
-
 #include <QGuiApplication>
 #include <QTimer>
 #include <memory>
@@ -104,10 +103,10 @@ const QHash<QString, TZSortType> &UnsortedSVocs()
 // districts that show them.
 using R = TZRefUserID;
 constexpr TZRefUserID RefUserOrder[] = {
-    R::DistrictRegistries,    R::Districts,           R::Settlements,         R::InsuranceCompanies,
-    R::ObservingInstitutions, R::MedicalInstitutions, R::Surgeons,            R::ReferringOrganisations,
-    R::HospitalDepartments,   R::DrugsSupplement,     R::QueryListTemplates,  R::FormulaTemplates,
-    R::FieldListTemplates,    R::CrossTableTemplates, R::QueryTestTemplates,  R::Laboratories,
+    R::DistrictRegistries,    R::Districts,           R::Settlements,        R::InsuranceCompanies,
+    R::ObservingInstitutions, R::MedicalInstitutions, R::Surgeons,           R::ReferringOrganisations,
+    R::HospitalDepartments,   R::DrugsSupplement,     R::QueryListTemplates, R::FormulaTemplates,
+    R::FieldListTemplates,    R::CrossTableTemplates, R::QueryTestTemplates, R::Laboratories,
 };
 
 // The help topic of a reference's window by its number; the district
@@ -130,7 +129,6 @@ qint32 RefHelpTopic(TZRefUserID id)
     };
     return topics.value(id, htMain);
 }
-
 
 // The code of the item with exactly that text; -1 when there is none.
 qint32 CodeOfText(const QByteArray &svocID, const QString &text)
@@ -202,13 +200,13 @@ public:
             {"Шаблоны текста", [] { LoadTextPatterns(); }},
             {"TNM", [this] { LoadTNM(); }},
             {"Шаблоны запросов", [this] { LoadQueryLists(); }},
-            {"Аналитические таблицы", [this] {
+            {"Аналитические таблицы",
+             [this] {
                  ZLoad_OLAP_Vocs(*P);
                  ZSetProgress(Bar, 16);
              }},
-            {"Редактор пункта справочника", [this] {
-                 P->frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible());
-             }},
+            {"Редактор пункта справочника",
+             [this] { P->frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible()); }},
         };
     }
 
@@ -223,8 +221,8 @@ private:
     {
         T_dmUI &ui = *P->dmUI;
         P->UserInfo = std::make_unique<TZUserInfo>(ui.CDS_Users(), "Provider_Users", ui.CDS_User(), "Provider_User",
-                                                  ui.CDS_UserArea(), "Provider_UserArea", ui.CDS_UserOpt(),
-                                                  "Provider_UserOpt", ZAppServer);
+                                                   ui.CDS_UserArea(), "Provider_UserArea", ui.CDS_UserOpt(),
+                                                   "Provider_UserOpt", ZAppServer);
         if (!P->UserInfo->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin))
             throw EZRuntimeError(QStringLiteral("На сервере нет данных пользователя!"));
         ZUserInfo = P->UserInfo.get();
@@ -270,8 +268,7 @@ private:
         if (QLatin1String(row.Name) == QLatin1String("ZVocPrep"))
             loadOut = [voc] { ZLoadOutFromZExtRU_Prep(*voc); };
         voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid,
-                        loadOut,
-                        row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
+                        loadOut, row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
                         row.Data ? TZVocTree::TProcedure_SaveData(ZSaveVocData) : nullptr);
         voc->expandAll();
         ZSetProgress(Bar, row.Progress);
@@ -288,10 +285,7 @@ private:
     // The card model itself belongs to the card group, which builds it
     // when the patients' functions are opened; the session keeps the
     // card's layout tree.
-    void LoadPatientInfo()
-    {
-        ZLoadVocRK(*P);
-    }
+    void LoadPatientInfo() { ZLoadVocRK(*P); }
 
     void LoadRefUsers()
     {
@@ -317,8 +311,8 @@ private:
                      : key == R::LocalDistricts   ? P->dmRU_LocAreas.get()
                                                   : P->dmRU.get();
         TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(TZRefUserID::DistrictRegistries) : nullptr;
-        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, RefHelpTopic(key), ZSysInfo->LocDBCD(),
-                                  dm->CDS_ZArea, registries);
+        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, RefHelpTopic(key),
+                                  ZSysInfo->LocDBCD(), dm->CDS_ZArea, registries);
         ZSetRefUser(key, ref.get());
         ZSetRefUserEditor(ref.get(), P->frmRefUser.get());
         P->RefUsers.push_back(std::move(ref));
@@ -364,10 +358,11 @@ private:
             ExtRefUser(id).Load_ZSVoc_TpAndId(ZSVoc("17/1"), nullptr);
         // A change of the supplementary drugs rebuilds the drug vocabulary
         // with its user part.
-        ZSetRefUserReloaded([drugs = ZRefUser(TZRefUserID::DrugsSupplement), voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
-            if (&ARefUser == drugs)
-                voc->Voc().LoadAll();
-        });
+        ZSetRefUserReloaded(
+            [drugs = ZRefUser(TZRefUserID::DrugsSupplement), voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
+                if (&ARefUser == drugs)
+                    voc->Voc().LoadAll();
+            });
     }
 
     static TZRefUserExt &ExtRefUser(TZRefUserID id)
@@ -401,8 +396,8 @@ private:
         codes.RootChem = CodeOfText("15/2", QStringLiteral("Другие препараты химиотерапии"));
         codes.RootHorm = CodeOfText("15/2", QStringLiteral("Другие препараты гормоноиммунотерапии"));
         codes.RootOther = CodeOfText(
-            "15/2",
-            QStringLiteral("Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"));
+            "15/2", QStringLiteral(
+                        "Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"));
     }
 
     // The timer starts 200 ms after the loader reaches this step; the wait
@@ -465,17 +460,34 @@ QString LoadingTitle()
 const QStringList &ZVmLoadSVocIDs()
 {
     static const QStringList ids = [] {
-        QStringList list{"11/1", "11/2", "11/3", "11/4", "01/08", "01/13", "01/19", "01/20", "01/23", "01/27",
-                         "02/04", "02/07", "02/08", "02/09_T", "02/09_N", "02/09_M", "02/10"};
+        QStringList list{"11/1",  "11/2",  "11/3",  "11/4",  "01/08",   "01/13",   "01/19",   "01/20", "01/23",
+                         "01/27", "02/04", "02/07", "02/08", "02/09_T", "02/09_N", "02/09_M", "02/10"};
         for (int i = 11; i <= 19; ++i)
             list << QStringLiteral("02/%1").arg(i);
         for (int i = 3; i <= 6; ++i)
             list << QStringLiteral("03/%1").arg(i);
-        list << "04/3" << "05/3" << "06/3" << "07/1" << "07/2" << "08/3" << "09/3" << "09/4" << "09/8" << "09/9"
-             << "10/1" << "10/2" << "12/1" << "12/2" << "13/2" << "14/3";
+        list << "04/3"
+             << "05/3"
+             << "06/3"
+             << "07/1"
+             << "07/2"
+             << "08/3"
+             << "09/3"
+             << "09/4"
+             << "09/8"
+             << "09/9"
+             << "10/1"
+             << "10/2"
+             << "12/1"
+             << "12/2"
+             << "13/2"
+             << "14/3";
         for (int i = 1; i <= 5; ++i)
             list << QStringLiteral("15/%1").arg(i);
-        list << "16/1" << "16/2" << "17/1" << "17/2";
+        list << "16/1"
+             << "16/2"
+             << "17/1"
+             << "17/2";
         for (int i = 1; i <= 4; ++i)
             list << QStringLiteral("18/%1").arg(i);
         list << "18/6";

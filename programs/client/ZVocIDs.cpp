@@ -1,9 +1,8 @@
 #include "programs/client/ZVocIDs.h"
-#include "foundation/TZCheckedVocTree.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/ZSVocs.h"
-
 #include <QHash>
 
 namespace {
@@ -35,8 +34,7 @@ TZVocIDs::TZVocIDs(const TZVocLookup &AVocTree)
       AB(nullptr, &AVocTree("ZVocF7"), &AVocTree("ZVocSick")),
       SickForAB(nullptr, QStringLiteral("!"), NoAgeText),
       FVocTree(AVocTree)
-{
-}
+{}
 
 TZVocIDs::~TZVocIDs()
 {
@@ -47,10 +45,9 @@ TZVocIDs::~TZVocIDs()
 TZID *TZVocIDs::ZIDOf(TZVocTree &AVoc, const QString &AName)
 {
     const QHash<QString, TZID *> byVoc = {
-        {"ZVocSick", &Sick},   {"ZVocMorph", &Morph},       {"ZVocOper", &Oper},
-        {"ZVocPrep", &Prep},   {"ZVocRegion", &Region},     {"ZVocSVoc", &SVoc},
-        {"ZVocSTVoc", &STVoc}, {"ZVocF7", &AB},             {"ZVocF7_2012", &AB},
-        {"ZVocF7_2016", &AB},  {"ZVocC00_C97", &SickForAB}, {"ZVocD00_D09", &SickForAB},
+        {"ZVocSick", &Sick},     {"ZVocMorph", &Morph}, {"ZVocOper", &Oper},         {"ZVocPrep", &Prep},
+        {"ZVocRegion", &Region}, {"ZVocSVoc", &SVoc},   {"ZVocSTVoc", &STVoc},       {"ZVocF7", &AB},
+        {"ZVocF7_2012", &AB},    {"ZVocF7_2016", &AB},  {"ZVocC00_C97", &SickForAB}, {"ZVocD00_D09", &SickForAB},
     };
     TZID *zid = byVoc.value(AName);
     Remember(AVoc, zid);

@@ -4,6 +4,9 @@
 // cell of a statistical form fills the list with exactly the patients
 // counted in it, and the card printed from the search form is checked
 // against the printed patient's access group.
+#include "foundation/TZComboBox.h"
+#include "foundation/ZDBGrid.h"
+#include "foundation/ZMask.h"
 #include "patient_card/FindExt.h"
 #include "patient_card/Patients.h"
 #include "patient_card/RegMap.h"
@@ -14,13 +17,9 @@
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/Rep_Cho_FI.h"
 #include "queries_reports/Rep_RK.h"
-#include "foundation/TZComboBox.h"
-#include "foundation/ZMask.h"
-#include "foundation/ZDBGrid.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/ReportFixture.h"
 #include "testing/TestWait.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,8 +175,9 @@ TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
-        TVmSrQuery cards(db.Handle(), QStringLiteral("SELECT MapNumber FROM Id WHERE COALESCE(GAccess, 0) <= 10 "
-                                                     "GROUP BY MapNumber HAVING COUNT(*) = 1 ORDER BY MIN(CD) LIMIT 2"));
+        TVmSrQuery cards(db.Handle(),
+                         QStringLiteral("SELECT MapNumber FROM Id WHERE COALESCE(GAccess, 0) <= 10 "
+                                        "GROUP BY MapNumber HAVING COUNT(*) = 1 ORDER BY MIN(CD) LIMIT 2"));
         ASSERT_TRUE(cards.Step());
         listed = cards.Value(0).toString();
         ASSERT_TRUE(cards.Step());
@@ -236,9 +236,9 @@ TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow
                 guard.start(50);
                 search.BitBtn_RK->click();
                 guard.stop();
-                refused = VmTest::WaitForMessage(sink, QStringLiteral("Недостаточно прав для доступа к информации!"),
-                                                 from)
-                              .has_value();
+                refused =
+                    VmTest::WaitForMessage(sink, QStringLiteral("Недостаточно прав для доступа к информации!"), from)
+                        .has_value();
             }
             search.reject();
         });

@@ -13,7 +13,6 @@
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
 #include "testing/StandinProcess.h"
-
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 // ends it with the login's message and a non-zero code, a command line that
 // does not parse with 2.
 #include "testing/StandinProcess.h"
-
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>

@@ -3,29 +3,19 @@
 // every form that exists opens from its menu item and closes, the card
 // group stays loaded until a function releases it, and a failing step of
 // the loader ends the program with its message.
-#include "foundation/TZCustomVocHT.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/TZCustomVocHT.h"
 #include "foundation/TZSVoc.h"
+#include "foundation/TZVocItemData.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZSuppSVoc.h"
-#include "foundation/TZVocItemData.h"
-#include "platform/core/AnsiText.h"
-#include "queries_reports/TZQueryListModel.h"
-#include "queries_reports/TZQueryTmp.h"
-#include "queries_reports/ZQueries.h"
-#include "standin_server/VmSrDatabase.h"
 #include "patient_card/ZVocTNM.h"
-#include "queries_reports/QT_Load.h"
-#include "queries_reports/TZRep_AB.h"
-#include "queries_reports/ZAB.h"
-#include "reports_library/TZQROBJ_AB.h"
-#include "queries_reports/ZQLoader.h"
-#include "foundation/TZVocabulary.h"
+#include "platform/core/AnsiText.h"
 #include "programs/client/ZABGroup.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
@@ -34,21 +24,28 @@
 #include "programs/client/ZVocIDs.h"
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
-#include "testing/TestWait.h"
-#include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
+#include "queries_reports/QT_Load.h"
+#include "queries_reports/TZQueryListModel.h"
+#include "queries_reports/TZQueryTmp.h"
+#include "queries_reports/TZRep_AB.h"
+#include "queries_reports/ZAB.h"
+#include "queries_reports/ZQLoader.h"
+#include "queries_reports/ZQueries.h"
+#include "reports_library/TZQROBJ_AB.h"
 #include "session/Main.h"
-#include "session/ZMenuItems.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZLoad_Path.h"
+#include "session/ZMenuItems.h"
 #include "session/ZRunParams.h"
+#include "session/ZSVocs.h"
+#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/StandinProcess.h"
-
+#include "testing/TestWait.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -85,9 +82,9 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_GT(ZRefUser(TZRefUserID::Districts)->Count(), 0);
     // References fill the trees that show them: the settlements, the
     // observing institutions and the treating doctors of the card.
-    for (const auto &[tree, ref] :
-         {std::pair{"ZVocSubArea", TZRefUserID::Settlements}, std::pair{"ZVocObsOrg", TZRefUserID::ObservingInstitutions},
-          std::pair{"ZVocObsDoc", TZRefUserID::TreatingDoctors}})
+    for (const auto &[tree, ref] : {std::pair{"ZVocSubArea", TZRefUserID::Settlements},
+                                    std::pair{"ZVocObsOrg", TZRefUserID::ObservingInstitutions},
+                                    std::pair{"ZVocObsDoc", TZRefUserID::TreatingDoctors}})
         EXPECT_EQ(client->VocTree(tree).Count(), ZRefUser(ref)->Count()) << tree;
     const auto *doctors = dynamic_cast<const TZVoc_RU_ZRef *>(&client->VocTree("ZVocObsDoc"));
     ASSERT_NE(doctors, nullptr);
@@ -121,11 +118,11 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
         const char *Voc;
         const std::type_info &Type;
     } bound[] = {
-        {"ZVocSick", typeid(TZID_Sick)},         {"ZVocMorph", typeid(TZID_ExtTops)},
-        {"ZVocOper", typeid(TZID_ExtTops)},      {"ZVocPrep", typeid(TZID_Prep)},
-        {"ZVocRegion", typeid(TZID_Region)},     {"ZVocSVoc", typeid(TZID_SVoc)},
-        {"ZVocSTVoc", typeid(TZID_STVoc)},       {"ZVocF7", typeid(TZID_AB)},
-        {"ZVocF7_2012", typeid(TZID_AB)},        {"ZVocF7_2016", typeid(TZID_AB)},
+        {"ZVocSick", typeid(TZID_Sick)},           {"ZVocMorph", typeid(TZID_ExtTops)},
+        {"ZVocOper", typeid(TZID_ExtTops)},        {"ZVocPrep", typeid(TZID_Prep)},
+        {"ZVocRegion", typeid(TZID_Region)},       {"ZVocSVoc", typeid(TZID_SVoc)},
+        {"ZVocSTVoc", typeid(TZID_STVoc)},         {"ZVocF7", typeid(TZID_AB)},
+        {"ZVocF7_2012", typeid(TZID_AB)},          {"ZVocF7_2016", typeid(TZID_AB)},
         {"ZVocC00_C97", typeid(TZID_Sick_For_AB)}, {"ZVocD00_D09", typeid(TZID_Sick_For_AB)},
     };
     for (const auto &b : bound) {
@@ -159,8 +156,8 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
 
     // The drug descriptor knows the drug and course kinds of the seed.
     const TZID_Prep::TCodes &codes = client->VocIDs->Prep.Codes;
-    EXPECT_EQ(QList<qint32>({codes.PrepChem, codes.PrepHorm, codes.PrepDrugTherapy, codes.CourseChem,
-                             codes.CourseHorm, codes.RootChem, codes.RootHorm, codes.RootOther}),
+    EXPECT_EQ(QList<qint32>({codes.PrepChem, codes.PrepHorm, codes.PrepDrugTherapy, codes.CourseChem, codes.CourseHorm,
+                             codes.RootChem, codes.RootHorm, codes.RootOther}),
               QList<qint32>({1, 2, 3, 1, 2, 1, 2, 3}));
 
     client->ReleaseSession();
@@ -176,14 +173,18 @@ TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
     TfrmMain &form = *client->frmMain;
     form.FormActivate();
     const QMap<QString, QString> expected = {
-        {"NAdmin_Admin", "TfrmAdmin"}, {"NAdmin_GetUsers", "TfrmUserState"}, {"NOptUser", "TfrmOptions"},
-        {"NOptSys", "TfrmSysInfo"},    {"NAbout", "TfrmAbout"},             {"NPop", "TfrmPop"},
-        {"NLocDB", "TfrmLocDB"},       {"NSurgDoc", "TfrmRefUser"},         {"NArea", "TfrmRefUser"},
-        {"NZVocSick", "TfrmVocSupp"},  {"NZVocMorph", "TfrmVoc"},           {"NZVocRegion", "TfrmVoc"},
-        {"NPatients", "TfrmPatients"}, {"NRep_F7", "TfrmRep_Cho"},          {"NRep_RT", "TfrmRep_Cho"},
-        {"NRep_QL_Ext", "TfrmQT_Load"}, {"NRep_Olap", "TfrmQT_Load"},      {"NRep_Prep_1", "TfrmQT_Load"},
-        {"NRep_Prep_2", "TfrmQT_Load"}, {"NRep_OW", "TfrmRep_OW"},      {"NRep_AB_1_1", "TfrmAB"},
-        {"NRep_AB_3_2", "TfrmAB"},      {"NRep_AB_6_3", "TfrmAB"},
+        {"NAdmin_Admin", "TfrmAdmin"},  {"NAdmin_GetUsers", "TfrmUserState"},
+        {"NOptUser", "TfrmOptions"},    {"NOptSys", "TfrmSysInfo"},
+        {"NAbout", "TfrmAbout"},        {"NPop", "TfrmPop"},
+        {"NLocDB", "TfrmLocDB"},        {"NSurgDoc", "TfrmRefUser"},
+        {"NArea", "TfrmRefUser"},       {"NZVocSick", "TfrmVocSupp"},
+        {"NZVocMorph", "TfrmVoc"},      {"NZVocRegion", "TfrmVoc"},
+        {"NPatients", "TfrmPatients"},  {"NRep_F7", "TfrmRep_Cho"},
+        {"NRep_RT", "TfrmRep_Cho"},     {"NRep_QL_Ext", "TfrmQT_Load"},
+        {"NRep_Olap", "TfrmQT_Load"},   {"NRep_Prep_1", "TfrmQT_Load"},
+        {"NRep_Prep_2", "TfrmQT_Load"}, {"NRep_OW", "TfrmRep_OW"},
+        {"NRep_AB_1_1", "TfrmAB"},      {"NRep_AB_3_2", "TfrmAB"},
+        {"NRep_AB_6_3", "TfrmAB"},
     };
     int opened = 0;
     for (const TZMenuItemInfo &info : ZMenuItems()) {
@@ -219,8 +220,9 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
         TVmSrDatabase db;
         db.Open(standin->DbFile());
         // The tumours of the C00-C97 list's root line.
-        TVmSrQuery count(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Ds JOIN ABLOC ON ABLOC.LocTp = 3 AND "
-                                                     "ABLOC.CD = 30000 AND Ds.Top BETWEEN ABLOC.TopFrom AND ABLOC.TopTo"));
+        TVmSrQuery count(db.Handle(),
+                         QStringLiteral("SELECT COUNT(*) FROM Ds JOIN ABLOC ON ABLOC.LocTp = 3 AND "
+                                        "ABLOC.CD = 30000 AND Ds.Top BETWEEN ABLOC.TopFrom AND ABLOC.TopTo"));
         ASSERT_TRUE(count.Step());
         tumours = count.Value(0).toInt();
     }
@@ -305,7 +307,8 @@ TEST_F(ClientStandinIGX, PathomorphologyItemsOfferTheCardListsAndCountOnTheServe
         const QList<TZVocItemDataAsRec> expected = ZSuppListRecords(item.List);
         ASSERT_EQ(criterion->SVoc()->Count(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(criterion->SVoc()->GetItemCaption(expected.at(i).CD, false), UnicodeFromAnsi(expected.at(i).Text));
+            EXPECT_EQ(criterion->SVoc()->GetItemCaption(expected.at(i).CD, false),
+                      UnicodeFromAnsi(expected.at(i).Text));
 
         // A template over the list's second item counts the patients the server's tables hold.
         TZQueryTmp &tmp = client->QueryLists->QueryTmp();

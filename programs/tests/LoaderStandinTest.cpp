@@ -16,10 +16,9 @@
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
 #include "session/Options_FB.h"
-#include "session/ZUserInfo.h"
 #include "session/ZSVocs.h"
+#include "session/ZUserInfo.h"
 #include "testing/TestWait.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

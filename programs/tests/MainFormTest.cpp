@@ -10,7 +10,6 @@
 #include "session/ZFormGroups.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZUserInfo.h"
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -100,14 +99,23 @@ TEST_F(MainForm, RightsDecideWhichItemsAreEnabled)
         QList<TZMenuItem> Disabled;
     };
     const QList<TCase> cases = {
-        {"administrator", 30, AllReports, true,
-         {M::NAdmin, M::NOptSys, M::NPatients, M::NRep_F7, M::NRep_F35, M::NRep_RT, M::NRep_AB_1, M::NRep_Prep, M::NRep_OW,
-          M::NRep_Olap, M::NRep_QL_Ext, M::NArea, M::NOptUser},
+        {"administrator",
+         30,
+         AllReports,
+         true,
+         {M::NAdmin, M::NOptSys, M::NPatients, M::NRep_F7, M::NRep_F35, M::NRep_RT, M::NRep_AB_1, M::NRep_Prep,
+          M::NRep_OW, M::NRep_Olap, M::NRep_QL_Ext, M::NArea, M::NOptUser},
          {M::NRep_AB_2}},
-        {"editing user", 10, (1 << soCanEditRU) | (1 << soRep_F7) | (1 << soRep_OLAP), false,
+        {"editing user",
+         10,
+         (1 << soCanEditRU) | (1 << soRep_F7) | (1 << soRep_OLAP),
+         false,
          {M::NPatients, M::NRep_F7, M::NRep_Olap, M::NArea, M::NOptUser, M::NAbout},
          {M::NAdmin, M::NOptSys, M::NRep_F35, M::NRep_RT, M::NRep_AB_1, M::NRep_Prep, M::NRep_OW, M::NRep_QL_Ext}},
-        {"read-only user", 20, (1 << soReadOnly) | (1 << soPatients), false,
+        {"read-only user",
+         20,
+         (1 << soReadOnly) | (1 << soPatients),
+         false,
          {M::NArea, M::NOptUser, M::NAbout, M::NExit},
          {M::NPatients, M::NAdmin, M::NOptSys, M::NRep_F7, M::NRep_Olap}},
     };
@@ -124,8 +132,8 @@ TEST_F(MainForm, RightsDecideWhichItemsAreEnabled)
 TEST_F(MainForm, SwitchesAndFixedRulesDecideWhatIsShown)
 {
     LogIn(30, AllReports, true);
-    for (const TZMenuItem item : {M::NRTmp, M::NZVocMainQLT, M::NZVocF7, M::NZVocRefCB, M::NData,
-                                  M::NAdmin_Add_Data_To_DList, M::NRep_AB_2})
+    for (const TZMenuItem item :
+         {M::NRTmp, M::NZVocMainQLT, M::NZVocF7, M::NZVocRefCB, M::NData, M::NAdmin_Add_Data_To_DList, M::NRep_AB_2})
         EXPECT_FALSE(Visible(item)) << ZMenuItemName(item).toStdString();
     EXPECT_EQ(Visible(M::NExpert), ZIsExpert);
     EXPECT_EQ(Visible(M::NAdmin_GetUsers), !ZIsFederalLevel);
@@ -155,8 +163,8 @@ TEST_F(MainForm, CommandsLoadOrReleaseTheCardGroupFirst)
     form.ItemClick(M::NObsDoc);
     form.ItemClick(M::NOptUser);
     form.ItemClick(M::NAbout);
-    EXPECT_EQ(groups.Calls, (QStringList{"Load_Patients", "NSurgDoc", "NObsDoc", "UnLoad_Patients", "NOptUser",
-                                         "NAbout"}));
+    EXPECT_EQ(groups.Calls,
+              (QStringList{"Load_Patients", "NSurgDoc", "NObsDoc", "UnLoad_Patients", "NOptUser", "NAbout"}));
 }
 
 TEST_F(MainForm, ReportCommandsReleaseTheCardGroupAndPostTheirMessage)
@@ -207,8 +215,7 @@ TEST_F(MainForm, FormGroupScopeClearsItsBitAlsoWhenTheFunctionRaises)
         TZFormGroupScope scope(session, fgRep);
         EXPECT_TRUE(ZIsFormGroupLoaded(session, fgRep));
         throw std::runtime_error("dialog failed");
-    } catch (const std::runtime_error &) {
-    }
+    } catch (const std::runtime_error &) {}
     EXPECT_EQ(session.LoadedGroups, 0);
     ZSetFormGroupLoaded(session, 16, true);
     EXPECT_EQ(session.LoadedGroups, 0);

@@ -4,8 +4,8 @@
 // menu without anyone answering them.
 #include "testing/TestWait.h"
 #include <QDialog>
-#include <QStringList>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -36,8 +36,8 @@ private:
             return;
         }
         FLast = dialog;
-        QObject::connect(dialog, &QDialog::finished, dialog, [this] { FLast = nullptr; },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            dialog, &QDialog::finished, dialog, [this] { FLast = nullptr; }, Qt::SingleShotConnection);
         Shown << QString::fromLatin1(dialog->metaObject()->className());
         if (OnShown)
             OnShown(dialog);

@@ -3,15 +3,14 @@
 // client's query catalogue, loads through the template reader, and counts
 // on the server the patients that SQL counts for the same conditions.
 #include "foundation/CommDX.h"
-#include "platform/core/AnsiText.h"
 #include "patient_card/RefUser.h"
+#include "platform/core/AnsiText.h"
 #include "programs/client/ZQueryLists.h"
 #include "programs/tests/ClientFixture.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryListModel.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"
-
 #include <QDate>
 #include <functional>
 
@@ -72,14 +71,15 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
         tmp.LoadCheckedObjects(false);
         const QByteArray written = tmp.GetDataAsString();
         const QByteArray stored =
-            Stored(QStringLiteral("SELECT DataVL FROM %1 WHERE CD = ?").arg(QLatin1String(t.Table)), {t.CD}).toByteArray();
+            Stored(QStringLiteral("SELECT DataVL FROM %1 WHERE CD = ?").arg(QLatin1String(t.Table)), {t.CD})
+                .toByteArray();
         EXPECT_EQ(stored, written) << "written: X'" << written.toHex().toUpper().constData() << "'";
         if (stored != written)
             continue;
         EXPECT_NO_THROW(tmp.LoadFromString(stored));
 
-        const QString id = Stored(QStringLiteral("SELECT ID FROM %1 WHERE CD = ?").arg(QLatin1String(t.Table)), {t.CD})
-                               .toString();
+        const QString id =
+            Stored(QStringLiteral("SELECT ID FROM %1 WHERE CD = ?").arg(QLatin1String(t.Table)), {t.CD}).toString();
         const QList<TZQLTemplate> chosen{{id, stored}};
         TZQueryListModel model(tmp);
         model.Load_QT_Type(t.Kind, false);
@@ -113,7 +113,8 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
     EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
     const qint64 expected = Stored(QStringLiteral("SELECT COUNT(*) FROM Patient p WHERE DeathSDate") + year
                                    + QStringLiteral(" AND EXISTS (SELECT 1 FROM Ds d WHERE d.PatientCD = p.CD AND "
-                                                    "d.DsSDate") + year + ")")
+                                                    "d.DsSDate")
+                                   + year + ")")
                                 .toLongLong();
     EXPECT_GT(expected, 0);
     EXPECT_EQ(model.ZCalcResult(), expected);

@@ -10,9 +10,8 @@
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
-#include "testing/StandinProcess.h"
 #include "testing/InterceptServer.h"
-
+#include "testing/StandinProcess.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,7 +43,8 @@ protected:
         update.write(package);
         update.close();
         RunParams().SetCommandLine({});
-        standin = std::make_unique<TStandinProcess>(dir.path(), QStringList{"--update-file", dir.filePath("setup.bin")});
+        standin =
+            std::make_unique<TStandinProcess>(dir.path(), QStringList{"--update-file", dir.filePath("setup.bin")});
         ZSetLoginDialogProc([this](TfrmPW &form) { return LogIn(form); });
         ZSetUpdaterStartProc([this](const QString &path, const QStringList &args) {
             started << path << args;
@@ -159,10 +159,9 @@ TEST(UpdateOffer, NeedAndRightDecideWhetherAndHowTheUpdateIsOffered)
         TZUpdateOffer Offer;
     };
     const TCase cases[] = {
-        {unNone, true, uoNone},          {unNo, true, uoNone},
-        {unYes_Offer, true, uoOptional}, {unYes_Offer, false, uoNone},
-        {unYes, true, uoRequired},       {unYes_AdminRequest, true, uoRequired},
-        {unYes, false, uoNone},          {unError_More, true, uoNone},
+        {unNone, true, uoNone},       {unNo, true, uoNone},         {unYes_Offer, true, uoOptional},
+        {unYes_Offer, false, uoNone}, {unYes, true, uoRequired},    {unYes_AdminRequest, true, uoRequired},
+        {unYes, false, uoNone},       {unError_More, true, uoNone},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(ZUpdateOfferOf(c.Need, c.Right), c.Offer) << int(c.Need) << " " << c.Right;

@@ -2,12 +2,11 @@
 // first opening with all its buttons inside it (taller contents scroll),
 // and F1 in it opens its own page of the guide. The run also takes the
 // pictures of these windows for the guide.
+#include "programs/client/ZHelpTopics.h"
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
-#include "programs/client/ZHelpTopics.h"
 #include "session/ZHelpGuide.h"
 #include "testing/WindowFit.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>

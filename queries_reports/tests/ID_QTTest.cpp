@@ -1,11 +1,11 @@
 // The value editor over real criteria: the panel and size of each kind,
 // what each kind writes back, the input checks and their messages, Cancel,
 // and one showing through a criterion's activation.
+#include "queries_reports/ID_QT.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "platform/core/AnsiText.h"
-#include "queries_reports/ID_QT.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "testing/TestWait.h"
 #include <QCheckBox>
@@ -61,9 +61,7 @@ const TMake street = [](IZID_QT_Editor *f) {
     return std::make_unique<TZID_QT_Street_And_House>(nullptr, "A.SuppInfo", f, QString(), 30, 5, false, true);
 };
 const TMake year = [](IZID_QT_Editor *f) { return std::make_unique<TZID_QT_Year>(nullptr, "B.Year", f, -1); };
-const TMake years = [](IZID_QT_Editor *f) {
-    return std::make_unique<TZID_QT_Interval_Year>(nullptr, "B.Year", f, -1);
-};
+const TMake years = [](IZID_QT_Editor *f) { return std::make_unique<TZID_QT_Interval_Year>(nullptr, "B.Year", f, -1); };
 
 quint32 Word(bool checked, bool allowChecked, bool allowNotValue)
 {
@@ -94,7 +92,8 @@ protected:
 
 TEST_F(ID_QTTest, EachKindShowsItsPanelAtItsSize)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         TMake make;
         TZID_QT_Type kind;
@@ -142,7 +141,8 @@ TEST_F(ID_QTTest, EachKindShowsItsPanelAtItsSize)
 
 TEST_F(ID_QTTest, OkWritesTheTypedValuesIntoTheCriterion)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         TMake make;
         std::function<void(TfrmID_QT &)> type;
@@ -154,8 +154,7 @@ TEST_F(ID_QTTest, OkWritesTheTypedValuesIntoTheCriterion)
              f.MaskEdit_SDate_End->SetText("31.12.00");
          },
          "01 00 a9 38 16 3a 00"},
-        {"no date entered", sdate, [](TfrmID_QT &f) { f.CheckBox_NotValue->setChecked(true); },
-         "01 01 01 80 01 80 01"},
+        {"no date entered", sdate, [](TfrmID_QT &f) { f.CheckBox_NotValue->setChecked(true); }, "01 01 01 80 01 80 01"},
         {"long dates, open end", sdateLong, [](TfrmID_QT &f) { f.MaskEdit_SDateLong_Beg->SetText("15.04.1960"); },
          "01 00 00 00 01 80 00"},
         {"date limit", until, [](TfrmID_QT &f) { f.MaskEdit_SDate_Until->SetText("16.04.60"); }, "01 00 01 00 00"},
@@ -251,7 +250,8 @@ TEST_F(ID_QTTest, ValuesAreShownInTheProgramsFormat)
 
 TEST_F(ID_QTTest, InputChecksRefuseTheCloseWithTheirMessage)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         TMake make;
         std::function<void(TfrmID_QT &)> type;
@@ -315,8 +315,8 @@ TEST_F(ID_QTTest, InputChecksRefuseTheCloseWithTheirMessage)
          "Сообщение", "Начальное значение больше конечного значения!", nullptr},
         {"dose of a lone comma", dose, [](TfrmID_QT &f) { f.Memo_Beg->setText(","); }, "Ошибка",
          "Ошибка преобразования данных!", nullptr},
-        {"patient code beyond 32 bits", patientCd, [](TfrmID_QT &f) { f.Memo_Beg->setText("9999999999"); },
-         "Ошибка", "Введено слишком большое число!", nullptr},
+        {"patient code beyond 32 bits", patientCd, [](TfrmID_QT &f) { f.Memo_Beg->setText("9999999999"); }, "Ошибка",
+         "Введено слишком большое число!", nullptr},
         {"card numbers without a year", card, [](TfrmID_QT &f) { f.Memo_Map_Beg->setText("12"); }, "Сообщение",
          "Не задан год!", [](TfrmID_QT &f) -> QWidget * { return f.Edit_Map_Year; }},
         {"card numbers reversed", card,
@@ -325,16 +325,16 @@ TEST_F(ID_QTTest, InputChecksRefuseTheCloseWithTheirMessage)
              f.Memo_Map_End->setText("4");
              f.Edit_Map_Year->setText("17");
          },
-         "Сообщение", "Начальное значение больше конечного значения!", [](TfrmID_QT &f) -> QWidget * { return f.Memo_Map_Beg; }},
+         "Сообщение", "Начальное значение больше конечного значения!",
+         [](TfrmID_QT &f) -> QWidget * { return f.Memo_Map_Beg; }},
         {"dates reversed", sdate,
          [](TfrmID_QT &f) {
              f.MaskEdit_SDate_Beg->SetText("02.01.00");
              f.MaskEdit_SDate_End->SetText("01.01.00");
          },
          "Сообщение", "Начальное значение больше конечного значения!", nullptr},
-        {"a date that is none", sdateLong,
-         [](TfrmID_QT &f) { f.MaskEdit_SDateLong_End->SetText("31.02.2001"); }, "Ошибка", "Введена неверная дата",
-         nullptr},
+        {"a date that is none", sdateLong, [](TfrmID_QT &f) { f.MaskEdit_SDateLong_End->SetText("31.02.2001"); },
+         "Ошибка", "Введена неверная дата", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,17 +1,17 @@
 // The template editor over a small item tree: a stored template row viewed,
 // edited and added (new keys from the server or the first free code), and
 // the parameter mode that changes only the query list's item in memory.
+#include "queries_reports/QLT.h"
 #include "QueryFixtures.h"
+#include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
-#include "queries_reports/QLT.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"
-#include "foundation/TZVocabulary.h"
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
@@ -19,9 +19,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -65,8 +65,8 @@ public:
     QList<quint32> Words;
 };
 
-const QList<TPacketField> QltFields = {{"CD", ftSmallint},  {"Name", ftString, 50}, {"ID", ftString, 8},
-                                       {"Tp", ftSmallint},  {"IdNumber", ftSmallint}, {"DataVL", ftBlob}};
+const QList<TPacketField> QltFields = {{"CD", ftSmallint}, {"Name", ftString, 50},   {"ID", ftString, 8},
+                                       {"Tp", ftSmallint}, {"IdNumber", ftSmallint}, {"DataVL", ftBlob}};
 
 class QLTTest : public ::testing::Test
 {
@@ -188,7 +188,8 @@ TEST_F(QLTTest, EmptyNameOrTemplateIsRefused)
 {
     auto ref = templates(11, {{4, "Шаблон", "3", 1, 3, QByteArray()}});
     auto *ru = static_cast<TZRefUserExtWithData *>(ref.get());
-    const struct {
+    const struct
+    {
         const char *name;
         TZMode mode;
         const char *title;
@@ -216,11 +217,12 @@ TEST_F(QLTTest, EmptyNameOrTemplateIsRefused)
 
 TEST_F(QLTTest, AddModeTakesANewKeyAndTheNextNumber)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         qint32 reference;
         qint32 serverCode;
-        qint32 key;         // of the new row; 0: no row is added
+        qint32 key; // of the new row; 0: no row is added
         const char *message;
     } cases[] = {
         {"query-list templates: a key from the server", 11, 0, 7, ""},
@@ -234,7 +236,8 @@ TEST_F(QLTTest, AddModeTakesANewKeyAndTheNextNumber)
         server.Calls.clear();
         server.Code = c.serverCode;
         server.Text = c.serverCode ? QString::fromUtf8(c.message) : QString();
-        auto ref = templates(c.reference, {{1, "Первый", "1", 1, 1, QByteArray()}, {3, "Третий", "2", 1, 2, QByteArray()}});
+        auto ref =
+            templates(c.reference, {{1, "Первый", "1", 1, 1, QByteArray()}, {3, "Третий", "2", 1, 2, QByteArray()}});
         form.Load(mdADD, static_cast<TZRefUserExtWithData *>(ref.get()), 1, nullptr);
         EXPECT_EQ(form.windowTitle(), ref->ID_RUCaption + " (новый)");
         EXPECT_TRUE(form.Edit_Name->text().isEmpty());
@@ -244,7 +247,8 @@ TEST_F(QLTTest, AddModeTakesANewKeyAndTheNextNumber)
         form.Edit_Name->setText("Новый");
         const bool added = c.key != 0;
         EXPECT_EQ(pressOk(), added ? mrOk : mrNone);
-        EXPECT_EQ(vec(server.Calls), c.reference == 11 ? std::vector<qint32>{ZDisp::RefUser_NewCounterKey} : std::vector<qint32>{});
+        EXPECT_EQ(vec(server.Calls),
+                  c.reference == 11 ? std::vector<qint32>{ZDisp::RefUser_NewCounterKey} : std::vector<qint32>{});
         EXPECT_EQ(cds->RecordCount(), added ? 3 : 2);
         if (!added) {
             ASSERT_EQ(sink.Shown().size(), 1);
@@ -313,7 +317,8 @@ TEST_F(QLTTest, SpaceOnTheTreeOpensTheValueEditorOnlyWhereItMay)
     auto ref = templates(11, {{4, "Шаблон", "3", 1, 3, familyTemplate("ив")}});
     auto *ru = static_cast<TZRefUserExtWithData *>(ref.get());
     editor.Fill = [](TZID_QT &c) { static_cast<TZID_QT_Interval_SDate &>(c).Load(true, false, 100, 200); };
-    const struct {
+    const struct
+    {
         const char *name;
         TZMode mode;
         const char *item;

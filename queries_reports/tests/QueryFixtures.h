@@ -3,8 +3,8 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
-#include "testing/VocTestHelpers.h"
 #include "queries_reports/ZQueries.h"
+#include "testing/VocTestHelpers.h"
 #include <functional>
 #include <vector>
 

@@ -16,11 +16,11 @@
 #include "testing/TestWait.h"
 #include "testing/WorkingListClient.h"
 #include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <atomic>
 #include <thread>
 
@@ -115,8 +115,14 @@ TEST_F(QueryListStandin, CountsAgreeWithTheConditionsCountedInSQLite)
         {{elderly}, qcFormula, QString(), QStringLiteral("NOT (%1)").arg(t2)},
         {{digestive, elderly}, qcAny, QString(), QStringLiteral("(%1) OR (%2)").arg(t1, t2)},
         {{digestive, elderly}, qcAll, QString(), QStringLiteral("(%1) AND (%2)").arg(t1, t2)},
-        {{digestive, elderly}, qcFormula, QStringLiteral("2 and not 3"), QStringLiteral("(%1) AND NOT (%2)").arg(t1, t2)},
-        {{digestive, elderly}, qcFormula, QStringLiteral("not (2 or 3)"), QStringLiteral("NOT ((%1) OR (%2))").arg(t1, t2)},
+        {{digestive, elderly},
+         qcFormula,
+         QStringLiteral("2 and not 3"),
+         QStringLiteral("(%1) AND NOT (%2)").arg(t1, t2)},
+        {{digestive, elderly},
+         qcFormula,
+         QStringLiteral("not (2 or 3)"),
+         QStringLiteral("NOT ((%1) OR (%2))").arg(t1, t2)},
     };
     EXPECT_GT(CountWhere(t1), 0);
     EXPECT_GT(CountWhere(t2), 0);

@@ -1,9 +1,9 @@
+#include "queries_reports/Rtmp.h"
+#include "codec/ZStringProc.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZStringProc.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "queries_reports/Rtmp.h"
 #include "queries_reports/ZRepInfo.h"
 #include <QPushButton>
 #include <QTabWidget>

@@ -5,9 +5,9 @@
 #include "queries_reports/ZQueries.h"
 #include <QDate>
 #include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <cmath>
 
 namespace {
 
@@ -20,8 +20,7 @@ qint32 Day(int year, int month, int day)
 
 QDate DateArg(sqlite3_value *value)
 {
-    return QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value))),
-                             Qt::ISODate);
+    return QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value))), Qt::ISODate);
 }
 
 void Extract(sqlite3_context *context, int, sqlite3_value **args)
@@ -68,9 +67,11 @@ public:
         QString sql = firebird;
         sql.replace(QRegularExpression(QStringLiteral("(\\S+) \\+ CAST\\('15\\.04\\.1960' AS DATE\\)")),
                     QStringLiteral("date('1960-04-15', (\\1) || ' days')"));
-        sql.replace(QRegularExpression(QStringLiteral("EXTRACT\\((MONTH|DAY) FROM ")), QStringLiteral("EXTRACT_('\\1', "));
+        sql.replace(QRegularExpression(QStringLiteral("EXTRACT\\((MONTH|DAY) FROM ")),
+                    QStringLiteral("EXTRACT_('\\1', "));
         sql.replace(QRegularExpression(QStringLiteral("DateDiff\\((YEAR|DAY),")), QStringLiteral("DateDiff('\\1',"));
-        const QByteArray query = QStringLiteral("SELECT %1 FROM (SELECT %2 AS x, %3 AS y)").arg(sql).arg(x).arg(y).toUtf8();
+        const QByteArray query =
+            QStringLiteral("SELECT %1 FROM (SELECT %2 AS x, %3 AS y)").arg(sql).arg(x).arg(y).toUtf8();
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(FDb, query.constData(), -1, &statement, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << sqlite3_errmsg(FDb) << "\n" << query.constData();

@@ -1,9 +1,9 @@
 // The report objects of forms No. 7 and No. 35 over a small template with
 // no-calculation lines: the blocks, the merges of the 2016 edition and the
 // walk over the parts.
+#include "codec/ZStringProc.h"
 #include "foundation/TZLVoc.h"
 #include "foundation/TZVocItemData.h"
-#include "codec/ZStringProc.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/Rtmp.h"
 #include "queries_reports/TZRep_F35.h"
@@ -63,8 +63,8 @@ protected:
     {
         data = StringToZ2String(LineList(ANoCalc));
         if (AIsForm35)
-            data = StringToZ2String(LineList(ANoCalc)) + StringToZ2String(QByteArray()) +
-                   StringToZ2String(LineList({false}));
+            data = StringToZ2String(LineList(ANoCalc)) + StringToZ2String(QByteArray())
+                   + StringToZ2String(LineList({false}));
         repInfo.Load_RTmp(AIsForm35 ? 2 : 1, gaNone, nullptr, nullptr, nullptr, nullptr, lvmView);
         repInfo.Set_IsForm_2016(true);
     }

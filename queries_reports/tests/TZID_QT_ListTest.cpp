@@ -1,5 +1,5 @@
-#include "QueryFixtures.h"
 #include "queries_reports/TZID_QT_List.h"
+#include "QueryFixtures.h"
 #include "queries_reports/TZQueryTmp.h"
 #include <gtest/gtest.h>
 

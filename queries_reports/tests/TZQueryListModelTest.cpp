@@ -1,7 +1,7 @@
 // The query-list form's choice of how templates combine, the formula text
 // that follows it, the check before a run and the message after it.
-#include "foundation/ZDialogs.h"
 #include "queries_reports/TZQueryListModel.h"
+#include "foundation/ZDialogs.h"
 #include "testing/QueryTemplates.h"
 #include <gtest/gtest.h>
 

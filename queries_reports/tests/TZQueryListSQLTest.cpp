@@ -1,15 +1,15 @@
-#include "QueryFixtures.h"
-#include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
-#include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryListSQL.h"
+#include "QueryFixtures.h"
+#include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
+#include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -79,8 +79,8 @@ struct TListFixture
     std::unique_ptr<TZID_QT_Interval_SDate> dsDate = dates("C.DsSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> chemDate = dates("F.ChemSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> hormDate = dates("G.HormSDate");
-    std::unique_ptr<TZID_QT_TZVocabulary> prep = std::make_unique<TZID_QT_TZVocabulary>(
-        &tmp, "H.PrepCD", &host, &drugs, 0, true, vmFullChoice, zstCD);
+    std::unique_ptr<TZID_QT_TZVocabulary> prep =
+        std::make_unique<TZID_QT_TZVocabulary>(&tmp, "H.PrepCD", &host, &drugs, 0, true, vmFullChoice, zstCD);
 
 private:
     std::unique_ptr<TZID_QT_Interval_SDate> dates(const char *field)
@@ -156,7 +156,8 @@ TEST(QueryListSql, FormulaVariablesConditionAndTheSelectOfPatientsInNoTemplate)
     };
     for (const auto &c : cases) {
         TListFixture f;
-        const QString text = f.sql.GetSQL(c.choiceTp, {f.ds(), f.chem()}, f.formula(QString::fromLatin1(c.formula)), true);
+        const QString text =
+            f.sql.GetSQL(c.choiceTp, {f.ds(), f.chem()}, f.formula(QString::fromLatin1(c.formula)), true);
         QStringList names;
         for (const TZQLVariable &v : f.sql.Variables())
             names.append(v.Name);
@@ -175,7 +176,8 @@ TEST(QueryListSql, FormulaVariablesConditionAndTheSelectOfPatientsInNoTemplate)
             for (const QString &name : c.names)
                 flags.append((name == v.Name ? QStringLiteral("1 AS ") : QStringLiteral("0 AS ")) + name);
             EXPECT_TRUE(text.contains(QStringLiteral("SELECT DISTINCT A.DBCD,A.CD, ") + flags.join(QStringLiteral(", "))
-                                      + QStringLiteral(" \r\nFROM Id AS A\r\n") + (v.Number == 1 ? DsWhere : ChemWhere)))
+                                      + QStringLiteral(" \r\nFROM Id AS A\r\n")
+                                      + (v.Number == 1 ? DsWhere : ChemWhere)))
                 << c.formula << ' ' << qPrintable(v.Name);
         }
     }
@@ -229,17 +231,14 @@ TEST(QueryListSql, FormulaSelectsThePatientsForWhomItHolds)
         const char *formula;
         QList<qint32> patients;
     } cases[] = {
-        {1, "1 or 2", {1, 2, 3}},
-        {2, "1 and 2", {2}},
-        {3, "not 1", {3, 4}},
-        {3, "1 and not 2", {1}},
-        {3, "not 1 and not 2", {4}},
-        {3, "not (1 or 2) or 1 and 2", {2, 4}},
+        {1, "1 or 2", {1, 2, 3}},       {2, "1 and 2", {2}},         {3, "not 1", {3, 4}},
+        {3, "1 and not 2", {1}},        {3, "not 1 and not 2", {4}}, {3, "not (1 or 2) or 1 and 2", {2, 4}},
         {3, "2 and (01 or 2)", {2, 3}},
     };
     for (const auto &c : cases) {
         TListFixture f;
-        const QString text = f.sql.GetSQL(c.choiceTp, {f.ds(), f.chem()}, f.formula(QString::fromLatin1(c.formula)), true);
+        const QString text =
+            f.sql.GetSQL(c.choiceTp, {f.ds(), f.chem()}, f.formula(QString::fromLatin1(c.formula)), true);
         EXPECT_EQ(db.Select(text), c.patients) << c.formula;
     }
 }
@@ -330,8 +329,10 @@ TEST(QueryListSql, TemplateLimitsOfEachKind)
         {qtOLAP, 40, true, {}},
         {qtQueryListExt, 40, true, {}},
         {qtRepPrep1, 0, true, {}},
-        {qtRepPrep1, 1, false, "При формировании запроса отчетов по препаратам\r\nможно использовать только один шаблон!"},
-        {qtRepPrep2, 1, false, "При формировании запроса отчетов по препаратам\r\nможно использовать только один шаблон!"},
+        {qtRepPrep1, 1, false,
+         "При формировании запроса отчетов по препаратам\r\nможно использовать только один шаблон!"},
+        {qtRepPrep2, 1, false,
+         "При формировании запроса отчетов по препаратам\r\nможно использовать только один шаблон!"},
     };
     for (const auto &c : cases) {
         TZRecordingMessageSink sink;

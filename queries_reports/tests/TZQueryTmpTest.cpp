@@ -1,11 +1,11 @@
+#include "queries_reports/TZQueryTmp.h"
 #include "QueryFixtures.h"
 #include "codec/ZSystem.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
-#include "queries_reports/TZQueryTmp.h"
 #include <QTextBlock>
 #include <QTextEdit>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -89,8 +89,8 @@ struct TTemplateFixture
     std::unique_ptr<TZID_QT_Interval_SDate> operDate = dates("D.OperSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> chemDate = dates("F.ChemSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> hormDate = dates("G.HormSDate");
-    std::unique_ptr<TZID_QT_TZVocabulary> prep = std::make_unique<TZID_QT_TZVocabulary>(
-        &tmp, "H.PrepCD", &host, &drugs, 0, true, vmFullChoice, zstCD);
+    std::unique_ptr<TZID_QT_TZVocabulary> prep =
+        std::make_unique<TZID_QT_TZVocabulary>(&tmp, "H.PrepCD", &host, &drugs, 0, true, vmFullChoice, zstCD);
     std::unique_ptr<TZID_QT_Interval_SDate> obsDate = dates("I.ObsSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> obsDsDate = dates("J.ObsSDate");
     std::unique_ptr<TZID_QT_Interval_Duration> stay =
@@ -150,8 +150,8 @@ TEST(QueryTemplateString, RecordsFrom256BytesTakeATwoByteLength)
     for (int n : {250, 251, 255}) {
         const QByteArray text = f.stored([&] { f.family->Load(true, false, QByteArray(n, 'a')); });
         const int record = 5 + n;
-        const QByteArray head = record < 256 ? QByteArray(1, char(record))
-                                             : QByteArray(1, '\0') + char(record & 0xFF) + char(record >> 8);
+        const QByteArray head =
+            record < 256 ? QByteArray(1, char(record)) : QByteArray(1, '\0') + char(record & 0xFF) + char(record >> 8);
         EXPECT_EQ(hexOf(text.left(head.size() + 2)), hexOf(head + bytesOf("02 00"))) << n;
         EXPECT_EQ(text.size(), head.size() + record) << n;
         f.tmp.LoadFromString(text);
@@ -219,8 +219,10 @@ TEST(QueryTemplateSql, JoinsAndConditions)
                                          "AND(G.HormCD=H.CourseCD)AND(H.CourseTP=4)")
                           + CRLF;
     QString prepHF = prepF, prepHG = prepG;
-    prepHF.replace(QStringLiteral("H."), QStringLiteral("H_F.")).replace(QStringLiteral("AS H "), QStringLiteral("AS H_F "));
-    prepHG.replace(QStringLiteral("H."), QStringLiteral("H_G.")).replace(QStringLiteral("AS H "), QStringLiteral("AS H_G "));
+    prepHF.replace(QStringLiteral("H."), QStringLiteral("H_F."))
+        .replace(QStringLiteral("AS H "), QStringLiteral("AS H_F "));
+    prepHG.replace(QStringLiteral("H."), QStringLiteral("H_G."))
+        .replace(QStringLiteral("AS H "), QStringLiteral("AS H_G "));
     const QString obsDs = QStringLiteral("JOIN ObsDs AS J ON ");
     const quint16 all = TZQueryTmp::AllTables;
     const quint16 noG = all & ~(1 << 6);
@@ -246,8 +248,7 @@ TEST(QueryTemplateSql, JoinsAndConditions)
              day(*f.dsDate);
              day(*f.operDate);
          },
-         all, false,
-         joinC + underC("Oper", "D") + QStringLiteral("WHERE (C.DsSDate=14505)AND(D.OperSDate=14505)")},
+         all, false, joinC + underC("Oper", "D") + QStringLiteral("WHERE (C.DsSDate=14505)AND(D.OperSDate=14505)")},
         {"operation straight to the patient", [&] { day(*f.operDate); }, all, false,
          direct("Oper", "D") + QStringLiteral("WHERE (D.OperSDate=14505)")},
         {"a table outside the set: no condition, no join",
@@ -256,8 +257,7 @@ TEST(QueryTemplateSql, JoinsAndConditions)
              day(*f.dsDate);
          },
          noB, false, joinC + QStringLiteral("WHERE (C.DsSDate=14505)")},
-        {"an age uses the table of its start column",
-         [&] { f.lifetime->Load(true, false, 1, 0); }, all, false,
+        {"an age uses the table of its start column", [&] { f.lifetime->Load(true, false, 1, 0); }, all, false,
          joinB + joinC + QStringLiteral("WHERE ") + lifetime.GetSQL_WHERE()},
         {"drugs alone", [&] { f.prep->LoadFromCodes({5}); }, all, false,
          QStringLiteral("JOIN Prep AS H ON (A.DBCD=H.DBCD)AND(A.CD=H.PatientCD)") + CRLF
@@ -302,7 +302,8 @@ TEST(QueryTemplateSql, JoinsAndConditions)
              + QStringLiteral("WHERE (F.ChemSDate=14505)AND(G.HormSDate=14505)AND((H_F.PrepCD=0)OR(H_F.PrepCD IS NULL))"
                               "AND((H_G.PrepCD=0)OR(H_G.PrepCD IS NULL))")},
         {"observed diagnoses alone", [&] { day(*f.obsDsDate); }, all, false,
-         obsDs + QStringLiteral("(A.DBCD=J.DBCD)AND(A.CD=J.PatientCD)") + CRLF + QStringLiteral("WHERE (J.ObsSDate=14505)")},
+         obsDs + QStringLiteral("(A.DBCD=J.DBCD)AND(A.CD=J.PatientCD)") + CRLF
+             + QStringLiteral("WHERE (J.ObsSDate=14505)")},
         {"observed diagnoses of a diagnosis",
          [&] {
              day(*f.dsDate);
@@ -335,8 +336,7 @@ TEST(QueryTemplateSql, JoinsAndConditions)
              day(*f.testDate);
          },
          all, false, joinC + underC("ZIGX", "L") + QStringLiteral("WHERE (C.DsSDate=14505)AND(L.TestSDate=14505)")},
-        {"hospital stay, chemotherapy report",
-         [&] { f.stay->Load(true, false, 5, 5); }, noG, true,
+        {"hospital stay, chemotherapy report", [&] { f.stay->Load(true, false, 5, 5); }, noG, true,
          joinC + QStringLiteral("JOIN Hosp AS K ON (A.DBCD=K.DBCD)AND(A.CD=K.PatientCD)") + CRLF + underC("Chem", "F")
              + prepF + QStringLiteral("WHERE (K.BegSDate<>-32767)AND(K.EndSDate<>-32767)AND(K.EndSDate-K.BegSDate=4)")},
     };
@@ -358,8 +358,8 @@ TEST(QueryTemplateSql, TableLetters)
         qint32 number;
         const char *name;
         const char *key;
-    } cases[] = {{'A', 0, "Id", "CD"},       {'C', 2, "Ds", "PatientCD"},   {'H', 7, "Prep", "PatientCD"},
-                 {'Z', 11, "ZData", "CD"},   {'L', 12, "ZIGX", "PatientCD"}, {'M', 13, "ZIGXRES", "PatientCD"},
+    } cases[] = {{'A', 0, "Id", "CD"},     {'C', 2, "Ds", "PatientCD"},    {'H', 7, "Prep", "PatientCD"},
+                 {'Z', 11, "ZData", "CD"}, {'L', 12, "ZIGX", "PatientCD"}, {'M', 13, "ZIGXRES", "PatientCD"},
                  {'N', -1, "", ""}};
     for (const auto &t : cases) {
         const TZFileInfo info = GetFileInfo(QLatin1Char(t.letter));

@@ -1,8 +1,8 @@
 #include "QueryFixtures.h"
 #include "codec/ZSystem.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -81,8 +81,8 @@ QList<TValueCase> valueCases()
          QStringLiteral("((C.DsSDate=-32767)OR(C.DsSDate IS NULL))")},
         {"date bound",
          [] {
-             auto c = std::make_unique<TZID_QT_SDate_Until>(nullptr, QStringLiteral("B.DeathSDate"), nullptr,
-                                                            ZNullSDate);
+             auto c =
+                 std::make_unique<TZID_QT_SDate_Until>(nullptr, QStringLiteral("B.DeathSDate"), nullptr, ZNullSDate);
              c->Load(true, false, 14870);
              return c;
          },
@@ -242,8 +242,8 @@ QList<TValueCase> valueCases()
          "01 00 02 61 62", QStringLiteral("      \"ab\""), QStringLiteral("(A.Family LIKE 'ab%')")},
         {"two texts",
          [] {
-             auto c = std::make_unique<TZID_QT_StringExt>(nullptr, QStringLiteral("B.Note"), nullptr, QString(), 10,
-                                                          10, false, true);
+             auto c = std::make_unique<TZID_QT_StringExt>(nullptr, QStringLiteral("B.Note"), nullptr, QString(), 10, 10,
+                                                          false, true);
              c->Load(true, false, "a", "b");
              return c;
          },
@@ -301,13 +301,13 @@ TEST(ValueCriteria, StoredPartTextAndFragmentOfEachKind)
 
 TEST(ValueCriteria, EmptyCriteriaShowTheirBlanksOnlyWhenAsked)
 {
-    const auto card = std::make_unique<TZID_QT_Interval_MapNumberAuto>(nullptr, QStringLiteral("A.MapNumberAuto"),
-                                                                       nullptr, 0);
-    const auto until = std::make_unique<TZID_QT_SDate_Until>(nullptr, QStringLiteral("B.DeathSDate"), nullptr,
-                                                             ZNullSDate);
+    const auto card =
+        std::make_unique<TZID_QT_Interval_MapNumberAuto>(nullptr, QStringLiteral("A.MapNumberAuto"), nullptr, 0);
+    const auto until =
+        std::make_unique<TZID_QT_SDate_Until>(nullptr, QStringLiteral("B.DeathSDate"), nullptr, ZNullSDate);
     const auto flag = std::make_unique<TZID_QT_Boolean>(nullptr, QStringLiteral("C.Main"), nullptr, -1);
-    const auto longDates = std::make_unique<TZID_QT_Interval_SDate_Long>(nullptr, QStringLiteral("A.BirthSDate"),
-                                                                         nullptr, ZNullSDate);
+    const auto longDates =
+        std::make_unique<TZID_QT_Interval_SDate_Long>(nullptr, QStringLiteral("A.BirthSDate"), nullptr, ZNullSDate);
     const auto d = dates();
     const auto f = dose();
     const auto n = dsCount();
@@ -389,10 +389,8 @@ bool SplitLiterals(const QString &sql, QString &outside, QStringList &literals)
 TEST(ValueCriteria, HostileTextsStayInsideTheirLiterals)
 {
     const QStringList hostile = {
-        QStringLiteral("O'Brien"),
-        QStringLiteral("'); DELETE FROM Id; --"),
-        QStringLiteral("x' OR '1'='1"),
-        QStringLiteral("/* ; */ -- '"),
+        QStringLiteral("O'Brien"),      QStringLiteral("'); DELETE FROM Id; --"),
+        QStringLiteral("x' OR '1'='1"), QStringLiteral("/* ; */ -- '"),
         QStringLiteral("''"),
     };
     for (const QString &typed : hostile) {
@@ -480,8 +478,8 @@ TEST(ValueCriteria, TheEditorWritesValuesAndTheActivationTellsWhetherTheyChanged
     editor.NotValue = true;
     EXPECT_EQ(c.DoActivate(false, true), mrOk);
     EXPECT_TRUE(c.ZValuesModified());
-    EXPECT_EQ(c.GetDataAsOleVariant(), (QVariantList{true, QVariant::fromValue(SDate(14505)),
-                                                      QVariant::fromValue(SDate(ZNullSDate))}));
+    EXPECT_EQ(c.GetDataAsOleVariant(),
+              (QVariantList{true, QVariant::fromValue(SDate(14505)), QVariant::fromValue(SDate(ZNullSDate))}));
     EXPECT_EQ(c.GetTextOfData(), QStringLiteral("дата не введена"));
 
     TZID_QT_Year year(nullptr, QStringLiteral("B.RegYear"), nullptr, 0);

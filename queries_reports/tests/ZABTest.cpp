@@ -1,6 +1,7 @@
 // The analytic-block dialog without a server: which parameters each report
 // takes, the rows by localisation, the checks before a run, the arguments
 // of the computation and the region-only territory.
+#include "queries_reports/ZAB.h"
 #include "QueryFixtures.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
@@ -9,16 +10,15 @@
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "queries_reports/TZQueryTmp.h"
-#include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
-#include <functional>
-#include <QTest>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,9 @@
 // The binding to the reports library: export names by report type, and real
 // loads of the built library from a temporary program folder, which must
 // leave nothing of the library loaded however the report ends.
-#include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "queries_reports/ZDLLF.h"
+#include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "reports_library/DLLF_EXP.h"
 #include <QDir>
 #include <QFile>
@@ -94,10 +94,7 @@ protected:
             dlclose(FHeld);
     }
 
-    void Install(const char *ASource)
-    {
-        ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(ASource), FPath));
-    }
+    void Install(const char *ASource) { ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(ASource), FPath)); }
 
     // Keeps the library mapped over a call, as the tests reach the
     // library's own hooks through it; the binding's load then only adds a
@@ -144,22 +141,43 @@ TEST(ZDLLFNames, ReportTypesChooseTheirExports)
         const char *Name;
     };
     const TCase cases[] = {
-        {1, 0, "ShowModal_Rep_FR_F7"},       {2, 0, "ShowModal_Rep_FR_F35"},
-        {3, 0, "ShowModal_Rep_FR_RT"},       {5, 0, "ShowModal_Rep_FR_EI"},
-        {6, 0, "ShowModal_Rep_FR_QL"},       {8, 0, "ShowModal_Rep_FR_AB_1_1"},
-        {13, 0, "ShowModal_Rep_FR_AB_1_6"},  {18, 0, "ShowModal_Rep_FR_AB_3_1"},
-        {20, 0, "ShowModal_Rep_FR_AB_3_3"},  {23, 0, "ShowModal_Rep_FR_AB_5_1"},
-        {24, 1, "ShowModal_Rep_FR_AB_5_2_T"}, {24, 2, "ShowModal_Rep_FR_AB_5_2_L"},
-        {24, 3, ""},                         {25, 1, "ShowModal_Rep_FR_AB_5_3_T"},
-        {25, 2, "ShowModal_Rep_FR_AB_5_3_L"}, {25, 0, ""},
-        {26, 0, "ShowModal_Rep_FR_AB_6_1"},  {27, 1, "ShowModal_Rep_FR_AB_6_2_T"},
-        {27, 2, "ShowModal_Rep_FR_AB_6_2_L"}, {28, 2, "ShowModal_Rep_FR_AB_6_3_L"},
-        {28, 3, ""},                         {29, 0, "ShowModal_Rep_FR_PREP_1"},
-        {30, 0, "ShowModal_Rep_FR_PREP_2"},  {32, 0, "ShowModal_Rep_FR_OW"},
-        {33, 0, "ShowModal_Rep_FR_RK"},      {35, 0, "ShowModal_Rep_FR_F7_2016"},
+        {1, 0, "ShowModal_Rep_FR_F7"},
+        {2, 0, "ShowModal_Rep_FR_F35"},
+        {3, 0, "ShowModal_Rep_FR_RT"},
+        {5, 0, "ShowModal_Rep_FR_EI"},
+        {6, 0, "ShowModal_Rep_FR_QL"},
+        {8, 0, "ShowModal_Rep_FR_AB_1_1"},
+        {13, 0, "ShowModal_Rep_FR_AB_1_6"},
+        {18, 0, "ShowModal_Rep_FR_AB_3_1"},
+        {20, 0, "ShowModal_Rep_FR_AB_3_3"},
+        {23, 0, "ShowModal_Rep_FR_AB_5_1"},
+        {24, 1, "ShowModal_Rep_FR_AB_5_2_T"},
+        {24, 2, "ShowModal_Rep_FR_AB_5_2_L"},
+        {24, 3, ""},
+        {25, 1, "ShowModal_Rep_FR_AB_5_3_T"},
+        {25, 2, "ShowModal_Rep_FR_AB_5_3_L"},
+        {25, 0, ""},
+        {26, 0, "ShowModal_Rep_FR_AB_6_1"},
+        {27, 1, "ShowModal_Rep_FR_AB_6_2_T"},
+        {27, 2, "ShowModal_Rep_FR_AB_6_2_L"},
+        {28, 2, "ShowModal_Rep_FR_AB_6_3_L"},
+        {28, 3, ""},
+        {29, 0, "ShowModal_Rep_FR_PREP_1"},
+        {30, 0, "ShowModal_Rep_FR_PREP_2"},
+        {32, 0, "ShowModal_Rep_FR_OW"},
+        {33, 0, "ShowModal_Rep_FR_RK"},
+        {35, 0, "ShowModal_Rep_FR_F7_2016"},
         // No export: analytic block 2_1, the cell lists, the gaps.
-        {0, 0, ""}, {4, 0, ""}, {7, 0, ""}, {14, 0, ""}, {17, 0, ""}, {21, 0, ""}, {31, 0, ""}, {34, 0, ""},
-        {36, 0, ""}, {-1, 0, ""},
+        {0, 0, ""},
+        {4, 0, ""},
+        {7, 0, ""},
+        {14, 0, ""},
+        {17, 0, ""},
+        {21, 0, ""},
+        {31, 0, ""},
+        {34, 0, ""},
+        {36, 0, ""},
+        {-1, 0, ""},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(ZRepExportName(c.RepTp, c.RowTp), QLatin1String(c.Name)) << c.RepTp << "/" << c.RowTp;
@@ -283,16 +301,16 @@ TEST_F(ZDLLF, Form7Of2016ReceivesTheObjectsInTheirPlacesTwiceOver)
     };
     int calls = 0;
     TSeen seen;
-    SetF7_2016Body([&](QWidget *, ZRepIntf::TZRep_F7 *AF7, ZRepIntf::TZRep_F35 *AF35,
-                       ZRepIntf::TZRep_SuppInfo_SysInfo *ASupp) {
-        ++calls;
-        seen.F7 = AF7;
-        seen.F35 = AF35;
-        QString beg, end, address;
-        AF35->Get_Params(seen.Options, seen.Year, beg, end);
-        ASupp->Get_Params(seen.OrgName, address, seen.Okpo);
-        AF35->Load(nullptr);
-    });
+    SetF7_2016Body(
+        [&](QWidget *, ZRepIntf::TZRep_F7 *AF7, ZRepIntf::TZRep_F35 *AF35, ZRepIntf::TZRep_SuppInfo_SysInfo *ASupp) {
+            ++calls;
+            seen.F7 = AF7;
+            seen.F35 = AF35;
+            QString beg, end, address;
+            AF35->Get_Params(seen.Options, seen.Year, beg, end);
+            ASupp->Get_Params(seen.OrgName, address, seen.Okpo);
+            AF35->Load(nullptr);
+        });
 
     TFakeF35 f35;
     TFakeSuppInfo supp;
@@ -343,14 +361,14 @@ TEST_F(ZDLLF, ExceptionOfTheLibraryOutlivesTheLibrary)
     Install(VM_REPS_LIBRARY_FILE);
     Hold();
     // The library's width measuring raises with a text of its own image.
-    const auto loadCharWidths = Entry<decltype(&ZLoad_CharWidths)>(
-        "_Z16ZLoad_CharWidthsRK7QStringibbRSt5arrayIiLm256EERiS5_");
-    SetF7_2016Body([loadCharWidths](QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *,
-                                    ZRepIntf::TZRep_SuppInfo_SysInfo *) {
-        TZCharWidths widths{};
-        qint32 maxWidth = 0, dpi = 0;
-        loadCharWidths(QStringLiteral("Arial"), 0, false, false, widths, maxWidth, dpi);
-    });
+    const auto loadCharWidths =
+        Entry<decltype(&ZLoad_CharWidths)>("_Z16ZLoad_CharWidthsRK7QStringibbRSt5arrayIiLm256EERiS5_");
+    SetF7_2016Body(
+        [loadCharWidths](QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+            TZCharWidths widths{};
+            qint32 maxWidth = 0, dpi = 0;
+            loadCharWidths(QStringLiteral("Arial"), 0, false, false, widths, maxWidth, dpi);
+        });
     TFakeF35 f35;
     TFakeSuppInfo supp;
     std::exception_ptr raised;

@@ -1,11 +1,11 @@
 #include "queries_reports/ZExpr.h"
 #include "foundation/TZVocItemData.h"
 #include "foundation/TZVocTree.h"
-#include <gtest/gtest.h>
 #include <QSet>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -29,11 +29,20 @@ QString ListText(const TZExprAsList &list)
     for (int i = 0; i < list.Count(); ++i) {
         const TZExprAsListItemData &item = list.Item(i);
         switch (item.OperTp) {
-        case otVar: items << QStringLiteral("v%1").arg(item.LData); break;
-        case otNot: items << QStringLiteral("~%1").arg(item.LData); break;
-        case otAnd: items << QStringLiteral("*%1,%2").arg(item.LData).arg(item.RData); break;
-        case otOr: items << QStringLiteral("+%1,%2").arg(item.LData).arg(item.RData); break;
-        default: items << QStringLiteral("?");
+        case otVar:
+            items << QStringLiteral("v%1").arg(item.LData);
+            break;
+        case otNot:
+            items << QStringLiteral("~%1").arg(item.LData);
+            break;
+        case otAnd:
+            items << QStringLiteral("*%1,%2").arg(item.LData).arg(item.RData);
+            break;
+        case otOr:
+            items << QStringLiteral("+%1,%2").arg(item.LData).arg(item.RData);
+            break;
+        default:
+            items << QStringLiteral("?");
         }
     }
     return items.join(u' ');
@@ -89,8 +98,8 @@ QString RandomFormula(std::mt19937 &random, int depth)
     case 2:
         return u'(' + blank + RandomFormula(random, depth - 1) + blank + u')';
     default: {
-        const QString signs[] = {QStringLiteral(" and "), QStringLiteral(" or "), QStringLiteral("*"),
-                                 QStringLiteral("+"), QStringLiteral(" AND "), QStringLiteral(" Or ")};
+        const QString signs[] = {QStringLiteral(" and "), QStringLiteral(" or "),  QStringLiteral("*"),
+                                 QStringLiteral("+"),     QStringLiteral(" AND "), QStringLiteral(" Or ")};
         return RandomFormula(random, depth - 1) + signs[pick(6)] + RandomFormula(random, depth - 1);
     }
     }
@@ -178,10 +187,13 @@ TEST(ZExpr, ValidFormulasGiveTheirTreeListChoiceAndMeaning)
 TEST(ZExpr, InvalidFormulasAreRefusedWithTheFormulaMessage)
 {
     const char *const texts[] = {
-        "", "   ", "()", "( )", "(1", "1)", "((1)", "(1))", "1 2", "1 not 2", "and 1", "1 or", "not", "1 not",
-        "1 xor 2", "1;2", "1 (2)", "(1) 2", "1 andnot 2", "1 ornot 2", "1 or or 2", "1 ** 2", "1 + (2 or)",
-        "1\tor 2", "1 or 2\n", "1 or 2a", "1 an 2", "x", "2147483648", "99999999999999999999999", "1 or -2",
-        "١ or 2", "1 or 2 ,", "+", "~", "(", ")",
+        "",           "   ",       "()",        "( )",     "(1",         "1)",
+        "((1)",       "(1))",      "1 2",       "1 not 2", "and 1",      "1 or",
+        "not",        "1 not",     "1 xor 2",   "1;2",     "1 (2)",      "(1) 2",
+        "1 andnot 2", "1 ornot 2", "1 or or 2", "1 ** 2",  "1 + (2 or)", "1\tor 2",
+        "1 or 2\n",   "1 or 2a",   "1 an 2",    "x",       "2147483648", "99999999999999999999999",
+        "1 or -2",    "١ or 2",    "1 or 2 ,",  "+",       "~",          "(",
+        ")",
     };
     TZBoolTreeExpr expr;
     for (const char *text : texts) {
@@ -249,7 +261,11 @@ TEST(ZExpr, ConstantCheckDecidesFormulasOverManyTemplates)
         numbers << QString::number(n);
     const QString all = numbers.join(QStringLiteral(" and "));
     const QString any = numbers.join(QStringLiteral(" or "));
-    struct Case { QString text; TZBoolConstType expected; };
+    struct Case
+    {
+        QString text;
+        TZBoolConstType expected;
+    };
     const Case cases[] = {
         {all, bctNone},
         {any, bctNone},
@@ -296,7 +312,11 @@ TEST(ZExpr, TemplateNumbersAreCheckedAgainstCodesAndCheckedIdentifiers)
 TEST(ZExpr, ExprTextGroupsAsTheTreeForTheQueryCondition)
 {
     const auto sum = [](const QString &digits) { return QStringLiteral("(SF%1>0)").arg(digits); };
-    struct Case { const char *text; const char *condition; };
+    struct Case
+    {
+        const char *text;
+        const char *condition;
+    };
     const Case cases[] = {
         {"1 or 2", "(SF1>0) or (SF2>0)"},
         {"not 1", "not (SF1>0)"},
@@ -327,8 +347,14 @@ TEST(ZExprAsList, StoredFormRoundTrip)
     Read(expr, QStringLiteral("1 or 1"));
     const QByteArray stored = expr.ExprAsList().GetDataAsString();
     EXPECT_EQ(stored.toHex(), QByteArray("02000000"
-                                         "0b00" "040202" "01000000" "01000000"
-                                         "0b00" "010100" "01000000" "ffffffff"));
+                                         "0b00"
+                                         "040202"
+                                         "01000000"
+                                         "01000000"
+                                         "0b00"
+                                         "010100"
+                                         "01000000"
+                                         "ffffffff"));
 
     for (const char *text : {"1", "1 and not 2 or 3", "not (1 or 2) and 3 or 1", "7 or 7 and not 7"}) {
         SCOPED_TRACE(text);
@@ -355,26 +381,63 @@ TEST(ZExprAsList, MalformedStoredFormsAreRefusedAndKeepTheList)
     const auto item = [](const char *hex) { return QByteArray::fromHex("0b00") + QByteArray::fromHex(hex); };
     const QByteArray one = QByteArray::fromHex("01000000");
     const QByteArray two = QByteArray::fromHex("02000000");
-    const QByteArray var = item("010100" "01000000" "ffffffff");
+    const QByteArray var = item("010100"
+                                "01000000"
+                                "ffffffff");
     const QByteArray cases[] = {
-        QByteArray::fromHex("0100"),                                      // count cut short
-        one,                                                              // count without items
-        QByteArray::fromHex("ffffffff") + var,                            // count beyond the bytes
-        two + var,                                                        // one item missing
-        one + QByteArray::fromHex("0a00") + QByteArray(10, '\1'),         // item of 10 bytes
-        one + QByteArray::fromHex("0c00") + QByteArray(12, '\1'),         // item of 12 bytes
-        one + QByteArray::fromHex("0b00") + QByteArray(5, '\1'),          // item cut short
-        one + var + QByteArray("x"),                                      // bytes after the last item
-        one + item("000000" "ffffffff" "ffffffff"),                       // dropped item
-        one + item("050202" "01000000" "01000000"),                       // unknown kind
-        one + item("010200" "01000000" "ffffffff"),                       // number as a reference
-        one + item("010100" "01000000" "02000000"),                       // number with a second operand
-        two + item("030200" "01000000" "ffffffff") + var,                 // negation with a second kind
-        two + item("020200" "00000000" "ffffffff") + var,                 // negation of itself
-        two + item("020200" "02000000" "ffffffff") + var,                 // reference past the end
-        two + item("040202" "01000000" "ffffffff") + var,                 // operator without a second operand
-        two + var + item("020200" "00000000" "ffffffff"),                 // reference backwards
-        two + item("040201" "01000000" "01000000") + var,                 // operand of value kind
+        QByteArray::fromHex("0100"),                              // count cut short
+        one,                                                      // count without items
+        QByteArray::fromHex("ffffffff") + var,                    // count beyond the bytes
+        two + var,                                                // one item missing
+        one + QByteArray::fromHex("0a00") + QByteArray(10, '\1'), // item of 10 bytes
+        one + QByteArray::fromHex("0c00") + QByteArray(12, '\1'), // item of 12 bytes
+        one + QByteArray::fromHex("0b00") + QByteArray(5, '\1'),  // item cut short
+        one + var + QByteArray("x"),                              // bytes after the last item
+        one
+            + item("000000"
+                   "ffffffff"
+                   "ffffffff"), // dropped item
+        one
+            + item("050202"
+                   "01000000"
+                   "01000000"), // unknown kind
+        one
+            + item("010200"
+                   "01000000"
+                   "ffffffff"), // number as a reference
+        one
+            + item("010100"
+                   "01000000"
+                   "02000000"), // number with a second operand
+        two
+            + item("030200"
+                   "01000000"
+                   "ffffffff")
+            + var, // negation with a second kind
+        two
+            + item("020200"
+                   "00000000"
+                   "ffffffff")
+            + var, // negation of itself
+        two
+            + item("020200"
+                   "02000000"
+                   "ffffffff")
+            + var, // reference past the end
+        two
+            + item("040202"
+                   "01000000"
+                   "ffffffff")
+            + var, // operator without a second operand
+        two + var
+            + item("020200"
+                   "00000000"
+                   "ffffffff"), // reference backwards
+        two
+            + item("040201"
+                   "01000000"
+                   "01000000")
+            + var, // operand of value kind
     };
     TZBoolTreeExpr expr;
     Read(expr, QStringLiteral("1 and 2"));
@@ -387,7 +450,6 @@ TEST(ZExprAsList, MalformedStoredFormsAreRefusedAndKeepTheList)
         EXPECT_EQ(list.VarCount(), 2);
     }
 }
-
 
 // Random text from the formula's alphabet, random formulas and formulas with
 // one character changed: every text is either read cleanly or refused with
@@ -433,7 +495,9 @@ TEST(ZExpr, RandomTextIsReadOrRefusedCleanly)
         ASSERT_EQ(TreeText(expr.Root()), tree) << text.toStdString();
         if (variables.size() <= 8) {
             const QString table = TruthTable(expr, variables);
-            const TZBoolConstType expected = !table.contains(u'1') ? bctFalse : !table.contains(u'0') ? bctTrue : bctNone;
+            const TZBoolConstType expected = !table.contains(u'1')   ? bctFalse
+                                             : !table.contains(u'0') ? bctTrue
+                                                                     : bctNone;
             ASSERT_EQ(constant, expected) << text.toStdString();
         }
     }

@@ -2,13 +2,13 @@
 // delivers it: the special items, each item's criterion kind, column and
 // vocabulary, the start-up errors, and a template built from catalogue
 // items down to its stored string and SQL.
+#include "queries_reports/ZQLoader.h"
 #include "QueryFixtures.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCustomVocHT.h"
-#include "codec/ZSystem.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"
-#include "queries_reports/ZQLoader.h"
 #include <QHash>
 #include <gtest/gtest.h>
 #include <map>
@@ -31,8 +31,8 @@ struct TCatalogueFixture
                 continue;
             const char letter = id[0];
             if (!sections.contains(letter))
-                sections[letter] = main.AddItem(nullptr, quint16(200 + letter), QByteArray(1, letter),
-                                                QByteArray(1, letter), false);
+                sections[letter] =
+                    main.AddItem(nullptr, quint16(200 + letter), QByteArray(1, letter), QByteArray(1, letter), false);
             main.AddItem(sections[letter], cd++, "item " + id, id, true);
         }
         main.MakeQuickItems();
@@ -98,18 +98,16 @@ TEST_F(ZQLoaderTest, SpecialItemsJoinBothTreesAndEveryItemGetsItsCriterion)
     EXPECT_EQ(TZQLoader::ItemIds().first(), "A.1");
     EXPECT_EQ(TZQLoader::ItemIds().last(), "L.4");
 
-    const struct {
+    const struct
+    {
         const char *id;
         quint16 cd;
         const char *text;
         const char *parent;
     } special[] = {
-        {"B.20", 112, "Лечащий врач", "B"},
-        {"L", 118, "Патоморфология", nullptr},
-        {"L.1", 119, "Дата исследования", "L"},
-        {"L.2", 120, "Материал исследования", "L"},
-        {"L.3", 121, "Забор материала из", "L"},
-        {"L.4", 122, "Биологический тип опухоли ", "L"},
+        {"B.20", 112, "Лечащий врач", "B"},      {"L", 118, "Патоморфология", nullptr},
+        {"L.1", 119, "Дата исследования", "L"},  {"L.2", 120, "Материал исследования", "L"},
+        {"L.3", 121, "Забор материала из", "L"}, {"L.4", 122, "Биологический тип опухоли ", "L"},
     };
     for (TZCheckedVocTree *tree : {&f.main, &f.copy})
         for (const auto &s : special) {
@@ -131,8 +129,8 @@ TEST_F(ZQLoaderTest, SpecialItemsJoinBothTreesAndEveryItemGetsItsCriterion)
         EXPECT_EQ(f.loader.ItemOfId(id), f.loader.Item(i));
     }
     // Every small vocabulary and reference was asked for by name.
-    for (const char *name : {"svoc 01/08", "svoc 02/09_T", "svoc 09/9", "Provider_ObsOrg", "Provider_Section",
-                             "igx 2", "igx 4"})
+    for (const char *name :
+         {"svoc 01/08", "svoc 02/09_T", "svoc 09/9", "Provider_ObsOrg", "Provider_Section", "igx 2", "igx 4"})
         EXPECT_TRUE(f.requested.contains(name)) << name;
     EXPECT_FALSE(f.requested.contains("igx 1"));
 }
@@ -140,7 +138,8 @@ TEST_F(ZQLoaderTest, SpecialItemsJoinBothTreesAndEveryItemGetsItsCriterion)
 TEST_F(ZQLoaderTest, ItemsAreBoundToTheirKindColumnAndVocabulary)
 {
     f.load();
-    const struct {
+    const struct
+    {
         const char *id;
         const char *field;
         const std::type_info &kind;
@@ -230,8 +229,7 @@ TEST_F(ZQLoaderTest, MissingItemsAndVocabulariesStopTheLoad)
         f.loader.Load(&f.tmp, f.sources);
         FAIL() << "no error";
     } catch (const EZRuntimeError &e) {
-        EXPECT_EQ(e.Message(),
-                  "Ошибка в процедуре TZQLoader.Load: не загружен справочник \"Provider_PolicyCompany\"!");
+        EXPECT_EQ(e.Message(), "Ошибка в процедуре TZQLoader.Load: не загружен справочник \"Provider_PolicyCompany\"!");
     }
     EXPECT_EQ(f.loader.Count(), 0);
 }

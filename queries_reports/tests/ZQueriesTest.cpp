@@ -1,8 +1,8 @@
 #include "QueryFixtures.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,8 +17,8 @@ struct TSexFixture
 
     std::unique_ptr<TZID_QT_TZSVoc> criterion(const char *field = "C.Side", bool isReturn = false)
     {
-        return std::make_unique<TZID_QT_TZSVoc>(nullptr, QString::fromLatin1(field), &host, &sex.svoc, -1,
-                                                &choice.voc, isReturn, true, vmFullChoice, zstID);
+        return std::make_unique<TZID_QT_TZSVoc>(nullptr, QString::fromLatin1(field), &host, &sex.svoc, -1, &choice.voc,
+                                                isReturn, true, vmFullChoice, zstID);
     }
 };
 
@@ -113,8 +113,8 @@ TEST(QueryCriterionSql, CodeListFragments)
     const auto svoc = f.criterion("A.Sex");
     const auto bits = std::make_unique<TZID_QT_TZSTVoc>(nullptr, QStringLiteral("C.LocMet"), &f.host, &f.sex.svoc, 0,
                                                         &f.choice.voc, false, true, vmFullChoice, zstID);
-    const auto tree = std::make_unique<TZID_QT_TZVocabulary>(nullptr, QStringLiteral("B.AreaCD"), &f.host,
-                                                             &territories, -1, true, vmFullChoice, zstID);
+    const auto tree = std::make_unique<TZID_QT_TZVocabulary>(nullptr, QStringLiteral("B.AreaCD"), &f.host, &territories,
+                                                             -1, true, vmFullChoice, zstID);
     const auto zref = std::make_unique<TZID_QT_TZVoc_RU_ZRef>(nullptr, QStringLiteral("Z.ZVALUE"), &f.host, &doctors,
                                                               -1, true, vmFullChoice, zstID);
     const QString zvalue = QStringLiteral(
@@ -169,12 +169,12 @@ TEST(QueryCriterionText, CodeListDisplayTexts)
     const auto lines = f.criterion("A.Sex", true);
     const auto age = std::make_unique<TZID_QT_TZSVoc_Age>(nullptr, QString(), &f.host, &ages.svoc, -1, &f.choice.voc,
                                                           false, true, vmFullChoice, zstID);
-    const auto terr = std::make_unique<TZID_QT_TZVocabulary_Terr>(nullptr, QString(), &f.host, &territories, -1,
-                                                                  true, vmFullChoice, zstID, false);
+    const auto terr = std::make_unique<TZID_QT_TZVocabulary_Terr>(nullptr, QString(), &f.host, &territories, -1, true,
+                                                                  vmFullChoice, zstID, false);
     const auto ownAreas = std::make_unique<TZID_QT_TZVocabulary_Terr>(nullptr, QString(), &f.host, &territories, -1,
                                                                       true, vmFullChoice, zstID, true);
-    const auto loc = std::make_unique<TZID_QT_TZVocabulary_SickSet>(nullptr, QString(), &f.host, &territories, -1,
-                                                                    true, vmFullChoice, zstID);
+    const auto loc = std::make_unique<TZID_QT_TZVocabulary_SickSet>(nullptr, QString(), &f.host, &territories, -1, true,
+                                                                    vmFullChoice, zstID);
     struct
     {
         TZID_QT_CustomVoc *criterion;
@@ -186,13 +186,21 @@ TEST(QueryCriterionText, CodeListDisplayTexts)
         {lines.get(), {2, 1}, QStringLiteral("      мужчина, \r\n      женщина"), {}},
         {age.get(), {1, 2, 3, 5, 18}, QStringLiteral("      0-14, 20-24, 85-"), QStringLiteral("0-14, 20-24, 85-")},
         {age.get(), {17, 18, 40}, QStringLiteral("      80-"), QStringLiteral("80-")},
-        {age.get(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
-         QStringLiteral("      все возрасты"), QStringLiteral("все возрасты")},
-        {terr.get(), {1, 2, 3, 4}, QStringLiteral("      весь регион и все районы"),
+        {age.get(),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         QStringLiteral("      все возрасты"),
+         QStringLiteral("все возрасты")},
+        {terr.get(),
+         {1, 2, 3, 4},
+         QStringLiteral("      весь регион и все районы"),
          QStringLiteral("весь регион и все районы")},
-        {terr.get(), {2, 4}, QStringLiteral("      1.1. Район А, \r\n      2. Город"), QStringLiteral("Район А, Город")},
+        {terr.get(),
+         {2, 4},
+         QStringLiteral("      1.1. Район А, \r\n      2. Город"),
+         QStringLiteral("Район А, Город")},
         // A user limited to own districts sees them listed, the report title still says all.
-        {ownAreas.get(), {1, 2, 3, 4},
+        {ownAreas.get(),
+         {1, 2, 3, 4},
          QStringLiteral("      1. Регион, \r\n      1.1. Район А, \r\n      1.2. Район Б, \r\n      2. Город"),
          QStringLiteral("весь регион и все районы")},
         {loc.get(), {1, 2, 3, 4}, QStringLiteral("      все локализации"), QStringLiteral("все локализации")},

@@ -1,12 +1,12 @@
+#include "queries_reports/ZRepInfo.h"
 #include "QueryFixtures.h"
-#include "foundation/TZLVoc.h"
-#include "foundation/TZRTmp.h"
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZLVoc.h"
+#include "foundation/TZRTmp.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/IAppServer.h"
-#include "queries_reports/ZRepInfo.h"
 #include "session/ZSysInfo.h"
 #include <QMap>
 #include <gtest/gtest.h>
@@ -22,9 +22,15 @@ public:
     QVariant Call(qint32, QVariantList &) override { return {}; }
     QByteArray GetRecords(const QString &, qint32, bool) override
     {
-        return TDataPacket{{{"RegionCD", ftSmallint}, {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
-                            {"MapNumberTP", ftSmallint}, {"BoolValues", ftInteger}, {"SuppInfo", ftBlob},
-                            {"DBCD", ftInteger}, {"LocDBCD", ftSmallint}, {"BasicLocDB", ftBoolean},
+        return TDataPacket{{{"RegionCD", ftSmallint},
+                            {"OrgName", ftString, 64},
+                            {"CurrYear", ftSmallint},
+                            {"MapNumberTP", ftSmallint},
+                            {"BoolValues", ftInteger},
+                            {"SuppInfo", ftBlob},
+                            {"DBCD", ftInteger},
+                            {"LocDBCD", ftSmallint},
+                            {"BasicLocDB", ftBoolean},
                             {"DBVERINFO", ftInteger}},
                            {{83, QString("Орг"), 2025, 2, 0, QByteArray(), 83 * 16777216, 1, true, 7}}}
             .Encode();
@@ -131,7 +137,18 @@ TEST(RepInfo, TitleTextsFromTheChosenParameters)
         QString orgsText;
         int orgCount;
     } cases[] = {
-        {2024, TerrAreas, {3, 2}, {6, 5}, true, "2024", "Район Б, Район А", "2, 3", "1.2, 1.1", 2, "ЦРБ, Онкодиспансер", 2},
+        {2024,
+         TerrAreas,
+         {3, 2},
+         {6, 5},
+         true,
+         "2024",
+         "Район Б, Район А",
+         "2, 3",
+         "1.2, 1.1",
+         2,
+         "ЦРБ, Онкодиспансер",
+         2},
         {2024, TerrAreas, {2}, {}, true, "2024", "Район А", "2", "1.1", 1, "", 0},
         // The whole region: districts still checked are counted, never named.
         {2023, TerrRegion, {3, 2}, {5}, true, "2023", "", "", "", 2, "Онкодиспансер", 1},
@@ -206,10 +223,10 @@ TEST(RepInfo, AnalyticBlockLayoutFollowsTheReportType)
         qint32 repTp, lastCol, colOffset, lastDetailRow;
         bool various;
     } cases[] = {
-        {8, 8, 0, 1, false},   {9, 6, 0, 1, false},   {10, 7, 0, 1, false},  {11, 7, 0, 1, false},
-        {12, 12, 0, 1, false}, {13, 12, 1, 1, false}, {14, -1, 0, -1, false}, {18, 6, 0, 1, false},
-        {19, 7, 1, 1, false},  {20, 5, 1, 1, false},  {23, 18, 0, 2, false}, {26, 18, 0, 2, false},
-        {24, 8, 0, 0, true},   {27, 8, 0, 0, true},   {25, 11, 0, 0, true},  {28, 11, 0, 0, true},
+        {8, 8, 0, 1, false},    {9, 6, 0, 1, false},   {10, 7, 0, 1, false},   {11, 7, 0, 1, false},
+        {12, 12, 0, 1, false},  {13, 12, 1, 1, false}, {14, -1, 0, -1, false}, {18, 6, 0, 1, false},
+        {19, 7, 1, 1, false},   {20, 5, 1, 1, false},  {23, 18, 0, 2, false},  {26, 18, 0, 2, false},
+        {24, 8, 0, 0, true},    {27, 8, 0, 0, true},   {25, 11, 0, 0, true},   {28, 11, 0, 0, true},
         {21, -1, 0, -1, false},
     };
     for (const auto &c : cases) {

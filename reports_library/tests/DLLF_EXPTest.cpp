@@ -1,10 +1,10 @@
 // The export unit's module state and helpers: the templates folder and the
 // lookup in it, column letters, character widths and wrapping by them, the
 // preview's status panels, and the names the library exports.
+#include "reports_library/DLLF_EXP.h"
 #include "codec/ZSystem.h"
 #include "platform/core/AnsiText.h"
 #include "platform/report/ReportObjects.h"
-#include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include <QDir>
 #include <QFile>
@@ -76,8 +76,8 @@ TEST(DLLF_EXP, TemplateLookupIgnoresCaseAndLooksOnlyInTheTemplatesFolder)
         {"AB_56_1.fr3", rtmp + QStringLiteral("AB_56_1.fr3")},
         {"F7_NEW.fr3", rtmp + QStringLiteral("f7_new.FR3")},
         {"F7.fr3", QString()},
-        {"RT.fr3", QString()},     // in the program folder only
-        {"F35.fr3", QString()},    // a folder, not a file
+        {"RT.fr3", QString()},  // in the program folder only
+        {"F35.fr3", QString()}, // a folder, not a file
         {"", QString()},
     };
     for (const TCase &c : cases)
@@ -107,10 +107,20 @@ TEST(DLLF_EXP, ExcelColumnLetters)
         const char *letters;
     };
     const TCase cases[] = {
-        {1, "A"}, {22, "V"}, {23, "W"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"},
-        {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"},
+        {1, "A"},
+        {22, "V"},
+        {23, "W"},
+        {26, "Z"},
+        {27, "AA"},
+        {52, "AZ"},
+        {53, "BA"},
+        {702, "ZZ"},
+        {703, "AAA"},
+        {16384, "XFD"},
         // Outside the sheet the text stays as it was.
-        {0, "keep"}, {-1, "keep"}, {16385, "keep"},
+        {0, "keep"},
+        {-1, "keep"},
+        {16385, "keep"},
     };
     for (const TCase &c : cases) {
         QString letters = QStringLiteral("keep");
@@ -205,7 +215,8 @@ TEST(DLLF_EXP, WrapsCyrillicTextByMeasuredWidths)
         return sum;
     };
 
-    const QByteArray text = AnsiFromUnicode(QStringLiteral("Злокачественные новообразования губы, полости рта и глотки"));
+    const QByteArray text =
+        AnsiFromUnicode(QStringLiteral("Злокачественные новообразования губы, полости рта и глотки"));
     const qint32 limit = width(AnsiFromUnicode(QStringLiteral("Злокачественные новообразования")));
     QByteArray wrapped;
     qint32 lines = 0;
@@ -240,14 +251,16 @@ TEST(DLLF_EXP, TheLibraryExportsEveryEntryByName)
     QLibrary library(QString::fromLocal8Bit(info.dli_fname));
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     const char *names[] = {
-        "Load_VelmoraPath", "ShowModal_Rep_FR_F7", "ShowModal_Rep_FR_F35", "ShowModal_Rep_FR_F7_2016",
-        "ShowModal_Rep_FR_EI", "ShowModal_Rep_FR_RT", "ShowModal_Rep_FR_QL",
-        "ShowModal_Rep_FR_AB_1_1", "ShowModal_Rep_FR_AB_1_2", "ShowModal_Rep_FR_AB_1_3", "ShowModal_Rep_FR_AB_1_4",
-        "ShowModal_Rep_FR_AB_1_5", "ShowModal_Rep_FR_AB_1_6", "ShowModal_Rep_FR_AB_3_1", "ShowModal_Rep_FR_AB_3_2",
-        "ShowModal_Rep_FR_AB_3_3", "ShowModal_Rep_FR_AB_5_1", "ShowModal_Rep_FR_AB_6_1", "ShowModal_Rep_FR_AB_5_2_T",
-        "ShowModal_Rep_FR_AB_6_2_T", "ShowModal_Rep_FR_AB_5_2_L", "ShowModal_Rep_FR_AB_6_2_L",
-        "ShowModal_Rep_FR_AB_5_3_L", "ShowModal_Rep_FR_AB_6_3_L", "ShowModal_Rep_FR_PREP_1", "ShowModal_Rep_FR_PREP_2",
-        "ShowModal_Rep_FR_OW", "ShowModal_Rep_FR_RK",
+        "Load_VelmoraPath",          "ShowModal_Rep_FR_F7",       "ShowModal_Rep_FR_F35",
+        "ShowModal_Rep_FR_F7_2016",  "ShowModal_Rep_FR_EI",       "ShowModal_Rep_FR_RT",
+        "ShowModal_Rep_FR_QL",       "ShowModal_Rep_FR_AB_1_1",   "ShowModal_Rep_FR_AB_1_2",
+        "ShowModal_Rep_FR_AB_1_3",   "ShowModal_Rep_FR_AB_1_4",   "ShowModal_Rep_FR_AB_1_5",
+        "ShowModal_Rep_FR_AB_1_6",   "ShowModal_Rep_FR_AB_3_1",   "ShowModal_Rep_FR_AB_3_2",
+        "ShowModal_Rep_FR_AB_3_3",   "ShowModal_Rep_FR_AB_5_1",   "ShowModal_Rep_FR_AB_6_1",
+        "ShowModal_Rep_FR_AB_5_2_T", "ShowModal_Rep_FR_AB_6_2_T", "ShowModal_Rep_FR_AB_5_2_L",
+        "ShowModal_Rep_FR_AB_6_2_L", "ShowModal_Rep_FR_AB_5_3_L", "ShowModal_Rep_FR_AB_6_3_L",
+        "ShowModal_Rep_FR_PREP_1",   "ShowModal_Rep_FR_PREP_2",   "ShowModal_Rep_FR_OW",
+        "ShowModal_Rep_FR_RK",
     };
     for (const char *name : names)
         EXPECT_NE(library.resolve(name), nullptr) << name;

@@ -3,8 +3,8 @@
 // interface while the engine prepares the pages; the preview is shown (here
 // the modal show is a hook) and may load the report into a workbook; then
 // everything the export created is freed, also when something raises.
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/TZFR_Custom.h"
@@ -49,8 +49,8 @@ class TFakeRep : public TZRep_Test
 public:
     QStringList Rows;
     QStringList Calls;
-    QString ThrowIn;          // the call that raises, e.g. "Load" or "QuickRepNeedData"
-    int ThrowOnRun = 1;       // in which run of the rows (1 the preview, 2 the Excel load)
+    QString ThrowIn;    // the call that raises, e.g. "Load" or "QuickRepNeedData"
+    int ThrowOnRun = 1; // in which run of the rows (1 the preview, 2 the Excel load)
 
     void Restart()
     {
@@ -213,8 +213,12 @@ protected:
 
     void Run(int use = puNone)
     {
-        ZShowModal_Rep(&Window, &Rep, [] { return TZReportChoice{QStringLiteral("TZFR_Test"), QStringLiteral("TEST")}; },
-                       use);
+        ZShowModal_Rep(
+            &Window, &Rep,
+            [] {
+                return TZReportChoice{QStringLiteral("TZFR_Test"), QStringLiteral("TEST")};
+            },
+            use);
     }
     void ExpectAllFreed()
     {
@@ -229,8 +233,8 @@ protected:
                        [](QWidget *h, const QString &name) { return std::make_unique<TZFR_Test>(h, name); }};
 };
 
-const QStringList OneRun = {"Load", "RepInitialize", "QuickRepNeedData", "QuickRepNeedData", "QuickRepNeedData",
-                            "QuickRepNeedData"};
+const QStringList OneRun = {
+    "Load", "RepInitialize", "QuickRepNeedData", "QuickRepNeedData", "QuickRepNeedData", "QuickRepNeedData"};
 
 TEST_F(ExportRoad, PreparesShowsLoadsIntoAWorkbookAndFreesEverything)
 {
@@ -315,17 +319,27 @@ TEST_F(ExportRoad, EndingsWithoutAPreviewFreeEverything)
         bool partMissing;
         const char *throwIn;
         QStringList calls;
-        const char *message;   // shown in the error box
-        const char *raised;    // passed on to the client
+        const char *message; // shown in the error box
+        const char *raised;  // passed on to the client
     };
     const TCase cases[] = {
         {"report template missing", true, false, "", {}, "Не найден шаблон отчета!\r\nФайл: TEST.fr3", ""},
         // Like form No. 35 missing a part template: the object was loaded by then.
-        {"part template missing", false, true, "", {"Load", "RepInitialize"},
-         "Не найден шаблон отчета!\r\nФайл: F35_2.fr3", ""},
+        {"part template missing",
+         false,
+         true,
+         "",
+         {"Load", "RepInitialize"},
+         "Не найден шаблон отчета!\r\nФайл: F35_2.fr3",
+         ""},
         {"the report object raises in Load", false, false, "Load", {"Load"}, "", "Сбой отчета в Load"},
-        {"the report object raises while pages are prepared", false, false, "QuickRepNeedData",
-         {"Load", "RepInitialize", "QuickRepNeedData"}, "", "Сбой отчета в QuickRepNeedData"},
+        {"the report object raises while pages are prepared",
+         false,
+         false,
+         "QuickRepNeedData",
+         {"Load", "RepInitialize", "QuickRepNeedData"},
+         "",
+         "Сбой отчета в QuickRepNeedData"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,8 +398,7 @@ TEST_F(ExportRoad, WhatThePreviewOffersFollowsTheClassAndTheExport)
         OnShow = [&](TZfrxPreviewForm &preview) {
             EXPECT_EQ(preview.IsLoadButtonShown(), c.loadButton);
             EXPECT_EQ(TZFR_Test::ProgressTarget, c.progressTarget ? &preview : nullptr);
-            EXPECT_EQ((preview.StatusPanel(1)->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight,
-                      c.rightPanel);
+            EXPECT_EQ((preview.StatusPanel(1)->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight, c.rightPanel);
         };
         Run(c.use);
         EXPECT_EQ(Shown, 1);
@@ -452,10 +465,11 @@ TEST(ExportEntries, EachEntryCreatesItsClassWithItsReportName)
                              "TZFR_AB_1_6", "TZFR_AB_3_2", "TZFR_AB_56_1", "TZFR_AB_56_2_T", "TZFR_AB_56_2_L",
                              "TZFR_AB_56_3_L", "TZFR_PREP_1", "TZFR_PREP_2", "TZFR_OW", "TZFR_RK"}) {
         const QString className = QString::fromLatin1(name);
-        classes.push_back(std::make_unique<TScopedClass>(className, [&created, className](QWidget *h, const QString &rep) {
-            created << className + QLatin1Char(' ') + rep;
-            return std::make_unique<TZFR_Absent>(h, rep);
-        }));
+        classes.push_back(
+            std::make_unique<TScopedClass>(className, [&created, className](QWidget *h, const QString &rep) {
+                created << className + QLatin1Char(' ') + rep;
+                return std::make_unique<TZFR_Absent>(h, rep);
+            }));
     }
     TStubF7 f7;
     TStubF35 f35;
@@ -468,10 +482,30 @@ TEST(ExportEntries, EachEntryCreatesItsClassWithItsReportName)
         const char *created;
     };
     const TCase cases[] = {
-        {"F7", [&] { f7.Form2012 = false; ShowModal_Rep_FR_F7(&window, &f7); }, "TZFR_F7 F7"},
-        {"F7 of 2012", [&] { f7.Form2012 = true; ShowModal_Rep_FR_F7(&window, &f7); }, "TZFR_F7 F7_NEW"},
-        {"F35", [&] { f35.Form2012 = false; ShowModal_Rep_FR_F35(&window, &f35); }, "TZFR_F35 F35"},
-        {"F35 of 2012", [&] { f35.Form2012 = true; ShowModal_Rep_FR_F35(&window, &f35); }, "TZFR_F35_NEW F35"},
+        {"F7",
+         [&] {
+             f7.Form2012 = false;
+             ShowModal_Rep_FR_F7(&window, &f7);
+         },
+         "TZFR_F7 F7"},
+        {"F7 of 2012",
+         [&] {
+             f7.Form2012 = true;
+             ShowModal_Rep_FR_F7(&window, &f7);
+         },
+         "TZFR_F7 F7_NEW"},
+        {"F35",
+         [&] {
+             f35.Form2012 = false;
+             ShowModal_Rep_FR_F35(&window, &f35);
+         },
+         "TZFR_F35 F35"},
+        {"F35 of 2012",
+         [&] {
+             f35.Form2012 = true;
+             ShowModal_Rep_FR_F35(&window, &f35);
+         },
+         "TZFR_F35_NEW F35"},
         {"EI", [&] { ShowModal_Rep_FR_EI(&window, nullptr); }, "TZFR_EI EI"},
         {"RT", [&] { ShowModal_Rep_FR_RT(&window, nullptr); }, "TZFR_RT RT"},
         {"QL", [&] { ShowModal_Rep_FR_QL(&window, nullptr); }, "TZFR_QL QL"},
@@ -515,8 +549,7 @@ TEST(ExportEntries, ExcelStateIsSetForTheLoadAndClearedHoweverItEnds)
     try {
         TZExcelStateGuard<ZRepIntf::TZRep_F7> guard(&f7);
         throw EZRuntimeError(QStringLiteral("Excel не отвечает"));
-    } catch (const EZRuntimeError &) {
-    }
+    } catch (const EZRuntimeError &) {}
     EXPECT_EQ(f7.States, QList<int>({exporting, 0}));
 }
 

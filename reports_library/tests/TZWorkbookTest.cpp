@@ -1,8 +1,8 @@
 // Workbooks of the Excel loads: templates read from their description,
 // rows and sheets deleted with everything below moving up, borders and
 // fonts on ranges, and the .xlsx file written from it.
-#include "codec/ZSystem.h"
 #include "reports_library/TZWorkbook.h"
+#include "codec/ZSystem.h"
 #include "testing/WorkbookReader.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,12 +76,9 @@ TEST(TZWorkbook, BordersOfARangeByEdge)
     };
     using S = TZCellStyle;
     const TCase cases[] = {
-        {xlEdgeLeft, S::Left, 0, S::Left, 0},
-        {xlEdgeTop, S::Top, S::Top, 0, 0},
-        {xlEdgeBottom, 0, 0, S::Bottom, S::Bottom},
-        {xlEdgeRight, 0, S::Right, 0, S::Right},
-        {xlInsideVertical, S::Right, 0, S::Right, 0},
-        {xlInsideHorizontal, S::Bottom, S::Bottom, 0, 0},
+        {xlEdgeLeft, S::Left, 0, S::Left, 0},         {xlEdgeTop, S::Top, S::Top, 0, 0},
+        {xlEdgeBottom, 0, 0, S::Bottom, S::Bottom},   {xlEdgeRight, 0, S::Right, 0, S::Right},
+        {xlInsideVertical, S::Right, 0, S::Right, 0}, {xlInsideHorizontal, S::Bottom, S::Bottom, 0, 0},
     };
     for (const TCase &c : cases) {
         TZWorksheet sheet;

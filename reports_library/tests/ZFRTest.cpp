@@ -1,13 +1,13 @@
 // The report preview's load buttons, automation loads, progress panels and
 // the MedStat territory dialog.
-#include "foundation/ZDialogs.h"
+#include "reports_library/ZFR.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "reports_library/MedStatParams.h"
 #include "reports_library/TZOfficeApp.h"
-#include "reports_library/ZFR.h"
 #include <QAction>
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -113,14 +113,16 @@ TEST(ZFR, LoadButtonPostsTheLoadWhichFillsTheRunningOrANewApplication)
     TFakeConnector connector;
     TZfrxPreviewForm preview;
     QStringList seen;
-    preview.Init(etExcel, ExportImages(), {}, [&](const QVariant &app) {
-        seen << qvariant_cast<TZOfficeApp *>(app)->ProgID() << preview.StatusPanel(0)->text();
-        EXPECT_TRUE(QApplication::overrideCursor());
-    }, {});
+    preview.Init(etExcel, ExportImages(), {},
+                 [&](const QVariant &app) {
+                     seen << qvariant_cast<TZOfficeApp *>(app)->ProgID() << preview.StatusPanel(0)->text();
+                     EXPECT_TRUE(QApplication::overrideCursor());
+                 },
+                 {});
     preview.StatusPanel(0)->setText("Страниц: 3");
 
     preview.LoadButton()->click();
-    EXPECT_TRUE(seen.isEmpty());   // posted: the click returns first
+    EXPECT_TRUE(seen.isEmpty()); // posted: the click returns first
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, QStringList({"Excel.Application", "Отчет загружается в MS Excel"}));
     preview.LoadButton()->click();
@@ -146,7 +148,8 @@ TEST(ZFR, FailedLoadsAreReportedAndLeaveStatusAndCursorAsTheyWere)
     const TCase cases[] = {
         {"own failure", true, ZFR_WM_LOADTOEXCEL, [] { throw Exception("Лист 2 не найден"); },
          "Ошибка при загрузке отчета в MS Excel!\r\nЛист 2 не найден"},
-        {"not installed", false, ZFR_WM_LOADTOWORD, [] {}, "Ошибка при загрузке отчета в MS Word!\r\nНе установлен MS Word"},
+        {"not installed", false, ZFR_WM_LOADTOWORD, [] {},
+         "Ошибка при загрузке отчета в MS Word!\r\nНе установлен MS Word"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.title);
@@ -204,7 +207,7 @@ TEST(MedStatParams, OkOnlyForAWholeNumberTerritoryCode)
         SCOPED_TRACE(c.text);
         TZRecordingMessageSink sink;
         TfrmMedStatParams dialog;
-        dialog.Load(QString::fromUtf8(c.text));   // as typed or pasted
+        dialog.Load(QString::fromUtf8(c.text)); // as typed or pasted
         dialog.show();
         dialog.BitBtn_Ok->click();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
@@ -227,7 +230,8 @@ TEST(MedStatParams, OkOnlyForAWholeNumberTerritoryCode)
 void Type(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown, Qt::NoModifier, c);
+        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown, Qt::NoModifier,
+                        c);
         QApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, c);
         QApplication::sendEvent(widget, &release);
@@ -245,12 +249,12 @@ TEST(MedStatParams, KeyFilterLetsOnlyDigitsAndBackspaceThroughAndEnterMovesOn)
     QTest::keyClick(dialog.Edit_TerrCd, Qt::Key_Backspace);
     EXPECT_EQ(dialog.Edit_TerrCd->text(), "123");
     Type(dialog.Edit_TerrCd, "4567");
-    EXPECT_EQ(dialog.Edit_TerrCd->text(), "123456");   // six at most
+    EXPECT_EQ(dialog.Edit_TerrCd->text(), "123456"); // six at most
 
     QTest::keyClick(dialog.Edit_TerrCd, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog.Edit_TerrCd->hasFocus());
-    EXPECT_TRUE(dialog.isVisible());   // Enter moves on, it never closes the dialog
+    EXPECT_TRUE(dialog.isVisible()); // Enter moves on, it never closes the dialog
 }
 
 } // namespace

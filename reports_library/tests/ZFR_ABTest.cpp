@@ -2,8 +2,8 @@
 // the table's free width, territory rows on a template drawn for two
 // identification columns, the parameter lines not set folded away, and the
 // workbook with its labels, values and parameter rows.
-#include "testing/LibraryReportFixture.h"
 #include "reports_library/ZFR_AB.h"
+#include "testing/LibraryReportFixture.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ TEST(AnalyticBlockLayout, MarginsFollowTheFreeWidthOfThePage)
         double free, left, right;
         bool changed;
     };
-    const TCase cases[] = {{60, 25, 25, true},   {50, 25, 25, true},   {49.9, 25, 20, true}, {45, 25, 20, true},
-                           {44, 24, 20, true},   {40, 20, 20, true},   {38, 19, 19, true},   {35, 17.5, 17.5, true},
-                           {30, 15, 20, true},   {25, 15, 15, true},   {24, 12, 12, true},   {20, 10, 10, true},
+    const TCase cases[] = {{60, 25, 25, true}, {50, 25, 25, true}, {49.9, 25, 20, true}, {45, 25, 20, true},
+                           {44, 24, 20, true}, {40, 20, 20, true}, {38, 19, 19, true},   {35, 17.5, 17.5, true},
+                           {30, 15, 20, true}, {25, 15, 15, true}, {24, 12, 12, true},   {20, 10, 10, true},
                            {19.9, 0, 0, false}};
     for (const TCase &c : cases) {
         double left = 0;
@@ -36,7 +36,7 @@ TEST(AnalyticBlockLayout, MarginsFollowTheFreeWidthOfThePage)
 struct TRow
 {
     QString F1, F2;
-    QList<QStringList> Lines;   // value lines, each by column
+    QList<QStringList> Lines; // value lines, each by column
 };
 
 class TFakeRepAB : public ZRepIntf::TZRep_AB
@@ -57,7 +57,8 @@ public:
         FQROBJ->LastCol = LastCol;
         FQROBJ->QRLabel_Form_Caption = QStringLiteral("Показатели диагностики ЗНО");
         FQROBJ->QRLabel_Title_Caption = QStringLiteral("ПОКАЗАТЕЛИ ДИАГНОСТИКИ");
-        FQROBJ->QRLabel_Terr_Or_F7_Caption = RowTp == 1 ? QStringLiteral("Локализация:") : QStringLiteral("Территория:");
+        FQROBJ->QRLabel_Terr_Or_F7_Caption =
+            RowTp == 1 ? QStringLiteral("Локализация:") : QStringLiteral("Территория:");
         FQROBJ->QRLabel_Terr_Or_F7_Data = QStringLiteral("Все");
         FQROBJ->QRLabel_PH_01_Caption = RowTp == 1 ? QStringLiteral("Территория") : QStringLiteral("Локализация");
         FQROBJ->QRLabel_Period_Data = QStringLiteral("01.01.24 - 31.12.24");
@@ -103,8 +104,9 @@ protected:
 TEST_F(AnalyticBlockReport, TerritoryRowsDropTheSecondColumnAndFoldTheUnsetParameters)
 {
     UseTemplates({QStringLiteral("AB_1_1.fr3")});
-    Rep.Rows = {{QStringLiteral("Заречный район"), QStringLiteral("не печатается"), {Numbers(1, 9), Numbers(10, 9, ",0")}}};
-    QMap<QString, QPair<double, bool>> placed;   // name: left, shown
+    Rep.Rows = {
+        {QStringLiteral("Заречный район"), QStringLiteral("не печатается"), {Numbers(1, 9), Numbers(10, 9, ",0")}}};
+    QMap<QString, QPair<double, bool>> placed; // name: left, shown
     QStringList texts;
     OnShow = [&](TZfrxPreviewForm &preview) {
         texts = MemoTexts(preview, QStringLiteral("Memo_"));
@@ -121,8 +123,8 @@ TEST_F(AnalyticBlockReport, TerritoryRowsDropTheSecondColumnAndFoldTheUnsetParam
     // The value cells moved left by the second column's width.
     ASSERT_TRUE(placed.contains(QStringLiteral("Memo_D_0_1")));
     ASSERT_TRUE(placed.contains(QStringLiteral("Memo_F_1")));
-    EXPECT_DOUBLE_EQ(placed[QStringLiteral("Memo_D_0_1")].first - placed[QStringLiteral("Memo_F_1")].first,
-                     170 + 56) << "first column and the label column only";
+    EXPECT_DOUBLE_EQ(placed[QStringLiteral("Memo_D_0_1")].first - placed[QStringLiteral("Memo_F_1")].first, 170 + 56)
+        << "first column and the label column only";
     // Age is not set: its line is gone, sex moves up in its place.
     EXPECT_FALSE(placed.contains(QStringLiteral("Memo_Age")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Memo_Sex_Data=мужской")));
@@ -144,8 +146,16 @@ TEST_F(AnalyticBlockReport, ExcelWritesLabelsValuesAndDropsUnsetParameterRows)
     EXPECT_EQ(cells.value("A4"), QStringLiteral("Период: 01.01.24 - 31.12.24"));
     EXPECT_EQ(cells.value("A5"), QStringLiteral("Пол: мужской"));
     const std::pair<const char *, const char *> expected[] = {
-        {"A11", "Ободочная кишка"}, {"B11", "C18"}, {"C11", "абс."}, {"D11", "1"},  {"L11", "9"},
-        {"C12", "%"},              {"D12", "10,5"}, {"L12", "18,5"}, {"A13", "Прямая кишка"}, {"D13", "0"},
+        {"A11", "Ободочная кишка"},
+        {"B11", "C18"},
+        {"C11", "абс."},
+        {"D11", "1"},
+        {"L11", "9"},
+        {"C12", "%"},
+        {"D12", "10,5"},
+        {"L12", "18,5"},
+        {"A13", "Прямая кишка"},
+        {"D13", "0"},
         {"L14", "8,0"},
     };
     for (const auto &[ref, text] : expected)

@@ -127,10 +127,11 @@ protected:
     // returns the written file.
     QString RunExcel()
     {
-        const QStringList files = RunExcelFiles([this] { Run(); }, [this](TZfrxPreviewForm &preview) {
-            Rep.Calls.clear();
-            ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-        });
+        const QStringList files = RunExcelFiles([this] { Run(); },
+                                                [this](TZfrxPreviewForm &preview) {
+                                                    Rep.Calls.clear();
+                                                    ASSERT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
+                                                });
         return files.size() == 1 ? files.first() : QString();
     }
 
@@ -165,7 +166,8 @@ TEST_F(Form7, PreviewCarriesEveryBlockInItsMemosAndShowsOnlyItsLines)
         EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_Year")), QStringList{"2025"});
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_1_Period")), 0);
         EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_ObsOrg")), 0);
-        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_2100_2")), QStringList{"в том числе в запущенной стадии: 3"});
+        EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_2100_2")),
+                  QStringList{"в том числе в запущенной стадии: 3"});
     };
     Run();
     EXPECT_TRUE(shown);
@@ -179,7 +181,7 @@ TEST_F(Form7, TitleAndPageNumbersOf2016FollowTheOptions)
         const char *name;
         TZRepOptSet options;
         bool titlePage;
-        const char *formTitle;     // empty: the title is not printed inside the form
+        const char *formTitle; // empty: the title is not printed inside the form
         bool pageNumbers;
     };
     const TCase cases[] = {
@@ -224,8 +226,8 @@ TEST_F(Form7, ExcelLoadWritesTheNumbersAlongTheTemplateRows)
         TEdition edition;
         TZRepOptSet options;
         int lines;
-        QList<QPair<int, int>> lineRows;   // line of table 2000 -> worksheet row it is written to
-        int deletedAbove;                  // template rows above the table deleted after the writing
+        QList<QPair<int, int>> lineRows; // line of table 2000 -> worksheet row it is written to
+        int deletedAbove;                // template rows above the table deleted after the writing
     };
     const TCase cases[] = {
         {"older form", edOlder, {}, 71, {{1, 10}, {35, 44}, {36, 54}, {70, 88}, {71, 98}}, 0},
@@ -300,7 +302,8 @@ TEST_F(Form7, ExcelTitleRowsAndTheUnusedDistrictRows)
     EXPECT_EQ(sheet1.value("A6"), "Сведения о впервые выявленных злокачественных новообразованиях");
     EXPECT_TRUE(merges.contains(QStringLiteral("<mergeCell ref=\"A6:X6\"/>")));
     EXPECT_EQ(sheet1.value("E12"), TFakeRepF7::Sum(1, 5)) << "unwritten row 7 of worksheet 1 deleted";
-    EXPECT_EQ(sheet2.value("A7"), "и о новообразованиях in situ о первично-множественных злокачественных новообразованиях");
+    EXPECT_EQ(sheet2.value("A7"),
+              "и о новообразованиях in situ о первично-множественных злокачественных новообразованиях");
     EXPECT_EQ(sheet2.value("A13"), "т1");
 }
 

@@ -2,16 +2,16 @@
 // report objects that deliver known lines: the preview's memos and the
 // workbook rows, with the long user names and the long last column
 // wrapped over several rows.
-#include "testing/LibraryReportFixture.h"
 #include "reports_library/ZFR_OW.h"
 #include "reports_library/ZFR_PREP.h"
+#include "testing/LibraryReportFixture.h"
 
 namespace {
 
 class TFakeRepOW : public ZRepIntf::TZRep_OW
 {
 public:
-    QList<QStringList> Users;   // the thirteen texts of each line
+    QList<QStringList> Users; // the thirteen texts of each line
 
     void Load(TZQROBJ_OW *AQROBJ) override
     {
@@ -108,7 +108,7 @@ class TFakeRepPrep : public ZRepIntf::TZRep_Prep
 {
 public:
     qint32 RepTp = 29;
-    QList<QPair<QStringList, int>> Records;   // texts and the line count
+    QList<QPair<QStringList, int>> Records; // texts and the line count
 
     void Load(TZQROBJ_PREP *AQROBJ) override
     {
@@ -164,9 +164,8 @@ TEST_F(PreparationReports, DrugsWithTotalsPerUnitGoOneRowPerLine)
     const QMap<QString, QString> &cells = books[0];
     EXPECT_EQ(cells.value("A1"), QStringLiteral("Препараты за 2024 год"));
     const std::pair<const char *, const char *> expected[] = {
-        {"A8", "L01BC02"}, {"B8", "Фторурацил"}, {"C8", "1500"}, {"D8", "мг"},
-        {"A9", ""},        {"C9", "20"},         {"D9", "мл"},   {"A10", "L01XA01"},
-        {"C10", "80"},     {"D10", "мг"},
+        {"A8", "L01BC02"}, {"B8", "Фторурацил"}, {"C8", "1500"},     {"D8", "мг"},  {"A9", ""},
+        {"C9", "20"},      {"D9", "мл"},         {"A10", "L01XA01"}, {"C10", "80"}, {"D10", "мг"},
     };
     for (const auto &[ref, text] : expected)
         EXPECT_EQ(cells.value(QString::fromLatin1(ref)), QString::fromUtf8(text)) << ref;
@@ -177,10 +176,9 @@ TEST_F(PreparationReports, ALongLastColumnIsWrappedIntoFurtherRows)
 {
     Rep.RepTp = 30;
     const QString longUnit = QStringLiteral("международных единиц активности на квадратный метр поверхности тела");
-    Rep.Records = {{{"Иванов Иван Иванович", "01.02.1950", "М", "17", "C18.7", "L01BC02", "Фторурацил", "2", "1500",
-                     longUnit},
-                    1},
-                   {{"Петрова Анна", "03.04.1960", "Ж", "18", "C50.4", "L02BA01", "Тамоксифен", "0", "20", "мг"}, 1}};
+    Rep.Records = {
+        {{"Иванов Иван Иванович", "01.02.1950", "М", "17", "C18.7", "L01BC02", "Фторурацил", "2", "1500", longUnit}, 1},
+        {{"Петрова Анна", "03.04.1960", "Ж", "18", "C50.4", "L02BA01", "Тамоксифен", "0", "20", "мг"}, 1}};
     const QList<QMap<QString, QString>> books = RunExcel([this] { ShowModal_Rep_FR_PREP_2(&Window, &Rep); });
     ASSERT_EQ(books.size(), 1);
     const QMap<QString, QString> &cells = books[0];

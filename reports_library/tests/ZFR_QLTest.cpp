@@ -12,7 +12,7 @@ namespace {
 
 struct TPatient
 {
-    QStringList Values;   // the thirteen column texts
+    QStringList Values; // the thirteen column texts
     int Lines = 1;
 };
 
@@ -20,8 +20,8 @@ TPatient Patient(const QString &name, int lines = 1, const QString &address = QS
 {
     TPatient p;
     p.Lines = lines;
-    p.Values = {name,       "01.02.1950", "М",      "03.04.2020", "активно", "C18.7 Сигмовидная кишка", "05.03.2020",
-                "II",       "",           "",       "1234",       "Заречный", address};
+    p.Values = {name, "01.02.1950", "М",    "03.04.2020", "активно", "C18.7 Сигмовидная кишка", "05.03.2020", "II",
+                "",   "",           "1234", "Заречный",   address};
     return p;
 }
 
@@ -89,8 +89,8 @@ QMap<QString, TXlsxCell> SheetCells(const QString &archive)
             formatBorders << styles.attributes().value(QLatin1String("borderId")).toInt();
         else if (name == u"border")
             borders << QString();
-        else if ((name == u"left" || name == u"right" || name == u"top" || name == u"bottom") &&
-                 styles.attributes().hasAttribute(QLatin1String("style")))
+        else if ((name == u"left" || name == u"right" || name == u"top" || name == u"bottom")
+                 && styles.attributes().hasAttribute(QLatin1String("style")))
             borders.last() += name.at(0);
     }
 
@@ -139,9 +139,9 @@ protected:
     TFakeRepQL Rep;
 };
 
-const char *const ValueMemos[] = {"Memo_FIO",        "Memo_BirthDate", "Memo_Sex",     "Memo_Reg_Date", "Memo_Reg_Tp",
-                                  "Memo_Ds_Top",     "Memo_Ds_Date",   "Memo_Ds_Stage", "Memo_UnReg_Date",
-                                  "Memo_UnReg_Tp",   "Memo_CD",        "Memo_Area_Id", "Memo_Address"};
+const char *const ValueMemos[] = {"Memo_FIO",    "Memo_BirthDate", "Memo_Sex",      "Memo_Reg_Date",   "Memo_Reg_Tp",
+                                  "Memo_Ds_Top", "Memo_Ds_Date",   "Memo_Ds_Stage", "Memo_UnReg_Date", "Memo_UnReg_Tp",
+                                  "Memo_CD",     "Memo_Area_Id",   "Memo_Address"};
 
 TEST_F(QueryListReport, PreviewPlacesTheTextsAndGrowsTheBandForSeveralLines)
 {
@@ -151,7 +151,8 @@ TEST_F(QueryListReport, PreviewPlacesTheTextsAndGrowsTheBandForSeveralLines)
     // Column memos drawn bold, italic and underlined still print plain.
     QFile file(FRoot.filePath(QStringLiteral("RTMP/QL.fr3")));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray xml = file.readAll().replace(R"(valign="top")", R"(valign="top" bold="1" italic="1" underline="1")");
+    const QByteArray xml =
+        file.readAll().replace(R"(valign="top")", R"(valign="top" bold="1" italic="1" underline="1")");
     ASSERT_TRUE(file.resize(0));
     file.write(xml);
     file.close();
@@ -187,7 +188,8 @@ TEST_F(QueryListReport, PreviewPlacesTheTextsAndGrowsTheBandForSeveralLines)
 
 TEST_F(QueryListReport, ExcelLoadWritesOneRowPerLineAndABorderUnderEachRecord)
 {
-    TPatient twoNames = Patient(QStringLiteral("Сидоров Петр\r\nПетрович"), 3, QStringLiteral("ул. Лесная,\nд. 5,\nкв. 7"));
+    TPatient twoNames =
+        Patient(QStringLiteral("Сидоров Петр\r\nПетрович"), 3, QStringLiteral("ул. Лесная,\nд. 5,\nкв. 7"));
     Rep.Patients = {Patient(QStringLiteral("Иванов И.И.")), twoNames, Patient(QStringLiteral("Пустой"), 0),
                     Patient(QStringLiteral("Орлова О.О."), 1, QStringLiteral("ул. Мира,\nд. 2"))};
     QStringList progress;
@@ -210,8 +212,8 @@ TEST_F(QueryListReport, ExcelLoadWritesOneRowPerLineAndABorderUnderEachRecord)
     struct TRow
     {
         int row;
-        QStringList texts;   // by column; empty: see below
-        const char *bottom;  // the cells' bottom edge: "b" or ""
+        QStringList texts;  // by column; empty: see below
+        const char *bottom; // the cells' bottom edge: "b" or ""
     };
     QStringList first = Rep.Patients[0].Values;
     QStringList line1 = twoNames.Values;
@@ -222,11 +224,8 @@ TEST_F(QueryListReport, ExcelLoadWritesOneRowPerLineAndABorderUnderEachRecord)
     line2[12] = "д. 5,";
     QStringList line3(13);
     line3[12] = "кв. 7";
-    const TRow rows[] = {{6, first, "b"},
-                         {7, line1, ""},
-                         {8, line2, ""},
-                         {9, line3, "b"},
-                         {10, Rep.Patients[3].Values, "b"}};
+    const TRow rows[] = {
+        {6, first, "b"}, {7, line1, ""}, {8, line2, ""}, {9, line3, "b"}, {10, Rep.Patients[3].Values, "b"}};
     for (const TRow &r : rows) {
         for (int c = 0; c < 13; ++c) {
             const TXlsxCell cell = cells.value(col[c] + QString::number(r.row));

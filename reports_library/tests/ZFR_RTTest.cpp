@@ -71,7 +71,10 @@ protected:
     void Run() { ShowModal_Rep_FR_RT(&Window, &Rep); }
     // Runs the export and loads the workbook twice from the preview; returns
     // the cells of both workbooks.
-    QList<QMap<QString, QString>> RunExcel() { return LibraryReportFixture::RunExcel([this] { Run(); }, 2); }
+    QList<QMap<QString, QString>> RunExcel()
+    {
+        return LibraryReportFixture::RunExcel([this] { Run(); }, 2);
+    }
 
     TFakeRepRT Rep;
 };
@@ -79,8 +82,11 @@ protected:
 TEST_F(RatesReport, PreviewShowsTheLinesOfEachRecordInTheirBands)
 {
     Rep.Area = QStringLiteral("Заречный, Озерный");
-    Rep.Records = {{1, QStringLiteral("A")}, {4, QStringLiteral("B")}, {0, QStringLiteral("Z")},
-                   {2, QStringLiteral("C")}, {9, QStringLiteral("D")}};
+    Rep.Records = {{1, QStringLiteral("A")},
+                   {4, QStringLiteral("B")},
+                   {0, QStringLiteral("Z")},
+                   {2, QStringLiteral("C")},
+                   {9, QStringLiteral("D")}};
     QStringList bands;
     QStringList texts;
     OnShow = [&](TZfrxPreviewForm &preview) {
@@ -103,8 +109,8 @@ TEST_F(RatesReport, PreviewShowsTheLinesOfEachRecordInTheirBands)
     // A record of n lines shows the data band and n - 1 child bands; one
     // without lines shows none of them; a line count over four is cut to four.
     const QStringList four = {"MasterData_D_1", "Child_D_2", "Child_D_3", "Child_D_4", "Child_D_Bottom"};
-    EXPECT_EQ(bands, QStringList({"MasterData_D_1", "Child_D_Bottom"}) + four + QStringList({"Child_D_Bottom"}) +
-                         QStringList({"MasterData_D_1", "Child_D_2", "Child_D_Bottom"}) + four);
+    EXPECT_EQ(bands, QStringList({"MasterData_D_1", "Child_D_Bottom"}) + four + QStringList({"Child_D_Bottom"})
+                         + QStringList({"MasterData_D_1", "Child_D_2", "Child_D_Bottom"}) + four);
 
     QStringList expected = {"Memo_Year=2025", "Memo_T_Region=Северная область", "Memo_T_Area=Заречный, Озерный"};
     const QString captionMemos[] = {"Memo_Top_", "Memo_MKB_10_", "Memo_Sex_", "Memo_Stand_", "Memo_StandError_"};
@@ -134,7 +140,7 @@ TEST_F(RatesReport, ExcelLoadWritesTitlesAndRatesAndDropsTheDistrictRowsWithoutD
         Rep.Records << TRecord{3, QStringLiteral("R%1").arg(i)};
     Rep.Records << TRecord{0, QStringLiteral("E")} << TRecord{2, QStringLiteral("S")};
     const QString titleText = QStringLiteral("Заболеваемость различных возрастно-половых групп населения "
-                                         "злокачественными новообразованиями за 2025 год");
+                                             "злокачественными новообразованиями за 2025 год");
     for (const bool hasArea : {true, false}) {
         SCOPED_TRACE(hasArea ? "districts" : "whole region");
         Rep.Area = hasArea ? QStringLiteral("Заречный") : QString();
@@ -153,7 +159,8 @@ TEST_F(RatesReport, ExcelLoadWritesTitlesAndRatesAndDropsTheDistrictRowsWithoutD
             SCOPED_TRACE(b);
             const int title = titles[b] - titleShift(b);
             EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(title)), titleText);
-            EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(title + 3)), QStringLiteral("территория: Северная область"));
+            EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(title + 3)),
+                      QStringLiteral("территория: Северная область"));
             if (hasArea) {
                 EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(areas[b])), QStringLiteral("районы: Заречный"));
             }

@@ -1,8 +1,8 @@
 // The load into a MedStat table: the records of the report's year,
 // territory and form are found and written field by field; the table is
 // made and read back with shapelib.
-#include "foundation/ZDialogs.h"
 #include "reports_library/ZMedStat.h"
+#include "foundation/ZDialogs.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
     {
         path = MakeTable(dir.path(), {{"16", "1234", "0070000", "002000", "001"},
                                       {"16", "1234", "0070000", "002000", "002"},
-                                      {"15", "1234", "0070000", "002000", "001"},   // another year
+                                      {"15", "1234", "0070000", "002000", "001"}, // another year
                                       {"16", "1234", "0070000", "002000", "003", true},
                                       {"16", "1234", "0070000", "002010", "001"}});
         previous = ZSetMedStatPrompt([this](QString &ATerr, QString &AFile) {
@@ -81,9 +81,9 @@ protected:
         };
         load.Restart = [this] { ++restarts; };
         load.Rows = [=](const TZMedStatRowSink &ARow) {
-            return ARow(QStringLiteral("002000"), QStringLiteral("01"), {{5, "7", true}, {24, "2", true}}) &&
-                   ARow(QStringLiteral("002000"), QStringLiteral("02"), {{5, ARow2Value, true}}) &&
-                   ARow(QStringLiteral("002010"), QStringLiteral("01"), {{1, "4", true}, {3, "2", true}});
+            return ARow(QStringLiteral("002000"), QStringLiteral("01"), {{5, "7", true}, {24, "2", true}})
+                   && ARow(QStringLiteral("002000"), QStringLiteral("02"), {{5, ARow2Value, true}})
+                   && ARow(QStringLiteral("002010"), QStringLiteral("01"), {{1, "4", true}, {3, "2", true}});
         };
         return load;
     }
@@ -106,11 +106,11 @@ TEST_F(MedStat, WritesTheRowsOfTheYearTerritoryAndForm)
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Данные загружены в таблицу MS.dbf"));
     EXPECT_EQ(promptedTerr, QStringLiteral("1234"));
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(Field(path, 0, 9), 7);   // column 5 of row 001
-    EXPECT_EQ(Field(path, 0, 28), 2);  // column 24
+    EXPECT_EQ(Field(path, 0, 9), 7);  // column 5 of row 001
+    EXPECT_EQ(Field(path, 0, 28), 2); // column 24
     EXPECT_EQ(Field(path, 1, 9), 4);
-    EXPECT_EQ(Field(path, 2, 9), 0);   // 2015 untouched
-    EXPECT_EQ(Field(path, 4, 5), 4);   // table 2010, column 1
+    EXPECT_EQ(Field(path, 2, 9), 0); // 2015 untouched
+    EXPECT_EQ(Field(path, 4, 5), 4); // table 2010, column 1
     EXPECT_EQ(Field(path, 4, 7), 2);
 
     // Field names and types as MedStat made them.
@@ -136,15 +136,18 @@ TEST_F(MedStat, StopsWithTheReasonAndKeepsWhatWasWritten)
     const QString notFound = QStringLiteral("Не найдены данные в таблице ") + path;
     TZMedStatLoad missingRow = Load();
     missingRow.Rows = [](const TZMedStatRowSink &ARow) {
-        return ARow(QStringLiteral("002000"), QStringLiteral("01"), {{5, "9", true}}) &&
-               ARow(QStringLiteral("002010"), QStringLiteral("05"), {{1, "1", true}});
+        return ARow(QStringLiteral("002000"), QStringLiteral("01"), {{5, "9", true}})
+               && ARow(QStringLiteral("002010"), QStringLiteral("05"), {{1, "1", true}});
     };
     const TCase cases[] = {
-        {"short territory", Load(QStringLiteral("4"), 2016, QStringLiteral("123")), "Не определен код территории", 0, 0},
+        {"short territory", Load(QStringLiteral("4"), 2016, QStringLiteral("123")), "Не определен код территории", 0,
+         0},
         {"another year", Load(QStringLiteral("4"), 2008), nullptr, 1, 0},
         {"missing row", missingRow, "Не найдена строка данных с номером 005 таблицы 002010", 1, 9},
-        {"not a number", Load(QStringLiteral("4,5")), "Ошибка при загрузке данных в таблицу программы Медстат\r\n"
-                                                      "'4,5' is not a valid integer value", 1, 7},
+        {"not a number", Load(QStringLiteral("4,5")),
+         "Ошибка при загрузке данных в таблицу программы Медстат\r\n"
+         "'4,5' is not a valid integer value",
+         1, 7},
     };
     for (const TCase &c : cases) {
         path = MakeTable(dir.path(), {{"16", "1234", "0070000", "002000", "001"},

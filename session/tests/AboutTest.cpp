@@ -1,9 +1,9 @@
 // The About box's version lines and the names of operating systems.
+#include "session/About.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/IAppServer.h"
-#include "session/About.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"
@@ -53,11 +53,14 @@ protected:
     {
         QString file, product, error;
         ZGetExeVersionInfo(file, product, error);
-        return {QStringLiteral("Velmora6JD"), QStringLiteral("версия продукта: ") + product,
+        return {QStringLiteral("Velmora6JD"),
+                QStringLiteral("версия продукта: ") + product,
                 QStringLiteral("версия файла: ") + file,
-                QStringLiteral("ОС клиента: ") + TOSInfo::ProductName() + QStringLiteral(" (")
-                    + TOSInfo::BuildNumber() + QStringLiteral(")"),
-                QString(), QStringLiteral("VmSr6JD"), QStringLiteral("версия продукта: 6.4"),
+                QStringLiteral("ОС клиента: ") + TOSInfo::ProductName() + QStringLiteral(" (") + TOSInfo::BuildNumber()
+                    + QStringLiteral(")"),
+                QString(),
+                QStringLiteral("VmSr6JD"),
+                QStringLiteral("версия продукта: 6.4"),
                 QStringLiteral("версия файла: 6.4.1.1")};
     }
 
@@ -81,8 +84,7 @@ TEST_F(AboutBox, VersionLines)
           QStringLiteral("ОС сервера: Windows 7 (сборка 7601, Service Pack 1)")}},
         {"every upgrade level in order",
          [this](TServerInfoServer &) { SetLevels(1, 2, 3, 4, 5); },
-         {QStringLiteral("версия базы данных: 6.4.1.1"),
-          QStringLiteral("база данных обновлена до версии: zref-1"),
+         {QStringLiteral("версия базы данных: 6.4.1.1"), QStringLiteral("база данных обновлена до версии: zref-1"),
           QStringLiteral("база данных обновлена до версии: zvmrn-2"),
           QStringLiteral("база данных обновлена до версии: zigx-3"),
           QStringLiteral("база данных обновлена до версии: zdoc-4"),
@@ -115,8 +117,7 @@ TEST_F(AboutBox, VersionLines)
           QStringLiteral("ОС сервера: Debian GNU/Linux 12 (сборка 7601)")}},
         {"an unknown product code still fills the box",
          [](TServerInfoServer &s) { s.Reply[3] = 10; },
-         {QStringLiteral("версия базы данных: 6.4.1.1"),
-          QStringLiteral("ОС сервера:  (сборка 7601, Service Pack 1)")}},
+         {QStringLiteral("версия базы данных: 6.4.1.1"), QStringLiteral("ОС сервера:  (сборка 7601, Service Pack 1)")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,8 +189,7 @@ TEST(OSInfo, ProductNamesAndPlatforms)
 
 // The stand-in server answers with its own system's name.
 class AboutStandin : public StandinSession
-{
-};
+{};
 
 TEST_F(AboutStandin, ServerLineNamesTheServersSystem)
 {

@@ -1,16 +1,15 @@
 // The dataset wrapper over in-memory datasets: opening per mode, filters, the
 // remembered record, save points over the change log, key allocation, audit
 // stamping at save time, Z-values; and the packed hospitalisation supplement.
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/IAppServer.h"
 #include "session/TZCDSInfo.h"
 #include "session/ZSysInfo.h"
-#include <gtest/gtest.h>
-
 #include <QSet>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,9 +30,9 @@ enum TRegistry { rgDefault, rgBasic, rgOther };
 // The operations table of a card: two parent columns, the key, the parent
 // diagnosis, the condition and the audit columns.
 const QList<TPacketField> OperFields = {
-    {"DBCD", ftInteger},   {"PatientCD", ftInteger}, {"OperCD", ftInteger},   {"DsCD", ftSmallint},
-    {"OperCond", ftSmallint}, {"SDate", ftSmallint}, {"AddSDate", ftSmallint}, {"UserCD", ftSmallint},
-    {"AddUserCD", ftSmallint},
+    {"DBCD", ftInteger},      {"PatientCD", ftInteger}, {"OperCD", ftInteger},
+    {"DsCD", ftSmallint},     {"OperCond", ftSmallint}, {"SDate", ftSmallint},
+    {"AddSDate", ftSmallint}, {"UserCD", ftSmallint},   {"AddUserCD", ftSmallint},
 };
 enum { cDBCD, cPatientCD, cOperCD, cDsCD, cOperCond, cSDate, cAddSDate, cUserCd, cAddUserCd };
 
@@ -58,9 +57,16 @@ protected:
     std::unique_ptr<TZSysInfo> SysInfo(bool basic)
     {
         server.Packets["Provider_SysInfo"] = {
-            {{"RegionCD", ftSmallint}, {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
-             {"MapNumberTP", ftSmallint}, {"BoolValues", ftInteger}, {"SuppInfo", ftBlob}, {"DBCD", ftInteger},
-             {"LocDBCD", ftSmallint}, {"BasicLocDB", ftBoolean}, {"DBVERINFO", ftInteger}},
+            {{"RegionCD", ftSmallint},
+             {"OrgName", ftString, 64},
+             {"CurrYear", ftSmallint},
+             {"MapNumberTP", ftSmallint},
+             {"BoolValues", ftInteger},
+             {"SuppInfo", ftBlob},
+             {"DBCD", ftInteger},
+             {"LocDBCD", ftSmallint},
+             {"BasicLocDB", ftBoolean},
+             {"DBVERINFO", ftInteger}},
             {{83, QString("Орг"), 2025, 2, 0, QByteArray(), 7, basic ? 1 : 2, true, 1}}};
         auto info = std::make_unique<TZSysInfo>(&sysCDS, &server, "Provider_SysInfo");
         info->Load();
@@ -154,9 +160,9 @@ TEST_F(CDSInfo, NextKeyFollowsTheParityOfTheLocalRegistry)
         TRegistry Registry;
         qint32 From, Next;
     } const cases[] = {
-        {rgBasic, 6, 7},     {rgBasic, 7, 9},    {rgBasic, 0, 1},    {rgBasic, -1, 1},  {rgBasic, -2, -1},
-        {rgOther, 6, 8},     {rgOther, 7, 8},    {rgOther, 0, 2},    {rgOther, -1, 0},  {rgOther, -3, -2},
-        {rgDefault, 7, 8},   {rgDefault, 6, 7},  {rgDefault, -1, 0},
+        {rgBasic, 6, 7},   {rgBasic, 7, 9},   {rgBasic, 0, 1},    {rgBasic, -1, 1}, {rgBasic, -2, -1},
+        {rgOther, 6, 8},   {rgOther, 7, 8},   {rgOther, 0, 2},    {rgOther, -1, 0}, {rgOther, -3, -2},
+        {rgDefault, 7, 8}, {rgDefault, 6, 7}, {rgDefault, -1, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString("registry %1 from %2").arg(c.Registry).arg(c.From).toStdString());
@@ -378,8 +384,7 @@ struct TStamp
 
 TStamp StampOf(const TDeltaChange &change)
 {
-    return {change.Cur[cSDate], change.Cur[cAddSDate], change.Cur[cUserCd], change.Cur[cAddUserCd],
-            change.Cur[cDBCD]};
+    return {change.Cur[cSDate], change.Cur[cAddSDate], change.Cur[cUserCd], change.Cur[cAddUserCd], change.Cur[cDBCD]};
 }
 
 TEST_F(CDSInfo, AuditColumnsAreStampedAtSaveNotAtPost)
@@ -474,7 +479,7 @@ class ZValues : public ::testing::Test
 protected:
     ZValues() : info(true)
     {
-        const QList<TPacketField> fields = {{"DBCD", ftInteger},    {"CD", ftInteger},     {"DsCD", ftSmallint},
+        const QList<TPacketField> fields = {{"DBCD", ftInteger},     {"CD", ftInteger},      {"DsCD", ftSmallint},
                                             {"TreatCD", ftSmallint}, {"PrepCD", ftSmallint}, {"RefCD", ftSmallint},
                                             {"ZValue", ftInteger}};
         for (const TPacketField &f : fields)
@@ -563,8 +568,14 @@ TEST(HospSuppInfo, StoredFormRoundTrips)
         bool IsNull;
         QByteArray Stored;
     } const cases[] = {
-        {"ab", false, QByteArray("\x02" "ab", 3)},
-        {"ab", true, QByteArray("\x02" "ab", 3)},
+        {"ab", false,
+         QByteArray("\x02"
+                    "ab",
+                    3)},
+        {"ab", true,
+         QByteArray("\x02"
+                    "ab",
+                    3)},
         {"", false, QByteArray(1, '\0')},
         {"", true, QByteArray()},
         {cyr, false, QByteArray(1, char(cyr.size())) + QByteArray::fromHex("a8e620e220eff3f2e8")},
@@ -595,8 +606,14 @@ TEST(HospSuppInfo, MalformedStoredFormsReadSafely)
         {QByteArray(), ""},
         {QByteArray(1, '\0'), ""},
         {QByteArray("\x05"), ""},
-        {QByteArray("\x09" "abc"), "abc"},
-        {QByteArray("\x00" "a\x00" "b", 4), QString("a") + QChar(0) + "b"},
+        {QByteArray("\x09"
+                    "abc"),
+         "abc"},
+        {QByteArray("\x00"
+                    "a\x00"
+                    "b",
+                    4),
+         QString("a") + QChar(0) + "b"},
     };
     for (const auto &c : cases) {
         TZHospSuppInfo info;
@@ -605,7 +622,9 @@ TEST(HospSuppInfo, MalformedStoredFormsReadSafely)
         EXPECT_EQ(info.Singularity, c.Text);
     }
     TZHospSuppInfo info;
-    info.LoadFromString(QByteArray("\x02" "ab"), true);
+    info.LoadFromString(QByteArray("\x02"
+                                   "ab"),
+                        true);
     EXPECT_TRUE(info.ZIsNull());
     info.Clear();
     EXPECT_TRUE(info.IsEmpty());

@@ -1,23 +1,23 @@
 // The routines every editor shares: required-field and input checks with
 // their messages and focus, conversions, key filters, enabling by mode,
 // dataset rows, the vocabulary callbacks and the edit bracket.
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/T_dmCON.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
+#include "session/ZFormGroups.h"
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
 #include "session/ZNumText.h"
 #include "session/ZSessionData.h"
 #include "session/ZVocServer.h"
-#include "session/T_dmCON.h"
-#include "session/ZFormGroups.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,8 +72,7 @@ struct TTwoPageForm
 };
 
 class TDerivedEdit : public QLineEdit
-{
-};
+{};
 
 TEST(RequiredFields, MessageActivePageAndFocusByControlKind)
 {
@@ -99,14 +98,23 @@ TEST(RequiredFields, MessageActivePageAndFocusByControlKind)
     auto *disabled = new QLineEdit;
     disabled->setEnabled(false);
 
-    const struct {
+    const struct
+    {
         QWidget *control;
         bool filled;
     } cases[] = {
-        {blank, false},   {filled, true},  {dateEdit, false}, {zcombo, false}, {combo, false},
-        {memo, false},    {check, false},  {checked, true},   {radio, false},
+        {blank, false},
+        {filled, true},
+        {dateEdit, false},
+        {zcombo, false},
+        {combo, false},
+        {memo, false},
+        {check, false},
+        {checked, true},
+        {radio, false},
         // any other class, even an edit's subclass, counts as empty
-        {label, false},   {derived, false},
+        {label, false},
+        {derived, false},
         // a disabled field is enabled to take the focus
         {disabled, false},
     };
@@ -115,7 +123,8 @@ TEST(RequiredFields, MessageActivePageAndFocusByControlKind)
         f.pages->setCurrentIndex(0);
         TZRecordingMessageSink sink;
         const QString caption = QString::fromLatin1(c.control->metaObject()->className());
-        EXPECT_EQ(ZCheckFilled_Page(c.control, ZNotFilledText(caption), f.pages, f.second), c.filled) << qPrintable(caption);
+        EXPECT_EQ(ZCheckFilled_Page(c.control, ZNotFilledText(caption), f.pages, f.second), c.filled)
+            << qPrintable(caption);
         if (c.filled) {
             EXPECT_TRUE(sink.Shown().isEmpty());
             EXPECT_EQ(f.pages->currentIndex(), 0);
@@ -167,7 +176,8 @@ TEST(RequiredFields, ConditionAndInputErrors)
     EXPECT_EQ(QApplication::focusWidget(), button);
 
     // Old passport: all empty or all filled; a number of 0 is wrong.
-    const struct {
+    const struct
+    {
         const char *ser, *letters, *num;
         const char *message;
         QLineEdit *focus;
@@ -218,9 +228,14 @@ TEST(RequiredFields, ConditionAndInputErrors)
 TEST(Conversions, NumbersWithTheDecimalComma)
 {
     TZRecordingMessageSink sink;
-    const struct { const char *text; double value; bool error; } floats[] = {
-        {"", 0, false}, {"2,5", 2.5, false}, {"-0,25", -0.25, false}, {" 7 ", 7, false}, {"1,5E3", 1500, false},
-        {"2.5", 0, true}, {"abc", 0, true}, {"$1F", 0, true}, {"1,2,3", 0, true}, {"nan", 0, true},
+    const struct
+    {
+        const char *text;
+        double value;
+        bool error;
+    } floats[] = {
+        {"", 0, false},   {"2,5", 2.5, false}, {"-0,25", -0.25, false}, {" 7 ", 7, false},  {"1,5E3", 1500, false},
+        {"2.5", 0, true}, {"abc", 0, true},    {"$1F", 0, true},        {"1,2,3", 0, true}, {"nan", 0, true},
     };
     for (const auto &c : floats) {
         sink.Clear();
@@ -231,7 +246,12 @@ TEST(Conversions, NumbersWithTheDecimalComma)
         }
     }
 
-    const struct { double value; const char *str; const char *sql; } out[] = {
+    const struct
+    {
+        double value;
+        const char *str;
+        const char *sql;
+    } out[] = {
         {2.5, "2,5", "2.5"}, {0, "", "0"}, {-1.25, "-1,25", "-1.25"}, {1e20, "1E20", "1E20"}, {1e-7, "1E-7", "1E-7"},
     };
     for (const auto &c : out) {
@@ -250,7 +270,11 @@ TEST(Conversions, NumbersWithTheDecimalComma)
         EXPECT_THROW(ZStrToInt(QString::fromLatin1(bad)), EZInputError) << bad;
 
     QString text;
-    const struct { std::function<void(QString &)> f; const char *expected; } ints[] = {
+    const struct
+    {
+        std::function<void(QString &)> f;
+        const char *expected;
+    } ints[] = {
         {[](QString &t) { ZIntToStr(0, t); }, ""},
         {[](QString &t) { ZIntToStr(-4, t); }, "-4"},
         {[](QString &t) { ZIntToStr_NotNeg(-1, t); }, ""},
@@ -270,9 +294,14 @@ TEST(Conversions, NumbersWithTheDecimalComma)
 
 TEST(Conversions, KeyFilters)
 {
-    const struct { const char *text; char16_t key; bool result; } floats[] = {
-        {"1", u'5', true}, {"1", u',', true}, {"1,5", u',', false}, {"", u'x', false}, {"", 27, true},
-        {"", 8, true}, {"1,2,", u'3', false}, {"", u'.', false},
+    const struct
+    {
+        const char *text;
+        char16_t key;
+        bool result;
+    } floats[] = {
+        {"1", u'5', true}, {"1", u',', true}, {"1,5", u',', false},  {"", u'x', false},
+        {"", 27, true},    {"", 8, true},     {"1,2,", u'3', false}, {"", u'.', false},
     };
     for (const auto &c : floats) {
         QChar key(c.key);
@@ -289,10 +318,13 @@ TEST(Conversions, KeyFilters)
     key = QChar(u'4');
     EXPECT_TRUE(ZKeyPress_Digits(key));
 
-    const struct { char16_t in; char16_t out; } roman[] = {
-        {u'x', u'X'}, {u'X', u'X'}, {u'ч', u'X'}, {u'Ч', u'X'}, {u'i', u'I'}, {u'ш', u'I'}, {u'м', u'V'},
-        {u'д', u'L'}, {u'ь', u'M'}, {u'd', u'D'}, {u'в', u'D'}, {u'В', u'D'}, {8, 8}, {27, 0}, {u'q', 0},
-        {u'5', 0},
+    const struct
+    {
+        char16_t in;
+        char16_t out;
+    } roman[] = {
+        {u'x', u'X'}, {u'X', u'X'}, {u'ч', u'X'}, {u'Ч', u'X'}, {u'i', u'I'}, {u'ш', u'I'}, {u'м', u'V'}, {u'д', u'L'},
+        {u'ь', u'M'}, {u'd', u'D'}, {u'в', u'D'}, {u'В', u'D'}, {8, 8},       {27, 0},      {u'q', 0},    {u'5', 0},
     };
     for (const auto &c : roman) {
         QChar k(c.in);
@@ -362,7 +394,12 @@ TEST(Helpers, EnableByMode)
     QPushButton add, edit, view, del, grid, further;
     const QList<QWidget *> all{&add, &edit, &view, &del, &grid, &further};
     // Enabled state of add, edit, view, delete, grid, further with rows.
-    const struct { TZMode mode; bool rows; std::array<bool, 6> on; } cases[] = {
+    const struct
+    {
+        TZMode mode;
+        bool rows;
+        std::array<bool, 6> on;
+    } cases[] = {
         {mdEDIT, true, {true, true, true, true, true, true}},
         {mdADD, false, {true, false, false, false, false, false}},
         {mdVIEW, true, {false, false, true, false, true, false}},
@@ -449,13 +486,13 @@ private:
 TEST(ServerCallbacks, EditBracketMessages)
 {
     qint32 code = 0;
-    TScriptedServer server([&code](qint32 dispId, QVariantList &args) {
-        args[dispId == ZDisp::RefUser_GetChanged ? 2 : 1] = code;
-    });
+    TScriptedServer server(
+        [&code](qint32 dispId, QVariantList &args) { args[dispId == ZDisp::RefUser_GetChanged ? 2 : 1] = code; });
     const QString busy = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
     const QString other = QStringLiteral("Справочник редактирует другой пользователь");
     const QString error = QStringLiteral("Ошибка при открытии справочника пользователя для редактирования");
-    const struct {
+    const struct
+    {
         std::function<bool()> call;
         qint32 code;
         bool result;

@@ -1,8 +1,8 @@
+#include "session/IVmServer6JDDisp.h"
 #include "codec/ZSystem.h"
 #include "platform/remote/FrameCodec.h"
-#include "session/IVmServer6JDDisp.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(IVmServer6JDDisp, TransportFailuresBecomeProgramExceptions)
     TFakeServer fake;
     IVmServer6JDDisp disp(&fake);
     QVariantList args;
-    const struct {
+    const struct
+    {
         TZReplyStatus status;
         bool terminates;
     } cases[] = {
@@ -31,7 +32,9 @@ TEST(IVmServer6JDDisp, TransportFailuresBecomeProgramExceptions)
         {TZReplyStatus::NotLoggedIn, true},
     };
     for (const auto &c : cases) {
-        fake.OnCall = [&](qint32, QVariantList &) -> QVariant { throw EAppServerError(c.status, QStringLiteral("текст")); };
+        fake.OnCall = [&](qint32, QVariantList &) -> QVariant {
+            throw EAppServerError(c.status, QStringLiteral("текст"));
+        };
         try {
             disp.Invoke(ZDisp::CheckClientState, args);
             ADD_FAILURE();

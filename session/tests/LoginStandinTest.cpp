@@ -1,8 +1,8 @@
 // The login dialog and the command-line login against a real stand-in
 // server process.
 #include "codec/TZRc6RApi.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/PW_EXT.h"
@@ -134,8 +134,7 @@ TEST_F(LoginStandin, RestartOfAUserAlreadyLoggedIn)
     try {
         dmCON.ZPollServerState(*firstServer);
         ADD_FAILURE();
-    } catch (const EZRuntimeError_VmSrTerminate &) {
-    }
+    } catch (const EZRuntimeError_VmSrTerminate &) {}
     second.ZDoDisconnection();
     _dmCON = saved;
     ZActiveConnection = firstConnection;

@@ -1,7 +1,7 @@
 #include "FakeLoginServer.h"
 #include "codec/TZRc6RApi.h"
-#include "foundation/ZDialogs.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
@@ -66,7 +66,14 @@ protected:
 
 TEST_F(Login, HostTextGivesHostAndPort)
 {
-    const struct { const char *host; bool opens; const char *openedHost; quint16 port; const char *portText; } cases[] = {
+    const struct
+    {
+        const char *host;
+        bool opens;
+        const char *openedHost;
+        quint16 port;
+        const char *portText;
+    } cases[] = {
         {"srv.local", true, "srv.local", 211, nullptr},
         {"127.0.0.1:2211", true, "127.0.0.1", 2211, nullptr},
         {"srv:abc", false, "", 0, "abc"},
@@ -122,7 +129,7 @@ TEST_F(Login, HandshakeSendsPrefixedSecretsInOrder)
 struct CodeCase
 {
     qint32 code;
-    const char *title;    // nullptr: no box
+    const char *title; // nullptr: no box
     const char *text;
     bool result, passwordKept, connectionKept;
 };
@@ -207,13 +214,14 @@ TEST_F(Login, AlreadyRunningRestartedOnYes)
     sink.Script({IDYES});
     ASSERT_TRUE(form.ZLogin());
     ASSERT_EQ(server.LoginCalls.size(), 2);
-    EXPECT_EQ(server.DispIds, (QList<qint32>{ZDisp::SetClientInfo, ZDisp::GetLoginKeys, ZDisp::Login, ZDisp::GetLoginKeys, ZDisp::Login}));
+    EXPECT_EQ(server.DispIds, (QList<qint32>{ZDisp::SetClientInfo, ZDisp::GetLoginKeys, ZDisp::Login,
+                                             ZDisp::GetLoginKeys, ZDisp::Login}));
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text,
-              QStringLiteral("Пользователь с логином IVANOV ") + CRLF + "уже запущен на данном компьютере." + CRLF + CRLF
-                  + "Перезапустить данного пользователя?" + CRLF + CRLF
-                  + "При перзапуске пользователя могут быть потеряны данные," + CRLF
-                  + "которые редактировал данный пользователь!");
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Пользователь с логином IVANOV ") + CRLF
+                                           + "уже запущен на данном компьютере." + CRLF + CRLF
+                                           + "Перезапустить данного пользователя?" + CRLF + CRLF
+                                           + "При перзапуске пользователя могут быть потеряны данные," + CRLF
+                                           + "которые редактировал данный пользователь!");
     EXPECT_EQ(server.LoginCalls.at(0).at(4).toInt(), 0);
     EXPECT_EQ(server.LoginCalls.at(1).at(4).toInt(), 1);
     const QString key1 = DecryptWireSecret(server.LoginCalls.at(0).at(2)).mid(server.Prefixes.at(0).size());
@@ -273,7 +281,12 @@ TEST_F(Login, FullReplyFillsLevelsAndRight)
 
 TEST_F(Login, UpdateNeedAgainstTheAutomaticUpdateRight)
 {
-    const struct { TZUpdateNeed need; bool right; const char *refusal; } cases[] = {
+    const struct
+    {
+        TZUpdateNeed need;
+        bool right;
+        const char *refusal;
+    } cases[] = {
         {unNo, false, nullptr},
         {unYes_Offer, false, nullptr},
         {unYes, true, nullptr},
@@ -297,9 +310,9 @@ TEST_F(Login, UpdateNeedAgainstTheAutomaticUpdateRight)
         if (c.refusal) {
             ASSERT_EQ(sink.Shown().size(), 1);
             EXPECT_EQ(sink.Shown().at(0).Text,
-                      QStringLiteral("Версия клиентского приложения Velmora6JD (") + ZClientVer().FileVersion() + ")" + CRLF
-                          + "не соответствует версии серверного приложения приложения VmSr6JD (6.0.0.9)." + CRLF + "srv"
-                          + CRLF + QString::fromUtf8(c.refusal));
+                      QStringLiteral("Версия клиентского приложения Velmora6JD (") + ZClientVer().FileVersion() + ")"
+                          + CRLF + "не соответствует версии серверного приложения приложения VmSr6JD (6.0.0.9)." + CRLF
+                          + "srv" + CRLF + QString::fromUtf8(c.refusal));
             EXPECT_FALSE(pw.Connected());
         }
         pw.ZDoDisconnection();
@@ -314,11 +327,10 @@ TEST_F(Login, BackupRunningRefusesWithTheWarning)
     server.Answers = {answer};
     EXPECT_FALSE(form.ZLogin());
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Идет копирование") + CRLF + CRLF + "Внимание!" + CRLF
-                                           + "Не закончено резервное копирование." + CRLF
-                                           + "Введенные данные пишутся во временный файл." + CRLF
-                                           + "Эта проблема может привести к потере данных!" + CRLF
-                                           + "Сообщите об этом администратору!");
+    EXPECT_EQ(sink.Shown().at(0).Text,
+              QStringLiteral("Идет копирование") + CRLF + CRLF + "Внимание!" + CRLF
+                  + "Не закончено резервное копирование." + CRLF + "Введенные данные пишутся во временный файл." + CRLF
+                  + "Эта проблема может привести к потере данных!" + CRLF + "Сообщите об этом администратору!");
     EXPECT_FALSE(form.Connected());
 }
 
@@ -429,8 +441,14 @@ TEST_F(Login, EnterMovesTheFocusOnAndLogsInFromThePassword)
 
 TEST(ServerState, PollCodes)
 {
-    const struct { qint32 code; bool user; const char *text; } cases[] = {
-        {8, true, "Пользователь с логином IVANOV был перезапущен!\r\nЭтот экземпляр клиентского приложения будет закрыт!"},
+    const struct
+    {
+        qint32 code;
+        bool user;
+        const char *text;
+    } cases[] = {
+        {8, true,
+         "Пользователь с логином IVANOV был перезапущен!\r\nЭтот экземпляр клиентского приложения будет закрыт!"},
         {8, false, "Пользователь был перезапущен!\r\nЭтот экземпляр клиентского приложения будет закрыт!"},
         {1, false, "Приложение по техническим причинам закрыто администратором!"},
         {5, false, "Необработааная ошибка на сервере при проверке таймера!"},

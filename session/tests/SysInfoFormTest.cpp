@@ -1,8 +1,8 @@
 // The system settings editor: its field rules and questions against a small
 // scripted server, and saving through a real stand-in server.
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
 #include "session/SysInfo.h"
@@ -40,12 +40,12 @@ public:
         EXPECT_EQ(providerName, "Provider_SysInfo");
         ++Reads;
         TDataPacket packet;
-        packet.Fields = {{"RegionCD", ftSmallint}, {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
+        packet.Fields = {{"RegionCD", ftSmallint},    {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
                          {"MapNumberTP", ftSmallint}, {"BoolValues", ftInteger}, {"SuppInfo", ftBlob},
-                         {"DBCD", ftInteger},         {"LocDBCD", ftSmallint},    {"BasicLocDB", ftBoolean},
+                         {"DBCD", ftInteger},         {"LocDBCD", ftSmallint},   {"BasicLocDB", ftBoolean},
                          {"DBVERINFO", ftInteger}};
-        packet.Rows = {{RegionCD, QStringLiteral("Диспансер"), 2026, 1, 6, QByteArray(), RegionCD * 16777216,
-                        LocDBCD, BasicLocDB, 0}};
+        packet.Rows = {{RegionCD, QStringLiteral("Диспансер"), 2026, 1, 6, QByteArray(), RegionCD * 16777216, LocDBCD,
+                        BasicLocDB, 0}};
         return packet.Encode();
     }
 
@@ -161,10 +161,9 @@ TEST_F(SysInfoForm, FirstRegionAndFirstLocalRegistryAreConfirmed)
     sink.Script({IDNO});
     EXPECT_FALSE(form->ZValidate());
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text,
-              QStringLiteral("Внимание! Верно ли заполнена графа \"1. Регион\"?\n"
-                             "Проверьте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"\n"
-                             "данные этой графы изменить будет нельзя!"));
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Внимание! Верно ли заполнена графа \"1. Регион\"?\n"
+                                                      "Проверьте, так как после выхода из окна \"НАСТРОЙКИ\\СИСТЕМА\"\n"
+                                                      "данные этой графы изменить будет нельзя!"));
     sink.Script({IDYES});
     EXPECT_TRUE(form->ZValidate());
 
@@ -310,7 +309,8 @@ protected:
                     try {
                         form.ZSaveData();
                     } catch (const EZRuntimeError_NoSave &e) {
-                        EXPECT_EQ(e.Message(), QStringLiteral("Изменять системные настройки может только администратор!"));
+                        EXPECT_EQ(e.Message(),
+                                  QStringLiteral("Изменять системные настройки может только администратор!"));
                         throw;
                     }
                 },

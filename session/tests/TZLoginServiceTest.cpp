@@ -1,11 +1,11 @@
 // The login without a dialog, and the session it leaves behind.
-#include "FakeLoginServer.h"
-#include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
-#include "session/ZSessionData.h"
 #include "session/TZLoginService.h"
+#include "FakeLoginServer.h"
+#include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
+#include "session/ZSessionData.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,8 +123,8 @@ TEST_F(LoginService, NothingOfThePreviousUserIsKept)
     ASSERT_EQ(LogIn().Code, lcWrongUser);
     const auto isClean = [] {
         return !ZIsLoggedIn && ZWorkUserCD == 0 && !ZIsUserArea && !ZIsDataEncryption && !ZIsAdminLogin
-            && ZDBLevel_ZRef == 0 && ZDBLevel_ZAdd1 == 0 && !IsPopRatesAvailable && !ZServerVer().Loaded()
-            && !ZUserInfo && !ZSysInfo;
+               && ZDBLevel_ZRef == 0 && ZDBLevel_ZAdd1 == 0 && !IsPopRatesAvailable && !ZServerVer().Loaded()
+               && !ZUserInfo && !ZSysInfo;
     };
     EXPECT_TRUE(isClean());
     // The new session key is made only for a login round.

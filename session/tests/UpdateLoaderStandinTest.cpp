@@ -98,7 +98,8 @@ TEST_F(UpdateDownload, SeveralChunksArriveByteForByteOverAnOldFile)
     EXPECT_TRUE(errorText.isEmpty());
     EXPECT_TRUE(TargetBytes() == Update());
     EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_Close}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk,
+                                           ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_Close}));
     EXPECT_EQ(bar.maximum(), 250001);
     EXPECT_EQ(bar.Step(), 2500);
     EXPECT_EQ(bar.value(), 250001);
@@ -132,9 +133,9 @@ TEST_F(UpdateDownload, ShortOrOversizedChunksAreNotTakenForTheUpdate)
         QVariantList Reply; // the second chunk's answer
         bool Raises;
     } const cases[] = {
-        {{QByteArray(), 0, 0, QString()}, false},                  // ends before the total
-        {{QByteArray(10, 'x'), 11, 0, QString()}, true},           // more than it sent
-        {{QByteArray(100001, 'x'), 100001, 0, QString()}, true},   // more than asked for
+        {{QByteArray(), 0, 0, QString()}, false},                // ends before the total
+        {{QByteArray(10, 'x'), 11, 0, QString()}, true},         // more than it sent
+        {{QByteArray(100001, 'x'), 100001, 0, QString()}, true}, // more than asked for
     };
     for (const auto &c : cases) {
         TInterceptServer server(ZAppServer);
@@ -195,7 +196,8 @@ TEST_F(UpdateDownload, FullDisk)
     EXPECT_TRUE(raised);
     EXPECT_EQ(code, 16385);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка записи в файл"))) << text.toStdString();
-    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk, ZDisp::Update_Close}));
+    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk,
+                                           ZDisp::Update_Close}));
     ExpectNoPackage();
 }
 
@@ -258,7 +260,7 @@ TEST_F(NoUpdate, RefusedOpenLeavesNoFile)
     ZLoadUpdate(&server, "Velmora6JD", target, nullptr, errorText, code);
     EXPECT_EQ(code, 16385);
     EXPECT_EQ(errorText, QStringLiteral("Ошибка при установке обновления приложения Velmora6JD\r\n"
-                                       "Обновление не найдено"));
+                                        "Обновление не найдено"));
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_Close}));
     EXPECT_TRUE(sink.Shown().isEmpty());
     ExpectNoPackage();

@@ -1,9 +1,9 @@
 // Accounts, connected users and own options against a real stand-in server:
 // an administrator and a second client working at the same time.
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDataList.h"
 #include "foundation/ZEncryptComp.h"
-#include "codec/ZSystem.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"

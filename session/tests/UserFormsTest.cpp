@@ -1,9 +1,9 @@
 // The users forms offscreen over a scripted server: connected-user records
 // and their states, the password dialog, the account editor's rules, the
 // accounts list, the own options and the connected-users window.
-#include "foundation/TZComboBox.h"
 #include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -15,15 +15,15 @@
 #include "session/T_dmCON.h"
 #include "session/UserState.h"
 #include "session/User_FB.h"
-#include "testing/WindowFit.h"
 #include "session/ZData_User.h"
 #include "session/ZUserInfo.h"
+#include "testing/WindowFit.h"
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,12 +198,18 @@ TEST(UserEditorKeys, FullNameTakesCyrillicCapitalsAndLoginLatinCapitals)
         bool Ok;
         QChar Out;
     } cases[] = {
-        {QChar(u'а'), true, true, true, QChar(u'А')},  {QChar(u'ё'), false, true, true, QChar(u'Ё')},
-        {' ', true, true, false, ' '},                 {' ', false, true, true, ' '},
-        {'-', true, true, true, '-'},                  {'A', false, true, false, 'A'},
-        {'1', false, true, false, '1'},                {'a', true, false, true, 'A'},
-        {'7', true, false, true, '7'},                 {'_', true, false, true, '_'},
-        {' ', false, false, false, ' '},               {QChar(u'ж'), false, false, false, QChar(u'ж')},
+        {QChar(u'а'), true, true, true, QChar(u'А')},
+        {QChar(u'ё'), false, true, true, QChar(u'Ё')},
+        {' ', true, true, false, ' '},
+        {' ', false, true, true, ' '},
+        {'-', true, true, true, '-'},
+        {'A', false, true, false, 'A'},
+        {'1', false, true, false, '1'},
+        {'a', true, false, true, 'A'},
+        {'7', true, false, true, '7'},
+        {'_', true, false, true, '_'},
+        {' ', false, false, false, ' '},
+        {QChar(u'ж'), false, false, false, QChar(u'ж')},
         {'-', false, false, false, '-'},
     };
     for (const Case &c : cases) {
@@ -365,9 +371,11 @@ TEST_F(UserEditor, TakingOverAnExistingLoginIsAskedAndNoKeepsEverything)
     replaceFlags.clear();
     EXPECT_FALSE(editor.ZInsertNew());
     EXPECT_EQ(replaceFlags, (QList<bool>{false, true}));
-    EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::GetKeyPrefix, ZDisp::User_Add, ZDisp::GetKeyPrefix, ZDisp::User_Add}));
+    EXPECT_EQ(server.Calls,
+              (QList<qint32>{ZDisp::GetKeyPrefix, ZDisp::User_Add, ZDisp::GetKeyPrefix, ZDisp::User_Add}));
     ASSERT_EQ(sink.Shown().size(), 2);
-    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Непредвиденная ошибка ") + CRLF + "при создании нового пользователя!");
+    EXPECT_EQ(sink.Shown()[1].Text,
+              QStringLiteral("Непредвиденная ошибка ") + CRLF + "при создании нового пользователя!");
     EXPECT_EQ(users.RecordCount(), 1);
 }
 
@@ -413,8 +421,11 @@ struct TAccountsList
 {
     TAccountsList(const QList<QVariantList> &accounts, std::function<QString(qint32)> typeCaption = {})
     {
-        server.Packets["Provider_Users"] = {{{"CD", ftSmallint}, {"UType", ftSmallint}, {"USysOpt", ftInteger},
-                                             {"UFIO", ftString, 38}, {"UName", ftString, 31}},
+        server.Packets["Provider_Users"] = {{{"CD", ftSmallint},
+                                             {"UType", ftSmallint},
+                                             {"USysOpt", ftInteger},
+                                             {"UFIO", ftString, 38},
+                                             {"UName", ftString, 31}},
                                             accounts};
         users.SetRemoteServer(&server);
         users.SetProviderName("Provider_Users");
@@ -432,11 +443,10 @@ struct TAccountsList
 
 TEST(AccountsList, TypeColumnShowsAClosedAccountAsClosed)
 {
-    TAccountsList list({{1, 30, 0, QStringLiteral("АДМИН"), "ADMIN"},
-                        {4, 10, qint32(1u << soIsDisabled), QStringLiteral("ЗАКРЫТ"), "BLOCKED"}},
-                       [](qint32 type) {
-                           return type == 30 ? QStringLiteral("Администратор") : QStringLiteral("Пользователь");
-                       });
+    TAccountsList list(
+        {{1, 30, 0, QStringLiteral("АДМИН"), "ADMIN"},
+         {4, 10, qint32(1u << soIsDisabled), QStringLiteral("ЗАКРЫТ"), "BLOCKED"}},
+        [](qint32 type) { return type == 30 ? QStringLiteral("Администратор") : QStringLiteral("Пользователь"); });
     TClientDataSet &users = list.users;
     ASSERT_TRUE(users.Locate("UName", "BLOCKED"));
     EXPECT_EQ(users.FieldByName("Z_UType")->AsString(), QStringLiteral(" Пользователь, закрыт"));
@@ -491,9 +501,9 @@ protected:
     {
         opt.SetRemoteServer(&server);
         opt.SetProviderName("Provider_UserOpt");
-        server.Packets["Provider_UserOpt"] = {{{"CD", ftSmallint}, {"URegion", ftSmallint},
-                                               {"UDefaultMode", ftSmallint}, {"UUserOpt", ftInteger}},
-                                              {{2, 50, 1, 1}}};
+        server.Packets["Provider_UserOpt"] = {
+            {{"CD", ftSmallint}, {"URegion", ftSmallint}, {"UDefaultMode", ftSmallint}, {"UUserOpt", ftInteger}},
+            {{2, 50, 1, 1}}};
         info.UType = 10;
         info.URegion = 50;
         info.UDefaultMode = 1;
@@ -605,7 +615,8 @@ protected:
 
 TEST_F(ConnectedUsersWindow, ListsUsersAndEnablesClosingOnlyForActiveOrdinaryOnes)
 {
-    users = {Record("ADMIN", 1, 1, now, now), Record("IVANOV", 2, 40000, now, now), Record("PETROV", 3, 3, now, now, false)};
+    users = {Record("ADMIN", 1, 1, now, now), Record("IVANOV", 2, 40000, now, now),
+             Record("PETROV", 3, 3, now, now, false)};
     window.Load();
     TClientDataSet *cds = window.CDS_UserState();
     ASSERT_EQ(cds->RecordCount(), 3);

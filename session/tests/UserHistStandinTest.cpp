@@ -124,7 +124,8 @@ TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)
     QVariantList args{packet};
     ZAppServer->Call(ZDisp::UserHist_Save, args);
     EXPECT_EQ(ZDispOut(args, ZArg::UserHist_Save::Code).toInt(), 16385);
-    EXPECT_TRUE(ZDispOut(args, ZArg::UserHist_Save::Text).toString().contains(QStringLiteral("только свой"))) << ZDispOut(args, ZArg::UserHist_Save::Text).toString().toStdString();
+    EXPECT_TRUE(ZDispOut(args, ZArg::UserHist_Save::Text).toString().contains(QStringLiteral("только свой")))
+        << ZDispOut(args, ZArg::UserHist_Save::Text).toString().toStdString();
 }
 
 } // namespace

@@ -2,15 +2,15 @@
 // through the server callbacks is kept on the server in its stored form and
 // reads back whole, in clear sessions and in enciphered ones; the seed's
 // topography reads as the card chooses from it.
+#include "codec/ZVocStoredForm.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZVocStoredForm.h"
 #include "platform/core/AnsiText.h"
-#include "session/ZVocServer.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
+#include "session/ZVocServer.h"
 #include "testing/StandinSession.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -43,7 +43,6 @@ protected:
         sqlite3_close(db);
         return data;
     }
-
 };
 
 // Two roots, a child with a long VL full of zero bytes.
@@ -149,8 +148,8 @@ TEST_F(VocDataStandin, TopographyOffersSubcategoriesAndCategoriesWithoutThem)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->Data()->ID, QByteArray(item.Id));
         EXPECT_EQ(sick.GetNodeTextOfCD(item.Code, tvNone), QString::fromUtf8(item.Text));
-        EXPECT_EQ(sick.GetNodeTextOfCD(item.Code, tvBegin), QString::fromLatin1(item.Id) + QStringLiteral(". ") +
-                                                                 QString::fromUtf8(item.Text));
+        EXPECT_EQ(sick.GetNodeTextOfCD(item.Code, tvBegin),
+                  QString::fromLatin1(item.Id) + QStringLiteral(". ") + QString::fromUtf8(item.Text));
         zid.Load_ChoiceCheckInfo(1, 60);
         sick.SetSelected(item.Code);
         EXPECT_TRUE(sick.ChooseSelected());

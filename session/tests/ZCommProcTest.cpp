@@ -1,8 +1,8 @@
+#include "session/ZCommProc.h"
+#include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "session/ZCommProc.h"
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,11 +17,10 @@ TEST(Roman, NumeralsAndTheirChecks)
         int Value;
         bool Canonical;
     } const cases[] = {
-        {"", 0, true},       {"I", 1, true},      {"IV", 4, true},   {"IX", 9, true},
-        {"XIV", 14, true},   {"XL", 40, true},    {"XCIX", 99, true}, {"CD", 400, true},
-        {"CMXCIX", 999, true}, {"DCCCLXXXVIII", 888, true},
-        {"IIII", 4, false},  {"IC", 99, false},   {"xiv", 0, false}, {"M", 1000, false},
-        {"VX", 5, false},    {"XA", 10, false},
+        {"", 0, true},      {"I", 1, true},     {"IV", 4, true},   {"IX", 9, true},       {"XIV", 14, true},
+        {"XL", 40, true},   {"XCIX", 99, true}, {"CD", 400, true}, {"CMXCIX", 999, true}, {"DCCCLXXXVIII", 888, true},
+        {"IIII", 4, false}, {"IC", 99, false},  {"xiv", 0, false}, {"M", 1000, false},    {"VX", 5, false},
+        {"XA", 10, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Text);
@@ -63,8 +62,14 @@ TEST(PatientSuppInfo, StoredFormRoundTrip)
         {"", "", false, QByteArray(1, '\0')},
         {"", "", true, ""},
         {"Lesnaya, 12", "", false, "\x0bLesnaya, 12"},
-        {"ab", "123", false, "\x02" "ab\x03" "123"},
-        {"", "123", false, QByteArray("\x00\x03" "123", 5)},
+        {"ab", "123", false,
+         "\x02"
+         "ab\x03"
+         "123"},
+        {"", "123", false,
+         QByteArray("\x00\x03"
+                    "123",
+                    5)},
     };
     for (const auto &c : cases) {
         TZPatientSuppInfo info;
@@ -81,16 +86,29 @@ TEST(PatientSuppInfo, StoredFormRoundTrip)
     TZPatientSuppInfo info;
     info.Address = QByteArray(256, 'a');
     EXPECT_THROW(info.GetDataAsString(), EZRuntimeError);
-    EXPECT_THROW(info.LoadFromString("\x09" "short", false), EZRuntimeError);
+    EXPECT_THROW(info.LoadFromString("\x09"
+                                     "short",
+                                     false),
+                 EZRuntimeError);
 }
 
 TEST(PatientSuppInfo, AddressWithoutLoading)
 {
     EXPECT_EQ(TZPatientSuppInfo::GetAddress("\x05"), "");
-    EXPECT_EQ(TZPatientSuppInfo::GetAddress("\x02" "ab\x03" "123"), "ab");
-    EXPECT_EQ(TZPatientSuppInfo::GetAddress("\x09" "abc"), "abc"); // never past the end
-    const QByteArray withZero("\x04" "ab\x00" "c", 5);
-    EXPECT_EQ(TZPatientSuppInfo::GetAddress(withZero), QByteArray("ab\x00" "c", 4));
+    EXPECT_EQ(TZPatientSuppInfo::GetAddress("\x02"
+                                            "ab\x03"
+                                            "123"),
+              "ab");
+    EXPECT_EQ(TZPatientSuppInfo::GetAddress("\x09"
+                                            "abc"),
+              "abc"); // never past the end
+    const QByteArray withZero("\x04"
+                              "ab\x00"
+                              "c",
+                              5);
+    EXPECT_EQ(TZPatientSuppInfo::GetAddress(withZero), QByteArray("ab\x00"
+                                                                  "c",
+                                                                  4));
     EXPECT_EQ(TZPatientSuppInfo::GetAddress_(withZero), "ab");
 }
 

@@ -2,12 +2,12 @@
 // ends; the log record on a real stand-in server and without one; handled
 // errors with their context; start-up before the handler; exceptions thrown
 // from event handlers.
-#include "foundation/ZDialogs.h"
+#include "session/ZGlobExHandler.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
-#include "session/ZGlobExHandler.h"
 #include "session/ZSysInfo.h"
 #include "testing/StandinSession.h"
 #include <QDateTime>
@@ -15,8 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -135,12 +135,18 @@ TEST_F(GlobExHandler, EachExceptionClassIsLoggedShownAndEndedByItsKind)
     const QString runtime = QStringLiteral("Ошибка в процедуре TZPatientInfo.Load");
     const QString socket = QStringLiteral("Потеряно соединение с сервером!");
     const ExceptionCase cases[] = {
-        {"input error", std::make_shared<EZInputError>(input, 1), false, 0, TZMessageRequest::kDialog,
-         QStringLiteral("Ошибка"), input, {}},
+        {"input error",
+         std::make_shared<EZInputError>(input, 1),
+         false,
+         0,
+         TZMessageRequest::kDialog,
+         QStringLiteral("Ошибка"),
+         input,
+         {}},
         {"no-save error", std::make_shared<EZRuntimeError_NoSave>(noSave, 4), false, 0, TZMessageRequest::kBox,
          ErrorBoxTitle, Prefix + noSave, FatalEnd},
-        {"session ended", std::make_shared<EZRuntimeError_VmSrTerminate>(terminate, 8), true, 8,
-         TZMessageRequest::kBox, ErrorBoxTitle, terminate, FatalEnd},
+        {"session ended", std::make_shared<EZRuntimeError_VmSrTerminate>(terminate, 8), true, 8, TZMessageRequest::kBox,
+         ErrorBoxTitle, terminate, FatalEnd},
         {"program error", std::make_shared<EZRuntimeError>(runtime, 16385), true, 16385, TZMessageRequest::kBox,
          ErrorBoxTitle, Prefix + runtime, FatalEnd},
         {"platform error", std::make_shared<ESocketError>(socket), true, -1, TZMessageRequest::kBox, ErrorBoxTitle,
@@ -445,7 +451,6 @@ TEST_F(GlobExHandlerStandin, LostServerFoundByTheStateTimerIsFatalWithTheFailedL
 
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
-    EXPECT_EQ(sink.Shown().at(0).Text,
-              Prefix + QStringLiteral("Потеряно соединение с сервером!") + LogFailedLine);
+    EXPECT_EQ(sink.Shown().at(0).Text, Prefix + QStringLiteral("Потеряно соединение с сервером!") + LogFailedLine);
     EXPECT_EQ(hooks.Events, FatalEnd);
 }

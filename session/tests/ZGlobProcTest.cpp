@@ -1,7 +1,7 @@
-#include "FakeLoginServer.h"
-#include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
 #include "session/ZGlobProc.h"
+#include "FakeLoginServer.h"
+#include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -12,7 +12,12 @@ namespace {
 
 TEST(RegNumber, TextToCode)
 {
-    const struct { const char *text; bool ok; qint32 code; } cases[] = {
+    const struct
+    {
+        const char *text;
+        bool ok;
+        qint32 code;
+    } cases[] = {
         {"1-5", true, 16777216 + 5},
         {"12-16777215", true, 12 * 16777216 + 16777215},
         {"77", true, 77},
@@ -69,7 +74,13 @@ TEST(MapNumberAuto, TextAndValue)
 
 TEST(MapNumber, Split)
 {
-    const struct { const char *text; bool withPrefix; bool ok; const char *prefix, *year, *number; } cases[] = {
+    const struct
+    {
+        const char *text;
+        bool withPrefix;
+        bool ok;
+        const char *prefix, *year, *number;
+    } cases[] = {
         {"05-123/17", true, true, "05", "17", "123"},
         {"5-123/7", true, false, "", "", ""},
         {"5-123/07", true, true, "05", "07", "123"},
@@ -97,7 +108,12 @@ TEST(MapNumber, Split)
 
 TEST(MapNumber, SearchCondition)
 {
-    const struct { const char *prefix, *year; bool any; const char *sql; } cases[] = {
+    const struct
+    {
+        const char *prefix, *year;
+        bool any;
+        const char *sql;
+    } cases[] = {
         {"05", "17", false, "(MapNumber='05-123/17')OR(MapNumber='05-00000123/17')"},
         {"05", "", true, "(MapNumber LIKE '05-123/__')OR(MapNumber LIKE '05-00000123/__')"},
         {"", "", true, "(MapNumber LIKE '__-123/__')OR(MapNumber LIKE '__-00000123/__')"},
@@ -117,9 +133,14 @@ TEST(MapNumber, SearchCondition)
 
 TEST(GlobProc, NextNumberAndConversion)
 {
-    const struct { qint32 value; bool any, odd; qint32 next; } cases[] = {
-        {4, true, false, 5}, {4, false, true, 5}, {5, false, true, 7},
-        {4, false, false, 6}, {5, false, false, 6}, {-3, false, true, -1}, {-3, false, false, -2},
+    const struct
+    {
+        qint32 value;
+        bool any, odd;
+        qint32 next;
+    } cases[] = {
+        {4, true, false, 5},  {4, false, true, 5},   {5, false, true, 7},    {4, false, false, 6},
+        {5, false, false, 6}, {-3, false, true, -1}, {-3, false, false, -2},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZNextNumber(c.value, c.any, c.odd), c.next) << c.value << c.any << c.odd;
@@ -168,7 +189,12 @@ TEST(GlobProc, ServerDate)
 {
     TZRecordingMessageSink sink;
     TFakeLoginServer server;
-    const struct { double now; bool ok; QDate date; } cases[] = {
+    const struct
+    {
+        double now;
+        bool ok;
+        QDate date;
+    } cases[] = {
         {46000.75, true, QDate(1899, 12, 30).addDays(46000)},
         {0, true, QDate(1899, 12, 30)},
         {double(QDate(1899, 12, 30).daysTo(QDate(2050, 1, 1))), false, {}},

@@ -1,10 +1,9 @@
 // The help routine: every topic leads to a page and section of the built
 // guide, F1 opens the topic of the window that has the focus, and a missing
 // guide is named rather than opened.
+#include "session/ZHelpGuide.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZHelp.h"
-#include "session/ZHelpGuide.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>

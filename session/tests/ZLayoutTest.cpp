@@ -1,6 +1,5 @@
 // Names of the age groups, the open-ended last one and indexes outside.
 #include "session/ZLayout.h"
-
 #include <gtest/gtest.h>
 
 TEST(ZLayoutTest, GroupNamesOfEighteenGroups)

@@ -1,6 +1,6 @@
+#include "session/ZRunParams.h"
 #include "codec/ZSystem.h"
 #include "session/ZConsoleParams.h"
-#include "session/ZRunParams.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +18,8 @@ struct ParseCase
     bool isRunParams;
 };
 
-class RunParamsParse : public ::testing::TestWithParam<ParseCase> {};
+class RunParamsParse : public ::testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(RunParamsParse, SetsFieldsAndBits)
 {
@@ -37,15 +38,26 @@ TEST_P(RunParamsParse, SetsFieldsAndBits)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RunParamsParse,
-    ::testing::Values(
-        ParseCase{"LoginOnly", {"-h", "srv:3000", "-l", "IVANOV", "-p", "secret"}, "srv:3000", "IVANOV", "secret", 0x0E, false},
-        ParseCase{"AllFive", {"-h", "srv", "-l", "U", "-p", "P", "-a", "/opt/v/Velmora6JD", "-u", "/tmp/u.exe"}, "srv", "U", "P", 0x3E, true},
-        ParseCase{"UpperCaseSwitch", {"-H", "srv"}, "srv", "", "", 0x02, false},
-        ParseCase{"FirstValueWins", {"-h", "one", "-h", "two"}, "one", "", "", 0x02, false},
-        ParseCase{"UnknownSwitchIgnored", {"-x", "1", "-debug", "-l", "U"}, "", "U", "", 0x04, false},
-        ParseCase{"DashPasswordIsASwitch", {"-l", "U", "-p", "-secret"}, "", "U", "", 0x04, false},
-        ParseCase{"EmptyTokenIsAValue", {"-p", ""}, "", "", "", 0x08, false},
-        ParseCase{"SwitchWithoutValue", {"-h"}, "", "", "", 0x00, false}),
+    ::testing::Values(ParseCase{"LoginOnly",
+                                {"-h", "srv:3000", "-l", "IVANOV", "-p", "secret"},
+                                "srv:3000",
+                                "IVANOV",
+                                "secret",
+                                0x0E,
+                                false},
+                      ParseCase{"AllFive",
+                                {"-h", "srv", "-l", "U", "-p", "P", "-a", "/opt/v/Velmora6JD", "-u", "/tmp/u.exe"},
+                                "srv",
+                                "U",
+                                "P",
+                                0x3E,
+                                true},
+                      ParseCase{"UpperCaseSwitch", {"-H", "srv"}, "srv", "", "", 0x02, false},
+                      ParseCase{"FirstValueWins", {"-h", "one", "-h", "two"}, "one", "", "", 0x02, false},
+                      ParseCase{"UnknownSwitchIgnored", {"-x", "1", "-debug", "-l", "U"}, "", "U", "", 0x04, false},
+                      ParseCase{"DashPasswordIsASwitch", {"-l", "U", "-p", "-secret"}, "", "U", "", 0x04, false},
+                      ParseCase{"EmptyTokenIsAValue", {"-p", ""}, "", "", "", 0x08, false},
+                      ParseCase{"SwitchWithoutValue", {"-h"}, "", "", "", 0x00, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RunParams, MalformedLinesRaiseAndSetExitCode2)

@@ -1,12 +1,12 @@
 // Rights, options and access checks of the current user; the system data's
 // defaults for missing values. The server is a small fake here: the same
 // loads against the real server are in SysInfoStandinTest.
+#include "session/ZUserInfo.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
 #include "session/ZSysInfo.h"
-#include "session/ZUserInfo.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,19 +52,19 @@ protected:
 TEST_F(UserInfo, EveryRightFollowsItsBitInvertedWhereTheTableSaysSo)
 {
     const RightCase cases[] = {
-        {0, &TZUserInfo::UReadOnly, false},       {1, &TZUserInfo::UCanEditRU, false},
-        {2, &TZUserInfo::UEncryption, false},     {3, &TZUserInfo::URep_F7, false},
-        {4, &TZUserInfo::URep_F35, false},        {5, &TZUserInfo::URep_RT, false},
-        {6, &TZUserInfo::URep_AB_1, false},       {7, &TZUserInfo::URep_AB_2, false},
-        {8, &TZUserInfo::URep_AB_3, false},       {10, &TZUserInfo::URep_AB_5, false},
-        {11, &TZUserInfo::URep_AB_6, false},      {12, &TZUserInfo::URep_Prep, false},
-        {13, &TZUserInfo::URep_OW, false},        {14, &TZUserInfo::UQL, false},
-        {15, &TZUserInfo::UQL_F35, false},        {16, &TZUserInfo::ULoadAllToWL, false},
-        {17, &TZUserInfo::UNoObs, false},         {19, &TZUserInfo::URep_OLAP, false},
-        {21, &TZUserInfo::URep_QL_Ext, false},    {22, &TZUserInfo::UPatients, true},
-        {23, &TZUserInfo::UPatients_ID, true},    {24, &TZUserInfo::UAvtoUpdate, false},
+        {0, &TZUserInfo::UReadOnly, false},        {1, &TZUserInfo::UCanEditRU, false},
+        {2, &TZUserInfo::UEncryption, false},      {3, &TZUserInfo::URep_F7, false},
+        {4, &TZUserInfo::URep_F35, false},         {5, &TZUserInfo::URep_RT, false},
+        {6, &TZUserInfo::URep_AB_1, false},        {7, &TZUserInfo::URep_AB_2, false},
+        {8, &TZUserInfo::URep_AB_3, false},        {10, &TZUserInfo::URep_AB_5, false},
+        {11, &TZUserInfo::URep_AB_6, false},       {12, &TZUserInfo::URep_Prep, false},
+        {13, &TZUserInfo::URep_OW, false},         {14, &TZUserInfo::UQL, false},
+        {15, &TZUserInfo::UQL_F35, false},         {16, &TZUserInfo::ULoadAllToWL, false},
+        {17, &TZUserInfo::UNoObs, false},          {19, &TZUserInfo::URep_OLAP, false},
+        {21, &TZUserInfo::URep_QL_Ext, false},     {22, &TZUserInfo::UPatients, true},
+        {23, &TZUserInfo::UPatients_ID, true},     {24, &TZUserInfo::UAvtoUpdate, false},
         {26, &TZUserInfo::UCanOnlyAddToRU, false}, {27, &TZUserInfo::UIsWarnings, false},
-        {28, &TZUserInfo::UIsDisabled, false},    {29, &TZUserInfo::UOnlyObsMode, false},
+        {28, &TZUserInfo::UIsDisabled, false},     {29, &TZUserInfo::UOnlyObsMode, false},
     };
     TZUserInfo info = MakeInfo();
     for (const RightCase &c : cases) {
@@ -104,11 +104,8 @@ TEST_F(UserInfo, OptionsWithTheInvertedRecordInformationBit)
         qint32 Options;
         bool VisibleCodes, RootControlsVisible, FullScreenRK;
     } const cases[] = {
-        {0, false, true, false},
-        {1, true, true, false},
-        {2, false, false, false},
-        {4, false, true, true},
-        {7, true, false, true},
+        {0, false, true, false}, {1, true, true, false}, {2, false, false, false},
+        {4, false, true, true},  {7, true, false, true},
     };
     TZUserInfo info = MakeInfo();
     for (const auto &c : cases) {
@@ -159,13 +156,16 @@ TEST_F(UserInfo, AdministratorModeCheck)
     EXPECT_FALSE(info.IsAccessMode_Admin(mdEDIT, true));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Недостаточно прав для правки информации!"));
-    server.Packets["Provider_User"] = {{{"CD", ftSmallint}, {"UType", ftSmallint}, {"USysOpt", ftInteger},
-                                        {"UFIO", ftString, 38}, {"UName", ftString, 31}},
+    server.Packets["Provider_User"] = {{{"CD", ftSmallint},
+                                        {"UType", ftSmallint},
+                                        {"USysOpt", ftInteger},
+                                        {"UFIO", ftString, 38},
+                                        {"UName", ftString, 31}},
                                        {{1, 30, 0, QString("А"), QString("ADMIN")}}};
     server.Packets["Provider_UserArea"] = {{{"UserCd", ftSmallint}, {"AreaCd", ftSmallint}}, {}};
-    server.Packets["Provider_UserOpt"] = {{{"CD", ftSmallint}, {"URegion", ftSmallint}, {"UDefaultMode", ftSmallint},
-                                           {"UUserOpt", ftInteger}},
-                                          {{1, 50, 1, 0}}};
+    server.Packets["Provider_UserOpt"] = {
+        {{"CD", ftSmallint}, {"URegion", ftSmallint}, {"UDefaultMode", ftSmallint}, {"UUserOpt", ftInteger}},
+        {{1, 50, 1, 0}}};
     ASSERT_TRUE(info.Load(1, false, true));
     EXPECT_TRUE(info.IsAccessMode_Admin(mdEDIT, true));
     EXPECT_EQ(server.Log, (QStringList{"15", "Provider_User", "Provider_UserArea", "Provider_UserOpt"}));
@@ -173,8 +173,11 @@ TEST_F(UserInfo, AdministratorModeCheck)
 
 TEST_F(UserInfo, UserWithoutARowChangesNothing)
 {
-    server.Packets["Provider_User"] = {{{"CD", ftSmallint}, {"UType", ftSmallint}, {"USysOpt", ftInteger},
-                                        {"UFIO", ftString, 38}, {"UName", ftString, 31}},
+    server.Packets["Provider_User"] = {{{"CD", ftSmallint},
+                                        {"UType", ftSmallint},
+                                        {"USysOpt", ftInteger},
+                                        {"UFIO", ftString, 38},
+                                        {"UName", ftString, 31}},
                                        {}};
     TZUserInfo info = MakeInfo();
     info.SetUSysOpt(1);
@@ -191,9 +194,16 @@ TEST_F(UserInfo, UserWithoutARowChangesNothing)
 TDataPacket SysInfoPacket(const QVariant &locDBCD, const QVariant &basicLocDB, qint32 boolValues,
                           const QByteArray &suppInfo)
 {
-    return {{{"RegionCD", ftSmallint}, {"OrgName", ftString, 64}, {"CurrYear", ftSmallint},
-             {"MapNumberTP", ftSmallint}, {"BoolValues", ftInteger}, {"SuppInfo", ftBlob}, {"DBCD", ftInteger},
-             {"LocDBCD", ftSmallint}, {"BasicLocDB", ftBoolean}, {"DBVERINFO", ftInteger}},
+    return {{{"RegionCD", ftSmallint},
+             {"OrgName", ftString, 64},
+             {"CurrYear", ftSmallint},
+             {"MapNumberTP", ftSmallint},
+             {"BoolValues", ftInteger},
+             {"SuppInfo", ftBlob},
+             {"DBCD", ftInteger},
+             {"LocDBCD", ftSmallint},
+             {"BasicLocDB", ftBoolean},
+             {"DBVERINFO", ftInteger}},
             {{83, QString("Орг"), 2025, 2, boolValues, suppInfo, 83 * 16777216, locDBCD, basicLocDB, 7}}};
 }
 

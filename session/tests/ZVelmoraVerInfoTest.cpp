@@ -1,7 +1,7 @@
+#include "session/ZVelmoraVerInfo.h"
 #include "codec/ZSystem.h"
 #include "session/ZIniInfo.h"
 #include "session/ZLoad_Path.h"
-#include "session/ZVelmoraVerInfo.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -41,9 +41,8 @@ int main(int argc, char **argv)
     const QCommandLineOption updateOption(QStringLiteral("update-file"),
                                           QStringLiteral("Setup program offered to clients as the update."),
                                           QStringLiteral("FILE"));
-    const QCommandLineOption maxConnectionsOption(QStringLiteral("max-connections"),
-                                                  QStringLiteral("Connections at once (default 200)."),
-                                                  QStringLiteral("N"));
+    const QCommandLineOption maxConnectionsOption(
+        QStringLiteral("max-connections"), QStringLiteral("Connections at once (default 200)."), QStringLiteral("N"));
     const QCommandLineOption maxStrangersOption(QStringLiteral("max-strangers"),
                                                 QStringLiteral("Connections not yet logged in (default 32)."),
                                                 QStringLiteral("N"));
@@ -77,10 +76,26 @@ int main(int argc, char **argv)
         numberOption("max-user-stored-mib", "Vocabularies and templates one account keeps stored, MiB (default 64).");
     const QCommandLineOption resultRowsOption =
         numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
-    parser.addOptions({dbOption, initOption, demoOption, listenOption, portOption, updateOption, maxConnectionsOption,
-                       maxStrangersOption, idleOption, lockOption, querySecondsOption, peerStrangersOption,
-                       loginSecondsOption, userConnectionsOption, userRequestsOption, reportThreadsOption,
-                       userMemoryOption, memoryOption, userStoredOption, resultRowsOption});
+    parser.addOptions({dbOption,
+                       initOption,
+                       demoOption,
+                       listenOption,
+                       portOption,
+                       updateOption,
+                       maxConnectionsOption,
+                       maxStrangersOption,
+                       idleOption,
+                       lockOption,
+                       querySecondsOption,
+                       peerStrangersOption,
+                       loginSecondsOption,
+                       userConnectionsOption,
+                       userRequestsOption,
+                       reportThreadsOption,
+                       userMemoryOption,
+                       memoryOption,
+                       userStoredOption,
+                       resultRowsOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -121,13 +136,19 @@ int main(int argc, char **argv)
         {
             const QCommandLineOption &Option;
             int &Value;
-        } numbers[] = {{maxConnectionsOption, limits.MaxConnections}, {maxStrangersOption, limits.MaxStrangers},
-                       {idleOption, limits.IdleSecondsLoggedIn}, {lockOption, limits.LockSeconds},
-                       {querySecondsOption, limits.QuerySeconds}, {peerStrangersOption, limits.MaxStrangersPerPeer},
+        } numbers[] = {{maxConnectionsOption, limits.MaxConnections},
+                       {maxStrangersOption, limits.MaxStrangers},
+                       {idleOption, limits.IdleSecondsLoggedIn},
+                       {lockOption, limits.LockSeconds},
+                       {querySecondsOption, limits.QuerySeconds},
+                       {peerStrangersOption, limits.MaxStrangersPerPeer},
                        {loginSecondsOption, limits.IdleSecondsBeforeLogin},
                        {userConnectionsOption, limits.MaxConnectionsPerUser},
-                       {userRequestsOption, limits.MaxRequestsPerUser}, {reportThreadsOption, limits.ReportThreads},
-                       {userMemoryOption, userMiB}, {memoryOption, allMiB}, {userStoredOption, storedMiB},
+                       {userRequestsOption, limits.MaxRequestsPerUser},
+                       {reportThreadsOption, limits.ReportThreads},
+                       {userMemoryOption, userMiB},
+                       {memoryOption, allMiB},
+                       {userStoredOption, storedMiB},
                        {resultRowsOption, resultRows}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
@@ -153,7 +174,10 @@ int main(int argc, char **argv)
             ZVmSrRegisterUpdateService(dispatcher, parser.value(updateOption));
         TVmSrServer server(dispatcher);
         if (!server.Listen(address, quint16(port)))
-            return Fail(QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.ErrorString()));
+            return Fail(QStringLiteral("cannot listen on %1:%2: %3")
+                            .arg(address.toString())
+                            .arg(port)
+                            .arg(server.ErrorString()));
         std::printf("LISTENING %u\n", unsigned(server.Port()));
         std::fflush(stdout);
         return app.exec();

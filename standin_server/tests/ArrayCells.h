@@ -20,8 +20,8 @@ inline TCells Elements(const QVariant &value)
         index.push_back(bound.first);
     for (qint64 n = 0; n < a.ElemCount(); ++n) {
         const char *p = a.Data.constData() + n * a.ElemSize();
-        cells[index] = a.ElemType == TZVarArray::varDouble ? qFromLittleEndian<double>(p)
-                                                           : double(qFromLittleEndian<qint32>(p));
+        cells[index] =
+            a.ElemType == TZVarArray::varDouble ? qFromLittleEndian<double>(p) : double(qFromLittleEndian<qint32>(p));
         for (int d = int(index.size()) - 1; d >= 0; --d) {
             if (++index[size_t(d)] <= a.Bounds[d].second)
                 break;

@@ -4,8 +4,8 @@
 // account, idle strangers from several addresses, failed logins elsewhere,
 // and a registry built beside a stale journal or damaged. The server
 // survives with bounded memory and others go on working.
-#include "StandinLoginClient.h"
 #include "StandinAttack.h"
+#include "StandinLoginClient.h"
 #include "StandinTestSupport.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDatabase.h"
@@ -104,8 +104,9 @@ private:
 
 // Small limits: four seconds to log in, two for client SQL, 16 MiB of
 // requests per account.
-const QStringList SmallLimits = {"--login-seconds", "4",  "--query-seconds", "2", "--max-user-request-mib", "16",
-                                 "--max-strangers", "16", "--max-strangers-per-peer", "4"};
+const QStringList SmallLimits = {"--login-seconds",          "4",  "--query-seconds", "2",
+                                 "--max-user-request-mib",   "16", "--max-strangers", "16",
+                                 "--max-strangers-per-peer", "4"};
 
 class StandinInsider : public ::testing::Test
 {
@@ -203,7 +204,8 @@ TEST_F(StandinInsider, IdleStrangersFromManyAddressesDoNotKeepANewClientOut)
     std::vector<std::unique_ptr<TRawClient>> strangers;
     for (int address = 2; address <= 6; ++address)
         for (int i = 0; i < 5; ++i)
-            strangers.push_back(std::make_unique<TRawClient>(standin.Port(), QStringLiteral("127.0.0.%1").arg(address)));
+            strangers.push_back(
+                std::make_unique<TRawClient>(standin.Port(), QStringLiteral("127.0.0.%1").arg(address)));
     // Each keeps calling what a stranger may call.
     for (auto &stranger : strangers)
         stranger->Write(ZFrame([] {
@@ -277,12 +279,13 @@ TEST(StandinStoredErrors, EachUserKeepsOnlyHisLatestErrorReports)
     TVmSrTestRegistry registry(limits);
     for (const qint16 user : {qint16(2), qint16(5)})
         for (int i = 0; i < 5; ++i)
-            ASSERT_EQ(registry
-                          .Call(user, ZDisp::LogClientError, {46000.0, 0.5, QStringLiteral("Ошибка %1").arg(i), 7, 0, 0})
-                          .Status,
-                      TZReplyStatus::Ok);
-    TVmSrQuery kept(registry.Db.Handle(), QStringLiteral("SELECT UserCd, group_concat(Text, ',') FROM (SELECT UserCd, Text FROM "
-                                                "CLIENT_ERRORS ORDER BY rowid) GROUP BY UserCd ORDER BY UserCd"));
+            ASSERT_EQ(
+                registry.Call(user, ZDisp::LogClientError, {46000.0, 0.5, QStringLiteral("Ошибка %1").arg(i), 7, 0, 0})
+                    .Status,
+                TZReplyStatus::Ok);
+    TVmSrQuery kept(registry.Db.Handle(),
+                    QStringLiteral("SELECT UserCd, group_concat(Text, ',') FROM (SELECT UserCd, Text FROM "
+                                   "CLIENT_ERRORS ORDER BY rowid) GROUP BY UserCd ORDER BY UserCd"));
     for (const qint16 user : {qint16(2), qint16(5)}) {
         ASSERT_TRUE(kept.Step());
         EXPECT_EQ(kept.Value(0).toInt(), user);

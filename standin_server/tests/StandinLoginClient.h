@@ -100,4 +100,3 @@ public:
 private:
     TSocketConnection FConnection;
 };
-

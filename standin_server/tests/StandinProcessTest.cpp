@@ -1,11 +1,11 @@
 // The server as a real program: created, started on a free port, called
 // through the client connection and stopped.
+#include "testing/StandinProcess.h"
 #include "StandinLoginClient.h"
-#include "platform/remote/FrameCodec.h"
 #include "platform/remote/DispSignatures.h"
+#include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
-#include "testing/StandinProcess.h"
 #include "testing/TestWait.h"
 #include <QDateTime>
 #include <QFile>
@@ -29,8 +29,9 @@ TEST(StandinProcess, ServesCallsOverTheSocketConnection)
 
     QVariantList now{QVariant()};
     conn.AppServer()->Call(ZDisp::GetServerNow, now);
-    const QDateTime serverTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-                                     .addMSecs(qint64(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble() * 86400000.0));
+    const QDateTime serverTime =
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+            .addMSecs(qint64(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble() * 86400000.0));
     EXPECT_LT(qAbs(serverTime.secsTo(QDateTime::currentDateTime())), 60);
 
     QVariantList state;
@@ -83,7 +84,8 @@ TEST(StandinProcess, KillingTheInitLeavesNoRegistryAndTheNextInitSucceeds)
     ASSERT_TRUE(users.Step());
     EXPECT_EQ(users.Value(0).toInt(), 5);
     EXPECT_FALSE(QFile::exists(dbFile + QStringLiteral(".init")));
-    EXPECT_EQ(QFile::permissions(dbFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(dbFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
 }
 
 TEST(StandinProcess, AnIdleLoggedInConnectionIsClosed)

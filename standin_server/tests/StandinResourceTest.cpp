@@ -3,8 +3,8 @@
 // oversized change packet and a client that never reads. The server's
 // resident memory stays bounded and a logged-in user's call answers within
 // a second throughout. The figures are printed for the record.
-#include "StandinLoginClient.h"
 #include "StandinAttack.h"
+#include "StandinLoginClient.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QThread>
+#include <QtEndian>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -129,7 +129,8 @@ TEST_F(StandinResources, StrangersWithUnfinishedLargeFramesAndTooManyConnections
         strangers.push_back(Stranger(standin.Port(), false));
     for (int i = 0; i < 40; ++i) {
         QTcpSocket &socket = *strangers.at(i);
-        const bool closed = socket.state() != QAbstractSocket::ConnectedState || socket.waitForDisconnected(i < 40 - perPeer ? 2000 : 100);
+        const bool closed = socket.state() != QAbstractSocket::ConnectedState
+                            || socket.waitForDisconnected(i < 40 - perPeer ? 2000 : 100);
         EXPECT_EQ(closed, i < 40 - perPeer) << i;
     }
     EXPECT_LT(QuickCall(), 1000);

@@ -74,9 +74,10 @@ QByteArray Changed(const TDataPacket &read, const QString &field, const QVariant
 // A new row for a plain reference.
 QByteArray NewRefRow(qint32 cd)
 {
-    const QList<TPacketField> fields = {{"DBCD", ftInteger}, {"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50},
-                                        {"ID", ftString, 8}};
-    TDeltaChange change{dkInsert, {}, {true, true, true, true}, {838860800, cd, QStringLiteral("Новая"), QStringLiteral("N")}};
+    const QList<TPacketField> fields = {
+        {"DBCD", ftInteger}, {"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50}, {"ID", ftString, 8}};
+    TDeltaChange change{
+        dkInsert, {}, {true, true, true, true}, {838860800, cd, QStringLiteral("Новая"), QStringLiteral("N")}};
     return TDeltaPacket{fields, {change}}.Encode();
 }
 
@@ -136,23 +137,29 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
         bool Allowed[3]; // administrator, editing user, read-only analyst
         std::function<qint32(TAccount &, int)> Attempt;
     } cases[] = {
-        {"view a patient of district 3", {true, true, true},
+        {"view a patient of district 3",
+         {true, true, true},
          [&](TAccount &a, int) { return a.Open(shared.DBCD, shared.CD, false); }},
-        {"view a patient of district 1", {true, true, false},
+        {"view a patient of district 1",
+         {true, true, false},
          [&](TAccount &a, int) { return a.Open(district1.DBCD, district1.CD, false); }},
-        {"lock a patient for editing", {true, true, false},
+        {"lock a patient for editing",
+         {true, true, false},
          [&](TAccount &a, int i) {
              const qint32 code = a.Open(own(i, 0).DBCD, own(i, 0).CD, true);
              a.Close(own(i, 0).DBCD, own(i, 0).CD);
              return code;
          }},
-        {"lock a patient that does not exist", {false, false, false},
+        {"lock a patient that does not exist",
+         {false, false, false},
          [&](TAccount &a, int) { return a.Open(shared.DBCD, 0x7FFFFF, true); }},
-        {"save a patient without holding the lock", {false, false, false},
+        {"save a patient without holding the lock",
+         {false, false, false},
          [&](TAccount &a, int) {
              return a.SaveId(Changed(a.IdRow(shared.DBCD, shared.CD), "MapNumber", QStringLiteral("X-1")));
          }},
-        {"save a patient under the lock", {true, true, false},
+        {"save a patient under the lock",
+         {true, true, false},
          [&](TAccount &a, int i) {
              const TDataPacket row = a.IdRow(own(i, 0).DBCD, own(i, 0).CD);
              if (a.Open(own(i, 0).DBCD, own(i, 0).CD, true) != 0)
@@ -161,33 +168,49 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
              a.Close(own(i, 0).DBCD, own(i, 0).CD);
              return code;
          }},
-        {"insert a row over an existing patient", {false, false, false},
+        {"insert a row over an existing patient",
+         {false, false, false},
          [&](TAccount &a, int) {
              TDataPacket row = admin.IdRow(shared.DBCD, shared.CD);
              TDeltaChange insert{dkInsert, {}, QList<bool>(row.Fields.size(), true), row.Rows.value(0)};
              return a.SaveId(TDeltaPacket{row.Fields, {insert}}.Encode());
          }},
-        {"delete a patient", {true, true, false},
-         [&](TAccount &a, int i) { return a.Code(ZDisp::Patient_Delete, {own(i, 1).DBCD, own(i, 1).CD}); }},
-        {"save a vocabulary", {true, false, false},
-         [&](TAccount &a, int) { return a.Code(ZDisp::Voc_SaveData, {14, 3, QByteArray("voc")}); }},
-        {"add a reference row", {true, false, false},
-         [&](TAccount &a, int i) { return a.Code(ZDisp::RefUser_Apply, {1, NewRefRow(qint16(100 + i))}); }},
-        {"save a template's data", {true, false, false},
-         [&](TAccount &a, int) { return a.Code(ZDisp::RefUserData_Save, {3, ZSliceMagic() + "{}"}); }},
-        {"switch the delete mode on", {true, false, false},
+        {"delete a patient",
+         {true, true, false},
+         [&](TAccount &a, int i) {
+             return a.Code(ZDisp::Patient_Delete, {own(i, 1).DBCD, own(i, 1).CD});
+         }},
+        {"save a vocabulary",
+         {true, false, false},
+         [&](TAccount &a, int) {
+             return a.Code(ZDisp::Voc_SaveData, {14, 3, QByteArray("voc")});
+         }},
+        {"add a reference row",
+         {true, false, false},
+         [&](TAccount &a, int i) {
+             return a.Code(ZDisp::RefUser_Apply, {1, NewRefRow(qint16(100 + i))});
+         }},
+        {"save a template's data",
+         {true, false, false},
+         [&](TAccount &a, int) {
+             return a.Code(ZDisp::RefUserData_Save, {3, ZSliceMagic() + "{}"});
+         }},
+        {"switch the delete mode on",
+         {true, false, false},
          [&](TAccount &a, int) {
              const qint32 code = a.Code(ZDisp::DeleteMode_On, {});
              a.Code(ZDisp::DeleteMode_Off, {});
              return code;
          }},
-        {"open a reference for editing", {true, false, false},
+        {"open a reference for editing",
+         {true, false, false},
          [&](TAccount &a, int) {
              const qint32 code = a.Code(ZDisp::RefUser_BeginEdit, {4});
              a.Code(ZDisp::RefUser_EndEdit, {4});
              return code;
          }},
-        {"list the connected users", {true, false, false},
+        {"list the connected users",
+         {true, false, false},
          [&](TAccount &a, int) { return a.Code(ZDisp::Users_GetState, {QString()}); }},
     };
     for (const auto &c : cases)
@@ -201,9 +224,10 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM POLCOMP WHERE CD >= 100")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(own(2, 1).CD)), 1);
     // The saved row carries the saving user and the server's day, whatever the client sent.
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-2' AND ABS(UserCD) IN (1, 3) "
-                                   "AND SDate = CAST(julianday('now', 'localtime') - julianday('1960-04-15') AS INTEGER)")),
-              2);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-2' AND ABS(UserCD) IN (1, 3) "
+                             "AND SDate = CAST(julianday('now', 'localtime') - julianday('1960-04-15') AS INTEGER)")),
+        2);
 }
 
 TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
@@ -211,8 +235,9 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
     TAccount admin(standin.Port(), "ADMIN", "velmora-admin");
     TAccount analyst(standin.Port(), "SIDOROV", "sidorov-2026");
     const qint64 all = Count(QStringLiteral("SELECT COUNT(*) FROM Id"));
-    const qint64 visible = Count(QStringLiteral("SELECT COUNT(*) FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND "
-                                                "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 20"));
+    const qint64 visible =
+        Count(QStringLiteral("SELECT COUNT(*) FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND "
+                             "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 20"));
     ASSERT_GT(visible, 0);
     ASSERT_LT(visible, all);
 

@@ -7,9 +7,9 @@
 #include "standin_server/VmSrServerThread.h"
 #include "standin_server/VmSrServices.h"
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <gtest/gtest.h>
 
 // Sessions logged in as the registry's users, one per user code, made on
 // first use: in-process calls as that user.
@@ -91,18 +91,24 @@ private:
 // given in the Restart argument; 376 ends the caller's own session.
 inline void ZTestLogin(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::Login, TVmSrAccess::Anyone, [](TVmSrCall &call) {
-        const qint16 user = qint16(call.Int(ZArg::Login::Restart));
-        call.Session.LogIn(user, TVmSrRights::Load(call.Db, user));
-        call.Set(ZArg::Login::UserCode, qint32(user));
-        call.SetCode(VmSr_Ok);
-        return QVariant();
-    }, TVmSrShares::Sessions);
-    dispatcher.RegisterMethod(ZDisp::User_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
-        call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(ZArg::User_Close::Message));
-        call.SetCode(VmSr_Ok);
-        return QVariant();
-    }, TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(
+        ZDisp::Login, TVmSrAccess::Anyone,
+        [](TVmSrCall &call) {
+            const qint16 user = qint16(call.Int(ZArg::Login::Restart));
+            call.Session.LogIn(user, TVmSrRights::Load(call.Db, user));
+            call.Set(ZArg::Login::UserCode, qint32(user));
+            call.SetCode(VmSr_Ok);
+            return QVariant();
+        },
+        TVmSrShares::Sessions);
+    dispatcher.RegisterMethod(
+        ZDisp::User_Close, TVmSrAccess::LoggedIn,
+        [](TVmSrCall &call) {
+            call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(ZArg::User_Close::Message));
+            call.SetCode(VmSr_Ok);
+            return QVariant();
+        },
+        TVmSrShares::Sessions);
 }
 
 // A connection to the stand-in logged in through the test login as the user

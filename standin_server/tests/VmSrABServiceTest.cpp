@@ -75,8 +75,14 @@ TEST_F(ABService, EachGroupCountsTheRegistrysTumoursByItsColumns)
         // methods 1 and 2 as report 10 counts it: all but 14; found actively
         // (way 1): 1, 3, 15.
         {"diagnosis", Region(8, 8), Row0({{0, 11}, {1, 4}, {2, 3}, {3, 1}, {4, 1}, {5, 2}, {6, 10}, {7, 3}}),
-         Row0({{0, 100}, {1, 400.0 / 11}, {2, 300.0 / 11}, {3, 100.0 / 11}, {4, 100.0 / 11}, {5, 200.0 / 11},
-               {6, 1000.0 / 11}, {7, 300.0 / 11}})},
+         Row0({{0, 100},
+               {1, 400.0 / 11},
+               {2, 300.0 / 11},
+               {3, 100.0 / 11},
+               {4, 100.0 / 11},
+               {5, 200.0 / 11},
+               {6, 1000.0 / 11},
+               {7, 300.0 / 11}})},
         // Found actively (way 1): patients 1 (stage II), 3 (III), 15 (I).
         {"prevention", Region(9, 6), Row0({{0, 11}, {1, 3}, {2, 2}, {3, 1}}),
          Row0({{0, 100}, {1, 300.0 / 11}, {2, 200.0 / 3}, {3, third}})},
@@ -91,8 +97,7 @@ TEST_F(ABService, EachGroupCountsTheRegistrysTumoursByItsColumns)
          Row0({{0, 100}, {1, 100.0 / 11}, {2, 100.0 / 11}, {3, 200.0 / 11}, {5, 200.0 / 11}, {12, 100}})},
         // Of 2024's tumours patient 4 died after 94 days (stage IV), 14 after
         // 334 (no stage), neither treated.
-        {"one-year lethality", lethality,
-         Row0({{0, 11}, {1, 11}, {2, 2}, {5, 1}, {6, 1}, {10, 1}, {11, 1}, {12, 2}}),
+        {"one-year lethality", lethality, Row0({{0, 11}, {1, 11}, {2, 2}, {5, 1}, {6, 1}, {10, 1}, {11, 1}, {12, 2}}),
          Row0({{0, 100}, {1, 100}, {2, 200.0 / 11}, {5, 50}, {6, 50}, {10, 50}, {11, 50}, {12, 100}})},
         // Completed: 1 surgery, 2 surgery and radiation, 5 drugs, 6 radiation.
         {"radical methods", Region(19, 8), Row0({{0, 11}, {1, 4}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}),
@@ -118,8 +123,12 @@ TEST_F(ABService, StandardisedMortalityWithItsErrorByLocalisation)
     const QVariantList r = ZVmSrCalcAB(db, p);
     const double error = std::sqrt(500.0 * 500 + 2000.0 * 2000 + 6000.0 * 6000);
     ExpectOnly(r[0], Row0({{0, 3}, {4, 3}}));
-    ExpectOnly(r[1], Row0({{1, 3.0 / 180000 * 1e5}, {2, 0.85}, {3, error / 10000},
-                           {5, 3.0 / 90000 * 1e5}, {6, 1.7}, {7, error / 5000}}));
+    ExpectOnly(r[1], Row0({{1, 3.0 / 180000 * 1e5},
+                           {2, 0.85},
+                           {3, error / 10000},
+                           {5, 3.0 / 90000 * 1e5},
+                           {6, 1.7},
+                           {7, error / 5000}}));
 }
 
 TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
@@ -152,11 +161,13 @@ TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
     const qint32 cervix = voc.CodeOf(ZVmSrVoc::Sick, "D06", -1);
     const qint32 intraductal = voc.CodeOf(ZVmSrVoc::Sick, "D05.1", -1);
     ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0 && intraductal >= 0);
-    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
-                                           "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
+    ReportFixture::Exec(db,
+                        QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
+                                       "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
                         {ReportFixture::DBCD, Day(1970, 1, 1), Day(2024, 5, 5)});
-    ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
-                                           "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 17, 1, 1)"),
+    ReportFixture::Exec(db,
+                        QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                                       "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 17, 1, 1)"),
                         {ReportFixture::DBCD, Day(2024, 5, 5), intraductal});
     TVmSrABParams p = Region(8, 8);
     p.RowTp = 2;
@@ -179,11 +190,13 @@ TEST_F(ABService, ConfirmationMethodsFallInTheColumnsOfTheirVocabularyItems)
     const qint16 methods[] = {4, 5, 6, 7, 8, 8, 9};
     qint32 cd = 40;
     for (const qint16 method : methods) {
-        ReportFixture::Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
-                                               "AreaTP, RegSDate, DsCount) VALUES (?, ?, ?, 1, 50, 1, 1, ?, 1)"),
+        ReportFixture::Exec(db,
+                            QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
+                                           "AreaTP, RegSDate, DsCount) VALUES (?, ?, ?, 1, 50, 1, 1, ?, 1)"),
                             {ReportFixture::DBCD, cd, Day(1950, 3, 3), Day(2024, 6, 6)});
-        ReportFixture::Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
-                                               "Method, HowDiscover) VALUES (?, ?, 1, ?, 1, ?, 9, ?, 2)"),
+        ReportFixture::Exec(db,
+                            QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
+                                           "Method, HowDiscover) VALUES (?, ?, 1, ?, 1, ?, 9, ?, 2)"),
                             {ReportFixture::DBCD, cd, Day(2024, 6, 6), stomach, method});
         ++cd;
     }
@@ -231,9 +244,19 @@ TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrI
     // The call of a session the server ended (its requests are cancelled)
     // stops with the reason instead of running to its deadline.
     TVmSrTestRegistry registry;
-    const QVariantList args = {8, 1, 8, 50, QVariantList{0}, QVariantList{30000},
-                               QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)}, QVariant(), QVariant(), QVariant(),
-                               QVariant(), QVariant(), QVariantList{3, 0}};
+    const QVariantList args = {8,
+                               1,
+                               8,
+                               50,
+                               QVariantList{0},
+                               QVariantList{30000},
+                               QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)},
+                               QVariant(),
+                               QVariant(),
+                               QVariant(),
+                               QVariant(),
+                               QVariant(),
+                               QVariantList{3, 0}};
     const TZReply done = registry.Call(1, ZDisp::Rep_AB_Calc, args);
     EXPECT_EQ(done.Status, TZReplyStatus::Ok) << done.ErrorText.toStdString();
     registry.Sessions.As(1).Cancel();

@@ -114,12 +114,17 @@ TEST(VmSrCardService, NewCodesAndCardNumbersAreAboveEveryOneInUse)
     EXPECT_EQ(first[ZArg::Patient_NewKey::DBCD].toInt(), DBCD);
     EXPECT_EQ(first[ZArg::Patient_NewKey::PatientCD].toInt(), 6); // above 3 * 2^24 + 5
     EXPECT_EQ(first[ZArgAny::Code].toInt(), 0);
-    EXPECT_EQ(b.Call(ZDisp::Patient_NewKey, {})[ZArg::Patient_NewKey::PatientCD].toInt(), 7); // not yet saved, still taken
+    EXPECT_EQ(b.Call(ZDisp::Patient_NewKey, {})[ZArg::Patient_NewKey::PatientCD].toInt(),
+              7); // not yet saved, still taken
 
-    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(26)})[ZArg::MapNumberAuto_New::NewNumber].toInt(), (26 << 24) | 8);
-    EXPECT_EQ(b.Call(ZDisp::MapNumberAuto_New, {quint8(26)})[ZArg::MapNumberAuto_New::NewNumber].toInt(), (26 << 24) | 9);
-    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(25)})[ZArg::MapNumberAuto_New::NewNumber].toInt(), (25 << 24) | 1);
-    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_Max, {quint8(26)})[ZArg::MapNumberAuto_Max::MaxNumber].toInt(), (26 << 24) | 7);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(26)})[ZArg::MapNumberAuto_New::NewNumber].toInt(),
+              (26 << 24) | 8);
+    EXPECT_EQ(b.Call(ZDisp::MapNumberAuto_New, {quint8(26)})[ZArg::MapNumberAuto_New::NewNumber].toInt(),
+              (26 << 24) | 9);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_New, {quint8(25)})[ZArg::MapNumberAuto_New::NewNumber].toInt(),
+              (25 << 24) | 1);
+    EXPECT_EQ(a.Call(ZDisp::MapNumberAuto_Max, {quint8(26)})[ZArg::MapNumberAuto_Max::MaxNumber].toInt(),
+              (26 << 24) | 7);
     QVariantList isFree{(26 << 24) | 7};
     EXPECT_FALSE(a.conn.AppServer()->Call(ZDisp::MapNumberAuto_IsFree, isFree).toBool());
     isFree = {(26 << 24) | 8};
@@ -132,7 +137,8 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     AddPatients(standin.DbFile());
     TClient a(standin.Port(), 1);
     const TClient::TReply refused =
-        a.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
+        a.Call(ZDisp::Patient_SaveAll,
+               {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
     EXPECT_EQ(refused[ZArgAny::Code].toInt(), 16385);
     EXPECT_TRUE(refused[ZArgAny::Text].toString().contains(QStringLiteral("Карта пациента не открыта для правки")));
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
@@ -141,19 +147,22 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     // Another session's save of it is told who holds it.
     TClient b(standin.Port(), 2);
     const TClient::TReply held =
-        b.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Чужая"))))});
+        b.Call(ZDisp::Patient_SaveAll,
+               {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Чужая"))))});
     EXPECT_EQ(held[ZArgAny::Code].toInt(), 16385);
-    EXPECT_TRUE(held[ZArgAny::Text].toString().contains(QStringLiteral("С картой пациента работает другой пользователь.")));
+    EXPECT_TRUE(
+        held[ZArgAny::Text].toString().contains(QStringLiteral("С картой пациента работает другой пользователь.")));
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     // The packet of the locked patient may not carry another one's rows.
-    const TClient::TReply other =
-        a.Call(ZDisp::Patient_SaveId, {Rename(16777218, QStringLiteral("Вторая"), QStringLiteral("Чужая")), QVariant()});
+    const TClient::TReply other = a.Call(
+        ZDisp::Patient_SaveId, {Rename(16777218, QStringLiteral("Вторая"), QStringLiteral("Чужая")), QVariant()});
     EXPECT_EQ(other[ZArgAny::Code].toInt(), 16385);
     EXPECT_EQ(Family(standin.DbFile(), 16777218), QStringLiteral("Вторая"));
 
     const TClient::TReply saved =
-        a.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
+        a.Call(ZDisp::Patient_SaveAll,
+               {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Новая"))))});
     EXPECT_EQ(saved[ZArgAny::Code].toInt(), 0) << saved[ZArgAny::Text].toString().toStdString();
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 
@@ -190,9 +199,10 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
     {
         TVmSrDatabase db;
         db.Open(standin.DbFile());
-        db.ExecScript(QStringLiteral("INSERT INTO Patient (DBCD, CD, AreaCD) VALUES (838860800, 50331653, 3);"
-                                     "INSERT INTO USERINFO (CD, UType, USysOpt) VALUES (7, 10, 153878014), (8, 10, 153878014);"
-                                     "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (7, 3), (7, 4), (8, 3);"));
+        db.ExecScript(
+            QStringLiteral("INSERT INTO Patient (DBCD, CD, AreaCD) VALUES (838860800, 50331653, 3);"
+                           "INSERT INTO USERINFO (CD, UType, USysOpt) VALUES (7, 10, 153878014), (8, 10, 153878014);"
+                           "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (7, 3), (7, 4), (8, 3);"));
     }
     const auto stored = [&](const char *sql) {
         TVmSrDatabase db;
@@ -215,7 +225,8 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
 
     // Only the holder of the card's lock moves it.
     TClient both(standin.Port(), 7);
-    EXPECT_EQ(both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))})[ZArgAny::Code].toInt(), 16385);
+    EXPECT_EQ(both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))})[ZArgAny::Code].toInt(),
+              16385);
     ASSERT_EQ(both.Open(InArea3, true), 0);
     const TClient::TReply saved = both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
     EXPECT_EQ(saved[ZArgAny::Code].toInt(), 0) << saved[ZArgAny::Text].toString().toStdString();

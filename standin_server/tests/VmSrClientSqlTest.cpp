@@ -11,8 +11,8 @@
 #include "standin_server/VmSrServices.h"
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -146,18 +146,21 @@ protected:
              [joined](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
                  const TZReply reply = t.Call(s, ZDisp::WL_PrepareSQL, {joined(id, patient, where)});
                  const QString refusal = RefusalOf(ZDisp::WL_PrepareSQL, reply);
-                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("Provider_WL"), "CD", "Family") : TOutcome{refusal};
+                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("Provider_WL"), "CD", "Family")
+                                          : TOutcome{refusal};
              }},
             {"drug report",
              [](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
                  const QString joinWhere =
-                     QStringLiteral("JOIN %1 AS I ON I.DBCD = A.DBCD AND I.CD = A.CD JOIN %2 AS P ON P.DBCD = A.DBCD AND "
-                                    "P.CD = A.CD JOIN Prep AS H ON H.DBCD = A.DBCD AND H.PatientCD = A.CD JOIN Ds AS C ON "
-                                    "C.DBCD = H.DBCD AND C.PatientCD = H.PatientCD WHERE 1=1 %3")
+                     QStringLiteral(
+                         "JOIN %1 AS I ON I.DBCD = A.DBCD AND I.CD = A.CD JOIN %2 AS P ON P.DBCD = A.DBCD AND "
+                         "P.CD = A.CD JOIN Prep AS H ON H.DBCD = A.DBCD AND H.PatientCD = A.CD JOIN Ds AS C ON "
+                         "C.DBCD = H.DBCD AND C.PatientCD = H.PatientCD WHERE 1=1 %3")
                          .arg(id, patient, where);
                  const TZReply reply = t.Call(s, ZDisp::Rep_Prep1_Prepare, {joinWhere, QString()});
                  const QString refusal = RefusalOf(ZDisp::Rep_Prep1_Prepare, reply);
-                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("DSP_Prep_WL"), "CD", "Family") : TOutcome{refusal};
+                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("DSP_Prep_WL"), "CD", "Family")
+                                          : TOutcome{refusal};
              }},
         };
     }
@@ -176,16 +179,22 @@ TEST_F(ClientSqlRunners, EverySpellingOfATableShowsOnlyWhatTheUserMaySee)
         const char *Id, *Patient;
         bool Refused;
     } spellings[] = {
-        {"Id", "Patient", false},           {"ID", "PATIENT", false},           {"\"Id\"", "\"Patient\"", false},
-        {"'Id'", "'Patient'", false},       {"temp.Id", "temp.Patient", false}, {"main.Id", "main.Patient", true},
-        {"\"main\".\"Id\"", "Patient", true}, {"'main'.'Id'", "Patient", true},  {"Id", "main.'Patient'", true},
+        {"Id", "Patient", false},
+        {"ID", "PATIENT", false},
+        {"\"Id\"", "\"Patient\"", false},
+        {"'Id'", "'Patient'", false},
+        {"temp.Id", "temp.Patient", false},
+        {"main.Id", "main.Patient", true},
+        {"\"main\".\"Id\"", "Patient", true},
+        {"'main'.'Id'", "Patient", true},
+        {"Id", "main.'Patient'", true},
         {"[Id]", "[Patient]", true},
     };
     for (const TRunner &runner : Runners()) {
         for (const auto &spelling : spellings) {
             SCOPED_TRACE(std::string(runner.Name) + ": " + spelling.Id + ", " + spelling.Patient);
-            const TOutcome outcome = runner.Run(*this, As(Sidorov), QLatin1String(spelling.Id),
-                                                QLatin1String(spelling.Patient), QString());
+            const TOutcome outcome =
+                runner.Run(*this, As(Sidorov), QLatin1String(spelling.Id), QLatin1String(spelling.Patient), QString());
             EXPECT_EQ(!outcome.Refusal.isEmpty(), spelling.Refused) << outcome.Refusal.toStdString();
             EXPECT_TRUE(outcome.Families.isEmpty()) << outcome.Families.join(' ').toStdString();
             EXPECT_TRUE(his.contains(outcome.Codes));
@@ -219,7 +228,8 @@ TEST_F(ClientSqlRunners, ConditionsOverIdentificationDataAreRefusedOrFindNobody)
             if (!QLatin1String(runner.Name).startsWith(QLatin1String("query-list")))
                 EXPECT_TRUE(outcome.Codes.isEmpty());
             else
-                EXPECT_TRUE(outcome.Refusal.contains(QStringLiteral("идентификационных"))) << outcome.Refusal.toStdString();
+                EXPECT_TRUE(outcome.Refusal.contains(QStringLiteral("идентификационных")))
+                    << outcome.Refusal.toStdString();
         }
     }
 }

@@ -21,11 +21,13 @@ protected:
     // another user on day 900.
     void Row(const char *table, const char *keys, int key, qint32 addUser, qint32 addDay)
     {
-        TVmSrQuery query(db.Handle(), QStringLiteral("INSERT INTO %1 (%2, SDate, AddSDate, UserCD, AddUserCD) "
-                                                     "VALUES (838860800, %3%4, 900, ?, 99, ?)")
-                                          .arg(QString::fromLatin1(table), QString::fromLatin1(keys))
-                                          .arg(QString(QStringLiteral("1, ")).repeated(QString::fromLatin1(keys).count(QLatin1Char(',')) - 1))
-                                          .arg(key));
+        TVmSrQuery query(
+            db.Handle(),
+            QStringLiteral("INSERT INTO %1 (%2, SDate, AddSDate, UserCD, AddUserCD) "
+                           "VALUES (838860800, %3%4, 900, ?, 99, ?)")
+                .arg(QString::fromLatin1(table), QString::fromLatin1(keys))
+                .arg(QString(QStringLiteral("1, ")).repeated(QString::fromLatin1(keys).count(QLatin1Char(',')) - 1))
+                .arg(key));
         query.Bind(1, addDay).Bind(2, addUser);
         query.Step();
     }
@@ -37,16 +39,16 @@ protected:
 TEST_F(DataEntryService, CountsTheRowsEachUserCreatedInThePeriod)
 {
     // Period: days 100..200.
-    Row("Id", "DBCD, CD", 1, 2, 100);           // user 2, first day
+    Row("Id", "DBCD, CD", 1, 2, 100); // user 2, first day
     Row("Patient", "DBCD, CD", 1, 2, 100);
     Row("Ds", "DBCD, PatientCD, DsCD", 1, 2, 150);
-    Row("Ds", "DBCD, PatientCD, DsCD", 2, 2, 201);   // a day too late
-    Row("Id", "DBCD, CD", 2, 3, 200);           // user 3, last day
-    Row("Patient", "DBCD, CD", 2, 3, 99);       // a day too early
+    Row("Ds", "DBCD, PatientCD, DsCD", 2, 2, 201); // a day too late
+    Row("Id", "DBCD, CD", 2, 3, 200);              // user 3, last day
+    Row("Patient", "DBCD, CD", 2, 3, 99);          // a day too early
     Row("Prep", "DBCD, PatientCD, CD", 1, 3, 120);
     Row("Prep", "DBCD, PatientCD, CD", 2, 3, 121);
     Row("Hosp", "DBCD, PatientCD, CD", 1, 3, 130);
-    Row("Oper", "DBCD, PatientCD, OperCD", 1, 5, 110);   // user 5 is not asked for
+    Row("Oper", "DBCD, PatientCD, OperCD", 1, 5, 110); // user 5 is not asked for
     const TDataPacket packet = TDataPacket::Decode(ZVmSrDataEntryRows(db, 100, 200, {3, 2, 1}, -1));
 
     QStringList names;
@@ -64,7 +66,8 @@ TEST_F(DataEntryService, CountsTheRowsEachUserCreatedInThePeriod)
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(packet.Rows[r][0].toInt(), expected[r][0]);
         for (int c = 1; c <= 12; ++c)
-            EXPECT_EQ(packet.Rows[r][c + 2].toInt(), expected[r][c]) << "row " << r << " column " << names[c + 2].toStdString();
+            EXPECT_EQ(packet.Rows[r][c + 2].toInt(), expected[r][c])
+                << "row " << r << " column " << names[c + 2].toStdString();
     }
     EXPECT_EQ(packet.Rows[1][1].toString(), QStringLiteral("Иванов Иван Иванович"));
     EXPECT_EQ(packet.Rows[1][2].toString(), QStringLiteral("IVANOV"));

@@ -23,8 +23,8 @@ protected:
         QStringList rows;
         TVmSrQuery query(db.Handle(), "SELECT K, A, B FROM T ORDER BY K");
         while (query.Step())
-            rows.append(QStringLiteral("%1:%2:%3").arg(query.Value(0).toString(), query.Value(1).toString(),
-                                                       query.Value(2).toString()));
+            rows.append(QStringLiteral("%1:%2:%3")
+                            .arg(query.Value(0).toString(), query.Value(1).toString(), query.Value(2).toString()));
         return rows;
     }
 
@@ -65,14 +65,15 @@ TEST_F(DeltaApply, RefusalsChangeNothing)
         TDeltaPacket Delta;
         const char *Reason;
     } cases[] = {
-        {Packet({{dkModify, {5, QString("x"), 1}, {false, true, false}, {5, QString("y"), 1}}}), "другим пользователем"},
+        {Packet({{dkModify, {5, QString("x"), 1}, {false, true, false}, {5, QString("y"), 1}}}),
+         "другим пользователем"},
         // Stale originals: another user changed B since this one read the row.
         {Packet({{dkModify, {2, QString("two"), 21}, {false, true, false}, {2, QString("y"), 21}}}),
          "Запись изменена или удалена другим пользователем"},
         {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "C"), "Поле C"},
         {Packet({{dkDelete, {1, QString("one"), 10}, {}, {}}}, "B = 0; DROP TABLE T; --"), "отсутствует"},
-        {Packet({{dkDelete, {2, QString("two"), 20}, {}, {}},
-                 {dkInsert, {}, {true, true, true}, {1, QString("dup"), 0}}}),
+        {Packet(
+             {{dkDelete, {2, QString("two"), 20}, {}, {}}, {dkInsert, {}, {true, true, true}, {1, QString("dup"), 0}}}),
          "Запись с таким ключом уже есть (K = 1)"},
     };
     for (const auto &c : cases) {
@@ -101,8 +102,9 @@ TEST_F(DeltaApply, CheckRefusesAChange)
         if (ZVmSrDeltaValue(packet, change.Orig, "K").toInt() == 1)
             throw EDatabaseError("строка 1 защищена");
     };
-    EXPECT_THROW(Apply(Packet({{dkDelete, {2, QString("two"), 20}, {}, {}}, {dkDelete, {1, QString("one"), 10}, {}, {}}})),
-                 EDatabaseError);
+    EXPECT_THROW(
+        Apply(Packet({{dkDelete, {2, QString("two"), 20}, {}, {}}, {dkDelete, {1, QString("one"), 10}, {}, {}}})),
+        EDatabaseError);
     EXPECT_EQ(Rows().size(), 3);
 }
 
@@ -119,7 +121,8 @@ TEST_F(DeltaApply, PacketsAboveTheLimitsAreRefusedBeforeTheyAreApplied)
         EXPECT_THROW(ZVmSrApplyDelta(db, target, three.Encode(), limits), EDatabaseError);
     TVmSrLimits blob;
     blob.MaxStoredBlob = 10; // five characters
-    EXPECT_THROW(ZVmSrApplyDelta(db, target, Packet({{dkInsert, {}, {true, true, true}, {8, QString("eight!"), 8}}}).Encode(),
+    EXPECT_THROW(ZVmSrApplyDelta(db, target,
+                                 Packet({{dkInsert, {}, {true, true, true}, {8, QString("eight!"), 8}}}).Encode(),
                                  blob),
                  EDatabaseError);
     EXPECT_EQ(Rows().size(), 3);
@@ -135,13 +138,16 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
     TVmSrDatabase db;
     db.Open(file);
     TVmSrDeltaTarget target{"T", {"K"}, {}, TVmSrAuditStamp{3, 24000}};
-    const QList<TPacketField> fields = {{"K", ftInteger, 0, pfaKey}, {"A", ftString, 10}, {"SDate", ftSmallint},
-                                        {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}};
+    const QList<TPacketField> fields = {{"K", ftInteger, 0, pfaKey},
+                                        {"A", ftString, 10},
+                                        {"SDate", ftSmallint},
+                                        {"UserCd", ftSmallint},
+                                        {"AddUserCd", ftSmallint}};
     // The client claims another user and day, and tries to rewrite who added row 1.
-    const TDeltaPacket forged{fields,
-                              {{dkModify, {1, QString("one"), 100, 7, 7}, {false, true, true, true, true},
-                                {1, QString("uno"), 5, 9, 9}},
-                               {dkInsert, {}, {true, true, true, true, true}, {2, QString("two"), 5, 9, 9}}}};
+    const TDeltaPacket forged{
+        fields,
+        {{dkModify, {1, QString("one"), 100, 7, 7}, {false, true, true, true, true}, {1, QString("uno"), 5, 9, 9}},
+         {dkInsert, {}, {true, true, true, true, true}, {2, QString("two"), 5, 9, 9}}}};
     ZVmSrApplyDelta(db, target, forged.Encode());
     TVmSrQuery query(db.Handle(), "SELECT K, A, SDate, UserCd, AddSDate, AddUserCd FROM T ORDER BY K");
     QStringList rows;

@@ -68,10 +68,22 @@ struct TColumn
     QList<qint64> NoValue; // the codes meaning "not given"
 };
 
-TSource Tree(qint32 voc) { return {TSource::Tree, voc, nullptr}; }
-TSource Small(const char *id) { return {TSource::Small, 0, id}; }
-TSource Bits(const char *id) { return {TSource::Bits, 0, id}; }
-TSource Ref(const char *sql) { return {TSource::Table, 0, sql}; }
+TSource Tree(qint32 voc)
+{
+    return {TSource::Tree, voc, nullptr};
+}
+TSource Small(const char *id)
+{
+    return {TSource::Small, 0, id};
+}
+TSource Bits(const char *id)
+{
+    return {TSource::Bits, 0, id};
+}
+TSource Ref(const char *sql)
+{
+    return {TSource::Table, 0, sql};
+}
 
 } // namespace
 
@@ -159,10 +171,10 @@ TEST_F(DemoRegistry, EveryCodedValueResolvesInItsVocabularyOrReference)
         const QList<qint64> used = Values(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
                                               .arg(QLatin1String(c.Column), QLatin1String(c.Table)));
         EXPECT_FALSE(used.isEmpty()) << c.Table << "." << c.Column << ": no values";
-        const QList<qint64> reference = c.Source.Kind == TSource::Table ? Values(QString::fromLatin1(c.Source.Id))
-                                                                        : QList<qint64>();
-        const QSet<qint32> small = c.Source.Id && c.Source.Kind != TSource::Table
-                                       ? voc.SmallCodes(c.Source.Id) : QSet<qint32>();
+        const QList<qint64> reference =
+            c.Source.Kind == TSource::Table ? Values(QString::fromLatin1(c.Source.Id)) : QList<qint64>();
+        const QSet<qint32> small =
+            c.Source.Id && c.Source.Kind != TSource::Table ? voc.SmallCodes(c.Source.Id) : QSet<qint32>();
         QStringList unresolved;
         for (const qint64 value : used) {
             if (c.NoValue.contains(value))
@@ -173,20 +185,25 @@ TEST_F(DemoRegistry, EveryCodedValueResolvesInItsVocabularyOrReference)
                 resolves = voc.HasCode(c.Source.Voc, qint32(value))
                            || (c.Source.Voc == ZVmSrVoc::Prep && userDrugs.contains(value));
                 break;
-            case TSource::Small: resolves = small.contains(qint32(value)); break;
+            case TSource::Small:
+                resolves = small.contains(qint32(value));
+                break;
             case TSource::Bits:
                 resolves = value > 0;
                 for (int bit = 0; bit < 32; ++bit)
                     if ((value >> bit) & 1)
                         resolves = resolves && small.contains(bit);
                 break;
-            case TSource::Table: resolves = reference.contains(value); break;
+            case TSource::Table:
+                resolves = reference.contains(value);
+                break;
             }
             if (!resolves)
                 unresolved << QString::number(value);
         }
-        EXPECT_TRUE(unresolved.isEmpty()) << c.Table << "." << c.Column << " has codes outside its vocabulary: "
-                                          << unresolved.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(unresolved.isEmpty())
+            << c.Table << "." << c.Column
+            << " has codes outside its vocabulary: " << unresolved.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -224,22 +241,28 @@ TEST_F(DemoRegistry, Form35HasFiguresInEveryTableTheDemoCanFill)
         double Figure;
         QString Sql;
     } cells[] = {
-        {"2110.1 registered in the year", t2110.at({1}), QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear},
+        {"2110.1 registered in the year", t2110.at({1}),
+         QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear},
         {"2110.2 under observation at the end", t2110.at({2}), QStringLiteral("SELECT COUNT(*) ") + main + observed},
         {"2110.3 of them five years and more", t2110.at({3}),
-         QStringLiteral("SELECT COUNT(*) ") + main + observed + QStringLiteral("AND p.RegSDate <= %1").arg(fiveYearsAgo)},
+         QStringLiteral("SELECT COUNT(*) ") + main + observed
+             + QStringLiteral("AND p.RegSDate <= %1").arg(fiveYearsAgo)},
         {"2120.1 registered and died in the year", t2120.at({1}),
          QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear + " " + died},
         {"2210.1 died in the year", t2210.at({1}), QStringLiteral("SELECT COUNT(*) ") + main + died},
         {"2200 line 1 column 6 died within a year of the diagnosis", parts.at({1, 2, 6}),
-         QStringLiteral("SELECT COUNT(*) ") + main + died + " AND d.Top BETWEEN 0 AND 9699 AND p.DeathSDate - d.DsSDate < 365"},
+         QStringLiteral("SELECT COUNT(*) ") + main + died
+             + " AND d.Top BETWEEN 0 AND 9699 AND p.DeathSDate - d.DsSDate < 365"},
         {"2310.1 tumours of the year", t2310.at({1}),
          QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
-                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.DsSDate%2").arg(end).arg(inYear)},
+                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.DsSDate%2")
+             .arg(end)
+             .arg(inYear)},
         {"2310.2 confirmed morphologically", t2310.at({2}),
          QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
                         "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.Method IN (1, 2) AND d.DsSDate%2")
-             .arg(end).arg(inYear)},
+             .arg(end)
+             .arg(inYear)},
     };
     for (const auto &c : cells) {
         EXPECT_GT(c.Figure, 0) << c.Cell;
@@ -268,7 +291,11 @@ TEST_F(DemoRegistry, PopulationAndPatientsCoverEveryYearDistrictAndGroup)
         for (const qint64 area : areas)
             for (const int sex : {1, 2})
                 EXPECT_GT(Number(QStringLiteral("SELECT SUM(G_0 + G_40 + G_85) FROM POPDATA WHERE Year_ = %1 AND "
-                                                "AreaCd = %2 AND Sex = %3").arg(year).arg(area).arg(sex)), 0)
+                                                "AreaCd = %2 AND Sex = %3")
+                                     .arg(year)
+                                     .arg(area)
+                                     .arg(sex)),
+                          0)
                     << year << " " << area << " " << sex;
         EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM SYSPOPDATA WHERE Year_ = %1 AND G_60 > 0").arg(year)), 2)
             << year;
@@ -279,5 +306,6 @@ TEST_F(DemoRegistry, PopulationAndPatientsCoverEveryYearDistrictAndGroup)
               Values(QStringLiteral("SELECT CD FROM AREA ORDER BY 1")));
     EXPECT_EQ(Values(QStringLiteral("SELECT DISTINCT GAccess FROM Id ORDER BY 1")), (QList<qint64>{0, 10, 20, 30}));
     EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Id GROUP BY Family, Name, Patronymic, "
-                                    "BirthSDate HAVING COUNT(*) > 1)")), 0);
+                                    "BirthSDate HAVING COUNT(*) > 1)")),
+              0);
 }

@@ -1,3 +1,4 @@
+#include "standin_server/VmSrLoginService.h"
 #include "StandinLoginClient.h"
 #include "StandinTestSupport.h"
 #include "codec/TZRc6RApi.h"
@@ -6,7 +7,6 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/TSocketConnection.h"
-#include "standin_server/VmSrLoginService.h"
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -49,25 +49,34 @@ TEST_F(LoginService, AcceptsTheRightPasswordWithItsReply)
 TEST_F(LoginService, RefusesWithoutCrashing)
 {
     TClient client(standin.Port());
-    const struct { const char *name; std::function<TLoginResult()> attempt; qint32 code; } cases[] = {
+    const struct
+    {
+        const char *name;
+        std::function<TLoginResult()> attempt;
+        qint32 code;
+    } cases[] = {
         {"wrong password", [&] { return client.Login("IVANOV", "wrong"); }, 1},
         {"unknown user", [&] { return client.Login("NOBODY", "x"); }, 1},
         {"disabled user", [&] { return client.Login("BLOCKED", "blocked-2026"); }, 16387},
         {"wrong prefix", [&] { return client.Login("IVANOV", "ivanov-2026", "m", 0, "ABCDEFGHIJKLMNOP"); }, 16385},
         {"no prefix at all", [&] { return client.Login("IVANOV", "ivanov-2026", "m", 0, ""); }, 16385},
-        {"garbled secrets", [&] {
+        {"garbled secrets",
+         [&] {
              client.GetKeys();
-             return client.Send({QByteArray("%%%not base64"), QByteArray(7, 'A'), QByteArray(), QByteArray(4000, 'z'),
-                                 0, QVariant()});
-         }, 16385},
-        {"secret for another key", [&] {
+             return client.Send(
+                 {QByteArray("%%%not base64"), QByteArray(7, 'A'), QByteArray(), QByteArray(4000, 'z'), 0, QVariant()});
+         },
+         16385},
+        {"secret for another key",
+         [&] {
              const QString prefix = client.GetKeys();
              TZRsaApi other;
              other.SetProtectionClass(16);
              other.Start();
              return client.Send({Secret(other, prefix + "IVANOV"), Secret(other, prefix + "ivanov-2026"),
                                  Secret(other, prefix + "k"), Secret(other, prefix + "m"), 0, QVariant()});
-         }, 16385},
+         },
+         16385},
     };
     for (const auto &c : cases) {
         const TLoginResult r = c.attempt();
@@ -110,7 +119,8 @@ TEST_F(LoginService, FailedLoginsAreThrottledAndUnknownLoginsCostTheSame)
         EXPECT_EQ(client.Login("IVANOV", "wrong").Code, 1);
     const TLoginResult locked = client.Login("IVANOV", "ivanov-2026");
     EXPECT_EQ(locked.Code, 16387);
-    EXPECT_TRUE(locked.Text.startsWith(QStringLiteral("Слишком много неудачных попыток входа"))) << locked.Text.toStdString();
+    EXPECT_TRUE(locked.Text.startsWith(QStringLiteral("Слишком много неудачных попыток входа")))
+        << locked.Text.toStdString();
     EXPECT_EQ(client.Login("IVANOV", "ivanov-2026").Code, 16387);
     EXPECT_EQ(client.Login("PETROV", "qzv80461").Code, 0);
 }

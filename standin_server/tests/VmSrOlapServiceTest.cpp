@@ -4,13 +4,13 @@
 // the text sees the patients only as the user's rights show them; the
 // layouts of the cross-table templates are read by every analyst and
 // replaced only by their author.
+#include "standin_server/VmSrOlapService.h"
 #include "StandinTestSupport.h"
 #include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
-#include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,10 +41,10 @@ const QString GroupedText = QStringLiteral(
     "GROUP BY Q_1.Sex, Q_1.DS_Year");
 
 // The same counts straight from SQLite.
-const QString DirectText = QStringLiteral(
-    "SELECT P.Sex, IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
-    "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)), COUNT(*) "
-    "FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD %1 GROUP BY 1, 2");
+const QString DirectText =
+    QStringLiteral("SELECT P.Sex, IIF(D.DsSDate IS NULL OR D.DsSDate <= -32767, -1, "
+                   "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)), COUNT(*) "
+                   "FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD %1 GROUP BY 1, 2");
 
 class OlapService : public ::testing::Test
 {
@@ -134,8 +134,9 @@ TEST_F(OlapService, TextSeesThePatientsOfTheUsersDistrictsOnly)
     const TZReply reply = Fetch(As(Sidorov));
     ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
     // His districts, and the access groups up to his type, 20.
-    const auto his = Direct(QStringLiteral("WHERE P.AreaCD IN (3, 7) AND (SELECT GAccess FROM Id WHERE Id.DBCD = P.DBCD "
-                                           "AND Id.CD = P.CD) <= 20"));
+    const auto his =
+        Direct(QStringLiteral("WHERE P.AreaCD IN (3, 7) AND (SELECT GAccess FROM Id WHERE Id.DBCD = P.DBCD "
+                              "AND Id.CD = P.CD) <= 20"));
     EXPECT_FALSE(his.empty());
     EXPECT_EQ(Counts(TDataPacket::Decode(reply.Packet).Rows), his);
 
@@ -193,7 +194,8 @@ TEST_F(OlapService, LayoutsAreReadByEveryAnalystAndReplacedOnlyByTheirAuthor)
         return query.Step() ? query.Value(0).toByteArray() : QByteArray();
     };
     const QByteArray layout = ZSliceMagic() + R"({"rows":["Z_Sex"]})";
-    const QByteArray huge = ZSliceMagic() + "{\"rows\":[\"" + QByteArray(dispatcher.Limits().MaxStoredBlob, 'x') + "\"]}";
+    const QByteArray huge =
+        ZSliceMagic() + "{\"rows\":[\"" + QByteArray(dispatcher.Limits().MaxStoredBlob, 'x') + "\"]}";
     const struct
     {
         const char *Name;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using ReportFixture::DBCD;
 using ReportFixture::Day;
+using ReportFixture::DBCD;
 using ReportFixture::Exec;
 
 class OneFigure : public ::testing::Test
@@ -30,12 +30,14 @@ protected:
     void AddDeathAfter(qint32 cd, qint32 days)
     {
         const qint32 ds = Day(2024, 3, 1);
-        Exec(db, QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
-                                "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
-                                "VALUES (?, ?, ?, 1, 50, 1, 1, ?, -32767, 1, 1, ?, 1609)"),
+        Exec(db,
+             QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
+                            "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
+                            "VALUES (?, ?, ?, 1, 50, 1, 1, ?, -32767, 1, 1, ?, 1609)"),
              {DBCD, cd, Day(1950, 1, 1), ds, ds + days});
-        Exec(db, QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
-                                "HowDiscover) VALUES (?, ?, 1, ?, 1, 1609, 13, 1, 2)"),
+        Exec(db,
+             QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                            "HowDiscover) VALUES (?, ?, 1, ?, 1, 1609, 13, 1, 2)"),
              {DBCD, cd, ds});
     }
 

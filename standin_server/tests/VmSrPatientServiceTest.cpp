@@ -1,10 +1,10 @@
 // The patient providers read what the session prepared, and the generated
 // demo patients are complete, consistent and the same for the same seed.
+#include "standin_server/VmSrPatientService.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
-#include "standin_server/VmSrPatientService.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,8 +63,8 @@ TEST_F(PatientService, CardProvidersGiveTheOpenPatientsRowsOnly)
 {
     // The patient with the most diagnoses, and another one.
     const qint32 dbcd = Scalar(db, "SELECT DBCD FROM Id LIMIT 1").toInt();
-    const qint32 cd = Scalar(db, "SELECT PatientCD FROM Ds GROUP BY PatientCD ORDER BY COUNT(*) DESC, PatientCD")
-                          .toInt();
+    const qint32 cd =
+        Scalar(db, "SELECT PatientCD FROM Ds GROUP BY PatientCD ORDER BY COUNT(*) DESC, PatientCD").toInt();
     ASSERT_NE(cd, 0);
 
     for (const TVmSrCardTable &table : ZVmSrCardTables()) {
@@ -83,7 +83,8 @@ TEST_F(PatientService, CardProvidersGiveTheOpenPatientsRowsOnly)
         const TDataPacket rows = Read(table.Provider);
         const int patientColumn = int(names.indexOf(table.PatientColumn));
         EXPECT_EQ(QString::number(rows.Rows.size()),
-                  Scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table.Table, table.PatientColumn),
+                  Scalar(db,
+                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table.Table, table.PatientColumn),
                          {cd}));
         for (const QVariantList &row : rows.Rows)
             EXPECT_EQ(row.value(patientColumn).toInt(), cd);
@@ -99,7 +100,10 @@ TEST_F(PatientService, WorkingListGivesItsRowsInTheListsOrder)
     const qint32 dbcd = Scalar(db, "SELECT DBCD FROM Id LIMIT 1").toInt();
     EXPECT_TRUE(Read("Provider_WL").Rows.isEmpty());
 
-    State().WorkingList = {{dbcd, codes[2].toInt()}, {dbcd, codes[0].toInt()}, {dbcd, 999}, {dbcd + 1, codes[1].toInt()},
+    State().WorkingList = {{dbcd, codes[2].toInt()},
+                           {dbcd, codes[0].toInt()},
+                           {dbcd, 999},
+                           {dbcd + 1, codes[1].toInt()},
                            {dbcd, codes[1].toInt()}};
     const TDataPacket list = Read("Provider_WL");
     QStringList names;
@@ -136,9 +140,10 @@ TEST_F(PatientService, DemoPatientsAreConsistent)
                   "0")
             << table;
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Ds WHERE DsCD % 2 = 0"), "0");
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Prep P WHERE NOT EXISTS (SELECT 1 FROM Chem C WHERE P.CourseTP = 3 "
-                         "AND C.PatientCD = P.PatientCD AND C.ChemCD = P.CourseCD) AND NOT EXISTS (SELECT 1 FROM Horm H "
-                         "WHERE P.CourseTP = 4 AND H.PatientCD = P.PatientCD AND H.HormCD = P.CourseCD)"),
+    EXPECT_EQ(Scalar(db,
+                     "SELECT COUNT(*) FROM Prep P WHERE NOT EXISTS (SELECT 1 FROM Chem C WHERE P.CourseTP = 3 "
+                     "AND C.PatientCD = P.PatientCD AND C.ChemCD = P.CourseCD) AND NOT EXISTS (SELECT 1 FROM Horm H "
+                     "WHERE P.CourseTP = 4 AND H.PatientCD = P.PatientCD AND H.HormCD = P.CourseCD)"),
               "0");
     // Names in Cyrillic capitals, as the identification editor takes them.
     const QRegularExpression capitals(QStringLiteral("^[А-ЯЁ-]+$"));
@@ -165,7 +170,7 @@ TEST_F(PatientService, DemoPatientsRepeatForTheSameSeedAndAddAfterTheLast)
 {
     const auto dump = [](TVmSrDatabase &from) {
         return Column(from, "SELECT CD || Family || Name || Patronymic || BirthSDate || MapNumber FROM Id ORDER BY CD")
-            + Column(from, "SELECT PatientCD || ':' || DsCD || ':' || Top || ':' || IsInfo FROM Ds ORDER BY 1");
+               + Column(from, "SELECT PatientCD || ':' || DsCD || ':' || Top || ':' || IsInfo FROM Ds ORDER BY 1");
     };
     QTemporaryDir other;
     TVmSrDatabase::Create(other.filePath("registry.sqlite"), ZVmSrSeedSql());

@@ -33,9 +33,10 @@ TEST(VmSrPopView, AgeGroupsAndAllAgesOfTheRegion)
             QString columns;
             for (int a = 5 * (group - 1); a < 5 * group; ++a)
                 columns += QStringLiteral("+G_%1").arg(a);
-            const qint64 expected =
-                Value(db, QStringLiteral("SELECT 0%1 FROM POPDATA WHERE AreaCd = 0 AND Year_ = 2025 AND Sex = ?")
-                              .arg(columns), sex);
+            const qint64 expected = Value(
+                db,
+                QStringLiteral("SELECT 0%1 FROM POPDATA WHERE AreaCd = 0 AND Year_ = 2025 AND Sex = ?").arg(columns),
+                sex);
             TVmSrQuery query(db.Handle(), view);
             query.Bind(1, sex).Bind(2, group);
             ASSERT_TRUE(query.Step());
@@ -45,8 +46,10 @@ TEST(VmSrPopView, AgeGroupsAndAllAgesOfTheRegion)
         TVmSrQuery oldest(db.Handle(), view);
         oldest.Bind(1, sex).Bind(2, 18);
         ASSERT_TRUE(oldest.Step());
-        const qint64 open = Value(db, QStringLiteral("SELECT G_85 FROM POPDATA WHERE AreaCd = 0 AND Year_ = 2025 "
-                                                     "AND Sex = ?"), sex);
+        const qint64 open = Value(db,
+                                  QStringLiteral("SELECT G_85 FROM POPDATA WHERE AreaCd = 0 AND Year_ = 2025 "
+                                                 "AND Sex = ?"),
+                                  sex);
         EXPECT_GT(open, 0);
         EXPECT_EQ(oldest.Value(0).toLongLong(), open);
 

@@ -6,18 +6,20 @@ TEST(VmSrProvider, PacketTakesTypesFromTheDeclaredColumns)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.sqlite"));
-    TVmSrDatabase::Create(file, QStringLiteral(
-        "CREATE TABLE T (S SMALLINT, I INTEGER, L BIGINT, B BOOLEAN, D DOUBLE, V VARCHAR(12), X BLOB, W TEXT);"
-        "INSERT INTO T VALUES (-5, 16777217, 5000000000, 1, 2.5, 'Ёлкин', X'00FF', 'w');"
-        "INSERT INTO T VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
-        "INSERT INTO T VALUES (7, 1, 1, 0, 0, '', X'', '');"));
+    TVmSrDatabase::Create(
+        file,
+        QStringLiteral(
+            "CREATE TABLE T (S SMALLINT, I INTEGER, L BIGINT, B BOOLEAN, D DOUBLE, V VARCHAR(12), X BLOB, W TEXT);"
+            "INSERT INTO T VALUES (-5, 16777217, 5000000000, 1, 2.5, 'Ёлкин', X'00FF', 'w');"
+            "INSERT INTO T VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+            "INSERT INTO T VALUES (7, 1, 1, 0, 0, '', X'', '');"));
     TVmSrDatabase db;
     db.Open(file);
 
     TVmSrQuery all(db.Handle(), QStringLiteral("SELECT T.*, I + 1 AS Expr FROM T ORDER BY rowid"));
     const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(all, -1, {QStringLiteral("s")}));
-    const QList<TFieldType> types{ftSmallint, ftInteger, ftLargeint, ftBoolean, ftFloat, ftString, ftBlob, ftString,
-                                  ftLargeint};
+    const QList<TFieldType> types{ftSmallint, ftInteger, ftLargeint, ftBoolean, ftFloat,
+                                  ftString,   ftBlob,    ftString,   ftLargeint};
     ASSERT_EQ(packet.Fields.size(), types.size());
     for (int i = 0; i < types.size(); ++i)
         EXPECT_EQ(packet.Fields[i].DataType, types[i]) << i;

@@ -1,10 +1,10 @@
 // Forms No. 7 and No. 35, the rates and the cell lists over the hand-worked
 // registry of ReportFixture.h, and what the calls answer on the wire.
+#include "standin_server/VmSrReportService.h"
 #include "codec/TZRc6RApi.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "standin_server/VmSrDispatcher.h"
-#include "standin_server/VmSrReportService.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include <QTemporaryDir>
@@ -17,8 +17,12 @@ namespace {
 
 QVariantList Options(bool isForm_2012 = true, bool isPeriod = false, qint32 beg = -32767, qint32 end = -32767)
 {
-    return {isPeriod, isPeriod ? QVariant(beg) : QVariant(qint16(-32767)),
-            isPeriod ? QVariant(end) : QVariant(qint16(-32767)), isForm_2012, false, false};
+    return {isPeriod,
+            isPeriod ? QVariant(beg) : QVariant(qint16(-32767)),
+            isPeriod ? QVariant(end) : QVariant(qint16(-32767)),
+            isForm_2012,
+            false,
+            false};
 }
 
 class ReportService : public ::testing::Test
@@ -53,20 +57,40 @@ TEST_F(ReportService, Form7CountsNewCasesByLineSexAndAgeGroup)
     const TVmSrF7Result r = ZVmSrCalcF7(db, Params());
     // [line code, column]: column 0 all ages, 1 + five-year group.
     ExpectOnly(r.TemplateResult, {
-        {{1, 0}, 7}, {{1, 1}, 1}, {{1, 10}, 1}, {{1, 14}, 2}, {{1, 15}, 1}, {{1, 17}, 1}, {{1, 18}, 1},
-        {{2, 0}, 4}, {{2, 9}, 1}, {{2, 12}, 1}, {{2, 13}, 1},   // the patient without a birth date: no group
-        {{7, 0}, 1}, {{7, 15}, 1},     // stomach, 73 years
-        {{9, 0}, 1}, {{9, 14}, 1},     // colon, the second tumour
-        {{11, 0}, 1}, {{11, 10}, 1},   // rectum
-        {{19, 0}, 1}, {{19, 17}, 1},   // lung, born 29.02, 83 the day before the birthday
-        {{21, 0}, 1}, {{21, 18}, 1},   // skin, 94: 85 and over
-        {{22, 0}, 1},
-        {{24, 0}, 1}, {{24, 13}, 1},   // breast
-        {{25, 0}, 1}, {{25, 9}, 1},    // cervix, 43 the day before the birthday
-        {{26, 0}, 1}, {{26, 12}, 1},   // corpus uteri, 59 on the birthday
-        {{28, 0}, 1}, {{28, 14}, 1},   // prostate
-        {{35, 0}, 1}, {{35, 1}, 1},    // lymphoid, a child of 4
-    });
+                                     {{1, 0}, 7},
+                                     {{1, 1}, 1},
+                                     {{1, 10}, 1},
+                                     {{1, 14}, 2},
+                                     {{1, 15}, 1},
+                                     {{1, 17}, 1},
+                                     {{1, 18}, 1},
+                                     {{2, 0}, 4},
+                                     {{2, 9}, 1},
+                                     {{2, 12}, 1},
+                                     {{2, 13}, 1}, // the patient without a
+                                                   // birth date: no group
+                                     {{7, 0}, 1},
+                                     {{7, 15}, 1}, // stomach, 73 years
+                                     {{9, 0}, 1},
+                                     {{9, 14}, 1}, // colon, the second tumour
+                                     {{11, 0}, 1},
+                                     {{11, 10}, 1}, // rectum
+                                     {{19, 0}, 1},
+                                     {{19, 17}, 1}, // lung, born 29.02, 83 the day before the birthday
+                                     {{21, 0}, 1},
+                                     {{21, 18}, 1}, // skin, 94: 85 and over
+                                     {{22, 0}, 1},
+                                     {{24, 0}, 1},
+                                     {{24, 13}, 1}, // breast
+                                     {{25, 0}, 1},
+                                     {{25, 9}, 1}, // cervix, 43 the day before the birthday
+                                     {{26, 0}, 1},
+                                     {{26, 12}, 1}, // corpus uteri, 59 on the birthday
+                                     {{28, 0}, 1},
+                                     {{28, 14}, 1}, // prostate
+                                     {{35, 0}, 1},
+                                     {{35, 1}, 1}, // lymphoid, a child of 4
+                                 });
     // Table 2010: rural residents, multiple tumours.
     ExpectOnly(r.Table2100, {{{1}, 4}, {{3}, 2}});
 }
@@ -84,8 +108,8 @@ TEST_F(ReportService, Form7OlderEditionAndTerritoryChoices)
 
     // A period of the first half year.
     using ReportFixture::Day;
-    const TCells half = Elements(ZVmSrCalcF7(db, Params(Options(true, true, Day(2024, 1, 1), Day(2024, 6, 30))))
-                                     .TemplateResult);
+    const TCells half =
+        Elements(ZVmSrCalcF7(db, Params(Options(true, true, Day(2024, 1, 1), Day(2024, 6, 30)))).TemplateResult);
     EXPECT_EQ(half.at({1, 0}), 4); // from July on: the child, the second tumour, the skin
     EXPECT_EQ(half.at({2, 0}), 2);
 }
@@ -94,38 +118,90 @@ TEST_F(ReportService, Form35PartsAndSummaryTables)
 {
     const TVmSrF35Result r = ZVmSrCalcF35(db, Params());
     // [line code, part, column].
-    ExpectOnly(r.TemplateResult, {
-        // part 1: registered, of them found actively, observed at the end, of them 5 years and more, died, left
-        {{1, 1, 4}, 11}, {{1, 1, 5}, 4}, {{1, 1, 6}, 11}, {{1, 1, 7}, 1}, {{1, 1, 8}, 3}, {{1, 1, 9}, 1},
-        {{4, 1, 4}, 1}, {{4, 1, 5}, 1}, {{4, 1, 6}, 2},
-        {{6, 1, 4}, 1}, {{6, 1, 8}, 1},
-        {{10, 1, 4}, 1}, {{10, 1, 8}, 2},
-        {{11, 1, 4}, 2}, {{11, 1, 6}, 2},
-        {{12, 1, 4}, 2}, {{12, 1, 5}, 1}, {{12, 1, 6}, 3}, {{12, 1, 7}, 1},
-        {{13, 1, 4}, 1}, {{13, 1, 5}, 1}, {{13, 1, 6}, 1},
-        {{14, 1, 4}, 1}, {{14, 1, 5}, 1}, {{14, 1, 6}, 1},
-        {{16, 1, 4}, 1}, {{16, 1, 6}, 1},
-        {{19, 1, 9}, 1},
-        {{20, 1, 4}, 1}, {{20, 1, 6}, 1},
-        // part 2: died, of the tumour, within a year of the diagnosis
-        {{1, 2, 4}, 3}, {{1, 2, 5}, 3}, {{1, 2, 6}, 2},
-        {{6, 2, 4}, 1}, {{6, 2, 5}, 1}, {{6, 2, 6}, 1},
-        {{10, 2, 4}, 2}, {{10, 2, 5}, 2}, {{10, 2, 6}, 1},
-        // part 3: new tumours, confirmed morphologically (methods 1 and 2: all but
-        // patient 14), stages I to IV, unknown
-        {{1, 3, 4}, 11}, {{1, 3, 5}, 10}, {{1, 3, 6}, 4}, {{1, 3, 7}, 3}, {{1, 3, 8}, 1}, {{1, 3, 9}, 1},
-        {{1, 3, 10}, 2},
-        {{4, 3, 4}, 1}, {{4, 3, 5}, 1}, {{4, 3, 7}, 1},
-        {{5, 3, 4}, 1}, {{5, 3, 5}, 1}, {{5, 3, 6}, 1},
-        {{6, 3, 4}, 1}, {{6, 3, 10}, 1},
-        {{10, 3, 4}, 1}, {{10, 3, 5}, 1}, {{10, 3, 9}, 1},
-        {{11, 3, 4}, 2}, {{11, 3, 5}, 2}, {{11, 3, 6}, 1}, {{11, 3, 7}, 1},
-        {{12, 3, 4}, 1}, {{12, 3, 5}, 1}, {{12, 3, 6}, 1},
-        {{13, 3, 4}, 1}, {{13, 3, 5}, 1}, {{13, 3, 8}, 1},
-        {{14, 3, 4}, 1}, {{14, 3, 5}, 1}, {{14, 3, 6}, 1},
-        {{16, 3, 4}, 1}, {{16, 3, 5}, 1}, {{16, 3, 7}, 1},
-        {{20, 3, 4}, 1}, {{20, 3, 5}, 1}, {{20, 3, 10}, 1},
-    });
+    ExpectOnly(
+        r.TemplateResult,
+        {
+            // part 1: registered, of them found actively, observed at the end, of them 5 years and more, died, left
+            {{1, 1, 4}, 11},
+            {{1, 1, 5}, 4},
+            {{1, 1, 6}, 11},
+            {{1, 1, 7}, 1},
+            {{1, 1, 8}, 3},
+            {{1, 1, 9}, 1},
+            {{4, 1, 4}, 1},
+            {{4, 1, 5}, 1},
+            {{4, 1, 6}, 2},
+            {{6, 1, 4}, 1},
+            {{6, 1, 8}, 1},
+            {{10, 1, 4}, 1},
+            {{10, 1, 8}, 2},
+            {{11, 1, 4}, 2},
+            {{11, 1, 6}, 2},
+            {{12, 1, 4}, 2},
+            {{12, 1, 5}, 1},
+            {{12, 1, 6}, 3},
+            {{12, 1, 7}, 1},
+            {{13, 1, 4}, 1},
+            {{13, 1, 5}, 1},
+            {{13, 1, 6}, 1},
+            {{14, 1, 4}, 1},
+            {{14, 1, 5}, 1},
+            {{14, 1, 6}, 1},
+            {{16, 1, 4}, 1},
+            {{16, 1, 6}, 1},
+            {{19, 1, 9}, 1},
+            {{20, 1, 4}, 1},
+            {{20, 1, 6}, 1},
+            // part 2: died, of the tumour, within a year of the diagnosis
+            {{1, 2, 4}, 3},
+            {{1, 2, 5}, 3},
+            {{1, 2, 6}, 2},
+            {{6, 2, 4}, 1},
+            {{6, 2, 5}, 1},
+            {{6, 2, 6}, 1},
+            {{10, 2, 4}, 2},
+            {{10, 2, 5}, 2},
+            {{10, 2, 6}, 1},
+            // part 3: new tumours, confirmed morphologically (methods 1 and 2: all but
+            // patient 14), stages I to IV, unknown
+            {{1, 3, 4}, 11},
+            {{1, 3, 5}, 10},
+            {{1, 3, 6}, 4},
+            {{1, 3, 7}, 3},
+            {{1, 3, 8}, 1},
+            {{1, 3, 9}, 1},
+            {{1, 3, 10}, 2},
+            {{4, 3, 4}, 1},
+            {{4, 3, 5}, 1},
+            {{4, 3, 7}, 1},
+            {{5, 3, 4}, 1},
+            {{5, 3, 5}, 1},
+            {{5, 3, 6}, 1},
+            {{6, 3, 4}, 1},
+            {{6, 3, 10}, 1},
+            {{10, 3, 4}, 1},
+            {{10, 3, 5}, 1},
+            {{10, 3, 9}, 1},
+            {{11, 3, 4}, 2},
+            {{11, 3, 5}, 2},
+            {{11, 3, 6}, 1},
+            {{11, 3, 7}, 1},
+            {{12, 3, 4}, 1},
+            {{12, 3, 5}, 1},
+            {{12, 3, 6}, 1},
+            {{13, 3, 4}, 1},
+            {{13, 3, 5}, 1},
+            {{13, 3, 8}, 1},
+            {{14, 3, 4}, 1},
+            {{14, 3, 5}, 1},
+            {{14, 3, 6}, 1},
+            {{16, 3, 4}, 1},
+            {{16, 3, 5}, 1},
+            {{16, 3, 7}, 1},
+            {{20, 3, 4}, 1},
+            {{20, 3, 5}, 1},
+            {{20, 3, 10}, 1},
+        });
     ExpectOnly(r.Table2110, {{{1}, 11}, {{2}, 11}, {{3}, 1}});
     ExpectOnly(r.Table2120, {{{1}, 2}});
     ExpectOnly(r.Table2210, {{{1}, 3}});
@@ -163,11 +239,11 @@ TEST_F(ReportService, CellListsHoldExactlyThePatientsCounted)
     };
     const TCase cases[] = {
         {false, 2000, 0, 2, {2, 3, 15, 16}},
-        {false, 2000, 14, 1, {6}},          // both tumours of one patient: one code
+        {false, 2000, 14, 1, {6}}, // both tumours of one patient: one code
         {false, 2000, 17, 19, {4}},
-        {false, 2000, 5, 1, {}},            // an empty cell
-        {false, 2000, 0, 87, {}},           // a row the form does not have
-        {false, 2100, 1, 1, {1, 4, 6}},     // table 2010: rural residents
+        {false, 2000, 5, 1, {}},        // an empty cell
+        {false, 2000, 0, 87, {}},       // a row the form does not have
+        {false, 2100, 1, 1, {1, 4, 6}}, // table 2010: rural residents
         {true, 2100, 6, 1, {1, 2, 3, 5, 6, 7, 8, 13, 15, 16, 17}},
         {true, 2100, 9, 19, {11}},
         {true, 2200, 6, 10, {4}},

@@ -3,6 +3,7 @@
 // conditions are refused without touching the registry, and what a user
 // sees follows his districts and his identification right. Also the
 // working-list kinds of patients taken off the record.
+#include "standin_server/VmSrSearchService.h"
 #include "StandinTestSupport.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
@@ -11,7 +12,6 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
-#include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrWorkListService.h"
 #include <QMap>
@@ -105,16 +105,19 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
         {"family prefix", "((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))"},
         {"card number", "((MapNumber='" + row.Value(1).toString() + "'))"},
         {"birth date", QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(2).toInt())},
-        {"registration number", QStringLiteral("(A.DBCD=%1)\r\nAND\r\n(A.CD=%2)").arg(row.Value(8).toInt()).arg(row.Value(3).toInt())},
-        {"number in every registry",
-         QStringLiteral("(A.DBCD=%1)\r\nAND\r\n(BIN_AND(A.CD,16777215)=%2)").arg(row.Value(8).toInt()).arg(row.Value(3).toInt() & 0xFFFFFF)},
+        {"registration number",
+         QStringLiteral("(A.DBCD=%1)\r\nAND\r\n(A.CD=%2)").arg(row.Value(8).toInt()).arg(row.Value(3).toInt())},
+        {"number in every registry", QStringLiteral("(A.DBCD=%1)\r\nAND\r\n(BIN_AND(A.CD,16777215)=%2)")
+                                         .arg(row.Value(8).toInt())
+                                         .arg(row.Value(3).toInt() & 0xFFFFFF)},
         {"insurance", "(A.InsuranceNum='" + row.Value(4).toString() + "')"},
         {"new passport", "(A.NewPasSer1='" + row.Value(5).toString() + "')AND(A.NewPasSer2='" + row.Value(6).toString()
                              + "')AND(A.NewPasNum=" + row.Value(7).toString() + ")"},
         {"old passport", "(A.OldPasSer1=4)AND(A.OldPasSer2='МЮ')AND(A.OldPasNum=123456)"},
         {"identification code", "(A.ID='1234')"},
-        {"duplicates", "((Family='" + family + "')AND(UPPER(Name) LIKE 'А%')AND(UPPER(Patronymic) LIKE 'И%')"
-                           "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
+        {"duplicates", "((Family='" + family
+                           + "')AND(UPPER(Name) LIKE 'А%')AND(UPPER(Patronymic) LIKE 'И%')"
+                             "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
     };
 }
 
@@ -159,8 +162,9 @@ TEST_F(SearchService, EverySearchFormUsesAnIndex)
         SCOPED_TRACE(form.Name);
         for (qint16 user : {Admin, Ivanov}) {
             TVmSrReadOnlySql runner(dir.filePath("registry.sqlite"), TVmSrRights::Load(db, user));
-            const auto plan = runner.Prepare(
-                "EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10), ZVmSrSearchRules());
+            const auto plan =
+                runner.Prepare("EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10),
+                               ZVmSrSearchRules());
             QStringList steps;
             while (plan->Step())
                 steps << plan->Value(3).toString();
@@ -208,7 +212,7 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     EXPECT_EQ(Found(As(Sidorov), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), his);
     EXPECT_EQ(Found(As(Admin), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), all);
     for (const QVariantList &row : Read(As(Sidorov), "Provider_FP").Rows) {
-        EXPECT_TRUE(row.at(4).isNull()); // Family
+        EXPECT_TRUE(row.at(4).isNull());  // Family
         EXPECT_TRUE(row.at(17).isNull()); // InsuranceNum
         EXPECT_FALSE(row.at(7).isNull()); // BirthSDate
     }
@@ -225,15 +229,17 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     EXPECT_EQ(none.Fields.size(), 17);
     EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), district3);
 
-    TVmSrQuery other(db.Handle(), "SELECT I.CD, I.Family, I.Name, I.Patronymic, I.InsuranceNum FROM Id I JOIN Patient P "
-                                  "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD <> 3 AND I.InsuranceNum IS NOT NULL "
-                                  "ORDER BY I.CD LIMIT 1");
+    TVmSrQuery other(db.Handle(),
+                     "SELECT I.CD, I.Family, I.Name, I.Patronymic, I.InsuranceNum FROM Id I JOIN Patient P "
+                     "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD <> 3 AND I.InsuranceNum IS NOT NULL "
+                     "ORDER BY I.CD LIMIT 1");
     ASSERT_TRUE(other.Step());
     const QString family = other.Value(1).toString();
-    const auto check = [](const QString &family, const QString &name, const QString &patronymic, const QString &insurance) {
+    const auto check = [](const QString &family, const QString &name, const QString &patronymic,
+                          const QString &insurance) {
         return "((Family='" + family + "')AND(UPPER(Name) LIKE '" + name.left(1).toUpper()
-            + "%')AND(UPPER(Patronymic) LIKE '" + patronymic.left(1).toUpper() + "%')OR(InsuranceNum='" + insurance
-            + "')) AND NOT (CD=0)";
+               + "%')AND(UPPER(Patronymic) LIKE '" + patronymic.left(1).toUpper() + "%')OR(InsuranceNum='" + insurance
+               + "')) AND NOT (CD=0)";
     };
     const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
                                      check(family, other.Value(2).toString(), other.Value(3).toString(), "0"));

@@ -1,13 +1,13 @@
 // The vocabulary data of a new registry: the files load whole, the
 // classifications are complete and coded consistently, and every small
 // vocabulary carries the items its fields need.
+#include "standin_server/VmSrSeedVocabularies.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/SysUtils.h"
 #include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrSeedVocabularies.h"
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -90,10 +90,10 @@ TEST(SeedVocabularies, MalformedLinesAreRefusedWithTheirPlace)
 TEST(SeedVocabularies, TreeStringStepsUpToEachNodesParent)
 {
     // A (A1, A2 (A21)), B: levels-up bytes 0, 0, 1, 0, 3; headings are not items.
-    const QList<TVmSrSeedVocNode> nodes = ZVmSrReadSeedTree(
-        QStringLiteral("t.tsv"),
-        QStringLiteral("1\tA\t\tа\n2\tA1\tA\tб\n3\tA2\tA\tв\n5\tB\t\tд\n4\tA21\tA2\tг\tCЖ[18,75]\n"),
-        TVmSrVocDataKind::Diagnoses);
+    const QList<TVmSrSeedVocNode> nodes =
+        ZVmSrReadSeedTree(QStringLiteral("t.tsv"),
+                          QStringLiteral("1\tA\t\tа\n2\tA1\tA\tб\n3\tA2\tA\tв\n5\tB\t\tд\n4\tA21\tA2\tг\tCЖ[18,75]\n"),
+                          TVmSrVocDataKind::Diagnoses);
     ASSERT_EQ(nodes.size(), 5);
     QList<int> levels;
     QList<bool> items;
@@ -107,7 +107,9 @@ TEST(SeedVocabularies, TreeStringStepsUpToEachNodesParent)
     const QByteArray tree = ZVmSrTreeString(nodes);
     // count, then per node: levels up, Z1 text, code, item flag, Z1 ID, Z2 data
     EXPECT_EQ(tree.left(2), QByteArray("\x05\x00", 2));
-    EXPECT_EQ(tree.mid(2, 10), QByteArray("\x00\x01\xE0\x01\x00\x00\x01" "A\x00\x00", 10));
+    EXPECT_EQ(tree.mid(2, 10), QByteArray("\x00\x01\xE0\x01\x00\x00\x01"
+                                          "A\x00\x00",
+                                          10));
     QList<quint8> ups;
     for (qsizetype at = 2; at < tree.size();) {
         ups << quint8(tree[at]);
@@ -154,8 +156,14 @@ TEST(SeedVocabularies, TopographyListsAreWrittenAsTheDescriptorWritesThem)
         bool Ok;
         QByteArray VL;
     } cases[] = {
-        {"C61?,C18!,C50", true, QByteArray::fromHex("0300" "6B0702" "EB1300" "D41701")},
-        {"C50", true, QByteArray::fromHex("0100" "EB1300")},
+        {"C61?,C18!,C50", true,
+         QByteArray::fromHex("0300"
+                             "6B0702"
+                             "EB1300"
+                             "D41701")},
+        {"C50", true,
+         QByteArray::fromHex("0100"
+                             "EB1300")},
         {"C50,C99", false, {}},
         {"C50,C50?", false, {}},
         {"C50;C61", false, {}},
@@ -176,8 +184,8 @@ TEST(SeedVocabularies, TopographyHoldsTheWholeNeoplasmsChapter)
     // The chapter's three-character categories; C27-C29, C35, C36, C42,
     // C59, C87, C89 and D08 are not in the classification.
     QStringList expected;
-    for (const char *range : {"C00-C26", "C30-C34", "C37-C41", "C43-C58", "C60-C86", "C88-C88", "C90-C97", "D00-D07",
-                              "D09-D48"})
+    for (const char *range :
+         {"C00-C26", "C30-C34", "C37-C41", "C43-C58", "C60-C86", "C88-C88", "C90-C97", "D00-D07", "D09-D48"})
         expected << Categories(QString::fromLatin1(range));
     ASSERT_EQ(expected.size(), 89 + 48);
     for (const QString &category : expected)
@@ -213,11 +221,11 @@ TEST(SeedVocabularies, TopographyItemsCarryTheirGroupSexAndVisualFlags)
     const std::map<QString, TVmSrSeedVocNode> byId = ById(SeedTree("diagnoses.tsv"));
     // ID, item data as text (groups, sex, the ages of a pregnancy)
     const std::pair<const char *, const char *> cases[] = {
-        {"C16.9", "C"},   {"C00.0", "CВ"},  {"C20", "CВ"},     {"C44.3", "CВ"}, {"C50.4", "CВ"},
-        {"C53.9", "CВЖ"}, {"C54.1", "CЖ"},  {"C56", "CЖ"},     {"C61", "CМ"},   {"C62.9", "CВМ"},
-        {"C73", "CВ"},    {"C81.1", "CК"},  {"C96.9", "CК"},   {"C97", "C"},    {"D05.1", "I"},
-        {"D06.0", "IJЖ"}, {"D07.5", "IМ"},  {"D25.9", "ДЖ"},   {"D29.1", "ДМ"}, {"D36.9", "Д"},
-        {"D39.1", "НЖ"},  {"D40.0", "НМ"},  {"D46.9", "Н"},    {"D48.9", "Н"},  {"I20-I25", ""},
+        {"C16.9", "C"},       {"C00.0", "CВ"},        {"C20", "CВ"},   {"C44.3", "CВ"}, {"C50.4", "CВ"},
+        {"C53.9", "CВЖ"},     {"C54.1", "CЖ"},        {"C56", "CЖ"},   {"C61", "CМ"},   {"C62.9", "CВМ"},
+        {"C73", "CВ"},        {"C81.1", "CК"},        {"C96.9", "CК"}, {"C97", "C"},    {"D05.1", "I"},
+        {"D06.0", "IJЖ"},     {"D07.5", "IМ"},        {"D25.9", "ДЖ"}, {"D29.1", "ДМ"}, {"D36.9", "Д"},
+        {"D39.1", "НЖ"},      {"D40.0", "НМ"},        {"D46.9", "Н"},  {"D48.9", "Н"},  {"I20-I25", ""},
         {"C58", "CЖ[10,60]"}, {"D39.2", "НЖ[10,60]"},
     };
     for (const auto &[id, data] : cases) {
@@ -253,11 +261,11 @@ TEST(SeedVocabularies, MorphologyCodesCarryTheirBehaviour)
     }
     EXPECT_GT(items, 350);
     // The common kinds of every section a registry codes.
-    for (const char *id : {"8000/3", "8010/3", "8041/3", "8070/3", "8090/3", "8120/3", "8140/3", "8140/2", "8170/3",
-                           "8246/3", "8312/3", "8380/3", "8480/3", "8500/3", "8500/2", "8520/3", "8720/3", "8720/2",
-                           "8800/3", "8890/3", "8936/3", "9061/3", "9071/3", "9100/3", "9180/3", "9260/3",
-                           "9440/3", "9500/3", "9530/0", "9650/3", "9680/3", "9690/3", "9732/3", "9823/3",
-                           "9861/3", "9863/3", "9989/3", "8010/6"})
+    for (const char *id :
+         {"8000/3", "8010/3", "8041/3", "8070/3", "8090/3", "8120/3", "8140/3", "8140/2", "8170/3", "8246/3",
+          "8312/3", "8380/3", "8480/3", "8500/3", "8500/2", "8520/3", "8720/3", "8720/2", "8800/3", "8890/3",
+          "8936/3", "9061/3", "9071/3", "9100/3", "9180/3", "9260/3", "9440/3", "9500/3", "9530/0", "9650/3",
+          "9680/3", "9690/3", "9732/3", "9823/3", "9861/3", "9863/3", "9989/3", "8010/6"})
         EXPECT_EQ(byId.count(QString::fromLatin1(id)), 1u) << id;
 }
 
@@ -320,10 +328,11 @@ TEST(SeedVocabularies, EverySmallVocabularyHoldsTheItemsOfItsField)
 {
     const std::map<QString, TVmSrSeedSVoc> svocs = SmallVocabularies();
     // Every list the client creates at start-up.
-    QStringList ids = {"11/1", "11/2", "11/3", "11/4", "01/08", "01/13", "01/19", "01/20", "01/23", "01/27", "02/04",
-                       "02/07", "02/08", "02/09_T", "02/09_N", "02/09_M", "02/10", "03/3", "03/4", "03/5", "03/6",
-                       "04/3", "05/3", "06/3", "07/1", "07/2", "08/3", "09/3", "09/4", "09/8", "09/9", "10/1", "10/2",
-                       "12/1", "12/2", "13/2", "14/3", "16/1", "16/2", "17/1", "17/2", "18/6"};
+    QStringList ids = {"11/1",  "11/2",  "11/3",  "11/4",  "01/08",   "01/13",   "01/19",   "01/20", "01/23",
+                       "01/27", "02/04", "02/07", "02/08", "02/09_T", "02/09_N", "02/09_M", "02/10", "03/3",
+                       "03/4",  "03/5",  "03/6",  "04/3",  "05/3",    "06/3",    "07/1",    "07/2",  "08/3",
+                       "09/3",  "09/4",  "09/8",  "09/9",  "10/1",    "10/2",    "12/1",    "12/2",  "13/2",
+                       "14/3",  "16/1",  "16/2",  "17/1",  "17/2",    "18/6"};
     for (int i = 11; i <= 19; ++i)
         ids << QStringLiteral("02/%1").arg(i);
     for (int i = 1; i <= 5; ++i)
@@ -396,17 +405,16 @@ TEST(SeedVocabularies, CodedListsFollowTheGroupsTheReportsCount)
         return -1;
     };
     // Stage codes by group: 1-4 I, 5-8 II, 9-12 III, 13-16 IV, 17 in situ, 18 not applicable.
-    const std::pair<const char *, int> stages[] = {{"I", 1}, {"IA", 2}, {"IC", 4},   {"II", 5},          {"IIC", 8},
-                                                   {"III", 9}, {"IIIC", 12}, {"IV", 13}, {"IVC", 16},
-                                                   {"0 (in situ)", 17}, {"неприменимо", 18}, {"неизвестна", 0}};
+    const std::pair<const char *, int> stages[] = {
+        {"I", 1},     {"IA", 2},  {"IC", 4},   {"II", 5},           {"IIC", 8},          {"III", 9},
+        {"IIIC", 12}, {"IV", 13}, {"IVC", 16}, {"0 (in situ)", 17}, {"неприменимо", 18}, {"неизвестна", 0}};
     for (const auto &[text, expected] : stages)
         EXPECT_EQ(code("02/10", text), expected) << text;
     // Confirmation: 1 and 2 morphological, then the columns of the
     // analytic block's reports 10 and 11.
-    const std::pair<const char *, int> methods[] = {{"гистологический", 1}, {"цитологический", 2},
-                                                    {"только клинический", 3}, {"рентгенологический", 4},
-                                                    {"эндоскопический", 5}, {"эксплоративная операция", 6},
-                                                    {"лабораторный", 7}, {"инструментальный", 8}};
+    const std::pair<const char *, int> methods[] = {
+        {"гистологический", 1}, {"цитологический", 2},          {"только клинический", 3}, {"рентгенологический", 4},
+        {"эндоскопический", 5}, {"эксплоративная операция", 6}, {"лабораторный", 7},       {"инструментальный", 8}};
     for (const auto &[text, expected] : methods)
         EXPECT_EQ(code("02/12", text), expected) << text;
     // Found actively (1, 3), at a preventive examination (3); the reasons

@@ -9,13 +9,13 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSemaphore>
-#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtEndian>
 #include <atomic>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -527,9 +527,9 @@ TEST(VmSrServer, ACallThenAReadComeBackInOrderAndARefusalLeavesNothingUnread)
             TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 AS Served").arg(served.load()));
             return ZVmSrQueryPacket(query, read.MaxRecords);
         });
-        dispatcher.RegisterProvider(QStringLiteral("Broken"), TVmSrAccess::Anyone, [](TVmSrProviderRead &) -> QByteArray {
-            throw Exception(QStringLiteral("Поставщик недоступен"));
-        });
+        dispatcher.RegisterProvider(
+            QStringLiteral("Broken"), TVmSrAccess::Anyone,
+            [](TVmSrProviderRead &) -> QByteArray { throw Exception(QStringLiteral("Поставщик недоступен")); });
     });
     TSocketConnection conn;
     Connect(conn, standin.Port());
@@ -546,7 +546,8 @@ TEST(VmSrServer, ACallThenAReadComeBackInOrderAndARefusalLeavesNothingUnread)
     };
 
     QVariantList args{QVariant()};
-    const QByteArray packet = server->CallThenGetRecords(ZDisp::GetServerNow, args, QStringLiteral("Served"), -1, false);
+    const QByteArray packet =
+        server->CallThenGetRecords(ZDisp::GetServerNow, args, QStringLiteral("Served"), -1, false);
     EXPECT_EQ(ZDispOut(args, ZArg::GetServerNow::DateTime).toInt(), 1);
     EXPECT_EQ(servedIn(packet), QVariant(1));
 
@@ -651,6 +652,6 @@ TEST(VmSrServer, ProviderPacketsOpenInAClientDataSetEncipheredOnlyWhenAsked)
     TFlipCipher().Decipher(enciphered);
     EXPECT_EQ(enciphered, clear);
     EXPECT_EQ(conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false), clear);
-    EXPECT_TRUE(TDataPacket::Decode(conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), 0, false))
-                    .MetadataOnly);
+    EXPECT_TRUE(
+        TDataPacket::Decode(conn.AppServer()->GetRecords(QStringLiteral("Provider_SysInfo"), 0, false)).MetadataOnly);
 }

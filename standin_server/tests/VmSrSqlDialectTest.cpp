@@ -1,9 +1,9 @@
 // The dialect pass over client SQL: what it rewrites, that string literals
 // come through byte for byte, and what it refuses before SQLite sees it;
 // the read-only runner that admits reading listed tables only.
+#include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReadOnlySql.h"
-#include "standin_server/VmSrSqlDialect.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,7 +23,8 @@ TEST(SqlDialect, RewritesTheOriginalDialect)
         {"(LOWER(A.Family) LIKE'%ив%')", "(ZLOWER(A.Family) LIKE'%ив%')"},
         {"(LOWER(A.Family) LIKE'ив%')",
          "((ZLOWER(A.Family) LIKE'ив%' AND ZLOWER(A.Family)>='ив' AND ZLOWER(A.Family)<'ив" + Last + "'))"},
-        {"(UPPER(Name) LIKE 'И%')", "((ZUPPER(Name) LIKE 'И%' AND ZUPPER(Name)>='И' AND ZUPPER(Name)<'И" + Last + "'))"},
+        {"(UPPER(Name) LIKE 'И%')",
+         "((ZUPPER(Name) LIKE 'И%' AND ZUPPER(Name)>='И' AND ZUPPER(Name)<'И" + Last + "'))"},
         {"NOT LOWER(x) LIKE 'a%'", "NOT (ZLOWER(x) LIKE 'a%' AND ZLOWER(x)>='a' AND ZLOWER(x)<'a" + Last + "')"},
         {"LOWER(x) NOT LIKE 'a%'", "ZLOWER(x) NOT LIKE 'a%'"},
         {"CONTAINING(x, 'a')", "CONTAINING(x, 'a')"},
@@ -42,10 +43,20 @@ TEST(SqlDialect, RewritesTheOriginalDialect)
 TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
 {
     const QString cases[] = {
-        "(A.ID='1'); DELETE FROM Id",   "(A.ID='1') -- rest",       "(A.ID='1') /* x */", "(A.ID=?)",
-        "(A.ID=:id)",                   "(A.ID='1'",                "(A.ID='1'))OR((1=1)", "(A.ID='1)",
-        "(A.CD IN (SELECT CD FROM Ds))", "1=1 UNION SELECT 1",      "[A].ID='1'",          "PRAGMA writable_schema",
-        "(A.ID='1') OR 1=(DELETE)",     "A.SuppInfo CONTAINING",
+        "(A.ID='1'); DELETE FROM Id",
+        "(A.ID='1') -- rest",
+        "(A.ID='1') /* x */",
+        "(A.ID=?)",
+        "(A.ID=:id)",
+        "(A.ID='1'",
+        "(A.ID='1'))OR((1=1)",
+        "(A.ID='1)",
+        "(A.CD IN (SELECT CD FROM Ds))",
+        "1=1 UNION SELECT 1",
+        "[A].ID='1'",
+        "PRAGMA writable_schema",
+        "(A.ID='1') OR 1=(DELETE)",
+        "A.SuppInfo CONTAINING",
     };
     for (const QString &text : cases)
         EXPECT_THROW(ZVmSrRewriteDialect(text), EVmSrClientSql) << text.toStdString();
@@ -60,7 +71,8 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
     TVmSrDatabase db;
     db.Open(file);
     ZVmSrAddDemoPatients(db, 20);
-    TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Id SET Family = 'ИВАНОВ' WHERE CD = (SELECT MIN(CD) FROM Id)")).Exec();
+    TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Id SET Family = 'ИВАНОВ' WHERE CD = (SELECT MIN(CD) FROM Id)"))
+        .Exec();
     TVmSrReadOnlySql runner(file, TVmSrRights::Load(db, 1));
     const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("count")}, 10000};
 
@@ -68,9 +80,9 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
     ASSERT_TRUE(query->Step());
     EXPECT_GE(query->Value(0).toInt(), 1);
 
-    for (const char *sql : {"SELECT PwdHash FROM USERINFO", "SELECT CD FROM Id WHERE EXISTS (SELECT 1 FROM USERINFO)",
-                            "DELETE FROM Id", "SELECT randomblob(10)", "SELECT 1; SELECT 2",
-                            "ATTACH DATABASE 'x.sqlite' AS x", "PRAGMA query_only = OFF"})
+    for (const char *sql :
+         {"SELECT PwdHash FROM USERINFO", "SELECT CD FROM Id WHERE EXISTS (SELECT 1 FROM USERINFO)", "DELETE FROM Id",
+          "SELECT randomblob(10)", "SELECT 1; SELECT 2", "ATTACH DATABASE 'x.sqlite' AS x", "PRAGMA query_only = OFF"})
         EXPECT_THROW(runner.Prepare(QLatin1String(sql), rules), Exception) << sql;
 
     // A statement that runs too long stops at its limit.
@@ -114,12 +126,18 @@ TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
         const char *Sql;
         qint64 Value;
     } values[] = {
-        {"ZEXTRACT('YEAR', 14505)", 2000},      {"ZEXTRACT('MONTH', 1415)", 2},
-        {"ZEXTRACT('DAY', 1415)", 29},          {"ZEXTRACT('WEEKDAY', 14505)", 6},
-        {"ZEXTRACT('YEARDAY', 14505)", 0},      {"ZEXTRACT('YEAR', -1)", 1960},
-        {"ZDATEDIFF('YEAR', 1415, 14505)", 36}, {"ZDATEDIFF('MONTH', 1415, 14505)", 431},
-        {"ZDATEDIFF('DAY', 1415, 14505)", 13090}, {"BIN_SHR(16777216 * 3 + 5, 24)", 3},
-        {"MINVALUE(7, 18, 3)", 3},              {"MAXVALUE(7, 18, 3)", 18},
+        {"ZEXTRACT('YEAR', 14505)", 2000},
+        {"ZEXTRACT('MONTH', 1415)", 2},
+        {"ZEXTRACT('DAY', 1415)", 29},
+        {"ZEXTRACT('WEEKDAY', 14505)", 6},
+        {"ZEXTRACT('YEARDAY', 14505)", 0},
+        {"ZEXTRACT('YEAR', -1)", 1960},
+        {"ZDATEDIFF('YEAR', 1415, 14505)", 36},
+        {"ZDATEDIFF('MONTH', 1415, 14505)", 431},
+        {"ZDATEDIFF('DAY', 1415, 14505)", 13090},
+        {"BIN_SHR(16777216 * 3 + 5, 24)", 3},
+        {"MINVALUE(7, 18, 3)", 3},
+        {"MAXVALUE(7, 18, 3)", 18},
         {"TRUNC(-7.9)", -7},
     };
     for (const auto &v : values) {

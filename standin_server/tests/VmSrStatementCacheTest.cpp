@@ -18,10 +18,7 @@ protected:
     }
 
     // How many times the statement has been run, over all its uses.
-    static int Runs(const TVmSrQuery &query)
-    {
-        return sqlite3_stmt_status(query.Handle(), SQLITE_STMTSTATUS_RUN, 0);
-    }
+    static int Runs(const TVmSrQuery &query) { return sqlite3_stmt_status(query.Handle(), SQLITE_STMTSTATUS_RUN, 0); }
 
     QTemporaryDir dir;
     QString file;
@@ -49,8 +46,7 @@ TEST_F(StatementCache, QueriesOfOneTextAtOnceEachHaveTheirOwnStatement)
     {
         TVmSrQuery inner(db.Handle(), "SELECT K FROM T ORDER BY K");
         EXPECT_NE(inner.Handle(), outer.Handle());
-        while (inner.Step()) {
-        }
+        while (inner.Step()) {}
     }
     ASSERT_TRUE(outer.Step());
     EXPECT_EQ(outer.Value(0).toInt(), 2);

@@ -49,8 +49,8 @@ TEST(VmSrVocService, ChangedReferencesSinceTheSessionLastAsked)
 {
     TStandinThread standin(ZTestLogin);
     TClient a(standin.Port(), 1);
-    const qint32 all = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8)
-        | (1 << 9) | (1 << 11) | (1 << 20);
+    const qint32 all = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8) | (1 << 9)
+                       | (1 << 11) | (1 << 20);
     EXPECT_EQ(a.ChangedMask(), all);
     EXPECT_EQ(a.ChangedMask(), 0);
     {
@@ -111,12 +111,13 @@ TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
         return refusal(user, ZDisp::RefUserData_Save, {3, ZSliceMagic() + "{\"x\":\"" + kib(n) + "\"}"});
     };
     const auto queryTemplate = [&](qint16 user, qint16 cd, int n) {
-        const QList<TPacketField> fields = {{"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50},
-                                            {"Tp", ftSmallint}, {"DataVL", ftBlob}};
+        const QList<TPacketField> fields = {
+            {"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50}, {"Tp", ftSmallint}, {"DataVL", ftBlob}};
         const TDeltaChange insert{dkInsert, {}, {true, true, true, true}, {cd, QStringLiteral("Шаблон"), 1, kib(n)}};
         return refusal(user, ZDisp::RefUser_Apply, {11, TDeltaPacket{fields, {insert}}.Encode()});
     };
-    const QString beyond = QStringLiteral("Превышен объем словарей и шаблонов, сохраненных пользователем (не более 1 МБ)");
+    const QString beyond =
+        QStringLiteral("Превышен объем словарей и шаблонов, сохраненных пользователем (не более 1 МБ)");
 
     EXPECT_EQ(vocabulary(Admin, 1, kib(600)), QString());
     EXPECT_EQ(vocabulary(Admin, 2, kib(600)), beyond);

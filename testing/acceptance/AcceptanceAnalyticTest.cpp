@@ -3,12 +3,11 @@
 // with the mouse into its rows and columns; the total it shows is the
 // registry's count, and the chart draws it.
 #include "testing/acceptance/QueryRoads.h"
-
 #include <QAbstractButton>
 #include <QChartView>
+#include <QGroupBox>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QGroupBox>
 #include <QListWidget>
 
 namespace {
@@ -115,9 +114,10 @@ TEST_F(AcceptanceAnalytic, FieldsDraggedIntoRowsAndColumnsGiveTheRegistrysTotalA
 TEST_F(AcceptanceAnalytic, TheReadyLayoutOfTheStructureBySiteShowsEverySite)
 {
     const qint64 diagnoses = DiagnosesOf(2025);
-    const qint64 sites = SqlValue(QStringLiteral("SELECT COUNT(DISTINCT Top / 100) FROM Ds WHERE DsSDate BETWEEN ? AND ?"),
-                                  {RegistryDay(QDate(2025, 1, 1)), RegistryDay(QDate(2025, 12, 31))})
-                             .toLongLong();
+    const qint64 sites =
+        SqlValue(QStringLiteral("SELECT COUNT(DISTINCT Top / 100) FROM Ds WHERE DsSDate BETWEEN ? AND ?"),
+                 {RegistryDay(QDate(2025, 1, 1)), RegistryDay(QDate(2025, 12, 31))})
+            .toLongLong();
     ASSERT_GT(sites, 1);
     RunLoggedIn([&] {
         const QPointer<QWidget> table = OpenTable();

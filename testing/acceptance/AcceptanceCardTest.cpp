@@ -136,11 +136,13 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
         ASSERT_TRUE(igx);
         TypeInto(igx, QStringLiteral("2. Дата исследования:"), QStringLiteral("12.03.24"));
         TypeInto(igx, QStringLiteral("4. Идентификатор:"), QStringLiteral("ГИ-2024-117"));
-        Choose(igx, QStringLiteral("6. Забор материала из:"), FieldItems(igx, QStringLiteral("6. Забор материала из:")).value(0));
+        Choose(igx, QStringLiteral("6. Забор материала из:"),
+               FieldItems(igx, QStringLiteral("6. Забор материала из:")).value(0));
         Press(igx, QStringLiteral("Д"));
         const QPointer<QWidget> res = WaitWindow(QStringLiteral("РЕЗУЛЬТАТЫ ПАТОМОРФОЛОГИЧЕСКОГО ИССЛЕДОВАНИЯ"));
         ASSERT_TRUE(res);
-        Choose(res, QStringLiteral("3. Вид исследования:"), FieldItems(res, QStringLiteral("3. Вид исследования:")).value(0));
+        Choose(res, QStringLiteral("3. Вид исследования:"),
+               FieldItems(res, QStringLiteral("3. Вид исследования:")).value(0));
         Press(res, QStringLiteral("Ok"));
         if (const QPointer<QWidget> box = ModalWindow(); box && box != res && box != igx)
             ADD_FAILURE() << WaitMessage().Text.toStdString();
@@ -153,8 +155,8 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
         // An operation after the diagnosis's end of special treatment is
         // warned about, and the editor goes on once the warning is read.
         if (const QPointer<QWidget> box = ModalWindow(); box && box != ds) {
-            EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok")).Text.startsWith(
-                QStringLiteral("У данного диагноза есть курсы лечения")));
+            EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok"))
+                            .Text.startsWith(QStringLiteral("У данного диагноза есть курсы лечения")));
         }
         ASSERT_TRUE(WaitClosed(kDs));
         Press(card, QStringLiteral("Ok"));
@@ -167,7 +169,8 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
                   .toLongLong(),
               1);
     EXPECT_EQ(count("ZIGX"), examinations + 1);
-    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM ZIGX WHERE PatientCD = ? AND TestId = ?", {cd, "ГИ-2024-117"}).toLongLong(), 1);
+    EXPECT_EQ(
+        SqlValue("SELECT COUNT(*) FROM ZIGX WHERE PatientCD = ? AND TestId = ?", {cd, "ГИ-2024-117"}).toLongLong(), 1);
     EXPECT_EQ(count("ZIGXRES"), results + 1);
 }
 
@@ -191,8 +194,9 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
         ASSERT_TRUE(course);
         TypeInto(course, QStringLiteral("2. Дата начала:"), QStringLiteral("01.04.24"));
         TypeInto(course, QStringLiteral("3. Дата окончания:"), QStringLiteral("20.04.24"));
-        for (const QString &list : {QStringLiteral("4. Вид химиотерапии:"), QStringLiteral("5. Применение на этапах лечения:"),
-                                   QStringLiteral("6. Условия проведения:")})
+        for (const QString &list :
+             {QStringLiteral("4. Вид химиотерапии:"), QStringLiteral("5. Применение на этапах лечения:"),
+              QStringLiteral("6. Условия проведения:")})
             Choose(course, list, FieldItems(course, list).value(0));
         // The drug from its vocabulary, then its dose and unit in its own
         // editor.
@@ -204,7 +208,8 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
         const QPointer<QWidget> prep = WaitWindow(QStringLiteral("ПРЕПАРАТ"));
         ASSERT_TRUE(prep);
         TypeInto(prep, QStringLiteral("2. Суммарная доза:"), QStringLiteral("1200"));
-        Choose(prep, QStringLiteral("3. Единицы измерения:"), FieldItems(prep, QStringLiteral("3. Единицы измерения:")).value(0));
+        Choose(prep, QStringLiteral("3. Единицы измерения:"),
+               FieldItems(prep, QStringLiteral("3. Единицы измерения:")).value(0));
         Press(prep, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(QStringLiteral("ПРЕПАРАТ")));
         EXPECT_EQ(ReadGrid(Grids(course).value(0)).Cell("Название", drugs.Rows[0][0], "Доза").trimmed(), "1200");
@@ -227,9 +232,10 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
         ASSERT_TRUE(ds);
         ChooseTab(ds, QStringLiteral("Химиотерапия"));
         const TGridText reopened = ReadGrid(Grids(ds).value(0));
-        const int row = int(std::find_if(reopened.Rows.begin(), reopened.Rows.end(),
-                                         [&](const QStringList &r) { return r.value(reopened.Column("Дата")) == "01.04.24"; })
-                            - reopened.Rows.begin());
+        const int row =
+            int(std::find_if(reopened.Rows.begin(), reopened.Rows.end(),
+                             [&](const QStringList &r) { return r.value(reopened.Column("Дата")) == "01.04.24"; })
+                - reopened.Rows.begin());
         ASSERT_LT(row, reopened.Rows.size());
         ClickCell(Grids(ds).value(0), row, 0, true);
         course = WaitWindow(chem);
@@ -295,10 +301,10 @@ TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGr
     });
 
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ?", {cd}).toLongLong(), observations + 1);
-    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ? AND ObsSDate = ?",
-                       {cd, RegistryDay(QDate(2025, 5, 15))})
-                  .toLongLong(),
-              1);
+    EXPECT_EQ(
+        SqlValue("SELECT COUNT(*) FROM Obs WHERE PatientCD = ? AND ObsSDate = ?", {cd, RegistryDay(QDate(2025, 5, 15))})
+            .toLongLong(),
+        1);
 }
 
 // A card saved and opened again from the list by "Правка" shows its
@@ -366,7 +372,8 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         ASSERT_TRUE(ds);
         const QStringList stages = FieldItems(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
         const QString stage = FieldText(ds, QStringLiteral("10. Стадия опухолевого процесса:"));
-        Choose(ds, QStringLiteral("10. Стадия опухолевого процесса:"), stages.value(stages.indexOf(stage) == 0 ? 1 : 0));
+        Choose(ds, QStringLiteral("10. Стадия опухолевого процесса:"),
+               stages.value(stages.indexOf(stage) == 0 ? 1 : 0));
         Key(Qt::Key_Z, Qt::ControlModifier);
         WaitClosed(kDs);
         Press(card, QStringLiteral("Отмена"));
@@ -461,11 +468,12 @@ protected:
             ASSERT_TRUE(ds);
             Look("ДИАГНОЗ И ЛЕЧЕНИЕ", ds);
             LookAtChild(ds, QStringLiteral("3. Топография:"), "справочник топографий");
-            const std::pair<const char *, const char *> pages[] = {{"Операции", "ОПЕРАЦИЯ"},
-                                                                   {"Лучевое лечение", "КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"},
-                                                                   {"Гормоноиммунотерапия", "курс гормоноиммунотерапии"},
-                                                                   {"Химиотерапия", "курс химиотерапии"},
-                                                                   {"Патоморфология", "ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"}};
+            const std::pair<const char *, const char *> pages[] = {
+                {"Операции", "ОПЕРАЦИЯ"},
+                {"Лучевое лечение", "КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"},
+                {"Гормоноиммунотерапия", "курс гормоноиммунотерапии"},
+                {"Химиотерапия", "курс химиотерапии"},
+                {"Патоморфология", "ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"}};
             for (const auto &[tab, editor] : pages) {
                 ChooseTab(ds, QString::fromUtf8(tab));
                 Look(QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ: ") + QString::fromUtf8(tab), ds);
@@ -509,11 +517,11 @@ TEST_F(AcceptanceCardWindows, EveryGridShowsItsCaptionsAndNoInternalKey)
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(Walk.Grids.value(it.key()), it.value()) << it.key().toStdString();
     for (auto it = Walk.Grids.begin(); it != Walk.Grids.end(); ++it)
-        EXPECT_TRUE(expected.contains(it.key())) << "a grid not in the table: " << it.key().toStdString() << ": "
-                                                 << it.value().join(", ").toStdString();
+        EXPECT_TRUE(expected.contains(it.key()))
+            << "a grid not in the table: " << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
     for (auto it = Walk.Cut.begin(); it != Walk.Cut.end(); ++it)
-        EXPECT_TRUE(it.value().isEmpty()) << "cut captions in " << it.key().toStdString() << ": "
-                                          << it.value().join(", ").toStdString();
+        EXPECT_TRUE(it.value().isEmpty())
+            << "cut captions in " << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
 }
 
 TEST_F(AcceptanceCardWindows, EveryWindowFitsTheScreenWithItsButtonsAtItsFirstOpening)

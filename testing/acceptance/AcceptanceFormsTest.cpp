@@ -3,7 +3,6 @@
 // the PDF shows are the figures the registry holds. And the patients of one
 // cell of form No. 35, listed from the patients list.
 #include "testing/acceptance/CardRoads.h"
-
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -64,17 +63,18 @@ protected:
                                   const QString &row, const QString &code)
     {
         const QString after = text.mid(text.indexOf(heading));
-        const QRegularExpression line(QStringLiteral("^\\s*%1\\s+(?:[МЖ]\\s+)?%2\\s+%3((?:\\s+\\d+)+)\\s*$")
-                                          .arg(QRegularExpression::escape(caption), row,
-                                               QRegularExpression::escape(code)),
-                                      QRegularExpression::MultilineOption);
+        const QRegularExpression line(
+            QStringLiteral("^\\s*%1\\s+(?:[МЖ]\\s+)?%2\\s+%3((?:\\s+\\d+)+)\\s*$")
+                .arg(QRegularExpression::escape(caption), row, QRegularExpression::escape(code)),
+            QRegularExpression::MultilineOption);
         return Numbers(line.match(after).captured(1));
     }
 
     // The figures of the line under the heading of a summary table.
     static QList<int> SummaryFigures(const QString &text, const QString &heading)
     {
-        const QRegularExpression line(QRegularExpression::escape(heading) + QStringLiteral("\\s*\\n((?:\\s+\\d+)+)\\s*\\n"));
+        const QRegularExpression line(QRegularExpression::escape(heading)
+                                      + QStringLiteral("\\s*\\n((?:\\s+\\d+)+)\\s*\\n"));
         return Numbers(line.match(text).captured(1));
     }
 
@@ -152,8 +152,8 @@ TEST_F(AcceptanceForms, Form35ForAYearPrintsTheRegistrysContingentDeathsAndNewCa
 // from the patients list, fill its working list.
 TEST_F(AcceptanceForms, Form35CellListsThePatientsCountedInIt)
 {
-    const qint64 registered = CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND "
-                                             + kRegisteredByEnd + " AND p.RegSDate >= ?1");
+    const qint64 registered = CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd
+                                             + " AND p.RegSDate >= ?1");
     ASSERT_GT(registered, 0);
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();

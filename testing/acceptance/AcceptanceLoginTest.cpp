@@ -3,7 +3,6 @@
 #include "programs/client/ZClient.h"
 #include "session/Main.h"
 #include "testing/Acceptance.h"
-
 #include <QSettings>
 #include <QTcpServer>
 
@@ -27,12 +26,14 @@ TEST_F(AcceptanceLogin, WrongServerAndPasswordAreCorrectedInTheDialogAndEnterLog
         TypeInto(login, QStringLiteral("Пользователь (логин):"), QStringLiteral("ADMIN"));
         TypeInto(login, QStringLiteral("Пароль:"), AdminPassword());
         Key(Qt::Key_Return);
-        EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok")).Text.startsWith(QStringLiteral("Не удалось соединиться с сервером!")));
+        EXPECT_TRUE(
+            AnswerMessage(QStringLiteral("Ok")).Text.startsWith(QStringLiteral("Не удалось соединиться с сервером!")));
 
         TypeInto(login, QStringLiteral("Сервер:"), Standin().Host());
         TypeInto(login, QStringLiteral("Пароль:"), QStringLiteral("not-the-password"));
         Key(Qt::Key_Return);
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Ok")).Text, QStringLiteral("Введено неверное имя пользователя или пароль!"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Ok")).Text,
+                  QStringLiteral("Введено неверное имя пользователя или пароль!"));
         // The server stays correctable after a refused password.
         const QPointer<QWidget> server = Field(login, QStringLiteral("Сервер:"));
         EXPECT_TRUE(Gui([&] { return server->isEnabled(); }));
@@ -66,14 +67,16 @@ TEST_F(AcceptanceLogin, WeakPasswordIsChangedRightAtLogin)
         TypeInto(login, QStringLiteral("Пользователь (логин):"), QStringLiteral("ADMIN"));
         TypeInto(login, QStringLiteral("Пароль:"), AdminPassword());
         Key(Qt::Key_Return);
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Используется ненадежный пароль! Требуется его "
-                                                                          "замена!\nЗаменить пароль сейчас?"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text,
+                  QStringLiteral("Используется ненадежный пароль! Требуется его "
+                                 "замена!\nЗаменить пароль сейчас?"));
         const QPointer<QWidget> newPassword = WaitWindow(QStringLiteral("ВВЕДИТЕ ПАРОЛЬ"));
         ASSERT_TRUE(newPassword);
         TypeInto(newPassword, QStringLiteral("Пароль:"), password);
         TypeInto(newPassword, QStringLiteral("Подтверждение пароля:"), password + QStringLiteral("x"));
         Press(newPassword, QStringLiteral("Ок"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Пароль не совпадает с подверждением пароля!"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text,
+                  QStringLiteral("Пароль не совпадает с подверждением пароля!"));
         TypeInto(newPassword, QStringLiteral("Пароль:"), password);
         TypeInto(newPassword, QStringLiteral("Подтверждение пароля:"), password);
         Press(newPassword, QStringLiteral("Ок"));

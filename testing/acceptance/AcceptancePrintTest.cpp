@@ -1,7 +1,6 @@
 // The registration card and the patients list printed to PDF from the
 // patients window, and what the pages say checked against the registry.
 #include "testing/acceptance/CardRoads.h"
-
 #include <QTemporaryDir>
 
 namespace {

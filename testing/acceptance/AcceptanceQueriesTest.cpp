@@ -4,7 +4,6 @@
 // menu the list with chosen fields and the card of one of its rows, and the
 // drug report with its progress.
 #include "testing/acceptance/QueryRoads.h"
-
 #include <QEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -129,7 +128,8 @@ TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfT
             auto *edit = card->findChild<QTextEdit *>();
             return edit ? edit->toPlainText() : QString();
         });
-        EXPECT_TRUE(text.contains(family, Qt::CaseInsensitive)) << family.toStdString() << " in " << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains(family, Qt::CaseInsensitive))
+            << family.toStdString() << " in " << text.left(300).toStdString();
         Press(card, QStringLiteral("Выход"));
         EXPECT_TRUE(WaitClosed(QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА")));
     });
@@ -142,8 +142,10 @@ TEST_F(AcceptanceQueries, TheDrugReportShowsItsProgressWhileItPrints)
 {
     TPaintedTexts painted;
     RunLoggedIn([&] {
-        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Препараты"), QStringLiteral("Препараты, использованные при лечении")});
-        const QPointer<QWidget> form = WaitWindow(QStringLiteral("Параметры отчета \"Препараты, использованные при лечении\""));
+        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Препараты"),
+                  QStringLiteral("Препараты, использованные при лечении")});
+        const QPointer<QWidget> form =
+            WaitWindow(QStringLiteral("Параметры отчета \"Препараты, использованные при лечении\""));
         ASSERT_TRUE(form);
         ChooseTemplate(form, QStringLiteral("Выявленные за год"));
         Gui([&] { painted.Watch(form); });

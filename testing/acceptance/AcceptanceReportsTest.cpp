@@ -2,7 +2,6 @@
 // them: each closes by Esc, by "Выход" and by its close box right after it
 // opens, with nothing typed and no question asked, and the program goes on.
 #include "testing/Acceptance.h"
-
 #include <QAbstractButton>
 
 namespace {

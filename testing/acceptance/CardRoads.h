@@ -3,7 +3,6 @@
 // patients list from the menu, a patient found by the search, the card
 // opened from the list, a choice from a tree vocabulary.
 #include "testing/Acceptance.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>

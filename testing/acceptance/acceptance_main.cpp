@@ -2,7 +2,6 @@
 // on the offscreen platform, whose one screen is 1280x800 as the smallest
 // screen the program is used on.
 #include "session/ZGlobExHandler.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -38,7 +38,8 @@ TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
     const QString client = dir.filePath(QStringLiteral("bin/VmFakeClient"));
     const QString setup = dir.filePath(QStringLiteral("tmp/VmFakeClient/Update_VmFakeClient_6_0_3_117_rn.exe"));
     WriteScript(setup, QStringLiteral("echo \"setup $* pw=$VELMORA_PASSWORD\" >> '%1'\n"
-                                      "echo 'setup done' >> '%1'\n").arg(log));
+                                      "echo 'setup done' >> '%1'\n")
+                           .arg(log));
     WriteScript(client, QStringLiteral("if [ -e '%2' ]; then s=present; else s=gone; fi\n"
                                        "echo \"client $* pw=$VELMORA_PASSWORD setup=$s\" >> '%1'\n")
                             .arg(log, setup));

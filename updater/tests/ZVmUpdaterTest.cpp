@@ -1,7 +1,7 @@
-#include "foundation/ZDialogs.h"
-#include "codec/ZSystem.h"
-#include "session/ZRunParams.h"
 #include "updater/ZVmUpdater.h"
+#include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
+#include "session/ZRunParams.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,7 @@ const QString InfoTitle = QStringLiteral("ИНФОРМАЦИОННОЕ СООБ�
 class UpdateFolder
 {
 public:
-    UpdateFolder()
-        : FOldTmp(qgetenv("TMPDIR"))
+    UpdateFolder() : FOldTmp(qgetenv("TMPDIR"))
     {
         qputenv("TMPDIR", FTemp.path().toUtf8());
         QDir(FTemp.path()).mkpath(QStringLiteral("bin"));
@@ -100,9 +99,9 @@ struct RunCase
     QStringList line;       // SETUP and CLIENT stand for the paths
     QByteArray envPassword; // handed over in the environment
     int runningChecks;
-    const char *failing;    // "SETUP", "CLIENT" or ""
+    const char *failing; // "SETUP", "CLIENT" or ""
     QStringList events;
-    QStringList boxes;      // title, then text, per box
+    QStringList boxes; // title, then text, per box
     int exitCode;
 };
 
@@ -125,7 +124,8 @@ QStringList Checks(int count)
     return events;
 }
 
-class RunUpdateFlow : public ::testing::TestWithParam<RunCase> {};
+class RunUpdateFlow : public ::testing::TestWithParam<RunCase>
+{};
 
 TEST_P(RunUpdateFlow, EventsBoxesAndExitCode)
 {
@@ -164,38 +164,89 @@ TEST_P(RunUpdateFlow, EventsBoxesAndExitCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunUpdateFlow,
-    ::testing::Values(
-        RunCase{"ClientGoneAtFirstCheck", FullLine, {}, 0, "",
-                QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", ClientRun}, {}, 0},
-        RunCase{"ClientGoneAtThirdCheck", FullLine, {}, 2, "",
-                QStringList{"sleep 200"} + Checks(2) + QStringList{"check Velmora6JD", SetupRun, "delete SETUP", ClientRun},
-                {}, 0},
-        RunCase{"ClientRunsThroughout", FullLine, {}, 100, "",
-                QStringList{"sleep 200"} + Checks(10) + QStringList{"delete SETUP", ClientRun},
-                {InfoTitle, StillRunning}, 0},
-        RunCase{"PasswordHandedOverInEnvironment",
-                {"-h", "srv:3000", "-l", "IVANOV", "-u", "SETUP", "-a", "CLIENT"}, "secret", 0, "",
-                QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", ClientRun}, {}, 0},
-        RunCase{"SetupCannotStart", FullLine, {}, 0, "SETUP",
-                QStringList{"sleep 200", "check Velmora6JD"},
-                {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения SETUP"}, 0},
-        RunCase{"ClientCannotStart", FullLine, {}, 0, "CLIENT",
-                QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP"},
-                {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения CLIENT"}, 0},
-        RunCase{"EmptyPassword", {"-h", "srv", "-l", "IVANOV", "-p", "-u", "SETUP", "-a", "CLIENT"}, {}, 0, "",
-                QStringList{"sleep 200"},
-                {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."}, 0},
-        RunCase{"DashPassword", {"-h", "srv", "-l", "IVANOV", "-p", "-x1", "-u", "SETUP", "-a", "CLIENT"}, {}, 0, "",
-                QStringList{"sleep 200"},
-                {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."}, 0},
-        RunCase{"BlankInHost", {"-h", "my", "host", "-l", "IVANOV", "-p", "secret", "-u", "SETUP", "-a", "CLIENT"},
-                {}, 0, "", QStringList{"sleep 200"},
-                {ErrorTitle, ErrorCaption + "\r\nОшибка в процедуре TZConsoleParams.Prepare"}, 2},
-        RunCase{"SetupOutsideUpdateFolder",
-                {"-h", "srv", "-l", "IVANOV", "-p", "secret", "-u", "/etc/passwd", "-a", "CLIENT"}, {}, 0, "",
-                QStringList{"sleep 200"},
-                {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения /etc/passwd\r\n"
-                                            "Файл обновления находится вне папки обновлений FOLDER."}, 0}),
+    ::testing::Values(RunCase{"ClientGoneAtFirstCheck",
+                              FullLine,
+                              {},
+                              0,
+                              "",
+                              QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", ClientRun},
+                              {},
+                              0},
+                      RunCase{"ClientGoneAtThirdCheck",
+                              FullLine,
+                              {},
+                              2,
+                              "",
+                              QStringList{"sleep 200"} + Checks(2)
+                                  + QStringList{"check Velmora6JD", SetupRun, "delete SETUP", ClientRun},
+                              {},
+                              0},
+                      RunCase{"ClientRunsThroughout",
+                              FullLine,
+                              {},
+                              100,
+                              "",
+                              QStringList{"sleep 200"} + Checks(10) + QStringList{"delete SETUP", ClientRun},
+                              {InfoTitle, StillRunning},
+                              0},
+                      RunCase{"PasswordHandedOverInEnvironment",
+                              {"-h", "srv:3000", "-l", "IVANOV", "-u", "SETUP", "-a", "CLIENT"},
+                              "secret",
+                              0,
+                              "",
+                              QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", ClientRun},
+                              {},
+                              0},
+                      RunCase{"SetupCannotStart",
+                              FullLine,
+                              {},
+                              0,
+                              "SETUP",
+                              QStringList{"sleep 200", "check Velmora6JD"},
+                              {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения SETUP"},
+                              0},
+                      RunCase{"ClientCannotStart",
+                              FullLine,
+                              {},
+                              0,
+                              "CLIENT",
+                              QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP"},
+                              {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения CLIENT"},
+                              0},
+                      RunCase{"EmptyPassword",
+                              {"-h", "srv", "-l", "IVANOV", "-p", "-u", "SETUP", "-a", "CLIENT"},
+                              {},
+                              0,
+                              "",
+                              QStringList{"sleep 200"},
+                              {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."},
+                              0},
+                      RunCase{"DashPassword",
+                              {"-h", "srv", "-l", "IVANOV", "-p", "-x1", "-u", "SETUP", "-a", "CLIENT"},
+                              {},
+                              0,
+                              "",
+                              QStringList{"sleep 200"},
+                              {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."},
+                              0},
+                      RunCase{"BlankInHost",
+                              {"-h", "my", "host", "-l", "IVANOV", "-p", "secret", "-u", "SETUP", "-a", "CLIENT"},
+                              {},
+                              0,
+                              "",
+                              QStringList{"sleep 200"},
+                              {ErrorTitle, ErrorCaption + "\r\nОшибка в процедуре TZConsoleParams.Prepare"},
+                              2},
+                      RunCase{"SetupOutsideUpdateFolder",
+                              {"-h", "srv", "-l", "IVANOV", "-p", "secret", "-u", "/etc/passwd", "-a", "CLIENT"},
+                              {},
+                              0,
+                              "",
+                              QStringList{"sleep 200"},
+                              {ErrorTitle, ErrorCaption
+                                               + "\r\nОшибка при запуске приложения /etc/passwd\r\n"
+                                                 "Файл обновления находится вне папки обновлений FOLDER."},
+                              0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StripFilePath, KeepsTheFileName)
@@ -224,9 +275,8 @@ TEST(IsProcessRunning, ComparesFileNamesIgnoringAsciiCase)
         const char *name;
         bool running;
     } cases[] = {
-        {"velmora6jd.exe", true}, {"Velmora6JD.exe", true}, {"INIT", true},
-        {"Velmora6JD", false},    {"клиент", false},       {"Клиент", true},
-        {"", false},
+        {"velmora6jd.exe", true}, {"Velmora6JD.exe", true}, {"INIT", true}, {"Velmora6JD", false},
+        {"клиент", false},        {"Клиент", true},         {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsProcessRunning(QString::fromUtf8(c.name), processes), c.running) << c.name;
@@ -241,7 +291,7 @@ TEST(IsProcessRunning, ComparesFileNamesIgnoringAsciiCase)
 TEST(CommandLineArgs, CutsAt255WithoutChangingWhatRuns)
 {
     const QString path = QStringLiteral("/opt/velmora/Velmora6JD"); // 25 characters quoted, 26 with the blank
-    const QString fits = QString(229 - 4, QLatin1Char('p'));       // " -p " + value ends at 255 exactly
+    const QString fits = QString(229 - 4, QLatin1Char('p'));        // " -p " + value ends at 255 exactly
     EXPECT_EQ(ZCommandLineArgs(path, QStringLiteral(" -h srv -l U")), (QStringList{"-h", "srv", "-l", "U"}));
     EXPECT_EQ(ZCommandLineArgs(path, ZSetupParams), (QStringList{"/silent", "/sp-"}));
     EXPECT_EQ(ZCommandLineArgs(path, QStringLiteral(" -p ") + fits), (QStringList{"-p", fits}));
@@ -272,7 +322,7 @@ TEST(CheckSetupFile, RefusesWhatTheClientDidNotLeave)
     {
         const char *name;
         std::function<QString(const UpdateFolder &)> prepare; // returns the setup path to check
-        const char *fault;                                      // empty: accepted
+        const char *fault;                                    // empty: accepted
     } cases[] = {
         {"as the client leaves it", [](const UpdateFolder &f) { return f.Setup(); }, ""},
         {"another folder",
@@ -305,7 +355,12 @@ TEST(CheckSetupFile, RefusesWhatTheClientDidNotLeave)
         {"three version numbers",
          [](const UpdateFolder &f) { return QDir(f.Folder()).filePath("Update_Velmora6JD_6_0_3_rn.exe"); },
          "Имя файла обновления не соответствует имени пакета обновления."},
-        {"missing", [](const UpdateFolder &f) { QFile::remove(f.Setup()); return f.Setup(); }, "не найден."},
+        {"missing",
+         [](const UpdateFolder &f) {
+             QFile::remove(f.Setup());
+             return f.Setup();
+         },
+         "не найден."},
         {"a link",
          [](const UpdateFolder &f) {
              const QString target = QDir(f.Root()).filePath("elsewhere");

@@ -1,8 +1,6 @@
 #include "platform/cube/TfcCube.h"
-
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <gtest/gtest.h>
 
 TEST(TfcCubeTest, FieldsTakeCaptionsAndBaseFieldsOfTheOpenDataSet)

@@ -1,9 +1,7 @@
 #include "platform/cube/TfcSlice.h"
-
-#include "platform/cube/TfcCube.h"
 #include "platform/core/SysUtils.h"
+#include "platform/cube/TfcCube.h"
 #include "platform/dataset/ClientDataSet.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,8 +18,8 @@ struct SliceFixture
         Cds.AddField("Z_Sex", ftString, 10);
         Cds.AddField("Days", ftInteger);
         Cds.CreateDataSet();
-        for (const QVariantList &row : {QVariantList{1, "муж.", 30}, QVariantList{2, "жен.", 10},
-                                        QVariantList{1, "муж.", 20}}) {
+        for (const QVariantList &row :
+             {QVariantList{1, "муж.", 30}, QVariantList{2, "жен.", 10}, QVariantList{1, "муж.", 20}}) {
             Cds.Append();
             for (int i = 0; i < row.size(); ++i)
                 Cds.Fields(i)->SetValue(row[i]);
@@ -49,8 +47,8 @@ TEST(TfcSliceTest, CellsTakeTheirDetailRowsInDataSetOrder)
     SliceFixture f;
     f.Slice.AddCalculatedFact({"DAYS", "Дни", 1, "", DaysOfRows});
     f.Slice.AddCalculatedFact({"SEX", "", 2, "", [](const TfcCellContext &cell) {
-                                   return QVariant(cell.DetailValue(0, "Z_Sex").toString() + '|' +
-                                                   cell.CurrentCaption("Z_Sex"));
+                                   return QVariant(cell.DetailValue(0, "Z_Sex").toString() + '|'
+                                                   + cell.CurrentCaption("Z_Sex"));
                                }});
 
     EXPECT_EQ(f.Slice.EvaluateCell({})["DAYS"].toString(), "30,10,20");
@@ -77,9 +75,8 @@ TEST(TfcSliceTest, FactsRunByCalculatedOrderAndReadEachOther)
     EXPECT_TRUE(f.Slice.AddCalculatedFact(
         {"COUNT", "", 10, "", [](const TfcCellContext &cell) { return QVariant(cell.RecordCount()); }}));
     EXPECT_FALSE(f.Slice.AddCalculatedFact({"OTHER", "", 10, "", {}}));
-    EXPECT_TRUE(f.Slice.AddCalculatedFact({"FAILS", "", 5, "", [](const TfcCellContext &) -> QVariant {
-                                               throw Exception("деление на ноль");
-                                           }}));
+    EXPECT_TRUE(f.Slice.AddCalculatedFact(
+        {"FAILS", "", 5, "", [](const TfcCellContext &) -> QVariant { throw Exception("деление на ноль"); }}));
 
     const QVariantMap cell = f.Slice.EvaluateCell({});
     EXPECT_EQ(cell["COUNT"], QVariant(3));

@@ -52,8 +52,8 @@ public:
                 return;
             const int lines = FBlocks.at(FIndex);
             for (int line = 1; line <= 4; ++line) {
-                report.FindMemo(QStringLiteral("Memo_Top_%1").arg(line))
-                    ->Text = QStringLiteral("Блок %1 строка %2").arg(FIndex + 1).arg(line);
+                report.FindMemo(QStringLiteral("Memo_Top_%1").arg(line))->Text =
+                    QStringLiteral("Блок %1 строка %2").arg(FIndex + 1).arg(line);
                 if (line > 1)
                     report.FindBand(QStringLiteral("Child_D_%1").arg(line))->Visible = line <= lines;
             }
@@ -91,10 +91,9 @@ TEST(ReportEngine, BlocksPrintTheirVisibleChildChainAndHiddenBandsTakeNoSpace)
 
     ASSERT_EQ(report.PreparedPages().Count(), 1);
     const TZPreparedPage &page = report.PreparedPages().Page(0);
-    EXPECT_EQ(page.BandNames(),
-              QStringList({"PageHeader", "MasterData_D_1", "Child_D_Bottom", "MasterData_D_1", "Child_D_2",
-                           "Child_D_3", "Child_D_Bottom", "MasterData_D_1", "Child_D_2", "Child_D_3", "Child_D_4",
-                           "Child_D_Bottom"}));
+    EXPECT_EQ(page.BandNames(), QStringList({"PageHeader", "MasterData_D_1", "Child_D_Bottom", "MasterData_D_1",
+                                             "Child_D_2", "Child_D_3", "Child_D_Bottom", "MasterData_D_1", "Child_D_2",
+                                             "Child_D_3", "Child_D_4", "Child_D_Bottom"}));
     // Bands follow one another without gaps: hidden children left no room.
     for (int i = 1; i < page.Bands.size(); ++i)
         EXPECT_DOUBLE_EQ(page.Bands[i].Top, page.Bands[i - 1].Top + page.Bands[i - 1].Height) << i;
@@ -151,7 +150,7 @@ TEST(ReportEngine, AppendedPartContinuesPageNumbersAndKeepsItsOwnOrientation)
     EXPECT_EQ(pages.Page(firstPart).Orientation, QPageLayout::Landscape);
     EXPECT_DOUBLE_EQ(pages.Page(firstPart).PaperWidth, 297);
 
-    report.PrepareReport();   // a new set of pages starts over
+    report.PrepareReport(); // a new set of pages starts over
     EXPECT_EQ(report.PreparedPages().Count(), 1);
 }
 
@@ -177,7 +176,7 @@ TEST(ReportEngine, MultiLineMemoGrowsItsBandAndStretchToBandObjectsFollow)
 
     const TZPreparedPage three = prepare("первая\r\nвторая\r\nтретья");
     const double height = three.Bands[0].Height;
-    EXPECT_GT(height, 2 + 3 * 13.0);   // three lines of a 10 pt font at 96 dpi
+    EXPECT_GT(height, 2 + 3 * 13.0); // three lines of a 10 pt font at 96 dpi
     EXPECT_DOUBLE_EQ(FindItem(three, "Memo_Text")->Rect.bottom(), three.Bands[0].Top + height);
     EXPECT_DOUBLE_EQ(FindItem(three, "Memo_Cell")->Rect.height(), height);
     EXPECT_DOUBLE_EQ(FindItem(three, "Line_Left")->Rect.height(), height);
@@ -224,7 +223,7 @@ TEST(ReportEngine, RichTextRunsOnOverPagesCutBetweenLines)
     for (int i = 0; i < pages.Count(); ++i) {
         const TZPreparedItem *part = FindItem(pages.Page(i), "Rich_EI");
         ASSERT_TRUE(part) << i;
-        EXPECT_DOUBLE_EQ(part->RichOffset, shown) << i;   // each part starts where the last one ended
+        EXPECT_DOUBLE_EQ(part->RichOffset, shown) << i; // each part starts where the last one ended
         EXPECT_LE(part->Rect.bottom(), ZMmToPixels(287) + 1e-9);
         EXPECT_EQ(pages.Page(i).Bands.first().Name, "PH");
         shown += part->Rect.height();
@@ -241,7 +240,7 @@ TEST(ReportEngine, ObjectsAreFoundByNameAndKind)
     EXPECT_TRUE(report.FindBand("Child_D_3"));
     EXPECT_EQ(report.FindBand("MasterData_D_1")->Child, report.FindBand("Child_D_2"));
     EXPECT_TRUE(report.FindMemo("Memo_Top_4"));
-    EXPECT_FALSE(report.FindMemo("Child_D_3"));   // a band is no memo
+    EXPECT_FALSE(report.FindMemo("Child_D_3")); // a band is no memo
     EXPECT_FALSE(report.FindObject("Memo_Top_5"));
     EXPECT_FALSE(report.FindObject(""));
 }

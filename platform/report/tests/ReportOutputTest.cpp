@@ -76,7 +76,8 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     EXPECT_TRUE(text.contains(QStringLiteral("Лист %1").arg(portraitPages + 1)));
     // The 12 pt memo font keeps its size on the 300 dpi writer.
     const QString boxes = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
-    const auto word = QRegularExpression(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Злокачественные<)re").match(boxes);
+    const auto word =
+        QRegularExpression(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Злокачественные<)re").match(boxes);
     ASSERT_TRUE(word.hasMatch());
     EXPECT_NEAR(word.captured(2).toDouble() - word.captured(1).toDouble(), 13.5, 2.0);
 
@@ -127,7 +128,7 @@ TEST(ReportOutput, RenderedMemoInksItsBox)
                 count += qGray(image.pixel(x, y)) < 200;
         return count;
     };
-    EXPECT_GT(dark(memo.adjusted(3, 3, -3, -3)), 100);           // the text
+    EXPECT_GT(dark(memo.adjusted(3, 3, -3, -3)), 100);                  // the text
     EXPECT_GT(dark(QRect(memo.left() - 1, memo.top() + 5, 2, 30)), 20); // the left frame line
     EXPECT_EQ(dark(QRect(memo.right() + 5, memo.top(), 50, 40)), 0);
 }
@@ -166,14 +167,14 @@ TEST(ReportOutput, PreviewPagesZoomsAndFindsTextFromPageToPage)
     EXPECT_EQ(preview.PageNo(), 1);
     ASSERT_TRUE(preview.Find("особая строка"));
     EXPECT_EQ(preview.PageNo(), 2);
-    ASSERT_TRUE(preview.Find("особая строка"));   // from the start again
+    ASSERT_TRUE(preview.Find("особая строка")); // from the start again
     EXPECT_EQ(preview.PageNo(), 1);
     EXPECT_FALSE(preview.Find("нет такого текста"));
 
     QTemporaryDir dir;
     auto previous = TZReportPreview::SetPdfFileNameHook([&](QWidget *) { return dir.filePath("preview.pdf"); });
     preview.ExportToPdf();
-    TZReportPreview::SetPdfFileNameHook([](QWidget *) { return QString(); });   // cancelled
+    TZReportPreview::SetPdfFileNameHook([](QWidget *) { return QString(); }); // cancelled
     preview.ExportToPdf();
     TZReportPreview::SetPdfFileNameHook(previous);
     EXPECT_EQ(PdfPageSizes(dir.filePath("preview.pdf")).size(), pages);

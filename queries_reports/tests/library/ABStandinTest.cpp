@@ -23,9 +23,9 @@
 #include "testing/WorkbookReader.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <dlfcn.h>
 
@@ -60,7 +60,8 @@ protected:
             const TZPreparedPages &pages = *preview.PreparedPages();
             for (int p = 0; p < pages.Count(); ++p)
                 for (const TZPreparedItem &item : pages.Page(p).Items)
-                    if (item.Name.startsWith(QLatin1String("Memo_F_1")) || item.Name.startsWith(QLatin1String("Memo_D_")))
+                    if (item.Name.startsWith(QLatin1String("Memo_F_1"))
+                        || item.Name.startsWith(QLatin1String("Memo_D_")))
                         values << item.Name.mid(5) + QLatin1Char('=') + item.Text;
             preview.ExportToPdf();
             EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
@@ -104,14 +105,19 @@ protected:
     qint32 Calc(const TZRepInfo_AB &AInfo, TZAB_Inall_ &AHolder)
     {
         TZID_QT_List &list = *AInfo.ZID_QT_List();
-        QVariantList args{AInfo.RepTp(), AInfo.RowTp(), AInfo.LastCol() + AInfo.ColOffset(), 50,
+        QVariantList args{AInfo.RepTp(),
+                          AInfo.RowTp(),
+                          AInfo.LastCol() + AInfo.ColOffset(),
+                          50,
                           list.ZID_QT_ZVocabulary_Terr()->GetDataAsOleVariant(),
-                          list.ZID_QT_ZVocLoc()->GetDataAsOleVariant(), list.ZID_QT_Period()->GetDataAsOleVariant(),
+                          list.ZID_QT_ZVocLoc()->GetDataAsOleVariant(),
+                          list.ZID_QT_Period()->GetDataAsOleVariant(),
                           list.ZID_QT_ZSVoc_Sex1()->GetDataAsOleVariant(),
                           list.ZID_QT_ZSVoc_Age()->GetDataAsOleVariant_AllAsNull(),
                           list.ZID_QT_ZSVoc_AreaTp1()->GetDataAsOleVariant(),
                           list.ZID_QT_ZSVoc_Stage1()->GetDataAsOleVariant(),
-                          list.ZID_QT_CalcSDate()->GetDataAsOleVariant(), QVariant(QVariantList{3, 0})};
+                          list.ZID_QT_CalcSDate()->GetDataAsOleVariant(),
+                          QVariant(QVariantList{3, 0})};
         Session().AppServer->Call(ZDisp::Rep_AB_Calc, args);
         AHolder.Inall_RTmp = ZDispOut(args, ZArg::Rep_AB_Calc::Result);
         return ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt();
@@ -159,18 +165,22 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
         QStringList counts, shares;
     };
     const TRow rows[] = {
-        {"весь регион", {"11", "4", "3", "1", "1", "2", "10", "3", "0"},
+        {"весь регион",
+         {"11", "4", "3", "1", "1", "2", "10", "3", "0"},
          {"100,00", "36,36", "27,27", "9,09", "9,09", "18,18", "90,91", "27,27", "0,00"}},
-        {"Центральный", {"8", "3", "3", "0", "0", "2", "7", "1", "0"},
+        {"Центральный",
+         {"8", "3", "3", "0", "0", "2", "7", "1", "0"},
          {"100,00", "37,50", "37,50", "0,00", "0,00", "25,00", "87,50", "12,50", "0,00"}},
-        {"Ленинский", {"3", "1", "0", "1", "1", "0", "3", "2", "0"},
+        {"Ленинский",
+         {"3", "1", "0", "1", "1", "0", "3", "2", "0"},
          {"100,00", "33,33", "0,00", "33,33", "33,33", "0,00", "100,00", "66,67", "0,00"}},
     };
     QStringList expected;
     for (const TRow &r : rows) {
         expected << QStringLiteral("F_1=") + QString::fromUtf8(r.name);
         for (int c = 0; c <= 8; ++c)
-            expected << QStringLiteral("D_%1_1=%2").arg(c).arg(r.counts[c]) << QStringLiteral("D_%1_2=%2").arg(c).arg(r.shares[c]);
+            expected << QStringLiteral("D_%1_1=%2").arg(c).arg(r.counts[c])
+                     << QStringLiteral("D_%1_2=%2").arg(c).arg(r.shares[c]);
     }
     EXPECT_EQ(values, expected);
     EXPECT_GT(QFileInfo(root.filePath("ab.pdf")).size(), 0);
@@ -205,7 +215,8 @@ TEST_F(ABReport, TheServerRefusesRowsItCannotReadOrDoesNotHave)
     EXPECT_NE(call({8, 1, 8, 50, none, none, none, none, none, none, none, none, options}), 0) << "no rows";
     EXPECT_NE(call({14, 1, 8, 50, terr, none, none, none, none, none, none, none, options}), 0) << "no such report";
     EXPECT_NE(call({8, 3, 8, 50, terr, none, none, none, none, none, none, none, options}), 0) << "row type";
-    EXPECT_NE(call({8, 1, 8, 50, QVariant(QStringLiteral("0,1")), none, none, none, none, none, none, none, options}), 0);
+    EXPECT_NE(call({8, 1, 8, 50, QVariant(QStringLiteral("0,1")), none, none, none, none, none, none, none, options}),
+              0);
     // A report the stand-in does not compute answers zeros in its shape.
     ASSERT_EQ(call({26, 1, 18, 50, QVariantList{0, 1}, none, none, none, none, none, none, none, options}), 0);
 }
@@ -218,10 +229,7 @@ struct TGrid
     QMap<int, QStringList> Columns;
     int LastCol;
 
-    QString Cell(int ALine, int ACol) const
-    {
-        return Columns.contains(ACol) ? Columns[ACol][ALine] : Defaults[ALine];
-    }
+    QString Cell(int ALine, int ACol) const { return Columns.contains(ACol) ? Columns[ACol][ALine] : Defaults[ALine]; }
 };
 
 struct TDialogCase
@@ -282,7 +290,9 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
         // Tumours of 2024: 11; subject to radical treatment 6 (patients 1 to 6);
         // completed by 01.12.2024: 3 (1 surgery, 2 surgery and radiation,
         // 5 drugs), 6 still under radiation.
-        {"primary treatment", 18, ShowModal_Rep_FR_AB_3_1,
+        {"primary treatment",
+         18,
+         ShowModal_Rep_FR_AB_3_1,
          [&](TZID_QT_List &list) {
              days(list);
              list.ZID_QT_CalcSDate()->Load(true, false, Day(2024, 12, 1));
@@ -295,16 +305,25 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
            {5, {"1", "33,33"}},
            {6, {"1", "33,33"}}},
           6},
-         OneDigit, 13, 2},
+         OneDigit,
+         13,
+         2},
         // Shown from server column 1: not completed 2 (of 11), refused 1 and
         // died before the treatment 1 (of 2).
-        {"incomplete treatment", 20, ShowModal_Rep_FR_AB_3_3, days,
+        {"incomplete treatment",
+         20,
+         ShowModal_Rep_FR_AB_3_3,
+         days,
          {zeros2, {{0, {"2", "18,18"}}, {1, {"1", "50,00"}}, {3, {"1", "50,00"}}}, 5},
-         OneDigit, 12, 2},
+         OneDigit,
+         12,
+         2},
         // Women diagnosed in 2024: patient 2 at 64, 3 at 43, 15 on her 59th
         // birthday, 16 without a birth date (in the total only); 5000 women
         // in each age group, 90000 in all.
-        {"incidence by age, women", 23, ShowModal_Rep_FR_AB_5_1,
+        {"incidence by age, women",
+         23,
+         ShowModal_Rep_FR_AB_5_1,
          [&](TZID_QT_List &list) {
              year(list);
              list.ZID_QT_ZSVoc_Sex1()->LoadFromCodes({2});
@@ -315,9 +334,13 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
            {12, {"1", "20,0", "25,00"}},
            {13, {"1", "20,0", "25,00"}}},
           18},
-         TwoDigit, 10, 2},
+         TwoDigit,
+         10,
+         2},
         // Men who died of their tumour in 2024: patient 4 at 84, 9 at 74, 14 at 49.
-        {"mortality by age, men", 26, ShowModal_Rep_FR_AB_6_1,
+        {"mortality by age, men",
+         26,
+         ShowModal_Rep_FR_AB_6_1,
          [&](TZID_QT_List &list) {
              year(list);
              list.ZID_QT_ZSVoc_Sex1()->LoadFromCodes({1});
@@ -328,11 +351,16 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
            {15, {"1", "20,0", "33,33"}},
            {17, {"1", "20,0", "33,33"}}},
           18},
-         TwoDigit, 10, 2},
+         TwoDigit,
+         10,
+         2},
         // Both sexes, men, women: count, crude and world-standardised rate.
         // Men's weights 2000 + 500 + 12000 + 2 x 3000 + 6000 + 500 over 5000
         // a group give 5,40; women's 4000 + 6000 + 4000 give 2,80.
-        {"incidence without sex", 24, ShowModal_Rep_FR_AB_5_2_T, year,
+        {"incidence without sex",
+         24,
+         ShowModal_Rep_FR_AB_5_2_T,
+         year,
          {{"?"},
           {{0, {"11"}},
            {1, {"6,11"}},
@@ -344,7 +372,9 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
            {7, {"4,44"}},
            {8, {"2,80"}}},
           8},
-         LineOnly, 10, 1},
+         LineOnly,
+         10,
+         1},
     };
     for (const TDialogCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -374,7 +404,8 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
         for (int line = 0; line < c.Grid.Defaults.size(); ++line)
             for (int col = 0; col <= c.Grid.LastCol; ++col) {
                 const QString expected = c.Grid.Cell(line, col);
-                EXPECT_EQ(preview.value(c.CellName(col, line + 1)).toStdString(), expected.toStdString()) << col << " " << line;
+                EXPECT_EQ(preview.value(c.CellName(col, line + 1)).toStdString(), expected.toStdString())
+                    << col << " " << line;
                 const QString cell = ColumnLetter(c.FirstColumn + col) + QString::number(c.FirstRow + line);
                 EXPECT_EQ(cells.value(cell).toStdString(), expected.toStdString()) << cell.toStdString();
             }
@@ -396,9 +427,9 @@ TEST_F(ABReportDemo, EveryReportRunsFromTheDialogToThePreviewPdfAndWorkbook)
     fillABParamTree(params);
     const QString pdf = root.filePath(QStringLiteral("ab.pdf"));
     QString exported;
-    const std::pair<qint32, qint32> runs[] = {{8, 1},  {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1}, {18, 1},
-                                              {19, 1}, {20, 1}, {23, 1}, {24, 1}, {24, 2}, {25, 2}, {26, 1},
-                                              {27, 1}, {27, 2}, {28, 2}};
+    const std::pair<qint32, qint32> runs[] = {{8, 1},  {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1},
+                                              {18, 1}, {19, 1}, {20, 1}, {23, 1}, {24, 1}, {24, 2},
+                                              {25, 2}, {26, 1}, {27, 1}, {27, 2}, {28, 2}};
     for (const auto &[kind, rowTp] : runs) {
         SCOPED_TRACE(testing::Message() << kind << " by " << rowTp);
         if (terr.IsEmpty())

@@ -137,9 +137,9 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     // Preview: title, period, then the users by name with the eleven counts
     // (Id, Patient, Ds, Oper, Ray, Chem, Horm, Prep, Obs, ObsDs, Hosp) and the total.
-    const QStringList names = {"Memo_FIO",        "Memo_Count_Id",   "Memo_Count_Patient", "Memo_Count_Ds",
-                               "Memo_Count_Oper", "Memo_Count_Ray",  "Memo_Count_Chem",    "Memo_Count_Horm",
-                               "Memo_Count_Prep", "Memo_Count_Obs",  "Memo_Count_ObsDs",   "Memo_Count_Hosp",
+    const QStringList names = {"Memo_FIO",        "Memo_Count_Id",  "Memo_Count_Patient", "Memo_Count_Ds",
+                               "Memo_Count_Oper", "Memo_Count_Ray", "Memo_Count_Chem",    "Memo_Count_Horm",
+                               "Memo_Count_Prep", "Memo_Count_Obs", "Memo_Count_ObsDs",   "Memo_Count_Hosp",
                                "Memo_ZInall"};
     const QList<QStringList> lines = {
         {"Иванов Иван Иванович", "1", "1", "1", "0", "0", "0", "0", "1", "0", "0", "0", "4"},
@@ -160,7 +160,8 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
     const QString columns = QStringLiteral("ABCDEFGHIJKLM");
     for (int r = 0; r < lines.size(); ++r)
         for (int c = 0; c < 13; ++c)
-            EXPECT_EQ(cells.value(columns[c] + QString::number(11 + r)), lines[r][c]) << columns[c].toLatin1() << 11 + r;
+            EXPECT_EQ(cells.value(columns[c] + QString::number(11 + r)), lines[r][c])
+                << columns[c].toLatin1() << 11 + r;
     EXPECT_FALSE(cells.contains("A13"));
 
     // A second run reads the rows afresh.

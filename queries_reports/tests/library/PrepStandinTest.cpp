@@ -20,11 +20,11 @@
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
-#include <QLabel>
 #include <QDir>
-#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,8 +47,8 @@ QString JoinWhere(const char *ACourse, const char *ACourseKey, int ACourseTp)
                           "JOIN %1 AS %2 ON (C.DBCD=%2.DBCD)AND(C.PatientCD=%2.PatientCD)AND(C.DsCD=%2.DsCD)\r\n"
                           "JOIN Prep AS H ON (%2.DBCD=H.DBCD)AND(%2.PatientCD=H.PatientCD)AND(%2.%3=H.CourseCD)"
                           "AND(H.CourseTP=%4)\r\nWHERE (A.CD<>3)")
-        .arg(QString::fromLatin1(ACourse), QString::fromLatin1(ACourse).left(1) == u"C" ? QStringLiteral("F")
-                                                                                         : QStringLiteral("G"),
+        .arg(QString::fromLatin1(ACourse),
+             QString::fromLatin1(ACourse).left(1) == u"C" ? QStringLiteral("F") : QStringLiteral("G"),
              QString::fromLatin1(ACourseKey))
         .arg(ACourseTp);
 }
@@ -78,7 +78,9 @@ protected:
             return 0;
         });
         previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("prep.pdf"); });
-        vocs.PrepId = [](qint32 c) { return QHash<qint32, QString>{{10, "L01BC02"}, {11, "L01XA01"}, {12, "L02BA01"}}.value(c); };
+        vocs.PrepId = [](qint32 c) {
+            return QHash<qint32, QString>{{10, "L01BC02"}, {11, "L01XA01"}, {12, "L02BA01"}}.value(c);
+        };
         vocs.PrepText = [](qint32 c) {
             return QHash<qint32, QString>{{10, "Фторурацил"}, {11, "Цисплатин"}, {12, "Тамоксифен"}}.value(c);
         };
@@ -101,8 +103,9 @@ protected:
         TVmSrDatabase db;
         db.Open(standin->DbFile());
         const auto exec = [&](const QString &sql) { TVmSrQuery(db.Handle(), sql).Step(); };
-        const QString id = QStringLiteral("INSERT INTO Id (DBCD, CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber) "
-                                          "VALUES (838860800, %1, '%2', '%3', '%4', %5, %6, '%7')");
+        const QString id =
+            QStringLiteral("INSERT INTO Id (DBCD, CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber) "
+                           "VALUES (838860800, %1, '%2', '%3', '%4', %5, %6, '%7')");
         exec(id.arg(1).arg("Иванов", "Иван", "Петрович").arg(ReportFixture::Day(1950, 2, 1)).arg(1).arg("17"));
         exec(id.arg(2).arg("Петрова", "Анна", "Ивановна").arg(ReportFixture::Day(1960, 4, 3)).arg(2).arg("18"));
         exec(id.arg(3).arg("Сидоров", "Олег", "Олегович").arg(ReportFixture::Day(1955, 5, 5)).arg(1).arg("19"));
@@ -110,13 +113,15 @@ protected:
         exec(ds.arg(1).arg(1807));
         exec(ds.arg(2).arg(5004));
         exec(ds.arg(3).arg(1807));
-        const QString chem = QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (838860800, %1, %2, 1)");
+        const QString chem =
+            QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (838860800, %1, %2, 1)");
         exec(chem.arg(1).arg(1));
         exec(chem.arg(1).arg(2));
         exec(chem.arg(3).arg(1));
         exec(QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (838860800, 2, 1, 1)"));
-        const QString prep = QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD, PrepDose, "
-                                            "PrepUnit) VALUES (838860800, %1, %2, %3, %4, %5, %6, %7)");
+        const QString prep =
+            QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD, PrepDose, "
+                           "PrepUnit) VALUES (838860800, %1, %2, %3, %4, %5, %6, %7)");
         // Patient 1: fluorouracil 500 + 250 mg in two courses and 20 IU,
         // cisplatin 50 ml; patient 2: tamoxifen 20 mg; patient 3 (left
         // out by the template): fluorouracil 1000 mg.
@@ -138,8 +143,7 @@ protected:
                 AText2 = JoinWhere("Horm", "HormCD", 4);
                 return true;
             },
-            Session().AppServer, vocs,
-            ShowPrep,
+            Session().AppServer, vocs, ShowPrep,
             [this](quint32 AMsg, qint32 ALParam) { progress << QStringLiteral("%1:%2").arg(AMsg).arg(ALParam); });
     }
 
@@ -170,18 +174,29 @@ TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(caption, QStringLiteral("Препараты, использованные при лечении"));
     // Ordered by name; two rows of one unit add up, another unit is a line of its own.
-    EXPECT_EQ(values, QStringList({"T_Header=Химиотерапия 2024",
-                                   "PrepId=L02BA01", "PrepName=Тамоксифен", "PrepInall=20", "PrepUnitId=мг",
-                                   "PrepId=L01BC02", "PrepName=Фторурацил", "PrepInall=750\r\n20", "PrepUnitId=мг\r\nЕД",
-                                   "PrepId=L01XA01", "PrepName=Цисплатин", "PrepInall=50", "PrepUnitId=мл"}));
+    EXPECT_EQ(values, QStringList({"T_Header=Химиотерапия 2024", "PrepId=L02BA01", "PrepName=Тамоксифен",
+                                   "PrepInall=20", "PrepUnitId=мг", "PrepId=L01BC02", "PrepName=Фторурацил",
+                                   "PrepInall=750\r\n20", "PrepUnitId=мг\r\nЕД", "PrepId=L01XA01", "PrepName=Цисплатин",
+                                   "PrepInall=50", "PrepUnitId=мл"}));
     EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
     EXPECT_EQ(progress.mid(0, 5), QStringList({"0:0", "1444:2", "1444:3", "1444:4", "1445:0"}));
 
     const QMap<QString, QString> cells = Workbook();
     const std::pair<const char *, const char *> expected[] = {
-        {"A1", "Химиотерапия 2024"}, {"A8", "L02BA01"},   {"C8", "20"},  {"D8", "мг"}, {"A9", "L01BC02"},
-        {"C9", "750"},               {"D9", "мг"},        {"C10", "20"}, {"D10", "ЕД"}, {"A10", ""},
-        {"A11", "L01XA01"},          {"B11", "Цисплатин"}, {"C11", "50"}, {"D11", "мл"},
+        {"A1", "Химиотерапия 2024"},
+        {"A8", "L02BA01"},
+        {"C8", "20"},
+        {"D8", "мг"},
+        {"A9", "L01BC02"},
+        {"C9", "750"},
+        {"D9", "мг"},
+        {"C10", "20"},
+        {"D10", "ЕД"},
+        {"A10", ""},
+        {"A11", "L01XA01"},
+        {"B11", "Цисплатин"},
+        {"C11", "50"},
+        {"D11", "мл"},
     };
     for (const auto &[ref, text] : expected)
         EXPECT_EQ(cells.value(QString::fromLatin1(ref)), QString::fromUtf8(text)) << ref;
@@ -198,20 +213,47 @@ TEST_F(PrepReport, PatientsWithTheDrugsOfTheirTreatment)
     // The topography on its first line only, each drug with its courses on
     // the line where it starts, every unit a line of its own.
     EXPECT_EQ(values, QStringList({"T_Header=Химиотерапия 2024",
-                                   "FIO=Иванов Иван Петрович", "BirthDate=01.02.1950", "Sex=М", "MapNumber=17",
-                                   "TopId=C18.7\r\n\r\n", "PrepId=L01BC02\r\n\r\nL01XA01",
-                                   "PrepName=Фторурацил\r\n\r\nЦисплатин", "CourseCount=2\r\n\r\n1",
-                                   "PrepDose=750\r\n20\r\n50", "PrepUnitId=мг\r\nЕД\r\nмл",
-                                   "FIO=Петрова Анна Ивановна", "BirthDate=03.04.1960", "Sex=Ж", "MapNumber=18",
-                                   "TopId=C50.4", "PrepId=L02BA01", "PrepName=Тамоксифен", "CourseCount=1",
-                                   "PrepDose=20", "PrepUnitId=мг"}));
+                                   "FIO=Иванов Иван Петрович",
+                                   "BirthDate=01.02.1950",
+                                   "Sex=М",
+                                   "MapNumber=17",
+                                   "TopId=C18.7\r\n\r\n",
+                                   "PrepId=L01BC02\r\n\r\nL01XA01",
+                                   "PrepName=Фторурацил\r\n\r\nЦисплатин",
+                                   "CourseCount=2\r\n\r\n1",
+                                   "PrepDose=750\r\n20\r\n50",
+                                   "PrepUnitId=мг\r\nЕД\r\nмл",
+                                   "FIO=Петрова Анна Ивановна",
+                                   "BirthDate=03.04.1960",
+                                   "Sex=Ж",
+                                   "MapNumber=18",
+                                   "TopId=C50.4",
+                                   "PrepId=L02BA01",
+                                   "PrepName=Тамоксифен",
+                                   "CourseCount=1",
+                                   "PrepDose=20",
+                                   "PrepUnitId=мг"}));
     EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
 
     const QMap<QString, QString> cells = Workbook();
     const std::pair<const char *, const char *> expected[] = {
-        {"A9", "Иванов Иван Петрович"}, {"E9", "C18.7"}, {"F9", "L01BC02"}, {"H9", "2"}, {"I9", "750"}, {"J9", "мг"},
-        {"A10", ""},  {"E10", ""},      {"I10", "20"},   {"J10", "ЕД"},     {"F11", "L01XA01"}, {"H11", "1"},
-        {"I11", "50"}, {"A12", "Петрова Анна Ивановна"}, {"C12", "Ж"},  {"E12", "C50.4"}, {"I12", "20"},
+        {"A9", "Иванов Иван Петрович"},
+        {"E9", "C18.7"},
+        {"F9", "L01BC02"},
+        {"H9", "2"},
+        {"I9", "750"},
+        {"J9", "мг"},
+        {"A10", ""},
+        {"E10", ""},
+        {"I10", "20"},
+        {"J10", "ЕД"},
+        {"F11", "L01XA01"},
+        {"H11", "1"},
+        {"I11", "50"},
+        {"A12", "Петрова Анна Ивановна"},
+        {"C12", "Ж"},
+        {"E12", "C50.4"},
+        {"I12", "20"},
     };
     for (const auto &[ref, text] : expected)
         EXPECT_EQ(cells.value(QString::fromLatin1(ref)), QString::fromUtf8(text)) << ref;
@@ -243,9 +285,11 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
                 AText2 = nobody2;
                 return true;
             },
-            Session().AppServer, vocs, [](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {});
+            Session().AppServer, vocs,
+            [](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {});
         ASSERT_EQ(sink.Shown().size(), 1) << c.message;
-        EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QString::fromUtf8(c.message))) << sink.Shown()[0].Text.toStdString();
+        EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QString::fromUtf8(c.message)))
+            << sink.Shown()[0].Text.toStdString();
     }
     EXPECT_EQ(shown, 0);
     // A cancelled parameter input asks nothing.
@@ -268,8 +312,8 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TTemplates templates;
     {
-        const QByteArray since2000 = templates.Stored(
-            [&] { templates.dsDate->Load(true, false, DayOf(2000, 1, 1), DayOf(2026, 12, 31)); });
+        const QByteArray since2000 =
+            templates.Stored([&] { templates.dsDate->Load(true, false, DayOf(2000, 1, 1), DayOf(2026, 12, 31)); });
         TVmSrDatabase db;
         db.Open(standin->DbFile());
         TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT INTO QUERIES VALUES (9, 'С 2000 года', '9', 1, 9, ?)"));
@@ -288,8 +332,7 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
     // What the form's status bar shows after each progress message.
     QStringList progress;
     form.Targets.RepPrep = [&](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
-                               const QString &AJoinWhere2,
-                               const TZPrepProgress &AProgress) {
+                               const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
         ZRun_Rep_Prep(
             AKind == qtRepPrep1 ? 29 : 30, ATitle,
             [&](QString &AText1, QString &AText2) {
@@ -297,7 +340,8 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
                 AText2 = AJoinWhere2;
                 return true;
             },
-            Session().AppServer, vocs, ShowPrep, [&](quint32 AMsg, qint32 ALParam) {
+            Session().AppServer, vocs, ShowPrep,
+            [&](quint32 AMsg, qint32 ALParam) {
                 AProgress(AMsg, ALParam);
                 progress << form.StatusPanel_1->text() + QLatin1Char('|') + form.StatusPanel_2->text();
             });
@@ -319,7 +363,8 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
         form.Execute();
         ASSERT_EQ(shown, before + 1);
         ASSERT_GE(progress.size(), 3);
-        EXPECT_EQ(progress.mid(0, 2), QStringList({"Выполняется формирование отчета|", "Выполняется формирование отчета|2"}));
+        EXPECT_EQ(progress.mid(0, 2),
+                  QStringList({"Выполняется формирование отчета|", "Выполняется формирование отчета|2"}));
         EXPECT_EQ(progress.last(), QStringLiteral("|"));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
         EXPECT_GT(values.size(), 1 + (kind == qtRepPrep1 ? 4 : 10)) << "the header and at least one record";

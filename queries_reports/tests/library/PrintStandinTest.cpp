@@ -2,19 +2,13 @@
 // load against a real stand-in with demo patients, through the reports
 // library linked in: the prepared pages go to a PDF read back with
 // pdftotext, the document load's file is opened and read.
-#include "patient_card/Extract.h"
-#include "foundation/ZEncryptComp.h"
 #include "foundation/CommDX.h"
-#include "patient_card/ZExtract.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/Extract.h"
+#include "patient_card/ZExtract.h"
 #include "platform/core/AnsiText.h"
-#include "testing/ClientModel.h"
-#include "testing/StandinSession.h"
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include "platform/remote/DispCatalogue.h"
 #include "platform/report/ReportRenderer.h"
 #include "queries_reports/Rep_PrintWL.h"
@@ -23,12 +17,18 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZFR_EI.h"
+#include "testing/ClientModel.h"
 #include "testing/FakeOffice.h"
+#include "testing/StandinSession.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace {
@@ -159,10 +159,10 @@ TEST_F(PrintStandin, RegistrationCardPrintsAsATable)
     EXPECT_EQ(tree.Count(), 0) << "the extract is cleared";
     EXPECT_GE(PdfPages(pdf()), 1);
     const QString text = PdfText(pdf());
-    for (const QString &expected : {QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА ОНКОЛОГИЧЕСКОГО БОЛЬНОГО"),
-                                    QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ"), QStringLiteral("ПАЦИЕНТ"),
-                                    QStringLiteral("ДИАГНОЗЫ И ЛЕЧЕНИЕ"), QStringLiteral("дата установления"),
-                                    Family(key)})
+    for (const QString &expected :
+         {QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА ОНКОЛОГИЧЕСКОГО БОЛЬНОГО"), QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ"),
+          QStringLiteral("ПАЦИЕНТ"), QStringLiteral("ДИАГНОЗЫ И ЛЕЧЕНИЕ"), QStringLiteral("дата установления"),
+          Family(key)})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
 
     // Cancelling the format dialog prints nothing and still releases the patient.

@@ -2,8 +2,8 @@
 // hand-worked registry of ReportFixture.h: the figures the server computes
 // reach the report objects, the library's preview and the workbook, and a
 // cell lists the patients counted in it.
-#include "foundation/TZCheckedVocTree.h"
 #include "foundation/CommDX.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
@@ -17,23 +17,23 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "reports_library/ZMedStat.h"
+#include "session/ZVocServer.h"
 #include "testing/FakeOffice.h"
 #include "testing/InterceptServer.h"
-#include "testing/WorkbookReader.h"
-#include "session/ZVocServer.h"
-#include "testing/StandinSession.h"
 #include "testing/ReportFixture.h"
+#include "testing/StandinSession.h"
+#include "testing/WorkbookReader.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <algorithm>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <shapefil.h>
 
 namespace {
@@ -99,8 +99,8 @@ protected:
         repInfo.reset();
         templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
         repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
-        form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QStringLiteral("Диспансер"), QStringLiteral("Адрес"),
-                                             QStringLiteral("01234567"));
+        form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QStringLiteral("Диспансер"),
+                                             QStringLiteral("Адрес"), QStringLiteral("01234567"));
         ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
         form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
         form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
@@ -142,8 +142,9 @@ QStringList WalkF35(ZRepIntf::TZRep_F35 &ARep, TZQROBJ_F35 &AQ)
             QStringList values;
             for (int c = 4; c <= AQ.QRLabel_Sum_High; ++c)
                 values << AQ.QRLabel_Sum_Caption[c][l];
-            lines << QStringLiteral("%1/%2: %3").arg(ARep.GetPartNumber()).arg(AQ.QRLabel_Caption_Caption[1][l],
-                                                                               values.join(QLatin1Char(' ')));
+            lines << QStringLiteral("%1/%2: %3")
+                         .arg(ARep.GetPartNumber())
+                         .arg(AQ.QRLabel_Caption_Caption[1][l], values.join(QLatin1Char(' ')));
         }
         if (summary) {
             summary = false;
@@ -158,18 +159,19 @@ QStringList WalkF35(ZRepIntf::TZRep_F35 &ARep, TZQROBJ_F35 &AQ)
 TEST_F(StatReport, Form7ReachesThePreviewAndTheWorkbookCellByCell)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    Open(rcF7, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
-        ASSERT_EQ(ARepTp, rcF7);
-        ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
-    });
+    Open(rcF7,
+         [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+             ASSERT_EQ(ARepTp, rcF7);
+             ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
+         });
     form->CheckBox_IsForm_2012->setChecked(true);
     withExcel = true;
     RunPosted();
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 
     // Lines 01 (men) and 02 (women): all ages, then five-year groups.
-    const QStringList all = MemoTexts(pages, QStringLiteral("Memo_Sum_0_1")) +
-                            MemoTexts(pages, QStringLiteral("Memo_Sum_0_2"));
+    const QStringList all =
+        MemoTexts(pages, QStringLiteral("Memo_Sum_0_1")) + MemoTexts(pages, QStringLiteral("Memo_Sum_0_2"));
     ASSERT_GE(all.size(), 2);
     EXPECT_EQ(all[0], QStringLiteral("7"));
     EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_0_2")).value(0), QStringLiteral("4"));
@@ -205,7 +207,10 @@ TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
                                                  "WHERE Form = 7 AND Part = 1 ORDER BY Ord"));
     while (query.Step()) {
         const int sex = query.Value(1).toInt();
-        lines << QStringList{query.Value(0).toString(), sex == 1 ? "М" : sex == 2 ? "Ж" : "",
+        lines << QStringList{query.Value(0).toString(),
+                             sex == 1   ? "М"
+                             : sex == 2 ? "Ж"
+                                        : "",
                              query.Value(2).toString(), query.Value(3).toString()};
     }
     ASSERT_GT(lines.size(), 35) << "the lines run over a page";
@@ -216,8 +221,8 @@ TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
         qint32 kind;
         bool is2012;
         QCheckBox *TfrmRep_Cho::*option; // a switch to set, or none
-        QList<QPair<int, int>> pages;   // first and last template row of each page
-        QList<int> deleted;             // template rows above the table deleted after the load
+        QList<QPair<int, int>> pages;    // first and last template row of each page
+        QList<int> deleted;              // template rows above the table deleted after the load
     };
     const TCase cases[] = {
         {"older form", rcF7, false, nullptr, {{10, 44}, {54, 88}}, {4, 48, 92}},
@@ -288,13 +293,14 @@ TEST_F(StatReport, Form35OfAnEncipheringUserWalksItsThreeParts)
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     QStringList lines;
     QStringList summary;
-    Open(rcF35, [&](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
-        ASSERT_EQ(ARepTp, rcF35);
-        TZQROBJ_F35 q;
-        lines = WalkF35(*static_cast<ZRepIntf::TZRep_F35 *>(AZRep), q);
-        summary << q.QRLabel_1_S_Sum_2110[1] << q.QRLabel_1_S_Sum_2120[1] << q.QRLabel_1_S_Sum_2101[1]
-                << q.QRLabel_3_S_Sum_2310[2];
-    });
+    Open(rcF35,
+         [&](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+             ASSERT_EQ(ARepTp, rcF35);
+             TZQROBJ_F35 q;
+             lines = WalkF35(*static_cast<ZRepIntf::TZRep_F35 *>(AZRep), q);
+             summary << q.QRLabel_1_S_Sum_2110[1] << q.QRLabel_1_S_Sum_2120[1] << q.QRLabel_1_S_Sum_2101[1]
+                     << q.QRLabel_3_S_Sum_2310[2];
+         });
     form->CheckBox_IsForm_2012->setChecked(true);
     RunPosted();
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
@@ -372,7 +378,7 @@ TEST_F(StatReport, ValidationStopsAtTheFirstFault)
         qint32 kind;
         QString beg, end; // empty: year mode
         bool districts;
-        QString message;  // empty: accepted
+        QString message; // empty: accepted
     };
     const TCase cases[] = {
         {rcF35, "20.12.2023", "10.01.2024", false, "Год даты начала периода должен совпадать с годом даты его конца!"},
@@ -527,11 +533,11 @@ TEST(StatReportCell, ChoiceIsRenumberedAsTheServerCounts)
         const char *rowText;
     };
     const TCase cases[] = {
-        {34, true, false, 1, 0, 0, 2100, 1, 1, "1"},       // table 2010 is the server's 2100
-        {34, true, false, 0, 5, 9, 2000, 5, 10, "10"},     // column 10 of table 2000 is sent as 5
+        {34, true, false, 1, 0, 0, 2100, 1, 1, "1"},   // table 2010 is the server's 2100
+        {34, true, false, 0, 5, 9, 2000, 5, 10, "10"}, // column 10 of table 2000 is sent as 5
         {34, false, false, 1, 1, 0, 2100, 2, 1, "1"},
-        {4, true, false, 3, 0, 0, 2210, 1, 1, "1"},        // table 2101 is the server's 2210
-        {36, false, true, 4, 3, 0, 2120, 5, 1, "1"},       // 2016 table 2120 skips its column 4
+        {4, true, false, 3, 0, 0, 2210, 1, 1, "1"},  // table 2101 is the server's 2210
+        {36, false, true, 4, 3, 0, 2120, 5, 1, "1"}, // 2016 table 2120 skips its column 4
         {36, false, true, 0, 0, 0, 2000, 0, 1, "01"},
     };
     for (const TCase &c : cases) {
@@ -592,8 +598,8 @@ TEST_F(StatReport, Form7LoadsIntoTheMedStatTable)
     for (int row = 1; row <= 36; ++row) {
         const QByteArray a6 = QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0')).toLatin1();
         int f = 0;
-        for (const QByteArray &value : {QByteArray("24"), QByteArray("1234"), QByteArray("0070000"),
-                                        QByteArray("002000"), a6})
+        for (const QByteArray &value :
+             {QByteArray("24"), QByteArray("1234"), QByteArray("0070000"), QByteArray("002000"), a6})
             DBFWriteStringAttribute(dbf, record, f++, value.constData());
         ++record;
     }
@@ -615,10 +621,10 @@ TEST_F(StatReport, Form7LoadsIntoTheMedStatTable)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Данные загружены в таблицу F7.dbf"));
     dbf = DBFOpen(QFile::encodeName(table).constData(), "rb");
-    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, 9), 7);   // row 001, form column 5
-    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, 23), 2);  // form column 19: ages 65-69
-    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 1, 9), 4);   // row 002
-    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 5), 4);  // table 2010, column 1
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, 9), 7);  // row 001, form column 5
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, 23), 2); // form column 19: ages 65-69
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 1, 9), 4);  // row 002
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 5), 4); // table 2010, column 1
     EXPECT_EQ(DBFReadIntegerAttribute(dbf, 36, 7), 2);
     DBFClose(dbf);
 }
@@ -672,9 +678,15 @@ TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
         Open(c.kind, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
                         ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
             switch (ARepTp) {
-            case rcF7: ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep)); break;
-            case rcF35: ShowModal_Rep_FR_F35(nullptr, static_cast<ZRepIntf::TZRep_F35 *>(AZRep)); break;
-            case rcRT: ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep)); break;
+            case rcF7:
+                ShowModal_Rep_FR_F7(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep));
+                break;
+            case rcF35:
+                ShowModal_Rep_FR_F35(nullptr, static_cast<ZRepIntf::TZRep_F35 *>(AZRep));
+                break;
+            case rcRT:
+                ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep));
+                break;
             default:
                 ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
             }
