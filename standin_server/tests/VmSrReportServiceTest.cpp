@@ -246,7 +246,7 @@ TEST_F(ReportService, CellListsHoldExactlyThePatientsCounted)
     const TVmSrRepParams params = Params();
     for (const TCase &c : cases) {
         const TCodes got = c.isF35 ? ZVmSrQueryCellF35(Db, params, c.table, c.column, c.row)
-                                  : ZVmSrQueryCellF7(Db, params, c.table, c.column, c.row);
+                                   : ZVmSrQueryCellF7(Db, params, c.table, c.column, c.row);
         EXPECT_EQ(got, c.expected) << c.table << " " << c.column << " " << c.row;
     }
 }
