@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 // The program folder and the preview hook for the length of a scope; usable
 // as a member of any fixture.
@@ -34,6 +35,8 @@ public:
     }
     ~TReportTemplates()
     {
+        if (FPreviousPdf)
+            TZReportPreview::SetPdfFileNameHook(*FPreviousPdf);
         ZSetShowModalHook(FPreviousHook);
         Load_VelmoraPath(QString());
     }
@@ -59,15 +62,39 @@ public:
     void RemoveTemplate(const QString &AName) { ASSERT_TRUE(QFile::remove(TemplatePath(AName))); }
     QString TemplatePath(const QString &AName) const { return FRoot.filePath(QStringLiteral("RTMP/") + AName); }
 
+    // The preview's PDF export writes this file of the program folder, the
+    // path returned, for the rest of the scope.
+    QString ExportPdfTo(const QString &AName)
+    {
+        const QString path = FRoot.filePath(AName);
+        const TZReportPreview::TFileNameHook previous =
+            TZReportPreview::SetPdfFileNameHook([path](QWidget *) { return path; });
+        if (!FPreviousPdf)
+            FPreviousPdf = previous;
+        return path;
+    }
+
     // The memo texts of the prepared pages, "Name=text", in print order.
     static QStringList MemoTexts(const TZfrxPreviewForm &APreview, const QString &APrefix)
+    {
+        return MemoTexts(APreview, [&APrefix](const QString &AName) { return AName.startsWith(APrefix); });
+    }
+    // A memo with a text of the report: every one but the page header's frame.
+    static bool IsTextMemo(const QString &AName)
+    {
+        return AName.startsWith(QLatin1String("Memo_")) && AName != QLatin1String("Memo_PH_Rect");
+    }
+    // The same of the memos whose names ATake takes, each name without its
+    // first ACut characters.
+    static QStringList MemoTexts(const TZfrxPreviewForm &APreview, const std::function<bool(const QString &)> &ATake,
+                                 qsizetype ACut = 0)
     {
         QStringList texts;
         const TZPreparedPages &pages = *APreview.PreparedPages();
         for (int p = 0; p < pages.Count(); ++p)
             for (const TZPreparedItem &item : pages.Page(p).Items)
-                if (item.Name.startsWith(APrefix))
-                    texts << item.Name + QLatin1Char('=') + item.Text;
+                if (ATake(item.Name))
+                    texts << item.Name.mid(ACut) + QLatin1Char('=') + item.Text;
         return texts;
     }
 
@@ -77,6 +104,7 @@ public:
 
 private:
     TZShowModalHook FPreviousHook;
+    std::optional<TZReportPreview::TFileNameHook> FPreviousPdf;
 };
 
 class LibraryReportFixture : public ::testing::Test, protected TReportTemplates

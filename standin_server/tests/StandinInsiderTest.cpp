@@ -12,6 +12,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrServices.h"
 #include "testing/StandinProcess.h"
+#include "testing/StandinServiceFixture.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>

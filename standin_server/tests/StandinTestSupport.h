@@ -1,70 +1,17 @@
 #pragma once
-// A stand-in server over a fresh registry in a temporary folder.
+// The stand-in server in a thread over a fresh registry in a temporary
+// folder, and clients logged in to it through a test login.
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrServerThread.h"
 #include "standin_server/VmSrServices.h"
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
-
-// Sessions logged in as the registry's users, one per user code, made on
-// first use: in-process calls as that user.
-class TVmSrTestSessions
-{
-public:
-    explicit TVmSrTestSessions(TVmSrDatabase &db) : FDb(db) {}
-
-    TVmSrSession &As(qint16 user)
-    {
-        std::unique_ptr<TVmSrSession> &session = FSessions[user];
-        if (!session) {
-            session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
-            session->LogIn(user, TVmSrRights::Load(FDb, user));
-        }
-        return *session;
-    }
-
-private:
-    TVmSrDatabase &FDb;
-    std::map<qint16, std::unique_ptr<TVmSrSession>> FSessions;
-};
-
-// A fresh registry in a temporary folder with every service registered
-// under the given limits: in-process calls as the registry's users.
-class TVmSrTestRegistry
-{
-public:
-    explicit TVmSrTestRegistry(const TVmSrLimits &limits = TVmSrLimits())
-    {
-        TVmSrDatabase::Create(FDir.filePath(QStringLiteral("registry.sqlite")), ZVmSrSeedSql());
-        Db.Open(FDir.filePath(QStringLiteral("registry.sqlite")));
-        Dispatcher.SetLimits(limits);
-        ZVmSrRegisterServices(Dispatcher);
-    }
-
-    // A method call as the user, its arguments filled up to the signature's.
-    TZReply Call(qint16 user, qint32 dispId, QVariantList args)
-    {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = std::move(args);
-        request.Args.resize(ZFindDispSignature(dispId)->Params.size());
-        return Dispatcher.Dispatch(Sessions.As(user), request);
-    }
-
-private:
-    QTemporaryDir FDir;
-
-public:
-    TVmSrDatabase Db;
-    TVmSrDispatcher Dispatcher{Db};
-    TVmSrTestSessions Sessions{Db};
-};
 
 class TStandinThread
 {

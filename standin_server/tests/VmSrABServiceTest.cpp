@@ -6,9 +6,8 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrVocIndex.h"
 #include "standin_server/tests/ArrayCells.h"
-#include "standin_server/tests/StandinTestSupport.h"
 #include "testing/ReportFixture.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -16,15 +15,13 @@ namespace {
 
 using ReportFixture::Day;
 
-class ABService : public ::testing::Test
+class ABService : public StandinServiceFixture
 {
 protected:
     void SetUp() override
     {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-        ReportFixture::Add(db);
-        ReportFixture::AddTreatments(db);
+        ReportFixture::Add(Db);
+        ReportFixture::AddTreatments(Db);
     }
 
     // One row of the whole region over every C tumour in 2024 (days or years).
@@ -41,9 +38,6 @@ protected:
         p.End = AKind >= 23 ? 2024 : Day(2024, 12, 31);
         return p;
     }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
 };
 
 // Counts of row 0 by column, and the shares of the columns that have one.
@@ -105,7 +99,7 @@ TEST_F(ABService, EachGroupCountsTheRegistrysTumoursByItsColumns)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        const QVariantList r = ZVmSrCalcAB(db, c.Params);
+        const QVariantList r = ZVmSrCalcAB(Db, c.Params);
         ASSERT_EQ(r.size(), 3);
         ExpectOnly(r[0], c.Counts);
         ExpectOnly(r[1], c.Shares);
@@ -120,7 +114,7 @@ TEST_F(ABService, StandardisedMortalityWithItsErrorByLocalisation)
     // of each sex.
     TVmSrABParams p = Region(28, 11);
     p.RowTp = 2;
-    const QVariantList r = ZVmSrCalcAB(db, p);
+    const QVariantList r = ZVmSrCalcAB(Db, p);
     const double error = std::sqrt(500.0 * 500 + 2000.0 * 2000 + 6000.0 * 6000);
     ExpectOnly(r[0], Row0({{0, 3}, {4, 3}}));
     ExpectOnly(r[1], Row0({{1, 3.0 / 180000 * 1e5},
@@ -139,13 +133,13 @@ TEST_F(ABService, RowsByLocalisationWithinTheChosenDistricts)
     p.RowTp = 2;
     p.Territories = {1};
     p.Localisations = {5099, 6100, 3499};
-    const QVariantList r = ZVmSrCalcAB(db, p);
+    const QVariantList r = ZVmSrCalcAB(Db, p);
     ExpectOnly(r[0], {{{0, 0}, 1}, {{0, 1}, 1}, {{0, 6}, 1}, {{1, 0}, 1}, {{1, 2}, 1}, {{1, 6}, 1}});
 
     // No tumour of these is in situ: zeros in the shape asked for.
     p.LocTp = 4;
     p.Localisations = {30100, 10599, 10699};
-    const QVariantList none = ZVmSrCalcAB(db, p);
+    const QVariantList none = ZVmSrCalcAB(Db, p);
     ExpectOnly(none[0], {});
     EXPECT_EQ(Elements(none[0]).size(), 27u);
 }
@@ -155,17 +149,17 @@ TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
     // An intraductal carcinoma in situ of the breast (D05.1) in district 1 in
     // 2024: the lines of its category and of the list's root count it, the
     // cervix's line does not.
-    const TVmSrVocIndex voc(db);
+    const TVmSrVocIndex voc(Db);
     const qint32 root = voc.CodeOf(ZVmSrVoc::Sick, "D00-D09", -1);
     const qint32 breast = voc.CodeOf(ZVmSrVoc::Sick, "D05", -1);
     const qint32 cervix = voc.CodeOf(ZVmSrVoc::Sick, "D06", -1);
     const qint32 intraductal = voc.CodeOf(ZVmSrVoc::Sick, "D05.1", -1);
     ASSERT_TRUE(root >= 0 && breast >= 0 && cervix >= 0 && intraductal >= 0);
-    ReportFixture::Exec(db,
+    ReportFixture::Exec(Db,
                         QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
                                        "RegSDate, DsCount) VALUES (?, 30, ?, 2, 50, 1, 1, ?, 1)"),
                         {ReportFixture::DBCD, Day(1970, 1, 1), Day(2024, 5, 5)});
-    ReportFixture::Exec(db,
+    ReportFixture::Exec(Db,
                         QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
                                        "HowDiscover) VALUES (?, 30, 1, ?, 1, ?, 17, 1, 1)"),
                         {ReportFixture::DBCD, Day(2024, 5, 5), intraductal});
@@ -173,7 +167,7 @@ TEST_F(ABService, InSituListCountsTheCodesUnderEachOfItsLines)
     p.RowTp = 2;
     p.LocTp = 4;
     p.Localisations = {root, breast, cervix};
-    const TCells counts = Elements(ZVmSrCalcAB(db, p)[0]);
+    const TCells counts = Elements(ZVmSrCalcAB(Db, p)[0]);
     EXPECT_EQ(counts.at({0, 0}), 1);
     EXPECT_EQ(counts.at({1, 0}), 1);
     EXPECT_EQ(counts.at({2, 0}), 0);
@@ -185,16 +179,16 @@ TEST_F(ABService, ConfirmationMethodsFallInTheColumnsOfTheirVocabularyItems)
     // stomach tumour in 2024 for each of X-ray (4), endoscopic (5),
     // exploratory operation (6), laboratory (7), unknown (9), and two
     // instrumental (8): 18 in all.
-    const qint32 stomach = TVmSrVocIndex(db).CodeOf(ZVmSrVoc::Sick, "C16.2", -1);
+    const qint32 stomach = TVmSrVocIndex(Db).CodeOf(ZVmSrVoc::Sick, "C16.2", -1);
     ASSERT_GE(stomach, 0);
     const qint16 methods[] = {4, 5, 6, 7, 8, 8, 9};
     qint32 cd = 40;
     for (const qint16 method : methods) {
-        ReportFixture::Exec(db,
+        ReportFixture::Exec(Db,
                             QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
                                            "AreaTP, RegSDate, DsCount) VALUES (?, ?, ?, 1, 50, 1, 1, ?, 1)"),
                             {ReportFixture::DBCD, cd, Day(1950, 3, 3), Day(2024, 6, 6)});
-        ReportFixture::Exec(db,
+        ReportFixture::Exec(Db,
                             QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
                                            "Method, HowDiscover) VALUES (?, ?, 1, ?, 1, ?, 9, ?, 2)"),
                             {ReportFixture::DBCD, cd, Day(2024, 6, 6), stomach, method});
@@ -222,7 +216,7 @@ TEST_F(ABService, ConfirmationMethodsFallInTheColumnsOfTheirVocabularyItems)
     };
     for (const auto &report : reports) {
         SCOPED_TRACE(report.Name);
-        const QVariantList r = ZVmSrCalcAB(db, Region(report.Kind, 7));
+        const QVariantList r = ZVmSrCalcAB(Db, Region(report.Kind, 7));
         ExpectOnly(r[0], report.Expected.first);
         ExpectOnly(r[1], report.Expected.second);
     }
@@ -236,14 +230,13 @@ TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrI
     p.RowTp = 1;
     p.Territories = {0};
     p.Localisations = {13, 14};
-    const QVariantList once = ZVmSrCalcAB(db, p);
+    const QVariantList once = ZVmSrCalcAB(Db, p);
     p.Localisations = {13, 14, 13, 14, 13};
-    EXPECT_EQ(ZVmSrCalcAB(db, p), once);
-    EXPECT_THROW(ZVmSrCalcAB(db, p, QDeadlineTimer(0)), Exception);
+    EXPECT_EQ(ZVmSrCalcAB(Db, p), once);
+    EXPECT_THROW(ZVmSrCalcAB(Db, p, QDeadlineTimer(0)), Exception);
 
     // The call of a session the server ended (its requests are cancelled)
     // stops with the reason instead of running to its deadline.
-    TVmSrTestRegistry registry;
     const QVariantList args = {8,
                                1,
                                8,
@@ -257,10 +250,10 @@ TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrI
                                QVariant(),
                                QVariant(),
                                QVariantList{3, 0}};
-    const TZReply done = registry.Call(1, ZDisp::Rep_AB_Calc, args);
+    const TZReply done = Call(1, ZDisp::Rep_AB_Calc, args);
     EXPECT_EQ(done.Status, TZReplyStatus::Ok) << done.ErrorText.toStdString();
-    registry.Sessions.As(1).Cancel();
-    const TZReply stopped = registry.Call(1, ZDisp::Rep_AB_Calc, args);
+    As(1).Cancel();
+    const TZReply stopped = Call(1, ZDisp::Rep_AB_Calc, args);
     EXPECT_NE(stopped.Status, TZReplyStatus::Ok);
     EXPECT_TRUE(stopped.ErrorText.contains(QStringLiteral("сеанс завершен"))) << stopped.ErrorText.toStdString();
 }

@@ -3,14 +3,12 @@
 // tables' names in every spelling SQLite takes, reads no identification
 // data and no patient outside his districts; a query list's condition
 // over identification data is refused.
-#include "StandinTestSupport.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
-#include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrServices.h"
+#include "testing/StandinServiceFixture.h"
 #include <QSet>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,26 +35,11 @@ int FieldIndex(const TDataPacket &packet, const char *name)
     return -1;
 }
 
-class ClientSql : public ::testing::Test
+class ClientSql : public StandinServiceFixture
 {
 public:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-        ZVmSrAddDemoPatients(db, 300);
-        ZVmSrRegisterServices(dispatcher);
-    }
+    ClientSql() : StandinServiceFixture(300) {}
 
-    TZReply Call(TVmSrSession &session, qint32 dispId, const QVariantList &args)
-    {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = args;
-        request.Args.resize(ZFindDispSignature(dispId)->Params.size());
-        return dispatcher.Dispatch(session, request);
-    }
     // A call's refusal: its server error, else its Text where its Code is not 0.
     static QString RefusalOf(qint32 dispId, const TZReply &reply)
     {
@@ -69,11 +52,7 @@ public:
     }
     TOutcome Read(TVmSrSession &session, const QString &provider, const char *codeField, const char *familyField)
     {
-        TZRequest request;
-        request.Op = TZRequestOp::GetRecords;
-        request.ProviderName = provider;
-        request.MaxRecords = -1;
-        const TZReply reply = dispatcher.Dispatch(session, request);
+        const TZReply reply = Fetch(session, provider);
         TOutcome outcome;
         if (reply.Status != TZReplyStatus::Ok) {
             outcome.Refusal = reply.ErrorText;
@@ -90,20 +69,6 @@ public:
         outcome.Count = outcome.Codes.size();
         return outcome;
     }
-    QSet<qint32> Codes(const QString &sql)
-    {
-        TVmSrQuery query(db.Handle(), sql);
-        QSet<qint32> codes;
-        while (query.Step())
-            codes << query.Value(0).toInt();
-        return codes;
-    }
-    TVmSrSession &As(qint16 user) { return sessions.As(user); }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
-    TVmSrDispatcher dispatcher{db};
-    TVmSrTestSessions sessions{db};
 };
 
 // The runners, each given the table names to use: what the user's text
@@ -238,7 +203,7 @@ TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)
 {
     TVmSrLimits limits;
     limits.MaxResultRows = 50;
-    dispatcher.SetLimits(limits);
+    Dispatcher.SetLimits(limits);
     const QString crossJoin = QStringLiteral("SELECT A.DBCD, A.CD FROM Id A, Id B");
     const TZReply list = Call(As(Admin), ZDisp::WL_PrepareSQL, {crossJoin});
     EXPECT_EQ(list.Status, TZReplyStatus::ServerException);

@@ -4,25 +4,20 @@
 #include "standin_server/VmSrDataEntryService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrProvider.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-class DataEntryService : public ::testing::Test
+class DataEntryService : public StandinServiceFixture
 {
 protected:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-    }
     // A row of the table created by the user on the day and last changed by
     // another user on day 900.
     void Row(const char *table, const char *keys, int key, qint32 addUser, qint32 addDay)
     {
         TVmSrQuery query(
-            db.Handle(),
+            Db.Handle(),
             QStringLiteral("INSERT INTO %1 (%2, SDate, AddSDate, UserCD, AddUserCD) "
                            "VALUES (838860800, %3%4, 900, ?, 99, ?)")
                 .arg(QString::fromLatin1(table), QString::fromLatin1(keys))
@@ -31,9 +26,6 @@ protected:
         query.Bind(1, addDay).Bind(2, addUser);
         query.Step();
     }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
 };
 
 TEST_F(DataEntryService, CountsTheRowsEachUserCreatedInThePeriod)
@@ -49,7 +41,7 @@ TEST_F(DataEntryService, CountsTheRowsEachUserCreatedInThePeriod)
     Row("Prep", "DBCD, PatientCD, CD", 2, 3, 121);
     Row("Hosp", "DBCD, PatientCD, CD", 1, 3, 130);
     Row("Oper", "DBCD, PatientCD, OperCD", 1, 5, 110); // user 5 is not asked for
-    const TDataPacket packet = TDataPacket::Decode(ZVmSrDataEntryRows(db, 100, 200, {3, 2, 1}, -1));
+    const TDataPacket packet = TDataPacket::Decode(ZVmSrDataEntryRows(Db, 100, 200, {3, 2, 1}, -1));
 
     QStringList names;
     for (const TPacketField &f : packet.Fields)

@@ -5,14 +5,12 @@
 // layouts of the cross-table templates are read by every analyst and
 // replaced only by their author.
 #include "standin_server/VmSrOlapService.h"
-#include "StandinTestSupport.h"
 #include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
-#include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,25 +44,12 @@ const QString DirectText =
                    "CAST(strftime('%Y', julianday('1960-04-15') + D.DsSDate) AS INTEGER)), COUNT(*) "
                    "FROM Ds AS D JOIN Patient AS P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD %1 GROUP BY 1, 2");
 
-class OlapService : public ::testing::Test
+class OlapService : public StandinServiceFixture
 {
 protected:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-        ZVmSrAddDemoPatients(db, 300);
-        ZVmSrRegisterOlapService(dispatcher);
-    }
+    OlapService() : StandinServiceFixture(300) {}
 
-    TZReply Prepare(TVmSrSession &session, const QString &sql)
-    {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = ZDisp::OLAP_Prepare;
-        request.Args = {sql, QVariant(), QVariant()};
-        return dispatcher.Dispatch(session, request);
-    }
+    TZReply Prepare(TVmSrSession &session, const QString &sql) { return Call(session, ZDisp::OLAP_Prepare, {sql}); }
     // The call's result code; a call the server failed is -1.
     static qint32 CodeOf(const TZReply &reply)
     {
@@ -74,11 +59,7 @@ protected:
     }
     TZReply Fetch(TVmSrSession &session, qint32 maxRecords = -1)
     {
-        TZRequest request;
-        request.Op = TZRequestOp::GetRecords;
-        request.ProviderName = QStringLiteral("DSP_OLAP");
-        request.MaxRecords = maxRecords;
-        return dispatcher.Dispatch(session, request);
+        return StandinServiceFixture::Fetch(session, QStringLiteral("DSP_OLAP"), maxRecords);
     }
     // (sex, year) -> count
     static std::map<std::pair<int, int>, int> Counts(const QList<QVariantList> &rows)
@@ -90,18 +71,12 @@ protected:
     }
     std::map<std::pair<int, int>, int> Direct(const QString &where = QString())
     {
-        TVmSrQuery query(db.Handle(), DirectText.arg(where));
+        TVmSrQuery query(Db.Handle(), DirectText.arg(where));
         QList<QVariantList> rows;
         while (query.Step())
             rows << QVariantList{query.Value(0), query.Value(1), query.Value(2)};
         return Counts(rows);
     }
-    TVmSrSession &As(qint16 user) { return sessions.As(user); }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
-    TVmSrDispatcher dispatcher{db};
-    TVmSrTestSessions sessions{db};
 };
 
 } // namespace
@@ -167,7 +142,7 @@ TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)
 
     // A quoted table name is the restricted table as well.
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM \"Patient\"")), 0);
-    TVmSrQuery his(db.Handle(), "SELECT COUNT(*) FROM Patient AS P WHERE AreaCD IN (3, 7) AND (SELECT GAccess FROM "
+    TVmSrQuery his(Db.Handle(), "SELECT COUNT(*) FROM Patient AS P WHERE AreaCD IN (3, 7) AND (SELECT GAccess FROM "
                                 "Id WHERE Id.DBCD = P.DBCD AND Id.CD = P.CD) <= 20");
     his.Step();
     EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0), his.Value(0).toInt());
@@ -177,25 +152,19 @@ TEST_F(OlapService, LayoutsAreReadByEveryAnalystAndReplacedOnlyByTheirAuthor)
 {
     constexpr qint16 Ivanov = 2; // edits references, not an administrator
     constexpr qint16 Petrov = 3; // may not edit references
-    TVmSrQuery(db.Handle(), "INSERT INTO ZTMPS VALUES (10, 'Иванова', '2', 4, 2, 1, X'01', NULL, 2), "
+    TVmSrQuery(Db.Handle(), "INSERT INTO ZTMPS VALUES (10, 'Иванова', '2', 4, 2, 1, X'01', NULL, 2), "
                             "(11, 'Администратора', '3', 4, 3, 1, X'01', X'AA', 1)")
         .Exec();
     const auto call = [&](qint16 user, qint32 dispId, QVariantList args) {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = args;
-        const TZReply reply = dispatcher.Dispatch(As(user), request);
+        const TZReply reply = Call(user, dispId, std::move(args));
         return reply.Status == TZReplyStatus::Ok ? reply.Args : QVariantList();
     };
     const auto stored = [&](qint32 cd) {
-        TVmSrQuery query(db.Handle(), "SELECT SuppDataVL FROM ZTMPS WHERE CD = ?");
-        query.Bind(1, cd);
-        return query.Step() ? query.Value(0).toByteArray() : QByteArray();
+        return Scalar(QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = ?"), {cd}).toByteArray();
     };
     const QByteArray layout = ZSliceMagic() + R"({"rows":["Z_Sex"]})";
     const QByteArray huge =
-        ZSliceMagic() + "{\"rows\":[\"" + QByteArray(dispatcher.Limits().MaxStoredBlob, 'x') + "\"]}";
+        ZSliceMagic() + "{\"rows\":[\"" + QByteArray(Dispatcher.Limits().MaxStoredBlob, 'x') + "\"]}";
     const struct
     {
         const char *Name;

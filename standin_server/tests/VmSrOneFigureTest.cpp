@@ -7,7 +7,7 @@
 #include "standin_server/VmSrReportService.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,26 +16,20 @@ using ReportFixture::Day;
 using ReportFixture::DBCD;
 using ReportFixture::Exec;
 
-class OneFigure : public ::testing::Test
+class OneFigure : public StandinServiceFixture
 {
 protected:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-    }
-
     // A man with a stomach tumour of stage IV (code 13) diagnosed on 1 March 2024 who
     // died of it the given number of days later.
     void AddDeathAfter(qint32 cd, qint32 days)
     {
         const qint32 ds = Day(2024, 3, 1);
-        Exec(db,
+        Exec(Db,
              QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
                             "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
                             "VALUES (?, ?, ?, 1, 50, 1, 1, ?, -32767, 1, 1, ?, 1609)"),
              {DBCD, cd, Day(1950, 1, 1), ds, ds + days});
-        Exec(db,
+        Exec(Db,
              QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
                             "HowDiscover) VALUES (?, ?, 1, ?, 1, 1609, 13, 1, 2)"),
              {DBCD, cd, ds});
@@ -62,9 +56,6 @@ protected:
         EXPECT_EQ(params.Read(year, {}, {}, options), QString());
         return params;
     }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
 };
 
 } // namespace
@@ -77,15 +68,15 @@ TEST_F(OneFigure, DiedWithinAYearIsFewerThan365Days)
     AddDeathAfter(1, 364);
     AddDeathAfter(2, 365);
 
-    const TCells f35 = Elements(ZVmSrCalcF35(db, Year(2025)).TemplateResult);
+    const TCells f35 = Elements(ZVmSrCalcF35(Db, Year(2025)).TemplateResult);
     EXPECT_EQ(f35.at({1, 2, 4}), 2); // both died in 2025
     EXPECT_EQ(f35.at({1, 2, 6}), 1);
 
-    const TCells late = Elements(ZVmSrCalcAB(db, Region(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)))[0]);
+    const TCells late = Elements(ZVmSrCalcAB(Db, Region(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)))[0]);
     EXPECT_EQ(late.at({0, 0}), 2);
     EXPECT_EQ(late.at({0, 5}), 1);
 
-    const TCells lethality = Elements(ZVmSrCalcAB(db, Region(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)))[0]);
+    const TCells lethality = Elements(ZVmSrCalcAB(Db, Region(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)))[0]);
     EXPECT_EQ(lethality.at({0, 2}), 1);
     EXPECT_EQ(lethality.at({0, 6}), 1); // 183 to 364 days
 }
@@ -95,10 +86,10 @@ TEST_F(OneFigure, DiedWithinAYearIsFewerThan365Days)
 // only know the ten with an age.
 TEST_F(OneFigure, CrudeRateCountsTumoursWithoutABirthDate)
 {
-    ReportFixture::Add(db);
+    ReportFixture::Add(Db);
     const double crude = 11.0 / 180000 * 1e5;
 
-    const TCells rates = Elements(ZVmSrCalcRT(db, Year(2024)).Crude);
+    const TCells rates = Elements(ZVmSrCalcRT(Db, Year(2024)).Crude);
     EXPECT_NEAR(rates.at({3, 0}), crude, 1e-9);
     EXPECT_NEAR(rates.at({2, 0}), 4.0 / 90000 * 1e5, 1e-9);
     double byAge = 0;
@@ -106,7 +97,7 @@ TEST_F(OneFigure, CrudeRateCountsTumoursWithoutABirthDate)
         byAge += rates.at({3, g}) * 10000 / 1e5; // 10 000 people per group of both sexes
     EXPECT_NEAR(byAge, 10, 1e-9);
 
-    const QVariantList ab = ZVmSrCalcAB(db, Region(25, 11, 2024, 2024));
+    const QVariantList ab = ZVmSrCalcAB(Db, Region(25, 11, 2024, 2024));
     EXPECT_EQ(Elements(ab[0]).at({0, 0}), 11);
     EXPECT_NEAR(Elements(ab[1]).at({0, 1}), crude, 1e-9);
 }

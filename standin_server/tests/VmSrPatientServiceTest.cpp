@@ -5,56 +5,19 @@
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "testing/StandinServiceFixture.h"
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString Scalar(TVmSrDatabase &db, const QString &sql, const QVariantList &args = {})
-{
-    TVmSrQuery query(db.Handle(), sql);
-    for (int i = 0; i < args.size(); ++i)
-        query.Bind(i + 1, args[i]);
-    return query.Step() ? query.Value(0).toString() : QString();
-}
-
-QStringList Column(TVmSrDatabase &db, const QString &sql)
-{
-    QStringList out;
-    TVmSrQuery query(db.Handle(), sql);
-    while (query.Step())
-        out << query.Value(0).toString();
-    return out;
-}
-
-class PatientService : public ::testing::Test
+class PatientService : public StandinServiceFixture
 {
 protected:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-        ZVmSrAddDemoPatients(db, 40);
-        ZVmSrRegisterPatientService(dispatcher);
-        session.LogIn(1, TVmSrRights::Load(db, 1));
-    }
+    PatientService() : StandinServiceFixture(40) {}
 
-    TDataPacket Read(const QString &provider)
-    {
-        TZRequest request;
-        request.Op = TZRequestOp::GetRecords;
-        request.ProviderName = provider;
-        const TZReply reply = dispatcher.Dispatch(session, request);
-        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
-        return TDataPacket::Decode(reply.Packet);
-    }
-    TVmSrPatientState &State() { return session.State<TVmSrPatientState>(); }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
-    TVmSrDispatcher dispatcher{db};
-    TVmSrSession session{1, QStringLiteral("test")};
+    TDataPacket Read(const QString &provider) { return StandinServiceFixture::Read(As(1), provider); }
+    TVmSrPatientState &State() { return As(1).State<TVmSrPatientState>(); }
 };
 
 } // namespace
@@ -62,9 +25,8 @@ protected:
 TEST_F(PatientService, CardProvidersGiveTheOpenPatientsRowsOnly)
 {
     // The patient with the most diagnoses, and another one.
-    const qint32 dbcd = Scalar(db, "SELECT DBCD FROM Id LIMIT 1").toInt();
-    const qint32 cd =
-        Scalar(db, "SELECT PatientCD FROM Ds GROUP BY PatientCD ORDER BY COUNT(*) DESC, PatientCD").toInt();
+    const qint32 dbcd = Scalar("SELECT DBCD FROM Id LIMIT 1").toInt();
+    const qint32 cd = Scalar("SELECT PatientCD FROM Ds GROUP BY PatientCD ORDER BY COUNT(*) DESC, PatientCD").toInt();
     ASSERT_NE(cd, 0);
 
     for (const TVmSrCardTable &table : ZVmSrCardTables()) {
@@ -77,15 +39,15 @@ TEST_F(PatientService, CardProvidersGiveTheOpenPatientsRowsOnly)
             names << f.Name;
             EXPECT_EQ(bool(f.Attrs & pfaKey), table.Key.contains(f.Name)) << f.Name.toStdString();
         }
-        EXPECT_EQ(names, Column(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table.Table)));
+        EXPECT_EQ(names, Texts(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table.Table)));
 
         State().OpenPatient = TVmSrPatientKey{dbcd, cd};
         const TDataPacket rows = Read(table.Provider);
         const int patientColumn = int(names.indexOf(table.PatientColumn));
-        EXPECT_EQ(QString::number(rows.Rows.size()),
-                  Scalar(db,
-                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table.Table, table.PatientColumn),
-                         {cd}));
+        EXPECT_EQ(
+            QString::number(rows.Rows.size()),
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table.Table, table.PatientColumn), {cd})
+                .toString());
         for (const QVariantList &row : rows.Rows)
             EXPECT_EQ(row.value(patientColumn).toInt(), cd);
     }
@@ -96,8 +58,8 @@ TEST_F(PatientService, CardProvidersGiveTheOpenPatientsRowsOnly)
 
 TEST_F(PatientService, WorkingListGivesItsRowsInTheListsOrder)
 {
-    const QStringList codes = Column(db, "SELECT CD FROM Id ORDER BY CD LIMIT 3");
-    const qint32 dbcd = Scalar(db, "SELECT DBCD FROM Id LIMIT 1").toInt();
+    const QStringList codes = Texts("SELECT CD FROM Id ORDER BY CD LIMIT 3");
+    const qint32 dbcd = Scalar("SELECT DBCD FROM Id LIMIT 1").toInt();
     EXPECT_TRUE(Read("Provider_WL").Rows.isEmpty());
 
     State().WorkingList = {{dbcd, codes[2].toInt()},
@@ -121,37 +83,40 @@ TEST_F(PatientService, WorkingListGivesItsRowsInTheListsOrder)
 
 TEST_F(PatientService, DemoPatientsAreConsistent)
 {
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Id"), "40");
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Id JOIN Patient USING (DBCD, CD)"), "40");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Id").toString(), "40");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Id JOIN Patient USING (DBCD, CD)").toString(), "40");
     // Every patient: one main diagnosis, the count of diagnoses kept, a
     // district that exists in the patient code's top byte, registered after birth.
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Id WHERE (SELECT COUNT(*) FROM Ds WHERE Ds.PatientCD = Id.CD "
-                         "AND Main) <> 1"),
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Id WHERE (SELECT COUNT(*) FROM Ds WHERE Ds.PatientCD = Id.CD "
+                     "AND Main) <> 1")
+                  .toString(),
               "0");
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Patient P WHERE DsCount <> (SELECT COUNT(*) FROM Ds "
-                         "WHERE Ds.PatientCD = P.CD) OR AreaCD <> (CD >> 24) OR RegSDate <= BirthSDate "
-                         "OR AreaCD NOT IN (SELECT CD FROM AREA)"),
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Patient P WHERE DsCount <> (SELECT COUNT(*) FROM Ds "
+                     "WHERE Ds.PatientCD = P.CD) OR AreaCD <> (CD >> 24) OR RegSDate <= BirthSDate "
+                     "OR AreaCD NOT IN (SELECT CD FROM AREA)")
+                  .toString(),
               "0");
     // Card rows belong to a patient and a diagnosis, with the odd keys of the basic registry.
     for (const char *table : {"Oper", "Ray", "Chem", "Horm", "ZIGX"})
-        EXPECT_EQ(Scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 T WHERE NOT EXISTS (SELECT 1 FROM Ds "
-                                            "WHERE Ds.PatientCD = T.PatientCD AND Ds.DsCD = T.DsCD)")
-                                 .arg(QLatin1String(table))),
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 T WHERE NOT EXISTS (SELECT 1 FROM Ds "
+                                        "WHERE Ds.PatientCD = T.PatientCD AND Ds.DsCD = T.DsCD)")
+                             .arg(QLatin1String(table)))
+                      .toString(),
                   "0")
             << table;
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Ds WHERE DsCD % 2 = 0"), "0");
-    EXPECT_EQ(Scalar(db,
-                     "SELECT COUNT(*) FROM Prep P WHERE NOT EXISTS (SELECT 1 FROM Chem C WHERE P.CourseTP = 3 "
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Ds WHERE DsCD % 2 = 0").toString(), "0");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Prep P WHERE NOT EXISTS (SELECT 1 FROM Chem C WHERE P.CourseTP = 3 "
                      "AND C.PatientCD = P.PatientCD AND C.ChemCD = P.CourseCD) AND NOT EXISTS (SELECT 1 FROM Horm H "
-                     "WHERE P.CourseTP = 4 AND H.PatientCD = P.PatientCD AND H.HormCD = P.CourseCD)"),
+                     "WHERE P.CourseTP = 4 AND H.PatientCD = P.PatientCD AND H.HormCD = P.CourseCD)")
+                  .toString(),
               "0");
     // Names in Cyrillic capitals, as the identification editor takes them.
     const QRegularExpression capitals(QStringLiteral("^[А-ЯЁ-]+$"));
-    for (const QString &name : Column(db, "SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id"))
+    for (const QString &name : Texts("SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id"))
         for (const QString &part : name.split(QLatin1Char(' ')))
             EXPECT_TRUE(capitals.match(part).hasMatch()) << name.toStdString();
     // Address and telephone as two length-prefixed Windows-1251 texts.
-    TVmSrQuery supp(db.Handle(), "SELECT SuppInfo FROM Id");
+    TVmSrQuery supp(Db.Handle(), "SELECT SuppInfo FROM Id");
     while (supp.Step()) {
         const QByteArray stored = supp.Value(0).toByteArray();
         ASSERT_GE(stored.size(), 2);
@@ -162,24 +127,20 @@ TEST_F(PatientService, DemoPatientsAreConsistent)
         EXPECT_TRUE(address.contains(QStringLiteral(", ул. ")) || address.contains(QStringLiteral(", пер. ")))
             << address.toStdString();
     }
-    EXPECT_GT(Scalar(db, "SELECT COUNT(*) FROM Oper").toInt(), 0);
-    EXPECT_GT(Scalar(db, "SELECT COUNT(*) FROM Obs").toInt(), 0);
+    EXPECT_GT(Scalar("SELECT COUNT(*) FROM Oper").toInt(), 0);
+    EXPECT_GT(Scalar("SELECT COUNT(*) FROM Obs").toInt(), 0);
 }
 
 TEST_F(PatientService, DemoPatientsRepeatForTheSameSeedAndAddAfterTheLast)
 {
-    const auto dump = [](TVmSrDatabase &from) {
-        return Column(from, "SELECT CD || Family || Name || Patronymic || BirthSDate || MapNumber FROM Id ORDER BY CD")
-               + Column(from, "SELECT PatientCD || ':' || DsCD || ':' || Top || ':' || IsInfo FROM Ds ORDER BY 1");
+    const auto dump = [](TVmSrTestRegistry &from) {
+        return from.Texts("SELECT CD || Family || Name || Patronymic || BirthSDate || MapNumber FROM Id ORDER BY CD")
+               + from.Texts("SELECT PatientCD || ':' || DsCD || ':' || Top || ':' || IsInfo FROM Ds ORDER BY 1");
     };
-    QTemporaryDir other;
-    TVmSrDatabase::Create(other.filePath("registry.sqlite"), ZVmSrSeedSql());
-    TVmSrDatabase again;
-    again.Open(other.filePath("registry.sqlite"));
-    ZVmSrAddDemoPatients(again, 40);
-    EXPECT_EQ(dump(again), dump(db));
+    TVmSrTestRegistry again(40);
+    EXPECT_EQ(dump(again), dump(*this));
 
-    ZVmSrAddDemoPatients(db, 5);
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(DISTINCT CD & 16777215) FROM Id"), "45");
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(DISTINCT MapNumber) FROM Id"), "45");
+    ZVmSrAddDemoPatients(Db, 5);
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT CD & 16777215) FROM Id").toString(), "45");
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT MapNumber) FROM Id").toString(), "45");
 }

@@ -1,7 +1,7 @@
 // The population view the rate tables join: the registry's example year
 // gives the region's age groups 1..18 and all ages, by sex.
 #include "standin_server/VmSrDatabase.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,11 +20,8 @@ qint64 Value(TVmSrDatabase &db, const QString &sql, qint32 sex, qint32 a = 0, qi
 
 TEST(VmSrPopView, AgeGroupsAndAllAgesOfTheRegion)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("registry.sqlite"));
-    TVmSrDatabase::Create(file, ZVmSrSeedSql());
-    TVmSrDatabase db;
-    db.Open(file);
+    TVmSrTestRegistry registry;
+    TVmSrDatabase &db = registry.Db;
     const QString view = QStringLiteral("SELECT Population FROM MZ_POP_DATA WHERE DBCD = 838860800 AND YEAR_ = 2025 "
                                         "AND Sex = ? AND AgeGROUP = ?");
     for (qint32 sex : {1, 2}) {

@@ -7,7 +7,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/tests/ArrayCells.h"
 #include "testing/ReportFixture.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -25,15 +25,10 @@ QVariantList Options(bool isForm_2012 = true, bool isPeriod = false, qint32 beg 
             false};
 }
 
-class ReportService : public ::testing::Test
+class ReportService : public StandinServiceFixture
 {
 protected:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-        ReportFixture::Add(db);
-    }
+    void SetUp() override { ReportFixture::Add(Db); }
 
     TVmSrRepParams Params(const QVariantList &options = Options(), const QVariant &areas = {},
                           const QVariant &obsOrgs = {}, bool obsIgnore = false)
@@ -43,18 +38,15 @@ protected:
         params.ObsIgnore = obsIgnore;
         return params;
     }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
 };
 
-using Codes = QList<qint32>;
+using TCodes = QList<qint32>;
 
 } // namespace
 
 TEST_F(ReportService, Form7CountsNewCasesByLineSexAndAgeGroup)
 {
-    const TVmSrF7Result r = ZVmSrCalcF7(db, Params());
+    const TVmSrF7Result r = ZVmSrCalcF7(Db, Params());
     // [line code, column]: column 0 all ages, 1 + five-year group.
     ExpectOnly(r.TemplateResult, {
                                      {{1, 0}, 7},
@@ -97,26 +89,26 @@ TEST_F(ReportService, Form7CountsNewCasesByLineSexAndAgeGroup)
 
 TEST_F(ReportService, Form7OlderEditionAndTerritoryChoices)
 {
-    ExpectOnly(ZVmSrCalcF7(db, Params(Options(false))).Table2100, {{{1}, 7}, {{2}, 4}});
+    ExpectOnly(ZVmSrCalcF7(Db, Params(Options(false))).Table2100, {{{1}, 7}, {{2}, 4}});
 
-    const TCells byArea = Elements(ZVmSrCalcF7(db, Params(Options(), QVariantList{2})).TemplateResult);
+    const TCells byArea = Elements(ZVmSrCalcF7(Db, Params(Options(), QVariantList{2})).TemplateResult);
     EXPECT_EQ(byArea.at({1, 0}), 1);
     EXPECT_EQ(byArea.at({2, 0}), 2);
-    const TCells byOrg = Elements(ZVmSrCalcF7(db, Params(Options(), {}, QVariantList{2})).TemplateResult);
+    const TCells byOrg = Elements(ZVmSrCalcF7(Db, Params(Options(), {}, QVariantList{2})).TemplateResult);
     EXPECT_EQ(byOrg.at({1, 0}), 0);
     EXPECT_EQ(byOrg.at({2, 0}), 1);
 
     // A period of the first half year.
     using ReportFixture::Day;
     const TCells half =
-        Elements(ZVmSrCalcF7(db, Params(Options(true, true, Day(2024, 1, 1), Day(2024, 6, 30)))).TemplateResult);
+        Elements(ZVmSrCalcF7(Db, Params(Options(true, true, Day(2024, 1, 1), Day(2024, 6, 30)))).TemplateResult);
     EXPECT_EQ(half.at({1, 0}), 4); // from July on: the child, the second tumour, the skin
     EXPECT_EQ(half.at({2, 0}), 2);
 }
 
 TEST_F(ReportService, Form35PartsAndSummaryTables)
 {
-    const TVmSrF35Result r = ZVmSrCalcF35(db, Params());
+    const TVmSrF35Result r = ZVmSrCalcF35(Db, Params());
     // [line code, part, column].
     ExpectOnly(
         r.TemplateResult,
@@ -208,7 +200,7 @@ TEST_F(ReportService, Form35PartsAndSummaryTables)
     ExpectOnly(r.Table2310, {{{1}, 11}, {{2}, 10}});
 
     // Ignoring the missing information counts the kidney patient last seen in 2022.
-    const TCells ignoring = Elements(ZVmSrCalcF35(db, Params(Options(), {}, {}, true)).TemplateResult);
+    const TCells ignoring = Elements(ZVmSrCalcF35(Db, Params(Options(), {}, {}, true)).TemplateResult);
     EXPECT_EQ(ignoring.at({1, 1, 6}), 12);
     EXPECT_EQ(ignoring.at({1, 1, 7}), 2);
     EXPECT_EQ(ignoring.at({17, 1, 6}), 1);
@@ -216,7 +208,7 @@ TEST_F(ReportService, Form35PartsAndSummaryTables)
 
 TEST_F(ReportService, RatesPerHundredThousandAndWorldStandard)
 {
-    const TVmSrRTResult r = ZVmSrCalcRT(db, Params());
+    const TVmSrRTResult r = ZVmSrCalcRT(Db, Params());
     const TCells crude = Elements(r.Crude);
     const TCells stand = Elements(r.Standardised);
     // Line 1 men, 3 both sexes; 5000 people per age group and sex.
@@ -235,7 +227,7 @@ TEST_F(ReportService, CellListsHoldExactlyThePatientsCounted)
     {
         bool isF35;
         qint32 table, column, row;
-        Codes expected;
+        TCodes expected;
     };
     const TCase cases[] = {
         {false, 2000, 0, 2, {2, 3, 15, 16}},
@@ -253,27 +245,17 @@ TEST_F(ReportService, CellListsHoldExactlyThePatientsCounted)
     };
     const TVmSrRepParams params = Params();
     for (const TCase &c : cases) {
-        const Codes got = c.isF35 ? ZVmSrQueryCellF35(db, params, c.table, c.column, c.row)
-                                  : ZVmSrQueryCellF7(db, params, c.table, c.column, c.row);
+        const TCodes got = c.isF35 ? ZVmSrQueryCellF35(Db, params, c.table, c.column, c.row)
+                                   : ZVmSrQueryCellF7(Db, params, c.table, c.column, c.row);
         EXPECT_EQ(got, c.expected) << c.table << " " << c.column << " " << c.row;
     }
 }
 
 TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
 {
-    TVmSrDispatcher dispatcher{db};
-    ZVmSrRegisterReportService(dispatcher);
-    TVmSrSession session{1, QStringLiteral("test")};
-    session.LogIn(1, TVmSrRights::Load(db, 1));
+    TVmSrSession &session = As(1);
     const auto call = [&](qint32 dispId, const QVariantList &in) {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = in;
-        const TZDispSignature *sig = ZFindDispSignature(dispId);
-        while (request.Args.size() < sig->Params.size())
-            request.Args.append(QVariant());
-        const TZReply reply = dispatcher.Dispatch(session, request);
+        const TZReply reply = Call(session, dispId, in);
         EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
         return reply;
     };
@@ -325,12 +307,12 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
 
 TEST_F(ReportService, StoredTemplatesListTheFormLines)
 {
-    const QByteArray f7 = ZVmSrRTmpDataVL(db, 7);
+    const QByteArray f7 = ZVmSrRTmpDataVL(Db, 7);
     // One Z2 list: its length, the line count, then the lines.
     ASSERT_GE(f7.size(), 4);
     EXPECT_EQ(qFromLittleEndian<quint16>(f7.constData()), f7.size() - 2);
     EXPECT_EQ(qFromLittleEndian<quint16>(f7.constData() + 2), 36);
-    const QByteArray f35 = ZVmSrRTmpDataVL(db, 35);
+    const QByteArray f35 = ZVmSrRTmpDataVL(Db, 35);
     qsizetype at = 0;
     for (int part = 1; part <= 3; ++part) {
         ASSERT_LT(at + 4, f35.size());

@@ -4,19 +4,17 @@
 // sees follows his districts and his identification right. Also the
 // working-list kinds of patients taken off the record.
 #include "standin_server/VmSrSearchService.h"
-#include "StandinTestSupport.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/DataPacket.h"
-#include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrWorkListService.h"
+#include "testing/StandinServiceFixture.h"
 #include <QMap>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,36 +23,11 @@ constexpr qint16 Admin = 1;
 constexpr qint16 Ivanov = 2;  // a registry user; restricted to a district where a test says so
 constexpr qint16 Sidorov = 5; // districts 3 and 7, no identification right
 
-class SearchService : public ::testing::Test
+class SearchService : public StandinServiceFixture
 {
 protected:
-    void SetUp() override
-    {
-        TVmSrDatabase::Create(dir.filePath("registry.sqlite"), ZVmSrSeedSql());
-        db.Open(dir.filePath("registry.sqlite"));
-        ZVmSrAddDemoPatients(db, 200);
-        ZVmSrRegisterPatientService(dispatcher);
-        ZVmSrRegisterWorkListService(dispatcher);
-        ZVmSrRegisterSearchService(dispatcher);
-    }
+    SearchService() : StandinServiceFixture(200) {}
 
-    TZReply Call(TVmSrSession &session, qint32 dispId, const QVariantList &args)
-    {
-        TZRequest request;
-        request.Op = TZRequestOp::Call;
-        request.DispId = dispId;
-        request.Args = args;
-        return dispatcher.Dispatch(session, request);
-    }
-    TDataPacket Read(TVmSrSession &session, const QString &provider)
-    {
-        TZRequest request;
-        request.Op = TZRequestOp::GetRecords;
-        request.ProviderName = provider;
-        const TZReply reply = dispatcher.Dispatch(session, request);
-        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
-        return TDataPacket::Decode(reply.Packet);
-    }
     // The patient codes a condition finds for the session.
     QSet<qint32> Found(TVmSrSession &session, qint32 dispId, const QString &provider, const QString &condition)
     {
@@ -65,27 +38,6 @@ protected:
             codes << row.at(1).toInt();
         return codes;
     }
-    QSet<qint32> Codes(const QString &sql, const QVariantList &binds = {})
-    {
-        TVmSrQuery query(db.Handle(), sql);
-        for (int i = 0; i < binds.size(); ++i)
-            query.Bind(i + 1, binds.at(i));
-        QSet<qint32> codes;
-        while (query.Step())
-            codes << query.Value(0).toInt();
-        return codes;
-    }
-    QVariant Scalar(const QString &sql)
-    {
-        TVmSrQuery query(db.Handle(), sql);
-        return query.Step() ? query.Value(0) : QVariant();
-    }
-    TVmSrSession &As(qint16 user) { return sessions.As(user); }
-
-    QTemporaryDir dir;
-    TVmSrDatabase db;
-    TVmSrDispatcher dispatcher{db};
-    TVmSrTestSessions sessions{db};
 };
 
 // The conditions the client builds for each search form, as it sends them.
@@ -129,7 +81,7 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
     // The address is packed in 8-bit text: compare with the decoded blobs.
     const QString street = QStringLiteral("Садовая");
     QSet<qint32> onStreet;
-    TVmSrQuery all(db.Handle(), QStringLiteral("SELECT CD, SuppInfo FROM Id"));
+    TVmSrQuery all(Db.Handle(), QStringLiteral("SELECT CD, SuppInfo FROM Id"));
     while (all.Step())
         if (UnicodeFromAnsi(all.Value(1).toByteArray()).contains(street))
             onStreet << all.Value(0).toInt();
@@ -157,11 +109,11 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
 TEST_F(SearchService, EverySearchFormUsesAnIndex)
 {
     // The whole region, and one district through the user's view.
-    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
-    for (const TForm &form : SearchForms(db)) {
+    TVmSrQuery(Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    for (const TForm &form : SearchForms(Db)) {
         SCOPED_TRACE(form.Name);
         for (qint16 user : {Admin, Ivanov}) {
-            TVmSrReadOnlySql runner(dir.filePath("registry.sqlite"), TVmSrRights::Load(db, user));
+            TVmSrReadOnlySql runner(File(), TVmSrRights::Load(Db, user));
             const auto plan =
                 runner.Prepare("EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10),
                                ZVmSrSearchRules());
@@ -197,7 +149,7 @@ TEST_F(SearchService, HostileConditionsAreRefusedAndChangeNothing)
     TZRequest request;
     request.Op = TZRequestOp::GetRecords;
     request.ProviderName = QStringLiteral("Provider_FP");
-    EXPECT_EQ(dispatcher.Dispatch(As(Admin), request).Status, TZReplyStatus::ServerException);
+    EXPECT_EQ(Dispatcher.Dispatch(As(Admin), request).Status, TZReplyStatus::ServerException);
 }
 
 TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
@@ -221,7 +173,7 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     // A district user with the identification right: the duplicate list
     // keeps the other districts' patients of the same family and initials,
     // without their identification; his condition never runs over them.
-    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    TVmSrQuery(Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     // Ivanov sees the access groups up to his user type (10).
     const QSet<qint32> district3 = Codes("SELECT P.CD FROM Patient P JOIN Id I ON I.DBCD = P.DBCD AND I.CD = P.CD "
                                          "WHERE P.AreaCD = 3 AND COALESCE(I.GAccess, 0) <= 10");
@@ -229,7 +181,7 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     EXPECT_EQ(none.Fields.size(), 17);
     EXPECT_EQ(Found(As(Ivanov), 22, "Provider_ID_Check", "(Family IS NOT NULL) AND NOT (CD=0)"), district3);
 
-    TVmSrQuery other(db.Handle(),
+    TVmSrQuery other(Db.Handle(),
                      "SELECT I.CD, I.Family, I.Name, I.Patronymic, I.InsuranceNum FROM Id I JOIN Patient P "
                      "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD <> 3 AND I.InsuranceNum IS NOT NULL "
                      "ORDER BY I.CD LIMIT 1");
@@ -256,7 +208,7 @@ TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
     // The search rows as SQLite holds them, field by field, typed as the
     // patient table declares its columns; stripped columns keep their type.
     const QStringList columns = ZVmSrWorkingListColumns();
-    TVmSrQuery stored(db.Handle(), QStringLiteral("SELECT %1 FROM Id ORDER BY CD").arg(columns.join(", ")));
+    TVmSrQuery stored(Db.Handle(), QStringLiteral("SELECT %1 FROM Id ORDER BY CD").arg(columns.join(", ")));
     QMap<qint32, QVariantList> expected;
     while (stored.Step()) {
         QVariantList row;
@@ -265,7 +217,7 @@ TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
         expected.insert(row.at(1).toInt(), row);
     }
     const TVmSrPacketLayout layout = [&] {
-        TVmSrQuery meta(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(", ")));
+        TVmSrQuery meta(Db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE 0").arg(columns.join(", ")));
         TVmSrPacketLayout l;
         for (int i = 0; i < meta.ColumnCount(); ++i)
             l.Fields << ZVmSrFieldOfDeclType(meta.ColumnName(i), meta.ColumnDeclType(i));
@@ -297,9 +249,9 @@ TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
 
 TEST_F(SearchService, TakingAPatientFollowsTheUsersDistricts)
 {
-    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    TVmSrQuery(Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     const auto take = [&](qint16 user, const QString &where) {
-        TVmSrQuery key(db.Handle(), "SELECT DBCD, CD FROM Patient WHERE " + where + " LIMIT 1");
+        TVmSrQuery key(Db.Handle(), "SELECT DBCD, CD FROM Patient WHERE " + where + " LIMIT 1");
         const bool found = key.Step();
         const TZReply reply =
             Call(As(user), 321, {found ? key.Value(0).toInt() : 1, found ? key.Value(1).toInt() : -5, {}, {}});

@@ -5,9 +5,9 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/SysUtils.h"
 #include "standin_server/VmSrDatabase.h"
+#include "testing/StandinServiceFixture.h"
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -274,10 +274,8 @@ TEST(SeedVocabularies, MorphologyCodesCarryTheirBehaviour)
 // line the categories of its ICD-10 codes.
 TEST(SeedVocabularies, SiteListLinesCountTheirTopographyRanges)
 {
-    QTemporaryDir dir;
-    TVmSrDatabase::Create(dir.filePath(QStringLiteral("r.sqlite")), ZVmSrSeedSql());
-    TVmSrDatabase db;
-    db.Open(dir.filePath(QStringLiteral("r.sqlite")));
+    TVmSrTestRegistry registry;
+    TVmSrDatabase &db = registry.Db;
     const auto ranges = [&](int listTp, int cd) {
         TVmSrQuery query(db.Handle(), QStringLiteral("SELECT TopFrom, TopTo, Sex FROM ABLOC "
                                                      "WHERE LocTp = ?1 AND CD = ?2 ORDER BY TopFrom"));

@@ -2,9 +2,8 @@
 // come through byte for byte, and what it refuses before SQLite sees it;
 // the read-only runner that admits reading listed tables only.
 #include "standin_server/VmSrSqlDialect.h"
-#include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReadOnlySql.h"
-#include <QTemporaryDir>
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -65,15 +64,11 @@ TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
 
 TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
-    TVmSrDatabase::Create(file, ZVmSrSeedSql());
-    TVmSrDatabase db;
-    db.Open(file);
-    ZVmSrAddDemoPatients(db, 20);
+    TVmSrTestRegistry registry(20);
+    TVmSrDatabase &db = registry.Db;
     TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Id SET Family = 'ИВАНОВ' WHERE CD = (SELECT MIN(CD) FROM Id)"))
         .Exec();
-    TVmSrReadOnlySql runner(file, TVmSrRights::Load(db, 1));
+    TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(db, 1));
     const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("count")}, 10000};
 
     auto query = runner.Prepare(QStringLiteral("SELECT COUNT(*) FROM Id WHERE ZLOWER(Family) LIKE 'ив%'"), rules);

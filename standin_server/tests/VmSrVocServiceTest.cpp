@@ -5,6 +5,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDatabase.h"
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
 
 namespace {

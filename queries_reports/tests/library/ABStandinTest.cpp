@@ -18,15 +18,14 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "testing/FakeOffice.h"
+#include "testing/LibraryReportFixture.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <dlfcn.h>
 
 namespace {
@@ -37,7 +36,7 @@ using ReportFixture::Day;
 // counts every malignant tumour.
 constexpr quint16 AllMalignant = 30000;
 
-class ABReport : public StandinSession
+class ABReport : public StandinSession, protected TReportTemplates
 {
 protected:
     void SetUp() override
@@ -49,25 +48,18 @@ protected:
             db.Open(standin->DbFile());
             ReportFixture::Add(db);
         }
-        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        for (const QString &name : templates.entryList({QStringLiteral("AB_*")}, QDir::Files))
-            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
-        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
-        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++shown;
-            values.clear();
-            const TZPreparedPages &pages = *preview.PreparedPages();
-            for (int p = 0; p < pages.Count(); ++p)
-                for (const TZPreparedItem &item : pages.Page(p).Items)
-                    if (item.Name.startsWith(QLatin1String("Memo_F_1"))
-                        || item.Name.startsWith(QLatin1String("Memo_D_")))
-                        values << item.Name.mid(5) + QLatin1Char('=') + item.Text;
+        UseTemplates({QStringLiteral("AB_*")});
+        OnShow = [this](TZfrxPreviewForm &preview) {
+            values = MemoTexts(
+                preview,
+                [](const QString &name) {
+                    return name.startsWith(QLatin1String("Memo_F_1")) || name.startsWith(QLatin1String("Memo_D_"));
+                },
+                5);
             preview.ExportToPdf();
             EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-            return 0;
-        });
-        previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("ab.pdf"); });
+        };
+        ExportPdfTo(QStringLiteral("ab.pdf"));
 
         FillTerritories();
         for (TZCheckedVocTree *tree : {&f7, &f7_2012, &f7_2016, &d09})
@@ -84,14 +76,6 @@ protected:
         sources.SVoc_Age = &ages.svoc;
         sources.SVoc_Sex = sources.SVoc_AreaTp = sources.SVoc_Stage = &sexes.svoc;
     }
-    void TearDown() override
-    {
-        TZReportPreview::SetPdfFileNameHook(previousPdf);
-        ZSetShowModalHook(previousHook);
-        Load_VelmoraPath(QString());
-        StandinSession::TearDown();
-    }
-
     // The region and its districts; the dialog empties them when it goes.
     void FillTerritories()
     {
@@ -123,17 +107,13 @@ protected:
         return ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt();
     }
 
-    QTemporaryDir root;
     TZCheckedVocTree main, voc, terr, f7, f7_2012, f7_2016, c97, d09;
     TSVocHolder ages{ageGroupLines()};
     TSVocHolder sexes{{{"мужчина", "1", 1}, {"женщина", "2", 2}}};
     TChoiceTree choice;
     TZID_QT_ListSources sources;
-    TZShowModalHook previousHook;
-    TZReportPreview::TFileNameHook previousPdf;
     TFakeOffice office;
     QStringList values;
-    int shown = 0;
 };
 
 TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkbook)
@@ -152,7 +132,7 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
     ASSERT_EQ(Calc(info, holder), 0);
     TZRep_AB rep(&info, &holder, 3);
     ShowModal_Rep_FR_AB_1_1(nullptr, &rep);
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 
     // New cases of 2024 (patient 6 twice, patient 13 on 31.12.2023 not):
@@ -183,7 +163,7 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
                      << QStringLiteral("D_%1_2=%2").arg(c).arg(r.shares[c]);
     }
     EXPECT_EQ(values, expected);
-    EXPECT_GT(QFileInfo(root.filePath("ab.pdf")).size(), 0);
+    EXPECT_GT(QFileInfo(FRoot.filePath("ab.pdf")).size(), 0);
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
@@ -389,10 +369,10 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
         TZRepInfo_AB info(QStringLiteral("Регион"), c.Kind, QStringLiteral("Отчет"));
         form.Load(mdCHOICE, &info, 0, &params);
         c.Fill(*form.ZID_QT_List());
-        const int before = shown;
+        const int before = Shown;
         form.BitBtn_Run->click();
         QCoreApplication::processEvents();
-        ASSERT_EQ(shown, before + 1);
+        ASSERT_EQ(Shown, before + 1);
         ASSERT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 
         QMap<QString, QString> preview;
@@ -425,7 +405,7 @@ TEST_F(ABReportDemo, EveryReportRunsFromTheDialogToThePreviewPdfAndWorkbook)
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TZCheckedVocTree params;
     fillABParamTree(params);
-    const QString pdf = root.filePath(QStringLiteral("ab.pdf"));
+    const QString pdf = FRoot.filePath(QStringLiteral("ab.pdf"));
     QString exported;
     const std::pair<qint32, qint32> runs[] = {{8, 1},  {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1},
                                               {18, 1}, {19, 1}, {20, 1}, {23, 1}, {24, 1}, {24, 2},
@@ -461,10 +441,10 @@ TEST_F(ABReportDemo, EveryReportRunsFromTheDialogToThePreviewPdfAndWorkbook)
             list.ZID_QT_ZSVoc_Sex1()->LoadFromCodes({1, 2});
         QFile::remove(pdf);
         const qsizetype books = office.App ? office.App->Documents().size() : 0;
-        const int before = shown;
+        const int before = Shown;
         form.BitBtn_Run->click();
         QCoreApplication::processEvents();
-        ASSERT_EQ(shown, before + 1);
+        ASSERT_EQ(Shown, before + 1);
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
         sink.Clear();
         EXPECT_FALSE(values.isEmpty()) << exported.toStdString();

@@ -10,53 +10,38 @@
 #include "reports_library/ZFR.h"
 #include "session/ZDataProc.h"
 #include "testing/FakeOffice.h"
+#include "testing/LibraryReportFixture.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace {
 
 using ReportFixture::Day;
 
-class DataEntryDialog : public StandinSession
+class DataEntryDialog : public StandinSession, protected TReportTemplates
 {
 protected:
     void SetUp() override
     {
         StandinSession::SetUp();
-        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        for (const QString &name : {QStringLiteral("OW.fr3"), QStringLiteral("OW_.vmd")})
-            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
-        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
-        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++shown;
-            texts.clear();
-            const TZPreparedPages &pages = *preview.PreparedPages();
-            for (int p = 0; p < pages.Count(); ++p)
-                for (const TZPreparedItem &item : pages.Page(p).Items)
-                    if (item.Name.startsWith(QLatin1String("Memo_")) && item.Name != QLatin1String("Memo_PH_Rect"))
-                        texts << item.Name + QLatin1Char('=') + item.Text;
+        UseTemplates({QStringLiteral("OW.fr3"), QStringLiteral("OW_.vmd")});
+        OnShow = [this](TZfrxPreviewForm &preview) {
+            texts = MemoTexts(preview, IsTextMemo);
             preview.ExportToPdf();
             EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-            return 0;
-        });
-        previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("ow.pdf"); });
+        };
+        ExportPdfTo(QStringLiteral("ow.pdf"));
     }
     void TearDown() override
     {
         form.reset();
-        TZReportPreview::SetPdfFileNameHook(previousPdf);
-        ZSetShowModalHook(previousHook);
-        Load_VelmoraPath(QString());
         StandinSession::TearDown();
     }
 
@@ -103,15 +88,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir root;
     TZClientDataSet users;
     TZCheckedVocTree voc;
     std::unique_ptr<TfrmRep_OW> form;
-    TZShowModalHook previousHook;
-    TZReportPreview::TFileNameHook previousPdf;
     TFakeOffice office;
     QStringList texts;
-    int shown = 0;
 };
 
 TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbook)
@@ -133,7 +114,7 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
     form->ChooseUsers();
     EXPECT_EQ(form->Memo_Users->toPlainText(), QStringLiteral("Иванов Иван Иванович, Петров Петр Петрович"));
     Run(QStringLiteral("01.03.24"), QStringLiteral("31.03.24"));
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     // Preview: title, period, then the users by name with the eleven counts
     // (Id, Patient, Ds, Oper, Ray, Chem, Horm, Prep, Obs, ObsDs, Hosp) and the total.
@@ -150,7 +131,7 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
         for (int i = 0; i < names.size(); ++i)
             expected << names[i] + QLatin1Char('=') + line[i];
     EXPECT_EQ(texts, expected);
-    EXPECT_GT(QFileInfo(root.filePath("ow.pdf")).size(), 0);
+    EXPECT_GT(QFileInfo(FRoot.filePath("ow.pdf")).size(), 0);
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
@@ -167,7 +148,7 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
     // A second run reads the rows afresh.
     Entered("Ray", "DBCD, PatientCD, RayCD", 1, 3, Day(2024, 3, 15));
     Run(QStringLiteral("01.03.24"), QStringLiteral("31.03.24"));
-    ASSERT_EQ(shown, 2);
+    ASSERT_EQ(Shown, 2);
     EXPECT_TRUE(texts.contains(QStringLiteral("Memo_Count_Ray=1")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Memo_ZInall=2")));
 }
@@ -197,12 +178,12 @@ TEST_F(DataEntryDialog, InputErrorsStopBeforeTheServer)
         EXPECT_EQ(sink.Shown()[0].Text, QString::fromUtf8(c.message));
         EXPECT_TRUE(form->BitBtn_Run->isEnabled());
     }
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Shown, 0);
     // Equal dates are a period of one day.
     Open({2});
     form->ChooseUsers();
     Run(QStringLiteral("05.03.24"), QStringLiteral("05.03.24"));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 }
 
@@ -233,12 +214,12 @@ TEST_F(DataEntryDemo, TheAdministratorsEntriesReachThePreviewPdfAndWorkbook)
     Open({1});
     form->ChooseUsers();
     Run(QStringLiteral("01.01.20"), QStringLiteral("30.06.26"));
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     ASSERT_TRUE(texts.contains(QStringLiteral("Memo_FIO=Администратор системы")));
     const QString total = texts.filter(QStringLiteral("Memo_ZInall=")).value(0).section(QLatin1Char('='), 1);
     EXPECT_GT(total.toInt(), 0) << total.toStdString();
-    EXPECT_GT(QFileInfo(root.filePath("ow.pdf")).size(), 0);
+    EXPECT_GT(QFileInfo(FRoot.filePath("ow.pdf")).size(), 0);
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
     const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);

@@ -16,16 +16,15 @@
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR.h"
 #include "testing/FakeOffice.h"
+#include "testing/LibraryReportFixture.h"
 #include "testing/QueryTemplates.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -53,31 +52,20 @@ QString JoinWhere(const char *ACourse, const char *ACourseKey, int ACourseTp)
         .arg(ACourseTp);
 }
 
-class PrepReport : public StandinSession
+class PrepReport : public StandinSession, protected TReportTemplates
 {
 protected:
     void SetUp() override
     {
         StandinSession::SetUp();
-        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        for (const QString &name : templates.entryList({QStringLiteral("PREP_*")}, QDir::Files))
-            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
-        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
-        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++shown;
+        UseTemplates({QStringLiteral("PREP_*")});
+        OnShow = [this](TZfrxPreviewForm &preview) {
             caption = preview.windowTitle();
-            values.clear();
-            const TZPreparedPages &pages = *preview.PreparedPages();
-            for (int p = 0; p < pages.Count(); ++p)
-                for (const TZPreparedItem &item : pages.Page(p).Items)
-                    if (item.Name.startsWith(QLatin1String("Memo_")) && item.Name != QLatin1String("Memo_PH_Rect"))
-                        values << item.Name.mid(5) + QLatin1Char('=') + item.Text;
+            values = MemoTexts(preview, IsTextMemo, 5);
             preview.ExportToPdf();
             EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
-            return 0;
-        });
-        previousPdf = TZReportPreview::SetPdfFileNameHook([this](QWidget *) { return root.filePath("prep.pdf"); });
+        };
+        ExportPdfTo(QStringLiteral("prep.pdf"));
         vocs.PrepId = [](qint32 c) {
             return QHash<qint32, QString>{{10, "L01BC02"}, {11, "L01XA01"}, {12, "L02BA01"}}.value(c);
         };
@@ -90,14 +78,6 @@ protected:
         if (InitArgs().isEmpty())
             AddPatients();
     }
-    void TearDown() override
-    {
-        TZReportPreview::SetPdfFileNameHook(previousPdf);
-        ZSetShowModalHook(previousHook);
-        Load_VelmoraPath(QString());
-        StandinSession::TearDown();
-    }
-
     void AddPatients()
     {
         TVmSrDatabase db;
@@ -155,22 +135,18 @@ protected:
         return XlsxCells(office.App->Documents().last(), 1);
     }
 
-    QTemporaryDir root;
     TZPrepVocs vocs;
-    TZShowModalHook previousHook;
-    TZReportPreview::TFileNameHook previousPdf;
     TFakeOffice office;
     QStringList values;
     QStringList progress;
     QString caption;
-    int shown = 0;
 };
 
 TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     Run(29);
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(caption, QStringLiteral("Препараты, использованные при лечении"));
     // Ordered by name; two rows of one unit add up, another unit is a line of its own.
@@ -178,7 +154,7 @@ TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
                                    "PrepInall=20", "PrepUnitId=мг", "PrepId=L01BC02", "PrepName=Фторурацил",
                                    "PrepInall=750\r\n20", "PrepUnitId=мг\r\nЕД", "PrepId=L01XA01", "PrepName=Цисплатин",
                                    "PrepInall=50", "PrepUnitId=мл"}));
-    EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+    EXPECT_GT(QFileInfo(FRoot.filePath("prep.pdf")).size(), 0);
     EXPECT_EQ(progress.mid(0, 5), QStringList({"0:0", "1444:2", "1444:3", "1444:4", "1445:0"}));
 
     const QMap<QString, QString> cells = Workbook();
@@ -207,7 +183,7 @@ TEST_F(PrepReport, PatientsWithTheDrugsOfTheirTreatment)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     Run(30);
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(caption, QStringLiteral("Список пациентов и использованных при их лечении препаратов"));
     // The topography on its first line only, each drug with its courses on
@@ -233,7 +209,7 @@ TEST_F(PrepReport, PatientsWithTheDrugsOfTheirTreatment)
                                    "CourseCount=1",
                                    "PrepDose=20",
                                    "PrepUnitId=мг"}));
-    EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+    EXPECT_GT(QFileInfo(FRoot.filePath("prep.pdf")).size(), 0);
 
     const QMap<QString, QString> cells = Workbook();
     const std::pair<const char *, const char *> expected[] = {
@@ -291,7 +267,7 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
         EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QString::fromUtf8(c.message)))
             << sink.Shown()[0].Text.toStdString();
     }
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Shown, 0);
     // A cancelled parameter input asks nothing.
     sink.Clear();
     ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, Session().AppServer, vocs, {});
@@ -352,23 +328,23 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
     };
     for (const quint8 kind : {quint8(qtRepPrep1), quint8(qtRepPrep2)}) {
         SCOPED_TRACE(int(kind));
-        QFile::remove(root.filePath("prep.pdf"));
+        QFile::remove(FRoot.filePath("prep.pdf"));
         form.Load_QT_Type(kind);
         form.ZVocListQT->Voc().SetSelected(9);
         form.ZChooseSelected();
         form.Edit_Name->setText(QStringLiteral("С 2000 ГОДА"));
         sink.Clear();
         progress.clear();
-        const int before = shown;
+        const int before = Shown;
         form.Execute();
-        ASSERT_EQ(shown, before + 1);
+        ASSERT_EQ(Shown, before + 1);
         ASSERT_GE(progress.size(), 3);
         EXPECT_EQ(progress.mid(0, 2),
                   QStringList({"Выполняется формирование отчета|", "Выполняется формирование отчета|2"}));
         EXPECT_EQ(progress.last(), QStringLiteral("|"));
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
         EXPECT_GT(values.size(), 1 + (kind == qtRepPrep1 ? 4 : 10)) << "the header and at least one record";
-        EXPECT_GT(QFileInfo(root.filePath("prep.pdf")).size(), 0);
+        EXPECT_GT(QFileInfo(FRoot.filePath("prep.pdf")).size(), 0);
         const QMap<QString, QString> cells = Workbook();
         EXPECT_EQ(cells.value("A1"), QStringLiteral("С 2000 ГОДА"));
         EXPECT_FALSE(cells.value(kind == qtRepPrep1 ? "C8" : "A9").isEmpty()) << "a total, a patient";

@@ -19,16 +19,15 @@
 #include "reports_library/ZFR_EI.h"
 #include "testing/ClientModel.h"
 #include "testing/FakeOffice.h"
+#include "testing/LibraryReportFixture.h"
 #include "testing/StandinSession.h"
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace {
@@ -59,7 +58,7 @@ struct TKey
     qint32 CD;
 };
 
-class PrintStandin : public StandinSession
+class PrintStandin : public StandinSession, protected TReportTemplates
 {
 protected:
     QStringList InitArgs() const override { return {QStringLiteral("--demo-patients"), QStringLiteral("30")}; }
@@ -77,19 +76,13 @@ protected:
     {
         StandinSession::SetUp();
         LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        for (const QString &name : templates.entryList(QDir::Files))
-            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
-        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
-        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
-            ++shown;
+        UseTemplates();
+        OnShow = [this](TZfrxPreviewForm &preview) {
             ZExportToPdf(*preview.PreparedPages(), pdf());
             if (loadDocument) {
                 EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOWORD));
             }
-            return 0;
-        });
+        };
         client = std::make_unique<TClientModel>(Session().AppServer);
         zei = std::make_unique<TZExtractInfo>(client->pi.get(), nullptr, &tree);
         addSick(5004, "Молочная железа", "C50.4");
@@ -101,11 +94,9 @@ protected:
     {
         zei.reset();
         client.reset();
-        ZSetShowModalHook(previousHook);
-        Load_VelmoraPath(QString());
         StandinSession::TearDown();
     }
-    QString pdf() const { return root.filePath(QStringLiteral("out.pdf")); }
+    QString pdf() const { return FRoot.filePath(QStringLiteral("out.pdf")); }
     QString Family(const TKey &key)
     {
         return Stored(QStringLiteral("SELECT Family FROM Id WHERE DBCD = ? AND CD = ?"), {key.DBCD, key.CD}).toString();
@@ -135,13 +126,10 @@ protected:
         sick.MakeQuickItems();
     }
 
-    QTemporaryDir root;
     TZCheckedVocTree sick;
-    TZShowModalHook previousHook;
     std::unique_ptr<TClientModel> client;
     TZVocRK tree;
     std::unique_ptr<TZExtractInfo> zei;
-    int shown = 0;
     bool loadDocument = false;
     TFakeOffice office;
 };
@@ -154,7 +142,7 @@ TEST_F(PrintStandin, RegistrationCardPrintsAsATable)
     TZRK_Format format = foTextDoc;
     Print_RK(format, key.DBCD, key.CD, RKEnv(foTable));
     EXPECT_EQ(format, foTable) << "the choice is remembered";
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shown, 1);
     EXPECT_EQ(client->pi->Mode(), mdNONE) << "the patient is released";
     EXPECT_EQ(tree.Count(), 0) << "the extract is cleared";
     EXPECT_GE(PdfPages(pdf()), 1);
@@ -169,17 +157,17 @@ TEST_F(PrintStandin, RegistrationCardPrintsAsATable)
     TZPrintRKEnv cancel = RKEnv(foTable);
     cancel.Exec = [](QDialog &) { return int(mrCancel); };
     Print_RK(format, key.DBCD, key.CD, cancel);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shown, 1);
     EXPECT_EQ(client->pi->Mode(), mdNONE);
 }
 
 TEST_F(PrintStandin, MissingCardTemplateShowsItsMessageAndReleasesThePatient)
 {
-    QFile::remove(root.filePath(QStringLiteral("RTMP/RK.fr3")));
+    RemoveTemplate(QStringLiteral("RK.fr3"));
     const TKey key = DemoPatient();
     TZRK_Format format = foTable;
     Print_RK(format, key.DBCD, key.CD, RKEnv(foTable));
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Shown, 0);
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Не найден шаблон отчета!\r\n")));
     EXPECT_EQ(client->pi->Mode(), mdNONE);
@@ -207,12 +195,12 @@ TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
     QCoreApplication::processEvents();
     ASSERT_EQ(sink.Shown().size(), 1) << "an empty title is refused";
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не введена позиция \"Название отчета\"!"));
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Shown, 0);
 
     form.Edit_PrintWL_Header->setText(QStringLiteral("Список пациентов участка"));
     form.BitBtn_Rep->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shown, 1);
     EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(form.StatusBar_Info[1]->text().isEmpty()) << "cleared at the end";
     const QString text = PdfText(pdf());
@@ -224,7 +212,7 @@ TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
     }
     EXPECT_GE(PdfPages(pdf()), 1);
 
-    // A print that fails is shown and leaves the dialog usable.
+    // A print that fails is Shown and leaves the dialog usable.
     sink.Clear();
     TfrmRep_PrintWL failing([&] {
         TZPrintWLEnv broken = env;
@@ -259,7 +247,7 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
     QCoreApplication::processEvents();
     ZSetExtractPrint({});
     client->pi->UnLoad();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shown, 1);
     EXPECT_TRUE(PdfText(pdf()).contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ")));
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
@@ -276,7 +264,7 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
 
     // The page header: the name given in bold underlined Times New Roman,
     // and the page number at a right tab, on the master page of every page.
-    const QString named = root.filePath(QStringLiteral("named.odt"));
+    const QString named = FRoot.filePath(QStringLiteral("named.odt"));
     ZWriteExtractDocument(QTextDocument(QStringLiteral("x")), QStringLiteral("ИВАНОВ И.И. & СЫН"), named);
     const QString styles = part(named, "styles.xml");
     const qsizetype header = styles.indexOf(QStringLiteral("<style:header>"));
@@ -293,5 +281,5 @@ TEST_F(PrintStandin, ExtractLoadsIntoADocument)
 
     // A folder the document cannot be written to is an error of the load.
     QTextDocument text(QStringLiteral("x"));
-    EXPECT_THROW(ZWriteExtractDocument(text, QString(), root.filePath(QStringLiteral("none/x.odt"))), EZRuntimeError);
+    EXPECT_THROW(ZWriteExtractDocument(text, QString(), FRoot.filePath(QStringLiteral("none/x.odt"))), EZRuntimeError);
 }

@@ -20,17 +20,16 @@
 #include "session/ZVocServer.h"
 #include "testing/FakeOffice.h"
 #include "testing/InterceptServer.h"
+#include "testing/LibraryReportFixture.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -38,7 +37,8 @@
 
 namespace {
 
-QStringList MemoTexts(const TZPreparedPages &pages, const QString &APrefix)
+// The texts of the memos of that name, in print order.
+QStringList TextsOf(const TZPreparedPages &pages, const QString &APrefix)
 {
     QStringList texts;
     for (int p = 0; p < pages.Count(); ++p)
@@ -48,7 +48,7 @@ QStringList MemoTexts(const TZPreparedPages &pages, const QString &APrefix)
     return texts;
 }
 
-class StatReport : public StandinSession
+class StatReport : public StandinSession, protected TReportTemplates
 {
 protected:
     void SetUp() override
@@ -59,13 +59,8 @@ protected:
         ReportFixture::Add(db);
         ZRepCodes() = TZRepCodes();
         ZRepCodes().MedStat_TerrCdAsStr = QStringLiteral("1234");
-        // The library reads its templates beside the program's folder.
-        QDir(root.path()).mkpath(QStringLiteral("RTMP"));
-        const QDir templates(QStringLiteral(VM_REPORT_TEMPLATES));
-        for (const QString &name : templates.entryList(QDir::Files))
-            QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("RTMP/") + name));
-        Load_VelmoraPath(root.filePath(QStringLiteral("Bin/")));
-        previousHook = ZSetShowModalHook([this](TZfrxPreviewForm &preview) {
+        UseTemplates();
+        OnShow = [this](TZfrxPreviewForm &preview) {
             pages = *preview.PreparedPages();
             if (withExcel) {
                 EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL));
@@ -73,16 +68,13 @@ protected:
             EXPECT_TRUE(!withMedStat || preview.MedStatButton());
             if (withMedStat && preview.MedStatButton())
                 preview.MedStatButton()->click();
-            return 0;
-        });
+        };
     }
     void TearDown() override
     {
         form.reset();
         repInfo.reset();
         templates.reset();
-        ZSetShowModalHook(previousHook);
-        Load_VelmoraPath(QString());
         StandinSession::TearDown();
     }
 
@@ -113,13 +105,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir root;
     TZCheckedVocTree areas;
     TZCheckedVocTree orgs;
     std::unique_ptr<TfrmRTmp> templates;
     std::unique_ptr<TZRepInfo> repInfo;
     std::unique_ptr<TfrmRep_Cho> form;
-    TZShowModalHook previousHook;
     TZPreparedPages pages;
     bool withExcel = false;
     bool withMedStat = false;
@@ -171,14 +161,14 @@ TEST_F(StatReport, Form7ReachesThePreviewAndTheWorkbookCellByCell)
 
     // Lines 01 (men) and 02 (women): all ages, then five-year groups.
     const QStringList all =
-        MemoTexts(pages, QStringLiteral("Memo_Sum_0_1")) + MemoTexts(pages, QStringLiteral("Memo_Sum_0_2"));
+        TextsOf(pages, QStringLiteral("Memo_Sum_0_1")) + TextsOf(pages, QStringLiteral("Memo_Sum_0_2"));
     ASSERT_GE(all.size(), 2);
     EXPECT_EQ(all[0], QStringLiteral("7"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_0_2")).value(0), QStringLiteral("4"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("2"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Number_1")).value(0), QStringLiteral("01"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_2010_1")), QStringList{QStringLiteral("4")});
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_2010_3")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_0_2")).value(0), QStringLiteral("4"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Number_1")).value(0), QStringLiteral("01"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_2010_1")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_2010_3")), QStringList{QStringLiteral("2")});
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
@@ -280,11 +270,11 @@ TEST_F(StatReport, RatesReachThePreview)
     RunPosted();
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     // Men, women, both sexes of all tumours: 5,4; the women's 3 cases; 4,1.
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Stand_1")).value(0), QStringLiteral("5,4"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sex_3")).value(0), QStringLiteral("Оба пола"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Stand_3")).value(0), QStringLiteral("4,1"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_0_1")).value(0), QStringLiteral("7,8"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("40,0"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Stand_1")).value(0), QStringLiteral("5,4"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sex_3")).value(0), QStringLiteral("Оба пола"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Stand_3")).value(0), QStringLiteral("4,1"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_0_1")).value(0), QStringLiteral("7,8"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("40,0"));
 }
 
 // The encryption right on: the arrays arrive enciphered and are read right.
@@ -567,11 +557,11 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     RunPosted();
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     // Part 1 line 01, part 3 line 01, and the summary tables.
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_Sum_4_1")).value(0), QStringLiteral("11"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_D_N_1")).value(0), QStringLiteral("01"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_Sum_10_1")).value(0), QStringLiteral("2"));
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_1_RS_Sum_2110_2")), QStringList{QStringLiteral("11")});
-    EXPECT_EQ(MemoTexts(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_Sum_4_1")).value(0), QStringLiteral("11"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_D_N_1")).value(0), QStringLiteral("01"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_3_Sum_10_1")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_RS_Sum_2110_2")), QStringList{QStringLiteral("11")});
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("10")});
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
@@ -588,7 +578,7 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
 TEST_F(StatReport, Form7LoadsIntoTheMedStatTable)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    const QString table = root.filePath(QStringLiteral("F7.dbf"));
+    const QString table = FRoot.filePath(QStringLiteral("F7.dbf"));
     DBFHandle dbf = DBFCreate(QFile::encodeName(table).constData());
     for (const char *name : {"A1", "A2", "A4", "A5", "A6"})
         DBFAddField(dbf, name, FTString, 8, 0);
@@ -661,20 +651,16 @@ TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
         {"2016, form 7 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF7},
         {"2016, form 35 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35},
     };
-    const QString pdf = root.filePath(QStringLiteral("report.pdf"));
-    const auto previousPdf = TZReportPreview::SetPdfFileNameHook([&](QWidget *) { return pdf; });
+    const QString pdf = ExportPdfTo(QStringLiteral("report.pdf"));
     withExcel = true;
-    int shown = 0;
     for (const TCase &c : cases) {
         QFile::remove(pdf);
         office.App.reset();
-        ZSetShowModalHook([&](TZfrxPreviewForm &preview) {
-            ++shown;
+        OnShow = [&](TZfrxPreviewForm &preview) {
             pages = *preview.PreparedPages();
             preview.ExportToPdf();
             EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOEXCEL)) << c.name;
-            return 0;
-        });
+        };
         Open(c.kind, [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
                         ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
             switch (ARepTp) {
@@ -696,14 +682,13 @@ TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
         if (c.only)
             (form.get()->*c.only)->setChecked(true);
         sink.Clear();
-        const int before = shown;
+        const int before = Shown;
         RunPosted();
-        EXPECT_EQ(shown, before + 1) << c.name;
+        EXPECT_EQ(Shown, before + 1) << c.name;
         EXPECT_TRUE(sink.Shown().isEmpty()) << c.name << ": " << sink.Shown().value(0).Text.toStdString();
         EXPECT_GT(pages.Count(), 0) << c.name;
         EXPECT_GT(QFileInfo(pdf).size(), 0) << c.name;
         ASSERT_TRUE(office.App) << c.name;
         EXPECT_EQ(office.App->Documents().size(), 1) << c.name;
     }
-    TZReportPreview::SetPdfFileNameHook(previousPdf);
 }
