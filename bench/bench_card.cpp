@@ -75,7 +75,7 @@ struct TFixture
 {
     QTemporaryDir Dir;
     std::unique_ptr<TVmSrServerThread> Server;
-    T_dmCON dmCON;
+    T_dmCON dmCON{T_dmCON::Session()};
     TZRecordingMessageSink Sink;
     std::list<TZSVoc> SVocs;
     TClientDataSet SysCds, Users, UserOne, UserArea, UserOpt;
@@ -115,7 +115,7 @@ struct TFixture
         Server = std::make_unique<TVmSrServerThread>(dbFile);
         if (!Server->Start())
             qFatal("server: %s", qPrintable(Server->ErrorString()));
-        TfrmPW login;
+        TfrmPW login(dmCON);
         login.Edit_HostName->setText(QStringLiteral("localhost:%1").arg(Server->Port()));
         login.Edit_UserName->setText(QStringLiteral("IVANOV"));
         login.Edit_Password->setText(QStringLiteral("ivanov-2026"));

@@ -99,7 +99,7 @@ struct TFixture
 
     void LogIn()
     {
-        TfrmPW form;
+        TfrmPW form(*Client->dmCON);
         form.Edit_HostName->setText(Host);
         form.Edit_UserName->setText(QStringLiteral("ADMIN"));
         form.Edit_Password->setText(QStringLiteral("velmora-admin"));
@@ -111,7 +111,7 @@ struct TFixture
     void EndSession()
     {
         Client->ReleaseSession();
-        ZDisconnectServer();
+        ZDisconnectServer(T_dmCON::Session());
         ZIsLoggedIn = false;
     }
     void Replay() const
@@ -163,7 +163,7 @@ void BM_LoginAndRawFetch(benchmark::State &state)
         f.LogIn();
         f.Replay();
         state.PauseTiming();
-        ZDisconnectServer();
+        ZDisconnectServer(T_dmCON::Session());
         ZIsLoggedIn = false;
         state.ResumeTiming();
     }

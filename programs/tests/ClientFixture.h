@@ -39,7 +39,7 @@ protected:
         client->frmMain->SetFormGroups(nullptr);
         groups.reset();
         client.reset();
-        ZDisconnectServer();
+        ZDisconnectServer(T_dmCON::Session());
         ZIsLoggedIn = false;
         T_dmCON::Session().LoadedGroups = 0;
         ZSetTerminateProc({});
@@ -52,7 +52,7 @@ protected:
 
     void LogIn(const QString &user, const QString &password)
     {
-        TfrmPW form;
+        TfrmPW form(*client->dmCON);
         form.Edit_HostName->setText(standin->Host());
         form.Edit_UserName->setText(user);
         form.Edit_Password->setText(password);

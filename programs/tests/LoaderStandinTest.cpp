@@ -120,7 +120,7 @@ TEST_F(ClientStandin, ItemEditorBarFollowsTheUsersOptionAtStartAndWhenItChanges)
     client->frmMain->SetFormGroups(nullptr);
     groups.reset();
     client.reset();
-    ZDisconnectServer();
+    ZDisconnectServer(client->Session);
     ZIsLoggedIn = false;
     client = std::make_unique<TZClient>(T_dmCON::Session());
     groups = std::make_unique<TZClientGroups>(*client);

@@ -56,7 +56,7 @@ protected:
         ZSetLoginDialogProc({});
         ZSetUpdaterStartProc({});
         intercept.reset();
-        ZDisconnectServer();
+        ZDisconnectServer(T_dmCON::Session());
         ZIsLoggedIn = false;
         for (const char *name : {"TMPDIR", "APPDATA", "VELMORA_INSTALL_INFO"})
             qunsetenv(name);
@@ -90,7 +90,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;
-    T_dmCON dmCON;
+    T_dmCON dmCON{T_dmCON::Session()};
     TZRecordingMessageSink sink;
     std::unique_ptr<TInterceptServer> intercept;
     bool interceptChunks = false;
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInItsEnvironment)
 {
-    EXPECT_FALSE(ZCheckStart());
+    EXPECT_FALSE(ZCheckStart(dmCON));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().first().Text.startsWith("На сервере выложено новое обновление программы "));
     QFile file(PackagePath());
@@ -121,7 +121,7 @@ TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInI
 TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
 {
     interceptChunks = true;
-    EXPECT_TRUE(ZCheckStart());
+    EXPECT_TRUE(ZCheckStart(dmCON));
     EXPECT_TRUE(ZIsLoggedIn);
     // The question, the server's refusal, then the download's error.
     ASSERT_EQ(sink.Shown().size(), 3);
@@ -138,7 +138,7 @@ TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
 TEST_F(UpdateStart, NoToAnOfferedUpdateGoesOnWithoutDownloading)
 {
     sink.Script({IDNO});
-    EXPECT_TRUE(ZCheckStart());
+    EXPECT_TRUE(ZCheckStart(dmCON));
     EXPECT_TRUE(ZIsLoggedIn);
     EXPECT_EQ(sink.Shown().size(), 1);
     EXPECT_FALSE(QFile::exists(PackagePath()));
