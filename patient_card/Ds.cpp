@@ -17,11 +17,11 @@
 #include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/TZCDSInfo.h"
+#include "session/TZSession.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
 #include <QGridLayout>
@@ -675,7 +675,7 @@ void TfrmDs::ApplyRegTpRule()
     const qint32 regTp = Ctx().PFI->ZRegTp();
     const TZMaskEditSDate *reg = Ctx().PFI->Editors().Reg;
     const SDate dsDate = ZMaskEditSDate_Ds->SDate();
-    const bool first = regTp == ZCD_RegTp_AliveFirst || regTp == ZCD_RegTp_DeadNotKnown
+    const bool first = regTp == Ctx().Session->CD_RegTp_AliveFirst || regTp == Ctx().Session->CD_RegTp_DeadNotKnown
                        || (reg && dsDate != ZNullSDate && reg->SDate() != ZNullSDate && dsDate >= reg->SDate());
     if (first)
         ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());

@@ -15,13 +15,13 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "session/TZCDSInfo.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +60,8 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
             return ctx;
         }(),
         QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА"), QStringLiteral("новая"), AContext.PI->CDSI_Patient,
-        QStringLiteral("Пациент"), AParent, QSize(694, 600))
+        QStringLiteral("Пациент"), AParent, QSize(694, 600)),
+      FPFI(*AContext.Session)
 {
     PageControl_Patient = new QTabWidget(ZClientArea());
     StatusBar = new QStatusBar(ZClientArea());
@@ -113,7 +114,7 @@ void TfrmRegMap::BuildPatientPage()
     RichEdit_Id->setReadOnly(true);
     grid->addWidget(RichEdit_Id, 0, 1);
     ZComboBox_Ethnic = AddCombo(grid, 1, QStringLiteral("2. Этническая группа:"), Ctx().ZSVocEthnic);
-    ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), ZSVocRegion);
+    ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), Ctx().Session->SVocRegion);
     ZComboBox_Area = AddCombo(grid, 3, QStringLiteral("4. Район:"), Ctx().ZSVocArea);
     ZComboBox_Area_Supp = new TZComboBox;
     if (Ctx().ZSVocLocArea)
@@ -601,7 +602,7 @@ bool TfrmRegMap::IsPosthumous() const
 {
     const qint32 regTp = ComboCode(ZComboBox_RegTP);
     return regTp >= 0
-           && (regTp == ZCD_RegTp_DeadNotKnown
+           && (regTp == Ctx().Session->CD_RegTp_DeadNotKnown
                || regTp == ZSVocCodeOfText("01/19", QStringLiteral("посмертно, ранее состоял на учете")));
 }
 

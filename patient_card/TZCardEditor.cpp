@@ -22,7 +22,6 @@
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QFormLayout>
