@@ -134,8 +134,8 @@ struct TFixture
         User = std::make_unique<TZUserInfo>(&Users, "Provider_Users", &UserOne, "Provider_User", &UserArea,
                                             "Provider_UserArea", &UserOpt, "Provider_UserOpt", Recorder.get());
         User->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin);
-        PI = std::make_unique<TZPatientInfo>(SysInfo.get(), User.get(), nullptr, nullptr, &UhCds, Recorder.get(),
-                                             QStringLiteral("Provider_UserHist"));
+        PI = std::make_unique<TZPatientInfo>(T_dmCON::Session(), SysInfo.get(), User.get(), nullptr, nullptr, &UhCds,
+                                             Recorder.get(), QStringLiteral("Provider_UserHist"));
         PI->Load_DataSets(&DM, Recorder.get(), &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
         TZCardContext ctx;
         ctx.Session = &T_dmCON::Session();

@@ -17,12 +17,11 @@
 #include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/TZCDSInfo.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
 #include <QGridLayout>
@@ -310,7 +309,7 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &
     connect(list.View, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdVIEW); });
     connect(list.Delete, &QPushButton::clicked, this, [this, AList] { DeleteListRow(AList); });
     connect(list.Grid, &QAbstractItemView::doubleClicked, this,
-            [this, AList] { ZClickDefaultBtn(T_dmCON::Session(), FLists[AList].Edit, FLists[AList].View); });
+            [this, AList] { ZClickDefaultBtn(*Ctx().Session, FLists[AList].Edit, FLists[AList].View); });
 }
 
 void TfrmDs::SetListEditor(TList AList, std::function<void(TZMode)> AOpen)
@@ -676,7 +675,7 @@ void TfrmDs::ApplyRegTpRule()
     const qint32 regTp = Ctx().PFI->ZRegTp();
     const TZMaskEditSDate *reg = Ctx().PFI->Editors().Reg;
     const SDate dsDate = ZMaskEditSDate_Ds->SDate();
-    const bool first = regTp == ZCD_RegTp_AliveFirst || regTp == ZCD_RegTp_DeadNotKnown
+    const bool first = regTp == Ctx().Session->CD_RegTp_AliveFirst || regTp == Ctx().Session->CD_RegTp_DeadNotKnown
                        || (reg && dsDate != ZNullSDate && reg->SDate() != ZNullSDate && dsDate >= reg->SDate());
     if (first)
         ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());

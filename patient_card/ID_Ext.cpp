@@ -12,13 +12,12 @@
 #include "patient_card/_DM_ID_FB.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QFormLayout>
@@ -259,7 +258,7 @@ void TfrmID::EnableInputs(bool AEnabled)
     const TZSysInfo *sys = FPI->ZSysInfo();
     if (AEnabled && sys && sys->CloseId())
         Edit_ID->setEnabled(false);
-    const bool manualNumber = AEnabled && sys && sys->MapNumberTP() != ZCD_MapNumberTP_Auto;
+    const bool manualNumber = AEnabled && sys && sys->MapNumberTP() != FPI->Session().CD_MapNumberTP_Auto;
     Edit_MapNumber->setEnabled(manualNumber);
     BitBtn_NewMapNumber->setEnabled(manualNumber);
     BitBtn_NewMapNumber->setVisible(manualNumber);

@@ -9,7 +9,6 @@
 #include "session/TZSession.h"
 #include "session/ZControls.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
 #include <QFrame>

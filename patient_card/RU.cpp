@@ -13,7 +13,6 @@
 #include "session/ZControls.h"
 #include "session/ZGlobProc.h"
 #include "session/ZHelpGuide.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QAction>

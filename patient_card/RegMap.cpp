@@ -15,14 +15,13 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "session/TZCDSInfo.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +60,8 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
             return ctx;
         }(),
         QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА"), QStringLiteral("новая"), AContext.PI->CDSI_Patient,
-        QStringLiteral("Пациент"), AParent, QSize(694, 600))
+        QStringLiteral("Пациент"), AParent, QSize(694, 600)),
+      FPFI(*AContext.Session)
 {
     PageControl_Patient = new QTabWidget(ZClientArea());
     StatusBar = new QStatusBar(ZClientArea());
@@ -114,7 +114,7 @@ void TfrmRegMap::BuildPatientPage()
     RichEdit_Id->setReadOnly(true);
     grid->addWidget(RichEdit_Id, 0, 1);
     ZComboBox_Ethnic = AddCombo(grid, 1, QStringLiteral("2. Этническая группа:"), Ctx().ZSVocEthnic);
-    ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), ZSVocRegion);
+    ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), Ctx().Session->SVocRegion);
     ZComboBox_Area = AddCombo(grid, 3, QStringLiteral("4. Район:"), Ctx().ZSVocArea);
     ZComboBox_Area_Supp = new TZComboBox;
     if (Ctx().ZSVocLocArea)
@@ -250,7 +250,7 @@ void TfrmRegMap::BuildListPages()
     for (const auto &[grid, buttons] :
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
         connect(grid, &QAbstractItemView::doubleClicked, this,
-                [b = buttons] { ZClickDefaultBtn(T_dmCON::Session(), b->Edit, b->View); });
+                [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
 }
 
 // ---------------------------------------------------------------- loading
@@ -603,7 +603,7 @@ bool TfrmRegMap::IsPosthumous() const
 {
     const qint32 regTp = ComboCode(ZComboBox_RegTP);
     return regTp >= 0
-           && (regTp == ZCD_RegTp_DeadNotKnown
+           && (regTp == Ctx().Session->CD_RegTp_DeadNotKnown
                || regTp == ZSVocCodeOfText("01/19", QStringLiteral("посмертно, ранее состоял на учете")));
 }
 

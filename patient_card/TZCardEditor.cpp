@@ -15,7 +15,6 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/TZCDSInfo.h"
-#include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
@@ -23,7 +22,6 @@
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QFormLayout>
@@ -411,7 +409,7 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
     connect(list.View, &QPushButton::clicked, this, [section] { section->Open(mdVIEW); });
     connect(list.Delete, &QPushButton::clicked, this, [section] { section->Remove(); });
     connect(list.Grid, &QAbstractItemView::doubleClicked, this,
-            [section] { ZClickDefaultBtn(T_dmCON::Session(), section->Edit, section->View); });
+            [this, section] { ZClickDefaultBtn(*Ctx().Session, section->Edit, section->View); });
     return list;
 }
 

@@ -4,7 +4,6 @@
 #include "foundation/TZVocabulary.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "session/TZSession.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,9 +1,7 @@
 #include "patient_card/ZPatientFormInfo.h"
 #include "foundation/ZMask.h"
+#include "session/TZSession.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSessionData.h"
-
-qint32 ZCD_RegTp_AliveAgain = -1;
 
 namespace {
 
@@ -81,7 +79,8 @@ void TZPatientFormInfo::CheckDeath(TZMaskEditSDate *AEdit, SDate ADate) const
         return;
     // A card registered after death may carry a diagnosis and a registration
     // later than the death.
-    const bool alive = FZRegTp >= 0 && (FZRegTp == ZCD_RegTp_AliveFirst || FZRegTp == ZCD_RegTp_AliveAgain);
+    const bool alive =
+        FZRegTp >= 0 && (FZRegTp == FSession.CD_RegTp_AliveFirst || FZRegTp == FSession.CD_RegTp_AliveAgain);
     if (IsOneOf(AEdit, {FEditors.Ds, FEditors.Reg}) && !alive)
         return;
     ZRaiseInputError(AEdit, QStringLiteral("Введенная дата больше даты смерти"));

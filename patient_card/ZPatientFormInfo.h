@@ -8,10 +8,7 @@
 
 class QObject;
 class TZMaskEditSDate;
-
-// Code of the registration type "при жизни, повторно" ("01/19"), found by
-// its text at start-up; -1 for none.
-extern qint32 ZCD_RegTp_AliveAgain;
+class TZSession;
 
 // The card's date editors the rules refer to; editors of windows that are
 // not loaded stay null and take part in no rule.
@@ -39,6 +36,9 @@ struct TZCardDateEditors
 class TZPatientFormInfo
 {
 public:
+    // The session gives the registration types a card registered alive has.
+    explicit TZPatientFormInfo(const TZSession &ASession) : FSession(ASession) {}
+
     // Once, when the card's windows are created.
     void Load(const TZCardDateEditors &AEditors) { FEditors = AEditors; }
     // When a patient is loaded into the card or the identification editor.
@@ -65,6 +65,7 @@ private:
     bool CheckCoursePeriod(TZMaskEditSDate *AEdit) const;
     void CheckDeath(TZMaskEditSDate *AEdit, SDate ADate) const;
 
+    const TZSession &FSession;
     TZCardDateEditors FEditors;
     SDate FNowSDate = ZNullSDate;
     SDate FBirthSDate = ZNullSDate;

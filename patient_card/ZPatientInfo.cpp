@@ -10,6 +10,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobExHandler.h"
@@ -21,8 +22,6 @@
 #include "session/ZUserInfo.h"
 #include <QTextEdit>
 #include <cmath>
-
-qint32 ZCD_MapNumberTP_Auto = -1;
 
 namespace {
 
@@ -62,10 +61,15 @@ QString ZMapNumberAutoCardText(qint32 AMapNumberAuto)
         .arg(quint32(AMapNumberAuto) >> 24, 2, 10, QLatin1Char('0'));
 }
 
-TZPatientInfo::TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP,
-                             TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist, IAppServer *ARemoteServer,
-                             const QString &AUserHistProviderName)
-    : CDS_FP(ACDS_FP), CDS_Id_Check(ACDS_Id_Check), FZSysInfo(AZSysInfo), FUI(AZUserInfo), FRemoteServer(ARemoteServer)
+TZPatientInfo::TZPatientInfo(const TZSession &ASession, TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo,
+                             TZClientDataSet *ACDS_FP, TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist,
+                             IAppServer *ARemoteServer, const QString &AUserHistProviderName)
+    : CDS_FP(ACDS_FP),
+      CDS_Id_Check(ACDS_Id_Check),
+      FSession(ASession),
+      FZSysInfo(AZSysInfo),
+      FUI(AZUserInfo),
+      FRemoteServer(ARemoteServer)
 {
     // The working list, its receiver and the Z-data take plain keys.
     auto make = [this](int i, bool plain) {
@@ -445,7 +449,7 @@ TZCardResult TZPatientInfo::Save_Id()
 
 bool TZPatientInfo::IsAutoMapNumber() const
 {
-    return FZSysInfo && ZCD_MapNumberTP_Auto >= 0 && FZSysInfo->MapNumberTP() == ZCD_MapNumberTP_Auto;
+    return FZSysInfo && FSession.CD_MapNumberTP_Auto >= 0 && FZSysInfo->MapNumberTP() == FSession.CD_MapNumberTP_Auto;
 }
 
 TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
@@ -776,7 +780,7 @@ qint32 TZPatientInfo::GetDsCount_ZNO() const
 
 bool TZPatientInfo::Check_Sex_DsList(qint16 ASexCD) const
 {
-    if (!FZVocSick || ASexCD == ZCD_Sex_Unknown)
+    if (!FZVocSick || ASexCD == FSession.CD_Sex_Unknown)
         return true;
     const int used = qMin(CDSI_Ds->GetCount(), DsList->Count());
     for (int i = 1; i <= used; ++i) {

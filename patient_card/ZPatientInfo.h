@@ -9,7 +9,6 @@
 #include "patient_card/TZCardResult.h"
 #include "patient_card/ZDsList.h"
 #include "session/TZCDSInfo.h"
-#include "session/ZSessionData.h"
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -22,13 +21,10 @@ class QTextEdit;
 class TZCheckedVocTree;
 class TZClientDataSet;
 class TZRc6RApi;
+class TZSession;
 class TZSysInfo;
 class TZUserHist;
 class TZUserInfo;
-
-// Code of the card-number type "формировать автоматически" in its small
-// vocabulary, looked up by that text at start-up; -1 for none.
-extern qint32 ZCD_MapNumberTP_Auto;
 
 // The text of an automatic card number: the low 24 bits in decimal, "/" and
 // the top byte as two digits.
@@ -49,7 +45,9 @@ struct TZMonItem
 class TZPatientInfo
 {
 public:
-    TZPatientInfo(TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP,
+    // The session gives the fixed codes of its vocabularies (sex, card-number
+    // type) the checks and the card number go by.
+    TZPatientInfo(const TZSession &ASession, TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP,
                   TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist, IAppServer *ARemoteServer,
                   const QString &AUserHistProviderName);
     ~TZPatientInfo();
@@ -157,6 +155,7 @@ public:
 
     // ---- properties
     TZMode Mode() const { return FMode; }
+    const TZSession &Session() const { return FSession; }
     TZSysInfo *ZSysInfo() const { return FZSysInfo; }
     TZUserInfo *UserInfo() const { return FUI; }
     IAppServer *RemoteServer() const { return FRemoteServer; }
@@ -209,6 +208,7 @@ private:
     void InsertObsDs(qint32 AObsCD, qint32 ADsCD);
     bool CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const;
 
+    const TZSession &FSession;
     TZMode FMode = mdNONE;
     TZSysInfo *FZSysInfo;
     TZUserInfo *FUI;

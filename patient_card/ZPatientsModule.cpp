@@ -1,20 +1,22 @@
 #include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
+#include "session/TZSession.h"
 
-TZPatientsModule::TZPatientsModule(IAppServer *AServer, TZSysInfo *ASysInfo, TZUserInfo *AUserInfo, TZRc6RApi *ACipher,
-                                   bool AIsDataEncryption)
-    : FSysInfo(ASysInfo), FUserInfo(AUserInfo)
+TZPatientsModule::TZPatientsModule(TZSession &ASession) : FSysInfo(ASession.SysInfo), FUserInfo(ASession.UserInfo)
 {
-    dmFP.Load(AServer, ACipher, AIsDataEncryption);
-    dmID.Load(AServer, ACipher, AIsDataEncryption);
+    IAppServer *server = ASession.AppServer;
+    TZRc6RApi *cipher = &ASession.Cipher;
+    const bool encrypted = ASession.IsDataEncryption;
+    dmFP.Load(server, cipher, encrypted);
+    dmID.Load(server, cipher, encrypted);
     for (TZClientDataSet *dataSet : dmPI.DataSets())
-        dataSet->Load_ZEncrypt(ACipher, AIsDataEncryption);
-    CDS_UserHist.Load_ZEncrypt(ACipher, AIsDataEncryption);
-    PI = std::make_unique<TZPatientInfo>(ASysInfo, AUserInfo, dmFP.CDS_FP, dmID.CDS_ID_Check, &CDS_UserHist, AServer,
-                                         QStringLiteral("Provider_UserHist"));
-    PI->Load_DataSets(&dmPI, AServer, ACipher, AIsDataEncryption);
-    WL = std::make_unique<TZWorkingList>(PI.get(), AUserInfo, AServer);
+        dataSet->Load_ZEncrypt(cipher, encrypted);
+    CDS_UserHist.Load_ZEncrypt(cipher, encrypted);
+    PI = std::make_unique<TZPatientInfo>(ASession, FSysInfo, FUserInfo, dmFP.CDS_FP, dmID.CDS_ID_Check, &CDS_UserHist,
+                                         server, QStringLiteral("Provider_UserHist"));
+    PI->Load_DataSets(&dmPI, server, cipher, encrypted);
+    WL = std::make_unique<TZWorkingList>(PI.get(), FUserInfo, server);
 }
 
 TZPatientsModule::~TZPatientsModule() = default;

@@ -10,14 +10,13 @@
 #include "patient_card/_DM_PI_FB.h"
 #include <memory>
 
-class IAppServer;
-class TZRc6RApi;
+class TZSession;
 
 class TZPatientsModule
 {
 public:
-    TZPatientsModule(IAppServer *AServer, TZSysInfo *ASysInfo, TZUserInfo *AUserInfo, TZRc6RApi *ACipher,
-                     bool AIsDataEncryption);
+    // Over the session's server, cipher, system data and user.
+    explicit TZPatientsModule(TZSession &ASession);
     ~TZPatientsModule();
     TZPatientsModule(const TZPatientsModule &) = delete;
     TZPatientsModule &operator=(const TZPatientsModule &) = delete;

@@ -10,15 +10,12 @@
 #include "session/TZSession.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "session/ZVocServer.h"
 #include <QHash>
 #include <QWidget>
 #include <optional>
-
-QString ZMedStat_TerrCdAsStr;
 
 namespace {
 
@@ -289,8 +286,9 @@ void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QW
         combo->ZSetIndexFromCD(code);
 }
 
-void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion, const TZSysInfo *ASysInfo)
+void ZLoad_MedStat_TerrCd(TZSession &ASession, const TZVocTree &AVocRegion)
 {
-    const TZVocNode *node = ASysInfo ? AVocRegion.GetNodeOfCd(ASysInfo->RegionCD()) : nullptr;
-    ZMedStat_TerrCdAsStr = node ? TZID_Region::GetTerrCdAsStr(node) : QString();
+    const TZSysInfo *sys = ASession.SysInfo;
+    const TZVocNode *node = sys ? AVocRegion.GetNodeOfCd(sys->RegionCD()) : nullptr;
+    ASession.MedStat_TerrCdAsStr = node ? TZID_Region::GetTerrCdAsStr(node) : QString();
 }

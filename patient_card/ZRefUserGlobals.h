@@ -67,7 +67,7 @@ bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidge
 void ZRefUser_KeyDown(TZSession &ASession, TZRefUser *ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm,
                       int AKey, Qt::KeyboardModifiers AShift);
 
-// The territory code of the system data's region, read by the report
-// dialogs; empty when the region has no item.
-extern QString ZMedStat_TerrCdAsStr;
-void ZLoad_MedStat_TerrCd(const TZVocTree &AVocRegion, const TZSysInfo *ASysInfo);
+// Finds the territory code of the session's region (its system data's) in
+// the regions vocabulary: the session's MedStat_TerrCdAsStr, empty when the
+// region has no item.
+void ZLoad_MedStat_TerrCd(TZSession &ASession, const TZVocTree &AVocRegion);

@@ -2,7 +2,6 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QLabel>
 

@@ -6,7 +6,6 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZGlobProc.h"
 #include "session/ZUserHist_FB.h"

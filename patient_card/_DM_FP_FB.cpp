@@ -1,8 +1,6 @@
 #include "patient_card/_DM_FP_FB.h"
 #include "platform/remote/DispCatalogue.h"
 
-T_dmFP *_dmFP = nullptr;
-
 namespace {
 
 // Every column of the working list.
@@ -13,12 +11,6 @@ constexpr int SearchColumnCount = 18;
 T_dmFP::T_dmFP(QObject *parent)
     : T_dmPatientRows(QStringLiteral("CDS_FP"), QStringLiteral("Provider_FP"), SearchColumnCount, parent), CDS_FP(FRows)
 {}
-
-T_dmFP::~T_dmFP()
-{
-    if (_dmFP == this)
-        _dmFP = nullptr;
-}
 
 bool T_dmFP::Find(const QString &ACondition)
 {

@@ -9,7 +9,6 @@ class T_dmFP : public T_dmPatientRows
 
 public:
     explicit T_dmFP(QObject *parent = nullptr);
-    ~T_dmFP() override;
 
     // The working list's eighteen columns in its order, then "Z_FIO",
     // "Z_BirthSdate", "Z_RegInfo".
@@ -19,6 +18,3 @@ public:
     // opens the dataset; True when it holds a row.
     bool Find(const QString &ACondition);
 };
-
-// The global instance, created at program start.
-extern T_dmFP *_dmFP;

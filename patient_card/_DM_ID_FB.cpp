@@ -3,8 +3,6 @@
 #include "platform/remote/IAppServer.h"
 #include "session/ZGlobProc.h"
 
-T_dmID *_dmID = nullptr;
-
 namespace {
 
 constexpr int IdCheckColumnCount = 17;
@@ -15,12 +13,6 @@ T_dmID::T_dmID(QObject *parent)
     : T_dmPatientRows(QStringLiteral("CDS_ID_Check"), QStringLiteral("Provider_ID_Check"), IdCheckColumnCount, parent),
       CDS_ID_Check(FRows)
 {}
-
-T_dmID::~T_dmID()
-{
-    if (_dmID == this)
-        _dmID = nullptr;
-}
 
 bool T_dmID::Prepare(const QString &AFilter)
 {

@@ -10,7 +10,6 @@ class T_dmID : public T_dmPatientRows
 
 public:
     explicit T_dmID(QObject *parent = nullptr);
-    ~T_dmID() override;
 
     // The working list's first seventeen columns (no insurance number),
     // then "Z_FIO", "Z_BirthSDate", "Z_RegInfo".
@@ -22,5 +21,3 @@ public:
     // server's code and text come back.
     bool CanTake(qint32 ADBCD, qint32 ACD, qint32 &ACode, QString &AText);
 };
-
-extern T_dmID *_dmID;

@@ -9,8 +9,6 @@
 #include <cmath>
 #include <initializer_list>
 
-T_dmPI *_dmPI = nullptr;
-
 void ZAddPatientRowFields(TClientDataSet *ADataSet, int AColumnCount)
 {
     struct TColumn
@@ -465,12 +463,6 @@ T_dmPI::T_dmPI(QObject *parent) : QObject(parent)
     CDS_ZDoc->OnCalcFields = [this](TClientDataSet *ds) { CDS_ZDocCalcFields(ds); };
 
     DataModuleCreate();
-}
-
-T_dmPI::~T_dmPI()
-{
-    if (_dmPI == this)
-        _dmPI = nullptr;
 }
 
 TZClientDataSet *T_dmPI::NewDataSet(const QString &name, const QString &providerName)

@@ -51,7 +51,6 @@ class T_dmPI : public QObject
 
 public:
     explicit T_dmPI(QObject *parent = nullptr);
-    ~T_dmPI() override;
 
     TZClientDataSet *CDS_Id;
     TZClientDataSet *CDS_Patient;
@@ -113,6 +112,3 @@ void ZAddPatientRowFields(TClientDataSet *ADataSet, int AColumnCount = 18);
 // "Z_RegInfo"; the calculation handler fills them with ZCalcPatientRowTexts.
 void ZAddPatientRowTextFields(TClientDataSet *ADataSet);
 void ZCalcPatientRowTexts(TClientDataSet *DataSet);
-
-// The global instance, created by the start-up loader.
-extern T_dmPI *_dmPI;

@@ -67,7 +67,7 @@ void ZLoadRepCodes(TZSession &ASession, TZComboBox &ATerr)
         LoadProviderItems(ASession, QStringLiteral("Provider_RTmps"), QStringLiteral("CD"), QStringLiteral("Name"),
                           [&](qint32 ACode, const QString &AText) { codes.RTmpCd_Kinds.insert(AText, ACode); });
     if (codes.MedStat_TerrCdAsStr.isEmpty())
-        codes.MedStat_TerrCdAsStr = ZMedStat_TerrCdAsStr;
+        codes.MedStat_TerrCdAsStr = ASession.MedStat_TerrCdAsStr;
 }
 
 namespace {

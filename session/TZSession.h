@@ -8,6 +8,7 @@
 #include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
 #include "foundation/ZVerCompare.h"
+#include <QString>
 #include <QtGlobal>
 
 class IAppServer;
@@ -64,7 +65,13 @@ public:
     qint32 CD_Sex_Female = -1;
     qint32 CD_Sex_Unknown = -1;
     qint32 CD_RegTp_AliveFirst = -1;   // "при жизни, впервые"
+    qint32 CD_RegTp_AliveAgain = -1;   // "при жизни, повторно"
     qint32 CD_RegTp_DeadNotKnown = -1; // "посмертно, ранее нигде не состоял"
+    // The card-number type "формировать автоматически" ("14/3").
+    qint32 CD_MapNumberTP_Auto = -1;
+    // The territory code of the system data's region, read by the report
+    // dialogs; empty when the region has no item.
+    QString MedStat_TerrCdAsStr;
     // The regions vocabulary, filled from the system data's regions.
     TZSVoc *SVocRegion = nullptr;
 };

@@ -32,7 +32,7 @@ struct TClientModel : TClientUser
 {
     explicit TClientModel(IAppServer *server) : TClientUser(server)
     {
-        pi = std::make_unique<TZPatientInfo>(&sysInfo, &user, nullptr, nullptr, &uhCds, server,
+        pi = std::make_unique<TZPatientInfo>(T_dmCON::Session(), &sysInfo, &user, nullptr, nullptr, &uhCds, server,
                                              QStringLiteral("Provider_UserHist"));
         pi->Load_DataSets(&dm, server, &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
     }

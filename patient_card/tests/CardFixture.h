@@ -12,6 +12,7 @@
 #include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "patient_card/_DM_PI_FB.h"
+#include "session/TZSession.h"
 #include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
@@ -40,11 +41,12 @@ struct TKey
     qint32 CD;
 };
 
-// The small vocabularies, registered for the session while they live.
+// The small vocabularies, registered for the session while they live, and
+// the session's fixed codes of their items.
 class TCardVocs
 {
 public:
-    TCardVocs()
+    explicit TCardVocs(TZSession &ASession) : FSession(ASession)
     {
         using P = std::pair<quint16, const char *>;
         Add("01/13", {P{1, "города"}, P{2, "села"}, P{3, "неизвестно"}});
@@ -86,17 +88,17 @@ public:
         loadSVoc(LocAreas,
                  {P{1, "Центральный"}, P{2, "Ленинский"}, P{3, "Заречный"}, P{7, "Северный"}, P{8, "Лесной"}});
         loadSVoc(ObsOrg, {P{1, "Онкодиспансер"}, P{2, "ЦРБ"}, P{3, "Поликлиника"}});
-        FSaved = {ZCD_RegTp_AliveFirst, ZCD_RegTp_DeadNotKnown, ZCD_Sex_Unknown};
-        ZCD_RegTp_AliveFirst = card::RegAliveFirst;
-        ZCD_RegTp_DeadNotKnown = card::RegDeadNotKnown;
-        ZCD_Sex_Unknown = 3;
+        FSaved = {FSession.CD_RegTp_AliveFirst, FSession.CD_RegTp_DeadNotKnown, FSession.CD_Sex_Unknown};
+        FSession.CD_RegTp_AliveFirst = card::RegAliveFirst;
+        FSession.CD_RegTp_DeadNotKnown = card::RegDeadNotKnown;
+        FSession.CD_Sex_Unknown = 3;
     }
     ~TCardVocs()
     {
         ZClearSVocs();
-        ZCD_RegTp_AliveFirst = FSaved[0];
-        ZCD_RegTp_DeadNotKnown = FSaved[1];
-        ZCD_Sex_Unknown = FSaved[2];
+        FSession.CD_RegTp_AliveFirst = FSaved[0];
+        FSession.CD_RegTp_DeadNotKnown = FSaved[1];
+        FSession.CD_Sex_Unknown = FSaved[2];
     }
 
     TZSVoc Areas{false, siSpace, false, zstNone, false};
@@ -111,6 +113,7 @@ private:
         ZSetSVoc(AID, &voc);
     }
 
+    TZSession &FSession;
     std::list<TZSVoc> FOwned;
     std::array<qint32, 3> FSaved{};
 };
@@ -230,10 +233,15 @@ struct TCardTrees
     QList<quint16> TickedOnOpen;
 };
 
-// A logged-in client's card model with the card over it.
+// A logged-in client's card model with the card over it; the card's rules
+// read the session's fixed codes.
 struct TCardClient : TClientModel
 {
-    TCardClient(IAppServer *server, TCardTrees &trees, TCardVocs &vocs) : TClientModel(server)
+    TCardClient(TZSession &session, TCardTrees &trees, TCardVocs &vocs)
+        : TCardClient(session.AppServer, session, trees, vocs)
+    {}
+    // Over another server than the session's (another client, a recording one).
+    TCardClient(IAppServer *server, TZSession &session, TCardTrees &trees, TCardVocs &vocs) : TClientModel(server)
     {
         pi->SetVocs(&trees.Sick, nullptr);
         TZPIDisplaySources sources;
@@ -252,7 +260,7 @@ struct TCardClient : TClientModel
         sources.DsTopOfNumber = [this](qint32 n) { return pi->DsList->TopOfNumber(n); };
         dm.SetDisplaySources(sources);
         TZCardContext ctx;
-        ctx.Session = &T_dmCON::Session();
+        ctx.Session = &session;
         ctx.PI = pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocMorph = &trees.Morph;
@@ -300,6 +308,6 @@ protected:
     }
     static void Choose(TCardTrees &trees, qint32 ACode) { trees.NextChoice = ACode; }
 
-    TCardVocs vocs;
+    TCardVocs vocs{Session()};
     TCardTrees trees;
 };

@@ -30,7 +30,7 @@ protected:
     {
         CardStandin::SetUp();
         LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
+        client = std::make_unique<TCardClient>(Session(), trees, vocs);
         pi = client->pi.get();
         ASSERT_TRUE(pi->Load(mdADD, 0, 0));
     }

@@ -28,8 +28,8 @@ TEST_F(CardStandin, CardMovedToAnotherDistrictIsSavedUnderItsNewCode)
     const TKey key = DemoPatient();
     const qint32 area = Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {key.CD}).toInt();
     const qint32 newArea = area % 5 + 1;
-    TCardClient client(ZAppServer, trees, vocs);
-    TZWorkingList wl(client.pi.get(), &client.user, ZAppServer);
+    TCardClient client(Session(), trees, vocs);
+    TZWorkingList wl(client.pi.get(), &client.user, Session().AppServer);
     bool loaded = false;
     wl.Load_WL_Codes(QString::number(key.CD), {}, loaded);
     ASSERT_TRUE(loaded);
@@ -64,7 +64,7 @@ TEST_F(CardStandin, CardMovedToAnotherDistrictIsSavedUnderItsNewCode)
     // The card is free again under its new code for another editor.
     TStandinClient other;
     ASSERT_EQ(LogInOther(other, QStringLiteral("PETROV"), QStringLiteral("qzv80461")), lcOk);
-    TCardClient second(other.Server(), trees, vocs);
+    TCardClient second(other.Server(), Session(), trees, vocs);
     EXPECT_TRUE(second.pi->Load(mdEDIT, key.DBCD, moved));
     second.pi->UnLoad();
 }
@@ -76,7 +76,7 @@ TEST_F(CardStandin, StatusBarNamesThePatientAndCtrlWithAPageInitialOpensThePage)
     const QString name =
         Stored(QStringLiteral("SELECT Family || ' ' || Name || ' ' || Patronymic FROM Id WHERE CD = ?"), {key.CD})
             .toString();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
     WhenModal([&] {
         EXPECT_EQ(card.StatusBar->currentMessage(), name);
@@ -133,7 +133,7 @@ TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
     const TKey key = DemoPatient();
     qint32 dsCD = 0;
     {
-        TCardClient client(ZAppServer, trees, vocs);
+        TCardClient client(Session(), trees, vocs);
         TfrmRegMap &card = *client.regMap;
         WhenModal([&] {
             WhenModal([&] {
@@ -166,7 +166,7 @@ TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
         QStringLiteral("4231"));
 
     // Read back, the combos show what was stored.
-    TCardClient again(ZAppServer, trees, vocs);
+    TCardClient again(Session(), trees, vocs);
     TfrmRegMap &card = *again.regMap;
     QList<qint32> shown;
     WhenModal([&] {
@@ -191,7 +191,7 @@ TEST_F(CardStandin, DiagnosisKeepsItsDistantMetastasesAsASetOfItems)
     const QString chosenText = QStringLiteral("печень, прочие");
     qint32 dsCD = 0;
     {
-        TCardClient client(ZAppServer, trees, vocs);
+        TCardClient client(Session(), trees, vocs);
         TfrmRegMap &card = *client.regMap;
         WhenModal([&] {
             WhenModal([&] {
@@ -227,7 +227,7 @@ TEST_F(CardStandin, DiagnosisKeepsItsDistantMetastasesAsASetOfItems)
 
     // Read back: shown in view mode; in edit mode the choice opens with the
     // stored items ticked, and a benign topography empties the set.
-    TCardClient again(ZAppServer, trees, vocs);
+    TCardClient again(Session(), trees, vocs);
     TfrmRegMap &card = *again.regMap;
     const auto openDs = [&](TZMode AMode, const std::function<void(TfrmDs &)> &AInDs) {
         WhenModal([&] {
@@ -266,15 +266,15 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     const TKey key = DemoPatient();
     // The doctors' reference of the session with the card's tree bound to it.
     T_dmRU dm;
-    dm.CDS_ZRef->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-    auto doctors = ZCreateRefUser(*ZFindRefUserEntry(1, true), dm.CDS_ZRef, ZAppServer, 0, 1);
+    dm.CDS_ZRef->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
+    auto doctors = ZCreateRefUser(*ZFindRefUserEntry(1, true), dm.CDS_ZRef, Session().AppServer, 0, 1);
     struct TForget
     {
         ~TForget() { ZClearRefUsers(); }
     } forget;
     ZSetRefUser(TZRefUserID::TreatingDoctors, doctors.get());
     ZSetRefUserTree(TZRefUserID::TreatingDoctors, &trees.ObsDoc, tvBegin);
-    ZLoadRefUsers(T_dmCON::Session());
+    ZLoadRefUsers(Session());
     constexpr qint32 Doctor = 2;
     ASSERT_EQ(trees.ObsDoc.Count(), doctors->ItemCount());
     ASSERT_EQ(trees.ObsDoc.GetNodeTextOfCD_(Doctor), QStringLiteral("2. Захаров Павел Андреевич"));
@@ -282,7 +282,7 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     const QString storedDoctor = QStringLiteral(
         "SELECT ZValue FROM ZData WHERE CD = ? AND DsCD = 0 AND TreatCD = 0 AND PrepCD = 0 AND RefCD = 1");
     const auto withCard = [&](TZMode AMode, const std::function<void(TfrmRegMap &)> &AInCard) {
-        TCardClient client(ZAppServer, trees, vocs);
+        TCardClient client(Session(), trees, vocs);
         TfrmRegMap &card = *client.regMap;
         WhenModal([&] {
             AInCard(card);

@@ -20,8 +20,8 @@ protected:
             if (ds->ProviderName().isEmpty())
                 continue;
             SCOPED_TRACE(ds->objectName().toStdString());
-            ds->SetRemoteServer(ZAppServer);
-            ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+            ds->SetRemoteServer(Session().AppServer);
+            ds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
             EXPECT_NO_THROW(ds->Open());
             ASSERT_TRUE(ds->Active());
             // Before a patient is opened or a list prepared there are no rows.
@@ -43,13 +43,13 @@ protected:
 TEST_F(DmPIStandin, ProvidersOpenIntoTheDataSets)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    ASSERT_FALSE(ZIsDataEncryption);
+    ASSERT_FALSE(Session().IsDataEncryption);
     OpenEveryDataSet();
 }
 
 TEST_F(DmPIStandin, EncipheredProvidersOpenIntoTheDataSets)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    ASSERT_TRUE(ZIsDataEncryption);
+    ASSERT_TRUE(Session().IsDataEncryption);
     OpenEveryDataSet();
 }

@@ -27,9 +27,9 @@ protected:
         addItem(trees.Sick, nullptr, BoysOnly, "Нефробластома", "C64", true, QByteArray("\x02\x01\x00\x0e", 4));
         trees.Sick.MakeQuickItems();
         LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
-        wl = std::make_unique<TZWorkingList>(client->pi.get(), &client->user, ZAppServer);
-        dmID.Load(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
+        client = std::make_unique<TCardClient>(Session(), trees, vocs);
+        wl = std::make_unique<TZWorkingList>(client->pi.get(), &client->user, Session().AppServer);
+        dmID.Load(Session().AppServer, &Session().Cipher, Session().IsDataEncryption);
     }
     void TearDown() override
     {

@@ -36,15 +36,21 @@
 
 namespace {
 
-// Everything the patients' windows of one logged-in client work with.
+// Everything the patients' windows of one logged-in client work with; the
+// session holds the client's system data and user while it lives.
 struct TPatientsClient : TClientUser
 {
-    explicit TPatientsClient(IAppServer *server) : TClientUser(server)
+    explicit TPatientsClient(TZSession &session) : TClientUser(session.AppServer), FSession(session)
     {
-        module = std::make_unique<TZPatientsModule>(server, &sysInfo, &user, &ZRc6RApi, ZIsDataEncryption);
-        ZUserInfo = &user;
+        session.SysInfo = &sysInfo;
+        session.UserInfo = &user;
+        module = std::make_unique<TZPatientsModule>(session);
     }
-    ~TPatientsClient() { ZUserInfo = nullptr; }
+    ~TPatientsClient()
+    {
+        FSession.SysInfo = nullptr;
+        FSession.UserInfo = nullptr;
+    }
 
     TZPatientsEnv Env() { return module->Env(); }
     QSet<qint32> Codes(TClientDataSet *cds) const
@@ -55,6 +61,7 @@ struct TPatientsClient : TClientUser
         return codes;
     }
 
+    TZSession &FSession;
     std::unique_ptr<TZPatientsModule> module;
 };
 
@@ -107,8 +114,8 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
 {
     // Ivanov's conditions and packets travel enciphered.
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    ASSERT_TRUE(ZIsDataEncryption);
-    TPatientsClient client(ZAppServer);
+    ASSERT_TRUE(Session().IsDataEncryption);
+    TPatientsClient client(Session());
     client.module->WL->Load_WL(TZWorkingList::ltStart);
     const QVariantList first = Row("SELECT Family, MapNumber, BirthSDate FROM Id ORDER BY CD LIMIT 1");
     ZCommType::TZFindParams params;
@@ -159,7 +166,7 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
 TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsItsOwnRows)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TPatientsClient client(ZAppServer);
+    TPatientsClient client(Session());
     T_dmFP &dmFP = client.module->dmFP;
     T_dmID &dmID = client.module->dmID;
     const QString family = Row("SELECT Family FROM Id ORDER BY CD LIMIT 1").at(0).toString();
@@ -174,18 +181,18 @@ TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsIt
         return QString();
     };
     const auto argOf = [](const QString &condition) {
-        return QVariantList{ZConditionArg(&ZRc6RApi, ZIsDataEncryption, condition)};
+        return QVariantList{ZConditionArg(&Session().Cipher, Session().IsDataEncryption, condition)};
     };
 
     // Refused by the call; refused by the read (a column of another table).
     const QString refused = QStringLiteral("(A.ID='1'); DELETE FROM Id");
     const QString unreadable = QStringLiteral("(PwdHash IS NOT NULL)");
     QVariantList args = argOf(refused);
-    const QString callText = errorOf([&] { ZAppServer->Call(ZDisp::FindPatient_Prepare, args); });
+    const QString callText = errorOf([&] { Session().AppServer->Call(ZDisp::FindPatient_Prepare, args); });
     args = argOf(unreadable);
-    ZAppServer->Call(ZDisp::FindPatient_Prepare, args);
-    const QString readText =
-        errorOf([&] { ZAppServer->GetRecords(QStringLiteral("Provider_FP"), -1, ZIsDataEncryption); });
+    Session().AppServer->Call(ZDisp::FindPatient_Prepare, args);
+    const QString readText = errorOf(
+        [&] { Session().AppServer->GetRecords(QStringLiteral("Provider_FP"), -1, Session().IsDataEncryption); });
     ASSERT_FALSE(callText.isEmpty());
     ASSERT_FALSE(readText.isEmpty());
 
@@ -203,7 +210,7 @@ TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsIt
 TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakesIt)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TPatientsClient client(ZAppServer);
+    TPatientsClient client(Session());
     TZPatientsServices services;
     bool cardOpened = false;
     services.RegistrationCard = [&](TZMode) {
@@ -257,7 +264,7 @@ TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
         SCOPED_TRACE(u.Login.toStdString());
         LogIn(u.Login, u.Password);
         {
-            TPatientsClient client(ZAppServer);
+            TPatientsClient client(Session());
             TfrmPatients list(client.Env());
             list.Load();
             list.show();
@@ -292,7 +299,7 @@ TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
 TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCard)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TPatientsClient client(ZAppServer);
+    TPatientsClient client(Session());
     QWidget card;
     TZPatientsServices services;
     services.CardWindow = &card;

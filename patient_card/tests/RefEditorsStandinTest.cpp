@@ -53,10 +53,10 @@ protected:
     {
         StandinSession::SetUp();
         LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
-        ASSERT_TRUE(ZIsDataEncryption);
+        ASSERT_TRUE(Session().IsDataEncryption);
         for (TZClientDataSet *ds : {dm.CDS_RU, dm.CDS_RUExt, dm.CDS_ZArea, dm.CDS_ZRef, dm.CDS_QLT})
-            ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-        registriesVoc = Make(12, ZAppServer, otherDm.CDS_RU, otherDm.CDS_ZArea);
+            ds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
+        registriesVoc = Make(12, Session().AppServer, otherDm.CDS_RU, otherDm.CDS_ZArea);
         registriesVoc->Load(false, QString(), -1);
         ZSetRefUser(TZRefUserID::DistrictRegistries, registriesVoc.get());
     }
@@ -77,7 +77,8 @@ protected:
     QMap<int, QString> Reread(qint32 number)
     {
         T_dmRU fresh;
-        auto ref = Make(number, ZAppServer, fresh.ZDataSet(ZFindRefUserEntry(number)->DataSet), fresh.CDS_ZArea);
+        auto ref =
+            Make(number, Session().AppServer, fresh.ZDataSet(ZFindRefUserEntry(number)->DataSet), fresh.CDS_ZArea);
         ref->Open(false);
         QMap<int, QString> rows;
         for (ref->ZCDS()->First(); !ref->ZCDS()->Eof(); ref->ZCDS()->Next())
@@ -105,9 +106,9 @@ protected:
 
 TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto surgeons = Make(6, &server);
-    TfrmRefUser form(T_dmCON::Session());
+    TfrmRefUser form(Session());
     form.ZLoadRefUser(*surgeons, mdEDIT);
     EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (правка)");
     EXPECT_TRUE(form.ToolButton_Add->isEnabled());
@@ -149,11 +150,11 @@ TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
 
 TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto insurers = Make(1, &server);
     const QMap<int, QString> before = Reread(1);
     for (const bool cancel : {true, false}) {
-        TfrmRefUser form(T_dmCON::Session());
+        TfrmRefUser form(Session());
         form.ZLoadRefUser(*insurers, mdEDIT);
         if (cancel) {
             FillItem(form.ItemEditor(), "Альфа-Страхование");
@@ -175,7 +176,7 @@ TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
 
 TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
         if (dispId != ZDisp::RefUser_Apply)
             return false;
@@ -183,7 +184,7 @@ TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
         return true;
     };
     auto surgeons = Make(6, &server);
-    TfrmRefUser form(T_dmCON::Session());
+    TfrmRefUser form(Session());
     form.ZLoadRefUser(*surgeons, mdEDIT);
     FillItem(form.ItemEditor(), "Новиков Петр Ильич");
     form.ToolButton_Add->click();
@@ -201,16 +202,16 @@ TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
 
 TEST_F(RefEditorsStandin, DeletingNeedsTheDeleteModeAndRowsThatNoPatientUses)
 {
-    auto insurers = Make(1, ZAppServer);
+    auto insurers = Make(1, Session().AppServer);
     {
-        TfrmRefUser form(T_dmCON::Session());
+        TfrmRefUser form(Session());
         form.ZLoadRefUser(*insurers, mdEDIT);
         FillItem(form.ItemEditor(), "Временная компания");
         form.ToolButton_Add->click();
         form.BitBtn_Ok->click();
         ASSERT_EQ(form.result(), mrOk);
     }
-    TfrmRefUser form(T_dmCON::Session());
+    TfrmRefUser form(Session());
     form.ZLoadRefUser(*insurers, mdEDIT);
     TZClientDataSet *cds = insurers->ZCDS();
     ASSERT_TRUE(cds->Locate("CD", 1));
@@ -263,9 +264,9 @@ TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
             "которые редактируют данные пациентов"},
         {5, ""},
     };
-    TInterceptServer server(ZAppServer);
-    IAppServer *real = ZAppServer;
-    ZAppServer = &server;
+    TInterceptServer server(Session().AppServer);
+    IAppServer *real = Session().AppServer;
+    Session().AppServer = &server;
     auto surgeons = Make(6, real);
     for (const auto &refusal : refusals) {
         server.Intercept = [&refusal](qint32 dispId, int, QVariantList &args) {
@@ -274,7 +275,7 @@ TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
             args = {refusal.Code};
             return true;
         };
-        TfrmRefUser form(T_dmCON::Session());
+        TfrmRefUser form(Session());
         form.ZLoadRefUser(*surgeons, mdEDIT);
         sink.Clear();
         form.ToolButton_DeleteOn->click();
@@ -287,14 +288,14 @@ TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
         EXPECT_FALSE(form.ToolButton_Delete->isEnabled());
         form.BitBtn_Cancel->click();
     }
-    ZAppServer = real;
+    Session().AppServer = real;
 }
 
 TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
 {
-    TInterceptServer server(ZAppServer);
-    IAppServer *real = ZAppServer;
-    ZAppServer = &server;
+    TInterceptServer server(Session().AppServer);
+    IAppServer *real = Session().AppServer;
+    Session().AppServer = &server;
     auto surgeons = Make(6, real);
     auto registries = Make(12, real);
     const struct
@@ -320,13 +321,13 @@ TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
         QToolButton *deleteOn = nullptr;
         QPushButton *cancel = nullptr;
         if (QByteArray(c.Window) == "reference") {
-            auto *form = new TfrmRefUser(T_dmCON::Session());
+            auto *form = new TfrmRefUser(Session());
             window.reset(form);
             form->ZLoadRefUser(*surgeons, c.Mode);
             deleteOn = form->ToolButton_DeleteOn;
             cancel = form->BitBtn_Cancel;
         } else {
-            auto *form = new TfrmLocDB(T_dmCON::Session());
+            auto *form = new TfrmLocDB(Session());
             window.reset(form);
             form->ZLoadRefUser(*registries, c.Mode);
             deleteOn = form->ToolButton_DeleteOn;
@@ -339,17 +340,17 @@ TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
         cancel->isEnabled() ? cancel->click() : window->reject();
         EXPECT_EQ(server.Calls.count(ZDisp::DeleteMode_Off), c.DeleteModeOff) << c.Window << " " << c.Mode;
     }
-    ZAppServer = real;
+    Session().AppServer = real;
     ZDeleteMode_Off(real);
 }
 
 TEST_F(RefEditorsStandin, ViewModeChangesNothing)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto surgeons = Make(6, &server);
     auto registries = Make(12, &server);
     {
-        TfrmRefUser form(T_dmCON::Session());
+        TfrmRefUser form(Session());
         form.ZLoadRefUser(*surgeons, mdVIEW);
         EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (просмотр)");
         for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_View, form.ToolButton_Delete,
@@ -367,7 +368,7 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
         EXPECT_EQ(form.result(), mrCancel);
     }
     {
-        TfrmLocDB form(T_dmCON::Session());
+        TfrmLocDB form(Session());
         form.ZLoadRefUser(*registries, mdVIEW);
         for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_Delete})
             EXPECT_FALSE(b->isEnabled());
@@ -384,10 +385,10 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
 
 TEST_F(RefEditorsStandin, DistrictRegistries)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto registries = Make(12, &server);
     auto *locDB = static_cast<TZRefUserLocDB *>(registries.get());
-    TfrmLocDB form(T_dmCON::Session());
+    TfrmLocDB form(Session());
     form.ZLoadRefUser(*registries, mdEDIT);
     TZClientDataSet *areas = locDB->ZClientDataSet_Area();
 
@@ -432,13 +433,13 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
     const QMap<int, QString> rows = Reread(12);
     EXPECT_EQ(rows.value(2), "Северная велмора|02");
     EXPECT_EQ(rows.value(3), "Южная районная велмора|03");
-    ZDeleteMode_Off(ZAppServer);
+    ZDeleteMode_Off(Session().AppServer);
 }
 
 TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
 {
-    auto districts = Make(2, ZAppServer);
-    TfrmRefUser form(T_dmCON::Session());
+    auto districts = Make(2, Session().AppServer);
+    TfrmRefUser form(Session());
     form.ZLoadRefUser(*districts, mdEDIT);
     TDBGrid *grid = form.VisibleGrid();
     ASSERT_EQ(grid, form.DBGrid_RU_IsData);
@@ -467,9 +468,9 @@ TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheir
     Stored("DELETE FROM ZData WHERE RefCD = 1 AND ZValue = 3");
     ASSERT_TRUE(Stored("SELECT 1 FROM ZData WHERE RefCD = 1 AND ZValue = 1").isValid());
     const TZRefUserEntry *entry = ZFindRefUserEntry(1, true);
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto doctors = ZCreateRefUser(*entry, dm.CDS_ZRef, &server, 0, 1);
-    TfrmRefUser form(T_dmCON::Session());
+    TfrmRefUser form(Session());
     form.ZLoadRefUser(*doctors, mdEDIT);
     form.ToolButton_DeleteOn->click();
     ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
@@ -496,10 +497,10 @@ TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheir
 
 TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAnApply)
 {
-    auto sections = Make(8, ZAppServer);
+    auto sections = Make(8, Session().AppServer);
     QWidget caller;
     caller.show();
-    TfrmRefUser form(T_dmCON::Session());
+    TfrmRefUser form(Session());
     IZRefUserEditor &editor = form;
     editor.ZLoadRefUser(*sections, mdEDIT);
     bool callerHidden = false;
@@ -517,8 +518,8 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
 
 TEST_F(RefEditorsStandin, DistrictRegistriesLimits)
 {
-    auto registries = Make(12, ZAppServer);
-    TfrmLocDB form(T_dmCON::Session());
+    auto registries = Make(12, Session().AppServer);
+    TfrmLocDB form(Session());
     form.ZLoadRefUser(*registries, mdEDIT);
     TZClientDataSet *cds = registries->ZCDS();
     // Registries up to 98, then to 99.

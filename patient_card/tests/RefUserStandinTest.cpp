@@ -21,14 +21,14 @@ protected:
     {
         StandinSession::SetUp();
         LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
-        ASSERT_TRUE(ZIsDataEncryption);
+        ASSERT_TRUE(Session().IsDataEncryption);
     }
 
     TZClientDataSet *NewDataSet(TZRefUserDataSet kind)
     {
         datasets.push_back(std::make_unique<TZClientDataSet>());
         TZClientDataSet *dataSet = datasets.back().get();
-        dataSet->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+        dataSet->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
         ZDeclareRefUserFields(dataSet, kind);
         return dataSet;
     }
@@ -43,7 +43,7 @@ protected:
     // A reference as another client would read it now.
     std::unique_ptr<TZRefUser> Reread(qint32 number, bool isZRef = false)
     {
-        auto ref = Make(number, ZAppServer, isZRef);
+        auto ref = Make(number, Session().AppServer, isZRef);
         ref->Load(false, QString(), -1);
         ref->LoadItems(tvNone);
         return ref;
@@ -68,7 +68,7 @@ TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
     for (const auto &e : expected) {
         const TZRefUserEntry *entry = ZFindRefUserEntry(e.Number, e.IsZRef);
         ASSERT_NE(entry, nullptr);
-        auto ref = Make(*entry, ZAppServer);
+        auto ref = Make(*entry, Session().AppServer);
         ref->Load(false, entry->Filter, entry->SysDataIndex);
         EXPECT_EQ(ref->ItemCount(), e.Rows) << e.Number;
         EXPECT_FALSE(ref->ZCDS()->Active());
@@ -77,7 +77,7 @@ TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
 
     auto insurers = Reread(1);
     EXPECT_EQ(insurers->GetItemCaption(2, false), "Ингосстрах-М");
-    auto templates = Make(11, ZAppServer);
+    auto templates = Make(11, Session().AppServer);
     templates->Load(false, "TP=1", -1);
     EXPECT_EQ(dynamic_cast<TZRefUserExtWithData &>(*templates).Get_DataVL(2),
               Stored("SELECT DataVL FROM QUERIES WHERE CD = 2").toByteArray());
@@ -85,12 +85,12 @@ TEST_F(RefUserStandin, EveryReferenceLoadsTheRegistrysRows)
 
 TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto surgeons = Make(6, &server);
     surgeons->Load(false, QString(), -1);
     TZClientDataSet *cds = surgeons->ZCDS();
     surgeons->Open(false);
-    ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
+    ASSERT_EQ(ZDeleteMode_On(Session().AppServer), 0);
 
     qint32 result = -1;
     QString message;
@@ -122,7 +122,7 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
     EXPECT_EQ(reread->CdToIndex(3), -1);
     // The next code stays above every code handed out.
     EXPECT_EQ(surgeons->GetNewCounterKey(result, message), 5);
-    ZDeleteMode_Off(ZAppServer);
+    ZDeleteMode_Off(Session().AppServer);
 }
 
 TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
@@ -147,11 +147,11 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
     };
     for (const auto &refusal : refusals) {
         sink.Clear();
-        auto insurers = Make(1, ZAppServer);
+        auto insurers = Make(1, Session().AppServer);
         TZClientDataSet *cds = insurers->ZCDS();
         insurers->Open(false);
         if (refusal.DeleteMode) {
-            ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
+            ASSERT_EQ(ZDeleteMode_On(Session().AppServer), 0);
         }
         ASSERT_TRUE(cds->Locate("CD", 2));
         cds->Edit();
@@ -165,7 +165,7 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
         EXPECT_TRUE(cds->Active());
         EXPECT_EQ(cds->ChangeCount(), 2);
         insurers->Close();
-        ZDeleteMode_Off(ZAppServer);
+        ZDeleteMode_Off(Session().AppServer);
 
         auto reread = Reread(1);
         EXPECT_EQ(reread->ItemCount(), 3);
@@ -175,9 +175,9 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
 
 TEST_F(RefUserStandin, DeleteModeBelongsToOneSessionAtATime)
 {
-    ASSERT_EQ(ZDeleteMode_On(ZAppServer), 0);
-    EXPECT_EQ(ZDeleteMode_On(ZAppServer), 0); // again by its holder
-    IAppServer *firstServer = ZAppServer;
+    ASSERT_EQ(ZDeleteMode_On(Session().AppServer), 0);
+    EXPECT_EQ(ZDeleteMode_On(Session().AppServer), 0); // again by its holder
+    IAppServer *firstServer = Session().AppServer;
 
     TStandinClient second;
     ASSERT_EQ(LogInOther(second, "ADMIN", "velmora-admin"), lcOk);
@@ -200,7 +200,7 @@ TEST_F(RefUserStandin, DeleteModeBelongsToOneSessionAtATime)
 
 TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto doctors = Make(1, &server, true);
     doctors->Load(false, QString(), -1);
     EXPECT_EQ(doctors->ItemCount(), 3);
@@ -218,7 +218,7 @@ TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
     doctors->Close(); // the editor's own close after its reload
 
     // Rows are there only between the open and the close.
-    EXPECT_EQ(TDataPacket::Decode(ZAppServer->GetRecords("ZDSP_Work", -1, false)).Rows.size(), 0);
+    EXPECT_EQ(TDataPacket::Decode(Session().AppServer->GetRecords("ZDSP_Work", -1, false)).Rows.size(), 0);
     auto reread = Reread(1, true);
     EXPECT_EQ(reread->ItemCount(), 4);
     EXPECT_EQ(reread->GetItemCaption(4, false), "Громов Илья Сергеевич");
@@ -237,7 +237,7 @@ TEST_F(RefUserStandin, SystemDataPackets)
     };
     for (const auto &packet : packets) {
         QVariantList args{packet.PacketNo};
-        ZAppServer->Call(ZDisp::SysData_Get, args);
+        Session().AppServer->Call(ZDisp::SysData_Get, args);
         EXPECT_EQ(ZDispOut(args, ZArg::SysData_Get::Code).toInt(), packet.Code);
         if (packet.Code == 0) {
             EXPECT_EQ(TDataPacket::Decode(ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray()).Rows,
@@ -250,7 +250,7 @@ TEST_F(RefUserStandin, SystemDataPackets)
 
 TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
 {
-    auto slices = Make(19, ZAppServer);
+    auto slices = Make(19, Session().AppServer);
     auto &templates = dynamic_cast<TZRefUserExtWithData &>(*slices);
     QByteArray blob;
     qint32 result = -1;

@@ -119,17 +119,17 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
     const SDate birth = SDate(Stored(QStringLiteral("SELECT BirthSDate FROM Id WHERE CD = ?"), {key.CD}).toInt() - 365);
     SDate today = ZNullSDate;
     {
-        TCardClient client(ZAppServer, trees, vocs);
+        TCardClient client(Session(), trees, vocs);
         TfrmRegMap &card = *client.regMap;
         today = client.pi->NowSDate();
 
         // The identification changes through its own editor, opened on the
         // patient as the list's "ИД" opens it, and is saved at once.
-        TZWorkingList wl(client.pi.get(), &client.user, ZAppServer);
+        TZWorkingList wl(client.pi.get(), &client.user, Session().AppServer);
         bool listed = false;
         wl.Load_WL_Codes(QString::number(key.CD), {}, listed);
         T_dmID dmID;
-        dmID.Load(ZAppServer, &ZRc6RApi, ZIsDataEncryption);
+        dmID.Load(Session().AppServer, &Session().Cipher, Session().IsDataEncryption);
         ASSERT_TRUE(client.pi->Load_ID(key.DBCD, key.CD));
         {
             TfrmID id(client.pi.get(), &wl, &dmID);
@@ -228,7 +228,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
     // A new session reads it all back, stamped.
     ZDisconnectServer(Session());
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TCardClient again(ZAppServer, trees, vocs);
+    TCardClient again(Session(), trees, vocs);
     ASSERT_TRUE(again.pi->Load(mdVIEW, key.DBCD, key.CD));
     TClientDataSet *ds = again.pi->CDSI_Ds->CDS();
     ASSERT_TRUE(ds->Locate(QStringLiteral("Top;DsSDate"), QVariantList{card::Breast, today}));
@@ -253,7 +253,7 @@ TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
     const TKey key = DemoPatient();
     const QString phoneSql = QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?");
     const QVariant before = Stored(phoneSql, {key.CD});
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
 
     struct TCase
@@ -293,7 +293,7 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
     TZPatientInfo &pi = *client.pi;
     const struct
@@ -366,7 +366,7 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
 TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     const QString refusal = QStringLiteral("Ошибка при сохранении данных: значение отклонено");
     server.Intercept = [&](qint32 dispId, int count, QVariantList &args) {
         if (dispId != ZDisp::Patient_SaveAll || count != 1)
@@ -374,7 +374,7 @@ TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
         args = QVariantList{args.value(0), 16385, refusal};
         return true;
     };
-    TCardClient client(&server, trees, vocs);
+    TCardClient client(&server, Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
     TZPatientInfo &pi = *client.pi;
     ASSERT_TRUE(pi.Load(mdADD, 0, 0));
@@ -408,9 +408,9 @@ TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsRelea
     ASSERT_EQ(LogInOther(other, QStringLiteral("PETROV"), QStringLiteral("qzv80461")), lcOk);
     sink.Clear();
     const TKey key = DemoPatient();
-    TInterceptServer server(ZAppServer);
-    TCardClient first(&server, trees, vocs);
-    TCardClient second(other.Server(), trees, vocs);
+    TInterceptServer server(Session().AppServer);
+    TCardClient first(&server, Session(), trees, vocs);
+    TCardClient second(other.Server(), Session(), trees, vocs);
     TfrmRegMap &card = *first.regMap;
     ASSERT_TRUE(first.pi->Load(mdEDIT, key.DBCD, key.CD));
     card.Load(mdEDIT);
@@ -422,7 +422,7 @@ TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsRelea
 
     // The server lets the first session's lock go; the second takes the card.
     QVariantList close{key.DBCD, key.CD, true};
-    ZAppServer->Call(ZDisp::Patient_Close, close);
+    Session().AppServer->Call(ZDisp::Patient_Close, close);
     ASSERT_TRUE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
 
     const QString refusals[] = {QStringLiteral("Ошибка при сохранении данных: ") + TextLocked, TextLocked};
@@ -462,8 +462,8 @@ TEST_F(CardStandin, SecondClientIsRefusedTheCardUntilTheFirstClosesIt)
     sink.Clear();
     {
         const TKey key = DemoPatient();
-        TCardClient first(ZAppServer, trees, vocs);
-        TCardClient second(other.Server(), trees, vocs);
+        TCardClient first(Session(), trees, vocs);
+        TCardClient second(other.Server(), Session(), trees, vocs);
         WhenModal([&] {
             EXPECT_FALSE(ZShowRegMap(*second.regMap, mdEDIT, key.DBCD, key.CD));
             first.regMap->Root_BitBtn_Cancel()->click();
@@ -485,7 +485,7 @@ TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
     TZPatientInfo &pi = *client.pi;
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
@@ -584,7 +584,7 @@ TEST_F(CardStandin, CardChecksComeInTheirOrderWithMessageAndFocus)
 TEST_F(CardStandin, MaximisingTheCardMaximisesTheDiagnosisHospitalisationAndExaminationEditors)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
     QWidget *const followers[] = {card.FrmDs(), card.FrmHosp(), card.FrmDs()->FrmIGX(),
                                   card.FrmDs()->FrmIGX()->FrmRes()};

@@ -87,20 +87,20 @@ protected:
     {
         CardStandin::SetUp();
         LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-        client = std::make_unique<TCardClient>(ZAppServer, trees, vocs);
-        ZSysInfo = &client->sysInfo;
-        ZUserInfo = &client->user;
+        client = std::make_unique<TCardClient>(Session(), trees, vocs);
+        Session().SysInfo = &client->sysInfo;
+        Session().UserInfo = &client->user;
         // The user's reference rows travel enciphered.
         for (TZClientDataSet *ds : {dm.CDS_RU, dm.CDS_RUExt, dm.CDS_ZArea, dm.CDS_ZRef, dm.CDS_QLT})
-            ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+            ds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
         for (qint32 number : {5, 6, 7, 8, 20}) {
             const TZRefUserEntry *entry = ZFindRefUserEntry(number);
-            refs[number] = ZCreateRefUser(*entry, dm.ZDataSet(entry->DataSet), ZAppServer, 0);
+            refs[number] = ZCreateRefUser(*entry, dm.ZDataSet(entry->DataSet), Session().AppServer, 0);
             refs[number]->Load(false, QString(), -1);
             refs[number]->LoadItems(tvNone);
             ZSetRefUser(ZRefUserIDOf(number), refs[number].get());
         }
-        ctx.Session = &T_dmCON::Session();
+        ctx.Session = &Session();
         ctx.PI = client->pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocOper = &trees.Oper;
@@ -115,8 +115,8 @@ protected:
     void TearDown() override
     {
         ZClearRefUsers();
-        ZSysInfo = nullptr;
-        ZUserInfo = nullptr;
+        Session().SysInfo = nullptr;
+        Session().UserInfo = nullptr;
         CardStandin::TearDown();
     }
 
@@ -175,7 +175,7 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
 TEST_F(TreatmentChoicesStandin, ASurgeonAddedInTheReferenceWindowIsOfferedByTheOperation)
 {
     TZRefUser &surgeons = *refs[6];
-    TfrmRefUser window(T_dmCON::Session());
+    TfrmRefUser window(Session());
     ZSetRefUserEditor(&surgeons, &window);
     TfrmOper oper(ctx, [] { return card::Breast; });
     TZComboBox *who = oper.ZComboBox_OperWho;

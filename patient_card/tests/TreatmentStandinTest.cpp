@@ -139,7 +139,7 @@ TEST_F(TreatmentStandin, TreatmentAndExaminationOfANewDiagnosisAreSavedAndReadBa
     const TKey key = DemoPatient();
     SDate today = ZNullSDate;
     {
-        TCardClient client(ZAppServer, trees, vocs);
+        TCardClient client(Session(), trees, vocs);
         TZPatientInfo &pi = *client.pi;
         WithNewDiagnosis(
             client, key,
@@ -254,7 +254,7 @@ TEST_F(TreatmentStandin, TreatmentAndExaminationOfANewDiagnosisAreSavedAndReadBa
     // A new session reads it all back, with the display texts of the lists.
     ZDisconnectServer(Session());
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TCardClient again(ZAppServer, trees, vocs);
+    TCardClient again(Session(), trees, vocs);
     ASSERT_TRUE(again.pi->Load(mdVIEW, key.DBCD, key.CD));
     TClientDataSet *results = again.pi->CDSI_IGXRES->CDS();
     ASSERT_TRUE(results->Locate(QStringLiteral("DsCD;ResKind"), QVariantList{dsCD, Ki67}));
@@ -270,7 +270,7 @@ TEST_F(TreatmentStandin, CancelledEditorsLeaveNoRowsAndKeepWhatOtherEditorsAccep
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TZPatientInfo &pi = *client.pi;
     WithNewDiagnosis(client, key, [&](TfrmDs &ds) {
         const QList<int> before = TreatmentChanges(pi);
@@ -352,7 +352,7 @@ TEST_F(TreatmentStandin, EditorChecksComeInTheirOrder)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TZPatientInfo &pi = *client.pi;
     WithNewDiagnosis(client, key, [&](TfrmDs &ds) {
         // The operation's name before its date, even with both empty.
@@ -445,7 +445,7 @@ TEST_F(TreatmentStandin, ResultKindSwitchesTheValueControlAndClearsTheValue)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     WithNewDiagnosis(client, key, [&](TfrmDs &ds) {
         WhenModal([&] {
             TfrmIGX &igx = *ds.FrmIGX();
@@ -499,7 +499,7 @@ TEST_F(TreatmentStandin, CopyTakesTheLatestCourseAndItsDistinctDrugs)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TZPatientInfo &pi = *client.pi;
     WithNewDiagnosis(client, key, [&](TfrmDs &ds) {
         const SDate today = pi.NowSDate();
@@ -615,7 +615,7 @@ TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse
             << counts("=").toStdString();
     ASSERT_NE(others.section(QLatin1Char('/'), 4, 4), QStringLiteral("0"));
 
-    TCardClient client(ZAppServer, trees, vocs);
+    TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;
     QString othersKept = others;
     WhenModal([&] {

@@ -10,6 +10,7 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
@@ -200,7 +201,8 @@ class TExtractCard : public ::testing::Test
 {
 protected:
     TExtractCard()
-        : SysInfo(&SysCDS, nullptr, QString()), PI(&SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
+        : SysInfo(&SysCDS, nullptr, QString()),
+          PI(Session, &SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
     {
         PI.Load_DataSets(&DM, nullptr, nullptr, false);
         PI.SetVocs(nullptr, nullptr);
@@ -269,6 +271,7 @@ protected:
     }
 
     TVocs Vocs;
+    TZSession Session;
     TClientDataSet SysCDS;
     TZSysInfo SysInfo;
     TZClientDataSet UserHist;

@@ -4,7 +4,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZMask.h"
-#include "session/ZSessionData.h"
+#include "session/TZSession.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -41,10 +41,8 @@ class PatientFormInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedAliveFirst = ZCD_RegTp_AliveFirst;
-        savedAliveAgain = ZCD_RegTp_AliveAgain;
-        ZCD_RegTp_AliveFirst = AliveFirst;
-        ZCD_RegTp_AliveAgain = AliveAgain;
+        session.CD_RegTp_AliveFirst = AliveFirst;
+        session.CD_RegTp_AliveAgain = AliveAgain;
         TZCardDateEditors &e = editors;
         const std::pair<const char *, TZMaskEditSDate **> editorSlots[] = {
             {"Reg", &e.Reg},
@@ -73,17 +71,12 @@ protected:
         info.Load(editors);
         info.Load_PI(Today, Birth);
     }
-    void TearDown() override
-    {
-        ZCD_RegTp_AliveFirst = savedAliveFirst;
-        ZCD_RegTp_AliveAgain = savedAliveAgain;
-    }
 
-    qint32 savedAliveFirst = -1, savedAliveAgain = -1;
+    TZSession session;
     std::vector<std::unique_ptr<TZMaskEditSDate>> owned;
     std::map<std::string, TZMaskEditSDate *> byName;
     TZCardDateEditors editors;
-    TZPatientFormInfo info;
+    TZPatientFormInfo info{session};
 };
 
 TEST_F(PatientFormInfoTest, EachRuleRefusesWithItsTextAndAcceptsTheBoundary)

@@ -56,8 +56,8 @@ protected:
 TEST_F(PatientInfoStandin, EditedCardIsSavedInOneCallWithAuditStamps)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    ASSERT_TRUE(ZIsDataEncryption);
-    TClientModel client(ZAppServer);
+    ASSERT_TRUE(Session().IsDataEncryption);
+    TClientModel client(Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     const qint64 obsBefore = Count(QStringLiteral("Obs"), key);
@@ -100,7 +100,7 @@ TEST_F(PatientInfoStandin, EditedCardIsSavedInOneCallWithAuditStamps)
 TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUnchanged)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     QVariantList packet;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
         if (dispId == ZDisp::Patient_SaveAll)
@@ -150,7 +150,7 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
     sink.Clear();
 
     {
-        TClientModel client(ZAppServer);
+        TClientModel client(Session().AppServer);
         TClientModel second(other.Server());
         const TKey key = PatientWithObservations();
         ASSERT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
@@ -171,7 +171,7 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
 TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TClientModel client(ZAppServer);
+    TClientModel client(Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     const QVariant family =
@@ -212,7 +212,7 @@ TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
 TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TClientModel client(ZAppServer);
+    TClientModel client(Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
@@ -248,11 +248,11 @@ TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
 TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TClientModel client(ZAppServer);
+    TClientModel client(Session().AppServer);
     TZPatientInfo &pi = *client.pi;
-    const qint32 savedAuto = ZCD_MapNumberTP_Auto;
+    const qint32 savedAuto = Session().CD_MapNumberTP_Auto;
     // The system data's card-number type counts as the automatic one.
-    ZCD_MapNumberTP_Auto = client.sysInfo.MapNumberTP();
+    Session().CD_MapNumberTP_Auto = client.sysInfo.MapNumberTP();
 
     ASSERT_TRUE(pi.Load(mdADD));
     qint32 dbcd = 0, cd = 0, mapNumberAuto = 0;
@@ -266,7 +266,7 @@ TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
 
     pi.CDSI_Id->CDS()->Edit();
     pi.ZBefore_Save_Id(dbcd, cd, mapNumberAuto, mapNumber);
-    ZCD_MapNumberTP_Auto = savedAuto;
+    Session().CD_MapNumberTP_Auto = savedAuto;
     F(pi.CDSI_Id, "Family")->SetAsString(QStringLiteral("Новая"));
     pi.CDSI_Id->CDS()->Post();
     pi.ZBefore_Save(dbcd, cd);
@@ -287,7 +287,7 @@ TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
 TEST_F(PatientInfoStandin, TextsAndClearedDeathInfoOfTheOpenCard)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TClientModel client(ZAppServer);
+    TClientModel client(Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
@@ -327,7 +327,7 @@ TEST_F(PatientInfoStandin, TextsAndClearedDeathInfoOfTheOpenCard)
 TEST_F(PatientInfoStandin, EverySaveAnswerButSuccessKeepsTheCardOpen)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     QVariant answerCode;
     QString answerText;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {

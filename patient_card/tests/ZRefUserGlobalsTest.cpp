@@ -12,7 +12,6 @@
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
 #include "session/ZDataProc.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "testing/ScriptedServer.h"
 #include <QHash>

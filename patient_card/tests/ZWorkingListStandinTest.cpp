@@ -50,7 +50,7 @@ protected:
 TEST_F(WorkingListStandin, LoadKindsGiveTheServersPatientsSortedByName)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(ZAppServer);
+    TWLClient client(Session().AppServer);
     TZWorkingList &wl = *client.wl;
 
     wl.Load_WL(TZWorkingList::ltAll);
@@ -97,7 +97,7 @@ TEST_F(WorkingListStandin, RefusedLoadIsShownWithItsKindAndTheListStaysUsable)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     // The server refuses to prepare the list.
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
         if (dispId != 9)
             return false;
@@ -114,7 +114,7 @@ TEST_F(WorkingListStandin, RefusedLoadIsShownWithItsKindAndTheListStaysUsable)
 TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     QStringList portions;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
         if (dispId == ZDisp::WL_PrepareCodes)
@@ -158,7 +158,7 @@ TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
 TEST_F(WorkingListStandin, BadPortionStopsTheLoadAndClosesTheList)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(ZAppServer);
+    TWLClient client(Session().AppServer);
     QStringList codes;
     for (int i = 0; i < 1500; ++i)
         codes << QString::number(i + 1);
@@ -175,7 +175,7 @@ TEST_F(WorkingListStandin, BadPortionStopsTheLoadAndClosesTheList)
 TEST_F(WorkingListStandin, RefreshReloadsTheSamePatientsAndReturnsToTheCurrentOne)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     TWLClient client(&server);
     TZWorkingList &wl = *client.wl;
     wl.Load_WL(TZWorkingList::ltAll);
@@ -207,7 +207,7 @@ TEST_F(WorkingListStandin, RefreshReloadsTheSamePatientsAndReturnsToTheCurrentOn
 TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     QList<int> portionSizes;
     server.Intercept = [&](qint32 dispId, int, QVariantList &args) {
         if (dispId == ZDisp::WL_PrepareCodes)
@@ -233,7 +233,7 @@ TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
 TEST_F(WorkingListStandin, RowsAreCopiedByPositionFromTheCard)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(ZAppServer);
+    TWLClient client(Session().AppServer);
     TZWorkingList &wl = *client.wl;
     wl.Load_WL(TZWorkingList::ltAll);
     const QList<TKey> all = client.Keys();

@@ -19,8 +19,7 @@
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
 
-TZCardGroup::TZCardGroup(TZClient &AClient)
-    : FModule(std::make_unique<TZPatientsModule>(ZAppServer, ZSysInfo, ZUserInfo, &ZRc6RApi, ZIsDataEncryption))
+TZCardGroup::TZCardGroup(TZClient &AClient) : FModule(std::make_unique<TZPatientsModule>(AClient.Session))
 {
     FModule->PI->SetVocs(&AClient.VocTree("ZVocSick"), &AClient.VocTree("ZVocOper"));
     BindDisplaySources(AClient);

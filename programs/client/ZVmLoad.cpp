@@ -194,7 +194,7 @@ public:
             {"Типы справочников пользователя", [this] { LoadRefUserTypes(); }},
             {"Постоянные коды", [this] { LoadFixedCodes(); }},
             {"Препараты пользователя", [this] { P->VocTree("ZVocPrep").LoadOut(); }},
-            {"Районы", [this] { ZLoad_MedStat_TerrCd(P->VocTree("ZVocRegion"), T_dmCON::Session().SysInfo); }},
+            {"Районы", [this] { ZLoad_MedStat_TerrCd(P->Session, P->VocTree("ZVocRegion")); }},
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
             {"Шаблоны текста", [] { LoadTextPatterns(); }},
@@ -380,9 +380,9 @@ private:
         ZCD_Sex_Female = CodeOfText("01/08", QStringLiteral("женщина"));
         ZCD_Sex_Unknown = CodeOfText("01/08", QStringLiteral("неизвестно"));
         ZCD_RegTp_AliveFirst = CodeOfText("01/19", QStringLiteral("при жизни, впервые"));
-        ZCD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
+        P->Session.CD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
         ZCD_RegTp_DeadNotKnown = CodeOfText("01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
-        ZCD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
+        P->Session.CD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
         LoadPrepCodes(P->VocIDs->Prep.Codes);
     }
 

@@ -83,7 +83,7 @@ TEST_F(SeedVocabularyChecks, DemoTumoursAndOperationsFitTheirTopographiesAndTheR
         EXPECT_EQ(Fits(p.ZID, p.Voc, CodeOf(p.Voc, p.Item), CodeOf("ZVocSick", p.Top)), p.Fits)
             << p.Item << " with " << p.Top;
 
-    EXPECT_EQ(ZMedStat_TerrCdAsStr, QStringLiteral("4600"));
+    EXPECT_EQ(client->Session.MedStat_TerrCdAsStr, QStringLiteral("4600"));
     const TZVocNode *region = client->VocTree("ZVocRegion").GetNodeOfCd(50);
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(TZID_Region::GetRegionID(region), QStringLiteral("46"));
