@@ -38,19 +38,18 @@ void TZEnterMovesFocus::Watch(QWidget *AControl)
 
 bool TZEnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && Handle(static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && Take(FWindow->focusWidget(), static_cast<QKeyEvent *>(event)))
         return true;
     return QObject::eventFilter(watched, event);
 }
 
-bool TZEnterMovesFocus::Handle(const QKeyEvent *AKey)
+bool TZEnterMovesFocus::Take(const QWidget *AControl, const QKeyEvent *AKey)
 {
     if (!IsEnter(AKey) || (AKey->modifiers() & FOptions.Refused))
         return false;
-    const QWidget *focused = FWindow->focusWidget();
-    if (FOptions.Keep.contains(focused) || ZIsComboListOpen(focused))
+    if (FOptions.Keep.contains(AControl) || ZIsComboListOpen(AControl))
         return false;
-    const auto action = FOptions.Actions.constFind(focused);
+    const auto action = FOptions.Actions.constFind(AControl);
     if (action != FOptions.Actions.cend())
         (*action)();
     else

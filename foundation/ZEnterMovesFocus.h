@@ -32,12 +32,13 @@ public:
 
     // Takes Enter in the control before the control itself does.
     void Watch(QWidget *AControl);
+    // Takes Enter meant for AControl, for a window whose own key handling
+    // sees the keys before its controls do; true when the key was taken.
+    bool Take(const QWidget *AControl, const QKeyEvent *AKey);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool Handle(const QKeyEvent *AKey);
-
     QWidget *FWindow;
     TZEnterOptions FOptions;
 };

@@ -4,6 +4,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZListDialog.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
@@ -95,6 +96,8 @@ TfrmPopData::TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent
     areaRow->addWidget(FAreaName, 1);
     static_cast<QVBoxLayout *>(areaTab->layout())->insertLayout(0, areaRow);
     setMinimumSize(560, 520);
+    const auto edit = [this] { ZClickEdit(); };
+    FEnter = new TZEnterMovesFocus(this, {.Actions = {{FRegion.Grid, edit}, {FArea.Grid, edit}}});
 
     for (TPage *page : {&FRegion, &FArea})
         page->View->OnCalcFields = [this, page](TClientDataSet *view) {
@@ -411,13 +414,8 @@ bool TfrmPopData::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == FRegion.Grid || watched == FArea.Grid)
-                ZClickEdit();
-            else
-                focusNextChild();
+        if (FEnter->Take(static_cast<QWidget *>(watched), key))
             return true;
-        }
         if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)
             && (Mode() == mdEDIT || Mode() == mdADD))
             return true;

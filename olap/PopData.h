@@ -13,6 +13,7 @@ class QTabWidget;
 class QToolButton;
 class TDBGrid;
 class TZComboBox;
+class TZEnterMovesFocus;
 class TZSession;
 class TfrmPopGroup;
 class TfrmPopInall;
@@ -134,4 +135,6 @@ private:
     QToolButton *FBtnView;
     QToolButton *FBtnClear;
     QToolButton *FBtnLayout;
+    // Enter in a grid edits the group, elsewhere it moves on.
+    TZEnterMovesFocus *FEnter;
 };

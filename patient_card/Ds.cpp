@@ -112,6 +112,37 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
                    {"Z_TestLab", QStringLiteral("Лаборатория:")},
                    {"Z_TestRes", QStringLiteral("Биологический тип опухоли:")}});
     SetDataPanels({TabSheet_Ds, TabSheet_SpecTreat});
+    SetRowKey(QStringLiteral("DsCD"), Label_Number);
+    SetBindings({
+        BindCheck(QStringLiteral("Main"), CheckBox_Main),
+        BindVoc(QStringLiteral("Top"), FTop),
+        BindVoc(QStringLiteral("Morph"), FMorph),
+        BindCode(
+            QStringLiteral("LocMet"), [this] { return qint32(qint16(FLocMet.Value)); },
+            [this](qint32 ACode) { FLocMet.Set(quint16(ACode)); }),
+        BindDate(QStringLiteral("DsSDate"), ZMaskEditSDate_Ds),
+        BindDate(QStringLiteral("BegSpecTreatSDate"), ZMaskEditSDate_BegSpecTreat),
+        BindDate(QStringLiteral("EndSpecTreatSDate"), ZMaskEditSDate_EndSpecTreat),
+        BindCombo(QStringLiteral("DsRegTp"), ZComboBox_DsRegTp),
+        BindCombo(QStringLiteral("Side"), ZComboBox_Side),
+        BindCombo(QStringLiteral("Plural"), ZComboBox_Plural),
+        BindCombo(QStringLiteral("TNM_T"), ZComboBox_TNM_T),
+        BindCombo(QStringLiteral("TNM_N"), ZComboBox_TNM_N),
+        BindCombo(QStringLiteral("TNM_M"), ZComboBox_TNM_M),
+        BindCombo(QStringLiteral("Stage"), ZComboBox_Stage),
+        BindCombo(QStringLiteral("HowDiscover"), ZComboBox_HowDiscover),
+        BindCombo(QStringLiteral("Method"), ZComboBox_Method),
+        BindCombo(QStringLiteral("WhyOld"), ZComboBox_WhyOld),
+        BindCombo(QStringLiteral("ResAutopsy"), ZComboBox_ResAutopsy),
+        BindCombo(QStringLiteral("RevInfo"), ZComboBox_DetectedDoc),
+        BindCombo(QStringLiteral("WhyIncomplete"), ZComboBox_WhyIncomplete),
+        BindCombo(QStringLiteral("LateComp"), ZComboBox_LateComp),
+        BindCombo(QStringLiteral("PrimaryTreat"), ZComboBox_PrimaryTreat),
+        BindCombo(QStringLiteral("TNM_G"), ZCB_TNM_G),
+        BindCombo(QStringLiteral("TNM_L"), ZCB_TNM_L),
+        BindCombo(QStringLiteral("TNM_V"), ZCB_TNM_V),
+        BindCombo(QStringLiteral("TNM_Pn"), ZCB_TNM_Pn),
+    });
     CreateListEditors();
     // The Latin keys that carry the pages' Cyrillic initials Д, О, С, М, Л,
     // Г and Х.
@@ -397,40 +428,13 @@ void TfrmDs::ZClearData()
     FLoadedDsSDate = ZNullSDate;
 }
 
+// What the checks and the save compare with: the main mark, the date and
+// the primary treatment as loaded.
 void TfrmDs::ZLoadData()
 {
-    Wrapper()->CD = Field("DsCD")->AsInteger();
-    Label_Number->setText(QString::number(Wrapper()->CDS()->RecNo()));
-    CheckBox_Main->setChecked(Field("Main")->AsBoolean());
+    TZCardEditor::ZLoadData();
     FOldDsMain = CheckBox_Main->isChecked();
-    FTop.Set(Field("Top")->AsInteger());
-    FMorph.Set(Field("Morph")->AsInteger());
-    FLocMet.Set(quint16(Field("LocMet")->AsInteger()));
-    LoadDate(ZMaskEditSDate_Ds, Field("DsSDate"));
     FLoadedDsSDate = ZMaskEditSDate_Ds->SDate();
-    LoadDate(ZMaskEditSDate_BegSpecTreat, Field("BegSpecTreatSDate"));
-    LoadDate(ZMaskEditSDate_EndSpecTreat, Field("EndSpecTreatSDate"));
-    const std::pair<TZComboBox *, const char *> combos[] = {{ZComboBox_DsRegTp, "DsRegTp"},
-                                                            {ZComboBox_Side, "Side"},
-                                                            {ZComboBox_Plural, "Plural"},
-                                                            {ZComboBox_TNM_T, "TNM_T"},
-                                                            {ZComboBox_TNM_N, "TNM_N"},
-                                                            {ZComboBox_TNM_M, "TNM_M"},
-                                                            {ZComboBox_Stage, "Stage"},
-                                                            {ZComboBox_HowDiscover, "HowDiscover"},
-                                                            {ZComboBox_Method, "Method"},
-                                                            {ZComboBox_WhyOld, "WhyOld"},
-                                                            {ZComboBox_ResAutopsy, "ResAutopsy"},
-                                                            {ZComboBox_DetectedDoc, "RevInfo"},
-                                                            {ZComboBox_WhyIncomplete, "WhyIncomplete"},
-                                                            {ZComboBox_LateComp, "LateComp"},
-                                                            {ZComboBox_PrimaryTreat, "PrimaryTreat"},
-                                                            {ZCB_TNM_G, "TNM_G"},
-                                                            {ZCB_TNM_L, "TNM_L"},
-                                                            {ZCB_TNM_V, "TNM_V"},
-                                                            {ZCB_TNM_Pn, "TNM_Pn"}};
-    for (const auto &[combo, column] : combos)
-        LoadCombo(combo, Field(column));
     FZPrimaryTreat = Field("PrimaryTreat")->IsNull() ? -1 : Field("PrimaryTreat")->AsInteger();
 }
 
@@ -798,48 +802,24 @@ void TfrmDs::WarnTreatAim()
                     + lines);
 }
 
-void TfrmDs::ZSaveData()
+// Which lists the diagnosis has, and whether all its courses were ambulant.
+void TfrmDs::ZSaveOwn()
 {
-    TZPatientInfo *pi = Ctx().PI;
-    const bool onlyAmbulant = pi->GetOnlyAmbulantOfLoadedDs();
-    TClientDataSet *cds = Wrapper()->CDS();
-    cds->Edit();
-    Field("Main")->SetAsBoolean(CheckBox_Main->isChecked());
-    Field("Top")->SetAsInteger(FTop.Code);
-    Field("Morph")->SetAsInteger(FMorph.Code);
-    Field("LocMet")->SetAsInteger(qint16(FLocMet.Value));
+    const bool onlyAmbulant = Ctx().PI->GetOnlyAmbulantOfLoadedDs();
     const quint16 isInfo =
         quint16((FLists[lsOper].HasRows ? 1 : 0) | (FLists[lsRay].HasRows ? 2 : 0) | (FLists[lsHorm].HasRows ? 4 : 0)
                 | (FLists[lsChem].HasRows ? 8 : 0) | (onlyAmbulant ? 16 : 0));
     Field("IsInfo")->SetAsInteger(isInfo);
-    SaveDate(Field("DsSDate"), ZMaskEditSDate_Ds);
-    SaveDate(Field("BegSpecTreatSDate"), ZMaskEditSDate_BegSpecTreat);
-    SaveDate(Field("EndSpecTreatSDate"), ZMaskEditSDate_EndSpecTreat);
-    const std::pair<const char *, TZComboBox *> combos[] = {{"DsRegTp", ZComboBox_DsRegTp},
-                                                            {"Side", ZComboBox_Side},
-                                                            {"Plural", ZComboBox_Plural},
-                                                            {"TNM_T", ZComboBox_TNM_T},
-                                                            {"TNM_N", ZComboBox_TNM_N},
-                                                            {"TNM_M", ZComboBox_TNM_M},
-                                                            {"Stage", ZComboBox_Stage},
-                                                            {"HowDiscover", ZComboBox_HowDiscover},
-                                                            {"Method", ZComboBox_Method},
-                                                            {"WhyOld", ZComboBox_WhyOld},
-                                                            {"PrimaryTreat", ZComboBox_PrimaryTreat},
-                                                            {"WhyIncomplete", ZComboBox_WhyIncomplete},
-                                                            {"LateComp", ZComboBox_LateComp},
-                                                            {"ResAutopsy", ZComboBox_ResAutopsy},
-                                                            {"RevInfo", ZComboBox_DetectedDoc},
-                                                            {"TNM_G", ZCB_TNM_G},
-                                                            {"TNM_L", ZCB_TNM_L},
-                                                            {"TNM_V", ZCB_TNM_V},
-                                                            {"TNM_Pn", ZCB_TNM_Pn}};
-    for (const auto &[column, combo] : combos)
-        SaveCombo(Field(column), combo);
-    cds->Post();
+}
+
+void TfrmDs::ZSaveData()
+{
+    TZCardEditor::ZSaveData();
     if (FComparing)
         return;
 
+    TZPatientInfo *pi = Ctx().PI;
+    TClientDataSet *cds = Wrapper()->CDS();
     pi->LoadDsInfo();
     QString notice;
     pi->Test_ObsDs(true, &notice);

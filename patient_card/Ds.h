@@ -135,6 +135,7 @@ public:
 
 protected:
     bool ZInsertsInLoad() const override { return true; }
+    void ZSaveOwn() override;
     void ZClearData() override;
     void ZEnableData(bool AEnabled) override;
     void ZAfterLoad() override;

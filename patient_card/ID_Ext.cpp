@@ -41,10 +41,14 @@ QString FieldText(TClientDataSet *ACDS, const char *AName)
     return ACDS->FieldByName(QLatin1String(AName))->AsString();
 }
 
+qint32 IntOf(const TField *AField, qint32 ANull = 0)
+{
+    return AField->IsNull() ? ANull : AField->AsInteger();
+}
+
 qint32 FieldInt(TClientDataSet *ACDS, const char *AName, qint32 ANull = 0)
 {
-    const TField *field = ACDS->FieldByName(QLatin1String(AName));
-    return field->IsNull() ? ANull : field->AsInteger();
+    return IntOf(ACDS->FieldByName(QLatin1String(AName)), ANull);
 }
 
 void SetField(TClientDataSet *ACDS, const char *AName, const QVariant &AValue)
@@ -55,6 +59,18 @@ void SetField(TClientDataSet *ACDS, const char *AName, const QVariant &AValue)
 QVariant TextOrNull(const QString &AText)
 {
     return AText.isEmpty() ? QVariant() : QVariant(AText);
+}
+
+// A masked field's text and the insurance number's digits; empty for the
+// blank mask, whose placeholders are no value.
+QString MaskedText(const TZMaskEdit *AEdit)
+{
+    return AEdit->IsEmpty() ? QString() : AEdit->Text();
+}
+
+QString InsuranceDigits(const TZMaskEdit *AEdit)
+{
+    return AEdit->IsEmpty() ? QString() : ZInsNumFromText(AEdit->EditText());
 }
 
 QString Padded6(qint32 AValue)
@@ -82,6 +98,45 @@ TfrmID::TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *p
     : TZFRoot_(parent, QSize(636, 456)), FPI(API), FWL(AWL), FdmID(AdmID), FScrollBox(new QScrollArea(ZClientArea()))
 {
     BuildControls();
+    BindFields();
+}
+
+// The new passport's series and number are one text over three columns;
+// ZLoadData and ZSaveData keep it beside the table.
+void TfrmID::BindFields()
+{
+    using E = TZCardEditor;
+    FBindings = {
+        E::BindTextOrNull(QStringLiteral("MapNumber"), Edit_MapNumber),
+        {QStringLiteral("MapNumberAuto"), nullptr,
+         [this](TField *f) { f->SetValue(ZStrToMapNumberAuto(Edit_MapNumber->text())); }},
+        E::BindTextOrNull(QStringLiteral("ID"), Edit_ID),
+        E::BindTextOrNull(QStringLiteral("PolicyNumber"), Edit_PolicyNumber),
+        E::BindDate(QStringLiteral("PolicySDate"), ZMaskEditSDate_PolicyDate),
+        E::BindChoice(QStringLiteral("PolicyCompanyCD"), ZComboBox_PolicyCompany, std::nullopt),
+        E::BindText(QStringLiteral("Family"), Edit_Family),
+        E::BindText(QStringLiteral("Name"), Edit_Name),
+        E::BindText(QStringLiteral("Patronymic"), Edit_Patronymic),
+        E::BindDate(QStringLiteral("BirthSDate"), ZMaskEditSDate_BirthDate),
+        E::BindChoice(QStringLiteral("Sex"), ZComboBox_Sex, -1),
+        {QStringLiteral("InsuranceNum"),
+         [this](const TField *f) { ZMaskEdit_InsuranceNum->SetText(ZInsNumToText(f->AsString(), true)); },
+         [this](TField *f) { f->SetValue(TextOrNull(InsuranceDigits(ZMaskEdit_InsuranceNum))); }},
+        // The old passport's first series in Roman numerals.
+        {QStringLiteral("OldPasSer1"),
+         [this](const TField *f) { Edit_OldPasSer1->setText(IntOf(f) > 0 ? ZIntToRoman(IntOf(f)) : QString()); },
+         [this](TField *f) {
+             const qint32 series = ZRomanToInt(Edit_OldPasSer1->text());
+             f->SetValue(series > 0 ? QVariant(series) : QVariant());
+         }},
+        {QStringLiteral("OldPasSer2"), [this](const TField *f) { ZMaskEdit_OldPasSer2->SetText(f->AsString()); },
+         [this](TField *f) { f->SetValue(TextOrNull(MaskedText(ZMaskEdit_OldPasSer2))); }},
+        {QStringLiteral("OldPasNum"), [this](const TField *f) { ZMaskEdit_OldPasNum->SetText(Padded6(IntOf(f))); },
+         [this](TField *f) {
+             f->SetValue(ZMaskEdit_OldPasNum->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_OldPasNum->Text().toInt()));
+         }},
+        E::BindChoice(QStringLiteral("GAccess"), ZComboBox_GAccess, 0),
+    };
 }
 
 TfrmID::~TfrmID() = default;
@@ -290,26 +345,11 @@ void TfrmID::DoEdit()
 void TfrmID::ZLoadData()
 {
     TClientDataSet *cds = FPI->CDSI_Id->CDS();
-    Edit_MapNumber->setText(FieldText(cds, "MapNumber"));
-    Edit_ID->setText(FieldText(cds, "ID"));
-    Edit_PolicyNumber->setText(FieldText(cds, "PolicyNumber"));
-    ZMaskEditSDate_PolicyDate->SetSDate(FieldInt(cds, "PolicySDate", ZNullSDate));
-    ZComboBox_PolicyCompany->ZSetIndexFromField(cds->FieldByName(QStringLiteral("PolicyCompanyCD")));
-    Edit_Family->setText(FieldText(cds, "Family"));
-    Edit_Name->setText(FieldText(cds, "Name"));
-    Edit_Patronymic->setText(FieldText(cds, "Patronymic"));
-    ZMaskEditSDate_BirthDate->SetSDate(FieldInt(cds, "BirthSDate", ZNullSDate));
-    ZComboBox_Sex->ZSetIndexFromField(cds->FieldByName(QStringLiteral("Sex")));
+    TZCardEditor::LoadBindings(FBindings, cds);
     const QString newSer1 = FieldText(cds, "NewPasSer1");
     ZMaskEdit_NewPas->SetText(newSer1.isEmpty() ? QString()
                                                 : newSer1 + QLatin1Char('-') + FieldText(cds, "NewPasSer2")
                                                       + QLatin1Char('-') + Padded6(FieldInt(cds, "NewPasNum")));
-    ZMaskEdit_InsuranceNum->SetText(ZInsNumToText(FieldText(cds, "InsuranceNum"), true));
-    const qint32 oldSer1 = FieldInt(cds, "OldPasSer1");
-    Edit_OldPasSer1->setText(oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString());
-    ZMaskEdit_OldPasSer2->SetText(FieldText(cds, "OldPasSer2"));
-    ZMaskEdit_OldPasNum->SetText(Padded6(FieldInt(cds, "OldPasNum")));
-    ZComboBox_GAccess->ZSetIndexFromField(cds->FieldByName(QStringLiteral("GAccess")));
     ID_BirthSDate = SDate(FieldInt(cds, "BirthSDate", ZNullSDate));
     ID_Sex = FieldInt(cds, "Sex", -1);
     FZSex = ZComboBox_Sex->ZItemObject().value_or(-1);
@@ -371,10 +411,10 @@ bool TfrmID::IsIdentityModified() const
            || Edit_Patronymic->text() != FieldText(cds, "Patronymic")
            || ZMaskEditSDate_BirthDate->SDate() != FieldInt(cds, "BirthSDate", ZNullSDate)
            || Edit_OldPasSer1->text() != (oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString())
-           || ZMaskEdit_OldPasSer2->Text() != FieldText(cds, "OldPasSer2")
+           || MaskedText(ZMaskEdit_OldPasSer2) != FieldText(cds, "OldPasSer2")
            || ZMaskEdit_OldPasNum->Text() != Padded6(FieldInt(cds, "OldPasNum"))
            || ZMaskEdit_NewPas->Text().remove(QLatin1Char('-')) != storedNewPas
-           || ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText()) != FieldText(cds, "InsuranceNum");
+           || InsuranceDigits(ZMaskEdit_InsuranceNum) != FieldText(cds, "InsuranceNum");
 }
 
 bool TfrmID::CheckRequired()
@@ -516,29 +556,11 @@ void TfrmID::ZSaveData()
     TClientDataSet *cds = FPI->CDSI_Id->CDS();
     const QString newPas = ZMaskEdit_NewPas->EditText();
     const bool hasNewPas = !ZMaskEdit_NewPas->IsEmpty();
-    const qint32 oldSer1 = ZRomanToInt(Edit_OldPasSer1->text());
     cds->Edit();
-    SetField(cds, "MapNumber", TextOrNull(Edit_MapNumber->text()));
-    SetField(cds, "MapNumberAuto", ZStrToMapNumberAuto(Edit_MapNumber->text()));
-    SetField(cds, "ID", TextOrNull(Edit_ID->text()));
-    SetField(cds, "PolicyNumber", TextOrNull(Edit_PolicyNumber->text()));
-    SetField(cds, "PolicySDate", ZMaskEditSDate_PolicyDate->SDate());
-    if (const std::optional<qint32> company = ZComboBox_PolicyCompany->ZItemObject())
-        SetField(cds, "PolicyCompanyCD", *company);
-    SetField(cds, "Family", Edit_Family->text());
-    SetField(cds, "Name", Edit_Name->text());
-    SetField(cds, "Patronymic", Edit_Patronymic->text());
-    SetField(cds, "BirthSDate", ZMaskEditSDate_BirthDate->SDate());
-    SetField(cds, "Sex", ZComboBox_Sex->ZItemObject().value_or(-1));
+    TZCardEditor::SaveBindings(FBindings, cds);
     SetField(cds, "NewPasSer1", hasNewPas ? QVariant(newPas.mid(0, 2)) : QVariant());
     SetField(cds, "NewPasSer2", hasNewPas ? QVariant(newPas.mid(3, 2)) : QVariant());
     SetField(cds, "NewPasNum", hasNewPas ? QVariant(newPas.mid(6, 6).toInt()) : QVariant());
-    SetField(cds, "InsuranceNum", TextOrNull(ZInsNumFromText(ZMaskEdit_InsuranceNum->EditText())));
-    SetField(cds, "OldPasSer1", oldSer1 > 0 ? QVariant(oldSer1) : QVariant());
-    SetField(cds, "OldPasSer2", TextOrNull(ZMaskEdit_OldPasSer2->Text()));
-    SetField(cds, "OldPasNum",
-             ZMaskEdit_OldPasNum->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_OldPasNum->Text().toInt()));
-    SetField(cds, "GAccess", ZComboBox_GAccess->ZItemObject().value_or(0));
     if (Mode() == mdADD)
         SetField(cds, "RegInfo", 0);
     cds->Post();

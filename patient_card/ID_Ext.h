@@ -7,6 +7,7 @@
 // lists the patients with similar identification data, and the user may
 // take one of them instead of registering a new patient.
 #include "foundation/TZFRoot.h"
+#include "patient_card/TZCardEditor.h"
 #include <functional>
 
 class QLabel;
@@ -77,6 +78,7 @@ protected:
 
 private:
     void BuildControls();
+    void BindFields();
     void ClearInputs();
     void EnableInputs(bool AEnabled);
     QWidget *FirstField() const;
@@ -95,6 +97,8 @@ private:
     TZSVoc *FPolicyCompanies = nullptr;
     QScrollArea *FScrollBox;
     QList<QWidget *> FInputs;
+    // The identification row's columns and their controls.
+    QList<TZCardEditor::TZBinding> FBindings;
     TModalResult FID_Check_Result = mrNone;
     bool FTaken = false;
     bool FSaveFailed = false;

@@ -101,6 +101,27 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
             DeathLeft();
         ShowStatus();
     });
+    SetBindings({
+        BindCombo(QStringLiteral("EthnicGroupCD"), ZComboBox_Ethnic),
+        BindCombo(QStringLiteral("RegionCD"), ZComboBox_Region),
+        // The district is chosen from the own local registry's list or from all.
+        {QStringLiteral("AreaCD"), [this](const TField *f) { LoadCombo(AreaCombo(), f); },
+         [this](TField *f) { SaveCombo(f, AreaCombo()); }},
+        BindCombo(QStringLiteral("AreaTP"), ZComboBox_AreaTP),
+        BindCombo(QStringLiteral("Disablement"), ZComboBox_Disablement),
+        BindCombo(QStringLiteral("ObserverCD"), ZComboBox_Observer),
+        BindCombo(QStringLiteral("RegTP"), ZComboBox_RegTP),
+        BindCombo(QStringLiteral("UnRegTp"), ZComboBox_UnRegTp),
+        BindCombo(QStringLiteral("Autopsy"), ZComboBox_Autopsy),
+        BindCombo(QStringLiteral("ClinicalGroup"), ZComboBox_ClinicalGroup),
+        BindDate(QStringLiteral("RegSDate"), ZMaskEditSDate_Reg),
+        BindDate(QStringLiteral("UnRegSDate"), ZMaskEditSDate_UnReg),
+        BindDate(QStringLiteral("DeathSDate"), ZMaskEditSDate_Death),
+        BindDate(QStringLiteral("NextObsSDate"), ZMaskEditSDate_NextObs),
+        BindVoc(QStringLiteral("ProfGroupCD"), Prof),
+        BindVoc(QStringLiteral("SubAreaCD"), SubArea),
+        BindVoc(QStringLiteral("DeathCauseCD"), DeathCause),
+    });
 }
 
 TfrmRegMap::~TfrmRegMap() = default;
@@ -358,29 +379,11 @@ bool TfrmRegMap::HandleScrollKey(QWidget *AWidget, QKeyEvent *AEvent)
     return true;
 }
 
+// The observing doctor is kept in the patient's additional data, not in a
+// column of the row.
 void TfrmRegMap::ZLoadData()
 {
-    TClientDataSet *p = Wrapper()->CDS();
-    const auto f = [p](const char *name) { return p->FieldByName(QLatin1String(name)); };
-    const std::pair<TZComboBox *, const char *> combos[] = {{ZComboBox_Ethnic, "EthnicGroupCD"},
-                                                            {ZComboBox_Region, "RegionCD"},
-                                                            {AreaCombo(), "AreaCD"},
-                                                            {ZComboBox_AreaTP, "AreaTP"},
-                                                            {ZComboBox_Disablement, "Disablement"},
-                                                            {ZComboBox_Observer, "ObserverCD"},
-                                                            {ZComboBox_RegTP, "RegTP"},
-                                                            {ZComboBox_UnRegTp, "UnRegTp"},
-                                                            {ZComboBox_Autopsy, "Autopsy"},
-                                                            {ZComboBox_ClinicalGroup, "ClinicalGroup"}};
-    for (const auto &[combo, column] : combos)
-        LoadCombo(combo, f(column));
-    LoadDate(ZMaskEditSDate_Reg, f("RegSDate"));
-    LoadDate(ZMaskEditSDate_UnReg, f("UnRegSDate"));
-    LoadDate(ZMaskEditSDate_Death, f("DeathSDate"));
-    LoadDate(ZMaskEditSDate_NextObs, f("NextObsSDate"));
-    Prof.Set(f("ProfGroupCD")->AsInteger());
-    SubArea.Set(f("SubAreaCD")->AsInteger());
-    DeathCause.Set(f("DeathCauseCD")->AsInteger());
+    TZCardEditor::ZLoadData();
     const qint32 doc = Ctx().PI->CDSI_ZData->ZGet_Data_ZValue(0, 0, 0, ObsDocRef);
     ObsDoc.Set(doc <= 0 ? 0 : doc);
     SetZDeathSDate(ZMaskEditSDate_Death->SDate());
@@ -740,38 +743,17 @@ bool TfrmRegMap::LoadFormToId()
     return true;
 }
 
-void TfrmRegMap::WritePatientRow()
+// The count of malignant diagnoses, and a new patient's birth date and sex
+// as the identification has them.
+void TfrmRegMap::ZSaveOwn()
 {
     TZPatientInfo *pi = Ctx().PI;
-    TClientDataSet *p = pi->CDSI_Patient->CDS();
-    const auto f = [p](const char *name) { return p->FieldByName(QLatin1String(name)); };
-    p->Edit();
-    const std::pair<const char *, TZComboBox *> combos[] = {{"EthnicGroupCD", ZComboBox_Ethnic},
-                                                            {"RegionCD", ZComboBox_Region},
-                                                            {"AreaCD", AreaCombo()},
-                                                            {"AreaTP", ZComboBox_AreaTP},
-                                                            {"Disablement", ZComboBox_Disablement},
-                                                            {"ObserverCD", ZComboBox_Observer},
-                                                            {"RegTP", ZComboBox_RegTP},
-                                                            {"UnRegTp", ZComboBox_UnRegTp},
-                                                            {"Autopsy", ZComboBox_Autopsy},
-                                                            {"ClinicalGroup", ZComboBox_ClinicalGroup}};
-    for (const auto &[column, combo] : combos)
-        SaveCombo(f(column), combo);
-    SaveDate(f("RegSDate"), ZMaskEditSDate_Reg);
-    SaveDate(f("UnRegSDate"), ZMaskEditSDate_UnReg);
-    SaveDate(f("DeathSDate"), ZMaskEditSDate_Death);
-    SaveDate(f("NextObsSDate"), ZMaskEditSDate_NextObs);
-    f("DsCount")->SetAsInteger(pi->GetDsCount_ZNO());
-    f("ProfGroupCD")->SetAsInteger(Prof.Code);
-    f("SubAreaCD")->SetAsInteger(SubArea.Code);
-    f("DeathCauseCD")->SetAsInteger(DeathCause.Code);
+    Field("DsCount")->SetAsInteger(pi->GetDsCount_ZNO());
     if (Mode() == mdADD) {
         TClientDataSet *id = pi->CDSI_Id->CDS();
-        f("BirthSDate")->SetValue(id->FieldByName(QStringLiteral("BirthSDate"))->Value());
-        f("Sex")->SetValue(id->FieldByName(QStringLiteral("Sex"))->Value());
+        Field("BirthSDate")->SetValue(id->FieldByName(QStringLiteral("BirthSDate"))->Value());
+        Field("Sex")->SetValue(id->FieldByName(QStringLiteral("Sex"))->Value());
     }
-    p->Post();
 }
 
 void TfrmRegMap::WriteObsDoc()
@@ -794,7 +776,7 @@ void TfrmRegMap::ZSaveData()
         SaveFailed();
         return;
     }
-    WritePatientRow();
+    TZCardEditor::ZSaveData();
     WriteObsDoc();
     if (!ZShowCardResult(pi->Save_Ext())) {
         FRefused = true;

@@ -103,6 +103,7 @@ public:
     TButtons Btn_Ds{}, Btn_Obs{}, Btn_Hosp{};
 
 protected:
+    void ZSaveOwn() override;
     void ZAfterLoad() override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -126,7 +127,6 @@ private:
     // The card's datasets as they were before a save began, and back.
     void SaveStart();
     void SaveFailed();
-    void WritePatientRow();
     void WriteObsDoc();
     bool IsPosthumous() const;
     bool IsDeathReason() const;

@@ -5,6 +5,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RU.h"
@@ -24,6 +25,7 @@
 #include "session/ZSVocs.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +51,7 @@ TZCardEditor::TZCardEditor(const TZCardContext &AContext, const QString &ATitle,
                            TZCDSInfo *AWrapper, const QString &ASection, QWidget *AParent, const QSize &ASize)
     : TZFRoot_(AParent, ASize),
       FCtx(AContext),
+      FEnter(new TZEnterMovesFocus(this, {.Refused = Qt::ControlModifier})),
       FTitle(ATitle),
       FNewSuffix(ANewSuffix),
       FWrapper(AWrapper),
@@ -285,6 +288,29 @@ TZCardEditor::TZBinding TZCardEditor::BindText(const QString &AField, QLineEdit 
             [AEdit](TField *f) { f->SetAsString(AEdit->text()); }};
 }
 
+TZCardEditor::TZBinding TZCardEditor::BindTextOrNull(const QString &AField, QLineEdit *AEdit)
+{
+    return {AField, [AEdit](const TField *f) { AEdit->setText(f->AsString()); },
+            [AEdit](TField *f) { f->SetValue(AEdit->text().isEmpty() ? QVariant() : QVariant(AEdit->text())); }};
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindChoice(const QString &AField, TZComboBox *ACombo, std::optional<qint32> ANone)
+{
+    return {AField, [ACombo](const TField *f) { LoadCombo(ACombo, f); },
+            [ACombo, ANone](TField *f) {
+                if (const std::optional<qint32> code = ACombo->ZItemObject())
+                    f->SetAsInteger(*code);
+                else if (ANone)
+                    f->SetAsInteger(*ANone);
+            }};
+}
+
+TZCardEditor::TZBinding TZCardEditor::BindCheck(const QString &AField, QCheckBox *ABox)
+{
+    return {AField, [ABox](const TField *f) { ABox->setChecked(f->AsBoolean()); },
+            [ABox](TField *f) { f->SetAsBoolean(ABox->isChecked()); }};
+}
+
 TZCardEditor::TZBinding TZCardEditor::BindCode(const QString &AField, std::function<qint32()> AGet,
                                                std::function<void(qint32)> ASet)
 {
@@ -305,19 +331,30 @@ void TZCardEditor::ZLoadData()
     if (FRowNumber)
         FRowNumber->setText(QString::number(cds->RecNo()));
     ZLoadOwn();
-    for (const TZBinding &b : std::as_const(FBindings))
-        b.Load(cds->FieldByName(b.Field));
+    LoadBindings(FBindings, cds);
 }
 
 void TZCardEditor::ZSaveData()
 {
     TClientDataSet *cds = FWrapper->CDS();
     cds->Edit();
-    for (const TZBinding &b : std::as_const(FBindings))
-        if (b.Save)
-            b.Save(cds->FieldByName(b.Field));
+    SaveBindings(FBindings, cds);
     ZSaveOwn();
     cds->Post();
+}
+
+void TZCardEditor::LoadBindings(const QList<TZBinding> &ABindings, const TClientDataSet *ADataSet)
+{
+    for (const TZBinding &b : ABindings)
+        if (b.Load)
+            b.Load(ADataSet->FieldByName(b.Field));
+}
+
+void TZCardEditor::SaveBindings(const QList<TZBinding> &ABindings, TClientDataSet *ADataSet)
+{
+    for (const TZBinding &b : ABindings)
+        if (b.Save)
+            b.Save(ADataSet->FieldByName(b.Field));
 }
 
 namespace {
@@ -519,11 +556,8 @@ bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
         return true;
     const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
     const bool editing = Mode() == mdEDIT || Mode() == mdADD;
-    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && !onGrid
-        && !(AEvent->modifiers() & Qt::ControlModifier)) {
-        focusNextChild();
+    if (!onGrid && FEnter->Take(AWidget, AEvent))
         return true;
-    }
     if (AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier) && editing && !onGrid) {
         ClearField(AWidget);
         return true;

@@ -10,7 +10,9 @@
 #include <QString>
 #include <functional>
 #include <list>
+#include <optional>
 
+class QCheckBox;
 class QGridLayout;
 class TDBGrid;
 class QLabel;
@@ -22,6 +24,7 @@ class TField;
 class TZCDSInfo;
 class TZCheckedVocTree;
 class TZComboBox;
+class TZEnterMovesFocus;
 class TZMaskEditSDate;
 class TZNumberEdit;
 class TZPatientFormInfo;
@@ -148,7 +151,8 @@ public:
     // ---- the editor's row bound to its controls
     // One column of the edited row and the control that shows it: how the
     // control is filled from the column and how the column is set from it
-    // (no setter for a column that is only shown).
+    // (no setter for a column that is only shown, no filler for one that
+    // is only written).
     struct TZBinding
     {
         QString Field;
@@ -161,8 +165,19 @@ public:
     // A number shown with the decimals given.
     static TZBinding BindFloat(const QString &AField, TZNumberEdit *AEdit, int ADecimals);
     static TZBinding BindText(const QString &AField, QLineEdit *AEdit);
+    // An empty text stored as no value.
+    static TZBinding BindTextOrNull(const QString &AField, QLineEdit *AEdit);
+    // A combo whose empty choice stores ANone, or leaves the column as it
+    // is without one.
+    static TZBinding BindChoice(const QString &AField, TZComboBox *ACombo, std::optional<qint32> ANone);
+    static TZBinding BindCheck(const QString &AField, QCheckBox *ABox);
     // A code kept by the editor itself.
     static TZBinding BindCode(const QString &AField, std::function<qint32()> AGet, std::function<void(qint32)> ASet);
+
+    // The controls filled from the bound columns of the current row, and
+    // the columns set from them (the row in edit).
+    static void LoadBindings(const QList<TZBinding> &ABindings, const TClientDataSet *ADataSet);
+    static void SaveBindings(const QList<TZBinding> &ABindings, TClientDataSet *ADataSet);
 
     // The row's key column, copied to the wrapper's current code, and its
     // number shown in the label (none for none); then what the editor reads
@@ -250,6 +265,8 @@ private:
     void HandleResize(QWidget *AWidget);
 
     TZCardContext FCtx;
+    // Enter moves on outside the grids; Ctrl+Enter is left to the controls.
+    TZEnterMovesFocus *FEnter;
     QList<TZBinding> FBindings;
     QString FRowKey;
     QLabel *FRowNumber = nullptr;

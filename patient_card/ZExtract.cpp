@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -110,15 +111,67 @@ QString Num(qint32 AValue)
 
 // ---------------------------------------------------------------- courses
 
-class TCourse_Oper : public TZEI_Course
+// A course as its kind's heading and labelled lines in the extract, and as
+// a node of its card part in the registration card; the kinds give the
+// texts and the lines.
+class TCourse_Lines : public TZEI_Course
 {
 public:
-    explicit TCourse_Oper(TZExtractInfo *AZEI) : TZEI_Course(AZEI, 1) {}
+    using TZEI_Course::TZEI_Course;
 
-    void Load(TClientDataSet *ACDS) override
+    void Load(TClientDataSet *ACDS) final
     {
         FDsCD = Code(ACDS, "DsCD", 0);
-        FOperNumber = ACDS->RecNo();
+        FNumber = ACDS->RecNo();
+        LoadColumns(ACDS);
+    }
+
+    void LoadToRichEdit(QTextDocument *ADoc) override
+    {
+        const TLines l = ExtractLines(ADoc);
+        l.Head(QStringLiteral("   ") + Texts().Heading);
+        Lines([&l](const QString &label, const QString &value) { l.Line(label, value); }, tvNone);
+    }
+
+    void LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format AFormat) override
+    {
+        const TLines l{ADoc, AFormat, FZEI->ZVocRK()};
+        const TTexts texts = Texts();
+        if (texts.Numbered)
+            l.Line(I2 + QStringLiteral("порядковый номер: "), Num(FNumber), texts.Part);
+        l.Tree(texts.Node, Num(ANumber), texts.Part, 3, amLastOut, gtnAdded);
+        const quint8 part = texts.Part;
+        Lines([&l, part](const QString &label, const QString &value) { l.Item(label, value, part); }, tvBegin);
+        l.Up();
+    }
+
+protected:
+    using TOut = std::function<void(const QString &, const QString &)>;
+    // The extract's heading, the card part, the card node's caption and
+    // whether the card shows the row's number in its list.
+    struct TTexts
+    {
+        QString Heading;
+        quint8 Part;
+        QString Node;
+        bool Numbered;
+    };
+    // The kind's own columns of the current row.
+    virtual void LoadColumns(TClientDataSet *ACDS) = 0;
+    virtual TTexts Texts() const = 0;
+    virtual void Lines(const TOut &AOut, TZTypeVisibleId AVisibleId) const = 0;
+
+    // The row's number in its list.
+    qint32 FNumber = 0;
+};
+
+class TCourse_Oper : public TCourse_Lines
+{
+public:
+    explicit TCourse_Oper(TZExtractInfo *AZEI) : TCourse_Lines(AZEI, 1) {}
+
+    void LoadColumns(TClientDataSet *ACDS) override
+    {
         FOper = Code(ACDS, "Oper");
         FOperSDate = DateOf(ACDS, "OperSDate");
         FOperCond = Code(ACDS, "OperCond");
@@ -128,57 +181,38 @@ public:
     }
     SDate StartSDate() const override { return FOperSDate; }
 
-    void LoadToRichEdit(QTextDocument *ADoc) override
-    {
-        const TLines l = ExtractLines(ADoc);
-        const TZExtractSources &s = FZEI->Sources();
-        l.Head(QStringLiteral("   Хирургическое лечение"));
-        l.Line(QStringLiteral("дата проведения: "), D(FOperSDate));
-        l.Line(QStringLiteral("название операции: "), FZEI->TreeText(s.ZVocOper, FOper, tvNone));
-        l.Line(QStringLiteral("условия проведения: "), FZEI->SVocText("11/1", FOperCond));
-        l.Line(QStringLiteral("место проведения: "), FZEI->RefText(5, FOperWhere));
-        if (FOperCompIntra > 0)
-            l.Line(QStringLiteral("интраоперационные осложнения: "),
-                   FZEI->TreeText(s.ZVocComp, FOperCompIntra, tvNone));
-        if (FOperCompAfter > 0)
-            l.Line(QStringLiteral("послеоперационные осложнения: "),
-                   FZEI->TreeText(s.ZVocComp, FOperCompAfter, tvNone));
-    }
-
-    void LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format AFormat) override
-    {
-        const TLines l{ADoc, AFormat, FZEI->ZVocRK()};
-        const TZExtractSources &s = FZEI->Sources();
-        l.Line(I2 + QStringLiteral("порядковый номер: "), Num(FOperNumber), 5);
-        l.Tree(QStringLiteral("Операция"), Num(ANumber), 5, 3, amLastOut, gtnAdded);
-        l.Item(QStringLiteral("дата проведения: "), D(FOperSDate), 5);
-        l.Item(QStringLiteral("название операции: "), FZEI->TreeText(s.ZVocOper, FOper, tvBegin), 5);
-        l.Item(QStringLiteral("условия проведения: "), FZEI->SVocText("11/1", FOperCond), 5);
-        l.Item(QStringLiteral("место проведения: "), FZEI->RefText(5, FOperWhere), 5);
-        if (FOperCompIntra > 0)
-            l.Item(QStringLiteral("интраоперационные осложнения: "),
-                   FZEI->TreeText(s.ZVocComp, FOperCompIntra, tvBegin), 5);
-        if (FOperCompAfter > 0)
-            l.Item(QStringLiteral("послеоперационные осложнения: "),
-                   FZEI->TreeText(s.ZVocComp, FOperCompAfter, tvBegin), 5);
-        l.Up();
-    }
-
 private:
-    qint32 FOperNumber = 0;
+    TTexts Texts() const override
+    {
+        return {QStringLiteral("Хирургическое лечение"), 5, QStringLiteral("Операция"), true};
+    }
+
+    void Lines(const TOut &AOut, TZTypeVisibleId AVisibleId) const override
+    {
+        const TZExtractSources &s = FZEI->Sources();
+        AOut(QStringLiteral("дата проведения: "), D(FOperSDate));
+        AOut(QStringLiteral("название операции: "), FZEI->TreeText(s.ZVocOper, FOper, AVisibleId));
+        AOut(QStringLiteral("условия проведения: "), FZEI->SVocText("11/1", FOperCond));
+        AOut(QStringLiteral("место проведения: "), FZEI->RefText(5, FOperWhere));
+        if (FOperCompIntra > 0)
+            AOut(QStringLiteral("интраоперационные осложнения: "),
+                 FZEI->TreeText(s.ZVocComp, FOperCompIntra, AVisibleId));
+        if (FOperCompAfter > 0)
+            AOut(QStringLiteral("послеоперационные осложнения: "),
+                 FZEI->TreeText(s.ZVocComp, FOperCompAfter, AVisibleId));
+    }
+
     qint16 FOper = -1, FOperCond = -1, FOperWhere = -1, FOperCompIntra = -1, FOperCompAfter = -1;
     SDate FOperSDate = ZNullSDate;
 };
 
-class TCourse_Ray : public TZEI_Course
+class TCourse_Ray : public TCourse_Lines
 {
 public:
-    explicit TCourse_Ray(TZExtractInfo *AZEI) : TZEI_Course(AZEI, 2) {}
+    explicit TCourse_Ray(TZExtractInfo *AZEI) : TCourse_Lines(AZEI, 2) {}
 
-    void Load(TClientDataSet *ACDS) override
+    void LoadColumns(TClientDataSet *ACDS) override
     {
-        FDsCD = Code(ACDS, "DsCD", 0);
-        FRayNumber = ACDS->RecNo();
         FRaySDate = DateOf(ACDS, "RaySDate");
         FRayEndSDate = DateOf(ACDS, "RayEndSDate");
         FRayAim = Code(ACDS, "RayAim");
@@ -194,25 +228,13 @@ public:
     }
     SDate StartSDate() const override { return FRaySDate; }
 
-    void LoadToRichEdit(QTextDocument *ADoc) override
-    {
-        const TLines l = ExtractLines(ADoc);
-        l.Head(QStringLiteral("   Лучевое лечение"));
-        Lines([&l](const QString &label, const QString &value) { l.Line(label, value); }, tvNone);
-    }
-
-    void LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format AFormat) override
-    {
-        const TLines l{ADoc, AFormat, FZEI->ZVocRK()};
-        l.Line(I2 + QStringLiteral("порядковый номер: "), Num(FRayNumber), 6);
-        l.Tree(QStringLiteral("Курс лучевого лечения"), Num(ANumber), 6, 3, amLastOut, gtnAdded);
-        Lines([&l](const QString &label, const QString &value) { l.Item(label, value, 6); }, tvBegin);
-        l.Up();
-    }
-
 private:
-    template <class TOut>
-    void Lines(TOut AOut, TZTypeVisibleId AVisibleId) const
+    TTexts Texts() const override
+    {
+        return {QStringLiteral("Лучевое лечение"), 6, QStringLiteral("Курс лучевого лечения"), true};
+    }
+
+    void Lines(const TOut &AOut, TZTypeVisibleId AVisibleId) const override
     {
         AOut(QStringLiteral("дата начала: "), D(FRaySDate));
         AOut(QStringLiteral("дата окончания: "), D(FRayEndSDate));
@@ -229,7 +251,6 @@ private:
             AOut(QStringLiteral("осложнения: "), FZEI->TreeText(FZEI->Sources().ZVocComp, FRayComp, AVisibleId));
     }
 
-    qint32 FRayNumber = 0;
     SDate FRaySDate = ZNullSDate, FRayEndSDate = ZNullSDate;
     qint16 FRayAim = -1, FRayKind = -1, FRayMethod = -1, FRayWay = -1, FRayRadio = -1, FRayCond = -1, FRayWhere = -1,
            FRayComp = -1;
@@ -238,12 +259,12 @@ private:
 
 // Chemotherapy (kind 3) and hormone and immune therapy (kind 4) share
 // their shape; the column prefix, the kind vocabulary and the texts differ.
-class TCourse_Drug : public TZEI_Course
+class TCourse_Drug : public TCourse_Lines
 {
 public:
-    TCourse_Drug(TZExtractInfo *AZEI, qint16 ATP) : TZEI_Course(AZEI, ATP) {}
+    TCourse_Drug(TZExtractInfo *AZEI, qint16 ATP) : TCourse_Lines(AZEI, ATP) {}
 
-    void Load(TClientDataSet *ACDS) override
+    void LoadColumns(TClientDataSet *ACDS) override
     {
         const QString p = IsHorm() ? QStringLiteral("Horm") : QStringLiteral("Chem");
         const auto code = [&](const char *name) {
@@ -254,9 +275,7 @@ public:
             const TField *f = ACDS->FieldByName(p + QLatin1String(name));
             return f->IsNull() ? ZNullSDate : ZFieldAsSDate(f);
         };
-        FDsCD = Code(ACDS, "DsCD", 0);
         FCD = code("CD");
-        FNumber = ACDS->RecNo();
         FSDate = date("SDate");
         FEndSDate = date("EndSDate");
         FKind = code("Kind");
@@ -268,32 +287,18 @@ public:
     SDate StartSDate() const override { return FSDate; }
     qint16 CourseCD() const { return FCD; }
 
-    void LoadToRichEdit(QTextDocument *ADoc) override
-    {
-        const TLines l = ExtractLines(ADoc);
-        l.Head(IsHorm() ? QStringLiteral("   Гормоноиммунотерапия") : QStringLiteral("   Химиотерапия"));
-        Lines([&l](const QString &label, const QString &value) { l.Line(label, value); }, tvNone);
-    }
-
-    void LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format AFormat) override
-    {
-        const TLines l{ADoc, AFormat, FZEI->ZVocRK()};
-        const quint8 part = IsHorm() ? 8 : 7;
-        if (IsHorm()) {
-            l.Line(I2 + QStringLiteral("порядковый номер: "), Num(FNumber), part);
-            l.Tree(QStringLiteral("Курс гормоноиммнотерапии"), Num(ANumber), part, 3, amLastOut, gtnAdded);
-        } else {
-            l.Tree(QStringLiteral("Курс химиотерапии"), Num(ANumber), part, 3, amLastOut, gtnAdded);
-        }
-        Lines([&l, part](const QString &label, const QString &value) { l.Item(label, value, part); }, tvBegin);
-        l.Up();
-    }
-
 private:
     bool IsHorm() const { return FTP == 4; }
 
-    template <class TOut>
-    void Lines(TOut AOut, TZTypeVisibleId AVisibleId) const
+    // Only the hormone and immune therapy course shows its number.
+    TTexts Texts() const override
+    {
+        if (IsHorm())
+            return {QStringLiteral("Гормоноиммунотерапия"), 8, QStringLiteral("Курс гормоноиммнотерапии"), true};
+        return {QStringLiteral("Химиотерапия"), 7, QStringLiteral("Курс химиотерапии"), false};
+    }
+
+    void Lines(const TOut &AOut, TZTypeVisibleId AVisibleId) const override
     {
         AOut(QStringLiteral("дата начала: "), D(FSDate));
         AOut(QStringLiteral("дата окончания: "), D(FEndSDate));
@@ -310,7 +315,6 @@ private:
     }
 
     qint16 FCD = 0;
-    qint32 FNumber = 0;
     SDate FSDate = ZNullSDate, FEndSDate = ZNullSDate;
     qint16 FKind = -1, FAim = -1, FCond = -1, FWhere = -1, FComp = -1;
 };

@@ -1,7 +1,8 @@
 // The identification editor against a real stand-in: Ctrl+Insert turns
 // "/yy" into the next automatic card number of that year, the sex and the
 // birth date are checked against the topographies of the patient's
-// diagnoses, and the record button tells who added and changed the row.
+// diagnoses, the record button tells who added and changed the row, and an
+// unchanged row is saved back as it was stored.
 #include "codec/TZRc6RApi.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
@@ -152,5 +153,55 @@ TEST_F(IdEditor, RecordButtonTellsWhoAddedAndChangedTheRow)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QStringLiteral("Запись раздела \"Идентификационные данные\"")))
         << sink.Shown()[0].Text.toStdString();
+    client->pi->UnLoad();
+}
+
+// Every column the editor shows comes back unchanged from an edit that
+// changes nothing: empty texts and blank masks stay NULL, a policy company
+// the list does not offer stays, and the passports and the insurance
+// number are read back from their texts.
+TEST_F(IdEditor, AnUnchangedRowIsSavedAsItWasStored)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Columns;
+    } cases[] = {
+        {"filled", "ID = '7701', PolicyNumber = 'П-17', PolicySDate = 9000, PolicyCompanyCD = 999, OldPasSer1 = 4, "
+                   "OldPasSer2 = 'АБ', OldPasNum = 123, NewPasSer1 = '45', NewPasSer2 = '07', NewPasNum = 654321, "
+                   "InsuranceNum = '11223344595', GAccess = 3"},
+        {"empty", "ID = NULL, PolicyNumber = NULL, PolicySDate = -32767, PolicyCompanyCD = NULL, OldPasSer1 = NULL, "
+                  "OldPasSer2 = NULL, OldPasNum = NULL, NewPasSer1 = NULL, NewPasSer2 = NULL, NewPasNum = NULL, "
+                  "InsuranceNum = NULL, GAccess = 0"},
+    };
+    const QString row = QStringLiteral(
+        "SELECT quote(ID) || ' ' || quote(MapNumber) || ' ' || quote(MapNumberAuto) || ' ' || quote(Family) || ' ' || "
+        "quote(Name) || ' ' || quote(Patronymic) || ' ' || quote(BirthSDate) || ' ' || quote(Sex) || ' ' || "
+        "quote(OldPasSer1) || ' ' || quote(OldPasSer2) || ' ' || quote(OldPasNum) || ' ' || quote(NewPasSer1) || ' ' "
+        "|| quote(NewPasSer2) || ' ' || quote(NewPasNum) || ' ' || quote(GAccess) || ' ' || quote(RegInfo) || ' ' || "
+        "quote(PolicySDate) || ' ' || quote(PolicyNumber) || ' ' || quote(PolicyCompanyCD) || ' ' || "
+        "quote(InsuranceNum) FROM Id WHERE DBCD = ? AND CD = ?");
+    const TKey key = OpenBoy();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        client->pi->UnLoad();
+        {
+            TVmSrDatabase db;
+            db.Open(standin->DbFile());
+            db.ExecScript(QStringLiteral("UPDATE Id SET %1 WHERE DBCD = %2 AND CD = %3")
+                              .arg(QString::fromUtf8(c.Columns))
+                              .arg(key.DBCD)
+                              .arg(key.CD));
+        }
+        const QString stored = Stored(row, {key.DBCD, key.CD}).toString();
+        ASSERT_TRUE(client->pi->Load(mdEDIT, key.DBCD, key.CD));
+        TfrmID form(client->pi.get(), wl.get(), &dmID);
+        form.Load(mdVIEW);
+        form.DoEdit();
+        form.Root_BitBtn_Ok()->click();
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        EXPECT_EQ(Stored(row, {key.DBCD, key.CD}).toString(), stored);
+    }
     client->pi->UnLoad();
 }
