@@ -76,7 +76,7 @@ struct TFixture
     QTemporaryDir Dir;
     std::unique_ptr<TVmSrServerThread> Server;
     TZSession &Session = T_dmCON::Session();
-    T_dmCON dmCON;
+    T_dmCON dmCON{Session};
     TZRecordingMessageSink Sink;
     std::list<TZSVoc> SVocs;
     TClientDataSet SysCds, Users, UserOne, UserArea, UserOpt;
@@ -116,7 +116,7 @@ struct TFixture
         Server = std::make_unique<TVmSrServerThread>(dbFile);
         if (!Server->Start())
             qFatal("server: %s", qPrintable(Server->ErrorString()));
-        TfrmPW login;
+        TfrmPW login(dmCON);
         login.Edit_HostName->setText(QStringLiteral("localhost:%1").arg(Server->Port()));
         login.Edit_UserName->setText(QStringLiteral("IVANOV"));
         login.Edit_Password->setText(QStringLiteral("ivanov-2026"));

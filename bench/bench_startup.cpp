@@ -100,7 +100,7 @@ struct TFixture
 
     void LogIn()
     {
-        TfrmPW form;
+        TfrmPW form(*Client->dmCON);
         form.Edit_HostName->setText(Host);
         form.Edit_UserName->setText(QStringLiteral("ADMIN"));
         form.Edit_Password->setText(QStringLiteral("velmora-admin"));
@@ -112,7 +112,7 @@ struct TFixture
     void EndSession()
     {
         Client->ReleaseSession();
-        ZDisconnectServer();
+        ZDisconnectServer(Session);
         Session.IsLoggedIn = false;
     }
     void Replay() const
@@ -164,7 +164,7 @@ void BM_LoginAndRawFetch(benchmark::State &state)
         f.LogIn();
         f.Replay();
         state.PauseTiming();
-        ZDisconnectServer();
+        ZDisconnectServer(f.Session);
         f.Session.IsLoggedIn = false;
         state.ResumeTiming();
     }

@@ -17,6 +17,7 @@
 #include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "session/TZCDSInfo.h"
+#include "session/T_dmCON.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZInputChecks.h"
@@ -309,7 +310,7 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &
     connect(list.View, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdVIEW); });
     connect(list.Delete, &QPushButton::clicked, this, [this, AList] { DeleteListRow(AList); });
     connect(list.Grid, &QAbstractItemView::doubleClicked, this,
-            [this, AList] { ZClickDefaultBtn(FLists[AList].Edit, FLists[AList].View); });
+            [this, AList] { ZClickDefaultBtn(T_dmCON::Session(), FLists[AList].Edit, FLists[AList].View); });
 }
 
 void TfrmDs::SetListEditor(TList AList, std::function<void(TZMode)> AOpen)

@@ -5,6 +5,7 @@
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "session/TZCDSInfo.h"
+#include "session/T_dmCON.h"
 #include "session/ZControls.h"
 #include "session/ZInputChecks.h"
 #include <QGridLayout>
@@ -39,7 +40,7 @@ TfrmObs::TfrmObs(const TZCardContext &AContext, QWidget *AParent)
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { OpenObsDs(mdEDIT); });
     connect(BitBtn_View, &QPushButton::clicked, this, [this] { OpenObsDs(mdVIEW); });
     connect(DBGrid_ObsDs, &QAbstractItemView::doubleClicked, this,
-            [this] { ZClickDefaultBtn(BitBtn_Edit, BitBtn_View); });
+            [this] { ZClickDefaultBtn(T_dmCON::Session(), BitBtn_Edit, BitBtn_View); });
     connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
         if (AEdit == ZMaskEditSDate_Obs)
             DateChanged();

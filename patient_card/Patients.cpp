@@ -14,6 +14,7 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "session/T_dmCON.h"
 #include "session/ZControls.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
@@ -191,7 +192,7 @@ void TfrmPatients::BuildControls()
     DBGrid_Patients->installEventFilter(this);
     DBGrid_Patients->viewport()->installEventFilter(this);
     connect(DBGrid_Patients, &QAbstractItemView::doubleClicked, this,
-            [this] { Guarded([this] { ZClickDefaultBtn(BitBtn_Edit, BitBtn_View); }); });
+            [this] { Guarded([this] { ZClickDefaultBtn(T_dmCON::Session(), BitBtn_Edit, BitBtn_View); }); });
     connect(FEnv.dmPI->CDS_WL, &TClientDataSet::Scrolled, this, [this] { ShowCurrentRow(); });
     connect(FEnv.dmPI->CDS_WL, &TClientDataSet::DataSetChanged, this, [this] { ShowCurrentRow(); });
 
@@ -597,7 +598,7 @@ bool TfrmPatients::eventFilter(QObject *watched, QEvent *event)
     if (watched == DBGrid_Patients && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            Guarded([this] { ZClickDefaultBtn(BitBtn_Edit, BitBtn_View); });
+            Guarded([this] { ZClickDefaultBtn(T_dmCON::Session(), BitBtn_Edit, BitBtn_View); });
             return true;
         }
         if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Insert) {

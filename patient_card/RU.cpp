@@ -117,7 +117,7 @@ TfrmRefUser::TfrmRefUser(TZSession &ASession, QWidget *parent)
 
     for (TDBGrid *grid : {DBGrid_RU_NoData, DBGrid_RU_IsData})
         connect(grid, &QAbstractItemView::doubleClicked, this,
-                [this] { ZClickDefaultToolBtn(ToolButton_Edit, ToolButton_View); });
+                [this] { ZClickDefaultToolBtn(FSession, ToolButton_Edit, ToolButton_View); });
     ConnectButtons();
     connect(CheckBox_SortID, &QCheckBox::toggled, this, [this] {
         if (ZIsLoad())

@@ -15,6 +15,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "session/TZCDSInfo.h"
+#include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
@@ -248,7 +249,8 @@ void TfrmRegMap::BuildListPages()
     }
     for (const auto &[grid, buttons] :
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
-        connect(grid, &QAbstractItemView::doubleClicked, this, [b = buttons] { ZClickDefaultBtn(b->Edit, b->View); });
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [b = buttons] { ZClickDefaultBtn(T_dmCON::Session(), b->Edit, b->View); });
 }
 
 // ---------------------------------------------------------------- loading
@@ -711,7 +713,8 @@ bool TfrmRegMap::LoadFormToId()
             TNewKey key{0, 0, 0, QString()};
             if (!ZShowCardResult(pi->ZLoad_NewValues(key.DBCD, key.PatientCD, key.MapNumberAuto, key.MapNumber))) {
                 id->Cancel();
-                ZShowAndLogError(nullptr, QStringLiteral("Ошибка при загрузке системного номера пациента!"), 0);
+                ZShowAndLogError(pi->RemoteServer(), nullptr,
+                                 QStringLiteral("Ошибка при загрузке системного номера пациента!"), 0);
                 return false;
             }
             key.PatientCD = qint32((quint32(key.PatientCD) & 0xFFFFFF) | (quint32(area & 0xFF) * AreaShift));

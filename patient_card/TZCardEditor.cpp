@@ -15,6 +15,7 @@
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/TZCDSInfo.h"
+#include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
@@ -410,7 +411,7 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
     connect(list.View, &QPushButton::clicked, this, [section] { section->Open(mdVIEW); });
     connect(list.Delete, &QPushButton::clicked, this, [section] { section->Remove(); });
     connect(list.Grid, &QAbstractItemView::doubleClicked, this,
-            [section] { ZClickDefaultBtn(section->Edit, section->View); });
+            [section] { ZClickDefaultBtn(T_dmCON::Session(), section->Edit, section->View); });
     return list;
 }
 

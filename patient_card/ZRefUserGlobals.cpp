@@ -123,11 +123,11 @@ bool ReloadChangesOf(const TZSession &session, qint32 refNumber)
 class TEditBracket
 {
 public:
-    explicit TEditBracket(qint32 refNumber) : FRefNumber(refNumber) {}
+    TEditBracket(const TZSession &session, qint32 refNumber) : FSession(session), FRefNumber(refNumber) {}
     ~TEditBracket()
     {
         try {
-            ZRefUserEndEdit(FRefNumber);
+            ZRefUserEndEdit(FSession, FRefNumber);
         } catch (const std::exception &e) {
             ZHandleException(e);
         }
@@ -136,6 +136,7 @@ public:
     TEditBracket &operator=(const TEditBracket &) = delete;
 
 private:
+    const TZSession &FSession;
     qint32 FRefNumber;
 };
 
@@ -256,13 +257,13 @@ bool ZShowRefUser(TZSession &ASession, TZRefUser *ARefUser, TZMode AMode, QWidge
             ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
                                      "Это должен сделать Администратор"));
             mode = mdVIEW;
-        } else if (!ZRefUserBeginEdit(number)) {
+        } else if (!ZRefUserBeginEdit(ASession, number)) {
             mode = mdVIEW;
         }
     }
     std::optional<TEditBracket> bracket;
     if (IsEditMode(mode))
-        bracket.emplace(number);
+        bracket.emplace(ASession, number);
     editor->ZLoadRefUser(*ARefUser, mode);
     if (editor->ZShowModal(AForm) == mrOk)
         return true;

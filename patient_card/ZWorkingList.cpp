@@ -87,7 +87,8 @@ void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
         if (code != 0)
             throw EZRuntimeError(text, code);
     } catch (const std::exception &E) {
-        ZShowAndLogError(&E, QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
+        ZShowAndLogError(FRemoteServer, &E,
+                         QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
     }
     WL()->ReEnableControls();
 }
@@ -138,7 +139,7 @@ void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AS
         FPI->CDSI_WL_Receiver->Close();
         const QString message = ZExceptionMessage(E);
         const QString text = QStringLiteral("Непредвиденная ошибка при загрузке данных!");
-        ZShowAndLogError(nullptr, message.isEmpty() ? text : text + QStringLiteral("\r\n") + message, 0);
+        ZShowAndLogError(FRemoteServer, nullptr, message.isEmpty() ? text : text + QStringLiteral("\r\n") + message, 0);
     }
     if (failed) {
         WL()->Close();
@@ -214,7 +215,7 @@ void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
         if (wl->Active() && !wl->Locate(WLKey, current))
             wl->First();
     } catch (const std::exception &E) {
-        ZShowAndLogError(&E, QStringLiteral("Ошибка в процедуре RefreshWL"), 0);
+        ZShowAndLogError(FRemoteServer, &E, QStringLiteral("Ошибка в процедуре RefreshWL"), 0);
     }
     WL()->ReEnableControls();
 }

@@ -34,11 +34,11 @@ int main(int argc, char **argv)
     std::unique_ptr<TZClient> client;
     std::unique_ptr<TZClientGroups> groups;
     bool isStarted = false;
-    const bool noFault = ZGuardStartUp([&] {
+    const bool noFault = ZGuardStartUp(T_dmCON::Session(), [&] {
         client = std::make_unique<TZClient>(T_dmCON::Session());
         groups = std::make_unique<TZClientGroups>(*client);
         client->frmMain->SetFormGroups(groups.get());
-        isStarted = ZCheckStart();
+        isStarted = ZCheckStart(*client->dmCON);
     });
     if (!noFault)
         return ZExitCode() != 0 ? ZExitCode() : 1;
@@ -47,9 +47,9 @@ int main(int argc, char **argv)
     if (!ZIsLoggedIn)
         return RunParams().IsParams() ? 1 : 0;
 
-    ZGlobalExHandler.Install();
+    ZGlobalExHandler.Install(*client->dmCON);
     if (!ZVmLoad(*client)) {
-        ZDisconnectServer();
+        ZDisconnectServer(client->Session);
         return 1;
     }
     ZCloseOnTermSignal(client->frmMain.get());
@@ -60,6 +60,6 @@ int main(int argc, char **argv)
         qInfo().noquote() << ZInstallReport();
     const int code = app.exec();
     client.reset();
-    ZDisconnectServer();
+    ZDisconnectServer(T_dmCON::Session());
     return code;
 }

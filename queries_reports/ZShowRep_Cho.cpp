@@ -115,8 +115,9 @@ bool ZChooseVocItems(TZCheckedVocTree &AVoc, const QString &ACaption)
 void ZShowRep_Cho(TZSession &ASession, qint32 ARepTp)
 {
     TRepGroup group(ASession);
-    TfrmRTmp templates(ZLoadRTmpData);
-    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas, ZGetRTmpTp, templates.ZRTmps());
+    TfrmRTmp templates(std::bind_front(ZLoadRTmpData, std::cref(ASession)));
+    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas,
+                      std::bind_front(ZGetRTmpTp, std::cref(ASession)), templates.ZRTmps());
     group.Form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, &repInfo);
     group.Form->ShowModal();
 }

@@ -3,6 +3,7 @@
 #include "foundation/ZDialogs.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
+#include "session/TZSession.h"
 #include "session/User_FB.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
@@ -31,10 +32,10 @@ void Guarded(F action)
 
 } // namespace
 
-TfrmAdmin::TfrmAdmin(IAppServer *server, TClientDataSet *users, TZUserInfo *currentUser, qint32 region,
+TfrmAdmin::TfrmAdmin(TZSession &ASession, TClientDataSet *users, TZUserInfo *currentUser, qint32 region,
                      TfrmUser *editor, std::function<QString(qint32)> typeCaption, QWidget *parent)
     : TZFRoot_(parent, QSize(740, 530)),
-      FServer(server),
+      FSession(ASession),
       FUsers(users),
       FCurrentUser(currentUser),
       FRegion(region),
@@ -208,7 +209,7 @@ void TfrmAdmin::ZDelete()
     if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что данного пользователя надо удалить?")) != IDYES)
         return;
     QString text;
-    const qint32 code = ZUser_Delete(FServer, qint16(FUsers->FieldByName(QStringLiteral("CD"))->AsInteger()),
+    const qint32 code = ZUser_Delete(FSession, qint16(FUsers->FieldByName(QStringLiteral("CD"))->AsInteger()),
                                      FUsers->FieldByName(QStringLiteral("UName"))->AsString(), text);
     switch (code) {
     case ZVmSr_Ok:

@@ -6,9 +6,9 @@
 
 class QComboBox;
 class QPushButton;
-class IAppServer;
 class TClientDataSet;
 class TDataSetTableModel;
+class TZSession;
 class TZUserInfo;
 class TfrmUser;
 
@@ -18,7 +18,7 @@ class TfrmAdmin : public TZFRoot_
 public:
     // users: the accounts' dataset (provider "Provider_Users"), with the
     // calculated type caption when typeCaption is given.
-    TfrmAdmin(IAppServer *server, TClientDataSet *users, TZUserInfo *currentUser, qint32 region, TfrmUser *editor,
+    TfrmAdmin(TZSession &ASession, TClientDataSet *users, TZUserInfo *currentUser, qint32 region, TfrmUser *editor,
               std::function<QString(qint32 uType)> typeCaption = {}, QWidget *parent = nullptr);
     ~TfrmAdmin() override;
 
@@ -53,7 +53,7 @@ private:
     void FocusAfter();
     bool MayOpen(bool isMessage) const;
 
-    IAppServer *FServer;
+    TZSession &FSession;
     TClientDataSet *FUsers;
     TZUserInfo *FCurrentUser;
     qint32 FRegion;

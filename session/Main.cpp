@@ -23,8 +23,6 @@
 #include <QStatusBar>
 #include <algorithm>
 
-TfrmMain *frmMain = nullptr;
-
 namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
@@ -68,16 +66,12 @@ TfrmMain::TfrmMain(TZSession &ASession, IZFormGroups *groups, QWidget *parent)
     resize(800, 500);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    frmMain = this;
-    ZSetMainFormCloseStep([this] { FormClose(); });
+    FPreviousCloseStep = ZSetMainFormCloseStep([this] { FormClose(); });
 }
 
 TfrmMain::~TfrmMain()
 {
-    if (frmMain == this) {
-        frmMain = nullptr;
-        ZSetMainFormCloseStep({});
-    }
+    ZSetMainFormCloseStep(std::move(FPreviousCloseStep));
 }
 
 void TfrmMain::SetFormGroups(IZFormGroups *groups)

@@ -4,6 +4,7 @@
 // group as its menu item says and hands the function to the program's form
 // groups; report commands post a message to the window, whose handler opens
 // the report dialog. Items whose function this build lacks stay disabled.
+#include "session/ZGlobExHandler.h"
 #include "session/ZMenuItems.h"
 #include <QMainWindow>
 #include <QString>
@@ -75,7 +76,6 @@ private:
     QString FBaseCaption;
     QLabel *FStatusUser = nullptr;
     QLabel *FStatusServer = nullptr;
+    // The close step the error handler had before this form gave it its own.
+    TZCloseStep FPreviousCloseStep;
 };
-
-// The program's main window while it exists.
-extern TfrmMain *frmMain;

@@ -10,6 +10,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSecrets.h"
@@ -64,8 +65,8 @@ private:
 
 } // namespace
 
-TfrmOptions::TfrmOptions(TZUserInfo *userInfo, IAppServer *server, TfrmNewPW *newPW, QWidget *parent)
-    : QDialog(parent), FUserInfo(userInfo), FServer(server), FNewPW(newPW)
+TfrmOptions::TfrmOptions(TZUserInfo *userInfo, TZSession &ASession, TfrmNewPW *newPW, QWidget *parent)
+    : QDialog(parent), FUserInfo(userInfo), FSession(ASession), FNewPW(newPW)
 {
     setWindowTitle(QStringLiteral("НАСТРОЙКА"));
     ZEnterMovesFocus(this);
@@ -193,7 +194,7 @@ void TfrmOptions::Save()
     TClientDataSet *options = FUserInfo->CDS_UserOpt();
     const auto close = ZFinally([options] { options->Close(); });
     const bool saved = ZUserOpt_Save(
-        FServer,
+        FSession,
         [&] {
             options->Open();
             options->First();
@@ -209,18 +210,18 @@ void TfrmOptions::Save()
         ApplySaved();
 }
 
-bool ZUserOpt_Save(IAppServer *AServer, const std::function<QVariant()> &ADelta, const QString &APassword)
+bool ZUserOpt_Save(const TZSession &ASession, const std::function<QVariant()> &ADelta, const QString &APassword)
 {
     QVariantList args;
     {
-        TUserDataBracket bracket(AServer);
+        TUserDataBracket bracket(ASession.AppServer);
         QByteArray password;
         if (!APassword.isEmpty())
-            password = ZEncryptSecret(ZGetKeyPrefix(AServer), APassword);
+            password = ZEncryptSecret(ASession.RsaKeys, ZGetKeyPrefix(ASession.AppServer), APassword);
         args = {ADelta ? ADelta() : QVariant(), password};
         if (args[0].isNull())
             args[0] = QByteArray();
-        IVmServer6JDDisp(AServer).Invoke(ZDisp::UserOpt_Save, args);
+        IVmServer6JDDisp(ASession.AppServer).Invoke(ZDisp::UserOpt_Save, args);
     }
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserOpt_Save, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserOpt_Save, args);
@@ -234,13 +235,13 @@ bool ZUserOpt_Save(IAppServer *AServer, const std::function<QVariant()> &ADelta,
     return false;
 }
 
-bool ZChangeOwnPassword(IAppServer *AServer, QLineEdit *AReceived)
+bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived)
 {
     TfrmNewPW newPW;
     newPW.Load(AReceived);
     if (newPW.exec() != QDialog::Accepted || AReceived->text().isEmpty())
         return false;
-    if (!ZUserOpt_Save(AServer, {}, AReceived->text()))
+    if (!ZUserOpt_Save(ASession, {}, AReceived->text()))
         return false;
     ZShowInfo(QStringLiteral("Пароль изменен."));
     return true;

@@ -14,13 +14,13 @@ class QWidget;
 class TZComboBox;
 class TZUserInfo;
 class TfrmNewPW;
-class IAppServer;
+class TZSession;
 
 class TfrmOptions : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmOptions(TZUserInfo *userInfo, IAppServer *server, TfrmNewPW *newPW, QWidget *parent = nullptr);
+    TfrmOptions(TZUserInfo *userInfo, TZSession &ASession, TfrmNewPW *newPW, QWidget *parent = nullptr);
 
     void Load();
 
@@ -57,7 +57,7 @@ private:
     void ApplySaved();
 
     TZUserInfo *FUserInfo;
-    IAppServer *FServer;
+    TZSession &FSession;
     TfrmNewPW *FNewPW;
 
     qint16 FNewURegion = -1;
@@ -71,7 +71,7 @@ private:
 // Sends the user's own options change (the encrypted change packet ADelta
 // makes, or none) and a new password (or none) to the server; shows why a
 // save failed. True when saved.
-bool ZUserOpt_Save(IAppServer *AServer, const std::function<QVariant()> &ADelta, const QString &APassword);
+bool ZUserOpt_Save(const TZSession &ASession, const std::function<QVariant()> &ADelta, const QString &APassword);
 // The new-password dialog, and a confirmed password (left in AReceived)
 // saved as the user's own; True when changed.
-bool ZChangeOwnPassword(IAppServer *AServer, QLineEdit *AReceived);
+bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived);

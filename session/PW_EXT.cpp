@@ -54,13 +54,15 @@ QString ZDefaultPassword()
     return settings.value(QStringLiteral("Login/DefaultPassword"), QStringLiteral("qzv80461")).toString();
 }
 
-TfrmPW::TfrmPW(QWidget *parent)
+TfrmPW::TfrmPW(T_dmCON &AConnection, QWidget *parent)
     : QDialog(parent),
       Edit_HostName(new QLineEdit(this)),
       Edit_UserName(new QLineEdit(this)),
       Edit_Password(new QLineEdit(this)),
       BitBtn_Ok(new QPushButton(QStringLiteral("Ок"), this)),
-      BitBtn_Cancel(new QPushButton(QStringLiteral("Отмена"), this))
+      BitBtn_Cancel(new QPushButton(QStringLiteral("Отмена"), this)),
+      FConnection(AConnection),
+      FSession(AConnection.OwnSession())
 {
     setWindowTitle(QStringLiteral("ВЕЛМОРА ") + VerNumTp());
     Edit_HostName->setObjectName(QStringLiteral("Edit_HostName"));
@@ -149,7 +151,7 @@ void TfrmPW::ZDoDisconnection()
 
 void TfrmPW::ZOpenConnection(TDispatchConnection &connection)
 {
-    ZConnectServer(connection);
+    ZConnectServer(FSession, connection);
 }
 
 void TfrmPW::ZCloseConnection(TDispatchConnection &connection)
@@ -163,11 +165,9 @@ void TfrmPW::ZDoConnection()
     if (FConnected && Edit_HostName->text() == FConnectedHost)
         return;
     ZDisconnect();
-    if (!_dmCON)
-        throw EZRuntimeError(QStringLiteral("Модуль соединения с сервером не создан"));
     if (FConnectionTp == ctDCOM) {
-        _dmCON->DCOMConnection().SetComputerName(Edit_HostName->text());
-        ZActiveConnection = &_dmCON->DCOMConnection();
+        FConnection.DCOMConnection().SetComputerName(Edit_HostName->text());
+        FSession.ActiveConnection = &FConnection.DCOMConnection();
     } else {
         FConnectionTp = ctTCPIP;
         const QString hostText = Edit_HostName->text();
@@ -183,37 +183,37 @@ void TfrmPW::ZDoConnection()
             }
             port = quint16(value);
         }
-        TSocketConnection &socket = _dmCON->SocketConnection();
+        TSocketConnection &socket = FConnection.SocketConnection();
         socket.SetPort(port);
         socket.SetHost(colon >= 0 ? hostText.left(colon) : hostText);
-        ZActiveConnection = &socket;
+        FSession.ActiveConnection = &socket;
     }
     try {
         {
             TZWaitCursor wait;
-            WithShortCalls(*ZActiveConnection, [this] { ZOpenConnection(*ZActiveConnection); });
+            WithShortCalls(*FSession.ActiveConnection, [this] { ZOpenConnection(*FSession.ActiveConnection); });
         }
         FConnected = true;
         FConnectedHost = Edit_HostName->text();
     } catch (const std::exception &e) {
         FConnected = false;
-        ZAppServer = nullptr;
+        FSession.AppServer = nullptr;
         ZShowErrorBox(QStringLiteral("Не удалось соединиться с сервером!") + CRLF + ZExceptionMessage(e));
     }
 }
 
 void TfrmPW::ZDisconnect()
 {
-    if (!FConnected || !ZActiveConnection)
+    if (!FConnected || !FSession.ActiveConnection)
         return;
-    ZAppServer = nullptr;
+    FSession.AppServer = nullptr;
     try {
-        ZCloseConnection(*ZActiveConnection);
+        ZCloseConnection(*FSession.ActiveConnection);
     } catch (const std::exception &) {
         // Closing a connection that is already gone is not an error.
     }
     // Nothing of this session is kept for the next one.
-    T_dmCON::Session().Clear();
+    FSession.Clear();
     FConnected = false;
     FConnectedHost.clear();
 }
@@ -226,8 +226,8 @@ bool TfrmPW::ZLogin()
 
     TZLoginResult result;
     try {
-        WithShortCalls(*ZActiveConnection, [&] {
-            TZLoginService login(*ZAppServer, T_dmCON::Session());
+        WithShortCalls(*FSession.ActiveConnection, [&] {
+            TZLoginService login(*FSession.AppServer, FSession);
             result = login.Login(Edit_UserName->text(), Edit_Password->text(),
                                  [](const QString &question) { return ZConfirmBox(nullptr, question) == IDYES; });
         });
@@ -267,7 +267,7 @@ void TfrmPW::OfferPasswordChange()
         != IDYES)
         return;
     QLineEdit received;
-    if (ZChangeOwnPassword(ZAppServer, &received))
+    if (ZChangeOwnPassword(FSession, &received))
         Edit_Password->setText(received.text());
 }
 
@@ -303,8 +303,8 @@ void TfrmPW::ZSaveIniInfo()
         FIniInfo.HostName = Edit_HostName->text();
         FIniInfo.UserName = Edit_UserName->text();
     }
-    ZWorkUserCD = FWorkUserCD;
-    ZIsUserArea = FIsUserArea;
+    FSession.WorkUserCD = FWorkUserCD;
+    FSession.IsUserArea = FIsUserArea;
 }
 
 // OK closes the dialog only after a successful login.
@@ -327,7 +327,7 @@ void TfrmPW::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (ZActiveConnection)
+        if (FSession.ActiveConnection)
             ZDisconnect();
         done(mrCancel);
         event->accept();

@@ -17,6 +17,8 @@ class QLineEdit;
 class QPushButton;
 class QSettings;
 class TDispatchConnection;
+class T_dmCON;
+class TZSession;
 
 // The password whose use draws the weak-password notice. Kept in the
 // installation's settings file (group "Login", key "DefaultPassword") so
@@ -29,7 +31,8 @@ class TfrmPW : public QDialog
 public:
     static constexpr quint16 DefaultPort = 211;
 
-    explicit TfrmPW(QWidget *parent = nullptr);
+    // Logs in through the module's connections for the module's session.
+    explicit TfrmPW(T_dmCON &AConnection, QWidget *parent = nullptr);
     ~TfrmPW() override;
 
     // Installation check (raises EZRuntimeError_NoSave on a mismatch) and
@@ -63,7 +66,7 @@ public slots:
 
 protected:
     // Connects the chosen connection and takes its dispatch interface into
-    // ZAppServer; raises when the server cannot be reached.
+    // the session; raises when the server cannot be reached.
     virtual void ZOpenConnection(TDispatchConnection &connection);
     virtual void ZCloseConnection(TDispatchConnection &connection);
 
@@ -77,6 +80,8 @@ private:
     void ZShowLoginResult(qint32 code, const QString &text);
     void OfferPasswordChange();
 
+    T_dmCON &FConnection;
+    TZSession &FSession;
     qint32 FWorkUserCD = 0;
     TZIniInfo FIniInfo;
     std::unique_ptr<QSettings> FIniFile;

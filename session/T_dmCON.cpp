@@ -29,7 +29,6 @@ qint32 &ZDBLevel_ZAdd1 = T_dmCON::Session().DBLevel_ZAdd1;
 bool &IsPopRatesAvailable = T_dmCON::Session().IsPopRatesAvailable;
 TZRc6RApi &ZRc6RApi = T_dmCON::Session().Cipher;
 TZRsaApi &ZRsaApi = T_dmCON::Session().RsaKeys;
-T_dmCON *_dmCON = nullptr;
 
 TZFileVer &ZClientVer()
 {
@@ -46,8 +45,9 @@ TZFileVer &ZDBVer()
     return T_dmCON::Session().DBVer;
 }
 
-T_dmCON::T_dmCON(QObject *parent)
+T_dmCON::T_dmCON(TZSession &ASession, QObject *parent)
     : QObject(parent),
+      FSession(ASession),
       FSocketConnection(std::make_unique<TSocketConnection>()),
       FDCOMConnection(std::make_unique<TDCOMConnection>())
 {
@@ -57,23 +57,19 @@ T_dmCON::T_dmCON(QObject *parent)
         connection->SetServerName(QString::fromLatin1(ZVmSrServerName));
     }
     connect(&FTimer, &QTimer::timeout, this, &T_dmCON::OnTimeout);
-    if (!_dmCON)
-        _dmCON = this;
 }
 
-// Only the module in use ends the session.
+// Only the module whose connection is in use ends the session.
 T_dmCON::~T_dmCON()
 {
-    if (_dmCON == this || ZActiveConnection == FSocketConnection.get() || ZActiveConnection == FDCOMConnection.get())
-        ZDisconnectServer();
-    if (_dmCON == this)
-        _dmCON = nullptr;
+    if (FSession.ActiveConnection == FSocketConnection.get() || FSession.ActiveConnection == FDCOMConnection.get())
+        ZDisconnectServer(FSession);
 }
 
 void T_dmCON::TimerTimer()
 {
-    if (ZAppServer && ZActiveConnection && ZActiveConnection->Connected())
-        ZPollServerState(*ZAppServer);
+    if (FSession.AppServer && FSession.ActiveConnection && FSession.ActiveConnection->Connected())
+        ZPollServerState(*FSession.AppServer);
 }
 
 void T_dmCON::ZPollServerState(IAppServer &server)
@@ -119,22 +115,22 @@ void T_dmCON::OnTimeout()
     }
 }
 
-void ZConnectServer(TDispatchConnection &connection)
+void ZConnectServer(TZSession &ASession, TDispatchConnection &connection)
 {
-    ZActiveConnection = &connection;
+    ASession.ActiveConnection = &connection;
     connection.SetConnected(true);
-    ZAppServer = connection.AppServer();
+    ASession.AppServer = connection.AppServer();
 }
 
-void ZDisconnectServer()
+void ZDisconnectServer(TZSession &ASession)
 {
-    if (ZActiveConnection) {
+    if (ASession.ActiveConnection) {
         try {
-            ZAppServer = nullptr;
-            ZActiveConnection->SetConnected(false);
+            ASession.AppServer = nullptr;
+            ASession.ActiveConnection->SetConnected(false);
         } catch (const std::exception &) {
             // A failure to close is not reported: the session ends anyway.
         }
     }
-    T_dmCON::Session().Clear();
+    ASession.Clear();
 }

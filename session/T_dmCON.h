@@ -1,7 +1,6 @@
 #pragma once
-// The connection module: the two ways to reach the application server, the
-// server-state timer and the session's globals, which the login sets and
-// every other part of the client reads.
+// The connection module: the two ways to reach the application server for
+// one session, the server-state timer, and the connection routines.
 #include "session/TZSession.h"
 #include <QObject>
 #include <QString>
@@ -45,11 +44,15 @@ class T_dmCON : public QObject
 public:
     static constexpr int ServerStateInterval = 360000;
 
-    explicit T_dmCON(QObject *parent = nullptr);
+    // The module connects for the session, which must outlive it.
+    explicit T_dmCON(TZSession &ASession, QObject *parent = nullptr);
     ~T_dmCON() override;
 
     // The client's session; it outlives every connection module.
     static TZSession &Session();
+
+    // The session this module connects for.
+    TZSession &OwnSession() const { return FSession; }
 
     TSocketConnection &SocketConnection() { return *FSocketConnection; }
     TDCOMConnection &DCOMConnection() { return *FDCOMConnection; }
@@ -74,6 +77,7 @@ public:
 private:
     void OnTimeout();
 
+    TZSession &FSession;
     std::unique_ptr<TSocketConnection> FSocketConnection;
     std::unique_ptr<TDCOMConnection> FDCOMConnection;
     QTimer FTimer;
@@ -81,12 +85,9 @@ private:
     std::function<void(const std::exception &)> FExceptionHandler;
 };
 
-// The connection module of the program, created first by the main block.
-extern T_dmCON *_dmCON;
-
-// Connects the connection and makes it the session's (ZActiveConnection,
-// ZAppServer); raises when the server cannot be reached.
-void ZConnectServer(TDispatchConnection &connection);
-// Closes the connection in use (errors are swallowed) and forgets the
-// session: nothing of the user stays behind.
-void ZDisconnectServer();
+// Connects the connection and makes it the session's (ActiveConnection,
+// AppServer); raises when the server cannot be reached.
+void ZConnectServer(TZSession &ASession, TDispatchConnection &connection);
+// Closes the session's connection in use (errors are swallowed) and forgets
+// the session: nothing of the user stays behind.
+void ZDisconnectServer(TZSession &ASession);

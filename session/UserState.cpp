@@ -6,6 +6,7 @@
 #include "foundation/ZEnterMovesFocus.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/IVmServer6JDDisp.h"
+#include "session/TZSession.h"
 #include "session/ZData_User.h"
 #include "session/_DM_UI_FB.h"
 #include <QGroupBox>
@@ -51,8 +52,8 @@ const TColumn Columns[] = {
 
 } // namespace
 
-TfrmUserState::TfrmUserState(IAppServer *server, QWidget *parent)
-    : TZFRoot_(parent, QSize(710, 492)), FServer(server), FCDS_UserState(new TClientDataSet(this))
+TfrmUserState::TfrmUserState(TZSession &ASession, QWidget *parent)
+    : TZFRoot_(parent, QSize(710, 492)), FSession(ASession), FCDS_UserState(new TClientDataSet(this))
 {
     setWindowTitle(QStringLiteral("АКТИВНОСТЬ ПОЛЬЗОВАТЕЛЕЙ"));
     InputBox = [this](const QString &prompt, const QString &caption) {
@@ -215,7 +216,7 @@ void TfrmUserState::FillList()
     bool created = false;
     try {
         QString text;
-        code = ZUsers_GetState(FServer, list, text);
+        code = ZUsers_GetState(FSession, list, text);
         if (code != ZVmSr_Ok)
             errorText = ZVmSrErrorText(text, QStringLiteral("Необработанная ошибка на сервере!"));
         ZDisableControlsFully(FCDS_UserState);
@@ -270,7 +271,7 @@ void TfrmUserState::CloseUsers(qint32 userIndex, const QString &question, const 
         return;
     const QString message = InputBox(prompt, QStringLiteral("Сообщение"));
     QString text;
-    if (ZUser_Close(FServer, userIndex, message, text) != ZVmSr_Ok)
+    if (ZUser_Close(FSession.AppServer, userIndex, message, text) != ZVmSr_Ok)
         ZShowError(ZVmSrErrorText(text, QStringLiteral("Необработанная ошибка на сервере!")));
     ZRenew();
 }

@@ -10,10 +10,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class IAppServer;
 class TClientDataSet;
 class TDataSetTableModel;
 class TField;
+class TZSession;
 
 enum TZUserStateSortTp { usstNone, usstLogin, usstId, usstTotalTime, usstUserState };
 
@@ -21,7 +21,7 @@ class TfrmUserState : public TZFRoot_
 {
     Q_OBJECT
 public:
-    explicit TfrmUserState(IAppServer *server, QWidget *parent = nullptr);
+    explicit TfrmUserState(TZSession &ASession, QWidget *parent = nullptr);
     ~TfrmUserState() override;
 
     using TZFRoot_::Load;
@@ -64,7 +64,7 @@ private:
     void UpdateCloseButton();
     void CloseUsers(qint32 userIndex, const QString &question, const QString &prompt);
 
-    IAppServer *FServer;
+    TZSession &FSession;
     TClientDataSet *FCDS_UserState;
     TDataSetTableModel *FModel = nullptr;
     TZUserStateSortTp FZUserStateSortTp = usstNone;

@@ -8,6 +8,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZUserInfo.h"
@@ -104,10 +105,10 @@ bool ZFilterLoginKey(QChar &key)
     return true;
 }
 
-TfrmUser::TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
+TfrmUser::TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
                    qint32 region, TfrmNewPW *newPW, QWidget *parent)
     : TZFRoot_(parent, QSize(640, 720)),
-      FServer(server),
+      FSession(ASession),
       FUsers(users),
       FUserAreaDS(userArea),
       FCurrentUser(currentUser),
@@ -263,7 +264,7 @@ void TfrmUser::ZLoadData()
         QList<qint32> areas;
         // An account whose districts cannot be read keeps none chosen, so
         // that it is not saved with every district by mistake.
-        if (!ZUserArea_Read(FServer, FUserCD, FUserAreaDS, areas))
+        if (!ZUserArea_Read(FSession.AppServer, FUserCD, FUserAreaDS, areas))
             ZShowError(QStringLiteral("Не удалось прочитать список районов пользователя!"));
         SetAreas(areas);
     }
@@ -453,7 +454,7 @@ bool TfrmUser::ZInsertNew()
     for (;;) {
         qint16 newCd = 0;
         QString text;
-        const qint32 code = ZUser_Add(FServer, account, FRegion, defaultMode, replace, newCd, text);
+        const qint32 code = ZUser_Add(FSession, account, FRegion, defaultMode, replace, newCd, text);
         if (code == ZVmSr_Ok) {
             FUserCD = newCd;
             FUsers->Append();
@@ -496,7 +497,7 @@ void TfrmUser::ZSaveData()
         account.UName = Edit_UserName->text();
         account.Password = Edit_Password->text();
         QString text;
-        const qint32 code = ZUser_Save(FServer, account, text);
+        const qint32 code = ZUser_Save(FSession, account, text);
         if (code == ZUser_Active) {
             ZShowInfo(QStringLiteral("Пользователь \"") + account.UName + QStringLiteral("\" в данный момент активен,")
                       + CRLF + QStringLiteral("поэтому не удалось сохранить изменения!"));

@@ -11,9 +11,9 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class IAppServer;
 class TClientDataSet;
 class TZComboBox;
+class TZSession;
 class TZUserInfo;
 class TfrmNewPW;
 
@@ -35,7 +35,7 @@ public:
 
     // users: the list's dataset, whose current row the editor works on;
     // currentUser: the logged-in user; region: the system data's region.
-    TfrmUser(IAppServer *server, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
+    TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
              qint32 region, TfrmNewPW *newPW, QWidget *parent = nullptr);
 
     void Load(TZMode AMode) override;
@@ -86,7 +86,7 @@ private:
     bool Editing() const;
     class QWidget *RequiredFailure(QWidget *control, const QString &caption, const QString &tail = QString());
 
-    IAppServer *FServer;
+    TZSession &FSession;
     TClientDataSet *FUsers;
     TClientDataSet *FUserAreaDS;
     TZUserInfo *FCurrentUser;

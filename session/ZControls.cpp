@@ -1,8 +1,8 @@
 #include "session/ZControls.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserInfo.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -104,17 +104,17 @@ bool ZIsComboDroppedDown(QWidget *AForm)
     return combo && combo->view()->isVisible();
 }
 
-void ZClickDefaultBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn)
+void ZClickDefaultBtn(const TZSession &ASession, QAbstractButton *AEditBtn, QAbstractButton *AViewBtn)
 {
-    if (ZUserInfo && ZUserInfo->DefaultEdit() && AEditBtn && AEditBtn->isEnabled())
+    if (ASession.UserInfo && ASession.UserInfo->DefaultEdit() && AEditBtn && AEditBtn->isEnabled())
         AEditBtn->click();
     else if (AViewBtn)
         AViewBtn->click();
 }
 
-void ZClickDefaultToolBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn)
+void ZClickDefaultToolBtn(const TZSession &ASession, QAbstractButton *AEditBtn, QAbstractButton *AViewBtn)
 {
-    ZClickDefaultBtn(AEditBtn, AViewBtn);
+    ZClickDefaultBtn(ASession, AEditBtn, AViewBtn);
 }
 
 void ZResetActiveControl(QWidget *AForm)

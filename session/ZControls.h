@@ -8,6 +8,7 @@ class QAbstractButton;
 class QRadioButton;
 class QScrollArea;
 class QWidget;
+class TZSession;
 
 void ZEnableByMode(TZMode AMode, QWidget *AAdd, QWidget *AEdit, QWidget *AView, QWidget *ADelete, QWidget *AGrid,
                    bool AHasRows, QWidget *AFurther = nullptr);
@@ -21,6 +22,6 @@ void ZScrollToActiveControl(QScrollArea *AScrollBox, QWidget *AForm);
 bool ZIsComboDroppedDown(QWidget *AForm);
 // Enter or double click in a list: Edit when the user edits by default and
 // Edit is enabled, else View. Tool buttons are buttons too.
-void ZClickDefaultBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
-void ZClickDefaultToolBtn(QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
+void ZClickDefaultBtn(const TZSession &ASession, QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
+void ZClickDefaultToolBtn(const TZSession &ASession, QAbstractButton *AEditBtn, QAbstractButton *AViewBtn);
 void ZResetActiveControl(QWidget *AForm);

@@ -3,8 +3,8 @@
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
-#include "session/ZSessionData.h"
 #include <algorithm>
 
 int ZCB_IndexOfCode(const TZComboBox *AComboBox, qint32 ACode)
@@ -44,15 +44,15 @@ QString ZGetRegInfoMark(qint32 ARegInfo)
     }
 }
 
-QString ZGetSexLetter(qint32 ASex)
+QString ZGetSexLetter(const TZSession &ASession, qint32 ASex)
 {
     if (ASex < 0)
         return QString();
-    if (ASex == ZCD_Sex_Male)
+    if (ASex == ASession.CD_Sex_Male)
         return QStringLiteral("М");
-    if (ASex == ZCD_Sex_Female)
+    if (ASex == ASession.CD_Sex_Female)
         return QStringLiteral("Ж");
-    if (ASex == ZCD_Sex_Unknown)
+    if (ASex == ASession.CD_Sex_Unknown)
         return QStringLiteral("Н");
     return QString();
 }

@@ -11,6 +11,7 @@ class IAppServer;
 class TField;
 class TZComboBox;
 class TZSVoc;
+class TZSession;
 
 int ZCB_IndexOfCode(const TZComboBox *AComboBox, qint32 ACode);
 int ZCB_IndexOfFieldValue(const TZComboBox *AComboBox, const TField *AField);
@@ -18,7 +19,8 @@ qint32 ZCB_GetCode(const TZComboBox *AComboBox);
 QString ZSVocTextOfCode(const TZSVoc *ASVoc, qint32 ACode);
 QString ZFieldSDateToStr(const QString &AFormat, const TField *AField);
 QString ZGetRegInfoMark(qint32 ARegInfo);
-QString ZGetSexLetter(qint32 ASex);
+// The letter of the sex by the session's fixed sex codes.
+QString ZGetSexLetter(const TZSession &ASession, qint32 ASex);
 // Insurance-certificate number: the 11 digits of "ddd-ddd-ddd-dd"; a text
 // with no digit positions filled gives the empty text.
 QString ZInsNumFromText(const QString &AText);

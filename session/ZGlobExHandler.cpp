@@ -63,13 +63,13 @@ qint32 CurrentPatientCD()
 // of day (both days since 30.12.1899, read from one clock reading so that
 // they never straddle midnight), the text, the code, the database and the
 // current patient. True when the server wrote it; raises when the call fails.
-bool WriteErrorLog(const QString &text, qint32 errorCode)
+bool WriteErrorLog(IAppServer *server, const QString &text, qint32 errorCode)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const double date = double(QDate(1899, 12, 30).daysTo(now.date()));
     const double time = now.time().msecsSinceStartOfDay() / 86400000.0;
     QVariantList args{date, time, text, errorCode, CurrentDBCD(), CurrentPatientCD()};
-    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::LogClientError, args);
+    IVmServer6JDDisp(server).Invoke(ZDisp::LogClientError, args);
     return IVmServer6JDDisp::ResultCode(ZDisp::LogClientError, args) == ZVmSr_Ok;
 }
 
@@ -93,7 +93,7 @@ void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
         ZShowError(ZExceptionMessage(EInstance));
         return;
     }
-    ZShowFatalError(EInstance);
+    ZShowFatalError(FSession ? FSession->AppServer : nullptr, EInstance);
     // The reason stays on the error output after the program has gone.
     std::fprintf(
         stderr, "%s\n",
@@ -102,34 +102,34 @@ void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
     Terminate();
 }
 
-void TZGlobalExHandler::Install()
+void TZGlobalExHandler::Install(T_dmCON &AConnection)
 {
+    FSession = &AConnection.OwnSession();
     ZSetExceptionHandler([this](const std::exception &e) { HandlerProc(e); });
-    if (_dmCON)
-        _dmCON->SetExceptionHandler(ZHandleException);
+    AConnection.SetExceptionHandler(ZHandleException);
 }
 
-bool ZLogClientError(const std::exception &E)
+bool ZLogClientError(IAppServer *AServer, const std::exception &E)
 {
     try {
         const auto *own = dynamic_cast<const EZRuntimeError *>(&E);
         if (dynamic_cast<const EZRuntimeError_NoSave *>(&E))
             return true;
-        if (!ZAppServer)
+        if (!AServer)
             return false;
-        return WriteErrorLog(ZExceptionMessage(E) + ZMemoryStatusText(), own ? own->ErrorCode() : -1);
+        return WriteErrorLog(AServer, ZExceptionMessage(E) + ZMemoryStatusText(), own ? own->ErrorCode() : -1);
     } catch (...) {
         return false;
     }
 }
 
-void ZShowFatalError(const std::exception &E)
+void ZShowFatalError(IAppServer *AServer, const std::exception &E)
 {
     // The server's end of the session is the user's news, not a fault: its
     // own text alone, also when the ended session could not take the log.
     const bool sessionEnded = dynamic_cast<const EZRuntimeError_VmSrTerminate *>(&E) != nullptr;
     QString text = sessionEnded ? ZExceptionMessage(E) : ZFatalErrorPrefix + LineBreak + ZExceptionMessage(E);
-    if (!ZLogClientError(E) && !sessionEnded)
+    if (!ZLogClientError(AServer, E) && !sessionEnded)
         text += LineBreak + QStringLiteral("При этом не удалось записать сообщение об ошибке в файл");
     ZShowErrorBox(text);
 }
@@ -139,13 +139,13 @@ void ZStopApplication()
     Terminate();
 }
 
-void ZShowAndLogError(const std::exception *E, const QString &AText, qint32 AErrorCode)
+void ZShowAndLogError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode)
 {
     const QString message = E ? ZExceptionMessage(*E) : QString();
     QString text = message.isEmpty() ? AText : message + LineBreak + AText;
     bool written = false;
     try {
-        written = WriteErrorLog(text, AErrorCode);
+        written = WriteErrorLog(AServer, text, AErrorCode);
     } catch (...) {
         written = false;
     }
@@ -154,15 +154,15 @@ void ZShowAndLogError(const std::exception *E, const QString &AText, qint32 AErr
     ZShowError(text);
 }
 
-bool ZGuardStartUp(const std::function<void()> &step)
+bool ZGuardStartUp(const TZSession &ASession, const std::function<void()> &step)
 {
     try {
         step();
         return true;
     } catch (const std::exception &e) {
-        ZShowFatalError(e);
+        ZShowFatalError(ASession.AppServer, e);
     } catch (...) {
-        ZShowFatalError(UnknownException());
+        ZShowFatalError(ASession.AppServer, UnknownException());
     }
     ZStopApplication();
     return false;

@@ -10,6 +10,9 @@
 #include <exception>
 #include <functional>
 
+class IAppServer;
+class T_dmCON;
+class TZSession;
 class TZSysInfo;
 
 // The first line of the box of every fatal error but the server's end of
@@ -19,13 +22,18 @@ inline const QString ZFatalErrorPrefix = QStringLiteral("Фатальная ош
 class TZGlobalExHandler
 {
 public:
-    // The program's exception event. Never raises.
+    // The program's exception event; logged on the server of the session
+    // it was installed for. Never raises.
     void HandlerProc(const std::exception &EInstance);
 
     // Makes HandlerProc the receiver of every exception that event handlers
-    // and slots pass on (ZHandleException), the server-state timer's too.
-    // Done once, after the login.
-    void Install();
+    // and slots pass on (ZHandleException), the server-state timer's of the
+    // connection module too. Done once, after the login; the module's
+    // session must outlive the handler's use.
+    void Install(T_dmCON &AConnection);
+
+private:
+    const TZSession *FSession = nullptr;
 };
 
 // The one instance of the program.
@@ -34,10 +42,10 @@ extern TZGlobalExHandler ZGlobalExHandler;
 // Writes the exception into the server's error log. True when written, and
 // for EZRuntimeError_NoSave, which is never written; false without a server
 // or when the server did not write it. Never raises.
-bool ZLogClientError(const std::exception &E);
+bool ZLogClientError(IAppServer *AServer, const std::exception &E);
 
-// Logs the exception, then shows it in the error box.
-void ZShowFatalError(const std::exception &E);
+// Logs the exception on the server, then shows it in the error box.
+void ZShowFatalError(IAppServer *AServer, const std::exception &E);
 
 // The main form will not be shown and the program ends.
 void ZStopApplication();
@@ -45,11 +53,12 @@ void ZStopApplication();
 // Shows a handled error: the exception's message (when E is given and has
 // one) and the context text below it, logged on the server with the given
 // code; a line is added when the log failed. Never raises; the caller goes on.
-void ZShowAndLogError(const std::exception *E, const QString &AText, qint32 AErrorCode);
+void ZShowAndLogError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode);
 
 // Start-up before the handler is installed: runs the step; an exception it
-// raises is shown as fatal, logged, and stops the program. False then.
-bool ZGuardStartUp(const std::function<void()> &step);
+// raises is shown as fatal, logged on the session's server as the step left
+// it, and stops the program. False then.
+bool ZGuardStartUp(const TZSession &ASession, const std::function<void()> &step);
 
 // Delivers one event; whatever the receiver raises goes to ZHandleException
 // instead of into the event loop. The result of the delivery, false when it

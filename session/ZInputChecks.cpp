@@ -3,9 +3,9 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZNumText.h"
-#include "session/ZSessionData.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,9 +91,9 @@ void ZCheckNewPassport(TZCustomMaskEdit *AMaskEdit)
         ZRaiseInputError(AMaskEdit, QStringLiteral("Введен неверный номер паспорта нового образца"));
 }
 
-bool ZCheckRegDate(qint32 ARegTp, SDate ADateA, SDate ADateB)
+bool ZCheckRegDate(const TZSession &ASession, qint32 ARegTp, SDate ADateA, SDate ADateB)
 {
-    if (ARegTp >= 0 && (ARegTp == ZCD_RegTp_AliveFirst || ARegTp == ZCD_RegTp_DeadNotKnown))
+    if (ARegTp >= 0 && (ARegTp == ASession.CD_RegTp_AliveFirst || ARegTp == ASession.CD_RegTp_DeadNotKnown))
         return true;
     return ADateB >= ADateA;
 }

@@ -10,6 +10,7 @@ class QLineEdit;
 class QTabWidget;
 class QWidget;
 class TZCustomMaskEdit;
+class TZSession;
 
 bool ZCheckDecimalDigits(const QString &AText, QChar ASeparator, int AIntDigits, int AFracDigits);
 bool ZCheckYear(qint32 AYear, bool AIsShow);
@@ -19,7 +20,7 @@ void ZCheckOldPassport(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *
 void ZCheckNewPassport(TZCustomMaskEdit *AMaskEdit);
 // Beeps, focuses the control when it is enabled, raises EZInputError.
 [[noreturn]] void ZRaiseInputError(QWidget *AControl, const QString &AText, qint32 ACode = 0);
-bool ZCheckRegDate(qint32 ARegTp, SDate ADateA, SDate ADateB);
+bool ZCheckRegDate(const TZSession &ASession, qint32 ARegTp, SDate ADateA, SDate ADateB);
 qint32 ZGetAgeYears(SDate ABirth, SDate ADate);
 
 // ---- required fields

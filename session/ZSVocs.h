@@ -6,11 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+class TZSession;
+
 void ZSetSVoc(const QByteArray &AID, TZSVoc *ASVoc);
 TZSVoc *ZSVoc(const QByteArray &AID);
 void ZClearSVocs();
 // Every small vocabulary makes its item texts again with the user's code
 // visibility; a few always hide their codes.
-void ZReloadSVocItems();
+void ZReloadSVocItems(const TZSession &ASession);
 // The name of the system data's region.
-QString ZGetRegionName();
+QString ZGetRegionName(const TZSession &ASession);

@@ -3,7 +3,6 @@
 #include "codec/ZSystem.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
-#include "session/T_dmCON.h"
 
 QString ZDecodeServerText(const QVariant &wire)
 {
@@ -29,11 +28,6 @@ QByteArray ZEncryptSecret(const TZRsaApi &keys, const QString &prefix, const QSt
         wire.append(char(c.unicode() >> 8));
     }
     return wire;
-}
-
-QByteArray ZEncryptSecret(const QString &prefix, const QString &value)
-{
-    return ZEncryptSecret(ZRsaApi, prefix, value);
 }
 
 QString ZGetKeyPrefix(IAppServer *server)

@@ -14,10 +14,9 @@ class TZRsaApi;
 // UTF-16LE bytes, decoded; raises EZRuntimeError on anything else.
 QString ZDecodeServerText(const QVariant &wire);
 
-// prefix + value enciphered for the server with its public key (the
-// session's key holder unless given), as wire bytes.
+// prefix + value enciphered for the server with its public key, as wire
+// bytes.
 QByteArray ZEncryptSecret(const TZRsaApi &keys, const QString &prefix, const QString &value);
-QByteArray ZEncryptSecret(const QString &prefix, const QString &value);
 
 // A fresh one-time prefix from the server (GetKeyPrefix).
 QString ZGetKeyPrefix(IAppServer *server);

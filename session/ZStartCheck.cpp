@@ -31,15 +31,15 @@ TZUpdaterStartProc &UpdaterStartProc()
     return proc;
 }
 
-QString ServerVersion()
+QString ServerVersion(const TZSession &session)
 {
-    return ZServerVer().FileVersion();
+    return session.ServerVer.FileVersion();
 }
 
-bool AskForUpdate()
+bool AskForUpdate(const TZSession &session)
 {
     const QString text = QStringLiteral("На сервере выложено новое обновление программы ") + LineBreak
-                         + VelmoraVerInfo().VelmoraName() + QStringLiteral("( версия ") + ServerVersion()
+                         + VelmoraVerInfo().VelmoraName() + QStringLiteral("( версия ") + ServerVersion(session)
                          + QStringLiteral(").") + LineBreak
                          + QStringLiteral("Для установки обновления требуются права администратора!") + LineBreak
                          + QStringLiteral("Устанавливать?");
@@ -48,10 +48,10 @@ bool AskForUpdate()
 
 // Downloads the package and starts the updater; False when the program is
 // to end (the updater runs), True when the session goes on.
-bool InstallUpdate(TfrmPW &form)
+bool InstallUpdate(const TZSession &session, TfrmPW &form)
 {
     TZRunParams &params = RunParams();
-    params.Load(UpdaterName, ZGetUpdateFileName());
+    params.Load(UpdaterName, ZGetUpdateFileName(session));
     form.Load_ZRunParams();
     if (!QFileInfo::exists(params.FullUpdaterName())) {
         ZMessageBoxInfo(nullptr, QStringLiteral("Ошибка при установке обновления!") + LineBreak
@@ -64,10 +64,10 @@ bool InstallUpdate(TfrmPW &form)
         TZProgressBar *bar = nullptr;
         ZCreateProgressWindow(bar,
                               QStringLiteral("Загружается обновление программы ") + VelmoraVerInfo().VelmoraName()
-                                  + QStringLiteral(" (версия ") + ServerVersion() + QStringLiteral(")"),
+                                  + QStringLiteral(" (версия ") + ServerVersion(session) + QStringLiteral(")"),
                               520, true);
         const std::unique_ptr<TZProgressBar> owned(bar);
-        ZLoadUpdate(ZAppServer, params.AppName(), params.FullUpdateName(), bar, errorText, errorFlag);
+        ZLoadUpdate(session.AppServer, params.AppName(), params.FullUpdateName(), bar, errorText, errorFlag);
     }
     if (errorFlag != 0) {
         ZMessageBoxError(nullptr, errorText);
@@ -80,13 +80,13 @@ bool InstallUpdate(TfrmPW &form)
     return false;
 }
 
-bool RunUpdateOffer(TfrmPW &form)
+bool RunUpdateOffer(const TZSession &session, TfrmPW &form)
 {
     const TZUpdateOffer offer = ZUpdateOfferOf(form.NeedUpdate(), form.IsAvtoUpdate());
     if (offer == uoNone)
         return true;
-    if (AskForUpdate())
-        return InstallUpdate(form);
+    if (AskForUpdate(session))
+        return InstallUpdate(session, form);
     if (offer == uoOptional)
         return true;
     ZMessageBoxInfo(nullptr, QStringLiteral("Требуется установить обновление, так как несоответствие") + LineBreak
@@ -111,27 +111,28 @@ TZUpdateOffer ZUpdateOfferOf(TZUpdateNeed ANeed, bool AIsAvtoUpdate)
     }
 }
 
-bool ZCheckStart()
+bool ZCheckStart(T_dmCON &AConnection)
 {
+    TZSession &session = AConnection.OwnSession();
     RunParams().Load(UpdaterName, QString());
-    const auto form = std::make_unique<TfrmPW>();
+    const auto form = std::make_unique<TfrmPW>(AConnection);
     if (RunParams().IsParams()) {
         RunParams().Load_Params();
         form->Load_Params();
-        ZIsLoggedIn = form->ZCheckData();
+        session.IsLoggedIn = form->ZCheckData();
         return true;
     }
     form->Load();
-    ZIsLoggedIn = LoginDialogProc()(*form) == mrOk;
-    if (!ZIsLoggedIn)
+    session.IsLoggedIn = LoginDialogProc()(*form) == mrOk;
+    if (!session.IsLoggedIn)
         return true;
-    return RunUpdateOffer(*form);
+    return RunUpdateOffer(session, *form);
 }
 
-QString ZGetUpdateFileName()
+QString ZGetUpdateFileName(const TZSession &ASession)
 {
-    return QStringLiteral("Update_") + VelmoraVerInfo().VelmoraName() + QLatin1Char('_') + ZServerVer().UpdateVersion()
-           + QStringLiteral("_rn");
+    return QStringLiteral("Update_") + VelmoraVerInfo().VelmoraName() + QLatin1Char('_')
+           + ASession.ServerVer.UpdateVersion() + QStringLiteral("_rn");
 }
 
 TZLoginDialogProc ZSetLoginDialogProc(TZLoginDialogProc AProc)

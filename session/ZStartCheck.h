@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class T_dmCON;
+class TZSession;
 class TfrmPW;
 
 // What the start check does after a dialog login, by the login's update
@@ -20,11 +22,12 @@ TZUpdateOffer ZUpdateOfferOf(TZUpdateNeed ANeed, bool AIsAvtoUpdate);
 
 // True: run the message loop (logged in, or not logged in and the program
 // is to end through its main form); False: end now (the updater was
-// started, or a required update was declined). ZIsLoggedIn tells which.
-bool ZCheckStart();
+// started, or a required update was declined). The module's session's
+// IsLoggedIn tells which.
+bool ZCheckStart(T_dmCON &AConnection);
 
 // "Update_" + program name + "_" + the server's update version + "_rn".
-QString ZGetUpdateFileName();
+QString ZGetUpdateFileName(const TZSession &ASession);
 
 // Shows the login dialog modally and returns its modal result; tests
 // replace it. Returns the previous procedure.

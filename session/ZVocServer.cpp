@@ -3,7 +3,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ const QString OpenForEditErrorText = QStringLiteral("Ошибка при отк�
 // The population is edited under the bracket of the districts.
 constexpr qint32 PopulationRefNumber = 2;
 
-bool BeginEdit(qint32 refNumber, const QString &busyText)
+bool BeginEdit(const TZSession &session, qint32 refNumber, const QString &busyText)
 {
     QVariantList args{refNumber};
-    switch (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::RefUser_BeginEdit, args)) {
+    switch (IVmServer6JDDisp(session.AppServer).InvokeForCode(ZDisp::RefUser_BeginEdit, args)) {
     case ZVmSr_Ok:
         return true;
     case 3:
@@ -38,54 +38,56 @@ bool BeginEdit(qint32 refNumber, const QString &busyText)
 
 } // namespace
 
-QByteArray ZGetVocData(qint32 ADTCD, qint32 ACD)
+QByteArray ZGetVocData(TZSession &ASession, qint32 ADTCD, qint32 ACD)
 {
     QVariantList args{ADTCD, ACD};
-    if (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::Voc_LoadData, args) != ZVmSr_Ok)
+    if (IVmServer6JDDisp(ASession.AppServer).InvokeForCode(ZDisp::Voc_LoadData, args) != ZVmSr_Ok)
         throw EZRuntimeError(QStringLiteral("Ошибка при загрузке справочника с сервера (%1, %2)").arg(ADTCD).arg(ACD));
     QVariant data = ZDispOut(args, ZArg::Voc_LoadData::Data);
     if (data.isNull())
         return QByteArray();
-    ZRc6RApi.DecryptVariant(data, 1, ZIsDataEncryption, true);
+    ASession.Cipher.DecryptVariant(data, 1, ASession.IsDataEncryption, true);
     return data.toByteArray();
 }
 
-void ZSaveVocData(qint32 ADTCD, qint32 ACD, const QByteArray &AData)
+void ZSaveVocData(const TZSession &ASession, qint32 ADTCD, qint32 ACD, const QByteArray &AData)
 {
     QVariantList args{ADTCD, ACD, AData};
-    if (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::Voc_SaveData, args) != ZVmSr_Ok)
+    if (IVmServer6JDDisp(ASession.AppServer).InvokeForCode(ZDisp::Voc_SaveData, args) != ZVmSr_Ok)
         throw EZRuntimeError(QStringLiteral("Справочник не сохранен на сервере (%1, %2)").arg(ADTCD).arg(ACD));
 }
 
-void ZLoadRTmpData(qint32 ACD, qint32 &ATp, qint32 &AGAccess, QByteArray &AName, QByteArray &AData)
+void ZLoadRTmpData(const TZSession &ASession, qint32 ACD, qint32 &ATp, qint32 &AGAccess, QByteArray &AName,
+                   QByteArray &AData)
 {
     QVariantList args{ACD};
-    IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RTmp_Load, args);
+    IVmServer6JDDisp(ASession.AppServer).Invoke(ZDisp::RTmp_Load, args);
     ATp = ZDispOut(args, ZArg::RTmp_Load::Tp).toInt();
     AGAccess = ZDispOut(args, ZArg::RTmp_Load::GAccess).toInt();
     AName = ZDispOut(args, ZArg::RTmp_Load::Name).toByteArray();
     AData = ZDispOut(args, ZArg::RTmp_Load::Data).toByteArray();
 }
 
-qint32 ZGetRTmpTp(qint32 ACD)
+qint32 ZGetRTmpTp(const TZSession &ASession, qint32 ACD)
 {
     QVariantList args{ACD};
-    return IVmServer6JDDisp(ZAppServer).Invoke(ZDisp::RTmp_GetType, args).toInt();
+    return IVmServer6JDDisp(ASession.AppServer).Invoke(ZDisp::RTmp_GetType, args).toInt();
 }
 
 // ---- edit bracket of the user references
 
-bool ZRefUserBeginEdit(qint32 ARefNumber)
+bool ZRefUserBeginEdit(const TZSession &ASession, qint32 ARefNumber)
 {
-    return BeginEdit(ARefNumber, ARefNumber == 2 ? QStringLiteral(
-                                     "Справочник \"Районы\" в данный момент не доступен для редактирования!")
-                                                 : EditedByOtherText);
+    return BeginEdit(ASession, ARefNumber,
+                     ARefNumber == 2
+                         ? QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")
+                         : EditedByOtherText);
 }
 
-bool ZRefUserEndEdit(qint32 ARefNumber)
+bool ZRefUserEndEdit(const TZSession &ASession, qint32 ARefNumber)
 {
     QVariantList args{ARefNumber};
-    switch (IVmServer6JDDisp(ZAppServer).InvokeForCode(ZDisp::RefUser_EndEdit, args)) {
+    switch (IVmServer6JDDisp(ASession.AppServer).InvokeForCode(ZDisp::RefUser_EndEdit, args)) {
     case ZVmSr_Ok:
         return true;
     case ZVmSr_Error:
@@ -103,13 +105,13 @@ bool ZRefUserEndEdit(qint32 ARefNumber)
     return false;
 }
 
-bool ZPopBeginEdit()
+bool ZPopBeginEdit(const TZSession &ASession)
 {
-    return BeginEdit(PopulationRefNumber,
+    return BeginEdit(ASession, PopulationRefNumber,
                      QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!"));
 }
 
-void ZPopEndEdit()
+void ZPopEndEdit(const TZSession &ASession)
 {
-    ZRefUserEndEdit(PopulationRefNumber);
+    ZRefUserEndEdit(ASession, PopulationRefNumber);
 }

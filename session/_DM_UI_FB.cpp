@@ -5,17 +5,17 @@
 #include "foundation/ZEncryptComp.h"
 #include "platform/core/TZVarArray.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSecrets.h"
 #include <QBuffer>
 
 namespace {
 
-std::unique_ptr<TZClientDataSet> NewDataSet(bool isEncryption)
+std::unique_ptr<TZClientDataSet> NewDataSet(TZRc6RApi &cipher, bool isEncryption)
 {
     auto dataSet = std::make_unique<TZClientDataSet>();
-    dataSet->Load_ZEncrypt(&ZRc6RApi, isEncryption);
+    dataSet->Load_ZEncrypt(&cipher, isEncryption);
     return dataSet;
 }
 
@@ -34,52 +34,52 @@ qint32 CallWithCode(IAppServer *server, qint32 dispId, QVariantList &args, QStri
 
 } // namespace
 
-T_dmUI::T_dmUI(bool isEncryption, QObject *parent)
+T_dmUI::T_dmUI(TZRc6RApi &cipher, bool isEncryption, QObject *parent)
     : QObject(parent),
-      FCDS_Users(NewDataSet(isEncryption)),
-      FCDS_User(NewDataSet(isEncryption)),
-      FCDS_UserArea(NewDataSet(isEncryption)),
-      FCDS_UserOpt(NewDataSet(isEncryption))
+      FCDS_Users(NewDataSet(cipher, isEncryption)),
+      FCDS_User(NewDataSet(cipher, isEncryption)),
+      FCDS_UserArea(NewDataSet(cipher, isEncryption)),
+      FCDS_UserOpt(NewDataSet(cipher, isEncryption))
 {}
 
 T_dmUI::~T_dmUI() = default;
 
-qint32 ZUser_Add(IAppServer *server, const TZUserAccount &account, qint32 region, qint16 defaultMode, bool replace,
-                 qint16 &newCD, QString &text)
+qint32 ZUser_Add(const TZSession &session, const TZUserAccount &account, qint32 region, qint16 defaultMode,
+                 bool replace, qint16 &newCD, QString &text)
 {
-    const QString prefix = ZGetKeyPrefix(server);
+    const QString prefix = ZGetKeyPrefix(session.AppServer);
     QVariantList args{account.UType,
                       account.USysOpt,
                       AreasArg(account.Areas),
-                      ZEncryptSecret(prefix, account.UFIO),
-                      ZEncryptSecret(prefix, account.UName),
-                      ZEncryptSecret(prefix, account.Password),
+                      ZEncryptSecret(session.RsaKeys, prefix, account.UFIO),
+                      ZEncryptSecret(session.RsaKeys, prefix, account.UName),
+                      ZEncryptSecret(session.RsaKeys, prefix, account.Password),
                       region,
                       defaultMode,
                       replace};
-    const qint32 code = CallWithCode(server, ZDisp::User_Add, args, text);
+    const qint32 code = CallWithCode(session.AppServer, ZDisp::User_Add, args, text);
     newCD = qint16(ZDispOut(args, ZArg::User_Add::NewCode).toInt());
     return code;
 }
 
-qint32 ZUser_Save(IAppServer *server, const TZUserAccount &account, QString &text)
+qint32 ZUser_Save(const TZSession &session, const TZUserAccount &account, QString &text)
 {
-    const QString prefix = ZGetKeyPrefix(server);
+    const QString prefix = ZGetKeyPrefix(session.AppServer);
     QVariantList args{qint32(account.UserCD),
                       account.UType,
                       account.USysOpt,
                       AreasArg(account.Areas),
-                      ZEncryptSecret(prefix, account.UFIO),
-                      ZEncryptSecret(prefix, account.UName),
-                      ZEncryptSecret(prefix, account.Password)};
-    return CallWithCode(server, ZDisp::User_Save, args, text);
+                      ZEncryptSecret(session.RsaKeys, prefix, account.UFIO),
+                      ZEncryptSecret(session.RsaKeys, prefix, account.UName),
+                      ZEncryptSecret(session.RsaKeys, prefix, account.Password)};
+    return CallWithCode(session.AppServer, ZDisp::User_Save, args, text);
 }
 
-qint32 ZUser_Delete(IAppServer *server, qint16 userCD, const QString &login, QString &text)
+qint32 ZUser_Delete(const TZSession &session, qint16 userCD, const QString &login, QString &text)
 {
-    const QString prefix = ZGetKeyPrefix(server);
-    QVariantList args{qint32(userCD), ZEncryptSecret(prefix, login)};
-    return CallWithCode(server, ZDisp::User_Delete, args, text);
+    const QString prefix = ZGetKeyPrefix(session.AppServer);
+    QVariantList args{qint32(userCD), ZEncryptSecret(session.RsaKeys, prefix, login)};
+    return CallWithCode(session.AppServer, ZDisp::User_Delete, args, text);
 }
 
 bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserArea, QList<qint32> &areas)
@@ -109,17 +109,17 @@ bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserAr
     return read;
 }
 
-qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text)
+qint32 ZUsers_GetState(TZSession &session, TZDataList &list, QString &text)
 {
     list.Clear();
     QVariantList args{QString("")};
-    const qint32 code = CallWithCode(server, ZDisp::Users_GetState, args, text);
+    const qint32 code = CallWithCode(session.AppServer, ZDisp::Users_GetState, args, text);
     if (code != ZVmSr_Ok)
         return code;
     // The list always comes enciphered, whatever the data encryption.
     QVariant data = ZDispOut(args, ZArg::Users_GetState::List);
-    ZRc6RApi.Restart();
-    ZRc6RApi.DecryptVariant(data, 1, true, true);
+    session.Cipher.Restart();
+    session.Cipher.DecryptVariant(data, 1, true, true);
     QByteArray bytes = data.toByteArray();
     const qint32 count = ZDispOut(args, ZArg::Users_GetState::Count).toInt();
     if (count >= 0 && count < bytes.size())

@@ -10,6 +10,8 @@
 
 class IAppServer;
 class TClientDataSet;
+class TZRc6RApi;
+class TZSession;
 class TZClientDataSet;
 class TZDataList;
 
@@ -19,7 +21,7 @@ class T_dmUI : public QObject
 public:
     // The datasets are bound to nothing yet; TZUserInfo binds them. With
     // encryption the packets travel with the session cipher.
-    explicit T_dmUI(bool isEncryption, QObject *parent = nullptr);
+    T_dmUI(TZRc6RApi &cipher, bool isEncryption, QObject *parent = nullptr);
     ~T_dmUI() override;
 
     TZClientDataSet *CDS_Users() const { return FCDS_Users.get(); }
@@ -56,17 +58,17 @@ struct TZUserAccount
 // returns it with the server's text.
 
 // Creates the account (17); newCD receives its code.
-qint32 ZUser_Add(IAppServer *server, const TZUserAccount &account, qint32 region, qint16 defaultMode, bool replace,
-                 qint16 &newCD, QString &text);
+qint32 ZUser_Add(const TZSession &session, const TZUserAccount &account, qint32 region, qint16 defaultMode,
+                 bool replace, qint16 &newCD, QString &text);
 // Changes the account (36).
-qint32 ZUser_Save(IAppServer *server, const TZUserAccount &account, QString &text);
+qint32 ZUser_Save(const TZSession &session, const TZUserAccount &account, QString &text);
 // Deletes the account (18).
-qint32 ZUser_Delete(IAppServer *server, qint16 userCD, const QString &login, QString &text);
+qint32 ZUser_Delete(const TZSession &session, qint16 userCD, const QString &login, QString &text);
 // The districts of an account (324, the districts dataset, 325): a single 0
 // when the account has none (all districts). False when they could not be
 // read; areas is then empty.
 bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserArea, QList<qint32> &areas);
 // The connected users (346), deciphered with the session cipher into list.
-qint32 ZUsers_GetState(IAppServer *server, TZDataList &list, QString &text);
+qint32 ZUsers_GetState(TZSession &session, TZDataList &list, QString &text);
 // Closes a user's connection by its index, -1 all (376).
 qint32 ZUser_Close(IAppServer *server, qint32 userIndex, const QString &message, QString &text);

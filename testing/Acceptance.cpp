@@ -306,15 +306,15 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
     RunParams().SetCommandLine(commandLine);
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
     bool isStarted = false;
-    const bool noFault = ZGuardStartUp([&] {
+    const bool noFault = ZGuardStartUp(T_dmCON::Session(), [&] {
         FClient = std::make_unique<TZClient>(T_dmCON::Session());
         FGroups = std::make_unique<TZClientGroups>(*FClient);
         FClient->frmMain->SetFormGroups(FGroups.get());
-        isStarted = ZCheckStart();
+        isStarted = ZCheckStart(*FClient->dmCON);
     });
     if (!noFault || !isStarted || !T_dmCON::Session().IsLoggedIn)
         return;
-    ZGlobalExHandler.Install();
+    ZGlobalExHandler.Install(*FClient->dmCON);
     if (!ZVmLoad(*FClient))
         return;
     FStarted = true;
@@ -327,7 +327,7 @@ void AcceptanceTest::EndProgram()
         FClient->frmMain->SetFormGroups(nullptr);
     FGroups.reset();
     FClient.reset();
-    ZDisconnectServer();
+    ZDisconnectServer(T_dmCON::Session());
     ZSetRepDLLFolder(QString());
     T_dmCON::Session().IsLoggedIn = false;
     T_dmCON::Session().LoadedGroups = 0;

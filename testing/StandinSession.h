@@ -16,8 +16,8 @@
 // of its own; the session's names stay those of the test's client.
 struct TStandinClient
 {
-    T_dmCON Con;
     TZSession Session;
+    T_dmCON Con{Session};
 
     IAppServer *Server() { return Con.SocketConnection().AppServer(); }
 };
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        ZDisconnectServer();
+        ZDisconnectServer(Session());
         qunsetenv("APPDATA");
         qunsetenv("VELMORA_INSTALL_INFO");
     }
@@ -49,7 +49,7 @@ protected:
         TSocketConnection &socket = dmCON.SocketConnection();
         socket.SetHost(QStringLiteral("127.0.0.1"));
         socket.SetPort(standin->Port());
-        ZConnectServer(socket);
+        ZConnectServer(Session(), socket);
         ASSERT_NE(Session().AppServer, nullptr);
         const TZLoginResult result = TZLoginService(*Session().AppServer, Session()).Login(user, password);
         ASSERT_EQ(result.Code, lcOk) << result.Text.toStdString();
@@ -74,6 +74,6 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;
-    T_dmCON dmCON;
+    T_dmCON dmCON{Session()};
     TZRecordingMessageSink sink;
 };

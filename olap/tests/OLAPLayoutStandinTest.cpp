@@ -158,7 +158,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     ASSERT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
 
     // A new session with the same field list opens with the kept layout.
-    ZDisconnectServer();
+    ZDisconnectServer(Session());
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     {
         TSessionTable table(choice, &itemEditor);
@@ -169,7 +169,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     }
 
     // Another user reads it but cannot replace it.
-    ZDisconnectServer();
+    ZDisconnectServer(Session());
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
     {
         TSessionTable table(choice, &itemEditor);

@@ -285,7 +285,7 @@ TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
             EXPECT_EQ(list.StatusText(1), QString());
             list.close();
         }
-        ZDisconnectServer();
+        ZDisconnectServer(Session());
     }
 }
 

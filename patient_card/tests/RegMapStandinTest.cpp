@@ -226,7 +226,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
               36);
 
     // A new session reads it all back, stamped.
-    ZDisconnectServer();
+    ZDisconnectServer(Session());
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     TCardClient again(ZAppServer, trees, vocs);
     ASSERT_TRUE(again.pi->Load(mdVIEW, key.DBCD, key.CD));

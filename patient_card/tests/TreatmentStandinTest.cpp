@@ -252,7 +252,7 @@ TEST_F(TreatmentStandin, TreatmentAndExaminationOfANewDiagnosisAreSavedAndReadBa
         1);
 
     // A new session reads it all back, with the display texts of the lists.
-    ZDisconnectServer();
+    ZDisconnectServer(Session());
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     TCardClient again(ZAppServer, trees, vocs);
     ASSERT_TRUE(again.pi->Load(mdVIEW, key.DBCD, key.CD));

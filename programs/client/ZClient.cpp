@@ -41,13 +41,13 @@ std::unique_ptr<TZClientDataSet> NewDataSet(const char *name)
 
 TZClient::TZClient(TZSession &ASession)
     : Session(ASession),
-      dmCON(std::make_unique<T_dmCON>()),
+      dmCON(std::make_unique<T_dmCON>(ASession)),
       CDS_SI(NewDataSet("CDS_SI")),
       dmRU(std::make_unique<T_dmRU>()),
       dmRU_LocDB(std::make_unique<T_dmRU>()),
       dmRU_LocAreas(std::make_unique<T_dmRU>()),
       dmRTmp(std::make_unique<T_dmRTmp>()),
-      dmUI(std::make_unique<T_dmUI>(false)),
+      dmUI(std::make_unique<T_dmUI>(ASession.Cipher, false)),
       dmOLAP(std::make_unique<T_dmOLAP>(ASession)),
       frmMain(std::make_unique<TfrmMain>(ASession)),
       frmRefUser(std::make_unique<TfrmRefUser>(ASession)),

@@ -335,12 +335,12 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     layout.ZLoad_Items(CodeNames(ZSVoc("16/1")), CodeNames(ZSVoc("16/2")));
 
     TZMode mode = C.Session.UserInfo ? C.Session.UserInfo->GetModeRU() : mdVIEW;
-    const bool editing = mode == mdEDIT && ZPopBeginEdit();
+    const bool editing = mode == mdEDIT && ZPopBeginEdit(C.Session);
     if (!editing)
         mode = mdVIEW;
-    const auto endEdit = ZFinally([editing] {
+    const auto endEdit = ZFinally([this, editing] {
         if (editing)
-            ZPopEndEdit();
+            ZPopEndEdit(C.Session);
     });
     pop.Load(mode);
     if (pop.ZIsLoad())
@@ -352,9 +352,9 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
     TfrmNewPW newPW;
     TClientDataSet *users = C.dmUI->CDS_Users();
     const qint32 region = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
-    TfrmUser user(C.Session.AppServer, users, C.dmUI->CDS_UserArea(), C.Session.UserInfo, region, &newPW);
+    TfrmUser user(C.Session, users, C.dmUI->CDS_UserArea(), C.Session.UserInfo, region, &newPW);
     const TZSVoc *types = ZSVoc("10/1");
-    TfrmAdmin admin(C.Session.AppServer, users, C.Session.UserInfo, region, &user,
+    TfrmAdmin admin(C.Session, users, C.Session.UserInfo, region, &user,
                     [types](qint32 uType) { return types ? types->GetItemCaption_(uType) : QString(); });
     FillCombo("10/1", user.ZComboBox_UType);
     FillCombo("10/2", user.ZComboBox_UType_Short);
@@ -376,7 +376,7 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
 
 void TZClientGroups::Load_UserState(QWidget *AMainForm)
 {
-    TfrmUserState window(C.Session.AppServer);
+    TfrmUserState window(C.Session);
     window.Load();
     ShowModal(&window, AMainForm, true);
 }
@@ -384,11 +384,11 @@ void TZClientGroups::Load_UserState(QWidget *AMainForm)
 void TZClientGroups::Load_Options(QWidget *AMainForm)
 {
     TfrmNewPW newPW;
-    TfrmOptions options(C.Session.UserInfo, C.Session.AppServer, &newPW);
+    TfrmOptions options(C.Session.UserInfo, C.Session, &newPW);
     if (C.Session.SVocRegion)
         C.Session.SVocRegion->LoadItemsToComboBoxs({options.ZComboBox_URegion});
     options.OnVisibleCodesChanged = [this] {
-        ZReloadSVocItems();
+        ZReloadSVocItems(C.Session);
         if (C.Session.UserInfo)
             for (const TZRefUserID id :
                  {R::InsuranceCompanies, R::Districts, R::Settlements, R::ObservingInstitutions, R::MedicalInstitutions,

@@ -271,9 +271,10 @@ private:
         TZVocTree::TProcedureLoadOut loadOut;
         if (QLatin1String(row.Name) == QLatin1String("ZVocPrep"))
             loadOut = [voc] { ZLoadOutFromZExtRU_Prep(*voc); };
-        voc->Voc().Load(row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid,
-                        loadOut, row.Data ? TZVocTree::TFunction_GetData(ZGetVocData) : nullptr,
-                        row.Data ? TZVocTree::TProcedure_SaveData(ZSaveVocData) : nullptr);
+        voc->Voc().Load(
+            row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid, loadOut,
+            row.Data ? TZVocTree::TFunction_GetData(std::bind_front(ZGetVocData, std::ref(P->Session))) : nullptr,
+            row.Data ? TZVocTree::TProcedure_SaveData(std::bind_front(ZSaveVocData, std::cref(P->Session))) : nullptr);
         voc->expandAll();
         ZSetProgress(Bar, row.Progress);
     }
@@ -335,7 +336,7 @@ private:
             else if (id == "01/08")
                 Session().SVocRegion = AddTreeSVoc("ZVocRegion");
         }
-        ZReloadSVocItems();
+        ZReloadSVocItems(P->Session);
     }
 
     TZSVoc *AddTreeSVoc(const char *vocName)
@@ -448,7 +449,8 @@ private:
         P->VocTNM = std::make_unique<TZVocTNM>();
         TZID *zid = P->VocIDs->ZIDOfTNM(*P->VocTNM);
         P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(), zid,
-                        {}, ZGetVocData, ZSaveVocData);
+                        {}, std::bind_front(ZGetVocData, std::ref(P->Session)),
+                        std::bind_front(ZSaveVocData, std::cref(P->Session)));
         P->VocTNM->Load_HashTable();
     }
 

@@ -57,13 +57,13 @@ protected:
         client->frmMain->SetFormGroups(nullptr);
         groups.reset();
         client.reset();
-        ZDisconnectServer();
+        ZDisconnectServer(session);
         session.IsLoggedIn = false;
     }
 
     void LogIn(const QString &user, const QString &password)
     {
-        TfrmPW form;
+        TfrmPW form(*client->dmCON);
         form.Edit_HostName->setText(standin->Host());
         form.Edit_UserName->setText(user);
         form.Edit_Password->setText(password);

@@ -56,7 +56,7 @@ protected:
         ZSetLoginDialogProc({});
         ZSetUpdaterStartProc({});
         intercept.reset();
-        ZDisconnectServer();
+        ZDisconnectServer(session);
         session.IsLoggedIn = false;
         for (const char *name : {"TMPDIR", "APPDATA", "VELMORA_INSTALL_INFO"})
             qunsetenv(name);
@@ -91,7 +91,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;
     TZSession &session = T_dmCON::Session();
-    T_dmCON dmCON;
+    T_dmCON dmCON{session};
     TZRecordingMessageSink sink;
     std::unique_ptr<TInterceptServer> intercept;
     bool interceptChunks = false;
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInItsEnvironment)
 {
-    EXPECT_FALSE(ZCheckStart());
+    EXPECT_FALSE(ZCheckStart(dmCON));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().first().Text.startsWith("На сервере выложено новое обновление программы "));
     QFile file(PackagePath());
@@ -122,7 +122,7 @@ TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInI
 TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
 {
     interceptChunks = true;
-    EXPECT_TRUE(ZCheckStart());
+    EXPECT_TRUE(ZCheckStart(dmCON));
     EXPECT_TRUE(session.IsLoggedIn);
     // The question, the server's refusal, then the download's error.
     ASSERT_EQ(sink.Shown().size(), 3);
@@ -139,7 +139,7 @@ TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
 TEST_F(UpdateStart, NoToAnOfferedUpdateGoesOnWithoutDownloading)
 {
     sink.Script({IDNO});
-    EXPECT_TRUE(ZCheckStart());
+    EXPECT_TRUE(ZCheckStart(dmCON));
     EXPECT_TRUE(session.IsLoggedIn);
     EXPECT_EQ(sink.Shown().size(), 1);
     EXPECT_FALSE(QFile::exists(PackagePath()));

@@ -194,7 +194,7 @@ class AboutStandin : public StandinSession
 TEST_F(AboutStandin, ServerLineNamesTheServersSystem)
 {
     LogIn("IVANOV", "ivanov-2026");
-    TfrmAbout box(T_dmCON::Session());
+    TfrmAbout box(Session());
     const QStringList lines = box.VerInfoLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("версия файла: 6.4.1.1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("версия базы данных: 6.4.1.1")));

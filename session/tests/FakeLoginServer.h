@@ -109,7 +109,9 @@ public:
 class TTestPW : public TfrmPW
 {
 public:
-    explicit TTestPW(IAppServer *server) : FServer(server) {}
+    TTestPW(T_dmCON &connection, IAppServer *server)
+        : TfrmPW(connection), FSession(connection.OwnSession()), FServer(server)
+    {}
 
     int Opens = 0;
     QString OpenedHost;
@@ -123,10 +125,11 @@ protected:
             OpenedHost = socket->Host();
             OpenedPort = socket->Port();
         }
-        ZAppServer = FServer;
+        FSession.AppServer = FServer;
     }
     void ZCloseConnection(TDispatchConnection &) override {}
 
 private:
+    TZSession &FSession;
     IAppServer *FServer;
 };

@@ -362,23 +362,23 @@ TEST(Helpers, TextsDatesAndChecks)
     EXPECT_FALSE(ZCheckDecimalDigits(QStringLiteral("1,234"), ZDecimalSeparator, 3, 2));
     EXPECT_FALSE(ZCheckDecimalDigits(QStringLiteral("1,2,3"), ZDecimalSeparator, 3, 2));
 
-    ZCD_RegTp_AliveFirst = 1;
-    ZCD_RegTp_DeadNotKnown = 3;
-    EXPECT_TRUE(ZCheckRegDate(1, Day(2, 1, 2020), Day(1, 1, 2020)));
-    EXPECT_TRUE(ZCheckRegDate(3, Day(2, 1, 2020), Day(1, 1, 2020)));
-    EXPECT_FALSE(ZCheckRegDate(2, Day(2, 1, 2020), Day(1, 1, 2020)));
-    EXPECT_TRUE(ZCheckRegDate(2, Day(1, 1, 2020), Day(1, 1, 2020)));
+    TZSession session;
+    session.CD_RegTp_AliveFirst = 1;
+    session.CD_RegTp_DeadNotKnown = 3;
+    EXPECT_TRUE(ZCheckRegDate(session, 1, Day(2, 1, 2020), Day(1, 1, 2020)));
+    EXPECT_TRUE(ZCheckRegDate(session, 3, Day(2, 1, 2020), Day(1, 1, 2020)));
+    EXPECT_FALSE(ZCheckRegDate(session, 2, Day(2, 1, 2020), Day(1, 1, 2020)));
+    EXPECT_TRUE(ZCheckRegDate(session, 2, Day(1, 1, 2020), Day(1, 1, 2020)));
 
-    ZCD_Sex_Male = 1;
-    ZCD_Sex_Female = 2;
-    ZCD_Sex_Unknown = 3;
-    EXPECT_EQ(ZGetSexLetter(2), QStringLiteral("Ж"));
-    EXPECT_EQ(ZGetSexLetter(4), QString());
+    session.CD_Sex_Male = 1;
+    session.CD_Sex_Female = 2;
+    session.CD_Sex_Unknown = 3;
+    EXPECT_EQ(ZGetSexLetter(session, 2), QStringLiteral("Ж"));
+    EXPECT_EQ(ZGetSexLetter(session, 4), QString());
     EXPECT_EQ(ZGetRegInfoMark(1), QStringLiteral("#"));
     EXPECT_EQ(ZGetRegInfoMark(2), QStringLiteral("-"));
     EXPECT_EQ(ZGetRegInfoMark(0), QString());
 
-    TZSession session;
     session.LoadedGroups = 0x8001;
     EXPECT_TRUE(ZIsFormGroupLoaded(session, 0));
     EXPECT_TRUE(ZIsFormGroupLoaded(session, 15));
@@ -457,13 +457,13 @@ TEST(Helpers, DatasetRows)
     EXPECT_EQ(detail.RecordCount(), 2);
 }
 
-// A scripted server: each call gets its out-arguments from the handler.
+// A scripted server of the session: each call gets its out-arguments from
+// the handler.
 class TScriptedServer : public IAppServer
 {
 public:
     using THandler = std::function<void(qint32 dispId, QVariantList &args)>;
-    explicit TScriptedServer(THandler handler) : FHandler(std::move(handler)) { ZAppServer = this; }
-    ~TScriptedServer() override { ZAppServer = nullptr; }
+    TScriptedServer(TZSession &session, THandler handler) : FHandler(std::move(handler)) { session.AppServer = this; }
 
     QVariant Call(qint32 dispId, QVariantList &args) override
     {
@@ -486,8 +486,10 @@ private:
 TEST(ServerCallbacks, EditBracketMessages)
 {
     qint32 code = 0;
-    TScriptedServer server(
-        [&code](qint32 dispId, QVariantList &args) { args[dispId == ZDisp::RefUser_GetChanged ? 2 : 1] = code; });
+    TZSession session;
+    TScriptedServer server(session, [&code](qint32 dispId, QVariantList &args) {
+        args[dispId == ZDisp::RefUser_GetChanged ? 2 : 1] = code;
+    });
     const QString busy = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
     const QString other = QStringLiteral("Справочник редактирует другой пользователь");
     const QString error = QStringLiteral("Ошибка при открытии справочника пользователя для редактирования");
@@ -498,19 +500,19 @@ TEST(ServerCallbacks, EditBracketMessages)
         bool result;
         QString text;
     } cases[] = {
-        {[] { return ZRefUserBeginEdit(4); }, 0, true, QString()},
-        {[] { return ZRefUserBeginEdit(4); }, 3, false, busy},
-        {[] { return ZRefUserBeginEdit(4); }, 7, false, other},
-        {[] { return ZRefUserBeginEdit(2); }, 7, false,
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 0, true, QString()},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 3, false, busy},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 7, false, other},
+        {[&session] { return ZRefUserBeginEdit(session, 2); }, 7, false,
          QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")},
-        {[] { return ZRefUserBeginEdit(4); }, 16385, false, error},
-        {[] { return ZRefUserBeginEdit(4); }, 5, false, QString()},
-        {[] { return ZPopBeginEdit(); }, 7, false,
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 16385, false, error},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 5, false, QString()},
+        {[&session] { return ZPopBeginEdit(session); }, 7, false,
          QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!")},
-        {[] { return ZRefUserEndEdit(4); }, 0, true, QString()},
-        {[] { return ZRefUserEndEdit(4); }, 16385, false, error},
-        {[] { return ZRefUserEndEdit(4); }, 3, false, busy},
-        {[] { return ZRefUserEndEdit(2); }, 7, false, other},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 0, true, QString()},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 16385, false, error},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 3, false, busy},
+        {[&session] { return ZRefUserEndEdit(session, 2); }, 7, false, other},
     };
     for (const auto &c : cases) {
         TZRecordingMessageSink sink;
@@ -524,35 +526,33 @@ TEST(ServerCallbacks, EditBracketMessages)
         }
     }
     code = 8;
-    EXPECT_THROW(ZRefUserBeginEdit(4), EZRuntimeError_VmSrTerminate);
+    EXPECT_THROW(ZRefUserBeginEdit(session, 4), EZRuntimeError_VmSrTerminate);
     server.Calls.clear();
     code = 0;
-    ZPopEndEdit();
+    ZPopEndEdit(session);
     EXPECT_EQ(server.Calls, (QList<QPair<qint32, qint32>>{{ZDisp::RefUser_EndEdit, 2}}));
 }
 
 TEST(ServerCallbacks, VocabularyDataResultsAreChecked)
 {
-    // The scripted data are plain; a session logged in earlier may have left
-    // the deciphering on.
-    ZIsDataEncryption = false;
     QVariant data;
     qint32 code = 0;
-    TScriptedServer server([&](qint32 dispId, QVariantList &args) {
+    TZSession session;
+    TScriptedServer server(session, [&](qint32 dispId, QVariantList &args) {
         if (dispId == ZDisp::Voc_LoadData)
             args[2] = data;
         args[3] = code;
     });
-    EXPECT_EQ(ZGetVocData(1, 2), QByteArray());
+    EXPECT_EQ(ZGetVocData(session, 1, 2), QByteArray());
     data = QByteArray("\x01\x00xy", 4);
-    EXPECT_EQ(ZGetVocData(1, 2), data.toByteArray());
+    EXPECT_EQ(ZGetVocData(session, 1, 2), data.toByteArray());
 
     // A refused load or save never looks like an empty vocabulary or a save.
     code = 16385;
-    EXPECT_THROW(ZGetVocData(1, 2), EZRuntimeError);
-    EXPECT_THROW(ZSaveVocData(1, 2, "ab"), EZRuntimeError);
+    EXPECT_THROW(ZGetVocData(session, 1, 2), EZRuntimeError);
+    EXPECT_THROW(ZSaveVocData(session, 1, 2, "ab"), EZRuntimeError);
     code = 8;
-    EXPECT_THROW(ZGetVocData(1, 2), EZRuntimeError_VmSrTerminate);
+    EXPECT_THROW(ZGetVocData(session, 1, 2), EZRuntimeError_VmSrTerminate);
 }
 
 } // namespace

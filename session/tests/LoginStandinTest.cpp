@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        ZDisconnectServer();
+        ZDisconnectServer(session);
         qunsetenv("APPDATA");
         qunsetenv("VELMORA_INSTALL_INFO");
         RunParams().SetCommandLine({});
@@ -43,13 +43,14 @@ protected:
 
     QTemporaryDir dir;
     TStandinProcess standin{dir.path()};
-    T_dmCON dmCON;
+    TZSession session;
+    T_dmCON dmCON{session};
     TZRecordingMessageSink sink;
 };
 
 TEST_F(LoginStandin, DialogLogsInWithTypedHostUserAndPassword)
 {
-    TfrmPW form;
+    TfrmPW form(dmCON);
     form.Load();
     form.show();
     QTest::keyClicks(form.Edit_HostName, standin.Host());
@@ -65,15 +66,15 @@ TEST_F(LoginStandin, DialogLogsInWithTypedHostUserAndPassword)
     QTest::mouseClick(form.BitBtn_Ok, Qt::LeftButton);
     EXPECT_EQ(form.result(), int(mrOk));
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(ZWorkUserCD, 2);
-    EXPECT_FALSE(ZIsAdminLogin);
-    EXPECT_TRUE(ZIsDataEncryption);
-    ASSERT_NE(ZAppServer, nullptr);
+    EXPECT_EQ(session.WorkUserCD, 2);
+    EXPECT_FALSE(session.IsAdminLogin);
+    EXPECT_TRUE(session.IsDataEncryption);
+    ASSERT_NE(session.AppServer, nullptr);
     EXPECT_EQ(dmCON.SocketConnection().Port(), standin.Port());
 
     // The session is usable: a fresh prefix for the next secret.
     QVariantList none;
-    EXPECT_FALSE(ZAppServer->Call(ZDisp::GetKeyPrefix, none).toByteArray().isEmpty());
+    EXPECT_FALSE(session.AppServer->Call(ZDisp::GetKeyPrefix, none).toByteArray().isEmpty());
 
     QSettings ini(VelmoraVerInfo().FullVelmoraUserIniName(), QSettings::IniFormat);
     EXPECT_EQ(ini.value("Connection/HostName").toString(), standin.Host());
@@ -81,7 +82,7 @@ TEST_F(LoginStandin, DialogLogsInWithTypedHostUserAndPassword)
 
     // Neither the password nor the session key shows anywhere.
     const QByteArray output = standin.Output();
-    for (const QByteArray &secret : {QByteArray("ivanov-2026"), ZRc6RApi.KeyAsStr().toUtf8()}) {
+    for (const QByteArray &secret : {QByteArray("ivanov-2026"), session.Cipher.KeyAsStr().toUtf8()}) {
         EXPECT_FALSE(output.contains(secret));
         for (const TZMessageRequest &box : sink.Shown())
             EXPECT_FALSE(box.Text.toUtf8().contains(secret));
@@ -95,34 +96,30 @@ TEST_F(LoginStandin, CommandLineLogsInWithoutTheDialog)
 {
     RunParams().SetCommandLine({"-h", standin.Host(), "-l", "ADMIN", "-p", "velmora-admin"});
     RunParams().Load_Params();
-    TfrmPW form;
+    TfrmPW form(dmCON);
     form.Load_Params();
     ASSERT_TRUE(form.ZCheckData());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(ZWorkUserCD, 1);
-    EXPECT_TRUE(ZIsAdminLogin);
-    EXPECT_FALSE(ZIsDataEncryption);
+    EXPECT_EQ(session.WorkUserCD, 1);
+    EXPECT_TRUE(session.IsAdminLogin);
+    EXPECT_FALSE(session.IsDataEncryption);
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_FALSE(QFile::exists(VelmoraVerInfo().FullVelmoraUserIniName()));
 }
 
 TEST_F(LoginStandin, RestartOfAUserAlreadyLoggedIn)
 {
-    TfrmPW first;
+    TfrmPW first(dmCON);
     first.Edit_HostName->setText(standin.Host());
     first.Edit_UserName->setText("IVANOV");
     first.Edit_Password->setText("ivanov-2026");
     ASSERT_TRUE(first.ZLogin());
-    IAppServer *firstServer = ZAppServer;
-    TDispatchConnection *firstConnection = ZActiveConnection;
+    IAppServer *firstServer = session.AppServer;
 
-    // A second client on this computer: its own connection module.
-    ZActiveConnection = nullptr;
-    ZAppServer = nullptr;
-    T_dmCON otherCON;
-    T_dmCON *const saved = _dmCON;
-    _dmCON = &otherCON;
-    TfrmPW second;
+    // A second client on this computer: its own connection module and session.
+    TZSession otherSession;
+    T_dmCON otherCON{otherSession};
+    TfrmPW second(otherCON);
     second.Edit_HostName->setText(standin.Host());
     second.Edit_UserName->setText("IVANOV");
     second.Edit_Password->setText("ivanov-2026");
@@ -136,8 +133,6 @@ TEST_F(LoginStandin, RestartOfAUserAlreadyLoggedIn)
         ADD_FAILURE();
     } catch (const EZRuntimeError_VmSrTerminate &) {}
     second.ZDoDisconnection();
-    _dmCON = saved;
-    ZActiveConnection = firstConnection;
 }
 
 } // namespace

@@ -51,16 +51,17 @@ protected:
     {
         qunsetenv("APPDATA");
         qunsetenv("VELMORA_INSTALL_INFO");
-        ZAppServer = nullptr;
-        ZActiveConnection = nullptr;
+        session.AppServer = nullptr;
+        session.ActiveConnection = nullptr;
     }
 
     QString IniFile() const { return appData.filePath("Velmora6JD/Client/Bin/Velmora6JD.ini"); }
 
     QTemporaryDir appData;
-    T_dmCON dmCON;
+    TZSession session;
+    T_dmCON dmCON{session};
     TFakeLoginServer server;
-    TTestPW form{&server};
+    TTestPW form{dmCON, &server};
     TZRecordingMessageSink sink;
 };
 
@@ -81,7 +82,7 @@ TEST_F(Login, HostTextGivesHostAndPort)
         {"srv:70000", false, "", 0, "70000"},
     };
     for (const auto &c : cases) {
-        TTestPW pw(&server);
+        TTestPW pw(dmCON, &server);
         sink.Clear();
         pw.Edit_HostName->setText(c.host);
         pw.Edit_UserName->setText("IVANOV");
@@ -111,8 +112,8 @@ TEST_F(Login, HandshakeSendsPrefixedSecretsInOrder)
     const QString prefix = server.Prefixes.at(0);
     EXPECT_EQ(DecryptWireSecret(call.at(0)), prefix + "IVANOV");
     EXPECT_EQ(DecryptWireSecret(call.at(1)), prefix + "secret");
-    EXPECT_EQ(DecryptWireSecret(call.at(2)), prefix + ZRc6RApi.KeyAsStr());
-    EXPECT_EQ(ZRc6RApi.KeyAsStr().size(), 100);
+    EXPECT_EQ(DecryptWireSecret(call.at(2)), prefix + session.Cipher.KeyAsStr());
+    EXPECT_EQ(session.Cipher.KeyAsStr().size(), 100);
     const QString mac = DecryptWireSecret(call.at(3)).mid(prefix.size());
     EXPECT_TRUE(mac == ZMacNotFound || QRegularExpression("^([0-9A-F]{2}-){5}[0-9A-F]{2}$").match(mac).hasMatch())
         << mac.toStdString();
@@ -143,7 +144,7 @@ TEST_F(Login, ASilentServerFailsTheLoginWithinTheConnectionsStallTime)
     connection.SetConnectTimeout(300);
     connection.SetStallTimeout(300);
     const int callTimeout = connection.CallTimeout();
-    TfrmPW pw;
+    TfrmPW pw(dmCON);
     pw.Edit_HostName->setText(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
     pw.Edit_UserName->setText("IVANOV");
     pw.Edit_Password->setText("secret");
@@ -171,7 +172,7 @@ TEST_F(Login, ResultCodes)
     for (const CodeCase &c : cases) {
         TFakeLoginServer codeServer;
         codeServer.Answers = {Answer(c.code, "server text")};
-        TTestPW pw(&codeServer);
+        TTestPW pw(dmCON, &codeServer);
         pw.Edit_HostName->setText("h:1");
         pw.Edit_UserName->setText("IVANOV");
         pw.Edit_Password->setText("secret");
@@ -227,7 +228,7 @@ TEST_F(Login, AlreadyRunningRestartedOnYes)
     const QString key1 = DecryptWireSecret(server.LoginCalls.at(0).at(2)).mid(server.Prefixes.at(0).size());
     const QString key2 = DecryptWireSecret(server.LoginCalls.at(1).at(2)).mid(server.Prefixes.at(1).size());
     EXPECT_NE(key1, key2);
-    EXPECT_EQ(key2, ZRc6RApi.KeyAsStr());
+    EXPECT_EQ(key2, session.Cipher.KeyAsStr());
     EXPECT_NE(server.Prefixes.at(0), server.Prefixes.at(1));
 }
 
@@ -251,19 +252,19 @@ TEST_F(Login, ShortReplyMeansNoUpdateAndNoLevels)
     answer.UserArea = true;
     answer.DataEncryption = true;
     server.Answers = {answer};
-    ZDBLevel_ZRef = ZDBLevel_ZAdd1 = 99;
+    session.DBLevel_ZRef = session.DBLevel_ZAdd1 = 99;
     ASSERT_TRUE(form.ZCheckData());
     EXPECT_EQ(form.NeedUpdate(), unNone);
     EXPECT_FALSE(form.IsAvtoUpdate());
-    EXPECT_EQ(ZDBLevel_ZRef, 0);
-    EXPECT_EQ(ZDBLevel_ZAdd1, 0);
-    EXPECT_EQ(ZServerVer().FileVersion(), "6.1.0.0");
-    EXPECT_EQ(ZDBVer().FileVersion(), "6.4.1.0");
-    EXPECT_TRUE(IsPopRatesAvailable);
-    EXPECT_TRUE(ZIsAdminLogin);
-    EXPECT_TRUE(ZIsUserArea);
-    EXPECT_TRUE(ZIsDataEncryption);
-    EXPECT_EQ(ZWorkUserCD, 7);
+    EXPECT_EQ(session.DBLevel_ZRef, 0);
+    EXPECT_EQ(session.DBLevel_ZAdd1, 0);
+    EXPECT_EQ(session.ServerVer.FileVersion(), "6.1.0.0");
+    EXPECT_EQ(session.DBVer.FileVersion(), "6.4.1.0");
+    EXPECT_TRUE(session.IsPopRatesAvailable);
+    EXPECT_TRUE(session.IsAdminLogin);
+    EXPECT_TRUE(session.IsUserArea);
+    EXPECT_TRUE(session.IsDataEncryption);
+    EXPECT_EQ(session.WorkUserCD, 7);
 }
 
 TEST_F(Login, FullReplyFillsLevelsAndRight)
@@ -274,9 +275,10 @@ TEST_F(Login, FullReplyFillsLevelsAndRight)
     ASSERT_TRUE(form.ZLogin());
     EXPECT_EQ(form.NeedUpdate(), unYes_Offer);
     EXPECT_TRUE(form.IsAvtoUpdate());
-    EXPECT_EQ(QList<qint32>({ZDBLevel_ZRef, ZDBLevel_ZVmRn, ZDBLevel_ZIgx, ZDBLevel_ZDoc, ZDBLevel_ZAdd1}),
+    EXPECT_EQ(QList<qint32>({session.DBLevel_ZRef, session.DBLevel_ZVmRn, session.DBLevel_ZIgx, session.DBLevel_ZDoc,
+                             session.DBLevel_ZAdd1}),
               (QList<qint32>{11, 12, 13, 14, 15}));
-    EXPECT_FALSE(IsPopRatesAvailable);
+    EXPECT_FALSE(session.IsPopRatesAvailable);
 }
 
 TEST_F(Login, UpdateNeedAgainstTheAutomaticUpdateRight)
@@ -301,7 +303,7 @@ TEST_F(Login, UpdateNeedAgainstTheAutomaticUpdateRight)
         answer.Text = "srv";
         answer.Reply = QVariantList{false, "6.0.0.9", "6.4.1.1", 0, 0, c.right ? int(1u << 24) : 0, 0, 0, int(c.need)};
         needServer.Answers = {answer};
-        TTestPW pw(&needServer);
+        TTestPW pw(dmCON, &needServer);
         pw.Edit_HostName->setText("h");
         pw.Edit_UserName->setText("U");
         pw.Edit_Password->setText("p");
@@ -310,9 +312,9 @@ TEST_F(Login, UpdateNeedAgainstTheAutomaticUpdateRight)
         if (c.refusal) {
             ASSERT_EQ(sink.Shown().size(), 1);
             EXPECT_EQ(sink.Shown().at(0).Text,
-                      QStringLiteral("Версия клиентского приложения Velmora6JD (") + ZClientVer().FileVersion() + ")"
-                          + CRLF + "не соответствует версии серверного приложения приложения VmSr6JD (6.0.0.9)." + CRLF
-                          + "srv" + CRLF + QString::fromUtf8(c.refusal));
+                      QStringLiteral("Версия клиентского приложения Velmora6JD (") + session.ClientVer.FileVersion()
+                          + ")" + CRLF + "не соответствует версии серверного приложения приложения VmSr6JD (6.0.0.9)."
+                          + CRLF + "srv" + CRLF + QString::fromUtf8(c.refusal));
             EXPECT_FALSE(pw.Connected());
         }
         pw.ZDoDisconnection();
@@ -398,7 +400,7 @@ TEST_F(Login, DcomKindKeepsTheComputerName)
     form.Edit_UserName->setText("U");
     form.Edit_Password->setText("p");
     ASSERT_TRUE(form.ZLogin());
-    EXPECT_EQ(ZActiveConnection, &dmCON.DCOMConnection());
+    EXPECT_EQ(session.ActiveConnection, &dmCON.DCOMConnection());
     EXPECT_EQ(dmCON.DCOMConnection().ComputerName(), "registry-srv");
 }
 
@@ -406,12 +408,12 @@ TEST_F(Login, CommandLineLoginNeverTouchesTheSettingsFile)
 {
     RunParams().SetCommandLine({"-h", "127.0.0.1:2211", "-l", "IVANOV", "-p", "secret"});
     RunParams().Load_Params();
-    TTestPW pw(&server);
+    TTestPW pw(dmCON, &server);
     pw.Load_Params();
     EXPECT_EQ(pw.Edit_HostName->text(), "127.0.0.1:2211");
     ASSERT_TRUE(pw.ZCheckData());
     EXPECT_FALSE(QFile::exists(IniFile()));
-    EXPECT_EQ(ZWorkUserCD, 7);
+    EXPECT_EQ(session.WorkUserCD, 7);
     RunParams().SetCommandLine({});
 }
 
@@ -453,7 +455,8 @@ TEST(ServerState, PollCodes)
         {1, false, "Приложение по техническим причинам закрыто администратором!"},
         {5, false, "Необработааная ошибка на сервере при проверке таймера!"},
     };
-    T_dmCON dm;
+    TZSession session;
+    T_dmCON dm{session};
     TFakeLoginServer server;
     dm.Timer().start(T_dmCON::ServerStateInterval);
     server.StateCode = 0;

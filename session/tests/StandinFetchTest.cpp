@@ -18,9 +18,9 @@ using StandinFetch = StandinSession;
 TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
-    ASSERT_FALSE(ZIsDataEncryption);
+    ASSERT_FALSE(Session().IsDataEncryption);
     TClientDataSet sysInfo;
-    sysInfo.SetRemoteServer(ZAppServer);
+    sysInfo.SetRemoteServer(Session().AppServer);
     sysInfo.SetProviderName(QStringLiteral("Provider_SysInfo"));
     sysInfo.Open();
     ASSERT_EQ(sysInfo.RecordCount(), 1);
@@ -30,23 +30,23 @@ TEST_F(StandinFetch, ProviderPacketOpensInAClientDataSet)
 
     // The session goes on after the fetch.
     QVariantList state;
-    ZAppServer->Call(ZDisp::CheckClientState, state);
+    Session().AppServer->Call(ZDisp::CheckClientState, state);
     EXPECT_EQ(ZDispOut(state, ZArg::CheckClientState::Code), QVariant(qint32(0)));
 }
 
 TEST_F(StandinFetch, EncipheredSessionPacketsAreDecipheredByTheDataset)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
-    ASSERT_TRUE(ZIsDataEncryption);
-    const QByteArray clear = ZAppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false);
-    const QByteArray enciphered = ZAppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
+    ASSERT_TRUE(Session().IsDataEncryption);
+    const QByteArray clear = Session().AppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false);
+    const QByteArray enciphered = Session().AppServer->GetRecords(QStringLiteral("Provider_SysInfo"), -1, true);
     EXPECT_NE(enciphered, clear);
     EXPECT_THROW(TDataPacket::Decode(enciphered), EDatabaseError);
 
     TZClientDataSet sysInfo;
-    sysInfo.SetRemoteServer(ZAppServer);
+    sysInfo.SetRemoteServer(Session().AppServer);
     sysInfo.SetProviderName(QStringLiteral("Provider_SysInfo"));
-    sysInfo.Load_ZEncrypt(&ZRc6RApi, true);
+    sysInfo.Load_ZEncrypt(&Session().Cipher, true);
     sysInfo.Open();
     ASSERT_EQ(sysInfo.RecordCount(), 1);
     EXPECT_EQ(sysInfo.FieldByName(QStringLiteral("OrgName"))->AsString(),

@@ -289,7 +289,7 @@ class SysInfoFormStandin : public StandinSession
 protected:
     void EditAndSave(TZSysInfo &info, bool expectSaved)
     {
-        TfrmSysInfo form(T_dmCON::Session(), &info, nullptr);
+        TfrmSysInfo form(Session(), &info, nullptr);
         form.ZComboBox_Region->AddItem(QStringLiteral("Регион 50"), 50);
         form.ZComboBox_MapNumberTP->AddItem(QStringLiteral("Режим 1"), 1);
         // The local registries are left unloaded: the stored one must stay.
@@ -323,14 +323,14 @@ TEST_F(SysInfoFormStandin, AdministratorsSaveSurvivesAReload)
 {
     LogIn("ADMIN", "velmora-admin");
     TClientDataSet cds;
-    TZSysInfo info(&cds, ZAppServer, "Provider_SysInfo");
+    TZSysInfo info(&cds, Session().AppServer, "Provider_SysInfo");
     info.Load();
     EditAndSave(info, true);
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_EQ(info.OrgName(), QStringLiteral("Новое название")); // reloaded by the form
 
     TClientDataSet fresh;
-    TZSysInfo reread(&fresh, ZAppServer, "Provider_SysInfo");
+    TZSysInfo reread(&fresh, Session().AppServer, "Provider_SysInfo");
     reread.Load();
     EXPECT_EQ(reread.OrgName(), QStringLiteral("Новое название"));
     EXPECT_EQ(reread.CurrYear(), 2027);
@@ -346,12 +346,12 @@ TEST_F(SysInfoFormStandin, ServerRefusesOtherUsers)
 {
     LogIn("IVANOV", "ivanov-2026");
     TClientDataSet cds;
-    TZSysInfo info(&cds, ZAppServer, "Provider_SysInfo");
+    TZSysInfo info(&cds, Session().AppServer, "Provider_SysInfo");
     info.Load();
     EditAndSave(info, false);
 
     TClientDataSet fresh;
-    TZSysInfo reread(&fresh, ZAppServer, "Provider_SysInfo");
+    TZSysInfo reread(&fresh, Session().AppServer, "Provider_SysInfo");
     reread.Load();
     EXPECT_EQ(reread.OrgName(), QStringLiteral("Областной онкологический диспансер"));
     EXPECT_EQ(reread.CurrYear(), 2026);

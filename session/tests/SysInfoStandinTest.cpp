@@ -11,9 +11,10 @@ class SysInfoStandin : public StandinSession
 protected:
     std::unique_ptr<TZUserInfo> LoadUser()
     {
-        auto info = std::make_unique<TZUserInfo>(&users, "Provider_Users", &user, "Provider_User", &userArea,
-                                                 "Provider_UserArea", &userOpt, "Provider_UserOpt", ZAppServer);
-        EXPECT_TRUE(info->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        auto info =
+            std::make_unique<TZUserInfo>(&users, "Provider_Users", &user, "Provider_User", &userArea,
+                                         "Provider_UserArea", &userOpt, "Provider_UserOpt", Session().AppServer);
+        EXPECT_TRUE(info->Load(qint16(Session().WorkUserCD), Session().IsUserArea, Session().IsAdminLogin));
         return info;
     }
 
@@ -24,7 +25,7 @@ TEST_F(SysInfoStandin, SystemDataCarryTheSeedValues)
 {
     LogIn("IVANOV", "ivanov-2026");
     TClientDataSet cds;
-    TZSysInfo info(&cds, ZAppServer, "Provider_SysInfo");
+    TZSysInfo info(&cds, Session().AppServer, "Provider_SysInfo");
     info.Load();
 
     EXPECT_EQ(info.RegionCD(), 50);

@@ -19,18 +19,15 @@ protected:
         qputenv("APPDATA", appData.path().toUtf8());
         VelmoraVerInfo().Load(6, TZVerTp::vtJD);
     }
-    void TearDown() override
-    {
-        T_dmCON::Session().Clear();
-        qunsetenv("APPDATA");
-    }
+    void TearDown() override { qunsetenv("APPDATA"); }
 
     TZLoginResult LogIn(const TZLoginService::TAskRestart &ask = {})
     {
-        return TZLoginService(server, T_dmCON::Session()).Login("IVANOV", "secret", ask);
+        return TZLoginService(server, session).Login("IVANOV", "secret", ask);
     }
 
     QTemporaryDir appData;
+    TZSession session;
     TFakeLoginServer server;
     TZRecordingMessageSink sink;
 };
@@ -51,16 +48,16 @@ TEST_F(LoginService, SuccessFillsTheSessionBehindItsNames)
     EXPECT_EQ(result.Code, lcOk);
     EXPECT_EQ(result.Reply.UpdateNeed, unYes_Offer);
     EXPECT_TRUE(result.Reply.UserOpt_AvtoUpdate);
-    EXPECT_TRUE(ZIsLoggedIn);
-    EXPECT_EQ(ZWorkUserCD, 9);
-    EXPECT_TRUE(ZIsUserArea && ZIsDataEncryption && ZIsAdminLogin && IsPopRatesAvailable);
-    EXPECT_EQ(QList<qint32>({ZDBLevel_ZRef, ZDBLevel_ZVmRn, ZDBLevel_ZIgx, ZDBLevel_ZDoc, ZDBLevel_ZAdd1}),
+    EXPECT_TRUE(session.IsLoggedIn);
+    EXPECT_EQ(session.WorkUserCD, 9);
+    EXPECT_TRUE(session.IsUserArea && session.IsDataEncryption && session.IsAdminLogin && session.IsPopRatesAvailable);
+    EXPECT_EQ(QList<qint32>({session.DBLevel_ZRef, session.DBLevel_ZVmRn, session.DBLevel_ZIgx, session.DBLevel_ZDoc,
+                             session.DBLevel_ZAdd1}),
               (QList<qint32>{11, 12, 13, 14, 15}));
-    EXPECT_EQ(ZServerVer().FileVersion(), "6.4.1.1");
+    EXPECT_EQ(session.ServerVer.FileVersion(), "6.4.1.1");
     // The session key the server received is the one the session enciphers with.
     const QString prefix = server.Prefixes.at(0);
-    EXPECT_EQ(DecryptWireSecret(server.LoginCalls.at(0).at(2)), prefix + ZRc6RApi.KeyAsStr());
-    EXPECT_EQ(&ZRc6RApi, &T_dmCON::Session().Cipher);
+    EXPECT_EQ(DecryptWireSecret(server.LoginCalls.at(0).at(2)), prefix + session.Cipher.KeyAsStr());
     EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
@@ -72,7 +69,7 @@ TEST_F(LoginService, RestartOnlyWhenTheCallerAgrees)
     server.Answers = {running, TLoginAnswer{}};
     EXPECT_EQ(LogIn().Code, lcAlreadyRunning);
     EXPECT_EQ(server.LoginCalls.size(), 1);
-    EXPECT_FALSE(ZIsLoggedIn);
+    EXPECT_FALSE(session.IsLoggedIn);
 
     QStringList asked;
     server.LoginCalls.clear();
@@ -101,9 +98,9 @@ TEST_F(LoginService, MalformedServerKeyRaisesAndLeavesNoUser)
             return {};
         }
     } bad;
-    EXPECT_THROW(TZLoginService(bad, T_dmCON::Session()).Login("IVANOV", "secret"), EZRuntimeError);
+    EXPECT_THROW(TZLoginService(bad, session).Login("IVANOV", "secret"), EZRuntimeError);
     EXPECT_TRUE(bad.LoginCalls.isEmpty());
-    EXPECT_FALSE(ZIsLoggedIn);
+    EXPECT_FALSE(session.IsLoggedIn);
 }
 
 // A new login, a refused one included, and a disconnection keep nothing
@@ -113,32 +110,32 @@ TEST_F(LoginService, NothingOfThePreviousUserIsKept)
     server.Answers = {FullAnswer()};
     ASSERT_EQ(LogIn().Code, lcOk);
     int marker = 0;
-    ZUserInfo = reinterpret_cast<TZUserInfo *>(&marker);
-    ZSysInfo = reinterpret_cast<TZSysInfo *>(&marker);
+    session.UserInfo = reinterpret_cast<TZUserInfo *>(&marker);
+    session.SysInfo = reinterpret_cast<TZSysInfo *>(&marker);
 
     TLoginAnswer refused;
     refused.Code = lcWrongUser;
     refused.UserCode = 0;
     server.Answers = {refused};
     ASSERT_EQ(LogIn().Code, lcWrongUser);
-    const auto isClean = [] {
-        return !ZIsLoggedIn && ZWorkUserCD == 0 && !ZIsUserArea && !ZIsDataEncryption && !ZIsAdminLogin
-               && ZDBLevel_ZRef == 0 && ZDBLevel_ZAdd1 == 0 && !IsPopRatesAvailable && !ZServerVer().Loaded()
-               && !ZUserInfo && !ZSysInfo;
+    const auto isClean = [this] {
+        return !session.IsLoggedIn && session.WorkUserCD == 0 && !session.IsUserArea && !session.IsDataEncryption
+               && !session.IsAdminLogin && session.DBLevel_ZRef == 0 && session.DBLevel_ZAdd1 == 0
+               && !session.IsPopRatesAvailable && !session.ServerVer.Loaded() && !session.UserInfo && !session.SysInfo;
     };
     EXPECT_TRUE(isClean());
     // The new session key is made only for a login round.
-    EXPECT_TRUE(ZRc6RApi.IsInitialized());
+    EXPECT_TRUE(session.Cipher.IsInitialized());
 
     server.Answers = {FullAnswer()};
     ASSERT_EQ(LogIn().Code, lcOk);
-    ZAppServer = &server;
-    ZDisconnectServer();
+    session.AppServer = &server;
+    ZDisconnectServer(session);
     EXPECT_TRUE(isClean());
-    EXPECT_EQ(ZAppServer, nullptr);
-    EXPECT_FALSE(ZRc6RApi.IsInitialized());
-    EXPECT_TRUE(ZRc6RApi.KeyAsStr().isEmpty());
-    EXPECT_TRUE(ZRsaApi.PublicKey_Ansi().isEmpty());
+    EXPECT_EQ(session.AppServer, nullptr);
+    EXPECT_FALSE(session.Cipher.IsInitialized());
+    EXPECT_TRUE(session.Cipher.KeyAsStr().isEmpty());
+    EXPECT_TRUE(session.RsaKeys.PublicKey_Ansi().isEmpty());
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST_F(UpdateDownload, SeveralChunksArriveByteForByteOverAnOldFile)
     old.write("an older package, longer than nothing");
     old.close();
 
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     TZProgressBar bar;
     QString errorText;
     ZLoadUpdate(&server, "Velmora6JD", target, &bar, errorText, code);
@@ -108,7 +108,7 @@ TEST_F(UpdateDownload, SeveralChunksArriveByteForByteOverAnOldFile)
 
 TEST_F(UpdateDownload, ServerThatRefusesAChunk)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int count, QVariantList &args) {
         if (dispId != ZDisp::Update_ReadChunk || count != 2)
             return false;
@@ -138,7 +138,7 @@ TEST_F(UpdateDownload, ShortOrOversizedChunksAreNotTakenForTheUpdate)
         {{QByteArray(100001, 'x'), 100001, 0, QString()}, true}, // more than asked for
     };
     for (const auto &c : cases) {
-        TInterceptServer server(ZAppServer);
+        TInterceptServer server(Session().AppServer);
         server.Intercept = [&](qint32 dispId, int count, QVariantList &args) {
             if (dispId != ZDisp::Update_ReadChunk || count != 2)
                 return false;
@@ -159,7 +159,7 @@ TEST_F(UpdateDownload, ShortOrOversizedChunksAreNotTakenForTheUpdate)
 
 TEST_F(UpdateDownload, DroppedConnection)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     server.Intercept = [this](qint32 dispId, int count, QVariantList &) {
         if (dispId == ZDisp::Update_ReadChunk && count == 2)
             standin->Kill();
@@ -183,7 +183,7 @@ TEST_F(UpdateDownload, FullDisk)
     limited.rlim_cur = 150000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     bool raised = false;
     try {
         ZDownloadUpdate(&server, target, nullptr, code, text);
@@ -216,7 +216,7 @@ TEST_F(UpdateDownload, FolderThatCannotBeWritten)
         targets.append(readOnly + "/Update.exe");
 
     for (const QString &path : targets) {
-        TInterceptServer server(ZAppServer);
+        TInterceptServer server(Session().AppServer);
         EXPECT_THROW(ZDownloadUpdate(&server, path, nullptr, code, text), EZRuntimeError);
         EXPECT_EQ(code, 16385);
         EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка при создании файла"))) << text.toStdString();
@@ -234,7 +234,7 @@ protected:
 
 TEST_F(EmptyUpdate, GivesAnEmptyFileAndSuccess)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     ZDownloadUpdate(&server, target, nullptr, code, text);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(QFile::exists(target));
@@ -255,7 +255,7 @@ TEST_F(NoUpdate, RefusedOpenLeavesNoFile)
     old.write("stale");
     old.close();
 
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     QString errorText;
     ZLoadUpdate(&server, "Velmora6JD", target, nullptr, errorText, code);
     EXPECT_EQ(code, 16385);

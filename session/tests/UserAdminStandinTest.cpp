@@ -21,13 +21,12 @@ constexpr qint32 NewAccountRights = 261500;
 const QString FirstPassword = QStringLiteral("Nurse-pass-1");
 const QString SecondPassword = QStringLiteral("Nurse-pass-2");
 
-// A second client of the same server with its own connection and session
-// key; the test's globals stay those of the administrator.
+// A second client of the same server with its own connection and session;
+// the test's session stays the administrator's.
 struct TOtherClient
 {
     std::unique_ptr<TStandinClient> Client = std::make_unique<TStandinClient>();
     IAppServer *Server = nullptr;
-    QString Key;
     bool Encryption = false;
     qint16 UserCd = 0;
 
@@ -36,17 +35,6 @@ struct TOtherClient
         Client->Con.SocketConnection().SetConnected(false);
         Server = nullptr;
     }
-};
-
-// The session cipher of another client for the scope.
-class TKeyScope
-{
-public:
-    explicit TKeyScope(const QString &key) : FSaved(ZRc6RApi.KeyAsStr()) { ZRc6RApi.SetKeyAsStr(key); }
-    ~TKeyScope() { ZRc6RApi.SetKeyAsStr(FSaved); }
-
-private:
-    QString FSaved;
 };
 
 class UserAdminStandin : public StandinSession
@@ -65,9 +53,9 @@ protected:
             client.Disconnect();
             return false;
         }
-        const TZSession &session = client.Client->Session;
+        TZSession &session = client.Client->Session;
         client.Server = client.Client->Server();
-        client.Key = session.Cipher.KeyAsStr();
+        session.AppServer = client.Server;
         client.Encryption = session.IsDataEncryption;
         client.UserCd = qint16(session.WorkUserCD);
         return true;
@@ -76,11 +64,10 @@ protected:
     // The account's rights as the client loads them at start.
     std::unique_ptr<TZUserInfo> LoadUserInfo(TOtherClient &client)
     {
-        auto dm = std::make_unique<T_dmUI>(client.Encryption);
+        auto dm = std::make_unique<T_dmUI>(client.Client->Session.Cipher, client.Encryption);
         auto info = std::make_unique<TZUserInfo>(dm->CDS_Users(), "Provider_Users", dm->CDS_User(), "Provider_User",
                                                  dm->CDS_UserArea(), "Provider_UserArea", dm->CDS_UserOpt(),
                                                  "Provider_UserOpt", client.Server);
-        TKeyScope key(client.Key);
         EXPECT_TRUE(info->Load(client.UserCd, false, false));
         modules.push_back(std::move(dm));
         return info;
@@ -89,7 +76,7 @@ protected:
     QList<std::pair<QString, TZData_User_Ext *>> Connected(TZDataList &list)
     {
         QString text;
-        EXPECT_EQ(ZUsers_GetState(ZAppServer, list, text), 0) << text.toStdString();
+        EXPECT_EQ(ZUsers_GetState(Session(), list, text), 0) << text.toStdString();
         QList<std::pair<QString, TZData_User_Ext *>> users;
         for (qsizetype i = 0; i < list.Count(); ++i) {
             auto *user = static_cast<TZData_User_Ext *>(list.Items(i));
@@ -142,7 +129,7 @@ TEST_F(UserAdminStandin, AdministratorCreatesChangesAndDeletesAnAccount)
     TZUserAccount account = NewAccount();
     QString text;
     qint16 newCd = 0;
-    ASSERT_EQ(ZUser_Add(ZAppServer, account, 50, 1, false, newCd, text), 0) << text.toStdString();
+    ASSERT_EQ(ZUser_Add(Session(), account, 50, 1, false, newCd, text), 0) << text.toStdString();
     EXPECT_GT(newCd, 5);
     account.UserCD = newCd;
 
@@ -154,12 +141,12 @@ TEST_F(UserAdminStandin, AdministratorCreatesChangesAndDeletesAnAccount)
     // Not while the user works; the server says so.
     account.USysOpt = NewAccountRights | 1 << soReadOnly;
     account.Password.clear();
-    EXPECT_EQ(ZUser_Save(ZAppServer, account, text), ZUser_Active);
-    EXPECT_EQ(ZUser_Delete(ZAppServer, newCd, account.UName, text), ZUser_Active);
+    EXPECT_EQ(ZUser_Save(Session(), account, text), ZUser_Active);
+    EXPECT_EQ(ZUser_Delete(Session(), newCd, account.UName, text), ZUser_Active);
 
     nurse.Disconnect();
     WaitUntilGone("NURSE");
-    EXPECT_EQ(ZUser_Save(ZAppServer, account, text), 0) << text.toStdString();
+    EXPECT_EQ(ZUser_Save(Session(), account, text), 0) << text.toStdString();
 
     // The old password still opens the account; the new rights load.
     TOtherClient again;
@@ -173,8 +160,8 @@ TEST_F(UserAdminStandin, AdministratorCreatesChangesAndDeletesAnAccount)
     // A login never changes, and the account list knows the code.
     TZUserAccount renamed = account;
     renamed.UName = QStringLiteral("OTHER");
-    EXPECT_EQ(ZUser_Save(ZAppServer, renamed, text), ZVmSr_Error);
-    EXPECT_EQ(ZUser_Delete(ZAppServer, newCd, account.UName, text), 0) << text.toStdString();
+    EXPECT_EQ(ZUser_Save(Session(), renamed, text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Delete(Session(), newCd, account.UName, text), 0) << text.toStdString();
     TOtherClient gone;
     EXPECT_FALSE(LogInOther(gone, "NURSE", FirstPassword));
     ExpectNoPasswordShown();
@@ -186,21 +173,18 @@ TEST_F(UserAdminStandin, ServerRefusesAdministrationToOrdinaryUsers)
     ASSERT_TRUE(LogInOther(ivanov, "IVANOV", "ivanov-2026"));
     QString text;
     qint16 newCd = 0;
-    EXPECT_EQ(ZUser_Add(ivanov.Server, NewAccount(), 50, 1, false, newCd, text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Add(ivanov.Client->Session, NewAccount(), 50, 1, false, newCd, text), ZVmSr_Error);
     EXPECT_FALSE(text.isEmpty());
 
     TZUserAccount petrov = NewAccount();
     petrov.UserCD = 3;
     petrov.UName = QStringLiteral("PETROV");
     petrov.USysOpt = -1;
-    EXPECT_EQ(ZUser_Save(ivanov.Server, petrov, text), ZVmSr_Error);
-    EXPECT_EQ(ZUser_Delete(ivanov.Server, 3, QStringLiteral("PETROV"), text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Save(ivanov.Client->Session, petrov, text), ZVmSr_Error);
+    EXPECT_EQ(ZUser_Delete(ivanov.Client->Session, 3, QStringLiteral("PETROV"), text), ZVmSr_Error);
     EXPECT_EQ(ZUser_Close(ivanov.Server, -1, QString(), text), ZVmSr_Error);
     TZDataList list(ZDataClass<TZData_User_Ext>());
-    {
-        TKeyScope key(ivanov.Key);
-        EXPECT_EQ(ZUsers_GetState(ivanov.Server, list, text), ZVmSr_Error);
-    }
+    EXPECT_EQ(ZUsers_GetState(ivanov.Client->Session, list, text), ZVmSr_Error);
     // Another account's districts are not his to read.
     TClientDataSet areas;
     areas.SetRemoteServer(ivanov.Server);
@@ -232,8 +216,8 @@ TEST_F(UserAdminStandin, ConnectedUsersAreListedAndAClosedSessionEnds)
 
     // The main administrator's session cannot be closed.
     QString text;
-    EXPECT_NE(ZUser_Close(ZAppServer, byName["ADMIN"]->UserIndex(), QString(), text), 0);
-    ASSERT_EQ(ZUser_Close(ZAppServer, byName["IVANOV"]->UserIndex(), QStringLiteral("Обновление"), text), 0);
+    EXPECT_NE(ZUser_Close(Session().AppServer, byName["ADMIN"]->UserIndex(), QString(), text), 0);
+    ASSERT_EQ(ZUser_Close(Session().AppServer, byName["IVANOV"]->UserIndex(), QStringLiteral("Обновление"), text), 0);
 
     const auto after = Connected(list);
     for (const auto &[name, user] : after)
@@ -253,22 +237,19 @@ TEST_F(UserAdminStandin, UserChangesOwnPasswordAndLogsInWithIt)
     TZUserAccount account = NewAccount();
     QString text;
     qint16 newCd = 0;
-    ASSERT_EQ(ZUser_Add(ZAppServer, account, 50, 1, false, newCd, text), 0) << text.toStdString();
+    ASSERT_EQ(ZUser_Add(Session(), account, 50, 1, false, newCd, text), 0) << text.toStdString();
 
     TOtherClient nurse;
     ASSERT_TRUE(LogInOther(nurse, "NURSE", FirstPassword));
     auto info = LoadUserInfo(nurse);
     TfrmNewPW newPW;
-    TfrmOptions options(info.get(), nurse.Server, &newPW);
+    TfrmOptions options(info.get(), nurse.Client->Session, &newPW);
     options.Load();
     newPW.Load(options.Edit_UPassword);
     newPW.Edit_Password->setText(SecondPassword);
     newPW.Edit_Confirm->setText(SecondPassword);
     ASSERT_TRUE(newPW.ZOk());
-    {
-        TKeyScope key(nurse.Key);
-        options.done(QDialog::Accepted);
-    }
+    options.done(QDialog::Accepted);
     EXPECT_TRUE(sink.Shown().isEmpty());
     nurse.Disconnect();
     WaitUntilGone("NURSE");

@@ -31,10 +31,16 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr double Second = 1.0 / 86400.0;
 
+// A scripted server and the session that reaches it.
 class TScriptServer : public IAppServer
 {
 public:
     using THandler = std::function<void(QVariantList &args)>;
+    TScriptServer()
+    {
+        Session.AppServer = this;
+        Session.RsaKeys = Keys();
+    }
     QVariant Call(qint32 dispId, QVariantList &args) override
     {
         Calls.append(dispId);
@@ -46,15 +52,19 @@ public:
             Handlers[dispId](args);
         return dispId == ZDisp::GetKeyPrefix ? Prefix() : QVariant();
     }
-    // A one-time prefix as the server sends it; the process gets a key pair
-    // of its own so that secrets can be enciphered.
+    // The process makes one key pair, so that secrets can be enciphered.
+    static const TZRsaApi &Keys()
+    {
+        static const TZRsaApi keys = [] {
+            TZRsaApi made;
+            made.Start();
+            return made;
+        }();
+        return keys;
+    }
+    // A one-time prefix as the server sends it.
     static QVariant Prefix()
     {
-        static const bool keys = [] {
-            ZRsaApi.Start();
-            return true;
-        }();
-        Q_UNUSED(keys);
         const QString prefix = QStringLiteral("PREFIX");
         return QByteArray(reinterpret_cast<const char *>(prefix.utf16()), prefix.size() * 2).toBase64();
     }
@@ -66,6 +76,7 @@ public:
     QList<qint32> Calls;
     QHash<qint32, THandler> Handlers;
     QHash<QString, TDataPacket> Packets;
+    TZSession Session;
 };
 
 TZData_User_Ext *Record(const QString &name, qint16 cd, qint32 index, double server, double timer, bool using_ = true,
@@ -250,7 +261,7 @@ protected:
     TClientDataSet users, area, cdsA, cdsB, cdsC, cdsD;
     TZUserInfo current{&cdsA, "a", &cdsB, "b", &cdsC, "c", &cdsD, "d", &server};
     TZRecordingMessageSink sink;
-    TfrmUser editor{&server, &users, &area, &current, 50, nullptr};
+    TfrmUser editor{server.Session, &users, &area, &current, 50, nullptr};
 };
 
 TEST_F(UserEditor, FitsTheScreenWithItsRightsScrollingInEveryMode)
@@ -430,14 +441,14 @@ struct TAccountsList
         users.SetRemoteServer(&server);
         users.SetProviderName("Provider_Users");
         current.UType = 30;
-        admin = std::make_unique<TfrmAdmin>(&server, &users, &current, 50, &editor, std::move(typeCaption));
+        admin = std::make_unique<TfrmAdmin>(server.Session, &users, &current, 50, &editor, std::move(typeCaption));
         admin->Load(mdEDIT);
     }
 
     TScriptServer server;
     TClientDataSet users, a, b, c, d;
     TZUserInfo current{&a, "a", &b, "b", &c, "c", &d, "d", &server};
-    TfrmUser editor{&server, &users, &d, &current, 50, nullptr};
+    TfrmUser editor{server.Session, &users, &d, &current, 50, nullptr};
     std::unique_ptr<TfrmAdmin> admin;
 };
 
@@ -524,7 +535,7 @@ protected:
     TClientDataSet a, b, c;
     TZUserInfo info{&a, "a", &b, "b", &c, "c", &opt, "Provider_UserOpt", &server};
     TfrmNewPW newPW;
-    TfrmOptions options{&info, &server, &newPW};
+    TfrmOptions options{&info, server.Session, &newPW};
     TDeltaPacket saved;
     int codeReloads = 0;
     int barChanges = 0;
@@ -587,7 +598,7 @@ class ConnectedUsersWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZRc6RApi.SetKeyAsStr(QString(100, QChar(u'k')));
+        server.Session.Cipher.SetKeyAsStr(QString(100, QChar(u'k')));
         server.Handlers[ZDisp::Users_GetState] = [this](QVariantList &args) {
             if (refuse) {
                 args[3] = 16385;
@@ -595,9 +606,9 @@ protected:
             }
             QByteArray list = StreamOf(users);
             users.clear();
-            ZRc6RApi.Restart();
-            ZRc6RApi.Encrypt(list);
-            ZRc6RApi.Restart();
+            server.Session.Cipher.Restart();
+            server.Session.Cipher.Encrypt(list);
+            server.Session.Cipher.Restart();
             args[1] = list;
             args[2] = qint32(list.size());
             args[3] = 0;
@@ -610,7 +621,7 @@ protected:
     bool refuse = false;
     TScriptServer server;
     TZRecordingMessageSink sink;
-    TfrmUserState window{&server};
+    TfrmUserState window{server.Session};
 };
 
 TEST_F(ConnectedUsersWindow, ListsUsersAndEnablesClosingOnlyForActiveOrdinaryOnes)

@@ -19,13 +19,14 @@ protected:
     {
         StandinSession::SetUp();
         LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
-        ASSERT_TRUE(ZIsDataEncryption);
+        ASSERT_TRUE(Session().IsDataEncryption);
     }
     std::unique_ptr<TZUserHist> MakeHist(IAppServer *server)
     {
         auto cds = std::make_unique<TZClientDataSet>();
-        cds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
-        auto hist = std::make_unique<TZUserHist>(qint16(ZWorkUserCD), 100, cds.get(), server, "Provider_UserHist");
+        cds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
+        auto hist =
+            std::make_unique<TZUserHist>(qint16(Session().WorkUserCD), 100, cds.get(), server, "Provider_UserHist");
         datasets.push_back(std::move(cds));
         return hist;
     }
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(UserHistStandin, RepeatedPatientMovesToTheEndAndTheListIsSavedOnlyWhenChanged)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     auto hist = MakeHist(&server);
     hist->Load();
     EXPECT_TRUE(Codes(*hist).isEmpty());
@@ -58,7 +59,7 @@ TEST_F(UserHistStandin, RepeatedPatientMovesToTheEndAndTheListIsSavedOnlyWhenCha
     EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::UserHist_Save});
     EXPECT_TRUE(sink.Shown().isEmpty());
 
-    auto reread = MakeHist(ZAppServer);
+    auto reread = MakeHist(Session().AppServer);
     reread->Load();
     const qint64 high = qint64(Dbcd) << 32;
     EXPECT_EQ(Codes(*reread), (QList<qint64>{high + 6, high + 5}));
@@ -69,14 +70,14 @@ TEST_F(UserHistStandin, RepeatedPatientMovesToTheEndAndTheListIsSavedOnlyWhenCha
 
 TEST_F(UserHistStandin, KeepsTheHundredMostRecentPatients)
 {
-    auto hist = MakeHist(ZAppServer);
+    auto hist = MakeHist(Session().AppServer);
     hist->Load();
     for (qint32 patient = 1; patient <= 101; ++patient)
         hist->Add(patient, Dbcd);
     hist->Save();
     EXPECT_TRUE(sink.Shown().isEmpty());
 
-    auto reread = MakeHist(ZAppServer);
+    auto reread = MakeHist(Session().AppServer);
     reread->Load();
     const QList<qint64> codes = Codes(*reread);
     ASSERT_EQ(codes.size(), 100);
@@ -87,14 +88,14 @@ TEST_F(UserHistStandin, KeepsTheHundredMostRecentPatients)
     reread->Clear();
     reread->Add(7, Dbcd);
     reread->Save();
-    auto third = MakeHist(ZAppServer);
+    auto third = MakeHist(Session().AppServer);
     third->Load();
     EXPECT_EQ(Codes(*third), QList<qint64>{TZUserHist::Code(7, Dbcd)});
 }
 
 TEST_F(UserHistStandin, RefusedSaveIsShownAndKeptForTheNextSave)
 {
-    TInterceptServer server(ZAppServer);
+    TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int count, QVariantList &args) {
         if (dispId != ZDisp::UserHist_Save || count != 1)
             return false;
@@ -119,10 +120,10 @@ TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)
     delta.Fields = {{"UserCd", ftSmallint}, {"CodeCount", ftInteger}};
     delta.Changes = {{dkModify, {3, 0}, {false, true}, {3, 1}}};
     QByteArray packet = delta.Encode();
-    ZRc6RApi.Encrypt(packet);
-    ZRc6RApi.Restart();
+    Session().Cipher.Encrypt(packet);
+    Session().Cipher.Restart();
     QVariantList args{packet};
-    ZAppServer->Call(ZDisp::UserHist_Save, args);
+    Session().AppServer->Call(ZDisp::UserHist_Save, args);
     EXPECT_EQ(ZDispOut(args, ZArg::UserHist_Save::Code).toInt(), 16385);
     EXPECT_TRUE(ZDispOut(args, ZArg::UserHist_Save::Text).toString().contains(QStringLiteral("только свой")))
         << ZDispOut(args, ZArg::UserHist_Save::Text).toString().toStdString();

@@ -23,7 +23,9 @@ class VocDataStandin : public StandinSession
 protected:
     static void Bind(TZVocTree &tree, qint32 dtcd, qint32 cd)
     {
-        tree.Load(dtcd, cd, gaNone, true, nullptr, nullptr, nullptr, nullptr, {}, ZGetVocData, ZSaveVocData);
+        tree.Load(dtcd, cd, gaNone, true, nullptr, nullptr, nullptr, nullptr, {},
+                  std::bind_front(ZGetVocData, std::ref(Session())),
+                  std::bind_front(ZSaveVocData, std::cref(Session())));
     }
 
     // The bytes the server keeps for a vocabulary; null when it has none.
@@ -91,7 +93,7 @@ TEST_F(VocDataStandin, SavedTreeIsStoredInItsFormAndReadsBack)
 TEST_F(VocDataStandin, EncipheredSessionReadsTheSameTree)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
-    ASSERT_TRUE(ZIsDataEncryption);
+    ASSERT_TRUE(Session().IsDataEncryption);
     TZVocTree tree;
     Bind(tree, 2, 5);
     Fill(tree);
@@ -127,7 +129,8 @@ TEST_F(VocDataStandin, TopographyOffersSubcategoriesAndCategoriesWithoutThem)
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("PETROV"), QStringLiteral("qzv80461")));
     TZCheckedVocTree sick;
     TZID_Sick zid(nullptr, QStringLiteral("пол"), QStringLiteral("возраст"));
-    sick.Load(1, 1, gaFromBeginBeforeTab, true, nullptr, nullptr, nullptr, &zid, {}, ZGetVocData, ZSaveVocData);
+    sick.Load(1, 1, gaFromBeginBeforeTab, true, nullptr, nullptr, nullptr, &zid, {},
+              std::bind_front(ZGetVocData, std::ref(Session())), std::bind_front(ZSaveVocData, std::cref(Session())));
     sick.SetZVocMode(vmRadioChoice);
     ASSERT_GT(sick.Count(), 1000);
 

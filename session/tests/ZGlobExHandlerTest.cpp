@@ -5,6 +5,7 @@
 #include "session/ZGlobExHandler.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/IAppServer.h"
 #include "session/T_dmCON.h"
@@ -102,15 +103,23 @@ const QStringList FatalEnd{QStringLiteral("close after 1 box"), QStringLiteral("
 class GlobExHandler : public ::testing::Test
 {
 protected:
-    void SetUp() override { FPreviousServer = std::exchange(ZAppServer, &server); }
-    void TearDown() override { ZAppServer = FPreviousServer; }
+    // The handler logs on the server of the fixture's session.
+    void SetUp() override
+    {
+        session.AppServer = &server;
+        FPreviousHandler = ZSetExceptionHandler({});
+        ZGlobalExHandler.Install(dmCON);
+    }
+    void TearDown() override { ZSetExceptionHandler(FPreviousHandler); }
 
     TLogServer server;
+    TZSession session;
+    T_dmCON dmCON{session};
     TZRecordingMessageSink sink;
     HandlerHooks hooks{sink};
 
 private:
-    IAppServer *FPreviousServer = nullptr;
+    TZExceptionHandler FPreviousHandler;
 };
 
 struct ExceptionCase
@@ -218,9 +227,10 @@ TEST_F(GlobExHandler, AFailedLogAddsItsLineExceptForTheSessionEndAndStillEnds)
         hooks.Restart();
         server.Mode = c.mode;
         server.AnswerCode = c.answer;
-        ZAppServer = c.hasServer ? &server : nullptr;
+        session.AppServer = c.hasServer ? &server : nullptr;
 
-        EXPECT_EQ(ZLogClientError(*c.error), dynamic_cast<const EZRuntimeError_NoSave *>(c.error.get()) != nullptr);
+        EXPECT_EQ(ZLogClientError(session.AppServer, *c.error),
+                  dynamic_cast<const EZRuntimeError_NoSave *>(c.error.get()) != nullptr);
         ZGlobalExHandler.HandlerProc(*c.error);
 
         ASSERT_EQ(sink.Shown().size(), 1);
@@ -232,13 +242,13 @@ TEST_F(GlobExHandler, AFailedLogAddsItsLineExceptForTheSessionEndAndStillEnds)
 TEST_F(GlobExHandler, LogRecordCarriesTheCurrentPatient)
 {
     ZSetPatientCDSource([] { return qint32(0x05000123); });
-    EXPECT_TRUE(ZLogClientError(EZRuntimeError(QStringLiteral("Сбой"), 2)));
+    EXPECT_TRUE(ZLogClientError(session.AppServer, EZRuntimeError(QStringLiteral("Сбой"), 2)));
     ASSERT_EQ(server.Calls.size(), 1);
     EXPECT_EQ(server.Calls.at(0).second.at(5).toInt(), 0x05000123);
 
     // A card model that fails to answer makes the log fail, never the handler.
     ZSetPatientCDSource([]() -> qint32 { throw EZRuntimeError(QStringLiteral("Нет карты")); });
-    EXPECT_FALSE(ZLogClientError(EZRuntimeError(QStringLiteral("Сбой"), 2)));
+    EXPECT_FALSE(ZLogClientError(session.AppServer, EZRuntimeError(QStringLiteral("Сбой"), 2)));
 }
 
 TEST_F(GlobExHandler, HandledErrorsShowTheirContextAndGoOn)
@@ -270,9 +280,9 @@ TEST_F(GlobExHandler, HandledErrorsShowTheirContextAndGoOn)
         server.Calls.clear();
         server.Mode = c.mode;
         server.AnswerCode = c.answer;
-        ZAppServer = c.hasServer ? &server : nullptr;
+        session.AppServer = c.hasServer ? &server : nullptr;
 
-        ZShowAndLogError(c.error, context, 77);
+        ZShowAndLogError(session.AppServer, c.error, context, 77);
 
         if (c.hasServer) {
             ASSERT_EQ(server.Calls.size(), 1);
@@ -290,8 +300,8 @@ TEST_F(GlobExHandler, HandledErrorsShowTheirContextAndGoOn)
 
 TEST_F(GlobExHandler, StartUpFailureBeforeTheHandlerIsShownAndStopsWithoutTheCloseStep)
 {
-    ZAppServer = nullptr; // not logged in yet
-    const bool ran = ZGuardStartUp([] { throw EZRuntimeError(QStringLiteral("Ошибка при создании формы")); });
+    session.AppServer = nullptr; // not logged in yet
+    const bool ran = ZGuardStartUp(session, [] { throw EZRuntimeError(QStringLiteral("Ошибка при создании формы")); });
 
     EXPECT_FALSE(ran);
     ASSERT_EQ(sink.Shown().size(), 1);
@@ -305,7 +315,7 @@ TEST_F(GlobExHandler, StartUpFailureBeforeTheHandlerIsShownAndStopsWithoutTheClo
 
     sink.Clear();
     hooks.Restart();
-    EXPECT_TRUE(ZGuardStartUp([] {}));
+    EXPECT_TRUE(ZGuardStartUp(session, [] {}));
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_FALSE(ZIsApplicationTerminated());
 }
@@ -332,7 +342,7 @@ protected:
 TEST_F(GlobExHandler, ExceptionsFromEventHandlersReachTheInstalledHandler)
 {
     const TZExceptionHandler previous = ZSetExceptionHandler({});
-    ZGlobalExHandler.Install();
+    ZGlobalExHandler.Install(dmCON);
     TThrowingWidget widget;
     widget.show();
     const auto press = [&widget] {
@@ -409,11 +419,14 @@ TEST_F(GlobExHandlerStandin, FatalErrorIsWrittenIntoTheServersLog)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TClientDataSet sysInfoData;
-    TZSysInfo sysInfo(&sysInfoData, ZAppServer, QStringLiteral("Provider_SysInfo"));
+    TZSysInfo sysInfo(&sysInfoData, Session().AppServer, QStringLiteral("Provider_SysInfo"));
     sysInfo.Load();
     ASSERT_NE(sysInfo.DBCD(), 0);
     ZSetErrorLogSysInfo(&sysInfo);
     ZSetPatientCDSource([] { return qint32(0x02000457); });
+    const TZExceptionHandler previous = ZSetExceptionHandler({});
+    ZGlobalExHandler.Install(dmCON);
+    const auto restore = ZFinally([&previous] { ZSetExceptionHandler(previous); });
     const QString message = QStringLiteral("Ошибка в процедуре TZPatientInfo.Save_Ext");
     const double before = OleNow();
 
@@ -425,7 +438,7 @@ TEST_F(GlobExHandlerStandin, FatalErrorIsWrittenIntoTheServersLog)
     const TClientErrorRow &row = rows.at(0);
     EXPECT_GE(row.At, before - 1e-6);
     EXPECT_LE(row.At, after + 1e-6);
-    EXPECT_EQ(row.UserCd, ZWorkUserCD);
+    EXPECT_EQ(row.UserCd, Session().WorkUserCD);
     ASSERT_TRUE(row.Text.startsWith(message)) << row.Text.toStdString();
     EXPECT_TRUE(MemoryStatus.match(row.Text.mid(message.size())).hasMatch()) << row.Text.toStdString();
     EXPECT_EQ(row.ErrorCode, 16385);
@@ -441,7 +454,7 @@ TEST_F(GlobExHandlerStandin, LostServerFoundByTheStateTimerIsFatalWithTheFailedL
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     const TZExceptionHandler previous = ZSetExceptionHandler({});
-    ZGlobalExHandler.Install();
+    ZGlobalExHandler.Install(dmCON);
     standin->Kill();
 
     dmCON.Timer().start(0);

@@ -97,8 +97,9 @@ protected:
         }
         form.reset();
         repInfo.reset();
-        templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
-        repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
+        templates = std::make_unique<TfrmRTmp>(std::bind_front(ZLoadRTmpData, std::cref(Session())));
+        repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas,
+                                              std::bind_front(ZGetRTmpTp, std::cref(Session())), templates->ZRTmps());
         form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QStringLiteral("Диспансер"),
                                              QStringLiteral("Адрес"), QStringLiteral("01234567"));
         ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
@@ -316,7 +317,7 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     areas.AddItem(nullptr, 1, "Central", "1", true);
-    templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
+    templates = std::make_unique<TfrmRTmp>(std::bind_front(ZLoadRTmpData, std::cref(Session())));
     repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas);
     form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QString(), QString(), QString());
     ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
@@ -476,8 +477,9 @@ TEST_F(StatReport, TerritoryStartsAtTheRegionWithTheDistrictButtonFollowingTheCh
     form->ZComboBox_Terr->AddItem(QStringLiteral("2-отдельные районы"), 7);
     form->ZComboBox_Terr->AddItem(QStringLiteral("1-регион"), 3);
     ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
-    templates = std::make_unique<TfrmRTmp>(ZLoadRTmpData);
-    repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, ZGetRTmpTp, templates->ZRTmps());
+    templates = std::make_unique<TfrmRTmp>(std::bind_front(ZLoadRTmpData, std::cref(Session())));
+    repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, std::bind_front(ZGetRTmpTp, std::cref(Session())),
+                                          templates->ZRTmps());
     form->Load(mdEDIT, rcF7, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
     EXPECT_TRUE(form->ZComboBox_Terr->currentText().endsWith(QStringLiteral("регион")));
     EXPECT_FALSE(form->BitBtn_Area->isEnabled());
