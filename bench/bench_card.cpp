@@ -75,7 +75,7 @@ struct TFixture
 {
     QTemporaryDir Dir;
     std::unique_ptr<TVmSrServerThread> Server;
-    TZSession &Session = T_dmCON::Session();
+    TZSession Session;
     T_dmCON dmCON{Session};
     TZRecordingMessageSink Sink;
     std::list<TZSVoc> SVocs;

@@ -63,7 +63,7 @@ struct TFixture
     QTemporaryDir Dir;
     std::unique_ptr<TVmSrServerThread> Server;
     QString Host;
-    TZSession &Session = T_dmCON::Session();
+    TZSession Session;
     TZRecordingMessageSink Sink;
     std::unique_ptr<TZClient> Client;
     std::unique_ptr<TZClientGroups> Groups;

@@ -57,7 +57,6 @@ protected:
         ZSetUpdaterStartProc({});
         intercept.reset();
         ZDisconnectServer(session);
-        session.IsLoggedIn = false;
         for (const char *name : {"TMPDIR", "APPDATA", "VELMORA_INSTALL_INFO"})
             qunsetenv(name);
     }
@@ -90,7 +89,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;
-    TZSession &session = T_dmCON::Session();
+    TZSession session;
     T_dmCON dmCON{session};
     TZRecordingMessageSink sink;
     std::unique_ptr<TInterceptServer> intercept;
