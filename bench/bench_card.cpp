@@ -75,7 +75,8 @@ struct TFixture
 {
     QTemporaryDir Dir;
     std::unique_ptr<TVmSrServerThread> Server;
-    T_dmCON dmCON{T_dmCON::Session()};
+    TZSession Session;
+    T_dmCON dmCON{Session};
     TZRecordingMessageSink Sink;
     std::list<TZSVoc> SVocs;
     TClientDataSet SysCds, Users, UserOne, UserArea, UserOpt;
@@ -128,17 +129,17 @@ struct TFixture
         }
         TZSVoc &areas = SVocs.emplace_back(false, siSpace, false, zstNone, false);
         LoadSVoc(areas, 20);
-        Recorder = std::make_unique<TRecordingServer>(ZAppServer);
+        Recorder = std::make_unique<TRecordingServer>(Session.AppServer);
         SysInfo = std::make_unique<TZSysInfo>(&SysCds, Recorder.get(), QStringLiteral("Provider_SysInfo"));
         SysInfo->Load();
         User = std::make_unique<TZUserInfo>(&Users, "Provider_Users", &UserOne, "Provider_User", &UserArea,
                                             "Provider_UserArea", &UserOpt, "Provider_UserOpt", Recorder.get());
-        User->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin);
-        PI = std::make_unique<TZPatientInfo>(T_dmCON::Session(), SysInfo.get(), User.get(), nullptr, nullptr, &UhCds,
+        User->Load(qint16(Session.WorkUserCD), Session.IsUserArea, Session.IsAdminLogin);
+        PI = std::make_unique<TZPatientInfo>(Session, SysInfo.get(), User.get(), nullptr, nullptr, &UhCds,
                                              Recorder.get(), QStringLiteral("Provider_UserHist"));
-        PI->Load_DataSets(&DM, Recorder.get(), &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
+        PI->Load_DataSets(&DM, Recorder.get(), &Session.Cipher, Session.IsDataEncryption);
         TZCardContext ctx;
-        ctx.Session = &T_dmCON::Session();
+        ctx.Session = &Session;
         ctx.PI = PI.get();
         ctx.ZSVocArea = &areas;
         ctx.ZSVocLocArea = &areas;
@@ -195,13 +196,13 @@ void BM_RawFetchesAndSave(benchmark::State &state)
 {
     TFixture &f = Fixture();
     const QVariant packets[] = {CardSavePacket(2, 1), CardSavePacket(1, 2)};
-    IAppServer *server = ZAppServer;
+    IAppServer *server = f.Session.AppServer;
     int i = 0;
     for (auto _ : state) {
         QVariantList open{f.DBCD, f.CD, true};
         server->Call(ZDisp::Patient_Open, open);
         for (const char *provider : Providers)
-            benchmark::DoNotOptimize(server->GetRecords(QLatin1String(provider), -1, ZIsDataEncryption));
+            benchmark::DoNotOptimize(server->GetRecords(QLatin1String(provider), -1, f.Session.IsDataEncryption));
         QVariantList save{packets[i++ % 2]};
         server->Call(ZDisp::Patient_SaveAll, save);
         if (ZDispOut(save, ZArg::Patient_SaveAll::Code).toInt() != 0)

@@ -63,6 +63,7 @@ struct TFixture
     QTemporaryDir Dir;
     std::unique_ptr<TVmSrServerThread> Server;
     QString Host;
+    TZSession Session;
     TZRecordingMessageSink Sink;
     std::unique_ptr<TZClient> Client;
     std::unique_ptr<TZClientGroups> Groups;
@@ -83,17 +84,17 @@ struct TFixture
             qFatal("server: %s", qPrintable(Server->ErrorString()));
         Host = QStringLiteral("127.0.0.1:%1").arg(Server->Port());
         ZSetTerminateProc([] {});
-        Client = std::make_unique<TZClient>(T_dmCON::Session());
+        Client = std::make_unique<TZClient>(Session);
         Groups = std::make_unique<TZClientGroups>(*Client);
         Client->frmMain->SetFormGroups(Groups.get());
 
         LogIn();
-        Recorder = std::make_unique<TRecordingServer>(ZAppServer);
-        IAppServer *const connection = ZAppServer;
-        ZAppServer = Recorder.get();
+        Recorder = std::make_unique<TRecordingServer>(Session.AppServer);
+        IAppServer *const connection = Session.AppServer;
+        Session.AppServer = Recorder.get();
         if (!ZVmLoad(*Client))
             qFatal("the loader failed");
-        ZAppServer = connection;
+        Session.AppServer = connection;
         EndSession();
     }
 
@@ -106,22 +107,22 @@ struct TFixture
         if (!form.ZLogin())
             qFatal("login refused");
         form.ZSaveIniInfo();
-        ZIsLoggedIn = true;
+        Session.IsLoggedIn = true;
     }
     void EndSession()
     {
         Client->ReleaseSession();
-        ZDisconnectServer(T_dmCON::Session());
-        ZIsLoggedIn = false;
+        ZDisconnectServer(Session);
+        Session.IsLoggedIn = false;
     }
     void Replay() const
     {
         for (const TRequest &request : Recorder->Requests) {
             if (request.IsCall) {
                 QVariantList args = request.Args;
-                ZAppServer->Call(request.DispId, args);
+                Session.AppServer->Call(request.DispId, args);
             } else {
-                ZAppServer->GetRecords(request.Provider, request.MaxRecords, request.Encrypted);
+                Session.AppServer->GetRecords(request.Provider, request.MaxRecords, request.Encrypted);
             }
         }
     }
@@ -163,8 +164,8 @@ void BM_LoginAndRawFetch(benchmark::State &state)
         f.LogIn();
         f.Replay();
         state.PauseTiming();
-        ZDisconnectServer(T_dmCON::Session());
-        ZIsLoggedIn = false;
+        ZDisconnectServer(f.Session);
+        f.Session.IsLoggedIn = false;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

@@ -11,11 +11,11 @@
 #include "programs/client/ZLogMessageSink.h"
 #include "programs/client/ZVmLoad.h"
 #include "session/Main.h"
+#include "session/TZSession.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZHelpGuide.h"
 #include "session/ZRunParams.h"
-#include "session/ZSessionData.h"
 #include "session/ZStartCheck.h"
 #include "session/ZUserInfo.h"
 #include <QtDebug>
@@ -31,11 +31,14 @@ int main(int argc, char **argv)
     ZLoadWindowHelpTopics();
     TZHelpKey helpKey;
     app.installEventFilter(&helpKey);
+    // The program's session. The card's forms still reach it through the
+    // connection module's accessor, so it is that one until they are handed it.
+    TZSession &session = T_dmCON::Session();
     std::unique_ptr<TZClient> client;
     std::unique_ptr<TZClientGroups> groups;
     bool isStarted = false;
-    const bool noFault = ZGuardStartUp(T_dmCON::Session(), [&] {
-        client = std::make_unique<TZClient>(T_dmCON::Session());
+    const bool noFault = ZGuardStartUp(session, [&] {
+        client = std::make_unique<TZClient>(session);
         groups = std::make_unique<TZClientGroups>(*client);
         client->frmMain->SetFormGroups(groups.get());
         isStarted = ZCheckStart(*client->dmCON);
@@ -44,22 +47,23 @@ int main(int argc, char **argv)
         return ZExitCode() != 0 ? ZExitCode() : 1;
     if (!isStarted)
         return 0;
-    if (!ZIsLoggedIn)
+    if (!session.IsLoggedIn)
         return RunParams().IsParams() ? 1 : 0;
 
     ZGlobalExHandler.Install(*client->dmCON);
     if (!ZVmLoad(*client)) {
-        ZDisconnectServer(client->Session);
+        ZDisconnectServer(session);
         return 1;
     }
     ZCloseOnTermSignal(client->frmMain.get());
     client->frmMain->show();
     // The user logged in, from the command line or through the dialog.
-    qInfo().noquote() << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(ZUserInfo->UName);
+    qInfo().noquote()
+        << QStringLiteral("Velmora6JD: главная форма показана, пользователь %1").arg(session.UserInfo->UName);
     if (!qEnvironmentVariableIsEmpty("VELMORA_UNATTENDED"))
         qInfo().noquote() << ZInstallReport();
     const int code = app.exec();
     client.reset();
-    ZDisconnectServer(T_dmCON::Session());
+    ZDisconnectServer(session);
     return code;
 }

@@ -15,7 +15,6 @@
 #include "session/TZSession.h"
 #include "session/ZDataProc.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZVocServer.h"
 #include <QDialog>
@@ -117,8 +116,8 @@ void ZShowRep_Cho(TZSession &ASession, qint32 ARepTp)
 {
     TRepGroup group(ASession);
     TfrmRTmp templates(std::bind_front(ZLoadRTmpData, std::cref(ASession)));
-    TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas, std::bind_front(ZGetRTmpTp, std::cref(ASession)),
-                      templates.ZRTmps());
+    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas,
+                      std::bind_front(ZGetRTmpTp, std::cref(ASession)), templates.ZRTmps());
     group.Form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, &repInfo);
     group.Form->ShowModal();
 }
@@ -147,7 +146,7 @@ bool ZShowRep_Cho_Cell(TZSession &ASession, qint32 ARepTp, bool AIsForm_2012, TZ
     if (cell.ShowModal() != mrOk)
         return false;
     TRepGroup group(ASession);
-    TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas);
+    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
     form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false, false,
@@ -161,7 +160,7 @@ bool ZShowRep_Cho_Cell(TZSession &ASession, qint32 ARepTp, bool AIsForm_2012, TZ
 void ZShowRep_Cho_NoObs(TZSession &ASession, TZWorkingList *AWL, QString &ATitle)
 {
     TRepGroup group(ASession);
-    TZRepInfo repInfo(ASession.SysInfo, ZSVocRegion, &group.Areas);
+    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
     // Column 3 of table 2120 of form No. 35: the patients not seen in the year.

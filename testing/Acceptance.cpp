@@ -305,14 +305,16 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
     RunParams().SetCommandLine(commandLine);
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
+    // The program's session, as its main block takes it.
+    TZSession &session = T_dmCON::Session();
     bool isStarted = false;
-    const bool noFault = ZGuardStartUp(T_dmCON::Session(), [&] {
-        FClient = std::make_unique<TZClient>(T_dmCON::Session());
+    const bool noFault = ZGuardStartUp(session, [&] {
+        FClient = std::make_unique<TZClient>(session);
         FGroups = std::make_unique<TZClientGroups>(*FClient);
         FClient->frmMain->SetFormGroups(FGroups.get());
         isStarted = ZCheckStart(*FClient->dmCON);
     });
-    if (!noFault || !isStarted || !T_dmCON::Session().IsLoggedIn)
+    if (!noFault || !isStarted || !session.IsLoggedIn)
         return;
     ZGlobalExHandler.Install(*FClient->dmCON);
     if (!ZVmLoad(*FClient))
@@ -323,14 +325,17 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
 
 void AcceptanceTest::EndProgram()
 {
-    if (FClient && FClient->frmMain)
+    ZSetRepDLLFolder(QString());
+    if (!FClient)
+        return;
+    TZSession &session = FClient->Session;
+    if (FClient->frmMain)
         FClient->frmMain->SetFormGroups(nullptr);
     FGroups.reset();
     FClient.reset();
-    ZDisconnectServer(T_dmCON::Session());
-    ZSetRepDLLFolder(QString());
-    T_dmCON::Session().IsLoggedIn = false;
-    T_dmCON::Session().LoadedGroups = 0;
+    ZDisconnectServer(session);
+    session.IsLoggedIn = false;
+    session.LoadedGroups = 0;
 }
 
 void AcceptanceTest::RunProgram(const QStringList &commandLine, const std::function<void()> &script)

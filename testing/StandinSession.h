@@ -50,8 +50,8 @@ protected:
         socket.SetHost(QStringLiteral("127.0.0.1"));
         socket.SetPort(standin->Port());
         ZConnectServer(Session(), socket);
-        ASSERT_NE(ZAppServer, nullptr);
-        const TZLoginResult result = TZLoginService(*ZAppServer, T_dmCON::Session()).Login(user, password);
+        ASSERT_NE(Session().AppServer, nullptr);
+        const TZLoginResult result = TZLoginService(*Session().AppServer, Session()).Login(user, password);
         ASSERT_EQ(result.Code, lcOk) << result.Text.toStdString();
         sink.Clear();
     }

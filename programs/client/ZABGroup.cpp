@@ -11,11 +11,10 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/ZAB.h"
 #include "queries_reports/ZRepInfo.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZFormGroups.h"
 #include "session/ZMenuItems.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QAction>
@@ -39,13 +38,14 @@ TZID_QT_ListSources Sources(TZClient &C, TfrmID_QT &AEditor)
     s.SVoc_Sex = ZSVoc("11/3");
     s.SVoc_AreaTp = ZSVoc("18/3");
     s.SVoc_Stage = ZSVoc("18/4");
-    s.IsUserArea = ZUserInfo && ZUserInfo->IsUserArea();
+    s.IsUserArea = C.Session.UserInfo && C.Session.UserInfo->IsUserArea();
     return s;
 }
 
-QString RegionName()
+QString RegionName(const TZSession &ASession)
 {
-    return ZSVocRegion && ZSysInfo ? ZSVocRegion->GetItemCaption_(ZSysInfo->RegionCD()) : QString();
+    return ASession.SVocRegion && ASession.SysInfo ? ASession.SVocRegion->GetItemCaption_(ASession.SysInfo->RegionCD())
+                                                   : QString();
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm, const std::f
     TfrmAB form(C.Session.AppServer, sources);
     form.ZRegionCD = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
     ZLoad_AB_ComboBoxs(form);
-    TZRepInfo_AB info(RegionName(), repTp, item ? item->text() : QString());
+    TZRepInfo_AB info(RegionName(C.Session), repTp, item ? item->text() : QString());
     form.Load(mdCHOICE, &info, 0, &C.VocTree("ZVocMainAB"));
     AShowModal(form);
 }

@@ -13,13 +13,13 @@
 #include "programs/client/ZClient.h"
 #include "programs/client/ZVmLoad.h"
 #include "queries_reports/ZShowRep_Cho.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
 
-TZCardGroup::TZCardGroup(TZClient &AClient) : FModule(std::make_unique<TZPatientsModule>(AClient.Session))
+TZCardGroup::TZCardGroup(TZClient &AClient)
+    : FSession(AClient.Session), FModule(std::make_unique<TZPatientsModule>(FSession))
 {
     FModule->PI->SetVocs(&AClient.VocTree("ZVocSick"), &AClient.VocTree("ZVocOper"));
     BindDisplaySources(AClient);
@@ -70,7 +70,7 @@ void TZCardGroup::BindDisplaySources(TZClient &AClient)
 void TZCardGroup::CreateRegMap(TZClient &AClient)
 {
     TZCardContext context;
-    context.Session = &T_dmCON::Session();
+    context.Session = &FSession;
     context.PI = FModule->PI.get();
     context.WL = FModule->WL.get();
     context.ZVocSick = &AClient.VocTree("ZVocSick");
@@ -93,7 +93,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.RefSendOrg = ZRefUser(TZRefUserID::ReferringOrganisations);
     context.RefSection = ZRefUser(TZRefUserID::HospitalDepartments);
     FRegMap = std::make_unique<TfrmRegMap>(context);
-    if (ZUserInfo->UFullScreenRK())
+    if (FSession.UserInfo->UFullScreenRK())
         FRegMap->setWindowState(Qt::WindowMaximized);
 }
 
@@ -107,8 +107,8 @@ void TZCardGroup::SetServices()
     };
     services.CardWindow = FRegMap.get();
     services.CellList = [this](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
-        return ZShowRep_Cho_Cell(T_dmCON::Session(), ARepType, AIs2011, FModule->WL.get(), ATitle);
+        return ZShowRep_Cho_Cell(FSession, ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
-    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(T_dmCON::Session(), FModule->WL.get(), ATitle); };
+    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(FSession, FModule->WL.get(), ATitle); };
     ZSetPatientsServices(services);
 }

@@ -9,6 +9,7 @@
 
 class TZClient;
 class TZPatientsModule;
+class TZSession;
 class TfrmRegMap;
 struct TZPatientsEnv;
 
@@ -30,6 +31,7 @@ private:
     void CreateRegMap(TZClient &AClient);
     void SetServices();
 
+    TZSession &FSession;
     std::unique_ptr<TZPatientsModule> FModule;
     std::unique_ptr<TfrmRegMap> FRegMap;
 };

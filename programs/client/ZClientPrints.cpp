@@ -15,7 +15,6 @@
 #include "queries_reports/TZRep_EI.h"
 #include "queries_reports/ZDLLF.h"
 #include "session/TZSession.h"
-#include "session/T_dmCON.h"
 #include "session/ZUserInfo.h"
 
 void ZLoadVocRK(TZClient &AClient)
@@ -82,12 +81,12 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
     try {
         subAreas = &AClient.VocTree("ZVocSubArea");
     } catch (const std::exception &) {}
-    services.PrintList = [AEnv, sick, subAreas](const QString &ATitle) {
+    services.PrintList = [AEnv, sick, subAreas, &session = AClient.Session](const QString &ATitle) {
         TZPrintWLEnv env;
         env.CDS_WL = AEnv.dmPI->CDS_WL;
-        env.RemoteServer = ZAppServer;
-        env.Cipher = &ZRc6RApi;
-        env.IsEncryption = ZIsDataEncryption;
+        env.RemoteServer = session.AppServer;
+        env.Cipher = &session.Cipher;
+        env.IsEncryption = session.IsDataEncryption;
         env.ZVocSick = sick;
         env.ZVocSubArea = subAreas;
         ZShowRep_PrintWL(env, ATitle, nullptr);

@@ -3,7 +3,6 @@
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/Rep_Prep.h"
-#include "session/T_dmCON.h"
 #include "session/ZSVocs.h"
 
 namespace {
@@ -23,8 +22,8 @@ QString NodeText(const TZVocTree &AVoc, qint32 ACd)
 
 } // namespace
 
-void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
-                    TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress)
+void ZRunPrepReport(IAppServer *AServer, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
+                    TZCheckedVocTree &AZVocPrep, TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress)
 {
     const TZSVoc *units = ZSVoc("06/3");
     TZPrepVocs vocs;
@@ -37,5 +36,5 @@ void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATe
         AText2 = ATexts.JoinWhere2;
         return true;
     };
-    ZRun_Rep_Prep(ARepTp, ATitle, input, ZAppServer, vocs, ShowModal_RepDLL, AProgress);
+    ZRun_Rep_Prep(ARepTp, ATitle, input, AServer, vocs, ShowModal_RepDLL, AProgress);
 }

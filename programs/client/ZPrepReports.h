@@ -5,6 +5,7 @@
 #include "queries_reports/ZPrepProgress.h"
 #include <QString>
 
+class IAppServer;
 class TZCheckedVocTree;
 
 struct TZPrepTexts
@@ -13,6 +14,7 @@ struct TZPrepTexts
     QString JoinWhere2;
 };
 
-// Report 29 (drugs used) or 30 (patients and their drugs) titled ATitle.
-void ZRunPrepReport(qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts, TZCheckedVocTree &AZVocPrep,
-                    TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress);
+// Report 29 (drugs used) or 30 (patients and their drugs) titled ATitle,
+// calculated by the server.
+void ZRunPrepReport(IAppServer *AServer, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
+                    TZCheckedVocTree &AZVocPrep, TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress);

@@ -22,9 +22,8 @@
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
@@ -59,7 +58,7 @@ TZRefUserExtWithData *Templates(quint8 AGroup)
 
 } // namespace
 
-TZQueryLists::TZQueryLists(const TZQueryListParts &AParts) : C(AParts)
+TZQueryLists::TZQueryLists(TZSession &ASession, const TZQueryListParts &AParts) : FSession(ASession), C(AParts)
 {
     LoadCatalogue();
     BindForm();
@@ -115,21 +114,21 @@ void TZQueryLists::LoadCatalogue()
     };
     sources.Tree = [this](const QString &name) { return &C.VocTree(name.toLatin1().constData()); };
     sources.ZVocObsDoc = FZVocObsDoc.get();
-    sources.IsExtCD = ZSysInfo && ZSysInfo->IsExtCD();
+    sources.IsExtCD = FSession.SysInfo && FSession.SysInfo->IsExtCD();
     FLoader = std::make_unique<TZQLoader>();
     FLoader->Load(FQueryTmp.get(), sources);
 }
 
 void TZQueryLists::BindForm()
 {
-    FForm = std::make_unique<TfrmQT_Load>(T_dmCON::Session(), *FQueryTmp, C.QLT, C.MainForm);
+    FForm = std::make_unique<TfrmQT_Load>(FSession, *FQueryTmp, C.QLT, C.MainForm);
     FForm->setWindowFlag(Qt::Window);
     FForm->Targets.Templates = Templates;
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
                                     const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
-        ZRunPrepReport(AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2}, C.VocTree("ZVocPrep"),
-                       C.VocTree("ZVocSick"), AProgress);
+        ZRunPrepReport(FSession.AppServer, AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2},
+                       C.VocTree("ZVocPrep"), C.VocTree("ZVocSick"), AProgress);
     };
     FForm->Targets.ResetValidators = [this] {
         QList<TZVocTree *> vocs;
@@ -137,7 +136,7 @@ void TZQueryLists::BindForm()
             vocs.append(&C.VocTree(name));
         ZClearSickIDs(vocs);
     };
-    FTables = std::make_unique<TZOLAP_Run>(T_dmCON::Session(), FForm.get(), C.dmOLAP, C.ItemEditor);
+    FTables = std::make_unique<TZOLAP_Run>(FSession, FForm.get(), C.dmOLAP, C.ItemEditor);
     FTables->Bind(FForm->Targets);
     FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
     if (T_dmRU *dm = C.dmRU)
@@ -206,8 +205,8 @@ void TZQueryLists::ShowQueryForm(quint8 AKind)
 bool TZQueryLists::EditTemplates(const QString &AProvider, QWidget *AParent)
 {
     TZRefUser *ref = RefUserOfProvider(AProvider);
-    if (!ref || !ZUserInfo)
+    if (!ref || !FSession.UserInfo)
         return false;
-    ZShowRefUser(T_dmCON::Session(), ref, ZUserInfo->GetModeRU(), AParent);
+    ZShowRefUser(FSession, ref, FSession.UserInfo->GetModeRU(), AParent);
     return ref->Modified;
 }

@@ -21,6 +21,7 @@ class TfrmQLT;
 class TZQLoader;
 class TZQueryTmp;
 class TZSVoc;
+class TZSession;
 class TZVoc_RU_ZRef;
 class TZWorkingList;
 class TfrmQT_Load;
@@ -46,7 +47,7 @@ struct TZQueryListParts
 class TZQueryLists
 {
 public:
-    explicit TZQueryLists(const TZQueryListParts &AParts);
+    TZQueryLists(TZSession &ASession, const TZQueryListParts &AParts);
     ~TZQueryLists();
     TZQueryLists(const TZQueryLists &) = delete;
     TZQueryLists &operator=(const TZQueryLists &) = delete;
@@ -74,6 +75,7 @@ private:
     // The stored field lists of a field choice.
     void ShowFieldTemplates(TfrmOLAP_FS &AForm);
 
+    TZSession &FSession;
     TZQueryListParts C;
     std::unique_ptr<TZQueryTmp> FQueryTmp;
     std::unique_ptr<TZQLoader> FLoader;

@@ -32,6 +32,7 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "session/Main.h"
+#include "session/TZSession.h"
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobExHandler.h"
@@ -39,7 +40,6 @@
 #include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "session/ZVocServer.h"
@@ -194,7 +194,7 @@ public:
             {"Типы справочников пользователя", [this] { LoadRefUserTypes(); }},
             {"Постоянные коды", [this] { LoadFixedCodes(); }},
             {"Препараты пользователя", [this] { P->VocTree("ZVocPrep").LoadOut(); }},
-            {"Районы", [this] { ZLoad_MedStat_TerrCd(P->Session, P->VocTree("ZVocRegion")); }},
+            {"Районы", [this] { ZLoad_MedStat_TerrCd(Session(), P->VocTree("ZVocRegion")); }},
             {"Права пользователя", [this] { P->frmMain->Load_UserRights(); }},
             {"Таймер", [this] { StartTimer(); }},
             {"Шаблоны текста", [] { LoadTextPatterns(); }},
@@ -206,15 +206,19 @@ public:
                  ZSetProgress(Bar, 16);
              }},
             {"Редактор пункта справочника",
-             [this] { P->frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(ZUserInfo->URootControlsVisible()); }},
+             [this] {
+                 P->frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(Session().UserInfo->URootControlsVisible());
+             }},
         };
     }
 
 private:
+    TZSession &Session() const { return P->Session; }
+
     void BindCipher()
     {
         for (TZClientDataSet *ds : P->ServerDataSets())
-            ds->Load_ZEncrypt(&ZRc6RApi, ZIsDataEncryption);
+            ds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
     }
 
     void LoadUser()
@@ -222,18 +226,18 @@ private:
         T_dmUI &ui = *P->dmUI;
         P->UserInfo = std::make_unique<TZUserInfo>(ui.CDS_Users(), "Provider_Users", ui.CDS_User(), "Provider_User",
                                                    ui.CDS_UserArea(), "Provider_UserArea", ui.CDS_UserOpt(),
-                                                   "Provider_UserOpt", ZAppServer);
-        if (!P->UserInfo->Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin))
+                                                   "Provider_UserOpt", Session().AppServer);
+        if (!P->UserInfo->Load(qint16(Session().WorkUserCD), Session().IsUserArea, Session().IsAdminLogin))
             throw EZRuntimeError(QStringLiteral("На сервере нет данных пользователя!"));
-        ZUserInfo = P->UserInfo.get();
+        Session().UserInfo = P->UserInfo.get();
     }
 
     void LoadSysInfo()
     {
-        P->SysInfo = std::make_unique<TZSysInfo>(P->CDS_SI.get(), ZAppServer, "Provider_SysInfo");
+        P->SysInfo = std::make_unique<TZSysInfo>(P->CDS_SI.get(), Session().AppServer, "Provider_SysInfo");
         P->SysInfo->Load();
-        ZSysInfo = P->SysInfo.get();
-        ZSetErrorLogSysInfo(ZSysInfo);
+        Session().SysInfo = P->SysInfo.get();
+        ZSetErrorLogSysInfo(Session().SysInfo);
     }
 
     // Qt keeps one clipboard per application: the session takes it here,
@@ -302,7 +306,7 @@ private:
             throw EZRuntimeError(QStringLiteral("Справочник лечащих врачей не создан"));
         doctors->Load_ZRefInfo(1, 0);
         ZSetRefUserTree(TZRefUserID::TreatingDoctors, doctors, tvBegin);
-        ZLoadRefUsers(T_dmCON::Session());
+        ZLoadRefUsers(Session());
         ZSetProgress(Bar, 15);
     }
 
@@ -312,8 +316,8 @@ private:
                      : key == R::LocalDistricts   ? P->dmRU_LocAreas.get()
                                                   : P->dmRU.get();
         TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(TZRefUserID::DistrictRegistries) : nullptr;
-        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), ZAppServer, RefHelpTopic(key),
-                                  ZSysInfo->LocDBCD(), dm->CDS_ZArea, registries);
+        auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), Session().AppServer, RefHelpTopic(key),
+                                  Session().SysInfo->LocDBCD(), dm->CDS_ZArea, registries);
         ZSetRefUser(key, ref.get());
         ZSetRefUserEditor(ref.get(), P->frmRefUser.get());
         P->RefUsers.push_back(std::move(ref));
@@ -330,7 +334,7 @@ private:
             if (id == "11/4")
                 AddTreeSVoc("ZVocEthnic");
             else if (id == "01/08")
-                ZSVocRegion = AddTreeSVoc("ZVocRegion");
+                Session().SVocRegion = AddTreeSVoc("ZVocRegion");
         }
         ZReloadSVocItems(P->Session);
     }
@@ -376,13 +380,14 @@ private:
 
     void LoadFixedCodes()
     {
-        ZCD_Sex_Male = CodeOfText("01/08", QStringLiteral("мужчина"));
-        ZCD_Sex_Female = CodeOfText("01/08", QStringLiteral("женщина"));
-        ZCD_Sex_Unknown = CodeOfText("01/08", QStringLiteral("неизвестно"));
-        ZCD_RegTp_AliveFirst = CodeOfText("01/19", QStringLiteral("при жизни, впервые"));
-        P->Session.CD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
-        ZCD_RegTp_DeadNotKnown = CodeOfText("01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
-        P->Session.CD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
+        TZSession &session = Session();
+        session.CD_Sex_Male = CodeOfText("01/08", QStringLiteral("мужчина"));
+        session.CD_Sex_Female = CodeOfText("01/08", QStringLiteral("женщина"));
+        session.CD_Sex_Unknown = CodeOfText("01/08", QStringLiteral("неизвестно"));
+        session.CD_RegTp_AliveFirst = CodeOfText("01/19", QStringLiteral("при жизни, впервые"));
+        session.CD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
+        session.CD_RegTp_DeadNotKnown = CodeOfText("01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
+        session.CD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
         LoadPrepCodes(P->VocIDs->Prep.Codes);
     }
 
@@ -405,7 +410,8 @@ private:
     // runs in the event loop, so it no longer holds up the start.
     void StartTimer()
     {
-        P->dmCON->SetUserNameSource([] { return ZUserInfo ? ZUserInfo->UName : QString(); });
+        P->dmCON->SetUserNameSource(
+            [&session = Session()] { return session.UserInfo ? session.UserInfo->UName : QString(); });
         QTimer *timer = &P->dmCON->Timer();
         QTimer::singleShot(200, timer, [timer] { timer->start(T_dmCON::ServerStateInterval); });
     }
@@ -433,13 +439,13 @@ private:
         parts.dmOLAP = P->dmOLAP.get();
         parts.dmRU = P->dmRU.get();
         parts.VocTree = [client = P](const char *name) -> TZCheckedVocTree & { return client->VocTree(name); };
-        P->QueryLists = std::make_unique<TZQueryLists>(parts);
+        P->QueryLists = std::make_unique<TZQueryLists>(Session(), parts);
     }
 
     void LoadTNM()
     {
         P->TNM = std::make_unique<TZTNM>();
-        P->TNM->Load(*P->dmRU->CDS_Work_Sys, ZAppServer);
+        P->TNM->Load(*P->dmRU->CDS_Work_Sys, Session().AppServer);
         P->VocTNM = std::make_unique<TZVocTNM>();
         TZID *zid = P->VocIDs->ZIDOfTNM(*P->VocTNM);
         P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(), zid,

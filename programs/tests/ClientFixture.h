@@ -28,20 +28,13 @@ protected:
         VelmoraVerInfo().Load(6, TZVerTp::vtJD);
         RunParams().SetCommandLine({});
         standin = std::make_unique<TStandinProcess>(dir.path(), QStringList{}, InitArgs());
-        client = std::make_unique<TZClient>(T_dmCON::Session());
-        groups = std::make_unique<TZClientGroups>(*client);
-        client->frmMain->SetFormGroups(groups.get());
+        NewClient();
         ZSetTerminateProc([this] { ++terminated; });
     }
     void TearDown() override
     {
-        // The card group holds the session's vocabularies: it goes first.
-        client->frmMain->SetFormGroups(nullptr);
-        groups.reset();
-        client.reset();
-        ZDisconnectServer(T_dmCON::Session());
-        ZIsLoggedIn = false;
-        T_dmCON::Session().LoadedGroups = 0;
+        EndClient();
+        session.LoadedGroups = 0;
         ZSetTerminateProc({});
         qunsetenv("APPDATA");
         qunsetenv("VELMORA_INSTALL_INFO");
@@ -49,6 +42,24 @@ protected:
 
     // The stand-in's start-up arguments: thirty demo patients.
     virtual QStringList InitArgs() const { return {"--demo-patients", "30"}; }
+
+    // The program's modules and form groups over the session, not logged in.
+    void NewClient()
+    {
+        client = std::make_unique<TZClient>(session);
+        groups = std::make_unique<TZClientGroups>(*client);
+        client->frmMain->SetFormGroups(groups.get());
+    }
+    // The program ends: its modules go and the session is disconnected.
+    void EndClient()
+    {
+        // The card group holds the session's vocabularies: it goes first.
+        client->frmMain->SetFormGroups(nullptr);
+        groups.reset();
+        client.reset();
+        ZDisconnectServer(session);
+        session.IsLoggedIn = false;
+    }
 
     void LogIn(const QString &user, const QString &password)
     {
@@ -58,7 +69,7 @@ protected:
         form.Edit_Password->setText(password);
         ASSERT_TRUE(form.ZLogin());
         form.ZSaveIniInfo();
-        ZIsLoggedIn = true;
+        session.IsLoggedIn = true;
         sink.Clear();
     }
     void Start(const QString &user = "ADMIN", const QString &password = "velmora-admin")
@@ -69,6 +80,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    TZSession &session = T_dmCON::Session();
     std::unique_ptr<TStandinProcess> standin;
     TZRecordingMessageSink sink;
     std::unique_ptr<TZClient> client;

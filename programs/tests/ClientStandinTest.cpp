@@ -40,7 +40,6 @@
 #include "session/ZMenuItems.h"
 #include "session/ZRunParams.h"
 #include "session/ZSVocs.h"
-#include "session/ZSessionData.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "standin_server/VmSrDatabase.h"
@@ -62,14 +61,14 @@ namespace {
 TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_EQ(ZUserInfo->UName, "ADMIN");
-    EXPECT_EQ(ZSysInfo->RegionCD(), 50);
+    EXPECT_EQ(session.UserInfo->UName, "ADMIN");
+    EXPECT_EQ(session.SysInfo->RegionCD(), 50);
     // Small vocabularies from the system vocabulary and their fixed codes.
     EXPECT_EQ(ZSVoc("16/2")->Count(), 7);
-    EXPECT_EQ(ZCD_Sex_Male, 1);
-    EXPECT_EQ(ZCD_Sex_Female, 2);
-    EXPECT_EQ(ZCD_RegTp_DeadNotKnown, 3);
-    EXPECT_EQ(ZSVocRegion->Count(), 83); // the subjects of the Federation in the seed
+    EXPECT_EQ(session.CD_Sex_Male, 1);
+    EXPECT_EQ(session.CD_Sex_Female, 2);
+    EXPECT_EQ(session.CD_RegTp_DeadNotKnown, 3);
+    EXPECT_EQ(session.SVocRegion->Count(), 83); // the subjects of the Federation in the seed
     // The diagnoses below "C" are copied into the C00-C97 vocabulary.
     const TZVocTree &sick = client->VocTree("ZVocSick");
     const TZVocNode *malignant = sick.FindNodeID("C");
@@ -139,7 +138,7 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
     ASSERT_NE(prostate, nullptr);
     prostate->Data()->VL = QByteArray("\x02\x01", 2);
     auto &sickID = static_cast<TZID_Sick &>(*sick.ZID());
-    sickID.Load_ChoiceCheckInfo(ZCD_Sex_Female, 40);
+    sickID.Load_ChoiceCheckInfo(session.CD_Sex_Female, 40);
     sickID.Load(prostate);
     EXPECT_FALSE(sickID.AllowChoice(sick));
     ASSERT_EQ(sink.Shown().size(), 1);
@@ -323,7 +322,7 @@ TEST_F(ClientStandinIGX, PathomorphologyItemsOfferTheCardListsAndCountOnTheServe
         model.Recount(chosen);
         model.SetChoiceTp(qcOne, chosen);
         ASSERT_EQ(model.ZPrepareQuery(chosen, true, false), TZQLFocus::None);
-        model.ZCalcQuery(ZAppServer);
+        model.ZCalcQuery(session.AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         TVmSrQuery direct(db.Handle(), QStringLiteral("SELECT COUNT(DISTINCT PatientCD) FROM ZIGX WHERE %1 = %2")
                                            .arg(QLatin1String(item.Column))

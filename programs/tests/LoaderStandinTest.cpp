@@ -99,7 +99,7 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
 TEST_F(ClientStandin, ItemEditorBarFollowsTheUsersOptionAtStartAndWhenItChanges)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(ZUserInfo->URootControlsVisible());
+    ASSERT_TRUE(session.UserInfo->URootControlsVisible());
     EXPECT_TRUE(ItemEditorBarShown(*client));
 
     // The user hides the buttons in his options: the item editor follows
@@ -117,16 +117,10 @@ TEST_F(ClientStandin, ItemEditorBarFollowsTheUsersOptionAtStartAndWhenItChanges)
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().first().Text.toStdString();
     EXPECT_FALSE(ItemEditorBarShown(*client));
 
-    client->frmMain->SetFormGroups(nullptr);
-    groups.reset();
-    client.reset();
-    ZDisconnectServer(client->Session);
-    ZIsLoggedIn = false;
-    client = std::make_unique<TZClient>(T_dmCON::Session());
-    groups = std::make_unique<TZClientGroups>(*client);
-    client->frmMain->SetFormGroups(groups.get());
+    EndClient();
+    NewClient();
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_FALSE(ZUserInfo->URootControlsVisible());
+    EXPECT_FALSE(session.UserInfo->URootControlsVisible());
     EXPECT_FALSE(ItemEditorBarShown(*client));
 }
 

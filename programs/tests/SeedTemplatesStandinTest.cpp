@@ -85,7 +85,7 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
         model.Load_QT_Type(t.Kind, false);
         model.Recount(chosen);
         ASSERT_EQ(model.ZPrepareQuery(chosen, true, false), TZQLFocus::None);
-        model.ZCalcQuery(ZAppServer);
+        model.ZCalcQuery(session.AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         const qint64 expected = Stored(t.Patients).toLongLong();
         EXPECT_EQ(model.ZCalcResult(), expected);
@@ -109,7 +109,7 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
     model.Load_QT_Type(qtQueryList, false);
     model.LoadFormula(formula, qcFormula, both);
     ASSERT_EQ(model.ZPrepareQuery(both, true, false), TZQLFocus::None);
-    model.ZCalcQuery(ZAppServer);
+    model.ZCalcQuery(session.AppServer);
     EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
     const qint64 expected = Stored(QStringLiteral("SELECT COUNT(*) FROM Patient p WHERE DeathSDate") + year
                                    + QStringLiteral(" AND EXISTS (SELECT 1 FROM Ds d WHERE d.PatientCD = p.CD AND "

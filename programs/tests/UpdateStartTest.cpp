@@ -56,8 +56,7 @@ protected:
         ZSetLoginDialogProc({});
         ZSetUpdaterStartProc({});
         intercept.reset();
-        ZDisconnectServer(T_dmCON::Session());
-        ZIsLoggedIn = false;
+        ZDisconnectServer(session);
         for (const char *name : {"TMPDIR", "APPDATA", "VELMORA_INSTALL_INFO"})
             qunsetenv(name);
     }
@@ -71,14 +70,14 @@ protected:
         form.Edit_Password->setText("velmora-admin");
         form.done(mrOk);
         if (form.result() == mrOk && interceptChunks) {
-            intercept = std::make_unique<TInterceptServer>(ZAppServer);
+            intercept = std::make_unique<TInterceptServer>(session.AppServer);
             intercept->Intercept = [](qint32 dispId, int count, QVariantList &args) {
                 if (dispId != ZDisp::Update_ReadChunk || count < 2)
                     return false;
                 args = {QVariant(), 0, 16385, QStringLiteral("Чтение обновления прервано")};
                 return true;
             };
-            ZAppServer = intercept.get();
+            session.AppServer = intercept.get();
         }
         return form.result();
     }
@@ -90,7 +89,8 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;
-    T_dmCON dmCON{T_dmCON::Session()};
+    TZSession session;
+    T_dmCON dmCON{session};
     TZRecordingMessageSink sink;
     std::unique_ptr<TInterceptServer> intercept;
     bool interceptChunks = false;
@@ -115,14 +115,14 @@ TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInI
     EXPECT_FALSE(started.contains("velmora-admin"));
     EXPECT_EQ(passwordSeen, "velmora-admin");
     EXPECT_TRUE(qEnvironmentVariableIsEmpty(ZPasswordEnvName));
-    EXPECT_EQ(ZAppServer, nullptr);
+    EXPECT_EQ(session.AppServer, nullptr);
 }
 
 TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
 {
     interceptChunks = true;
     EXPECT_TRUE(ZCheckStart(dmCON));
-    EXPECT_TRUE(ZIsLoggedIn);
+    EXPECT_TRUE(session.IsLoggedIn);
     // The question, the server's refusal, then the download's error.
     ASSERT_EQ(sink.Shown().size(), 3);
     EXPECT_EQ(sink.Shown().at(1).Text, "Чтение обновления прервано");
@@ -132,18 +132,18 @@ TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)
     EXPECT_TRUE(started.isEmpty());
     // Still connected: the server answers.
     QVariantList args;
-    EXPECT_NO_THROW(ZAppServer->Call(ZDisp::GetServerNow, args));
+    EXPECT_NO_THROW(session.AppServer->Call(ZDisp::GetServerNow, args));
 }
 
 TEST_F(UpdateStart, NoToAnOfferedUpdateGoesOnWithoutDownloading)
 {
     sink.Script({IDNO});
     EXPECT_TRUE(ZCheckStart(dmCON));
-    EXPECT_TRUE(ZIsLoggedIn);
+    EXPECT_TRUE(session.IsLoggedIn);
     EXPECT_EQ(sink.Shown().size(), 1);
     EXPECT_FALSE(QFile::exists(PackagePath()));
     EXPECT_TRUE(started.isEmpty());
-    EXPECT_NE(ZAppServer, nullptr);
+    EXPECT_NE(session.AppServer, nullptr);
 }
 
 } // namespace
