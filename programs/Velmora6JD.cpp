@@ -31,9 +31,8 @@ int main(int argc, char **argv)
     ZLoadWindowHelpTopics();
     TZHelpKey helpKey;
     app.installEventFilter(&helpKey);
-    // The program's session. The card's forms still reach it through the
-    // connection module's accessor, so it is that one until they are handed it.
-    TZSession &session = T_dmCON::Session();
+    // The program's session: every module and form is handed it.
+    TZSession session;
     std::unique_ptr<TZClient> client;
     std::unique_ptr<TZClientGroups> groups;
     bool isStarted = false;

@@ -62,7 +62,7 @@ TfrmPW::TfrmPW(T_dmCON &AConnection, QWidget *parent)
       BitBtn_Ok(new QPushButton(QStringLiteral("Ок"), this)),
       BitBtn_Cancel(new QPushButton(QStringLiteral("Отмена"), this)),
       FConnection(AConnection),
-      FSession(AConnection.OwnSession())
+      FSession(AConnection.Session())
 {
     setWindowTitle(QStringLiteral("ВЕЛМОРА ") + VerNumTp());
     Edit_HostName->setObjectName(QStringLiteral("Edit_HostName"));

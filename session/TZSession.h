@@ -2,9 +2,8 @@
 // The state of the client's one session with the application server: the
 // connection in use, the session cipher and RSA key holder of the login,
 // what the login answered, the system data and the current user. The
-// connection module hands it out (T_dmCON::Session); the session's names
-// that the rest of the client reads (ZAppServer, ZRc6RApi, ZWorkUserCD,
-// ZUserInfo, ...) are bound to its members.
+// program's main block owns it and hands it to every module and form that
+// needs it, through their constructors.
 #include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
 #include "foundation/ZVerCompare.h"

@@ -8,43 +8,6 @@
 #include "platform/remote/TSocketConnection.h"
 #include <QCoreApplication>
 
-TZSession &T_dmCON::Session()
-{
-    static TZSession session;
-    return session;
-}
-
-TDispatchConnection *&ZActiveConnection = T_dmCON::Session().ActiveConnection;
-IAppServer *&ZAppServer = T_dmCON::Session().AppServer;
-bool &ZIsLoggedIn = T_dmCON::Session().IsLoggedIn;
-qint32 &ZWorkUserCD = T_dmCON::Session().WorkUserCD;
-bool &ZIsUserArea = T_dmCON::Session().IsUserArea;
-bool &ZIsDataEncryption = T_dmCON::Session().IsDataEncryption;
-bool &ZIsAdminLogin = T_dmCON::Session().IsAdminLogin;
-qint32 &ZDBLevel_ZRef = T_dmCON::Session().DBLevel_ZRef;
-qint32 &ZDBLevel_ZVmRn = T_dmCON::Session().DBLevel_ZVmRn;
-qint32 &ZDBLevel_ZIgx = T_dmCON::Session().DBLevel_ZIgx;
-qint32 &ZDBLevel_ZDoc = T_dmCON::Session().DBLevel_ZDoc;
-qint32 &ZDBLevel_ZAdd1 = T_dmCON::Session().DBLevel_ZAdd1;
-bool &IsPopRatesAvailable = T_dmCON::Session().IsPopRatesAvailable;
-TZRc6RApi &ZRc6RApi = T_dmCON::Session().Cipher;
-TZRsaApi &ZRsaApi = T_dmCON::Session().RsaKeys;
-
-TZFileVer &ZClientVer()
-{
-    return T_dmCON::Session().ClientVer;
-}
-
-TZFileVer &ZServerVer()
-{
-    return T_dmCON::Session().ServerVer;
-}
-
-TZFileVer &ZDBVer()
-{
-    return T_dmCON::Session().DBVer;
-}
-
 T_dmCON::T_dmCON(TZSession &ASession, QObject *parent)
     : QObject(parent),
       FSession(ASession),

@@ -13,31 +13,6 @@ class TDispatchConnection;
 class TSocketConnection;
 class TDCOMConnection;
 
-// The session's names, bound to the members of the one session object
-// (T_dmCON::Session), so that they read as plain variables.
-extern TDispatchConnection *&ZActiveConnection; // the connection in use, or none
-extern IAppServer *&ZAppServer;                 // the server's dispatch interface while connected
-extern bool &ZIsLoggedIn;
-extern qint32 &ZWorkUserCD;
-extern bool &ZIsUserArea;
-extern bool &ZIsDataEncryption;
-extern bool &ZIsAdminLogin;
-TZFileVer &ZClientVer();
-TZFileVer &ZServerVer();
-TZFileVer &ZDBVer();
-// Upgrade levels of the optional database modules, for the About box.
-extern qint32 &ZDBLevel_ZRef;
-extern qint32 &ZDBLevel_ZVmRn;
-extern qint32 &ZDBLevel_ZIgx;
-extern qint32 &ZDBLevel_ZDoc;
-extern qint32 &ZDBLevel_ZAdd1;
-// The database is at least of version 6.4.1 (build ignored): the incidence
-// and mortality rates are available.
-extern bool &IsPopRatesAvailable;
-// The session cipher and the RSA key holder of the login.
-extern TZRc6RApi &ZRc6RApi;
-extern TZRsaApi &ZRsaApi;
-
 class T_dmCON : public QObject
 {
     Q_OBJECT
@@ -48,11 +23,8 @@ public:
     explicit T_dmCON(TZSession &ASession, QObject *parent = nullptr);
     ~T_dmCON() override;
 
-    // The client's session; it outlives every connection module.
-    static TZSession &Session();
-
     // The session this module connects for.
-    TZSession &OwnSession() const { return FSession; }
+    TZSession &Session() const { return FSession; }
 
     TSocketConnection &SocketConnection() { return *FSocketConnection; }
     TDCOMConnection &DCOMConnection() { return *FDCOMConnection; }

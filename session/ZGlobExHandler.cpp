@@ -104,7 +104,7 @@ void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
 
 void TZGlobalExHandler::Install(T_dmCON &AConnection)
 {
-    FSession = &AConnection.OwnSession();
+    FSession = &AConnection.Session();
     ZSetExceptionHandler([this](const std::exception &e) { HandlerProc(e); });
     AConnection.SetExceptionHandler(ZHandleException);
 }

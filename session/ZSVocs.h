@@ -2,10 +2,10 @@
 // The small vocabularies of the session by the ID of their node in the
 // system vocabulary ("01/08"), registered by the start-up loader, and the
 // one of the regions, which is filled from the regions vocabulary.
-#include "session/ZSessionData.h"
 #include <QByteArray>
 #include <QString>
 
+class TZSVoc;
 class TZSession;
 
 void ZSetSVoc(const QByteArray &AID, TZSVoc *ASVoc);

@@ -113,7 +113,7 @@ TZUpdateOffer ZUpdateOfferOf(TZUpdateNeed ANeed, bool AIsAvtoUpdate)
 
 bool ZCheckStart(T_dmCON &AConnection)
 {
-    TZSession &session = AConnection.OwnSession();
+    TZSession &session = AConnection.Session();
     RunParams().Load(UpdaterName, QString());
     const auto form = std::make_unique<TfrmPW>(AConnection);
     if (RunParams().IsParams()) {

@@ -305,8 +305,9 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
     RunParams().SetCommandLine(commandLine);
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
-    // The program's session, as its main block takes it.
-    TZSession &session = T_dmCON::Session();
+    // The program's session, as its main block holds it.
+    FSession = std::make_unique<TZSession>();
+    TZSession &session = *FSession;
     bool isStarted = false;
     const bool noFault = ZGuardStartUp(session, [&] {
         FClient = std::make_unique<TZClient>(session);
@@ -334,8 +335,6 @@ void AcceptanceTest::EndProgram()
     FGroups.reset();
     FClient.reset();
     ZDisconnectServer(session);
-    session.IsLoggedIn = false;
-    session.LoadedGroups = 0;
 }
 
 void AcceptanceTest::RunProgram(const QStringList &commandLine, const std::function<void()> &script)

@@ -13,6 +13,7 @@
 // waits for it with a deadline. (The waits of TestWait.h turn the event
 // loop of the thread that waits; here the program's loop turns in its own
 // thread, so the script polls it instead.)
+#include "session/TZSession.h"
 #include "testing/StandinProcess.h"
 #include <QPointer>
 #include <QString>
@@ -177,6 +178,8 @@ private:
 
     QTemporaryDir FDir;
     std::unique_ptr<TStandinProcess> FStandin;
+    // The running program's session, new at each start; it outlives the client.
+    std::unique_ptr<TZSession> FSession;
     std::unique_ptr<TZClient> FClient;
     std::unique_ptr<TZClientGroups> FGroups;
     bool FStarted = false;

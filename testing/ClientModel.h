@@ -4,22 +4,22 @@
 // tests build their windows and lists on.
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
-#include "session/T_dmCON.h"
+#include "session/TZSession.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <gtest/gtest.h>
 #include <memory>
 
-// The system data and the logged-in user, read from the server.
+// The system data and the session's logged-in user, read from the server.
 struct TClientUser
 {
-    explicit TClientUser(IAppServer *server)
+    TClientUser(const TZSession &session, IAppServer *server)
         : sysInfo(&sysCds, server, QStringLiteral("Provider_SysInfo")),
           user(&users, "Provider_Users", &userOne, "Provider_User", &userArea, "Provider_UserArea", &userOpt,
                "Provider_UserOpt", server)
     {
         sysInfo.Load();
-        EXPECT_TRUE(user.Load(qint16(ZWorkUserCD), ZIsUserArea, ZIsAdminLogin));
+        EXPECT_TRUE(user.Load(qint16(session.WorkUserCD), session.IsUserArea, session.IsAdminLogin));
     }
 
     TClientDataSet sysCds, users, userOne, userArea, userOpt;
@@ -30,11 +30,11 @@ struct TClientUser
 // The user's card model with its datasets bound to the server.
 struct TClientModel : TClientUser
 {
-    explicit TClientModel(IAppServer *server) : TClientUser(server)
+    TClientModel(TZSession &session, IAppServer *server) : TClientUser(session, server)
     {
-        pi = std::make_unique<TZPatientInfo>(T_dmCON::Session(), &sysInfo, &user, nullptr, nullptr, &uhCds, server,
+        pi = std::make_unique<TZPatientInfo>(session, &sysInfo, &user, nullptr, nullptr, &uhCds, server,
                                              QStringLiteral("Provider_UserHist"));
-        pi->Load_DataSets(&dm, server, &T_dmCON::Session().Cipher, T_dmCON::Session().IsDataEncryption);
+        pi->Load_DataSets(&dm, server, &session.Cipher, session.IsDataEncryption);
     }
 
     TZClientDataSet uhCds;

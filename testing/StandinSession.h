@@ -13,7 +13,7 @@
 #include <memory>
 
 // Another client of the same server, with a connection module and a session
-// of its own; the session's names stay those of the test's client.
+// of its own.
 struct TStandinClient
 {
     TZSession Session;
@@ -67,13 +67,14 @@ protected:
     }
 
     // The session the test's client logs in to.
-    static TZSession &Session() { return T_dmCON::Session(); }
+    TZSession &Session() { return session; }
 
     // The first value of a query straight on the server's registry.
     QVariant Stored(const QString &sql, const QVariantList &binds = {}) { return standin->Stored(sql, binds); }
 
     QTemporaryDir dir;
     std::unique_ptr<TStandinProcess> standin;
-    T_dmCON dmCON{Session()};
+    TZSession session;
+    T_dmCON dmCON{session};
     TZRecordingMessageSink sink;
 };

@@ -16,7 +16,7 @@ struct TKey
 // The card model of one logged-in client and its working list.
 struct TWLClient : TClientModel
 {
-    explicit TWLClient(IAppServer *server) : TClientModel(server)
+    TWLClient(TZSession &session, IAppServer *server) : TClientModel(session, server)
     {
         wl = std::make_unique<TZWorkingList>(pi.get(), &user, server);
     }

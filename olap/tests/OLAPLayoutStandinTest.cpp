@@ -60,13 +60,13 @@ protected:
     };
 
     // A session of its own: the analytic dataset and the cross-table
-    // templates over the current connection.
+    // templates over the given connection.
     struct TSessionTable
     {
-        TSessionTable(const TChoice &choice, TfrmID_RU *editor, qint32 fieldList = FieldListCD)
-            : templates(Session().AppServer, CrossTableRef)
+        TSessionTable(IAppServer *server, const TChoice &choice, TfrmID_RU *editor, qint32 fieldList = FieldListCD)
+            : templates(server, CrossTableRef)
         {
-            BindAnalyticData(cds);
+            BindAnalyticData(cds, server);
             TZOLAP_LayoutStore store;
             store.Templates = templates.Ref();
             store.ItemEditor = editor;
@@ -106,7 +106,7 @@ protected:
     }
 
     TChoice choice;
-    TfrmID_RU itemEditor{T_dmCON::Session()};
+    TfrmID_RU itemEditor{Session()};
 };
 
 // The command of the chart's bar with this hint.
@@ -134,7 +134,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     Choose({SexCode, DsYearCode, TopCode});
     QByteArray kept;
     {
-        TSessionTable table(choice, &itemEditor);
+        TSessionTable table(Session().AppServer, choice, &itemEditor);
         ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         table.form.MoveField("Z_Sex", "rows");
@@ -161,7 +161,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     ZDisconnectServer(Session());
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     {
-        TSessionTable table(choice, &itemEditor);
+        TSessionTable table(Session().AppServer, choice, &itemEditor);
         ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
         EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Sex"});
         EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_DS_Year"});
@@ -172,7 +172,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     ZDisconnectServer(Session());
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
     {
-        TSessionTable table(choice, &itemEditor);
+        TSessionTable table(Session().AppServer, choice, &itemEditor);
         QString text;
         EXPECT_NE(table.templates.SaveLayout(cd, kept + " ", text), ZVmSr_Ok);
         EXPECT_TRUE(text.contains(QStringLiteral("другим пользователем"))) << text.toStdString();
@@ -184,7 +184,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     // A damaged layout, or one made for other fields, leaves the default.
     Stored(QStringLiteral("UPDATE ZTMPS SET SuppDataVL = X'0B0C7B' WHERE CD = ?"), {cd});
     {
-        TSessionTable table(choice, &itemEditor);
+        TSessionTable table(Session().AppServer, choice, &itemEditor);
         ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         ASSERT_EQ(sink.Shown().size(), 1);
@@ -194,7 +194,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     Stored(QStringLiteral("UPDATE ZTMPS SET SuppDataVL = ? WHERE CD = ?"), {kept, cd});
     Choose({SexCode, TopCode});
     {
-        TSessionTable table(choice, &itemEditor);
+        TSessionTable table(Session().AppServer, choice, &itemEditor);
         ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         EXPECT_TRUE(sink.Shown().isEmpty());
@@ -224,14 +224,14 @@ TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAnd
         TZOLAP_RateTp rate = rtNone;
         ASSERT_TRUE(ZRead_SelInfo(stored, rate, choice.Codes));
         EXPECT_EQ(rate, rtDsCount);
-        TSessionTable table(choice, &itemEditor, 99);
+        TSessionTable table(Session().AppServer, choice, &itemEditor, 99);
         ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
     }
 
     Choose(stagesByDistrict);
     QByteArray written;
     {
-        TSessionTable table(choice, &itemEditor, 99);
+        TSessionTable table(Session().AppServer, choice, &itemEditor, 99);
         ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
         table.form.MoveField("Z_Patient_AreaCD", "rows");
         table.form.MoveField("Z_Stage", "columns");
@@ -241,7 +241,7 @@ TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAnd
     EXPECT_EQ(Stored(crossTable.arg("DataVL")).toByteArray(), ZGet_SelInfo(rtDsCount, stagesByDistrict));
     EXPECT_EQ(Stored(crossTable.arg("SuppDataVL")).toByteArray(), written)
         << "written: X'" << written.toHex().toUpper().constData() << "'";
-    TSessionTable table(choice, &itemEditor, 2);
+    TSessionTable table(Session().AppServer, choice, &itemEditor, 2);
     ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
     EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Patient_AreaCD"});
     EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_Stage"});
@@ -255,7 +255,7 @@ TEST_F(OLAPLayoutStandin, ChartDrawsItsBarsAsBlocksInDepthAndTurnedWithoutChangi
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     Choose({SexCode, DsYearCode});
-    TSessionTable table(choice, nullptr);
+    TSessionTable table(Session().AppServer, choice, nullptr);
     ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
 
     // Two wide bars, one per sex, whose faces are large enough to be seen.
@@ -342,7 +342,7 @@ TEST_F(OLAPLayoutStandin, ChartEditorAndMouseModesOfTheCommandBarChangeTheChart)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     Choose({SexCode, DsYearCode});
-    TSessionTable table(choice, nullptr);
+    TSessionTable table(Session().AppServer, choice, nullptr);
     ASSERT_NO_FATAL_FAILURE(DrawSexByYear(table));
     TfrmOLAP &form = table.form;
     const auto *bars = qobject_cast<QAbstractBarSeries *>(form.Chart()->series().value(0));
@@ -436,7 +436,7 @@ TEST_F(OLAPLayoutStandin, ChartShowsSharesOfEachSeriesAndTheCountsAgain)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     Choose({SexCode, DsYearCode});
-    TSessionTable table(choice, nullptr);
+    TSessionTable table(Session().AppServer, choice, nullptr);
     ASSERT_NO_FATAL_FAILURE(DrawSexByYear(table));
     TfrmOLAP &form = table.form;
     const qint64 total = Stored(QStringLiteral("SELECT COUNT(*) FROM Ds")).toLongLong();

@@ -40,12 +40,11 @@ protected:
 
     void LogInAdmin() { LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")); }
 
-    // The analytic dataset, as the data module binds it, over the session's
-    // server.
-    static void BindAnalyticData(TClientDataSet &cds)
+    // The analytic dataset, as the data module binds it, over the server.
+    static void BindAnalyticData(TClientDataSet &cds, IAppServer *server)
     {
         cds.SetProviderName(QStringLiteral("DSP_OLAP"));
-        cds.SetRemoteServer(Session().AppServer);
+        cds.SetRemoteServer(server);
     }
 
     // The year of the diagnosis in the middle of the registry's.
@@ -78,7 +77,7 @@ protected:
     {
         OLAPStandinBase::SetUp();
         LogInAdmin();
-        user = std::make_unique<TClientUser>(Session().AppServer);
+        user = std::make_unique<TClientUser>(Session(), Session().AppServer);
         Session().UserInfo = &user->user;
     }
     void TearDown() override

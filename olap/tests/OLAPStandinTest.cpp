@@ -42,7 +42,7 @@ protected:
     {
         OLAPStandinBase::SetUp();
         LogInAdmin();
-        BindAnalyticData(cds);
+        BindAnalyticData(cds, Session().AppServer);
     }
     TZPivotLayout SexByYear(const TZOLAP_Table &table) const
     {
@@ -82,7 +82,7 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
     // The stored slice over a table loaded again.
     const QByteArray stored = table.Get_Slice_As_String();
     TClientDataSet again;
-    BindAnalyticData(again);
+    BindAnalyticData(again, Session().AppServer);
     TZOLAP_Table reloaded(&again);
     ASSERT_EQ(reloaded.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
               ZOLAP_Ready);

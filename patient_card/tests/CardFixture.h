@@ -241,7 +241,8 @@ struct TCardClient : TClientModel
         : TCardClient(session.AppServer, session, trees, vocs)
     {}
     // Over another server than the session's (another client, a recording one).
-    TCardClient(IAppServer *server, TZSession &session, TCardTrees &trees, TCardVocs &vocs) : TClientModel(server)
+    TCardClient(IAppServer *server, TZSession &session, TCardTrees &trees, TCardVocs &vocs)
+        : TClientModel(session, server)
     {
         pi->SetVocs(&trees.Sick, nullptr);
         TZPIDisplaySources sources;

@@ -40,7 +40,7 @@ namespace {
 // session holds the client's system data and user while it lives.
 struct TPatientsClient : TClientUser
 {
-    explicit TPatientsClient(TZSession &session) : TClientUser(session.AppServer), FSession(session)
+    explicit TPatientsClient(TZSession &session) : TClientUser(session, session.AppServer), FSession(session)
     {
         session.SysInfo = &sysInfo;
         session.UserInfo = &user;
@@ -180,7 +180,7 @@ TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsIt
         }
         return QString();
     };
-    const auto argOf = [](const QString &condition) {
+    const auto argOf = [this](const QString &condition) {
         return QVariantList{ZConditionArg(&Session().Cipher, Session().IsDataEncryption, condition)};
     };
 

@@ -57,7 +57,7 @@ TEST_F(PatientInfoStandin, EditedCardIsSavedInOneCallWithAuditStamps)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     ASSERT_TRUE(Session().IsDataEncryption);
-    TClientModel client(Session().AppServer);
+    TClientModel client(Session(), Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     const qint64 obsBefore = Count(QStringLiteral("Obs"), key);
@@ -107,7 +107,7 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
             packet = args.value(0).toList();
         return false;
     };
-    TClientModel client(&server);
+    TClientModel client(Session(), &server);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
 
@@ -150,8 +150,8 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
     sink.Clear();
 
     {
-        TClientModel client(Session().AppServer);
-        TClientModel second(other.Server());
+        TClientModel client(Session(), Session().AppServer);
+        TClientModel second(Session(), other.Server());
         const TKey key = PatientWithObservations();
         ASSERT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
 
@@ -171,7 +171,7 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
 TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TClientModel client(Session().AppServer);
+    TClientModel client(Session(), Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     const QVariant family =
@@ -212,7 +212,7 @@ TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
 TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TClientModel client(Session().AppServer);
+    TClientModel client(Session(), Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
@@ -248,7 +248,7 @@ TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
 TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TClientModel client(Session().AppServer);
+    TClientModel client(Session(), Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const qint32 savedAuto = Session().CD_MapNumberTP_Auto;
     // The system data's card-number type counts as the automatic one.
@@ -287,7 +287,7 @@ TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
 TEST_F(PatientInfoStandin, TextsAndClearedDeathInfoOfTheOpenCard)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TClientModel client(Session().AppServer);
+    TClientModel client(Session(), Session().AppServer);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
@@ -339,7 +339,7 @@ TEST_F(PatientInfoStandin, EverySaveAnswerButSuccessKeepsTheCardOpen)
             args = {args.value(0), 0, answerCode};
         return true;
     };
-    TClientModel client(&server);
+    TClientModel client(Session(), &server);
     TZPatientInfo &pi = *client.pi;
     const TKey key = PatientWithObservations();
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));

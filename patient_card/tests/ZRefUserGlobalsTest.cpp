@@ -50,18 +50,10 @@ public:
 class RefUserGlobals : public ::testing::Test
 {
 protected:
-    // The edit bracket on the server still goes through the client's
-    // session; the references' routines are given this one.
-    void SetUp() override
-    {
-        session.AppServer = &server;
-        ZAppServer = &server;
-    }
-    void TearDown() override
-    {
-        ZClearRefUsers();
-        ZAppServer = nullptr;
-    }
+    // The references' routines and their edit bracket on the server are
+    // given this session.
+    void SetUp() override { session.AppServer = &server; }
+    void TearDown() override { ZClearRefUsers(); }
 
     TZRefUser *Make(qint32 number, bool isZRef = false)
     {

@@ -50,7 +50,7 @@ protected:
 TEST_F(WorkingListStandin, LoadKindsGiveTheServersPatientsSortedByName)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(Session().AppServer);
+    TWLClient client(Session(), Session().AppServer);
     TZWorkingList &wl = *client.wl;
 
     wl.Load_WL(TZWorkingList::ltAll);
@@ -104,7 +104,7 @@ TEST_F(WorkingListStandin, RefusedLoadIsShownWithItsKindAndTheListStaysUsable)
         args = {args.value(0), args.value(1), 16385, QStringLiteral("Этот вид списка сервер не готовит")};
         return true;
     };
-    TWLClient client(&server);
+    TWLClient client(Session(), &server);
     client.wl->Load_WL(TZWorkingList::ltLeft);
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().first().Text.contains(QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = 5")));
@@ -121,7 +121,7 @@ TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
             portions << args.value(0).toString();
         return false;
     };
-    TWLClient client(&server);
+    TWLClient client(Session(), &server);
     // 2500 codes: every stored patient, last one first, among absent codes.
     const QList<TKey> stored = Stored(QStringLiteral("SELECT DBCD, CD FROM Id ORDER BY CD DESC"));
     QStringList codes;
@@ -158,7 +158,7 @@ TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
 TEST_F(WorkingListStandin, BadPortionStopsTheLoadAndClosesTheList)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(Session().AppServer);
+    TWLClient client(Session(), Session().AppServer);
     QStringList codes;
     for (int i = 0; i < 1500; ++i)
         codes << QString::number(i + 1);
@@ -176,7 +176,7 @@ TEST_F(WorkingListStandin, RefreshReloadsTheSamePatientsAndReturnsToTheCurrentOn
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TInterceptServer server(Session().AppServer);
-    TWLClient client(&server);
+    TWLClient client(Session(), &server);
     TZWorkingList &wl = *client.wl;
     wl.Load_WL(TZWorkingList::ltAll);
     const QList<TKey> all = client.Keys();
@@ -214,7 +214,7 @@ TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
             portionSizes << int(args.value(0).toString().split(QLatin1Char(',')).size());
         return false;
     };
-    TWLClient client(&server);
+    TWLClient client(Session(), &server);
     TZWorkingList &wl = *client.wl;
     wl.Load_WL(TZWorkingList::ltAll);
     const QList<TKey> all = client.Keys();
@@ -233,7 +233,7 @@ TEST_F(WorkingListStandin, RefreshOfMoreThanAThousandRowsGoesInPortions)
 TEST_F(WorkingListStandin, RowsAreCopiedByPositionFromTheCard)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    TWLClient client(Session().AppServer);
+    TWLClient client(Session(), Session().AppServer);
     TZWorkingList &wl = *client.wl;
     wl.Load_WL(TZWorkingList::ltAll);
     const QList<TKey> all = client.Keys();

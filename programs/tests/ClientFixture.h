@@ -34,7 +34,6 @@ protected:
     void TearDown() override
     {
         EndClient();
-        session.LoadedGroups = 0;
         ZSetTerminateProc({});
         qunsetenv("APPDATA");
         qunsetenv("VELMORA_INSTALL_INFO");
@@ -80,7 +79,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TZSession &session = T_dmCON::Session();
+    TZSession session;
     std::unique_ptr<TStandinProcess> standin;
     TZRecordingMessageSink sink;
     std::unique_ptr<TZClient> client;

@@ -151,7 +151,7 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     ZDeclareRefUserFields(&cds, entry.DataSet);
     auto ref = ZCreateRefUser(entry, &cds, Session().AppServer, 0);
     ref->Load(false, entry.Filter, -1);
-    TWLClient client(Session().AppServer);
+    TWLClient client(Session(), Session().AppServer);
 
     TfrmQLT editor;
     editor.SetQueryTmp(&templates.tmp);
@@ -204,7 +204,7 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     auto formulas = ZCreateRefUser(formulasEntry, &formulasCds, Session().AppServer, 0);
     formulas->Load(false, formulasEntry.Filter, -1);
     auto *formulaRef = static_cast<TZRefUserExtWithData *>(formulas.get());
-    TfrmID_RU itemEditor{T_dmCON::Session()};
+    TfrmID_RU itemEditor{Session()};
     {
         TfrmQT_Formulas list(&form, &itemEditor);
         list.ShowEditor = [&](TZFRoot_ *editor) {

@@ -110,7 +110,7 @@ class TTestPW : public TfrmPW
 {
 public:
     TTestPW(T_dmCON &connection, IAppServer *server)
-        : TfrmPW(connection), FSession(connection.OwnSession()), FServer(server)
+        : TfrmPW(connection), FSession(connection.Session()), FServer(server)
     {}
 
     int Opens = 0;

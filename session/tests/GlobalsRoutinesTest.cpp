@@ -16,7 +16,6 @@
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
 #include "session/ZNumText.h"
-#include "session/ZSessionData.h"
 #include "session/ZVocServer.h"
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,6 @@
 #include "foundation/ZDialogs.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
-#include "session/ZSessionData.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

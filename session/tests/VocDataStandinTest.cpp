@@ -21,7 +21,7 @@ namespace {
 class VocDataStandin : public StandinSession
 {
 protected:
-    static void Bind(TZVocTree &tree, qint32 dtcd, qint32 cd)
+    void Bind(TZVocTree &tree, qint32 dtcd, qint32 cd)
     {
         tree.Load(dtcd, cd, gaNone, true, nullptr, nullptr, nullptr, nullptr, {},
                   std::bind_front(ZGetVocData, std::ref(Session())),

@@ -185,7 +185,7 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
 TEST_F(ABReport, TheServerRefusesRowsItCannotReadOrDoesNotHave)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    const auto call = [](QVariantList args) {
+    const auto call = [this](QVariantList args) {
         Session().AppServer->Call(ZDisp::Rep_AB_Calc, args);
         return ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt();
     };

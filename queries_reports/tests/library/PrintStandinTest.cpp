@@ -83,7 +83,7 @@ protected:
                 EXPECT_TRUE(preview.Perform(ZFR_WM_LOADTOWORD));
             }
         };
-        client = std::make_unique<TClientModel>(Session().AppServer);
+        client = std::make_unique<TClientModel>(Session(), Session().AppServer);
         zei = std::make_unique<TZExtractInfo>(client->pi.get(), nullptr, &tree);
         addSick(5004, "Молочная железа", "C50.4");
         TZExtractSources sources;
