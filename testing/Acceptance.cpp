@@ -1,4 +1,5 @@
 #include "testing/Acceptance.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
@@ -335,6 +336,9 @@ void AcceptanceTest::EndProgram()
     FGroups.reset();
     FClient.reset();
     ZDisconnectServer(session);
+    // The error handler logs on this program's session, which ends with the
+    // test: the next program installs its own.
+    ZSetExceptionHandler({});
 }
 
 void AcceptanceTest::RunProgram(const QStringList &commandLine, const std::function<void()> &script)
