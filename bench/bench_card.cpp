@@ -7,6 +7,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
 #include "patient_card/RegMap.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/DispCatalogue.h"
@@ -85,6 +86,7 @@ struct TFixture
     std::unique_ptr<TZSysInfo> SysInfo;
     std::unique_ptr<TZUserInfo> User;
     T_dmPI DM;
+    TZRefUsers RefUsers;
     std::unique_ptr<TZPatientInfo> PI;
     std::unique_ptr<TfrmRegMap> Card;
     qint32 DBCD = 0, CD = 0;
@@ -135,11 +137,12 @@ struct TFixture
         User = std::make_unique<TZUserInfo>(&Users, "Provider_Users", &UserOne, "Provider_User", &UserArea,
                                             "Provider_UserArea", &UserOpt, "Provider_UserOpt", Recorder.get());
         User->Load(qint16(Session.WorkUserCD), Session.IsUserArea, Session.IsAdminLogin);
-        PI = std::make_unique<TZPatientInfo>(Session, SysInfo.get(), User.get(), nullptr, nullptr, &UhCds,
+        PI = std::make_unique<TZPatientInfo>(Session, RefUsers, SysInfo.get(), User.get(), nullptr, nullptr, &UhCds,
                                              Recorder.get(), QStringLiteral("Provider_UserHist"));
         PI->Load_DataSets(&DM, Recorder.get(), &Session.Cipher, Session.IsDataEncryption);
         TZCardContext ctx;
         ctx.Session = &Session;
+        ctx.RefUsers = &RefUsers;
         ctx.PI = PI.get();
         ctx.ZSVocArea = &areas;
         ctx.ZSVocLocArea = &areas;

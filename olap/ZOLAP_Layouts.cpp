@@ -1,7 +1,7 @@
 #include "olap/ZOLAP_Layouts.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "session/IVmServer6JDDisp.h"
 
 namespace {
@@ -18,9 +18,9 @@ struct TTemplatesOpen
 
 } // namespace
 
-TZRefUserExtWithData *ZCrossTableTemplates()
+TZRefUserExtWithData *ZCrossTableTemplates(const TZRefUsers &ARefUsers)
 {
-    return dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::CrossTableTemplates));
+    return dynamic_cast<TZRefUserExtWithData *>(ARefUsers.RefUser(TZRefUserID::CrossTableTemplates));
 }
 
 TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL, QByteArray &ALayout,

@@ -8,6 +8,7 @@
 
 class TfrmID_RU;
 class TZRefUserExtWithData;
+class TZRefUsers;
 
 // What the analytic-table window needs of the templates and of the field
 // choice it was opened with.
@@ -26,7 +27,7 @@ struct TZOLAP_LayoutStore
 
 // The session's reference of the cross-table templates; null before the
 // start-up loader made it.
-TZRefUserExtWithData *ZCrossTableTemplates();
+TZRefUserExtWithData *ZCrossTableTemplates(const TZRefUsers &ARefUsers);
 
 enum class TZLayoutFetch {
     None,    // no template for the loaded field list, or it does not fit

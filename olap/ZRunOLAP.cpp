@@ -13,8 +13,13 @@
 #include "platform/core/ScopeGuard.h"
 #include "queries_reports/QT_Load.h"
 
-TZOLAP_Run::TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor)
-    : FSession(ASession), FParent(AParent), FDM(ADM), FItemEditor(AItemEditor)
+TZOLAP_Run::TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor,
+                       TZRefUserExtWithData *ACrossTableTemplates)
+    : FSession(ASession),
+      FParent(AParent),
+      FDM(ADM),
+      FItemEditor(AItemEditor),
+      FCrossTableTemplates(ACrossTableTemplates)
 {}
 
 TZOLAP_Run::~TZOLAP_Run()
@@ -86,7 +91,7 @@ qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage
     TfrmOLAP table(FDM->Get_CDS_OLAP(), &vpkParams, FParent);
     FDM->Load(&table.Table().Fields());
     TZOLAP_LayoutStore store;
-    store.Templates = ZCrossTableTemplates();
+    store.Templates = FCrossTableTemplates;
     store.ItemEditor = FItemEditor;
     const TZOLAP_FieldChoice *fields = &choice.Choice();
     store.TmpCD = [fields] { return fields->ZTmp_CD(); };

@@ -16,6 +16,7 @@ class QWidget;
 class T_dmOLAP;
 class TfrmID_RU;
 class TfrmOLAP_FS;
+class TZRefUserExtWithData;
 class TZSession;
 struct TZQueryListTargets;
 
@@ -23,8 +24,9 @@ class TZOLAP_Run
 {
 public:
     // The choices and the results are shown with AParent hidden; the item
-    // editor adds the cross-table templates.
-    TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor = nullptr);
+    // editor adds the cross-table templates the tables keep their layouts in.
+    TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor = nullptr,
+               TZRefUserExtWithData *ACrossTableTemplates = nullptr);
     ~TZOLAP_Run();
     TZOLAP_Run(const TZOLAP_Run &) = delete;
     TZOLAP_Run &operator=(const TZOLAP_Run &) = delete;
@@ -62,5 +64,6 @@ private:
     QWidget *FParent;
     T_dmOLAP *FDM;
     TfrmID_RU *FItemEditor;
+    TZRefUserExtWithData *FCrossTableTemplates;
     std::map<quint8, std::unique_ptr<TfrmOLAP_FS>> FFieldChoices;
 };

@@ -40,8 +40,8 @@ Qt::Alignment AlignmentOf(TZAlignment alignment)
 
 } // namespace
 
-TfrmLocDB::TfrmLocDB(TZSession &ASession, QWidget *parent)
-    : TfrmRefUserBase(ASession, parent, QSize(DesignWidth, DesignHeight))
+TfrmLocDB::TfrmLocDB(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent)
+    : TfrmRefUserBase(ASession, ARefUsers, parent, QSize(DesignWidth, DesignHeight))
 {
     setWindowTitle(QStringLiteral("Районные велморы"));
     auto *layout = new QVBoxLayout(this);
@@ -246,7 +246,7 @@ bool TfrmLocDB::ApplyAndReload()
     FZRU->Load(false, QString(), -1);
     FZRU->LoadItems(UserTypeVisibleId());
     FZRU->LoadItemsToComboBoxs();
-    ZRefUserReloaded(*FZRU);
+    FRefUsers.Reloaded(*FZRU);
     return true;
 }
 

@@ -13,7 +13,7 @@ class TfrmLocDB : public TfrmRefUserBase
 {
     Q_OBJECT
 public:
-    explicit TfrmLocDB(TZSession &ASession, QWidget *parent = nullptr);
+    TfrmLocDB(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent = nullptr);
     ~TfrmLocDB() override;
 
     // The most registries, and the most pending changes before the rest

@@ -39,28 +39,11 @@ TZTemplateEditor &TemplateEditor()
     return editor;
 }
 
-TZRefUserReloaded &Reloaded()
-{
-    static TZRefUserReloaded handler;
-    return handler;
-}
-
 } // namespace
 
 void ZSetTemplateEditor(TZTemplateEditor AEditor)
 {
     TemplateEditor() = std::move(AEditor);
-}
-
-void ZSetRefUserReloaded(TZRefUserReloaded AHandler)
-{
-    Reloaded() = std::move(AHandler);
-}
-
-void ZRefUserReloaded(TZRefUser &ARefUser)
-{
-    if (Reloaded())
-        Reloaded()(ARefUser);
 }
 
 void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
@@ -96,8 +79,8 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
                 header->moveSection(header->visualIndex(column), visual++);
 }
 
-TfrmRefUser::TfrmRefUser(TZSession &ASession, QWidget *parent)
-    : TfrmRefUserBase(ASession, parent, QSize(DesignWidth, DesignHeight))
+TfrmRefUser::TfrmRefUser(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent)
+    : TfrmRefUserBase(ASession, ARefUsers, parent, QSize(DesignWidth, DesignHeight))
 {
     setWindowTitle(QStringLiteral("СПРАВОЧНИК ПОЛЬЗОВАТЕЛЯ"));
     auto *layout = new QVBoxLayout(this);
@@ -317,13 +300,13 @@ bool TfrmRefUser::ApplyAndReload()
     FZRU->LoadItemsToComboBoxs();
     TZSysInfo *sysInfo = FSession.SysInfo;
     if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
-        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(ZRefUser(TZRefUserID::LocalDistricts));
+        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(FRefUsers.RefUser(TZRefUserID::LocalDistricts));
             locAreas && sysInfo) {
             locAreas->Load_Only(sysInfo->LocDBCD());
             locAreas->LoadItems(UserTypeVisibleId());
             locAreas->LoadItemsToComboBoxs();
         }
-    ZRefUserReloaded(*FZRU);
+    FRefUsers.Reloaded(*FZRU);
     return true;
 }
 

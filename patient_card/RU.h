@@ -16,14 +16,6 @@ class TZRefUser;
 using TZTemplateEditor = std::function<int(TZMode, TZRefUser &)>;
 void ZSetTemplateEditor(TZTemplateEditor AEditor);
 
-// Called after a reference was applied and reloaded, so that the
-// vocabulary trees built from it are built again. Set by the vocabulary
-// host forms.
-using TZRefUserReloaded = std::function<void(TZRefUser &)>;
-void ZSetRefUserReloaded(TZRefUserReloaded AHandler);
-// Runs the handler, when set, for the reference.
-void ZRefUserReloaded(TZRefUser &ARefUser);
-
 // Shows the named fields of the grid's dataset in that order with the
 // titles given (a field past the titles keeps its own), and hides every
 // other column.
@@ -33,7 +25,7 @@ class TfrmRefUser : public TfrmRefUserBase
 {
     Q_OBJECT
 public:
-    explicit TfrmRefUser(TZSession &ASession, QWidget *parent = nullptr);
+    TfrmRefUser(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent = nullptr);
     ~TfrmRefUser() override;
 
     using TfrmRefUserBase::Load;

@@ -55,8 +55,11 @@ bool ZIsToolButtonShown(const QToolButton *AButton)
     return !shown.isValid() || shown.toBool();
 }
 
-TfrmRefUserBase::TfrmRefUserBase(TZSession &ASession, QWidget *parent, QSize ADesignSize)
-    : TfrmFormInfo(parent, ADesignSize), FSession(ASession), FItemEditor(std::make_unique<TfrmID_RU>(ASession, this))
+TfrmRefUserBase::TfrmRefUserBase(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent, QSize ADesignSize)
+    : TfrmFormInfo(parent, ADesignSize),
+      FSession(ASession),
+      FRefUsers(ARefUsers),
+      FItemEditor(std::make_unique<TfrmID_RU>(ASession, this))
 {}
 
 TfrmRefUserBase::~TfrmRefUserBase() = default;

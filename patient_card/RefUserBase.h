@@ -4,7 +4,7 @@
 // the grid's keys, the session's date for the item editor, and the close
 // that applies the pending changes with OK and drops them otherwise.
 #include "foundation/TZFormInfo.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include <QList>
 #include <array>
 #include <memory>
@@ -58,7 +58,7 @@ protected:
     // The hints of the add, edit, view, delete and delete-mode buttons.
     using TToolHints = std::array<QString, 5>;
 
-    TfrmRefUserBase(TZSession &ASession, QWidget *parent, QSize ADesignSize);
+    TfrmRefUserBase(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent, QSize ADesignSize);
 
     // The tool bar with its five buttons (a button size of 0 keeps the
     // style's), and the bottom row of the sort box, OK and Cancel.
@@ -109,6 +109,8 @@ protected:
     bool TurnDeleteModeOn();
 
     TZSession &FSession;
+    // The session's references: the reload handler runs after an apply.
+    TZRefUsers &FRefUsers;
     TZRefUser *FZRU = nullptr;
     bool FZAllowEdit = false;
     bool FZRUNoEmpty = false;

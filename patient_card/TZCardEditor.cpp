@@ -10,10 +10,10 @@
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/TZCDSInfo.h"
 #include "session/ZCommProc.h"
@@ -541,10 +541,10 @@ bool TZCardEditor::HandleListKey(QWidget *AWidget, QKeyEvent *AEvent)
 bool TZCardEditor::HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
     TZRefUser *ref = FRefCombos.value(AWidget);
-    if (!ref || AEvent->key() != Qt::Key_Insert || AEvent->modifiers() != Qt::ControlModifier)
+    if (!ref || !FCtx.RefUsers || AEvent->key() != Qt::Key_Insert || AEvent->modifiers() != Qt::ControlModifier)
         return false;
     const qint32 kind = FCtx.PI->UserInfo() && FCtx.PI->UserInfo()->GetModeRU() == mdEDIT ? 2 : 1;
-    ZRefUser_KeyDown(*FCtx.Session, ref, kind, AWidget, nullptr, AEvent->key(), AEvent->modifiers());
+    FCtx.RefUsers->KeyDown(*FCtx.Session, *ref, kind, AWidget, nullptr, AEvent->key(), AEvent->modifiers());
     return true;
 }
 

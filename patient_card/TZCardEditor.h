@@ -32,6 +32,7 @@ class TZSVoc;
 class TZSession;
 class TZPatientInfo;
 class TZRefUser;
+class TZRefUsers;
 class TZVocTNM;
 class TZWorkingList;
 
@@ -42,6 +43,8 @@ struct TZCardContext
 {
     // The session the reference windows opened from the card work in.
     TZSession *Session = nullptr;
+    // The session's references, whose windows Ctrl+Ins opens.
+    const TZRefUsers *RefUsers = nullptr;
     TZPatientInfo *PI = nullptr;
     TZPatientFormInfo *PFI = nullptr;
     TZCheckedVocTree *ZVocSick = nullptr;

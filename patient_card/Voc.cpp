@@ -2,7 +2,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZVocabulary.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "session/TZSession.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
@@ -42,7 +42,8 @@ bool IsSettlementsChoiceMode(TZVocMode mode)
 }
 } // namespace
 
-TfrmVoc::TfrmVoc(TZSession &ASession, QWidget *parent) : TfrmVocHost(parent, 724, HostedVocs()), FSession(ASession)
+TfrmVoc::TfrmVoc(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent)
+    : TfrmVocHost(parent, 724, HostedVocs()), FSession(ASession), FRefUsers(ARefUsers)
 {
     setObjectName(QStringLiteral("frmVoc"));
 }
@@ -85,12 +86,12 @@ void TfrmVoc::EditSettlements(TZTreeVoc &view)
     else
         for (const TZVocNode *node : voc.CheckedObjects())
             checkedCDs.append(TZVocTree::GetCdOfNode(node));
-    TZRefUser *settlements = ZRefUser(TZRefUserID::Settlements);
+    TZRefUser *settlements = FRefUsers.RefUser(TZRefUserID::Settlements);
     if (settlements) {
         // Kind 2 edits the reference, kind 1 only shows it.
         const TZUserInfo *user = FSession.UserInfo;
         const qint32 kind = user && user->GetModeRU() == mdEDIT ? 2 : 1;
-        ZRefUser_KeyDown(FSession, settlements, kind, &view, this, Qt::Key_Insert, Qt::ControlModifier);
+        FRefUsers.KeyDown(FSession, *settlements, kind, &view, this, Qt::Key_Insert, Qt::ControlModifier);
     }
     if (voc.ZVocMode() == vmRadioChoice) {
         if (checkedCDs.first() != 0)

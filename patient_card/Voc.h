@@ -5,6 +5,7 @@
 // settlements vocabulary Ctrl+Ins opens the settlements reference.
 #include "patient_card/VocHost.h"
 
+class TZRefUsers;
 class TZSession;
 
 class TfrmVoc : public TfrmVocHost
@@ -12,7 +13,7 @@ class TfrmVoc : public TfrmVocHost
     Q_OBJECT
 
 public:
-    explicit TfrmVoc(TZSession &ASession, QWidget *parent = nullptr);
+    TfrmVoc(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent = nullptr);
 
     // The settlements vocabulary.
     TZVocabulary *ZVocSubArea() const;
@@ -26,4 +27,5 @@ private:
     void EditSettlements(TZTreeVoc &voc);
 
     TZSession &FSession;
+    TZRefUsers &FRefUsers;
 };

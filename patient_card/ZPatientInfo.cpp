@@ -5,7 +5,7 @@
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
 #include "patient_card/TZID_.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispSignatures.h"
@@ -61,12 +61,14 @@ QString ZMapNumberAutoCardText(qint32 AMapNumberAuto)
         .arg(quint32(AMapNumberAuto) >> 24, 2, 10, QLatin1Char('0'));
 }
 
-TZPatientInfo::TZPatientInfo(const TZSession &ASession, TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo,
-                             TZClientDataSet *ACDS_FP, TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist,
-                             IAppServer *ARemoteServer, const QString &AUserHistProviderName)
+TZPatientInfo::TZPatientInfo(const TZSession &ASession, const TZRefUsers &ARefUsers, TZSysInfo *AZSysInfo,
+                             TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP, TZClientDataSet *ACDS_Id_Check,
+                             TZClientDataSet *ACDS_UserHist, IAppServer *ARemoteServer,
+                             const QString &AUserHistProviderName)
     : CDS_FP(ACDS_FP),
       CDS_Id_Check(ACDS_Id_Check),
       FSession(ASession),
+      FRefUsers(ARefUsers),
       FZSysInfo(AZSysInfo),
       FUI(AZUserInfo),
       FRemoteServer(ARemoteServer)
@@ -195,7 +197,7 @@ TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
     const QString text = ZDispOut(args, ZArg::Patient_Open::Text).toString();
     ZCheckTerminate(code, text);
     if (mask != 0)
-        ZReloadChangedRefUsers(mask, FUI ? FUI->GetTypeVisibleId() : tvNone, FZSysInfo);
+        FRefUsers.ReloadChanged(mask, FUI ? FUI->GetTypeVisibleId() : tvNone, FZSysInfo);
     switch (code) {
     case rcOk:
         return {};

@@ -21,6 +21,7 @@ class QTextEdit;
 class TZCheckedVocTree;
 class TZClientDataSet;
 class TZRc6RApi;
+class TZRefUsers;
 class TZSession;
 class TZSysInfo;
 class TZUserHist;
@@ -47,9 +48,10 @@ class TZPatientInfo
 public:
     // The session gives the fixed codes of its vocabularies (sex, card-number
     // type) the checks and the card number go by.
-    TZPatientInfo(const TZSession &ASession, TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo, TZClientDataSet *ACDS_FP,
-                  TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist, IAppServer *ARemoteServer,
-                  const QString &AUserHistProviderName);
+    // The references the server reports changed on opening are reloaded.
+    TZPatientInfo(const TZSession &ASession, const TZRefUsers &ARefUsers, TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo,
+                  TZClientDataSet *ACDS_FP, TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist,
+                  IAppServer *ARemoteServer, const QString &AUserHistProviderName);
     ~TZPatientInfo();
     TZPatientInfo(const TZPatientInfo &) = delete;
     TZPatientInfo &operator=(const TZPatientInfo &) = delete;
@@ -209,6 +211,7 @@ private:
     bool CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const;
 
     const TZSession &FSession;
+    const TZRefUsers &FRefUsers;
     TZMode FMode = mdNONE;
     TZSysInfo *FZSysInfo;
     TZUserInfo *FUI;

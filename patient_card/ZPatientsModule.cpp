@@ -3,7 +3,8 @@
 #include "patient_card/ZWorkingList.h"
 #include "session/TZSession.h"
 
-TZPatientsModule::TZPatientsModule(TZSession &ASession) : FSysInfo(ASession.SysInfo), FUserInfo(ASession.UserInfo)
+TZPatientsModule::TZPatientsModule(TZSession &ASession, const TZRefUsers &ARefUsers)
+    : FSysInfo(ASession.SysInfo), FUserInfo(ASession.UserInfo)
 {
     IAppServer *server = ASession.AppServer;
     TZRc6RApi *cipher = &ASession.Cipher;
@@ -13,8 +14,8 @@ TZPatientsModule::TZPatientsModule(TZSession &ASession) : FSysInfo(ASession.SysI
     for (TZClientDataSet *dataSet : dmPI.DataSets())
         dataSet->Load_ZEncrypt(cipher, encrypted);
     CDS_UserHist.Load_ZEncrypt(cipher, encrypted);
-    PI = std::make_unique<TZPatientInfo>(ASession, FSysInfo, FUserInfo, dmFP.CDS_FP, dmID.CDS_ID_Check, &CDS_UserHist,
-                                         server, QStringLiteral("Provider_UserHist"));
+    PI = std::make_unique<TZPatientInfo>(ASession, ARefUsers, FSysInfo, FUserInfo, dmFP.CDS_FP, dmID.CDS_ID_Check,
+                                         &CDS_UserHist, server, QStringLiteral("Provider_UserHist"));
     PI->Load_DataSets(&dmPI, server, cipher, encrypted);
     WL = std::make_unique<TZWorkingList>(PI.get(), FUserInfo, server);
 }

@@ -10,13 +10,14 @@
 #include "patient_card/_DM_PI_FB.h"
 #include <memory>
 
+class TZRefUsers;
 class TZSession;
 
 class TZPatientsModule
 {
 public:
     // Over the session's server, cipher, system data and user.
-    explicit TZPatientsModule(TZSession &ASession);
+    TZPatientsModule(TZSession &ASession, const TZRefUsers &ARefUsers);
     ~TZPatientsModule();
     TZPatientsModule(const TZPatientsModule &) = delete;
     TZPatientsModule &operator=(const TZPatientsModule &) = delete;

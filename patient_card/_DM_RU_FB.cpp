@@ -1,7 +1,7 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZEncryptComp.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "platform/core/AnsiText.h"
 #include "session/ZDataProc.h"
 #include "session/ZSVocs.h"
@@ -49,7 +49,7 @@ void AddCalc(TClientDataSet *ADataSet, const char *AName, int ASize)
 
 } // namespace
 
-T_dmRU::T_dmRU(QObject *parent) : QObject(parent)
+T_dmRU::T_dmRU(const TZRefUsers &ARefUsers, QObject *parent) : QObject(parent), FRefUsers(ARefUsers)
 {
     CDS_RU = NewDataSet(QStringLiteral("CDS_RU"));
     ZDeclareRefUserFields(CDS_RU, rdsRU);
@@ -161,6 +161,6 @@ void T_dmRU::CDS_ZTMPS_EXTCalcFields(TClientDataSet *ADataSet)
 void T_dmRU::CDS_ZAreaCalcFields(TClientDataSet *ADataSet)
 {
     const qint32 locDBCD = IntOf(ADataSet, "LocDBCD", -1);
-    const TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
+    const TZRefUser *registries = FRefUsers.RefUser(TZRefUserID::DistrictRegistries);
     SetCalc(ADataSet, "Z_LocDBCD", locDBCD != -1 && registries ? registries->GetItemID(locDBCD) : QString());
 }

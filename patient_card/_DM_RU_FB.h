@@ -7,6 +7,7 @@
 #include <QObject>
 
 class TZClientDataSet;
+class TZRefUsers;
 
 // What the column "Совместим" of the cross-table templates asks of the
 // field-choice window of the analytic tables, while that window exists.
@@ -24,7 +25,9 @@ class T_dmRU : public QObject
 {
     Q_OBJECT
 public:
-    explicit T_dmRU(QObject *parent = nullptr);
+    // The district registries' texts of the districts come from the
+    // session's references.
+    explicit T_dmRU(const TZRefUsers &ARefUsers, QObject *parent = nullptr);
 
     // The dataset that holds the rows of a kind of reference.
     TZClientDataSet *ZDataSet(TZRefUserDataSet AKind) const;
@@ -51,5 +54,6 @@ private:
     void CDS_ZTMPS_EXTCalcFields(TClientDataSet *ADataSet);
     void CDS_ZAreaCalcFields(TClientDataSet *ADataSet);
 
+    const TZRefUsers &FRefUsers;
     IZFieldChoiceWindow *FFieldChoiceWindow = nullptr;
 };

@@ -119,7 +119,7 @@ void TfrmRep_PrintWL::RunPrint()
     TZRep_QL rep(
         Edit_PrintWL_Header->text(), wl, dm.CDS_PrintWL_SuppInfo, dm.CDS_PrintWL_Patient, dm.CDS_PrintWL_Ds,
         FEnv.RemoteServer, [this](quint32 msg, qintptr lparam) { Perform(msg, lparam); }, FEnv.ZVocSick,
-        FEnv.ZVocSubArea);
+        FEnv.ZVocSubArea, FEnv.ZSVocArea);
     FEnv.ShowReport(rtQL, &rep);
 }
 

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class TClientDataSet;
 class TZRc6RApi;
+class TZSVoc;
 class TZVocTree;
 
 // What the print reads: the working list, the server and its cipher, the
@@ -27,6 +28,7 @@ struct TZPrintWLEnv
     bool IsEncryption = false;
     const TZVocTree *ZVocSick = nullptr;
     const TZVocTree *ZVocSubArea = nullptr;
+    const TZSVoc *ZSVocArea = nullptr;
     std::function<void(qint32 ARepTp, ZRepIntf::TZRepObject *AZRep)> ShowReport;
 };
 

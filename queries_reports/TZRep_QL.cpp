@@ -4,7 +4,6 @@
 #include "foundation/TZVocTree.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientInfo.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -69,7 +68,8 @@ QString CleanAddress(QString AText)
 
 TZRep_QL::TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDataSet *AZCDS_PrintWL_SuppInfo,
                    TClientDataSet *AZCDS_PrintWL_Patient, TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer,
-                   THandleForInfo AHandleForInfo, const TZVocTree *AZVocSick, const TZVocTree *AZVocSubArea)
+                   THandleForInfo AHandleForInfo, const TZVocTree *AZVocSick, const TZVocTree *AZVocSubArea,
+                   const TZSVoc *AZSVocArea)
     : FZHeader(AZHeader),
       FZCDS_WL(AZCDS_WL),
       FZCDS_PrintWL_SuppInfo(AZCDS_PrintWL_SuppInfo),
@@ -78,7 +78,8 @@ TZRep_QL::TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDat
       FRemoteServer(ARemoteServer),
       FHandleForInfo(std::move(AHandleForInfo)),
       FZVocSick(AZVocSick),
-      FZVocSubArea(AZVocSubArea)
+      FZVocSubArea(AZVocSubArea),
+      FZSVocArea(AZSVocArea)
 {
     const struct
     {
@@ -208,8 +209,7 @@ void TZRep_QL::FillRecord(qint32 &ALineCount)
     v[8] = hasPatient ? DateText(F(p, "UnRegSDate"), "dd.mm.yy") : QString();
     v[9] = hasPatient ? IdOf("01/20", F(p, "UnRegTp")->AsInteger(), FUnRegTps) : QString();
     ZRegNumberToStr(cd, v[10]);
-    const TZRefUser *areas = ZRefUser(TZRefUserID::Districts);
-    v[11] = hasPatient && areas ? areas->GetItemID_(F(p, "AreaCD")->AsInteger()) : QString();
+    v[11] = hasPatient && FZSVocArea ? FZSVocArea->GetItemID_(F(p, "AreaCD")->AsInteger()) : QString();
     const qint32 subArea = hasPatient ? F(p, "SubAreaCD")->AsInteger() : 0;
     v[12] = subArea != 0 && FZVocSubArea ? FZVocSubArea->GetNodeTextOfCD(subArea, tvEnd) : QString();
     if (hasSupp) {

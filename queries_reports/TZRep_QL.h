@@ -13,6 +13,7 @@
 class IAppServer;
 class TClientDataSet;
 class TField;
+class TZSVoc;
 class TZVocTree;
 
 class TZRep_QL : public TZRep_Custom<ZRepIntf::TZRep_QL, TZQROBJ_QL>
@@ -23,12 +24,12 @@ public:
     static constexpr quint32 WM_ProgressEnd = 1431;
     using THandleForInfo = std::function<void(quint32 AMsg, qintptr ALParam)>;
 
-    // AZVocSick: topographies; AZVocSubArea: settlements (either may be
-    // nullptr, which leaves their texts empty).
+    // AZVocSick: topographies; AZVocSubArea: settlements; AZSVocArea:
+    // districts (any may be nullptr, which leaves their texts empty).
     TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDataSet *AZCDS_PrintWL_SuppInfo,
              TClientDataSet *AZCDS_PrintWL_Patient, TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer,
              THandleForInfo AHandleForInfo, const TZVocTree *AZVocSick = nullptr,
-             const TZVocTree *AZVocSubArea = nullptr);
+             const TZVocTree *AZVocSubArea = nullptr, const TZSVoc *AZSVocArea = nullptr);
 
     void RepInitialize() override;
     void QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QRBand_S_Enabled, bool &IsLastItem,
@@ -52,6 +53,7 @@ private:
     THandleForInfo FHandleForInfo;
     const TZVocTree *FZVocSick;
     const TZVocTree *FZVocSubArea;
+    const TZSVoc *FZSVocArea;
     qint32 FWLCodesCount = 0;
     qint32 FWLCodesIndex = 0;
     qint32 FCurrRecNo = 0;

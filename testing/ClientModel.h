@@ -2,6 +2,7 @@
 // One client logged in to a server (the session's login has run): its
 // system data and user, and the card model over them, which the card's
 // tests build their windows and lists on.
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "session/TZSession.h"
@@ -27,16 +28,18 @@ struct TClientUser
     TZUserInfo user;
 };
 
-// The user's card model with its datasets bound to the server.
+// The user's card model with its datasets bound to the server, over
+// references of its own.
 struct TClientModel : TClientUser
 {
     TClientModel(TZSession &session, IAppServer *server) : TClientUser(session, server)
     {
-        pi = std::make_unique<TZPatientInfo>(session, &sysInfo, &user, nullptr, nullptr, &uhCds, server,
+        pi = std::make_unique<TZPatientInfo>(session, refUsers, &sysInfo, &user, nullptr, nullptr, &uhCds, server,
                                              QStringLiteral("Provider_UserHist"));
         pi->Load_DataSets(&dm, server, &session.Cipher, session.IsDataEncryption);
     }
 
+    TZRefUsers refUsers;
     TZClientDataSet uhCds;
     T_dmPI dm;
     std::unique_ptr<TZPatientInfo> pi;

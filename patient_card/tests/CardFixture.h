@@ -262,6 +262,7 @@ struct TCardClient : TClientModel
         dm.SetDisplaySources(sources);
         TZCardContext ctx;
         ctx.Session = &session;
+        ctx.RefUsers = &refUsers;
         ctx.PI = pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocMorph = &trees.Morph;

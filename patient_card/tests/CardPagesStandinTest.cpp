@@ -11,7 +11,7 @@
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
@@ -265,16 +265,13 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
     // The doctors' reference of the session with the card's tree bound to it.
-    T_dmRU dm;
+    TZRefUsers refUsers;
+    T_dmRU dm(refUsers);
     dm.CDS_ZRef->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
     auto doctors = ZCreateRefUser(*ZFindRefUserEntry(1, true), dm.CDS_ZRef, Session().AppServer, 0, 1);
-    struct TForget
-    {
-        ~TForget() { ZClearRefUsers(); }
-    } forget;
-    ZSetRefUser(TZRefUserID::TreatingDoctors, doctors.get());
-    ZSetRefUserTree(TZRefUserID::TreatingDoctors, &trees.ObsDoc, tvBegin);
-    ZLoadRefUsers(Session());
+    refUsers.SetRefUser(TZRefUserID::TreatingDoctors, doctors.get());
+    refUsers.SetTree(TZRefUserID::TreatingDoctors, &trees.ObsDoc, tvBegin);
+    refUsers.Load(Session());
     constexpr qint32 Doctor = 2;
     ASSERT_EQ(trees.ObsDoc.Count(), doctors->ItemCount());
     ASSERT_EQ(trees.ObsDoc.GetNodeTextOfCD_(Doctor), QStringLiteral("2. Захаров Павел Андреевич"));
@@ -301,7 +298,7 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
 
     // A renamed doctor reaches the tree with the reference's reload.
     Stored(QStringLiteral("UPDATE ZREF SET Name = 'Захаров Петр Андреевич' WHERE RefCD = 1 AND CD = ?"), {Doctor});
-    ZReloadRefUser(doctors.get(), tvBegin);
+    refUsers.Reload(*doctors, tvBegin);
     withCard(mdVIEW, [&](TfrmRegMap &card) {
         EXPECT_EQ(card.ObsDoc.Label->text(), QStringLiteral("2. Захаров Петр Андреевич"));
         EXPECT_FALSE(card.ObsDoc.Button->isEnabled());

@@ -13,6 +13,7 @@
 #include "patient_card/ID_Check.h"
 #include "patient_card/ID_Ext.h"
 #include "patient_card/Patients.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsModule.h"
 #include "patient_card/ZWorkingList.h"
@@ -44,7 +45,7 @@ struct TPatientsClient : TClientUser
     {
         session.SysInfo = &sysInfo;
         session.UserInfo = &user;
-        module = std::make_unique<TZPatientsModule>(session);
+        module = std::make_unique<TZPatientsModule>(session, refUsers);
     }
     ~TPatientsClient()
     {
@@ -62,6 +63,7 @@ struct TPatientsClient : TClientUser
     }
 
     TZSession &FSession;
+    TZRefUsers refUsers;
     std::unique_ptr<TZPatientsModule> module;
 };
 

@@ -58,12 +58,7 @@ protected:
             ds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
         registriesVoc = Make(12, Session().AppServer, otherDm.CDS_RU, otherDm.CDS_ZArea);
         registriesVoc->Load(false, QString(), -1);
-        ZSetRefUser(TZRefUserID::DistrictRegistries, registriesVoc.get());
-    }
-    void TearDown() override
-    {
-        ZClearRefUsers();
-        StandinSession::TearDown();
+        refUsers.SetRefUser(TZRefUserID::DistrictRegistries, registriesVoc.get());
     }
 
     std::unique_ptr<TZRefUser> Make(qint32 number, IAppServer *server, TZClientDataSet *ds = nullptr,
@@ -76,7 +71,7 @@ protected:
     // The names of a reference as the server has them now, by code.
     QMap<int, QString> Reread(qint32 number)
     {
-        T_dmRU fresh;
+        T_dmRU fresh(refUsers);
         auto ref =
             Make(number, Session().AppServer, fresh.ZDataSet(ZFindRefUserEntry(number)->DataSet), fresh.CDS_ZArea);
         ref->Open(false);
@@ -98,8 +93,9 @@ protected:
         });
     }
 
-    T_dmRU dm;
-    T_dmRU otherDm;
+    TZRefUsers refUsers;
+    T_dmRU dm{refUsers};
+    T_dmRU otherDm{refUsers};
     std::unique_ptr<TZRefUser> registriesVoc;
     TModalDriver driver;
 };
@@ -108,7 +104,7 @@ TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
 {
     TInterceptServer server(Session().AppServer);
     auto surgeons = Make(6, &server);
-    TfrmRefUser form(Session());
+    TfrmRefUser form(Session(), refUsers);
     form.ZLoadRefUser(*surgeons, mdEDIT);
     EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (правка)");
     EXPECT_TRUE(form.ToolButton_Add->isEnabled());
@@ -154,7 +150,7 @@ TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
     auto insurers = Make(1, &server);
     const QMap<int, QString> before = Reread(1);
     for (const bool cancel : {true, false}) {
-        TfrmRefUser form(Session());
+        TfrmRefUser form(Session(), refUsers);
         form.ZLoadRefUser(*insurers, mdEDIT);
         if (cancel) {
             FillItem(form.ItemEditor(), "Альфа-Страхование");
@@ -184,7 +180,7 @@ TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
         return true;
     };
     auto surgeons = Make(6, &server);
-    TfrmRefUser form(Session());
+    TfrmRefUser form(Session(), refUsers);
     form.ZLoadRefUser(*surgeons, mdEDIT);
     FillItem(form.ItemEditor(), "Новиков Петр Ильич");
     form.ToolButton_Add->click();
@@ -204,14 +200,14 @@ TEST_F(RefEditorsStandin, DeletingNeedsTheDeleteModeAndRowsThatNoPatientUses)
 {
     auto insurers = Make(1, Session().AppServer);
     {
-        TfrmRefUser form(Session());
+        TfrmRefUser form(Session(), refUsers);
         form.ZLoadRefUser(*insurers, mdEDIT);
         FillItem(form.ItemEditor(), "Временная компания");
         form.ToolButton_Add->click();
         form.BitBtn_Ok->click();
         ASSERT_EQ(form.result(), mrOk);
     }
-    TfrmRefUser form(Session());
+    TfrmRefUser form(Session(), refUsers);
     form.ZLoadRefUser(*insurers, mdEDIT);
     TZClientDataSet *cds = insurers->ZCDS();
     ASSERT_TRUE(cds->Locate("CD", 1));
@@ -275,7 +271,7 @@ TEST_F(RefEditorsStandin, RefusedDeleteModeShowsWhyAndKeepsDeletingOff)
             args = {refusal.Code};
             return true;
         };
-        TfrmRefUser form(Session());
+        TfrmRefUser form(Session(), refUsers);
         form.ZLoadRefUser(*surgeons, mdEDIT);
         sink.Clear();
         form.ToolButton_DeleteOn->click();
@@ -321,13 +317,13 @@ TEST_F(RefEditorsStandin, OnlyTheReferenceWindowEndsTheDeleteModeWhenItCloses)
         QToolButton *deleteOn = nullptr;
         QPushButton *cancel = nullptr;
         if (QByteArray(c.Window) == "reference") {
-            auto *form = new TfrmRefUser(Session());
+            auto *form = new TfrmRefUser(Session(), refUsers);
             window.reset(form);
             form->ZLoadRefUser(*surgeons, c.Mode);
             deleteOn = form->ToolButton_DeleteOn;
             cancel = form->BitBtn_Cancel;
         } else {
-            auto *form = new TfrmLocDB(Session());
+            auto *form = new TfrmLocDB(Session(), refUsers);
             window.reset(form);
             form->ZLoadRefUser(*registries, c.Mode);
             deleteOn = form->ToolButton_DeleteOn;
@@ -350,7 +346,7 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
     auto surgeons = Make(6, &server);
     auto registries = Make(12, &server);
     {
-        TfrmRefUser form(Session());
+        TfrmRefUser form(Session(), refUsers);
         form.ZLoadRefUser(*surgeons, mdVIEW);
         EXPECT_EQ(form.windowTitle(), "ХИРУРГИ (просмотр)");
         for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_View, form.ToolButton_Delete,
@@ -368,7 +364,7 @@ TEST_F(RefEditorsStandin, ViewModeChangesNothing)
         EXPECT_EQ(form.result(), mrCancel);
     }
     {
-        TfrmLocDB form(Session());
+        TfrmLocDB form(Session(), refUsers);
         form.ZLoadRefUser(*registries, mdVIEW);
         for (QToolButton *b : {form.ToolButton_Add, form.ToolButton_Edit, form.ToolButton_Delete})
             EXPECT_FALSE(b->isEnabled());
@@ -388,7 +384,7 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
     TInterceptServer server(Session().AppServer);
     auto registries = Make(12, &server);
     auto *locDB = static_cast<TZRefUserLocDB *>(registries.get());
-    TfrmLocDB form(Session());
+    TfrmLocDB form(Session(), refUsers);
     form.ZLoadRefUser(*registries, mdEDIT);
     TZClientDataSet *areas = locDB->ZClientDataSet_Area();
 
@@ -439,7 +435,7 @@ TEST_F(RefEditorsStandin, DistrictRegistries)
 TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
 {
     auto districts = Make(2, Session().AppServer);
-    TfrmRefUser form(Session());
+    TfrmRefUser form(Session(), refUsers);
     form.ZLoadRefUser(*districts, mdEDIT);
     TDBGrid *grid = form.VisibleGrid();
     ASSERT_EQ(grid, form.DBGrid_RU_IsData);
@@ -470,7 +466,7 @@ TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheir
     const TZRefUserEntry *entry = ZFindRefUserEntry(1, true);
     TInterceptServer server(Session().AppServer);
     auto doctors = ZCreateRefUser(*entry, dm.CDS_ZRef, &server, 0, 1);
-    TfrmRefUser form(Session());
+    TfrmRefUser form(Session(), refUsers);
     form.ZLoadRefUser(*doctors, mdEDIT);
     form.ToolButton_DeleteOn->click();
     ASSERT_TRUE(form.ToolButton_Delete->isEnabled());
@@ -500,7 +496,7 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
     auto sections = Make(8, Session().AppServer);
     QWidget caller;
     caller.show();
-    TfrmRefUser form(Session());
+    TfrmRefUser form(Session(), refUsers);
     IZRefUserEditor &editor = form;
     editor.ZLoadRefUser(*sections, mdEDIT);
     bool callerHidden = false;
@@ -519,7 +515,7 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
 TEST_F(RefEditorsStandin, DistrictRegistriesLimits)
 {
     auto registries = Make(12, Session().AppServer);
-    TfrmLocDB form(Session());
+    TfrmLocDB form(Session(), refUsers);
     form.ZLoadRefUser(*registries, mdEDIT);
     TZClientDataSet *cds = registries->ZCDS();
     // Registries up to 98, then to 99.

@@ -19,7 +19,7 @@
 #include "patient_card/RU.h"
 #include "patient_card/Ray.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
 #include "testing/TestWait.h"
@@ -98,9 +98,10 @@ protected:
             refs[number] = ZCreateRefUser(*entry, dm.ZDataSet(entry->DataSet), Session().AppServer, 0);
             refs[number]->Load(false, QString(), -1);
             refs[number]->LoadItems(tvNone);
-            ZSetRefUser(ZRefUserIDOf(number), refs[number].get());
+            refUsers.SetRefUser(ZRefUserIDOf(number), refs[number].get());
         }
         ctx.Session = &Session();
+        ctx.RefUsers = &refUsers;
         ctx.PI = client->pi.get();
         ctx.ZVocSick = &trees.Sick;
         ctx.ZVocOper = &trees.Oper;
@@ -114,14 +115,14 @@ protected:
     }
     void TearDown() override
     {
-        ZClearRefUsers();
         Session().SysInfo = nullptr;
         Session().UserInfo = nullptr;
         CardStandin::TearDown();
     }
 
     std::unique_ptr<TCardClient> client;
-    T_dmRU dm;
+    TZRefUsers refUsers;
+    T_dmRU dm{refUsers};
     std::map<qint32, std::unique_ptr<TZRefUser>> refs;
     TZCardContext ctx;
 };
@@ -151,7 +152,7 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
     for (const auto &c : cases) {
         TAddingRefEditor editor;
         TZRefUser &ref = *refs[c.Ref];
-        ZSetRefUserEditor(&ref, &editor);
+        refUsers.SetEditor(&ref, &editor);
         TAddingRefEditor::Fill(ref, {QStringLiteral("Первая"), QStringLiteral("Вторая")});
         ASSERT_EQ(c.Combo->count(), 2) << c.Name;
         c.Combo->ZSetIndexFromCD(2);
@@ -165,7 +166,7 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
         EXPECT_EQ(c.Combo->ZItemTextOfCD(3), QStringLiteral("Добавленная")) << c.Name;
         EXPECT_EQ(TZCardEditor::ComboCode(c.Combo), 2) << c.Name;
         c.Combo->window()->hide();
-        ZSetRefUserEditor(&ref, nullptr);
+        refUsers.SetEditor(&ref, nullptr);
     }
     // Every combo of a reference follows it, not only the one the key was
     // pressed on.
@@ -175,8 +176,8 @@ TEST_F(TreatmentChoicesStandin, CtrlInsOnAReferenceComboOpensItsReferenceAndKeep
 TEST_F(TreatmentChoicesStandin, ASurgeonAddedInTheReferenceWindowIsOfferedByTheOperation)
 {
     TZRefUser &surgeons = *refs[6];
-    TfrmRefUser window(Session());
-    ZSetRefUserEditor(&surgeons, &window);
+    TfrmRefUser window(Session(), refUsers);
+    refUsers.SetEditor(&surgeons, &window);
     TfrmOper oper(ctx, [] { return card::Breast; });
     TZComboBox *who = oper.ZComboBox_OperWho;
     const int before = who->count();

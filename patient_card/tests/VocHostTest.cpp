@@ -5,11 +5,11 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/Voc.h"
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
 #include "patient_card/VocSupp.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
 #include "session/TZCDSInfo.h"
 #include "session/TZSession.h"
@@ -94,11 +94,13 @@ struct THostFixture
     TZVocNode *node(quint16 cd) const { return voc->GetNodeOfCd(cd); }
     QString text(quint16 cd) const { return UnicodeFromAnsi(node(cd)->Data()->Text); }
 };
-// The vocabulary window over a session of its own, with no user.
+// The vocabulary window over a session and references of its own, with no
+// user.
 struct TSessionVoc : TfrmVoc
 {
-    TSessionVoc() : TfrmVoc(Session) {}
+    TSessionVoc() : TfrmVoc(Session, RefUsers) {}
     TZSession Session;
+    TZRefUsers RefUsers;
 };
 using TFixture = THostFixture<TSessionVoc>;
 
@@ -246,11 +248,11 @@ TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
     ZDeclareRefUserFields(&dataSet, entry->DataSet);
     std::unique_ptr<TZRefUser> settlements = ZCreateRefUser(*entry, &dataSet, nullptr, 0);
     TFakeRefEditor editor;
-    ZSetRefUser(TZRefUserID::Settlements, settlements.get());
-    ZSetRefUserEditor(settlements.get(), &editor);
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Vocabulary) + " " + std::to_string(c.Mode));
         TFixture f(c.Vocabulary);
+        f.host.RefUsers.SetRefUser(TZRefUserID::Settlements, settlements.get());
+        f.host.RefUsers.SetEditor(settlements.get(), &editor);
         editor.Modes.clear();
         // The reference window reloads the vocabulary: the choice is gone.
         editor.OnShow = [&] {
@@ -280,7 +282,6 @@ TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
         }
         EXPECT_EQ(f.voc->Selected(), f.node(2));
     }
-    ZClearRefUsers();
 }
 
 TEST(VocHostTest, EmptyVocabularyInAChoiceModeReturnsNothing)

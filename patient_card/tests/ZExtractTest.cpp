@@ -6,6 +6,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
 #include "patient_card/Extract.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
@@ -202,7 +203,7 @@ class TExtractCard : public ::testing::Test
 protected:
     TExtractCard()
         : SysInfo(&SysCDS, nullptr, QString()),
-          PI(Session, &SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
+          PI(Session, RefUsers, &SysInfo, nullptr, nullptr, nullptr, &UserHist, nullptr, QString())
     {
         PI.Load_DataSets(&DM, nullptr, nullptr, false);
         PI.SetVocs(nullptr, nullptr);
@@ -272,6 +273,7 @@ protected:
 
     TVocs Vocs;
     TZSession Session;
+    TZRefUsers RefUsers;
     TClientDataSet SysCDS;
     TZSysInfo SysInfo;
     TZClientDataSet UserHist;

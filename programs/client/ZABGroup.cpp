@@ -6,7 +6,6 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/Voc.h"
 #include "patient_card/VocSupp.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "programs/client/ZClient.h"
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/ZAB.h"
@@ -64,7 +63,7 @@ void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm, const std::f
     TfrmID_QT editor;
     const TZID_QT_ListSources sources = Sources(C, editor);
     TZCheckedVocTree &terr = *sources.ZVocTerr;
-    if (const TZRefUser *areas = ZRefUser(TZRefUserID::Districts))
+    if (const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts))
         areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("весь регион"), QString());
     const TZFormGroupScope scope(C.Session, fgAB);
     TfrmAB form(C.Session.AppServer, sources);

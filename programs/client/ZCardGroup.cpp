@@ -8,7 +8,6 @@
 #include "patient_card/ZDsList.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsModule.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZVmLoad.h"
@@ -19,7 +18,7 @@
 #include "session/ZUserInfo.h"
 
 TZCardGroup::TZCardGroup(TZClient &AClient)
-    : FSession(AClient.Session), FModule(std::make_unique<TZPatientsModule>(FSession))
+    : FSession(AClient.Session), FModule(std::make_unique<TZPatientsModule>(FSession, AClient.RefUserRegistry))
 {
     FModule->PI->SetVocs(&AClient.VocTree("ZVocSick"), &AClient.VocTree("ZVocOper"));
     BindDisplaySources(AClient);
@@ -59,9 +58,9 @@ void TZCardGroup::BindDisplaySources(TZClient &AClient)
     sources.ZVocPrep = &AClient.VocTree("ZVocPrep");
     for (const QString &id : ZVmLoadSVocIDs())
         sources.SVocs.insert(id, ZSVoc(id.toLatin1()));
-    sources.RefMedOrg = ZRefUser(TZRefUserID::MedicalInstitutions);
-    sources.RefSurgDoc = ZRefUser(TZRefUserID::Surgeons);
-    sources.RefZLab = ZRefUser(TZRefUserID::Laboratories);
+    sources.RefMedOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::MedicalInstitutions);
+    sources.RefSurgDoc = AClient.RefUserRegistry.RefUser(TZRefUserID::Surgeons);
+    sources.RefZLab = AClient.RefUserRegistry.RefUser(TZRefUserID::Laboratories);
     sources.GetDsNumber = [pi](qint32 ADsCD) { return pi->GetDsNumber(ADsCD); };
     sources.DsTopOfNumber = [pi](qint32 ANumber) { return pi->DsList->TopOfNumber(ANumber); };
     FModule->dmPI.SetDisplaySources(sources);
@@ -71,6 +70,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
 {
     TZCardContext context;
     context.Session = &FSession;
+    context.RefUsers = &AClient.RefUserRegistry;
     context.PI = FModule->PI.get();
     context.WL = FModule->WL.get();
     context.ZVocSick = &AClient.VocTree("ZVocSick");
@@ -80,18 +80,18 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
     context.ZVocTNM = AClient.VocTNM.get();
     context.ZSVocEthnic = ZSVoc("ZVocEthnic");
-    context.ZSVocArea = ZRefUser(TZRefUserID::Districts);
-    context.ZSVocLocArea = ZRefUser(TZRefUserID::LocalDistricts);
-    context.ZSVocObsOrg = ZRefUser(TZRefUserID::ObservingInstitutions);
+    context.ZSVocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::Districts);
+    context.ZSVocLocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::LocalDistricts);
+    context.ZSVocObsOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::ObservingInstitutions);
     context.ZVocOper = &AClient.VocTree("ZVocOper");
     context.ZVocComp = &AClient.VocTree("ZVocComp");
     context.ZVocPrep = &AClient.VocTree("ZVocPrep");
     context.ZVocSTVoc = &AClient.VocTree("ZVocSTVoc");
-    context.RefMedOrg = ZRefUser(TZRefUserID::MedicalInstitutions);
-    context.RefSurgDoc = ZRefUser(TZRefUserID::Surgeons);
-    context.RefZLab = ZRefUser(TZRefUserID::Laboratories);
-    context.RefSendOrg = ZRefUser(TZRefUserID::ReferringOrganisations);
-    context.RefSection = ZRefUser(TZRefUserID::HospitalDepartments);
+    context.RefMedOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::MedicalInstitutions);
+    context.RefSurgDoc = AClient.RefUserRegistry.RefUser(TZRefUserID::Surgeons);
+    context.RefZLab = AClient.RefUserRegistry.RefUser(TZRefUserID::Laboratories);
+    context.RefSendOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::ReferringOrganisations);
+    context.RefSection = AClient.RefUserRegistry.RefUser(TZRefUserID::HospitalDepartments);
     FRegMap = std::make_unique<TfrmRegMap>(context);
     if (FSession.UserInfo->UFullScreenRK())
         FRegMap->setWindowState(Qt::WindowMaximized);

@@ -11,7 +11,6 @@
 #include "patient_card/VocItem.h"
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatient.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZTNM.h"
 #include "patient_card/ZVocTNM.h"
 #include "patient_card/_DM_RU_FB.h"
@@ -43,15 +42,15 @@ TZClient::TZClient(TZSession &ASession)
     : Session(ASession),
       dmCON(std::make_unique<T_dmCON>(ASession)),
       CDS_SI(NewDataSet("CDS_SI")),
-      dmRU(std::make_unique<T_dmRU>()),
-      dmRU_LocDB(std::make_unique<T_dmRU>()),
-      dmRU_LocAreas(std::make_unique<T_dmRU>()),
+      dmRU(std::make_unique<T_dmRU>(RefUserRegistry)),
+      dmRU_LocDB(std::make_unique<T_dmRU>(RefUserRegistry)),
+      dmRU_LocAreas(std::make_unique<T_dmRU>(RefUserRegistry)),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(ASession.Cipher, false)),
       dmOLAP(std::make_unique<T_dmOLAP>(ASession)),
       frmMain(std::make_unique<TfrmMain>(ASession)),
-      frmRefUser(std::make_unique<TfrmRefUser>(ASession)),
-      frmVoc(std::make_unique<TfrmVoc>(ASession)),
+      frmRefUser(std::make_unique<TfrmRefUser>(ASession, RefUserRegistry)),
+      frmVoc(std::make_unique<TfrmVoc>(ASession, RefUserRegistry)),
       frmVocSupp(std::make_unique<TfrmVocSupp>()),
       frmVocFind(std::make_unique<TfrmVocFind>()),
       frmVocItem(std::make_unique<TfrmVocItem>()),
@@ -70,8 +69,7 @@ void TZClient::ReleaseSession()
         dmCON->Timer().stop();
     VocIDs.reset();
     QueryLists.reset();
-    ZClearRefUsers();
-    ZSetRefUserReloaded({});
+    RefUserRegistry.Clear();
     Clipboard = nullptr;
     ZClearSVocs();
     Session.SVocRegion = nullptr;
@@ -103,9 +101,9 @@ TZCheckedVocTree &TZClient::VocTree(const char *AName) const
     return Voc(AName)->Voc();
 }
 
-TZSVoc *TZClient::RefUserSVoc(TZRefUserID AID)
+TZSVoc *TZClient::RefUserSVoc(TZRefUserID AID) const
 {
-    return ZRefUser(AID);
+    return RefUserRegistry.RefUser(AID);
 }
 
 QList<TZClientDataSet *> TZClient::ServerDataSets() const

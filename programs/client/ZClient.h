@@ -4,6 +4,7 @@
 // objects that the start-up loader builds after the login. Everything is
 // released in the reverse order when the program ends; the connection
 // module goes last, which closes the connection.
+#include "patient_card/TZRefUsers.h"
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -51,6 +52,9 @@ public:
     TZClient &operator=(const TZClient &) = delete;
 
     TZSession &Session;
+    // The session's user references by key, with their editor windows and
+    // trees; the start-up loader registers them.
+    TZRefUsers RefUserRegistry;
 
     // ---- data modules, in their order of creation
     std::unique_ptr<T_dmCON> dmCON;
@@ -92,7 +96,7 @@ public:
     TZVocabulary *Voc(const char *AName) const;
     TZCheckedVocTree &VocTree(const char *AName) const;
     // A reference of the session by its key, as the small vocabulary it is.
-    static TZSVoc *RefUserSVoc(TZRefUserID AID);
+    TZSVoc *RefUserSVoc(TZRefUserID AID) const;
     // Every server-bound dataset, in the loader's order.
     QList<TZClientDataSet *> ServerDataSets() const;
     // The session's global objects are forgotten and released.

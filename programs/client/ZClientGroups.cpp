@@ -23,7 +23,6 @@
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsServices.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/remote/TSocketConnection.h"
 #include "programs/client/ZABGroup.h"
@@ -275,7 +274,7 @@ void TZClientGroups::UnLoad_Patients()
 
 QString TZClientGroups::ZLocDBText(qint32 ALocDBCD) const
 {
-    const TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
+    const TZRefUser *registries = C.RefUserRegistry.RefUser(TZRefUserID::DistrictRegistries);
     return registries ? registries->GetItemCaption_(ALocDBCD) : QString();
 }
 
@@ -287,12 +286,12 @@ QString TZClientGroups::ZServerText() const
 
 void TZClientGroups::ShowRefUser(TZRefUserID AID, QWidget *AMainForm)
 {
-    TZRefUser *ref = ZRefUser(AID);
+    TZRefUser *ref = C.RefUserRegistry.RefUser(AID);
     if (!ref || !C.Session.UserInfo)
         return;
     const TZMode mode =
         AID == R::Districts && C.Session.UserInfo->IsUserArea() ? mdVIEW : C.Session.UserInfo->GetModeRU();
-    ZShowRefUser(C.Session, ref, mode, AMainForm);
+    C.RefUserRegistry.Show(C.Session, *ref, mode, AMainForm);
 }
 
 void TZClientGroups::ShowVoc(const char *AVocName)
@@ -305,14 +304,14 @@ void TZClientGroups::ShowVoc(const char *AVocName)
 
 void TZClientGroups::Load_LocDB(QWidget *AMainForm)
 {
-    TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries);
+    TZRefUser *registries = C.RefUserRegistry.RefUser(TZRefUserID::DistrictRegistries);
     if (!registries)
         return;
-    TfrmLocDB window(C.Session);
+    TfrmLocDB window(C.Session, C.RefUserRegistry);
     if (C.Session.UserInfo)
         window.ItemEditor()->SetZRoot_Controls_Visible(C.Session.UserInfo->URootControlsVisible());
-    ZSetRefUserEditor(registries, &window);
-    const auto restore = ZFinally([this, registries] { ZSetRefUserEditor(registries, C.frmRefUser.get()); });
+    C.RefUserRegistry.SetEditor(registries, &window);
+    const auto restore = ZFinally([this, registries] { C.RefUserRegistry.SetEditor(registries, C.frmRefUser.get()); });
     ShowRefUser(R::DistrictRegistries, AMainForm);
 }
 
@@ -330,7 +329,7 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     TfrmPop pop(&dm, &popData, &year);
     const TZCodeNames sexes = CodeNames(ZSVoc("11/3"));
     popData.ZLoad_Sexes(sexes, CodeOf(sexes, QStringLiteral("мужской")), CodeOf(sexes, QStringLiteral("женский")));
-    popData.ZLoad_Areas(CodeNames(ZRefUser(TZRefUserID::Districts)));
+    popData.ZLoad_Areas(CodeNames(C.RefUserRegistry.RefUser(TZRefUserID::Districts)));
     popData.ZLoad_Dialogs(&group, &inall, &layout);
     layout.ZLoad_Items(CodeNames(ZSVoc("16/1")), CodeNames(ZSVoc("16/2")));
 
@@ -360,12 +359,12 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
     FillCombo("10/2", user.ZComboBox_UType_Short);
     FillCombo("10/1", user.ZComboBox_UType_Curr);
     TZCheckedVocTree &terr = C.VocTree("ZVocTerr");
-    if (const TZRefUser *areas = ZRefUser(TZRefUserID::Districts))
+    if (const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts))
         areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("все районы"), QString());
     terr.SetZVocMode(vmFullChoiceNoChildren);
     const auto clearTerr = ZFinally([&terr] { terr.Clear(); });
-    user.AreaName = [](qint32 area) {
-        const TZRefUser *areas = ZRefUser(TZRefUserID::Districts);
+    user.AreaName = [this](qint32 area) {
+        const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts);
         return areas ? areas->GetItemCaption_(area) : QString::number(area);
     };
     admin.ShowEditor = [this, AMainForm](TfrmUser *editor) { ShowModal(editor, AMainForm, false); };
@@ -394,8 +393,8 @@ void TZClientGroups::Load_Options(QWidget *AMainForm)
                  {R::InsuranceCompanies, R::Districts, R::Settlements, R::ObservingInstitutions, R::MedicalInstitutions,
                   R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement,
                   R::QueryListTemplates, R::Laboratories, R::DistrictRegistries, R::TreatingDoctors})
-                if (TZRefUser *ref = ZRefUser(id))
-                    ZReloadRefUser(ref, C.Session.UserInfo->GetTypeVisibleId());
+                if (TZRefUser *ref = C.RefUserRegistry.RefUser(id))
+                    C.RefUserRegistry.Reload(*ref, C.Session.UserInfo->GetTypeVisibleId());
     };
     options.OnRootControlsVisibleChanged = [this](bool AVisible) {
         C.frmRefUser->ItemEditor()->SetZRoot_Controls_Visible(AVisible);
@@ -410,7 +409,7 @@ void TZClientGroups::Load_SysInfo(QWidget *AMainForm)
     if (C.Session.SVocRegion)
         C.Session.SVocRegion->LoadItemsToComboBoxs({window.ZComboBox_Region});
     FillCombo("14/3", window.ZComboBox_MapNumberTP);
-    if (const TZRefUser *registries = ZRefUser(TZRefUserID::DistrictRegistries))
+    if (const TZRefUser *registries = C.RefUserRegistry.RefUser(TZRefUserID::DistrictRegistries))
         registries->LoadItemsToComboBoxs({window.ZComboBox_LocDB});
     window.Load(mdEDIT);
     ShowModal(&window, AMainForm, false);

@@ -6,7 +6,6 @@
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsServices.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "programs/client/ZClient.h"
@@ -40,8 +39,8 @@ TZExtractSources ZExtractSources(const TZClient &AClient)
     sources.ZVocRegion = tree("ZVocRegion");
     sources.ZVocEthnic = tree("ZVocEthnic");
     sources.ZVocProf = tree("ZVocProf");
-    sources.RefText = [](qint32 ARef, qint32 ACode) {
-        const TZRefUser *ref = ZRefUser(ZRefUserIDOf(ARef));
+    sources.RefText = [&refUsers = AClient.RefUserRegistry](qint32 ARef, qint32 ACode) {
+        const TZRefUser *ref = refUsers.RefUser(ZRefUserIDOf(ARef));
         return ref ? ref->GetItemCaption_(ACode) : QString();
     };
     return sources;
@@ -81,7 +80,8 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
     try {
         subAreas = &AClient.VocTree("ZVocSubArea");
     } catch (const std::exception &) {}
-    services.PrintList = [AEnv, sick, subAreas, &session = AClient.Session](const QString &ATitle) {
+    services.PrintList = [AEnv, sick, subAreas, &session = AClient.Session,
+                          &refUsers = AClient.RefUserRegistry](const QString &ATitle) {
         TZPrintWLEnv env;
         env.CDS_WL = AEnv.dmPI->CDS_WL;
         env.RemoteServer = session.AppServer;
@@ -89,6 +89,7 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
         env.IsEncryption = session.IsDataEncryption;
         env.ZVocSick = sick;
         env.ZVocSubArea = subAreas;
+        env.ZSVocArea = refUsers.RefUser(TZRefUserID::Districts);
         ZShowRep_PrintWL(env, ATitle, nullptr);
     };
     ZSetPatientsServices(services);

@@ -16,7 +16,7 @@ void ZLoad_OLAP_Vocs(TZClient &AClient)
     vocs.Area = &AClient.VocTree("ZVocArea");
     vocs.SmallVoc = [](const QByteArray &id) { return ZSVoc(id); };
     vocs.Ethnic = ZSVoc("ZVocEthnic");
-    vocs.ObsOrg = TZClient::RefUserSVoc(TZRefUserID::ObservingInstitutions);
-    vocs.MedOrg = TZClient::RefUserSVoc(TZRefUserID::MedicalInstitutions);
-    vocs.AreaRef = TZClient::RefUserSVoc(TZRefUserID::Districts);
+    vocs.ObsOrg = AClient.RefUserSVoc(TZRefUserID::ObservingInstitutions);
+    vocs.MedOrg = AClient.RefUserSVoc(TZRefUserID::MedicalInstitutions);
+    vocs.AreaRef = AClient.RefUserSVoc(TZRefUserID::Districts);
 }

@@ -6,11 +6,12 @@
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/OLAP_FS.h"
+#include "olap/ZOLAP_Layouts.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientsServices.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZSickIDs.h"
 #include "patient_card/ZSuppSVoc.h"
 #include "patient_card/_DM_RU_FB.h"
@@ -35,11 +36,11 @@ namespace {
 constexpr int IGXVocCount = 4;
 
 // The session's reference read from a provider; null for none.
-TZRefUser *RefUserOfProvider(const QString &AProvider)
+TZRefUser *RefUserOfProvider(const TZRefUsers &ARefUsers, const QString &AProvider)
 {
     for (const TZRefUserEntry &entry : ZRefUserCatalogue())
         if (entry.ProviderName.compare(AProvider, Qt::CaseInsensitive) == 0)
-            return ZRefUser(ZRefUserIDOf(entry.Number));
+            return ARefUsers.RefUser(ZRefUserIDOf(entry.Number));
     return nullptr;
 }
 
@@ -50,15 +51,16 @@ int ShowOverActive(QDialog *AForm)
     return active && active != AForm ? ZShowModalHidingParent(active, AForm) : AForm->exec();
 }
 
-TZRefUserExtWithData *Templates(quint8 AGroup)
+TZRefUserExtWithData *Templates(const TZRefUsers &ARefUsers, quint8 AGroup)
 {
     return dynamic_cast<TZRefUserExtWithData *>(
-        ZRefUser(AGroup == 2 ? TZRefUserID::QueryTestTemplates : TZRefUserID::QueryListTemplates));
+        ARefUsers.RefUser(AGroup == 2 ? TZRefUserID::QueryTestTemplates : TZRefUserID::QueryListTemplates));
 }
 
 } // namespace
 
-TZQueryLists::TZQueryLists(TZSession &ASession, const TZQueryListParts &AParts) : FSession(ASession), C(AParts)
+TZQueryLists::TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, const TZQueryListParts &AParts)
+    : FSession(ASession), FRefUsers(ARefUsers), C(AParts)
 {
     LoadCatalogue();
     BindForm();
@@ -99,7 +101,7 @@ void TZQueryLists::LoadCatalogue()
         FIGXVocs.push_back(std::move(voc));
     }
     FZVocObsDoc = std::make_unique<TZVoc_RU_ZRef>();
-    if (const TZRefUser *doctors = ZRefUser(TZRefUserID::TreatingDoctors))
+    if (const TZRefUser *doctors = FRefUsers.RefUser(TZRefUserID::TreatingDoctors))
         doctors->LoadToZVoc(*FZVocObsDoc, tvNone);
 
     TZQLoaderSources sources;
@@ -108,7 +110,7 @@ void TZQueryLists::LoadCatalogue()
     sources.FormID_QT = C.ID_QT;
     sources.ZVocSTVoc = &C.VocTree("ZVocSTVoc");
     sources.SVoc = [](const QByteArray &id) { return ZSVoc(id); };
-    sources.RefUser = [](const QString &provider) -> TZSVoc * { return RefUserOfProvider(provider); };
+    sources.RefUser = [this](const QString &provider) -> TZSVoc * { return RefUserOfProvider(FRefUsers, provider); };
     sources.IGXVoc = [this](int number) {
         return number >= 1 && number <= IGXVocCount ? FIGXVocs[size_t(number - 1)].get() : nullptr;
     };
@@ -123,7 +125,7 @@ void TZQueryLists::BindForm()
 {
     FForm = std::make_unique<TfrmQT_Load>(FSession, *FQueryTmp, C.QLT, C.MainForm);
     FForm->setWindowFlag(Qt::Window);
-    FForm->Targets.Templates = Templates;
+    FForm->Targets.Templates = [this](quint8 AGroup) { return Templates(FRefUsers, AGroup); };
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
                                     const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
@@ -136,7 +138,8 @@ void TZQueryLists::BindForm()
             vocs.append(&C.VocTree(name));
         ZClearSickIDs(vocs);
     };
-    FTables = std::make_unique<TZOLAP_Run>(FSession, FForm.get(), C.dmOLAP, C.ItemEditor);
+    FTables =
+        std::make_unique<TZOLAP_Run>(FSession, FForm.get(), C.dmOLAP, C.ItemEditor, ZCrossTableTemplates(FRefUsers));
     FTables->Bind(FForm->Targets);
     FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
     if (T_dmRU *dm = C.dmRU)
@@ -154,7 +157,8 @@ void TZQueryLists::ShowFieldTemplates(TfrmOLAP_FS &AForm)
         choice.Load_FS(ADataVL, AName, ACD);
         return true;
     };
-    list.Load(mdEDIT, qfFieldList, dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::FieldListTemplates)));
+    list.Load(mdEDIT, qfFieldList,
+              dynamic_cast<TZRefUserExtWithData *>(FRefUsers.RefUser(TZRefUserID::FieldListTemplates)));
     list.ShowModal();
 }
 
@@ -164,7 +168,7 @@ void TZQueryLists::ShowFormulas(quint8 AKind)
     const bool kept = AKind == qtQueryList || AKind == qtOLAP || AKind == qtQueryListExt;
     TfrmQT_Formulas list(FForm.get(), C.ItemEditor, FForm.get());
     list.Load(mdEDIT, AKind,
-              kept ? dynamic_cast<TZRefUserExtWithData *>(ZRefUser(TZRefUserID::FormulaTemplates)) : nullptr);
+              kept ? dynamic_cast<TZRefUserExtWithData *>(FRefUsers.RefUser(TZRefUserID::FormulaTemplates)) : nullptr);
     list.ShowModal();
 }
 
@@ -204,9 +208,9 @@ void TZQueryLists::ShowQueryForm(quint8 AKind)
 
 bool TZQueryLists::EditTemplates(const QString &AProvider, QWidget *AParent)
 {
-    TZRefUser *ref = RefUserOfProvider(AProvider);
+    TZRefUser *ref = RefUserOfProvider(FRefUsers, AProvider);
     if (!ref || !FSession.UserInfo)
         return false;
-    ZShowRefUser(FSession, ref, FSession.UserInfo->GetModeRU(), AParent);
+    FRefUsers.Show(FSession, *ref, FSession.UserInfo->GetModeRU(), AParent);
     return ref->Modified;
 }

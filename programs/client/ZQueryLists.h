@@ -21,6 +21,7 @@ class TfrmQLT;
 class TZQLoader;
 class TZQueryTmp;
 class TZSVoc;
+class TZRefUsers;
 class TZSession;
 class TZVoc_RU_ZRef;
 class TZWorkingList;
@@ -47,7 +48,7 @@ struct TZQueryListParts
 class TZQueryLists
 {
 public:
-    TZQueryLists(TZSession &ASession, const TZQueryListParts &AParts);
+    TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, const TZQueryListParts &AParts);
     ~TZQueryLists();
     TZQueryLists(const TZQueryLists &) = delete;
     TZQueryLists &operator=(const TZQueryLists &) = delete;
@@ -76,6 +77,7 @@ private:
     void ShowFieldTemplates(TfrmOLAP_FS &AForm);
 
     TZSession &FSession;
+    const TZRefUsers &FRefUsers;
     TZQueryListParts C;
     std::unique_ptr<TZQueryTmp> FQueryTmp;
     std::unique_ptr<TZQLoader> FLoader;

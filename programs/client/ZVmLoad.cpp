@@ -147,10 +147,10 @@ qint32 CodeOfText(const QByteArray &svocID, const QString &text)
 // three drug kinds of "15/4" (the tags of the reference's items) under the
 // nodes "Э", "Ю" and "Я". A drug coded below the user part could not be told
 // from the vocabulary's own drugs: it is left out.
-void ZLoadOutFromZExtRU_Prep(TZVocabulary &AZVocPrep)
+void ZLoadOutFromZExtRU_Prep(const TZRefUsers &ARefUsers, TZVocabulary &AZVocPrep)
 {
     TZCheckedVocTree &voc = AZVocPrep.Voc();
-    const TZRefUser *drugs = ZRefUser(TZRefUserID::DrugsSupplement);
+    const TZRefUser *drugs = ARefUsers.RefUser(TZRefUserID::DrugsSupplement);
     const auto *zid = dynamic_cast<const TZID_Prep *>(voc.ZID());
     if (!drugs || !zid)
         return;
@@ -270,7 +270,7 @@ private:
         TZID *zid = P->VocIDs->ZIDOf(voc->Voc(), QLatin1String(row.Name));
         TZVocTree::TProcedureLoadOut loadOut;
         if (QLatin1String(row.Name) == QLatin1String("ZVocPrep"))
-            loadOut = [voc] { ZLoadOutFromZExtRU_Prep(*voc); };
+            loadOut = [refUsers = &P->RefUserRegistry, voc] { ZLoadOutFromZExtRU_Prep(*refUsers, *voc); };
         voc->Voc().Load(
             row.DTCD, row.CD, row.Alg, row.ForAll, host, P->frmVocItem.get(), P->frmVocFind.get(), zid, loadOut,
             row.Data ? TZVocTree::TFunction_GetData(std::bind_front(ZGetVocData, std::ref(P->Session))) : nullptr,
@@ -298,15 +298,15 @@ private:
             AddRefUser(*ZFindRefUserEntry(ZRefUserNumber(id)), id);
         AddRefUser(*ZFindRefUserEntry(ZRefUserNumber(R::Districts)), TZRefUserID::LocalDistricts);
         AddRefUser(*ZFindRefUserEntry(1, true), TZRefUserID::TreatingDoctors);
-        ZSetRefUserTree(TZRefUserID::Districts, &P->VocTree("ZVocArea"), tvBegin);
-        ZSetRefUserTree(TZRefUserID::Settlements, &P->VocTree("ZVocSubArea"), tvEnd);
-        ZSetRefUserTree(TZRefUserID::ObservingInstitutions, &P->VocTree("ZVocObsOrg"), tvEnd);
+        P->RefUserRegistry.SetTree(TZRefUserID::Districts, &P->VocTree("ZVocArea"), tvBegin);
+        P->RefUserRegistry.SetTree(TZRefUserID::Settlements, &P->VocTree("ZVocSubArea"), tvEnd);
+        P->RefUserRegistry.SetTree(TZRefUserID::ObservingInstitutions, &P->VocTree("ZVocObsOrg"), tvEnd);
         auto *doctors = dynamic_cast<TZVoc_RU_ZRef *>(&P->VocTree("ZVocObsDoc"));
         if (!doctors)
             throw EZRuntimeError(QStringLiteral("Справочник лечащих врачей не создан"));
         doctors->Load_ZRefInfo(1, 0);
-        ZSetRefUserTree(TZRefUserID::TreatingDoctors, doctors, tvBegin);
-        ZLoadRefUsers(Session());
+        P->RefUserRegistry.SetTree(TZRefUserID::TreatingDoctors, doctors, tvBegin);
+        P->RefUserRegistry.Load(Session());
         ZSetProgress(Bar, 15);
     }
 
@@ -315,11 +315,12 @@ private:
         T_dmRU *dm = key == R::DistrictRegistries ? P->dmRU_LocDB.get()
                      : key == R::LocalDistricts   ? P->dmRU_LocAreas.get()
                                                   : P->dmRU.get();
-        TZSVoc *registries = entry.Class == rucWithInfo ? ZRefUser(TZRefUserID::DistrictRegistries) : nullptr;
+        TZSVoc *registries =
+            entry.Class == rucWithInfo ? P->RefUserRegistry.RefUser(TZRefUserID::DistrictRegistries) : nullptr;
         auto ref = ZCreateRefUser(entry, dm->ZDataSet(entry.DataSet), Session().AppServer, RefHelpTopic(key),
                                   Session().SysInfo->LocDBCD(), dm->CDS_ZArea, registries);
-        ZSetRefUser(key, ref.get());
-        ZSetRefUserEditor(ref.get(), P->frmRefUser.get());
+        P->RefUserRegistry.SetRefUser(key, ref.get());
+        P->RefUserRegistry.SetEditor(ref.get(), P->frmRefUser.get());
         P->RefUsers.push_back(std::move(ref));
     }
 
@@ -363,16 +364,16 @@ private:
             ExtRefUser(id).Load_ZSVoc_TpAndId(ZSVoc("17/1"), nullptr);
         // A change of the supplementary drugs rebuilds the drug vocabulary
         // with its user part.
-        ZSetRefUserReloaded(
-            [drugs = ZRefUser(TZRefUserID::DrugsSupplement), voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
-                if (&ARefUser == drugs)
-                    voc->Voc().LoadAll();
-            });
+        P->RefUserRegistry.SetReloaded([drugs = P->RefUserRegistry.RefUser(TZRefUserID::DrugsSupplement),
+                                        voc = P->Voc("ZVocPrep")](TZRefUser &ARefUser) {
+            if (&ARefUser == drugs)
+                voc->Voc().LoadAll();
+        });
     }
 
-    static TZRefUserExt &ExtRefUser(TZRefUserID id)
+    TZRefUserExt &ExtRefUser(TZRefUserID id) const
     {
-        auto *ref = dynamic_cast<TZRefUserExt *>(ZRefUser(id));
+        auto *ref = dynamic_cast<TZRefUserExt *>(P->RefUserRegistry.RefUser(id));
         if (!ref)
             throw EZRuntimeError(QStringLiteral("Не найден справочник пользователя %1").arg(ZRefUserNumber(id)));
         return *ref;
@@ -439,7 +440,7 @@ private:
         parts.dmOLAP = P->dmOLAP.get();
         parts.dmRU = P->dmRU.get();
         parts.VocTree = [client = P](const char *name) -> TZCheckedVocTree & { return client->VocTree(name); };
-        P->QueryLists = std::make_unique<TZQueryLists>(Session(), parts);
+        P->QueryLists = std::make_unique<TZQueryLists>(Session(), P->RefUserRegistry, parts);
     }
 
     void LoadTNM()

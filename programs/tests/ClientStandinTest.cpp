@@ -12,7 +12,6 @@
 #include "foundation/ZDialogs.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientsServices.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZSuppSVoc.h"
 #include "patient_card/ZVocTNM.h"
 #include "platform/core/AnsiText.h"
@@ -78,13 +77,13 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
         belowC += n == malignant || n->HasAsParent(malignant) ? 1 : 0;
     EXPECT_GT(belowC, 500);
     EXPECT_EQ(client->VocTree("ZVocC00_C97").Count(), belowC);
-    EXPECT_GT(ZRefUser(TZRefUserID::Districts)->Count(), 0);
+    EXPECT_GT(client->RefUserRegistry.RefUser(TZRefUserID::Districts)->Count(), 0);
     // References fill the trees that show them: the settlements, the
     // observing institutions and the treating doctors of the card.
     for (const auto &[tree, ref] : {std::pair{"ZVocSubArea", TZRefUserID::Settlements},
                                     std::pair{"ZVocObsOrg", TZRefUserID::ObservingInstitutions},
                                     std::pair{"ZVocObsDoc", TZRefUserID::TreatingDoctors}})
-        EXPECT_EQ(client->VocTree(tree).Count(), ZRefUser(ref)->Count()) << tree;
+        EXPECT_EQ(client->VocTree(tree).Count(), client->RefUserRegistry.RefUser(ref)->Count()) << tree;
     const auto *doctors = dynamic_cast<const TZVoc_RU_ZRef *>(&client->VocTree("ZVocObsDoc"));
     ASSERT_NE(doctors, nullptr);
     EXPECT_EQ(doctors->ZRefCD(), 1);
@@ -271,9 +270,11 @@ TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)
     // The query list's templates are the stored ones of the kind's group.
     TfrmQT_Load &form = client->QueryLists->Form();
     form.Load_QT_Type(1);
-    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(TZRefUserID::QueryListTemplates)->Count());
+    EXPECT_EQ(form.ZVocListQT->Voc().Count(),
+              client->RefUserRegistry.RefUser(TZRefUserID::QueryListTemplates)->Count());
     form.Load_QT_Type(6);
-    EXPECT_EQ(form.ZVocListQT->Voc().Count(), ZRefUser(TZRefUserID::QueryTestTemplates)->Count());
+    EXPECT_EQ(form.ZVocListQT->Voc().Count(),
+              client->RefUserRegistry.RefUser(TZRefUserID::QueryTestTemplates)->Count());
 
     // The session's end unbinds them.
     client->ReleaseSession();

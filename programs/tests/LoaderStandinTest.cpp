@@ -11,7 +11,6 @@
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/TZID_.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
@@ -27,9 +26,9 @@
 
 namespace {
 
-TZRefUserExt &ExtRef(TZRefUserID id)
+TZRefUserExt &ExtRef(const TZClient &client, TZRefUserID id)
 {
-    return dynamic_cast<TZRefUserExt &>(*ZRefUser(id));
+    return dynamic_cast<TZRefUserExt &>(*client.RefUserRegistry.RefUser(id));
 }
 
 QString ParentIdOf(const TZCheckedVocTree &voc, qint32 cd)
@@ -62,9 +61,9 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
                  {TZRefUserID::FormulaTemplates, "17/1"},
                  {TZRefUserID::QueryTestTemplates, "17/1"}};
     for (const auto &k : kinds)
-        EXPECT_EQ(ExtRef(k.Ref).ZSVoc_TP(), ZSVoc(k.Types)) << ZRefUserNumber(k.Ref);
+        EXPECT_EQ(ExtRef(*client, k.Ref).ZSVoc_TP(), ZSVoc(k.Types)) << ZRefUserNumber(k.Ref);
     // A supplementary drug's code text: the prefix of its kind and a number.
-    EXPECT_EQ(ExtRef(TZRefUserID::DrugsSupplement).GetId(2, 7), "Г007");
+    EXPECT_EQ(ExtRef(*client, TZRefUserID::DrugsSupplement).GetId(2, 7), "Г007");
 
     // The seed's supplementary drugs of chemotherapy and hormone therapy
     // under their roots, after the drugs of the vocabulary itself.
@@ -85,9 +84,9 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
     const int count = prep.Count();
     prep.LoadFromString();
     ASSERT_FALSE(prep.ZIsOutLoaded());
-    ZRefUserReloaded(*ZRefUser(TZRefUserID::Districts));
+    client->RefUserRegistry.Reloaded(*client->RefUserRegistry.RefUser(TZRefUserID::Districts));
     EXPECT_FALSE(prep.ZIsOutLoaded());
-    ZRefUserReloaded(*ZRefUser(TZRefUserID::DrugsSupplement));
+    client->RefUserRegistry.Reloaded(*client->RefUserRegistry.RefUser(TZRefUserID::DrugsSupplement));
     EXPECT_TRUE(prep.ZIsOutLoaded());
     EXPECT_EQ(prep.Count(), count);
 

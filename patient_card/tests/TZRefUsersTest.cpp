@@ -1,12 +1,13 @@
 // Opening a user reference's editor: the mode by registry, administrator
 // and reference, the server's edit bracket around it, the reload of what
 // the server reports changed, and Ctrl+Ins on a reference's combo box.
-#include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/TZRefUsers.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -47,13 +48,12 @@ public:
     std::function<void()> OnShow;
 };
 
-class RefUserGlobals : public ::testing::Test
+class RefUsers : public ::testing::Test
 {
 protected:
     // The references' routines and their edit bracket on the server are
     // given this session.
     void SetUp() override { session.AppServer = &server; }
-    void TearDown() override { ZClearRefUsers(); }
 
     TZRefUser *Make(qint32 number, bool isZRef = false)
     {
@@ -70,7 +70,7 @@ protected:
         refs.push_back(ZCreateRefUser(*entry, cds.get(), &server, 0, 1, areas));
         datasets.push_back(std::move(cds));
         TZRefUser *ref = refs.back().get();
-        ZSetRefUserEditor(ref, &editor);
+        refUsers.SetEditor(ref, &editor);
         return ref;
     }
 
@@ -91,6 +91,7 @@ protected:
 
     TScriptedServer server;
     TZSession session;
+    TZRefUsers refUsers;
     TFakeEditor editor;
     TClientDataSet sysCDS;
     std::unique_ptr<TZSysInfo> sysInfo;
@@ -99,7 +100,7 @@ protected:
     TZRecordingMessageSink sink;
 };
 
-TEST_F(RefUserGlobals, ModeByReferenceRegistryAndAdministrator)
+TEST_F(RefUsers, ModeByReferenceRegistryAndAdministrator)
 {
     const struct
     {
@@ -122,7 +123,7 @@ TEST_F(RefUserGlobals, ModeByReferenceRegistryAndAdministrator)
     }
 }
 
-TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
+TEST_F(RefUsers, ShowRefUserBracketsTheEditorOnTheServer)
 {
     // Codes of the bracket calls and of RefUser_GetChanged, and the mask it reports.
     QHash<qint32, qint32> codes;
@@ -184,7 +185,7 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
         SysInfo(c.region, c.basic);
         TZRefUser *ref = Make(3);
         TZRefUser *surgeons = Make(6);
-        ZSetRefUser(TZRefUserID::Surgeons, surgeons);
+        refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
         server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
         server.Calls.clear();
         server.Reads.clear();
@@ -194,7 +195,7 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
         changedMask = c.mask;
         sink.Clear();
 
-        EXPECT_EQ(ZShowRefUser(session, ref, mdEDIT, nullptr), c.result) << c.name;
+        EXPECT_EQ(refUsers.Show(session, *ref, mdEDIT, nullptr), c.result) << c.name;
         EXPECT_EQ(editor.Modes, QList<TZMode>{c.mode}) << c.name;
         EXPECT_EQ(server.Calls, c.calls) << c.name;
         EXPECT_EQ(server.Reads.contains("Provider_SurgDoc"), c.mask != 0) << c.name;
@@ -210,11 +211,11 @@ TEST_F(RefUserGlobals, ShowRefUserBracketsTheEditorOnTheServer)
     server.Calls.clear();
     editor.OnShow = [] { throw EZRuntimeError(QStringLiteral("сбой окна")); };
     codes[ZDisp::RefUser_BeginEdit] = 0;
-    EXPECT_THROW(ZShowRefUser(session, Make(3), mdEDIT, nullptr), EZRuntimeError);
+    EXPECT_THROW(refUsers.Show(session, *Make(3), mdEDIT, nullptr), EZRuntimeError);
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::RefUser_BeginEdit, ZDisp::RefUser_EndEdit}));
 }
 
-TEST_F(RefUserGlobals, CtrlInsKeepsTheComboBoxCode)
+TEST_F(RefUsers, CtrlInsKeepsTheComboBoxCode)
 {
     SysInfo(true, true);
     server.OnCall = [](qint32, QVariantList &) {};
@@ -227,16 +228,16 @@ TEST_F(RefUserGlobals, CtrlInsKeepsTheComboBoxCode)
     // The editor's reload refills the box.
     editor.OnShow = [&combo] { combo.setCurrentIndex(-1); };
 
-    ZRefUser_KeyDown(session, ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ShiftModifier);
+    refUsers.KeyDown(session, *ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_TRUE(editor.Modes.isEmpty());
-    ZRefUser_KeyDown(session, ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
+    refUsers.KeyDown(session, *ref, 2, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(editor.Modes, QList<TZMode>{mdEDIT_UNDELETE});
     EXPECT_EQ(ZCB_GetCode(&combo), 9);
-    ZRefUser_KeyDown(session, ref, 1, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
+    refUsers.KeyDown(session, *ref, 1, &combo, nullptr, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(editor.Modes.last(), mdVIEW);
 }
 
-TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
+TEST_F(RefUsers, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
 {
     SysInfo(true, true);
     server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}, {2, "Морозов"}});
@@ -256,14 +257,14 @@ TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
     TZRefUser *queries = Make(11);
     TZRefUser *formulas = Make(15);
     TZRefUser *locAreas = Make(2);
-    ZSetRefUser(TZRefUserID::Surgeons, surgeons);
-    ZSetRefUser(TZRefUserID::QueryListTemplates, queries);
-    ZSetRefUser(TZRefUserID::FormulaTemplates, formulas);
-    ZSetRefUser(TZRefUserID::LocalDistricts, locAreas);
+    refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
+    refUsers.SetRefUser(TZRefUserID::QueryListTemplates, queries);
+    refUsers.SetRefUser(TZRefUserID::FormulaTemplates, formulas);
+    refUsers.SetRefUser(TZRefUserID::LocalDistricts, locAreas);
     TZComboBox box;
     surgeons->LoadComboBoxs({&box});
 
-    ZLoadRefUsers(session);
+    refUsers.Load(session);
     EXPECT_EQ(surgeons->ItemCount(), 2);
     ASSERT_EQ(queries->ItemCount(), 1);
     EXPECT_EQ(queries->Item(0)->CD, 1);
@@ -272,14 +273,14 @@ TEST_F(RefUserGlobals, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
     ASSERT_EQ(locAreas->ItemCount(), 1);
     EXPECT_EQ(locAreas->Item(0)->CD, 1);
 
-    ZFillRefUserComboBoxes();
+    refUsers.FillComboBoxes();
     EXPECT_EQ(box.count(), 2);
 
     // The districts changed: this registry's districts are read again.
     server.Reads.clear();
-    ZReloadChangedRefUsers(1 << 2, tvNone, session.SysInfo);
+    refUsers.ReloadChanged(1 << 2, tvNone, session.SysInfo);
     EXPECT_EQ(server.Reads, QStringList{"Provider_Area"});
-    ZReloadChangedRefUsers(0, tvNone, session.SysInfo);
+    refUsers.ReloadChanged(0, tvNone, session.SysInfo);
     EXPECT_EQ(server.Reads.size(), 1);
 }
 

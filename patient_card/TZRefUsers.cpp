@@ -1,0 +1,260 @@
+#include "patient_card/TZRefUsers.h"
+#include "codec/ZSystem.h"
+#include "foundation/TZCheckedVocTree.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/ZDialogs.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/ZRefUserGlobals.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/TZSession.h"
+#include "session/ZDataProc.h"
+#include "session/ZGlobProc.h"
+#include "session/ZSysInfo.h"
+#include "session/ZUserInfo.h"
+#include "session/ZVocServer.h"
+#include <QWidget>
+#include <optional>
+
+namespace {
+
+bool IsEditMode(TZMode mode)
+{
+    return mode == mdEDIT || mode == mdEDIT_UNDELETE;
+}
+
+using R = TZRefUserID;
+
+// The references a changed-mask bit stands for, in the order they reload.
+constexpr TZRefUserID ReloadedByMask[] = {R::InsuranceCompanies,     R::Districts,           R::Settlements,
+                                          R::ObservingInstitutions,  R::MedicalInstitutions, R::Surgeons,
+                                          R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement,
+                                          R::QueryListTemplates,     R::Laboratories};
+
+TZTypeVisibleId UserVisibility(const TZSession &session)
+{
+    return session.UserInfo ? session.UserInfo->GetTypeVisibleId() : tvNone;
+}
+
+// A stored-template reference: its kind of rows, read from the provider or
+// from a system-data packet.
+struct TTemplateLoad
+{
+    TZRefUserID Number;
+    const char *Filter;
+    qint32 SysDataIndex;
+};
+constexpr TTemplateLoad TemplateLoads[] = {{R::QueryListTemplates, "TP=1", -1},
+                                           {R::FormulaTemplates, "TP=2", -1},
+                                           {R::QueryTestTemplates, "TP=1", 2},
+                                           {R::FieldListTemplates, "TP=3", -1},
+                                           {R::CrossTableTemplates, "TP=4", -1}};
+
+TZTypeVisibleId VisibilityOf(TZRefUserID key, TZTypeVisibleId userVisibility)
+{
+    if (key == R::QueryListTemplates || key == R::QueryTestTemplates)
+        return tvBegin_Id_As_Number;
+    return key == R::DistrictRegistries ? tvBegin : userVisibility;
+}
+
+// Closes the edit bracket however the editor ends.
+class TEditBracket
+{
+public:
+    TEditBracket(const TZSession &session, qint32 refNumber) : FSession(session), FRefNumber(refNumber) {}
+    ~TEditBracket()
+    {
+        try {
+            ZRefUserEndEdit(FSession, FRefNumber);
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    }
+    TEditBracket(const TEditBracket &) = delete;
+    TEditBracket &operator=(const TEditBracket &) = delete;
+
+private:
+    const TZSession &FSession;
+    qint32 FRefNumber;
+};
+
+} // namespace
+
+void TZRefUsers::SetRefUser(TZRefUserID AID, TZRefUser *ARefUser)
+{
+    FRefUsers.insert(AID, ARefUser);
+}
+
+TZRefUser *TZRefUsers::RefUser(TZRefUserID AID) const
+{
+    return FRefUsers.value(AID);
+}
+
+void TZRefUsers::SetEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor)
+{
+    FEditors.insert(ARefUser, AEditor);
+}
+
+IZRefUserEditor *TZRefUsers::Editor(const TZRefUser *ARefUser) const
+{
+    return FEditors.value(ARefUser);
+}
+
+void TZRefUsers::SetTree(TZRefUserID AID, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId)
+{
+    FTrees.insert(AID, {ATree, ATypeVisibleId});
+}
+
+void TZRefUsers::SetReloaded(TZRefUserReloaded AHandler)
+{
+    FReloaded = std::move(AHandler);
+}
+
+void TZRefUsers::Reloaded(TZRefUser &ARefUser) const
+{
+    if (FReloaded)
+        FReloaded(ARefUser);
+}
+
+void TZRefUsers::Clear()
+{
+    FRefUsers.clear();
+    FEditors.clear();
+    FTrees.clear();
+    FReloaded = {};
+}
+
+void TZRefUsers::LoadTreesOf(TZRefUserID AID) const
+{
+    const TZRefUser *ref = RefUser(AID);
+    if (!ref)
+        return;
+    for (auto it = FTrees.constFind(AID); it != FTrees.constEnd() && it.key() == AID; ++it)
+        ref->LoadToZVoc(*it->Tree, it->Visibility);
+}
+
+// The districts of this database's local registry only.
+void TZRefUsers::LoadLocAreas(TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const
+{
+    auto *areas = dynamic_cast<TZRefUserWithInfo *>(RefUser(R::LocalDistricts));
+    if (!areas || !ASysInfo)
+        return;
+    areas->Load_Only(ASysInfo->LocDBCD());
+    areas->LoadItems(ATypeVisibleId);
+    areas->LoadItemsToComboBoxs();
+}
+
+void TZRefUsers::Load(const TZSession &ASession)
+{
+    QList<TZRefUserID> loaded;
+    for (const TZRefUserID key :
+         {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions, R::MedicalInstitutions,
+          R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments, R::DrugsSupplement, R::Laboratories,
+          R::DistrictRegistries, R::TreatingDoctors}) {
+        if (TZRefUser *ref = RefUser(key)) {
+            ref->Load(false, QString(), -1);
+            loaded.append(key);
+        }
+    }
+    for (const TTemplateLoad &t : TemplateLoads) {
+        if (TZRefUser *ref = RefUser(t.Number)) {
+            ref->Load(false, QString::fromLatin1(t.Filter), t.SysDataIndex);
+            loaded.append(t.Number);
+        }
+    }
+    const TZTypeVisibleId visibility = UserVisibility(ASession);
+    for (const TZRefUserID key : loaded)
+        RefUser(key)->LoadItems(VisibilityOf(key, visibility));
+    LoadLocAreas(visibility, ASession.SysInfo);
+    for (const TZRefUserID key : FTrees.uniqueKeys())
+        LoadTreesOf(key);
+}
+
+void TZRefUsers::FillComboBoxes() const
+{
+    for (const TZRefUserID key :
+         {R::Districts, R::Settlements, R::InsuranceCompanies, R::ObservingInstitutions, R::MedicalInstitutions,
+          R::Surgeons, R::ReferringOrganisations, R::HospitalDepartments, R::QueryListTemplates, R::Laboratories,
+          R::DistrictRegistries, R::LocalDistricts, R::TreatingDoctors})
+        if (TZRefUser *ref = RefUser(key))
+            ref->LoadItemsToComboBoxs();
+}
+
+void TZRefUsers::Reload(TZRefUser &ARefUser, TZTypeVisibleId ATypeVisibleId) const
+{
+    ARefUser.Load(false, ARefUser.Filter(), -1);
+    ARefUser.LoadItems(ATypeVisibleId);
+    ARefUser.LoadItemsToComboBoxs();
+    for (const TZRefUserID key : FRefUsers.keys(&ARefUser))
+        LoadTreesOf(key);
+}
+
+void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const
+{
+    for (const TZRefUserID id : ReloadedByMask) {
+        TZRefUser *ref = RefUser(id);
+        if (ref && ZIsBit32(AMask, ZRefUserNumber(id)))
+            Reload(*ref, id == R::QueryListTemplates ? tvBegin_Id_As_Number : ATypeVisibleId);
+    }
+    if (ZIsBit32(AMask, ZRefUserNumber(R::Districts)))
+        LoadLocAreas(ATypeVisibleId, ASysInfo);
+}
+
+// The references changed on the server while the editor was open.
+bool TZRefUsers::ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const
+{
+    QVariantList args{ARefNumber};
+    IVmServer6JDDisp(ASession.AppServer).Invoke(ZDisp::RefUser_GetChanged, args);
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUser_GetChanged, args);
+    ZCheckTerminate(code, QString());
+    const qint32 mask = ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
+    if (mask == 0 || code != ZVmSr_Ok)
+        return false;
+    ReloadChanged(mask, UserVisibility(ASession), ASession.SysInfo);
+    return true;
+}
+
+bool TZRefUsers::Show(TZSession &ASession, TZRefUser &ARefUser, TZMode AMode, QWidget *AForm) const
+{
+    IZRefUserEditor *editor = Editor(&ARefUser);
+    if (!editor)
+        throw EZRuntimeError(QStringLiteral("Нет окна справочника \"%1\"").arg(ARefUser.ID_RUCaption));
+    const qint32 number = ARefUser.ID_RU();
+    const TZSysInfo *sysInfo = ASession.SysInfo;
+    const bool isBasic = sysInfo && sysInfo->IsBasicLocDB();
+    TZMode mode = ZRefUserMode(ARefUser, AMode, isBasic, ASession.IsAdminLogin);
+    if (IsEditMode(mode)) {
+        if (!sysInfo || !sysInfo->IsRegionCD()) {
+            ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
+                                     "Это должен сделать Администратор"));
+            mode = mdVIEW;
+        } else if (!ZRefUserBeginEdit(ASession, number)) {
+            mode = mdVIEW;
+        }
+    }
+    std::optional<TEditBracket> bracket;
+    if (IsEditMode(mode))
+        bracket.emplace(ASession, number);
+    editor->ZLoadRefUser(ARefUser, mode);
+    if (editor->ZShowModal(AForm) == mrOk)
+        return true;
+    return ReloadChangesOf(ASession, number);
+}
+
+void TZRefUsers::KeyDown(TZSession &ASession, TZRefUser &ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm,
+                         int AKey, Qt::KeyboardModifiers AShift) const
+{
+    if (AKey != Qt::Key_Insert
+        || (AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier)
+        return;
+    auto *combo = dynamic_cast<TZComboBox *>(ASender);
+    const qint32 code = combo ? ZCB_GetCode(combo) : -1;
+    TZMode mode = mdNONE;
+    if (AKind == 1)
+        mode = mdVIEW;
+    else if (AKind == 2)
+        mode = mdEDIT_UNDELETE;
+    else
+        return;
+    if (Show(ASession, ARefUser, mode, AForm) && combo)
+        combo->ZSetIndexFromCD(code);
+}

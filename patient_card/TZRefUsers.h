@@ -1,0 +1,99 @@
+#pragma once
+// The user references of one session by their keys: their editor windows,
+// the vocabulary trees that show them, their load at start-up, their reload
+// after the server reports changes, the opening of a reference's editor
+// window with the server's edit bracket and Ctrl+Ins on a reference's combo
+// box. The client owns one; the start-up loader registers into it and the
+// end of the session clears it.
+#include "foundation/CommDX.h"
+#include "foundation/TZVocItemData.h"
+#include "patient_card/TZRefUserID.h"
+#include <QHash>
+#include <Qt>
+#include <functional>
+
+class QWidget;
+class TZCheckedVocTree;
+class TZRefUser;
+class TZSession;
+class TZSysInfo;
+
+// The editor window of a reference (the reference windows and the district
+// registries window implement it). ZLoadRefUser is what the window did on
+// its message 1029: load the reference in the mode; ZShowModal then shows it
+// modally with the given form hidden (none: nothing to hide) and returns
+// the modal result.
+class IZRefUserEditor
+{
+public:
+    virtual ~IZRefUserEditor() = default;
+    virtual void ZLoadRefUser(TZRefUser &ARefUser, TZMode AMode) = 0;
+    virtual int ZShowModal(QWidget *AFormToHide) = 0;
+};
+
+// Called after a reference was applied and reloaded, so that the vocabulary
+// trees built from it are built again.
+using TZRefUserReloaded = std::function<void(TZRefUser &)>;
+
+class TZRefUsers
+{
+public:
+    TZRefUsers() = default;
+    TZRefUsers(const TZRefUsers &) = delete;
+    TZRefUsers &operator=(const TZRefUsers &) = delete;
+
+    void SetRefUser(TZRefUserID AID, TZRefUser *ARefUser);
+    // The reference by its key; null when the session has none.
+    TZRefUser *RefUser(TZRefUserID AID) const;
+    void SetEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor);
+    IZRefUserEditor *Editor(const TZRefUser *ARefUser) const;
+    // A vocabulary tree that shows the items of a reference (the
+    // settlements, the observing institutions, the treating doctors) with
+    // its own code visibility; it is loaded again whenever the reference's
+    // rows are.
+    void SetTree(TZRefUserID AID, TZCheckedVocTree *ATree, TZTypeVisibleId ATypeVisibleId);
+    // Set by the vocabulary host forms; the reference windows run it.
+    void SetReloaded(TZRefUserReloaded AHandler);
+    void Reloaded(TZRefUser &ARefUser) const;
+    // Forgets every reference, editor, tree and the reload handler (end of
+    // the session).
+    void Clear();
+
+    // Reads the rows of every reference, makes their item texts with the
+    // user's code visibility and loads their trees (start-up and options
+    // change).
+    void Load(const TZSession &ASession);
+    // The references fill the combo boxes registered on them.
+    void FillComboBoxes() const;
+    // All rows read again, item texts with the visibility, combo boxes and
+    // trees refilled.
+    void Reload(TZRefUser &ARefUser, TZTypeVisibleId ATypeVisibleId) const;
+    // Bit n of the mask: reference n changed on the server. Reference 11
+    // shows its codes as numbers. The districts of the local registry of
+    // the system data go with reference 2.
+    void ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const;
+
+    // Opens the reference's editor; True when the reference changed (OK, or
+    // changes the server reports afterwards).
+    bool Show(TZSession &ASession, TZRefUser &ARefUser, TZMode AMode, QWidget *AForm) const;
+    // Ctrl+Ins on a control of the reference: kind 1 views it, kind 2 edits
+    // it without deleting; a combo box keeps its selected code.
+    void KeyDown(TZSession &ASession, TZRefUser &ARefUser, qint32 AKind, QWidget *ASender, QWidget *AForm, int AKey,
+                 Qt::KeyboardModifiers AShift) const;
+
+private:
+    struct TTree
+    {
+        TZCheckedVocTree *Tree;
+        TZTypeVisibleId Visibility;
+    };
+
+    void LoadTreesOf(TZRefUserID AID) const;
+    void LoadLocAreas(TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const;
+    bool ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const;
+
+    QHash<TZRefUserID, TZRefUser *> FRefUsers;
+    QHash<const TZRefUser *, IZRefUserEditor *> FEditors;
+    QMultiHash<TZRefUserID, TTree> FTrees;
+    TZRefUserReloaded FReloaded;
+};
