@@ -40,7 +40,7 @@ Qt::Alignment AlignmentOf(TZAlignment alignment)
 
 } // namespace
 
-TfrmLocDB::TfrmLocDB(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent)
+TfrmLocDB::TfrmLocDB(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent)
     : TfrmRefUserBase(ASession, ARefUsers, parent, QSize(DesignWidth, DesignHeight))
 {
     setWindowTitle(QStringLiteral("Районные велморы"));

@@ -13,7 +13,7 @@ class TfrmLocDB : public TfrmRefUserBase
 {
     Q_OBJECT
 public:
-    TfrmLocDB(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent = nullptr);
+    TfrmLocDB(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent = nullptr);
     ~TfrmLocDB() override;
 
     // The most registries, and the most pending changes before the rest

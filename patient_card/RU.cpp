@@ -79,7 +79,7 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
                 header->moveSection(header->visualIndex(column), visual++);
 }
 
-TfrmRefUser::TfrmRefUser(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent)
+TfrmRefUser::TfrmRefUser(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent)
     : TfrmRefUserBase(ASession, ARefUsers, parent, QSize(DesignWidth, DesignHeight))
 {
     setWindowTitle(QStringLiteral("СПРАВОЧНИК ПОЛЬЗОВАТЕЛЯ"));

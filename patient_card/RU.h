@@ -25,7 +25,7 @@ class TfrmRefUser : public TfrmRefUserBase
 {
     Q_OBJECT
 public:
-    TfrmRefUser(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent = nullptr);
+    TfrmRefUser(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent = nullptr);
     ~TfrmRefUser() override;
 
     using TfrmRefUserBase::Load;

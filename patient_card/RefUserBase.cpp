@@ -55,7 +55,7 @@ bool ZIsToolButtonShown(const QToolButton *AButton)
     return !shown.isValid() || shown.toBool();
 }
 
-TfrmRefUserBase::TfrmRefUserBase(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent, QSize ADesignSize)
+TfrmRefUserBase::TfrmRefUserBase(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent, QSize ADesignSize)
     : TfrmFormInfo(parent, ADesignSize),
       FSession(ASession),
       FRefUsers(ARefUsers),

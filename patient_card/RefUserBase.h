@@ -58,7 +58,7 @@ protected:
     // The hints of the add, edit, view, delete and delete-mode buttons.
     using TToolHints = std::array<QString, 5>;
 
-    TfrmRefUserBase(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent, QSize ADesignSize);
+    TfrmRefUserBase(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent, QSize ADesignSize);
 
     // The tool bar with its five buttons (a button size of 0 keeps the
     // style's), and the bottom row of the sort box, OK and Cancel.
@@ -110,7 +110,7 @@ protected:
 
     TZSession &FSession;
     // The session's references: the reload handler runs after an apply.
-    TZRefUsers &FRefUsers;
+    const TZRefUsers &FRefUsers;
     TZRefUser *FZRU = nullptr;
     bool FZAllowEdit = false;
     bool FZRUNoEmpty = false;

@@ -42,7 +42,7 @@ bool IsSettlementsChoiceMode(TZVocMode mode)
 }
 } // namespace
 
-TfrmVoc::TfrmVoc(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent)
+TfrmVoc::TfrmVoc(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent)
     : TfrmVocHost(parent, 724, HostedVocs()), FSession(ASession), FRefUsers(ARefUsers)
 {
     setObjectName(QStringLiteral("frmVoc"));

@@ -13,7 +13,7 @@ class TfrmVoc : public TfrmVocHost
     Q_OBJECT
 
 public:
-    TfrmVoc(TZSession &ASession, TZRefUsers &ARefUsers, QWidget *parent = nullptr);
+    TfrmVoc(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent = nullptr);
 
     // The settlements vocabulary.
     TZVocabulary *ZVocSubArea() const;
@@ -27,5 +27,5 @@ private:
     void EditSettlements(TZTreeVoc &voc);
 
     TZSession &FSession;
-    TZRefUsers &FRefUsers;
+    const TZRefUsers &FRefUsers;
 };
