@@ -8,6 +8,7 @@
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZRefUserGlobals.h"
+#include "patient_card/tests/FakeRefUserEditor.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -31,22 +32,6 @@ QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
         packet.Rows.append({1, row.first, row.second, QString::number(row.first), 24000, 24000, 1, 1});
     return packet.Encode();
 }
-
-class TFakeEditor : public IZRefUserEditor
-{
-public:
-    void ZLoadRefUser(TZRefUser &, TZMode AMode) override { Modes.append(AMode); }
-    int ZShowModal(QWidget *) override
-    {
-        if (OnShow)
-            OnShow();
-        return Result;
-    }
-
-    QList<TZMode> Modes;
-    int Result = mrCancel;
-    std::function<void()> OnShow;
-};
 
 class RefUsers : public ::testing::Test
 {
@@ -92,7 +77,7 @@ protected:
     TScriptedServer server;
     TZSession session;
     TZRefUsers refUsers;
-    TFakeEditor editor;
+    TFakeRefUserEditor editor;
     TClientDataSet sysCDS;
     std::unique_ptr<TZSysInfo> sysInfo;
     std::vector<std::unique_ptr<TZClientDataSet>> datasets;

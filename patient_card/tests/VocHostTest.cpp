@@ -10,6 +10,7 @@
 #include "patient_card/VocFind.h"
 #include "patient_card/VocItem.h"
 #include "patient_card/VocSupp.h"
+#include "patient_card/tests/FakeRefUserEditor.h"
 #include "platform/core/AnsiText.h"
 #include "session/TZCDSInfo.h"
 #include "session/TZSession.h"
@@ -211,21 +212,6 @@ TEST(VocHostTest, SettlementsShowTheirEditingKeyInTheStatusBar)
     EXPECT_EQ(status, ZVocKeyHintText(vmChoice) + QStringLiteral("  Ctrl+Ins - редактирование"));
 }
 
-class TFakeRefEditor : public IZRefUserEditor
-{
-public:
-    void ZLoadRefUser(TZRefUser &, TZMode AMode) override { Modes.append(AMode); }
-    int ZShowModal(QWidget *) override
-    {
-        if (OnShow)
-            OnShow();
-        return mrOk;
-    }
-
-    QList<TZMode> Modes;
-    std::function<void()> OnShow;
-};
-
 TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
 {
     struct TCase
@@ -247,7 +233,8 @@ TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
     ASSERT_NE(entry, nullptr);
     ZDeclareRefUserFields(&dataSet, entry->DataSet);
     std::unique_ptr<TZRefUser> settlements = ZCreateRefUser(*entry, &dataSet, nullptr, 0);
-    TFakeRefEditor editor;
+    TFakeRefUserEditor editor;
+    editor.Result = mrOk;
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Vocabulary) + " " + std::to_string(c.Mode));
         TFixture f(c.Vocabulary);
