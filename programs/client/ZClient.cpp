@@ -69,6 +69,7 @@ void TZClient::ReleaseSession()
     if (dmCON)
         dmCON->Timer().stop();
     VocIDs.reset();
+    dmOLAP->ClearVocs();
     QueryLists.reset();
     ZClearRefUsers();
     ZSetRefUserReloaded({});

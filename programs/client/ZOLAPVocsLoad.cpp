@@ -1,13 +1,14 @@
 #include "programs/client/ZOLAPVocsLoad.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "olap/ZOLAP_Func.h"
+#include "olap/_DM_OLAP.h"
 #include "patient_card/TZRefUserID.h"
 #include "programs/client/ZClient.h"
 #include "session/ZSVocs.h"
 
 void ZLoad_OLAP_Vocs(TZClient &AClient)
 {
-    TZOLAP_Vocs &vocs = ZOLAP_Vocs();
+    TZOLAP_Vocs &vocs = AClient.dmOLAP->Vocs();
     vocs.Region = &AClient.VocTree("ZVocRegion");
     vocs.Sick = &AClient.VocTree("ZVocSick");
     vocs.Morph = &AClient.VocTree("ZVocMorph");
