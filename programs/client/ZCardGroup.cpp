@@ -25,7 +25,7 @@ TZCardGroup::TZCardGroup(TZClient &AClient)
     BindDisplaySources(AClient);
     CreateRegMap(AClient);
     FModule->PI->UH()->Load();
-    SetServices();
+    SetServices(*AClient.RepCodes);
 }
 
 TZCardGroup::~TZCardGroup()
@@ -97,7 +97,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
         FRegMap->setWindowState(Qt::WindowMaximized);
 }
 
-void TZCardGroup::SetServices()
+void TZCardGroup::SetServices(TZRepCodes &ACodes)
 {
     TZPatientsServices services = ZPatientsServices();
     // The list has opened the patient in the mode; the card shows him.
@@ -106,9 +106,11 @@ void TZCardGroup::SetServices()
         return FRegMap->ShowModal();
     };
     services.CardWindow = FRegMap.get();
-    services.CellList = [this](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
-        return ZShowRep_Cho_Cell(FSession, ARepType, AIs2011, FModule->WL.get(), ATitle);
+    services.CellList = [this, &ACodes](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
+        return ZShowRep_Cho_Cell(FSession, ACodes, ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
-    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(FSession, FModule->WL.get(), ATitle); };
+    services.NoObsList = [this, &ACodes](QString &ATitle) {
+        ZShowRep_Cho_NoObs(FSession, ACodes, FModule->WL.get(), ATitle);
+    };
     ZSetPatientsServices(services);
 }

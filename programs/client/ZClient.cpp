@@ -20,6 +20,7 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/T_dmRTmp.h"
+#include "queries_reports/ZRepInfo.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
@@ -56,7 +57,8 @@ TZClient::TZClient(TZSession &ASession)
       frmVocFind(std::make_unique<TfrmVocFind>()),
       frmVocItem(std::make_unique<TfrmVocItem>()),
       frmQLT(std::make_unique<TfrmQLT>()),
-      frmID_QT(std::make_unique<TfrmID_QT>())
+      frmID_QT(std::make_unique<TfrmID_QT>()),
+      RepCodes(std::make_unique<TZRepCodes>())
 {}
 
 TZClient::~TZClient()
@@ -70,6 +72,7 @@ void TZClient::ReleaseSession()
         dmCON->Timer().stop();
     VocIDs.reset();
     dmOLAP->ClearVocs();
+    *RepCodes = {};
     QueryLists.reset();
     ZClearRefUsers();
     ZSetRefUserReloaded({});

@@ -156,7 +156,7 @@ void TZClientGroups::AddCommands()
          {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
         Bind(item, [this, kind](QWidget *) {
             const TZFormGroupScope scope(C.Session, fgRep);
-            ZShowRep_Cho(C.Session, kind);
+            ZShowRep_Cho(C.Session, *C.RepCodes, kind);
         });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
