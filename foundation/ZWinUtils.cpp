@@ -312,6 +312,17 @@ bool ZIsSamePath(const QString &first, const QString &second)
     return !a.isEmpty() && a == b;
 }
 
+QString ZChildDirNameIgnoringCase(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    const QStringList children = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &child : children)
+        if (child.compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return name;
+}
+
 bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error)
 {
     error.clear();

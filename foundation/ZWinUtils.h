@@ -101,6 +101,10 @@ void ZJoinPath(const QString &first, const QString &second, bool trailing, QStri
 void ZExtractParentDir(const QString &dir, QString &parent);
 // Two existing files are the same when their canonical paths are equal.
 bool ZIsSamePath(const QString &first, const QString &second);
+// The name of the folder's child folder spelt as the name without regard to
+// case (an installation copied from a case-blind file system may spell it
+// otherwise); the name itself when there is none, or no folder is given.
+QString ZChildDirNameIgnoringCase(const QString &dir, const QString &name);
 bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error);
 // A buffer holding the bytes, at position 0; nullptr when the value holds
 // no bytes.

@@ -1,6 +1,7 @@
 #include "reports_library/DLLF_EXP.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZWinUtils.h"
 #include "platform/core/AnsiText.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/TZFR_Custom.h"
@@ -51,14 +52,7 @@ QString TemplatesFolderBeside(const QString &AProgramFolder)
         folder.chop(1);
     const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
     const QString root = cut < 0 ? QString() : folder.left(cut + 1);
-    const QString name = QStringLiteral("RTMP");
-    if (!root.isEmpty()) {
-        const QStringList siblings = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString &sibling : siblings)
-            if (sibling.compare(name, Qt::CaseInsensitive) == 0)
-                return root + sibling + delimiter;
-    }
-    return root + name + delimiter;
+    return root + ZChildDirNameIgnoringCase(root, QStringLiteral("RTMP")) + delimiter;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "session/ZLoad_Path.h"
+#include "foundation/ZWinUtils.h"
 #include <QCoreApplication>
 #include <QDir>
 
@@ -11,7 +12,7 @@ void TZVmClientPath::Load(const QString &versionNumber)
     root.cdUp();
     FPath_Root = root.absolutePath();
     FPath_Bin = root.filePath(QStringLiteral("Bin"));
-    FPath_RTmp = root.filePath(QStringLiteral("RTmp"));
+    FPath_RTmp = root.filePath(ZChildDirNameIgnoringCase(FPath_Root, QStringLiteral("RTmp")));
     FPath_Schema = root.filePath(QStringLiteral("Bin/Schema"));
     FPath_Help = root.filePath(QStringLiteral("Help"));
     FHelpFileName = QDir(FPath_Help).filePath(QStringLiteral("VmHelp") + versionNumber + QStringLiteral(".chm"));

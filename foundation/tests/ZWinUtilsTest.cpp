@@ -54,6 +54,14 @@ TEST(ZWinUtils, FilesPathsAndStreams)
     EXPECT_TRUE(ZIsSamePath(file, dir.filePath(QStringLiteral("a/./b/../b/c.txt"))));
     EXPECT_FALSE(ZIsSamePath(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("none"))));
 
+    // A child folder is found whatever the case it is spelt in; a file is no
+    // folder, and no folder given means no lookup in the working folder.
+    EXPECT_EQ(ZChildDirNameIgnoringCase(dir.path(), QStringLiteral("A")), QStringLiteral("a"));
+    EXPECT_EQ(ZChildDirNameIgnoringCase(dir.filePath(QStringLiteral("a/b")), QStringLiteral("C.TXT")),
+              QStringLiteral("C.TXT"));
+    EXPECT_EQ(ZChildDirNameIgnoringCase(dir.path(), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ZChildDirNameIgnoringCase(QString(), QStringLiteral("A")), QStringLiteral("A"));
+
     // A file standing where a folder must go.
     const QString blocked = dir.filePath(QStringLiteral("a/b/c.txt/d.txt"));
     EXPECT_FALSE(ZCreateFileWithDir(blocked, false, error));

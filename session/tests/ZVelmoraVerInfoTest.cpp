@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -185,7 +186,13 @@ TEST(VmClientPath, FoldersUnderTheRoot)
     EXPECT_EQ(path.AppName(), "Velmora6JD");
     EXPECT_EQ(path.AppTitle(), QStringLiteral("Велмора 6JD"));
     EXPECT_EQ(path.Path_Root(), root.absolutePath());
-    EXPECT_EQ(path.Path_RTmp(), root.filePath("RTmp"));
+    // The templates folder keeps the spelling it has on disk (the build tree
+    // writes it in capitals, an installation does not).
+    EXPECT_EQ(QFileInfo(path.Path_RTmp()).path(), root.absolutePath());
+    EXPECT_EQ(QFileInfo(path.Path_RTmp()).fileName().compare("RTmp", Qt::CaseInsensitive), 0);
+    if (root.exists("RTMP")) {
+        EXPECT_TRUE(QFileInfo(path.Path_RTmp()).isDir()) << path.Path_RTmp().toStdString();
+    }
     EXPECT_EQ(path.HelpFileName(), root.filePath("Help/VmHelp6JD.chm"));
     EXPECT_EQ(ZMainCaption(), QStringLiteral("ВЕЛМОРА 6JD"));
 }
