@@ -162,6 +162,7 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
     client->ReleaseSession();
     for (const auto &b : bound)
         EXPECT_EQ(client->VocTree(b.Voc).ZID(), nullptr) << b.Voc;
+    EXPECT_TRUE(session.SVocs().isEmpty()) << "the session keeps no small vocabulary the client has freed";
 }
 
 TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)
