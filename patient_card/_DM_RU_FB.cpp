@@ -3,8 +3,8 @@
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/ZRefUserGlobals.h"
 #include "platform/core/AnsiText.h"
+#include "session/TZSession.h"
 #include "session/ZDataProc.h"
-#include "session/ZSVocs.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void AddCalc(TClientDataSet *ADataSet, const char *AName, int ASize)
 
 } // namespace
 
-T_dmRU::T_dmRU(QObject *parent) : QObject(parent)
+T_dmRU::T_dmRU(const TZSession &ASession, QObject *parent) : QObject(parent), FSession(ASession)
 {
     CDS_RU = NewDataSet(QStringLiteral("CDS_RU"));
     ZDeclareRefUserFields(CDS_RU, rdsRU);
@@ -134,7 +134,7 @@ TZClientDataSet *T_dmRU::ZDataSet(TZRefUserDataSet AKind) const
 // The caption of the drug type in the small vocabulary of drug types.
 void T_dmRU::CDS_RUExtCalcFields(TClientDataSet *ADataSet)
 {
-    const TZSVoc *types = ZSVoc("15/5");
+    const TZSVoc *types = FSession.SVoc("15/5");
     SetCalc(ADataSet, "Z_TP", types ? ZSVocTextOfCode(types, IntOf(ADataSet, "TP", -1)) : QString());
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class TZClientDataSet;
+class TZSession;
 
 // What the column "Совместим" of the cross-table templates asks of the
 // field-choice window of the analytic tables, while that window exists.
@@ -24,7 +25,8 @@ class T_dmRU : public QObject
 {
     Q_OBJECT
 public:
-    explicit T_dmRU(QObject *parent = nullptr);
+    // The session gives the small vocabularies the calculated columns show.
+    explicit T_dmRU(const TZSession &ASession, QObject *parent = nullptr);
 
     // The dataset that holds the rows of a kind of reference.
     TZClientDataSet *ZDataSet(TZRefUserDataSet AKind) const;
@@ -51,5 +53,6 @@ private:
     void CDS_ZTMPS_EXTCalcFields(TClientDataSet *ADataSet);
     void CDS_ZAreaCalcFields(TClientDataSet *ADataSet);
 
+    const TZSession &FSession;
     IZFieldChoiceWindow *FFieldChoiceWindow = nullptr;
 };

@@ -14,7 +14,6 @@
 #include "queries_reports/ZRepInfo.h"
 #include "session/TZSession.h"
 #include "session/ZDataProc.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZVocServer.h"
 #include <QDialog>
@@ -46,7 +45,7 @@ void LoadVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvid
 
 void ZLoadRepCodes(TZSession &ASession, TZRepCodes &ACodes, TZComboBox &ATerr)
 {
-    const TZSVoc *terr = ZSVoc("13/2");
+    const TZSVoc *terr = ASession.SVoc("13/2");
     if (terr && terr->Count() > 0) {
         terr->LoadItemsToComboBoxs({&ATerr});
     } else {

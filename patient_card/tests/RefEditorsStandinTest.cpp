@@ -76,7 +76,7 @@ protected:
     // The names of a reference as the server has them now, by code.
     QMap<int, QString> Reread(qint32 number)
     {
-        T_dmRU fresh;
+        T_dmRU fresh(Session());
         auto ref =
             Make(number, Session().AppServer, fresh.ZDataSet(ZFindRefUserEntry(number)->DataSet), fresh.CDS_ZArea);
         ref->Open(false);
@@ -98,8 +98,8 @@ protected:
         });
     }
 
-    T_dmRU dm;
-    T_dmRU otherDm;
+    T_dmRU dm{Session()};
+    T_dmRU otherDm{Session()};
     std::unique_ptr<TZRefUser> registriesVoc;
     TModalDriver driver;
 };

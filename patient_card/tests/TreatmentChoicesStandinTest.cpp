@@ -121,7 +121,7 @@ protected:
     }
 
     std::unique_ptr<TCardClient> client;
-    T_dmRU dm;
+    T_dmRU dm{Session()};
     std::map<qint32, std::unique_ptr<TZRefUser>> refs;
     TZCardContext ctx;
 };

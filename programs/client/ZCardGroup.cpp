@@ -14,7 +14,6 @@
 #include "programs/client/ZVmLoad.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "session/TZSession.h"
-#include "session/ZSVocs.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
 
@@ -58,7 +57,7 @@ void TZCardGroup::BindDisplaySources(TZClient &AClient)
     sources.ZVocComp = &AClient.VocTree("ZVocComp");
     sources.ZVocPrep = &AClient.VocTree("ZVocPrep");
     for (const QString &id : ZVmLoadSVocIDs())
-        sources.SVocs.insert(id, ZSVoc(id.toLatin1()));
+        sources.SVocs.insert(id, FSession.SVoc(id.toLatin1()));
     sources.RefMedOrg = ZRefUser(TZRefUserID::MedicalInstitutions);
     sources.RefSurgDoc = ZRefUser(TZRefUserID::Surgeons);
     sources.RefZLab = ZRefUser(TZRefUserID::Laboratories);
@@ -79,7 +78,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocProf = &AClient.VocTree("ZVocProf");
     context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
     context.ZVocTNM = AClient.VocTNM.get();
-    context.ZSVocEthnic = ZSVoc("ZVocEthnic");
+    context.ZSVocEthnic = FSession.SVoc("ZVocEthnic");
     context.ZSVocArea = ZRefUser(TZRefUserID::Districts);
     context.ZSVocLocArea = ZRefUser(TZRefUserID::LocalDistricts);
     context.ZSVocObsOrg = ZRefUser(TZRefUserID::ObservingInstitutions);

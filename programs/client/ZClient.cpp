@@ -24,7 +24,6 @@
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
@@ -44,9 +43,9 @@ TZClient::TZClient(TZSession &ASession)
     : Session(ASession),
       dmCON(std::make_unique<T_dmCON>(ASession)),
       CDS_SI(NewDataSet("CDS_SI")),
-      dmRU(std::make_unique<T_dmRU>()),
-      dmRU_LocDB(std::make_unique<T_dmRU>()),
-      dmRU_LocAreas(std::make_unique<T_dmRU>()),
+      dmRU(std::make_unique<T_dmRU>(ASession)),
+      dmRU_LocDB(std::make_unique<T_dmRU>(ASession)),
+      dmRU_LocAreas(std::make_unique<T_dmRU>(ASession)),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(ASession.Cipher, false)),
       dmOLAP(std::make_unique<T_dmOLAP>(ASession)),
@@ -77,7 +76,7 @@ void TZClient::ReleaseSession()
     ZClearRefUsers();
     ZSetRefUserReloaded({});
     Clipboard = nullptr;
-    ZClearSVocs();
+    Session.ClearSVocs();
     Session.SVocRegion = nullptr;
     ZSetErrorLogSysInfo(nullptr);
     Session.UserInfo = nullptr;

@@ -4,7 +4,7 @@
 #include "olap/_DM_OLAP.h"
 #include "patient_card/TZRefUserID.h"
 #include "programs/client/ZClient.h"
-#include "session/ZSVocs.h"
+#include "session/TZSession.h"
 
 void ZLoad_OLAP_Vocs(TZClient &AClient)
 {
@@ -15,8 +15,8 @@ void ZLoad_OLAP_Vocs(TZClient &AClient)
     vocs.Prof = &AClient.VocTree("ZVocProf");
     vocs.Oper = &AClient.VocTree("ZVocOper");
     vocs.Area = &AClient.VocTree("ZVocArea");
-    vocs.SmallVoc = [](const QByteArray &id) { return ZSVoc(id); };
-    vocs.Ethnic = ZSVoc("ZVocEthnic");
+    vocs.SmallVoc = [&session = AClient.Session](const QByteArray &id) { return session.SVoc(id); };
+    vocs.Ethnic = AClient.Session.SVoc("ZVocEthnic");
     vocs.ObsOrg = TZClient::RefUserSVoc(TZRefUserID::ObservingInstitutions);
     vocs.MedOrg = TZClient::RefUserSVoc(TZRefUserID::MedicalInstitutions);
     vocs.AreaRef = TZClient::RefUserSVoc(TZRefUserID::Districts);
