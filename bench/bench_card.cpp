@@ -14,10 +14,10 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "session/PW_EXT.h"
+#include "session/TZSession.h"
 #include "session/T_dmCON.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "standin_server/VmSrDatabase.h"
@@ -127,7 +127,7 @@ struct TFixture
         login.ZSaveIniInfo();
         for (const char *id : {"01/13", "01/19", "01/20", "01/23", "01/27", "07/2"}) {
             LoadSVoc(SVocs.emplace_back(false, siSpace, false, zstNone, false), 6);
-            ZSetSVoc(id, &SVocs.back());
+            Session.SetSVoc(id, &SVocs.back());
         }
         TZSVoc &areas = SVocs.emplace_back(false, siSpace, false, zstNone, false);
         LoadSVoc(areas, 20);

@@ -13,6 +13,7 @@
 #include "queries_reports/TZRep_QL.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/ZFR_QL.h"
+#include "session/TZSession.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrRights.h"
@@ -30,6 +31,7 @@ struct TFixture
 {
     QTemporaryDir Dir;
     std::unique_ptr<TBenchStandin> Standin;
+    TZSession Session;
     TClientDataSet WL;
     int Patients = 0;
     int Pages = 0;
@@ -72,7 +74,8 @@ void BM_EnginePrint(benchmark::State &state)
     TFixture &f = Fixture();
     for (auto _ : state) {
         TClientDataSet supp, patient, ds;
-        TZRep_QL rep(QStringLiteral("Список пациентов"), &f.WL, &supp, &patient, &ds, f.Standin->AppServer(), {});
+        TZRep_QL rep(f.Session, QStringLiteral("Список пациентов"), &f.WL, &supp, &patient, &ds, f.Standin->AppServer(),
+                     {});
         TZFR_QL report(nullptr, QStringLiteral("QL"));
         report.LoadObject(&rep);
         report.PrepareReport();

@@ -209,8 +209,8 @@ QString PathCaption(const QList<TZPivotNode> &nodes, int node)
 
 } // namespace
 
-TfrmOLAP::TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *parent)
-    : QDialog(parent), FTable(cds), FVpkParams(vpkParams)
+TfrmOLAP::TfrmOLAP(TClientDataSet *cds, const TZOLAP_Vocs &vocs, TfrmVPK_Params_Ext *vpkParams, QWidget *parent)
+    : QDialog(parent), FTable(cds, vocs), FVpkParams(vpkParams)
 {
     setWindowTitle(QStringLiteral("Аналитические таблицы и диаграммы"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);

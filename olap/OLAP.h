@@ -33,9 +33,10 @@ class TfrmOLAP : public QDialog
     Q_OBJECT
 
 public:
-    // The dataset is the analytic dataset of the session; the survival
-    // parameters dialog is not owned.
-    TfrmOLAP(TClientDataSet *cds, TfrmVPK_Params_Ext *vpkParams, QWidget *parent = nullptr);
+    // The dataset is the analytic dataset of the session and the
+    // vocabularies its captions read; neither they nor the survival
+    // parameters dialog are owned.
+    TfrmOLAP(TClientDataSet *cds, const TZOLAP_Vocs &vocs, TfrmVPK_Params_Ext *vpkParams, QWidget *parent = nullptr);
     ~TfrmOLAP() override;
 
     // Loads the table of the query list's filter over the chosen fields;

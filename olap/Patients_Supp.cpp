@@ -122,8 +122,8 @@ void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc
         FOLAP_FS_Set = TZOLAP_FS_SET();
         Load_OLAP_FS_FromZVoc(AZVoc_Src, FOLAP_FS_Set);
         Add_OLAP_FS_OfRateTp(ARateTp, FOLAP_FS_Set);
-        Load_ZOLAP_Fields(*FOLAP, FOLAP_FS_Set);
-        Load_ZOLAP_Fields_Supp(*FOLAP, FOLAP_FS_Set);
+        Load_ZOLAP_Fields(*FOLAP, FOLAP_FS_Set, FDM->Vocs());
+        Load_ZOLAP_Fields_Supp(*FOLAP, FOLAP_FS_Set, FDM->Vocs());
         BuildSQL(ASQLText);
         // A refused text is a failure with the server's reason, not an empty list.
         QVariantList args{UnicodeFromAnsi(FOLAP->SQLText()), QVariant(), QVariant()};

@@ -7,9 +7,9 @@
 
 // The first rows (region, sex, diagnosis date parts, topography, age group
 // and the value fields).
-void Load_ZOLAP_Fields(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs &vocs = ZOLAP_Vocs());
+void Load_ZOLAP_Fields(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs &vocs);
 // The other rows; callers run it after Load_ZOLAP_Fields.
-void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs &vocs = ZOLAP_Vocs());
+void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs &vocs);
 
 // The label of a field's column; empty for a code without a field.
 QString ZOLAP_FieldLabel(int code);

@@ -338,9 +338,3 @@ qint32 ZWidthOf_SmallVoc(TZSVoc *voc)
 {
     return voc ? voc->Get_MaxDataSize_OLAP() : 10;
 }
-
-TZOLAP_Vocs &ZOLAP_Vocs()
-{
-    static TZOLAP_Vocs vocs;
-    return vocs;
-}

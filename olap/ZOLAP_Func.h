@@ -72,8 +72,9 @@ TZFunc_CalcField ZCalcParentOf_TreeVoc(const TZVocTree *voc);
 // The widest item text plus 10; 10 without a vocabulary.
 qint32 ZWidthOf_SmallVoc(TZSVoc *voc);
 
-// The registry's vocabularies that the caption rules read, handed over by
-// the start-up loader once they are loaded.
+// The registry's vocabularies that the caption rules read; the analytic
+// data module holds them, and the start-up loader fills them once they are
+// loaded.
 struct TZOLAP_Vocs
 {
     const TZVocTree *Region = nullptr;
@@ -94,5 +95,3 @@ struct TZOLAP_Vocs
 
     TZSVoc *Small(const QByteArray &svocID) const { return SmallVoc ? SmallVoc(svocID) : nullptr; }
 };
-// The program-wide set the catalogue uses by default.
-TZOLAP_Vocs &ZOLAP_Vocs();

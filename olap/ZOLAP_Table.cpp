@@ -56,7 +56,7 @@ QStringList Strings(const QJsonValue &value)
 
 } // namespace
 
-TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds) : FCDS(cds)
+TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs) : FCDS(cds), FVocs(vocs)
 {
     FCube.SetDataSet(cds);
     cds->OnCalcFields = [this](TClientDataSet *) { FFields.DoOnCalcFields(); };
@@ -78,8 +78,8 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         FCDS->SetAutoCalcFields(false);
         TZOLAP_FS_SET fs = chosen;
         Add_OLAP_FS_OfRateTp(rateTp, fs);
-        Load_ZOLAP_Fields(FFields, fs);
-        Load_ZOLAP_Fields_Supp(FFields, fs);
+        Load_ZOLAP_Fields(FFields, fs, FVocs);
+        Load_ZOLAP_Fields_Supp(FFields, fs, FVocs);
         QByteArray filter = filterSql;
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);

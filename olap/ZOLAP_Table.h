@@ -15,6 +15,8 @@
 #include <QList>
 #include <QSet>
 
+struct TZOLAP_Vocs;
+
 // Results of Load.
 constexpr qint32 ZOLAP_Ready = 0;
 constexpr qint32 ZOLAP_Empty = 8;
@@ -23,9 +25,10 @@ constexpr qint32 ZOLAP_Failed = 16385;
 class TZOLAP_Table
 {
 public:
-    // The dataset is not owned; its remote server answers 328. The table
-    // fills its calculated fields.
-    explicit TZOLAP_Table(TClientDataSet *cds);
+    // The dataset and the vocabularies are not owned; the dataset's remote
+    // server answers 328. The table fills its calculated fields, with
+    // captions from the vocabularies.
+    TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs);
     ~TZOLAP_Table();
     TZOLAP_Table(const TZOLAP_Table &) = delete;
     TZOLAP_Table &operator=(const TZOLAP_Table &) = delete;
@@ -64,6 +67,7 @@ public:
 
 private:
     TClientDataSet *FCDS;
+    const TZOLAP_Vocs &FVocs;
     TfcCube FCube;
     TfcSlice FSlice{&FCube};
     TZOLAP FFields{FCDS, &FCube};

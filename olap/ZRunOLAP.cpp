@@ -88,7 +88,7 @@ qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage
 {
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_Table);
     TfrmVPK_Params_Ext vpkParams(FParent);
-    TfrmOLAP table(FDM->Get_CDS_OLAP(), &vpkParams, FParent);
+    TfrmOLAP table(FDM->Get_CDS_OLAP(), FDM->Vocs(), &vpkParams, FParent);
     FDM->Load(&table.Table().Fields());
     TZOLAP_LayoutStore store;
     store.Templates = FCrossTableTemplates;

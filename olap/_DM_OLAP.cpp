@@ -1,10 +1,15 @@
 #include "olap/_DM_OLAP.h"
 #include "foundation/ZEncryptComp.h"
 #include "olap/ZOLAP.h"
+#include "olap/ZOLAP_Func.h"
 #include "session/TZSession.h"
 
 T_dmOLAP::T_dmOLAP(const TZSession &ASession, QObject *parent)
-    : QObject(parent), CDS_OLAP(new TClientDataSet(this)), ZCDS_OLAP(new TZClientDataSet(this)), FSession(ASession)
+    : QObject(parent),
+      CDS_OLAP(new TClientDataSet(this)),
+      ZCDS_OLAP(new TZClientDataSet(this)),
+      FSession(ASession),
+      FVocs(std::make_unique<TZOLAP_Vocs>())
 {
     CDS_OLAP->SetProviderName(QStringLiteral("DSP_OLAP"));
     CDS_OLAP->SetAutoCalcFields(false);
@@ -14,6 +19,11 @@ T_dmOLAP::T_dmOLAP(const TZSession &ASession, QObject *parent)
 }
 
 T_dmOLAP::~T_dmOLAP() = default;
+
+void T_dmOLAP::ClearVocs()
+{
+    *FVocs = {};
+}
 
 void T_dmOLAP::Load(TZOLAP *zolap)
 {

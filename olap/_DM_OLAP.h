@@ -1,13 +1,15 @@
 #pragma once
 // The OLAP data module: the analytic dataset that the server fills from the
-// SELECT text of a table, and the field list whose caption and parent fields
-// its calculation event fills.
+// SELECT text of a table, the field list whose caption and parent fields
+// its calculation event fills, and the vocabularies those captions read.
 #include <QObject>
+#include <memory>
 
 class TClientDataSet;
 class TZClientDataSet;
 class TZOLAP;
 class TZSession;
+struct TZOLAP_Vocs;
 
 class T_dmOLAP : public QObject
 {
@@ -22,6 +24,12 @@ public:
     void Load(TZOLAP *zolap);
     TClientDataSet *Get_CDS_OLAP() const;
 
+    // The session's vocabularies for the field captions; the start-up
+    // loader fills them, and they are forgotten when the session is
+    // released.
+    TZOLAP_Vocs &Vocs() { return *FVocs; }
+    void ClearVocs();
+
 private:
     void CDS_OLAPCalcFields();
 
@@ -29,4 +37,5 @@ private:
     TZClientDataSet *ZCDS_OLAP;
     const TZSession &FSession;
     TZOLAP *FZOLAP = nullptr;
+    std::unique_ptr<TZOLAP_Vocs> FVocs;
 };

@@ -21,7 +21,6 @@
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSVocs.h"
 #include "session/ZUserInfo.h"
 #include <QCheckBox>
 #include <QGridLayout>
@@ -40,9 +39,9 @@ namespace {
 constexpr qint32 PrimaryTreatComplete = 1;
 constexpr qint32 PrimaryTreatIncomplete = 2;
 
-qint32 DsRegTpFirst()
+qint32 DsRegTpFirst(const TZSession &ASession)
 {
-    return ZSVocCodeOfText("02/04", QStringLiteral("впервые"));
+    return ZSVocCodeOfText(ASession, "02/04", QStringLiteral("впервые"));
 }
 
 const QString Plural8 = QStringLiteral("8. Первично-множественная опухоль");
@@ -238,7 +237,7 @@ void TfrmDs::BuildDsPage()
     // A list registered under the category's id, else the built-in one.
     const auto addCategory = [&](const char *ACaption, const char *ASVocID, TZSuppList ABuiltIn) {
         auto *combo = new TZComboBox;
-        const TZSVoc *svoc = ZSVoc(ASVocID);
+        const TZSVoc *svoc = Ctx().Session->SVoc(ASVocID);
         if (!svoc)
             svoc = ZSuppSVoc(ABuiltIn);
         if (svoc)
@@ -264,6 +263,7 @@ void TfrmDs::BuildDsPage()
     Label_LocMet = new QLabel;
     Label_LocMet->setWordWrap(true);
     FLocMet.Label = Label_LocMet;
+    FLocMet.Session = Ctx().Session;
     FLocMet.SVocId = "02/13";
     FLocMet.UserIds = Ctx().PI->UserInfo();
     grid->addWidget(FLocMet.Button, 14, 0);
@@ -422,7 +422,7 @@ void TfrmDs::ZClearData()
     Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), Wrapper()->CD});
     pi->AddDsInfo(Wrapper()->CD);
     Label_Number->setText(QString::number(Wrapper()->GetCount()));
-    ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());
+    ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst(*Ctx().Session));
     CheckBox_Main->setChecked(false);
     FOldDsMain = false;
     FLoadedDsSDate = ZNullSDate;
@@ -682,7 +682,7 @@ void TfrmDs::ApplyRegTpRule()
     const bool first = regTp == Ctx().Session->CD_RegTp_AliveFirst || regTp == Ctx().Session->CD_RegTp_DeadNotKnown
                        || (reg && dsDate != ZNullSDate && reg->SDate() != ZNullSDate && dsDate >= reg->SDate());
     if (first)
-        ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst());
+        ZComboBox_DsRegTp->ZSetIndexFromCD(DsRegTpFirst(*Ctx().Session));
     ZComboBox_DsRegTp->setEnabled(!first && Mode() != mdVIEW);
 }
 

@@ -1,8 +1,8 @@
 #include "patient_card/Horm.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "patient_card/ZPatientInfo.h"
+#include "session/TZSession.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSVocs.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +30,7 @@ void TfrmHorm::AddKindField()
     FKind.Button->setAutoDefault(false);
     FKind.Label = new QLabel;
     FKind.Label->setWordWrap(true);
+    FKind.Session = Ctx().Session;
     FKind.SVocId = KindsId;
     grid->addWidget(FKind.Button, KindRow, 0);
     grid->addWidget(FKind.Label, KindRow, 1);
@@ -38,7 +39,7 @@ void TfrmHorm::AddKindField()
 
 void TfrmHorm::ChooseHormKind()
 {
-    if (!ZSVoc(KindsId) || !Ctx().ZVocSTVoc)
+    if (!Ctx().Session->SVoc(KindsId) || !Ctx().ZVocSTVoc)
         return;
     FKind.Choose(Ctx().ZVocSTVoc);
     focusNextChild();

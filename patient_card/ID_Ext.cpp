@@ -17,7 +17,6 @@
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QFormLayout>
@@ -252,7 +251,7 @@ void TfrmID::Load(TZMode AMode)
     FID_Check_Result = mrNone;
 
     ZComboBox_Sex->Clear();
-    if (TZSVoc *sexes = ZSVoc(QByteArrayLiteral("01/08")))
+    if (TZSVoc *sexes = FPI->Session().SVoc(QByteArrayLiteral("01/08")))
         sexes->LoadComboBoxs({ZComboBox_Sex});
     if (ZComboBox_Sex->count() == 0) {
         ZComboBox_Sex->AddItem(QStringLiteral("мужской"), 1);

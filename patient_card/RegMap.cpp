@@ -607,7 +607,8 @@ bool TfrmRegMap::IsPosthumous() const
     const qint32 regTp = ComboCode(ZComboBox_RegTP);
     return regTp >= 0
            && (regTp == Ctx().Session->CD_RegTp_DeadNotKnown
-               || regTp == ZSVocCodeOfText("01/19", QStringLiteral("посмертно, ранее состоял на учете")));
+               || regTp
+                      == ZSVocCodeOfText(*Ctx().Session, "01/19", QStringLiteral("посмертно, ранее состоял на учете")));
 }
 
 bool TfrmRegMap::IsDeathReason() const
@@ -617,7 +618,7 @@ bool TfrmRegMap::IsDeathReason() const
         return false;
     for (const char *text : {"умер от причин, связанных с основным заболеванием", "умер от осложнений лечения",
                              "умер от другого заболевания"})
-        if (reason == ZSVocCodeOfText("01/20", QString::fromUtf8(text)))
+        if (reason == ZSVocCodeOfText(*Ctx().Session, "01/20", QString::fromUtf8(text)))
             return true;
     return false;
 }

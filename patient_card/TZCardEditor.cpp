@@ -16,13 +16,13 @@
 #include "patient_card/ZPatientInfo.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/TZCDSInfo.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZControls.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
-#include "session/ZSVocs.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -370,7 +370,7 @@ QLabel *Caption(QGridLayout *AGrid, int ARow, const QString &ACaption)
 
 TZComboBox *TZCardEditor::AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const char *ASVocId)
 {
-    return AddCombo(AGrid, ARow, ACaption, ASVocId ? ZSVoc(ASVocId) : nullptr);
+    return AddCombo(AGrid, ARow, ACaption, ASVocId ? FCtx.Session->SVoc(ASVocId) : nullptr);
 }
 
 TZComboBox *TZCardEditor::AddCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *ASVoc)

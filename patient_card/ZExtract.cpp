@@ -6,9 +6,9 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/TZCDSInfo.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include <QTextDocument>
 #include <algorithm>
@@ -384,10 +384,9 @@ void ZPrepareExtractDocument(QTextDocument *ARichEdit)
     ARichEdit->setDefaultFont(font);
 }
 
-QString TZEI_Mon::GetInfoAsString() const
+QString TZEI_Mon::GetInfoAsString(const TZSVoc *AStates) const
 {
-    const TZSVoc *voc = ZSVoc("08/3");
-    return D(FObsSDate) + QStringLiteral(" - ") + (voc ? voc->GetItemCaption_(FObsDsState) : QString());
+    return D(FObsSDate) + QStringLiteral(" - ") + (AStates ? AStates->GetItemCaption_(FObsDsState) : QString());
 }
 
 void TZEI_Prep::Load(TClientDataSet *ACDS)
@@ -413,15 +412,20 @@ QString TZEI_Course::PrepsText() const
     return texts.join(QStringLiteral(", "));
 }
 
+const TZSVoc *TZExtractInfo::SVoc(const char *AID) const
+{
+    return FPI->Session().SVoc(AID);
+}
+
 QString TZExtractInfo::SVocText(const char *AID, qint32 ACode) const
 {
-    const TZSVoc *voc = ZSVoc(AID);
+    const TZSVoc *voc = SVoc(AID);
     return voc && ACode != -1 ? voc->GetItemCaption_(ACode) : QString();
 }
 
 QString TZExtractInfo::SVocBitsText(const char *AID, qint32 ABits, TZTypeVisibleId AVisibleId) const
 {
-    const TZSVoc *voc = ZSVoc(AID);
+    const TZSVoc *voc = SVoc(AID);
     return voc && ABits > 0 ? voc->GetTextOfWValue(quint16(ABits), AVisibleId, true, false) : QString();
 }
 
@@ -508,8 +512,9 @@ void TZEI_Ds::LoadToRichEdit(QTextDocument *ADoc) const
     if (FWhyOld != -1)
         l.Line(QStringLiteral("причина поздней диагностики: "), z.SVocText("02/14", FWhyOld));
     l.Line(QStringLiteral("мониторинг: "), QString());
+    const TZSVoc *states = z.SVoc("08/3");
     for (const TZEI_Mon &mon : FMons)
-        l.Head(mon.GetInfoAsString());
+        l.Head(mon.GetInfoAsString(states));
 }
 
 void TZEI_Ds::LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format AFormat) const
@@ -553,7 +558,8 @@ void TZEI_Ds::SpecialTreatmentToRK(QTextDocument *ADoc, TZRK_Format AFormat) con
     l.Item(QStringLiteral("дата начала специального лечения: "), D(FBegSpecTreatSDate), 3);
     l.Item(QStringLiteral("дата окончания специального лечения: "), D(FEndSpecTreatSDate), 3);
     l.Item(QStringLiteral("проведенное лечение первичной опухоли: "), z.SVocText("02/15", FPrimaryTreat), 3);
-    if (FPrimaryTreat != -1 && FPrimaryTreat == ZSVocCodeOfText("02/15", QStringLiteral("радикальное неполное")))
+    if (FPrimaryTreat != -1
+        && FPrimaryTreat == ZSVocCodeOfText(z.PI()->Session(), "02/15", QStringLiteral("радикальное неполное")))
         l.Item(QStringLiteral("причина незавершенности радикального лечения: "), z.SVocText("02/16", FWhyIncomplete),
                3);
     l.Line(I2 + QStringLiteral("позднее осложнение лечения: "), z.SVocText("02/17", FLateComp), 3, 4, amLastOut,
@@ -591,9 +597,9 @@ void TZEI_Ds::MonitoringToRK(QTextDocument *ADoc, TZRK_Format AFormat) const
     l.Up();
     l.Head(I2 + QStringLiteral("МОНИТОРИНГ"), 14, 1);
     l.Tree(QStringLiteral("Мониторинг"), QString(), 14, 1, amNext, gtnAdded);
-    const TZSVoc *states = ZSVoc("08/3");
+    const TZSVoc *states = FZEI->SVoc("08/3");
     for (const TZEI_Mon &mon : FMons) {
-        l.Line(QString(), I5 + mon.GetInfoAsString(), 14);
+        l.Line(QString(), I5 + mon.GetInfoAsString(states), 14);
         l.Tree(D(mon.FObsSDate), states ? states->GetItemCaption_(mon.FObsDsState) : QString(), 14, 4, amLastOut,
                gtnNone);
     }

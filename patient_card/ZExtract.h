@@ -16,6 +16,7 @@
 class QTextDocument;
 class TClientDataSet;
 class TZHospSuppInfo;
+class TZSVoc;
 class TZPatientInfo;
 class TZVocTree;
 class TZExtractInfo;
@@ -46,7 +47,8 @@ struct TZEI_Mon
 {
     SDate FObsSDate = ZNullSDate;
     qint16 FObsDsState = -1;
-    QString GetInfoAsString() const;
+    // The date and the state's text in the states vocabulary ("08/3").
+    QString GetInfoAsString(const TZSVoc *AStates) const;
 };
 
 // One drug of a drug course.
@@ -154,6 +156,8 @@ public:
     const std::vector<std::unique_ptr<TZEI_Ds>> &Dss() const { return FDss; }
     const std::vector<std::unique_ptr<TZEI_Course>> &Courses() const { return FCourses; }
 
+    // A small vocabulary of the card's session; null when not registered.
+    const TZSVoc *SVoc(const char *AID) const;
     // Texts of codes as both writers show them.
     QString SVocText(const char *AID, qint32 ACode) const;
     QString SVocBitsText(const char *AID, qint32 ABits, TZTypeVisibleId AVisibleId) const;

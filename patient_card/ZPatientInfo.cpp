@@ -16,7 +16,6 @@
 #include "session/ZGlobExHandler.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
@@ -678,7 +677,7 @@ void TZPatientInfo::LoadIdToRichEdit(QTextEdit *ARichEdit) const
              + ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate")))));
     line(QStringLiteral(" Фамилия, имя, отчество: "), GetFIO());
     line(QStringLiteral(" Дата рождения: "), text("Z_BirthSDate"));
-    const TZSVoc *sex = ZSVoc("01/08");
+    const TZSVoc *sex = FSession.SVoc("01/08");
     line(QStringLiteral(" Пол: "),
          sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger()) : QString());
     if (!text("Z_NewPas").isEmpty())
@@ -702,9 +701,9 @@ struct TSilentSick : TZID_Sick
 
 } // namespace
 
-qint32 ZSVocCodeOfText(const char *AID, const QString &AText)
+qint32 ZSVocCodeOfText(const TZSession &ASession, const char *AID, const QString &AText)
 {
-    const TZSVoc *voc = ZSVoc(AID);
+    const TZSVoc *voc = ASession.SVoc(AID);
     if (!voc)
         return -1;
     for (qint32 code : voc->Objects())
@@ -844,7 +843,7 @@ bool TZPatientInfo::GetOnlyAmbulantOfLoadedDs() const
 {
     if (!FZIsLoadDs)
         throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZPatientInfo.GetOnlyAmbulantOfLoadedDs"));
-    const qint32 ambulant = ZSVocCodeOfText("11/1", QStringLiteral("амбулаторно"));
+    const qint32 ambulant = ZSVocCodeOfText(FSession, "11/1", QStringLiteral("амбулаторно"));
     for (TZCDSInfo *course : Courses)
         if (!EveryRow(course->CDS(),
                       [&] { return course->Field_Cond() && course->Field_Cond()->AsInteger() == ambulant; }))
@@ -867,7 +866,7 @@ void TZPatientInfo::Check_Ds_TreatAim_Course(qint32 ACourseTp, bool &ACheckRes, 
     const SDate end = DateOf(CDSI_Ds->CDS(), QStringLiteral("EndSpecTreatSDate"));
     if (end == ZNullSDate)
         return;
-    const qint32 aimPrimary = ZSVocCodeOfText("11/2", QStringLiteral("при лечении первичной опухоли"));
+    const qint32 aimPrimary = ZSVocCodeOfText(FSession, "11/2", QStringLiteral("при лечении первичной опухоли"));
     TZCDSInfo *course = Courses[size_t(ACourseTp - 1)];
     TClientDataSet *cds = course->CDS();
     course->DisableControls();
@@ -992,7 +991,7 @@ QList<TZMonItem> TZPatientInfo::LoadMon(qint32 ADsCD) const
     TClientDataSet *obsDs = CDSI_ObsDs->CDS();
     // Every observation's states, not only the current observation's.
     const TZFilterText all(obsDs, QString());
-    const TZSVoc *states = ZSVoc("08/3");
+    const TZSVoc *states = FSession.SVoc("08/3");
     ForEachRow(obs, [&] {
         const QVariantList key{obs->FieldByName(QStringLiteral("CD"))->AsInteger(), ADsCD};
         if (obsDs->Locate(QStringLiteral("ObsCD;ObsDsCD"), key))

@@ -32,7 +32,7 @@ class TZUserInfo;
 QString ZMapNumberAutoCardText(qint32 AMapNumberAuto);
 
 // The code of the item of a small vocabulary with the text; -1 for none.
-qint32 ZSVocCodeOfText(const char *AID, const QString &AText);
+qint32 ZSVocCodeOfText(const TZSession &ASession, const char *AID, const QString &AText);
 
 // One line of a diagnosis's monitoring list: the observation date and the
 // state of the tumour process at it.

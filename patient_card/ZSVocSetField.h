@@ -9,14 +9,17 @@
 class QLabel;
 class QPushButton;
 class TZCheckedVocTree;
+class TZSession;
 class TZUserInfo;
 
 struct TZSVocSetField
 {
     QPushButton *Button = nullptr;
     QLabel *Label = nullptr;
-    // The small vocabulary's identifier ("02/13"), looked up when used, so
-    // that the vocabularies may be loaded after the field is made.
+    // The small vocabulary's identifier ("02/13"), looked up in the session
+    // when used, so that the vocabularies may be loaded after the field is
+    // made.
+    const TZSession *Session = nullptr;
     const char *SVocId = nullptr;
     // The user whose option says how the label shows the items'
     // identifiers; none shows none.

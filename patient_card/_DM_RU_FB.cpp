@@ -3,8 +3,8 @@
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/TZRefUsers.h"
 #include "platform/core/AnsiText.h"
+#include "session/TZSession.h"
 #include "session/ZDataProc.h"
-#include "session/ZSVocs.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ void AddCalc(TClientDataSet *ADataSet, const char *AName, int ASize)
 
 } // namespace
 
-T_dmRU::T_dmRU(const TZRefUsers &ARefUsers, QObject *parent) : QObject(parent), FRefUsers(ARefUsers)
+T_dmRU::T_dmRU(const TZSession &ASession, const TZRefUsers &ARefUsers, QObject *parent)
+    : QObject(parent), FSession(ASession), FRefUsers(ARefUsers)
 {
     CDS_RU = NewDataSet(QStringLiteral("CDS_RU"));
     ZDeclareRefUserFields(CDS_RU, rdsRU);
@@ -134,7 +135,7 @@ TZClientDataSet *T_dmRU::ZDataSet(TZRefUserDataSet AKind) const
 // The caption of the drug type in the small vocabulary of drug types.
 void T_dmRU::CDS_RUExtCalcFields(TClientDataSet *ADataSet)
 {
-    const TZSVoc *types = ZSVoc("15/5");
+    const TZSVoc *types = FSession.SVoc("15/5");
     SetCalc(ADataSet, "Z_TP", types ? ZSVocTextOfCode(types, IntOf(ADataSet, "TP", -1)) : QString());
 }
 

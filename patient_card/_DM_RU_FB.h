@@ -8,6 +8,7 @@
 
 class TZClientDataSet;
 class TZRefUsers;
+class TZSession;
 
 // What the column "Совместим" of the cross-table templates asks of the
 // field-choice window of the analytic tables, while that window exists.
@@ -25,9 +26,9 @@ class T_dmRU : public QObject
 {
     Q_OBJECT
 public:
-    // The district registries' texts of the districts come from the
-    // session's references.
-    explicit T_dmRU(const TZRefUsers &ARefUsers, QObject *parent = nullptr);
+    // The session gives the small vocabularies the calculated columns show,
+    // its references the district registries' texts of the districts.
+    T_dmRU(const TZSession &ASession, const TZRefUsers &ARefUsers, QObject *parent = nullptr);
 
     // The dataset that holds the rows of a kind of reference.
     TZClientDataSet *ZDataSet(TZRefUserDataSet AKind) const;
@@ -54,6 +55,7 @@ private:
     void CDS_ZTMPS_EXTCalcFields(TClientDataSet *ADataSet);
     void CDS_ZAreaCalcFields(TClientDataSet *ADataSet);
 
+    const TZSession &FSession;
     const TZRefUsers &FRefUsers;
     IZFieldChoiceWindow *FFieldChoiceWindow = nullptr;
 };

@@ -124,12 +124,13 @@ QVariant ZCodesOfChecked(TZCheckedVocTree &AVoc, QString &ATexts)
     return codes.isEmpty() ? QVariant() : QVariant(codes);
 }
 
-TfrmRep_Cho::TfrmRep_Cho(TZSession &ASession, TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg,
-                         const QString &AF7_OrgName, const QString &AF7_Address, const QString &AF7_KodOKPO,
-                         QWidget *parent)
+TfrmRep_Cho::TfrmRep_Cho(TZSession &ASession, const TZRepCodes &ACodes, TZCheckedVocTree *AVocArea,
+                         TZCheckedVocTree *AVocObsOrg, const QString &AF7_OrgName, const QString &AF7_Address,
+                         const QString &AF7_KodOKPO, QWidget *parent)
     : TZFRoot_(parent, QSize(520, 470)),
       FServer(ASession.AppServer),
       FSession(ASession),
+      FCodes(ACodes),
       FZVocTerr(AVocArea),
       FZVocObsOrg(AVocObsOrg),
       FZRep_SuppInfo_SysInfo(std::make_unique<TZRep_SuppInfo_SysInfo>(AF7_OrgName, AF7_Address, AF7_KodOKPO))
@@ -292,7 +293,7 @@ void TfrmRep_Cho::Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsSt
     FIsNoObsRep = AIsNoObsRep;
     FIsForm_2016 = ARepTp == rcF7_2016 || ARepTp == rcF7_2016_Cell;
     // The item of selected districts, wherever the vocabulary puts it.
-    const int areasIndex = ZComboBox_Terr->ZIndexOfObject(ZRepCodes().TerrCd_Areas);
+    const int areasIndex = ZComboBox_Terr->ZIndexOfObject(FCodes.TerrCd_Areas);
     if (areasIndex >= 0) {
         const bool showCodes = FSession.UserInfo && FSession.UserInfo->GetTypeVisibleId() != tvNone;
         ZComboBox_Terr->setItemText(areasIndex, showCodes ? QStringLiteral("2-отдельные районы")
@@ -341,7 +342,7 @@ void TfrmRep_Cho::ZLoadData()
         FZRepInfo->Load_ObsOrg(FZVocObsOrg);
     const bool userAreas = FSession.IsUserArea;
     ZComboBox_Terr->setEnabled(!userAreas);
-    const qint32 terr = userAreas ? ZRepCodes().TerrCd_Areas : ZRepCodes().TerrCd_Region;
+    const qint32 terr = userAreas ? FCodes.TerrCd_Areas : FCodes.TerrCd_Region;
     ZComboBox_Terr->ZSetIndexFromCD(terr);
     SetTerr(terr);
     ClearChoice(FZVocTerr, FZAreas, Memo_Areas);
@@ -385,7 +386,7 @@ void TfrmRep_Cho::SetPeriodMode(bool AIsPeriod)
 void TfrmRep_Cho::SetTerr(qint32 ACode)
 {
     FZTerr = ACode;
-    const bool region = ACode != 0 && ACode == ZRepCodes().TerrCd_Region;
+    const bool region = ACode != 0 && ACode == FCodes.TerrCd_Region;
     const bool districts = ACode != 0 && !region;
     BitBtn_Area->setEnabled(districts);
     if (!districts)
@@ -445,7 +446,7 @@ void TfrmRep_Cho::ApplyTitleRules()
     if (FRepTp != rcF7_2016 || FApplyingTitleRules)
         return;
     FApplyingTitleRules = true;
-    const bool allowed = !CheckBox_IsPeriod->isChecked() && FZTerr == ZRepCodes().TerrCd_Region && FZTerr != 0
+    const bool allowed = !CheckBox_IsPeriod->isChecked() && FZTerr == FCodes.TerrCd_Region && FZTerr != 0
                          && FZObsOrg.isNull() && !CheckBox_F7_2016_OnlyF7->isChecked()
                          && !CheckBox_F7_2016_OnlyF35->isChecked();
     CheckBox_PrintTitle_F7_2016->setEnabled(allowed);
@@ -493,7 +494,7 @@ bool TfrmRep_Cho::ZValidate()
     }
     if (ZComboBox_Terr->currentIndex() < 0 || FZTerr == 0)
         return fail(ZComboBox_Terr, QStringLiteral("Не введена позиция \"Территория\"!"));
-    if (FZTerr == ZRepCodes().TerrCd_Areas && FZAreas.isNull())
+    if (FZTerr == FCodes.TerrCd_Areas && FZAreas.isNull())
         return fail(BitBtn_Area, QStringLiteral("Не введена позиция \"Район(ы)\"!"));
     if (!CheckBox_IsPeriod->isChecked() && !ZCheckYear(ZMaskEdit_Year->Text().toInt(), true)) {
         ZMaskEdit_Year->setFocus();
@@ -513,7 +514,7 @@ qint32 TfrmRep_Cho::RTmpCdOfKind() const
         kind = QStringLiteral("по форме N35") + suffix;
     else if (FRepTp == rcRT)
         kind = QStringLiteral("показатели формы N7") + suffix;
-    return kind.isEmpty() ? 0 : ZRepCodes().RTmpCd_Kinds.value(kind, 0);
+    return kind.isEmpty() ? 0 : FCodes.RTmpCd_Kinds.value(kind, 0);
 }
 
 void TfrmRep_Cho::ZSaveData()
@@ -521,7 +522,7 @@ void TfrmRep_Cho::ZSaveData()
     const qint32 rtmpCD = RTmpCdOfKind();
     if (FZRepInfo->IsRTmps() && FRepTp != rcF7_2016 && rtmpCD != 0)
         FZRepInfo->Load_RTmp(rtmpCD, gaNone, nullptr, nullptr, nullptr, nullptr, lvmView);
-    const QString medStat = ZRepCodes().MedStat_TerrCdAsStr;
+    const QString medStat = FSession.MedStat_TerrCdAsStr;
     if (CheckBox_IsPeriod->isChecked()) {
         FZRepInfo->Load(0, qint16(FZTerr), medStat);
         FZRepInfo->Load_Period(SDate(ZMaskEditSDate_Period_Beg->SDate()), SDate(ZMaskEditSDate_Period_End->SDate()));
@@ -728,7 +729,7 @@ void TfrmRep_Cho::DoPreview_F7_2016()
     std::unique_ptr<TZF35_Inall_> holderF35;
     std::unique_ptr<TZRep_F7> repF7;
     std::unique_ptr<TZRep_F35> repF35;
-    const QHash<QString, qint32> &kinds = ZRepCodes().RTmpCd_Kinds;
+    const QHash<QString, qint32> &kinds = FCodes.RTmpCd_Kinds;
     if (!CheckBox_F7_2016_OnlyF35->isChecked()) {
         CalcF7(holderF7);
         FZRepInfo->Load_RTmp_Prepare(kinds.value(QStringLiteral("по форме N7 (с 2016 года)")), nullptr);
@@ -824,7 +825,7 @@ QString TfrmRep_Cho::QueryTitle() const
 QString TfrmRep_Cho::FullQueryTitle() const
 {
     const QString year = FZRepInfo ? FZRepInfo->GetStr_Year() : QString();
-    const bool areas = FZRepInfo && FZTerr == ZRepCodes().TerrCd_Areas;
+    const bool areas = FZRepInfo && FZTerr == FCodes.TerrCd_Areas;
     const int areaCount = FZAreas.toList().size();
     const QString ids = FZRepInfo ? FZRepInfo->GetStr_AreaIDs() : QString();
     if (FIsNoObs) {

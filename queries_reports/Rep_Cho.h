@@ -21,6 +21,7 @@ class TZComboBox;
 class TZMaskEdit;
 class TZMaskEditSDate;
 class TZRepInfo;
+struct TZRepCodes;
 class TZSession;
 
 // Report kinds of the dialog.
@@ -64,9 +65,10 @@ class TfrmRep_Cho : public TZFRoot_
     Q_OBJECT
 
 public:
-    // The district and institution vocabularies are not owned; the title
-    // data of form No. 7 of 2016 come from the system settings.
-    TfrmRep_Cho(TZSession &ASession, TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg,
+    // The session's report codes and the district and institution
+    // vocabularies are not owned; the title data of form No. 7 of 2016 come
+    // from the system settings.
+    TfrmRep_Cho(TZSession &ASession, const TZRepCodes &ACodes, TZCheckedVocTree *AVocArea, TZCheckedVocTree *AVocObsOrg,
                 const QString &AF7_OrgName, const QString &AF7_Address, const QString &AF7_KodOKPO,
                 QWidget *parent = nullptr);
     ~TfrmRep_Cho() override;
@@ -170,6 +172,7 @@ private:
     void SetRunning(bool ARunning);
 
     TZSession &FSession;
+    const TZRepCodes &FCodes;
     qint32 FRepTp = 0;
     TZRepInfo *FZRepInfo = nullptr;
     TZCheckedVocTree *FZVocTerr;

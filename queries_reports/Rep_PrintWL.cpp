@@ -117,9 +117,9 @@ void TfrmRep_PrintWL::RunPrint()
         }
     } restore{wl, autoCalc};
     TZRep_QL rep(
-        Edit_PrintWL_Header->text(), wl, dm.CDS_PrintWL_SuppInfo, dm.CDS_PrintWL_Patient, dm.CDS_PrintWL_Ds,
-        FEnv.RemoteServer, [this](quint32 msg, qintptr lparam) { Perform(msg, lparam); }, FEnv.ZVocSick,
-        FEnv.ZVocSubArea, FEnv.ZSVocArea);
+        *FEnv.Session, Edit_PrintWL_Header->text(), wl, dm.CDS_PrintWL_SuppInfo, dm.CDS_PrintWL_Patient,
+        dm.CDS_PrintWL_Ds, FEnv.RemoteServer, [this](quint32 msg, qintptr lparam) { Perform(msg, lparam); },
+        FEnv.ZVocSick, FEnv.ZVocSubArea, FEnv.ZSVocArea);
     FEnv.ShowReport(rtQL, &rep);
 }
 

@@ -15,13 +15,16 @@ class QPushButton;
 class TClientDataSet;
 class TZRc6RApi;
 class TZSVoc;
+class TZSession;
 class TZVocTree;
 
-// What the print reads: the working list, the server and its cipher, the
+// What the print reads: the session whose small vocabularies name the
+// codes (required), the working list, the server and its cipher, the
 // vocabularies of the texts, and how a report is shown (the library's
 // binding unless a caller says otherwise).
 struct TZPrintWLEnv
 {
+    const TZSession *Session = nullptr;
     TClientDataSet *CDS_WL = nullptr;
     IAppServer *RemoteServer = nullptr;
     TZRc6RApi *Cipher = nullptr;

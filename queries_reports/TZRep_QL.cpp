@@ -10,9 +10,9 @@
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "reports_library/TZQROBJ_QL.h"
+#include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
-#include "session/ZSVocs.h"
 
 namespace {
 
@@ -37,18 +37,18 @@ QString DateText(const TField *AField, const char *AFormat)
 
 // The identifier of a code of a small vocabulary when the code is one of
 // the named ones.
-QString IdOf(const char *AVoc, qint32 ACode, const QList<qint32> &ANamed)
+QString IdOf(const TZSession &ASession, const char *AVoc, qint32 ACode, const QList<qint32> &ANamed)
 {
-    const TZSVoc *voc = ZSVoc(AVoc);
+    const TZSVoc *voc = ASession.SVoc(AVoc);
     return voc && ANamed.contains(ACode) ? voc->GetItemID_(ACode) : QString();
 }
 
 template <size_t N>
-QList<qint32> CodesOf(const char *AVoc, const char *const (&ATexts)[N])
+QList<qint32> CodesOf(const TZSession &ASession, const char *AVoc, const char *const (&ATexts)[N])
 {
     QList<qint32> codes;
     for (const char *text : ATexts) {
-        const qint32 code = ZSVocCodeOfText(AVoc, QString::fromUtf8(text));
+        const qint32 code = ZSVocCodeOfText(ASession, AVoc, QString::fromUtf8(text));
         if (code != -1)
             codes << code;
     }
@@ -66,11 +66,12 @@ QString CleanAddress(QString AText)
 
 } // namespace
 
-TZRep_QL::TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDataSet *AZCDS_PrintWL_SuppInfo,
-                   TClientDataSet *AZCDS_PrintWL_Patient, TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer,
-                   THandleForInfo AHandleForInfo, const TZVocTree *AZVocSick, const TZVocTree *AZVocSubArea,
-                   const TZSVoc *AZSVocArea)
-    : FZHeader(AZHeader),
+TZRep_QL::TZRep_QL(const TZSession &ASession, const QString &AZHeader, TClientDataSet *AZCDS_WL,
+                   TClientDataSet *AZCDS_PrintWL_SuppInfo, TClientDataSet *AZCDS_PrintWL_Patient,
+                   TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer, THandleForInfo AHandleForInfo,
+                   const TZVocTree *AZVocSick, const TZVocTree *AZVocSubArea, const TZSVoc *AZSVocArea)
+    : FSession(ASession),
+      FZHeader(AZHeader),
       FZCDS_WL(AZCDS_WL),
       FZCDS_PrintWL_SuppInfo(AZCDS_PrintWL_SuppInfo),
       FZCDS_PrintWL_Patient(AZCDS_PrintWL_Patient),
@@ -94,8 +95,8 @@ TZRep_QL::TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDat
         p.CDS->SetProviderName(QLatin1String(p.Provider));
         p.CDS->SetIndexFieldNames(QLatin1String(p.Index));
     }
-    FRegTps = CodesOf("01/19", RegTpTexts);
-    FUnRegTps = CodesOf("01/20", UnRegTpTexts);
+    FRegTps = CodesOf(FSession, "01/19", RegTpTexts);
+    FUnRegTps = CodesOf(FSession, "01/20", UnRegTpTexts);
 }
 
 void TZRep_QL::LoadTitle()
@@ -164,7 +165,7 @@ QString TZRep_QL::DiagnosisTexts(qint32 ADBCD, qint32 ACD, qint32 &ACount) const
     TClientDataSet *ds = FZCDS_PrintWL_Ds;
     if (!ds->Active() || !ds->Locate(QStringLiteral("DBCD;PatientCD"), QVariantList{ADBCD, ACD}))
         return QString();
-    const TZSVoc *stageVoc = ZSVoc("02/10");
+    const TZSVoc *stageVoc = FSession.SVoc("02/10");
     TZID_Sick sick(nullptr, QString(), QString());
     sick.ErrorMessageOff = true;
     for (; !ds->Eof() && F(ds, "DBCD")->AsInteger() == ADBCD && F(ds, "PatientCD")->AsInteger() == ACD; ds->Next()) {
@@ -200,14 +201,14 @@ void TZRep_QL::FillRecord(qint32 &ALineCount)
     const qint32 sex = F(FZCDS_WL, "Sex")->AsInteger();
     v[2] = sex == 1 ? QStringLiteral("М") : sex == 2 ? QStringLiteral("Ж") : QString();
     v[3] = hasPatient ? DateText(F(p, "RegSDate"), "dd.mm.yy") : QString();
-    v[4] = hasPatient ? IdOf("01/19", F(p, "RegTp")->AsInteger(), FRegTps) : QString();
+    v[4] = hasPatient ? IdOf(FSession, "01/19", F(p, "RegTp")->AsInteger(), FRegTps) : QString();
     qint32 count = 0;
     const QStringList ds = DiagnosisTexts(dbcd, cd, count).split(QLatin1Char('\t'));
     for (int i = 0; i < 3; ++i)
         v[5 + i] = count > 0 ? ds.value(i) : QString();
     ALineCount = qMax(1, count);
     v[8] = hasPatient ? DateText(F(p, "UnRegSDate"), "dd.mm.yy") : QString();
-    v[9] = hasPatient ? IdOf("01/20", F(p, "UnRegTp")->AsInteger(), FUnRegTps) : QString();
+    v[9] = hasPatient ? IdOf(FSession, "01/20", F(p, "UnRegTp")->AsInteger(), FUnRegTps) : QString();
     ZRegNumberToStr(cd, v[10]);
     v[11] = hasPatient && FZSVocArea ? FZSVocArea->GetItemID_(F(p, "AreaCD")->AsInteger()) : QString();
     const qint32 subArea = hasPatient ? F(p, "SubAreaCD")->AsInteger() : 0;

@@ -14,6 +14,7 @@ class IAppServer;
 class TClientDataSet;
 class TField;
 class TZSVoc;
+class TZSession;
 class TZVocTree;
 
 class TZRep_QL : public TZRep_Custom<ZRepIntf::TZRep_QL, TZQROBJ_QL>
@@ -24,12 +25,14 @@ public:
     static constexpr quint32 WM_ProgressEnd = 1431;
     using THandleForInfo = std::function<void(quint32 AMsg, qintptr ALParam)>;
 
-    // AZVocSick: topographies; AZVocSubArea: settlements; AZSVocArea:
-    // districts (any may be nullptr, which leaves their texts empty).
-    TZRep_QL(const QString &AZHeader, TClientDataSet *AZCDS_WL, TClientDataSet *AZCDS_PrintWL_SuppInfo,
-             TClientDataSet *AZCDS_PrintWL_Patient, TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer,
-             THandleForInfo AHandleForInfo, const TZVocTree *AZVocSick = nullptr,
-             const TZVocTree *AZVocSubArea = nullptr, const TZSVoc *AZSVocArea = nullptr);
+    // ASession: its small vocabularies name the codes; AZVocSick:
+    // topographies; AZVocSubArea: settlements; AZSVocArea: districts (any
+    // may be nullptr, which leaves their texts empty).
+    TZRep_QL(const TZSession &ASession, const QString &AZHeader, TClientDataSet *AZCDS_WL,
+             TClientDataSet *AZCDS_PrintWL_SuppInfo, TClientDataSet *AZCDS_PrintWL_Patient,
+             TClientDataSet *AZCDS_PrintWL_Ds, IAppServer *ARemoteServer, THandleForInfo AHandleForInfo,
+             const TZVocTree *AZVocSick = nullptr, const TZVocTree *AZVocSubArea = nullptr,
+             const TZSVoc *AZSVocArea = nullptr);
 
     void RepInitialize() override;
     void QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QRBand_S_Enabled, bool &IsLastItem,
@@ -44,6 +47,7 @@ private:
     void FillRecord(qint32 &ALineCount);
     QString DiagnosisTexts(qint32 ADBCD, qint32 ACD, qint32 &ACount) const;
 
+    const TZSession &FSession;
     QString FZHeader;
     TClientDataSet *FZCDS_WL;
     TClientDataSet *FZCDS_PrintWL_SuppInfo;

@@ -22,12 +22,6 @@ QString TextsOfChecked(const TZCheckedVocTree *voc)
 
 } // namespace
 
-TZRepCodes &ZRepCodes()
-{
-    static TZRepCodes codes;
-    return codes;
-}
-
 // ---- TZRTmps
 
 TZRTmps::TZRTmps(const QList<TZRTmp *> &rtmps)
@@ -46,8 +40,9 @@ TZRTmp *TZRTmps::TpToZRTmp(qint32 rtmpTp) const
 
 // ---- TZCustomRepInfo
 
-TZCustomRepInfo::TZCustomRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea)
-    : FZSysInfo(zsysInfo), FZSVoc_Region(zsvocRegion), FZVocArea(zvocArea)
+TZCustomRepInfo::TZCustomRepInfo(const TZRepCodes &codes, const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion,
+                                 const TZCheckedVocTree *zvocArea)
+    : FCodes(codes), FZSysInfo(zsysInfo), FZSVoc_Region(zsvocRegion), FZVocArea(zvocArea)
 {}
 
 void TZCustomRepInfo::Load(qint16 year, qint16 terr, const QString &medStat_TerrCdAsStr)
@@ -76,7 +71,7 @@ QString TZCustomRepInfo::GetStr_Region() const
 
 bool TZCustomRepInfo::IsAreas() const
 {
-    return FZVocArea && FTerr == ZRepCodes().TerrCd_Areas;
+    return FZVocArea && FTerr == FCodes.TerrCd_Areas;
 }
 
 QString TZCustomRepInfo::GetStr_Areas() const
@@ -110,9 +105,11 @@ int TZCustomRepInfo::Get_AreaCount() const
 
 // ---- TZRepInfo
 
-TZRepInfo::TZRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea,
+TZRepInfo::TZRepInfo(const TZRepCodes &codes, const QString &sessionMedStat_TerrCdAsStr, const TZSysInfo *zsysInfo,
+                     const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea,
                      TZFunction_GetRTmpTp function_GetRTmpTp, TZRTmps *zrtmps)
-    : TZCustomRepInfo(zsysInfo, zsvocRegion, zvocArea),
+    : TZCustomRepInfo(codes, zsysInfo, zsvocRegion, zvocArea),
+      FSessionMedStat_TerrCdAsStr(sessionMedStat_TerrCdAsStr),
       FZRTmps(zrtmps),
       Function_GetRTmpTp(std::move(function_GetRTmpTp)),
       FIsRTmps(FZRTmps && Function_GetRTmpTp)
@@ -210,7 +207,7 @@ QString TZRepInfo::GetStr_Period_End() const
 void TZRepInfo::Get_SuppInfo(qint32 &year, QString &medStatTerrCdAsStr) const
 {
     year = FYear;
-    medStatTerrCdAsStr = ZRepCodes().MedStat_TerrCdAsStr;
+    medStatTerrCdAsStr = FSessionMedStat_TerrCdAsStr;
 }
 
 // ---- TZRepInfo_AB

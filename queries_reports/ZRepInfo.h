@@ -27,19 +27,17 @@ enum : qint32 { rtForm7 = 1, rtForm35 = 2, rtRates = 3 };
 // The kind of a report template by its code.
 using TZFunction_GetRTmpTp = std::function<qint32(qint32 rtmpCD)>;
 
-// What the start-up loader resolves for the reports and keeps for the run.
+// The codes the report dialog looks up once and keeps for the session; the
+// program's client holds them.
 struct TZRepCodes
 {
     // Territory choice "отдельные районы".
     qint32 TerrCd_Areas = -1;
-    // MedStat territory code of the region; empty when the region has none.
-    QString MedStat_TerrCdAsStr;
     // Territory choice "регион".
     qint32 TerrCd_Region = -1;
     // Report templates by the name of their kind ("по форме N7", ...).
     QHash<QString, qint32> RTmpCd_Kinds;
 };
-TZRepCodes &ZRepCodes();
 
 // The report templates by kind. The kind of each is taken when the list is
 // made: clearing a template resets its own type, and the list must still
@@ -60,9 +58,10 @@ private:
 class TZCustomRepInfo
 {
 public:
-    // The system data and both vocabularies are not owned; the districts
-    // chosen are the checked items of the districts vocabulary.
-    TZCustomRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea);
+    // The codes, the system data and both vocabularies are not owned; the
+    // districts chosen are the checked items of the districts vocabulary.
+    TZCustomRepInfo(const TZRepCodes &codes, const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion,
+                    const TZCheckedVocTree *zvocArea);
     virtual ~TZCustomRepInfo() = default;
     TZCustomRepInfo(const TZCustomRepInfo &) = delete;
     TZCustomRepInfo &operator=(const TZCustomRepInfo &) = delete;
@@ -90,6 +89,7 @@ public:
 protected:
     bool IsAreas() const;
 
+    const TZRepCodes &FCodes;
     const TZSysInfo *FZSysInfo;
     qint16 FYear = 0;
     qint16 FTerr = -1;
@@ -102,9 +102,11 @@ class TZRepInfo : public TZCustomRepInfo
 {
 public:
     // With both a template list and the kind callback the parameters load
-    // report templates; without them they never do.
-    TZRepInfo(const TZSysInfo *zsysInfo, const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea,
-              TZFunction_GetRTmpTp function_GetRTmpTp = {}, TZRTmps *zrtmps = nullptr);
+    // report templates; without them they never do. The MedStat code is the
+    // session's, the one the reports print.
+    TZRepInfo(const TZRepCodes &codes, const QString &sessionMedStat_TerrCdAsStr, const TZSysInfo *zsysInfo,
+              const TZSVoc *zsvocRegion, const TZCheckedVocTree *zvocArea, TZFunction_GetRTmpTp function_GetRTmpTp = {},
+              TZRTmps *zrtmps = nullptr);
     ~TZRepInfo() override;
 
     // The template of the code's kind, with its lines. A code of no kind
@@ -141,7 +143,7 @@ public:
     SDate Period_Beg() const { return FPeriod_Beg; }
     SDate Period_End() const { return FPeriod_End; }
 
-    // The year, and the region's MedStat code as the program keeps it now.
+    // The year, and the region's MedStat code of the session.
     void Get_SuppInfo(qint32 &year, QString &medStatTerrCdAsStr) const;
 
     bool IsRTmps() const { return FIsRTmps; }
@@ -151,6 +153,7 @@ public:
 private:
     TZRTmp *RTmpOfCode(qint32 rtmpCD) const;
 
+    QString FSessionMedStat_TerrCdAsStr;
     TZRTmps *FZRTmps;
     TZRTmp *FZRTmp = nullptr;
     TZFunction_GetRTmpTp Function_GetRTmpTp;

@@ -14,7 +14,6 @@
 #include "queries_reports/ZRepInfo.h"
 #include "session/TZSession.h"
 #include "session/ZDataProc.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZVocServer.h"
 #include <QDialog>
@@ -44,10 +43,9 @@ void LoadVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvid
 
 } // namespace
 
-void ZLoadRepCodes(TZSession &ASession, TZComboBox &ATerr)
+void ZLoadRepCodes(TZSession &ASession, TZRepCodes &ACodes, TZComboBox &ATerr)
 {
-    TZRepCodes &codes = ZRepCodes();
-    const TZSVoc *terr = ZSVoc("13/2");
+    const TZSVoc *terr = ASession.SVoc("13/2");
     if (terr && terr->Count() > 0) {
         terr->LoadItemsToComboBoxs({&ATerr});
     } else {
@@ -57,16 +55,14 @@ void ZLoadRepCodes(TZSession &ASession, TZComboBox &ATerr)
     for (int i = 0; i < ATerr.count(); ++i) {
         const QString text = ATerr.itemText(i);
         const qint32 code = ATerr.itemData(i).toInt();
-        if (codes.TerrCd_Region < 0 && text.endsWith(QStringLiteral("регион")))
-            codes.TerrCd_Region = code;
-        if (codes.TerrCd_Areas < 0 && text.endsWith(QStringLiteral("отдельные районы")))
-            codes.TerrCd_Areas = code;
+        if (ACodes.TerrCd_Region < 0 && text.endsWith(QStringLiteral("регион")))
+            ACodes.TerrCd_Region = code;
+        if (ACodes.TerrCd_Areas < 0 && text.endsWith(QStringLiteral("отдельные районы")))
+            ACodes.TerrCd_Areas = code;
     }
-    if (codes.RTmpCd_Kinds.isEmpty())
+    if (ACodes.RTmpCd_Kinds.isEmpty())
         LoadProviderItems(ASession, QStringLiteral("Provider_RTmps"), QStringLiteral("CD"), QStringLiteral("Name"),
-                          [&](qint32 ACode, const QString &AText) { codes.RTmpCd_Kinds.insert(AText, ACode); });
-    if (codes.MedStat_TerrCdAsStr.isEmpty())
-        codes.MedStat_TerrCdAsStr = ASession.MedStat_TerrCdAsStr;
+                          [&](qint32 ACode, const QString &AText) { ACodes.RTmpCd_Kinds.insert(AText, ACode); });
 }
 
 namespace {
@@ -77,16 +73,16 @@ struct TRepGroup
     TZCheckedVocTree ObsOrgs;
     std::unique_ptr<TfrmRep_Cho> Form;
 
-    explicit TRepGroup(TZSession &ASession)
+    TRepGroup(TZSession &ASession, TZRepCodes &ACodes)
     {
         LoadVoc(ASession, Areas, QStringLiteral("Provider_Area"));
         LoadVoc(ASession, ObsOrgs, QStringLiteral("Provider_ObsOrg"));
         const TZSysInfo *sys = ASession.SysInfo;
-        Form = std::make_unique<TfrmRep_Cho>(ASession, &Areas, &ObsOrgs, sys ? sys->F7_2016_OrgName() : QString(),
-                                             sys ? sys->F7_2016_Address() : QString(),
-                                             sys ? sys->F7_2016_KodOKPO() : QString());
+        Form = std::make_unique<TfrmRep_Cho>(
+            ASession, ACodes, &Areas, &ObsOrgs, sys ? sys->F7_2016_OrgName() : QString(),
+            sys ? sys->F7_2016_Address() : QString(), sys ? sys->F7_2016_KodOKPO() : QString());
         Form->ZChooseVoc = ZChooseVocItems;
-        ZLoadRepCodes(ASession, *Form->ZComboBox_Terr);
+        ZLoadRepCodes(ASession, ACodes, *Form->ZComboBox_Terr);
     }
 };
 
@@ -112,11 +108,11 @@ bool ZChooseVocItems(TZCheckedVocTree &AVoc, const QString &ACaption)
     return true;
 }
 
-void ZShowRep_Cho(TZSession &ASession, qint32 ARepTp)
+void ZShowRep_Cho(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp)
 {
-    TRepGroup group(ASession);
+    TRepGroup group(ASession, ACodes);
     TfrmRTmp templates(std::bind_front(ZLoadRTmpData, std::cref(ASession)));
-    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas,
+    TZRepInfo repInfo(ACodes, ASession.MedStat_TerrCdAsStr, ASession.SysInfo, ASession.SVocRegion, &group.Areas,
                       std::bind_front(ZGetRTmpTp, std::cref(ASession)), templates.ZRTmps());
     group.Form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, &repInfo);
     group.Form->ShowModal();
@@ -139,14 +135,15 @@ void TargetWorkingList(TfrmRep_Cho &AForm, TZWorkingList *AWL)
 
 } // namespace
 
-bool ZShowRep_Cho_Cell(TZSession &ASession, qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL, QString &ATitle)
+bool ZShowRep_Cho_Cell(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL,
+                       QString &ATitle)
 {
     TfrmRep_Cho_FI cell;
     cell.Load(ARepTp, AIsForm_2012, ARepTp == rcF7_2016_Cell);
     if (cell.ShowModal() != mrOk)
         return false;
-    TRepGroup group(ASession);
-    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas);
+    TRepGroup group(ASession, ACodes);
+    TZRepInfo repInfo(ACodes, ASession.MedStat_TerrCdAsStr, ASession.SysInfo, ASession.SVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
     form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false, false,
@@ -157,10 +154,10 @@ bool ZShowRep_Cho_Cell(TZSession &ASession, qint32 ARepTp, bool AIsForm_2012, TZ
     return true;
 }
 
-void ZShowRep_Cho_NoObs(TZSession &ASession, TZWorkingList *AWL, QString &ATitle)
+void ZShowRep_Cho_NoObs(TZSession &ASession, TZRepCodes &ACodes, TZWorkingList *AWL, QString &ATitle)
 {
-    TRepGroup group(ASession);
-    TZRepInfo repInfo(ASession.SysInfo, ASession.SVocRegion, &group.Areas);
+    TRepGroup group(ASession, ACodes);
+    TZRepInfo repInfo(ACodes, ASession.MedStat_TerrCdAsStr, ASession.SysInfo, ASession.SVocRegion, &group.Areas);
     TfrmRep_Cho &form = *group.Form;
     TargetWorkingList(form, AWL);
     // Column 3 of table 2120 of form No. 35: the patients not seen in the year.

@@ -7,6 +7,8 @@
 #include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
 #include "foundation/ZVerCompare.h"
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +31,14 @@ public:
     void ClearLogin();
     // ClearLogin, and the connection is forgotten as well.
     void Clear();
+
+    // The small vocabularies by the ID of their node in the system
+    // vocabulary ("01/08"); the start-up loader makes and owns them and
+    // registers them here after the login. Null for an ID not registered.
+    TZSVoc *SVoc(const QByteArray &AID) const { return FSVocs.value(AID); }
+    void SetSVoc(const QByteArray &AID, TZSVoc *ASVoc) { FSVocs.insert(AID, ASVoc); }
+    const QHash<QByteArray, TZSVoc *> &SVocs() const { return FSVocs; }
+    void ClearSVocs() { FSVocs.clear(); }
 
     TDispatchConnection *ActiveConnection = nullptr;
     IAppServer *AppServer = nullptr;
@@ -73,4 +83,7 @@ public:
     QString MedStat_TerrCdAsStr;
     // The regions vocabulary, filled from the system data's regions.
     TZSVoc *SVocRegion = nullptr;
+
+private:
+    QHash<QByteArray, TZSVoc *> FSVocs;
 };

@@ -4,40 +4,15 @@
 #include "session/ZDataProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-#include <QHash>
 #include <QSet>
-
-namespace {
-
-QHash<QByteArray, TZSVoc *> &SVocs()
-{
-    static QHash<QByteArray, TZSVoc *> svocs;
-    return svocs;
-}
-
-} // namespace
-
-void ZSetSVoc(const QByteArray &AID, TZSVoc *ASVoc)
-{
-    SVocs().insert(AID, ASVoc);
-}
-
-TZSVoc *ZSVoc(const QByteArray &AID)
-{
-    return SVocs().value(AID);
-}
-
-void ZClearSVocs()
-{
-    SVocs().clear();
-}
 
 void ZReloadSVocItems(const TZSession &ASession)
 {
     static const QSet<QByteArray> codesHidden{"02/09_T", "02/09_N", "02/09_M", "06/3", "15/3", "15/5",
                                               "16/1",    "16/2",    "17/1",    "18/2", "18/3", "18/4"};
     const TZTypeVisibleId visibility = ASession.UserInfo ? ASession.UserInfo->GetTypeVisibleId() : tvNone;
-    for (auto it = SVocs().cbegin(); it != SVocs().cend(); ++it)
+    const auto &svocs = ASession.SVocs();
+    for (auto it = svocs.cbegin(); it != svocs.cend(); ++it)
         it.value()->LoadItems(codesHidden.contains(it.key()) ? tvNone : visibility);
     if (ASession.SVocRegion)
         ASession.SVocRegion->LoadItems(visibility);

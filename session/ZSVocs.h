@@ -1,16 +1,10 @@
 #pragma once
-// The small vocabularies of the session by the ID of their node in the
-// system vocabulary ("01/08"), registered by the start-up loader, and the
-// one of the regions, which is filled from the regions vocabulary.
-#include <QByteArray>
+// What the session's small vocabularies (TZSession::SVoc) and the one of
+// the regions, filled from the regions vocabulary, show.
 #include <QString>
 
-class TZSVoc;
 class TZSession;
 
-void ZSetSVoc(const QByteArray &AID, TZSVoc *ASVoc);
-TZSVoc *ZSVoc(const QByteArray &AID);
-void ZClearSVocs();
 // Every small vocabulary makes its item texts again with the user's code
 // visibility; a few always hide their codes.
 void ZReloadSVocItems(const TZSession &ASession);

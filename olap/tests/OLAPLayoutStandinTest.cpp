@@ -9,6 +9,7 @@
 #include "olap/ChartEdit.h"
 #include "olap/OLAP.h"
 #include "olap/ZChartView.h"
+#include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_SelInfo.h"
 #include "patient_card/ID_RU.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -88,7 +89,8 @@ protected:
 
         TStoredTemplates templates;
         TClientDataSet cds;
-        TfrmOLAP form{&cds, nullptr};
+        TZOLAP_Vocs vocs;
+        TfrmOLAP form{&cds, vocs, nullptr};
     };
 
     void Choose(const QList<int> &codes) { choice.Codes = codes; }

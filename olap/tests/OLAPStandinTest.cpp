@@ -5,6 +5,7 @@
 #include "OLAPStandin.h"
 #include "olap/OLAP.h"
 #include "olap/VPK_Params_Ext.h"
+#include "olap/ZOLAP_Func.h"
 #include "olap/ZPivotModel.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -53,13 +54,15 @@ protected:
     }
 
     TClientDataSet cds;
+    // The caption vocabularies of the tables: the tests load none.
+    TZOLAP_Vocs vocs;
 };
 
 } // namespace
 
 TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
 {
-    TZOLAP_Table table(&cds);
+    TZOLAP_Table table(&cds, vocs);
     QString error;
     ASSERT_EQ(table.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
               ZOLAP_Ready)
@@ -83,7 +86,7 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
     const QByteArray stored = table.Get_Slice_As_String();
     TClientDataSet again;
     BindAnalyticData(again, Session().AppServer);
-    TZOLAP_Table reloaded(&again);
+    TZOLAP_Table reloaded(&again, vocs);
     ASSERT_EQ(reloaded.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
               ZOLAP_Ready);
     ASSERT_TRUE(reloaded.Load_Slice(stored));
@@ -97,7 +100,7 @@ TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
 {
     const QByteArray filter =
         AnsiFromUnicode(QString::fromLatin1(AllPatients) + QStringLiteral("\r\nWHERE A.Family LIKE 'ИВАН%'"));
-    TZOLAP_Table table(&cds);
+    TZOLAP_Table table(&cds, vocs);
     QString error;
     ASSERT_EQ(table.Load(filter, FieldCodes({SexCode}), rtDsCount, error), ZOLAP_Ready) << error.toStdString();
     const qint64 expected =
@@ -111,7 +114,7 @@ TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
 
 TEST_F(OLAPStandin, GridAndChartAreExported)
 {
-    TfrmOLAP form(&cds, nullptr);
+    TfrmOLAP form(&cds, vocs, nullptr);
     qint32 result = -1;
     QString error;
     form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
@@ -140,7 +143,7 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
 
 TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
 {
-    TfrmOLAP form(&cds, nullptr);
+    TfrmOLAP form(&cds, vocs, nullptr);
     qint32 result = -1;
     QString error;
     form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
@@ -172,7 +175,7 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
 TEST_F(OLAPStandin, AprioriSurvivalOutsideZeroToOneLeavesTheSurvivalBlank)
 {
     TfrmVPK_Params_Ext dialog;
-    TfrmOLAP form(&cds, &dialog);
+    TfrmOLAP form(&cds, vocs, &dialog);
     qint32 result = -1;
     QString error;
     form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
@@ -197,7 +200,8 @@ TEST(TfrmOLAPTest, MinimisingTheTableMinimisesTheProgram)
 {
     QWidget main;
     TClientDataSet cds;
-    TfrmOLAP form(&cds, nullptr, &main);
+    TZOLAP_Vocs vocs;
+    TfrmOLAP form(&cds, vocs, nullptr, &main);
     main.show();
     form.show();
     form.showMinimized();
@@ -245,7 +249,7 @@ QStringList Captions(const QListWidget *list)
 // table out again; none loses a field or the window.
 TEST_F(OLAPStandin, FieldsDraggedBetweenAreasLayTheTableOut)
 {
-    TfrmOLAP form(&cds, nullptr);
+    TfrmOLAP form(&cds, vocs, nullptr);
     qint32 result = -1;
     QString error;
     form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);

@@ -2,6 +2,7 @@
 // sums and counts of unique keys as counted by hand, the grid's rows as
 // members collapse, and a stored layout that comes back the same.
 #include "codec/ZSystem.h"
+#include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
 #include "olap/ZPivotModel.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -60,7 +61,8 @@ struct TPivotFixture : ::testing::Test
     }
 
     TClientDataSet cds;
-    TZOLAP_Table table{&cds};
+    TZOLAP_Vocs vocs;
+    TZOLAP_Table table{&cds, vocs};
 };
 
 } // namespace
@@ -137,7 +139,7 @@ TEST_F(TPivotFixture, StoredSliceComesBackAndForeignBytesAreRefused)
     table.Apply(layout);
     const QByteArray stored = table.Get_Slice_As_String();
 
-    TZOLAP_Table other(&cds);
+    TZOLAP_Table other(&cds, vocs);
     other.Cube().SetBaseField("Z_Sex", "Sex");
     other.Cube().Open();
     ASSERT_TRUE(other.Load_Slice(stored));
@@ -169,7 +171,8 @@ TEST(ZPivotMeasures, StandardisedRateColumnMatchesTheHandComputation)
     };
     for (const QVariantList &row : rows)
         cds.InsertRecord(row);
-    TZOLAP_Table table(&cds);
+    const TZOLAP_Vocs vocs;
+    TZOLAP_Table table(&cds, vocs);
     table.Cube().SetBaseField("Z_AgeGroup", "AgeGroup");
     table.Cube().Open();
     table.LoadSTDFields("DS_Year", "Z_AgeGroup");

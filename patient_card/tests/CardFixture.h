@@ -13,7 +13,6 @@
 #include "patient_card/ZVocTNM.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "session/TZSession.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "standin_server/VmSrDatabase.h"
@@ -95,7 +94,7 @@ public:
     }
     ~TCardVocs()
     {
-        ZClearSVocs();
+        FSession.ClearSVocs();
         FSession.CD_RegTp_AliveFirst = FSaved[0];
         FSession.CD_RegTp_DeadNotKnown = FSaved[1];
         FSession.CD_Sex_Unknown = FSaved[2];
@@ -110,7 +109,7 @@ private:
     {
         TZSVoc &voc = FOwned.emplace_back(false, siSpace, false, zstNone, false);
         loadSVoc(voc, AItems);
-        ZSetSVoc(AID, &voc);
+        FSession.SetSVoc(AID, &voc);
     }
 
     TZSession &FSession;

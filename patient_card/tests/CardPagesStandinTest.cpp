@@ -127,7 +127,7 @@ TEST_F(CardStandin, DiagnosisKeepsItsAdditionalTNMCategories)
         TZSVoc &svoc = lists.emplace_back(false, siSpace, false, zstNone, false);
         svoc.LoadFromArrOfVocItemDataAsRec(records);
         svoc.LoadItems(tvNone);
-        ZSetSVoc(id, &svoc);
+        Session().SetSVoc(id, &svoc);
     }
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     const TKey key = DemoPatient();
@@ -266,7 +266,7 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
     const TKey key = DemoPatient();
     // The doctors' reference of the session with the card's tree bound to it.
     TZRefUsers refUsers;
-    T_dmRU dm(refUsers);
+    T_dmRU dm(Session(), refUsers);
     dm.CDS_ZRef->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
     auto doctors = ZCreateRefUser(*ZFindRefUserEntry(1, true), dm.CDS_ZRef, Session().AppServer, 0, 1);
     refUsers.SetRefUser(TZRefUserID::TreatingDoctors, doctors.get());

@@ -71,7 +71,7 @@ protected:
     // The names of a reference as the server has them now, by code.
     QMap<int, QString> Reread(qint32 number)
     {
-        T_dmRU fresh(refUsers);
+        T_dmRU fresh(Session(), refUsers);
         auto ref =
             Make(number, Session().AppServer, fresh.ZDataSet(ZFindRefUserEntry(number)->DataSet), fresh.CDS_ZArea);
         ref->Open(false);
@@ -94,8 +94,8 @@ protected:
     }
 
     TZRefUsers refUsers;
-    T_dmRU dm{refUsers};
-    T_dmRU otherDm{refUsers};
+    T_dmRU dm{Session(), refUsers};
+    T_dmRU otherDm{Session(), refUsers};
     std::unique_ptr<TZRefUser> registriesVoc;
     TModalDriver driver;
 };

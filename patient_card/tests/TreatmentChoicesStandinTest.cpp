@@ -122,7 +122,7 @@ protected:
 
     std::unique_ptr<TCardClient> client;
     TZRefUsers refUsers;
-    T_dmRU dm{refUsers};
+    T_dmRU dm{Session(), refUsers};
     std::map<qint32, std::unique_ptr<TZRefUser>> refs;
     TZCardContext ctx;
 };

@@ -13,7 +13,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "testing/VocTestHelpers.h"
 #include <QAction>
@@ -92,11 +91,12 @@ void ExpectGolden(const QString &name, const QStringList &lines)
     EXPECT_EQ(QString::fromUtf8(in.readAll()), QString::fromUtf8(actual)) << name.toStdString();
 }
 
-// The small vocabularies and trees the texts read, registered while alive.
+// The small vocabularies, registered in the test's session, and the trees
+// the texts read.
 class TVocs
 {
 public:
-    TVocs()
+    explicit TVocs(TZSession &ASession) : FSession(ASession)
     {
         using P = std::pair<quint16, const char *>;
         Add("01/08", {P{1, "мужской"}, P{2, "женский"}});
@@ -163,8 +163,6 @@ public:
         };
         Sources.Now = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 0)); };
     }
-    ~TVocs() { ZClearSVocs(); }
-
     TZExtractSources Sources;
     TZVocTree Sick, Morph, Oper, Comp, Prep, Region, Ethnic, Prof;
 
@@ -179,9 +177,10 @@ private:
     {
         TZSVoc &voc = FOwned.emplace_back(false, siSpace, false, zstNone, false);
         loadSVoc(voc, AItems);
-        ZSetSVoc(AID, &voc);
+        FSession.SetSVoc(AID, &voc);
     }
 
+    TZSession &FSession;
     std::list<TZSVoc> FOwned;
 };
 
@@ -271,9 +270,9 @@ protected:
                      LinesOf(doc) + QStringList{QStringLiteral("----")} + TreeOf(Tree));
     }
 
-    TVocs Vocs;
     TZSession Session;
     TZRefUsers RefUsers;
+    TVocs Vocs{Session};
     TClientDataSet SysCDS;
     TZSysInfo SysInfo;
     TZClientDataSet UserHist;

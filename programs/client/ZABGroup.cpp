@@ -13,7 +13,6 @@
 #include "session/TZSession.h"
 #include "session/ZFormGroups.h"
 #include "session/ZMenuItems.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QAction>
@@ -33,10 +32,10 @@ TZID_QT_ListSources Sources(TZClient &C, TfrmID_QT &AEditor)
     s.ZVocC00_C97 = &C.VocTree("ZVocC00_C97");
     s.ZVocD00_D09 = &C.VocTree("ZVocD00_D09");
     s.ZVocSTVoc = &C.VocTree("ZVocSTVoc");
-    s.SVoc_Age = ZSVoc("18/2");
-    s.SVoc_Sex = ZSVoc("11/3");
-    s.SVoc_AreaTp = ZSVoc("18/3");
-    s.SVoc_Stage = ZSVoc("18/4");
+    s.SVoc_Age = C.Session.SVoc("18/2");
+    s.SVoc_Sex = C.Session.SVoc("11/3");
+    s.SVoc_AreaTp = C.Session.SVoc("18/3");
+    s.SVoc_Stage = C.Session.SVoc("18/4");
     s.IsUserArea = C.Session.UserInfo && C.Session.UserInfo->IsUserArea();
     return s;
 }
@@ -49,10 +48,10 @@ QString RegionName(const TZSession &ASession)
 
 } // namespace
 
-void ZLoad_AB_ComboBoxs(TfrmAB &AForm)
+void ZLoad_AB_ComboBoxs(const TZSession &ASession, TfrmAB &AForm)
 {
     for (const auto &[id, combo] : {std::pair{"18/1", AForm.ZComboBox_RowTp}, {"18/6", AForm.ZComboBox_VocLoc}})
-        if (const TZSVoc *svoc = ZSVoc(id))
+        if (const TZSVoc *svoc = ASession.SVoc(id))
             svoc->LoadItemsToComboBoxs({combo});
 }
 
@@ -68,7 +67,7 @@ void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm, const std::f
     const TZFormGroupScope scope(C.Session, fgAB);
     TfrmAB form(C.Session.AppServer, sources);
     form.ZRegionCD = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
-    ZLoad_AB_ComboBoxs(form);
+    ZLoad_AB_ComboBoxs(C.Session, form);
     TZRepInfo_AB info(RegionName(C.Session), repTp, item ? item->text() : QString());
     form.Load(mdCHOICE, &info, 0, &C.VocTree("ZVocMainAB"));
     AShowModal(form);

@@ -7,12 +7,13 @@
 
 class QWidget;
 class TZClient;
+class TZSession;
 class TfrmAB;
 enum class TZMenuItem : int;
 
 // Fills the dialog's row-type and localisation-list boxes from the small
-// vocabularies "18/1" and "18/6".
-void ZLoad_AB_ComboBoxs(TfrmAB &AForm);
+// vocabularies "18/1" and "18/6" of the session.
+void ZLoad_AB_ComboBoxs(const TZSession &ASession, TfrmAB &AForm);
 
 // The dialog of the report of an analytic-block menu item; AShowModal shows
 // it (with the main form hidden).

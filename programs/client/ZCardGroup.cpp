@@ -13,7 +13,6 @@
 #include "programs/client/ZVmLoad.h"
 #include "queries_reports/ZShowRep_Cho.h"
 #include "session/TZSession.h"
-#include "session/ZSVocs.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
 
@@ -24,7 +23,7 @@ TZCardGroup::TZCardGroup(TZClient &AClient)
     BindDisplaySources(AClient);
     CreateRegMap(AClient);
     FModule->PI->UH()->Load();
-    SetServices();
+    SetServices(*AClient.RepCodes);
 }
 
 TZCardGroup::~TZCardGroup()
@@ -57,7 +56,7 @@ void TZCardGroup::BindDisplaySources(TZClient &AClient)
     sources.ZVocComp = &AClient.VocTree("ZVocComp");
     sources.ZVocPrep = &AClient.VocTree("ZVocPrep");
     for (const QString &id : ZVmLoadSVocIDs())
-        sources.SVocs.insert(id, ZSVoc(id.toLatin1()));
+        sources.SVocs.insert(id, FSession.SVoc(id.toLatin1()));
     sources.RefMedOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::MedicalInstitutions);
     sources.RefSurgDoc = AClient.RefUserRegistry.RefUser(TZRefUserID::Surgeons);
     sources.RefZLab = AClient.RefUserRegistry.RefUser(TZRefUserID::Laboratories);
@@ -79,7 +78,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocProf = &AClient.VocTree("ZVocProf");
     context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
     context.ZVocTNM = AClient.VocTNM.get();
-    context.ZSVocEthnic = ZSVoc("ZVocEthnic");
+    context.ZSVocEthnic = FSession.SVoc("ZVocEthnic");
     context.ZSVocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::Districts);
     context.ZSVocLocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::LocalDistricts);
     context.ZSVocObsOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::ObservingInstitutions);
@@ -97,7 +96,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
         FRegMap->setWindowState(Qt::WindowMaximized);
 }
 
-void TZCardGroup::SetServices()
+void TZCardGroup::SetServices(TZRepCodes &ACodes)
 {
     TZPatientsServices services = ZPatientsServices();
     // The list has opened the patient in the mode; the card shows him.
@@ -106,9 +105,11 @@ void TZCardGroup::SetServices()
         return FRegMap->ShowModal();
     };
     services.CardWindow = FRegMap.get();
-    services.CellList = [this](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
-        return ZShowRep_Cho_Cell(FSession, ARepType, AIs2011, FModule->WL.get(), ATitle);
+    services.CellList = [this, &ACodes](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
+        return ZShowRep_Cho_Cell(FSession, ACodes, ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
-    services.NoObsList = [this](QString &ATitle) { ZShowRep_Cho_NoObs(FSession, FModule->WL.get(), ATitle); };
+    services.NoObsList = [this, &ACodes](QString &ATitle) {
+        ZShowRep_Cho_NoObs(FSession, ACodes, FModule->WL.get(), ATitle);
+    };
     ZSetPatientsServices(services);
 }

@@ -9,6 +9,7 @@
 
 class TZClient;
 class TZPatientsModule;
+struct TZRepCodes;
 class TZSession;
 class TfrmRegMap;
 struct TZPatientsEnv;
@@ -29,7 +30,7 @@ public:
 private:
     void BindDisplaySources(TZClient &AClient);
     void CreateRegMap(TZClient &AClient);
-    void SetServices();
+    void SetServices(TZRepCodes &ACodes);
 
     TZSession &FSession;
     std::unique_ptr<TZPatientsModule> FModule;

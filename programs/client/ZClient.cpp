@@ -19,10 +19,10 @@
 #include "queries_reports/ID_QT.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/T_dmRTmp.h"
+#include "queries_reports/ZRepInfo.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
@@ -42,9 +42,9 @@ TZClient::TZClient(TZSession &ASession)
     : Session(ASession),
       dmCON(std::make_unique<T_dmCON>(ASession)),
       CDS_SI(NewDataSet("CDS_SI")),
-      dmRU(std::make_unique<T_dmRU>(RefUserRegistry)),
-      dmRU_LocDB(std::make_unique<T_dmRU>(RefUserRegistry)),
-      dmRU_LocAreas(std::make_unique<T_dmRU>(RefUserRegistry)),
+      dmRU(std::make_unique<T_dmRU>(ASession, RefUserRegistry)),
+      dmRU_LocDB(std::make_unique<T_dmRU>(ASession, RefUserRegistry)),
+      dmRU_LocAreas(std::make_unique<T_dmRU>(ASession, RefUserRegistry)),
       dmRTmp(std::make_unique<T_dmRTmp>()),
       dmUI(std::make_unique<T_dmUI>(ASession.Cipher, false)),
       dmOLAP(std::make_unique<T_dmOLAP>(ASession)),
@@ -55,7 +55,8 @@ TZClient::TZClient(TZSession &ASession)
       frmVocFind(std::make_unique<TfrmVocFind>()),
       frmVocItem(std::make_unique<TfrmVocItem>()),
       frmQLT(std::make_unique<TfrmQLT>()),
-      frmID_QT(std::make_unique<TfrmID_QT>())
+      frmID_QT(std::make_unique<TfrmID_QT>()),
+      RepCodes(std::make_unique<TZRepCodes>())
 {}
 
 TZClient::~TZClient()
@@ -68,10 +69,12 @@ void TZClient::ReleaseSession()
     if (dmCON)
         dmCON->Timer().stop();
     VocIDs.reset();
+    dmOLAP->ClearVocs();
+    *RepCodes = {};
     QueryLists.reset();
     RefUserRegistry.Clear();
     Clipboard = nullptr;
-    ZClearSVocs();
+    Session.ClearSVocs();
     Session.SVocRegion = nullptr;
     ZSetErrorLogSysInfo(nullptr);
     Session.UserInfo = nullptr;

@@ -21,6 +21,7 @@ class TZCheckedVocTree;
 class TZClientDataSet;
 class TZQueryLists;
 class TZRefUser;
+struct TZRepCodes;
 class TZSVoc;
 class TZSession;
 enum class TZRefUserID : qint32;
@@ -89,6 +90,9 @@ public:
     // The registration-card layout tree; the extract objects only borrow it.
     std::unique_ptr<TZVocRK> VocRK;
     std::unique_ptr<TZQueryLists> QueryLists;
+    // The territory and report-template codes the report dialog looks up
+    // on its first opening.
+    std::unique_ptr<TZRepCodes> RepCodes;
     // The application's clipboard, taken by the loader.
     QClipboard *Clipboard = nullptr;
 

@@ -103,9 +103,9 @@ qint32 CodeOf(const TZCodeNames &items, const QString &text)
     return -1;
 }
 
-void FillCombo(const QByteArray &svocID, TZComboBox *combo)
+void FillCombo(const TZSVoc *svoc, TZComboBox *combo)
 {
-    if (const TZSVoc *svoc = ZSVoc(svocID))
+    if (svoc)
         svoc->LoadItemsToComboBoxs({combo});
 }
 
@@ -155,7 +155,7 @@ void TZClientGroups::AddCommands()
          {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
         Bind(item, [this, kind](QWidget *) {
             const TZFormGroupScope scope(C.Session, fgRep);
-            ZShowRep_Cho(C.Session, kind);
+            ZShowRep_Cho(C.Session, *C.RepCodes, kind);
         });
     // The drug reports, the analytic tables and the query list with field
     // choice start from the query-list form of their kind.
@@ -327,11 +327,11 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     TfrmPopLayout layout(&popData);
     TfrmYear year(dm.CDS_PopInfo);
     TfrmPop pop(&dm, &popData, &year);
-    const TZCodeNames sexes = CodeNames(ZSVoc("11/3"));
+    const TZCodeNames sexes = CodeNames(C.Session.SVoc("11/3"));
     popData.ZLoad_Sexes(sexes, CodeOf(sexes, QStringLiteral("мужской")), CodeOf(sexes, QStringLiteral("женский")));
     popData.ZLoad_Areas(CodeNames(C.RefUserRegistry.RefUser(TZRefUserID::Districts)));
     popData.ZLoad_Dialogs(&group, &inall, &layout);
-    layout.ZLoad_Items(CodeNames(ZSVoc("16/1")), CodeNames(ZSVoc("16/2")));
+    layout.ZLoad_Items(CodeNames(C.Session.SVoc("16/1")), CodeNames(C.Session.SVoc("16/2")));
 
     TZMode mode = C.Session.UserInfo ? C.Session.UserInfo->GetModeRU() : mdVIEW;
     const bool editing = mode == mdEDIT && ZPopBeginEdit(C.Session);
@@ -352,12 +352,12 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
     TClientDataSet *users = C.dmUI->CDS_Users();
     const qint32 region = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
     TfrmUser user(C.Session, users, C.dmUI->CDS_UserArea(), C.Session.UserInfo, region, &newPW);
-    const TZSVoc *types = ZSVoc("10/1");
+    const TZSVoc *types = C.Session.SVoc("10/1");
     TfrmAdmin admin(C.Session, users, C.Session.UserInfo, region, &user,
                     [types](qint32 uType) { return types ? types->GetItemCaption_(uType) : QString(); });
-    FillCombo("10/1", user.ZComboBox_UType);
-    FillCombo("10/2", user.ZComboBox_UType_Short);
-    FillCombo("10/1", user.ZComboBox_UType_Curr);
+    FillCombo(types, user.ZComboBox_UType);
+    FillCombo(C.Session.SVoc("10/2"), user.ZComboBox_UType_Short);
+    FillCombo(types, user.ZComboBox_UType_Curr);
     TZCheckedVocTree &terr = C.VocTree("ZVocTerr");
     if (const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts))
         areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("все районы"), QString());
@@ -408,7 +408,7 @@ void TZClientGroups::Load_SysInfo(QWidget *AMainForm)
     TfrmSysInfo window(C.Session, C.Session.SysInfo, C.Session.UserInfo);
     if (C.Session.SVocRegion)
         C.Session.SVocRegion->LoadItemsToComboBoxs({window.ZComboBox_Region});
-    FillCombo("14/3", window.ZComboBox_MapNumberTP);
+    FillCombo(C.Session.SVoc("14/3"), window.ZComboBox_MapNumberTP);
     if (const TZRefUser *registries = C.RefUserRegistry.RefUser(TZRefUserID::DistrictRegistries))
         registries->LoadItemsToComboBoxs({window.ZComboBox_LocDB});
     window.Load(mdEDIT);

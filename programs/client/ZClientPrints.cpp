@@ -83,6 +83,7 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
     services.PrintList = [AEnv, sick, subAreas, &session = AClient.Session,
                           &refUsers = AClient.RefUserRegistry](const QString &ATitle) {
         TZPrintWLEnv env;
+        env.Session = &session;
         env.CDS_WL = AEnv.dmPI->CDS_WL;
         env.RemoteServer = session.AppServer;
         env.Cipher = &session.Cipher;

@@ -3,7 +3,7 @@
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/Rep_Prep.h"
-#include "session/ZSVocs.h"
+#include "session/TZSession.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ QString NodeText(const TZVocTree &AVoc, qint32 ACd)
 
 } // namespace
 
-void ZRunPrepReport(IAppServer *AServer, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
+void ZRunPrepReport(const TZSession &ASession, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
                     TZCheckedVocTree &AZVocPrep, TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress)
 {
-    const TZSVoc *units = ZSVoc("06/3");
+    const TZSVoc *units = ASession.SVoc("06/3");
     TZPrepVocs vocs;
     vocs.PrepId = [&AZVocPrep](qint32 ACd) { return NodeId(AZVocPrep, ACd); };
     vocs.PrepText = [&AZVocPrep](qint32 ACd) { return NodeText(AZVocPrep, ACd); };
@@ -36,5 +36,5 @@ void ZRunPrepReport(IAppServer *AServer, qint32 ARepTp, const QString &ATitle, c
         AText2 = ATexts.JoinWhere2;
         return true;
     };
-    ZRun_Rep_Prep(ARepTp, ATitle, input, AServer, vocs, ShowModal_RepDLL, AProgress);
+    ZRun_Rep_Prep(ARepTp, ATitle, input, ASession.AppServer, vocs, ShowModal_RepDLL, AProgress);
 }

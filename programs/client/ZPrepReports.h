@@ -5,7 +5,7 @@
 #include "queries_reports/ZPrepProgress.h"
 #include <QString>
 
-class IAppServer;
+class TZSession;
 class TZCheckedVocTree;
 
 struct TZPrepTexts
@@ -15,6 +15,7 @@ struct TZPrepTexts
 };
 
 // Report 29 (drugs used) or 30 (patients and their drugs) titled ATitle,
-// calculated by the server.
-void ZRunPrepReport(IAppServer *AServer, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
+// calculated by the session's server; the units come from the session's
+// small vocabulary "06/3".
+void ZRunPrepReport(const TZSession &ASession, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
                     TZCheckedVocTree &AZVocPrep, TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress);

@@ -24,7 +24,6 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZQLoader.h"
 #include "session/TZSession.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
@@ -109,7 +108,7 @@ void TZQueryLists::LoadCatalogue()
     sources.FormVocSupp = C.FormVocSupp;
     sources.FormID_QT = C.ID_QT;
     sources.ZVocSTVoc = &C.VocTree("ZVocSTVoc");
-    sources.SVoc = [](const QByteArray &id) { return ZSVoc(id); };
+    sources.SVoc = [this](const QByteArray &id) { return FSession.SVoc(id); };
     sources.RefUser = [this](const QString &provider) -> TZSVoc * { return RefUserOfProvider(FRefUsers, provider); };
     sources.IGXVoc = [this](int number) {
         return number >= 1 && number <= IGXVocCount ? FIGXVocs[size_t(number - 1)].get() : nullptr;
@@ -129,7 +128,7 @@ void TZQueryLists::BindForm()
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
                                     const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
-        ZRunPrepReport(FSession.AppServer, AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2},
+        ZRunPrepReport(FSession, AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2},
                        C.VocTree("ZVocPrep"), C.VocTree("ZVocSick"), AProgress);
     };
     FForm->Targets.ResetValidators = [this] {

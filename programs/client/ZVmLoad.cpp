@@ -131,9 +131,9 @@ qint32 RefHelpTopic(TZRefUserID id)
 }
 
 // The code of the item with exactly that text; -1 when there is none.
-qint32 CodeOfText(const QByteArray &svocID, const QString &text)
+qint32 CodeOfText(const TZSession &session, const QByteArray &svocID, const QString &text)
 {
-    const TZSVoc *svoc = ZSVoc(svocID);
+    const TZSVoc *svoc = session.SVoc(svocID);
     if (!svoc)
         return -1;
     const QByteArray ansi = AnsiFromUnicode(text);
@@ -252,7 +252,7 @@ private:
     void LoadVocabularies()
     {
         P->VocIDs = std::make_unique<TZVocIDs>(
-            [client = P](const char *AName) -> TZCheckedVocTree & { return client->VocTree(AName); });
+            Session(), [client = P](const char *AName) -> TZCheckedVocTree & { return client->VocTree(AName); });
         for (const TVocRow &row : VocRows) {
             LoadVoc(P->Voc(row.Name), row);
             if (QLatin1String(row.Name) == QLatin1String("ZVocMainQLT"))
@@ -351,7 +351,7 @@ private:
 
     void AddSVoc(const QByteArray &id, std::unique_ptr<TZSVoc> svoc)
     {
-        ZSetSVoc(id, svoc.get());
+        Session().SetSVoc(id, svoc.get());
         P->SVocs.push_back(std::move(svoc));
     }
 
@@ -359,9 +359,9 @@ private:
     // of the kind; the query templates are of the kinds of "17/1".
     void LoadRefUserTypes()
     {
-        ExtRefUser(R::DrugsSupplement).Load_ZSVoc_TpAndId(ZSVoc("15/4"), ZSVoc("15/3"));
+        ExtRefUser(R::DrugsSupplement).Load_ZSVoc_TpAndId(Session().SVoc("15/4"), Session().SVoc("15/3"));
         for (const TZRefUserID id : {R::QueryListTemplates, R::FormulaTemplates, R::QueryTestTemplates})
-            ExtRefUser(id).Load_ZSVoc_TpAndId(ZSVoc("17/1"), nullptr);
+            ExtRefUser(id).Load_ZSVoc_TpAndId(Session().SVoc("17/1"), nullptr);
         // A change of the supplementary drugs rebuilds the drug vocabulary
         // with its user part.
         P->RefUserRegistry.SetReloaded([drugs = P->RefUserRegistry.RefUser(TZRefUserID::DrugsSupplement),
@@ -382,29 +382,32 @@ private:
     void LoadFixedCodes()
     {
         TZSession &session = Session();
-        session.CD_Sex_Male = CodeOfText("01/08", QStringLiteral("мужчина"));
-        session.CD_Sex_Female = CodeOfText("01/08", QStringLiteral("женщина"));
-        session.CD_Sex_Unknown = CodeOfText("01/08", QStringLiteral("неизвестно"));
-        session.CD_RegTp_AliveFirst = CodeOfText("01/19", QStringLiteral("при жизни, впервые"));
-        session.CD_RegTp_AliveAgain = CodeOfText("01/19", QStringLiteral("при жизни, повторно"));
-        session.CD_RegTp_DeadNotKnown = CodeOfText("01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
-        session.CD_MapNumberTP_Auto = CodeOfText("14/3", QStringLiteral("формировать автоматически"));
-        LoadPrepCodes(P->VocIDs->Prep.Codes);
+        session.CD_Sex_Male = CodeOfText(session, "01/08", QStringLiteral("мужчина"));
+        session.CD_Sex_Female = CodeOfText(session, "01/08", QStringLiteral("женщина"));
+        session.CD_Sex_Unknown = CodeOfText(session, "01/08", QStringLiteral("неизвестно"));
+        session.CD_RegTp_AliveFirst = CodeOfText(session, "01/19", QStringLiteral("при жизни, впервые"));
+        session.CD_RegTp_AliveAgain = CodeOfText(session, "01/19", QStringLiteral("при жизни, повторно"));
+        session.CD_RegTp_DeadNotKnown =
+            CodeOfText(session, "01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
+        session.CD_MapNumberTP_Auto = CodeOfText(session, "14/3", QStringLiteral("формировать автоматически"));
+        LoadPrepCodes(session, P->VocIDs->Prep.Codes);
     }
 
     // The drug kinds, course kinds and root parts the drug descriptor checks.
-    static void LoadPrepCodes(TZID_Prep::TCodes &codes)
+    static void LoadPrepCodes(const TZSession &session, TZID_Prep::TCodes &codes)
     {
-        codes.PrepChem = CodeOfText("15/4", QStringLiteral("препарат химиотерапии"));
-        codes.PrepHorm = CodeOfText("15/4", QStringLiteral("препарат гормоноиммунотерапии"));
-        codes.PrepDrugTherapy = CodeOfText("15/4", QStringLiteral("препарат, применяемый в лекарственной терапии ЗНО"));
-        codes.CourseChem = CodeOfText("15/1", QStringLiteral("химиотерапии"));
-        codes.CourseHorm = CodeOfText("15/1", QStringLiteral("гормоноиммунотерапии"));
-        codes.RootChem = CodeOfText("15/2", QStringLiteral("Другие препараты химиотерапии"));
-        codes.RootHorm = CodeOfText("15/2", QStringLiteral("Другие препараты гормоноиммунотерапии"));
+        codes.PrepChem = CodeOfText(session, "15/4", QStringLiteral("препарат химиотерапии"));
+        codes.PrepHorm = CodeOfText(session, "15/4", QStringLiteral("препарат гормоноиммунотерапии"));
+        codes.PrepDrugTherapy =
+            CodeOfText(session, "15/4", QStringLiteral("препарат, применяемый в лекарственной терапии ЗНО"));
+        codes.CourseChem = CodeOfText(session, "15/1", QStringLiteral("химиотерапии"));
+        codes.CourseHorm = CodeOfText(session, "15/1", QStringLiteral("гормоноиммунотерапии"));
+        codes.RootChem = CodeOfText(session, "15/2", QStringLiteral("Другие препараты химиотерапии"));
+        codes.RootHorm = CodeOfText(session, "15/2", QStringLiteral("Другие препараты гормоноиммунотерапии"));
         codes.RootOther = CodeOfText(
-            "15/2", QStringLiteral(
-                        "Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"));
+            session, "15/2",
+            QStringLiteral(
+                "Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"));
     }
 
     // The timer starts 200 ms after the loader reaches this step; the wait

@@ -2,16 +2,16 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "patient_card/ZVocTNM.h"
-#include "session/ZSVocs.h"
+#include "session/TZSession.h"
 #include <QHash>
 
 namespace {
 
 const QString NoAgeText;
 
-TZSVoc *LoadedSVoc(const QByteArray &id)
+TZSVoc *LoadedSVoc(const TZSession &session, const QByteArray &id)
 {
-    TZSVoc *svoc = ZSVoc(id);
+    TZSVoc *svoc = session.SVoc(id);
     if (!svoc)
         throw EZRuntimeError(QStringLiteral("Не загружен малый справочник ") + QLatin1String(id));
     return svoc;
@@ -19,7 +19,7 @@ TZSVoc *LoadedSVoc(const QByteArray &id)
 
 } // namespace
 
-TZVocIDs::TZVocIDs(const TZVocLookup &AVocTree)
+TZVocIDs::TZVocIDs(const TZSession &ASession, const TZVocLookup &AVocTree)
     : Sick(nullptr, QStringLiteral("У пациента данного пола не может быть такой топографии!"),
            QStringLiteral("У пациента данного возраста такая топография маловероятао!")),
       Morph(nullptr, &AVocTree("ZVocMorph"), &AVocTree("ZVocSick"), nullptr,
@@ -33,6 +33,7 @@ TZVocIDs::TZVocIDs(const TZVocLookup &AVocTree)
            QStringLiteral("Данный препарат не применяется при гормоноиммунотерапии!")),
       AB(nullptr, &AVocTree("ZVocF7"), &AVocTree("ZVocSick")),
       SickForAB(nullptr, QStringLiteral("!"), NoAgeText),
+      FSession(ASession),
       FVocTree(AVocTree)
 {}
 
@@ -57,8 +58,8 @@ TZID *TZVocIDs::ZIDOf(TZVocTree &AVoc, const QString &AName)
 TZID_TNM *TZVocIDs::ZIDOfTNM(TZVocTree &AVoc)
 {
     FVocs_TNM = std::make_unique<TZVocs_TNM>(&FVocTree("ZVocSick"), &FVocTree("ZVocMorph"), &FVocTree("ZVocSTVoc"),
-                                             LoadedSVoc("02/10"), LoadedSVoc("02/09_T"), LoadedSVoc("02/09_N"),
-                                             LoadedSVoc("02/09_M"));
+                                             LoadedSVoc(FSession, "02/10"), LoadedSVoc(FSession, "02/09_T"),
+                                             LoadedSVoc(FSession, "02/09_N"), LoadedSVoc(FSession, "02/09_M"));
     FTNM = std::make_unique<TZID_TNM>(nullptr, FVocs_TNM.get());
     Remember(AVoc, FTNM.get());
     return FTNM.get();

@@ -14,6 +14,7 @@
 
 class TZCheckedVocTree;
 class TZID_TNM;
+class TZSession;
 class TZVocTree;
 class TZVocs_TNM;
 
@@ -28,8 +29,8 @@ class TZVocIDs
 
 public:
     // The vocabularies the descriptors read their owners and sources from
-    // must exist.
-    explicit TZVocIDs(const TZVocLookup &AVocTree);
+    // must exist; the session gives the small vocabularies.
+    TZVocIDs(const TZSession &ASession, const TZVocLookup &AVocTree);
     ~TZVocIDs();
     TZVocIDs(const TZVocIDs &) = delete;
     TZVocIDs &operator=(const TZVocIDs &) = delete;
@@ -55,6 +56,7 @@ public:
 private:
     void Remember(TZVocTree &AVoc, const TZID *AZID);
 
+    const TZSession &FSession;
     TZVocLookup FVocTree;
     std::unique_ptr<TZVocs_TNM> FVocs_TNM;
     std::unique_ptr<TZID_TNM> FTNM;

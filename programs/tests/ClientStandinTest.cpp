@@ -33,12 +33,12 @@
 #include "reports_library/TZQROBJ_AB.h"
 #include "session/Main.h"
 #include "session/PW_EXT.h"
+#include "session/TZSession.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZMenuItems.h"
 #include "session/ZRunParams.h"
-#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include "standin_server/VmSrDatabase.h"
@@ -63,7 +63,7 @@ TEST_F(ClientStandin, LoaderBuildsTheSessionFromTheServerAndTheMainFormShows)
     EXPECT_EQ(session.UserInfo->UName, "ADMIN");
     EXPECT_EQ(session.SysInfo->RegionCD(), 50);
     // Small vocabularies from the system vocabulary and their fixed codes.
-    EXPECT_EQ(ZSVoc("16/2")->Count(), 7);
+    EXPECT_EQ(session.SVoc("16/2")->Count(), 7);
     EXPECT_EQ(session.CD_Sex_Male, 1);
     EXPECT_EQ(session.CD_Sex_Female, 2);
     EXPECT_EQ(session.CD_RegTp_DeadNotKnown, 3);
@@ -161,6 +161,7 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
     client->ReleaseSession();
     for (const auto &b : bound)
         EXPECT_EQ(client->VocTree(b.Voc).ZID(), nullptr) << b.Voc;
+    EXPECT_TRUE(session.SVocs().isEmpty()) << "the session keeps no small vocabulary the client has freed";
 }
 
 TEST_F(ClientStandin, EveryExistingFormOpensFromItsMenuItemAndCloses)

@@ -15,7 +15,7 @@
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
 #include "session/Options_FB.h"
-#include "session/ZSVocs.h"
+#include "session/TZSession.h"
 #include "session/ZUserInfo.h"
 #include "testing/TestWait.h"
 #include <QAction>
@@ -61,7 +61,7 @@ TEST_F(ClientStandin, UserReferencesGetTheirKindsAndTheDrugTreeItsUserPart)
                  {TZRefUserID::FormulaTemplates, "17/1"},
                  {TZRefUserID::QueryTestTemplates, "17/1"}};
     for (const auto &k : kinds)
-        EXPECT_EQ(ExtRef(*client, k.Ref).ZSVoc_TP(), ZSVoc(k.Types)) << ZRefUserNumber(k.Ref);
+        EXPECT_EQ(ExtRef(*client, k.Ref).ZSVoc_TP(), session.SVoc(k.Types)) << ZRefUserNumber(k.Ref);
     // A supplementary drug's code text: the prefix of its kind and a number.
     EXPECT_EQ(ExtRef(*client, TZRefUserID::DrugsSupplement).GetId(2, 7), "Г007");
 

@@ -76,7 +76,8 @@ protected:
         AName = "T";
         AData = data;
     }};
-    TZRepInfo repInfo{nullptr, nullptr, nullptr, [](qint32 ACD) { return ACD; }, templates.ZRTmps()};
+    TZRepCodes codes;
+    TZRepInfo repInfo{codes, QString(), nullptr, nullptr, nullptr, [](qint32 ACD) { return ACD; }, templates.ZRTmps()};
 };
 
 } // namespace

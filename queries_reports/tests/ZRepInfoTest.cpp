@@ -47,11 +47,8 @@ struct TRepFixture
         addNode(obsOrgs, nullptr, 5, "Онкодиспансер", "5");
         addNode(obsOrgs, nullptr, 6, "ЦРБ", "6");
         obsOrgs.MakeQuickItems();
-        ZRepCodes() = {};
-        ZRepCodes().TerrCd_Areas = TerrAreas;
-        ZRepCodes().MedStat_TerrCdAsStr = QStringLiteral("1183");
+        codes.TerrCd_Areas = TerrAreas;
     }
-    ~TRepFixture() { ZRepCodes() = {}; }
 
     void check(TZCheckedVocTree &voc, const QList<qint32> &codes)
     {
@@ -60,6 +57,9 @@ struct TRepFixture
             voc.AppendChecked(voc.GetNodeOfCd(cd));
     }
 
+    TZRepCodes codes;
+    // The region's MedStat code as the session keeps it.
+    const QString medStat = QStringLiteral("1183");
     TSysInfoServer server;
     TClientDataSet cds;
     TZSysInfo sysInfo{&cds, &server, QStringLiteral("Provider_SysInfo")};
@@ -126,7 +126,7 @@ int lines(const TZLVoc &list)
 TEST(RepInfo, TitleTextsFromTheChosenParameters)
 {
     TRepFixture f;
-    TZRepInfo info(&f.sysInfo, &f.regions.svoc, &f.areas);
+    TZRepInfo info(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas);
     const struct
     {
         qint16 year, terr;
@@ -183,7 +183,7 @@ TEST(RepInfo, TitleTextsFromTheChosenParameters)
 TEST(RepInfo, PeriodEditionsOptionsAndTheMedStatCode)
 {
     TRepFixture f;
-    TZRepInfo info(&f.sysInfo, &f.regions.svoc, &f.areas);
+    TZRepInfo info(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas);
     for (auto text : {&TZRepInfo::GetStr_Period_Beg, &TZRepInfo::GetStr_Period_End}) {
         try {
             (info.*text)();
@@ -249,7 +249,7 @@ TEST(RepTemplates, LoadedByTheKindOfTheirCode)
 {
     TRepFixture f;
     TTemplatesFixture t;
-    TZRepInfo info(&f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, &t.rtmps);
+    TZRepInfo info(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, &t.rtmps);
     ASSERT_TRUE(info.IsRTmps());
 
     info.Load_RTmp(11, gaNone, nullptr, nullptr, nullptr, nullptr, lvmView);
@@ -278,7 +278,7 @@ TEST(RepTemplates, MissingOrDamagedTemplateLeavesNone)
     TRepFixture f;
     TTemplatesFixture t;
     t.kinds[50] = rtForm35; // of a kind, but not stored
-    TZRepInfo info(&f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, &t.rtmps);
+    TZRepInfo info(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, &t.rtmps);
     const struct
     {
         qint32 code;
@@ -304,7 +304,7 @@ TEST(RepTemplates, PreparedTemplateReloadsItsLinesForTheLibrary)
 {
     TRepFixture f;
     TTemplatesFixture t;
-    TZRepInfo info(&f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, &t.rtmps);
+    TZRepInfo info(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, &t.rtmps);
     info.Load_RTmp_Prepare(11, nullptr);
     info.Load_RTmp_Prepare(21, nullptr);
     EXPECT_TRUE(t.loaded.isEmpty());
@@ -324,8 +324,8 @@ TEST(RepTemplates, WithoutListOrCallbackNothingIsLoaded)
 {
     TRepFixture f;
     TTemplatesFixture t;
-    TZRepInfo withoutCallback(&f.sysInfo, &f.regions.svoc, &f.areas, {}, &t.rtmps);
-    TZRepInfo withoutList(&f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, nullptr);
+    TZRepInfo withoutCallback(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas, {}, &t.rtmps);
+    TZRepInfo withoutList(f.codes, f.medStat, &f.sysInfo, &f.regions.svoc, &f.areas, t.kindOf, nullptr);
     for (TZRepInfo *info : {&withoutCallback, &withoutList}) {
         EXPECT_FALSE(info->IsRTmps());
         info->Load_RTmp(11, gaNone, nullptr, nullptr, nullptr, nullptr, lvmView);

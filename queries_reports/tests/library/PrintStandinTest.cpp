@@ -182,6 +182,7 @@ TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
     const int patients = client->dm.CDS_WL->RecordCount();
     ASSERT_GE(patients, 30);
     TZPrintWLEnv env;
+    env.Session = &Session();
     env.CDS_WL = client->dm.CDS_WL;
     env.RemoteServer = Session().AppServer;
     env.ZVocSick = &sick;

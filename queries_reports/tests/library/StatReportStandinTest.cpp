@@ -57,8 +57,7 @@ protected:
         TVmSrDatabase db;
         db.Open(standin->DbFile());
         ReportFixture::Add(db);
-        ZRepCodes() = TZRepCodes();
-        ZRepCodes().MedStat_TerrCdAsStr = QStringLiteral("1234");
+        Session().MedStat_TerrCdAsStr = QStringLiteral("1234");
         UseTemplates();
         OnShow = [this](TZfrxPreviewForm &preview) {
             pages = *preview.PreparedPages();
@@ -90,11 +89,11 @@ protected:
         form.reset();
         repInfo.reset();
         templates = std::make_unique<TfrmRTmp>(std::bind_front(ZLoadRTmpData, std::cref(Session())));
-        repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas,
+        repInfo = std::make_unique<TZRepInfo>(codes, Session().MedStat_TerrCdAsStr, nullptr, nullptr, &areas,
                                               std::bind_front(ZGetRTmpTp, std::cref(Session())), templates->ZRTmps());
-        form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QStringLiteral("Диспансер"),
+        form = std::make_unique<TfrmRep_Cho>(Session(), codes, &areas, &orgs, QStringLiteral("Диспансер"),
                                              QStringLiteral("Адрес"), QStringLiteral("01234567"));
-        ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
+        ZLoadRepCodes(Session(), codes, *form->ZComboBox_Terr);
         form->Load(mdEDIT, ARepTp, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
         form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
         if (AShow)
@@ -106,6 +105,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    TZRepCodes codes;
     TZCheckedVocTree areas;
     TZCheckedVocTree orgs;
     std::unique_ptr<TfrmRTmp> templates;
@@ -308,9 +308,9 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     areas.AddItem(nullptr, 1, "Central", "1", true);
     templates = std::make_unique<TfrmRTmp>(std::bind_front(ZLoadRTmpData, std::cref(Session())));
-    repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas);
-    form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QString(), QString(), QString());
-    ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
+    repInfo = std::make_unique<TZRepInfo>(codes, Session().MedStat_TerrCdAsStr, nullptr, nullptr, &areas);
+    form = std::make_unique<TfrmRep_Cho>(Session(), codes, &areas, &orgs, QString(), QString(), QString());
+    ZLoadRepCodes(Session(), codes, *form->ZComboBox_Terr);
     QString loaded;
     form->ZCellTarget.LoadCodes = [&](const QString &ACodes, const std::function<void(const QString &)> &) {
         loaded = ACodes;
@@ -387,8 +387,8 @@ TEST_F(StatReport, ValidationStopsAtTheFirstFault)
             form->ZMaskEditSDate_Period_End->SetText(c.end);
         }
         if (c.districts) {
-            form->ZComboBox_Terr->ZSetIndexFromCD(ZRepCodes().TerrCd_Areas);
-            form->SetTerr(ZRepCodes().TerrCd_Areas);
+            form->ZComboBox_Terr->ZSetIndexFromCD(codes.TerrCd_Areas);
+            form->SetTerr(codes.TerrCd_Areas);
         }
         sink.Clear();
         EXPECT_EQ(form->ZValidate(), c.message.isEmpty()) << c.beg.toStdString();
@@ -462,14 +462,13 @@ TEST_F(StatReport, DialogClosesAnyWayAtAnyTimeAndKeepsItsParametersOverARun)
 TEST_F(StatReport, TerritoryStartsAtTheRegionWithTheDistrictButtonFollowingTheChoice)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    ZRepCodes() = TZRepCodes();
-    form = std::make_unique<TfrmRep_Cho>(Session(), &areas, &orgs, QString(), QString(), QString());
+    form = std::make_unique<TfrmRep_Cho>(Session(), codes, &areas, &orgs, QString(), QString(), QString());
     form->ZComboBox_Terr->AddItem(QStringLiteral("2-отдельные районы"), 7);
     form->ZComboBox_Terr->AddItem(QStringLiteral("1-регион"), 3);
-    ZLoadRepCodes(Session(), *form->ZComboBox_Terr);
+    ZLoadRepCodes(Session(), codes, *form->ZComboBox_Terr);
     templates = std::make_unique<TfrmRTmp>(std::bind_front(ZLoadRTmpData, std::cref(Session())));
-    repInfo = std::make_unique<TZRepInfo>(nullptr, nullptr, &areas, std::bind_front(ZGetRTmpTp, std::cref(Session())),
-                                          templates->ZRTmps());
+    repInfo = std::make_unique<TZRepInfo>(codes, Session().MedStat_TerrCdAsStr, nullptr, nullptr, &areas,
+                                          std::bind_front(ZGetRTmpTp, std::cref(Session())), templates->ZRTmps());
     form->Load(mdEDIT, rcF7, QString(), QString(), QString(), false, false, false, 0, 0, 0, repInfo.get());
     EXPECT_TRUE(form->ZComboBox_Terr->currentText().endsWith(QStringLiteral("регион")));
     EXPECT_FALSE(form->BitBtn_Area->isEnabled());
