@@ -13,6 +13,7 @@
 #include "session/TZSession.h"
 #include "session/ZFormGroups.h"
 #include "session/ZMenuItems.h"
+#include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QAction>
@@ -40,12 +41,6 @@ TZID_QT_ListSources Sources(TZClient &C, TfrmID_QT &AEditor)
     return s;
 }
 
-QString RegionName(const TZSession &ASession)
-{
-    return ASession.SVocRegion && ASession.SysInfo ? ASession.SVocRegion->GetItemCaption_(ASession.SysInfo->RegionCD())
-                                                   : QString();
-}
-
 } // namespace
 
 void ZLoad_AB_ComboBoxs(const TZSession &ASession, TfrmAB &AForm)
@@ -68,7 +63,7 @@ void ZShowRep_AB(TZClient &C, TZMenuItem AItem, QWidget *AMainForm, const std::f
     TfrmAB form(C.Session.AppServer, sources);
     form.ZRegionCD = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
     ZLoad_AB_ComboBoxs(C.Session, form);
-    TZRepInfo_AB info(RegionName(C.Session), repTp, item ? item->text() : QString());
+    TZRepInfo_AB info(ZGetRegionName(C.Session), repTp, item ? item->text() : QString());
     form.Load(mdCHOICE, &info, 0, &C.VocTree("ZVocMainAB"));
     AShowModal(form);
 }
