@@ -13,9 +13,10 @@
 #include "platform/core/ScopeGuard.h"
 #include "queries_reports/QT_Load.h"
 
-TZOLAP_Run::TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor,
-                       TZRefUserExtWithData *ACrossTableTemplates)
+TZOLAP_Run::TZOLAP_Run(TZSession &ASession, const TZPatientsServices &AServices, QWidget *AParent, T_dmOLAP *ADM,
+                       TfrmID_RU *AItemEditor, TZRefUserExtWithData *ACrossTableTemplates)
     : FSession(ASession),
+      FServices(AServices),
       FParent(AParent),
       FDM(ADM),
       FItemEditor(AItemEditor),
@@ -113,7 +114,7 @@ qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMes
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_FieldList);
     TfrmPatients_Supp list(FSession, FDM, FParent);
     // Its rows carry no access group: the server decides on opening.
-    if (const auto &print = ZPatientsServices().PrintRK)
+    if (const auto &print = FServices.PrintRK)
         list.PrintRK = [print](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) { print(AFormat, {ADBCD, ACD, {}}); };
     QByteArray sql = AFilterSql;
     qint32 result = 0;

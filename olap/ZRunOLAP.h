@@ -18,6 +18,7 @@ class TfrmID_RU;
 class TfrmOLAP_FS;
 class TZRefUserExtWithData;
 class TZSession;
+struct TZPatientsServices;
 struct TZQueryListTargets;
 
 class TZOLAP_Run
@@ -25,8 +26,9 @@ class TZOLAP_Run
 public:
     // The choices and the results are shown with AParent hidden; the item
     // editor adds the cross-table templates the tables keep their layouts in.
-    TZOLAP_Run(TZSession &ASession, QWidget *AParent, T_dmOLAP *ADM, TfrmID_RU *AItemEditor = nullptr,
-               TZRefUserExtWithData *ACrossTableTemplates = nullptr);
+    // The list's card print is the client's, read from AServices when run.
+    TZOLAP_Run(TZSession &ASession, const TZPatientsServices &AServices, QWidget *AParent, T_dmOLAP *ADM,
+               TfrmID_RU *AItemEditor = nullptr, TZRefUserExtWithData *ACrossTableTemplates = nullptr);
     ~TZOLAP_Run();
     TZOLAP_Run(const TZOLAP_Run &) = delete;
     TZOLAP_Run &operator=(const TZOLAP_Run &) = delete;
@@ -61,6 +63,7 @@ private:
     int Show(QDialog *AForm);
 
     TZSession &FSession;
+    const TZPatientsServices &FServices;
     QWidget *FParent;
     T_dmOLAP *FDM;
     TfrmID_RU *FItemEditor;

@@ -52,9 +52,16 @@ bool IsExactly(const QWidget *w, const QMetaObject &meta)
 
 } // namespace
 
-TfrmFindExt::TfrmFindExt(TZWorkingList *AWL, T_dmFP *AdmFP, const TZFindSysInfo &ASys, ZCommType::TZFindParams *AParams,
-                         std::function<void()> AOnInserted, QWidget *parent)
-    : QDialog(parent), FWL(AWL), FdmFP(AdmFP), FSys(ASys), FParams(AParams), FOnInserted(std::move(AOnInserted))
+TfrmFindExt::TfrmFindExt(TZWorkingList *AWL, T_dmFP *AdmFP, const TZPatientsServices &AServices,
+                         const TZFindSysInfo &ASys, ZCommType::TZFindParams *AParams, std::function<void()> AOnInserted,
+                         QWidget *parent)
+    : QDialog(parent),
+      FWL(AWL),
+      FdmFP(AdmFP),
+      FServices(AServices),
+      FSys(ASys),
+      FParams(AParams),
+      FOnInserted(std::move(AOnInserted))
 {
     setWindowTitle(QStringLiteral("ПОИСК ПАЦИЕНТА"));
     BuildControls();
@@ -209,7 +216,7 @@ void TfrmFindExt::SetResultEnabled(bool AEnabled)
 {
     DBGrid_Find->setEnabled(AEnabled);
     BitBtn_Choice->setEnabled(AEnabled);
-    BitBtn_RK->setEnabled(AEnabled && bool(ZPatientsServices().PrintRK));
+    BitBtn_RK->setEnabled(AEnabled && bool(FServices.PrintRK));
 }
 
 void TfrmFindExt::ValidateFocused()
@@ -318,10 +325,9 @@ void TfrmFindExt::DoChoice()
 
 void TfrmFindExt::DoRK()
 {
-    const TZPatientsServices &services = ZPatientsServices();
-    if (!services.PrintRK || !FdmFP->CDS_FP->Active())
+    if (!FServices.PrintRK || !FdmFP->CDS_FP->Active())
         return;
-    services.PrintRK(FZRK_Format, ZPrintedPatientOfRow(FdmFP->CDS_FP));
+    FServices.PrintRK(FZRK_Format, ZPrintedPatientOfRow(FdmFP->CDS_FP));
 }
 
 void TfrmFindExt::done(int r)

@@ -28,10 +28,11 @@ class TfrmFindExt : public QDialog
 {
     Q_OBJECT
 public:
+    // AServices: the client's functions (the card print), read when called;
     // AParams: the list's remembered kind and option; AOnInserted: a new
     // row went into the working list.
-    TfrmFindExt(TZWorkingList *AWL, T_dmFP *AdmFP, const TZFindSysInfo &ASys, ZCommType::TZFindParams *AParams,
-                std::function<void()> AOnInserted, QWidget *parent = nullptr);
+    TfrmFindExt(TZWorkingList *AWL, T_dmFP *AdmFP, const TZPatientsServices &AServices, const TZFindSysInfo &ASys,
+                ZCommType::TZFindParams *AParams, std::function<void()> AOnInserted, QWidget *parent = nullptr);
 
     TModalResult ShowModal() { return TModalResult(exec()); }
 
@@ -89,6 +90,7 @@ private:
 
     TZWorkingList *FWL;
     T_dmFP *FdmFP;
+    const TZPatientsServices &FServices;
     TZFindSysInfo FSys;
     ZCommType::TZFindParams *FParams;
     std::function<void()> FOnInserted;

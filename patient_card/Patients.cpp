@@ -248,8 +248,8 @@ void TfrmPatients::BuildControls()
 void TfrmPatients::Load()
 {
     TfrmFormInfo::Load(mdVIEW);
-    if (FMaximisedCard != ZPatientsServices().CardWindow) {
-        FMaximisedCard = ZPatientsServices().CardWindow;
+    if (FMaximisedCard != FEnv.Services->CardWindow) {
+        FMaximisedCard = FEnv.Services->CardWindow;
         MaximiseCardWith(this);
     }
     LoadWL(TZWorkingList::ltStart);
@@ -375,9 +375,9 @@ void TfrmPatients::WithPatient(TZMode AMode, const std::function<void()> &AWindo
     ZRunHidingParent(this, AWindow);
 }
 
-void TfrmPatients::MaximiseCardWith(QWidget *AMaster)
+void TfrmPatients::MaximiseCardWith(QWidget *AMaster) const
 {
-    if (QWidget *card = ZPatientsServices().CardWindow)
+    if (QWidget *card = FEnv.Services->CardWindow)
         ZMaximiseWith(AMaster, card);
 }
 
@@ -390,8 +390,8 @@ void TfrmPatients::PrepareIdEditor(TfrmID &AForm) const
 
 void TfrmPatients::ShowCard(TZMode AMode)
 {
-    if (ZPatientsServices().RegistrationCard) {
-        ZPatientsServices().RegistrationCard(AMode);
+    if (FEnv.Services->RegistrationCard) {
+        FEnv.Services->RegistrationCard(AMode);
         return;
     }
     // Until the card window exists the identification editor stands in.
@@ -424,8 +424,8 @@ void TfrmPatients::DoNew()
             DBGrid_Patients->setFocus();
         } else if (result == mrOk) {
             // The new patient is saved with the whole card, never without it.
-            if (ZPatientsServices().RegistrationCard)
-                ZPatientsServices().RegistrationCard(mdADD);
+            if (FEnv.Services->RegistrationCard)
+                FEnv.Services->RegistrationCard(mdADD);
             SetZIsQT_Load(false);
             BitBtn_New->setFocus();
         }
@@ -453,7 +453,7 @@ void TfrmPatients::DoFind()
     const TZFindSysInfo sys{FEnv.SysInfo->DBCD(), FEnv.SysInfo->IsExtCD(), FEnv.SysInfo->IsRegionCD_UXA(),
                             FEnv.SysInfo->IsRegionCD_UXF()};
     TfrmFindExt form(
-        FEnv.WL, FEnv.dmFP, sys, &FFindParams, [this] { SetZIsQT_Load(false); }, this);
+        FEnv.WL, FEnv.dmFP, *FEnv.Services, sys, &FFindParams, [this] { SetZIsQT_Load(false); }, this);
     ZShowModalHidingParent(this, &form);
 }
 
@@ -485,17 +485,17 @@ void TfrmPatients::DoID()
 
 void TfrmPatients::DoExtract()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !ZPatientsServices().Extract)
+    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.Services->Extract)
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
-    WithPatient(mdVIEW, [] { ZPatientsServices().Extract(); });
+    WithPatient(mdVIEW, [this] { FEnv.Services->Extract(); });
 }
 
 void TfrmPatients::DoRK()
 {
-    if (!HasRows() || !ZPatientsServices().PrintRK)
+    if (!HasRows() || !FEnv.Services->PrintRK)
         return;
-    ZPatientsServices().PrintRK(FZRK_Format, ZPrintedPatientOfRow(FEnv.dmPI->CDS_WL));
+    FEnv.Services->PrintRK(FZRK_Format, ZPrintedPatientOfRow(FEnv.dmPI->CDS_WL));
 }
 
 void TfrmPatients::DoRemove()
@@ -514,17 +514,17 @@ void TfrmPatients::DoRefresh()
 
 void TfrmPatients::DoPrintList()
 {
-    if (ZPatientsServices().PrintList)
-        ZPatientsServices().PrintList(FQueryTitle);
+    if (FEnv.Services->PrintList)
+        FEnv.Services->PrintList(FQueryTitle);
 }
 
 void TfrmPatients::DoQueryList(qint32 AType)
 {
-    if (!ZPatientsServices().QueryList)
+    if (!FEnv.Services->QueryList)
         return;
     QString title;
     bool loaded = false;
-    if (ZPatientsServices().QueryList(AType, FEnv.WL, title, loaded)) {
+    if (FEnv.Services->QueryList(AType, FEnv.WL, title, loaded)) {
         FQueryTitle = title;
         FStatusBarQueryTitle =
             title.isEmpty() ? QString() : QStringLiteral("Выполнен запрос \"") + title + QLatin1Char('"');
@@ -535,16 +535,16 @@ void TfrmPatients::DoQueryList(qint32 AType)
 
 void TfrmPatients::DoQueryTemplates(const QString &AProvider)
 {
-    if (ZPatientsServices().QueryTemplates)
-        ZPatientsServices().QueryTemplates(AProvider);
+    if (FEnv.Services->QueryTemplates)
+        FEnv.Services->QueryTemplates(AProvider);
 }
 
 void TfrmPatients::DoCellList(qint32 ARepType, bool AIs2011, bool AIs2016)
 {
-    if (!ZPatientsServices().CellList)
+    if (!FEnv.Services->CellList)
         return;
     QString title;
-    if (ZPatientsServices().CellList(ARepType, AIs2011, AIs2016, title)) {
+    if (FEnv.Services->CellList(ARepType, AIs2011, AIs2016, title)) {
         FQueryTitle = title;
         FStatusBarQueryTitle = title;
         SetZIsQT_Load(true);
@@ -554,10 +554,10 @@ void TfrmPatients::DoCellList(qint32 ARepType, bool AIs2011, bool AIs2016)
 
 void TfrmPatients::DoNoObs()
 {
-    if (!ZPatientsServices().NoObsList)
+    if (!FEnv.Services->NoObsList)
         return;
     QString title;
-    ZPatientsServices().NoObsList(title);
+    FEnv.Services->NoObsList(title);
     FQueryTitle = title;
     FStatusBarQueryTitle = title;
     SetZIsQT_Load(true);

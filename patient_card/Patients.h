@@ -38,6 +38,8 @@ struct TZPatientsEnv
     T_dmPI *dmPI = nullptr;
     T_dmFP *dmFP = nullptr;
     T_dmID *dmID = nullptr;
+    // The client's functions, read when called.
+    const TZPatientsServices *Services = nullptr;
 };
 
 class TfrmPatients : public TfrmFormInfo
@@ -130,7 +132,7 @@ private:
     void WithPatient(TZMode AMode, const std::function<void()> &AWindow);
     void ShowCard(TZMode AMode);
     // The card window takes AMaster's maximised state.
-    static void MaximiseCardWith(QWidget *AMaster);
+    void MaximiseCardWith(QWidget *AMaster) const;
     // An identification editor passes its maximised state to the card and
     // opens maximised when the user wants the card full screen.
     void PrepareIdEditor(TfrmID &AForm) const;

@@ -3,8 +3,9 @@
 #include "patient_card/ZWorkingList.h"
 #include "session/TZSession.h"
 
-TZPatientsModule::TZPatientsModule(TZSession &ASession, const TZRefUsers &ARefUsers)
-    : FSysInfo(ASession.SysInfo), FUserInfo(ASession.UserInfo)
+TZPatientsModule::TZPatientsModule(TZSession &ASession, const TZRefUsers &ARefUsers,
+                                   const TZPatientsServices &AServices)
+    : FSysInfo(ASession.SysInfo), FUserInfo(ASession.UserInfo), FServices(AServices)
 {
     IAppServer *server = ASession.AppServer;
     TZRc6RApi *cipher = &ASession.Cipher;
@@ -24,5 +25,5 @@ TZPatientsModule::~TZPatientsModule() = default;
 
 TZPatientsEnv TZPatientsModule::Env()
 {
-    return {PI.get(), WL.get(), FUserInfo, FSysInfo, &dmPI, &dmFP, &dmID};
+    return {PI.get(), WL.get(), FUserInfo, FSysInfo, &dmPI, &dmFP, &dmID, &FServices};
 }

@@ -16,8 +16,9 @@ class TZSession;
 class TZPatientsModule
 {
 public:
-    // Over the session's server, cipher, system data and user.
-    TZPatientsModule(TZSession &ASession, const TZRefUsers &ARefUsers);
+    // Over the session's server, cipher, system data and user; the windows
+    // of its environment call the client's functions AServices.
+    TZPatientsModule(TZSession &ASession, const TZRefUsers &ARefUsers, const TZPatientsServices &AServices);
     ~TZPatientsModule();
     TZPatientsModule(const TZPatientsModule &) = delete;
     TZPatientsModule &operator=(const TZPatientsModule &) = delete;
@@ -34,4 +35,5 @@ public:
 private:
     TZSysInfo *FSysInfo;
     TZUserInfo *FUserInfo;
+    const TZPatientsServices &FServices;
 };

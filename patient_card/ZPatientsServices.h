@@ -1,9 +1,10 @@
 #pragma once
 // What the patients' windows take from the rest of the program: the
 // registration card window, the extract, the printed registration card,
-// the query lists and report dialogs and the list print. Each is set by
-// the part of the program that owns it (the query lists and reports come
-// later in the dependency order); a window leaves a function that is not
+// the query lists and report dialogs and the list print. The client holds
+// one set; each function is set by the part of the program that owns it
+// (the query lists and reports come later in the dependency order), and
+// the windows read the set when a function is called. A window leaves a function that is not
 // set disabled, and without the card window the list opens the
 // identification editor in its place.
 #include "foundation/CommDX.h"
@@ -59,6 +60,3 @@ struct TZPatientsServices
     // The print of the working list under a report title.
     std::function<void(const QString &ATitle)> PrintList;
 };
-
-void ZSetPatientsServices(const TZPatientsServices &AServices);
-const TZPatientsServices &ZPatientsServices();

@@ -5,6 +5,7 @@
 #include "foundation/CommDX.h"
 #include "olap/ZOLAP_Const.h"
 #include "olap/_DM_OLAP.h"
+#include "patient_card/ZPatientsServices.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
@@ -88,4 +89,6 @@ protected:
 
     std::unique_ptr<TClientUser> user;
     T_dmOLAP dm{Session()};
+    // The client's functions a run calls (the card print); none set.
+    TZPatientsServices services;
 };

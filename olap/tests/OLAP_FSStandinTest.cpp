@@ -19,7 +19,7 @@ using FieldChoiceStandin = OLAPUserStandin;
 
 TEST_F(FieldChoiceStandin, TableFromTheTreesChoiceHasTheCountsOfSqlite)
 {
-    TZOLAP_Run run(Session(), nullptr, &dm);
+    TZOLAP_Run run(Session(), services, nullptr, &dm);
     TZOLAP_FieldChoice &choice = run.FieldChoice(5)->Choice();
     for (int cd : {SexCode, DsYearCode, TopCode, AgeGroupCode})
         ASSERT_TRUE(choice.Choose(cd)) << cd;
@@ -72,7 +72,7 @@ TEST_F(FieldChoiceStandin, QueryListFormBuildsTheTableOfTheDiagnosesItsTemplateF
         editor.SetZIsChecked(true);
         return int(mrOk);
     };
-    TZOLAP_Run run(Session(), &form, &dm);
+    TZOLAP_Run run(Session(), services, &form, &dm);
     run.Bind(form.Targets);
     form.Load_QT_Type(ZOLAP_QT_Table);
     form.ZVocListQT->Voc().SetSelected(2);

@@ -168,7 +168,7 @@ TEST_F(PatientsSuppStandin, QueryListFormShowsTheChosenColumnsOfTheRowsSqliteFin
         editor.SetZIsChecked(true);
         return int(mrOk);
     };
-    TZOLAP_Run run(Session(), &form, &dm);
+    TZOLAP_Run run(Session(), services, &form, &dm);
     run.Bind(form.Targets);
     form.Load_QT_Type(qtQueryListExt);
     form.ZVocListQT->Voc().SetSelected(2);

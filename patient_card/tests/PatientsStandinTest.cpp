@@ -45,7 +45,7 @@ struct TPatientsClient : TClientUser
     {
         session.SysInfo = &sysInfo;
         session.UserInfo = &user;
-        module = std::make_unique<TZPatientsModule>(session, refUsers);
+        module = std::make_unique<TZPatientsModule>(session, refUsers, services);
     }
     ~TPatientsClient()
     {
@@ -64,6 +64,8 @@ struct TPatientsClient : TClientUser
 
     TZSession &FSession;
     TZRefUsers refUsers;
+    // The client's functions the windows call; none unless a test sets one.
+    TZPatientsServices services;
     std::unique_ptr<TZPatientsModule> module;
 };
 
@@ -121,7 +123,8 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
     client.module->WL->Load_WL(TZWorkingList::ltStart);
     const QVariantList first = Row("SELECT Family, MapNumber, BirthSDate FROM Id ORDER BY CD LIMIT 1");
     ZCommType::TZFindParams params;
-    TfrmFindExt form(client.module->WL.get(), &client.module->dmFP, {client.sysInfo.DBCD()}, &params, {});
+    TfrmFindExt form(client.module->WL.get(), &client.module->dmFP, client.services, {client.sysInfo.DBCD()}, &params,
+                     {});
 
     const struct
     {
@@ -153,7 +156,8 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
     EXPECT_EQ(params.FindKindIndex, int(fkFIO));
 
     // Nothing found: a message, the result stays closed.
-    TfrmFindExt again(client.module->WL.get(), &client.module->dmFP, {client.sysInfo.DBCD()}, &params, {});
+    TfrmFindExt again(client.module->WL.get(), &client.module->dmFP, client.services, {client.sysInfo.DBCD()}, &params,
+                      {});
     again.Edit_ID->setText(QStringLiteral("' OR '1'='1"));
     again.ZComboBox_FindKind->setCurrentIndex(fkID);
     again.BitBtn_Find->click();
@@ -213,13 +217,11 @@ TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakes
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TPatientsClient client(Session());
-    TZPatientsServices services;
     bool cardOpened = false;
-    services.RegistrationCard = [&](TZMode) {
+    client.services.RegistrationCard = [&](TZMode) {
         cardOpened = true;
         return mrCancel;
     };
-    ZSetPatientsServices(services);
     const QVariantList existing = Row("SELECT Family, Name, Patronymic, BirthSDate, CD FROM Id ORDER BY CD LIMIT 1");
     TfrmPatients list(client.Env());
     list.Load();
@@ -249,7 +251,6 @@ TEST_F(PatientsStandin, NewPatientLikeAnExistingOneShowsTheDuplicatesAndEstTakes
     EXPECT_EQ(client.module->dmPI.CDS_WL->FieldByName(QStringLiteral("Family"))->AsString(), existing.at(0).toString());
     EXPECT_FALSE(client.module->dmID.CDS_ID_Check->Active());
     EXPECT_EQ(Stored("SELECT CD FROM Id").size(), 60);
-    ZSetPatientsServices({});
 }
 
 TEST_F(PatientsStandin, ButtonsFollowTheUsersRightsAndTheList)
@@ -303,9 +304,7 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     TPatientsClient client(Session());
     QWidget card;
-    TZPatientsServices services;
-    services.CardWindow = &card;
-    ZSetPatientsServices(services);
+    client.services.CardWindow = &card;
     TfrmPatients list(client.Env());
     list.Load();
     list.Load(); // opened again: still one link
@@ -347,5 +346,4 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     });
     list.DoID();
     EXPECT_TRUE(openedMaximised);
-    ZSetPatientsServices({});
 }

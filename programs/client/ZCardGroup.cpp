@@ -17,7 +17,9 @@
 #include "session/ZUserInfo.h"
 
 TZCardGroup::TZCardGroup(TZClient &AClient)
-    : FSession(AClient.Session), FModule(std::make_unique<TZPatientsModule>(FSession, AClient.RefUserRegistry))
+    : FSession(AClient.Session),
+      FServices(AClient.PatientsServices),
+      FModule(std::make_unique<TZPatientsModule>(FSession, AClient.RefUserRegistry, FServices))
 {
     FModule->PI->SetVocs(&AClient.VocTree("ZVocSick"), &AClient.VocTree("ZVocOper"));
     BindDisplaySources(AClient);
@@ -28,12 +30,10 @@ TZCardGroup::TZCardGroup(TZClient &AClient)
 
 TZCardGroup::~TZCardGroup()
 {
-    TZPatientsServices services = ZPatientsServices();
-    services.RegistrationCard = nullptr;
-    services.CardWindow = nullptr;
-    services.CellList = nullptr;
-    services.NoObsList = nullptr;
-    ZSetPatientsServices(services);
+    FServices.RegistrationCard = nullptr;
+    FServices.CardWindow = nullptr;
+    FServices.CellList = nullptr;
+    FServices.NoObsList = nullptr;
 }
 
 TZPatientsEnv TZCardGroup::Env()
@@ -98,18 +98,16 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
 
 void TZCardGroup::SetServices(TZRepCodes &ACodes)
 {
-    TZPatientsServices services = ZPatientsServices();
     // The list has opened the patient in the mode; the card shows him.
-    services.RegistrationCard = [this](TZMode AMode) {
+    FServices.RegistrationCard = [this](TZMode AMode) {
         FRegMap->Load(AMode);
         return FRegMap->ShowModal();
     };
-    services.CardWindow = FRegMap.get();
-    services.CellList = [this, &ACodes](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
+    FServices.CardWindow = FRegMap.get();
+    FServices.CellList = [this, &ACodes](qint32 ARepType, bool AIs2011, bool, QString &ATitle) {
         return ZShowRep_Cho_Cell(FSession, ACodes, ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
-    services.NoObsList = [this, &ACodes](QString &ATitle) {
+    FServices.NoObsList = [this, &ACodes](QString &ATitle) {
         ZShowRep_Cho_NoObs(FSession, ACodes, FModule->WL.get(), ATitle);
     };
-    ZSetPatientsServices(services);
 }

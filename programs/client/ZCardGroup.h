@@ -13,6 +13,7 @@ struct TZRepCodes;
 class TZSession;
 class TfrmRegMap;
 struct TZPatientsEnv;
+struct TZPatientsServices;
 
 class TZCardGroup
 {
@@ -33,6 +34,7 @@ private:
     void SetServices(TZRepCodes &ACodes);
 
     TZSession &FSession;
+    TZPatientsServices &FServices; // the client's
     std::unique_ptr<TZPatientsModule> FModule;
     std::unique_ptr<TfrmRegMap> FRegMap;
 };

@@ -5,6 +5,7 @@
 // released in the reverse order when the program ends; the connection
 // module goes last, which closes the connection.
 #include "patient_card/TZRefUsers.h"
+#include "patient_card/ZPatientsServices.h"
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -56,6 +57,9 @@ public:
     // The session's user references by key, with their editor windows and
     // trees; the start-up loader registers them.
     TZRefUsers RefUserRegistry;
+    // What the patients' windows call in the later parts of the program;
+    // each group sets its functions while it is loaded.
+    TZPatientsServices PatientsServices;
 
     // ---- data modules, in their order of creation
     std::unique_ptr<T_dmCON> dmCON;

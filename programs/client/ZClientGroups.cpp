@@ -172,10 +172,10 @@ void TZClientGroups::AddCommands()
         Bind(q.Item, [this, q](QWidget *) {
             UnLoad_Patients();
             const TZFormGroupScope scope(C.Session, q.Group);
-            const TZPatientsServices previous = ZPatientsServices();
+            const TZPatientsServices previous = C.PatientsServices;
             if (q.Kind == qtQueryListExt)
                 OfferCardPrint();
-            const auto restore = ZFinally([previous] { ZSetPatientsServices(previous); });
+            const auto restore = ZFinally([this, previous] { C.PatientsServices = previous; });
             if (C.QueryLists)
                 C.QueryLists->ShowQueryForm(q.Kind);
         });
@@ -229,18 +229,16 @@ void TZClientGroups::ShowPatients(QWidget *AMainForm)
 // after it.
 void TZClientGroups::OfferCardPrint()
 {
-    TZPatientsServices services = ZPatientsServices();
-    services.PrintRK = [this](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
+    C.PatientsServices.PrintRK = [this](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
         Load_Patients();
         const auto release = ZFinally([this] { UnLoad_Patients(); });
         if (!FCardGroup)
             return;
         const TZPatientPrints prints(C, FCardGroup->Env());
-        const auto print = ZPatientsServices().PrintRK;
+        const auto print = C.PatientsServices.PrintRK;
         if (print)
             print(AFormat, APatient);
     };
-    ZSetPatientsServices(services);
 }
 
 void TZClientGroups::SetCardVocModes()

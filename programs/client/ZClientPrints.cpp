@@ -46,7 +46,8 @@ TZExtractSources ZExtractSources(const TZClient &AClient)
     return sources;
 }
 
-TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) : FPrevious(ZPatientsServices())
+TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv)
+    : FServices(AClient.PatientsServices), FPrevious(FServices)
 {
     if (!AClient.VocRK)
         ZLoadVocRK(AClient);
@@ -57,15 +58,14 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
         TZRep_EI rep(ARichEdit, AFIO);
         ShowModal_RepDLL(rtEI, &rep);
     });
-    TZPatientsServices services = FPrevious;
-    services.Extract = [zei] {
+    FServices.Extract = [zei] {
         zei->Load();
         TfrmExtract form;
         form.Load(mdEDIT, zei, TZExtractTP::etExtract);
         form.exec();
         zei->Clear();
     };
-    services.PrintRK = [zei, AEnv](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
+    FServices.PrintRK = [zei, AEnv](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
         TZPrintRKEnv env;
         env.PI = AEnv.PI;
         env.ZEI = zei;
@@ -80,8 +80,8 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
     try {
         subAreas = &AClient.VocTree("ZVocSubArea");
     } catch (const std::exception &) {}
-    services.PrintList = [AEnv, sick, subAreas, &session = AClient.Session,
-                          &refUsers = AClient.RefUserRegistry](const QString &ATitle) {
+    FServices.PrintList = [AEnv, sick, subAreas, &session = AClient.Session,
+                           &refUsers = AClient.RefUserRegistry](const QString &ATitle) {
         TZPrintWLEnv env;
         env.Session = &session;
         env.CDS_WL = AEnv.dmPI->CDS_WL;
@@ -93,11 +93,10 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv) :
         env.ZSVocArea = refUsers.RefUser(TZRefUserID::Districts);
         ZShowRep_PrintWL(env, ATitle, nullptr);
     };
-    ZSetPatientsServices(services);
 }
 
 TZPatientPrints::~TZPatientPrints()
 {
-    ZSetPatientsServices(FPrevious);
+    FServices = FPrevious;
     ZSetExtractPrint({});
 }

@@ -27,5 +27,6 @@ public:
 
 private:
     std::unique_ptr<TZExtractInfo> FZEI;
+    TZPatientsServices &FServices; // the client's
     TZPatientsServices FPrevious;
 };

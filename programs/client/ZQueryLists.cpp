@@ -58,8 +58,9 @@ TZRefUserExtWithData *Templates(const TZRefUsers &ARefUsers, quint8 AGroup)
 
 } // namespace
 
-TZQueryLists::TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, const TZQueryListParts &AParts)
-    : FSession(ASession), FRefUsers(ARefUsers), C(AParts)
+TZQueryLists::TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, TZPatientsServices &AServices,
+                           const TZQueryListParts &AParts)
+    : FSession(ASession), FRefUsers(ARefUsers), FServices(AServices), C(AParts)
 {
     LoadCatalogue();
     BindForm();
@@ -69,10 +70,8 @@ TZQueryLists::TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, con
 TZQueryLists::~TZQueryLists()
 {
     ZSetTemplateEditor({});
-    TZPatientsServices services = ZPatientsServices();
-    services.QueryList = nullptr;
-    services.QueryTemplates = nullptr;
-    ZSetPatientsServices(services);
+    FServices.QueryList = nullptr;
+    FServices.QueryTemplates = nullptr;
     if (C.QLT)
         C.QLT->SetQueryTmp(nullptr);
     // The field-choice windows are the query-list form's children: their
@@ -137,8 +136,8 @@ void TZQueryLists::BindForm()
             vocs.append(&C.VocTree(name));
         ZClearSickIDs(vocs);
     };
-    FTables =
-        std::make_unique<TZOLAP_Run>(FSession, FForm.get(), C.dmOLAP, C.ItemEditor, ZCrossTableTemplates(FRefUsers));
+    FTables = std::make_unique<TZOLAP_Run>(FSession, FServices, FForm.get(), C.dmOLAP, C.ItemEditor,
+                                           ZCrossTableTemplates(FRefUsers));
     FTables->Bind(FForm->Targets);
     FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
     if (T_dmRU *dm = C.dmRU)
@@ -178,14 +177,12 @@ void TZQueryLists::BindServices()
         editor->Load(AMode, dynamic_cast<TZRefUserExtWithData *>(&ARef), 0, nullptr);
         return ShowOverActive(editor);
     });
-    TZPatientsServices services = ZPatientsServices();
-    services.QueryList = [this](qint32 AType, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded) {
+    FServices.QueryList = [this](qint32 AType, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded) {
         return ShowQueryList(quint8(AType), AWL, ATitle, AIsLoaded);
     };
-    services.QueryTemplates = [this](const QString &AProvider) {
+    FServices.QueryTemplates = [this](const QString &AProvider) {
         return EditTemplates(AProvider, QApplication::activeWindow());
     };
-    ZSetPatientsServices(services);
 }
 
 bool TZQueryLists::ShowQueryList(quint8 AKind, TZWorkingList *AWL, QString &ATitle, bool &AIsLoaded)

@@ -27,6 +27,7 @@ class TZVoc_RU_ZRef;
 class TZWorkingList;
 class TfrmQT_Load;
 class TZOLAP_Run;
+struct TZPatientsServices;
 class TfrmOLAP_FS;
 class T_dmRU;
 
@@ -48,7 +49,9 @@ struct TZQueryListParts
 class TZQueryLists
 {
 public:
-    TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, const TZQueryListParts &AParts);
+    // Sets the query lists' functions in the client's AServices while it lives.
+    TZQueryLists(TZSession &ASession, const TZRefUsers &ARefUsers, TZPatientsServices &AServices,
+                 const TZQueryListParts &AParts);
     ~TZQueryLists();
     TZQueryLists(const TZQueryLists &) = delete;
     TZQueryLists &operator=(const TZQueryLists &) = delete;
@@ -78,6 +81,7 @@ private:
 
     TZSession &FSession;
     const TZRefUsers &FRefUsers;
+    TZPatientsServices &FServices; // the client's
     TZQueryListParts C;
     std::unique_ptr<TZQueryTmp> FQueryTmp;
     std::unique_ptr<TZQLoader> FLoader;

@@ -443,7 +443,7 @@ private:
         parts.dmOLAP = P->dmOLAP.get();
         parts.dmRU = P->dmRU.get();
         parts.VocTree = [client = P](const char *name) -> TZCheckedVocTree & { return client->VocTree(name); };
-        P->QueryLists = std::make_unique<TZQueryLists>(Session(), P->RefUserRegistry, parts);
+        P->QueryLists = std::make_unique<TZQueryLists>(Session(), P->RefUserRegistry, P->PatientsServices, parts);
     }
 
     void LoadTNM()

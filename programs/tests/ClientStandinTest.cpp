@@ -265,8 +265,8 @@ TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)
     ASSERT_EQ(loader.Count(), TZQLoader::ItemIds().size());
     for (const QByteArray &id : TZQLoader::ItemIds())
         EXPECT_NE(loader.ItemOfId(id), nullptr) << id.constData();
-    EXPECT_TRUE(ZPatientsServices().QueryList);
-    EXPECT_TRUE(ZPatientsServices().QueryTemplates);
+    EXPECT_TRUE(client->PatientsServices.QueryList);
+    EXPECT_TRUE(client->PatientsServices.QueryTemplates);
 
     // The query list's templates are the stored ones of the kind's group.
     TfrmQT_Load &form = client->QueryLists->Form();
@@ -279,7 +279,7 @@ TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)
 
     // The session's end unbinds them.
     client->ReleaseSession();
-    EXPECT_FALSE(ZPatientsServices().QueryList);
+    EXPECT_FALSE(client->PatientsServices.QueryList);
 }
 
 // A registry large enough to hold breast tumours with receptor examinations.
