@@ -706,9 +706,12 @@ qint32 ZSVocCodeOfText(const TZSession &ASession, const char *AID, const QString
     const TZSVoc *voc = ASession.SVoc(AID);
     if (!voc)
         return -1;
-    for (qint32 code : voc->Objects())
-        if (voc->GetItemCaption_(code) == AText)
-            return code;
+    // The items themselves, so that the answer does not wait for their texts
+    // to be made with the user's code visibility.
+    const QByteArray text = AnsiFromUnicode(AText);
+    for (int i = 0; i < voc->ItemCount(); ++i)
+        if (voc->Item(i)->Text == text)
+            return TZSVoc::OutCdOf(voc->Item(i));
     return -1;
 }
 

@@ -130,19 +130,6 @@ qint32 RefHelpTopic(TZRefUserID id)
     return topics.value(id, htMain);
 }
 
-// The code of the item with exactly that text; -1 when there is none.
-qint32 CodeOfText(const TZSession &session, const QByteArray &svocID, const QString &text)
-{
-    const TZSVoc *svoc = session.SVoc(svocID);
-    if (!svoc)
-        return -1;
-    const QByteArray ansi = AnsiFromUnicode(text);
-    for (int i = 0; i < svoc->ItemCount(); ++i)
-        if (svoc->Item(i)->Text == ansi)
-            return TZSVoc::OutCdOf(svoc->Item(i));
-    return -1;
-}
-
 // The user part of the drug vocabulary: the supplementary drugs of the
 // three drug kinds of "15/4" (the tags of the reference's items) under the
 // nodes "Э", "Ю" and "Я". A drug coded below the user part could not be told
@@ -382,29 +369,29 @@ private:
     void LoadFixedCodes()
     {
         TZSession &session = Session();
-        session.CD_Sex_Male = CodeOfText(session, "01/08", QStringLiteral("мужчина"));
-        session.CD_Sex_Female = CodeOfText(session, "01/08", QStringLiteral("женщина"));
-        session.CD_Sex_Unknown = CodeOfText(session, "01/08", QStringLiteral("неизвестно"));
-        session.CD_RegTp_AliveFirst = CodeOfText(session, "01/19", QStringLiteral("при жизни, впервые"));
-        session.CD_RegTp_AliveAgain = CodeOfText(session, "01/19", QStringLiteral("при жизни, повторно"));
+        session.CD_Sex_Male = ZSVocCodeOfText(session, "01/08", QStringLiteral("мужчина"));
+        session.CD_Sex_Female = ZSVocCodeOfText(session, "01/08", QStringLiteral("женщина"));
+        session.CD_Sex_Unknown = ZSVocCodeOfText(session, "01/08", QStringLiteral("неизвестно"));
+        session.CD_RegTp_AliveFirst = ZSVocCodeOfText(session, "01/19", QStringLiteral("при жизни, впервые"));
+        session.CD_RegTp_AliveAgain = ZSVocCodeOfText(session, "01/19", QStringLiteral("при жизни, повторно"));
         session.CD_RegTp_DeadNotKnown =
-            CodeOfText(session, "01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
-        session.CD_MapNumberTP_Auto = CodeOfText(session, "14/3", QStringLiteral("формировать автоматически"));
+            ZSVocCodeOfText(session, "01/19", QStringLiteral("посмертно, ранее нигде не состоял"));
+        session.CD_MapNumberTP_Auto = ZSVocCodeOfText(session, "14/3", QStringLiteral("формировать автоматически"));
         LoadPrepCodes(session, P->VocIDs->Prep.Codes);
     }
 
     // The drug kinds, course kinds and root parts the drug descriptor checks.
     static void LoadPrepCodes(const TZSession &session, TZID_Prep::TCodes &codes)
     {
-        codes.PrepChem = CodeOfText(session, "15/4", QStringLiteral("препарат химиотерапии"));
-        codes.PrepHorm = CodeOfText(session, "15/4", QStringLiteral("препарат гормоноиммунотерапии"));
+        codes.PrepChem = ZSVocCodeOfText(session, "15/4", QStringLiteral("препарат химиотерапии"));
+        codes.PrepHorm = ZSVocCodeOfText(session, "15/4", QStringLiteral("препарат гормоноиммунотерапии"));
         codes.PrepDrugTherapy =
-            CodeOfText(session, "15/4", QStringLiteral("препарат, применяемый в лекарственной терапии ЗНО"));
-        codes.CourseChem = CodeOfText(session, "15/1", QStringLiteral("химиотерапии"));
-        codes.CourseHorm = CodeOfText(session, "15/1", QStringLiteral("гормоноиммунотерапии"));
-        codes.RootChem = CodeOfText(session, "15/2", QStringLiteral("Другие препараты химиотерапии"));
-        codes.RootHorm = CodeOfText(session, "15/2", QStringLiteral("Другие препараты гормоноиммунотерапии"));
-        codes.RootOther = CodeOfText(
+            ZSVocCodeOfText(session, "15/4", QStringLiteral("препарат, применяемый в лекарственной терапии ЗНО"));
+        codes.CourseChem = ZSVocCodeOfText(session, "15/1", QStringLiteral("химиотерапии"));
+        codes.CourseHorm = ZSVocCodeOfText(session, "15/1", QStringLiteral("гормоноиммунотерапии"));
+        codes.RootChem = ZSVocCodeOfText(session, "15/2", QStringLiteral("Другие препараты химиотерапии"));
+        codes.RootHorm = ZSVocCodeOfText(session, "15/2", QStringLiteral("Другие препараты гормоноиммунотерапии"));
+        codes.RootOther = ZSVocCodeOfText(
             session, "15/2",
             QStringLiteral(
                 "Другие препараты, применяемые в лекарственной терапии ЗНО, не внесенные в основной список"));
