@@ -920,3 +920,16 @@ std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientD
     }
     return nullptr;
 }
+
+TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin)
+{
+    const qint32 n = ARefUser.ID_RU();
+    bool viewOnly = false;
+    if (ARefUser.ZIsZRef())
+        viewOnly = (n == 1 || n == 17) && !AIsBasicLocDB;
+    else if (n == 2 || n == 12)
+        viewOnly = !(AIsBasicLocDB && AIsAdminLogin);
+    else if (n == 1 || (n >= 3 && n <= 10))
+        viewOnly = !AIsBasicLocDB;
+    return viewOnly ? mdVIEW : AMode;
+}

@@ -7,6 +7,7 @@
 // vocabulary, from which combo boxes and texts of the card are filled; the
 // reference editors change the same dataset and send its pending changes to
 // the server in one call.
+#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
 #include "platform/remote/DispCatalogue.h"
@@ -379,3 +380,7 @@ qint32 ZDeleteMode_On(IAppServer *server);
 void ZDeleteMode_Off(IAppServer *server);
 // The message for a refused delete mode; empty for codes shown without one.
 QString ZDeleteModeRefusalText(qint32 code);
+
+// The mode a reference may be opened in by this user in this database: some
+// references are kept by the main registry only, two by its administrator.
+TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB, bool AIsAdminLogin);

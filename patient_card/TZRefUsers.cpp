@@ -4,7 +4,6 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZDataProc.h"

@@ -5,7 +5,6 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZListDialog.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/Rep_Cho.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small services of a session: text forms of registration and card numbers
 // and their search conditions, key filters, the server's date, the session
-// check and the resource bracket.
+// check and number texts.
 #include "foundation/CommDX.h"
 #include <QChar>
 #include <QColor>

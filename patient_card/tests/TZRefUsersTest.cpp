@@ -7,7 +7,6 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/tests/FakeRefUserEditor.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"

@@ -19,7 +19,6 @@
 #include "patient_card/VocSupp.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "patient_card/ZTNM.h"
 #include "patient_card/ZVocTNM.h"
 #include "patient_card/_DM_RU_FB.h"
@@ -49,6 +48,16 @@
 #include <memory>
 
 namespace {
+
+// Finds the territory code of the session's region (its system data's) in
+// the regions vocabulary: the session's MedStat_TerrCdAsStr, empty when the
+// region has no item.
+void ZLoad_MedStat_TerrCd(TZSession &ASession, const TZVocTree &AVocRegion)
+{
+    const TZSysInfo *sys = ASession.SysInfo;
+    const TZVocNode *node = sys ? AVocRegion.GetNodeOfCd(sys->RegionCD()) : nullptr;
+    ASession.MedStat_TerrCdAsStr = node ? TZID_Region::GetTerrCdAsStr(node) : QString();
+}
 
 // A tree vocabulary of the loader's table.
 struct TVocRow

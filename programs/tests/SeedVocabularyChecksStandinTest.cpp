@@ -4,7 +4,6 @@
 // unfitting pair is refused, and the registry's region gives the territory
 // code the statistical forms load with.
 #include "foundation/TZCheckedVocTree.h"
-#include "patient_card/ZRefUserGlobals.h"
 #include "programs/client/ZVocIDs.h"
 #include "programs/tests/ClientFixture.h"
 #include "standin_server/VmSrDatabase.h"
