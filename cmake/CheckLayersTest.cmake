@@ -21,6 +21,8 @@ set(good_tree
   "platform/core/Base.h><QString>"
   "platform/report/Page.h>\"platform/core/Base.h\""
   "platform/report/Page.h><QWidget>"
+  "platform/report/Page_p.h>\"platform/report/Page.h\""
+  "platform/report/Page.cpp>\"platform/report/Page_p.h\""
   "codec/ZSystem.h>\"platform/core/Base.h\""
   "codec/ZStringProc.cpp>\"codec/ZSystem.h\""
   "foundation/Grid.h>\"codec/ZSystem.h\""
