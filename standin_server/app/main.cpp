@@ -60,6 +60,8 @@ int main(int argc, char **argv)
     };
     const QCommandLineOption peerStrangersOption =
         numberOption("max-strangers-per-peer", "Connections not yet logged in from one address (default 8).");
+    const QCommandLineOption peerAcceptsOption =
+        numberOption("accepts-per-peer", "Connections one address may open in a second (default 64).");
     const QCommandLineOption loginSecondsOption =
         numberOption("login-seconds", "Time from the connection to the login (default 30).");
     const QCommandLineOption userConnectionsOption =
@@ -69,7 +71,7 @@ int main(int argc, char **argv)
     const QCommandLineOption reportThreadsOption =
         numberOption("report-threads", "Threads for report work (default 16).");
     const QCommandLineOption userMemoryOption =
-        numberOption("max-user-request-mib", "Request memory of one account, MiB (default 128).");
+        numberOption("max-user-request-mib", "Request memory of one account, MiB (default 64, at most an eighth of all).");
     const QCommandLineOption memoryOption =
         numberOption("max-request-mib", "Request memory of all connections, MiB (default 512).");
     const QCommandLineOption userStoredOption =
@@ -88,6 +90,7 @@ int main(int argc, char **argv)
                        lockOption,
                        querySecondsOption,
                        peerStrangersOption,
+                       peerAcceptsOption,
                        loginSecondsOption,
                        userConnectionsOption,
                        userRequestsOption,
@@ -142,6 +145,7 @@ int main(int argc, char **argv)
                        {lockOption, limits.LockSeconds},
                        {querySecondsOption, limits.QuerySeconds},
                        {peerStrangersOption, limits.MaxStrangersPerPeer},
+                       {peerAcceptsOption, limits.AcceptsPerPeerPerSecond},
                        {loginSecondsOption, limits.IdleSecondsBeforeLogin},
                        {userConnectionsOption, limits.MaxConnectionsPerUser},
                        {userRequestsOption, limits.MaxRequestsPerUser},
