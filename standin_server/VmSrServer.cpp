@@ -228,8 +228,8 @@ private:
             if (got <= 0 || FReader.Announced() == 0 || FSocket->bytesAvailable() == 0)
                 return got;
         }
-        const qint64 rest = ReadPart(qMin(SocketReadBuffer, FReader.Missing()),
-                                     FReader.Announced() > FLimits.MaxSmallFrame);
+        const qint64 rest =
+            ReadPart(qMin(SocketReadBuffer, FReader.Missing()), FReader.Announced() > FLimits.MaxSmallFrame);
         return rest < 0 ? -1 : got + rest;
     }
 
@@ -559,12 +559,12 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    QDeadlineTimer FGreetGrace;  // expired unless it greeted within the grace
-    TVmSrHeld FHeld;             // request bytes read and not yet answered
-    TVmSrHeld FTaskHeld;         // of them, the batch being answered
-    qint64 FReplyHeld = 0;       // large reply bytes not yet handed on
-    qint16 FHeldUser = 0;        // the account they count for
-    qint16 FSlotUser = 0;  // the account whose request slot the batch holds
+    QDeadlineTimer FGreetGrace; // expired unless it greeted within the grace
+    TVmSrHeld FHeld;            // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;        // of them, the batch being answered
+    qint64 FReplyHeld = 0;      // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;       // the account they count for
+    qint16 FSlotUser = 0;       // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FBusy = false;
     bool FEnded = false;
@@ -670,8 +670,8 @@ bool TVmSrServer::HoldBytes(qint16 userCd, const TVmSrHeld &bytes, bool force)
 bool TVmSrServer::HoldForReading(TVmSrConnection *reader, qint16 userCd, const TVmSrHeld &bytes)
 {
     while (!HoldBytes(userCd, bytes)) {
-        const bool accountShort = userCd != 0 && FAccounts.value(userCd).Bytes + bytes.Total()
-                                                     > FDispatcher.Limits().RequestShareOfAccount();
+        const bool accountShort =
+            userCd != 0 && FAccounts.value(userCd).Bytes + bytes.Total() > FDispatcher.Limits().RequestShareOfAccount();
         const qint64 readerFrame = reader->Unfinished() + bytes.Total();
         TVmSrConnection *largest = nullptr;
         for (TVmSrConnection *connection : std::as_const(FConnections))
