@@ -148,16 +148,23 @@ QByteArray WritePacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, co
 
 } // namespace
 
+qint32 ZVmSrDeclaredTextLength(const QString &declType)
+{
+    static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = sized.match(declType.trimmed());
+    return match.hasMatch() ? match.captured(2).toInt() : 0;
+}
+
 TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType)
 {
     TPacketField field;
     field.Name = name;
     const QString type = declType.trimmed().toUpper();
-    static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)$"));
-    const QRegularExpressionMatch match = sized.match(type);
-    if (match.hasMatch()) {
+    const qint32 length = ZVmSrDeclaredTextLength(type);
+    if (length > 0) {
         field.DataType = ftString;
-        field.Size = match.captured(2).toInt();
+        field.Size = length;
     } else if (type == QLatin1String("SMALLINT")) {
         field.DataType = ftSmallint;
     } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT")) {

@@ -35,6 +35,9 @@ QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrLi
 QByteArray ZVmSrLayoutPacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, const TVmSrLimits &limits,
                              const TVmSrPacketLayout &layout);
 
+// The characters a column declared (VAR)CHAR(n) holds: n; 0 for other types.
+qint32 ZVmSrDeclaredTextLength(const QString &declType);
+
 // The field type and size for a declared column type ("VARCHAR(38)" is a
 // string of 38 characters); ftUnknown for none.
 TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType);
