@@ -506,6 +506,8 @@ private:
     void ReleaseSent()
     {
         const qint64 kept = qMin(FReplyHeld, FSocket->bytesToWrite());
+        if (kept == FReplyHeld)
+            return;
         FServer.HoldBytes(FHeldUser, {0, kept - FReplyHeld});
         FReplyHeld = kept;
     }
