@@ -1,5 +1,5 @@
 #include "standin_server/VmSrProvider.h"
-#include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrSqlDialect.h"
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QVarLengthArray>
@@ -217,4 +217,13 @@ QByteArray ZVmSrLayoutPacket(const QList<TVmSrQuery *> &queries, qint32 maxRecor
 {
     return WritePacket(queries, maxRecords, limits, maxRecords != 0 && !queries.isEmpty() && queries.first()->Step(),
                        layout);
+}
+
+void ZVmSrCheckResultSize(qint64 rows, qint64 bytes, const TVmSrLimits &limits)
+{
+    if (rows > limits.MaxResultRows || bytes > limits.MaxResultBytes)
+        throw EVmSrClientSql(
+            QStringLiteral("Результат запроса слишком велик (больше %1 строк или %2 МБ): уточните условие")
+                .arg(limits.MaxResultRows)
+                .arg(limits.MaxResultBytes / (1024 * 1024)));
 }

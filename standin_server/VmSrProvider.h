@@ -41,3 +41,7 @@ qint32 ZVmSrDeclaredTextLength(const QString &declType);
 // The field type and size for a declared column type ("VARCHAR(38)" is a
 // string of 38 characters); ftUnknown for none.
 TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType);
+
+// Refuses a result that grew beyond the limits' rows or bytes with
+// EVmSrClientSql and the reason.
+void ZVmSrCheckResultSize(qint64 rows, qint64 bytes, const TVmSrLimits &limits);
