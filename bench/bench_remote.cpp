@@ -50,7 +50,7 @@ struct TFixture
         Server = std::make_unique<TVmSrServerThread>(DbFile, [](TVmSrDispatcher &dispatcher) {
             dispatcher.RegisterProvider(QStringLiteral("Bench_Rows"), TVmSrAccess::Anyone, [](TVmSrProviderRead &read) {
                 TVmSrQuery query(read.Db.Handle(), RowsSql);
-                return ZVmSrQueryPacket(query, read.MaxRecords);
+                return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits);
             });
         });
         if (!Server->Start())

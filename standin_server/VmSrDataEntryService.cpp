@@ -66,12 +66,13 @@ QByteArray ReadDataEntry(TVmSrProviderRead &read)
     const TVmSrDataEntryState &state = read.Session.State<TVmSrDataEntryState>();
     // Before a calculation the provider answers with its fields and no row.
     return ZVmSrDataEntryRows(read.Db, state.Beg, state.End, state.Prepared ? state.Users : QList<qint32>(),
-                              state.Prepared ? read.MaxRecords : 0);
+                              state.Prepared ? read.MaxRecords : 0, read.Limits);
 }
 
 } // namespace
 
-QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const QList<qint32> &users, qint32 maxRecords)
+QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const QList<qint32> &users, qint32 maxRecords,
+                              const TVmSrLimits &limits)
 {
     QStringList counts;
     QStringList names;
@@ -96,7 +97,7 @@ QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const Q
     query.Bind(2, end);
     for (int i = 0; i < users.size(); ++i)
         query.Bind(i + 3, users[i]);
-    return ZVmSrQueryPacket(query, maxRecords, {QStringLiteral("AddUserCd")});
+    return ZVmSrQueryPacket(query, maxRecords, limits, {QStringLiteral("AddUserCd")});
 }
 
 void ZVmSrRegisterDataEntryService(TVmSrDispatcher &dispatcher)

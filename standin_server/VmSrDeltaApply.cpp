@@ -1,5 +1,6 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrStoredShare.h"
 #include <QDate>
 #include <QHash>
@@ -7,19 +8,38 @@
 
 namespace {
 
-// The table's columns by lower-case name, as declared.
-QHash<QString, QString> TableColumns(TVmSrDatabase &db, const QString &table)
+struct TColumn
 {
-    QHash<QString, QString> columns;
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    QString Name;  // as declared
+    qint32 Length; // the characters a (VAR)CHAR(n) column holds, else 0
+};
+
+// The table's columns by lower-case name.
+QHash<QString, TColumn> TableColumns(TVmSrDatabase &db, const QString &table)
+{
+    QHash<QString, TColumn> columns;
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     query.Bind(1, table);
     while (query.Step()) {
         const QString name = query.Value(0).toString();
-        columns.insert(name.toLower(), name);
+        columns.insert(name.toLower(), {name, ZVmSrDeclaredTextLength(query.Value(1).toString())});
     }
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("Таблица %1 не найдена").arg(table));
     return columns;
+}
+
+// The characters of a text (a byte string counts its bytes); a pair of
+// surrogates is one.
+qint64 TextLength(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().size();
+    const QString text = value.toString();
+    qint64 length = text.size();
+    for (const QChar c : text)
+        length -= c.isLowSurrogate() ? 1 : 0;
+    return length;
 }
 
 class TApplier
@@ -28,13 +48,15 @@ public:
     TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TDeltaPacket &packet, const TVmSrLimits &limits)
         : FDb(db), FTarget(target), FPacket(packet), FLimits(limits)
     {
-        const QHash<QString, QString> columns = TableColumns(db, target.Table);
-        FTableColumns = columns;
+        const QHash<QString, TColumn> columns = TableColumns(db, target.Table);
+        for (const TColumn &column : columns)
+            FTableColumns.insert(column.Name.toLower(), column.Name);
         for (const TPacketField &field : packet.Fields) {
-            const QString column = columns.value(field.Name.toLower());
-            if (column.isEmpty())
+            const auto column = columns.constFind(field.Name.toLower());
+            if (column == columns.constEnd())
                 throw EDatabaseError(QStringLiteral("Поле %1 отсутствует в таблице %2").arg(field.Name, target.Table));
-            FColumns.append(column);
+            FColumns.append(column->Name);
+            FLengths.append(column->Length);
         }
         for (const QString &key : target.KeyFields) {
             const int index = IndexOf(key);
@@ -73,7 +95,8 @@ public:
     }
 
 private:
-    // No stored text or blob beyond the limit.
+    // No stored text or blob beyond the limit, and no text longer than
+    // its column's declared length among the values written.
     void RefuseOversized(const TDeltaChange &change) const
     {
         for (int i = 0; i < change.Cur.size(); ++i) {
@@ -84,6 +107,11 @@ private:
             if (bytes > FLimits.MaxStoredBlob)
                 throw EDatabaseError(
                     QStringLiteral("Значение поля %1 превышает допустимый размер").arg(FColumns.value(i)));
+            const bool written = change.Kind == dkInsert || change.Changed.value(i);
+            if (written && bytes > 0 && FLengths.value(i) > 0 && TextLength(value) > FLengths.value(i))
+                throw EDatabaseError(QStringLiteral("Значение поля %1 длиннее допустимых %2 символов")
+                                         .arg(FColumns.value(i))
+                                         .arg(FLengths.value(i)));
         }
     }
 
@@ -227,6 +255,7 @@ private:
     const TDeltaPacket &FPacket;
     const TVmSrLimits &FLimits;
     QStringList FColumns;                  // per packet field, the column's declared name
+    QList<qint32> FLengths;                // and its declared length (0: any)
     QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
     QList<int> FKeyIndexes;
     bool FNegatedUser = false;
@@ -277,24 +306,30 @@ void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const 
         call.Session.Cipher()->Decipher(delta);
     TVmSrDeltaTarget stamped = target;
     stamped.Stamp = TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()};
-    // Template rows count against the share of the user who wrote them last.
-    const bool shared = ZVmSrIsStoredShareTable(target.Table);
-    QList<qint32> written;
-    if (shared)
-        stamped.Check = [check = target.Check, &written](const TDeltaPacket &packet, const TDeltaChange &change) {
+    // Template and reference rows count against the share of the user who
+    // wrote them last, noted by their key.
+    const QStringList keys = ZVmSrStoredKeyColumns(target.Table);
+    QList<QPair<qint32, qint32>> written;
+    if (!keys.isEmpty())
+        stamped.Check = [check = target.Check, &keys, &written](const TDeltaPacket &packet,
+                                                                const TDeltaChange &change) {
             if (check)
                 check(packet, change);
-            if (change.Kind != dkDelete) {
-                const QVariant cd = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CD"));
-                written << (cd.isNull() ? ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")) : cd).toInt();
+            if (change.Kind == dkDelete)
+                return;
+            qint32 key[2] = {0, 0};
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                const QVariant value = ZVmSrDeltaValue(packet, change.Cur, keys.at(k));
+                key[k] = (value.isNull() ? ZVmSrDeltaValue(packet, change.Orig, keys.at(k)) : value).toInt();
             }
+            written.append({key[0], key[1]});
         };
     try {
         TVmSrTransaction transaction(call.Db);
         ZVmSrApplyDelta(call.Db, stamped, delta, call.Limits());
-        if (shared) {
-            for (const qint32 cd : std::as_const(written))
-                ZVmSrNoteStored(call.Db, target.Table, cd, 0, call.Session.UserCd());
+        if (!keys.isEmpty()) {
+            for (const auto &[key1, key2] : std::as_const(written))
+                ZVmSrNoteStored(call.Db, target.Table, key1, key2, call.Session.UserCd());
             ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
         }
         transaction.Commit();

@@ -12,6 +12,13 @@ struct TVmSrLimits
     int MaxConnections = 200;
     int MaxStrangers = 32;
     int MaxStrangersPerPeer = 8;
+    // Connections one peer address may open in a second (a second's worth
+    // may come at once); the rest are closed as they come.
+    int AcceptsPerPeerPerSecond = 64;
+    // A stranger that greeted this recently is not closed for a newcomer,
+    // unless its address holds at least two strangers more than the
+    // newcomer's would: it is likely a client in the middle of its login.
+    int StrangerGraceSeconds = 3;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.
     int MaxRequestsPerUser = 2;
@@ -20,11 +27,18 @@ struct TVmSrLimits
     // never wait behind report work.
     int ReportThreads = 16;
     int QuickThreads = 8;
-    // Request bytes held in memory (frames being read or answered): of one
-    // account, and of all connections together. A connection that would go
-    // beyond is closed.
-    qint64 MaxRequestBytesPerUser = 128 * 1024 * 1024;
+    // Request bytes held in memory (frames being read or answered, and
+    // replies larger than a small frame until they are sent): of one
+    // account, and of all connections together. An account's share is at
+    // most an eighth of all, so that a few accounts cannot fill it, and an
+    // eighth of all is kept for small frames (greetings, logins, cards),
+    // which large ones cannot take. When memory is short the connection
+    // holding the largest unfinished frame is closed.
+    qint64 MaxRequestBytesPerUser = 64 * 1024 * 1024;
     qint64 MaxRequestBytes = 512 * 1024 * 1024;
+    qint64 MaxSmallFrame = 64 * 1024;
+    qint64 RequestShareOfAccount() const { return qMin(MaxRequestBytesPerUser, MaxRequestBytes / 8); }
+    qint64 SmallFrameReserve() const { return MaxRequestBytes / 8; }
     // A frame before the login: a greeting and a login fit in a few KiB.
     quint32 MaxFrameBeforeLogin = 16 * 1024;
     // Seconds from the connection to the login, whatever comes meanwhile,

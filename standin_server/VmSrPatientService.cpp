@@ -19,7 +19,7 @@ QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
     const std::optional<TVmSrPatientKey> &patient = read.Session.State<TVmSrPatientState>().OpenPatient;
     query.Bind(1, patient ? QVariant(patient->DBCD) : QVariant());
     query.Bind(2, patient ? QVariant(patient->CD) : QVariant());
-    return ZVmSrQueryPacket(query, read.MaxRecords, table.Key, HiddenFields(read.Session));
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, table.Key, HiddenFields(read.Session));
 }
 
 // The identification rows of the prepared working list, in the list's
@@ -39,7 +39,7 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
     for (const TVmSrPatientKey &key : read.Session.State<TVmSrPatientState>().WorkingList)
         keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
     query.Bind(1, QStringLiteral("[%1]").arg(keys.join(QLatin1Char(','))));
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("DBCD"), QStringLiteral("CD")},
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("DBCD"), QStringLiteral("CD")},
                             HiddenFields(read.Session));
 }
 

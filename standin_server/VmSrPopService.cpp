@@ -38,7 +38,7 @@ QByteArray ReadPopInfo(TVmSrProviderRead &read)
                      QStringLiteral("SELECT DBCD, Year_, IsFullInfo_Region, LastGroup_Region, IsFullInfo_Area, "
                                     "LastGroup_Area, MCount, FCount, %1 FROM POPINFO ORDER BY DBCD, Year_")
                          .arg(AuditColumns));
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("DBCD"), QStringLiteral("Year_")});
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("DBCD"), QStringLiteral("Year_")});
 }
 
 QByteArray ReadPopData(TVmSrProviderRead &read)
@@ -49,7 +49,7 @@ QByteArray ReadPopData(TVmSrProviderRead &read)
                          .arg(SlotColumns(), AuditColumns));
     query.Bind(1, read.Session.State<TVmSrPopState>().Year);
     return ZVmSrQueryPacket(
-        query, read.MaxRecords,
+        query, read.MaxRecords, read.Limits,
         {QStringLiteral("DBCD"), QStringLiteral("Year_"), QStringLiteral("AreaCd"), QStringLiteral("Sex")});
 }
 

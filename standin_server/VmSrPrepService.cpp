@@ -53,7 +53,7 @@ QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
                                          {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
                                          read.Limits.QuerySeconds * 1000};
     const std::unique_ptr<TVmSrQuery> query = ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, rules);
-    return ZVmSrQueryPacket(*query, read.MaxRecords);
+    return ZVmSrQueryPacket(*query, read.MaxRecords, read.Limits);
 }
 
 } // namespace

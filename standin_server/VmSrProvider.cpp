@@ -1,4 +1,5 @@
 #include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrSqlDialect.h"
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QVarLengthArray>
@@ -121,9 +122,10 @@ private:
 };
 
 // The rows of the queries one after the other, the first from its current
-// row on (none unless firstHasRow).
-QByteArray WritePacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, bool firstHasRow,
-                       const TVmSrPacketLayout &layout)
+// row on (none unless firstHasRow), checked against the result limits
+// after every row.
+QByteArray WritePacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, const TVmSrLimits &limits,
+                       bool firstHasRow, const TVmSrPacketLayout &layout)
 {
     TPacketWriter writer;
     writer.WriteHeader(DataPacketMagic, maxRecords == 0 ? DataPacketMetadataOnly : 0);
@@ -137,7 +139,7 @@ QByteArray WritePacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, bo
         bool hasRow = q == 0 ? firstHasRow : (maxRecords < 0 || rows < maxRecords) && query.Step();
         for (; hasRow && (maxRecords < 0 || rows < maxRecords); hasRow = query.Step()) {
             rowWriter.Write(query);
-            ++rows;
+            ZVmSrCheckResultSize(++rows, writer.Bytes().size(), limits);
         }
     }
     qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
@@ -146,16 +148,23 @@ QByteArray WritePacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, bo
 
 } // namespace
 
+qint32 ZVmSrDeclaredTextLength(const QString &declType)
+{
+    static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = sized.match(declType.trimmed());
+    return match.hasMatch() ? match.captured(2).toInt() : 0;
+}
+
 TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType)
 {
     TPacketField field;
     field.Name = name;
     const QString type = declType.trimmed().toUpper();
-    static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)$"));
-    const QRegularExpressionMatch match = sized.match(type);
-    if (match.hasMatch()) {
+    const qint32 length = ZVmSrDeclaredTextLength(type);
+    if (length > 0) {
         field.DataType = ftString;
-        field.Size = match.captured(2).toInt();
+        field.Size = length;
     } else if (type == QLatin1String("SMALLINT")) {
         field.DataType = ftSmallint;
     } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT")) {
@@ -175,8 +184,8 @@ TPacketField ZVmSrFieldOfDeclType(const QString &name, const QString &declType)
     return field;
 }
 
-QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringList &keyFields,
-                            const QStringList &hiddenFields)
+QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrLimits &limits,
+                            const QStringList &keyFields, const QStringList &hiddenFields)
 {
     // Counted after the first step, which prepares the statement again when
     // the schema changed since it was prepared.
@@ -194,15 +203,27 @@ QByteArray ZVmSrQueryPacket(TVmSrQuery &query, qint32 maxRecords, const QStringL
         layout.Hidden.append(hiddenFields.contains(field.Name, Qt::CaseInsensitive));
         layout.Fields.append(field);
     }
-    return WritePacket({&query}, maxRecords, hasRow, layout);
+    return WritePacket({&query}, maxRecords, limits, hasRow, layout);
 }
 
-QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrPacketLayout &layout)
+QByteArray ZVmSrLayoutPacket(TVmSrQuery &query, qint32 maxRecords, const TVmSrLimits &limits,
+                             const TVmSrPacketLayout &layout)
 {
-    return ZVmSrLayoutPacket(QList<TVmSrQuery *>{&query}, maxRecords, layout);
+    return ZVmSrLayoutPacket(QList<TVmSrQuery *>{&query}, maxRecords, limits, layout);
 }
 
-QByteArray ZVmSrLayoutPacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, const TVmSrPacketLayout &layout)
+QByteArray ZVmSrLayoutPacket(const QList<TVmSrQuery *> &queries, qint32 maxRecords, const TVmSrLimits &limits,
+                             const TVmSrPacketLayout &layout)
 {
-    return WritePacket(queries, maxRecords, maxRecords != 0 && !queries.isEmpty() && queries.first()->Step(), layout);
+    return WritePacket(queries, maxRecords, limits, maxRecords != 0 && !queries.isEmpty() && queries.first()->Step(),
+                       layout);
+}
+
+void ZVmSrCheckResultSize(qint64 rows, qint64 bytes, const TVmSrLimits &limits)
+{
+    if (rows > limits.MaxResultRows || bytes > limits.MaxResultBytes)
+        throw EVmSrClientSql(
+            QStringLiteral("Результат запроса слишком велик (больше %1 строк или %2 МБ): уточните условие")
+                .arg(limits.MaxResultRows)
+                .arg(limits.MaxResultBytes / (1024 * 1024)));
 }

@@ -1,6 +1,7 @@
 #include "standin_server/VmSrQueryListService.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrProvider.h"
 #include <functional>
 
 namespace {

@@ -209,12 +209,3 @@ QString ZVmSrHiddenColumnText(const QString &column)
     return QStringLiteral("Нет права на просмотр идентификационных данных пациента: условие по полю %1 недопустимо")
         .arg(column);
 }
-
-void ZVmSrCheckResultSize(qint64 rows, qint64 bytes, const TVmSrLimits &limits)
-{
-    if (rows > limits.MaxResultRows || bytes > limits.MaxResultBytes)
-        throw EVmSrClientSql(
-            QStringLiteral("Результат запроса слишком велик (больше %1 строк или %2 МБ): уточните условие")
-                .arg(limits.MaxResultRows)
-                .arg(limits.MaxResultBytes / (1024 * 1024)));
-}

@@ -70,8 +70,5 @@ private:
 // and stopped when the session is cancelled.
 TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db);
 
-// Refuses a result that grew beyond the limits' rows or bytes.
-void ZVmSrCheckResultSize(qint64 rows, qint64 bytes, const TVmSrLimits &limits);
-
 // The refusal of a condition over an identification column.
 QString ZVmSrHiddenColumnText(const QString &column);

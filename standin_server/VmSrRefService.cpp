@@ -92,7 +92,7 @@ QString UnknownRefText(qint32 refNo)
 QByteArray ReadTable(TVmSrProviderRead &read, const TRefTable &table)
 {
     TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY CD").arg(table.Columns, table.Table));
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
 
 // "ZDSP_Work": the rows of the reference the session opened; none before.
@@ -102,7 +102,7 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
                      QStringLiteral("SELECT %1 FROM ZREF WHERE RefCD = ? ORDER BY CD").arg(ZRefColumns));
     const qint32 refNo = read.Session.State<TVmSrRefState>().ZRefOpen;
     query.Bind(1, refNo ? refNo : -1);
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
 
 // Deleting needs the delete mode where the reference asks for it.
@@ -181,7 +181,7 @@ QVariant SysData_Get(TVmSrCall &call)
     }
     TVmSrQuery query(call.Db.Handle(), *sql);
     const QString key = packetNo == 2 ? QStringLiteral("CD") : QStringLiteral("Edition");
-    call.Set(ZArg::SysData_Get::DataPacket, ZVmSrQueryPacket(query, -1, {key}));
+    call.Set(ZArg::SysData_Get::DataPacket, ZVmSrQueryPacket(query, -1, call.Limits(), {key}));
     call.SetCode(VmSr_Ok);
     return QVariant();
 }

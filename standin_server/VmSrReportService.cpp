@@ -664,7 +664,7 @@ QVariant RTmp_GetType(TVmSrCall &call)
 QByteArray ReadRTmps(TVmSrProviderRead &read)
 {
     TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT CD, Tp, GAccess, Name, ID FROM RTMPS ORDER BY CD"));
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
 
 } // namespace

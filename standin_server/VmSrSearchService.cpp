@@ -135,7 +135,7 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
         queries << others.get();
     }
     try {
-        return ZVmSrLayoutPacket(queries, limit, layout);
+        return ZVmSrLayoutPacket(queries, limit, read.Limits, layout);
     } catch (const EDatabaseError &) {
         if (readOnly.TimedOut())
             throw Exception(QStringLiteral("Поиск прерван: превышено время выполнения запроса"));

@@ -1,6 +1,7 @@
 #include "standin_server/VmSrServer.h"
 #include "platform/remote/FrameCodec.h"
 #include "standin_server/VmSrDispatcher.h"
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,6 +17,8 @@ namespace {
 constexpr qint64 SocketReadBuffer = 64 * 1024;
 // Bytes read from one connection before the others get their turn.
 constexpr qint64 ReadSlice = 1024 * 1024;
+// The length before every frame.
+constexpr qint64 LengthBytes = 4;
 // Requests of one client answered by one task.
 constexpr qsizetype MaxBatch = 16;
 
@@ -62,12 +65,21 @@ bool IsReportWork(const QByteArray &payload)
            || name.compare(QLatin1String("Provider_ID_Check"), Qt::CaseInsensitive) == 0;
 }
 
-qint64 FrameBytes(const QByteArrayList &payloads)
+// The frames' bytes as they were held while read: each length as small,
+// each payload by its size.
+TVmSrHeld FrameBytes(const QByteArrayList &payloads, qint64 maxSmallFrame)
 {
-    qint64 bytes = 0;
-    for (const QByteArray &payload : payloads)
-        bytes += payload.size() + 4; // and its length
+    TVmSrHeld bytes;
+    for (const QByteArray &payload : payloads) {
+        bytes.Small += LengthBytes;
+        (payload.size() > maxSmallFrame ? bytes.Large : bytes.Small) += payload.size();
+    }
     return bytes;
+}
+
+QString MemoryText()
+{
+    return QStringLiteral("Превышен объем памяти запросов: соединение закрыто");
 }
 
 } // namespace
@@ -120,7 +132,10 @@ public:
         FIdle.setSingleShot(true);
         connect(&FIdle, &QTimer::timeout, this, [this] { FSocket->abort(); });
         connect(socket, &QTcpSocket::readyRead, this, [this] { ReadFrames(); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { ReadFrames(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            ReleaseSent();
+            ReadFrames();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
         TouchIdle();
     }
@@ -128,6 +143,14 @@ public:
     bool LoggedIn() const { return FSession->LoggedIn(); }
     // Not logged in and not on its way out.
     bool IsStranger() const { return !FSession->LoggedIn() && !Leaving(); }
+    // Its request is being answered.
+    bool Busy() const { return FBusy; }
+    // It greeted within the strangers' grace.
+    bool GreetedRecently() const { return !FGreetGrace.hasExpired(); }
+    // The account its request bytes count for, and the bytes of the frame
+    // it is reading.
+    qint16 HeldUser() const { return FHeldUser; }
+    qint64 Unfinished() const { return FReader.Announced() == 0 ? 0 : FReader.Announced() - FReader.Missing(); }
     bool Leaving() const { return FGone || FDropping; }
     // Running statements of the session stop.
     void Cancel() { FSession->Cancel(); }
@@ -139,12 +162,21 @@ public:
         FDropping = true;
         FSocket->abort();
     }
+    // Closed to make room in request memory: what it read and has not
+    // begun to answer is given back at once.
+    void DropForMemory()
+    {
+        FUnanswered.clear();
+        FReader = TZFrameReader(FLimits.MaxFrameBeforeLogin);
+        Release(FHeld - (FBusy ? FTaskHeld : TVmSrHeld()));
+        Evict();
+    }
     // Its account's turn came.
     void Resume() { ReadFrames(); }
 
     ~TVmSrConnection() override
     {
-        FServer.HoldBytes(FHeldUser, -FHeldBytes);
+        FServer.HoldBytes(FHeldUser, -FHeld - TVmSrHeld{0, FReplyHeld});
         EndSession();
     }
 
@@ -160,8 +192,9 @@ private:
                     break;
                 continue;
             }
-            FReader.SetMaxFrameSize(FSession->LoggedIn() && !FEndedByServer ? ZMaxFrameSize
-                                                                            : FLimits.MaxFrameBeforeLogin);
+            FReader.SetMaxFrameSize(FSession->LoggedIn() && !FEndedByServer
+                                        ? quint32(qMin<qint64>(ZMaxFrameSize, FLimits.RequestShareOfAccount()))
+                                        : FLimits.MaxFrameBeforeLogin);
             QByteArray payload;
             if (FReader.Next(payload)) {
                 TouchIdle();
@@ -185,22 +218,38 @@ private:
             Drop(0, QStringLiteral("Длина кадра превышает допустимую"));
     }
 
-    // Reads what the socket holds, at most a buffer's worth, counted
-    // against the account's and the server's request memory; a connection
-    // beyond its share is closed. -1 when the connection went.
+    // Reads what the socket holds of a frame: its length, then at most a
+    // buffer's worth of the rest. -1 when the connection went.
     qint64 ReadChunk()
     {
-        if (!FServer.HoldBytes(FHeldUser, SocketReadBuffer)) {
-            Drop(0, QStringLiteral("Превышен объем памяти запросов: соединение закрыто"));
+        qint64 got = 0;
+        if (FReader.Announced() == 0) {
+            got = ReadPart(FReader.Missing() > 0 ? FReader.Missing() : LengthBytes, false);
+            if (got <= 0 || FReader.Announced() == 0 || FSocket->bytesAvailable() == 0)
+                return got;
+        }
+        const qint64 rest =
+            ReadPart(qMin(SocketReadBuffer, FReader.Missing()), FReader.Announced() > FLimits.MaxSmallFrame);
+        return rest < 0 ? -1 : got + rest;
+    }
+
+    // Reads at most count bytes, counted against the account's and the
+    // server's request memory before they are read; a connection they do
+    // not fit is closed. -1 when the connection went.
+    qint64 ReadPart(qint64 count, bool large)
+    {
+        const auto held = [large](qint64 bytes) { return large ? TVmSrHeld{0, bytes} : TVmSrHeld{bytes, 0}; };
+        if (!FServer.HoldForReading(this, FHeldUser, held(count))) {
+            Drop(0, MemoryText());
             return -1;
         }
-        const qint64 got = FReader.ReadFrom(*FSocket, SocketReadBuffer);
-        FServer.HoldBytes(FHeldUser, qMax<qint64>(got, 0) - SocketReadBuffer);
+        const qint64 got = FReader.ReadFrom(*FSocket, count);
+        FServer.HoldBytes(FHeldUser, held(qMax<qint64>(got, 0) - count));
         if (got < 0) {
             FSocket->abort();
             return -1;
         }
-        FHeldBytes += got;
+        FHeld = FHeld + held(got);
         return got;
     }
 
@@ -265,11 +314,11 @@ private:
     // The session was ended by a restart or by the administrator: it may
     // still learn so from its calls (code 8) for as long as a stranger may
     // take to log in, with small frames only; then the connection closes.
-    // A large frame begun closes it now.
+    // A large frame begun closes it now, however little of it is missing.
     void EndedByServer()
     {
         FEndedByServer = true;
-        if (FReader.Missing() > FLimits.MaxFrameBeforeLogin) {
+        if (FReader.Announced() > FLimits.MaxFrameBeforeLogin) {
             FSocket->abort();
             return;
         }
@@ -286,7 +335,7 @@ private:
     {
         FBusy = true;
         FIdle.stop();
-        FTaskBytes = FrameBytes(batch);
+        FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
         bool reportWork = false;
         for (const QByteArray &payload : batch)
             reportWork = reportWork || IsReportWork(payload);
@@ -316,9 +365,9 @@ private:
                     replyBytes += part.size();
                 QMetaObject::invokeMethod(
                     home,
-                    [self, frame] {
+                    [self, frame, reqId = outcome.Request.ReqId, op = outcome.Request.Op] {
                         if (self)
-                            self->Write(frame);
+                            self->Reply(frame, reqId, op);
                     },
                     Qt::QueuedConnection);
                 // Replies are not made faster than a client may leave them unread.
@@ -355,7 +404,7 @@ private:
         FBusy = false;
         if (FSlotUser != 0)
             FServer.ReleaseRequestSlot(std::exchange(FSlotUser, qint16(0)));
-        Release(FTaskBytes - FrameBytes(outcome.Unanswered));
+        Release(FTaskHeld - FrameBytes(outcome.Unanswered, FLimits.MaxSmallFrame));
         if (FGone) {
             EndSession();
             FSocket->deleteLater();
@@ -371,9 +420,9 @@ private:
         ReadFrames();
     }
 
-    void Release(qint64 bytes)
+    void Release(const TVmSrHeld &bytes)
     {
-        FHeldBytes -= bytes;
+        FHeld = FHeld - bytes;
         FServer.HoldBytes(FHeldUser, -bytes);
     }
 
@@ -383,9 +432,10 @@ private:
         const qint16 user = FSession->LoggedIn() ? FSession->UserCd() : 0;
         if (user == FHeldUser)
             return;
-        FServer.HoldBytes(FHeldUser, -FHeldBytes);
+        const TVmSrHeld all = FHeld + TVmSrHeld{0, FReplyHeld};
+        FServer.HoldBytes(FHeldUser, -all);
         FHeldUser = user;
-        FServer.HoldBytes(FHeldUser, FHeldBytes, true);
+        FServer.HoldBytes(FHeldUser, all, true);
     }
 
     // A request about the connection itself.
@@ -419,11 +469,48 @@ private:
             reply.ErrorText = QStringLiteral("Класс не зарегистрирован");
         } else {
             FGreeted = true;
+            FGreetGrace.setRemainingTime(qint64(FLimits.StrangerGraceSeconds) * 1000);
         }
         Send(reply, TZRequestOp::Hello);
     }
 
     void Send(const TZReply &reply, TZRequestOp op) { Write(reply.EncodeFrame(op)); }
+
+    // A reply larger than a small frame counts against request memory
+    // until the socket has handed it on; one that does not fit is answered
+    // with a refusal instead, so that replies a client leaves unread stay
+    // within its account's share.
+    void Reply(const QByteArrayList &frame, quint32 reqId, TZRequestOp op)
+    {
+        qint64 bytes = 0;
+        for (const QByteArray &part : frame)
+            bytes += part.size();
+        if (bytes > FLimits.MaxSmallFrame) {
+            if (!FServer.HoldBytes(FHeldUser, {0, bytes})) {
+                TZReply refusal;
+                refusal.ReqId = reqId;
+                refusal.Status = TZReplyStatus::ServerException;
+                refusal.ErrorText =
+                    QStringLiteral("Недостаточно памяти сервера для ответа: прочитайте прежние ответы или "
+                                   "повторите запрос позже");
+                Send(refusal, op);
+                return;
+            }
+            FReplyHeld += bytes;
+        }
+        Write(frame);
+        ReleaseSent();
+    }
+
+    // Gives back the reply bytes the socket has handed on.
+    void ReleaseSent()
+    {
+        const qint64 kept = qMin(FReplyHeld, FSocket->bytesToWrite());
+        if (kept == FReplyHeld)
+            return;
+        FServer.HoldBytes(FHeldUser, {0, kept - FReplyHeld});
+        FReplyHeld = kept;
+    }
 
     // The parts of a frame go to the socket as they are: the socket keeps
     // a large part without copying it. They are handed to the kernel at
@@ -474,10 +561,12 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    qint64 FHeldBytes = 0; // request bytes read and not yet answered
-    qint16 FHeldUser = 0;  // the account they count for
-    qint64 FTaskBytes = 0; // of them, the batch being answered
-    qint16 FSlotUser = 0;  // the account whose request slot the batch holds
+    QDeadlineTimer FGreetGrace; // expired unless it greeted within the grace
+    TVmSrHeld FHeld;            // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;        // of them, the batch being answered
+    qint64 FReplyHeld = 0;      // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;       // the account they count for
+    qint16 FSlotUser = 0;       // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FBusy = false;
     bool FEnded = false;
@@ -495,6 +584,7 @@ TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
 {
     FReportPool->setMaxThreadCount(dispatcher.Limits().ReportThreads);
     FQuickPool->setMaxThreadCount(dispatcher.Limits().QuickThreads);
+    FClock.start();
     connect(FServer, &QTcpServer::newConnection, this, &TVmSrServer::AcceptPending);
 }
 
@@ -562,28 +652,50 @@ void TVmSrServer::ReleaseRequestSlot(qint16 userCd)
         FAccounts.remove(userCd);
 }
 
-bool TVmSrServer::HoldBytes(qint16 userCd, qint64 bytes, bool force)
+bool TVmSrServer::HoldBytes(qint16 userCd, const TVmSrHeld &bytes, bool force)
 {
     const TVmSrLimits &limits = FDispatcher.Limits();
     TAccount &account = FAccounts[userCd];
-    if (bytes > 0 && !force
-        && (FBytes + bytes > limits.MaxRequestBytes
-            || (userCd != 0 && account.Bytes + bytes > limits.MaxRequestBytesPerUser)))
+    if (bytes.Total() > 0 && !force
+        && (FBytes + bytes.Total() > limits.MaxRequestBytes
+            || (bytes.Large > 0 && FLargeBytes + bytes.Large > limits.MaxRequestBytes - limits.SmallFrameReserve())
+            || (userCd != 0 && account.Bytes + bytes.Total() > limits.RequestShareOfAccount())))
         return false;
-    account.Bytes += bytes;
-    FBytes += bytes;
+    account.Bytes += bytes.Total();
+    FBytes += bytes.Total();
+    FLargeBytes += bytes.Large;
     if (account.InFlight == 0 && account.Bytes == 0 && account.Waiting.isEmpty())
         FAccounts.remove(userCd);
     return true;
 }
 
-// Connections above the cap are closed at once, before anything of theirs
-// is read; a stranger above the strangers' caps takes the place of the
-// oldest one, so that idle strangers cannot keep newcomers out.
+bool TVmSrServer::HoldForReading(TVmSrConnection *reader, qint16 userCd, const TVmSrHeld &bytes)
+{
+    while (!HoldBytes(userCd, bytes)) {
+        const bool accountShort =
+            userCd != 0 && FAccounts.value(userCd).Bytes + bytes.Total() > FDispatcher.Limits().RequestShareOfAccount();
+        const qint64 readerFrame = reader->Unfinished() + bytes.Total();
+        TVmSrConnection *largest = nullptr;
+        for (TVmSrConnection *connection : std::as_const(FConnections))
+            if (connection != reader && !connection->Leaving() && connection->Unfinished() > readerFrame
+                && (!accountShort || connection->HeldUser() == userCd)
+                && (!largest || connection->Unfinished() > largest->Unfinished()))
+                largest = connection;
+        if (!largest)
+            return false;
+        largest->DropForMemory();
+    }
+    return true;
+}
+
+// Connections above the caps are closed at once, before anything of theirs
+// is read, unless a stranger makes room for them (so that idle strangers
+// cannot keep newcomers out); so are those beyond a peer's accepts in a
+// second, so that a churning address costs little.
 void TVmSrServer::AcceptPending()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
-        if (!MakeRoomForStranger(socket->peerAddress())) {
+        if (!TakeAcceptToken(socket->peerAddress()) || !MakeRoomForStranger(socket->peerAddress())) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -597,40 +709,78 @@ void TVmSrServer::AcceptPending()
     }
 }
 
+bool TVmSrServer::TakeAcceptToken(const QHostAddress &peer)
+{
+    const double perSecond = FDispatcher.Limits().AcceptsPerPeerPerSecond;
+    const qint64 now = FClock.elapsed();
+    // Addresses whose bucket is full again are forgotten.
+    constexpr qsizetype KeptAddresses = 4096;
+    if (FAccepts.size() > KeptAddresses)
+        FAccepts.removeIf([now](const auto &entry) { return now - entry.value().AtMs >= 1000; });
+    const auto found = FAccepts.constFind(peer);
+    TAcceptBucket bucket = found == FAccepts.constEnd() ? TAcceptBucket{perSecond, now} : *found;
+    bucket.Tokens = qMin(perSecond, bucket.Tokens + double(now - bucket.AtMs) * perSecond / 1000.0);
+    bucket.AtMs = now;
+    const bool taken = bucket.Tokens >= 1.0;
+    if (taken)
+        bucket.Tokens -= 1.0;
+    FAccepts.insert(peer, bucket);
+    return taken;
+}
+
 bool TVmSrServer::MakeRoomForStranger(const QHostAddress &peer)
 {
     const TVmSrLimits &limits = FDispatcher.Limits();
-    if (StrangerCount(&peer) >= limits.MaxStrangersPerPeer)
-        if (TVmSrConnection *oldest = OldestStranger(&peer))
-            oldest->Evict();
-    if (StrangerCount(nullptr) >= limits.MaxStrangers)
-        if (TVmSrConnection *oldest = OldestStranger(nullptr))
-            oldest->Evict();
+    const auto closeFor = [this, &peer](bool peerOnly) {
+        TVmSrConnection *stranger = StrangerToClose(peer, peerOnly);
+        if (stranger)
+            stranger->Evict();
+        return stranger != nullptr;
+    };
+    if (StrangersByPeer().value(peer) >= limits.MaxStrangersPerPeer && !closeFor(true))
+        return false;
+    if (StrangerCount() >= limits.MaxStrangers && !closeFor(false))
+        return false;
     int open = 0;
     for (const TVmSrConnection *connection : std::as_const(FConnections))
         open += connection->Leaving() ? 0 : 1;
-    if (open < limits.MaxConnections)
-        return true;
-    TVmSrConnection *oldest = OldestStranger(nullptr);
-    if (oldest)
-        oldest->Evict();
-    return oldest != nullptr;
+    return open < limits.MaxConnections || closeFor(false);
 }
 
-TVmSrConnection *TVmSrServer::OldestStranger(const QHostAddress *peer) const
+TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool peerOnly) const
 {
-    TVmSrConnection *oldest = nullptr;
-    for (TVmSrConnection *connection : FConnections)
-        if (connection->IsStranger() && (!peer || connection->PeerAddress() == *peer)
-            && (!oldest || connection->Serial() < oldest->Serial()))
-            oldest = connection;
-    return oldest;
+    const QHash<QHostAddress, int> byPeer = StrangersByPeer();
+    const int newcomers = byPeer.value(peer) + 1;
+    TVmSrConnection *chosen = nullptr;
+    int chosenCount = 0;
+    for (TVmSrConnection *connection : FConnections) {
+        if (!connection->IsStranger() || connection->Busy() || (peerOnly && connection->PeerAddress() != peer))
+            continue;
+        // The newcomer counts for its own address.
+        const int count = byPeer.value(connection->PeerAddress()) + (connection->PeerAddress() == peer ? 1 : 0);
+        if (count < newcomers || (connection->GreetedRecently() && count < newcomers + 2))
+            continue;
+        if (!chosen || count > chosenCount || (count == chosenCount && connection->Serial() < chosen->Serial())) {
+            chosen = connection;
+            chosenCount = count;
+        }
+    }
+    return chosen;
 }
 
-int TVmSrServer::StrangerCount(const QHostAddress *peer) const
+QHash<QHostAddress, int> TVmSrServer::StrangersByPeer() const
+{
+    QHash<QHostAddress, int> counts;
+    for (const TVmSrConnection *connection : FConnections)
+        if (connection->IsStranger())
+            ++counts[connection->PeerAddress()];
+    return counts;
+}
+
+int TVmSrServer::StrangerCount() const
 {
     int count = 0;
     for (const TVmSrConnection *connection : FConnections)
-        count += connection->IsStranger() && (!peer || connection->PeerAddress() == *peer) ? 1 : 0;
+        count += connection->IsStranger() ? 1 : 0;
     return count;
 }

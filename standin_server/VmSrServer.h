@@ -5,6 +5,7 @@
 // answered with a protocol error and dropped; the others go on. The caps,
 // frame sizes, idle times and shares of threads and memory are the
 // dispatcher's limits.
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -15,6 +16,20 @@ class QTcpServer;
 class QThreadPool;
 class TVmSrConnection;
 class TVmSrDispatcher;
+
+// Request bytes by the size of their frame: a frame's length and frames of
+// at most a small frame's size may use the memory kept for them, larger
+// frames and replies may not.
+struct TVmSrHeld
+{
+    qint64 Small = 0;
+    qint64 Large = 0;
+
+    qint64 Total() const { return Small + Large; }
+    TVmSrHeld operator-() const { return {-Small, -Large}; }
+    TVmSrHeld operator+(const TVmSrHeld &other) const { return {Small + other.Small, Large + other.Large}; }
+    TVmSrHeld operator-(const TVmSrHeld &other) const { return *this + -other; }
+};
 
 class TVmSrServer : public QObject
 {
@@ -35,9 +50,15 @@ public:
     void ReleaseRequestSlot(qint16 userCd);
     QThreadPool &Lane(bool reportWork) { return reportWork ? *FReportPool : *FQuickPool; }
     // Counts bytes a connection holds (negative: gives them back); false,
-    // unless forced, when taking them would go beyond the account's or the
-    // server's share. User 0: not logged in.
-    bool HoldBytes(qint16 userCd, qint64 bytes, bool force = false);
+    // unless forced, when taking them would go beyond the account's share,
+    // the server's or, for large frames, what the small ones leave. User 0:
+    // not logged in.
+    bool HoldBytes(qint16 userCd, const TVmSrHeld &bytes, bool force = false);
+    // Holds bytes the reader is about to read; when they do not fit, the
+    // connections holding larger unfinished frames than the reader's go
+    // first, largest first (those of its account when the account's share
+    // is what is short). False when that is not enough.
+    bool HoldForReading(TVmSrConnection *reader, qint16 userCd, const TVmSrHeld &bytes);
 
 private:
     struct TAccount
@@ -47,13 +68,27 @@ private:
         QList<QPointer<TVmSrConnection>> Waiting;
     };
 
+    struct TAcceptBucket
+    {
+        double Tokens = 0;
+        qint64 AtMs = 0;
+    };
+
     void AcceptPending();
-    // Makes room for a new connection from the peer: the oldest stranger of
-    // that peer, or of all, goes when their cap or the connections' is
-    // full. False when only logged-in connections fill the server.
+    // Whether the peer may open another connection this second.
+    bool TakeAcceptToken(const QHostAddress &peer);
+    // Makes room for a new connection from the peer when the strangers of
+    // that peer, all strangers or all connections are at their caps: a
+    // stranger of the peer, else one of the address holding the most
+    // strangers, goes. False when none may go.
     bool MakeRoomForStranger(const QHostAddress &peer);
-    TVmSrConnection *OldestStranger(const QHostAddress *peer) const;
-    int StrangerCount(const QHostAddress *peer) const;
+    // The stranger to close for a newcomer from the peer: its oldest, of
+    // the peer alone or of the richest address in strangers; never one
+    // being answered, nor one that greeted within the grace unless its
+    // address is richer than the newcomer's by two.
+    TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
+    QHash<QHostAddress, int> StrangersByPeer() const;
+    int StrangerCount() const;
 
     TVmSrDispatcher &FDispatcher;
     QTcpServer *FServer;
@@ -61,7 +96,10 @@ private:
     QThreadPool *FQuickPool;
     QSet<TVmSrConnection *> FConnections;
     QHash<qint16, TAccount> FAccounts; // by user code; 0 for strangers
+    QHash<QHostAddress, TAcceptBucket> FAccepts;
+    QElapsedTimer FClock;
     qint64 FBytes = 0;
+    qint64 FLargeBytes = 0;
     qint16 FNextUserIndex = 1;
     quint64 FNextSerial = 1;
 };

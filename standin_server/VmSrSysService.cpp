@@ -10,7 +10,7 @@ QByteArray ReadSysInfo(TVmSrProviderRead &read)
     TVmSrQuery query(read.Db.Handle(),
                      QStringLiteral("SELECT RegionCD, OrgName, CurrYear, MapNumberTP, BoolValues, SuppInfo, DBCD, "
                                     "LocDBCD, BasicLocDB, DBVERINFO FROM SYSINFO"));
-    return ZVmSrQueryPacket(query, read.MaxRecords);
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits);
 }
 
 } // namespace

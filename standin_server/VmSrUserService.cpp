@@ -18,7 +18,7 @@ QByteArray ReadForUser(TVmSrProviderRead &read, const QString &sql, qint16 userC
 {
     TVmSrQuery query(read.Db.Handle(), sql);
     query.Bind(1, userCd);
-    return ZVmSrQueryPacket(query, read.MaxRecords, keyFields);
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, keyFields);
 }
 
 // 15: the next reads return the session user's rows.
@@ -43,7 +43,7 @@ QByteArray ReadUsers(TVmSrProviderRead &read)
     TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT CD, UType, USysOpt, UFIO, UName FROM USERINFO "
                                                       "WHERE ? OR CD = ? ORDER BY CD"));
     query.Bind(1, read.Session.Rights().IsAdmin()).Bind(2, read.Session.UserCd());
-    return ZVmSrQueryPacket(query, read.MaxRecords, {QStringLiteral("CD")});
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
 
 QByteArray ReadUser(TVmSrProviderRead &read)

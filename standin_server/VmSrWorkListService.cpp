@@ -161,7 +161,7 @@ QByteArray ReadPrintRows(TVmSrProviderRead &read, const QString &ATable, const Q
     for (const TVmSrPatientKey &key : read.Session.State<TVmSrPrintState>().Patients)
         keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
     query.Bind(1, QStringLiteral("[%1]").arg(keys.join(QLatin1Char(','))));
-    return ZVmSrQueryPacket(query, read.MaxRecords, AKey, AHidden);
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, AKey, AHidden);
 }
 
 } // namespace

@@ -118,6 +118,8 @@ public:
     bool Failed() const { return FFailed; }
     // Bytes still expected for the frame begun, 0 when none is begun.
     qint64 Missing() const;
+    // The length of the frame begun, once its length is read; else 0.
+    quint32 Announced() const { return FHeaderHave == int(sizeof(FHeader)) ? FLength : 0; }
 
 private:
     // Room for up to count bytes of the frame begun: the header's or the

@@ -60,6 +60,8 @@ int main(int argc, char **argv)
     };
     const QCommandLineOption peerStrangersOption =
         numberOption("max-strangers-per-peer", "Connections not yet logged in from one address (default 8).");
+    const QCommandLineOption peerAcceptsOption =
+        numberOption("accepts-per-peer", "Connections one address may open in a second (default 64).");
     const QCommandLineOption loginSecondsOption =
         numberOption("login-seconds", "Time from the connection to the login (default 30).");
     const QCommandLineOption userConnectionsOption =
@@ -68,34 +70,20 @@ int main(int argc, char **argv)
         numberOption("max-user-requests", "Requests of one account answered at once (default 2).");
     const QCommandLineOption reportThreadsOption =
         numberOption("report-threads", "Threads for report work (default 16).");
-    const QCommandLineOption userMemoryOption =
-        numberOption("max-user-request-mib", "Request memory of one account, MiB (default 128).");
+    const QCommandLineOption userMemoryOption = numberOption(
+        "max-user-request-mib", "Request memory of one account, MiB (default 64, at most an eighth of all).");
     const QCommandLineOption memoryOption =
         numberOption("max-request-mib", "Request memory of all connections, MiB (default 512).");
     const QCommandLineOption userStoredOption =
         numberOption("max-user-stored-mib", "Vocabularies and templates one account keeps stored, MiB (default 64).");
     const QCommandLineOption resultRowsOption =
         numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
-    parser.addOptions({dbOption,
-                       initOption,
-                       demoOption,
-                       listenOption,
-                       portOption,
-                       updateOption,
-                       maxConnectionsOption,
-                       maxStrangersOption,
-                       idleOption,
-                       lockOption,
-                       querySecondsOption,
-                       peerStrangersOption,
-                       loginSecondsOption,
-                       userConnectionsOption,
-                       userRequestsOption,
-                       reportThreadsOption,
-                       userMemoryOption,
-                       memoryOption,
-                       userStoredOption,
-                       resultRowsOption});
+    parser.addOptions(
+        {dbOption,           initOption,           demoOption,         listenOption,       portOption,
+         updateOption,       maxConnectionsOption, maxStrangersOption, idleOption,         lockOption,
+         querySecondsOption, peerStrangersOption,  peerAcceptsOption,  loginSecondsOption, userConnectionsOption,
+         userRequestsOption, reportThreadsOption,  userMemoryOption,   memoryOption,       userStoredOption,
+         resultRowsOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -142,6 +130,7 @@ int main(int argc, char **argv)
                        {lockOption, limits.LockSeconds},
                        {querySecondsOption, limits.QuerySeconds},
                        {peerStrangersOption, limits.MaxStrangersPerPeer},
+                       {peerAcceptsOption, limits.AcceptsPerPeerPerSecond},
                        {loginSecondsOption, limits.IdleSecondsBeforeLogin},
                        {userConnectionsOption, limits.MaxConnectionsPerUser},
                        {userRequestsOption, limits.MaxRequestsPerUser},

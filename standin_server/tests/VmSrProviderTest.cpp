@@ -1,4 +1,5 @@
 #include "standin_server/VmSrProvider.h"
+#include "testing/StandinServiceFixture.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(VmSrProvider, PacketTakesTypesFromTheDeclaredColumns)
     db.Open(file);
 
     TVmSrQuery all(db.Handle(), QStringLiteral("SELECT T.*, I + 1 AS Expr FROM T ORDER BY rowid"));
-    const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(all, -1, {QStringLiteral("s")}));
+    const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(all, -1, TVmSrLimits(), {QStringLiteral("s")}));
     const QList<TFieldType> types{ftSmallint, ftInteger, ftLargeint, ftBoolean, ftFloat,
                                   ftString,   ftBlob,    ftString,   ftLargeint};
     ASSERT_EQ(packet.Fields.size(), types.size());
@@ -37,9 +38,9 @@ TEST(VmSrProvider, PacketTakesTypesFromTheDeclaredColumns)
     EXPECT_FALSE(packet.Rows[2][5].isNull());
 
     TVmSrQuery two(db.Handle(), QStringLiteral("SELECT S FROM T"));
-    EXPECT_EQ(TDataPacket::Decode(ZVmSrQueryPacket(two, 2)).Rows.size(), 2);
+    EXPECT_EQ(TDataPacket::Decode(ZVmSrQueryPacket(two, 2, TVmSrLimits())).Rows.size(), 2);
     TVmSrQuery none(db.Handle(), QStringLiteral("SELECT S, I + 1 FROM T"));
-    const TDataPacket meta = TDataPacket::Decode(ZVmSrQueryPacket(none, 0));
+    const TDataPacket meta = TDataPacket::Decode(ZVmSrQueryPacket(none, 0, TVmSrLimits()));
     EXPECT_TRUE(meta.MetadataOnly);
     EXPECT_TRUE(meta.Rows.isEmpty());
     EXPECT_EQ(meta.Fields.size(), 2);
@@ -58,7 +59,7 @@ TEST(VmSrProvider, PacketOfAStatementPreparedBeforeAColumnWasAdded)
     const QString sql = QStringLiteral("SELECT * FROM T");
     for (int read = 0; read < 2; ++read) {
         TVmSrQuery query(db.Handle(), sql);
-        ZVmSrQueryPacket(query, -1);
+        ZVmSrQueryPacket(query, -1, TVmSrLimits());
     }
     {
         TVmSrDatabase other;
@@ -66,9 +67,51 @@ TEST(VmSrProvider, PacketOfAStatementPreparedBeforeAColumnWasAdded)
         other.ExecScript(QStringLiteral("ALTER TABLE T ADD COLUMN V VARCHAR(4) DEFAULT 'new'"));
     }
     TVmSrQuery query(db.Handle(), sql);
-    const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(query, -1));
+    const TDataPacket packet = TDataPacket::Decode(ZVmSrQueryPacket(query, -1, TVmSrLimits()));
     ASSERT_EQ(packet.Fields.size(), 2);
     EXPECT_EQ(packet.Fields[1].Name, QStringLiteral("V"));
     ASSERT_EQ(packet.Rows.size(), 1);
     EXPECT_EQ(packet.Rows[0][1], QVariant(QStringLiteral("new")));
+}
+
+// Every provider's packet stops at the result limits while it is written:
+// a read-only user's drug report over a cross join (its topography a
+// derived table of pairs of patients) and a plain reference alike.
+TEST(VmSrProvider, PacketsStopAtTheResultLimitsWhileTheyAreWritten)
+{
+    constexpr qint16 Sidorov = 5;
+    TVmSrTestRegistry registry(50);
+    const QString crossJoin = QStringLiteral("JOIN Prep AS H ON H.DBCD = A.DBCD AND H.PatientCD = A.CD "
+                                             "JOIN (SELECT X.CD * 100000 + Y.CD AS Top FROM Id X, Id Y) AS C ON 1 = 1");
+    ASSERT_EQ(registry.Call(Sidorov, ZDisp::Rep_Prep1_Prepare, {crossJoin, QString()}).Status, TZReplyStatus::Ok);
+    TVmSrLimits rows, bytes;
+    rows.MaxResultRows = 100;
+    bytes.MaxResultBytes = 4096;
+    const struct
+    {
+        const char *Provider;
+        TVmSrLimits Limits;
+        qint64 AllowedRows; // the limits' rows, 0 where bytes stop the packet
+    } cases[] = {
+        {"DSP_Prep_DP", rows, 100},
+        {"DSP_Prep_DP", bytes, 0},
+        {"DSP_Prep_CC", rows, 100},
+        {"Provider_PolicyCompany",
+         [] {
+             TVmSrLimits two;
+             two.MaxResultRows = 2;
+             return two;
+         }(),
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Provider) + " " + std::to_string(c.AllowedRows));
+        registry.Dispatcher.SetLimits(TVmSrLimits());
+        EXPECT_EQ(registry.Fetch(registry.As(Sidorov), QLatin1String(c.Provider)).Status, TZReplyStatus::Ok);
+        registry.Dispatcher.SetLimits(c.Limits);
+        const TZReply reply = registry.Fetch(registry.As(Sidorov), QLatin1String(c.Provider));
+        EXPECT_EQ(reply.Status, TZReplyStatus::ServerException);
+        EXPECT_TRUE(reply.ErrorText.startsWith(QStringLiteral("Результат запроса слишком велик")))
+            << reply.ErrorText.toStdString();
+    }
 }

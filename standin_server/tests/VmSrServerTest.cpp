@@ -406,7 +406,7 @@ TEST(VmSrServer, ALongReadOfOneSessionDoesNotHoldUpAnother)
             reading.release();
             gaveUp = !answered.tryAcquire(1, 20000);
             TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT 1 AS One"));
-            return ZVmSrQueryPacket(query, read.MaxRecords);
+            return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits);
         });
     });
     std::thread slow([&standin] {
@@ -525,7 +525,7 @@ TEST(VmSrServer, ACallThenAReadComeBackInOrderAndARefusalLeavesNothingUnread)
         });
         dispatcher.RegisterProvider(QStringLiteral("Served"), TVmSrAccess::Anyone, [&served](TVmSrProviderRead &read) {
             TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 AS Served").arg(served.load()));
-            return ZVmSrQueryPacket(query, read.MaxRecords);
+            return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits);
         });
         dispatcher.RegisterProvider(
             QStringLiteral("Broken"), TVmSrAccess::Anyone,

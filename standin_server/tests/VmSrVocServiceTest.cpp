@@ -82,6 +82,18 @@ TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
     EXPECT_EQ(ZDispOut(load, ZArg::Voc_LoadData::Code), QVariant(qint32(0)));
 }
 
+// A call's refusal: its server error, or its Text where its Code is not 0;
+// empty when it succeeded.
+QString RefusalOf(TVmSrTestRegistry &registry, qint16 user, qint32 dispId, const QVariantList &args)
+{
+    const TZReply reply = registry.Call(user, dispId, args);
+    if (reply.Status != TZReplyStatus::Ok)
+        return reply.ErrorText;
+    return ZDispOut(dispId, reply.Args, ZArgAny::Code).toInt() == 0
+               ? QString()
+               : ZDispOut(dispId, reply.Args, ZArgAny::Text).toString();
+}
+
 // Each account keeps at most its share of vocabularies and templates (here
 // 1 MiB): a save beyond it is refused with the reason and leaves nothing;
 // replacing one's own data counts it once, and another account has a share
@@ -94,15 +106,8 @@ TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
     TVmSrDatabase &db = registry.Db;
     constexpr qint16 Admin = 1, Ivanov = 2;
 
-    // The call's refusal: its server error, or its Text where its Code is not
-    // 0; empty when it succeeded.
-    const auto refusal = [&](qint16 user, qint32 dispId, const QVariantList &args) {
-        const TZReply reply = registry.Call(user, dispId, args);
-        if (reply.Status != TZReplyStatus::Ok)
-            return reply.ErrorText;
-        return ZDispOut(dispId, reply.Args, ZArgAny::Code).toInt() == 0
-                   ? QString()
-                   : ZDispOut(dispId, reply.Args, ZArgAny::Text).toString();
+    const auto refusal = [&registry](qint16 user, qint32 dispId, const QVariantList &args) {
+        return RefusalOf(registry, user, dispId, args);
     };
     const auto kib = [](int n) { return QByteArray(n * 1024, 'v'); };
     const auto vocabulary = [&](qint16 user, qint32 cd, const QByteArray &data) {
@@ -118,7 +123,7 @@ TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
         return refusal(user, ZDisp::RefUser_Apply, {11, TDeltaPacket{fields, {insert}}.Encode()});
     };
     const QString beyond =
-        QStringLiteral("Превышен объем словарей и шаблонов, сохраненных пользователем (не более 1 МБ)");
+        QStringLiteral("Превышен объем словарей, шаблонов и справочников, сохраненных пользователем (не более 1 МБ)");
 
     EXPECT_EQ(vocabulary(Admin, 1, kib(600)), QString());
     EXPECT_EQ(vocabulary(Admin, 2, kib(600)), beyond);
@@ -137,6 +142,44 @@ TEST(VmSrVocService, EachAccountStoresVocabulariesAndTemplatesWithinItsShare)
     EXPECT_EQ(stored.Value(2).toInt(), 1);
     EXPECT_EQ(vocabulary(Admin, 1, QByteArray()), QString());
     EXPECT_EQ(layout(Admin, 200), QString());
+}
+
+// References and templates count every byte of every column of the rows
+// an account wrote, a text led by a NUL to its end; a reference's text
+// longer than its column's declared length is refused at the save.
+TEST(VmSrVocService, StoredRowsCountEveryByteAndKeepTheirDeclaredLengths)
+{
+    TVmSrLimits limits;
+    limits.MaxStoredBytesPerUser = 1024 * 1024;
+    TVmSrTestRegistry registry(limits);
+    constexpr qint16 Ivanov = 2;
+    const auto insurers = [&](int first, int count, const QString &name, const QString &id) {
+        const QList<TPacketField> fields = {{"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50}, {"ID", ftString, 8}};
+        TDeltaPacket packet{fields, {}};
+        for (int cd = first; cd < first + count; ++cd)
+            packet.Changes.append({dkInsert, {}, {true, true, true}, {cd, name, id}});
+        return RefusalOf(registry, Ivanov, ZDisp::RefUser_Apply, {1, packet.Encode()});
+    };
+    const auto queryTemplate = [&](qint16 cd, const QString &data) {
+        const QList<TPacketField> fields = {{"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50}, {"DataVL", ftBlob}};
+        const TDeltaChange insert{dkInsert, {}, {true, true, true}, {cd, QStringLiteral("Шаблон"), data}};
+        return RefusalOf(registry, Ivanov, ZDisp::RefUser_Apply, {11, TDeltaPacket{fields, {insert}}.Encode()});
+    };
+    const QString fifty(50, QChar(0x0416));
+    const QString beyond = QStringLiteral("Превышен объем словарей, шаблонов и справочников");
+
+    EXPECT_TRUE(insurers(100, 1, QString(2000000, 'N'), QStringLiteral("1"))
+                    .endsWith(QStringLiteral("Значение поля Name длиннее допустимых 50 символов")));
+    EXPECT_TRUE(insurers(100, 1, fifty, QStringLiteral("123456789"))
+                    .endsWith(QStringLiteral("Значение поля ID длиннее допустимых 8 символов")));
+    EXPECT_EQ(insurers(100, 3000, fifty, QStringLiteral("12345678")), QString());
+    EXPECT_TRUE(insurers(3100, 6000, fifty, QStringLiteral("12345678")).contains(beyond));
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT COUNT(*) FROM POLCOMP WHERE CD >= 100")).toInt(), 3000);
+
+    const QString ledByNul = QChar(0) + QString(400 * 1024, 'd');
+    EXPECT_EQ(queryTemplate(60, ledByNul), QString());
+    EXPECT_TRUE(queryTemplate(61, ledByNul).contains(beyond));
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT COUNT(*) FROM QUERIES WHERE CD = 61")).toInt(), 0);
 }
 
 } // namespace
