@@ -6,6 +6,7 @@
 // it has the server list the patients counted there and loads them into
 // the working list instead.
 #include "foundation/TZFRoot.h"
+#include "platform/remote/ReportTypes.h"
 #include "queries_reports/TZCustomRep.h"
 #include <QVariant>
 #include <functional>
@@ -24,14 +25,15 @@ class TZRepInfo;
 struct TZRepCodes;
 class TZSession;
 
-// Report kinds of the dialog.
+// Report kinds of the dialog: its reports, and the choice of one form cell
+// whose patients make a list.
 enum : qint32 {
-    rcF7 = 1,
-    rcF35 = 2,
-    rcRT = 3,
+    rcF7 = rtF7,
+    rcF35 = rtF35,
+    rcRT = rtRT,
     rcF35_Cell = 4,
     rcF7_Cell = 34,
-    rcF7_2016 = 35,
+    rcF7_2016 = rtF7_2016,
     rcF7_2016_Cell = 36,
 };
 

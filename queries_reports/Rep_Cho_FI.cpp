@@ -1,6 +1,7 @@
 #include "queries_reports/Rep_Cho_FI.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZEnterMovesFocus.h"
+#include "queries_reports/Rep_Cho.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,7 +58,7 @@ void TfrmRep_Cho_FI::Load(qint32 ARepTp, bool AIsForm_2012, bool AIsForm_2016)
                              {2200, 4, 9, 1, 28},
                              {2300, 4, 10, 1, 28},
                              {2310, 1, 8, 1, 1}});
-    } else if (ARepTp == 4 && AIsForm_2012) {
+    } else if (ARepTp == rcF35_Cell && AIsForm_2012) {
         FLabel->setText(QStringLiteral("Форма №35, утвержденная в 2011 году"));
         FTableInfoList.Load({{2100, 4, 9, 1, 28},
                              {2110, 1, 8, 1, 1},
@@ -66,7 +67,7 @@ void TfrmRep_Cho_FI::Load(qint32 ARepTp, bool AIsForm_2012, bool AIsForm_2016)
                              {2200, 4, 9, 1, 28},
                              {2300, 4, 10, 1, 28},
                              {2310, 1, 8, 1, 1}});
-    } else if (ARepTp == 4) {
+    } else if (ARepTp == rcF35_Cell) {
         FLabel->setText(QStringLiteral("Форма №35"));
         FTableInfoList.Load({{2100, 4, 11, 1, 23},
                              {2110, 1, 4, 1, 1},

@@ -289,7 +289,7 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
     QString joinWhere2;
     if (!AInput || !AInput(joinWhere1, joinWhere2))
         return;
-    const bool isList = ARepTp == 29;
+    const bool isList = ARepTp == rtPrep_1;
     const QString reportName = isList ? QStringLiteral("Препараты, использованные при лечении")
                                       : QStringLiteral("Список пациентов и использованных при их лечении препаратов");
     T_dmPREP dm;

@@ -9,6 +9,7 @@
 // class (reports_library/ZRepIntf.h); the client's report objects derive
 // from the bases below, which add the program's own operations after those
 // slots.
+#include "platform/remote/ReportTypes.h"
 #include "reports_library/ZRepIntf.h"
 #include <QString>
 
@@ -77,31 +78,6 @@ public:
 };
 
 // --- the binding ------------------------------------------------------------
-
-// Report types the binding knows.
-enum TZRepTp : qint32 {
-    rtF7 = 1,
-    rtF35 = 2,
-    rtRT = 3,
-    rtEI = 5,
-    rtQL = 6,
-    rtAB_1_1 = 8,
-    rtAB_1_6 = 13,
-    rtAB_2_1 = 14,
-    rtAB_3_1 = 18,
-    rtAB_3_3 = 20,
-    rtAB_5_1 = 23,
-    rtAB_5_2 = 24,
-    rtAB_5_3 = 25,
-    rtAB_6_1 = 26,
-    rtAB_6_2 = 27,
-    rtAB_6_3 = 28,
-    rtPrep_1 = 29,
-    rtPrep_2 = 30,
-    rtOW = 32,
-    rtRK = 33,
-    rtF7_2016 = 35,
-};
 
 // True for the types whose export depends on the row type (24, 25, 27, 28).
 bool ZRepExportNeedsRowTp(qint32 ARepTp);

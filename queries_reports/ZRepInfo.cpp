@@ -5,6 +5,7 @@
 #include "foundation/TZSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/remote/ReportTypes.h"
 #include "session/ZSysInfo.h"
 #include <QStringList>
 #include <algorithm>
@@ -227,30 +228,30 @@ void TZRepInfo_AB::SetRepTp(qint32 repTp)
     };
     const auto layout = [](qint32 tp) -> TLayout {
         switch (tp) {
-        case 8:
+        case rtAB_1_1:
             return {8, 0, 1, false};
-        case 9:
-        case 18:
+        case rtAB_1_2:
+        case rtAB_3_1:
             return {6, 0, 1, false};
-        case 10:
-        case 11:
+        case rtAB_1_3:
+        case rtAB_1_4:
             return {7, 0, 1, false};
-        case 12:
+        case rtAB_1_5:
             return {12, 0, 1, false};
-        case 13:
+        case rtAB_1_6:
             return {12, 1, 1, false};
-        case 19:
+        case rtAB_3_2:
             return {7, 1, 1, false};
-        case 20:
+        case rtAB_3_3:
             return {5, 1, 1, false};
-        case 23:
-        case 26:
+        case rtAB_5_1:
+        case rtAB_6_1:
             return {18, 0, 2, false};
-        case 24:
-        case 27:
+        case rtAB_5_2:
+        case rtAB_6_2:
             return {8, 0, 0, true};
-        case 25:
-        case 28:
+        case rtAB_5_3:
+        case rtAB_6_3:
             return {11, 0, 0, true};
         default:
             return {-1, 0, -1, false};

@@ -1,4 +1,5 @@
 #include "reports_library/ZFR_AB.h"
+#include "platform/remote/ReportTypes.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZFR.h"
 #include <QRegularExpression>
@@ -69,17 +70,17 @@ const struct TRegistrar
 QString ExcelReportTitle(qint32 ARepTp)
 {
     switch (ARepTp) {
-    case 23:
+    case rtAB_5_1:
         return QStringLiteral("Заболеваемость ЗНО различных возрастно-половых групп населения");
-    case 24:
+    case rtAB_5_2:
         return QStringLiteral("Заболеваемость злокачественными новообразованиями");
-    case 25:
+    case rtAB_5_3:
         return QStringLiteral("Стандартизованные показатели заболеваемости злокачественными новообразованиями");
-    case 26:
+    case rtAB_6_1:
         return QStringLiteral("Смертность от ЗНО различных возрастно-половых групп населения");
-    case 27:
+    case rtAB_6_2:
         return QStringLiteral("Смертность от злокачественных новообразований");
-    case 28:
+    case rtAB_6_3:
         return QStringLiteral("Стандартизованные показатели смертности от злокачественных новообразований");
     default:
         return QString();
@@ -96,7 +97,7 @@ const QRegularExpression &LineBreak()
 
 TZSpecRepTp ZSpecRepTp(qint32 ARepTp, qint32 ARowTp)
 {
-    if (ARepTp != 24 && ARepTp != 25 && ARepTp != 27 && ARepTp != 28)
+    if (ARepTp != rtAB_5_2 && ARepTp != rtAB_5_3 && ARepTp != rtAB_6_2 && ARepTp != rtAB_6_3)
         return srtNone;
     return ARowTp == 1 ? srtTerr : ARowTp == 2 ? srtF7 : srtNone;
 }
@@ -412,14 +413,14 @@ void TZFR_AB::LoadWrapLines()
 int TZFR_AB::ExcelFirstRow() const
 {
     switch (FQROBJ->RepTp) {
-    case 9:
-    case 11:
-    case 23:
-    case 26:
+    case rtAB_1_2:
+    case rtAB_1_4:
+    case rtAB_5_1:
+    case rtAB_6_1:
         return 14;
-    case 18:
-    case 19:
-    case 20:
+    case rtAB_3_1:
+    case rtAB_3_2:
+    case rtAB_3_3:
         return 17;
     default:
         return 15;

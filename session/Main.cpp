@@ -247,7 +247,7 @@ void TfrmMain::RunItem(TZMenuItem AItem)
         break;
     case TZMenuKind::Report:
         FGroups->UnLoad_Patients();
-        PostReport(info.Message, AItem);
+        PostReport(AItem);
         return;
     case TZMenuKind::Command:
         break;
@@ -255,37 +255,18 @@ void TfrmMain::RunItem(TZMenuItem AItem)
     FGroups->ZRunCommand(AItem, this);
 }
 
-void TfrmMain::PostReport(qint32 AMessage, TZMenuItem AItem)
+void TfrmMain::PostReport(TZMenuItem AItem)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, AMessage, AItem] {
+        [this, AItem] {
             try {
-                WndProc(AMessage, AItem);
+                FGroups->ZRunCommand(AItem, this);
             } catch (const std::exception &e) {
                 ZHandleException(e);
             }
         },
         Qt::QueuedConnection);
-}
-
-void TfrmMain::WndProc(qint32 AMessage, TZMenuItem AItem)
-{
-    switch (AMessage) {
-    case rmRep_F7:
-    case rmRep_F35:
-    case rmRep_RT:
-    case rmRep_AB:
-    case rmRep_Prep_1:
-    case rmRep_Prep_2:
-    case rmRep_OW:
-    case rmRep_F7_2016:
-        if (FGroups)
-            FGroups->ZRunReport(AMessage, AItem, this);
-        return;
-    default:
-        return;
-    }
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -42,8 +42,6 @@ public:
     QAction *Item(TZMenuItem AItem) const;
     // The click of an item, as the menu gives it.
     void ItemClick(TZMenuItem AItem);
-    // The handler of the posted report messages.
-    void WndProc(qint32 AMessage, TZMenuItem AItem);
 
     // The status bar: user and server.
     QLabel *StatusUser() const { return FStatusUser; }
@@ -64,7 +62,8 @@ private:
     // Items shown by their build switches and the district registries.
     void ApplyVisibility();
     void RunItem(TZMenuItem AItem);
-    void PostReport(qint32 AMessage, TZMenuItem AItem);
+    // A report dialog opens once the click that chose it is over.
+    void PostReport(TZMenuItem AItem);
     void CheckRegion();
     void UpdateStatus();
     void ShowMenuOf(TZMenuItem AItem);

@@ -20,32 +20,16 @@ enum TZFormGroupBit : qint32 {
     fgOLAP = 10,
 };
 
-// Report dialogs are opened by these messages posted to the main form.
-enum TZReportMessage : qint32 {
-    rmRep_F7 = 1435,
-    rmRep_F35 = 1436,
-    rmRep_RT = 1437,
-    rmRep_AB = 1438,
-    rmRep_Prep_1 = 1439,
-    rmRep_Prep_2 = 1440,
-    rmRep_OW = 1446,
-    rmRep_F7_2016 = 1450,
-};
-
 class IZFormGroups
 {
 public:
     virtual ~IZFormGroups() = default;
 
-    // Whether this build has the function of the menu item (a command
-    // item, or a report item by its message).
+    // Whether this build has the function of the menu item.
     virtual bool ZHasCommand(TZMenuItem AItem) const = 0;
     // The function of a menu item, after the main form loaded or released
     // the card group as its menu says.
     virtual void ZRunCommand(TZMenuItem AItem, QWidget *AMainForm) = 0;
-    // The report dialog of a posted message; AItem is the clicked item
-    // (the analytic-block reports tell their type by it).
-    virtual void ZRunReport(qint32 AMessage, TZMenuItem AItem, QWidget *AMainForm) = 0;
 
     // The card group (bit 0): built only when its bit is clear, released
     // only when it is set; the release saves the user's recent patients.

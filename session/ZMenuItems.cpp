@@ -28,46 +28,47 @@ constexpr auto MenuTable = std::to_array<TZMenuItemInfo>({
 
     Top(VM_MENU_ITEM(NReports), "&Отчеты").Needs(TZMenuRight::Region),
     In(M::NReports, VM_MENU_ITEM(NRep_F7_2016), "Форма №7, утвержденная в 2016 году")
-        .Posts(rmRep_F7_2016)
+        .Reports()
         .Needs(&TZUserInfo::URep_F7)
         .ShownIf(ZIsF7_2016),
     In(M::NReports, VM_MENU_ITEM(NReports_H1), "-").ShownIf(ZIsF7_2016),
-    In(M::NReports, VM_MENU_ITEM(NRep_F7), "Форма №7").Posts(rmRep_F7).Needs(&TZUserInfo::URep_F7),
-    In(M::NReports, VM_MENU_ITEM(NRep_F35), "Форма №35").Posts(rmRep_F35).Needs(&TZUserInfo::URep_F35),
+    In(M::NReports, VM_MENU_ITEM(NRep_F7), "Форма №7").Reports().Needs(&TZUserInfo::URep_F7),
+    In(M::NReports, VM_MENU_ITEM(NRep_F35), "Форма №35").Reports().Needs(&TZUserInfo::URep_F35),
     In(M::NReports, VM_MENU_ITEM(NRep_RT), "\"Грубые\" и стандартизованные показатели")
-        .Posts(rmRep_RT)
+        .Reports()
         .Needs(&TZUserInfo::URep_RT),
     In(M::NReports, VM_MENU_ITEM(NReports_H2), "-").ShownIf(false),
     In(M::NReports, VM_MENU_ITEM(NRTmp), "Шаблоны").ShownIf(false),
     In(M::NReports, VM_MENU_ITEM(NReports_H3), "-").ShownIf(false),
     In(M::NReports, VM_MENU_ITEM(NRep_AB_1), "Показатели службы").Needs(&TZUserInfo::URep_AB_1),
-    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_1), "Показатели диагностики ЗНО").AB(8),
-    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_2), "Профилактическая работа").AB(9),
-    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_3), "Морфологическое подтверждение диагноза").AB(10),
-    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_4), "Методы подтверждения диагноза").AB(11),
-    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_5), "Позднее выявление ЗНО").AB(12),
-    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_6), "Одногодичная летальность").AB(13),
+    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_1), "Показатели диагностики ЗНО").AB(rtAB_1_1),
+    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_2), "Профилактическая работа").AB(rtAB_1_2),
+    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_3), "Морфологическое подтверждение диагноза").AB(rtAB_1_3),
+    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_4), "Методы подтверждения диагноза").AB(rtAB_1_4),
+    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_5), "Позднее выявление ЗНО").AB(rtAB_1_5),
+    In(M::NRep_AB_1, VM_MENU_ITEM(NRep_AB_1_6), "Одногодичная летальность").AB(rtAB_1_6),
     // The contingents' group stays hidden: the reports library has no report for it.
     In(M::NReports, VM_MENU_ITEM(NRep_AB_2), "Контингенты").Needs(&TZUserInfo::URep_AB_2).ShownIf(false),
-    In(M::NRep_AB_2, VM_MENU_ITEM(NRep_AB_2_1), "Контингенты 2.1").AB(14),
+    In(M::NRep_AB_2, VM_MENU_ITEM(NRep_AB_2_1), "Контингенты 2.1").AB(rtAB_2_1),
     In(M::NReports, VM_MENU_ITEM(NRep_AB_3), "Лечение").Needs(&TZUserInfo::URep_AB_3),
-    In(M::NRep_AB_3, VM_MENU_ITEM(NRep_AB_3_1), "Сведения о первичном специальном лечении ЗНО").AB(18),
-    In(M::NRep_AB_3, VM_MENU_ITEM(NRep_AB_3_2), "Распределение радикального лечения ЗНО по методам").AB(19),
-    In(M::NRep_AB_3, VM_MENU_ITEM(NRep_AB_3_3), "Причины незавершенности радикального лечения ЗНО").AB(20),
+    In(M::NRep_AB_3, VM_MENU_ITEM(NRep_AB_3_1), "Сведения о первичном специальном лечении ЗНО").AB(rtAB_3_1),
+    In(M::NRep_AB_3, VM_MENU_ITEM(NRep_AB_3_2), "Распределение радикального лечения ЗНО по методам").AB(rtAB_3_2),
+    In(M::NRep_AB_3, VM_MENU_ITEM(NRep_AB_3_3), "Причины незавершенности радикального лечения ЗНО").AB(rtAB_3_3),
     In(M::NReports, VM_MENU_ITEM(NRep_AB_5), "Заболеваемость").Needs(&TZUserInfo::URep_AB_5),
     In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_1), "Заболеваемость ЗНО различных возрастно-половых групп населения")
-        .AB(23),
-    In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_2), "Заболеваемость ЗНО (без пола)").AB(24),
-    In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_3), "Стандартизованные показатели заболеваемости ЗНО").AB(25),
+        .AB(rtAB_5_1),
+    In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_2), "Заболеваемость ЗНО (без пола)").AB(rtAB_5_2),
+    In(M::NRep_AB_5, VM_MENU_ITEM(NRep_AB_5_3), "Стандартизованные показатели заболеваемости ЗНО").AB(rtAB_5_3),
     In(M::NReports, VM_MENU_ITEM(NRep_AB_6), "Смертность").Needs(&TZUserInfo::URep_AB_6),
-    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_1), "Смертность от ЗНО различных возрастно-половых групп населения").AB(26),
-    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_2), "Смертность от ЗНО (без пола)").AB(27),
-    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_3), "Стандартизованные показатели смертности от ЗНО").AB(28),
+    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_1), "Смертность от ЗНО различных возрастно-половых групп населения")
+        .AB(rtAB_6_1),
+    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_2), "Смертность от ЗНО (без пола)").AB(rtAB_6_2),
+    In(M::NRep_AB_6, VM_MENU_ITEM(NRep_AB_6_3), "Стандартизованные показатели смертности от ЗНО").AB(rtAB_6_3),
     In(M::NReports, VM_MENU_ITEM(NReports_H4), "-"),
     In(M::NReports, VM_MENU_ITEM(NRep_Prep), "Препараты").Needs(&TZUserInfo::URep_Prep),
-    In(M::NRep_Prep, VM_MENU_ITEM(NRep_Prep_1), "Препараты, использованные при лечении").Posts(rmRep_Prep_1),
+    In(M::NRep_Prep, VM_MENU_ITEM(NRep_Prep_1), "Препараты, использованные при лечении").Reports(),
     In(M::NRep_Prep, VM_MENU_ITEM(NRep_Prep_2), "Список пациентов и использованных при их лечении препаратов")
-        .Posts(rmRep_Prep_2),
+        .Reports(),
     In(M::NReports, VM_MENU_ITEM(NReports_H5), "-"),
     In(M::NReports, VM_MENU_ITEM(NRep_Olap), "Аналитические таблицы и диаграммы")
         .Does(TZMenuKind::ReleaseCard)
@@ -77,7 +78,7 @@ constexpr auto MenuTable = std::to_array<TZMenuItemInfo>({
         .Needs(&TZUserInfo::URep_QL_Ext)
         .ShownIf(ZIsQL_Ext),
     In(M::NReports, VM_MENU_ITEM(NReports_H6), "-").ShownIf(ZIsQL_Ext),
-    In(M::NReports, VM_MENU_ITEM(NRep_OW), "Ввод данных").Posts(rmRep_OW).Needs(&TZUserInfo::URep_OW),
+    In(M::NReports, VM_MENU_ITEM(NRep_OW), "Ввод данных").Reports().Needs(&TZUserInfo::URep_OW),
 
     Top(VM_MENU_ITEM(NSysData), "&Справочники").Needs(TZMenuRight::Region),
     In(M::NSysData, VM_MENU_ITEM(NArea), "Районы").Does(TZMenuKind::LoadCard),

@@ -4,6 +4,7 @@
 // The menu, its rights, its visibility and the program's commands are all
 // made from these descriptors; an item is named by TZMenuItem, so a
 // misspelt item does not build.
+#include "platform/remote/ReportTypes.h"
 #include "session/ZFormGroups.h"
 #include <QString>
 #include <cstddef>
@@ -127,7 +128,7 @@ enum class TZMenuKind {
     Command,     // the function alone
     LoadCard,    // the card group is loaded first
     ReleaseCard, // the card group is released first
-    Report,      // the card group is released, the report message posted
+    Report,      // the card group is released, the report dialog opened once the click is over
     Exit,
 };
 
@@ -147,8 +148,7 @@ struct TZMenuItemInfo
     std::optional<TZMenuItem> Parent;
     const char *Caption; // "-" for a separator
     TZMenuKind Kind = TZMenuKind::None;
-    qint32 Message = 0; // the posted report message of a report item
-    qint32 ABType = 0;  // the report type of an analytic-block item
+    qint32 ABType = 0; // the report type of an analytic-block item (TZRepTp)
     TZMenuRight Right = TZMenuRight::None;
     bool (TZUserInfo::*UserRight)() const = nullptr;
     bool Shown = true;       // the build switch that shows the item
@@ -164,11 +164,11 @@ struct TZMenuItemInfo
         return info;
     }
     constexpr TZMenuItemInfo Does(TZMenuKind AKind) const { return With(&TZMenuItemInfo::Kind, AKind); }
-    constexpr TZMenuItemInfo Posts(qint32 AMessage) const
+    constexpr TZMenuItemInfo Reports() const { return Does(TZMenuKind::Report); }
+    constexpr TZMenuItemInfo AB(TZRepTp AType) const
     {
-        return Does(TZMenuKind::Report).With(&TZMenuItemInfo::Message, AMessage);
+        return Reports().With(&TZMenuItemInfo::ABType, static_cast<qint32>(AType));
     }
-    constexpr TZMenuItemInfo AB(qint32 AType) const { return Posts(rmRep_AB).With(&TZMenuItemInfo::ABType, AType); }
     constexpr TZMenuItemInfo Needs(TZMenuRight ARight) const { return With(&TZMenuItemInfo::Right, ARight); }
     constexpr TZMenuItemInfo Needs(bool (TZUserInfo::*AUserRight)() const) const
     {

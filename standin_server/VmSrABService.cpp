@@ -1,6 +1,7 @@
 #include "standin_server/VmSrABService.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
+#include "platform/remote/ReportTypes.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRepAges.h"
@@ -18,7 +19,8 @@ using namespace VmSrRep;
 
 constexpr int MaxCodes = 1000;
 constexpr int MaxColumn = 40;
-const QList<qint32> Kinds = {8, 9, 10, 11, 12, 13, 18, 19, 20, 23, 24, 25, 26, 27, 28};
+const QList<qint32> Kinds = {rtAB_1_1, rtAB_1_2, rtAB_1_3, rtAB_1_4, rtAB_1_5, rtAB_1_6, rtAB_3_1, rtAB_3_2,
+                             rtAB_3_3, rtAB_5_1, rtAB_5_2, rtAB_5_3, rtAB_6_1, rtAB_6_2, rtAB_6_3};
 
 // Treatments of a tumour, as bits.
 enum TTreat : quint8 { trSurgery = 1, trRadiation = 2, trDrugs = 4 };
@@ -280,7 +282,7 @@ class TCaseFilter
 public:
     explicit TCaseFilter(const TVmSrABParams &AParams) : P(AParams)
     {
-        if (P.Kind == 13) {
+        if (P.Kind == rtAB_1_6) {
             // One-year lethality looks at the tumours of the year before.
             FBeg = DayOf(DayZero.addDays(P.Beg).addYears(-1));
             FEnd = DayOf(DayZero.addDays(P.End).addYears(-1));
@@ -565,7 +567,7 @@ void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopul
 void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
                const QList<qint32> &AAreas)
 {
-    const bool withError = p.Kind == 25 || p.Kind == 28;
+    const bool withError = p.Kind == rtAB_5_3 || p.Kind == rtAB_6_3;
     const int width = withError ? 4 : 3;
     for (qint16 sex = 0; sex <= 2; ++sex) {
         const TAgeCases a = AgeCases(c, sex, p, APop, AAreas);
@@ -582,35 +584,35 @@ void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopul
 void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop, const QList<qint32> &AAreas)
 {
     switch (p.Kind) {
-    case 8:
+    case rtAB_1_1:
         CalcDiagnosis(c, o);
         break;
-    case 9:
+    case rtAB_1_2:
         CalcPrevention(c, o);
         break;
-    case 10:
+    case rtAB_1_3:
         CalcMethods(c, o, {{1, 2}, {1}, {2}, {3}, {4}, {5}, {}});
         break;
-    case 11:
+    case rtAB_1_4:
         CalcMethods(c, o, {{1}, {2}, {6}, {7}, {4, 5, 8}, {3}, {}});
         break;
-    case 12:
+    case rtAB_1_5:
         CalcLate(c, o);
         break;
-    case 13:
+    case rtAB_1_6:
         CalcLethality(c, o);
         break;
-    case 18:
+    case rtAB_3_1:
         CalcPrimaryTreatment(c, o, p.CalcDay);
         break;
-    case 19:
+    case rtAB_3_2:
         CalcRadicalMethods(c, o, p.CalcDay);
         break;
-    case 20:
+    case rtAB_3_3:
         CalcIncomplete(c, o);
         break;
-    case 23:
-    case 26:
+    case rtAB_5_1:
+    case rtAB_6_1:
         CalcByAge(c, o, p, APop, AAreas);
         break;
     default:

@@ -150,9 +150,8 @@ void TZClientGroups::AddCommands()
     Bind(M::NAbout, [this](QWidget *main) { Load_About(main); });
     Bind(M::NContent, [](QWidget *) { ZOpenHelpPage(htContents); });
     Bind(M::NPatients, [this](QWidget *main) { ShowPatients(main); });
-    // Report items run when the main form's posted message arrives.
     for (const auto &[item, kind] :
-         {std::pair{M::NRep_F7, 1}, {M::NRep_F35, 2}, {M::NRep_RT, 3}, {M::NRep_F7_2016, 35}})
+         {std::pair{M::NRep_F7, rcF7}, {M::NRep_F35, rcF35}, {M::NRep_RT, rcRT}, {M::NRep_F7_2016, rcF7_2016}})
         Bind(item, [this, kind](QWidget *) {
             const TZFormGroupScope scope(C.Session, fgRep);
             ZShowRep_Cho(C.Session, *C.RepCodes, kind);
@@ -208,11 +207,6 @@ void TZClientGroups::ZRunCommand(TZMenuItem AItem, QWidget *AMainForm)
 {
     if (const TCommand &command = FCommands[static_cast<std::size_t>(AItem)])
         command(AMainForm);
-}
-
-void TZClientGroups::ZRunReport(qint32, TZMenuItem AItem, QWidget *AMainForm)
-{
-    ZRunCommand(AItem, AMainForm);
 }
 
 void TZClientGroups::ShowPatients(QWidget *AMainForm)

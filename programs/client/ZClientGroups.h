@@ -24,7 +24,6 @@ public:
 
     bool ZHasCommand(TZMenuItem AItem) const override;
     void ZRunCommand(TZMenuItem AItem, QWidget *AMainForm) override;
-    void ZRunReport(qint32 AMessage, TZMenuItem AItem, QWidget *AMainForm) override;
     void Load_Patients() override;
     void UnLoad_Patients() override;
     QString ZLocDBText(qint32 ALocDBCD) const override;

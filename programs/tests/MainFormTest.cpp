@@ -28,10 +28,6 @@ public:
     explicit TRecordingGroups(TZSession &ASession) : FSession(ASession) {}
     bool ZHasCommand(TZMenuItem AItem) const override { return !Missing.contains(AItem); }
     void ZRunCommand(TZMenuItem AItem, QWidget *) override { Calls << ZMenuItemName(AItem); }
-    void ZRunReport(qint32 AMessage, TZMenuItem AItem, QWidget *) override
-    {
-        Calls << QStringLiteral("report %1 %2").arg(AMessage).arg(ZMenuItemName(AItem));
-    }
     void Load_Patients() override
     {
         Calls << "Load_Patients";
@@ -167,22 +163,19 @@ TEST_F(MainForm, CommandsLoadOrReleaseTheCardGroupFirst)
               (QStringList{"Load_Patients", "NSurgDoc", "NObsDoc", "UnLoad_Patients", "NOptUser", "NAbout"}));
 }
 
-TEST_F(MainForm, ReportCommandsReleaseTheCardGroupAndPostTheirMessage)
+TEST_F(MainForm, ReportCommandsReleaseTheCardGroupAndOpenOnceTheClickIsOver)
 {
     LogIn(30, AllReports, true);
     form.ItemClick(M::NPatients);
     form.ItemClick(M::NRep_F7);
     form.ItemClick(M::NRep_AB_3_2);
-    // Posted: nothing opens before the event loop delivers the messages.
+    // Posted: nothing opens before the event loop runs again.
     EXPECT_EQ(groups.Calls, (QStringList{"Load_Patients", "NPatients", "UnLoad_Patients", "UnLoad_Patients"}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(groups.Calls.mid(4), (QStringList{"report 1435 NRep_F7", "report 1438 NRep_AB_3_2"}));
-    EXPECT_EQ(ZMenuItemInfo(M::NRep_AB_3_2).ABType, 19);
-    EXPECT_EQ(ZMenuItemInfo(M::NRep_AB_6_3).ABType, 28);
+    EXPECT_EQ(groups.Calls.mid(4), (QStringList{"NRep_F7", "NRep_AB_3_2"}));
+    EXPECT_EQ(ZMenuItemInfo(M::NRep_AB_3_2).ABType, rtAB_3_2);
+    EXPECT_EQ(ZMenuItemInfo(M::NRep_AB_6_3).ABType, rtAB_6_3);
     EXPECT_EQ(ZMenuItemInfo(M::NRep_F7).ABType, 0);
-    // Any other message is not a report.
-    form.WndProc(1441, M::NRep_F7);
-    EXPECT_EQ(groups.Calls.size(), 6);
 }
 
 TEST_F(MainForm, ClosingSavesTheRecentPatientsOnlyWhenTheCardGroupIsLoaded)
