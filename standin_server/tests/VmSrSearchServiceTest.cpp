@@ -54,7 +54,7 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
     row.Step();
     const QString family = row.Value(0).toString();
     return {
-        {"family prefix", "((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))"},
+        {"family prefix", "((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))"},
         {"card number", "((MapNumber='" + row.Value(1).toString() + "'))"},
         {"birth date", QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(2).toInt())},
         {"registration number",
@@ -67,8 +67,8 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
                              + "')AND(A.NewPasNum=" + row.Value(7).toString() + ")"},
         {"old passport", "(A.OldPasSer1=4)AND(A.OldPasSer2='МЮ')AND(A.OldPasNum=123456)"},
         {"identification code", "(A.ID='1234')"},
-        {"duplicates", "((Family='" + family
-                           + "')AND(UPPER(Name) LIKE 'А%')AND(UPPER(Patronymic) LIKE 'И%')"
+        {"duplicates", "((ZFOLD(Family)='" + family
+                           + "')AND(ZFOLD(Name) LIKE 'А%')AND(ZFOLD(Patronymic) LIKE 'И%')"
                              "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
     };
 }
@@ -91,9 +91,9 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
         QString Condition;
         QSet<qint32> Expected;
     } cases[] = {
-        {"((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))",
+        {"((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"})},
-        {"((LOWER(A.Family) LIKE'%" + family.mid(2, 3).toLower() + "%'))",
+        {"((ZFOLD(A.Family) LIKE'%" + family.mid(2, 3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {"%" + family.mid(2, 3) + "%"})},
         {"((A.SuppInfo CONTAINING '" + street.toLower() + "'))", onStreet},
         {QStringLiteral("((A.BirthSDate=%1))").arg(Scalar("SELECT BirthSDate FROM Id ORDER BY CD LIMIT 1").toInt()),
@@ -189,8 +189,8 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     const QString family = other.Value(1).toString();
     const auto check = [](const QString &family, const QString &name, const QString &patronymic,
                           const QString &insurance) {
-        return "((Family='" + family + "')AND(UPPER(Name) LIKE '" + name.left(1).toUpper()
-               + "%')AND(UPPER(Patronymic) LIKE '" + patronymic.left(1).toUpper() + "%')OR(InsuranceNum='" + insurance
+        return "((ZFOLD(Family)='" + family + "')AND(ZFOLD(Name) LIKE '" + name.left(1)
+               + "%')AND(ZFOLD(Patronymic) LIKE '" + patronymic.left(1) + "%')OR(InsuranceNum='" + insurance
                + "')) AND NOT (CD=0)";
     };
     const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
