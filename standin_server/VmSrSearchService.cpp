@@ -119,8 +119,9 @@ std::unique_ptr<TVmSrQuery> OtherDistricts(TVmSrProviderRead &read, const TVmSrD
 }
 
 // The condition over the patients the user may see; for a duplicate list
-// of a user restricted to districts, the patients of the others who match
-// the check's fixed shape follow.
+// of a user restricted to districts who may see identification data, the
+// patients of the others who match the check's fixed shape follow. A user
+// without that right learns nothing of patients by their names.
 QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool duplicates)
 {
     const TVmSrPacketLayout &layout = LayoutOf(read.Session, read.Db, columnCount);
@@ -131,7 +132,8 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
     QList<TVmSrQuery *> queries{own.get()};
     const std::optional<TVmSrDuplicateShape> &shape = read.Session.State<TVmSrSearchState>().DuplicateShape;
     std::unique_ptr<TVmSrQuery> others;
-    if (duplicates && shape && !read.Session.Rights().Areas().isEmpty()) {
+    const TVmSrRights &rights = read.Session.Rights();
+    if (duplicates && shape && !rights.Areas().isEmpty() && rights.SeesIdentification()) {
         others = OtherDistricts(read, *shape, columnCount, limit);
         queries << others.get();
     }

@@ -203,6 +203,33 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
                      .contains(other.Value(0).toInt()));
 }
 
+// The duplicate check of a user without the identification right (Sidorov:
+// districts 3 and 7) answers only what his rights show him: not whether a
+// person of that name is registered, in his districts or elsewhere, nor his
+// birth date and sex. A district user with the right still learns of the
+// other district's patient.
+TEST_F(SearchService, TheDuplicateCheckTellsAUserWithoutTheIdentificationRightNothingByName)
+{
+    TVmSrQuery(Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    // A patient of each kind of district, in an access group both users see.
+    const auto patientWhere = [&](const QString &areas) {
+        TVmSrQuery row(Db.Handle(), "SELECT I.CD, I.Family, I.Name, I.Patronymic FROM Id I JOIN Patient P "
+                                    "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD "
+                                        + areas + " AND COALESCE(I.GAccess, 0) <= 10 ORDER BY I.CD LIMIT 1");
+        EXPECT_TRUE(row.Step()) << areas.toStdString();
+        return std::make_pair(row.Value(0).toInt(), "((ZFOLD(Family)='" + row.Value(1).toString()
+                                                        + "')AND(ZFOLD(Name) LIKE '" + row.Value(2).toString().left(1)
+                                                        + "%')AND(ZFOLD(Patronymic) LIKE '"
+                                                        + row.Value(3).toString().left(1) + "%')) AND NOT (CD=0)");
+    };
+    const auto [elsewhere, elsewhereCheck] = patientWhere("NOT IN (3, 7)");
+    const auto [his, hisCheck] = patientWhere("= 7");
+
+    EXPECT_TRUE(Found(As(Ivanov), 22, "Provider_ID_Check", elsewhereCheck).contains(elsewhere));
+    EXPECT_TRUE(Found(As(Sidorov), 22, "Provider_ID_Check", elsewhereCheck).isEmpty());
+    EXPECT_TRUE(Found(As(Sidorov), 22, "Provider_ID_Check", hisCheck).isEmpty()) << his;
+}
+
 TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
 {
     // The search rows as SQLite holds them, field by field, typed as the
