@@ -6,9 +6,6 @@
 
 namespace {
 
-const QString kNewId = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (новый пациент)");
-const QString kLookAlikes = QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:");
-
 using AcceptanceDuplicate = CardRoads;
 
 TEST_F(AcceptanceDuplicate, APatientTypedInSmallLettersAndWithYoIsFoundByTheCheckAndTheSearch)
@@ -28,14 +25,9 @@ TEST_F(AcceptanceDuplicate, APatientTypedInSmallLettersAndWithYoIsFoundByTheChec
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        Press(patients, QStringLiteral("Новый"));
-        const QPointer<QWidget> id = WaitWindow(kNewId);
+        const QPointer<QWidget> id = TypeNewPatient(
+            patients, {typedFamily, stored[0][1].toString().toLower(), stored[0][2].toString().toLower()}, birth, sex);
         ASSERT_TRUE(id);
-        TypeInto(id, QStringLiteral("4. Фамилия:"), typedFamily);
-        TypeInto(id, QStringLiteral("Имя:"), stored[0][1].toString().toLower());
-        TypeInto(id, QStringLiteral("Отчество:"), stored[0][2].toString().toLower());
-        TypeInto(id, QStringLiteral("5. Дата рождения:"), birth);
-        Choose(id, QStringLiteral("6. Пол:"), sex);
         Press(id, QStringLiteral("Ok"));
 
         const QPointer<QWidget> check = WaitWindow(kLookAlikes);
