@@ -54,12 +54,12 @@ struct TFixture
         row.Step();
         const QString family = row.Value(0).toString();
         Searches = {
-            {"family prefix", 20, "Provider_FP", 18, "((LOWER(A.Family) LIKE'" + family.left(4).toLower() + "%'))"},
+            {"family prefix", 20, "Provider_FP", 18, "((ZFOLD(A.Family) LIKE'" + family.left(4) + "%'))"},
             {"card number", 20, "Provider_FP", 18, "((MapNumber='" + row.Value(3).toString() + "'))"},
             {"birth date", 20, "Provider_FP", 18, QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(4).toInt())},
             {"duplicate check", 22, "Provider_ID_Check", 17,
-             "((Family='" + family + "')AND(UPPER(Name) LIKE '" + row.Value(1).toString().left(1)
-                 + "%')AND(UPPER(Patronymic) LIKE '" + row.Value(2).toString().left(1) + "%')OR(MapNumber='"
+             "((ZFOLD(Family)='" + family + "')AND(ZFOLD(Name) LIKE '" + row.Value(1).toString().left(1)
+                 + "%')AND(ZFOLD(Patronymic) LIKE '" + row.Value(2).toString().left(1) + "%')OR(MapNumber='"
                  + row.Value(3).toString() + "')) AND NOT (CD=0)"},
         };
     }

@@ -246,6 +246,11 @@ bool ZIsBlank(const QString &text)
     return true;
 }
 
+QString ZFoldText(const QString &text)
+{
+    return text.toUpper().replace(QChar(u'Ё'), QChar(u'Е'));
+}
+
 QString ZPadText(const QString &text, QChar ch, int width, int mode)
 {
     if (text.size() >= width)

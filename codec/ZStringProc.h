@@ -106,6 +106,9 @@ inline void ZAppendLineW(const QString &line, QString &text)
 }
 void ZAppendWithSeparator(QByteArray &text, const QByteArray &part, bool comma, bool lineBreak);
 bool ZIsBlank(const QString &text);
+// The form in which patients' names are compared, by the client and the
+// server alike: Unicode capitals (Cyrillic included), with Ё read as Е.
+QString ZFoldText(const QString &text);
 QString ZPadText(const QString &text, QChar ch, int width, int mode);
 int ZMinPos(int a, int b);
 bool ZSplitText(const QString &separator, const QString &text, QString &head, QString &tail, bool charSet);

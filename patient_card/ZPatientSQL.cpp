@@ -1,4 +1,5 @@
 #include "patient_card/ZPatientSQL.h"
+#include "codec/ZStringProc.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
@@ -60,10 +61,12 @@ QString OldPassportNumber(const QString &AText, int AField)
     return AText;
 }
 
+// Names are stored in capitals and typed in any case, with Ё or Е: both
+// sides of a comparison are folded (ZFOLD on the server, ZFoldText here).
 QString NameLike(const QString &AColumn, const QString &APattern, bool ABlank)
 {
-    return QStringLiteral("(LOWER(A.%1) LIKE").arg(AColumn) + (ABlank ? QStringLiteral(" ") : QString())
-           + ZQuotedSQL(APattern) + QLatin1Char(')');
+    return QStringLiteral("(ZFOLD(A.%1) LIKE").arg(AColumn) + (ABlank ? QStringLiteral(" ") : QString())
+           + ZQuotedSQL(ZFoldText(APattern)) + QLatin1Char(')');
 }
 
 QString FIOCondition(const TZFindFields &F, const TZFindSysInfo &ASys)
@@ -71,12 +74,11 @@ QString FIOCondition(const TZFindFields &F, const TZFindSysInfo &ASys)
     QString names;
     if (!(F.Family.trimmed().isEmpty() && F.Name.trimmed().isEmpty() && F.Patronymic.trimmed().isEmpty())) {
         const QString p = F.IsSubString ? QStringLiteral("%") : QString();
-        names = NameLike(QStringLiteral("Family"), p + F.Family.toLower() + QLatin1Char('%'), false);
+        names = NameLike(QStringLiteral("Family"), p + F.Family + QLatin1Char('%'), false);
         if (!F.Name.isEmpty())
-            ZAddText(names, NameLike(QStringLiteral("Name"), p + F.Name.toLower() + QLatin1Char('%'), true), AndSep);
+            ZAddText(names, NameLike(QStringLiteral("Name"), p + F.Name + QLatin1Char('%'), true), AndSep);
         if (!F.Patronymic.isEmpty())
-            ZAddText(names, NameLike(QStringLiteral("Patronymic"), p + F.Patronymic.toLower() + QLatin1Char('%'), true),
-                     AndSep);
+            ZAddText(names, NameLike(QStringLiteral("Patronymic"), p + F.Patronymic + QLatin1Char('%'), true), AndSep);
     }
 
     QString card;
@@ -163,10 +165,10 @@ QString ZGetFindCondition(TZFindKind AKind, const TZFindFields &AFields, const T
 
 QString ZGetIdCheckFilter(const TZIdCheckFields &F, qint32 APatientCD)
 {
-    QString text = QStringLiteral("(Family=") + ZQuotedSQL(F.Family) + QStringLiteral(")AND(UPPER(Name) LIKE ")
-                   + ZQuotedSQL(F.Name.left(1).toUpper() + QLatin1Char('%'))
-                   + QStringLiteral(")AND(UPPER(Patronymic) LIKE ")
-                   + ZQuotedSQL(F.Patronymic.left(1).toUpper() + QLatin1Char('%')) + QLatin1Char(')');
+    QString text = QStringLiteral("(ZFOLD(Family)=") + ZQuotedSQL(ZFoldText(F.Family))
+                   + QStringLiteral(")AND(ZFOLD(Name) LIKE ") + ZQuotedSQL(ZFoldText(F.Name.left(1)) + QLatin1Char('%'))
+                   + QStringLiteral(")AND(ZFOLD(Patronymic) LIKE ")
+                   + ZQuotedSQL(ZFoldText(F.Patronymic.left(1)) + QLatin1Char('%')) + QLatin1Char(')');
     if (!F.MapNumber.trimmed().isEmpty())
         text += QStringLiteral("OR(MapNumber=") + ZQuotedSQL(F.MapNumber) + QLatin1Char(')');
     if (!F.OldPasSer1.trimmed().isEmpty()) {

@@ -1,4 +1,5 @@
 #include "standin_server/VmSrSearchService.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDispatcher.h"
@@ -58,14 +59,14 @@ QString Unquoted(const QString &literal)
     return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
-// The prefix of a LIKE pattern "X%" (or "%"), upper-cased; none for a
-// pattern with other wildcards.
+// The prefix of a LIKE pattern "X%" (or "%"), folded; none for a pattern
+// with other wildcards.
 std::optional<QString> InitialOf(const QString &pattern)
 {
     if (!pattern.endsWith(QLatin1Char('%')) || pattern.size() > 2 || pattern.count(QLatin1Char('%')) != 1
         || pattern.contains(QLatin1Char('_')))
         return std::nullopt;
-    return pattern.chopped(1).toUpper();
+    return ZFoldText(pattern.chopped(1));
 }
 
 // The packet layout of the first columns of a working-list row, typed as
@@ -108,18 +109,19 @@ std::unique_ptr<TVmSrQuery> OtherDistricts(TVmSrProviderRead &read, const TVmSrD
     auto query = std::make_unique<TVmSrQuery>(
         read.Db.Handle(),
         QStringLiteral("SELECT %1, 0 AS ZVisible FROM Id AS A JOIN Patient AS P ON P.DBCD = A.DBCD AND P.CD = A.CD "
-                       "WHERE A.Family = ?1 AND substr(ZUPPER(A.Name), 1, length(?2)) = ?2 "
-                       "AND substr(ZUPPER(A.Patronymic), 1, length(?3)) = ?3 AND A.CD <> ?4 "
+                       "WHERE ZFOLD(A.Family) = ?1 AND substr(ZFOLD(A.Name), 1, length(?2)) = ?2 "
+                       "AND substr(ZFOLD(A.Patronymic), 1, length(?3)) = ?3 AND A.CD <> ?4 "
                        "AND COALESCE(A.GAccess, 0) <= ?5 AND COALESCE(P.AreaCD NOT IN (%2), 1) LIMIT ?6")
             .arg(columns.join(QStringLiteral(", ")), areas.join(QLatin1Char(','))));
-    query->Bind(1, shape.Family).Bind(2, shape.NameInitial).Bind(3, shape.PatronymicInitial);
+    query->Bind(1, ZFoldText(shape.Family)).Bind(2, shape.NameInitial).Bind(3, shape.PatronymicInitial);
     query->Bind(4, shape.ExceptCd).Bind(5, rights.UType()).Bind(6, limit);
     return query;
 }
 
 // The condition over the patients the user may see; for a duplicate list
-// of a user restricted to districts, the patients of the others who match
-// the check's fixed shape follow.
+// of a user restricted to districts who may see identification data, the
+// patients of the others who match the check's fixed shape follow. A user
+// without that right learns nothing of patients by their names.
 QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int columnCount, bool duplicates)
 {
     const TVmSrPacketLayout &layout = LayoutOf(read.Session, read.Db, columnCount);
@@ -130,7 +132,8 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
     QList<TVmSrQuery *> queries{own.get()};
     const std::optional<TVmSrDuplicateShape> &shape = read.Session.State<TVmSrSearchState>().DuplicateShape;
     std::unique_ptr<TVmSrQuery> others;
-    if (duplicates && shape && !read.Session.Rights().Areas().isEmpty()) {
+    const TVmSrRights &rights = read.Session.Rights();
+    if (duplicates && shape && !rights.Areas().isEmpty() && rights.SeesIdentification()) {
         others = OtherDistricts(read, *shape, columnCount, limit);
         queries << others.get();
     }
@@ -197,7 +200,8 @@ std::optional<TVmSrDuplicateShape> ZVmSrDuplicateShape(const QString &condition)
 {
     static const QString literal = QStringLiteral("('(?:[^']|'')*')");
     static const QRegularExpression head(
-        QStringLiteral("^\\(\\(Family=%1\\)AND\\(UPPER\\(Name\\) LIKE %1\\)AND\\(UPPER\\(Patronymic\\) LIKE %1\\)")
+        QStringLiteral(
+            "^\\(\\(ZFOLD\\(Family\\)=%1\\)AND\\(ZFOLD\\(Name\\) LIKE %1\\)AND\\(ZFOLD\\(Patronymic\\) LIKE %1\\)")
             .arg(literal));
     static const QRegularExpression tail(QStringLiteral("\\) AND NOT \\(CD=(-?\\d+)\\)$"));
     const QRegularExpressionMatch start = head.match(condition);
@@ -213,16 +217,19 @@ std::optional<TVmSrDuplicateShape> ZVmSrDuplicateShape(const QString &condition)
 
 const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
 {
-    static const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("coalesce")}, 10000};
+    static const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("coalesce"), QStringLiteral("zfold")}, 10000};
     return rules;
 }
 
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 {
     db.ExecScript(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS Id_FamilyLower ON Id (ZLOWER(Family));"
-                       // The duplicate check: the family as typed, the initials upper-cased.
-                       "CREATE INDEX IF NOT EXISTS Id_FamilyInitials ON Id (Family, ZUPPER(Name), ZUPPER(Patronymic));"
+        // Names folded: the search by a family's prefix and the duplicate
+        // check by the family and the initials. The earlier indexes of the
+        // names in lower case and as stored serve no search any more.
+        QStringLiteral("DROP INDEX IF EXISTS Id_FamilyLower;"
+                       "DROP INDEX IF EXISTS Id_FamilyInitials;"
+                       "CREATE INDEX IF NOT EXISTS Id_FamilyFold ON Id (ZFOLD(Family), ZFOLD(Name), ZFOLD(Patronymic));"
                        "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
                        "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
                        // Patients by code alone: working lists of codes, print portions.

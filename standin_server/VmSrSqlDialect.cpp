@@ -1,4 +1,5 @@
 #include "standin_server/VmSrSqlDialect.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include <QDate>
 #include <QList>
@@ -45,6 +46,14 @@ void ZUpper(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_null(context);
     else
         ResultText(context, TextOf(argv[0]).toUpper());
+}
+
+void ZFold(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        sqlite3_result_null(context);
+    else
+        ResultText(context, ZFoldText(TextOf(argv[0])));
 }
 
 void Containing(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -418,8 +427,9 @@ void RewriteContaining(TTokens &t)
     }
 }
 
-// "ZLOWER(x) LIKE 'abc%'" also compares with the prefix's range, which an
-// index over ZLOWER(x) serves; the LIKE alone decides the rows as before.
+// "ZLOWER(x) LIKE 'abc%'" (ZUPPER, ZFOLD alike) also compares with the
+// prefix's range, which an index over ZLOWER(x) serves; the LIKE alone
+// decides the rows as before.
 void AddLikeRanges(TTokens &t)
 {
     for (int i = 0; i < t.size(); ++i) {
@@ -431,7 +441,7 @@ void AddLikeRanges(TTokens &t)
         const int after = SkipSpace(t, literal + 1, 1);
         if (first < 0 || !InRange(t, literal) || t.at(literal).Kind != TTok::String
             || (InRange(t, before) && t.at(before).IsWord("NOT")) || (InRange(t, after) && t.at(after).IsWord("ESCAPE"))
-            || !(t.at(first).IsWord("ZLOWER") || t.at(first).IsWord("ZUPPER")))
+            || !(t.at(first).IsWord("ZLOWER") || t.at(first).IsWord("ZUPPER") || t.at(first).IsWord("ZFOLD")))
             continue;
         const QString pattern = LiteralText(t.at(literal).Text);
         qsizetype cut = 0;
@@ -595,6 +605,7 @@ void ZVmSrRegisterDialectFunctions(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "ZLOWER", 1, flags, nullptr, ZLower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ZUPPER", 1, flags, nullptr, ZUpper, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ZFOLD", 1, flags, nullptr, ZFold, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "CONTAINING", 2, flags, nullptr, Containing, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "BIN_AND", 2, flags, nullptr, BinAnd, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "BIN_XOR", 2, flags, nullptr, BinXor, nullptr, nullptr, nullptr);

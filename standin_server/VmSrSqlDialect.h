@@ -20,7 +20,8 @@ public:
 
 // Registers on the connection, deterministic so that indexes may use them:
 // ZLOWER(x) and ZUPPER(x), Unicode case conversion (SQLite's own fold ASCII
-// only); CONTAINING(x, y), a case-insensitive substring test that reads a
+// only); ZFOLD(x), the form in which names compare (ZFoldText: capitals,
+// Ё as Е); CONTAINING(x, y), a case-insensitive substring test that reads a
 // blob as 8-bit text; BIN_AND(a, b), BIN_XOR(a, b), BIN_SHR(a, b); over day numbers
 // ZEXTRACT(part, x) (YEAR, MONTH, DAY, WEEKDAY with 0 for Sunday, YEARDAY
 // from 0) and ZDATEDIFF(part, x, y) (YEAR, MONTH, WEEK, DAY: boundaries
@@ -41,8 +42,9 @@ struct TVmSrDialectRules
 
 // The text rewritten for SQLite: LOWER and UPPER become ZLOWER and ZUPPER,
 // "x CONTAINING y" becomes CONTAINING(x, y), "SELECT FIRST n ..." gets
-// "LIMIT n" at the end of its select, and "ZLOWER(x) LIKE 'abc%'" gains the
-// range of its fixed prefix so that an index over ZLOWER(x) can serve it.
+// "LIMIT n" at the end of its select, and "ZLOWER(x) LIKE 'abc%'" (or ZUPPER,
+// ZFOLD) gains the range of its fixed prefix so that an index over ZLOWER(x)
+// can serve it.
 // The dialect's dates become day numbers from 15.04.1960, as the registry
 // stores them: "CAST('dd.mm.yyyy' AS DATE)" the literal's day number,
 // "EXTRACT(part FROM x)" ZEXTRACT('part', x) and "DateDiff(part, x, y)"

@@ -266,6 +266,32 @@ TEST(ZStringProc, BlankPadAndMinPos)
         EXPECT_EQ(ZMinPos(m[0], m[1]), m[2]) << m[0] << "," << m[1];
 }
 
+TEST(ZStringProc, FoldedNamesIgnoreCaseAndYo)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Folded;
+    } cases[] = {
+        {"комарова", "КОМАРОВА"},
+        {"КОМАРОВА", "КОМАРОВА"},
+        {"Комарова-Фёдорова", "КОМАРОВА-ФЕДОРОВА"},
+        {"ёлкин", "ЕЛКИН"},
+        {"ЁЛКИН", "ЕЛКИН"},
+        {"Smith", "SMITH"},
+        {"o'Брайен", "O'БРАЙЕН"},
+        {"эЮя ъ", "ЭЮЯ Ъ"},
+        {"12/25", "12/25"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        const QString folded = QString::fromUtf8(c.Folded);
+        EXPECT_EQ(ZFoldText(QString::fromUtf8(c.Text)), folded) << c.Text;
+        // Folding twice changes nothing: the server may fold what the client folded.
+        EXPECT_EQ(ZFoldText(folded), folded) << c.Folded;
+    }
+}
+
 TEST(ZStringProc, SplitText)
 {
     struct Case

@@ -52,7 +52,7 @@ public:
     {
         TVmSrReadOnlySql runner(FDir.filePath(QStringLiteral("r.sqlite")), TVmSrRights::Load(FDb, 1));
         const auto query =
-            runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, 100), {{}, {}, 5000});
+            runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, 100), ZVmSrSearchRules());
         QSet<qint32> codes;
         while (query->Step())
             codes << query->Value(1).toInt();
@@ -108,14 +108,14 @@ TEST(PatientSQL, SearchConditionsOfEveryForm)
         TZFindSysInfo Sys;
         QString Expected;
     } cases[] = {
-        {fkFIO, FIO(QStringLiteral("ИВ")), Sys, "((LOWER(A.Family) LIKE'ив%'))"},
-        {fkFIO, sub, Sys, "((LOWER(A.Family) LIKE'%ив%'))"},
-        {fkFIO, FIO({}, QStringLiteral("ИВАН")), Sys, "((LOWER(A.Family) LIKE'%')AND(LOWER(A.Name) LIKE 'иван%'))"},
-        {fkFIO, FIO(QStringLiteral("ИВ"), QStringLiteral("И"), QStringLiteral("П")), Sys,
-         "((LOWER(A.Family) LIKE'ив%')AND(LOWER(A.Name) LIKE 'и%')AND(LOWER(A.Patronymic) LIKE 'п%'))"},
+        {fkFIO, FIO(QStringLiteral("Ив")), Sys, "((ZFOLD(A.Family) LIKE'ИВ%'))"},
+        {fkFIO, sub, Sys, "((ZFOLD(A.Family) LIKE'%ИВ%'))"},
+        {fkFIO, FIO({}, QStringLiteral("Иван")), Sys, "((ZFOLD(A.Family) LIKE'%')AND(ZFOLD(A.Name) LIKE 'ИВАН%'))"},
+        {fkFIO, FIO(QStringLiteral("ив"), QStringLiteral("и"), QStringLiteral("Пётр")), Sys,
+         "((ZFOLD(A.Family) LIKE'ИВ%')AND(ZFOLD(A.Name) LIKE 'И%')AND(ZFOLD(A.Patronymic) LIKE 'ПЕТР%'))"},
         {fkFIO, address, Sys, "((A.SuppInfo CONTAINING 'ул. Лесная'))"},
         {fkFIO, card, Sys, "((MapNumber='АБ12'))"},
-        {fkFIO, birth, Sys, "((LOWER(A.Family) LIKE'ив%')AND(A.BirthSDate=12345))"},
+        {fkFIO, birth, Sys, "((ZFOLD(A.Family) LIKE'ИВ%')AND(A.BirthSDate=12345))"},
         {fkFIO, TZFindFields{}, Sys, ""},
         {fkInsuranceNum, ins, Sys, "(A.InsuranceNum='12345678901')"},
         {fkCD, cd, SysExt, "(A.DBCD=838860800)\r\nAND\r\n(A.CD=83886203)"},
@@ -158,9 +158,9 @@ TEST(PatientSQL, MissingOrPartlyFilledFieldsAreInputErrors)
 
 TEST(PatientSQL, DuplicateFilters)
 {
-    TZIdCheckFields names = Names(QStringLiteral("ИВАНОВ"), QStringLiteral("иван"), QStringLiteral("Петрович"));
+    TZIdCheckFields names = Names(QStringLiteral("Иванов"), QStringLiteral("иван"), QStringLiteral("Ёсипович"));
     EXPECT_EQ(ZGetIdCheckFilter(names, 0),
-              "((Family='ИВАНОВ')AND(UPPER(Name) LIKE 'И%')AND(UPPER(Patronymic) LIKE 'П%')) AND NOT (CD=0)");
+              "((ZFOLD(Family)='ИВАНОВ')AND(ZFOLD(Name) LIKE 'И%')AND(ZFOLD(Patronymic) LIKE 'Е%')) AND NOT (CD=0)");
 
     TZIdCheckFields all = names;
     all.MapNumber = QStringLiteral("12/25");
@@ -170,7 +170,7 @@ TEST(PatientSQL, DuplicateFilters)
     all.NewPas = QStringLiteral("12-34-567890");
     all.InsuranceNum = QStringLiteral("123-456-789-01");
     EXPECT_EQ(ZGetIdCheckFilter(all, 77),
-              "((Family='ИВАНОВ')AND(UPPER(Name) LIKE 'И%')AND(UPPER(Patronymic) LIKE 'П%')OR(MapNumber='12/25')"
+              "((ZFOLD(Family)='ИВАНОВ')AND(ZFOLD(Name) LIKE 'И%')AND(ZFOLD(Patronymic) LIKE 'Е%')OR(MapNumber='12/25')"
               "OR(OldPasSer1=4)AND(OldPasSer2='МЮ')AND(OldPasNum=123456)"
               "OR(NewPasSer1='12')AND(NewPasSer2='34')AND(NewPasNum=567890)OR(InsuranceNum='12345678901')) AND NOT "
               "(CD=77)");
@@ -182,6 +182,49 @@ TEST(PatientSQL, DuplicateFilters)
     EXPECT_EQ(ZGetIdCheckFilter(blank, 0), ZGetIdCheckFilter(names, 0));
     blank.NewPas = QStringLiteral("12-__-______");
     EXPECT_THROW(ZGetIdCheckFilter(blank, 0), EZConditionInput);
+}
+
+// Names are stored in capitals; a clerk types them in any case, with Ё or
+// Е. The duplicate check compares the whole family and the initials, the
+// search the prefixes of what was typed.
+TEST(PatientSQL, NamesTypedInAnyCaseOrWithYoFindThePatientStoredInCapitals)
+{
+    const QStringList stored[] = {
+        {"КОМАРОВА", "НАТАЛЬЯ", "АЛЕКСАНДРОВНА"}, {"ФЕДОРОВА", "АЛЁНА", "ПЕТРОВНА"},
+        {"СЕМЁНОВ", "ПЁТР", "ИВАНОВИЧ"},          {"SMITH", "JOHN", "PAUL"},
+        {"КОМАРОВ", "НИКОЛАЙ", "АНДРЕЕВИЧ"},      {"О'БРАЙЕН-ПЕТРОВА", "АННА", "ЮРЬЕВНА"},
+    };
+    TRegistry registry;
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        registry.Add(i + 1, {{QStringLiteral("Family"), stored[i][0]},
+                             {QStringLiteral("Name"), stored[i][1]},
+                             {QStringLiteral("Patronymic"), stored[i][2]}});
+
+    const struct
+    {
+        QStringList Typed;
+        QSet<qint32> Duplicates, Found;
+    } cases[] = {
+        {{"Комарова", "Наталья", "Александровна"}, {1}, {1}},
+        {{"комарова", "наталья", "александровна"}, {1}, {1}},
+        {{"КоМаРоВа", "НАТАЛЬЯ", "александровна"}, {1}, {1}},
+        // The same family and initials: a possible duplicate, not a match.
+        {{"Комарова", "Нина", "Андреевна"}, {1}, {}},
+        {{"Комаров", "Николай", "Андреевич"}, {5}, {5}},
+        // A family that begins another: the search finds both, the check
+        // the whole family only.
+        {{"Комаров", "Н", "А"}, {5}, {1, 5}},
+        {{"Фёдорова", "Алена", "Петровна"}, {2}, {2}},
+        {{"Семенов", "Петр", "иванович"}, {3}, {3}},
+        {{"Smith", "john", "Paul"}, {4}, {4}},
+        {{"о'брайен-Петрова", "Анна", "Юрьевна"}, {6}, {6}},
+        {{"Комаровой", "Наталья", "Александровна"}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed.join(' ').toStdString());
+        EXPECT_EQ(registry.Found(ZGetIdCheckFilter(Names(c.Typed[0], c.Typed[1], c.Typed[2]), -1), 17), c.Duplicates);
+        EXPECT_EQ(registry.Found(ZGetFindCondition(fkFIO, FIO(c.Typed[0], c.Typed[1], c.Typed[2]), Sys)), c.Found);
+    }
 }
 
 TEST(PatientSQL, HostileTextInEveryTypedFieldIsFoundAsText)

@@ -54,7 +54,7 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
     row.Step();
     const QString family = row.Value(0).toString();
     return {
-        {"family prefix", "((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))"},
+        {"family prefix", "((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))"},
         {"card number", "((MapNumber='" + row.Value(1).toString() + "'))"},
         {"birth date", QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(2).toInt())},
         {"registration number",
@@ -67,8 +67,8 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
                              + "')AND(A.NewPasNum=" + row.Value(7).toString() + ")"},
         {"old passport", "(A.OldPasSer1=4)AND(A.OldPasSer2='МЮ')AND(A.OldPasNum=123456)"},
         {"identification code", "(A.ID='1234')"},
-        {"duplicates", "((Family='" + family
-                           + "')AND(UPPER(Name) LIKE 'А%')AND(UPPER(Patronymic) LIKE 'И%')"
+        {"duplicates", "((ZFOLD(Family)='" + family
+                           + "')AND(ZFOLD(Name) LIKE 'А%')AND(ZFOLD(Patronymic) LIKE 'И%')"
                              "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
     };
 }
@@ -91,9 +91,9 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
         QString Condition;
         QSet<qint32> Expected;
     } cases[] = {
-        {"((LOWER(A.Family) LIKE'" + family.left(3).toLower() + "%'))",
+        {"((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"})},
-        {"((LOWER(A.Family) LIKE'%" + family.mid(2, 3).toLower() + "%'))",
+        {"((ZFOLD(A.Family) LIKE'%" + family.mid(2, 3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {"%" + family.mid(2, 3) + "%"})},
         {"((A.SuppInfo CONTAINING '" + street.toLower() + "'))", onStreet},
         {QStringLiteral("((A.BirthSDate=%1))").arg(Scalar("SELECT BirthSDate FROM Id ORDER BY CD LIMIT 1").toInt()),
@@ -189,8 +189,8 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     const QString family = other.Value(1).toString();
     const auto check = [](const QString &family, const QString &name, const QString &patronymic,
                           const QString &insurance) {
-        return "((Family='" + family + "')AND(UPPER(Name) LIKE '" + name.left(1).toUpper()
-               + "%')AND(UPPER(Patronymic) LIKE '" + patronymic.left(1).toUpper() + "%')OR(InsuranceNum='" + insurance
+        return "((ZFOLD(Family)='" + family + "')AND(ZFOLD(Name) LIKE '" + name.left(1)
+               + "%')AND(ZFOLD(Patronymic) LIKE '" + patronymic.left(1) + "%')OR(InsuranceNum='" + insurance
                + "')) AND NOT (CD=0)";
     };
     const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
@@ -201,6 +201,33 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     // His insurance number alone, under another family, does not find him.
     EXPECT_FALSE(Found(As(Ivanov), 22, "Provider_ID_Check", check("НЕТТАКОЙ", "А", "Б", other.Value(4).toString()))
                      .contains(other.Value(0).toInt()));
+}
+
+// The duplicate check of a user without the identification right (Sidorov:
+// districts 3 and 7) answers only what his rights show him: not whether a
+// person of that name is registered, in his districts or elsewhere, nor his
+// birth date and sex. A district user with the right still learns of the
+// other district's patient.
+TEST_F(SearchService, TheDuplicateCheckTellsAUserWithoutTheIdentificationRightNothingByName)
+{
+    TVmSrQuery(Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    // A patient of each kind of district, in an access group both users see.
+    const auto patientWhere = [&](const QString &areas) {
+        TVmSrQuery row(Db.Handle(), "SELECT I.CD, I.Family, I.Name, I.Patronymic FROM Id I JOIN Patient P "
+                                    "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD "
+                                        + areas + " AND COALESCE(I.GAccess, 0) <= 10 ORDER BY I.CD LIMIT 1");
+        EXPECT_TRUE(row.Step()) << areas.toStdString();
+        return std::make_pair(row.Value(0).toInt(), "((ZFOLD(Family)='" + row.Value(1).toString()
+                                                        + "')AND(ZFOLD(Name) LIKE '" + row.Value(2).toString().left(1)
+                                                        + "%')AND(ZFOLD(Patronymic) LIKE '"
+                                                        + row.Value(3).toString().left(1) + "%')) AND NOT (CD=0)");
+    };
+    const auto [elsewhere, elsewhereCheck] = patientWhere("NOT IN (3, 7)");
+    const auto [his, hisCheck] = patientWhere("= 7");
+
+    EXPECT_TRUE(Found(As(Ivanov), 22, "Provider_ID_Check", elsewhereCheck).contains(elsewhere));
+    EXPECT_TRUE(Found(As(Sidorov), 22, "Provider_ID_Check", elsewhereCheck).isEmpty());
+    EXPECT_TRUE(Found(As(Sidorov), 22, "Provider_ID_Check", hisCheck).isEmpty()) << his;
 }
 
 TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)

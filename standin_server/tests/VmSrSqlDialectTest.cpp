@@ -24,6 +24,8 @@ TEST(SqlDialect, RewritesTheOriginalDialect)
          "((ZLOWER(A.Family) LIKE'ив%' AND ZLOWER(A.Family)>='ив' AND ZLOWER(A.Family)<'ив" + Last + "'))"},
         {"(UPPER(Name) LIKE 'И%')",
          "((ZUPPER(Name) LIKE 'И%' AND ZUPPER(Name)>='И' AND ZUPPER(Name)<'И" + Last + "'))"},
+        {"(ZFOLD(A.Family) LIKE'ИВ%')",
+         "((ZFOLD(A.Family) LIKE'ИВ%' AND ZFOLD(A.Family)>='ИВ' AND ZFOLD(A.Family)<'ИВ" + Last + "'))"},
         {"NOT LOWER(x) LIKE 'a%'", "NOT (ZLOWER(x) LIKE 'a%' AND ZLOWER(x)>='a' AND ZLOWER(x)<'a" + Last + "')"},
         {"LOWER(x) NOT LIKE 'a%'", "ZLOWER(x) NOT LIKE 'a%'"},
         {"CONTAINING(x, 'a')", "CONTAINING(x, 'a')"},

@@ -5,9 +5,6 @@
 
 namespace {
 
-const QString kNewId = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (новый пациент)");
-const QString kLookAlikes = QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:");
-
 using AcceptancePatients = CardRoads;
 
 TEST_F(AcceptancePatients, NewPatientTypedAsClerksTypePassesTheDuplicateCheckAndIsFoundByTheBirthDate)
@@ -27,14 +24,9 @@ TEST_F(AcceptancePatients, NewPatientTypedAsClerksTypePassesTheDuplicateCheckAnd
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        Press(patients, QStringLiteral("Новый"));
-        const QPointer<QWidget> id = WaitWindow(kNewId);
+        const QPointer<QWidget> id =
+            TypeNewPatient(patients, {family, name, patronymic}, QStringLiteral("17.04.65"), QStringLiteral("женский"));
         ASSERT_TRUE(id);
-        TypeInto(id, QStringLiteral("4. Фамилия:"), family);
-        TypeInto(id, QStringLiteral("Имя:"), name);
-        TypeInto(id, QStringLiteral("Отчество:"), patronymic);
-        TypeInto(id, QStringLiteral("5. Дата рождения:"), QStringLiteral("17.04.65"));
-        Choose(id, QStringLiteral("6. Пол:"), QStringLiteral("женский"));
         EXPECT_EQ(FieldText(id, QStringLiteral("5. Дата рождения:")), QStringLiteral("17.04.1965"));
         Press(id, QStringLiteral("Ok"));
 

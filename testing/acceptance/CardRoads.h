@@ -15,6 +15,8 @@ inline const QString kPatients = QStringLiteral("ПАЦИЕНТЫ");
 inline const QString kFind = QStringLiteral("ПОИСК ПАЦИЕНТА");
 inline const QString kCard = QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА");
 inline const QString kDs = QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ");
+inline const QString kNewId = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (новый пациент)");
+inline const QString kLookAlikes = QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:");
 
 // Days of a date from the registry's base date, as the registry stores it.
 inline qint64 RegistryDay(const QDate &date)
@@ -59,6 +61,23 @@ protected:
         Press(find, QStringLiteral("Выбрать"));
         WaitClosed(kFind);
         return found;
+    }
+
+    // "Новый" of the patients list and the new patient's names, birth date
+    // and sex typed into the identification window, which stays open.
+    QPointer<QWidget> TypeNewPatient(QWidget *patients, const QStringList &names, const QString &birthDate,
+                                     const QString &sex)
+    {
+        Press(patients, QStringLiteral("Новый"));
+        const QPointer<QWidget> id = WaitWindow(kNewId);
+        if (!id)
+            return id;
+        TypeInto(id, QStringLiteral("4. Фамилия:"), names.value(0));
+        TypeInto(id, QStringLiteral("Имя:"), names.value(1));
+        TypeInto(id, QStringLiteral("Отчество:"), names.value(2));
+        TypeInto(id, QStringLiteral("5. Дата рождения:"), birthDate);
+        Choose(id, QStringLiteral("6. Пол:"), sex);
+        return id;
     }
 
     // The patient of the registry by his code: family and birth date.
