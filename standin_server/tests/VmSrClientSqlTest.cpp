@@ -3,6 +3,7 @@
 // tables' names in every spelling SQLite takes, reads no identification
 // data and no patient outside his districts; a query list's condition
 // over identification data is refused.
+#include "StandinAttack.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
@@ -10,9 +11,11 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrServices.h"
 #include "testing/StandinServiceFixture.h"
+#include <QElapsedTimer>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -272,6 +275,78 @@ TEST_F(ClientSqlRunners, ConditionsOverIdentificationDataAreRefusedOrFindNobody)
                 << outcome.Refusal.toStdString();
         }
     }
+}
+
+TEST_F(ClientSqlRunners, AStatementStoppedAtTheTimeLimitSaysSo)
+{
+    TVmSrLimits limits;
+    limits.QuerySeconds = 1;
+    Dispatcher.SetLimits(limits);
+    // Some 8 * 10^9 rows of which none passes.
+    const QString slow = QStringLiteral("SELECT A.DBCD, A.CD, A.CD AS Family FROM Id A, Id B, Id C, Id D "
+                                        "WHERE A.CD + B.CD + C.CD + D.CD < 0");
+    for (const TRunner &runner : Runners()) {
+        if (!runner.TakesSelect)
+            continue;
+        SCOPED_TRACE(runner.Name);
+        QElapsedTimer timer;
+        timer.start();
+        const TOutcome outcome = runner.Run(*this, As(Sidorov), slow);
+        EXPECT_EQ(outcome.Refusal.trimmed(), QStringLiteral("Запрос прерван: превышено время выполнения (1 с)"));
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
+}
+
+// One LIKE of a long text against a long pattern stops at the time limit,
+// and at once when the session ends, each saying which.
+TEST_F(ClientSql, ALongLikeStopsAtTheTimeLimitOrWithTheSession)
+{
+    TVmSrLimits limits;
+    limits.QuerySeconds = 1;
+    Dispatcher.SetLimits(limits);
+    ASSERT_EQ(RefusalOf(ZDisp::OLAP_Prepare, Call(As(Sidorov), ZDisp::OLAP_Prepare, {ZLongLikeSql()})), QString());
+    QElapsedTimer timer;
+    timer.start();
+    TZReply reply = Fetch(As(Sidorov), QStringLiteral("DSP_OLAP"));
+    EXPECT_EQ(reply.ErrorText, QStringLiteral("Запрос прерван: превышено время выполнения (1 с)"));
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    limits.QuerySeconds = 600;
+    Dispatcher.SetLimits(limits);
+    timer.restart();
+    std::thread cancel([this] {
+        QThread::msleep(300);
+        As(Sidorov).Cancel();
+    });
+    reply = Fetch(As(Sidorov), QStringLiteral("DSP_OLAP"));
+    cancel.join();
+    EXPECT_EQ(reply.ErrorText, QStringLiteral("Запрос прерван: сеанс завершен"));
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+// A table or column that does not exist and one the user may not read
+// answer alike: the registry's other tables cannot be probed for names.
+TEST_F(ClientSql, EveryRefusedNameAnswersTheSame)
+{
+    QSet<QString> answers;
+    for (const char *probe : {
+             "SELECT PwdHash FROM USERINFO",
+             "SELECT NoSuchColumn FROM USERINFO",
+             "SELECT COUNT(*) FROM USERINFO",
+             "SELECT CD FROM USERINFO, Id",
+             "SELECT NoSuchColumn FROM USERINFO, Id",
+             "SELECT I.CD FROM USERINFO U JOIN Id I USING (PwdHash)",
+             "SELECT I.CD FROM USERINFO U JOIN Id I USING (NoSuchColumn)",
+             "SELECT I.CD FROM Id I WHERE EXISTS (SELECT PwdHash FROM USERINFO)",
+             "SELECT x FROM NoSuchTable",
+             "SELECT NoSuchColumn FROM Id",
+         }) {
+        const QString answer =
+            RefusalOf(ZDisp::OLAP_Prepare, Call(As(Sidorov), ZDisp::OLAP_Prepare, {QLatin1String(probe)}));
+        EXPECT_FALSE(answer.isEmpty()) << probe;
+        answers << answer;
+    }
+    EXPECT_EQ(answers.size(), 1) << QStringList(answers.begin(), answers.end()).join(" | ").toStdString();
 }
 
 TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)
