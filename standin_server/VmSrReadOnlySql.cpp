@@ -140,6 +140,14 @@ QList<TLikeStep> LikeSteps(const QString &pattern, char32_t escape)
     return steps;
 }
 
+// A pattern's steps, kept by SQLite with a pattern that does not change
+// from row to row.
+struct TLikePattern
+{
+    char32_t Escape;
+    QList<TLikeStep> Steps;
+};
+
 // The bytes of the UTF-8 character that starts at at.
 int CharBytes(const char *text, int at, int size)
 {
@@ -356,8 +364,16 @@ void TVmSrReadOnlySql::Like(sqlite3_context *context, int argc, sqlite3_value **
             return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
         escape = points.first();
     }
-    const QList<TLikeStep> steps =
-        LikeSteps(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))), escape);
+    auto *pattern = static_cast<TLikePattern *>(sqlite3_get_auxdata(context, 0));
+    if (!pattern || pattern->Escape != escape) {
+        pattern = new TLikePattern{
+            escape, LikeSteps(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))), escape)};
+        sqlite3_set_auxdata(context, 0, pattern, [](void *kept) { delete static_cast<TLikePattern *>(kept); });
+        pattern = static_cast<TLikePattern *>(sqlite3_get_auxdata(context, 0));
+        if (!pattern)
+            return sqlite3_result_error_nomem(context);
+    }
+    const QList<TLikeStep> &steps = pattern->Steps;
     const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
     auto *runner = static_cast<TVmSrReadOnlySql *>(sqlite3_user_data(context));
     const int match = LikeMatch(steps, text, sqlite3_value_bytes(argv[1]), [runner] { return runner->ShouldStop(); });

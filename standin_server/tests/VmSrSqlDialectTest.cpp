@@ -89,6 +89,40 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
     EXPECT_TRUE(runner.TimedOut());
 }
 
+// The runner's own LIKE: capitals differ from small letters, "_" takes one
+// character whatever its bytes, the escape character makes "%" and "_"
+// plain.
+TEST(SqlDialect, ReadOnlyRunnersLikeMatchesAsTheDialectDoes)
+{
+    TVmSrTestRegistry registry;
+    TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(registry.Db, 1));
+    const struct
+    {
+        const char *Test;
+        QVariant Result;
+    } cases[] = {
+        {"'abc' LIKE 'a%'", 1},
+        {"'abc' LIKE 'A%'", 0},
+        {"'abc' LIKE '_b_'", 1},
+        {"'Ёлка' LIKE '_лка'", 1},
+        {"'Ёлка' LIKE 'ё%'", 0},
+        {"'aXbXc' LIKE '%X%X%'", 1},
+        {"'ab' LIKE '%a%b%c'", 0},
+        {"'mississippi' LIKE '%iss%ppi'", 1},
+        {"'' LIKE '%'", 1},
+        {"'' LIKE '_'", 0},
+        {"'a%c' LIKE 'a!%c' ESCAPE '!'", 1},
+        {"'abc' LIKE 'a!%c' ESCAPE '!'", 0},
+        {"'abc' NOT LIKE 'a%'", 0},
+        {"NULL LIKE 'a%'", QVariant()},
+    };
+    for (const auto &c : cases) {
+        const auto query = runner.Prepare(QStringLiteral("SELECT ") + QString::fromUtf8(c.Test), {});
+        ASSERT_TRUE(query->Step()) << c.Test;
+        EXPECT_EQ(query->Value(0), c.Result.isNull() ? QVariant() : QVariant(qint64(c.Result.toInt()))) << c.Test;
+    }
+}
+
 TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
 {
     const struct
