@@ -286,9 +286,9 @@ int main(int argc, char **argv)
             const double server = reporter.rates[std::string("server ") + step + "/" + list.Name];
             const double views = reporter.rates[std::string("views ") + step + "/" + list.Name];
             const double direct = reporter.rates[std::string("direct ") + step + "/" + list.Name];
-            if (server <= 0)
+            if (server <= 0 && views > 0)
                 std::printf("%-6s %-14s refused by the server (see above)\n", step, list.Name.c_str());
-            else if (views > 0 && direct > 0)
+            else if (server > 0 && views > 0 && direct > 0)
                 std::printf("%-6s %-14s %9.2f ms  %6.2fx  rights %6.2fx\n", step, list.Name.c_str(), 1000.0 / server,
                             views / server, direct / views);
         }
