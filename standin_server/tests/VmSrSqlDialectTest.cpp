@@ -56,6 +56,9 @@ TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
         "PRAGMA writable_schema",
         "(A.ID='1') OR 1=(DELETE)",
         "A.SuppInfo CONTAINING",
+        "(main.Id.Family IS NOT NULL)",
+        "(\"TEMP\" . Id.CD = A.CD)",
+        "EXPLAIN QUERY PLAN SELECT 1",
     };
     for (const QString &text : cases)
         EXPECT_THROW(ZVmSrRewriteDialect(text), EVmSrClientSql) << text.toStdString();
