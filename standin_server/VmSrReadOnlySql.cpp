@@ -292,9 +292,9 @@ std::unique_ptr<TVmSrQuery> TVmSrReadOnlySql::Prepare(const QString &sql, const 
 
 // The views' columns are read by anyone, but a hidden column not from a
 // condition where the rules refuse it. The registry's card tables are
-// reached only from inside the views (no text can name its schema); its
-// other tables only where the rules list them; nothing of the empty main
-// database.
+// reached only from inside the views (no text can name its schema; a view
+// of the registry's own does not pass either); its other tables only where
+// the rules list them; nothing of the empty main database.
 bool TVmSrReadOnlySql::MayRead(const char *table, const char *column, const char *db, const char *context) const
 {
     if (qstrcmp(db, "temp") == 0)
@@ -303,7 +303,7 @@ bool TVmSrReadOnlySql::MayRead(const char *table, const char *column, const char
         return !IsCardTable(table) && Listed(FRules.Tables, table);
     if (FSchema != QLatin1String(db))
         return false;
-    return IsCardTable(table) || Listed(FRules.Tables, table);
+    return IsCardTable(table) ? IsCardTable(context) : Listed(FRules.Tables, table);
 }
 
 int TVmSrReadOnlySql::Authorize(void *self, int action, const char *a, const char *b, const char *db,
