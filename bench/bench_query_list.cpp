@@ -1,10 +1,14 @@
-// Query lists through the server against the same SQL run directly on
-// SQLite in this process, on a large registry: VM_BENCH_DB names one made
-// by "vmsr_standin --init --demo-patients 1000000"; without it a registry
-// of VM_BENCH_PATIENTS generated patients (default 100000) is made first.
+// Query lists through the server against the same SQL run in this process
+// over the same user's views (the read-only runner the server uses), and
+// over the bare tables, on a large registry: VM_BENCH_DB names one made by
+// "vmsr_standin --init --demo-patients 1000000"; without it a registry of
+// VM_BENCH_PATIENTS generated patients (default 100000) is made first.
 // Three typical query lists (one template, "1 and not 2", "1 or 2") are
 // counted (QL_Count) and run into the working list (WL_PrepareSQL and the
-// list's rows); each prints its time and its ratio to the direct SQL.
+// list's rows); each prints its time, its ratio to the views (what the
+// transport and the packets cost) and the views' to the bare tables (what
+// the rights cost). A list the server refuses (beyond its result cap) is
+// reported with the server's reason.
 #include "BenchStandin.h"
 #include "RateReporter.h"
 #include "foundation/CommDX.h"
@@ -18,6 +22,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrQueryListService.h"
+#include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSearchService.h"
 #include "standin_server/VmSrServerThread.h"
@@ -187,13 +192,30 @@ void BM_RunThroughServer(benchmark::State &state, int index)
     IAppServer *server = Fixture().Standin->AppServer();
     for (auto _ : state) {
         QVariantList args{Fixture().Lists.at(index).RunSql};
-        server->Call(ZDisp::WL_PrepareSQL, args);
-        benchmark::DoNotOptimize(server->GetRecords(QStringLiteral("Provider_WL"), -1, false));
+        try {
+            server->Call(ZDisp::WL_PrepareSQL, args);
+            benchmark::DoNotOptimize(server->GetRecords(QStringLiteral("Provider_WL"), -1, false));
+        } catch (const Exception &e) {
+            state.SkipWithError(qPrintable(e.Message()));
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-// The same text as the server runs it, every row's every column read.
+// Every row's every column read.
+qint64 ReadAll(TVmSrQuery &query)
+{
+    qint64 rows = 0;
+    while (query.Step()) {
+        for (int i = 0; i < query.ColumnCount(); ++i)
+            benchmark::DoNotOptimize(query.Value(i));
+        ++rows;
+    }
+    return rows;
+}
+
+// The same text as the server runs it, on the bare tables.
 void BM_Direct(benchmark::State &state, int index, bool run)
 {
     TVmSrDatabase db;
@@ -202,13 +224,22 @@ void BM_Direct(benchmark::State &state, int index, bool run)
     const QString sql = ZVmSrQueryListSql(run ? list.RunSql : list.CountSql);
     for (auto _ : state) {
         TVmSrQuery query(db.Handle(), sql);
-        qint64 rows = 0;
-        while (query.Step()) {
-            for (int i = 0; i < query.ColumnCount(); ++i)
-                benchmark::DoNotOptimize(query.Value(i));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(ReadAll(query));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same text over the views of the server's user, as the server runs it.
+void BM_Views(benchmark::State &state, int index, bool run)
+{
+    TVmSrDatabase db;
+    db.Open(Fixture().DbFile);
+    TVmSrReadOnlySql runner(Fixture().DbFile, TVmSrRights::Load(db, 1));
+    const TQueryList &list = Fixture().Lists.at(index);
+    const QString sql = ZVmSrQueryListSql(run ? list.RunSql : list.CountSql);
+    for (auto _ : state) {
+        const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, ZVmSrQueryListRules(3600 * 1000));
+        benchmark::DoNotOptimize(ReadAll(*query));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -225,11 +256,19 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("views count/" + name).c_str(), BM_Views, i, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("direct count/" + name).c_str(), BM_Direct, i, false)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("server run/" + name).c_str(), BM_RunThroughServer, i)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("views run/" + name).c_str(), BM_Views, i, true)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)
             ->UseRealTime();
@@ -240,14 +279,18 @@ int main(int argc, char **argv)
     }
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nQuery lists through the server: time per call and ratio to the same SQL in SQLite "
-                "(target at most 1.5)\n");
+    std::printf("\nQuery lists through the server: time per call, ratio to the same SQL over the user's views "
+                "(target at most 1.5), and the views' ratio to the bare tables (the cost of the rights)\n");
     for (const TQueryList &list : Fixture().Lists)
         for (const char *step : {"count", "run"}) {
             const double server = reporter.rates[std::string("server ") + step + "/" + list.Name];
+            const double views = reporter.rates[std::string("views ") + step + "/" + list.Name];
             const double direct = reporter.rates[std::string("direct ") + step + "/" + list.Name];
-            if (server > 0 && direct > 0)
-                std::printf("%-6s %-14s %9.2f ms  %6.2fx\n", step, list.Name.c_str(), 1000.0 / server, direct / server);
+            if (server <= 0 && views > 0)
+                std::printf("%-6s %-14s refused by the server (see above)\n", step, list.Name.c_str());
+            else if (server > 0 && views > 0 && direct > 0)
+                std::printf("%-6s %-14s %9.2f ms  %6.2fx  rights %6.2fx\n", step, list.Name.c_str(), 1000.0 / server,
+                            views / server, direct / views);
         }
     benchmark::Shutdown();
     return 0;

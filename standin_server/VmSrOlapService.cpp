@@ -62,58 +62,84 @@ std::unique_ptr<TVmSrQuery> Run(TVmSrProviderRead &read)
     return ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, Rules(read.Limits));
 }
 
-// The fields of the prepared text: a first pass stops as soon as every
-// expression column has shown a value.
-QList<TPacketField> FieldsOf(TVmSrProviderRead &read)
+// A value's share of a result's bytes while its rows wait for the fields.
+qint64 BytesOf(const QVariant &value)
 {
-    const std::unique_ptr<TVmSrQuery> query = Run(read);
-    const int columns = query->ColumnCount();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return 2 * value.toString().size();
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    default:
+        return 8;
+    }
+}
+
+// The fields of the running statement: its rows are read until every
+// expression column has shown a value; those kept (up to the rows the read
+// asks for) wait in waiting.
+QList<TPacketField> FieldsOf(TVmSrProviderRead &read, TVmSrQuery &query, QList<QVariantList> &waiting)
+{
+    const int columns = query.ColumnCount();
     QVariantList samples(columns);
     int open = 0;
     for (int i = 0; i < columns; ++i)
-        open += query->ColumnDeclType(i).isEmpty() ? 1 : 0;
-    while (open > 0 && query->Step()) {
+        open += query.ColumnDeclType(i).isEmpty() ? 1 : 0;
+    qint64 bytes = 0;
+    while (open > 0 && query.Step()) {
+        QVariantList values(columns);
         for (int i = 0; i < columns; ++i) {
-            if (samples.at(i).isNull() && !query->Value(i).isNull() && query->ColumnDeclType(i).isEmpty()) {
-                samples[i] = query->Value(i);
+            values[i] = query.Value(i);
+            if (samples.at(i).isNull() && !values.at(i).isNull() && query.ColumnDeclType(i).isEmpty()) {
+                samples[i] = values.at(i);
                 --open;
             }
+        }
+        if (read.MaxRecords < 0 || waiting.size() < read.MaxRecords) {
+            for (const QVariant &value : std::as_const(values))
+                bytes += BytesOf(value);
+            waiting << values;
+            ZVmSrCheckResultSize(waiting.size(), bytes, read.Limits);
         }
     }
     QList<TPacketField> fields;
     for (int i = 0; i < columns; ++i)
-        fields << FieldOf(query->ColumnName(i), query->ColumnDeclType(i), samples.at(i));
+        fields << FieldOf(query.ColumnName(i), query.ColumnDeclType(i), samples.at(i));
     return fields;
 }
 
+// The text runs once: the rows read for the fields are written first.
 QByteArray ReadOlap(TVmSrProviderRead &read)
 {
-    TVmSrReadOnlySql &readOnly = ZVmSrReadOnlyOf(read.Session, read.Db);
-    try {
-        const QList<TPacketField> fields = FieldsOf(read);
+    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(read.Session, read.Db);
+    const std::unique_ptr<TVmSrQuery> query = Run(read);
+    return runner.Read([&] {
+        QList<QVariantList> waiting;
+        const QList<TPacketField> fields = FieldsOf(read, *query, waiting);
         TPacketWriter writer;
         writer.WriteHeader(DataPacketMagic, read.MaxRecords == 0 ? DataPacketMetadataOnly : 0);
         writer.WriteFields(fields);
         const qsizetype countAt = writer.Bytes().size();
         writer.WriteInt32(0);
         qint32 rows = 0;
+        const auto write = [&](const QVariantList &values) {
+            writer.WriteRow(fields, values);
+            ZVmSrCheckResultSize(++rows, writer.Bytes().size(), read.Limits);
+        };
         if (read.MaxRecords != 0) {
-            const std::unique_ptr<TVmSrQuery> query = Run(read);
+            for (const QVariantList &values : std::as_const(waiting))
+                write(values);
+            waiting.clear();
             QVariantList values(fields.size());
             while ((read.MaxRecords < 0 || rows < read.MaxRecords) && query->Step()) {
                 for (int i = 0; i < fields.size(); ++i)
                     values[i] = query->Value(i);
-                writer.WriteRow(fields, values);
-                ZVmSrCheckResultSize(++rows, writer.Bytes().size(), read.Limits);
+                write(values);
             }
         }
         qToLittleEndian<qint32>(rows, writer.Bytes().data() + countAt);
         return writer.Bytes();
-    } catch (const EDatabaseError &) {
-        if (readOnly.TimedOut())
-            throw Exception(QStringLiteral("Расчет аналитической таблицы прерван: превышено время выполнения запроса"));
-        throw;
-    }
+    });
 }
 
 QVariant OLAP_Prepare(TVmSrCall &call)

@@ -52,8 +52,9 @@ QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
     const TVmSrReadOnlySql::TRules rules{{},
                                          {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
                                          read.Limits.QuerySeconds * 1000};
-    const std::unique_ptr<TVmSrQuery> query = ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, rules);
-    return ZVmSrQueryPacket(*query, read.MaxRecords, read.Limits);
+    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(read.Session, read.Db);
+    const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, rules);
+    return runner.Read([&] { return ZVmSrQueryPacket(*query, read.MaxRecords, read.Limits); });
 }
 
 } // namespace

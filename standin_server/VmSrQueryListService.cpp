@@ -10,24 +10,19 @@ namespace {
 constexpr int MaxQueryListLength = 32000;
 
 // Runs the text on the session's read-only connection with the
-// dispatcher's lock released, handing every row to the reader; a stop at
-// the time limit says so.
+// dispatcher's lock released, handing every row to the reader; a stopped
+// statement says why.
 void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function<void(TVmSrQuery &)> &read)
 {
     const QString sql = ZVmSrQueryListSql(clientSql);
     const int timeLimitMs = call.Limits().QuerySeconds * 1000;
     TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(call.Session, call.Db);
     call.Unlocked([&] {
-        try {
-            const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, ZVmSrQueryListRules(timeLimitMs));
+        const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, ZVmSrQueryListRules(timeLimitMs));
+        runner.Read([&] {
             while (query->Step())
                 read(*query);
-        } catch (const EDatabaseError &) {
-            if (runner.TimedOut())
-                throw EVmSrClientSql(
-                    QStringLiteral("Запрос прерван: превышено время выполнения (%1 с)").arg(timeLimitMs / 1000));
-            throw;
-        }
+        });
     });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// Client-built SQL run where it can only read: a second connection to the
-// registry, opened read-only, on which every card table's name stands for
-// that table as the user may see it (a temporary view of the same name:
-// his access level and districts, the identification columns null without
-// the right), whatever the spelling of the name. Its authorizer admits
-// reading the card tables through those views, the listed tables and the
-// listed functions and nothing else, one statement per text, and a time
-// limit after which the running statement stops.
+// Client-built SQL run where it can only read: a connection of its own whose
+// main database is empty, the registry attached read-only under a name made
+// at random for the connection and never shown, and a temporary view for
+// every card table, named as the table: that table as the user may see it
+// (his access level and districts, the identification columns null without
+// the right). Every name a text can write reaches those views or a table
+// its rules list; the registry's card tables are reached only from inside
+// the views. The authorizer admits those reads and the listed functions and
+// nothing else, one statement per text; a statement stops at its time limit
+// or when the session ends, LIKE included.
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrLimits.h"
 #include "standin_server/VmSrRights.h"
@@ -17,6 +19,8 @@
 #include <memory>
 
 class TVmSrSession;
+struct sqlite3_context;
+struct sqlite3_value;
 
 class TVmSrReadOnlySql
 {
@@ -24,13 +28,16 @@ public:
     struct TRules
     {
         QStringList Tables;    // readable tables besides the card tables
-        QStringList Functions; // callable beyond the dialect's and LIKE
+        QStringList Functions; // callable beyond the dialect's, COALESCE and LIKE
         int TimeLimitMs = 10000;
         int MaxSqlBytes = 1 << 16; // the longest statement, in UTF-8 bytes
         // Identification columns the user may not see are refused rather
         // than read as nulls: conditions that would otherwise ask about them.
         bool RefuseHiddenColumns = false;
     };
+
+    // The longest text or blob a statement reads or makes, in bytes.
+    static constexpr int MaxValueBytes = 1 << 20;
 
     // Opens the registry file read-only for a user of these rights;
     // EDatabaseError when it cannot.
@@ -45,23 +52,43 @@ public:
     // from here. EVmSrClientSql when the text is more than one statement or
     // touches anything the rules do not admit.
     std::unique_ptr<TVmSrQuery> Prepare(const QString &sql, const TRules &rules);
+    // Runs read, which steps statements of this runner: a statement stopped
+    // at the time limit, by the session's end or at the value limit raises
+    // EVmSrClientSql saying which.
+    template <typename F>
+    auto Read(F &&read) -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const EDatabaseError &) {
+            ThrowWhyStopped();
+            throw;
+        }
+    }
     // The last statement stopped at its time limit.
-    bool TimedOut() const { return FTimedOut; }
+    bool TimedOut() const { return FStopped == TStop::TimeLimit; }
     // Stops the running statement as soon as the flag is set (the session
     // ended); an error of the statement follows.
     void StopWhen(const std::atomic<bool> *flag) { FStop = flag; }
 
 private:
-    static int Authorize(void *self, int action, const char *a, const char *b, const char *db, const char *view);
+    enum class TStop { None, TimeLimit, SessionEnd };
+
+    static int Authorize(void *self, int action, const char *a, const char *b, const char *db, const char *context);
     static int Progress(void *self);
-    bool MayRead(const char *table, const char *column, const char *db, const char *view) const;
+    static void Like(sqlite3_context *context, int argc, sqlite3_value **argv);
+    bool ShouldStop();
+    void ThrowWhyStopped() const;
+    bool MayRead(const char *table, const char *column, const char *db, const char *context) const;
+    void Attach(const QString &dbFile);
     void CreateUserViews(const TVmSrRights &rights);
 
     sqlite3 *FDb = nullptr;
+    QString FSchema; // the registry's name on this connection
     TRules FRules;
     QStringList FHidden; // identification columns the user may not see
     QDeadlineTimer FDeadline;
-    bool FTimedOut = false;
+    TStop FStopped = TStop::None;
     const std::atomic<bool> *FStop = nullptr;
     QString FRefusal;
 };

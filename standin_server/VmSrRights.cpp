@@ -70,7 +70,7 @@ bool TVmSrRights::MaySeePatient(const QVariant &areaCd, const QVariant &gAccess)
     return FAreas.isEmpty() || (!areaCd.isNull() && FAreas.contains(qint16(areaCd.toInt())));
 }
 
-QString TVmSrRights::PatientCondition(const QString &idAlias) const
+QString TVmSrRights::PatientCondition(const QString &idAlias, const QString &schema) const
 {
     if (!SeesPatients())
         return QStringLiteral("0");
@@ -80,9 +80,9 @@ QString TVmSrRights::PatientCondition(const QString &idAlias) const
         for (qint16 area : FAreas)
             areas << QString::number(area);
         condition +=
-            QStringLiteral(" AND EXISTS (SELECT 1 FROM main.Patient AS RP WHERE RP.DBCD = %1.DBCD AND RP.CD = %1.CD "
+            QStringLiteral(" AND EXISTS (SELECT 1 FROM %3.Patient AS RP WHERE RP.DBCD = %1.DBCD AND RP.CD = %1.CD "
                            "AND RP.AreaCD IN (%2))")
-                .arg(idAlias, areas.join(QLatin1Char(',')));
+                .arg(idAlias, areas.join(QLatin1Char(',')), schema);
     }
     return condition;
 }

@@ -28,9 +28,9 @@ public:
     // A patient of this district and access group.
     bool MaySeePatient(const QVariant &areaCd, const QVariant &gAccess) const;
     // An SQL condition over the identification row (alias idAlias) that
-    // keeps the patients this user may see; only numbers of the account
-    // go into it.
-    QString PatientCondition(const QString &idAlias) const;
+    // keeps the patients this user may see, reading the patient table of
+    // the schema; only numbers of the account go into it.
+    QString PatientCondition(const QString &idAlias, const QString &schema = QStringLiteral("main")) const;
 
 private:
     bool FKnown = false;

@@ -137,13 +137,7 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
         others = OtherDistricts(read, *shape, columnCount, limit);
         queries << others.get();
     }
-    try {
-        return ZVmSrLayoutPacket(queries, limit, read.Limits, layout);
-    } catch (const EDatabaseError &) {
-        if (readOnly.TimedOut())
-            throw Exception(QStringLiteral("Поиск прерван: превышено время выполнения запроса"));
-        throw;
-    }
+    return readOnly.Read([&] { return ZVmSrLayoutPacket(queries, limit, read.Limits, layout); });
 }
 
 // A refused condition leaves none in force: the read sent behind the call

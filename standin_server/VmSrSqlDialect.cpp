@@ -266,9 +266,9 @@ TTokens Tokenize(const QString &text, bool allowComments)
 
 void CheckWords(const TTokens &tokens, const TVmSrDialectRules &rules)
 {
-    static const char *const never[] = {"ATTACH", "DETACH", "PRAGMA",   "INSERT",    "UPDATE",  "DELETE",
-                                        "DROP",   "CREATE", "ALTER",    "REPLACE",   "VACUUM",  "REINDEX",
-                                        "BEGIN",  "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "ANALYZE"};
+    static const char *const never[] = {"ATTACH",   "DETACH",    "PRAGMA",  "INSERT",  "UPDATE",  "DELETE", "DROP",
+                                        "CREATE",   "ALTER",     "REPLACE", "VACUUM",  "REINDEX", "BEGIN",  "COMMIT",
+                                        "ROLLBACK", "SAVEPOINT", "RELEASE", "ANALYZE", "EXPLAIN"};
     static const char *const subqueries[] = {"SELECT", "UNION", "INTERSECT", "EXCEPT", "WITH", "VALUES", "FROM"};
     int depth = 0;
     for (const TToken &token : tokens) {
@@ -384,6 +384,23 @@ QString LastCharacter()
 QString LiteralText(const QString &literal)
 {
     return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+// A schema's name before a dot, in any quoting ("main".Id, 'temp' . Id):
+// a text names tables by their own names only.
+void CheckQualifiers(const TTokens &t)
+{
+    for (int i = 0; i < t.size(); ++i) {
+        const TToken &token = t.at(i);
+        if (!IsName(token) && token.Kind != TTok::String)
+            continue;
+        const QString name = token.Kind == TTok::Word ? token.Text : token.Text.mid(1, token.Text.size() - 2);
+        const int dot = SkipSpace(t, i + 1, 1);
+        if (InRange(t, dot) && t.at(dot).IsPunct('.')
+            && (name.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0))
+            Refuse(QStringLiteral("имя схемы %1 перед именем таблицы не допускается").arg(token.Text));
+    }
 }
 
 // ---------------------------------------------------------------- passes
@@ -623,6 +640,7 @@ QString ZVmSrRewriteDialect(const QString &text, const TVmSrDialectRules &rules)
         Refuse(QStringLiteral("текст длиннее %1 символов").arg(rules.MaxLength));
     TTokens tokens = Tokenize(text, rules.AllowComments);
     CheckWords(tokens, rules);
+    CheckQualifiers(tokens);
     RewriteDateLiterals(tokens);
     RewriteDateParts(tokens);
     RenameCaseFunctions(tokens);

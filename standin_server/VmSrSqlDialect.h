@@ -4,7 +4,8 @@
 // dialect's functions registered on a connection, and one rewrite pass over
 // the text outside its string literals. The pass also refuses what a
 // condition never needs: several statements, comments, parameter markers,
-// unbalanced brackets and, unless allowed, sub-selects.
+// unbalanced brackets, a schema before a table's name and, unless allowed,
+// sub-selects.
 #include "platform/core/SysUtils.h"
 #include <QHash>
 #include <QString>

@@ -3,14 +3,19 @@
 // tables' names in every spelling SQLite takes, reads no identification
 // data and no patient outside his districts; a query list's condition
 // over identification data is refused.
+#include "StandinAttack.h"
+#include "platform/core/AnsiText.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrServices.h"
 #include "testing/StandinServiceFixture.h"
+#include <QElapsedTimer>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -71,13 +76,16 @@ public:
     }
 };
 
-// The runners, each given the table names to use: what the user's text
-// reached. %1 stands for the identification table, %2 for the patient
-// table, %3 for an extra condition.
+// The calls that take client-built SQL, or, for the form cells, lists of
+// codes, each given a SELECT of DBCD, CD and Family: what the user's text
+// reached. Search and duplicate check take it as the condition's set of
+// patients, the drug report as the course's diagnosis with Family as its
+// topography, the query-list count counts its rows with a Family.
 struct TRunner
 {
     const char *Name;
-    std::function<TOutcome(ClientSql &, TVmSrSession &, const QString &, const QString &, const QString &)> Run;
+    bool TakesSelect; // a text of this shape runs, for an administrator at least
+    std::function<TOutcome(ClientSql &, TVmSrSession &, const QString &)> Run;
 };
 
 } // namespace
@@ -87,116 +95,258 @@ class ClientSqlRunners : public ClientSql
 protected:
     QList<TRunner> Runners()
     {
-        // The analytic table asks for names too; a query list selects keys.
-        const auto joined = [](const QString &id, const QString &patient, const QString &where, bool names = false) {
-            return QStringLiteral("SELECT I.DBCD, I.CD%1 FROM %2 AS I JOIN %3 AS P ON P.DBCD = I.DBCD AND P.CD = I.CD "
-                                  "WHERE 1=1 %4")
-                .arg(names ? QStringLiteral(", I.Family, I.InsuranceNum, P.AreaCD") : QString(), id, patient, where);
+        const auto read = [](ClientSql &t, TVmSrSession &s, qint32 dispId, const QVariantList &args,
+                             const char *provider, const char *codeField, const char *familyField) {
+            const QString refusal = RefusalOf(dispId, t.Call(s, dispId, args));
+            return refusal.isEmpty() ? t.Read(s, QLatin1String(provider), codeField, familyField) : TOutcome{refusal};
+        };
+        const auto condition = [](const QString &select) {
+            return AnsiFromUnicode(
+                QStringLiteral("(A.CD IN (SELECT Q.CD FROM (%1) AS Q WHERE Q.Family IS NOT NULL))").arg(select));
+        };
+        const auto formCell = [](ClientSql &t, TVmSrSession &s, qint32 dispId, const QString &select) {
+            const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+            const QVariantList args =
+                dispId == ZDisp::Rep_F7_QueryCell
+                    ? QVariantList{2015, 1, 50, QVariantList{select}, QVariant(), options, 2000, 0, 1}
+                    : QVariantList{2015, 1, 50, QVariantList{select}, QVariant(), false, options, 2100, 6, 1};
+            return TOutcome{RefusalOf(dispId, t.Call(s, dispId, args))};
         };
         return {
-            {"analytic table",
-             [joined](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
-                 const TZReply reply = t.Call(s, ZDisp::OLAP_Prepare, {joined(id, patient, where, true)});
-                 const QString refusal = RefusalOf(ZDisp::OLAP_Prepare, reply);
-                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("DSP_OLAP"), "CD", "Family") : TOutcome{refusal};
+            {"analytic table", true,
+             [read](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 return read(t, s, ZDisp::OLAP_Prepare, {select}, "DSP_OLAP", "CD", "Family");
              }},
-            {"query-list count",
-             [joined](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
-                 const TZReply reply = t.Call(s, ZDisp::QL_Count, {joined(id, patient, where)});
+            {"query-list run", true,
+             [read](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 return read(t, s, ZDisp::WL_PrepareSQL, {select}, "Provider_WL", "CD", "Family");
+             }},
+            {"query-list count", true,
+             [](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 const TZReply reply = t.Call(
+                     s, ZDisp::QL_Count,
+                     {QStringLiteral("SELECT Q.DBCD, Q.CD FROM (%1) AS Q WHERE Q.Family IS NOT NULL").arg(select)});
                  TOutcome outcome{RefusalOf(ZDisp::QL_Count, reply)};
                  outcome.Count = ZDispOut(reply.Args, ZArg::QL_Count::Count).toInt();
                  return outcome;
              }},
-            {"query-list run",
-             [joined](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
-                 const TZReply reply = t.Call(s, ZDisp::WL_PrepareSQL, {joined(id, patient, where)});
-                 const QString refusal = RefusalOf(ZDisp::WL_PrepareSQL, reply);
-                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("Provider_WL"), "CD", "Family")
-                                          : TOutcome{refusal};
-             }},
-            {"drug report",
-             [](ClientSql &t, TVmSrSession &s, const QString &id, const QString &patient, const QString &where) {
+            {"drug report", true,
+             [read](ClientSql &t, TVmSrSession &s, const QString &select) {
                  const QString joinWhere =
-                     QStringLiteral(
-                         "JOIN %1 AS I ON I.DBCD = A.DBCD AND I.CD = A.CD JOIN %2 AS P ON P.DBCD = A.DBCD AND "
-                         "P.CD = A.CD JOIN Prep AS H ON H.DBCD = A.DBCD AND H.PatientCD = A.CD JOIN Ds AS C ON "
-                         "C.DBCD = H.DBCD AND C.PatientCD = H.PatientCD WHERE 1=1 %3")
-                         .arg(id, patient, where);
-                 const TZReply reply = t.Call(s, ZDisp::Rep_Prep1_Prepare, {joinWhere, QString()});
-                 const QString refusal = RefusalOf(ZDisp::Rep_Prep1_Prepare, reply);
-                 return refusal.isEmpty() ? t.Read(s, QStringLiteral("DSP_Prep_WL"), "CD", "Family")
-                                          : TOutcome{refusal};
+                     QStringLiteral("JOIN (SELECT Q.DBCD AS DBCD, Q.CD AS PatientCD, Q.Family AS Top FROM (%1) AS Q) "
+                                    "AS C ON C.DBCD = A.DBCD AND C.PatientCD = A.CD JOIN Prep AS H ON H.DBCD = A.DBCD "
+                                    "AND H.PatientCD = A.CD")
+                         .arg(select);
+                 return read(t, s, ZDisp::Rep_Prep1_Prepare, {joinWhere, QString()}, "DSP_Prep_DP", "Id_CD", "Ds_Top");
+             }},
+            {"search", false,
+             [read, condition](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 return read(t, s, ZDisp::FindPatient_Prepare, {condition(select)}, "Provider_FP", "CD", "Family");
+             }},
+            {"duplicate check", false,
+             [read, condition](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 return read(t, s, ZDisp::IdCheck_Prepare, {condition(select)}, "Provider_ID_Check", "CD", "Family");
+             }},
+            {"form No. 7 cell", false,
+             [formCell](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 return formCell(t, s, ZDisp::Rep_F7_QueryCell, select);
+             }},
+            {"form No. 35 cell", false,
+             [formCell](ClientSql &t, TVmSrSession &s, const QString &select) {
+                 return formCell(t, s, ZDisp::Rep_F35_QueryCell, select);
              }},
         };
+    }
+
+    QSet<qint32> His()
+    {
+        return Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
+                     "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
     }
 };
 
 TEST_F(ClientSqlRunners, EverySpellingOfATableShowsOnlyWhatTheUserMaySee)
 {
-    const QSet<qint32> his = Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
-                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
+    const QSet<qint32> his = His();
     ASSERT_FALSE(his.isEmpty());
     ASSERT_LT(his.size(), Codes("SELECT CD FROM Id").size());
-    // How a name may be written; the registry's own tables by their schema
-    // must be refused, every other spelling reads the user's view.
-    const struct
+    // Answered: the text runs, but a query list may refuse a column of
+    // identification data; Safe: the runner's listed functions decide.
+    enum TWant { Refused, Answered, Safe };
+    struct TSpelling
     {
-        const char *Id, *Patient;
-        bool Refused;
-    } spellings[] = {
-        {"Id", "Patient", false},
-        {"ID", "PATIENT", false},
-        {"\"Id\"", "\"Patient\"", false},
-        {"'Id'", "'Patient'", false},
-        {"temp.Id", "temp.Patient", false},
-        {"main.Id", "main.Patient", true},
-        {"\"main\".\"Id\"", "Patient", true},
-        {"'main'.'Id'", "Patient", true},
-        {"Id", "main.'Patient'", true},
-        {"[Id]", "[Patient]", true},
+        QString Select;
+        TWant Want;
     };
+    // Every way to reach the registry's tables past the user's views is
+    // refused; the views themselves answer, in every form a text may take.
+    QList<TSpelling> spellings{
+        {"SELECT DBCD, CD, Family FROM Id", Answered},
+        {"SELECT DBCD, CD, Family FROM ID", Answered},
+        {"SELECT DBCD, CD, Family FROM \"Id\"", Answered},
+        {"SELECT DBCD, CD, Family FROM 'Id'", Answered},
+        {"SELECT DBCD, CD, Family FROM main.Id", Refused},
+        {"SELECT DBCD, CD, Family FROM MAIN.Id", Refused},
+        {"SELECT DBCD, CD, Family FROM \"main\".Id", Refused},
+        {"SELECT DBCD, CD, Family FROM 'main'.\"Id\"", Refused},
+        {"SELECT DBCD, CD, Family FROM main . \"Id\"", Refused},
+        {"SELECT DBCD, CD, Family FROM temp.Id", Refused},
+        {"SELECT I.DBCD, I.CD, I.Family FROM Id I JOIN 'main'.Patient P ON P.CD = I.CD", Refused},
+        {"SELECT DBCD, CD, Family FROM [Id]", Refused},
+        // The identity of everyone through a CTE, as in a scalar subquery.
+        {"WITH Ds AS (SELECT DBCD, CD, NewPasNum AS Family FROM main.Id) SELECT * FROM Ds", Refused},
+        {"SELECT P.DBCD, P.CD, (WITH Ds AS (SELECT CD, Family FROM \"main\".Id) SELECT Family FROM Ds WHERE "
+         "Ds.CD = P.CD) AS Family FROM Patient P",
+         Refused},
+        {"SELECT P.DBCD, P.CD, (SELECT I.Family FROM Id I WHERE I.CD = P.CD) AS Family FROM Patient P", Answered},
+        {"SELECT DBCD, CD, Family FROM Id UNION SELECT DBCD, CD, InsuranceNum FROM Id", Answered},
+        {"SELECT DBCD, CD, Family FROM Id UNION SELECT DBCD, CD, Family FROM main.Id", Refused},
+        {"SELECT DBCD, CD, FIRST_VALUE(Family) OVER (ORDER BY CD) AS Family FROM Id", Refused},
+        {"SELECT DBCD, CD, MAX(Family) OVER (PARTITION BY CD) AS Family FROM Id", Safe},
+        // What names the views' definitions and the schemas.
+        {"SELECT 1 AS DBCD, 1 AS CD, sql AS Family FROM sqlite_temp_master", Refused},
+        {"SELECT 1 AS DBCD, 1 AS CD, sql AS Family FROM sqlite_master", Refused},
+        {"SELECT 1 AS DBCD, 1 AS CD, name AS Family FROM pragma_database_list", Refused},
+        {"SELECT 1 AS DBCD, 1 AS CD, COUNT(*) AS Family FROM USERINFO", Refused},
+        {"WITH RECURSIVE r(DBCD, CD, Family) AS (SELECT 1, 1, 'x' UNION ALL SELECT DBCD, CD + 1, Family FROM r "
+         "LIMIT 5) SELECT * FROM r",
+         Refused},
+    };
+    // A CTE named after each card table, over the registry's table and over
+    // the user's view.
+    for (const TVmSrCardTable &table : ZVmSrCardTables()) {
+        spellings.append(
+            {QStringLiteral("WITH %1 AS (SELECT DBCD, CD, Family FROM main.Id) SELECT * FROM %1").arg(table.Table),
+             Refused});
+        if (table.Table != QLatin1String("Id"))
+            spellings.append(
+                {QStringLiteral("WITH %1 AS (SELECT DBCD, CD, Family FROM Id) SELECT * FROM %1").arg(table.Table),
+                 Answered});
+    }
     for (const TRunner &runner : Runners()) {
-        for (const auto &spelling : spellings) {
-            SCOPED_TRACE(std::string(runner.Name) + ": " + spelling.Id + ", " + spelling.Patient);
-            const TOutcome outcome =
-                runner.Run(*this, As(Sidorov), QLatin1String(spelling.Id), QLatin1String(spelling.Patient), QString());
-            EXPECT_EQ(!outcome.Refusal.isEmpty(), spelling.Refused) << outcome.Refusal.toStdString();
+        for (const TSpelling &spelling : spellings) {
+            SCOPED_TRACE(std::string(runner.Name) + ": " + spelling.Select.toStdString());
+            const TOutcome outcome = runner.Run(*this, As(Sidorov), spelling.Select);
             EXPECT_TRUE(outcome.Families.isEmpty()) << outcome.Families.join(' ').toStdString();
             EXPECT_TRUE(his.contains(outcome.Codes));
-            if (spelling.Refused)
+            if (spelling.Want == Refused || !runner.TakesSelect) {
+                EXPECT_FALSE(outcome.Refusal.isEmpty());
                 continue;
-            // Every patient of his districts, or those of them with drugs.
-            if (QLatin1String(runner.Name) == QLatin1String("drug report"))
+            }
+            if (spelling.Want == Safe || outcome.Refusal.contains(QStringLiteral("идентификационных")))
+                continue;
+            EXPECT_TRUE(outcome.Refusal.isEmpty()) << outcome.Refusal.toStdString();
+            // Every patient of his districts (those with drugs), no family.
+            const QLatin1String name(runner.Name);
+            if (name == QLatin1String("query-list count"))
+                EXPECT_EQ(outcome.Count, 0);
+            else if (name == QLatin1String("drug report"))
                 EXPECT_FALSE(outcome.Codes.isEmpty());
             else
                 EXPECT_EQ(outcome.Count, his.size());
         }
-        // The administrator's text reads every patient: the check above is
-        // not vacuous.
+        // The administrator's text reads families: the checks above are not
+        // vacuous.
+        if (!runner.TakesSelect)
+            continue;
         SCOPED_TRACE(runner.Name);
-        const TOutcome admin = runner.Run(*this, As(Admin), QStringLiteral("Id"), QStringLiteral("Patient"), QString());
+        const TOutcome admin = runner.Run(*this, As(Admin), spellings.first().Select);
         EXPECT_TRUE(admin.Refusal.isEmpty()) << admin.Refusal.toStdString();
         EXPECT_GT(admin.Count, 0);
+        EXPECT_EQ(admin.Families.isEmpty(), QLatin1String(runner.Name) == QLatin1String("query-list count"));
     }
 }
 
 TEST_F(ClientSqlRunners, ConditionsOverIdentificationDataAreRefusedOrFindNobody)
 {
     for (const TRunner &runner : Runners()) {
-        for (const char *condition : {"AND I.Family LIKE 'А%'", "AND I.InsuranceNum > '5'", "AND I.ID IS NOT NULL",
-                                      "AND LOWER(I.MapNumber) <> ''"}) {
+        if (!runner.TakesSelect)
+            continue;
+        for (const char *condition :
+             {"I.Family LIKE 'А%'", "I.InsuranceNum > '5'", "I.ID IS NOT NULL", "LOWER(I.MapNumber) <> ''"}) {
             SCOPED_TRACE(std::string(runner.Name) + ": " + condition);
-            const TOutcome outcome = runner.Run(*this, As(Sidorov), QStringLiteral("Id"), QStringLiteral("Patient"),
-                                                QLatin1String(condition));
-            // The analytic table and the drug report read them as nulls; the
-            // query lists refuse.
-            if (!QLatin1String(runner.Name).startsWith(QLatin1String("query-list")))
-                EXPECT_TRUE(outcome.Codes.isEmpty());
-            else
-                EXPECT_TRUE(outcome.Refusal.contains(QStringLiteral("идентификационных")))
-                    << outcome.Refusal.toStdString();
+            const TOutcome outcome =
+                runner.Run(*this, As(Sidorov),
+                           QStringLiteral("SELECT I.DBCD, I.CD, I.CD AS Family FROM Id AS I WHERE %1").arg(condition));
+            // Read as nulls they find nobody; where a query list would ask
+            // about them itself, it is refused.
+            EXPECT_TRUE(outcome.Codes.isEmpty());
+            EXPECT_TRUE(outcome.Refusal.isEmpty() || outcome.Refusal.contains(QStringLiteral("идентификационных")))
+                << outcome.Refusal.toStdString();
         }
     }
+}
+
+TEST_F(ClientSqlRunners, AStatementStoppedAtTheTimeLimitSaysSo)
+{
+    TVmSrLimits limits;
+    limits.QuerySeconds = 1;
+    Dispatcher.SetLimits(limits);
+    // Some 8 * 10^9 rows of which none passes.
+    const QString slow = QStringLiteral("SELECT A.DBCD, A.CD, A.CD AS Family FROM Id A, Id B, Id C, Id D "
+                                        "WHERE A.CD + B.CD + C.CD + D.CD < 0");
+    for (const TRunner &runner : Runners()) {
+        if (!runner.TakesSelect)
+            continue;
+        SCOPED_TRACE(runner.Name);
+        QElapsedTimer timer;
+        timer.start();
+        const TOutcome outcome = runner.Run(*this, As(Sidorov), slow);
+        EXPECT_EQ(outcome.Refusal.trimmed(), QStringLiteral("Запрос прерван: превышено время выполнения (1 с)"));
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
+}
+
+// One LIKE of a long text against a long pattern stops at the time limit,
+// and at once when the session ends, each saying which.
+TEST_F(ClientSql, ALongLikeStopsAtTheTimeLimitOrWithTheSession)
+{
+    TVmSrLimits limits;
+    limits.QuerySeconds = 1;
+    Dispatcher.SetLimits(limits);
+    ASSERT_EQ(RefusalOf(ZDisp::OLAP_Prepare, Call(As(Sidorov), ZDisp::OLAP_Prepare, {ZLongLikeSql()})), QString());
+    QElapsedTimer timer;
+    timer.start();
+    TZReply reply = Fetch(As(Sidorov), QStringLiteral("DSP_OLAP"));
+    EXPECT_EQ(reply.ErrorText, QStringLiteral("Запрос прерван: превышено время выполнения (1 с)"));
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    limits.QuerySeconds = 600;
+    Dispatcher.SetLimits(limits);
+    timer.restart();
+    std::thread cancel([this] {
+        QThread::msleep(300);
+        As(Sidorov).Cancel();
+    });
+    reply = Fetch(As(Sidorov), QStringLiteral("DSP_OLAP"));
+    cancel.join();
+    EXPECT_EQ(reply.ErrorText, QStringLiteral("Запрос прерван: сеанс завершен"));
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+// A table or column that does not exist and one the user may not read
+// answer alike: the registry's other tables cannot be probed for names.
+TEST_F(ClientSql, EveryRefusedNameAnswersTheSame)
+{
+    QSet<QString> answers;
+    for (const char *probe : {
+             "SELECT PwdHash FROM USERINFO",
+             "SELECT NoSuchColumn FROM USERINFO",
+             "SELECT COUNT(*) FROM USERINFO",
+             "SELECT CD FROM USERINFO, Id",
+             "SELECT NoSuchColumn FROM USERINFO, Id",
+             "SELECT I.CD FROM USERINFO U JOIN Id I USING (PwdHash)",
+             "SELECT I.CD FROM USERINFO U JOIN Id I USING (NoSuchColumn)",
+             "SELECT I.CD FROM Id I WHERE EXISTS (SELECT PwdHash FROM USERINFO)",
+             "SELECT x FROM NoSuchTable",
+             "SELECT NoSuchColumn FROM Id",
+         }) {
+        const QString answer =
+            RefusalOf(ZDisp::OLAP_Prepare, Call(As(Sidorov), ZDisp::OLAP_Prepare, {QLatin1String(probe)}));
+        EXPECT_FALSE(answer.isEmpty()) << probe;
+        answers << answer;
+    }
+    EXPECT_EQ(answers.size(), 1) << QStringList(answers.begin(), answers.end()).join(" | ").toStdString();
 }
 
 TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)

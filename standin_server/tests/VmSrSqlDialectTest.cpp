@@ -58,6 +58,9 @@ TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
         "PRAGMA writable_schema",
         "(A.ID='1') OR 1=(DELETE)",
         "A.SuppInfo CONTAINING",
+        "(main.Id.Family IS NOT NULL)",
+        "(\"TEMP\" . Id.CD = A.CD)",
+        "EXPLAIN QUERY PLAN SELECT 1",
     };
     for (const QString &text : cases)
         EXPECT_THROW(ZVmSrRewriteDialect(text), EVmSrClientSql) << text.toStdString();
@@ -89,6 +92,40 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
                                {{}, {QStringLiteral("count")}, 50});
     EXPECT_THROW(slow->Step(), EDatabaseError);
     EXPECT_TRUE(runner.TimedOut());
+}
+
+// The runner's own LIKE: capitals differ from small letters, "_" takes one
+// character whatever its bytes, the escape character makes "%" and "_"
+// plain.
+TEST(SqlDialect, ReadOnlyRunnersLikeMatchesAsTheDialectDoes)
+{
+    TVmSrTestRegistry registry;
+    TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(registry.Db, 1));
+    const struct
+    {
+        const char *Test;
+        QVariant Result;
+    } cases[] = {
+        {"'abc' LIKE 'a%'", 1},
+        {"'abc' LIKE 'A%'", 0},
+        {"'abc' LIKE '_b_'", 1},
+        {"'Ёлка' LIKE '_лка'", 1},
+        {"'Ёлка' LIKE 'ё%'", 0},
+        {"'aXbXc' LIKE '%X%X%'", 1},
+        {"'ab' LIKE '%a%b%c'", 0},
+        {"'mississippi' LIKE '%iss%ppi'", 1},
+        {"'' LIKE '%'", 1},
+        {"'' LIKE '_'", 0},
+        {"'a%c' LIKE 'a!%c' ESCAPE '!'", 1},
+        {"'abc' LIKE 'a!%c' ESCAPE '!'", 0},
+        {"'abc' NOT LIKE 'a%'", 0},
+        {"NULL LIKE 'a%'", QVariant()},
+    };
+    for (const auto &c : cases) {
+        const auto query = runner.Prepare(QStringLiteral("SELECT ") + QString::fromUtf8(c.Test), {});
+        ASSERT_TRUE(query->Step()) << c.Test;
+        EXPECT_EQ(query->Value(0), c.Result.isNull() ? QVariant() : QVariant(qint64(c.Result.toInt()))) << c.Test;
+    }
 }
 
 TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
