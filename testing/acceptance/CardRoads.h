@@ -179,9 +179,8 @@ protected:
     // Presses the field's button, and in the vocabulary window finds the
     // first item without sub-items whose text starts with `item` and is not
     // `except`; `how` chooses it: "click" (a click and Ok), "double" (a
-    // double click), "space" (Space) or, in a list of several choices,
-    // "check" (a click, Space to tick it, and Ok). The text of the chosen
-    // item.
+    // double click) or "check" (a click, Space to mark it, and Ok). The
+    // text of the chosen item.
     QString ChooseFromVocabulary(QWidget *editor, const QString &button, const QString &item, const QString &how,
                                  const QString &except = {})
     {
@@ -232,8 +231,7 @@ protected:
             Click(viewport, at);
             if (how != QLatin1String("click"))
                 Key(Qt::Key_Space);
-            if (how != QLatin1String("space"))
-                Press(voc, QStringLiteral("Ok"));
+            Press(voc, QStringLiteral("Ok"));
         }
         WaitFor([&] { return voc.isNull() || !voc->isVisible(); }, QStringLiteral("the vocabulary to close"));
     }
