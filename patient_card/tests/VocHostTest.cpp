@@ -330,7 +330,8 @@ TEST(VocHostTest, PointedItemIsTakenByOkEnterAndDoubleClick)
             f.voc->SetChecked(c.Marked.value(0));
         else
             f.voc->AddCodeToCheckedObjects(c.Marked);
-        EXPECT_EQ(f.host.ZActivate(*f.voc, c.Mode), mrOk);
+        // With its bottom controls, as the card shows it.
+        EXPECT_EQ(f.voc->DoActivate(c.Mode, true, false), mrOk);
         QList<qint32> taken;
         if (c.Mode == vmRadioChoice)
             taken << TZVocTree::GetCdOfNode(f.voc->Checked());

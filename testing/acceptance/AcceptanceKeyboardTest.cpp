@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -144,6 +145,19 @@ protected:
         // The window opens on the current value.
         EXPECT_TRUE(current.isEmpty() || currentText() == current)
             << "opened on " << currentText().toStdString() << ", not on " << current.toStdString();
+        if (!current.isEmpty()) {
+            // ... with a mark on it that the other items have not.
+            const auto [marked, plain] = Gui([&] {
+                const auto mark = [](const QModelIndex &index) {
+                    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+                    return icon.isNull() ? qint64(0) : icon.cacheKey();
+                };
+                const QModelIndex at = tree->currentIndex();
+                const QModelIndex other = at.siblingAtRow(at.row() > 0 ? at.row() - 1 : at.row() + 1);
+                return std::pair{mark(at), mark(other)};
+            });
+            EXPECT_TRUE(marked != 0 && marked != plain) << "no mark on " << current.toStdString();
+        }
         QString pointed;
         if (way == TWay::DoubleClick) {
             pointed = ClickAnother(tree, avoid, codes);
