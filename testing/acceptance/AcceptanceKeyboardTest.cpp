@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kNewId = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (новый пациент)");
-
 // How the clerk takes the item he pointed at.
 enum class TWay { ArrowsAndEnter, SpaceAndOk, DoubleClick };
 
@@ -194,30 +192,11 @@ protected:
     // Double-clicks the first item of the tree the clerk may take.
     QString ClickAnother(QAbstractItemView *tree, const QStringList &avoid, const QSet<int> &codes)
     {
-        const QPersistentModelIndex index = Gui([&] {
-            QAbstractItemModel *model = tree->model();
-            QList<QModelIndex> queue{QModelIndex()};
-            while (!queue.isEmpty()) {
-                const QModelIndex parent = queue.takeFirst();
-                for (int r = 0; r < model->rowCount(parent); ++r) {
-                    const QModelIndex child = model->index(r, 0, parent);
-                    if (Acceptable(child, avoid, codes))
-                        return QPersistentModelIndex(child);
-                    queue << child;
-                }
-            }
-            return QPersistentModelIndex();
-        });
+        const QPersistentModelIndex index =
+            FindInTree(tree, [&](const QModelIndex &child) { return Acceptable(child, avoid, codes); });
         if (!index.isValid())
             return {};
-        const QRect rect = Gui([&] {
-            tree->scrollTo(index);
-            return tree->visualRect(index);
-        });
-        const QPointer<QWidget> viewport = Gui([&] { return QPointer<QWidget>(tree->viewport()); });
-        const QPoint at(rect.left() + qMin(rect.width() / 2, 60), rect.center().y());
-        Click(viewport, at);
-        Click(viewport, at, true);
+        ClickItem(tree, index, true);
         return Gui([&] { return index.data().toString(); });
     }
 
@@ -382,12 +361,11 @@ TEST_F(AcceptanceKeyboard, TabAndEnterWalkEveryEditorsFieldsInScreenOrder)
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        Press(patients, QStringLiteral("Новый"));
-        const QPointer<QWidget> id = WaitWindow(kNewId);
+        const QPointer<QWidget> id = OpenNewPatientForm(patients);
         ASSERT_TRUE(id);
         walkBoth(QStringLiteral("НОВЫЙ ПАЦИЕНТ"), id);
         Press(id, QStringLiteral("Отмена"));
-        WaitClosed(kNewId);
+        WaitClosed(kNewPatient);
 
         const QPointer<QWidget> card = OpenCard(patients, cd);
         ASSERT_TRUE(card);
@@ -436,14 +414,11 @@ TEST_F(AcceptanceKeyboard, EscCancelsTheNewPatientForm)
 {
     const qint64 before = SqlValue("SELECT COUNT(*) FROM Id").toLongLong();
     RunLoggedIn([&] {
-        const QPointer<QWidget> patients = OpenPatients();
-        ASSERT_TRUE(patients);
-        Press(patients, QStringLiteral("Новый"));
-        const QPointer<QWidget> id = WaitWindow(kNewId);
+        const QPointer<QWidget> id = OpenNewPatientForm(OpenPatients());
         ASSERT_TRUE(id);
         TypeInto(id, QStringLiteral("4. Фамилия:"), QStringLiteral("Сидоренко"));
         Key(Qt::Key_Escape);
-        EXPECT_TRUE(WaitClosed(kNewId, 5000));
+        EXPECT_TRUE(WaitClosed(kNewPatient, 5000));
         // Back in the list, with no question or check on top.
         EXPECT_EQ(Title(ModalWindow()), kPatients);
     });
