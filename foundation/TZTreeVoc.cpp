@@ -7,6 +7,59 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace {
+
+// The vocabularies' image list: 0 a section, 1 an item, 8 a checked item,
+// 9 the chosen item of a single choice, 13 and 14 the checked item judged
+// unlikely and impossible.
+QList<QIcon> VocImages(const QWidget &view)
+{
+    constexpr int Size = 16;
+    const auto draw = [](const std::function<void(QPainter &)> &mark) {
+        QPixmap pixmap(Size, Size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        if (mark)
+            mark(p);
+        return QIcon(pixmap);
+    };
+    const auto tick = [](QPainter &p) {
+        p.setPen(QPen(Qt::darkGreen, 2));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
+    };
+    const auto text = [](QColor color, const QString &sign) {
+        return [color, sign](QPainter &p) {
+            p.setPen(color);
+            QFont font = p.font();
+            font.setBold(true);
+            font.setPixelSize(11);
+            p.setFont(font);
+            p.drawText(QRectF(2, 2, 12, 12), Qt::AlignCenter, sign);
+        };
+    };
+    QList<QIcon> images(15);
+    images[0] = view.style()->standardIcon(QStyle::SP_DirIcon);
+    images[1] = draw({});
+    images[8] = draw(tick);
+    images[9] = draw([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::darkBlue);
+        p.drawEllipse(QPointF(8, 8), 3.5, 3.5);
+    });
+    images[13] = draw(text(Qt::darkYellow, QStringLiteral("?")));
+    images[14] = draw(text(Qt::darkRed, QStringLiteral("×")));
+    return images;
+}
+
+} // namespace
 
 TZTreeVoc::TZTreeVoc(QWidget *parent, std::unique_ptr<TZVocTree> tree)
     : QTreeView(parent), FTree(std::move(tree)), FItemModel(new TZVocTreeItemModel(*FTree, this))
@@ -19,6 +72,9 @@ TZTreeVoc::TZTreeVoc(QWidget *parent, std::unique_ptr<TZVocTree> tree)
     connect(FItemModel, &TZVocTreeItemModel::NodeSelected, this, &TZTreeVoc::ShowSelected);
     connect(FItemModel, &TZVocTreeItemModel::TreeWasReset, this, [this] { ShowSelected(FTree->Selected()); });
     connect(FItemModel, &TZVocTreeItemModel::ModeWasChanged, this, &TZTreeVoc::FollowMode);
+    // The check marks show which items are chosen.
+    setIconSize(QSize(16, 16));
+    SetImages(VocImages(*this));
 }
 
 TZTreeVoc::~TZTreeVoc()

@@ -19,6 +19,7 @@ void TfrmChem::AddKindField()
 {
     QGridLayout *grid = DataGrid();
     ZComboBox_ChemKind = AddCombo(grid, KindRow, QStringLiteral("4. Вид химиотерапии:"), "05/3");
+    OrderKindField(ZComboBox_ChemKind);
 }
 
 void TfrmChem::LoadKind()

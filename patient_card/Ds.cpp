@@ -233,6 +233,24 @@ void TfrmDs::BuildDsPage()
     ZComboBox_TNM_T = AddCombo(grid, 8, QStringLiteral("9. TNM: T"), "02/09_T");
     ZComboBox_TNM_N = AddCombo(grid, 9, QStringLiteral("N"), "02/09_N");
     ZComboBox_TNM_M = AddCombo(grid, 10, QStringLiteral("M"), "02/09_M");
+    ZComboBox_Stage = AddCombo(grid, 11, QStringLiteral("10. Стадия опухолевого процесса:"), "02/10");
+    ZComboBox_HowDiscover = AddCombo(grid, 12, QStringLiteral("11. Обстоятельства выявления:"), "02/11");
+    ZComboBox_Method = AddCombo(grid, 13, QStringLiteral("12. Метод подтверждения диагноза:"), "02/12");
+    FLocMet.Button = new QPushButton(QStringLiteral("13. Локализация отдаленных метастазов:"));
+    FLocMet.Button->setAutoDefault(false);
+    Label_LocMet = new QLabel;
+    Label_LocMet->setWordWrap(true);
+    FLocMet.Label = Label_LocMet;
+    FLocMet.Session = Ctx().Session;
+    FLocMet.SVocId = "02/13";
+    FLocMet.UserIds = Ctx().PI->UserInfo();
+    grid->addWidget(FLocMet.Button, 14, 0);
+    grid->addWidget(Label_LocMet, 14, 1);
+    ZComboBox_WhyOld = AddCombo(grid, 15, QStringLiteral("14. Причина поздней диагностики:"), "02/14");
+    ZComboBox_ResAutopsy = AddCombo(grid, 16, QStringLiteral("15. Результат аутопсии:"), "02/18");
+    ZComboBox_DetectedDoc = AddCombo(grid, 17, QStringLiteral("16. Выявлен врачом:"), "02/19");
+    // Made after the fields above it, so that Tab reaches it last, as it
+    // stands.
     auto *additional = new QHBoxLayout;
     // A list registered under the category's id, else the built-in one.
     const auto addCategory = [&](const char *ACaption, const char *ASVocID, TZSuppList ABuiltIn) {
@@ -255,22 +273,6 @@ void TfrmDs::BuildDsPage()
     additional->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("    G, L, V, Pn:")), 18, 0);
     grid->addWidget(additionalBox, 18, 1);
-    ZComboBox_Stage = AddCombo(grid, 11, QStringLiteral("10. Стадия опухолевого процесса:"), "02/10");
-    ZComboBox_HowDiscover = AddCombo(grid, 12, QStringLiteral("11. Обстоятельства выявления:"), "02/11");
-    ZComboBox_Method = AddCombo(grid, 13, QStringLiteral("12. Метод подтверждения диагноза:"), "02/12");
-    FLocMet.Button = new QPushButton(QStringLiteral("13. Локализация отдаленных метастазов:"));
-    FLocMet.Button->setAutoDefault(false);
-    Label_LocMet = new QLabel;
-    Label_LocMet->setWordWrap(true);
-    FLocMet.Label = Label_LocMet;
-    FLocMet.Session = Ctx().Session;
-    FLocMet.SVocId = "02/13";
-    FLocMet.UserIds = Ctx().PI->UserInfo();
-    grid->addWidget(FLocMet.Button, 14, 0);
-    grid->addWidget(Label_LocMet, 14, 1);
-    ZComboBox_WhyOld = AddCombo(grid, 15, QStringLiteral("14. Причина поздней диагностики:"), "02/14");
-    ZComboBox_ResAutopsy = AddCombo(grid, 16, QStringLiteral("15. Результат аутопсии:"), "02/18");
-    ZComboBox_DetectedDoc = AddCombo(grid, 17, QStringLiteral("16. Выявлен врачом:"), "02/19");
     grid->setRowStretch(19, 1);
     for (int i = firstMalignant; i < grid->count(); ++i)
         if (QWidget *w = grid->itemAt(i)->widget())

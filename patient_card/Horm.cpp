@@ -34,6 +34,7 @@ void TfrmHorm::AddKindField()
     FKind.SVocId = KindsId;
     grid->addWidget(FKind.Button, KindRow, 0);
     grid->addWidget(FKind.Label, KindRow, 1);
+    OrderKindField(FKind.Button);
     connect(FKind.Button, &QPushButton::clicked, this, [this] { ChooseHormKind(); });
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ID_Check.h"
 #include "patient_card/ZPatientEdits.h"
@@ -17,6 +18,7 @@
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
+#include "session/ZKeyFilters.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QFormLayout>
@@ -233,6 +235,8 @@ void TfrmID::BuildControls()
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { DoEdit(); });
     connect(ZComboBox_Sex, &QComboBox::activated, this, [this] { SexChanged(); });
     Edit_MapNumber->installEventFilter(this);
+    // Enter moves on as Tab does.
+    ZEnterMovesFocus(this);
     ZLoad_RecInfo(true, QStringLiteral("Запись раздела \"Идентификационные данные\""), false);
     connect(BitBtn_NewMapNumber, &QPushButton::clicked, this, [this] {
         try {
@@ -384,6 +388,16 @@ bool TfrmID::DoInsertMapNumber()
 
 bool TfrmID::eventFilter(QObject *watched, QEvent *event)
 {
+    // Esc leaves a new patient unregistered, as "Отмена" does.
+    if (event->type() == QEvent::KeyPress && Mode() == mdADD && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier
+            && ZIsFormKey(focusWidget(), key->key(), key->modifiers())) {
+            Root_BitBtn_Cancel()->click();
+            return true;
+        }
+    }
     if (watched == Edit_MapNumber && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier) {

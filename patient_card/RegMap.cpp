@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -237,8 +238,11 @@ void TfrmRegMap::BuildListPages()
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
     connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
+    // The states follow the observation the user chooses; a leave of the
+    // window (to an editor, which changes the lists itself) clears ZIsLoad
+    // until the card is loaded again, so the card's being active counts too.
     connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (ZIsLoad())
+        if (ZIsLoad() || isActiveWindow())
             ObsChanged();
     });
 
@@ -272,6 +276,10 @@ void TfrmRegMap::BuildListPages()
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
+    // The last column's texts (a topography, a state, an aim) take the room
+    // the grid has.
+    for (TDBGrid *grid : {DBGrid_Ds, DBGrid_Obs, DBGrid_ObsDs, DBGrid_Hosp})
+        grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 // ---------------------------------------------------------------- loading

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -501,6 +502,9 @@ bool TZCardEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
 void TZCardEditor::showEvent(QShowEvent *AEvent)
 {
     TZFRoot_::showEvent(AEvent);
+    // Tab leaves a memo for the next field as it leaves any other.
+    for (QPlainTextEdit *memo : findChildren<QPlainTextEdit *>())
+        memo->setTabChangesFocus(true);
     for (const TZListSection &list : FListSections)
         ZLayoutListGrid(list.Grid);
 }

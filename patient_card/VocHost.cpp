@@ -128,7 +128,7 @@ TfrmVocHost::TfrmVocHost(QWidget *parent, int clientWidth, const QList<TZHostedV
                              static_cast<QWidget *>(FButton_Ok), static_cast<QWidget *>(FButton_Cancel)})
         control->installEventFilter(this);
 
-    connect(FButton_Ok, &QPushButton::clicked, this, [this] { Guarded([this] { TypedOk(); }); });
+    connect(FButton_Ok, &QPushButton::clicked, this, [this] { Guarded([this] { TypedOk(true); }); });
     connect(FButton_Cancel, &QPushButton::clicked, this, [this] { Guarded([this] { TypedCancel(); }); });
     connect(FCheckBox_Checked, &QCheckBox::clicked, this,
             [this](bool checked) { Guarded([this, checked] { OnCheckedClicked(checked); }); });
@@ -334,32 +334,39 @@ void TfrmVocHost::CloseWith(TModalResult result)
     done(result);
 }
 
-bool TfrmVocHost::TakeSelectedAsTheChoice()
+bool TfrmVocHost::TakePointed(bool AOnlyWhenNone)
 {
+    // The windows that choose whole branches keep to their check boxes.
     TZCheckedVocTree *voc = CheckedVoc();
-    if (!voc || voc->ZVocMode() != vmRadioChoice || !voc->Selected() || !voc->Selected()->Data()->MI)
+    const TZVocMode mode = voc ? voc->ZVocMode() : vmNone;
+    if ((mode != vmRadioChoice && mode != vmChoice && mode != vmChoiceAndRadioItem) || !voc->Selected()
+        || (FVocSetting == vsACTIVATE_TQOBJECT && FCheckBox_NotValue->isChecked()))
         return false;
-    const quint16 selected = quint16(voc->Selected()->Data()->CD);
-    // Choosing the checked item again would take its check away.
-    if (voc->GetFirstCheckedCD() != selected)
-        voc->ChooseSelected();
-    return voc->GetFirstCheckedCD() == selected;
+    const TZVocNode *node = voc->Selected();
+    const bool single = voc->ZVocMode() == vmRadioChoice;
+    const auto isChecked = [&] { return single ? voc->Checked() == node : voc->CheckedOfNode(node); };
+    // Choosing a checked item again would take its check away.
+    if (isChecked())
+        return true;
+    if (AOnlyWhenNone && !single && voc->IsChecked())
+        return false;
+    voc->ChooseSelected();
+    return isChecked();
 }
 
-bool TfrmVocHost::ChooseSelectedAndClose()
+bool TfrmVocHost::TakeDoubleClicked()
 {
-    if (!TakeSelectedAsTheChoice())
+    const TZCheckedVocTree *voc = CheckedVoc();
+    if (!voc || !voc->Selected() || !voc->Selected()->Data()->MI || !TakePointed(false))
         return false;
-    TypedOk();
+    TypedOk(false);
     return true;
 }
 
-void TfrmVocHost::TypedOk()
+void TfrmVocHost::TypedOk(bool ATakePointed)
 {
-    // With nothing checked, the item the user pointed at is the choice.
-    if (const TZCheckedVocTree *voc = CheckedVoc();
-        voc && voc->ZVocMode() == vmRadioChoice && voc->GetFirstCheckedCD() == 0)
-        TakeSelectedAsTheChoice();
+    if (ATakePointed)
+        TakePointed(true);
     if (FZVoc) {
         TZVocTree &voc = FZVoc->Voc();
         // A failed save keeps the window open with the edits.
@@ -417,7 +424,7 @@ void TfrmVocHost::showEvent(QShowEvent *event)
 bool TfrmVocHost::HandleFormKey(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        Guarded([this] { TypedOk(); });
+        Guarded([this] { TypedOk(false); });
         return true;
     }
     if (ZIsCtrlLetterKey(event, Qt::Key_Z)) {
@@ -431,7 +438,7 @@ bool TfrmVocHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && FZVoc && watched == FZVoc->viewport()) {
         bool taken = false;
-        Guarded([&] { taken = ChooseSelectedAndClose(); });
+        Guarded([&] { taken = TakeDoubleClicked(); });
         return taken || QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)
@@ -439,11 +446,12 @@ bool TfrmVocHost::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (HandleFormKey(key))
         return true;
-    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && FZVoc && watched == FZVoc) {
-        bool taken = false;
-        Guarded([&] { taken = ChooseSelectedAndClose(); });
-        if (taken)
-            return true;
+    // Enter in a choice is Ok; Space marks the item (the tree's own key).
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && FZVoc && watched == FZVoc
+        && ZIsChoiceMode(FZVoc->Voc().ZVocMode())) {
+        Guarded([this] { TypedOk(true); });
+        return true;
     }
     auto *view = qobject_cast<TZTreeVoc *>(watched);
     if (view && !view->property(NoKeyHandlerProperty).toBool()) {

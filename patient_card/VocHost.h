@@ -115,12 +115,17 @@ private:
     void Load(TZVocTree &voc, TZVocMode mode, TZVocSetting setting, quint8 flags);
     void UpdateBottomControls();
     bool HandleFormKey(QKeyEvent *event);
-    // A single choice takes the item the user points at: Space or a double
-    // click on an item, or Ok while an item is selected.
-    // True when the item was taken and the window closed.
-    bool ChooseSelectedAndClose();
-    bool TakeSelectedAsTheChoice();
-    void TypedOk();
+    // The item the user points at becomes the choice of an item choice: in
+    // a single choice it replaces the checked item, in a list of several it
+    // joins the checked ones (with AOnlyWhenNone only when none is checked).
+    // True when it is checked afterwards.
+    bool TakePointed(bool AOnlyWhenNone);
+    // A double click on an item takes it and closes the window; true when
+    // it did.
+    bool TakeDoubleClicked();
+    // Ok and Enter take the pointed item and close; Esc closes with what is
+    // checked.
+    void TypedOk(bool ATakePointed);
     void TypedCancel();
     void CloseWith(TModalResult result);
     void OnCheckedClicked(bool checked);

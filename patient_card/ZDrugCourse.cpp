@@ -104,6 +104,12 @@ void TZDrugCourseEditor::ZLayoutListGrid(TDBGrid *)
     DBGrid_Prep->ZSetFullColWidth(Ctx().PI->CDSI_Prep->CDS()->FieldByName(QStringLiteral("Z_PrepName"))->Index(), true);
 }
 
+void TZDrugCourseEditor::OrderKindField(QWidget *AField)
+{
+    setTabOrder(ZMaskEditSDate_CourseEnd, AField);
+    setTabOrder(AField, ZComboBox_Aim);
+}
+
 TField *TZDrugCourseEditor::CourseField(const char *ASuffix) const
 {
     return Field((QByteArray(FKind.Prefix) + ASuffix).constData());

@@ -75,6 +75,9 @@ protected:
     // each puts its control on the kind's row of the data grid.
     QGridLayout *DataGrid() const { return FDataGrid; }
     static constexpr int KindRow = 3;
+    // Puts the kind's control between the end date and field 5 in the tab
+    // order, where it stands.
+    void OrderKindField(QWidget *AField);
     virtual void LoadKind() = 0;
     virtual void SaveKind() = 0;
     virtual void ClearKind() = 0;

@@ -30,8 +30,10 @@ protected:
         if (event->type() != QEvent::KeyPress || FKind == TKind::Color)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->text().isEmpty() || key->modifiers().testFlag(Qt::ControlModifier) || key->key() == Qt::Key_Escape
-            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace)
+        // Keys that type no character (Tab, Backtab, Enter, Esc, Backspace)
+        // go on to the edit and the window.
+        if (key->text().isEmpty() || key->modifiers().testFlag(Qt::ControlModifier)
+            || key->text().at(0).category() == QChar::Other_Control)
             return false;
         QChar c = key->text().at(0);
         if (c == QLatin1Char(' '))

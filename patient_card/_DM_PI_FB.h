@@ -6,6 +6,7 @@
 // display texts (the calculated "Z_" fields) that the card's grids and memos
 // show. Opening, filtering and saving belong to the card model.
 #include "foundation/ZEncryptComp.h"
+#include "patient_card/ZSuppSVoc.h"
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -17,7 +18,8 @@ class TZVocTree;
 
 // Where the display texts come from: the global vocabularies and user
 // references, and the diagnosis list of the open card. The start-up loader
-// fills it; whatever is left unset gives empty texts.
+// fills it; whatever is left unset gives empty texts, but for the
+// pathomorphology lists, which are the program's own.
 struct TZPIDisplaySources
 {
     const TZVocTree *ZVocSick = nullptr;  // diagnoses and topographies
@@ -31,14 +33,14 @@ struct TZPIDisplaySources
     const TZSVoc *RefSurgDoc = nullptr; // surgeons
     const TZSVoc *RefZLab = nullptr;    // laboratories
     // The pathomorphology lists.
-    const TZSVoc *IGX_TestTp = nullptr;
-    const TZSVoc *IGX_TestMat = nullptr;
-    const TZSVoc *IGX_TestObj = nullptr;
-    const TZSVoc *IGX_TestRes = nullptr;
-    const TZSVoc *IGX_ResKind = nullptr;
-    const TZSVoc *IGX_ResSign = nullptr;
+    const TZSVoc *IGX_TestTp = ZSuppSVoc(slTestTp);
+    const TZSVoc *IGX_TestMat = ZSuppSVoc(slTestMat);
+    const TZSVoc *IGX_TestObj = ZSuppSVoc(slTestObj);
+    const TZSVoc *IGX_TestRes = ZSuppSVoc(slTestRes);
+    const TZSVoc *IGX_ResKind = ZSuppSVoc(slResKind);
+    const TZSVoc *IGX_ResSign = ZSuppSVoc(slResSign);
     // The text of a result value of a value type.
-    std::function<QString(qint32 ABasicTp, qint32 ABasic)> ResBasicText;
+    std::function<QString(qint32 ABasicTp, qint32 ABasic)> ResBasicText = ZResBasicText;
     // The 1-based position of a diagnosis in the card's diagnosis list (0
     // when absent) and the topography of the diagnosis at a position.
     std::function<qint32(qint32 ADsCD)> GetDsNumber;

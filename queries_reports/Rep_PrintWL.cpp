@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/TZRep_QL.h"
 #include "queries_reports/T_dmPrintWL.h"
@@ -35,6 +36,8 @@ TfrmRep_PrintWL::TfrmRep_PrintWL(const TZPrintWLEnv &AEnv, QWidget *parent) : QD
     layout->addWidget(StatusBar_Info[1], 3, 3);
     connect(BitBtn_Rep, &QPushButton::clicked, this, &TfrmRep_PrintWL::BitBtn_RepClick);
     connect(BitBtn_Exit, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    // Enter in the title makes the report.
+    ZEnterMovesFocus(this, {.Actions = {{Edit_PrintWL_Header, [this] { BitBtn_Rep->click(); }}}});
     if (!FEnv.ShowReport)
         FEnv.ShowReport = [](qint32 ARepTp, ZRepIntf::TZRepObject *AZRep) { ShowModal_RepDLL(ARepTp, AZRep); };
 }

@@ -249,13 +249,6 @@ struct TCardClient : TClientModel
         sources.ZVocOper = &trees.Oper;
         sources.ZVocComp = &trees.Comp;
         sources.ZVocPrep = &trees.Prep;
-        sources.IGX_TestTp = ZSuppSVoc(slTestTp);
-        sources.IGX_TestMat = ZSuppSVoc(slTestMat);
-        sources.IGX_TestObj = ZSuppSVoc(slTestObj);
-        sources.IGX_TestRes = ZSuppSVoc(slTestRes);
-        sources.IGX_ResKind = ZSuppSVoc(slResKind);
-        sources.IGX_ResSign = ZSuppSVoc(slResSign);
-        sources.ResBasicText = ZResBasicText;
         sources.GetDsNumber = [this](qint32 ds) { return pi->GetDsNumber(ds); };
         sources.DsTopOfNumber = [this](qint32 n) { return pi->DsList->TopOfNumber(n); };
         dm.SetDisplaySources(sources);

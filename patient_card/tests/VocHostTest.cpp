@@ -271,6 +271,78 @@ TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
     }
 }
 
+// The item the user points at: Ok, Enter and a double click take it, Space
+// only marks it, Esc leaves with what is marked. A single choice replaces
+// its value; a list of several takes it when nothing is marked, and a double
+// click adds it.
+TEST(VocHostTest, PointedItemIsTakenByOkEnterAndDoubleClick)
+{
+    enum TWay { wOk, wEnter, wEsc, wSpaceThenEsc, wDoubleClick };
+    struct TCase
+    {
+        const char *Name;
+        TZVocMode Mode;
+        QList<qint32> Marked;
+        TWay Way;
+        QList<qint32> Expected;
+    };
+    const TCase cases[] = {
+        {"single, Ok", vmRadioChoice, {3}, wOk, {2}},
+        {"single, Enter", vmRadioChoice, {3}, wEnter, {2}},
+        {"single, double click", vmRadioChoice, {3}, wDoubleClick, {2}},
+        {"single, Esc keeps the value", vmRadioChoice, {3}, wEsc, {3}},
+        {"single, Space marks, Esc takes the mark", vmRadioChoice, {3}, wSpaceThenEsc, {2}},
+        {"several, Ok with none marked", vmChoice, {}, wOk, {2}},
+        {"several, Ok keeps the marked", vmChoice, {3}, wOk, {3}},
+        {"several, double click adds", vmChoice, {3}, wDoubleClick, {3, 2}},
+        {"several, Enter with none marked", vmChoice, {}, wEnter, {2}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFixture f;
+        bool openAfterSpace = false;
+        f.driver.OnHost = [&](TfrmVocHost &host) {
+            f.view->expandAll();
+            f.voc->SetSelected(2);
+            switch (c.Way) {
+            case wOk:
+                act(host, aOk);
+                break;
+            case wEnter:
+                QTest::keyClick(f.view, Qt::Key_Return);
+                break;
+            case wEsc:
+                act(host, aEsc);
+                break;
+            case wSpaceThenEsc:
+                QTest::keyClick(f.view, Qt::Key_Space);
+                openAfterSpace = host.isVisible();
+                act(host, aEsc);
+                break;
+            case wDoubleClick:
+                QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   f.view->visualRect(f.view->ItemModel()->IndexOf(f.node(2))).center());
+                break;
+            }
+        };
+        f.voc->ClearChecked();
+        if (c.Mode == vmRadioChoice)
+            f.voc->SetChecked(c.Marked.value(0));
+        else
+            f.voc->AddCodeToCheckedObjects(c.Marked);
+        // With its bottom controls, as the card shows it.
+        EXPECT_EQ(f.voc->DoActivate(c.Mode, true, false), mrOk);
+        QList<qint32> taken;
+        if (c.Mode == vmRadioChoice)
+            taken << TZVocTree::GetCdOfNode(f.voc->Checked());
+        for (const TZVocNode *node : f.voc->CheckedObjects())
+            taken << node->Data()->CD;
+        EXPECT_EQ(taken, c.Expected);
+        EXPECT_FALSE(f.host.isVisible());
+        EXPECT_EQ(openAfterSpace, c.Way == wSpaceThenEsc);
+    }
+}
+
 TEST(VocHostTest, EmptyVocabularyInAChoiceModeReturnsNothing)
 {
     TFixture f;

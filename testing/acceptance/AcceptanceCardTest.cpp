@@ -68,7 +68,7 @@ TEST_F(AcceptanceCard, DiagnosisChosenFromTheVocabulariesIsSavedWithTheCard)
         // double click is taken when the topography is chosen again. Another
         // site of the same category, so that the diagnosis's operations
         // still go with it.
-        ChooseFromVocabulary(ds, QStringLiteral("3. Топография:"), top.left(3), QStringLiteral("space"), top);
+        ChooseFromVocabulary(ds, QStringLiteral("3. Топография:"), top.left(3), QStringLiteral("check"), top);
         const QString newTop = FieldText(ds, QStringLiteral("3. Топография:"));
         EXPECT_NE(newTop, top);
         // A check of the new topography may ask first; the clerk goes on.

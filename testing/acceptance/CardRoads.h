@@ -68,8 +68,7 @@ protected:
     QPointer<QWidget> TypeNewPatient(QWidget *patients, const QStringList &names, const QString &birthDate,
                                      const QString &sex)
     {
-        Press(patients, QStringLiteral("Новый"));
-        const QPointer<QWidget> id = WaitWindow(kNewId);
+        const QPointer<QWidget> id = OpenNewPatientForm(patients);
         if (!id)
             return id;
         TypeInto(id, QStringLiteral("4. Фамилия:"), names.value(0));
@@ -195,12 +194,52 @@ protected:
         return WaitWindow(kCard);
     }
 
+    // The first item of the tree, breadth-first over the whole tree (it may
+    // sit deep), that `wanted` takes; invalid when none.
+    QPersistentModelIndex FindInTree(QAbstractItemView *tree, const std::function<bool(const QModelIndex &)> &wanted)
+    {
+        return Gui([&] {
+            QAbstractItemModel *model = tree->model();
+            QList<QModelIndex> queue{QModelIndex()};
+            while (!queue.isEmpty()) {
+                const QModelIndex parent = queue.takeFirst();
+                for (int r = 0; r < model->rowCount(parent); ++r) {
+                    const QModelIndex child = model->index(r, 0, parent);
+                    if (wanted(child))
+                        return QPersistentModelIndex(child);
+                    queue << child;
+                }
+            }
+            return QPersistentModelIndex();
+        });
+    }
+
+    // Clicks the item of the tree on its text, or double-clicks it.
+    void ClickItem(QAbstractItemView *tree, const QPersistentModelIndex &index, bool doubleClick)
+    {
+        const QRect rect = Gui([&] {
+            tree->scrollTo(index);
+            return tree->visualRect(index);
+        });
+        const QPointer<QWidget> viewport = Gui([&] { return QPointer<QWidget>(tree->viewport()); });
+        const QPoint at(rect.left() + qMin(rect.width() / 2, 60), rect.center().y());
+        Click(viewport, at);
+        if (doubleClick)
+            Click(viewport, at, true);
+    }
+
+    // The new-patient form opened from the patients list.
+    QPointer<QWidget> OpenNewPatientForm(QWidget *patients)
+    {
+        Press(patients, QStringLiteral("Новый"));
+        return WaitWindow(kNewId);
+    }
+
     // Presses the field's button, and in the vocabulary window finds the
     // first item without sub-items whose text starts with `item` and is not
     // `except`; `how` chooses it: "click" (a click and Ok), "double" (a
-    // double click), "space" (Space) or, in a list of several choices,
-    // "check" (a click, Space to tick it, and Ok). The text of the chosen
-    // item.
+    // double click) or "check" (a click, Space to mark it, and Ok). The
+    // text of the chosen item.
     QString ChooseFromVocabulary(QWidget *editor, const QString &button, const QString &item, const QString &how,
                                  const QString &except = {})
     {
@@ -220,39 +259,17 @@ protected:
         const QList<QPointer<QAbstractItemView>> trees = Grids(voc);
         ASSERT_FALSE(trees.isEmpty()) << "no tree in the vocabulary window";
         const QPointer<QAbstractItemView> tree = trees.first();
-        const QModelIndex index = Gui([&] {
-            QAbstractItemModel *model = tree->model();
-            // Breadth-first over the whole tree: the item may sit deep.
-            QList<QModelIndex> queue{QModelIndex()};
-            while (!queue.isEmpty()) {
-                const QModelIndex parent = queue.takeFirst();
-                for (int r = 0; r < model->rowCount(parent); ++r) {
-                    const QModelIndex child = model->index(r, 0, parent);
-                    const QString text = child.data().toString();
-                    if (model->rowCount(child) == 0 && text.startsWith(item) && text != except)
-                        return QPersistentModelIndex(child);
-                    queue << child;
-                }
-            }
-            return QPersistentModelIndex();
+        const QPersistentModelIndex index = FindInTree(tree, [&](const QModelIndex &child) {
+            const QString text = child.data().toString();
+            return child.model()->rowCount(child) == 0 && text.startsWith(item) && text != except;
         });
         ASSERT_TRUE(index.isValid()) << "no item " << item.toStdString() << " in the vocabulary";
         chosen = Gui([&] { return index.data().toString(); });
-        const QRect rect = Gui([&] {
-            tree->scrollTo(index);
-            return tree->visualRect(index);
-        });
-        const QPointer<QWidget> viewport = Gui([&] { return QPointer<QWidget>(tree->viewport()); });
-        const QPoint at(rect.left() + qMin(rect.width() / 2, 60), rect.center().y());
-        if (how == QLatin1String("double")) {
-            Click(viewport, at);
-            Click(viewport, at, true);
-        } else {
-            Click(viewport, at);
+        ClickItem(tree, index, how == QLatin1String("double"));
+        if (how != QLatin1String("double")) {
             if (how != QLatin1String("click"))
                 Key(Qt::Key_Space);
-            if (how != QLatin1String("space"))
-                Press(voc, QStringLiteral("Ok"));
+            Press(voc, QStringLiteral("Ok"));
         }
         WaitFor([&] { return voc.isNull() || !voc->isVisible(); }, QStringLiteral("the vocabulary to close"));
     }
