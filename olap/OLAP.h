@@ -40,7 +40,7 @@ public:
     ~TfrmOLAP() override;
 
     // Loads the table of the query list's filter over the chosen fields;
-    // result 0 (ready), 8 (no rows) or 16385 (text in errorMessage).
+    // result 0 (ready), 8 (no rows) or ZVmSr_Error (text in errorMessage).
     void Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, qint32 &result,
               QString &errorMessage);
     // A stored layout; false leaves the current one.

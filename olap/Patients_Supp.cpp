@@ -11,6 +11,7 @@
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZUserInfo.h"
@@ -136,7 +137,7 @@ void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc
         if (FDM->Get_CDS_OLAP()->IsEmpty())
             AZResult = 8;
     } catch (const std::exception &e) {
-        AZResult = 16385;
+        AZResult = ZVmSr_Error;
         const QString text = ZExceptionMessage(e);
         AZErrorMessage = text.isEmpty() ? LoadError : LoadError + QStringLiteral("\r\n") + text;
     }

@@ -32,7 +32,7 @@ public:
     std::function<void(TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD)> PrintRK;
 
     // Computes the rows for the query list's SQL: result 0 rows found, 8
-    // none, 16385 a failure with its text.
+    // none, ZVmSr_Error a failure with its text.
     void Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc_Src, TZOLAP_RateTp ARateTp, qint32 &AZResult,
               QString &AZErrorMessage);
     // Lays out the grid for the loaded rows; after a result 0.

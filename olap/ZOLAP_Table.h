@@ -11,6 +11,7 @@
 #include "olap/ZScriptLoad.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
+#include "platform/remote/ResultCodes.h"
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -20,7 +21,7 @@ struct TZOLAP_Vocs;
 // Results of Load.
 constexpr qint32 ZOLAP_Ready = 0;
 constexpr qint32 ZOLAP_Empty = 8;
-constexpr qint32 ZOLAP_Failed = 16385;
+constexpr qint32 ZOLAP_Failed = ZVmSr_Error;
 
 class TZOLAP_Table
 {

@@ -44,7 +44,7 @@ public:
     // The chosen fields' captions for the query's summary.
     QStringList FieldLines(quint8 AKind) const;
     // The table or list over the filter's patients, shown when it has rows:
-    // 0 shown, 8 nobody selected, 16385 with the error text; shows no
+    // 0 shown, 8 nobody selected, ZVmSr_Error with the error text; shows no
     // message itself.
     qint32 Run(quint8 AKind, const QByteArray &AFilterSql, QString &AErrorMessage);
 

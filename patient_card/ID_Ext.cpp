@@ -13,6 +13,7 @@
 #include "patient_card/_DM_ID_FB.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
@@ -544,7 +545,7 @@ bool TfrmID::TakeExisting()
     qint32 code = 0;
     QString text;
     if (FPI->UserInfo() && FPI->UserInfo()->IsUserArea() && !FdmID->CanTake(dbcd, cd, code, text)) {
-        if (code == 16387)
+        if (code == ZVmSr_Message)
             text = QStringLiteral("Пациент зарегистрирован в районе,") + CRLF
                    + QStringLiteral("который не входит в список Вам доступных!") + CRLF
                    + QStringLiteral("Карта пациента доступна только пользователям") + CRLF

@@ -10,6 +10,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
@@ -31,8 +32,6 @@ enum : qint32 {
     rcLocked = 3,
     rcViewOnly = 4,
     rcNotFound = 5,
-    rcError = 16385,
-    rcMessage = 16387,
 };
 
 const QString TextBusy = QStringLiteral("Ресурсы заняты другими пользователями");
@@ -208,9 +207,9 @@ TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
         return TZCardResult::Refused(
             QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей "
                            "включил режим удаления\r\nпри редактировании одного из справочников"));
-    case rcError:
+    case ZVmSr_Error:
         return TZCardResult::Refused(text.isEmpty() ? TextUnknown : text);
-    case rcMessage:
+    case ZVmSr_Message:
         return TZCardResult::Refused(text);
     default:
         return TZCardResult::Refused(TextUnknown);
@@ -234,7 +233,7 @@ TZCardResult TZPatientInfo::DeleteOnServer()
         return TZCardResult::Refused(TextNotFound);
     default:
         return TZCardResult::Refused(
-            code == rcError && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"));
+            code == ZVmSr_Error && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"));
     }
 }
 
@@ -477,7 +476,7 @@ TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qi
     }
     if (code == rcLocked)
         return TZCardResult::Refused(TextBusy);
-    if (code == rcError)
+    if (code == ZVmSr_Error)
         return TZCardResult::Refused(ZDispOut(args, ZArg::Patient_NewKey::Text).toString());
     return TZCardResult{false, {}};
 }
@@ -520,9 +519,9 @@ TZCardResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANe
         ANewMapNumberAuto = ZDispOut(args, ZArg::MapNumberAuto_New::NewNumber).toInt();
         return {};
     }
-    if (code == rcError)
+    if (code == ZVmSr_Error)
         throw EZRuntimeError_NoSave(QStringLiteral("Ошибка при создании уникального номера регистрационной карты!"),
-                                    rcError);
+                                    ZVmSr_Error);
     // A refused request gives no number: a card must never get an unset or
     // repeated one.
     return TZCardResult::Refused(code == rcLocked ? TextBusy : TextUnknown);

@@ -7,6 +7,7 @@
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/remote/ResultCodes.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "session/ZInputChecks.h"
 #include <QCheckBox>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr qint32 kQueryListTemplates = 11;
 constexpr qint32 kQueryTestTemplates = 13;
-constexpr qint32 kResultError = 16385;
 const QString kStatusView = QStringLiteral("Esc - выход  Ctrl+F - поиск  F3 - продолжить поиск");
 const QString kStatusEdit = QStringLiteral(
     "Esc - выход  Ctrl+Z - отмена  Spacebar - выбор/отмена выбора  Ctrl+F - поиск  F3 - продолжить поиск");
@@ -220,7 +220,7 @@ bool TfrmQLT::ZInsertNew()
     else if (FZRU && FZRU->ID_RU() == kQueryTestTemplates)
         key = ZFirstFreeFieldValue(cds, 0, QStringLiteral("CD"), false);
     else {
-        result = kResultError;
+        result = ZVmSr_Error;
         text = QStringLiteral("Некорректный вызов функции TfrmQLT.AddData!");
     }
     if (result != 0) {

@@ -7,6 +7,7 @@
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientEdits.h"
 #include "platform/core/AnsiText.h"
+#include "platform/remote/ResultCodes.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
@@ -509,7 +510,7 @@ void TfrmQT_Load::RunFieldQuery()
     StatusPanel_2->clear();
     if (result == 8)
         ZShowInfo(QStringLiteral("Получена пустая выборка по данному запросу"));
-    else if (result == 16385)
+    else if (result == ZVmSr_Error)
         ZShowInfo(error);
     else if (result != 0)
         ZShowInfo(QStringLiteral("Произошла непредвиденная ошибка при расчете данных!"));

@@ -44,7 +44,7 @@ struct TZQueryListTargets
     // vocabularies, so that no patient's data of the card limit a choice.
     std::function<void()> ResetValidators;
     // The analytic table (5) and the field-choice list (8) computed from
-    // the query's SQL: 0 shown, 8 nobody selected, 16385 the error text.
+    // the query's SQL: 0 shown, 8 nobody selected, ZVmSr_Error the error text.
     std::function<qint32(quint8 kind, const QString &sql, QString &errorMessage)> RunFieldQuery;
     // The field choice of kinds 5 and 8: shown ("Выбор полей"), whether one
     // is made, and its lines for the summary.

@@ -9,6 +9,7 @@
 #include "foundation/ZMask.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include "queries_reports/TZRep_F35.h"
 #include "queries_reports/TZRep_F7.h"
 #include "queries_reports/TZRep_RT.h"
@@ -40,7 +41,6 @@ constexpr qint32 HelpContext = 54;
 constexpr qint32 CodeListFilled = 0;
 constexpr qint32 CodeNotFound = 5;
 constexpr qint32 CodeWithCodes = 10;
-constexpr qint32 CodeNoResources = 16385;
 
 // The messages the dialog posts to itself, by kind.
 qint32 MessageOfKind(qint32 ARepTp)
@@ -774,7 +774,7 @@ void TfrmRep_Cho::DoPreview_Cell()
         ClearStatus();
         ZShowInfo(QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
         return;
-    case CodeNoResources:
+    case ZVmSr_Error:
         ClearStatus();
         ZShowError(QStringLiteral("Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов"));
         return;

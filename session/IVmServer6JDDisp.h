@@ -5,17 +5,8 @@
 // program's own exceptions.
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include <QString>
-
-// Result codes common to the server's methods; codes 1 to 7 mean different
-// things per method and are named by their callers.
-enum : qint32 {
-    ZVmSr_Ok = 0,
-    ZVmSr_Terminate = 8,   // the server has ended this session
-    ZVmSr_Error = 16385,   // an error; the server's text is shown
-    ZVmSr_Message = 16387, // a message for the user
-    ZVmSr_AlreadyExists = 16388,
-};
 
 class IVmServer6JDDisp
 {

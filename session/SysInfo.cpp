@@ -11,6 +11,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include "platform/win/WinApi.h"
 #include "session/TZSession.h"
 #include "session/T_dmCON.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr qint32 CodeServerError = 16385;
 constexpr qint32 RegionMultiplier = 16777216; // the region is the top byte of DBCD
 constexpr qint32 CloseIdBit = 0x1;
 
@@ -305,7 +305,7 @@ void TfrmSysInfo::ZSaveData()
     if (FSaveCode != 0) {
         FRegionSetNow = false;
         throw EZRuntimeError_NoSave(
-            FSaveCode == CodeServerError && !text.isEmpty()
+            FSaveCode == ZVmSr_Error && !text.isEmpty()
                 ? text
                 : QStringLiteral("Ошибка при сохранении системных данных (код %1)!").arg(FSaveCode),
             FSaveCode);

@@ -7,6 +7,7 @@
 // in the session. Nothing is shown: the restart question goes to the
 // caller's answer, and the caller shows the result.
 #include "foundation/ZVerCompare.h"
+#include "platform/remote/ResultCodes.h"
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -24,9 +25,9 @@ enum : qint32 {
     lcWrongUser = 1,
     lcBusy = 3,
     lcActive = 6,
-    lcError = 16385,
-    lcMessage = 16387,
-    lcAlreadyRunning = 16388,
+    lcError = ZVmSr_Error,
+    lcMessage = ZVmSr_Message,
+    lcAlreadyRunning = ZVmSr_AlreadyExists,
 };
 
 // The elements of the login reply that the client uses.
@@ -70,7 +71,7 @@ public:
 
     // The session forgets its previous login first. On success (code 0) the
     // session holds the user, rights, versions, levels and the new session
-    // key. A code 16387 comes back as the server sent it; the caller closes
+    // key. A message code (ZVmSr_Message) comes back as the server sent it; the caller closes
     // the connection. Without askRestart the user is never restarted.
     // Transport errors and malformed keys raise.
     // An empty clientInfo sends this client's (ZLoginClientInfo).

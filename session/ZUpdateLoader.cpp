@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
+#include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
@@ -141,7 +142,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
                 return true;
             });
             if (code == 0 && file.Size() != total) {
-                code = 16385;
+                code = ZVmSr_Error;
                 text = QStringLiteral("Обновление загружено не полностью: получено %1 байт из %2.")
                            .arg(file.Size())
                            .arg(total);
@@ -154,7 +155,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
         if (code == 0)
             file.Commit();
     } catch (const std::exception &e) {
-        code = 16385;
+        code = ZVmSr_Error;
         text = ZExceptionMessage(e);
         if (mustClose) {
             try {

@@ -23,7 +23,7 @@ QString ZUpdatePackageName(const QString &appName, const TZFileVer &updateVersio
 // Downloads into fileName. code 0 is success; a code of the server's comes
 // back with its text when the server refuses the download, and when it
 // refuses a chunk after its text has been shown. A file that cannot be
-// written and a lost connection set code 16385 with the message and raise.
+// written and a lost connection set code ZVmSr_Error with the message and raise.
 void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text);
 
 // ZDownloadUpdate with the caller's error text: errorFlag is its code, and

@@ -1,6 +1,7 @@
 #include "session/ZUserHist_FB.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
@@ -71,7 +72,7 @@ void TZUserHist::Save()
     ZCheckTerminate(code, text);
     if (code == 0)
         FChanged = false;
-    else if (code == 16385)
+    else if (code == ZVmSr_Error)
         ZShowInfo(text);
 }
 
