@@ -4,6 +4,7 @@
 #include "testing/acceptance/CardRoads.h"
 #include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -55,21 +56,19 @@ class AcceptancePrints : public CardRoads
 {
 protected:
     // The share of the report preview's view that a page covers: white
-    // pixels of the view as it first shows, before any zoom.
+    // pixels of the view as the screen shows it first, before any zoom.
     double PreviewPageShare()
     {
-        QPointer<QWidget> preview;
-        if (!WaitFor(
-                [&] {
-                    preview = ModalWindow();
-                    return preview && Button(preview, QStringLiteral("PDF"));
-                },
-                QStringLiteral("the report preview")))
+        const QPointer<QWidget> preview = WaitPreview();
+        if (!preview)
             return 0;
         return Gui([&] {
             QApplication::processEvents();
-            const QScrollArea *view = preview->findChild<QScrollArea *>();
-            const QImage image = view->viewport()->grab().toImage();
+            const QWidget *view = preview->findChild<QScrollArea *>()->viewport();
+            const QPoint at = view->mapTo(preview, QPoint(0, 0));
+            const QImage image = preview->screen()
+                                     ->grabWindow(preview->winId(), at.x(), at.y(), view->width(), view->height())
+                                     .toImage();
             qint64 white = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
