@@ -603,12 +603,13 @@ TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
     struct TCase
     {
         const char *name;
-        QCheckBox *TfrmRep_Cho::*only;
+        QCheckBox *TfrmRep_Cho::*option; // a switch to set, or none
         int firstSheet;
     };
     const TCase cases[] = {
         {"form No. 35 alone", &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35, 1},
         {"after form No. 7", nullptr, 3},
+        {"after form No. 7 with table 2000 in one run", &TfrmRep_Cho::CheckBox_NotSplitTable2000, 3},
     };
     withExcel = true;
     for (const TCase &c : cases) {
@@ -618,8 +619,8 @@ TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
                            ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
             ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
         });
-        if (c.only)
-            (form.get()->*c.only)->setChecked(true);
+        if (c.option)
+            (form.get()->*c.option)->setChecked(true);
         sink.Clear();
         RunPosted();
         EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
