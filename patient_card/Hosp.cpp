@@ -88,7 +88,7 @@ TfrmHosp::TfrmHosp(const TZCardContext &AContext, QWidget *AParent)
     ZComboBox_HospPrimary = AddCombo(grid, 2, QStringLiteral("3. Первичная / повторная:"), "09/3");
     ZComboBox_HospAim = AddCombo(grid, 3, QStringLiteral("4. Цель госпитализации:"), "09/4");
     ZComboBox_HospSendOrg = AddRefCombo(grid, 4, QStringLiteral("5. Направившее учреждение:"), AContext.RefSendOrg);
-    FSendOrgDs = AddVocField(grid, 5, QStringLiteral("6. Диагноз направившего учредения:"), AContext.ZVocSick);
+    FSendOrgDs = AddVocField(grid, 5, QStringLiteral("6. Диагноз направившего учреждения:"), AContext.ZVocSick);
     ZComboBox_HospSection = AddRefCombo(grid, 6, QStringLiteral("7. Отделение стационара:"), AContext.RefSection);
     auto *group = new QGroupBox(QStringLiteral("8. Проведено специальное лечение:"));
     auto *boxes = new QVBoxLayout(group);

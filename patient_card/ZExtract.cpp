@@ -3,6 +3,7 @@
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZSuppSVoc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/TZCDSInfo.h"
@@ -87,6 +88,16 @@ struct TLines
         Line(I2 + ALabel, AValue, APart, 4, amLastOut, gtnNone);
     }
     void Empty() const { ZAddLineToRichEdit(Doc, {}, {}, {}, foTextDoc); }
+    // The heading of a kind of entries of a diagnosis (a treatment kind,
+    // the pathomorphology examinations): an item only when it has entries,
+    // in the text always.
+    void KindHead(const QString &AText, bool AHasEntries) const
+    {
+        if (AHasEntries)
+            Head(AText, 4, 1, amNext, gtnAdded);
+        else
+            ZAddLineToRichEdit(Doc, {AText}, {fsBold}, {0});
+    }
     void Tree(const QString &ALabel, const QString &AValue, quint8 APart, quint8 ATp, TZAddMode AAdd,
               TZGoToNode AGo) const
     {
@@ -107,6 +118,17 @@ TLines ExtractLines(QTextDocument *ADoc)
 QString Num(qint32 AValue)
 {
     return QString::number(AValue);
+}
+
+// The card part of the pathomorphology examinations; the table prints it
+// as it prints the treatment courses.
+constexpr quint8 IGXPart = 9;
+
+// The text of a code in a built-in list; empty for no code.
+QString SuppText(TZSuppList AList, qint32 ACode)
+{
+    const TZSVoc *voc = ZSuppSVoc(AList);
+    return voc && ACode != -1 ? voc->GetItemCaption_(ACode) : QString();
 }
 
 // ---------------------------------------------------------------- courses
@@ -326,7 +348,7 @@ struct TKindHeader
     const char *Header;
 };
 const TKindHeader RKKinds[] = {
-    {1, "Хирургическое лечение"}, {2, "Лучевое лечение"}, {3, "Химотерапия"}, {4, "Гормоноиммунотерапия"}};
+    {1, "Хирургическое лечение"}, {2, "Лучевое лечение"}, {3, "Химиотерапия"}, {4, "Гормоноиммунотерапия"}};
 
 qint32 SexCaptionCode(TClientDataSet *ACDS)
 {
@@ -387,6 +409,15 @@ void ZPrepareExtractDocument(QTextDocument *ARichEdit)
 QString TZEI_Mon::GetInfoAsString(const TZSVoc *AStates) const
 {
     return D(FObsSDate) + QStringLiteral(" - ") + (AStates ? AStates->GetItemCaption_(FObsDsState) : QString());
+}
+
+QString TZEI_IGXRes::GetInfoAsString() const
+{
+    QStringList parts{ZResBasicText(FResBasicTp, FResBasic), SuppText(slResSign, FResSign)};
+    if (FResBasicTp == rktList)
+        parts << SuppText(slResGenTp, FResGenTp) << FResGenInfo.trimmed();
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("; "));
 }
 
 void TZEI_Prep::Load(TClientDataSet *ACDS)
@@ -483,14 +514,23 @@ void TZEI_Ds::Load(TClientDataSet *ACDS, qint32 ANumber)
 
 namespace {
 
+// One category of the TNM text: its letter and the caption of its code,
+// the letter once where the vocabulary's caption starts with it ("T3").
+QString TNMCategory(const TZExtractInfo &AZEI, const char *AID, QChar ALetter, qint16 ACode)
+{
+    const QString caption = AZEI.SVocText(AID, ACode);
+    return caption.startsWith(ALetter) ? caption : ALetter + caption;
+}
+
 QString TNMText(const TZExtractInfo &AZEI, const TZEI_Ds &ADs)
 {
     if (ADs.FTNM_T == -1)
         return QString();
     if (ADs.FTNM_T == 0)
         return QStringLiteral("неизвестно");
-    return QLatin1Char('T') + AZEI.SVocText("02/09_T", ADs.FTNM_T) + QStringLiteral(" N")
-           + AZEI.SVocText("02/09_N", ADs.FTNM_N) + QStringLiteral(" M") + AZEI.SVocText("02/09_M", ADs.FTNM_M);
+    return TNMCategory(AZEI, "02/09_T", QLatin1Char('T'), ADs.FTNM_T) + QLatin1Char(' ')
+           + TNMCategory(AZEI, "02/09_N", QLatin1Char('N'), ADs.FTNM_N) + QLatin1Char(' ')
+           + TNMCategory(AZEI, "02/09_M", QLatin1Char('M'), ADs.FTNM_M);
 }
 
 } // namespace
@@ -546,6 +586,7 @@ void TZEI_Ds::LoadToRichEdit_RK(QTextDocument *ADoc, qint32 ANumber, TZRK_Format
     l.Item(QStringLiteral("выявлен врачом: "), z.SVocText("02/19", FDetectedDoc), 3);
     SpecialTreatmentToRK(ADoc, AFormat);
     CoursesToRK(ADoc, AFormat);
+    PathomorphologyToRK(ADoc, AFormat);
     MonitoringToRK(ADoc, AFormat);
     l.Up();
 }
@@ -577,15 +618,32 @@ void TZEI_Ds::CoursesToRK(QTextDocument *ADoc, TZRK_Format AFormat) const
         for (const auto &course : FZEI->Courses())
             if (course->FTP == kind.TP && course->FDsCD == FDsCD)
                 courses.push_back(course.get());
-        const QString header = I2 + QString::fromUtf8(kind.Header);
-        if (courses.empty()) {
-            ZAddLineToRichEdit(ADoc, {header}, {fsBold}, {0});
-            continue;
-        }
-        l.Head(header, 4, 1, amNext, gtnAdded);
+        l.KindHead(I2 + QString::fromUtf8(kind.Header), !courses.empty());
         qint32 k = 0;
         for (TZEI_Course *course : courses)
             course->LoadToRichEdit_RK(ADoc, ++k, AFormat);
+    }
+}
+
+void TZEI_Ds::PathomorphologyToRK(QTextDocument *ADoc, TZRK_Format AFormat) const
+{
+    const TLines l{ADoc, AFormat, FZEI->ZVocRK()};
+    l.KindHead(I2 + QStringLiteral("Патоморфологические исследования"), !FIGXs.empty());
+    qint32 k = 0;
+    for (const TZEI_IGX &test : FIGXs) {
+        l.Line(I2 + QStringLiteral("порядковый номер: "), Num(++k), IGXPart);
+        l.Tree(QStringLiteral("Патоморфологическое исследование"), Num(k), IGXPart, 3, amLastOut, gtnAdded);
+        l.Item(QStringLiteral("дата исследования: "), D(test.FTestSDate), IGXPart);
+        l.Item(QStringLiteral("лаборатория: "), FZEI->RefText(20, test.FTestLab), IGXPart);
+        l.Item(QStringLiteral("идентификатор: "), test.FTestId, IGXPart);
+        l.Item(QStringLiteral("материал исследования: "), SuppText(slTestMat, test.FTestMat), IGXPart);
+        l.Item(QStringLiteral("забор материала из: "), SuppText(slTestObj, test.FTestObj), IGXPart);
+        l.Item(QStringLiteral("биологический тип опухоли: "), SuppText(slTestRes, test.FTestRes), IGXPart);
+        l.Label(I2 + QStringLiteral("результаты исследования: "), IGXPart, 4, amLastOut, gtnNone);
+        for (const TZEI_IGXRes &result : test.FResults)
+            l.Line(I2 + I5 + SuppText(slResKind, result.FResKind) + QStringLiteral(": "), result.GetInfoAsString(),
+                   IGXPart, 4, amLastOut, gtnNone);
+        l.Up();
     }
 }
 
@@ -628,6 +686,7 @@ void TZExtractInfo::Load()
 {
     Clear();
     LoadDss();
+    LoadIGXs();
     LoadCourses();
     LoadObssAndHosps();
 }
@@ -658,6 +717,33 @@ void TZExtractInfo::LoadDss()
                 ds->FMons.push_back({obsDate, Code(obsDss, "ObsDsState")});
             });
         });
+}
+
+void TZExtractInfo::LoadIGXs()
+{
+    TClientDataSet *tests = CDS(FPI->CDSI_IGX);
+    TClientDataSet *results = CDS(FPI->CDSI_IGXRES);
+    ForEachRow(tests, [&] {
+        const qint16 dsCD = Code(tests, "DsCD", 0);
+        const auto ds = std::find_if(FDss.begin(), FDss.end(), [dsCD](const auto &d) { return d->FDsCD == dsCD; });
+        if (ds == FDss.end())
+            return;
+        TZEI_IGX test;
+        test.FTestCD = Code(tests, "TestCD", 0);
+        test.FTestSDate = DateOf(tests, "TestSDate");
+        test.FTestLab = Code(tests, "TestLab");
+        test.FTestId = F(tests, "TestId")->AsString();
+        test.FTestMat = Code(tests, "TestMat");
+        test.FTestObj = Code(tests, "TestObj");
+        test.FTestRes = Code(tests, "TestRes");
+        ForEachRow(results, [&] {
+            if (Code(results, "DsCD", 0) == dsCD && Code(results, "TestCD", 0) == test.FTestCD)
+                test.FResults.push_back({Code(results, "ResKind"), Code(results, "ResBasicTp", 0),
+                                         Code(results, "ResBasic"), Code(results, "ResSign"), Code(results, "ResGenTp"),
+                                         F(results, "ResGenInfo")->AsString()});
+        });
+        (*ds)->FIGXs.push_back(std::move(test));
+    });
 }
 
 void TZExtractInfo::LoadCourses()
@@ -904,7 +990,7 @@ void TZExtractInfo::HospitalisationsToRK(QTextDocument *ADoc, TZRK_Format AForma
         l.Item(QStringLiteral("первичная / повторная: "), SVocText("09/3", hosp.FPrimary), 13);
         l.Item(QStringLiteral("цель госпитализации: "), SVocText("09/4", hosp.FAim), 13);
         l.Item(QStringLiteral("направившее учреждение: "), RefText(7, hosp.FSendOrg), 13);
-        l.Item(QStringLiteral("диагноз направившего учредения: "),
+        l.Item(QStringLiteral("диагноз направившего учреждения: "),
                TreeText(FSources.ZVocSick, hosp.FSendOrgDs, tvBegin), 13);
         l.Item(QStringLiteral("отделение стационара: "), RefText(8, hosp.FSection), 13);
         l.Label(I2 + QStringLiteral("проведенное лечение: "), 13, 4, amLastOut, gtnNone);

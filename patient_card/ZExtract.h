@@ -1,8 +1,8 @@
 #pragma once
 // The patient extract and the registration-card text. TZExtractInfo copies
 // the card that the card model holds into small objects (diagnoses with
-// their monitoring, treatment courses with their drugs, observations,
-// hospitalisations) and writes them out through the line routines: the
+// their monitoring and pathomorphology examinations, treatment courses with
+// their drugs, observations, hospitalisations) and writes them out through the line routines: the
 // extract as text, the registration card as text or, for the printed
 // table, as items of the card layout tree.
 #include "foundation/CommDX.h"
@@ -63,6 +63,30 @@ struct TZEI_Prep
     QString GetInfoAsString() const;
 };
 
+// One result of a pathomorphology examination.
+struct TZEI_IGXRes
+{
+    qint16 FResKind = -1;
+    qint16 FResBasicTp = 0;
+    qint16 FResBasic = -1;
+    qint16 FResSign = -1;
+    qint16 FResGenTp = -1;
+    QString FResGenInfo;
+    // The value, its clinical significance and, for a mutation, its type
+    // and description.
+    QString GetInfoAsString() const;
+};
+
+// One pathomorphology examination of a diagnosis with its results.
+struct TZEI_IGX
+{
+    qint16 FTestCD = 0;
+    SDate FTestSDate = ZNullSDate;
+    qint16 FTestLab = -1, FTestMat = -1, FTestObj = -1, FTestRes = -1;
+    QString FTestId;
+    std::vector<TZEI_IGXRes> FResults;
+};
+
 class TZEI_Course
 {
 public:
@@ -108,10 +132,13 @@ public:
     qint32 FDetectedDoc = 0;
     bool FC00_C96 = false;
     std::vector<TZEI_Mon> FMons;
+    // In the order of their dates.
+    std::vector<TZEI_IGX> FIGXs;
 
 private:
     void SpecialTreatmentToRK(QTextDocument *ARichEdit, TZRK_Format AFormat) const;
     void CoursesToRK(QTextDocument *ARichEdit, TZRK_Format AFormat) const;
+    void PathomorphologyToRK(QTextDocument *ARichEdit, TZRK_Format AFormat) const;
     void MonitoringToRK(QTextDocument *ARichEdit, TZRK_Format AFormat) const;
     TZExtractInfo *FZEI;
 };
@@ -167,6 +194,7 @@ public:
 
 private:
     void LoadDss();
+    void LoadIGXs();
     void LoadCourses();
     void LoadObssAndHosps();
     void IdentificationToRK(QTextDocument *ARichEdit, TZRK_Format AFormat);

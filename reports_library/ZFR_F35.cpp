@@ -22,6 +22,39 @@ QString PartName(const char *APattern, qint32 APart, int ALine)
     return QString::fromLatin1(APattern).arg(APart).arg(ALine);
 }
 
+// The section titles of the 2016 worksheets w (1 to 7, without the
+// worksheet of table 2101): row 6, and row 7 where the title runs on.
+struct TSectionTitle
+{
+    int Sheet;
+    const char *Row6;
+    const char *Row7;
+};
+const TSectionTitle SectionTitles[] = {
+    {1, "Сведения о движении контингента пациентов со злокачественными новообразованиями", nullptr},
+    {2, "Сведения о диспансерном наблюдении за пациентами со злокачественными новообразованиями", nullptr},
+    {3, "Сведения о смертельных исходах у пациентов со злокачественными новообразованиями", nullptr},
+    {5, "Сведения о морфологическом подтверждении и распределении по стадиям",
+     "злокачественных новообразований, выявленных в отчетном году"},
+    {6, "Сведения о впервые в жизни выявленных злокачественных новообразованиях,", "подлежащих радикальному лечению"},
+    {7, "Сведения о лечении злокачественных новообразований", nullptr},
+};
+
+// Writes the section title of worksheet AW; true when it takes row 7.
+bool WriteSectionTitle(TZWorksheet &ASheet, int AW)
+{
+    for (const TSectionTitle &title : SectionTitles) {
+        if (title.Sheet != AW)
+            continue;
+        ASheet.SetCell(6, 1, QString::fromUtf8(title.Row6));
+        if (!title.Row7)
+            return false;
+        ASheet.SetCell(7, 1, QString::fromUtf8(title.Row7));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TZFR_F35::TZFR_F35(QWidget *AAppHandle, const QString &AReportName, TZReport *AReport)
@@ -244,9 +277,9 @@ void TZFR_F35::WalkParts(const std::function<void(qint32 APart, int ALine)> &AOn
 
 // The workbooks: 2012 titles on worksheets 1 to 7, the parts on worksheets
 // 1, 5 and 6 from row 15, the summary tables on worksheets 2, 3, 4 and 7;
-// 2016 the same with its own rows and without the worksheet of table 2101,
-// after form No. 7's two worksheets in a combined load; the older form on
-// worksheets 1 to 6.
+// 2016 the same with its own rows, a section title on each worksheet and
+// without the worksheet of table 2101, after form No. 7's two worksheets in
+// a combined load; the older form on worksheets 1 to 6.
 void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
 {
     TZExcelStateGuard<ZRepIntf::TZRep_F35> state(FZRep);
@@ -268,6 +301,7 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
     QList<int> sheets = newer ? QList<int>{1, 2, 3, 4, 5, 6, 7} : QList<int>{1, 2, 3, 4, 5, 6};
     if (is2016)
         sheets.removeOne(4);
+    bool titleRow7[8] = {};
     for (int w : sheets) {
         TZWorksheet &sheet = book->WorkSheets(o + w);
         if (is2016) {
@@ -287,6 +321,8 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
         }
         sheet.SetCell(3, 1, QStringLiteral("территория: ") + q.QRLabel_1_T_Region_Caption);
         sheet.SetCell(4, 1, AreaOrObsOrgText());
+        if (is2016)
+            titleRow7[w] = WriteSectionTitle(sheet, w);
     }
     const auto writeRow = [&](int ASheet, int ARow, const QString *AValues, std::initializer_list<int> AElements) {
         int column = 1;
@@ -318,9 +354,15 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
             sheet.SetCell(rows[APart], c, q.QRLabel_Sum_Caption[c][ALine]);
         ++rows[APart];
     });
-    if (!HasAreaOrObsOrg())
-        for (int w : sheets)
-            book->WorkSheets(o + w).DeleteRow(4);
+    // The 2016 section titles take one row or two; the unused row 7 goes,
+    // and with it the district row when there is nothing to name.
+    for (int w : sheets) {
+        TZWorksheet &sheet = book->WorkSheets(o + w);
+        if (is2016 && !titleRow7[w])
+            sheet.DeleteRow(7);
+        if (!HasAreaOrObsOrg())
+            sheet.DeleteRow(4);
+    }
     if (is2016)
         book->DeleteSheet(o + 4);
     ExcelActivate(AExcelApp, *book);

@@ -7,7 +7,8 @@ TZFRRegistrar Registrar(QStringLiteral("TZFR_RK"), [](QWidget *AAppHandle, const
 });
 
 // The template objects of each card part; parts 5 to 8 (the treatment
-// courses) share one set. Empty names: the part has no such object.
+// courses) and 9 (the pathomorphology examinations) share one set. Empty
+// names: the part has no such object.
 struct TPartObjects
 {
     int Part;
@@ -27,6 +28,7 @@ const TPartObjects Parts[] = {
     {6, "Child_Treat", "Child_Treat_Data", "Memo_Treat", "Memo_Treat_Data", "Memo_Treat_Num"},
     {7, "Child_Treat", "Child_Treat_Data", "Memo_Treat", "Memo_Treat_Data", "Memo_Treat_Num"},
     {8, "Child_Treat", "Child_Treat_Data", "Memo_Treat", "Memo_Treat_Data", "Memo_Treat_Num"},
+    {9, "Child_Treat", "Child_Treat_Data", "Memo_Treat", "Memo_Treat_Data", "Memo_Treat_Num"},
     {10, "Child_Obs", "Child_Obs_Data", "Memo_Obs", "Memo_Obs_Data", ""},
     {12, "Child_Hosp_Title", "", "", "", ""},
     {13, "Child_Hosp", "Child_Hosp_Data", "Memo_Hosp", "Memo_Hosp_Data", "Memo_Hosp_Num"},
@@ -111,14 +113,14 @@ void TZFR_RK::ShowItem()
         FZBand[i]->Visible = true;
         return;
     case 3:
-        if (!In(part, {3, 5, 6, 7, 8, 13}))
+        if (!In(part, {3, 5, 6, 7, 8, 9, 13}))
             return;
         FZMemo_Tit[i]->Text = q.FZLabel;
         FZMemo_Num[i]->Text = q.FZValue;
         FZBand[i]->Visible = true;
         return;
     case 4:
-        if (!In(part, {0, 1, 3, 5, 6, 7, 8, 10, 13, 14, 15}))
+        if (!In(part, {0, 1, 3, 5, 6, 7, 8, 9, 10, 13, 14, 15}))
             return;
         FZMemo_Lab[i]->Text = q.FZLabel;
         FZMemo_Lab[i]->FontColor = q.FZValue.isEmpty() ? LabelGrey : QColor(Qt::black);

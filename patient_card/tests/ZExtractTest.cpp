@@ -108,7 +108,9 @@ public:
         Add("02/04", {P{1, "впервые"}});
         Add("02/07", {P{1, "правая"}, P{2, "левая"}});
         Add("02/08", {P{0, "нет"}, P{2, "синхронная"}});
-        Add("02/09_T", {P{1, "1"}, P{2, "2"}});
+        // T with its letter in the caption, as registries keep it; N and M
+        // without.
+        Add("02/09_T", {P{1, "T1"}, P{2, "T2"}});
         Add("02/09_N", {P{0, "0"}, P{1, "1"}});
         Add("02/09_M", {P{0, "0"}});
         Add("02/10", {P{2, "II"}, P{3, "III"}});
@@ -390,6 +392,33 @@ TEST_F(TExtractCard, FullCard)
     Row(DM.CDS_ObsDs, {{"ObsCD", 2}, {"ObsDsCD", 1}, {"ObsDsState", 3}});
     Row(DM.CDS_ObsDs, {{"ObsCD", 2}, {"ObsDsCD", 2}, {"ObsDsState", 1}});
     Row(DM.CDS_ObsDs, {{"ObsCD", 3}, {"ObsDsCD", 2}, {"ObsDsState", 3}});
+    // A pathomorphology examination of the first diagnosis with a receptor
+    // and a mutation result, one without results of the second.
+    Row(DM.CDS_IGX, {{"DsCD", 1},
+                     {"TestCD", 1},
+                     {"TestSDate", Day("25.05.2025")},
+                     {"TestLab", 2},
+                     {"TestId", "2025-417"},
+                     {"TestMat", 2},
+                     {"TestObj", 1},
+                     {"TestRes", 3}});
+    Row(DM.CDS_IGX, {{"DsCD", 2}, {"TestCD", 2}, {"TestSDate", Day("05.12.2025")}, {"TestId", "2025-902"}});
+    Row(DM.CDS_IGXRES, {{"DsCD", 1},
+                        {"TestCD", 1},
+                        {"ResCD", 1},
+                        {"ResKind", 36},
+                        {"ResBasicTp", 3},
+                        {"ResBasic", 7},
+                        {"ResSign", 1}});
+    Row(DM.CDS_IGXRES, {{"DsCD", 1},
+                        {"TestCD", 1},
+                        {"ResCD", 2},
+                        {"ResKind", 2},
+                        {"ResBasicTp", 1},
+                        {"ResBasic", 1},
+                        {"ResSign", 1},
+                        {"ResGenTp", 1},
+                        {"ResGenInfo", "V600E"}});
     TZHospSuppInfo singularity;
     singularity.Singularity = QStringLiteral("повторное кровотечение");
     Row(DM.CDS_Hosp, {{"CD", 1},

@@ -9,12 +9,12 @@ TZReportComponent::~TZReportComponent() = default;
 
 double TZReportPage::LayoutWidth() const
 {
-    return Orientation == QPageLayout::Landscape ? PaperHeight : PaperWidth;
+    return Orientation == QPageLayout::Landscape ? qMax(PaperWidth, PaperHeight) : qMin(PaperWidth, PaperHeight);
 }
 
 double TZReportPage::LayoutHeight() const
 {
-    return Orientation == QPageLayout::Landscape ? PaperWidth : PaperHeight;
+    return Orientation == QPageLayout::Landscape ? qMin(PaperWidth, PaperHeight) : qMax(PaperWidth, PaperHeight);
 }
 
 TZBand *TZReportPage::FindBand(TZBandKind kind) const

@@ -122,7 +122,9 @@ public:
 class TZReportPage : public TZReportComponent
 {
 public:
-    double PaperWidth = 210; // millimetres, as for portrait
+    // The sides of the paper in millimetres, in either order: templates
+    // give them as for portrait or as laid out.
+    double PaperWidth = 210;
     double PaperHeight = 297;
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     double LeftMargin = 10;
@@ -132,7 +134,8 @@ public:
 
     std::vector<std::unique_ptr<TZBand>> Bands;
 
-    // Paper size in millimetres as laid out (landscape swaps the sides).
+    // Paper size in millimetres as laid out: the longer side runs across a
+    // landscape page and down a portrait one.
     double LayoutWidth() const;
     double LayoutHeight() const;
     TZBand *FindBand(TZBandKind kind) const;

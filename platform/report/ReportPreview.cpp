@@ -351,6 +351,12 @@ void TZReportPreview::RunGuarded(const std::function<void()> &action)
     }
 }
 
+void TZReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    SetZoom(FZoom);
+}
+
 void TZReportPreview::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {

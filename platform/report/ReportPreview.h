@@ -80,6 +80,9 @@ protected:
     // Shows a failure of a print or PDF export; the preview stays open.
     virtual void ShowError(const std::exception &error);
     void keyPressEvent(QKeyEvent *event) override;
+    // Sizes the pages for the screen the preview opens on and shows the
+    // current one, as a zoom does.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Rebuild();

@@ -17,6 +17,9 @@
 //     </band>
 //   </page>
 // </report>
+//
+// The paper's sides may come in either order: the orientation decides which
+// one runs across the page.
 
 namespace {
 

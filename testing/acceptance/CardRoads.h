@@ -152,11 +152,9 @@ protected:
         Click(tool);
     }
 
-    // The report preview on top exported by its "PDF" button into the file
-    // typed into the file dialog, and closed; the text of the PDF.
-    QString ExportPreviewToPdf(const QString &file)
+    // The report preview on top; it is titled after its report.
+    QPointer<QWidget> WaitPreview()
     {
-        // The preview is titled after its report.
         QPointer<QWidget> window;
         if (!WaitFor(
                 [&] {
@@ -164,6 +162,16 @@ protected:
                     return window && Button(window, QStringLiteral("PDF"));
                 },
                 QStringLiteral("the report preview")))
+            return {};
+        return window;
+    }
+
+    // The report preview on top exported by its "PDF" button into the file
+    // typed into the file dialog, and closed; the text of the PDF.
+    QString ExportPreviewToPdf(const QString &file)
+    {
+        const QPointer<QWidget> window = WaitPreview();
+        if (!window)
             return {};
         Press(window, QStringLiteral("PDF"));
         const QString dialog = QStringLiteral("Экспорт в PDF");

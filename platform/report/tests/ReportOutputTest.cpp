@@ -85,6 +85,42 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     EXPECT_THROW(ZExportToPdf(TZPreparedPages(), dir.filePath("empty.pdf")), EReportError);
 }
 
+// Templates give the paper's sides as for portrait or as laid out; the
+// orientation decides the page either way.
+TEST(ReportOutput, PaperSidesInEitherOrderGiveThePageOfTheOrientation)
+{
+    struct TCase
+    {
+        const char *width;
+        const char *height;
+        const char *orientation;
+        QSize page;
+    };
+    const TCase cases[] = {
+        {"210", "297", "landscape", A4Landscape},
+        {"297", "210", "landscape", A4Landscape},
+        {"297", "210", "portrait", A4Portrait},
+        {"210", "297", "portrait", A4Portrait},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sides.pdf");
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "x" + c.height + " " + c.orientation);
+        TZReport report;
+        report.LoadFromXml(QByteArray(R"(<report><page paper-width="%W%" paper-height="%H%" orientation="%O%">
+            <band kind="MasterData" name="D" height="40" rows="1">
+              <memo name="Memo_D" left="0" top="0" width="300" height="40">Адрес</memo>
+            </band></page></report>)")
+                               .replace("%W%", c.width)
+                               .replace("%H%", c.height)
+                               .replace("%O%", c.orientation),
+                           "sides");
+        report.PrepareReport();
+        ZExportToPdf(report.PreparedPages(), file);
+        EXPECT_EQ(PdfPageSizes(file), QList<QSize>{c.page});
+    }
+}
+
 TEST(ReportOutput, PrintedPagesKeepTheirPaperAndTheChosenRange)
 {
     TZReport report;

@@ -574,6 +574,76 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     EXPECT_EQ(XlsxCells(book, 2).value(QStringLiteral("A19")), QStringLiteral("11"));
 }
 
+// The form No. 35 worksheets of the 2016 workbook, alone and after form
+// No. 7's two: each opens with its section title in row 6 (two rows on the
+// worksheets of parts 2 and 3); an unused row 7 is gone, and the district
+// row with it, the whole region having been asked for.
+TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TSheet
+    {
+        const char *row6;
+        const char *row7;  // the second title row, or none
+        const char *table; // the table's heading, as the rows above it leave it
+    };
+    const TSheet sheets[] = {
+        {"Сведения о движении контингента пациентов со злокачественными новообразованиями", nullptr,
+         "A12=Таблица 2100"},
+        {"Сведения о диспансерном наблюдении за пациентами со злокачественными новообразованиями", nullptr,
+         "A18=Таблица 2110"},
+        {"Сведения о смертельных исходах у пациентов со злокачественными новообразованиями", nullptr,
+         "A7=Таблица 2120"},
+        {"Сведения о морфологическом подтверждении и распределении по стадиям",
+         "злокачественных новообразований, выявленных в отчетном году", "A12=Таблица 2200"},
+        {"Сведения о впервые в жизни выявленных злокачественных новообразованиях,", "подлежащих радикальному лечению",
+         "A12=Таблица 2300"},
+        {"Сведения о лечении злокачественных новообразований", nullptr, "A9=Таблица 2310"},
+    };
+    struct TCase
+    {
+        const char *name;
+        QCheckBox *TfrmRep_Cho::*option; // a switch to set, or none
+        int firstSheet;
+    };
+    const TCase cases[] = {
+        {"form No. 35 alone", &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35, 1},
+        {"after form No. 7", nullptr, 3},
+        {"after form No. 7 with table 2000 in one run", &TfrmRep_Cho::CheckBox_NotSplitTable2000, 3},
+    };
+    withExcel = true;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        office.App.reset();
+        Open(rcF7_2016, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
+                           ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
+            ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
+        });
+        if (c.option)
+            (form.get()->*c.option)->setChecked(true);
+        sink.Clear();
+        RunPosted();
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        ASSERT_TRUE(office.App);
+        ASSERT_EQ(office.App->Documents().size(), 1);
+        const QString book = office.App->Documents().first();
+        for (int k = 0; k < int(std::size(sheets)); ++k) {
+            const TSheet &s = sheets[k];
+            const QMap<QString, QString> cells = XlsxCells(book, c.firstSheet + k);
+            SCOPED_TRACE(s.table);
+            EXPECT_EQ(cells.value("A1"), "Форма №7");
+            EXPECT_EQ(cells.value("A2"), "период: за  2024 год");
+            EXPECT_TRUE(cells.value("A3").startsWith("территория: "));
+            EXPECT_EQ(cells.value("A5"), QString::fromUtf8(s.row6));
+            EXPECT_EQ(cells.value("A6"), QString::fromUtf8(s.row7 ? s.row7 : ""));
+            const QStringList table = QString::fromUtf8(s.table).split(QLatin1Char('='));
+            EXPECT_EQ(cells.value(table[0]), table[1]);
+        }
+        EXPECT_TRUE(XlsxCells(book, c.firstSheet + int(std::size(sheets))).isEmpty())
+            << "the worksheet of table 2101 is gone";
+    }
+}
+
 // The MedStat button of form No. 7 writes table 2000 and table 2010 into the
 // records of the year, territory and form.
 TEST_F(StatReport, Form7LoadsIntoTheMedStatTable)
