@@ -5,9 +5,7 @@
 #include "OLAPStandin.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
-#include "standin_server/VmSrABService.h"
-#include "standin_server/VmSrReportService.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
 
 namespace {
@@ -63,13 +61,6 @@ protected:
             table.AddMeasure(id);
     }
 
-    static TVmSrRepParams Period(qint32 beg, qint32 end)
-    {
-        TVmSrRepParams params;
-        EXPECT_EQ(params.Read(0, {}, {}, QVariantList{true, beg, end, true, false, false}), QString());
-        return params;
-    }
-
     TVmSrDatabase db;
     TClientDataSet cds;
     TZOLAP_Vocs vocs;
@@ -85,7 +76,7 @@ TEST_F(OLAPRatesStandin, StandardisedRateOfARareSiteOverSexesAndYearsIsTheRatesR
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table);
     const QVariantMap cell = table.Slice().EvaluateCell(Members{{"Z_Top", RareSite}});
-    const TVmSrRTResult rt = ZVmSrCalcRT(db, Period(Day(2024, 1, 1), Day(2025, 12, 31)));
+    const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2025, 12, 31)));
     const TCells standardised = Elements(rt.Standardised);
     ASSERT_GT(standardised.at({9, 0}), 0); // line 9: C15, both sexes
     EXPECT_NEAR(cell["STANDART"].toDouble(), standardised.at({9, 0}), 1e-9);
@@ -99,21 +90,13 @@ TEST_F(OLAPRatesStandin, CrudeRateWithATumourWithoutABirthDateIsOneValue)
 {
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table);
-    const TCells crude = Elements(ZVmSrCalcRT(db, Period(Day(2024, 1, 1), Day(2024, 12, 31))).Crude);
+    const TCells crude = Elements(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31))).Crude);
     EXPECT_NEAR(crude.at({3, 0}), 12.0 / 180000 * 1e5, 1e-9); // the fixture's eleven and the rare site's man
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), crude.at({3, 0}),
                 1e-9);
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}, {"Z_AgeGroup", 18}})["RAWCOUNT"].toDouble(),
                 crude.at({3, 18}), 1e-9);
 
-    TVmSrABParams ab;
-    ab.Kind = 24;
-    ab.RowTp = 1;
-    ab.LastColumn = 8;
-    ab.Territories = {0};
-    ab.Localisations = {30000}; // the root "C" of the topography
-    ab.LocTp = 3;
-    ab.Beg = 2024;
-    ab.End = 2024;
-    EXPECT_NEAR(Elements(ZVmSrCalcAB(db, ab)[1]).at({0, 1}), crude.at({3, 0}), 1e-9);
+    EXPECT_NEAR(Elements(ZVmSrCalcAB(db, ReportFixture::WholeRegion(24, 8, 2024, 2024))[1]).at({0, 1}),
+                crude.at({3, 0}), 1e-9);
 }

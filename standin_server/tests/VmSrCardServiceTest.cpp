@@ -272,31 +272,28 @@ TEST(VmSrCardService, DatesAfterARecordedDeathAreRefused)
         return std::pair{ZDispOut(reply.Args, ZArg::Patient_SaveAll::Code).toInt(),
                          ZDispOut(reply.Args, ZArg::Patient_SaveAll::Text).toString()};
     };
-    const auto operation = [](qint32 key, qint32 day) {
+    // A packet of one change of a card table: the patient's key columns,
+    // the row's own key, then the named columns.
+    const auto packet = [](const QString &key, const QStringList &columns, TDeltaChange change) {
         TDeltaPacket delta;
         delta.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey},
                         {QStringLiteral("PatientCD"), ftInteger, 0, pfaKey},
-                        {QStringLiteral("OperCD"), ftSmallint, 0, pfaKey},
-                        {QStringLiteral("DsCD"), ftSmallint, 0, 0},
-                        {QStringLiteral("OperSDate"), ftSmallint, 0, 0}};
-        delta.Changes = {{dkInsert, {}, {true, true, true, true, true}, {DBCD, CD, key, 1, day}}};
+                        {key, ftSmallint, 0, pfaKey}};
+        for (const QString &column : columns)
+            delta.Fields.append({column, ftSmallint, 0, 0});
+        delta.Changes = {change};
         return delta;
     };
-    TDeltaPacket stay;
-    stay.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey},
-                   {QStringLiteral("PatientCD"), ftInteger, 0, pfaKey},
-                   {QStringLiteral("CD"), ftSmallint, 0, pfaKey},
-                   {QStringLiteral("BegSDate"), ftSmallint, 0, 0},
-                   {QStringLiteral("EndSDate"), ftSmallint, 0, 0}};
-    stay.Changes = {{dkInsert, {}, {true, true, true, true, true}, {DBCD, CD, 1, Death - 10, Death + 1}}};
-    TDeltaPacket oldOperation;
-    oldOperation.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey},
-                           {QStringLiteral("PatientCD"), ftInteger, 0, pfaKey},
-                           {QStringLiteral("OperCD"), ftSmallint, 0, pfaKey},
-                           {QStringLiteral("OperSDate"), ftSmallint, 0, 0},
-                           {QStringLiteral("OperCond"), ftSmallint, 0, 0}};
-    oldOperation.Changes = {
-        {dkModify, {DBCD, CD, 1, Death + 5, 1}, {false, false, false, false, true}, {DBCD, CD, 1, Death + 5, 2}}};
+    const QList<bool> all{true, true, true, true, true};
+    const auto operation = [&](qint32 key, qint32 day) {
+        return packet(QStringLiteral("OperCD"), {QStringLiteral("DsCD"), QStringLiteral("OperSDate")},
+                      {dkInsert, {}, all, {DBCD, CD, key, 1, day}});
+    };
+    const TDeltaPacket stay = packet(QStringLiteral("CD"), {QStringLiteral("BegSDate"), QStringLiteral("EndSDate")},
+                                     {dkInsert, {}, all, {DBCD, CD, 1, Death - 10, Death + 1}});
+    const TDeltaPacket oldOperation = packet(
+        QStringLiteral("OperCD"), {QStringLiteral("OperSDate"), QStringLiteral("OperCond")},
+        {dkModify, {DBCD, CD, 1, Death + 5, 1}, {false, false, false, false, true}, {DBCD, CD, 1, Death + 5, 2}});
 
     const auto refused = save(3, operation(3, Death + 1));
     EXPECT_EQ(refused.first, 16385);

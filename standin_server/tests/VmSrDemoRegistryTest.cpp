@@ -6,12 +6,12 @@
 // the death or before the birth or its diagnosis, a region that is the sum
 // of its districts, summary tables equal to the line they total, and one
 // rate in the rates report and the analytic block.
-#include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReportService.h"
 #include "standin_server/VmSrVocIndex.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
+#include "testing/ReportFixture.h"
 #include <QDate>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -438,16 +438,7 @@ TEST_F(DemoRegistry, SummaryTablesAndRatesAgreeEveryYear)
 
         const TVmSrRTResult rt = ZVmSrCalcRT(*db, params);
         const TCells crude = Elements(rt.Crude), standardised = Elements(rt.Standardised);
-        TVmSrABParams ab;
-        ab.Kind = 25;
-        ab.RowTp = 1;
-        ab.LastColumn = 11;
-        ab.Territories = {0};
-        ab.Localisations = {30000}; // the root "C" of the topography
-        ab.LocTp = 3;
-        ab.Beg = year;
-        ab.End = year;
-        const TCells rates = Elements(ZVmSrCalcAB(*db, ab)[1]);
+        const TCells rates = Elements(ZVmSrCalcAB(*db, ReportFixture::WholeRegion(25, 11, year, year))[1]);
         // Rates report lines 1 men, 2 women, 3 both; the block's columns
         // by sex 0 both, 1 men, 2 women, four each.
         for (const auto &[line, base] : {std::pair{3, 0}, std::pair{1, 4}, std::pair{2, 8}}) {

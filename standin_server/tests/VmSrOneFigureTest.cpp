@@ -6,7 +6,7 @@
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrReportService.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
@@ -36,20 +36,6 @@ protected:
              {DBCD, cd, ds});
     }
 
-    static TVmSrABParams Region(qint32 kind, qint32 lastColumn, qint32 beg, qint32 end)
-    {
-        TVmSrABParams p;
-        p.Kind = kind;
-        p.RowTp = 1;
-        p.LastColumn = lastColumn;
-        p.Territories = {0};
-        p.Localisations = {30000}; // the root "C" of the topography
-        p.LocTp = 3;
-        p.Beg = beg;
-        p.End = end;
-        return p;
-    }
-
     static TVmSrRepParams Year(qint32 year)
     {
         TVmSrRepParams params;
@@ -57,14 +43,6 @@ protected:
         EXPECT_EQ(params.Read(year, {}, {}, options), QString());
         return params;
     }
-    static TVmSrRepParams Period(qint32 beg, qint32 end)
-    {
-        TVmSrRepParams params;
-        const QVariantList options{true, beg, end, true, false, false};
-        EXPECT_EQ(params.Read(0, {}, {}, options), QString());
-        return params;
-    }
-
     // The region's population of a year: perAge people of each sex at every
     // age, 5 * perAge aged 85 and over, so 5 * perAge in every age group
     // and 90 * perAge of each sex.
@@ -114,11 +92,13 @@ TEST_F(OneFigure, DiedWithinAYearIsFewerThan365Days)
     EXPECT_EQ(f35.at({1, 2, 4}), 2); // both died in 2025
     EXPECT_EQ(f35.at({1, 2, 6}), 1);
 
-    const TCells late = Elements(ZVmSrCalcAB(Db, Region(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)))[0]);
+    const TCells late =
+        Elements(ZVmSrCalcAB(Db, ReportFixture::WholeRegion(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)))[0]);
     EXPECT_EQ(late.at({0, 0}), 2);
     EXPECT_EQ(late.at({0, 5}), 1);
 
-    const TCells lethality = Elements(ZVmSrCalcAB(Db, Region(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)))[0]);
+    const TCells lethality =
+        Elements(ZVmSrCalcAB(Db, ReportFixture::WholeRegion(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)))[0]);
     EXPECT_EQ(lethality.at({0, 2}), 1);
     EXPECT_EQ(lethality.at({0, 6}), 1); // 183 to 364 days
 }
@@ -139,7 +119,7 @@ TEST_F(OneFigure, CrudeRateCountsTumoursWithoutABirthDate)
         byAge += rates.at({3, g}) * 10000 / 1e5; // 10 000 people per group of both sexes
     EXPECT_NEAR(byAge, 10, 1e-9);
 
-    const QVariantList ab = ZVmSrCalcAB(Db, Region(25, 11, 2024, 2024));
+    const QVariantList ab = ZVmSrCalcAB(Db, ReportFixture::WholeRegion(25, 11, 2024, 2024));
     EXPECT_EQ(Elements(ab[0]).at({0, 0}), 11);
     EXPECT_NEAR(Elements(ab[1]).at({0, 1}), crude, 1e-9);
 }
@@ -157,23 +137,23 @@ TEST_F(OneFigure, RatesOverAPeriodDivideByThePersonYearsOfEveryYearItCovers)
         people += 2 * 90 * perAge;
         AddTumour(year, Day(year, 3, 1), 1609);
     }
-    const TCells fiveYears = Elements(ZVmSrCalcRT(Db, Period(Day(2020, 1, 1), Day(2024, 12, 31))).Crude);
+    const TVmSrRTResult rates = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2020, 1, 1), Day(2024, 12, 31)));
+    const TCells fiveYears = Elements(rates.Crude), standardised = Elements(rates.Standardised);
     EXPECT_NEAR(fiveYears.at({3, 0}), 5 / people * 1e5, 1e-9);
     EXPECT_NEAR(fiveYears.at({3, 13}), 5 / (people / 18) * 1e5, 1e-9); // ages 60-64
     // The standardised rate: that group's rate weighted by 4000 of 100 000.
-    const TCells standardised = Elements(ZVmSrCalcRT(Db, Period(Day(2020, 1, 1), Day(2024, 12, 31))).Standardised);
     EXPECT_NEAR(standardised.at({3, 0}), 0.04 * 5 / (people / 18) * 1e5, 1e-9);
 
     // The first half of 2024 (182 of its 366 days) holds its tumour; the
     // twelve months from July 2023 hold it too, over parts of two years.
     const double people2024 = 2 * 90 * 1400, people2023 = 2 * 90 * 1300;
-    EXPECT_NEAR(Elements(ZVmSrCalcRT(Db, Period(Day(2024, 1, 1), Day(2024, 6, 30))).Crude).at({3, 0}),
+    EXPECT_NEAR(Elements(ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 6, 30))).Crude).at({3, 0}),
                 1 / (people2024 * 182 / 366) * 1e5, 1e-9);
-    EXPECT_NEAR(Elements(ZVmSrCalcRT(Db, Period(Day(2023, 7, 1), Day(2024, 6, 30))).Crude).at({3, 0}),
+    EXPECT_NEAR(Elements(ZVmSrCalcRT(Db, ReportFixture::Period(Day(2023, 7, 1), Day(2024, 6, 30))).Crude).at({3, 0}),
                 1 / (people2023 * 184 / 365 + people2024 * 182 / 366) * 1e5, 1e-9);
 
     // The same as the analytic block over those years.
-    const QVariantList ab = ZVmSrCalcAB(Db, Region(25, 11, 2020, 2024));
+    const QVariantList ab = ZVmSrCalcAB(Db, ReportFixture::WholeRegion(25, 11, 2020, 2024));
     EXPECT_NEAR(Elements(ab[1]).at({0, 1}), fiveYears.at({3, 0}), 1e-9);
     EXPECT_NEAR(Elements(ab[1]).at({0, 2}), standardised.at({3, 0}), 1e-9);
 }
