@@ -164,7 +164,9 @@ QByteArray ZGet_OLAP_SQL_Rate(const QByteArray &inner, const TZFieldsAA &fields,
     sql += Line("( ");
     sql += inner;
     sql += Line(") AS P_1");
-    sql += Line("JOIN MZ_POP_DATA AS P_2");
+    // A case without an age (no birth date) has no group's population but
+    // counts in the crude rate: it stays.
+    sql += Line("LEFT JOIN MZ_POP_DATA AS P_2");
     sql += Line("ON (P_1." + regionExpr + " = P_2.DBCD) AND (P_1." + yearField + " = P_2.YEAR_)");
     sql += Line("and (P_1." + ageField + " = P_2.AgeGROUP) AND (P_1.Sex = P_2.Sex)");
     sql += Line("JOIN MZ_POP_DATA AS P_3");
@@ -233,7 +235,9 @@ QByteArray ZGet_TreatDaysSQL()
         "  FROM",
         "  (",
         "        SELECT FIRST 1",
-        "          MAX(LastSDate) AS LastSDate",
+        "          COALESCE((SELECT B.DeathSDate FROM Patient AS B",
+        "                    WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (B.DeathSDate > -32767)),",
+        "                   MAX(LastSDate)) AS LastSDate",
         "        FROM",
         "        (",
         "        /* BEGIN UNION */",

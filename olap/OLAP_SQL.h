@@ -42,5 +42,7 @@ QByteArray ZGet_ComplexCD_Value2();
 void ZParse_ComplexCD(const QString &text, qint32 &first, qint32 &second);
 
 // Days from the diagnosis date to the patient's last contact, as a
-// subquery over Z_1 and Z_3 of the plain form.
+// subquery over Z_1 and Z_3 of the plain form: the latest date of the
+// diagnosis, its treatment and the patient's observations and stays, or the
+// death when one is recorded (no contact comes after it).
 QByteArray ZGet_TreatDaysSQL();

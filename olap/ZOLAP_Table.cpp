@@ -41,6 +41,32 @@ TRateSql RateSql(TZOLAP_RateTp rateTp)
     throw EZRuntimeError(QStringLiteral("Не выбран тип показателя аналитической таблицы"));
 }
 
+// The registry's population view, read through the analytic dataset's
+// server before the table's own text is prepared.
+std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds)
+{
+    QVariantList args{QStringLiteral("SELECT DBCD, YEAR_, Sex, AgeGROUP, Population FROM MZ_POP_DATA"), QVariant(),
+                      QVariant()};
+    const IVmServer6JDDisp server(cds->RemoteServer());
+    if (server.InvokeForCode(ZDisp::OLAP_Prepare, args) != ZVmSr_Ok)
+        throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
+    TClientDataSet rows;
+    rows.SetRemoteServer(cds->RemoteServer());
+    rows.SetProviderName(cds->ProviderName());
+    rows.Open();
+    auto population = std::make_shared<TZOLAP_Population>();
+    const TField *dbcd = rows.FieldByName(QStringLiteral("DBCD"));
+    const TField *year = rows.FieldByName(QStringLiteral("YEAR_"));
+    const TField *sex = rows.FieldByName(QStringLiteral("Sex"));
+    const TField *group = rows.FieldByName(QStringLiteral("AgeGROUP"));
+    const TField *people = rows.FieldByName(QStringLiteral("Population"));
+    for (rows.First(); !rows.Eof(); rows.Next())
+        population->Set(dbcd->AsInteger() >> 24, year->AsInteger(), sex->AsInteger(), group->AsInteger(),
+                        people->AsFloat());
+    rows.Close();
+    return population;
+}
+
 QJsonArray Strings(const QStringList &list)
 {
     return QJsonArray::fromStringList(list);
@@ -84,6 +110,8 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
+        if (rate.Value3)
+            LoadPopulation(ServerPopulation(FCDS));
 
         // The SELECT text is 8-bit like the filter it was built from.
         QVariantList args{UnicodeFromAnsi(FFields.SQLText()), QVariant(), QVariant()};
@@ -114,8 +142,14 @@ void TZOLAP_Table::LoadSTDFields(const QString &yearField, const QString &ageFie
     FAgeField = ageField;
 }
 
+void TZOLAP_Table::LoadPopulation(std::shared_ptr<const TZOLAP_Population> population)
+{
+    FPopulation = std::move(population);
+}
+
 void TZOLAP_Table::Close()
 {
+    FPopulation.reset();
     FSlice.Clear();
     FMeasures.clear();
     FMeasureSettings.clear();
@@ -209,7 +243,7 @@ void TZOLAP_Table::AddMeasure(int measureId, const TZVPK_Settings &vpk)
 {
     if (FMeasures.contains(measureId))
         return;
-    Add_Measure(&FSlice, measureId, FYearField, FAgeField, vpk);
+    Add_Measure(&FSlice, measureId, FYearField, FAgeField, vpk, FPopulation);
     FMeasures.append(measureId);
     FMeasureSettings.append(vpk);
 }

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <memory>
 
 struct TZOLAP_Vocs;
 
@@ -45,6 +46,9 @@ public:
     TZOLAP_RateTp RateTp() const { return FRateTp; }
     // The rate's year and age-group fields for the measures.
     void LoadSTDFields(const QString &yearField, const QString &ageField);
+    // The population the rate measures divide by (Load reads it from the
+    // server's population view).
+    void LoadPopulation(std::shared_ptr<const TZOLAP_Population> population);
     QString YearField() const { return FYearField; }
     QString AgeField() const { return FAgeField; }
 
@@ -76,6 +80,7 @@ private:
     TZOLAP_RateTp FRateTp = rtNone;
     QString FYearField;
     QString FAgeField;
+    std::shared_ptr<const TZOLAP_Population> FPopulation;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;
 };

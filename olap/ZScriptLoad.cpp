@@ -1,7 +1,6 @@
 #include "olap/ZScriptLoad.h"
 #include "platform/cube/TfcSlice.h"
 #include <QLocale>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -31,51 +30,30 @@ constexpr double Z99 = 2.575829;
 // ---- formula texts
 
 // Sums of one cell by age group: C[g] the cases, N[g] the population of the
-// group and Pop4 the population of all ages, each population stratum added
-// once; AllCases the cases of the rows in groups 0..18.
+// group over every stratum (region, year, sex) the cell covers, cases or
+// not, and Pop4 their population of all ages; AllCases every case of the
+// cell, with an age or not.
 const char *const AgeSumLines[] = {
     "var",
     "  i, g: Integer;",
     "  C, N: array[0..18] of Extended;",
     "  Pop4, AllCases, X, F, V, U: Extended;",
-    "  Key: String;",
-    "  Keys3, Keys4: TStringList;",
     "begin",
     "  Measures.PrepareDetailInfo;",
-    "  Keys3 := TStringList.Create;",
-    "  Keys4 := TStringList.Create;",
     "  for g := 0 to 18 do",
     "  begin",
     "    C[g] := 0;",
-    "    N[g] := 0;",
+    "    N[g] := Population.OfCell('Z_RegionCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', g);",
     "  end;",
-    "  Pop4 := 0;",
+    "  Pop4 := Population.OfCell('Z_RegionCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', 100);",
     "  AllCases := 0;",
     "  for i := 0 to Measures.RecordCount - 1 do",
     "  begin",
     "    g := Measures.DetailValue(i, 'Z_AgeGroup');",
     "    if (g >= 0) and (g <= 18) then",
-    "    begin",
     "      C[g] := C[g] + Measures.DetailValue(i, 'Value_1');",
-    "      AllCases := AllCases + Measures.DetailValue(i, 'Value_1');",
-    "      Key := VarToStr(Measures.DetailValue(i, 'Z_RegionCD')) + ';' + VarToStr(Measures.DetailValue(i, 'DS_Year')) "
-    "+",
-    "        ';' + VarToStr(Measures.DetailValue(i, 'Z_Sex'));",
-    "      if Keys4.IndexOf(Key) < 0 then",
-    "      begin",
-    "        Keys4.Add(Key);",
-    "        Pop4 := Pop4 + Measures.DetailValue(i, 'Value_4');",
-    "      end;",
-    "      Key := Key + ';' + IntToStr(g);",
-    "      if Keys3.IndexOf(Key) < 0 then",
-    "      begin",
-    "        Keys3.Add(Key);",
-    "        N[g] := N[g] + Measures.DetailValue(i, 'Value_3');",
-    "      end;",
-    "    end;",
+    "    AllCases := AllCases + Measures.DetailValue(i, 'Value_1');",
     "  end;",
-    "  Keys3.Free;",
-    "  Keys4.Free;",
     "  Result := ' ';",
 };
 
@@ -223,6 +201,14 @@ double Number(const QVariant &value)
     return ok && std::isfinite(number) ? number : 0.0;
 }
 
+// The values of a stratum field a cell covers: its member when the cell is
+// split by the field, else every value the field takes in the slice.
+QVariantList Covered(const TfcCellContext &cell, const QString &field)
+{
+    const std::optional<QVariant> member = cell.Member(field);
+    return member ? QVariantList{*member} : cell.SliceValues(field);
+}
+
 // The sums of one cell by age group, as the formula texts build them.
 struct TZAgeSums
 {
@@ -231,31 +217,37 @@ struct TZAgeSums
     double Pop4 = 0;
     double AllCases = 0;
 
-    TZAgeSums(const TfcCellContext &cell, const QString &yearField, const QString &ageField)
+    TZAgeSums(const TfcCellContext &cell, const QString &yearField, const QString &ageField,
+              const TZOLAP_Population *population)
     {
-        QSet<QString> keys3, keys4;
         for (int i = 0; i < cell.RecordCount(); ++i) {
-            const QVariant groupValue = cell.DetailValue(i, ageField);
-            bool ok = false;
-            const int g = groupValue.toInt(&ok);
-            if (!ok || g < 0 || g > LastAgeGroup)
-                continue;
             const double cases = Number(cell.DetailValue(i, QStringLiteral("Value_1")));
-            C[g] += cases;
             AllCases += cases;
-            const QString key = cell.DetailValue(i, QStringLiteral("Z_RegionCD")).toString() + u';'
-                                + cell.DetailValue(i, yearField).toString() + u';'
-                                + cell.DetailValue(i, QStringLiteral("Z_Sex")).toString();
-            if (!keys4.contains(key)) {
-                keys4.insert(key);
-                Pop4 += Number(cell.DetailValue(i, QStringLiteral("Value_4")));
-            }
-            const QString key3 = key + u';' + QString::number(g);
-            if (!keys3.contains(key3)) {
-                keys3.insert(key3);
-                N[g] += Number(cell.DetailValue(i, QStringLiteral("Value_3")));
-            }
+            const int g = AgeGroupOf(cell.DetailValue(i, ageField));
+            if (g >= 0)
+                C[g] += cases;
         }
+        if (!population)
+            return;
+        QList<int> groups;
+        for (const QVariant &value : Covered(cell, ageField))
+            if (AgeGroupOf(value) >= 0)
+                groups << AgeGroupOf(value);
+        for (const QVariant &region : Covered(cell, QStringLiteral("Z_RegionCD")))
+            for (const QVariant &year : Covered(cell, yearField))
+                for (const QVariant &sex : Covered(cell, QStringLiteral("Z_Sex"))) {
+                    Pop4 += population->Of(region, year, sex, TZOLAP_Population::AllAges);
+                    for (int g : std::as_const(groups))
+                        N[g] += population->Of(region, year, sex, g);
+                }
+    }
+
+    // 0..18, or -1 for a row outside the age groups (no age).
+    static int AgeGroupOf(const QVariant &value)
+    {
+        bool ok = false;
+        const int g = value.toInt(&ok);
+        return ok && !value.isNull() && g >= 0 && g <= LastAgeGroup ? g : -1;
     }
 
     // Sum over groups 1..18 with a population of term(c, n, weight).
@@ -434,10 +426,13 @@ QString RawText(int measureId, const TZVPK_Settings &vpk)
     }
 }
 
-TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Params &params)
+TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Params &params,
+                           const std::shared_ptr<const TZOLAP_Population> &population)
 {
-    const auto ageSums = [yearField, ageField](auto measure) -> TfcFactEvaluator {
-        return [=](const TfcCellContext &cell) { return measure(TZAgeSums(cell, yearField, ageField), cell); };
+    const auto ageSums = [yearField, ageField, population](auto measure) -> TfcFactEvaluator {
+        return [=](const TfcCellContext &cell) {
+            return measure(TZAgeSums(cell, yearField, ageField, population.get()), cell);
+        };
     };
     switch (measureId) {
     case 1:
@@ -487,7 +482,25 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
     }
 }
 
+quint64 PopulationKey(qint32 region, qint32 year, qint32 sex, qint32 group)
+{
+    return (quint64(quint16(region)) << 48) | (quint64(quint16(year)) << 32) | (quint64(quint16(sex)) << 16)
+           | quint16(group);
+}
+
 } // namespace
+
+void TZOLAP_Population::Set(qint32 region, qint32 year, qint32 sex, qint32 group, double people)
+{
+    FPeople[PopulationKey(region, year, sex, group)] = people;
+}
+
+double TZOLAP_Population::Of(const QVariant &region, const QVariant &year, const QVariant &sex, qint32 group) const
+{
+    bool okRegion = false, okYear = false, okSex = false;
+    const quint64 key = PopulationKey(region.toInt(&okRegion), year.toInt(&okYear), sex.toInt(&okSex), group);
+    return okRegion && okYear && okSex ? FPeople.value(key) : 0.0;
+}
 
 QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk)
 {
@@ -498,15 +511,15 @@ QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ag
 }
 
 void Add_Measure(TfcSlice *ASlice, int AMeasureId, const QString &AYearField, const QString &AAgeField,
-                 const TZVPK_Settings &vpk)
+                 const TZVPK_Settings &vpk, std::shared_ptr<const TZOLAP_Population> population)
 {
     const TZMeasureDef *def = FindMeasure(AMeasureId);
     if (!ASlice || !def || ASlice->FindCalculatedFact(def->Order))
         return;
     // A survival interval reads the error of the same cell: it comes along.
     if (AMeasureId == 52 || AMeasureId == 53)
-        Add_Measure(ASlice, 51, AYearField, AAgeField, vpk);
+        Add_Measure(ASlice, 51, AYearField, AAgeField, vpk, population);
     ASlice->AddCalculatedFact({QString::fromLatin1(def->Name), MeasureCaption(*def, vpk.RateName), def->Order,
                                ZMeasure_Text(AMeasureId, AYearField, AAgeField, vpk),
-                               Evaluator(AMeasureId, AYearField, AAgeField, vpk.Params)});
+                               Evaluator(AMeasureId, AYearField, AAgeField, vpk.Params, population)});
 }

@@ -3,8 +3,10 @@
 // text (kept with the slice and shown) and its native evaluation over a
 // cube cell's detail rows.
 #include "olap/VPK_Params_Ext.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
+#include <memory>
 
 class TfcSlice;
 
@@ -23,12 +25,32 @@ struct TZVPK_Settings
     QString RateName = QStringLiteral("Выживаемость (метод Каплана-Мейера)");
 };
 
+// The population the rate measures divide by: by region code, year, sex and
+// age group (1 for ages 0-4 ... 18 for 85 and over, 100 all ages), as the
+// registry's population view gives it.
+class TZOLAP_Population
+{
+public:
+    static constexpr int AllAges = 100;
+
+    void Set(qint32 region, qint32 year, qint32 sex, qint32 group, double people);
+    // None when the stratum is not known.
+    double Of(const QVariant &region, const QVariant &year, const QVariant &sex, qint32 group) const;
+
+private:
+    QHash<quint64, double> FPeople;
+};
+
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.
 QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk = {});
 
 // Adds measure AMeasureId to the slice unless a fact with its calculated
 // order is there; an id outside the catalogue adds nothing. The survival
-// measures keep the settings they are built with.
+// measures keep the settings they are built with. The rate measures divide
+// each age group's cases by the population of every stratum (region, year,
+// sex) the cell covers, cases or not: the cell's member of a field it is
+// split by, else every value the field takes in the table (within the
+// field's own filter); without a population they have none.
 void Add_Measure(TfcSlice *ASlice, int AMeasureId, const QString &AYearField, const QString &AAgeField,
-                 const TZVPK_Settings &vpk = {});
+                 const TZVPK_Settings &vpk = {}, std::shared_ptr<const TZOLAP_Population> population = {});

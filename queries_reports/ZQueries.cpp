@@ -52,10 +52,13 @@ QString GetSQL_Age(const QString &X, const QString &Y)
 {
     const QString diff =
         QStringLiteral("DateDiff(YEAR,") + CRLF + AsDate(X) + QLatin1Char(',') + CRLF + AsDate(Y) + CRLF;
-    return QStringLiteral("IIF(") + X + QStringLiteral(" <= ") + Y + QLatin1Char(',') + CRLF + QStringLiteral("IIF(")
-           + CRLF + QLatin1Char('(') + CRLF + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(X) + QStringLiteral(") <")
-           + CRLF + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF + QLatin1Char(')')
-           + CRLF + QStringLiteral("OR") + CRLF + QLatin1Char('(') + CRLF + QLatin1Char('(') + CRLF
+    // Without a birth date (-32767) there is no age: not the age of someone
+    // born in 1870.
+    return QStringLiteral("IIF(") + X + QStringLiteral(" > -32767 AND ") + X + QStringLiteral(" <= ") + Y
+           + QLatin1Char(',') + CRLF + QStringLiteral("IIF(") + CRLF + QLatin1Char('(') + CRLF
+           + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(X) + QStringLiteral(") <") + CRLF
+           + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF + QLatin1Char(')') + CRLF
+           + QStringLiteral("OR") + CRLF + QLatin1Char('(') + CRLF + QLatin1Char('(') + CRLF
            + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(X) + QStringLiteral(") =") + CRLF
            + QStringLiteral("EXTRACT(MONTH FROM ") + AsDate(Y) + QLatin1Char(')') + CRLF + QLatin1Char(')') + CRLF
            + QStringLiteral("AND") + CRLF + QStringLiteral("(EXTRACT(DAY FROM ") + AsDate(X) + QStringLiteral(") <=")

@@ -5,6 +5,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRepAges.h"
+#include "standin_server/VmSrRepPopulation.h"
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -222,57 +223,6 @@ bool InRanges(const QList<TLocRange> &ARanges, const TEvent &AEvent)
         if (AEvent.Top >= r.From && AEvent.Top <= r.To && (r.Sex == 0 || r.Sex == AEvent.T->Sex))
             return true;
     return false;
-}
-
-// Population by sex (1, 2) and age group of the years of the period, per district (0 the region).
-struct TPopulation
-{
-    QHash<qint32, std::array<std::array<double, AgeGroups>, 3>> ByArea;
-
-    // Of the districts (0 or none: the region), the sex (0 both) and the age groups chosen.
-    void Of(const QList<qint32> &AAreas, qint16 ASex, double (&AOut)[AgeGroups]) const
-    {
-        const QList<qint32> areas = AAreas.isEmpty() || AAreas.contains(0) ? QList<qint32>{0} : AAreas;
-        for (double &v : AOut)
-            v = 0;
-        for (qint32 area : areas) {
-            const auto found = ByArea.constFind(area);
-            if (found == ByArea.constEnd())
-                continue;
-            for (int g = 0; g < AgeGroups; ++g)
-                AOut[g] +=
-                    ASex == 0 ? (*found)[1][size_t(g)] + (*found)[2][size_t(g)] : (*found)[size_t(ASex)][size_t(g)];
-        }
-    }
-};
-
-// The registry's population of the region and its districts, or the
-// system population, which is the region's only.
-TPopulation LoadPopulation(TVmSrDatabase &db, qint32 AFirstYear, qint32 ALastYear, bool ASystem)
-{
-    QStringList sums;
-    for (int g = 0; g < AgeGroups; ++g) {
-        QStringList columns;
-        const int last = g == AgeGroups - 1 ? 100 : 5 * g + 4;
-        for (int a = 5 * g; a <= last; ++a)
-            columns << QStringLiteral("COALESCE(G_%1, 0)").arg(a);
-        sums << columns.join(QLatin1Char('+'));
-    }
-    TVmSrQuery query(db.Handle(),
-                     QStringLiteral("SELECT %1, Sex, %2 FROM %3 WHERE Year_ BETWEEN ?1 AND ?2")
-                         .arg(ASystem ? QStringLiteral("0") : QStringLiteral("AreaCd"), sums.join(QLatin1Char(',')),
-                              ASystem ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA")));
-    query.Bind(1, AFirstYear).Bind(2, ALastYear);
-    TPopulation population;
-    while (query.Step()) {
-        const int sex = query.Value(1).toInt();
-        if (sex != 1 && sex != 2)
-            continue;
-        auto &bySex = population.ByArea[query.Value(0).toInt()];
-        for (int g = 0; g < AgeGroups; ++g)
-            bySex[size_t(sex)][size_t(g)] += query.Value(2 + g).toDouble();
-    }
-    return population;
 }
 
 // The cases of the whole report (period and the parameters that apply to
@@ -525,11 +475,12 @@ struct TAgeCases
     }
 };
 
-TAgeCases AgeCases(const TCases &c, qint16 ASex, const TVmSrABParams &p, const TPopulation &APop,
+TAgeCases AgeCases(const TCases &c, qint16 ASex, const TVmSrABParams &p, const TVmSrPopulation &APop,
                    const QList<qint32> &AAreas)
 {
     TAgeCases a;
-    APop.Of(AAreas, ASex, a.Population);
+    APop.Sum(
+        AAreas, ASex, [](qint32) { return 1.0; }, a.Population);
     if (!p.Ages.isEmpty())
         for (int g = 0; g < AgeGroups; ++g)
             if (!p.Ages.contains(g + 1))
@@ -546,7 +497,7 @@ TAgeCases AgeCases(const TCases &c, qint16 ASex, const TVmSrABParams &p, const T
 }
 
 // Reports 23 and 26: all and by age group; rate per 100 000 and share of all.
-void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
+void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPopulation &APop,
                const QList<qint32> &AAreas)
 {
     // The chosen sexes' population: one sex chosen, or both.
@@ -564,7 +515,7 @@ void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopul
 
 // Reports 24, 25, 27 and 28: both sexes, men, women; each the count, the
 // crude and the standardised rate (and for 25 and 28 its error).
-void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop,
+void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPopulation &APop,
                const QList<qint32> &AAreas)
 {
     const bool withError = p.Kind == rtAB_5_3 || p.Kind == rtAB_6_3;
@@ -581,7 +532,8 @@ void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopul
     }
 }
 
-void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TPopulation &APop, const QList<qint32> &AAreas)
+void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPopulation &APop,
+             const QList<qint32> &AAreas)
 {
     switch (p.Kind) {
     case rtAB_1_1:
@@ -665,7 +617,8 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
 
     const std::vector<TTumour> tumours = LoadTumours(db, p.CalcDay);
     const QHash<qint32, QList<TLocRange>> lines = LoadLocalisations(db, p.LocTp);
-    const TPopulation population = IsYears(p.Kind) ? LoadPopulation(db, p.Beg, p.End, p.SysPopData) : TPopulation();
+    const TVmSrPopulation population =
+        IsYears(p.Kind) ? TVmSrPopulation::Load(db, p.Beg, p.End, p.SysPopData) : TVmSrPopulation();
     // A code chosen twice is one line, not two to test.
     QList<TLocRange> chosenLines;
     for (qint32 code : QSet<qint32>(p.Localisations.begin(), p.Localisations.end()))

@@ -276,6 +276,61 @@ QSet<qint64> TouchedPatients(const QList<TSavePacket> &packets, const TVmSrLimit
     return keys;
 }
 
+// The dates of the card that may not lie after a recorded death, as the
+// card's date rules hold them; the diagnosis and registration dates only
+// for a patient registered in life (registration types 1 and 2).
+struct TDeathBound
+{
+    const char *Table;
+    QStringList Columns;
+    bool OnlyInLife;
+};
+
+const TDeathBound DeathBounds[] = {
+    {"Oper", {QStringLiteral("OperSDate")}, false},
+    {"Ray", {QStringLiteral("RaySDate"), QStringLiteral("RayEndSDate")}, false},
+    {"Chem", {QStringLiteral("ChemSDate"), QStringLiteral("ChemEndSDate")}, false},
+    {"Horm", {QStringLiteral("HormSDate"), QStringLiteral("HormEndSDate")}, false},
+    {"Hosp", {QStringLiteral("BegSDate"), QStringLiteral("EndSDate")}, false},
+    {"Obs", {QStringLiteral("ObsSDate")}, false},
+    {"ZIGX", {QStringLiteral("TestSDate")}, false},
+    {"Ds", {QStringLiteral("BegSpecTreatSDate"), QStringLiteral("EndSpecTreatSDate")}, false},
+    {"Ds", {QStringLiteral("DsSDate")}, true},
+    {"Patient", {QStringLiteral("RegSDate")}, true},
+};
+
+// Refuses a save that writes one of those dates after the patient's death
+// as the save leaves it; dates the save does not change are left alone.
+void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits)
+{
+    for (const TSavePacket &p : packets) {
+        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
+        for (const TDeltaChange &change : delta.Changes) {
+            if (change.Kind == dkDelete)
+                continue;
+            TVmSrQuery death(db.Handle(), QStringLiteral("SELECT DeathSDate, RegTP FROM Patient WHERE DBCD = ? AND "
+                                                         "CD = ? AND DeathSDate > -32767"));
+            death.Bind(1, ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")))
+                .Bind(2, ZVmSrDeltaValue(delta, change.Cur, p.Table->PatientColumn));
+            if (!death.Step())
+                continue;
+            const qint32 deathDay = death.Value(0).toInt();
+            const bool inLife = death.Value(1).toInt() == 1 || death.Value(1).toInt() == 2;
+            for (const TDeathBound &bound : DeathBounds) {
+                if (p.Table->Table.compare(QLatin1String(bound.Table), Qt::CaseInsensitive) != 0
+                    || (bound.OnlyInLife && !inLife))
+                    continue;
+                for (int f = 0; f < delta.Fields.size(); ++f) {
+                    const QVariant value = change.Cur.value(f);
+                    if (bound.Columns.contains(delta.Fields[f].Name, Qt::CaseInsensitive) && change.Changed.value(f)
+                        && !value.isNull() && value.toInt() > deathDay)
+                        throw EDatabaseError(QStringLiteral("Введенная дата больше даты смерти"));
+                }
+            }
+        }
+    }
+}
+
 // Applies the packets in their order in one transaction: a row may only be
 // changed for a patient this session locked or creates in the same save.
 // Any failure rolls everything back and answers 16385 with the reason.
@@ -326,6 +381,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             };
             ZVmSrApplyDelta(call.Db, target, p.Delta, call.Limits());
         }
+        CheckDatesBeforeDeath(call.Db, packets, call.Limits());
         // What the save leaves must stay within the user's districts and
         // access level (a new card, a card moved to another district).
         for (qint64 key : TouchedPatients(packets, call.Limits()))

@@ -603,6 +603,7 @@ struct TDemoTumour
     double Hazard = 0; // deaths per year
     int Treat = 0;     // 1 surgery, 2 radiation, 4 drugs
     qint16 Primary = svoc::None;
+    QDate LastDay; // of its treatment and examinations
 };
 
 // A name and a birth date given to a later patient too, for the duplicate check.
@@ -680,10 +681,11 @@ private:
     // The next key of a card table: odd keys, as the basic local registry
     // allocates them.
     static qint16 NextKey(qint16 &last) { return last = qint16(last + 2); }
+    // A day up to maxDays after from, never after the patient's last day.
     QDate DayAfter(const QDate &from, int maxDays)
     {
         const QDate day = from.addDays(FRandom.Between(1, maxDays));
-        return qMin(day, FToday);
+        return qMin(day, FLastDay);
     }
 
     const TDemoCodes::TSite &PickSite(qint16 sex)
@@ -717,6 +719,7 @@ private:
     TVmSrDatabase &FDb;
     TDemoRandom FRandom;
     const QDate FToday{2026, 6, 30};
+    QDate FLastDay; // of the patient being written: today, or the death or removal once drawn
     qint32 FDBCD = 0;
     qint32 FRegion = 0;
     QList<qint32> FAreas;
@@ -915,7 +918,10 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
         M = t.Stage == 4 ? svoc::TNM_M1 : svoc::TNM_M0;
     }
     QDate begin, end;
-    t.Treat = AddTreatment(cd, t, site, inSitu ? inSitu->Operation : site.Operation, begin, end);
+    // A tumour found on the patient's last day (at the death) is not treated.
+    if (day < FLastDay)
+        t.Treat = AddTreatment(cd, t, site, inSitu ? inSitu->Operation : site.Operation, begin, end);
+    t.LastDay = end.isValid() ? end : day;
     if (t.Treat != 0)
         t.Primary = t.Stage == 4 ? svoc::Palliative : r.Chance(94) ? svoc::RadicalComplete : svoc::RadicalIncomplete;
     if (t.Treat != 0 && t.Primary != svoc::Palliative)
@@ -928,12 +934,14 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
         // progesterone receptors, scored 0 to 9.
         const qint16 testCD = NextKey(FKeys[6]);
         const qint16 dsDay = SDateOf(day);
+        const QDate tested = DayAfter(day, 20);
+        t.LastDay = qMax(t.LastDay, tested);
         Insert("ZIGX", TRow{{"DBCD", FDBCD},
                             {"PatientCD", cd},
                             {"DsCD", t.DsCD},
                             {"TestCD", testCD},
                             {"TestTp", 0},
-                            {"TestSDate", SDateOf(DayAfter(day, 20))},
+                            {"TestSDate", SDateOf(tested)},
                             {"TestLab", 1},
                             {"TestId", QStringLiteral("%1-%2").arg(day.year()).arg(r.Between(100, 9999))},
                             {"TestMat", 1},
@@ -999,6 +1007,7 @@ void TDemoWriter::AddPatient()
 {
     TDemoRandom &r = FRandom;
     std::fill(std::begin(FKeys), std::end(FKeys), qint16(-1));
+    FLastDay = FToday;
     // Diagnoses spread over the years of follow-up, so that five-year
     // figures exist.
     const QDate firstDs = FToday.addDays(-r.Below(FollowUpYears * 365));
@@ -1030,8 +1039,10 @@ void TDemoWriter::AddPatient()
     // registered only after death.
     const int dsCount = r.Chance(90) ? 1 : r.Chance(80) ? 2 : 3;
     const TDemoCodes::TInSitu *inSitu = r.Chance(2) ? InSituOf(sex) : nullptr;
-    const TDemoTumour main = AddTumour(cd, sex, firstDs, true, dsCount, mainSite, inSitu);
     const bool posthumous = r.Chance(1);
+    if (posthumous)
+        FLastDay = firstDs;
+    const TDemoTumour main = AddTumour(cd, sex, firstDs, true, dsCount, mainSite, inSitu);
     const double yearsToDeath = -std::log(1.0 - r.Below(1000000) / 1000000.0) / std::max(main.Hazard, 1e-6);
     QDate deathDate = posthumous ? firstDs : firstDs.addDays(qint64(std::min(yearsToDeath, 100.0) * 365.25) + 1);
     // Elderly patients also die of other causes.
@@ -1044,10 +1055,15 @@ void TDemoWriter::AddPatient()
             otherCause = !FCodes.OtherCauses.isEmpty();
         }
     }
+    // Nobody dies before the treatment and examinations of the first
+    // tumour are over: they happened.
+    if (!posthumous && deathDate <= main.LastDay)
+        deathDate = main.LastDay.addDays(r.Between(1, 30));
     const bool dead = deathDate <= FToday;
     const bool unregistered = !dead && r.Chance(4);
     const QDate unregDate = unregistered ? DayAfter(firstDs, 2500) : QDate();
     const QDate lastSeen = dead ? deathDate : unregistered ? unregDate : FToday;
+    FLastDay = qMax(lastSeen, firstDs);
     QList<qint16> dsKeys{main.DsCD};
     for (int d = 1; d < dsCount; ++d) {
         const QDate day = qMin(DayAfter(firstDs, 1500), lastSeen);
@@ -1199,24 +1215,27 @@ std::vector<qint64> InLayout(const std::vector<qint64> &ages, bool singleYears, 
 
 // Every year of the follow-up, the region and every district, both sexes by
 // single years of age, the region the sum of its districts; the same sums
-// as the system population of the region. A year already kept keeps its
-// rows and layout and only gains the districts it lacks.
+// as the system population of the region. A year the registry already
+// holds keeps its layouts (single years or five-year groups, the last
+// group) and takes the demo's figures in them, so that its region too is
+// the sum of its districts and its figures follow the years around it.
 void TDemoWriter::AddPopulation()
 {
+    struct TLayout
+    {
+        bool SingleYears = true;
+        int LastGroup = 20;
+    };
     struct TKept
     {
-        bool SingleYears;
-        int LastGroup;
-        QSet<int> Areas;
+        TLayout Region, Areas;
     };
     QHash<int, TKept> kept;
-    TVmSrQuery years(FDb.Handle(), QStringLiteral("SELECT Year_, IsFullInfo_Area, LastGroup_Area FROM POPINFO"));
+    TVmSrQuery years(FDb.Handle(), QStringLiteral("SELECT Year_, IsFullInfo_Region, LastGroup_Region, "
+                                                  "IsFullInfo_Area, LastGroup_Area FROM POPINFO"));
     while (years.Step())
-        kept.insert(years.Value(0).toInt(), {years.Value(1).toInt() != 0, years.Value(2).toInt(), {}});
-    TVmSrQuery areas(FDb.Handle(), QStringLiteral("SELECT DISTINCT Year_, AreaCd FROM POPDATA"));
-    while (areas.Step())
-        if (kept.contains(areas.Value(0).toInt()))
-            kept[areas.Value(0).toInt()].Areas.insert(areas.Value(1).toInt());
+        kept.insert(years.Value(0).toInt(), {{years.Value(1).toInt() != 0, years.Value(2).toInt()},
+                                             {years.Value(3).toInt() != 0, years.Value(4).toInt()}});
     QStringList columns;
     QStringList marks;
     for (int a = 0; a <= 100; ++a) {
@@ -1225,7 +1244,9 @@ void TDemoWriter::AddPopulation()
     }
     const QString columnList = columns.join(QLatin1Char(','));
     const QString markList = marks.join(QLatin1Char(','));
-    TVmSrQuery info(FDb.Handle(), QStringLiteral("INSERT INTO POPINFO VALUES (?, ?, 1, 20, 1, 20, ?, ?, ?, ?, 1, 1)"));
+    TVmSrQuery info(FDb.Handle(), QStringLiteral("INSERT OR REPLACE INTO POPINFO VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                 "?, 1, 1)"));
+    TVmSrQuery clear(FDb.Handle(), QStringLiteral("DELETE FROM POPDATA WHERE Year_ = ?"));
     TVmSrQuery data(FDb.Handle(), QStringLiteral("INSERT INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD, SDate, AddSDate, "
                                                  "UserCd, AddUserCd) VALUES (%2, ?, ?, ?, ?, ?, ?, 1, 1)")
                                       .arg(columnList, markList));
@@ -1236,8 +1257,9 @@ void TDemoWriter::AddPopulation()
         for (int a = 0; a <= 100; ++a)
             query.Bind(a + 1, bySlot[size_t(a)]);
     };
-    const auto row = [&](const std::vector<qint64> &bySlot, qint16 sex, qint32 area, int year, qint16 day) {
-        store(data, bySlot);
+    const auto row = [&](const std::vector<qint64> &ages, const TLayout &layout, qint16 sex, qint32 area, int year,
+                         qint16 day) {
+        store(data, InLayout(ages, layout.SingleYears, layout.LastGroup));
         data.Bind(102, sex).Bind(103, area).Bind(104, year).Bind(105, FDBCD).Bind(106, day).Bind(107, day);
         data.Exec();
         data.Reset();
@@ -1245,7 +1267,10 @@ void TDemoWriter::AddPopulation()
     const int first = FToday.year() - FollowUpYears;
     for (int year = first; year <= FToday.year(); ++year) {
         const qint16 day = SDateOf(QDate(year, 1, 15));
-        const auto known = kept.constFind(year);
+        const TKept layouts = kept.value(year);
+        clear.Bind(1, year);
+        clear.Exec();
+        clear.Reset();
         qint64 totals[3] = {};
         for (const qint16 sex : {SexMale, SexFemale}) {
             std::vector<qint64> region(101, 0);
@@ -1257,10 +1282,7 @@ void TDemoWriter::AddPopulation()
                     ages[size_t(a)] = qint64(size * PopulationShare(sex, a));
                     region[size_t(a)] += ages[size_t(a)];
                 }
-                if (known == kept.cend())
-                    row(ages, sex, area, year, day);
-                else if (!known->Areas.contains(area))
-                    row(InLayout(ages, known->SingleYears, known->LastGroup), sex, area, year, day);
+                row(ages, layouts.Areas, sex, area, year, day);
             }
             for (const qint64 people : region)
                 totals[sex] += people;
@@ -1268,12 +1290,11 @@ void TDemoWriter::AddPopulation()
             system.Bind(102, sex).Bind(103, year);
             system.Exec();
             system.Reset();
-            if (known == kept.cend())
-                row(region, sex, 0, year, day);
+            row(region, layouts.Region, sex, 0, year, day);
         }
-        if (known != kept.cend())
-            continue;
-        info.Bind(1, FDBCD).Bind(2, year).Bind(3, totals[SexMale]).Bind(4, totals[SexFemale]).Bind(5, day).Bind(6, day);
+        info.Bind(1, FDBCD).Bind(2, year).Bind(3, int(layouts.Region.SingleYears)).Bind(4, layouts.Region.LastGroup);
+        info.Bind(5, int(layouts.Areas.SingleYears)).Bind(6, layouts.Areas.LastGroup);
+        info.Bind(7, totals[SexMale]).Bind(8, totals[SexFemale]).Bind(9, day).Bind(10, day);
         info.Exec();
         info.Reset();
     }

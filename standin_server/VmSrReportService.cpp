@@ -7,6 +7,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrRepAges.h"
+#include "standin_server/VmSrRepPopulation.h"
 #include <QDate>
 #include <QSet>
 #include <QtEndian>
@@ -311,6 +312,10 @@ struct TF35Walk
                 if (DiedWithinYear(c.DsDay, c.DeathDay))
                     cell(2200, i, 6);
             });
+        // The summary tables total line 01 of their part, so they count
+        // its tumours only.
+        if (!InTotalLine(0, c))
+            return;
         if (registered)
             cell(2110, -1, 1);
         if (observed)
@@ -319,7 +324,7 @@ struct TF35Walk
             cell(2110, -1, 3);
         if (registered && died)
             cell(2120, -1, 1);
-        if (died)
+        if (died && InTotalLine(1, c))
             cell(2210, -1, 1);
     }
 
@@ -332,9 +337,20 @@ struct TF35Walk
                 cell(2300, i, 5);
             cell(2300, i, c.Stage >= 1 && c.Stage <= 4 ? 5 + c.Stage : 10);
         });
+        if (!InTotalLine(2, c))
+            return;
         cell(2310, -1, 1);
         if (IsMorphConfirmed(c.Method))
             cell(2310, -1, 2);
+    }
+
+    // Whether the diagnosis counts in line 01 of the part (0 to 2).
+    bool InTotalLine(int part, const TCase &c) const
+    {
+        for (const TLine &line : *Parts[part])
+            if (line.Row == 1)
+                return line.Counts(c.Top, c.Sex);
+        return false;
     }
 };
 
@@ -419,47 +435,23 @@ int LineOfRow(const QList<TLine> &lines, qint32 row)
 
 // --- rates ------------------------------------------------------------------
 
-// Population of the year by sex (1, 2) and age group, of the region or the
-// districts chosen.
-struct TPopulation
+// The part of a year the period covers: a rate over the period is per
+// 100 000 person-years, each year's population counted for that part.
+double YearShare(const TVmSrRepParams &params, qint32 year)
 {
-    double BySex[3][AgeGroups] = {};
+    const QDate first(year, 1, 1);
+    const QDate last(year, 12, 31);
+    const qint32 from = std::max(params.Beg, DayOf(first));
+    const qint32 to = std::min(params.End, DayOf(last));
+    return to < from ? 0.0 : double(to - from + 1) / double(first.daysInYear());
+}
 
-    double Of(qint16 sex, int group) const
-    {
-        return sex == 1 || sex == 2 ? BySex[sex][group] : BySex[1][group] + BySex[2][group];
-    }
-};
-
-TPopulation LoadPopulation(TVmSrDatabase &db, const TVmSrRepParams &params)
+// The population of the period, of the region or the districts chosen; the
+// system population is the whole region's.
+TVmSrPopulation LoadPopulation(TVmSrDatabase &db, const TVmSrRepParams &params)
 {
-    QStringList sums;
-    for (int g = 0; g < AgeGroups; ++g) {
-        QStringList columns;
-        const int last = g == AgeGroups - 1 ? 100 : 5 * g + 4;
-        for (int a = 5 * g; a <= last; ++a)
-            columns << QStringLiteral("G_%1").arg(a);
-        sums << QStringLiteral("SUM(%1)").arg(columns.join(QLatin1Char('+')));
-    }
-    // The system population is the region's; the registry's own has the
-    // region and each district.
-    const bool system = params.SysPopData && params.Areas.isEmpty();
-    const QString where = system                   ? QString()
-                          : params.Areas.isEmpty() ? QStringLiteral(" AND AreaCd = 0")
-                                                   : InList(QStringLiteral("AreaCd"), params.Areas);
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Sex, %1 FROM %2 WHERE Year_ = ?%3 GROUP BY Sex")
-                                      .arg(sums.join(QLatin1Char(',')),
-                                           system ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA"), where));
-    query.Bind(1, params.Year);
-    TPopulation population;
-    while (query.Step()) {
-        const int sex = query.Value(0).toInt();
-        if (sex != 1 && sex != 2)
-            continue;
-        for (int g = 0; g < AgeGroups; ++g)
-            population.BySex[sex][g] = query.Value(1 + g).toDouble();
-    }
-    return population;
+    return TVmSrPopulation::Load(db, DayZero.addDays(params.Beg).year(), DayZero.addDays(params.End).year(),
+                                 params.SysPopData && params.Areas.isEmpty());
 }
 
 // --- templates ----------------------------------------------------------------
@@ -777,7 +769,8 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
                 ++cases[size_t(i)][size_t(group)];
         });
     });
-    const TPopulation population = LoadPopulation(db, params);
+    const TVmSrPopulation population = LoadPopulation(db, params);
+    const auto share = [&params](qint32 year) { return YearShare(params, year); };
     const qint32 high = std::max(1, MaxLineCode(lines));
     TArray crude(TZVarArray::varDouble, {{1, high}, {0, AgeGroups}});
     TArray stand(TZVarArray::varDouble, {{1, high}, {0, 1}});
@@ -785,10 +778,10 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         const TLine &line = lines[i];
         double lineCases[AgeGroups] = {};
         double linePop[AgeGroups] = {};
+        population.Sum(params.Areas, line.Sex == 1 || line.Sex == 2 ? line.Sex : qint16(0), share, linePop);
         double allPop = 0;
         for (int g = 0; g < AgeGroups; ++g) {
             lineCases[g] = cases[size_t(i)][size_t(g)];
-            linePop[g] = population.Of(line.Sex, g);
             allPop += linePop[g];
             if (linePop[g] > 0)
                 crude.SetDouble({line.CD, 1 + g}, lineCases[g] / linePop[g] * 1e5);

@@ -56,8 +56,9 @@ struct TVmSrF35Result
 };
 TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params);
 
-// Rates per 100 000: crude [line code, 0 all ages, 1..18 age groups] and
-// standardised by the world standard [line code, 0 rate, 1 its error].
+// Rates per 100 000 person-years of the period: crude [line code, 0 all
+// ages, 1..18 age groups] and standardised by the world standard [line
+// code, 0 rate, 1 its error].
 struct TVmSrRTResult
 {
     QVariant Crude;

@@ -5,8 +5,11 @@
 // residents, a patient with two tumours, registrations and diagnoses in the
 // years around 2024, deaths, a deregistration, patients observed and not
 // observed in the year, and a population of 1000 per single year of age.
+#include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrReportService.h"
 #include <QDate>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace ReportFixture {
@@ -146,6 +149,30 @@ inline const std::vector<TPatient> &Patients()
         {17, 1, Day(1930, 1, 1), 1, 1, 1, Day(2024, 10, 11), NoDay, NoDay, {{Day(2024, 10, 10), 4403, 5, 2, 2}}, {}},
     };
     return patients;
+}
+
+// The analytic block's report over the whole region and every tumour (the
+// root "C" of the topography), one row; days or years as the report takes.
+inline TVmSrABParams WholeRegion(qint32 kind, qint32 lastColumn, qint32 beg, qint32 end)
+{
+    TVmSrABParams p;
+    p.Kind = kind;
+    p.RowTp = 1;
+    p.LastColumn = lastColumn;
+    p.Territories = {0};
+    p.Localisations = {30000};
+    p.LocTp = 3;
+    p.Beg = beg;
+    p.End = end;
+    return p;
+}
+
+// A report of the whole region over a period of days (form No. 35 of 2012).
+inline TVmSrRepParams Period(qint32 beg, qint32 end)
+{
+    TVmSrRepParams params;
+    EXPECT_EQ(params.Read(0, {}, {}, QVariantList{true, beg, end, true, false, false}), QString());
+    return params;
 }
 
 inline void Exec(TVmSrDatabase &db, const QString &sql, const QVariantList &values)

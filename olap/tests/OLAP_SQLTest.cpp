@@ -23,22 +23,24 @@ const char *const K1 = "CAST(BIN_SHR(Z_3.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2
                        "||'-'||CAST(Z_3.DSCD AS VARCHAR(5)) AS Value_1";
 const char *const K2 = "CAST(BIN_SHR(Z_2.DBCD, 24) AS VARCHAR(3))||'-'||CAST(Z_2.CD AS VARCHAR(10)) AS Value_2";
 
-// A small registry in region 1 (database code 1 << 24): four men and a
+// A small registry in region 1 (database code 1 << 24): five men and a
 // woman. The men's diagnoses (year Y, age group AG): patient 1 two, of 2020
 // and 2021 in group 5; patient 2 one of 2020 in group 6; patient 3 one of
-// 2020 in group 5; patient 5 none. Born in month 3: patients 1, 2 and the
-// woman; in month 7: patients 3 and 5. The region's population by year, age
-// group (100: all ages) and sex.
+// 2020 in group 5; patient 5 none; patient 6, without a birth date, one of
+// 2020 in no group. Born in month 3: patients 1, 2 and the woman; in month
+// 7: patients 3, 5 and 6. The region's population by year, age group (100:
+// all ages) and sex.
 const char *const SmallRegistry =
     "CREATE TABLE Id (DBCD INTEGER, CD INTEGER);"
     "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, Sex INTEGER, BirthM INTEGER, RegionCD INTEGER);"
     "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, Y INTEGER, AG INTEGER);"
     "CREATE TABLE MZ_POP_DATA (DBCD INTEGER, YEAR_ INTEGER, AgeGROUP INTEGER, Sex INTEGER, Population INTEGER);"
-    "INSERT INTO Id VALUES (16777216, 1), (16777216, 2), (16777216, 3), (16777216, 4), (16777216, 5);"
+    "INSERT INTO Id VALUES (16777216, 1), (16777216, 2), (16777216, 3), (16777216, 4), (16777216, 5),"
+    "  (16777216, 6);"
     "INSERT INTO Patient VALUES (16777216, 1, 1, 3, 1), (16777216, 2, 1, 3, 1), (16777216, 3, 1, 7, 1),"
-    "  (16777216, 4, 2, 3, 1), (16777216, 5, 1, 7, 1);"
+    "  (16777216, 4, 2, 3, 1), (16777216, 5, 1, 7, 1), (16777216, 6, 1, 7, 1);"
     "INSERT INTO Ds VALUES (16777216, 1, 1, 2020, 5), (16777216, 1, 2, 2021, 5), (16777216, 2, 3, 2020, 6),"
-    "  (16777216, 3, 4, 2020, 5), (16777216, 4, 5, 2020, 5);"
+    "  (16777216, 3, 4, 2020, 5), (16777216, 4, 5, 2020, 5), (16777216, 6, 6, 2020, -6552);"
     "INSERT INTO MZ_POP_DATA VALUES (16777216, 2020, 5, 1, 1000), (16777216, 2020, 6, 1, 800),"
     "  (16777216, 2021, 5, 1, 1100), (16777216, 2020, 100, 1, 50000), (16777216, 2021, 100, 1, 51000),"
     "  (16777216, 2020, 5, 2, 999), (16777216, 2020, 100, 2, 52000), (33554432, 2020, 5, 1, 7);";
@@ -81,8 +83,9 @@ TEST_F(TSqlFixture, DiagnosisCountOverAFilterWithoutDiagnosisCriteria)
     olap.Load_SQL(filter, true, false, false, false, true, "", "");
     // The filter gains the diagnoses of the men; the table counts them by
     // sex and month of birth.
-    EXPECT_EQ(registry.Rows(filter), (QStringList{"16777216|1|1", "16777216|1|2", "16777216|2|3", "16777216|3|4"}));
-    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|3|3", "1|7|1"}));
+    EXPECT_EQ(registry.Rows(filter),
+              (QStringList{"16777216|1|1", "16777216|1|2", "16777216|2|3", "16777216|3|4", "16777216|6|6"}));
+    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|3|3", "1|7|2"}));
 }
 
 TEST_F(TSqlFixture, PatientCountWithoutDiagnosisFieldsIsOneRowPerRecordOfThePatientJoin)
@@ -93,8 +96,9 @@ TEST_F(TSqlFixture, PatientCountWithoutDiagnosisFieldsIsOneRowPerRecordOfThePati
     olap.Load_SQL(filter, false, true, false, false, olap.DsFieldsIsSelected(), "", "");
     // The filter keeps one row per man; the table has a row per diagnosis
     // of a man, keyed by region and patient, and none for a man without.
-    EXPECT_EQ(registry.Rows(filter), (QStringList{"16777216|1", "16777216|2", "16777216|3", "16777216|5"}));
-    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|1-1", "1|1-1", "1|1-2", "1|1-3"}));
+    EXPECT_EQ(registry.Rows(filter),
+              (QStringList{"16777216|1", "16777216|2", "16777216|3", "16777216|5", "16777216|6"}));
+    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|1-1", "1|1-1", "1|1-2", "1|1-3", "1|1-6"}));
 }
 
 TEST_F(TSqlFixture, OperationFieldAddsItsLeftJoinOnlyToThePlainForm)
@@ -137,9 +141,10 @@ TEST_F(TSqlFixture, RatesJoinTheGroupedCountWithBothPopulations)
     olap.Load_SQL(filter, true, false, true, false, true, "DS_Year", "Agegroup");
 
     // The diagnoses of men by region, year and age group, each with the
-    // population of its group and of all ages of its year and sex.
-    EXPECT_EQ(registry.Rows(olap.SQLText()),
-              (QStringList{"1|1|2020|5|2|1000|50000", "1|1|2020|6|1|800|50000", "1|1|2021|5|1|1100|51000"}));
+    // population of its group and of all ages of its year and sex; the one
+    // without an age has no group's population but stays for the crude rate.
+    EXPECT_EQ(registry.Rows(olap.SQLText()), (QStringList{"1|1|2020|-6552|1||50000", "1|1|2020|5|2|1000|50000",
+                                                          "1|1|2020|6|1|800|50000", "1|1|2021|5|1|1100|51000"}));
 
     filter = Filter;
     olap.Load_SQL(filter, true, true, true, false, true, "DS_Year", "Agegroup");
@@ -175,11 +180,12 @@ TEST_F(TSqlFixture, SurvivalIsOrderedByTreatmentDays)
 // The days from a diagnosis to the patient's last contact: the diagnosis
 // itself, its operations, the later of the start and end of its radiation,
 // chemotherapy and hormone therapy, and every observation and hospital stay
-// of the patient; none when the last contact has no date.
+// of the patient; none when the last contact has no date. A dead patient's
+// last contact is his death, whatever else is recorded.
 TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
 {
     TClientSqlRegistry registry(QStringLiteral(
-        "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER);"
+        "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, DeathSDate INTEGER);"
         "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, DsSDate INTEGER);"
         "CREATE TABLE Oper (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, OperSDate INTEGER);"
         "CREATE TABLE Ray (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, RaySDate INTEGER, RayEndSDate INTEGER);"
@@ -187,7 +193,7 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "CREATE TABLE Horm (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, HormSDate INTEGER, HormEndSDate INTEGER);"
         "CREATE TABLE Obs (DBCD INTEGER, PatientCD INTEGER, ObsSDate INTEGER);"
         "CREATE TABLE Hosp (DBCD INTEGER, PatientCD INTEGER, BegSDate INTEGER, EndSDate INTEGER);"
-        "INSERT INTO Patient VALUES (1, 1), (1, 2), (1, 3);"
+        "INSERT INTO Patient VALUES (1, 1, -32767), (1, 2, NULL), (1, 3, -32767), (1, 4, 300), (1, 5, 120);"
         // Patient 1: diagnosis 1 of day 100 ends with its radiation (180),
         // diagnosis 2 of day 200 with the start of its chemotherapy (260);
         // the observation of day 170 counts for both.
@@ -203,10 +209,16 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "INSERT INTO Hosp VALUES (1, 2, 50, 90);"
         "INSERT INTO Oper VALUES (1, 2, 9, 400);"
         // Patient 3: a diagnosis with nothing after it, and one without a date.
-        "INSERT INTO Ds VALUES (1, 3, 4, 30), (1, 3, 5, -32767);"));
+        "INSERT INTO Ds VALUES (1, 3, 4, 30), (1, 3, 5, -32767);"
+        // Patient 4 died on day 300, 200 days after his diagnosis, his last
+        // observation on day 250; patient 5 died on day 120 with a stay
+        // wrongly dated after it.
+        "INSERT INTO Ds VALUES (1, 4, 6, 100), (1, 5, 7, 100);"
+        "INSERT INTO Obs VALUES (1, 4, 250);"
+        "INSERT INTO Hosp VALUES (1, 5, 110, 200);"));
     const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL()
                            + " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
-    EXPECT_EQ(registry.Rows(sql), (QStringList{"1|80", "2|60", "3|50", "4|0", "5|0"}));
+    EXPECT_EQ(registry.Rows(sql), (QStringList{"1|80", "2|60", "3|50", "4|0", "5|0", "6|200", "7|20"}));
 }
 
 TEST(OLAP_SQLTest, FilterRewrites)

@@ -176,6 +176,10 @@ TEST(ZPivotMeasures, StandardisedRateColumnMatchesTheHandComputation)
     table.Cube().SetBaseField("Z_AgeGroup", "AgeGroup");
     table.Cube().Open();
     table.LoadSTDFields("DS_Year", "Z_AgeGroup");
+    auto population = std::make_shared<TZOLAP_Population>();
+    for (const QVariantList &row : rows)
+        population->Set(1, 2020, row[2].toInt(), row[3].toInt(), row[5].toDouble());
+    table.LoadPopulation(population);
     TZPivotLayout layout;
     layout.RowFields = {"Z_Sex"};
     layout.Facts = {{"Value_1", TZPivotAggregate::Sum}};

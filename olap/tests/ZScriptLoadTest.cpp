@@ -3,7 +3,9 @@
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -19,15 +21,16 @@ private:
 };
 
 // Rate rows of one region and year: cases of two sites by sex and age
-// group with the population of the row's group and of all ages. Together
-// groups 13, 14 and 15 hold 30, 50 and 20 cases of populations 40000,
-// 35000 and 30000; the sex-1 rows of group 13 are not next to each other
-// and share one population.
+// group with the population of the row's group and of all ages, which the
+// measures read from the population. Together groups 13, 14 and 15 hold 30,
+// 50 and 20 cases of populations 40000, 35000 and 30000; the sex-1 rows of
+// group 13 are not next to each other and share one population.
 struct RateFixture
 {
     TClientDataSet Cds;
     TfcCube Cube;
     TfcSlice Slice{&Cube};
+    std::shared_ptr<TZOLAP_Population> Population = std::make_shared<TZOLAP_Population>();
 
     explicit RateFixture(const QString &yearField = QStringLiteral("DS_Year"),
                          const QString &ageField = QStringLiteral("Z_AgeGroup"))
@@ -46,6 +49,8 @@ struct RateFixture
     void Add(int year, int sex, int group, int cases, int population, int allAges = 500000)
     {
         Cds.InsertRecord({1, year, sex, group, cases, population, allAges, QStringLiteral("гр. %1").arg(group)});
+        Population->Set(1, year, sex, group, population);
+        Population->Set(1, year, sex, TZOLAP_Population::AllAges, allAges);
     }
 
     void AddWorkedExample()
@@ -64,7 +69,7 @@ struct RateFixture
                 const QString &yearField = QStringLiteral("DS_Year"))
     {
         for (int id : {1, 2, 21, 31, 32, 4, 41, 412, 413})
-            Add_Measure(&Slice, id, yearField, ageField);
+            Add_Measure(&Slice, id, yearField, ageField, {}, Population);
     }
 };
 
@@ -81,8 +86,9 @@ TEST(ZScriptLoadTest, RateMeasuresOfTheWorkedExample)
     f.AddWorkedExample();
     f.AddAll();
 
+    // The crude rate counts every case, the 7 without an age group too.
     const QVariantMap total = f.Slice.EvaluateCell({});
-    EXPECT_NEAR(total["RAWCOUNT"].toDouble(), 100000 * 103 / 1e6, 1e-9);
+    EXPECT_NEAR(total["RAWCOUNT"].toDouble(), 100000 * 110 / 1e6, 1e-9);
     EXPECT_NEAR(total["CUMULATIVE"].toDouble(), 1.422619, 1e-6);
     EXPECT_NEAR(total["CUMULATIVE_RISK"].toDouble(), 1.412548, 1e-6);
     EXPECT_NEAR(total["AVR_AGE"].toDouble(), 67.0, 1e-9);
@@ -94,7 +100,7 @@ TEST(ZScriptLoadTest, RateMeasuresOfTheWorkedExample)
 
     // One sex: its own population of all ages, counted once for its rows.
     const QVariantMap men = f.Slice.EvaluateCell(Members{{"Z_Sex", 1}});
-    EXPECT_NEAR(men["RAWCOUNT"].toDouble(), 100000 * 60 / 500000., 1e-9);
+    EXPECT_NEAR(men["RAWCOUNT"].toDouble(), 100000 * 67 / 500000., 1e-9);
     EXPECT_NEAR(men["STANDART"].toDouble(), 10. / 20000 * 4000 + 30. / 17000 * 3000 + 20. / 30000 * 2000, 1e-9);
 
     // Split by the age group: that group's population.
@@ -159,7 +165,8 @@ TEST(ZScriptLoadTest, EmptyCellsAndZeroPopulations)
     const QVariantMap empty = f.Slice.EvaluateCell(Members{{"Z_Sex", 2}});
     EXPECT_EQ(empty["AVR_AGE"], QVariant(" "));
     EXPECT_EQ(empty["MID_AGE"], QVariant(" "));
-    // A row outside the age groups counts nowhere, not even in the mean's divisor.
+    // A row outside the age groups counts in no age group, not even in the
+    // mean's divisor.
     EXPECT_NEAR(f.Slice.EvaluateCell({})["AVR_AGE"].toDouble(), 62.5, 1e-9);
 
     // The age-group field as a filter, the cell not split by it.
@@ -259,4 +266,55 @@ TEST(ZScriptLoadTest, SurvivalMeasuresPerCell)
     const QVariantMap none = slice.EvaluateCell(Members{{"Sex", 3}});
     EXPECT_EQ(none["SURVIVAL"], QVariant(" "));
     EXPECT_EQ(none["SURVIVAL_95"], QVariant(" "));
+}
+
+// A cell covers every stratum (region, year, sex) of its members, cases or
+// not: a rare site with a case of a man in 2024 and of a woman in 2025, in
+// different age groups, divides each group by the population of both sexes
+// and both years, the cell of 2025 by both sexes of that year.
+TEST(ZScriptLoadTest, RatesDivideByEveryStratumTheCellCovers)
+{
+    TClientDataSet cds;
+    for (const char *name : {"Z_RegionCD", "DS_Year", "Z_Sex", "AgeGroup", "Top", "Value_1"})
+        cds.AddField(name, ftInteger);
+    cds.AddField("Z_AgeGroup", ftString, 10);
+    cds.CreateDataSet();
+    cds.InsertRecord({1, 2024, 1, 13, 1500, 1, "60-64"});
+    cds.InsertRecord({1, 2025, 2, 14, 1500, 1, "65-69"});
+    cds.InsertRecord({1, 2025, 1, 13, 1600, 4, "60-64"});
+    TfcCube cube;
+    cube.SetDataSet(&cds);
+    cube.SetBaseField("Z_AgeGroup", "AgeGroup");
+    cube.Open();
+    TfcSlice slice(&cube);
+    // 1000 people per group of each sex in 2024, 1100 in 2025; 18 groups.
+    auto population = std::make_shared<TZOLAP_Population>();
+    for (int year : {2024, 2025})
+        for (int sex : {1, 2}) {
+            const double people = year == 2024 ? 1000 : 1100;
+            for (int group = 1; group <= 18; ++group)
+                population->Set(1, year, sex, group, people);
+            population->Set(1, year, sex, TZOLAP_Population::AllAges, 18 * people);
+        }
+    for (int id : {1, 2, 4, 41})
+        Add_Measure(&slice, id, "DS_Year", "Z_AgeGroup", {}, population);
+
+    const double both = 2 * 1000 + 2 * 1100; // a group of both sexes over both years
+    const QVariantMap site = slice.EvaluateCell(Members{{"Top", 1500}});
+    EXPECT_NEAR(site["STANDART"].toDouble(), 1 / both * 4000 + 1 / both * 3000, 1e-12);
+    EXPECT_NEAR(site["STANDART_ERROR"].toDouble(),
+                std::sqrt(4000. * 4000 / (both * both) + 3000. * 3000 / (both * both)), 1e-12);
+    EXPECT_NEAR(site["CUMULATIVE"].toDouble(), 2 / both * 500, 1e-12);
+    EXPECT_NEAR(site["RAWCOUNT"].toDouble(), 100000 * 2 / (18 * both), 1e-12);
+
+    const QVariantMap of2025 = slice.EvaluateCell(Members{{"Top", 1500}, {"DS_Year", 2025}});
+    EXPECT_NEAR(of2025["STANDART"].toDouble(), 1 / 2200. * 3000, 1e-12);
+    const QVariantMap men = slice.EvaluateCell(Members{{"Top", 1500}, {"Z_Sex", 1}});
+    EXPECT_NEAR(men["STANDART"].toDouble(), 1 / 2100. * 4000, 1e-12);
+    // Split by the age group: that group of every stratum.
+    EXPECT_NEAR(slice.EvaluateCell(Members{{"Top", 1500}, {"Z_AgeGroup", 14}})["RAWCOUNT"].toDouble(), 100000 / both,
+                1e-12);
+    // A filter on a stratum field keeps its values only: the women of both years.
+    slice.SetFilter("Z_Sex", {2});
+    EXPECT_NEAR(slice.EvaluateCell(Members{{"Top", 1500}})["STANDART"].toDouble(), 1 / 2100. * 3000, 1e-12);
 }

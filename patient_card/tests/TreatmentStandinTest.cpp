@@ -557,15 +557,17 @@ TEST_F(TreatmentStandin, CopyTakesTheLatestCourseAndItsDistinctDrugs)
 TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    // A patient with two diagnoses; each gets a course with a drug, the
-    // first also an operation, a radiation and a hormone course and an
-    // examination with a result.
-    const QVariant patient = Stored(
-        QStringLiteral("SELECT PatientCD FROM Ds GROUP BY PatientCD HAVING COUNT(*) >= 2 ORDER BY PatientCD LIMIT 1"));
+    // A patient with a main and a further diagnosis; each gets a course
+    // with a drug, the further one (which goes) also an operation, a
+    // radiation and a hormone course and an examination with a result. The
+    // main one stays: a dead patient's cause of death is among his tumours.
+    const QVariant patient = Stored(QStringLiteral("SELECT PatientCD FROM Ds GROUP BY PatientCD HAVING SUM(Main) >= 1 "
+                                                   "AND SUM(NOT Main) >= 1 ORDER BY PatientCD LIMIT 1"));
     ASSERT_TRUE(patient.isValid());
     const QVariant dbcd = Stored(QStringLiteral("SELECT DBCD FROM Id WHERE CD = ?"), {patient});
-    const QVariant dsCD = Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ?"), {patient});
-    const QVariant otherCD = Stored(QStringLiteral("SELECT MAX(DsCD) FROM Ds WHERE PatientCD = ?"), {patient});
+    const QVariant dsCD =
+        Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ? AND NOT Main"), {patient});
+    const QVariant otherCD = Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ? AND Main"), {patient});
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());

@@ -39,13 +39,15 @@ protected:
                       {key.DBCD, key.CD})
             .toLongLong();
     }
-    // A demo patient with diagnoses and observations.
+    // A living demo patient with diagnoses and observations: his card may
+    // take records of today.
     TKey PatientWithObservations()
     {
         TVmSrDatabase db;
         db.Open(standin->DbFile());
         TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DBCD, PatientCD FROM Obs WHERE PatientCD IN "
-                                                     "(SELECT PatientCD FROM Ds) ORDER BY PatientCD LIMIT 1"));
+                                                     "(SELECT PatientCD FROM Ds) AND PatientCD IN (SELECT CD FROM "
+                                                     "Patient WHERE DeathSDate <= -32767) ORDER BY PatientCD LIMIT 1"));
         EXPECT_TRUE(query.Step());
         return {query.Value(0).toInt(), query.Value(1).toInt()};
     }

@@ -54,6 +54,20 @@ QString TfcCellContext::CurrentCaption(const QString &fieldName) const
     return {};
 }
 
+std::optional<QVariant> TfcCellContext::Member(const QString &fieldName) const
+{
+    for (const auto &member : FMembers)
+        if (FSlice ? FSlice->SameField(member.first, fieldName)
+                   : member.first.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return member.second;
+    return std::nullopt;
+}
+
+QVariantList TfcCellContext::SliceValues(const QString &fieldName) const
+{
+    return FSlice ? FSlice->DistinctValues(fieldName) : QVariantList();
+}
+
 bool TfcCellContext::IsFiltered(const QString &fieldName) const
 {
     return FSlice && FSlice->IsFiltered(fieldName);
@@ -95,12 +109,14 @@ const TfcCalculatedFact *TfcSlice::FindCalculatedFact(const QString &name) const
 void TfcSlice::SetFilter(const QString &fieldName, const QVariantList &values)
 {
     ClearFilter(fieldName);
+    FDistinct.clear();
     FFilters.append({fieldName, values});
 }
 
 void TfcSlice::ClearFilter(const QString &fieldName)
 {
     FFilters.removeIf([&](const auto &filter) { return filter.first.compare(fieldName, Qt::CaseInsensitive) == 0; });
+    FDistinct.clear();
 }
 
 bool TfcSlice::IsFiltered(const QString &fieldName) const
@@ -113,6 +129,7 @@ void TfcSlice::Clear()
 {
     FFacts.clear();
     FFilters.clear();
+    FDistinct.clear();
 }
 
 QVariant TfcSlice::RowValue(int recNo, const QString &fieldName) const
@@ -130,6 +147,41 @@ QString TfcSlice::RowCaption(int recNo, const QString &fieldName) const
     TClientDataSet *dataSet = FCube ? FCube->DataSet() : nullptr;
     const TField *field = dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr;
     return field ? dataSet->RecordValue(recNo, field).toString() : QString();
+}
+
+QVariantList TfcSlice::DistinctValues(const QString &fieldName) const
+{
+    TClientDataSet *dataSet = FCube ? FCube->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return {};
+    TDistinct &distinct = FDistinct[fieldName.toLower()];
+    if (distinct.RecordCount == dataSet->RecordCount())
+        return distinct.Values;
+    distinct = {dataSet->RecordCount(), {}};
+    const auto filter =
+        std::find_if(FFilters.cbegin(), FFilters.cend(), [&](const auto &f) { return SameField(f.first, fieldName); });
+    const auto kept = [&](const QVariant &value) {
+        return filter == FFilters.cend()
+               || std::any_of(filter->second.cbegin(), filter->second.cend(),
+                              [&](const QVariant &a) { return SameMember(value, a); });
+    };
+    for (int recNo = 1; recNo <= dataSet->RecordCount(); ++recNo) {
+        const QVariant value = RowValue(recNo, fieldName);
+        if (kept(value) && std::none_of(distinct.Values.cbegin(), distinct.Values.cend(), [&](const QVariant &known) {
+                return SameMember(known, value);
+            }))
+            distinct.Values.append(value);
+    }
+    return distinct.Values;
+}
+
+bool TfcSlice::SameField(const QString &a, const QString &b) const
+{
+    const auto base = [this](const QString &name) {
+        const QString found = FCube ? FCube->BaseField(name) : QString();
+        return found.isEmpty() ? name : found;
+    };
+    return base(a).compare(base(b), Qt::CaseInsensitive) == 0;
 }
 
 bool TfcSlice::RowPasses(int recNo, const QList<QPair<QString, QVariant>> &members) const

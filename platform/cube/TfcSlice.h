@@ -2,6 +2,7 @@
 // A slice of the analytic cube: the fields that split it into cells, value
 // filters on fields, and calculated facts evaluated for one cell at a time
 // over the detail rows that fall into that cell, in dataset order.
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -9,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class TfcCube;
 class TfcSlice;
@@ -24,6 +26,12 @@ public:
     // The caption of the cell's member of the field; empty when the cell is
     // not split by that field.
     QString CurrentCaption(const QString &fieldName) const;
+    // The cell's member of the field (its base value), the field named by
+    // itself or by its base field; none when the cell is not split by it.
+    std::optional<QVariant> Member(const QString &fieldName) const;
+    // The values the field takes in the slice, whatever the cell: over
+    // every row, within the field's own filter.
+    QVariantList SliceValues(const QString &fieldName) const;
     bool IsFiltered(const QString &fieldName) const;
     // The value of another calculated fact of the same cell evaluated
     // before this one; null when the slice has no such fact.
@@ -83,6 +91,11 @@ public:
     // The value of a field in a dataset row (1-based), through its base field.
     QVariant RowValue(int recNo, const QString &fieldName) const;
     QString RowCaption(int recNo, const QString &fieldName) const;
+    // The distinct values of a field over the rows, within its filter when
+    // it has one; kept until the filters or the number of rows change.
+    QVariantList DistinctValues(const QString &fieldName) const;
+    // Whether two names are one field or a field and its base field.
+    bool SameField(const QString &a, const QString &b) const;
 
 private:
     bool RowPasses(int recNo, const QList<QPair<QString, QVariant>> &members) const;
@@ -90,4 +103,10 @@ private:
     TfcCube *FCube;
     QList<TfcCalculatedFact> FFacts;
     QList<QPair<QString, QVariantList>> FFilters;
+    struct TDistinct
+    {
+        int RecordCount = -1;
+        QVariantList Values;
+    };
+    mutable QHash<QString, TDistinct> FDistinct;
 };

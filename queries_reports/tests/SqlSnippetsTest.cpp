@@ -111,6 +111,8 @@ TEST(SqlSnippets, AgesDaysWeeksAndAgeGroupsBetweenStoredDates)
         {"age on the day of birth", GetSQL_Age, born, born, 0},
         {"age of an event before birth", GetSQL_Age, born, born - 1, NoDate},
         {"age at a null event date", GetSQL_Age, born, NoDate, NoDate},
+        {"age without a birth date", GetSQL_Age, NoDate, born, NoDate},
+        {"age of two null dates", GetSQL_Age, NoDate, NoDate, NoDate},
         {"days", GetSQL_Days, born, born + 10, 10},
         {"days of equal dates", GetSQL_Days, born, born, NoDate},
         {"days backwards", GetSQL_Days, born + 1, born, NoDate},
@@ -124,6 +126,7 @@ TEST(SqlSnippets, AgesDaysWeeksAndAgeGroupsBetweenStoredDates)
         {"group of age 84", GetSQL_AgeGroup, born, Day(2045, 5, 14), 17},
         {"group of age 85", GetSQL_AgeGroup, born, Day(2045, 5, 15), 18},
         {"group of a null date stays negative", GetSQL_AgeGroup, born, NoDate, NoDate / 5 + 1},
+        {"group without a birth date stays negative", GetSQL_AgeGroup, NoDate, born, NoDate / 5 + 1},
     };
     TSnippetEvaluator evaluator;
     for (const auto &t : cases)
@@ -139,7 +142,8 @@ TEST(SqlSnippets, TextLayout)
                   + QStringLiteral("K.EndSDate + CAST('15.04.1960' AS DATE)") + crlf + QStringLiteral("),") + crlf
                   + QStringLiteral("-32767)"));
     const QString age = GetSQL_Age(QStringLiteral("Z_2.BirthSDate"), QStringLiteral("Z_3.DsSDate"));
-    EXPECT_TRUE(age.startsWith(QStringLiteral("IIF(Z_2.BirthSDate <= Z_3.DsSDate,\r\nIIF(\r\n(\r\n")));
+    EXPECT_TRUE(age.startsWith(
+        QStringLiteral("IIF(Z_2.BirthSDate > -32767 AND Z_2.BirthSDate <= Z_3.DsSDate,\r\nIIF(\r\n(\r\n")));
     EXPECT_TRUE(age.endsWith(QStringLiteral(") - 1\r\n), -32767)")));
     EXPECT_EQ(GetSQL_AgeGroup(QStringLiteral("Z_2.BirthSDate"), QStringLiteral("Z_3.DsSDate")),
               QStringLiteral("MINVALUE(((") + age + QStringLiteral(") / 5) + 1, 18)"));

@@ -5,7 +5,7 @@
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrVocIndex.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinServiceFixture.h"
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDatabase.h"
+#include "testing/StandinServiceFixture.h"
 #include "testing/TestWait.h"
 #include <gtest/gtest.h>
 
@@ -245,3 +246,63 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
 }
 
 } // namespace
+
+// A dead patient's records end at the death, as the card's date rules hold
+// them: a save that dates an operation or a stay after it is refused whole,
+// the death day itself is accepted, and a date the save leaves as it was
+// does not stop a save.
+TEST(VmSrCardService, DatesAfterARecordedDeathAreRefused)
+{
+    TVmSrTestRegistry registry;
+    constexpr qint32 CD = 16777218, Death = 23000;
+    registry.Db.ExecScript(QStringLiteral("INSERT INTO Id (DBCD, CD, Family) VALUES (838860800, 16777218, 'Умерший');"
+                                          "INSERT INTO Patient (DBCD, CD, RegTP, DeathSDate) VALUES "
+                                          "(838860800, 16777218, 1, 23000);"
+                                          "INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, OperSDate, OperCond) "
+                                          "VALUES (838860800, 16777218, 1, 1, 23005, 1);"));
+    TVmSrSession &admin = registry.As(1);
+    ASSERT_EQ(ZDispOut(registry.Call(admin, ZDisp::Patient_Open, {DBCD, CD, true}).Args, ZArg::Patient_Open::Code), 0);
+    const auto save = [&](qint32 tableNo, const TDeltaPacket &delta) {
+        QVariantList rows = SavePacket(QByteArray());
+        rows[0] = QVariant(QVariantList{0, QVariant()});
+        for (QVariant &row : rows)
+            if (row.toList().at(0).toInt() == tableNo)
+                row = QVariant(QVariantList{tableNo, delta.Encode()});
+        const TZReply reply = registry.Call(admin, ZDisp::Patient_SaveAll, {QVariant(rows)});
+        return std::pair{ZDispOut(reply.Args, ZArg::Patient_SaveAll::Code).toInt(),
+                         ZDispOut(reply.Args, ZArg::Patient_SaveAll::Text).toString()};
+    };
+    // A packet of one change of a card table: the patient's key columns,
+    // the row's own key, then the named columns.
+    const auto packet = [](const QString &key, const QStringList &columns, TDeltaChange change) {
+        TDeltaPacket delta;
+        delta.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey},
+                        {QStringLiteral("PatientCD"), ftInteger, 0, pfaKey},
+                        {key, ftSmallint, 0, pfaKey}};
+        for (const QString &column : columns)
+            delta.Fields.append({column, ftSmallint, 0, 0});
+        delta.Changes = {change};
+        return delta;
+    };
+    const QList<bool> all{true, true, true, true, true};
+    const auto operation = [&](qint32 key, qint32 day) {
+        return packet(QStringLiteral("OperCD"), {QStringLiteral("DsCD"), QStringLiteral("OperSDate")},
+                      {dkInsert, {}, all, {DBCD, CD, key, 1, day}});
+    };
+    const TDeltaPacket stay = packet(QStringLiteral("CD"), {QStringLiteral("BegSDate"), QStringLiteral("EndSDate")},
+                                     {dkInsert, {}, all, {DBCD, CD, 1, Death - 10, Death + 1}});
+    const TDeltaPacket oldOperation = packet(
+        QStringLiteral("OperCD"), {QStringLiteral("OperSDate"), QStringLiteral("OperCond")},
+        {dkModify, {DBCD, CD, 1, Death + 5, 1}, {false, false, false, false, true}, {DBCD, CD, 1, Death + 5, 2}});
+
+    const auto refused = save(3, operation(3, Death + 1));
+    EXPECT_EQ(refused.first, 16385);
+    EXPECT_EQ(refused.second, QStringLiteral("Ошибка при сохранении данных: Введенная дата больше даты смерти"));
+    EXPECT_EQ(save(10, stay).first, 16385);
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT COUNT(*) FROM Oper")).toInt(), 1);
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT COUNT(*) FROM Hosp")).toInt(), 0);
+
+    EXPECT_EQ(save(3, operation(3, Death)).first, 0);
+    EXPECT_EQ(save(3, oldOperation).first, 0);
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT OperCond FROM Oper WHERE OperCD = 1")).toInt(), 2);
+}

@@ -1,13 +1,17 @@
 // A freshly made demo registry is a small real one: every coded value of
 // its patients resolves in its vocabulary or reference, form No. 35 has
 // figures in every table the demo can fill and they agree with the same
-// questions asked in SQL, and the population covers every year, district
-// and sex of the demo.
+// questions asked in SQL, the population covers every year, district and
+// sex of the demo, and what registry staff rely on holds: no record after
+// the death or before the birth or its diagnosis, a region that is the sum
+// of its districts, summary tables equal to the line they total, and one
+// rate in the rates report and the analytic block.
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrReportService.h"
 #include "standin_server/VmSrVocIndex.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
+#include "testing/ReportFixture.h"
 #include <QDate>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -235,6 +239,7 @@ TEST_F(DemoRegistry, Form35HasFiguresInEveryTableTheDemoCanFill)
             .arg(end)
             .arg(inYear);
     const QString died = QStringLiteral("AND p.DeathSDate") + inYear;
+    const QString lineOne = QStringLiteral("AND d.Top BETWEEN 0 AND 9699 "); // C00-C96
     const struct
     {
         const char *Cell;
@@ -242,27 +247,28 @@ TEST_F(DemoRegistry, Form35HasFiguresInEveryTableTheDemoCanFill)
         QString Sql;
     } cells[] = {
         {"2110.1 registered in the year", t2110.at({1}),
-         QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear},
-        {"2110.2 under observation at the end", t2110.at({2}), QStringLiteral("SELECT COUNT(*) ") + main + observed},
+         QStringLiteral("SELECT COUNT(*) ") + main + lineOne + "AND p.RegSDate" + inYear},
+        {"2110.2 under observation at the end", t2110.at({2}),
+         QStringLiteral("SELECT COUNT(*) ") + main + lineOne + observed},
         {"2110.3 of them five years and more", t2110.at({3}),
-         QStringLiteral("SELECT COUNT(*) ") + main + observed
+         QStringLiteral("SELECT COUNT(*) ") + main + lineOne + observed
              + QStringLiteral("AND p.RegSDate <= %1").arg(fiveYearsAgo)},
         {"2120.1 registered and died in the year", t2120.at({1}),
-         QStringLiteral("SELECT COUNT(*) ") + main + "AND p.RegSDate" + inYear + " " + died},
-        {"2210.1 died in the year", t2210.at({1}), QStringLiteral("SELECT COUNT(*) ") + main + died},
+         QStringLiteral("SELECT COUNT(*) ") + main + lineOne + "AND p.RegSDate" + inYear + " " + died},
+        {"2210.1 died in the year", t2210.at({1}), QStringLiteral("SELECT COUNT(*) ") + main + lineOne + died},
         {"2200 line 1 column 6 died within a year of the diagnosis", parts.at({1, 2, 6}),
          QStringLiteral("SELECT COUNT(*) ") + main + died
              + " AND d.Top BETWEEN 0 AND 9699 AND p.DeathSDate - d.DsSDate < 365"},
         {"2310.1 tumours of the year", t2310.at({1}),
          QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
-                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.DsSDate%2")
+                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 %2AND d.DsSDate%3")
              .arg(end)
-             .arg(inYear)},
+             .arg(lineOne, inYear)},
         {"2310.2 confirmed morphologically", t2310.at({2}),
          QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
-                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.Method IN (1, 2) AND d.DsSDate%2")
+                        "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 %2AND d.Method IN (1, 2) AND d.DsSDate%3")
              .arg(end)
-             .arg(inYear)},
+             .arg(lineOne, inYear)},
     };
     for (const auto &c : cells) {
         EXPECT_GT(c.Figure, 0) << c.Cell;
@@ -308,4 +314,138 @@ TEST_F(DemoRegistry, PopulationAndPatientsCoverEveryYearDistrictAndGroup)
     EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Id GROUP BY Family, Name, Patronymic, "
                                     "BirthSDate HAVING COUNT(*) > 1)")),
               0);
+}
+
+namespace {
+
+// The demo's years: from its first diagnosis to the last whole year.
+QList<int> DemoYears(qint64 firstDay)
+{
+    QList<int> years;
+    for (int year = QDate(1960, 4, 15).addDays(firstDay).year(); year <= 2025; ++year)
+        years << year;
+    return years;
+}
+
+} // namespace
+
+// No record of a patient falls after his death or before his birth, and no
+// treatment or examination before the diagnosis it belongs to.
+TEST_F(DemoRegistry, NoRecordAfterTheDeathOrBeforeTheBirthOrTheDiagnosis)
+{
+    const struct
+    {
+        const char *Table, *Date, *Patient;
+        bool OfDiagnosis;
+    } dates[] = {
+        {"Ds", "DsSDate", "PatientCD", false},
+        {"Ds", "BegSpecTreatSDate", "PatientCD", false},
+        {"Ds", "EndSpecTreatSDate", "PatientCD", false},
+        {"Oper", "OperSDate", "PatientCD", true},
+        {"Ray", "RaySDate", "PatientCD", true},
+        {"Ray", "RayEndSDate", "PatientCD", true},
+        {"Chem", "ChemSDate", "PatientCD", true},
+        {"Chem", "ChemEndSDate", "PatientCD", true},
+        {"Horm", "HormSDate", "PatientCD", true},
+        {"Horm", "HormEndSDate", "PatientCD", true},
+        {"ZIGX", "TestSDate", "PatientCD", true},
+        {"Obs", "ObsSDate", "PatientCD", false},
+        {"Hosp", "BegSDate", "PatientCD", false},
+        {"Hosp", "EndSDate", "PatientCD", false},
+        {"Patient", "RegSDate", "CD", false},
+        {"Patient", "UnRegSDate", "CD", false},
+    };
+    for (const auto &d : dates) {
+        const QString from = QStringLiteral("FROM %1 t JOIN Patient p ON p.DBCD = t.DBCD AND p.CD = t.%3 "
+                                            "WHERE t.%2 > -32767 ")
+                                 .arg(QLatin1String(d.Table), QLatin1String(d.Date), QLatin1String(d.Patient));
+        EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) ") + from), 0) << d.Table << "." << d.Date;
+        EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) ") + from
+                         + QStringLiteral("AND p.DeathSDate > -32767 AND t.%1 > p.DeathSDate").arg(d.Date)),
+                  0)
+            << d.Table << "." << d.Date << " after the death";
+        EXPECT_EQ(
+            Number(QStringLiteral("SELECT COUNT(*) ") + from + QStringLiteral("AND t.%1 < p.BirthSDate").arg(d.Date)),
+            0)
+            << d.Table << "." << d.Date << " before the birth";
+        if (d.OfDiagnosis) {
+            EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM %1 t JOIN Ds d ON d.DBCD = t.DBCD AND "
+                                            "d.PatientCD = t.PatientCD AND d.DsCD = t.DsCD WHERE t.%2 > -32767 "
+                                            "AND t.%2 < d.DsSDate")
+                                 .arg(QLatin1String(d.Table), QLatin1String(d.Date))),
+                      0)
+                << d.Table << "." << d.Date << " before its diagnosis";
+        }
+    }
+}
+
+// Every year the region's population is the sum of its districts by sex
+// and age group, equal to the system population, and changes little from
+// one year to the next.
+TEST_F(DemoRegistry, RegionPopulationIsTheSumOfItsDistricts)
+{
+    QStringList groups;
+    for (int g = 0; g < 18; ++g) {
+        QStringList ages;
+        for (int a = 5 * g; a <= (g == 17 ? 100 : 5 * g + 4); ++a)
+            ages << QStringLiteral("G_%1").arg(a);
+        groups << QStringLiteral("SUM(%1)").arg(ages.join(QLatin1Char('+')));
+    }
+    const QString byGroup = groups.join(QStringLiteral(" || ',' || "));
+    const auto text = [&](const QString &sql) {
+        TVmSrQuery query(db->Handle(), sql);
+        return query.Step() ? query.Value(0).toString() : QString();
+    };
+    qint64 before = 0;
+    for (const int year : DemoYears(Number(QStringLiteral("SELECT MIN(DsSDate) FROM Ds")))) {
+        for (const int sex : {1, 2}) {
+            const QString where = QStringLiteral("FROM POPDATA WHERE Year_ = %1 AND Sex = %2 ").arg(year).arg(sex);
+            const QString region = text(QStringLiteral("SELECT ") + byGroup + " " + where + "AND AreaCd = 0");
+            EXPECT_FALSE(region.isEmpty()) << year;
+            EXPECT_EQ(region, text(QStringLiteral("SELECT ") + byGroup + " " + where + "AND AreaCd > 0"))
+                << year << " " << sex;
+            EXPECT_EQ(region,
+                      text(QStringLiteral("SELECT ") + byGroup
+                           + QStringLiteral(" FROM SYSPOPDATA WHERE Year_ = %1 AND Sex = %2").arg(year).arg(sex)))
+                << year << " " << sex;
+        }
+        const qint64 total = Number(QStringLiteral("SELECT MCount + FCount FROM POPINFO WHERE Year_ = %1").arg(year));
+        if (before > 0) {
+            EXPECT_LT(std::abs(double(total) / double(before) - 1), 0.01) << year;
+        }
+        before = total;
+    }
+}
+
+// Each year: form No. 35's summary cells are the columns of line 01 they
+// total, and the rates report gives the analytic block's rates (report 25)
+// for men, women and both sexes.
+TEST_F(DemoRegistry, SummaryTablesAndRatesAgreeEveryYear)
+{
+    for (const int year : DemoYears(Number(QStringLiteral("SELECT MIN(DsSDate) FROM Ds")))) {
+        TVmSrRepParams params;
+        const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+        ASSERT_EQ(params.Read(year, {}, {}, options), QString());
+        const TVmSrF35Result f35 = ZVmSrCalcF35(*db, params);
+        const TCells parts = Elements(f35.TemplateResult);
+        const TCells t2110 = Elements(f35.Table2110), t2210 = Elements(f35.Table2210), t2310 = Elements(f35.Table2310);
+        EXPECT_EQ(t2110.at({1}), parts.at({1, 1, 4})) << year;
+        EXPECT_EQ(t2110.at({2}), parts.at({1, 1, 6})) << year;
+        EXPECT_EQ(t2110.at({3}), parts.at({1, 1, 7})) << year;
+        EXPECT_EQ(t2210.at({1}), parts.at({1, 2, 4})) << year;
+        EXPECT_EQ(t2310.at({1}), parts.at({1, 3, 4})) << year;
+        EXPECT_EQ(t2310.at({2}), parts.at({1, 3, 5})) << year;
+
+        const TVmSrRTResult rt = ZVmSrCalcRT(*db, params);
+        const TCells crude = Elements(rt.Crude), standardised = Elements(rt.Standardised);
+        const TCells rates = Elements(ZVmSrCalcAB(*db, ReportFixture::WholeRegion(25, 11, year, year))[1]);
+        // Rates report lines 1 men, 2 women, 3 both; the block's columns
+        // by sex 0 both, 1 men, 2 women, four each.
+        for (const auto &[line, base] : {std::pair{3, 0}, std::pair{1, 4}, std::pair{2, 8}}) {
+            EXPECT_GT(crude.at({line, 0}), 0) << year << " " << line;
+            EXPECT_NEAR(crude.at({line, 0}), rates.at({0, base + 1}), 1e-9) << year << " " << line;
+            EXPECT_NEAR(standardised.at({line, 0}), rates.at({0, base + 2}), 1e-9) << year << " " << line;
+            EXPECT_NEAR(standardised.at({line, 1}), rates.at({0, base + 3}), 1e-9) << year << " " << line;
+        }
+    }
 }

@@ -1,11 +1,12 @@
 // A figure that two reports show means the same in both: "died within a
-// year of diagnosis" in form No. 35 and the analytic block, and the crude
-// incidence rate of the rates report and of the analytic block, each over a
-// registry small enough to count by hand.
+// year of diagnosis" in form No. 35 and the analytic block, the crude
+// incidence rate of the rates report and of the analytic block, a rate over
+// several years, and form No. 35's summary tables against the line they
+// total, each over a registry small enough to count by hand.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrReportService.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
@@ -35,26 +36,45 @@ protected:
              {DBCD, cd, ds});
     }
 
-    static TVmSrABParams Region(qint32 kind, qint32 lastColumn, qint32 beg, qint32 end)
-    {
-        TVmSrABParams p;
-        p.Kind = kind;
-        p.RowTp = 1;
-        p.LastColumn = lastColumn;
-        p.Territories = {0};
-        p.Localisations = {30000}; // the root "C" of the topography
-        p.LocTp = 3;
-        p.Beg = beg;
-        p.End = end;
-        return p;
-    }
-
     static TVmSrRepParams Year(qint32 year)
     {
         TVmSrRepParams params;
         const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
         EXPECT_EQ(params.Read(year, {}, {}, options), QString());
         return params;
+    }
+    // The region's population of a year: perAge people of each sex at every
+    // age, 5 * perAge aged 85 and over, so 5 * perAge in every age group
+    // and 90 * perAge of each sex.
+    void AddPopulation(qint32 year, qint32 perAge)
+    {
+        QStringList columns, values;
+        for (int a = 0; a <= 85; ++a) {
+            columns << QStringLiteral("G_%1").arg(a);
+            values << QString::number(a == 85 ? 5 * perAge : perAge);
+        }
+        for (int sex : {1, 2})
+            Db.ExecScript(QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES "
+                                         "(%2, %3, 0, %4, %5)")
+                              .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+                              .arg(sex)
+                              .arg(year)
+                              .arg(DBCD));
+    }
+
+    // A man of 60 with a tumour of the topography diagnosed on the day, in
+    // his first year on record (registration day the diagnosis).
+    void AddTumour(qint32 cd, qint32 day, qint32 top, qint32 death = -32767)
+    {
+        Exec(Db,
+             QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
+                            "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
+                            "VALUES (?, ?, ?, 1, 50, 1, 1, ?, -32767, 1, 1, ?, ?)"),
+             {DBCD, cd, day - 60 * 366, day, death, death == -32767 ? 0 : top});
+        Exec(Db,
+             QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
+                            "HowDiscover) VALUES (?, ?, 1, ?, 1, ?, 0, 1, 1)"),
+             {DBCD, cd, day, top});
     }
 };
 
@@ -72,11 +92,13 @@ TEST_F(OneFigure, DiedWithinAYearIsFewerThan365Days)
     EXPECT_EQ(f35.at({1, 2, 4}), 2); // both died in 2025
     EXPECT_EQ(f35.at({1, 2, 6}), 1);
 
-    const TCells late = Elements(ZVmSrCalcAB(Db, Region(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)))[0]);
+    const TCells late =
+        Elements(ZVmSrCalcAB(Db, ReportFixture::WholeRegion(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)))[0]);
     EXPECT_EQ(late.at({0, 0}), 2);
     EXPECT_EQ(late.at({0, 5}), 1);
 
-    const TCells lethality = Elements(ZVmSrCalcAB(Db, Region(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)))[0]);
+    const TCells lethality =
+        Elements(ZVmSrCalcAB(Db, ReportFixture::WholeRegion(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)))[0]);
     EXPECT_EQ(lethality.at({0, 2}), 1);
     EXPECT_EQ(lethality.at({0, 6}), 1); // 183 to 364 days
 }
@@ -97,7 +119,66 @@ TEST_F(OneFigure, CrudeRateCountsTumoursWithoutABirthDate)
         byAge += rates.at({3, g}) * 10000 / 1e5; // 10 000 people per group of both sexes
     EXPECT_NEAR(byAge, 10, 1e-9);
 
-    const QVariantList ab = ZVmSrCalcAB(Db, Region(25, 11, 2024, 2024));
+    const QVariantList ab = ZVmSrCalcAB(Db, ReportFixture::WholeRegion(25, 11, 2024, 2024));
     EXPECT_EQ(Elements(ab[0]).at({0, 0}), 11);
     EXPECT_NEAR(Elements(ab[1]).at({0, 1}), crude, 1e-9);
+}
+
+// A rate is per 100 000 person-years: over several years the cases of them
+// all divided by the population of every year, each counted for the part of
+// it the period covers. One tumour of a man of 60 in each of 2020 to 2024,
+// 1000 to 1400 people per age and sex.
+TEST_F(OneFigure, RatesOverAPeriodDivideByThePersonYearsOfEveryYearItCovers)
+{
+    double people = 0; // both sexes, 2020 to 2024
+    for (qint32 year = 2020; year <= 2024; ++year) {
+        const qint32 perAge = 1000 + 100 * (year - 2020);
+        AddPopulation(year, perAge);
+        people += 2 * 90 * perAge;
+        AddTumour(year, Day(year, 3, 1), 1609);
+    }
+    const TVmSrRTResult rates = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2020, 1, 1), Day(2024, 12, 31)));
+    const TCells fiveYears = Elements(rates.Crude), standardised = Elements(rates.Standardised);
+    EXPECT_NEAR(fiveYears.at({3, 0}), 5 / people * 1e5, 1e-9);
+    EXPECT_NEAR(fiveYears.at({3, 13}), 5 / (people / 18) * 1e5, 1e-9); // ages 60-64
+    // The standardised rate: that group's rate weighted by 4000 of 100 000.
+    EXPECT_NEAR(standardised.at({3, 0}), 0.04 * 5 / (people / 18) * 1e5, 1e-9);
+
+    // The first half of 2024 (182 of its 366 days) holds its tumour; the
+    // twelve months from July 2023 hold it too, over parts of two years.
+    const double people2024 = 2 * 90 * 1400, people2023 = 2 * 90 * 1300;
+    EXPECT_NEAR(Elements(ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 6, 30))).Crude).at({3, 0}),
+                1 / (people2024 * 182 / 366) * 1e5, 1e-9);
+    EXPECT_NEAR(Elements(ZVmSrCalcRT(Db, ReportFixture::Period(Day(2023, 7, 1), Day(2024, 6, 30))).Crude).at({3, 0}),
+                1 / (people2023 * 184 / 365 + people2024 * 182 / 366) * 1e5, 1e-9);
+
+    // The same as the analytic block over those years.
+    const QVariantList ab = ZVmSrCalcAB(Db, ReportFixture::WholeRegion(25, 11, 2020, 2024));
+    EXPECT_NEAR(Elements(ab[1]).at({0, 1}), fiveYears.at({3, 0}), 1e-9);
+    EXPECT_NEAR(Elements(ab[1]).at({0, 2}), standardised.at({3, 0}), 1e-9);
+}
+
+// The summary tables of form No. 35 total line 01 (C00-C96) of their part:
+// an in-situ tumour (D05.1), counted in no line, is in none of them either.
+TEST_F(OneFigure, Form35SummaryTablesCountTheTumoursOfLineOne)
+{
+    ReportFixture::Add(Db);
+    AddTumour(20, Day(2024, 4, 1), 10501, Day(2024, 9, 1)); // registered and died in 2024
+    AddTumour(21, Day(2024, 5, 1), 10501);                  // under observation at the end
+
+    const TVmSrF35Result r = ZVmSrCalcF35(Db, Year(2024));
+    const TCells parts = Elements(r.TemplateResult);
+    const TCells t2110 = Elements(r.Table2110), t2210 = Elements(r.Table2210), t2310 = Elements(r.Table2310);
+    EXPECT_EQ(t2110.at({1}), parts.at({1, 1, 4}));
+    EXPECT_EQ(t2110.at({2}), parts.at({1, 1, 6}));
+    EXPECT_EQ(t2110.at({3}), parts.at({1, 1, 7}));
+    EXPECT_EQ(t2210.at({1}), parts.at({1, 2, 4}));
+    EXPECT_EQ(t2310.at({1}), parts.at({1, 3, 4}));
+    EXPECT_EQ(t2310.at({2}), parts.at({1, 3, 5}));
+    // The fixture's own figures: the in-situ tumours change none.
+    EXPECT_EQ(t2110.at({1}), 11);
+    EXPECT_EQ(t2110.at({2}), 11);
+    EXPECT_EQ(t2310.at({1}), 11);
+    EXPECT_EQ(t2210.at({1}), 3);
+    EXPECT_EQ(Elements(r.Table2120).at({1}), 2);
 }

@@ -5,7 +5,7 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "standin_server/VmSrDispatcher.h"
-#include "standin_server/tests/ArrayCells.h"
+#include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include "testing/StandinServiceFixture.h"
 #include <QtEndian>

@@ -1,0 +1,49 @@
+#include "standin_server/VmSrRepPopulation.h"
+#include "standin_server/VmSrDatabase.h"
+#include <QStringList>
+
+using namespace VmSrRep;
+
+TVmSrPopulation TVmSrPopulation::Load(TVmSrDatabase &db, qint32 firstYear, qint32 lastYear, bool system)
+{
+    QStringList sums;
+    for (int g = 0; g < AgeGroups; ++g) {
+        QStringList columns;
+        const int last = g == AgeGroups - 1 ? 100 : 5 * g + 4;
+        for (int a = 5 * g; a <= last; ++a)
+            columns << QStringLiteral("COALESCE(G_%1, 0)").arg(a);
+        sums << columns.join(QLatin1Char('+'));
+    }
+    TVmSrQuery query(db.Handle(),
+                     QStringLiteral("SELECT %1, Year_, Sex, %2 FROM %3 WHERE Year_ BETWEEN ?1 AND ?2")
+                         .arg(system ? QStringLiteral("0") : QStringLiteral("AreaCd"), sums.join(QLatin1Char(',')),
+                              system ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA")));
+    query.Bind(1, firstYear).Bind(2, lastYear);
+    TVmSrPopulation population;
+    while (query.Step()) {
+        const int sex = query.Value(2).toInt();
+        if (sex != 1 && sex != 2)
+            continue;
+        TGroups &groups = population.FRows[{query.Value(0).toInt(), query.Value(1).toInt()}][size_t(sex)];
+        for (int g = 0; g < AgeGroups; ++g)
+            groups[size_t(g)] += query.Value(3 + g).toDouble();
+    }
+    return population;
+}
+
+void TVmSrPopulation::Sum(const QList<qint32> &areas, qint16 sex, const std::function<double(qint32)> &yearShare,
+                          double (&out)[AgeGroups]) const
+{
+    for (double &v : out)
+        v = 0;
+    const QList<qint32> chosen = areas.isEmpty() || areas.contains(0) ? QList<qint32>{0} : areas;
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
+        if (!chosen.contains(it.key().Area))
+            continue;
+        const double share = yearShare(it.key().Year);
+        for (int g = 0; g < AgeGroups; ++g) {
+            const size_t i = size_t(g);
+            out[g] += share * (sex == 0 ? it.value()[1][i] + it.value()[2][i] : it.value()[size_t(sex)][i]);
+        }
+    }
+}
