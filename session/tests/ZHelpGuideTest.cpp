@@ -6,8 +6,8 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZHelp.h"
 #include "session/ZHelpWindow.h"
+#include "testing/TestBrowser.h"
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -22,22 +22,6 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <optional>
-
-namespace {
-
-// Takes the place of the desktop's browser.
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    TUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl &url) { Opened << url; }
-};
-
-} // namespace
 
 TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
 {
@@ -91,7 +75,7 @@ void WritePage(const QString &AFile, const QString &ATitle, const QString &ABody
 
 TEST(Help, F1ShowsTheTopicOfTheFocusedWindowOrTheContentsInTheProgramsOwnWindow)
 {
-    TUrlRecorder browser;
+    TTestBrowser browser;
     TZHelpRoutine previous = ZSetHelpRoutine([](qint32 topic) { ZOpenHelpPage(topic); });
     TZHelpKey helpKey;
     qApp->installEventFilter(&helpKey);
@@ -122,7 +106,7 @@ TEST(Help, F1ShowsTheTopicOfTheFocusedWindowOrTheContentsInTheProgramsOwnWindow)
 // to it, so that it takes input while the modal window is open.
 TEST(Help, TheHelpWindowShowsPicturesFollowsLinksAndAnswersOverAModalWindow)
 {
-    TUrlRecorder browser;
+    TTestBrowser browser;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("VmHelp6JD"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/img")));
@@ -171,7 +155,7 @@ TEST(Help, TheHelpWindowShowsPicturesFollowsLinksAndAnswersOverAModalWindow)
 
 TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
 {
-    TUrlRecorder browser;
+    TTestBrowser browser;
     TZRecordingMessageSink sink;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("VmHelp6JD"));
@@ -182,5 +166,3 @@ TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().at(0).Text.contains(folder)) << sink.Shown().at(0).Text.toStdString();
 }
-
-#include "ZHelpGuideTest.moc"

@@ -2,8 +2,8 @@
 // is kept, the user told where it lies and offered to save it elsewhere;
 // the user guide shows in the program's own help window, from the menu, by
 // F1 and by a dialog's help button, its links followed there.
+#include "testing/TestBrowser.h"
 #include "testing/acceptance/CardRoads.h"
-#include <QDesktopServices>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -13,18 +13,6 @@
 namespace {
 
 using AcceptanceDesktop = CardRoads;
-
-// Takes the place of the desktop's browser and remembers what it was asked.
-class TBrowser : public QObject
-{
-    Q_OBJECT
-public:
-    TBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl &url) { Opened << url; }
-};
 
 // A desktop with no program for any type of file: its query of the default
 // program for a type answers none, and writes down what it was asked.
@@ -120,7 +108,7 @@ TEST_F(AcceptanceDesktop, AnExportWithNoProgramForItsTypeIsKeptItsPlaceSaidAndSa
 
 TEST_F(AcceptanceDesktop, HelpShowsInTheProgramsOwnWindowFromTheMenuF1AndAHelpButton)
 {
-    TBrowser browser;
+    TTestBrowser browser;
     const QString contents = QStringLiteral("Помощь: Руководство пользователя — Велмора 6JD");
     const QString patientsPage = QStringLiteral("Помощь: Список пациентов — Велмора 6JD");
     const QString reportsPage = QStringLiteral("Помощь: Отчеты — Велмора 6JD");
@@ -174,5 +162,3 @@ TEST_F(AcceptanceDesktop, HelpShowsInTheProgramsOwnWindowFromTheMenuF1AndAHelpBu
 }
 
 } // namespace
-
-#include "AcceptanceDesktopTest.moc"
