@@ -305,6 +305,14 @@ void TZFRoot_::TryClose()
     QDialog::done(FModalResult);
 }
 
+void TZFRoot_::CancelUnasked()
+{
+    FCancelUnasked = true;
+    FNontypeClose = false;
+    SetModalResult(mrCancel);
+    FCancelUnasked = false;
+}
+
 TModalResult TZFRoot_::ShowModal(QWidget *formToHide)
 {
     FModalResult = mrNone;

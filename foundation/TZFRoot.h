@@ -58,6 +58,11 @@ public:
     void SetModalResult(TModalResult result);
     // formToHide, when given, is hidden while the editor is shown.
     TModalResult ShowModal(QWidget *formToHide = nullptr);
+    // Closes the editor as its "Отмена" does, unsaved and with no question:
+    // the program is closing and no one is there to answer.
+    void CancelUnasked();
+    // Whether the close under way is such a cancel.
+    bool CancellingUnasked() const { return FCancelUnasked; }
 
     // The area above the bottom bar where an editor puts its controls.
     QWidget *ZClientArea() const { return FClientArea; }
@@ -126,6 +131,7 @@ private:
     bool FCheckChangeData = false;
     bool FCreated = false;
     bool FClosing = false;
+    bool FCancelUnasked = false;
 
     QWidget *FClientArea = nullptr;
     QFrame *FRoot_Panel_B = nullptr;

@@ -1,7 +1,6 @@
 #include "foundation/ZDBGrid_Ext.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDesktopOpen.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
@@ -10,18 +9,11 @@
 #include <QPainter>
 #include <QTemporaryFile>
 #include <algorithm>
-#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
 
 const QString kTitleSeparators = QStringLiteral(" !<>[]{}(),./;:-+=*&");
-
-TZOpenDocumentHook &OpenDocumentHook()
-{
-    static TZOpenDocumentHook hook = [](const QString &filePath) { return ZOpenDocument(filePath); };
-    return hook;
-}
 
 // The hourglass while the export runs, restored on every way out.
 class TZWaitCursor
@@ -129,11 +121,6 @@ TZColumnLayout ZLayoutColumn(qint32 dataSize, const QString &caption, bool title
     for (const QString &line : layout.TitleParts)
         layout.Width = qMax(layout.Width, titleMetrics.horizontalAdvance(line) + 4);
     return layout;
-}
-
-TZOpenDocumentHook ZSetOpenDocumentHook(TZOpenDocumentHook hook)
-{
-    return std::exchange(OpenDocumentHook(), std::move(hook));
 }
 
 // TZDBGrid_Ext
@@ -358,8 +345,5 @@ void TZDBGrid_Ext::ExportToExcel()
         const auto remove = ZOnFailure([&path] { QFile::remove(path); });
         WriteWorkbook(path);
     }
-    if (!OpenDocumentHook()(path)) {
-        QFile::remove(path);
-        ZShowError(QStringLiteral("Не установлен MS Excel"));
-    }
+    ZShowWrittenDocument(path);
 }

@@ -44,11 +44,6 @@ struct TZColumnLayout
 TZColumnLayout ZLayoutColumn(qint32 dataSize, const QString &caption, bool titlesShown, const QFontMetrics &dataMetrics,
                              const QFontMetrics &titleMetrics);
 
-// Opens a written document with the desktop's default application; false
-// when none can. Replaceable so that tests never start an application.
-using TZOpenDocumentHook = std::function<bool(const QString &filePath)>;
-TZOpenDocumentHook ZSetOpenDocumentHook(TZOpenDocumentHook hook);
-
 class TZDBGrid_Ext : public TDBGrid
 {
     Q_OBJECT
@@ -72,7 +67,9 @@ public:
     void Load_SaleRetes();
     virtual void ZSetTitleHeight();
 
-    // Writes the visible columns and all rows to a new workbook and opens it.
+    // Writes the visible columns and all rows to a new workbook in the temp
+    // folder and opens it on the desktop, or says where it lies
+    // (ZShowWrittenDocument).
     void ExportToExcel();
     // Writes the workbook only: titles, values, fill, borders, frozen title row.
     void WriteWorkbook(const QString &filePath);

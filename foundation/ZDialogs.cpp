@@ -133,15 +133,6 @@ int ZEscapeResult(const TZMessageRequest &request)
     return mrCancel;
 }
 
-// Cancel, else No, else OK (IDCANCEL, IDNO, IDOK equal mrCancel, mrNo, mrOk).
-int ZCautiousAnswer(const TZMessageRequest &request)
-{
-    for (int r : {int(mrCancel), int(mrNo), int(mrOk)})
-        if (request.Results.contains(r))
-            return r;
-    return request.Results.value(0, mrCancel);
-}
-
 int ZDefaultButtonIndex(const TZMessageRequest &request)
 {
     for (int r : {int(mrOk), int(mrYes)}) { // IDOK and IDYES have the same values
@@ -332,7 +323,9 @@ int ZShow(const TZMessageRequest &request)
     return (ZSink ? ZSink : &ZQtSink)->Show(request);
 }
 
-int ZShowDialog(const QString &text, TMsgDlgType dlgType, const TMsgDlgButtons &buttons, bool topMost)
+using TZButtonResults = QList<std::pair<QString, int>>;
+
+int ZShowDialogOf(const QString &text, TMsgDlgType dlgType, const TZButtonResults &buttons, bool topMost)
 {
     TZMessageRequest request;
     request.Kind = TZMessageRequest::kDialog;
@@ -340,15 +333,24 @@ int ZShowDialog(const QString &text, TMsgDlgType dlgType, const TMsgDlgButtons &
     request.Text = text;
     request.DlgType = dlgType;
     request.TopMost = topMost;
+    for (const auto &[caption, result] : buttons) {
+        request.Buttons.append(caption);
+        request.Results.append(result);
+    }
+    return ZShow(request);
+}
+
+int ZShowDialog(const QString &text, TMsgDlgType dlgType, const TMsgDlgButtons &buttons, bool topMost)
+{
     // A set of buttons: each once, in the platform's order.
+    TZButtonResults shown;
     for (int b = mbYes; b <= mbHelp; ++b) {
         if (!buttons.contains(TMsgDlgBtn(b)))
             continue;
         const TZDlgButtonDef def = ZDlgButtonDef(TMsgDlgBtn(b));
-        request.Buttons.append(ZRussianButtonCaption(def.Caption));
-        request.Results.append(def.Result);
+        shown.append({ZRussianButtonCaption(def.Caption), def.Result});
     }
-    return ZShow(request);
+    return ZShowDialogOf(text, dlgType, shown, topMost);
 }
 
 int ZShowBox(QWidget *parent, const QString &text, const QString &caption, int flags, bool topMost)
@@ -369,6 +371,14 @@ const QString ZConfirmCaption = QStringLiteral("Подтвердите");
 } // namespace
 
 IZMessageSink::~IZMessageSink() = default;
+
+int ZCautiousAnswer(const TZMessageRequest &request)
+{
+    for (int r : {int(mrCancel), int(mrNo), int(mrOk)})
+        if (request.Results.contains(r))
+            return r;
+    return request.Results.value(0, mrCancel);
+}
 
 IZMessageSink *ZSetMessageSink(IZMessageSink *sink)
 {
@@ -485,6 +495,11 @@ QPoint ZMsgDlgPosition(const QSize &dialog, const QRect &activeForm, const QRect
 int ZMessageDlg(const QString &text, TMsgDlgType dlgType, const TMsgDlgButtons &buttons)
 {
     return ZShowDialog(text, dlgType, buttons, false);
+}
+
+int ZMessageDlgButtons(const QString &text, TMsgDlgType dlgType, const QList<std::pair<QString, int>> &buttons)
+{
+    return ZShowDialogOf(text, dlgType, buttons, false);
 }
 
 void ZShowInfo(const QString &text)

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QWidget;
 
@@ -48,6 +49,10 @@ public:
 // Installs a sink (nullptr restores the real Qt sink); returns the previous one.
 IZMessageSink *ZSetMessageSink(IZMessageSink *sink);
 
+// The answer that changes least: Cancel, else No, else OK (IDCANCEL, IDNO,
+// IDOK equal mrCancel, mrNo, mrOk), else the first button's.
+int ZCautiousAnswer(const TZMessageRequest &request);
+
 // A sink for tests: records every box and answers from a script. It installs
 // itself on construction and restores the previous sink on destruction.
 class TZRecordingMessageSink : public IZMessageSink
@@ -75,6 +80,9 @@ private:
 };
 
 int ZMessageDlg(const QString &text, TMsgDlgType dlgType, const TMsgDlgButtons &buttons);
+// The same with buttons of the program's own captions, each giving the
+// modal result paired with it.
+int ZMessageDlgButtons(const QString &text, TMsgDlgType dlgType, const QList<std::pair<QString, int>> &buttons);
 void ZShowInfo(const QString &text);
 void ZShowError(const QString &text);
 int ZMessageBox(const QString &text, const QString &caption, int flags);

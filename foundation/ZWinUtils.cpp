@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTabWidget>
 
 namespace {
@@ -102,15 +101,6 @@ bool ZRunProgram(const QString &path, const QStringList &params, int, bool wait)
     if (!ZWinStartProgram(path, params, wait, error))
         throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path);
     return true;
-}
-
-bool ZCheckProgID(const QString &progId)
-{
-    if (progId.compare(QLatin1String("Excel.Application"), Qt::CaseInsensitive) != 0
-        && progId.compare(QLatin1String("Word.Application"), Qt::CaseInsensitive) != 0)
-        return false;
-    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
-           || !QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty();
 }
 
 qint32 ZSumValuesOfPanels(const QList<qint32> &values, const QList<QWidget *> &panels, bool visible)

@@ -70,9 +70,6 @@ void ZGetTempPath(QString &path);
 // a limit when asked. Raises EZRuntimeError "Ошибка при запуске приложения "
 // + path when it cannot start.
 bool ZRunProgram(const QString &path, const QStringList &params, int showWindow, bool wait);
-// Whether the desktop has a program for an automation class: the office
-// classes "Excel.Application" and "Word.Application" need an office suite.
-bool ZCheckProgID(const QString &progId);
 
 // Panels and forms; a panel counts as visible when it is not hidden itself.
 qint32 ZSumValuesOfPanels(const QList<qint32> &values, const QList<QWidget *> &panels, bool visible);

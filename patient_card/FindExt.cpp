@@ -309,7 +309,13 @@ void TfrmFindExt::DoFind()
     }
     FdmFP->CDS_FP->Close();
     SetResultEnabled(false);
-    ZShowInfo(QStringLiteral("Пациенты не найдены"));
+    // Without the right to the identification data the server shows them
+    // to no search: the patients may well be there.
+    ZShowInfo(!FSys.SeesIdentification && ZFindReadsIdentification(kind, Fields())
+                  ? QStringLiteral("Пациенты не найдены: у Вас нет доступа к идентификационным данным пациентов "
+                                   "(фамилия, номер карты, полис, паспорт, код), поиск по ним недоступен.\r\n"
+                                   "Найти пациента можно по регистрационному номеру или дате рождения.")
+                  : QStringLiteral("Пациенты не найдены"));
     ZComboBox_FindKind->setFocus();
 }
 

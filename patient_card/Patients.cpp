@@ -165,8 +165,8 @@ void TfrmPatients::BuildControls()
                                QStyle::SP_MessageBoxQuestion, [this] { DoNoObs(); });
     ToolButton_RemoveFromWL =
         AddTool(QStringLiteral("Исключить из списка"), QStyle::SP_DialogDiscardButton, [this] { DoRemove(); });
-    ToolButton_ClearWL = AddTool(QStringLiteral("Очистить список"), QStyle::SP_DialogResetButton,
-                                 [this] { LoadWL(TZWorkingList::ltStart); });
+    ToolButton_ClearWL =
+        AddTool(QStringLiteral("Очистить список"), QStyle::SP_DialogResetButton, [this] { DoClear(); });
     ToolButton_RefreshWL =
         AddTool(QStringLiteral("Обновить данные"), QStyle::SP_BrowserReload, [this] { DoRefresh(); });
     ToolButton_PrintWL =
@@ -451,7 +451,7 @@ void TfrmPatients::DoView()
 void TfrmPatients::DoFind()
 {
     const TZFindSysInfo sys{FEnv.SysInfo->DBCD(), FEnv.SysInfo->IsExtCD(), FEnv.SysInfo->IsRegionCD_UXA(),
-                            FEnv.SysInfo->IsRegionCD_UXF()};
+                            FEnv.SysInfo->IsRegionCD_UXF(), FEnv.UI->UPatients_ID()};
     TfrmFindExt form(
         FEnv.WL, FEnv.dmFP, *FEnv.Services, sys, &FFindParams, [this] { SetZIsQT_Load(false); }, this);
     ZShowModalHidingParent(this, &form);
@@ -502,6 +502,17 @@ void TfrmPatients::DoRemove()
 {
     FEnv.WL->RemoveFromWL();
     SetZIsQT_Load(false);
+}
+
+// The list may have been gathered by hand or by a long query: asked first.
+void TfrmPatients::DoClear()
+{
+    if (HasRows()
+        && ZConfirm(QStringLiteral("Очистить рабочий список? Из него будут исключены все пациенты (%1).")
+                        .arg(FEnv.dmPI->CDS_WL->RecordCount()))
+               != IDYES)
+        return;
+    LoadWL(TZWorkingList::ltStart);
 }
 
 void TfrmPatients::DoRefresh()

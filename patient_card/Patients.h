@@ -74,6 +74,7 @@ public:
     void DoExtract();
     void DoRK();
     void DoRemove();
+    void DoClear();
     void DoRefresh();
     void DoPrintList();
     void DoQueryList(qint32 AType);

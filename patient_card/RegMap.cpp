@@ -801,6 +801,14 @@ void TfrmRegMap::ZSaveData()
     }
 }
 
+// The card's fields are compared with what is stored only by saving the
+// card, and its tables count what opening its editors wrote: its cancel
+// asks nothing, as its editors' questions guard their own edits.
+bool TfrmRegMap::ZHasEditsToDrop()
+{
+    return false;
+}
+
 bool TfrmRegMap::ZCanClose()
 {
     return TZCardEditor::ZCanClose() && !FSaveFailed;

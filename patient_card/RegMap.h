@@ -31,6 +31,7 @@ public:
     void ZSaveData() override;
     void ZLoadData() override;
     bool ZValidate() override;
+    bool ZHasEditsToDrop() override;
     bool ZCanClose() override;
 
     void LoadIdToForm();

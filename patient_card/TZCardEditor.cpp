@@ -124,6 +124,10 @@ void TZCardEditor::ZEnableData(bool AEnabled)
 
 bool TZCardEditor::ZCanClose()
 {
+    // "Отмена" and Ctrl+Z drop what was changed: asked first when anything was.
+    if (ModalResult() == mrCancel && !NontypeClose() && !CancellingUnasked() && Mode() == mdEDIT && ZHasEditsToDrop()
+        && ZConfirm(QStringLiteral("Выйти без сохранения изменений?")) != IDYES)
+        return false;
     if (!TZFRoot_::ZCanClose())
         return false;
     if (FIsCourse)
@@ -485,7 +489,7 @@ bool TZCardEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
     auto *widget = static_cast<QWidget *>(AWatched);
     try {
         if (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::FocusOut)
-            HandleFocus(widget, AEvent->type() == QEvent::FocusIn);
+            HandleFocus(widget, *static_cast<QFocusEvent *>(AEvent));
         else if (AEvent->type() == QEvent::Resize)
             HandleResize(widget);
         else if (AEvent->type() == QEvent::KeyPress && HandleKey(widget, static_cast<QKeyEvent *>(AEvent)))
@@ -609,13 +613,18 @@ void TZCardEditor::ShowPage(QWidget *APage)
     }
 }
 
-void TZCardEditor::HandleFocus(QWidget *AWidget, bool AIn)
+void TZCardEditor::HandleFocus(QWidget *AWidget, const QFocusEvent &AEvent)
 {
     auto *date = qobject_cast<TZMaskEditSDate *>(AWidget);
     if (!date)
         return;
-    ZSetEditColor(date, AIn ? QColor(Qt::cyan) : QApplication::palette().color(QPalette::Base));
-    if (AIn || ModalResult() == mrCancel || !date->isEnabled())
+    const bool in = AEvent.gotFocus();
+    ZSetEditColor(date, in ? QColor(Qt::cyan) : QApplication::palette().color(QPalette::Base));
+    // A date is checked when the user leaves it, not when another window
+    // (the box that tells a wrong date, a pop-up list) takes the focus for
+    // a while: the focus comes back to it.
+    const bool windowChange = AEvent.reason() == Qt::ActiveWindowFocusReason || AEvent.reason() == Qt::PopupFocusReason;
+    if (in || windowChange || ModalResult() == mrCancel || !date->isEnabled())
         return;
     if (FCtx.PFI)
         FCtx.PFI->Check_ZMESD(date);

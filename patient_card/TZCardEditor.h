@@ -13,6 +13,7 @@
 #include <optional>
 
 class QCheckBox;
+class QFocusEvent;
 class QGridLayout;
 class TDBGrid;
 class QLabel;
@@ -115,6 +116,8 @@ public:
     void Load(TZMode AMode) override;
     bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
+    // Whether a cancel now drops edits, so that it asks first.
+    virtual bool ZHasEditsToDrop() { return ZIsChangeAfterSavePoint(); }
     void ZShowRecInfo() override;
     bool ZValidate() override;
 
@@ -264,7 +267,7 @@ private:
     bool HandleListKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandlePageKey(QKeyEvent *AEvent);
-    void HandleFocus(QWidget *AWidget, bool AIn);
+    void HandleFocus(QWidget *AWidget, const QFocusEvent &AEvent);
     void HandleResize(QWidget *AWidget);
 
     TZCardContext FCtx;

@@ -163,6 +163,18 @@ QString ZGetFindCondition(TZFindKind AKind, const TZFindFields &AFields, const T
     return QString();
 }
 
+bool ZFindReadsIdentification(TZFindKind AKind, const TZFindFields &AFields)
+{
+    if (AKind == fkCD)
+        return false;
+    if (AKind != fkFIO)
+        return true;
+    for (const QString &field : {AFields.Family, AFields.Name, AFields.Patronymic, AFields.MapNumber})
+        if (!field.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 QString ZGetIdCheckFilter(const TZIdCheckFields &F, qint32 APatientCD)
 {
     QString text = QStringLiteral("(ZFOLD(Family)=") + ZQuotedSQL(ZFoldText(F.Family))

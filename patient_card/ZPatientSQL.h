@@ -55,11 +55,19 @@ struct TZFindSysInfo
     bool IsExtCD = false;
     bool IsRegionCD_UXA = false;
     bool IsRegionCD_UXF = false;
+    // The user's right to the patients' identification data: without it
+    // the server shows them to no search.
+    bool SeesIdentification = true;
 };
 
 // The search condition of a kind over the alias A; empty when the kind's
 // fields are blank. Raises EZConditionInput for a field that cannot go in.
 QString ZGetFindCondition(TZFindKind AKind, const TZFindFields &AFields, const TZFindSysInfo &ASys);
+
+// Whether the search of the kind looks at identification data (names, card
+// number, policy, passports, identification code), which a user without
+// the right to them never finds.
+bool ZFindReadsIdentification(TZFindKind AKind, const TZFindFields &AFields);
 
 // The identification editor's fields for the duplicate check.
 struct TZIdCheckFields

@@ -1,7 +1,5 @@
 #include "reports_library/TZOfficeApp.h"
 #include "foundation/ZDesktopOpen.h"
-#include "foundation/ZDialogs.h"
-#include "foundation/ZWinUtils.h"
 #include <QHash>
 #include <map>
 #include <memory>
@@ -13,9 +11,8 @@ void TZOfficeApp::SetVisible(bool visible)
     FVisible = visible;
     if (!visible)
         return;
-    for (; FShown < FDocuments.size(); ++FShown)
-        if (!ZOpenDocument(FDocuments[FShown]))
-            ZShowError(QStringLiteral("Не найдена программа, открывающая файл ") + FDocuments[FShown]);
+    while (FShown < FDocuments.size())
+        ZShowWrittenDocument(FDocuments[FShown++]);
 }
 
 void TZOfficeApp::AddDocument(const QString &fileName)
@@ -32,8 +29,6 @@ namespace {
 class TDesktopConnector : public IZOfficeConnector
 {
 public:
-    bool IsInstalled(const QString &progId) override { return ZCheckProgID(progId); }
-
     TZOfficeApp *GetActiveObject(const QString &progId) override
     {
         const auto found = FRunning.find(progId.toLower());

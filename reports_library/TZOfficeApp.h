@@ -1,7 +1,8 @@
 #pragma once
-// The office application that a report is loaded into. On this desktop the
-// office suite stands for Excel and Word: a load writes its documents and
-// names them here, and making the application visible opens them.
+// What a report is loaded into. On this desktop a load writes its
+// documents (workbooks, text documents) and names them here; making the
+// application visible opens them with the desktop's program for their type,
+// or says where they were saved (ZShowWrittenDocument).
 #include <QObject>
 #include <QStringList>
 
@@ -14,7 +15,7 @@ public:
 
     QString ProgID() const { return FProgID; }
     bool Visible() const { return FVisible; }
-    // Opens every document not shown yet with the desktop's program.
+    // Shows every document not shown yet.
     virtual void SetVisible(bool visible);
     void AddDocument(const QString &fileName);
     QStringList Documents() const { return FDocuments; }
@@ -26,13 +27,11 @@ private:
     int FShown = 0;
 };
 
-// How a load reaches the application: whether one is installed, the running
-// instance and a new one.
+// How a load reaches the application: the running instance and a new one.
 class IZOfficeConnector
 {
 public:
     virtual ~IZOfficeConnector();
-    virtual bool IsInstalled(const QString &progId) = 0;
     // The running instance, or nullptr when none runs.
     virtual TZOfficeApp *GetActiveObject(const QString &progId) = 0;
     virtual TZOfficeApp *CreateOleObject(const QString &progId) = 0;

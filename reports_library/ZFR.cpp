@@ -11,6 +11,13 @@
 
 namespace {
 
+// What a load writes, as its messages name it: the file kinds, not the
+// programs that may open them.
+QString LoadTarget(bool AExcel)
+{
+    return AExcel ? QStringLiteral("книгу XLSX") : QStringLiteral("документ ODT");
+}
+
 // Restores the status text and the cursor whatever way a load ends.
 class TLoadStateGuard
 {
@@ -69,8 +76,7 @@ void TZfrxPreviewForm::Init(TZExportType AExportType, const QList<QIcon> &AExpor
     case etWord:
     case etExcel:
         image = AExportType == etWord ? 0 : 1;
-        button->setToolTip(AExportType == etWord ? QStringLiteral("Загрузить в Microsof Word")
-                                                 : QStringLiteral("Загрузить в Microsof Excel"));
+        button->setToolTip(QStringLiteral("Выгрузить в ") + LoadTarget(AExportType == etExcel));
         FZServerType = AExportType == etWord ? stWord : stExcel;
         FLoadButtonClick = connect(button, &QToolButton::clicked, this, &TZfrxPreviewForm::LoadButtonClick);
         SpareAction()->setVisible(true);
@@ -154,22 +160,21 @@ bool TZfrxPreviewForm::Perform(quint32 AMsg, qintptr, qintptr ALParam)
     }
 }
 
-// Loads the report into Excel or Word, the running instance or a new one.
-// A failure of the program's own kind is shown with the load's title; any
-// other failure passes on to the caller.
+// Loads the report into a workbook or a text document, written as a file
+// and shown on the desktop (TZOfficeApp), through the running instance or a
+// new one. A failure of the program's own kind is shown with the load's
+// title; any other failure passes on to the caller.
 void TZfrxPreviewForm::AutomationLoad(bool AExcel)
 {
     const QString progId = AExcel ? QStringLiteral("Excel.Application") : QStringLiteral("Word.Application");
-    const QString appName = AExcel ? QStringLiteral("MS Excel") : QStringLiteral("MS Word");
+    const QString target = LoadTarget(AExcel);
     const TZAutomationProc &proc = AExcel ? FZLoadToExcelProc : FZLoadToWordProc;
     try {
         TLoadStateGuard guard(StatusPanel(0));
         IZOfficeConnector *connector = ZOfficeConnector();
-        if (!connector->IsInstalled(progId))
-            throw Exception(QStringLiteral("Не установлен ") + appName);
         guard.WaitCursor();
         if (FZServerType == stExcel || FZServerType == stWord)
-            guard.ShowStatus(QStringLiteral("Отчет загружается в ") + appName);
+            guard.ShowStatus(QStringLiteral("Отчет выгружается в ") + target);
         repaint();
         if (proc) {
             TZOfficeApp *app = connector->GetActiveObject(progId);
@@ -179,7 +184,7 @@ void TZfrxPreviewForm::AutomationLoad(bool AExcel)
             app->SetVisible(true);
         }
     } catch (const Exception &error) {
-        ZMessageBoxError(this, QStringLiteral("Ошибка при загрузке отчета в %1!\r\n%2").arg(appName, error.Message()));
+        ZMessageBoxError(this, QStringLiteral("Ошибка при выгрузке отчета в %1!\r\n%2").arg(target, error.Message()));
     }
 }
 

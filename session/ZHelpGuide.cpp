@@ -1,8 +1,8 @@
 #include "session/ZHelpGuide.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZHelp.h"
+#include "session/ZHelpWindow.h"
 #include "session/ZLoad_Path.h"
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -102,7 +102,7 @@ void ZOpenHelpPage(qint32 ATopic, const QString &AFolder)
                   + QStringLiteral(" нет страницы ") + url.fileName() + QStringLiteral("."));
         return;
     }
-    QDesktopServices::openUrl(url);
+    ZShowHelpWindow(url);
 }
 
 void ZSetHelpContext(QWidget *AWidget, qint32 ATopic)

@@ -3,7 +3,7 @@
 // named after the help file ("Help/VmHelp6JD/index.html" for the help file
 // "VmHelp6JD"), one page (or a section of a page) per help topic. Windows
 // carry their topic as their help context; F1 and the help buttons open the
-// page of that topic in the desktop's browser.
+// page of that topic in the program's help window (ZHelpWindow.h).
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -66,7 +66,7 @@ QList<qint32> ZHelpTopics();
 // The full address of a topic's page in a guide's folder (the program's
 // own by default).
 QUrl ZHelpUrl(qint32 ATopic, const QString &AFolder = ZHelpFolder());
-// Opens the topic's page in the desktop's browser; when the guide is
+// Shows the topic's page in the program's help window; when the guide is
 // missing, an information box names the folder it was looked for in.
 void ZOpenHelpPage(qint32 ATopic, const QString &AFolder = ZHelpFolder());
 

@@ -3,11 +3,14 @@
 #include "foundation/ZDialogs.h"
 #include "programs/client/ZClient.h"
 #include "programs/client/ZClientGroups.h"
+#include "programs/client/ZCloseRequest.h"
+#include "programs/client/ZHelpTopics.h"
 #include "programs/client/ZVmLoad.h"
 #include "queries_reports/ZDLLF.h"
 #include "session/Main.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
@@ -17,7 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,6 +50,10 @@
 #include <thread>
 
 namespace {
+
+// The code that ends the program's loop once the script ended; the program's
+// own codes are 0 and up.
+constexpr int kScriptEnded = -100;
 
 // Qt's warnings during a run: any of them fails the test.
 QMutex WarningsLock;
@@ -306,6 +312,10 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
     RunParams().SetCommandLine(commandLine);
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
+    // F1 in every window, as the main block installs it.
+    ZLoadWindowHelpTopics();
+    FHelpKey = std::make_unique<TZHelpKey>();
+    qApp->installEventFilter(FHelpKey.get());
     // The program's session, as its main block holds it.
     FSession = std::make_unique<TZSession>();
     TZSession &session = *FSession;
@@ -322,12 +332,14 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
     if (!ZVmLoad(*FClient))
         return;
     FStarted = true;
+    ZCloseOnTermSignal(FClient->frmMain.get());
     FClient->frmMain->show();
 }
 
 void AcceptanceTest::EndProgram()
 {
     ZSetRepDLLFolder(QString());
+    FHelpKey.reset();
     if (!FClient)
         return;
     TZSession &session = FClient->Session;
@@ -344,6 +356,7 @@ void AcceptanceTest::EndProgram()
 void AcceptanceTest::RunProgram(const QStringList &commandLine, const std::function<void()> &script)
 {
     std::atomic<bool> done = false;
+    FExitCode.reset();
     // Once the script ends, whatever it left open is closed, top first,
     // without the questions windows ask when closed.
     QTimer closer;
@@ -362,14 +375,20 @@ void AcceptanceTest::RunProgram(const QStringList &commandLine, const std::funct
         done = true;
     });
     StartProgram(commandLine);
-    QEventLoop loop;
+    // The program's loop is the application's, as in its main block: the
+    // program ends it when its main form closes; else the script's end does.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (done && !TopModal())
-            loop.quit();
+            QCoreApplication::exit(kScriptEnded);
     });
     poll.start(10);
-    loop.exec();
+    const int code = QApplication::exec();
+    if (!done) {
+        FExitCode = code;
+        // The script goes on reading what the ended program left.
+        QApplication::exec();
+    }
     scriptThread.join();
 }
 

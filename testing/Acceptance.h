@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // Texts in failure messages as they read.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -35,6 +36,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class TZClient;
 class TZClientGroups;
+class TZHelpKey;
 
 // What a grid shows: the texts of its visible column headers and cells.
 struct TGridText
@@ -165,6 +167,13 @@ protected:
     QList<QVariantList> Sql(const QString &query, const QVariantList &args = {});
     QVariant SqlValue(const QString &query, const QVariantList &args = {});
 
+    // The exit code the program ended with by itself (its main form closed)
+    // while the script ran; none while it runs.
+    std::optional<int> ProgramExitCode()
+    {
+        return Gui([this] { return FExitCode; });
+    }
+
     TStandinProcess &Standin() { return *FStandin; }
     TZClient &Client() { return *FClient; }
     QString AdminPassword() const { return QStringLiteral("velmora-admin"); }
@@ -182,7 +191,9 @@ private:
     std::unique_ptr<TZSession> FSession;
     std::unique_ptr<TZClient> FClient;
     std::unique_ptr<TZClientGroups> FGroups;
+    std::unique_ptr<TZHelpKey> FHelpKey;
     bool FStarted = false;
+    std::optional<int> FExitCode;
 };
 
 template <class F>

@@ -17,7 +17,6 @@ public:
     TFakeOffice() { FPrevious = ZSetOfficeConnector(this); }
     ~TFakeOffice() override { ZSetOfficeConnector(FPrevious); }
 
-    bool IsInstalled(const QString &) override { return true; }
     TZOfficeApp *GetActiveObject(const QString &) override { return App.get(); }
     TZOfficeApp *CreateOleObject(const QString &progId) override
     {

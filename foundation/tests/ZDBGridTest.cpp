@@ -1,4 +1,5 @@
 #include "foundation/ZDBGrid_Ext.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
@@ -158,13 +159,14 @@ TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
     EXPECT_TRUE(styles.contains("horizontal=\"right\""));
 }
 
-TEST(ZDBGrid, ExportOpensTheWorkbookOrReportsTheMissingProgram)
+TEST(ZDBGrid, ExportOpensTheWorkbookOrKeepsItAndSaysWhereItLies)
 {
     TFixture f;
     QString opened;
-    const TZOpenDocumentHook previous = ZSetOpenDocumentHook([&](const QString &path) {
+    bool hasProgram = true;
+    const TZDocumentOpener previous = ZSetDocumentOpener([&](const QString &path) {
         opened = path;
-        return true;
+        return hasProgram;
     });
     f.grid.ExportToExcel();
     ASSERT_FALSE(opened.isEmpty());
@@ -173,15 +175,16 @@ TEST(ZDBGrid, ExportOpensTheWorkbookOrReportsTheMissingProgram)
     QFile::remove(opened);
 
     TZRecordingMessageSink sink;
-    ZSetOpenDocumentHook([&](const QString &path) {
-        opened = path;
-        return false;
-    });
+    hasProgram = false;
     f.grid.ExportToExcel();
-    ZSetOpenDocumentHook(previous);
+    ZSetDocumentOpener(previous);
     ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Не установлен MS Excel"));
-    EXPECT_FALSE(QFile::exists(opened));
+    EXPECT_TRUE(sink.Shown().first().Text.startsWith(QStringLiteral("Файл сохранен: ") + opened))
+        << sink.Shown().first().Text.toStdString();
+    EXPECT_FALSE(sink.Shown().first().Text.contains(QStringLiteral("MS ")));
+    EXPECT_EQ(sink.Shown().first().Buttons, QStringList({QStringLiteral("Сохранить как..."), QStringLiteral("OK")}));
+    EXPECT_EQ(XlsxCells(opened, 1).value(QStringLiteral("B1")), QStringLiteral("Фамилия"));
+    QFile::remove(opened);
 }
 
 TEST(ZDBGrid, AnEmptyGridExportsItsTitles)

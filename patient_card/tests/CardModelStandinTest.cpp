@@ -349,7 +349,9 @@ TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
     };
     EXPECT_EQ(dateOf(first), Day(2018, 1, 1));
     EXPECT_EQ(dateOf(second), Day(2016, 3, 10));
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    // The cancel of the changed diagnosis asked first (the sink said yes).
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Выйти без сохранения изменений?"));
 }
 
 TEST(HospTreatment, BoxesUntickWhatTheyExclude)

@@ -1,7 +1,7 @@
 // The conditions the search and the duplicate check send: the exact texts
 // of every search form, partly filled masks refused, and hostile text in
 // every typed field found as text by the server's read-only runner, never
-// run as SQL.
+// run as SQL; which searches read identification data.
 #include "patient_card/ZPatientSQL.h"
 #include "platform/core/AnsiText.h"
 #include "standin_server/VmSrReadOnlySql.h"
@@ -128,6 +128,34 @@ TEST(PatientSQL, SearchConditionsOfEveryForm)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZGetFindCondition(c.Kind, c.Fields, c.Sys), c.Expected) << c.Expected.toStdString();
+}
+
+// Which searches a user without the right to identification data can
+// never succeed with: the search then says so.
+TEST(PatientSQL, SearchesThatReadIdentificationData)
+{
+    TZFindFields birthOnly;
+    birthOnly.BirthDate = 20000;
+    TZFindFields card;
+    card.MapNumber = QStringLiteral("12/25");
+    const struct
+    {
+        TZFindKind kind;
+        TZFindFields fields;
+        bool reads;
+    } cases[] = {
+        {fkFIO, FIO(QStringLiteral("Иванов")), true},
+        {fkFIO, FIO({}, QStringLiteral("Анна")), true},
+        {fkFIO, card, true},
+        {fkFIO, birthOnly, false},
+        {fkCD, TZFindFields(), false},
+        {fkInsuranceNum, TZFindFields(), true},
+        {fkNewPas, TZFindFields(), true},
+        {fkOldPas, TZFindFields(), true},
+        {fkID, TZFindFields(), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZFindReadsIdentification(c.kind, c.fields), c.reads) << c.kind;
 }
 
 TEST(PatientSQL, MissingOrPartlyFilledFieldsAreInputErrors)

@@ -1,8 +1,12 @@
 #pragma once
-// A request to end the program from outside (SIGTERM, SIGINT) closes the
-// main form as the user's "Выход" would, so that the close step runs and
-// the program ends with its own exit code.
+// A request to end the program from outside (SIGTERM, SIGHUP as at a
+// desktop logout, SIGINT) closes the program as the user's "Выход" would:
+// the open windows close top first, each as its "Выход" or "Отмена" leaves
+// it (nothing unsaved is stored), no question is shown since no one is
+// there to answer it, and then the main form closes, so that its close step
+// runs and the program ends with its own exit code.
 class QWidget;
 
-// Installs the handlers; the signals then close the window. Once only.
+// Installs the handlers for the life of the main form; once it is gone the
+// signals end the program as before.
 void ZCloseOnTermSignal(QWidget *AMainForm);

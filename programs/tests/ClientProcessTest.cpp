@@ -1,12 +1,13 @@
 // The client program as a process against the stand-in server: logged in
 // from the command line with the password in the environment it loads and
-// shows its main form, and ends with 0 when asked to close; a wrong password
+// shows its main form, and ends with 0 when a signal asks it to close; a wrong password
 // ends it with the login's message and a non-zero code, a command line that
 // does not parse with 2.
 #include "testing/StandinProcess.h"
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,15 +59,20 @@ protected:
     QString output;
 };
 
+// A desktop logout sends SIGHUP or SIGTERM, a console Ctrl+C SIGINT.
 TEST_F(ClientProcess, LogsInShowsTheMainFormAndEndsWithZeroWhenAskedToClose)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(LoginArgs(), "velmora-admin"));
-    ASSERT_TRUE(WaitForOutput("главная форма показана, пользователь ADMIN")) << output.toStdString();
-    client.terminate();
-    ASSERT_NO_FATAL_FAILURE(WaitForEnd());
-    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(client.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("СООБЩЕНИЕ")) << output.toStdString();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        output.clear();
+        ASSERT_NO_FATAL_FAILURE(Start(LoginArgs(), "velmora-admin"));
+        ASSERT_TRUE(WaitForOutput("главная форма показана, пользователь ADMIN")) << output.toStdString();
+        ::kill(pid_t(client.processId()), signal);
+        ASSERT_NO_FATAL_FAILURE(WaitForEnd());
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(client.exitCode(), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains("СООБЩЕНИЕ")) << output.toStdString();
+    }
 }
 
 TEST_F(ClientProcess, WrongPasswordEndsWithTheLoginMessageAndNonZeroCode)

@@ -287,7 +287,7 @@ TEST_F(ExportRoad, AFailingExcelLoadIsShownAndThePreviewGoesOn)
         ASSERT_EQ(Sink.Shown().size(), 1);
         EXPECT_EQ(Sink.Shown()[0].Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
         EXPECT_EQ(Sink.Shown()[0].Text,
-                  QStringLiteral("Ошибка при загрузке отчета в MS Excel!\r\nСбой отчета в QuickRepNeedData"));
+                  QStringLiteral("Ошибка при выгрузке отчета в книгу XLSX!\r\nСбой отчета в QuickRepNeedData"));
         EXPECT_EQ(preview.PreparedPages()->Count(), 1) << "the prepared report stays";
     };
     Run();

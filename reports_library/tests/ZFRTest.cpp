@@ -38,14 +38,13 @@ bool SameIcon(const QIcon &a, const QIcon &b)
     return a.pixmap(16, 16).toImage() == b.pixmap(16, 16).toImage();
 }
 
-// An office suite that is there or not, and remembers what was asked of it.
+// The application a load goes to, remembering what was asked of it.
 class TFakeConnector : public IZOfficeConnector
 {
 public:
     TFakeConnector() { FPrevious = ZSetOfficeConnector(this); }
     ~TFakeConnector() override { ZSetOfficeConnector(FPrevious); }
 
-    bool IsInstalled(const QString &) override { return Installed; }
     TZOfficeApp *GetActiveObject(const QString &progId) override
     {
         Calls << "GetActiveObject " + progId;
@@ -58,7 +57,6 @@ public:
         return Running.get();
     }
 
-    bool Installed = true;
     QStringList Calls;
     std::unique_ptr<TZOfficeApp> Running;
 
@@ -79,9 +77,9 @@ TEST(ZFR, InitShowsTheLoadButtonsOfTheExportType)
     };
     const TCase cases[] = {
         {etNone, false, false, "", stNoneServerType, -1},
-        {etExcel, false, true, "Загрузить в Microsof Excel", stExcel, 1},
-        {etWord, false, true, "Загрузить в Microsof Word", stWord, 0},
-        {etExcel, true, true, "Загрузить в Microsof Excel", stExcel, 1},
+        {etExcel, false, true, "Выгрузить в книгу XLSX", stExcel, 1},
+        {etWord, false, true, "Выгрузить в документ ODT", stWord, 0},
+        {etExcel, true, true, "Выгрузить в книгу XLSX", stExcel, 1},
     };
     for (const TCase &c : cases) {
         TZfrxPreviewForm preview;
@@ -124,7 +122,7 @@ TEST(ZFR, LoadButtonPostsTheLoadWhichFillsTheRunningOrANewApplication)
     preview.LoadButton()->click();
     EXPECT_TRUE(seen.isEmpty()); // posted: the click returns first
     QCoreApplication::processEvents();
-    EXPECT_EQ(seen, QStringList({"Excel.Application", "Отчет загружается в MS Excel"}));
+    EXPECT_EQ(seen, QStringList({"Excel.Application", "Отчет выгружается в книгу XLSX"}));
     preview.LoadButton()->click();
     QCoreApplication::processEvents();
 
@@ -139,25 +137,21 @@ TEST(ZFR, FailedLoadsAreReportedAndLeaveStatusAndCursorAsTheyWere)
 {
     struct TCase
     {
-        const char *title;
-        bool installed;
         quint32 message;
-        std::function<void()> failure;
         const char *expected;
     };
+    // A load runs whatever the desktop has installed: only its own failure is
+    // reported, naming the kind of file it writes.
     const TCase cases[] = {
-        {"own failure", true, ZFR_WM_LOADTOEXCEL, [] { throw Exception("Лист 2 не найден"); },
-         "Ошибка при загрузке отчета в MS Excel!\r\nЛист 2 не найден"},
-        {"not installed", false, ZFR_WM_LOADTOWORD, [] {},
-         "Ошибка при загрузке отчета в MS Word!\r\nНе установлен MS Word"},
+        {ZFR_WM_LOADTOEXCEL, "Ошибка при выгрузке отчета в книгу XLSX!\r\nЛист 2 не найден"},
+        {ZFR_WM_LOADTOWORD, "Ошибка при выгрузке отчета в документ ODT!\r\nЛист 2 не найден"},
     };
     for (const TCase &c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(c.expected);
         TZRecordingMessageSink sink;
         TFakeConnector connector;
-        connector.Installed = c.installed;
         TZfrxPreviewForm preview;
-        const TZAutomationProc failing = [&](const QVariant &) { c.failure(); };
+        const TZAutomationProc failing = [&](const QVariant &) { throw Exception("Лист 2 не найден"); };
         preview.Init(c.message == ZFR_WM_LOADTOEXCEL ? etExcel : etWord, ExportImages(), failing, failing, {});
         preview.StatusPanel(0)->setText("Готово");
 
@@ -186,7 +180,7 @@ TEST(ZFR, FailedLoadsAreReportedAndLeaveStatusAndCursorAsTheyWere)
 TEST(ZFR, ProgressMessagesFillAndEmptyTheStatusPanels)
 {
     TZfrxPreviewForm preview;
-    preview.StatusPanel(0)->setText("Загрузка в MS Excel");
+    preview.StatusPanel(0)->setText("Отчет выгружается в книгу XLSX");
     EXPECT_TRUE(preview.Perform(ZFR_WM_PROGRESS, 0, 57));
     EXPECT_EQ(preview.StatusPanel(1)->text(), "57");
     EXPECT_TRUE(preview.Perform(ZFR_WM_PROGRESSEND));

@@ -1,35 +1,27 @@
 // The help routine: every topic leads to a page and section of the built
-// guide, F1 opens the topic of the window that has the focus, and a missing
-// guide is named rather than opened.
+// guide, F1 shows the topic of the window that has the focus in the
+// program's own help window, and a missing guide is named rather than
+// opened.
 #include "session/ZHelpGuide.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZHelp.h"
+#include "session/ZHelpWindow.h"
+#include "testing/TestBrowser.h"
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <optional>
-
-namespace {
-
-// Takes the place of the desktop's browser.
-class TUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    TUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl &url) { Opened << url; }
-};
-
-} // namespace
 
 TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
 {
@@ -49,14 +41,47 @@ TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
     EXPECT_TRUE(ZHelpFolder().endsWith(QStringLiteral("/Help/VmHelp6JD")));
 }
 
-TEST(Help, F1OpensTheTopicOfTheFocusedWindowOrTheContents)
+namespace {
+
+// The help windows open now.
+QList<TZHelpWindow *> HelpWindows()
 {
-    TUrlRecorder browser;
+    QList<TZHelpWindow *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *help = qobject_cast<TZHelpWindow *>(w); help && help->isVisible())
+            windows << help;
+    return windows;
+}
+
+void CloseHelpWindows()
+{
+    for (TZHelpWindow *w : HelpWindows())
+        w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WritePage(const QString &AFile, const QString &ATitle, const QString &ABody)
+{
+    QFile page(AFile);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                       "<body>%2</body></html>")
+            .arg(ATitle, ABody)
+            .toUtf8());
+}
+
+} // namespace
+
+TEST(Help, F1ShowsTheTopicOfTheFocusedWindowOrTheContentsInTheProgramsOwnWindow)
+{
+    TTestBrowser browser;
     TZHelpRoutine previous = ZSetHelpRoutine([](qint32 topic) { ZOpenHelpPage(topic); });
     TZHelpKey helpKey;
     qApp->installEventFilter(&helpKey);
     // F1 in a field of a window with the topic, or of one without any.
-    for (const std::optional<qint32> topic : {std::optional<qint32>(htCard), std::optional<qint32>()}) {
+    QList<QUrl> shown;
+    for (const std::optional<qint32> topic : {std::optional<qint32>(htDiagnosis), std::optional<qint32>()}) {
         QDialog window;
         if (topic)
             ZSetHelpContext(&window, *topic);
@@ -65,16 +90,72 @@ TEST(Help, F1OpensTheTopicOfTheFocusedWindowOrTheContents)
         window.show();
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_F1);
+        ASSERT_EQ(HelpWindows().size(), 1);
+        shown << HelpWindows().first()->Page();
     }
     qApp->removeEventFilter(&helpKey);
     ZSetHelpRoutine(std::move(previous));
+    CloseHelpWindows();
 
-    EXPECT_EQ(browser.Opened, (QList<QUrl>{ZHelpUrl(htCard), ZHelpUrl(htContents)}));
+    EXPECT_EQ(shown, (QList<QUrl>{ZHelpUrl(htDiagnosis), ZHelpUrl(htContents)}));
+    EXPECT_TRUE(browser.Opened.isEmpty());
+}
+
+// The page with its pictures; a click on a link leads to the other page's
+// section, "Назад" back again; over a modal window the help window belongs
+// to it, so that it takes input while the modal window is open.
+TEST(Help, TheHelpWindowShowsPicturesFollowsLinksAndAnswersOverAModalWindow)
+{
+    TTestBrowser browser;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("VmHelp6JD"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/img")));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/img/window.png")));
+    WritePage(folder + QStringLiteral("/index.html"), QStringLiteral("Содержание"),
+              QStringLiteral("<p><a href=\"card.html#diagnosis\">Диагнозы</a></p><img src=\"img/window.png\">"));
+    WritePage(folder + QStringLiteral("/card.html"), QStringLiteral("Регистрационная карта"),
+              QStringLiteral("<h2 id=\"diagnosis\">Диагноз</h2>"));
+
+    ZOpenHelpPage(htContents, folder);
+    ASSERT_EQ(HelpWindows().size(), 1);
+    TZHelpWindow *help = HelpWindows().first();
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Помощь: Содержание"));
+    const QImage shown =
+        help->Browser()->document()->resource(QTextDocument::ImageResource, QUrl("img/window.png")).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(40, 30));
+
+    QTextCursor link = help->Browser()->document()->find(QStringLiteral("Диагнозы"));
+    ASSERT_FALSE(link.isNull());
+    link.setPosition(link.selectionStart() + 3);
+    QTest::mouseClick(help->Browser()->viewport(), Qt::LeftButton, {}, help->Browser()->cursorRect(link).center());
+    EXPECT_EQ(help->Page().fileName(), QStringLiteral("card.html"));
+    EXPECT_EQ(help->Page().fragment(), QStringLiteral("diagnosis"));
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Помощь: Регистрационная карта"));
+    QPushButton *back = nullptr;
+    for (QPushButton *b : help->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Назад"))
+            back = b;
+    ASSERT_TRUE(back && back->isEnabled());
+    back->click();
+    EXPECT_EQ(help->Page().fileName(), QStringLiteral("index.html"));
+
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    ZOpenHelpPage(htContents, folder);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(HelpWindows().size(), 1);
+    EXPECT_EQ(HelpWindows().first()->parentWidget(), &modal);
+    CloseHelpWindows();
+    EXPECT_TRUE(browser.Opened.isEmpty());
 }
 
 TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
 {
-    TUrlRecorder browser;
+    TTestBrowser browser;
     TZRecordingMessageSink sink;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("VmHelp6JD"));
@@ -85,5 +166,3 @@ TEST(Help, AMissingGuideNamesTheFolderItLookedIn)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().at(0).Text.contains(folder)) << sink.Shown().at(0).Text.toStdString();
 }
-
-#include "ZHelpGuideTest.moc"

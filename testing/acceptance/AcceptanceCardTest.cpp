@@ -375,6 +375,8 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         Choose(ds, QStringLiteral("10. Стадия опухолевого процесса:"),
                stages.value(stages.indexOf(stage) == 0 ? 1 : 0));
         Key(Qt::Key_Z, Qt::ControlModifier);
+        // Dropping the change is asked first.
+        AnswerMessage(QStringLiteral("Да"));
         WaitClosed(kDs);
         Press(card, QStringLiteral("Отмена"));
         EXPECT_TRUE(WaitClosed(kCard));

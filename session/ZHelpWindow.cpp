@@ -1,0 +1,100 @@
+#include "session/ZHelpWindow.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString IndexPage = QStringLiteral("index.html");
+
+QPushButton *AddButton(QHBoxLayout *ARow, const QString &ACaption)
+{
+    auto *button = new QPushButton(ACaption);
+    button->setAutoDefault(false);
+    ARow->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TZHelpWindow::TZHelpWindow(QWidget *AOwner) : QWidget(AOwner, Qt::Window)
+{
+    setObjectName(QStringLiteral("ZHelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Помощь"));
+    auto *layout = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    QPushButton *back = AddButton(row, QStringLiteral("Назад"));
+    QPushButton *forward = AddButton(row, QStringLiteral("Вперед"));
+    QPushButton *contents = AddButton(row, QStringLiteral("Содержание"));
+    row->addStretch();
+    QPushButton *close = AddButton(row, QStringLiteral("Закрыть"));
+    layout->addLayout(row);
+    FBrowser = new QTextBrowser;
+    // Pages of the guide open here; addresses outside it go to the desktop.
+    FBrowser->setOpenExternalLinks(true);
+    layout->addWidget(FBrowser);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
+    connect(FBrowser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
+    connect(back, &QPushButton::clicked, FBrowser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, FBrowser, &QTextBrowser::forward);
+    connect(contents, &QPushButton::clicked, this, [this] { ShowPage(Page().resolved(QUrl(IndexPage))); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(FBrowser, &QTextBrowser::sourceChanged, this, [this] { ShowTitle(); });
+    resize(900, 640);
+}
+
+void TZHelpWindow::ShowPage(const QUrl &APage)
+{
+    FBrowser->setSource(APage);
+    ShowTitle();
+    show();
+    raise();
+    activateWindow();
+    FBrowser->setFocus();
+}
+
+QUrl TZHelpWindow::Page() const
+{
+    return FBrowser->source();
+}
+
+void TZHelpWindow::ShowTitle()
+{
+    const QString title = FBrowser->documentTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Помощь") : QStringLiteral("Помощь: ") + title);
+}
+
+void TZHelpWindow::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
+}
+
+TZHelpWindow *ZShowHelpWindow(const QUrl &APage)
+{
+    // A window over a modal one belongs to it: only there does it take input.
+    QWidget *owner = QApplication::activeModalWidget();
+    TZHelpWindow *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *open = qobject_cast<TZHelpWindow *>(w);
+        if (!open || open == window)
+            continue;
+        if (!window && open->parentWidget() == owner)
+            window = open;
+        else
+            open->close();
+    }
+    if (!window)
+        window = new TZHelpWindow(owner);
+    window->ShowPage(APage);
+    return window;
+}

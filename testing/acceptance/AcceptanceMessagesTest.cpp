@@ -1,0 +1,120 @@
+// What the program says at the steps where a clerk can lose work or be
+// misled: a wrong date of death is told once, a search his rights keep
+// from showing says so, and a cancelled edit and the clearing of the
+// working list ask first.
+#include "testing/acceptance/CardRoads.h"
+
+namespace {
+
+using AcceptanceMessages = CardRoads;
+
+const QString kLeaveUnsaved = QStringLiteral("Выйти без сохранения изменений?");
+
+TEST_F(AcceptanceMessages, AFutureDateOfDeathIsToldOnce)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    // The field takes a two-digit year.
+    const QString future = QDate::currentDate().addYears(1).toString(QStringLiteral("dd.MM.yy"));
+    const QList<QVariantList> before = Sql("SELECT * FROM Patient WHERE CD = ?", {cd});
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("17. Дата смерти:"), future);
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Введенная дата больше системной даты"));
+        // No second box follows (it would come in the same turn of the
+        // program's loop), and the card goes on.
+        Gui([] {});
+        EXPECT_EQ(ModalWindow(), card) << Title(ModalWindow()).toStdString();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        WaitClosed(kCard);
+    });
+    EXPECT_EQ(Sql("SELECT * FROM Patient WHERE CD = ?", {cd}), before);
+}
+
+// A viewing user of two districts without the identification right.
+TEST_F(AcceptanceMessages, ASearchTheUsersRightsHideSaysThereIsNoAccess)
+{
+    const qint64 otherDistrict =
+        SqlValue("SELECT CD FROM Patient WHERE AreaCD NOT IN (3, 7) ORDER BY CD LIMIT 1").toLongLong();
+    const auto [family, birth] = PatientOf(otherDistrict);
+
+    RunProgram({"-h", Standin().Host(), "-l", "SIDOROV", "-p", "sidorov-2026"}, [&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        Press(patients, QStringLiteral("Поиск"));
+        const QPointer<QWidget> find = WaitWindow(kFind);
+        ASSERT_TRUE(find);
+        TypeInto(find, QStringLiteral("Фамилия:"), family);
+        Press(find, QStringLiteral("Найти"));
+        const TMessageText byName = AnswerMessage(QStringLiteral("OK"));
+        EXPECT_TRUE(byName.Text.contains(QStringLiteral("нет доступа к идентификационным данным пациентов")))
+            << byName.Text.toStdString();
+        Key(Qt::Key_Escape);
+        WaitClosed(kFind);
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
+TEST_F(AcceptanceMessages, ACancelledEditAsksBeforeItDropsTheChanges)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const QList<QVariantList> before = Sql("SELECT * FROM Ds WHERE PatientCD = ? ORDER BY DsCD", {cd});
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        // Unchanged, it closes at once.
+        Press(ds, QStringLiteral("Отмена"));
+        EXPECT_TRUE(WaitClosed(kDs));
+        EXPECT_EQ(ModalWindow(), card);
+
+        ASSERT_TRUE(OpenDiagnosis(card, 0));
+        const QString detected = QStringLiteral("16. Выявлен врачом:");
+        const QStringList items = FieldItems(ds, detected);
+        ASSERT_GE(items.size(), 2);
+        Choose(ds, detected, items.value(items.indexOf(FieldText(ds, detected)) == 1 ? 0 : 1));
+        const QString chosen = FieldText(ds, detected);
+        Press(ds, QStringLiteral("Отмена"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Нет")).Text, kLeaveUnsaved);
+        EXPECT_EQ(ModalWindow(), ds);
+        EXPECT_EQ(FieldText(ds, detected), chosen);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, kLeaveUnsaved);
+        EXPECT_TRUE(WaitClosed(kDs));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        WaitClosed(kCard);
+    });
+    EXPECT_EQ(Sql("SELECT * FROM Ds WHERE PatientCD = ? ORDER BY DsCD", {cd}), before);
+}
+
+TEST_F(AcceptanceMessages, ClearingTheWorkingListAsksFirst)
+{
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        PressTool(patients, QStringLiteral("Загрузить всех ..."));
+        ChooseFromMenu({QStringLiteral("Загрузить всех")});
+        ASSERT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == DemoPatients(); },
+                            QStringLiteral("every patient in the list")));
+
+        PressTool(patients, QStringLiteral("Очистить список"));
+        EXPECT_EQ(
+            AnswerMessage(QStringLiteral("Нет")).Text,
+            QStringLiteral("Очистить рабочий список? Из него будут исключены все пациенты (%1).").arg(DemoPatients()));
+        EXPECT_EQ(ReadGrid(Grids(patients).value(0)).Rows.size(), DemoPatients());
+
+        PressTool(patients, QStringLiteral("Очистить список"));
+        AnswerMessage(QStringLiteral("Да"));
+        EXPECT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.isEmpty(); },
+                            QStringLiteral("the list to empty")));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
+} // namespace
