@@ -551,6 +551,7 @@ TEST_F(AcceptanceKeyboard, PathomorphologyShowsItsStoredAndNewTexts)
         Press(igx, QStringLiteral("Отмена"));
         WaitClosed(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
         Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Выйти без сохранения изменений?"));
         WaitClosed(kDs);
         Key(Qt::Key_Z, Qt::ControlModifier);
         WaitClosed(kCard);
