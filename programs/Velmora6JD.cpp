@@ -55,6 +55,7 @@ int main(int argc, char **argv)
         return 1;
     }
     ZCloseOnTermSignal(client->frmMain.get());
+    ZCloseOnFatalError(client->frmMain.get());
     client->frmMain->show();
     // The user logged in, from the command line or through the dialog.
     qInfo().noquote()

@@ -333,6 +333,7 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
         return;
     FStarted = true;
     ZCloseOnTermSignal(FClient->frmMain.get());
+    ZCloseOnFatalError(FClient->frmMain.get());
     FClient->frmMain->show();
 }
 

@@ -1,6 +1,7 @@
 #include "programs/client/ZCloseRequest.h"
 #include "foundation/TZFRoot.h"
 #include "foundation/ZDialogs.h"
+#include "session/ZGlobExHandler.h"
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -78,6 +80,7 @@ void EndWindow(QWidget *AWindow, bool AForce)
 struct TZClosing
 {
     QPointer<QWidget> MainForm;
+    int ExitCode = 0; // other than 0: the program ends with it once the main form has closed
     TZClosingSink Sink;
     QPointer<QWidget> LastEnded;
     int Steps = 0;
@@ -99,6 +102,16 @@ void CloseStep(const std::shared_ptr<TZClosing> &AClosing)
     }
     if (AClosing->MainForm)
         AClosing->MainForm->close();
+    if (AClosing->ExitCode != 0)
+        QCoreApplication::exit(AClosing->ExitCode);
+}
+
+void StartClosing(QWidget *AMainForm, int AExitCode)
+{
+    auto closing = std::make_shared<TZClosing>();
+    closing->MainForm = AMainForm;
+    closing->ExitCode = AExitCode;
+    CloseStep(closing);
 }
 
 } // namespace
@@ -114,10 +127,21 @@ void ZCloseOnTermSignal(QWidget *AMainForm)
         [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
         // Closing has begun; a repeated signal changes nothing.
         notifier->setEnabled(false);
-        auto closing = std::make_shared<TZClosing>();
-        closing->MainForm = form;
-        CloseStep(closing);
+        StartClosing(form, 0);
     });
     QObject::connect(AMainForm, &QObject::destroyed, [] { SetHandlers(SIG_DFL); });
     SetHandlers(OnSignal);
+}
+
+void ZCloseOnFatalError(QWidget *AMainForm)
+{
+    // The handler runs the close step, then ends the program: both start the
+    // one closing, which ends the program itself.
+    const auto close = [form = QPointer<QWidget>(AMainForm), started = std::make_shared<bool>(false)] {
+        if (std::exchange(*started, true))
+            return;
+        StartClosing(form, 1);
+    };
+    ZSetMainFormCloseStep(close);
+    ZSetTerminateProc(close);
 }

@@ -10,3 +10,9 @@ class QWidget;
 // Installs the handlers for the life of the main form; once it is gone the
 // signals end the program as before.
 void ZCloseOnTermSignal(QWidget *AMainForm);
+
+// After a fatal error, once its message has been shown, the program closes
+// the same way, top window first and nothing unsaved stored, and ends with 1:
+// the main form's close step, which releases the card group, runs only after
+// the windows that use it have closed.
+void ZCloseOnFatalError(QWidget *AMainForm);

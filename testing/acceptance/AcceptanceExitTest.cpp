@@ -1,7 +1,8 @@
 // The program closed from outside while windows are open, as a desktop
 // logout or shutdown closes it with a termination signal: the windows close
 // top first, nothing unsaved is stored, no question waits for an answer, and
-// the program ends with 0.
+// the program ends with 0; after a fatal error the same, ending with 1.
+#include "codec/ZSystem.h"
 #include "testing/acceptance/CardRoads.h"
 #include <QApplication>
 #include <csignal>
@@ -59,6 +60,33 @@ TEST_F(AcceptanceExit, TerminationWithAnEditedCardAndDiagnosisOpenClosesThemUnsa
         Choose(ds, detected, items.value(items.indexOf(FieldText(ds, detected)) == 1 ? 0 : 1));
 
         EXPECT_EQ(EndBySignal(SIGTERM), 0);
+        EXPECT_EQ(ShownWindows(), QStringList());
+    });
+    EXPECT_EQ(StoredCard(cd), before);
+}
+
+TEST_F(AcceptanceExit, AFatalErrorWithAnEditedCardAndDiagnosisOpenClosesThemUnsavedAndEndsWithOne)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    const QList<QVariantList> before = StoredCard(cd);
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("6. Домашний адрес:"), QStringLiteral("ул. Новая, д. 1"));
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        // No key makes a fault: one arrives as the program's handler gets it.
+        QMetaObject::invokeMethod(
+            qApp, [] { ZHandleException(EZRuntimeError(QStringLiteral("Проверка аварийного завершения"))); },
+            Qt::QueuedConnection);
+        const TMessageText fatal = WaitMessage();
+        EXPECT_TRUE(fatal.Text.contains(QStringLiteral("Проверка аварийного завершения")))
+            << fatal.Buttons.join(',').toStdString();
+        Press(ModalWindow(), fatal.Buttons.value(0));
+        WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
+        EXPECT_EQ(ProgramExitCode(), 1);
         EXPECT_EQ(ShownWindows(), QStringList());
     });
     EXPECT_EQ(StoredCard(cd), before);
