@@ -46,7 +46,7 @@ struct TBenchStandin
                 ZDisp::Login, TVmSrAccess::Anyone,
                 [](TVmSrCall &call) {
                     call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
-                    call.SetCode(VmSr_Ok);
+                    call.SetCode(ZVmSr_Ok);
                     return QVariant();
                 },
                 TVmSrShares::Sessions);

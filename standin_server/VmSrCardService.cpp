@@ -73,17 +73,17 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
     const TVmSrRights &rights = call.Session.Rights();
     call.Set(ZArg::Patient_Open::ChangedRefs, 0);
     if (!rights.SeesPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
-        call.SetCode(VmSr_Message, ZVmSrNoAccessText());
+        call.SetCode(ZVmSr_Message, ZVmSrNoAccessText());
         return QVariant();
     }
     if (call.Bool(ZArg::Patient_Open::Edit)) {
         // Locks only on patients that exist, for users who may edit them.
         if (!rights.MayEditPatients()) {
-            call.SetCode(VmSr_Message, ZVmSrNoEditText());
+            call.SetCode(ZVmSr_Message, ZVmSrNoEditText());
             return QVariant();
         }
         if (!PatientExists(call.Db, dbcd, cd)) {
-            call.SetCode(VmSr_Message, NotFoundText);
+            call.SetCode(ZVmSr_Message, NotFoundText);
             return QVariant();
         }
         if (shared.LockedByOther(key, call.Session)) {
@@ -93,7 +93,7 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
         shared.Locks.insert(key, &call.Session);
     }
     call.Session.State<TVmSrPatientState>().OpenPatient = TVmSrPatientKey{dbcd, cd};
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -106,7 +106,7 @@ QVariant PatientClose(TCardShared &shared, TVmSrCall &call)
     std::optional<TVmSrPatientKey> &open = call.Session.State<TVmSrPatientState>().OpenPatient;
     if (open == patient)
         open.reset();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -115,7 +115,7 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
     const qint32 dbcd = call.Int(ZArg::Patient_Delete::DBCD), cd = call.Int(ZArg::Patient_Delete::PatientCD);
     const TVmSrRights &rights = call.Session.Rights();
     if (!rights.MayEditPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
-        call.SetCode(VmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
+        call.SetCode(ZVmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
         return QVariant();
     }
     if (shared.LockedByOther(KeyOf(dbcd, cd), call.Session)) {
@@ -137,9 +137,9 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
             query.Step();
         }
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при удалении пациента: ") + e.Message());
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при удалении пациента: ") + e.Message());
     }
     return QVariant();
 }
@@ -152,18 +152,18 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
 {
     if (!call.Session.Rights().MayEditPatients()) {
-        call.SetCode(VmSr_Error, ZVmSrNoEditText());
+        call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
         return QVariant();
     }
     const qint64 highest = ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id"));
     shared.LastPatientNumber = qint32(qMax<qint64>(shared.LastPatientNumber, highest) + 1);
     if (shared.LastPatientNumber > 0xFFFFFF) {
-        call.SetCode(VmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
         return QVariant();
     }
     call.Set(ZArg::Patient_NewKey::DBCD, qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO"))));
     call.Set(ZArg::Patient_NewKey::PatientCD, shared.LastPatientNumber);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -176,18 +176,18 @@ qint32 HighestMapNumber(TVmSrDatabase &db, qint32 year)
 QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
 {
     if (!call.Session.Rights().MayEditPatients()) {
-        call.SetCode(VmSr_Error);
+        call.SetCode(ZVmSr_Error);
         return QVariant();
     }
     const qint32 year = call.Int(ZArg::MapNumberAuto_New::ShortYear) % 100;
     qint32 &last = shared.LastMapNumbers[year];
     last = qMax(last, HighestMapNumber(call.Db, year)) + 1;
     if (last > 0xFFFFFF) {
-        call.SetCode(VmSr_Error);
+        call.SetCode(ZVmSr_Error);
         return QVariant();
     }
     call.Set(ZArg::MapNumberAuto_New::NewNumber, (year << 24) | last);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -195,7 +195,7 @@ QVariant MapNumberAutoMax(TVmSrCall &call)
 {
     const qint32 year = call.Int(ZArg::MapNumberAuto_Max::ShortYear) % 100;
     call.Set(ZArg::MapNumberAuto_Max::MaxNumber, (year << 24) | HighestMapNumber(call.Db, year));
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -333,11 +333,11 @@ void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TSavePacket> &packets,
 
 // Applies the packets in their order in one transaction: a row may only be
 // changed for a patient this session locked or creates in the same save.
-// Any failure rolls everything back and answers 16385 with the reason.
+// Any failure rolls everything back and answers ZVmSr_Error with the reason.
 void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
 {
     if (!call.Session.Rights().MayEditPatients()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
         return;
     }
     QSet<qint64> created;
@@ -389,7 +389,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 throw EDatabaseError(ZVmSrNoAccessText());
         transaction.Commit();
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;
     }
     // The session keeps the card of a new patient it saved, as it would
@@ -402,7 +402,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         shared.Locks.remove(it.value());
         shared.Locks.insert(it.key(), &call.Session);
     }
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
 }
 
 QVariant PatientSaveAll(TCardShared &shared, TVmSrCall &call)
@@ -414,7 +414,7 @@ QVariant PatientSaveAll(TCardShared &shared, TVmSrCall &call)
         const QVariantList cells = row.toList();
         const TVmSrCardTable *table = cells.size() == 2 ? ZVmSrCardTable(cells.at(0).toInt()) : nullptr;
         if (!table || seen.contains(table->TableNo)) {
-            call.SetCode(VmSr_Error, QStringLiteral("Неверный формат пакета сохранения карты"));
+            call.SetCode(ZVmSr_Error, QStringLiteral("Неверный формат пакета сохранения карты"));
             return QVariant();
         }
         seen.insert(table->TableNo);

@@ -333,8 +333,8 @@ void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const 
             ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
         }
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, errorPrefix + e.Message());
+        call.SetCode(ZVmSr_Error, errorPrefix + e.Message());
     }
 }

@@ -55,5 +55,5 @@ QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, co
 
 // Applies the change packet Delta of a save call in one
 // transaction, deciphered first when the session enciphers its data. The
-// call answers 0, or 16385 with errorPrefix and the reason after a rollback.
+// call answers 0, or ZVmSr_Error with errorPrefix and the reason after a rollback.
 void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const QString &errorPrefix);

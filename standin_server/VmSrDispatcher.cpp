@@ -147,7 +147,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
         if (sig->IndexOf(ZArgAny::Code) < 0)
             return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
-        TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(VmSr_Terminate, session.EndText());
+        TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(ZVmSr_Terminate, session.EndText());
         return reply;
     }
     if (method->Shares == TVmSrShares::OwnSession)

@@ -14,6 +14,7 @@
 // the dispatcher's lock, as do the ends of sessions.
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
+#include "platform/remote/ResultCodes.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrLimits.h"
 #include "standin_server/VmSrSession.h"
@@ -31,15 +32,6 @@ enum class TVmSrAccess {
 enum class TVmSrShares {
     OwnSession, // its own session's state: runs in parallel with everything
     Sessions,   // other sessions too: runs under the dispatcher's lock
-};
-
-// Result codes of the custom methods.
-enum : qint32 {
-    VmSr_Ok = 0,
-    VmSr_Terminate = 8,
-    VmSr_Error = 16385,
-    VmSr_Message = 16387,
-    VmSr_AlreadyExists = 16388,
 };
 
 class TVmSrDispatcher;

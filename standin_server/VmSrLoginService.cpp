@@ -125,11 +125,11 @@ private:
     QVariant SetClientInfo(TVmSrCall &call)
     {
         if (VariantBytes(call.Arg(ZArg::SetClientInfo::ClientInfo)) > call.Limits().MaxClientInfoBytes) {
-            call.SetCode(VmSr_Error, QStringLiteral("Сведения о клиенте превышают допустимый размер"));
+            call.SetCode(ZVmSr_Error, QStringLiteral("Сведения о клиенте превышают допустимый размер"));
             return QVariant();
         }
         call.Session.State<TVmSrLoginState>().ClientInfo = call.Arg(ZArg::SetClientInfo::ClientInfo);
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     }
 
@@ -153,7 +153,7 @@ private:
             });
         } catch (const std::exception &) {
             EndPreviousLogin(call);
-            call.SetCode(VmSr_Error, DecipherError);
+            call.SetCode(ZVmSr_Error, DecipherError);
             return QVariant();
         }
         // A second login on one connection starts from a clean session.
@@ -161,7 +161,7 @@ private:
         const QString login = secrets.at(0).toUpper(), password = secrets.at(1);
         const QString sessionKey = secrets.at(2), mac = secrets.at(3);
         if (sessionKey.isEmpty()) {
-            call.SetCode(VmSr_Error, DecipherError);
+            call.SetCode(ZVmSr_Error, DecipherError);
             return QVariant();
         }
 
@@ -169,9 +169,9 @@ private:
         const QString peer = PeerAddress(call.Session);
         if (const qint64 wait = FThrottle.WaitSeconds(login, peer, now)) {
             LogFailure(login, peer, QStringLiteral("attempt while locked"));
-            call.SetCode(VmSr_Message, QStringLiteral("Слишком много неудачных попыток входа. "
-                                                      "Повторите попытку через %1 с.")
-                                           .arg(wait));
+            call.SetCode(ZVmSr_Message, QStringLiteral("Слишком много неудачных попыток входа. "
+                                                       "Повторите попытку через %1 с.")
+                                            .arg(wait));
             return QVariant();
         }
         TVmSrQuery user(call.Db.Handle(),
@@ -194,14 +194,14 @@ private:
         const qint16 uType = qint16(user.Value(1).toInt());
         const quint32 userOpt = quint32(user.Value(2).toLongLong());
         if (userOpt & UserOptDisabled) {
-            call.SetCode(VmSr_Message, QStringLiteral("Доступ к регистру закрыт"));
+            call.SetCode(ZVmSr_Message, QStringLiteral("Доступ к регистру закрыт"));
             return QVariant();
         }
 
         if (TVmSrSession *other = FActive.value(userCd); other && other != &call.Session) {
             if (call.Int(ZArg::Login::Restart) != 1) {
                 const bool sameComputer = other->State<TVmSrLoginState>().Mac == mac;
-                call.SetCode(sameComputer ? VmSr_AlreadyExists : CodeActiveElsewhere);
+                call.SetCode(sameComputer ? ZVmSr_AlreadyExists : CodeActiveElsewhere);
                 return QVariant();
             }
             // The old session stays logged in so that its next poll hears
@@ -211,9 +211,9 @@ private:
         }
 
         if (FSessions.keys(userCd).size() >= call.Limits().MaxConnectionsPerUser) {
-            call.SetCode(VmSr_Message, QStringLiteral("Слишком много подключений пользователя %1. Повторите вход "
-                                                      "позже.")
-                                           .arg(login));
+            call.SetCode(ZVmSr_Message, QStringLiteral("Слишком много подключений пользователя %1. Повторите вход "
+                                                       "позже.")
+                                            .arg(login));
             return QVariant();
         }
 
@@ -233,7 +233,7 @@ private:
         call.Set(ZArg::Login::Admin, uType >= AdminUType);
         call.Set(ZArg::Login::Reply,
                  QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0, UpdateNeed(), 0, 0});
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     }
 

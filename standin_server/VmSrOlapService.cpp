@@ -148,7 +148,7 @@ QVariant OLAP_Prepare(TVmSrCall &call)
     state.Sql.clear();
     const TVmSrRights &rights = call.Session.Rights();
     if (!rights.SeesPatients()) {
-        call.SetCode(VmSr_Error, ZVmSrNoAccessText());
+        call.SetCode(ZVmSr_Error, ZVmSrNoAccessText());
         return QVariant();
     }
     const QString text = call.Text(ZArg::OLAP_Prepare::SqlText);
@@ -162,10 +162,10 @@ QVariant OLAP_Prepare(TVmSrCall &call)
         ZVmSrReadOnlyOf(call.Session, call.Db).Prepare(sql, Rules(call.Limits()));
         state.Sql = sql;
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, e.Message());
+        call.SetCode(ZVmSr_Error, e.Message());
         return QVariant();
     }
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -183,17 +183,17 @@ QVariant RefUserData_Load(TVmSrCall &call)
 {
     call.Set(ZArg::RefUserData_Load::Data, QByteArray());
     if (!call.Session.Rights().SeesPatients()) {
-        call.SetCode(VmSr_Error, ZVmSrNoAccessText());
+        call.SetCode(ZVmSr_Error, ZVmSrNoAccessText());
         return QVariant();
     }
     TVmSrQuery query(call.Db.Handle(), QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = ? AND Tp = ?"));
     query.Bind(1, call.Int(ZArg::RefUserData_Load::RowCode)).Bind(2, CrossTableTp);
     if (!query.Step()) {
-        call.SetCode(VmSr_Error, NoTemplateText(call.Int(ZArg::RefUserData_Load::RowCode)));
+        call.SetCode(ZVmSr_Error, NoTemplateText(call.Int(ZArg::RefUserData_Load::RowCode)));
         return QVariant();
     }
     call.Set(ZArg::RefUserData_Load::Data, query.Value(0).toByteArray());
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -216,22 +216,22 @@ QVariant RefUserData_Save(TVmSrCall &call)
 {
     const QByteArray layout = call.Bytes(ZArg::RefUserData_Save::Data);
     if (layout.size() > call.Limits().MaxStoredBlob) {
-        call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Данные шаблона превышают допустимый размер"));
         return QVariant();
     }
     if (!ZIsSliceText(layout)) {
-        call.SetCode(VmSr_Error, QStringLiteral("Данные шаблона не являются настройкой аналитической таблицы"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Данные шаблона не являются настройкой аналитической таблицы"));
         return QVariant();
     }
     TVmSrQuery row(call.Db.Handle(), QStringLiteral("SELECT AddUserCd FROM ZTMPS WHERE CD = ? AND Tp = ?"));
     row.Bind(1, call.Int(ZArg::RefUserData_Save::RowCode)).Bind(2, CrossTableTp);
     if (!row.Step()) {
-        call.SetCode(VmSr_Error, NoTemplateText(call.Int(ZArg::RefUserData_Save::RowCode)));
+        call.SetCode(ZVmSr_Error, NoTemplateText(call.Int(ZArg::RefUserData_Save::RowCode)));
         return QVariant();
     }
     const QString refusal = SaveRefusal(call, row.Value(0));
     if (!refusal.isEmpty()) {
-        call.SetCode(VmSr_Error, refusal);
+        call.SetCode(ZVmSr_Error, refusal);
         return QVariant();
     }
     try {
@@ -243,9 +243,9 @@ QVariant RefUserData_Save(TVmSrCall &call)
                         call.Session.UserCd());
         ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const EDatabaseError &e) {
-        call.SetCode(VmSr_Error, e.Message());
+        call.SetCode(ZVmSr_Error, e.Message());
     }
     return QVariant();
 }

@@ -74,7 +74,7 @@ bool MayEdit(TVmSrCall &call)
     const qint32 rights = query.Step() ? query.Value(0).toInt() : 0;
     if ((rights & RightEditRU) && !(rights & RightReadOnly))
         return true;
-    call.SetCode(VmSr_Error, QStringLiteral("Нет прав на изменение данных о численности населения"));
+    call.SetCode(ZVmSr_Error, QStringLiteral("Нет прав на изменение данных о численности населения"));
     return false;
 }
 
@@ -96,11 +96,11 @@ QVariant PopYear_Add(TVmSrCall &call)
     if (!MayEdit(call))
         return QVariant();
     if (year < 1950 || year > 2049) {
-        call.SetCode(VmSr_Error, QStringLiteral("Введен неверный год!"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Введен неверный год!"));
         return QVariant();
     }
     if (YearExists(call.Db, year)) {
-        call.SetCode(VmSr_Error, QStringLiteral("Данные о численности населения за %1 год уже есть").arg(year));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Данные о численности населения за %1 год уже есть").arg(year));
         return QVariant();
     }
     TVmSrTransaction transaction(call.Db);
@@ -122,7 +122,7 @@ QVariant PopYear_Add(TVmSrCall &call)
     rows.Bind(1, year).Bind(2, today).Bind(3, today).Bind(4, user).Bind(5, user);
     rows.Bind(6, SexMale).Bind(7, SexFemale).Exec();
     transaction.Commit();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -132,7 +132,7 @@ QVariant PopYear_Delete(TVmSrCall &call)
     if (!MayEdit(call))
         return QVariant();
     if (!YearExists(call.Db, year)) {
-        call.SetCode(VmSr_Error, QStringLiteral("Данные о численности населения за %1 год не найдены").arg(year));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Данные о численности населения за %1 год не найдены").arg(year));
         return QVariant();
     }
     TVmSrTransaction transaction(call.Db);
@@ -141,7 +141,7 @@ QVariant PopYear_Delete(TVmSrCall &call)
         del.Bind(1, year).Exec();
     }
     transaction.Commit();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -180,9 +180,9 @@ QVariant PopData_Save(TVmSrCall &call)
             ZVmSrApplyDelta(call.Db, targets[i], delta);
         }
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error,
+        call.SetCode(ZVmSr_Error,
                      QStringLiteral("Ошибка при сохранении данных о численности населения: ") + e.Message());
     }
     return QVariant();

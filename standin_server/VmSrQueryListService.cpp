@@ -45,11 +45,11 @@ QVariant QL_Count(TVmSrCall &call)
         RunQueryList(call, call.Text(ZArg::QL_Count::SqlText), [&count](TVmSrQuery &) { ++count; });
     } catch (const Exception &e) {
         call.Set(ZArg::QL_Count::Count, 0);
-        call.SetCode(VmSr_Error, e.Message());
+        call.SetCode(ZVmSr_Error, e.Message());
         return QVariant();
     }
     call.Set(ZArg::QL_Count::Count, count);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 

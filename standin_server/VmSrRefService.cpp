@@ -74,13 +74,13 @@ struct TVmSrRefState : TVmSrSessionState
     qint32 ZRefOpen = 0;
 };
 
-// Editing a reference needs the right to edit references. Answers 16385
+// Editing a reference needs the right to edit references. Answers ZVmSr_Error
 // with the reason and true when the call must stop.
 bool RefusedEdit(TVmSrCall &call)
 {
     if (call.Session.Rights().MayEditRefs())
         return false;
-    call.SetCode(VmSr_Error, ZVmSrNoEditText());
+    call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
     return true;
 }
 
@@ -124,7 +124,7 @@ TVmSrDeltaTarget RefTarget(const TVmSrSession &session, const QString &table, co
 }
 
 // Applies one change packet in one transaction; any failure rolls back and
-// answers 16385 with the reason.
+// answers ZVmSr_Error with the reason.
 void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
 {
     ZVmSrApplyCallDelta(call, target, QStringLiteral("Ошибка при сохранении справочника: "));
@@ -158,10 +158,10 @@ void SetNewCode(TVmSrCall &call, const std::function<qint32()> &next)
 {
     try {
         call.Set(ZArgAny::NewCode, next());
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
         call.Set(ZArgAny::NewCode, 0);
-        call.SetCode(VmSr_Error, e.Message());
+        call.SetCode(ZVmSr_Error, e.Message());
     }
 }
 
@@ -176,13 +176,13 @@ QVariant SysData_Get(TVmSrCall &call)
     const auto sql = packets.constFind(packetNo);
     if (sql == packets.constEnd()) {
         call.Set(ZArg::SysData_Get::DataPacket, QByteArray());
-        call.SetCode(VmSr_Error, QStringLiteral("Системные данные %1 не найдены").arg(packetNo));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Системные данные %1 не найдены").arg(packetNo));
         return QVariant();
     }
     TVmSrQuery query(call.Db.Handle(), *sql);
     const QString key = packetNo == 2 ? QStringLiteral("CD") : QStringLiteral("Edition");
     call.Set(ZArg::SysData_Get::DataPacket, ZVmSrQueryPacket(query, -1, call.Limits(), {key}));
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -249,7 +249,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::RefUser_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const TRefTable *table = RefTable(call.Int(ZArg::RefUser_Apply::RefNo));
         if (!table) {
-            call.SetCode(VmSr_Error, UnknownRefText(call.Int(ZArg::RefUser_Apply::RefNo)));
+            call.SetCode(ZVmSr_Error, UnknownRefText(call.Int(ZArg::RefUser_Apply::RefNo)));
             return QVariant();
         }
         if (RefusedEdit(call))
@@ -262,7 +262,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         const qint32 refNo = call.Int(ZArg::RefUserZRef_Apply::RefNo);
         if (refNo != ZRefDoctors) {
-            call.SetCode(VmSr_Error, UnknownRefText(refNo));
+            call.SetCode(ZVmSr_Error, UnknownRefText(refNo));
             return QVariant();
         }
         if (RefusedEdit(call))
@@ -313,17 +313,17 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // 348
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Open, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         if (call.Int(ZArg::RefUserZRef_Open::RefNo) != ZRefDoctors) {
-            call.SetCode(VmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Open::RefNo)));
+            call.SetCode(ZVmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Open::RefNo)));
             return QVariant();
         }
         call.Session.State<TVmSrRefState>().ZRefOpen = call.Int(ZArg::RefUserZRef_Open::RefNo);
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     // 349: also when nothing is open (an editor closes once more after its reload).
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Close, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         call.Session.State<TVmSrRefState>().ZRefOpen = 0;
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     // 11: whether no patient refers to the row.
@@ -335,14 +335,14 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // apply (350), so that a cancelled editor leaves it in place.
     dispatcher.RegisterMethod(ZDisp::RefUserZRef_Delete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         if (call.Int(ZArg::RefUserZRef_Delete::RefNo) != ZRefDoctors) {
-            call.SetCode(VmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Delete::RefNo)));
+            call.SetCode(ZVmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Delete::RefNo)));
             return QVariant();
         }
         if (IsReferred(call.Db, {{QStringLiteral("ZData"), QStringLiteral("ZValue")}},
                        QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors), call.Int(ZArg::RefUserZRef_Delete::CD)))
-            call.SetCode(VmSr_Error, QStringLiteral("Лечащий врач указан в картах пациентов. Удаление невозможно!"));
+            call.SetCode(ZVmSr_Error, QStringLiteral("Лечащий врач указан в картах пациентов. Удаление невозможно!"));
         else
-            call.SetCode(VmSr_Ok);
+            call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     dispatcher.RegisterMethod(ZDisp::SysData_Get, TVmSrAccess::LoggedIn, SysData_Get);
@@ -352,7 +352,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         if (RefusedEdit(call))
             return QVariant();
         if (call.Session.Rights().OnlyAddsToRefs()) {
-            call.SetCode(VmSr_Error, ZVmSrNoEditText());
+            call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
         const std::lock_guard<std::mutex> guard(shared->Lock);
@@ -361,14 +361,14 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             return QVariant();
         }
         shared->DeleteModeHolder = &call.Session;
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     // 40
     dispatcher.RegisterMethod(ZDisp::DeleteMode_Off, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         if (shared->HeldBy(call.Session))
             shared->DeleteModeHolder = nullptr;
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {

@@ -526,7 +526,7 @@ bool ReadParams(TVmSrCall &call, TVmSrRepParams &params)
     params.ObsIgnore = call.Has(ZArgAny::ObsIgnore) && call.Bool(ZArgAny::ObsIgnore);
     if (error.isEmpty())
         return true;
-    call.SetCode(VmSr_Error, error);
+    call.SetCode(ZVmSr_Error, error);
     return false;
 }
 
@@ -574,7 +574,7 @@ QVariant Rep_F7_Calc(TVmSrCall &call)
     EncipherArrays(call, {&result.Table2100});
     call.Set(ZArg::Rep_F7_Calc::TemplateResult, result.TemplateResult);
     call.Set(ZArg::Rep_F7_Calc::Table2100, result.Table2100);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -590,7 +590,7 @@ QVariant Rep_F35_Calc(TVmSrCall &call)
     call.Set(ZArg::Rep_F35_Calc::Table2120, r.Table2120);
     call.Set(ZArg::Rep_F35_Calc::Table2210, r.Table2210);
     call.Set(ZArg::Rep_F35_Calc::Table2310, r.Table2310);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -603,7 +603,7 @@ QVariant Rep_RT_Calc(TVmSrCall &call)
     EncipherArrays(call, {&r.Crude, &r.Standardised});
     call.Set(ZArg::Rep_RT_Calc::Crude, r.Crude);
     call.Set(ZArg::Rep_RT_Calc::Standardised, r.Standardised);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 

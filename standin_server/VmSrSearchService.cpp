@@ -167,14 +167,14 @@ QVariant Patient_CanTake(TVmSrCall &call)
     TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
     patient.Bind(1, call.Int(ZArg::Patient_CanTake::DBCD)).Bind(2, call.Int(ZArg::Patient_CanTake::PatientCD));
     if (!patient.Step()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Пациент не найден"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Пациент не найден"));
         return false;
     }
     if (!scope.Areas.isEmpty() && !scope.Areas.contains(patient.Value(0).toInt())) {
-        call.SetCode(VmSr_Message, CannotTakeText);
+        call.SetCode(ZVmSr_Message, CannotTakeText);
         return false;
     }
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return true;
 }
 

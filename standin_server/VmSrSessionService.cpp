@@ -22,10 +22,10 @@ QVariant CheckClientState(TVmSrCall &call)
     call.Session.TouchTimer();
     switch (call.Session.EndReason()) {
     case TVmSrSession::TEndReason::None:
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         break;
     case TVmSrSession::TEndReason::Restarted:
-        call.SetCode(VmSr_Terminate);
+        call.SetCode(ZVmSr_Terminate);
         break;
     case TVmSrSession::TEndReason::ClosedByAdmin:
         call.SetCode(StateClosedByAdmin);
@@ -38,14 +38,14 @@ QVariant CheckClientState(TVmSrCall &call)
 QVariant CheckSession(TVmSrCall &call)
 {
     if (call.Session.EndReason() != TVmSrSession::TEndReason::None) {
-        call.SetCode(VmSr_Terminate, call.Session.EndText());
+        call.SetCode(ZVmSr_Terminate, call.Session.EndText());
         return false;
     }
     if (call.Int(ZArg::CheckSession::UserCode) != call.Session.UserCd()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Код пользователя не совпадает с кодом сеанса"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Код пользователя не совпадает с кодом сеанса"));
         return false;
     }
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return true;
 }
 
@@ -73,9 +73,9 @@ QVariant LogClientError(TVmSrCall &call)
         trim.Bind(1, call.Session.UserCd()).Bind(2, call.Limits().MaxClientErrorsPerUser);
         trim.Exec();
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const EDatabaseError &) {
-        call.SetCode(VmSr_Error);
+        call.SetCode(ZVmSr_Error);
     }
     return QVariant();
 }

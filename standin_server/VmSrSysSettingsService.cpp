@@ -41,7 +41,7 @@ void CheckSysInfoChange(qint32 storedRegion, const TDeltaPacket &packet, const T
 QVariant SysInfo_Save(TVmSrCall &call)
 {
     if (!IsAdministrator(call)) {
-        call.SetCode(VmSr_Error, QStringLiteral("Изменять системные настройки может только администратор!"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Изменять системные настройки может только администратор!"));
         return QVariant();
     }
     QByteArray delta = call.Bytes(ZArg::SysInfo_Save::Delta);
@@ -66,9 +66,9 @@ QVariant SysInfo_Save(TVmSrCall &call)
         if (StoredRegion(call.Db) != region)
             throw EDatabaseError(QStringLiteral("Код региона не совпадает с сохраненным"));
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении системных данных: ") + e.Message());
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении системных данных: ") + e.Message());
     }
     return QVariant();
 }

@@ -44,22 +44,22 @@ QVariant Update_Open(TVmSrCall &call, const QString &updateFile)
     state.File.reset();
     const qint32 chunkSize = call.Int(ZArg::Update_Open::ChunkSize);
     if (chunkSize <= 0 || chunkSize > MaxChunkSize) {
-        call.SetCode(VmSr_Error, QStringLiteral("Неверный размер блока обновления: %1").arg(chunkSize));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Неверный размер блока обновления: %1").arg(chunkSize));
         return QVariant();
     }
     auto file = std::make_unique<QFile>(updateFile);
     if (updateFile.isEmpty() || !file->open(QIODevice::ReadOnly)) {
-        call.SetCode(VmSr_Error, QStringLiteral("Обновление не найдено"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Обновление не найдено"));
         return QVariant();
     }
     if (file->size() > std::numeric_limits<qint32>::max()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Файл обновления слишком велик"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Файл обновления слишком велик"));
         return QVariant();
     }
     call.Set(ZArg::Update_Open::TotalSize, qint32(file->size()));
     state.File = std::move(file);
     state.ChunkSize = chunkSize;
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -68,20 +68,20 @@ QVariant Update_ReadChunk(TVmSrCall &call)
 {
     TUpdateState &state = call.Session.State<TUpdateState>();
     if (!state.File) {
-        call.SetCode(VmSr_Error, QStringLiteral("Обновление не открыто"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Обновление не открыто"));
         return QVariant();
     }
     QByteArray &chunk = FreeBuffer(state);
     chunk.resize(state.ChunkSize);
     const qint64 got = state.File->read(chunk.data(), chunk.size());
     if (got < 0) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка чтения файла обновления: ") + state.File->errorString());
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка чтения файла обновления: ") + state.File->errorString());
         return QVariant();
     }
     chunk.resize(got);
     call.Set(ZArg::Update_ReadChunk::Data, chunk);
     call.Set(ZArg::Update_ReadChunk::Count, qint32(chunk.size()));
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -91,7 +91,7 @@ QVariant Update_Close(TVmSrCall &call)
     TUpdateState &state = call.Session.State<TUpdateState>();
     state.File.reset();
     state.Buffers.clear();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 

@@ -56,7 +56,7 @@ bool RequireAdmin(TVmSrCall &call)
 {
     if (CallerUType(call) >= AdminUType)
         return true;
-    call.SetCode(VmSr_Error, NoRightsText);
+    call.SetCode(ZVmSr_Error, NoRightsText);
     return false;
 }
 
@@ -137,7 +137,7 @@ bool DecipherAccount(TVmSrCall &call, TAccountSecrets &secrets)
         secrets.Login = wire.Decipher(call.Bytes(ZArgAny::Login)).toUpper();
         secrets.Password = wire.Decipher(call.Bytes(ZArgAny::Password));
     } catch (const std::exception &) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
         return false;
     }
     return true;
@@ -162,7 +162,7 @@ bool CheckAccountValues(TVmSrCall &call, qint16 uType, const TAccountSecrets &se
         error = QStringLiteral("Неверный список районов");
     if (error.isEmpty())
         return true;
-    call.SetCode(VmSr_Error, error);
+    call.SetCode(ZVmSr_Error, error);
     return false;
 }
 
@@ -179,14 +179,14 @@ QVariant User_Add(TVmSrCall &call)
     if (!CheckAccountValues(call, uType, secrets, call.Arg(ZArg::User_Add::Areas), areas))
         return QVariant();
     if (secrets.Password.isEmpty()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Не задан пароль"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Не задан пароль"));
         return QVariant();
     }
     // This server keeps one list of logins: an existing one is not taken over.
     TVmSrQuery existing(call.Db.Handle(), QStringLiteral("SELECT CD FROM USERINFO WHERE UName = ?"));
     existing.Bind(1, secrets.Login);
     if (existing.Step()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Пользователь с логином %1 уже есть в программе").arg(secrets.Login));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Пользователь с логином %1 уже есть в программе").arg(secrets.Login));
         return QVariant();
     }
 
@@ -195,7 +195,7 @@ QVariant User_Add(TVmSrCall &call)
     next.Step();
     const qint32 newCd = next.Value(0).toInt();
     if (newCd > SHRT_MAX) {
-        call.SetCode(VmSr_Error, QStringLiteral("Нет свободного кода пользователя"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Нет свободного кода пользователя"));
         return QVariant();
     }
     TVmSrQuery insert(call.Db.Handle(), QStringLiteral("INSERT INTO USERINFO (CD, UType, USysOpt, UFIO, UName) "
@@ -212,7 +212,7 @@ QVariant User_Add(TVmSrCall &call)
     transaction.Commit();
 
     call.Set(ZArg::User_Add::NewCode, newCd);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -228,15 +228,15 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     const qint32 userCd = call.Int(ZArg::User_Save::UserCode);
     const TAccount account = ReadAccount(call.Db, userCd);
     if (!account.Exists) {
-        call.SetCode(VmSr_Error, QStringLiteral("Пользователь не найден"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Пользователь не найден"));
         return QVariant();
     }
     if (account.UName != secrets.Login) {
-        call.SetCode(VmSr_Error, QStringLiteral("Логин пользователя изменить нельзя"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Логин пользователя изменить нельзя"));
         return QVariant();
     }
     if (account.UType > CallerUType(call)) {
-        call.SetCode(VmSr_Error, QStringLiteral("Недостаточно прав для доступа к информации!"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Недостаточно прав для доступа к информации!"));
         return QVariant();
     }
     QList<qint32> areas;
@@ -257,7 +257,7 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         WritePassword(call.Db, userCd, secrets.Password);
     WriteAreas(call.Db, userCd, areas);
     transaction.Commit();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -270,17 +270,17 @@ QVariant User_Delete(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     try {
         login = TVmSrSecrets(call.Session).Decipher(call.Bytes(ZArg::User_Delete::Login)).toUpper();
     } catch (const std::exception &) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
         return QVariant();
     }
     const qint32 userCd = call.Int(ZArg::User_Delete::UserCode);
     const TAccount account = ReadAccount(call.Db, userCd);
     if (!account.Exists || account.UName != login) {
-        call.SetCode(VmSr_Error, QStringLiteral("Пользователь не найден"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Пользователь не найден"));
         return QVariant();
     }
     if (account.UType >= AdminUType) {
-        call.SetCode(VmSr_Error, QStringLiteral("Пользователя \"администратор\" удалить нельзя"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Пользователя \"администратор\" удалить нельзя"));
         return QVariant();
     }
     if (userCd == call.Session.UserCd() || IsActiveElsewhere(dispatcher, call.Session, userCd)) {
@@ -295,7 +295,7 @@ QVariant User_Delete(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         remove.Exec();
     }
     transaction.Commit();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -329,11 +329,11 @@ QVariant UserOpt_Save(TVmSrCall &call)
         try {
             password = TVmSrSecrets(call.Session).Decipher(passwordWire);
         } catch (const std::exception &) {
-            call.SetCode(VmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
+            call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка расшифровки данных"));
             return QVariant();
         }
         if (password.size() > MaxPassword) {
-            call.SetCode(VmSr_Error, QStringLiteral("Пароль длиннее %1 символов").arg(MaxPassword));
+            call.SetCode(ZVmSr_Error, QStringLiteral("Пароль длиннее %1 символов").arg(MaxPassword));
             return QVariant();
         }
     }
@@ -356,9 +356,9 @@ QVariant UserOpt_Save(TVmSrCall &call)
         if (!password.isEmpty())
             WritePassword(call.Db, userCd, password);
         transaction.Commit();
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(VmSr_Error, QStringLiteral("Ошибка при сохранении настроек: ") + e.Message());
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении настроек: ") + e.Message());
     }
     return QVariant();
 }
@@ -400,13 +400,13 @@ QVariant Users_GetState(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     }
     buffer.close();
     if (!call.Session.Cipher()) {
-        call.SetCode(VmSr_Error, QStringLiteral("Сеанс не имеет ключа шифрования"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Сеанс не имеет ключа шифрования"));
         return QVariant();
     }
     call.Session.Cipher()->Encipher(list);
     call.Set(ZArg::Users_GetState::List, list);
     call.Set(ZArg::Users_GetState::Count, qint32(list.size()));
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -431,7 +431,7 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         for (TVmSrSession *session : dispatcher.Sessions())
             if (session->LoggedIn() && session != &call.Session && session->UserCd() != SysdbaUserCd)
                 CloseSession(*session, message);
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     }
     for (TVmSrSession *session : dispatcher.Sessions()) {
@@ -442,10 +442,10 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
             return QVariant();
         }
         CloseSession(*session, message);
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     }
-    call.SetCode(VmSr_Error, QStringLiteral("Пользователь с индексом %1 не работает").arg(index));
+    call.SetCode(ZVmSr_Error, QStringLiteral("Пользователь с индексом %1 не работает").arg(index));
     return QVariant();
 }
 

@@ -23,7 +23,7 @@ QVariant Voc_LoadData(TVmSrCall &call)
         data = bytes;
     }
     call.Set(ZArg::Voc_LoadData::Data, data);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -35,11 +35,11 @@ QVariant Voc_SaveData(TVmSrCall &call)
 {
     const QByteArray data = call.Bytes(ZArg::Voc_SaveData::Data);
     if (!call.Session.Rights().MayEditRefs()) {
-        call.SetCode(VmSr_Error, ZVmSrNoEditText());
+        call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
         return QVariant();
     }
     if (data.size() > call.Limits().MaxStoredBlob) {
-        call.SetCode(VmSr_Error, QStringLiteral("Данные словаря превышают допустимый размер"));
+        call.SetCode(ZVmSr_Error, QStringLiteral("Данные словаря превышают допустимый размер"));
         return QVariant();
     }
     // The call has no text: a save beyond the share fails with the reason,
@@ -57,7 +57,7 @@ QVariant Voc_SaveData(TVmSrCall &call)
                     call.Int(ZArg::Voc_SaveData::CD), call.Session.UserCd());
     ZVmSrCheckStoredShare(call.Db, call.Session.UserCd(), call.Limits());
     transaction.Commit();
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -96,7 +96,7 @@ QVariant RefUser_GetChanged(TVmSrCall &call)
         seen.insert(refNo, digest);
     }
     call.Set(ZArg::RefUser_GetChanged::ChangedMask, mask);
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
@@ -120,7 +120,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
     // 37: 7 while another session edits the reference.
     dispatcher.RegisterMethod(ZDisp::RefUser_BeginEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
         if (!call.Session.Rights().MayEditRefs()) {
-            call.SetCode(VmSr_Error, ZVmSrNoEditText());
+            call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
         const std::lock_guard<std::mutex> guard(shared->Lock);
@@ -130,7 +130,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
             return QVariant();
         }
         shared->Holders.insert(call.Int(ZArg::RefUser_BeginEdit::RefNo), &call.Session);
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     // 38: 7 for a bracket another session holds; nothing held is no error.
@@ -142,7 +142,7 @@ void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
             return QVariant();
         }
         shared->Holders.remove(call.Int(ZArg::RefUser_EndEdit::RefNo));
-        call.SetCode(VmSr_Ok);
+        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {

@@ -115,7 +115,7 @@ QVariant WL_Prepare(TVmSrCall &call)
     default:
         break; // nothing prepared: the list stays as it was
     }
-    call.SetCode(VmSr_Ok);
+    call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 

@@ -44,7 +44,7 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
             const qint16 user = qint16(call.Int(ZArg::Login::Restart));
             call.Session.LogIn(user, TVmSrRights::Load(call.Db, user));
             call.Set(ZArg::Login::UserCode, qint32(user));
-            call.SetCode(VmSr_Ok);
+            call.SetCode(ZVmSr_Ok);
             return QVariant();
         },
         TVmSrShares::Sessions);
@@ -52,7 +52,7 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
         ZDisp::User_Close, TVmSrAccess::LoggedIn,
         [](TVmSrCall &call) {
             call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(ZArg::User_Close::Message));
-            call.SetCode(VmSr_Ok);
+            call.SetCode(ZVmSr_Ok);
             return QVariant();
         },
         TVmSrShares::Sessions);

@@ -185,9 +185,9 @@ void ZTestSecretCall(TVmSrDispatcher &dispatcher)
         try {
             const TVmSrSecrets secrets(call.Session);
             const QString password = secrets.Decipher(call.Bytes(ZArg::UserOpt_Save::Password));
-            call.SetCode(password == QStringLiteral("new-pass") ? VmSr_Ok : 1);
+            call.SetCode(password == QStringLiteral("new-pass") ? ZVmSr_Ok : 1);
         } catch (const EZRuntimeError &e) {
-            call.SetCode(VmSr_Error, e.Message());
+            call.SetCode(ZVmSr_Error, e.Message());
         }
         return QVariant();
     });

@@ -265,12 +265,12 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     EXPECT_EQ(Elements(ZDispOut(f7.Args, ZArg::Rep_F7_Calc::TemplateResult)).at({1, 0}), 7);
 
     TZReply bad = call(ZDisp::Rep_F7_Calc, {1949, 1, 50, QVariant(), QVariant(), Options()});
-    EXPECT_EQ(ZDispOut(bad.Args, ZArg::Rep_F7_Calc::Code).toInt(), VmSr_Error);
+    EXPECT_EQ(ZDispOut(bad.Args, ZArg::Rep_F7_Calc::Code).toInt(), ZVmSr_Error);
     EXPECT_FALSE(ZDispOut(bad.Args, ZArg::Rep_F7_Calc::Text).toString().isEmpty());
     TZReply badOptions = call(ZDisp::Rep_RT_Calc, {2024, 1, 50, QVariant(), QVariantList{true}});
-    EXPECT_EQ(ZDispOut(badOptions.Args, ZArg::Rep_RT_Calc::Code).toInt(), VmSr_Error);
+    EXPECT_EQ(ZDispOut(badOptions.Args, ZArg::Rep_RT_Calc::Code).toInt(), ZVmSr_Error);
     TZReply badAreas = call(ZDisp::Rep_RT_Calc, {2024, 1, 50, QStringLiteral("1,2"), Options()});
-    EXPECT_EQ(ZDispOut(badAreas.Args, ZArg::Rep_RT_Calc::Code).toInt(), VmSr_Error);
+    EXPECT_EQ(ZDispOut(badAreas.Args, ZArg::Rep_RT_Calc::Code).toInt(), ZVmSr_Error);
 
     TZReply cell = call(ZDisp::Rep_F35_QueryCell, {2024, 1, 50, QVariant(), QVariant(), false, Options(), 2300, 10, 1});
     EXPECT_EQ(ZDispOut(cell.Args, ZArg::Rep_F35_QueryCell::Code).toInt(), 10);
