@@ -144,6 +144,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -153,6 +154,7 @@ private:
     void ApplyTitleRules();
     void ChooseInto(TZCheckedVocTree *AVoc, QVariant &ACodes, QPlainTextEdit *AMemo, const QString &ACaption);
     void ClearChoice(TZCheckedVocTree *AVoc, QVariant &ACodes, QPlainTextEdit *AMemo);
+    void ClearFocused();
     qint32 RTmpCdOfKind() const;
     QVariantList CalcOptions() const;
     QVariantList CommonArgs() const;
