@@ -68,6 +68,7 @@ private:
     void CheckRegion();
     void UpdateStatus();
     void ShowMenuOf(TZMenuItem AItem);
+    void RestorePlace();
     void FormClose();
 
     TZSession &FSession;
