@@ -45,7 +45,15 @@ QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant value = FDataSet->RecordValue(index.row() + 1, field);
-    return role == Qt::DisplayRole ? QVariant(field->DisplayText(value)) : value;
+    if (role != Qt::DisplayRole)
+        return value;
+    // Texts made for grids that had no cell margin start with a space; the
+    // view keeps a margin of its own.
+    QString text = field->DisplayText(value);
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead) == QLatin1Char(' '))
+        ++lead;
+    return text.mid(lead);
 }
 
 QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
