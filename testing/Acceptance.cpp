@@ -304,6 +304,8 @@ QStringList AcceptanceTest::AdminCommandLine() const
 
 void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
+    // A program started again ends the one before, as its user closed it.
+    EndProgram();
     RunParams().SetCommandLine(commandLine);
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
     // The program's session, as its main block holds it.
@@ -328,6 +330,7 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
 void AcceptanceTest::EndProgram()
 {
     ZSetRepDLLFolder(QString());
+    FStarted = false;
     if (!FClient)
         return;
     TZSession &session = FClient->Session;
