@@ -3,10 +3,56 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QTreeView>
+
+namespace {
+
+// The grid's headers: the title row is as high as a caption line, the row
+// numbers as wide as the largest of them, each worked out once per font
+// (and number of digits). The view asks for them after every reload of the
+// rows, and measuring every caption and number each time made reloading a
+// card's grids slow.
+class TZGridHeader : public QHeaderView
+{
+public:
+    TZGridHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QString sample =
+            orientation() == Qt::Horizontal ? QStringLiteral("Ég") : QString(QString::number(count()).size(), u'9');
+        if (!FHint.isValid() || FFont != font() || FSample != sample) {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.text = sample;
+            // A highlighted caption is drawn bold.
+            QFont bold = font();
+            bold.setBold(true);
+            option.fontMetrics = QFontMetrics(bold);
+            FFont = font();
+            FSample = sample;
+            FHint = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        }
+        return FHint;
+    }
+
+private:
+    mutable QFont FFont;
+    mutable QString FSample;
+    mutable QSize FHint;
+};
+
+} // namespace
 
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new TZGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new TZGridHeader(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,6 +157,12 @@ void TDBGrid::ZSetFullColWidth(int AIndex, bool AOnlyVisible)
 void TDBGrid::ZSetColWidth(int AColumn, int AWidth)
 {
     setColumnWidth(AColumn, qMax(AWidth, horizontalHeader()->sectionSizeHint(AColumn)));
+}
+
+void TDBGrid::ZColumnsChanged()
+{
+    updateGeometries();
+    viewport()->update();
 }
 
 void TDBGrid::showEvent(QShowEvent *event)

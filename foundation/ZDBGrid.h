@@ -40,6 +40,9 @@ public:
     // A column's width, never narrower than its caption needs (a grid not
     // yet laid out, or a small window, would cut the caption).
     void ZSetColWidth(int AColumn, int AWidth);
+    // Lays the grid out again after its header's columns were hidden,
+    // resized or moved with the header's signals blocked.
+    void ZColumnsChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,7 @@
 #include "foundation/ZWinUtils.h"
 #include "codec/ZSystem.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/UserFolders.h"
 #include "platform/win/WinUtils.h"
 #include <QApplication>
 #include <QBuffer>
@@ -259,7 +260,10 @@ void ZSetControlsVisible(const QList<QWidget *> &controls, bool visible)
 
 bool ZOpenFileDialog(const QString &title, const QString &filter, const QString &initialDir, QString &fileName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), title, initialDir, filter);
+    // A folder the user cannot have (a drive letter of another system) gives
+    // his documents.
+    const QString dir = !initialDir.isEmpty() && QDir(initialDir).exists() ? initialDir : ZDocumentsDir();
+    QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

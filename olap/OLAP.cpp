@@ -7,6 +7,7 @@
 #include "olap/ZChartView.h"
 #include "olap/ZPivotExport.h"
 #include "olap/ZPivotModel.h"
+#include "platform/core/UserFolders.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/QT_Formulas.h"
 #include <QActionGroup>
@@ -280,7 +281,7 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     stored->setToolTip(QStringLiteral("Шаблоны аналитических кросс-таблиц"));
     toolBar->addSeparator();
     toolBar->addAction(QStringLiteral("Экспорт в Excel"), this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт таблицы"), QString(),
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт таблицы"), ZDocumentsDir(),
                                                           QStringLiteral("Книга Excel (*.xlsx)"));
         if (!path.isEmpty())
             ExportGrid(path);
@@ -391,7 +392,7 @@ void TfrmOLAP::SetChartStyle(const TZChartStyle &style)
 
 void TfrmOLAP::SaveChartAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), ZDocumentsDir(),
                                                       QStringLiteral("Рисунок PNG (*.png)"));
     if (!path.isEmpty() && !ExportChart(path, FChartView->size()))
         ZShowError(QStringLiteral("Не удалось сохранить рисунок ") + path);
@@ -880,7 +881,9 @@ void TfrmOLAP::ReloadVPKTabSheet()
     days->setMin(0);
     days->setMax(curve.isEmpty() ? 1 : qMax(1.0, curve.last().Y));
     auto *share = new QValueAxis;
-    share->setTitleText(QStringLiteral("%"));
+    // The curve and the survival fields below show a share of 0..1, so the
+    // axis does too.
+    share->setTitleText(QStringLiteral("Доля выживших"));
     share->setRange(0, 1);
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(share, Qt::AlignLeft);

@@ -85,6 +85,7 @@ void TfrmPatients_Supp::BuildControls()
     ToolButton_Excel->setText(QStringLiteral("Экспорт в Excel"));
     ToolButton_RK = new QToolButton(bar);
     ToolButton_RK->setText(QStringLiteral("Регистрационная карта пациента"));
+    ToolButton_RK->setEnabled(MaySeePatients());
     bar->addWidget(ToolButton_Excel);
     bar->addWidget(ToolButton_RK);
     bar->addSeparator();
@@ -193,9 +194,14 @@ void TfrmPatients_Supp::Unload()
     FOLAP->Clear();
 }
 
+bool TfrmPatients_Supp::MaySeePatients() const
+{
+    return !FSession.UserInfo || FSession.UserInfo->UPatients();
+}
+
 void TfrmPatients_Supp::PrintCurrentCard()
 {
-    if (!PrintRK || (FSession.UserInfo && !FSession.UserInfo->UPatients()))
+    if (!PrintRK || !MaySeePatients())
         return;
     TClientDataSet *cds = FDM->Get_CDS_OLAP();
     const TField *value2 = cds->FindField(QStringLiteral("Value_2"));

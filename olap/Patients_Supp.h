@@ -42,6 +42,7 @@ public:
     void Sort_Columns();
     // "Регистрационная карта пациента" on the current row.
     void PrintCurrentCard();
+    bool MaySeePatients() const;
 
     TZOLAP &OLAP() const { return *FOLAP; }
 

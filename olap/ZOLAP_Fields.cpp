@@ -379,7 +379,7 @@ void Load_ZOLAP_Fields(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_Vocs 
     Row(o, fs, 30, "DS_Month", M("Z_3.DsSDate"), 8, "CH", 3, C, Fixed(ZCalc_Month, 10));
     Row(o, fs, 120, "DS_Year_5", ZGetSQL_SDate_Year5(QStringLiteral("Z_3.DsSDate")), 8, "CH", 1, C,
         Fixed(ZCalc_Period, 30));
-    Row(o, fs, 33, "Top", "Z_3.Top", 8, "CPH", 3, Ls, TreeWithParent(vocs.Sick, 100, "[Топография]"));
+    Row(o, fs, 33, "Top", "Z_3.Top", 8, "CPH", 3, Ls, TreeWithParent(vocs.Sick, 100, "Топография (группа)"));
     Row(o, fs, 32, "AgeGroup", GetSQL_AgeGroup(QStringLiteral("Z_2.BirthSDate"), QStringLiteral("Z_3.DsSDate")), 12,
         "C", 2, C, Small(vocs.Small("18/2")));
     Row(o, fs, 65, "Value_1", "Value_1", 0, "R", 3, R, NoCaption(30));
@@ -414,13 +414,14 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
         GetSQL_AgeGroup(QStringLiteral("Z_2.BirthSDate"), QStringLiteral("Z_2.DeathSDate")), 4, "C", 2, C,
         small("18/2"));
     Row(o, fs, 24, "DeathCauseCD", "Z_2.DeathCauseCD", 4, "CPH", 3, Ls,
-        TreeWithParent(vocs.Sick, 50, "[Причина смерти]"));
+        TreeWithParent(vocs.Sick, 50, "Причина смерти (группа)"));
     Row(o, fs, 25, "Autopsy", "Z_2.Autopsy", 4, "CH", 3, C, small("01/27"));
     Row(o, fs, 26, "ClinicalGroup", "Z_2.ClinicalGroup", 4, "CH", 3, C, small("07/2"));
 
     // Diagnosis
     Row(o, fs, 31, "DsDate_Age", A("Z_2.BirthSDate", "Z_3.DsSDate"), 12, "C", 3, C, Fixed(ZCalc_Number, 10));
-    Row(o, fs, 34, "Morph", "Z_3.Morph", 8, "CPH", 3, Ls, TreeWithParent(vocs.Morph, 50, "[Морфологический тип]"));
+    Row(o, fs, 34, "Morph", "Z_3.Morph", 8, "CPH", 3, Ls,
+        TreeWithParent(vocs.Morph, 50, "Морфологический тип (группа)"));
     Row(o, fs, 35, "DsRegTp", "Z_3.DsRegTp", 8, "CH", 3, Cs, small("02/04"));
     Row(o, fs, 36, "Main", "Main", 8, "CH", 3, Cs, Fixed(ZCalc_Main, 18));
     Row(o, fs, 37, "Side", "Z_3.Side", 8, "CH", 3, Cs, small("02/07"));
@@ -432,7 +433,7 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
         TCaption stage = small("02/10");
         stage.GetParent = ZGetParent_StageGroup;
         stage.CalcParent = ZCalc_StageGroup;
-        stage.ParentLabel = QStringLiteral("[Стадия]");
+        stage.ParentLabel = QStringLiteral("Стадия (группа)");
         Row(o, fs, 42, "Stage", "Z_3.Stage", 8, "CPH", 3, Cs, stage);
     }
     Row(o, fs, 43, "HowDiscover", "Z_3.HowDiscover", 8, "CH", 3, Cs, small("02/11"));
@@ -440,7 +441,7 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
         TCaption method = small("02/12");
         method.GetParent = ZGetParent_MethodGroup;
         method.CalcParent = ZCalc_MethodGroup;
-        method.ParentLabel = QStringLiteral("[Метод подтверждения диагноза]");
+        method.ParentLabel = QStringLiteral("Метод подтверждения диагноза (группа)");
         Row(o, fs, 44, "Method", "Z_3.Method", 8, "CPH", 3, Cs, method);
     }
     Row(o, fs, 45, "LocMet", "Z_3.LocMet", 8, "CH", 3, Cs, {ZCalcOf_Bits(vocs.Small("02/13")), 100, {}, {}, {}});
@@ -482,7 +483,8 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
 
     // Operations
     TreatmentDateParts(o, fs, TreatmentDates[0]);
-    Row(o, fs, 79, "Oper_Oper", "Z_41.Oper", 64, "CPH", 3, Ls, TreeWithParent(vocs.Oper, 50, "[Название операции]"));
+    Row(o, fs, 79, "Oper_Oper", "Z_41.Oper", 64, "CPH", 3, Ls,
+        TreeWithParent(vocs.Oper, 50, "Название операции (группа)"));
     Row(o, fs, 80, "Oper_OperCond", N("Z_41.OperCond"), 64, "CH", 3, Cs, small("11/1"));
     Row(o, fs, 149, "Oper_OperWhere", "Z_41.OperWhere", 64, "CH", 3, Ls, medOrg);
 

@@ -184,6 +184,7 @@ void TfrmDs::CreateListEditors()
                       FfrmIGX->Load(AMode, sex->AsInteger(), FTop.Code, FMorph.Code);
                   }));
     BitBtn_ChemCopy = new QPushButton(QStringLiteral("Копия"));
+    BitBtn_ChemCopy->setToolTip(QStringLiteral("Копировать данные последнего курса химиотерапии"));
     BitBtn_ChemCopy->setAutoDefault(false);
     FLists[lsChem].ButtonRow->insertWidget(4, BitBtn_ChemCopy);
     connect(BitBtn_ChemCopy, &QPushButton::clicked, this, [this] { CopyChem(); });
@@ -326,7 +327,11 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &
     list.Grid = MakeGrid(AInfo->CDS(), AColumns, list.Page);
     layout->addWidget(list.Grid, 1);
     auto *buttons = new QHBoxLayout;
-    list.Add = new QPushButton(QStringLiteral("Новая"));
+    // The add button agrees with the noun of its list: an operation, a
+    // course, an examination.
+    list.Add = new QPushButton(AList == lsOper  ? QStringLiteral("Новая")
+                               : AList == lsIGX ? QStringLiteral("Новое")
+                                                : QStringLiteral("Новый"));
     list.Edit = new QPushButton(QStringLiteral("Правка"));
     list.View = new QPushButton(QStringLiteral("Просмотр"));
     list.Delete = new QPushButton(QStringLiteral("Удаление"));
@@ -420,6 +425,9 @@ void TfrmDs::ZClearData()
     FLocMet.Set(0);
     FZPrimaryTreat = -1;
     ZComboBox_DetectedDoc->ZSetIndexFromCD(0);
+    // G, L, V and Pn sit in a row of their own, which the page clearing
+    // does not reach.
+    ZClearControls({ZCB_TNM_G, ZCB_TNM_L, ZCB_TNM_V, ZCB_TNM_Pn});
     Wrapper()->CD = Wrapper()->ZNext_MaxCD();
     Wrapper()->InsertRecord({pi->DBCD(), pi->PatientCD(), Wrapper()->CD});
     pi->AddDsInfo(Wrapper()->CD);

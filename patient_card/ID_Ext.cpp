@@ -87,10 +87,12 @@ TZMaskEdit *NewMaskEdit(QWidget *parent, const QString &mask)
     return edit;
 }
 
+// A field as wide as the text it takes (and never narrower than a date).
 QLineEdit *NewEdit(QWidget *parent, int maxLength)
 {
     auto *edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
+    edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * (qMax(maxLength, 8) + 3));
     return edit;
 }
 
@@ -147,6 +149,8 @@ void TfrmID::BuildControls()
 {
     auto *box = new QWidget;
     auto *form = new QFormLayout(box);
+    // Ten short fields: each keeps its own width, also in a maximised window.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     Edit_MapNumber = NewEdit(box, 12);
     BitBtn_NewMapNumber = new QPushButton(QStringLiteral("Получить новый номер амбулаторной карты"), box);
     auto *mapRow = new QHBoxLayout;
@@ -159,14 +163,11 @@ void TfrmID::BuildControls()
     ZMaskEditSDate_PolicyDate = new TZMaskEditSDate(box);
     ZMaskEditSDate_PolicyDate->SetEditMask(QStringLiteral("!00/00/00;1; "));
     ZComboBox_PolicyCompany = new TZComboBox(box);
-    auto *policyRow = new QHBoxLayout;
-    policyRow->addWidget(new QLabel(QStringLiteral("№"), box));
-    policyRow->addWidget(Edit_PolicyNumber);
-    policyRow->addWidget(new QLabel(QStringLiteral("когда выдан"), box));
-    policyRow->addWidget(ZMaskEditSDate_PolicyDate);
-    policyRow->addWidget(new QLabel(QStringLiteral("кем выдан"), box));
-    policyRow->addWidget(ZComboBox_PolicyCompany);
-    form->addRow(QStringLiteral("3. Страховой полис:"), policyRow);
+    ZComboBox_PolicyCompany->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ZComboBox_PolicyCompany->setMinimumContentsLength(20);
+    form->addRow(QStringLiteral("3. Страховой полис:   №"), Edit_PolicyNumber);
+    form->addRow(QStringLiteral("когда выдан"), ZMaskEditSDate_PolicyDate);
+    form->addRow(QStringLiteral("кем выдан"), ZComboBox_PolicyCompany);
     Edit_Family = NewEdit(box, 24);
     Edit_Name = NewEdit(box, 16);
     Edit_Patronymic = NewEdit(box, 20);

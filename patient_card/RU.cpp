@@ -61,9 +61,12 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
         if (TField *field = model->DataSet()->FindField(AFields.at(i)))
             field->SetDisplayLabel(ATitles.at(i));
     QHeaderView *header = AGrid->horizontalHeader();
+    // The view is told once at the end, not after every column hidden,
+    // widened or moved.
+    const QSignalBlocker quiet(header);
     for (int column = 0; column < model->columnCount(); ++column) {
         const TField *field = model->ColumnField(column);
-        AGrid->setColumnHidden(column, !field || !AFields.contains(field->FieldName(), Qt::CaseInsensitive));
+        header->setSectionHidden(column, !field || !AFields.contains(field->FieldName(), Qt::CaseInsensitive));
     }
     // No caption is cut: a column is at least as wide as its caption.
     for (int column = 0; column < model->columnCount(); ++column)
@@ -77,6 +80,7 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
         for (int column = 0; column < model->columnCount(); ++column)
             if (model->ColumnField(column)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
                 header->moveSection(header->visualIndex(column), visual++);
+    AGrid->ZColumnsChanged();
 }
 
 TfrmRefUser::TfrmRefUser(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent)

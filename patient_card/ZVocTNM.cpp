@@ -2,6 +2,7 @@
 #include "codec/ZStringProc.h"
 #include "foundation/TZSVoc.h"
 #include "patient_card/TZID_.h"
+#include "platform/core/AnsiText.h"
 
 namespace {
 
@@ -274,4 +275,14 @@ qint16 TZVocTNM::GetStageFromTNM(quint16 topCD, quint16 morphCD, qint16 tnmT, qi
             return data.StageOf(tnmT, tnmN, tnmM);
     }
     return -1;
+}
+
+// ---- TZVocTNMView
+
+TZVocTNMView::TZVocTNMView(QWidget *parent) : TZVocabulary(parent, std::make_unique<TZVocTNM>())
+{
+    setObjectName(QStringLiteral("ZVocTNM"));
+    const QString title = QStringLiteral("СПРАВОЧНИК TNM");
+    Voc().SetName(title);
+    Voc().SetZVocName(AnsiFromUnicode(title));
 }

@@ -11,6 +11,7 @@
 // A set has bit k for category code k.
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZID.h"
+#include "foundation/TZVocabulary.h"
 #include <QHash>
 #include <QList>
 #include <memory>
@@ -126,4 +127,13 @@ private:
     // Entries already made per topography while the index is built; the
     // n-th node of a topography goes in under the second key n.
     QHash<quint16, qint32> FTopEntries;
+};
+
+// The TNM vocabulary as the vocabulary window shows it: the control owns
+// the vocabulary, named "ZVocTNM" and titled "СПРАВОЧНИК TNM".
+class TZVocTNMView : public TZVocabulary
+{
+public:
+    explicit TZVocTNMView(QWidget *parent = nullptr);
+    TZVocTNM &TNM() const { return static_cast<TZVocTNM &>(Voc()); }
 };

@@ -27,6 +27,10 @@ constexpr qint32 kQueryTestTemplates = 13;
 const QString kStatusView = QStringLiteral("Esc - выход  Ctrl+F - поиск  F3 - продолжить поиск");
 const QString kStatusEdit = QStringLiteral(
     "Esc - выход  Ctrl+Z - отмена  Spacebar - выбор/отмена выбора  Ctrl+F - поиск  F3 - продолжить поиск");
+const QString kStatusParams =
+    QStringLiteral("Отметьте \"Выбрать\", чтобы шаблон вошел в запрос  Esc - выход  Ctrl+Z - отмена  Spacebar - "
+                   "выбор/отмена выбора");
+const QString kChoiceHint = QStringLiteral("Отметьте, чтобы шаблон вошел в запрос-список");
 
 } // namespace
 
@@ -58,6 +62,7 @@ void TfrmQLT::BuildControls()
     number->addWidget(Edit_ID);
     head->addWidget(Panel_Number, 0, 2);
     CheckBox_Choice = new QCheckBox(QStringLiteral("Выбрать"), ZClientArea());
+    CheckBox_Choice->setToolTip(kChoiceHint);
     head->addWidget(CheckBox_Choice, 0, 3);
     layout->addLayout(head);
 
@@ -124,7 +129,7 @@ void TfrmQLT::Load(TZMode mode, TZRefUserExtWithData *ru, quint8 qtType, TZCheck
     case mdParams:
         setWindowTitle(qtType == 2 || qtType == 3 ? QStringLiteral("Параметры отчета (введите данные)")
                                                   : caption + QStringLiteral(" (введите данные)"));
-        Label_Status->setText(kStatusEdit);
+        Label_Status->setText(kStatusParams);
         ZLoadData();
         Edit_Name->setEnabled(false);
         break;

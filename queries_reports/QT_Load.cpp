@@ -49,6 +49,21 @@ void AddLine(QTextCursor &cursor, const QString &text, const QColor &color, bool
     cursor.insertText(text, format);
 }
 
+// The chosen templates as the user knows them: how many, and their names
+// in the order of their codes.
+QString ChoiceText(const TZCheckedVocTree &tree)
+{
+    QList<TZVocNode *> nodes(tree.CheckedObjects().cbegin(), tree.CheckedObjects().cend());
+    if (nodes.isEmpty())
+        return QStringLiteral("нет");
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const TZVocNode *a, const TZVocNode *b) { return a->Data()->CD < b->Data()->CD; });
+    QStringList names;
+    for (const TZVocNode *node : std::as_const(nodes))
+        names << QStringLiteral("«%1»").arg(UnicodeFromAnsi(node->Data()->Text).trimmed());
+    return QStringLiteral("%1: %2").arg(nodes.size()).arg(names.join(QStringLiteral(", ")));
+}
+
 // The busy state of a run: hourglass and the form disabled until the end.
 class TRunState
 {
@@ -158,6 +173,7 @@ QWidget *TfrmQT_Load::BuildConditions()
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     Label_QT_Choice_Count = new QLabel(panel);
+    Label_QT_Choice_Count->setWordWrap(true);
     grid->addWidget(new QLabel(QStringLiteral("Выбраны шаблоны:"), panel), 0, 0);
     grid->addWidget(Label_QT_Choice_Count, 0, 1);
 
@@ -275,10 +291,7 @@ void TfrmQT_Load::ShowChoiceState()
 {
     const int choiceTp = FModel.ChoiceTp();
     const int count = FModel.ChoiceCount();
-    QStringList ids;
-    for (const TZQLTemplate &t : ChosenTemplates())
-        ids << t.ID.trimmed();
-    Label_QT_Choice_Count->setText(ids.join(QStringLiteral(", ")));
+    Label_QT_Choice_Count->setText(ChoiceText(ZVocListQT->Voc()));
     GroupBox_Choice->setEnabled(count >= 1);
     const bool radios = choiceTp == qcAny || choiceTp == qcAll;
     RadioButton_Any->setEnabled(radios);

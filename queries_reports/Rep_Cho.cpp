@@ -1,6 +1,7 @@
 #include "queries_reports/Rep_Cho.h"
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
@@ -847,22 +848,26 @@ void TfrmRep_Cho::keyPressEvent(QKeyEvent *event)
 {
     if (!isEnabled())
         return;
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    if (event->key() == Qt::Key_Escape) {
         SetModalResult(mrOk);
         return;
-    case Qt::Key_Delete:
-        if (event->modifiers() & Qt::ControlModifier) {
-            QWidget *focused = focusWidget();
-            if (auto *edit = qobject_cast<TZCustomMaskEdit *>(focused))
-                edit->Clear();
-            return;
-        }
-        break;
-    default:
-        break;
     }
     TZFRoot_::keyPressEvent(event);
+}
+
+// Ctrl+Del reaches the dialog before the focused control, which would take
+// it for an editing key of its own.
+bool TfrmRep_Cho::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isEnabled() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            ClearFocused();
+            return true;
+        }
+    }
+    return TZFRoot_::eventFilter(watched, event);
 }
 
 // The dialog keeps its parameters for the next run and saves nothing when
@@ -877,4 +882,18 @@ void TfrmRep_Cho::closeEvent(QCloseEvent *event)
     if (auto *edit = qobject_cast<TZCustomMaskEdit *>(focusWidget()))
         edit->Clear();
     TZFRoot_::closeEvent(event);
+}
+
+// Empties the focused control, whatever its kind; a choice of districts or
+// organisations is emptied from its button or its list. The territory
+// always keeps a value.
+void TfrmRep_Cho::ClearFocused()
+{
+    QWidget *focused = focusWidget();
+    if (focused == BitBtn_Area || focused == Memo_Areas)
+        ClearChoice(FZVocTerr, FZAreas, Memo_Areas);
+    else if (focused == BitBtn_ObsOrg || focused == Memo_ObsOrg)
+        ClearChoice(FZVocObsOrg, FZObsOrg, Memo_ObsOrg);
+    else if (focused != ZComboBox_Terr)
+        ZClearControl(focused);
 }

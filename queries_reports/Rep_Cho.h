@@ -146,6 +146,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -155,6 +156,7 @@ private:
     void ApplyTitleRules();
     void ChooseInto(TZCheckedVocTree *AVoc, QVariant &ACodes, QPlainTextEdit *AMemo, const QString &ACaption);
     void ClearChoice(TZCheckedVocTree *AVoc, QVariant &ACodes, QPlainTextEdit *AMemo);
+    void ClearFocused();
     qint32 RTmpCdOfKind() const;
     QVariantList CalcOptions() const;
     QVariantList CommonArgs() const;

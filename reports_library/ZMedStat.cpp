@@ -28,7 +28,7 @@ bool AskUser(QString &ATerrCd, QString &AFileName)
         return false;
     ATerrCd = dialog.Edit_TerrCd->text();
     return ZOpenFileDialog(QStringLiteral("Укажите расположение dbf-файла программы Медстат для выгрузки данных"),
-                           QStringLiteral("Файлы (*.dbf)|*.dbf"), QStringLiteral("C:\\"), AFileName);
+                           QStringLiteral("Файлы (*.dbf)|*.dbf"), QString(), AFileName);
 }
 
 // Restores the cursor however the load ends.

@@ -20,12 +20,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <algorithm>
 
 namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
+const QString GeometryKey = QStringLiteral("MainForm/Geometry");
+
+// The user's settings file, where the window keeps its place and size.
+QSettings UserSettings()
+{
+    return QSettings(VelmoraVerInfo().FullVelmoraUserIniName(), QSettings::IniFormat);
+}
 
 // Alt with these Cyrillic capitals (Р, О, С, А, Н, П) opens the menu; the
 // key code of a letter beyond Latin-1 is its Unicode value.
@@ -57,20 +65,26 @@ TfrmMain::TfrmMain(TZSession &ASession, IZFormGroups *groups, QWidget *parent)
     QPalette grey = palette();
     grey.setColor(QPalette::Window, Qt::gray);
     setPalette(grey);
-    setCentralWidget(new QWidget(this));
+    auto *hint = new QLabel(QStringLiteral("<h2>%1</h2><p>Пациенты: меню «Регистр» → «Пациенты» (Ctrl+P)</p>"
+                                           "<p>Отчеты, справочники и настройки: меню вверху окна</p>")
+                                .arg(FBaseCaption),
+                            this);
+    hint->setAlignment(Qt::AlignCenter);
+    setCentralWidget(hint);
     BuildMenu();
     FStatusUser = new QLabel(this);
     FStatusServer = new QLabel(this);
     statusBar()->addWidget(FStatusUser, 1);
     statusBar()->addPermanentWidget(FStatusServer);
-    resize(800, 500);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    RestorePlace();
     FPreviousCloseStep = ZSetMainFormCloseStep([this] { FormClose(); });
 }
 
+// The window keeps its place and size for the next session however the
+// program ends.
 TfrmMain::~TfrmMain()
 {
+    UserSettings().setValue(GeometryKey, saveGeometry());
     ZSetMainFormCloseStep(std::move(FPreviousCloseStep));
 }
 
@@ -301,6 +315,18 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
+}
+
+// The place and size of the last session; the first time, most of the
+// screen, centred.
+void TfrmMain::RestorePlace()
+{
+    if (restoreGeometry(UserSettings().value(GeometryKey).toByteArray()))
+        return;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(QSize(1200, 800).boundedTo(available.size() * 0.9));
+    move(available.center() - rect().center());
 }
 
 void TfrmMain::FormClose()

@@ -67,6 +67,7 @@ private:
     void CheckRegion();
     void UpdateStatus();
     void ShowMenuOf(TZMenuItem AItem);
+    void RestorePlace();
     void FormClose();
 
     TZSession &FSession;

@@ -125,6 +125,7 @@ constexpr auto MenuTable = std::to_array<TZMenuItemInfo>({
     In(M::NSysData, VM_MENU_ITEM(NZVocPrep), "Препараты").Does(TZMenuKind::Command),
     In(M::NSysData, VM_MENU_ITEM(NZVocEthnic), "Этнические группы").Does(TZMenuKind::Command),
     In(M::NSysData, VM_MENU_ITEM(NZVocRegion), "Административные территории России").Does(TZMenuKind::Command),
+    In(M::NSysData, VM_MENU_ITEM(NZVocTNM), "Классификация TNM").Does(TZMenuKind::Command),
 
     Top(VM_MENU_ITEM(NAdmin), "&Администратор").Needs(TZMenuRight::AdminType),
     In(M::NAdmin, VM_MENU_ITEM(NAdmin_Admin), "Пользователи").Does(TZMenuKind::Command),

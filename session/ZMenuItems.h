@@ -97,6 +97,7 @@ enum class TZMenuItem : int {
     NZVocPrep,
     NZVocEthnic,
     NZVocRegion,
+    NZVocTNM,
     NAdmin,
     NAdmin_Admin,
     NAdmin_H1,

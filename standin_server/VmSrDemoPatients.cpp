@@ -475,7 +475,15 @@ struct TDemoCodes
     };
     QList<TInSitu> InSitu;
     qint16 Unverified = 0; // "malignant neoplasm" without a confirmed type
-    QList<qint16> Chem, Horm, AnySiteOperations, Complications, OtherCauses, Prof, Ethnic;
+    QList<qint16> Chem, Horm, AnySiteOperations, Complications, OtherCauses, Ethnic;
+    // Social groups that fit an age: children, pupils, working age, pension
+    // age (pensioners more often than those still at work).
+    QList<qint16> ProfChildren, ProfPupils, ProfWorking, ProfRetired;
+
+    const QList<qint16> &ProfOfAge(int age) const
+    {
+        return age < 7 ? ProfChildren : age < 18 ? ProfPupils : age < 60 ? ProfWorking : ProfRetired;
+    }
 };
 
 // A normally distributed whole number, by the sum of twelve uniform draws.
@@ -582,7 +590,19 @@ TDemoCodes LoadCodes(TVmSrDatabase &db)
         if (const qint32 code = voc.CodeOf(ZVmSrVoc::Oper, id, 0); code > 0)
             codes.AnySiteOperations << qint16(code);
     codes.Complications = voc.LeafCodes(ZVmSrVoc::Comp);
-    codes.Prof = voc.LeafCodes(ZVmSrVoc::Prof);
+    const auto prof = [&](std::initializer_list<const char *> names) {
+        QList<qint16> found;
+        for (const char *name : names)
+            if (const qint32 code = voc.CodeOfText(ZVmSrVoc::Prof, AnsiFromUnicode(QString::fromUtf8(name)), -1);
+                code >= 0)
+                found << qint16(code);
+        return found;
+    };
+    codes.ProfChildren = prof({"Дети дошкольного возраста"});
+    codes.ProfPupils = prof({"Учащиеся"});
+    codes.ProfWorking = prof({"Рабочие", "Служащие", "Работники сельского хозяйства", "Предприниматели",
+                              "Военнослужащие", "Неработающие", "Прочие"});
+    codes.ProfRetired = prof({"Пенсионеры", "Пенсионеры", "Пенсионеры", "Рабочие", "Служащие"});
     codes.Ethnic = voc.LeafCodes(ZVmSrVoc::Ethnic);
     if (codes.Chem.isEmpty())
         codes.Chem = voc.LeafCodes(ZVmSrVoc::Prep);
@@ -1164,7 +1184,7 @@ void TDemoWriter::AddPatient()
                 {"AreaCD", area},
                 {"SubAreaCD", settlement.first},
                 {"AreaTP", settlement.first == 1 ? 1 : 2},
-                {"ProfGroupCD", PickOf(r, FCodes.Prof, svoc::None)},
+                {"ProfGroupCD", PickOf(r, FCodes.ProfOfAge(ageAtDs), svoc::None)},
                 {"RegSDate", posthumous ? SDateOf(deathDate) : regDay},
                 {"RegTP", posthumous     ? 3
                           : r.Chance(97) ? 1

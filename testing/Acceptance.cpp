@@ -310,6 +310,8 @@ QStringList AcceptanceTest::AdminCommandLine() const
 
 void AcceptanceTest::StartProgram(const QStringList &commandLine)
 {
+    // A program started again ends the one before, as its user closed it.
+    EndProgram();
     RunParams().SetCommandLine(commandLine);
     ZSetRepDLLFolder(QStringLiteral(VM_CLIENT_DIR));
     // F1 in every window, as the main block installs it.
@@ -341,6 +343,7 @@ void AcceptanceTest::EndProgram()
 {
     ZSetRepDLLFolder(QString());
     FHelpKey.reset();
+    FStarted = false;
     if (!FClient)
         return;
     TZSession &session = FClient->Session;

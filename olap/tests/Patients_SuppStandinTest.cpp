@@ -134,6 +134,19 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     list.Unload();
 }
 
+// The card print of a row is for those who may see patients: the right is
+// stored inverted, bit 22 set denies it.
+TEST_F(PatientsSuppStandin, TheCardPrintNeedsThePatientsRight)
+{
+    const qint32 rights = user->user.USysOpt();
+    for (const bool denied : {false, true}) {
+        user->user.SetUSysOpt(denied ? rights | (1 << 22) : rights & ~(1 << 22));
+        TfrmPatients_Supp list(Session(), &dm);
+        EXPECT_EQ(list.ToolButton_RK->isEnabled(), !denied) << denied;
+    }
+    user->user.SetUSysOpt(rights);
+}
+
 TEST_F(PatientsSuppStandin, ATextTheServerRefusesIsAFailureWithItsReason)
 {
     TfrmPatients_Supp list(Session(), &dm);

@@ -181,13 +181,13 @@ TEST_F(TCatalogueFixture, CaptionRulesOfRows)
     EXPECT_EQ(Caption(Field("Top")->Func_CalcField(), 5), "C50.1. Центральная часть");
     EXPECT_EQ(Field("Top")->Func_GetParent()(5), 1);
     EXPECT_EQ(Caption(Field("Top")->Func_GetCalcParent(), 5), "C50. Грудь");
-    EXPECT_EQ(Field("Top")->CalcParentLabel(), "[Топография]");
-    EXPECT_EQ(Field("DeathCauseCD")->CalcParentLabel(), "[Причина смерти]");
+    EXPECT_EQ(Field("Top")->CalcParentLabel(), "Топография (группа)");
+    EXPECT_EQ(Field("DeathCauseCD")->CalcParentLabel(), "Причина смерти (группа)");
     EXPECT_EQ(Caption(Field("AgeGroup")->Func_CalcField(), 18), "85 и старше");
     EXPECT_EQ(Caption(Field("AgeGroup")->Func_CalcField(), -1), "не введено");
     EXPECT_EQ(Field("Stage")->Func_GetParent()(6), 2);
     EXPECT_EQ(Caption(Field("Stage")->Func_GetCalcParent(), 6), "II стадия");
-    EXPECT_EQ(Field("Stage")->CalcParentLabel(), "[Стадия]");
+    EXPECT_EQ(Field("Stage")->CalcParentLabel(), "Стадия (группа)");
     EXPECT_EQ(Caption(Field("Method")->Func_GetCalcParent(), 4), "другой");
     EXPECT_EQ(Caption(Field("DS_Year_5")->Func_CalcField(), 2010), "2010-2014");
     EXPECT_EQ(Caption(Field("Oper_OperSDate_M")->Func_CalcField(), -32768), "не проводилось");

@@ -10,16 +10,34 @@ TDataSetTableModel::TDataSetTableModel(TClientDataSet *dataSet, QObject *parent)
 
 void TDataSetTableModel::Reload()
 {
-    beginResetModel();
-    FColumns.clear();
-    FRows = 0;
+    std::vector<TField *> columns;
+    int rows = 0;
     if (FDataSet && FDataSet->Active()) {
         for (int i = 0; i < FDataSet->FieldCount(); ++i)
             if (FDataSet->Fields(i)->Visible())
-                FColumns.push_back(FDataSet->Fields(i));
-        FRows = FDataSet->RecordCount();
+                columns.push_back(FDataSet->Fields(i));
+        rows = FDataSet->RecordCount();
     }
-    endResetModel();
+    if (columns.empty() || columns != FColumns) {
+        beginResetModel();
+        FColumns = std::move(columns);
+        FRows = rows;
+        endResetModel();
+        return;
+    }
+    // The same columns: the views keep their columns' widths, order and
+    // hiding, and only the rows are told again.
+    if (rows < FRows) {
+        beginRemoveRows({}, rows, FRows - 1);
+        FRows = rows;
+        endRemoveRows();
+    } else if (rows > FRows) {
+        beginInsertRows({}, FRows, rows - 1);
+        FRows = rows;
+        endInsertRows();
+    }
+    if (FRows > 0)
+        emit dataChanged(index(0, 0), index(FRows - 1, int(FColumns.size()) - 1));
 }
 
 TField *TDataSetTableModel::ColumnField(int column) const
@@ -45,7 +63,15 @@ QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant value = FDataSet->RecordValue(index.row() + 1, field);
-    return role == Qt::DisplayRole ? QVariant(field->DisplayText(value)) : value;
+    if (role != Qt::DisplayRole)
+        return value;
+    // Texts made for grids that had no cell margin start with a space; the
+    // view keeps a margin of its own.
+    QString text = field->DisplayText(value);
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead) == QLatin1Char(' '))
+        ++lead;
+    return text.mid(lead);
 }
 
 QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/UserFolders.h"
 #include "platform/report/ReportRenderer.h"
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ QString AskPdfFileName(QWidget *parent)
 {
     if (PdfFileNameHook())
         return PdfFileNameHook()(parent);
-    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Экспорт в PDF"), QString(),
+    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Экспорт в PDF"), ZDocumentsDir(),
                                                 QStringLiteral("Файлы PDF (*.pdf)"));
     if (!name.isEmpty() && !name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         name += QLatin1String(".pdf");

@@ -77,7 +77,7 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocSubArea = &AClient.VocTree("ZVocSubArea");
     context.ZVocProf = &AClient.VocTree("ZVocProf");
     context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
-    context.ZVocTNM = AClient.VocTNM.get();
+    context.ZVocTNM = AClient.VocTNM();
     context.ZSVocEthnic = FSession.SVoc("ZVocEthnic");
     context.ZSVocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::Districts);
     context.ZSVocLocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::LocalDistricts);

@@ -81,11 +81,16 @@ void TZClient::ReleaseSession()
     Session.SysInfo = nullptr;
     SVocs.clear();
     RefUsers.clear();
-    VocTNM.reset();
+    VocTNMView.reset();
     VocRK.reset();
     TNM.reset();
     SysInfo.reset();
     UserInfo.reset();
+}
+
+TZVocTNM *TZClient::VocTNM() const
+{
+    return VocTNMView ? &VocTNMView->TNM() : nullptr;
 }
 
 TZVocabulary *TZClient::Voc(const char *AName) const

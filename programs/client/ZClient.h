@@ -31,6 +31,7 @@ class TZTNM;
 class TZUserInfo;
 class TZVocIDs;
 class TZVocTNM;
+class TZVocTNMView;
 class TZVocRK;
 class TZVocTree;
 class TZVocabulary;
@@ -90,7 +91,9 @@ public:
     std::vector<std::unique_ptr<TZRefUser>> RefUsers;
     std::vector<std::unique_ptr<TZSVoc>> SVocs;
     std::unique_ptr<TZTNM> TNM;
-    std::unique_ptr<TZVocTNM> VocTNM;
+    // The TNM vocabulary, shown in the vocabulary window.
+    std::unique_ptr<TZVocTNMView> VocTNMView;
+    TZVocTNM *VocTNM() const;
     // The registration-card layout tree; the extract objects only borrow it.
     std::unique_ptr<TZVocRK> VocRK;
     std::unique_ptr<TZQueryLists> QueryLists;

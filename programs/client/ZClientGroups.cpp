@@ -81,7 +81,7 @@ constexpr std::pair<TZMenuItem, TZRefUserID> RefUserItems[] = {
 constexpr std::pair<TZMenuItem, const char *> VocItems[] = {
     {M::NZVocSick, "ZVocSick"},     {M::NZVocMorph, "ZVocMorph"},   {M::NZVocProf, "ZVocProf"},
     {M::NZVocSurg, "ZVocOper"},     {M::NZVocComp, "ZVocComp"},     {M::NZVocPrep, "ZVocPrep"},
-    {M::NZVocEthnic, "ZVocEthnic"}, {M::NZVocRegion, "ZVocRegion"},
+    {M::NZVocEthnic, "ZVocEthnic"}, {M::NZVocRegion, "ZVocRegion"}, {M::NZVocTNM, "ZVocTNM"},
 };
 
 // The code and text of every item of a small vocabulary.

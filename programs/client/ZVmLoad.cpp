@@ -446,12 +446,14 @@ private:
     {
         P->TNM = std::make_unique<TZTNM>();
         P->TNM->Load(*P->dmRU->CDS_Work_Sys, Session().AppServer);
-        P->VocTNM = std::make_unique<TZVocTNM>();
-        TZID *zid = P->VocIDs->ZIDOfTNM(*P->VocTNM);
-        P->VocTNM->Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(), zid,
-                        {}, std::bind_front(ZGetVocData, std::ref(P->Session)),
-                        std::bind_front(ZSaveVocData, std::cref(P->Session)));
-        P->VocTNM->Load_HashTable();
+        P->VocTNMView = std::make_unique<TZVocTNMView>();
+        P->frmVoc->ZPlaceVoc(P->VocTNMView.get());
+        TZVocTNM &voc = P->VocTNMView->TNM();
+        TZID *zid = P->VocIDs->ZIDOfTNM(voc);
+        voc.Load(1, 16, gaFromEndAfterTab, true, P->frmVoc.get(), P->frmVocItem.get(), P->frmVocFind.get(), zid, {},
+                 std::bind_front(ZGetVocData, std::ref(P->Session)),
+                 std::bind_front(ZSaveVocData, std::cref(P->Session)));
+        voc.Load_HashTable();
     }
 
     TZClient *P;

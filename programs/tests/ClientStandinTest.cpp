@@ -129,7 +129,7 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
         EXPECT_EQ(typeid(*zid), b.Type) << b.Voc;
     }
     EXPECT_EQ(client->VocTree("ZVocProf").ZID(), nullptr);
-    ASSERT_NE(dynamic_cast<TZID_TNM *>(client->VocTNM->ZID()), nullptr);
+    ASSERT_NE(dynamic_cast<TZID_TNM *>(client->VocTNM()->ZID()), nullptr);
 
     // A prostate diagnosis for a woman is refused with the loader's text.
     TZCheckedVocTree &sick = client->VocTree("ZVocSick");

@@ -232,7 +232,9 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     }
     EXPECT_EQ(form.Model().ChoiceTp(), qcFormula);
     EXPECT_EQ(form.Memo_QT_Choice_Formula->toPlainText(), QStringLiteral("2 and not 3"));
-    EXPECT_EQ(form.Label_QT_Choice_Count->text(), QStringLiteral("2, 3"));
+    const QString chosen = form.Label_QT_Choice_Count->text();
+    EXPECT_TRUE(chosen.startsWith(QStringLiteral("2: «")) && chosen.contains(QStringLiteral("», «")))
+        << chosen.toStdString();
     client.wl->UnLoad_WL();
     form.Execute();
     EXPECT_EQ(client.Keys(), expected);

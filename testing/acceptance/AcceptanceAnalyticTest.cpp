@@ -5,56 +5,14 @@
 #include "testing/acceptance/QueryRoads.h"
 #include <QAbstractButton>
 #include <QChartView>
-#include <QGroupBox>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QListWidget>
 
 namespace {
-
-const QString kParams = QStringLiteral("Аналитические таблицы и диаграммы (ввод параметров)");
-const QString kTable = QStringLiteral("Аналитические таблицы и диаграммы");
 
 class AcceptanceAnalytic : public QueryRoads
 {
 protected:
-    // The analytic table over the diagnoses of 2025 (the stored template
-    // "Выявленные за год") with the default fields, none laid out yet.
-    QPointer<QWidget> OpenTable()
-    {
-        OpenMenu({QStringLiteral("Отчеты"), kTable});
-        const QPointer<QWidget> params = WaitWindow(kParams);
-        if (!params)
-            return {};
-        ChooseTemplate(params, QStringLiteral("Выявленные за год"));
-        ChooseDefaultFields(params, QStringLiteral("Выбор полей и показателей аналитической таблицы"));
-        Press(params, QStringLiteral("Выполнить"));
-        return WaitWindow(kTable);
-    }
-
-    // The field list of an area of the table by its box's caption.
-    QPointer<QListWidget> Area(QWidget *table, const QString &caption)
-    {
-        QPointer<QWidget> w(table);
-        return Gui([&] {
-            for (QGroupBox *box : w ? w->findChildren<QGroupBox *>() : QList<QGroupBox *>())
-                if (box->isVisible() && box->title() == caption)
-                    return QPointer<QListWidget>(box->findChild<QListWidget *>());
-            return QPointer<QListWidget>();
-        });
-    }
-
-    QStringList Fields(QListWidget *area)
-    {
-        QPointer<QListWidget> list(area);
-        return Gui([&] {
-            QStringList texts;
-            for (int i = 0; list && i < list->count(); ++i)
-                texts << list->item(i)->text();
-            return texts;
-        });
-    }
-
     // Drags the field's item from one area onto another with the mouse.
     void DragField(QListWidget *from, const QString &field, QListWidget *to)
     {
@@ -75,7 +33,7 @@ TEST_F(AcceptanceAnalytic, FieldsDraggedIntoRowsAndColumnsGiveTheRegistrysTotalA
     const qint64 diagnoses = DiagnosesOf(2025);
     ASSERT_GT(diagnoses, 0);
     RunLoggedIn([&] {
-        const QPointer<QWidget> table = OpenTable();
+        const QPointer<QWidget> table = OpenAnalyticTable();
         ASSERT_TRUE(table);
         const QPointer<QListWidget> fields = Area(table, QStringLiteral("Поля"));
         const QPointer<QListWidget> rows = Area(table, QStringLiteral("Строки"));
@@ -120,7 +78,7 @@ TEST_F(AcceptanceAnalytic, TheReadyLayoutOfTheStructureBySiteShowsEverySite)
             .toLongLong();
     ASSERT_GT(sites, 1);
     RunLoggedIn([&] {
-        const QPointer<QWidget> table = OpenTable();
+        const QPointer<QWidget> table = OpenAnalyticTable();
         ASSERT_TRUE(table);
         PressTool(table, QStringLiteral("Примеры шаблонов аналитических кросс-таблиц"));
         ChooseFromMenu({QStringLiteral("Структура заболеваемости ЗНО по топографии"), QStringLiteral("По регионам")});

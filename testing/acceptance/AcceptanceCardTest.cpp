@@ -2,6 +2,7 @@
 // with their stored values, choices from the vocabularies by keys and by
 // mouse, and every editor cancelled without a trace.
 #include "testing/acceptance/CardRoads.h"
+#include <tuple>
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
         ASSERT_TRUE(WaitClosed(QStringLiteral("ОПЕРАЦИЯ")));
         EXPECT_EQ(ReadGrid(Grids(ds).value(0)).Cell("Дата", "10.03.24", "Название"), name);
 
-        const QPointer<QWidget> igx = OpenFromPage(ds, QStringLiteral("Патоморфология"), QStringLiteral("Новая"),
+        const QPointer<QWidget> igx = OpenFromPage(ds, QStringLiteral("Патоморфология"), QStringLiteral("Новое"),
                                                    QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
         ASSERT_TRUE(igx);
         TypeInto(igx, QStringLiteral("2. Дата исследования:"), QStringLiteral("12.03.24"));
@@ -190,7 +191,7 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
         ASSERT_TRUE(card);
         QPointer<QWidget> ds = OpenDiagnosis(card, 0);
         ASSERT_TRUE(ds);
-        QPointer<QWidget> course = OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новая"), chem);
+        QPointer<QWidget> course = OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
         ASSERT_TRUE(course);
         TypeInto(course, QStringLiteral("2. Дата начала:"), QStringLiteral("01.04.24"));
         TypeInto(course, QStringLiteral("3. Дата окончания:"), QStringLiteral("20.04.24"));
@@ -470,16 +471,16 @@ protected:
             ASSERT_TRUE(ds);
             Look("ДИАГНОЗ И ЛЕЧЕНИЕ", ds);
             LookAtChild(ds, QStringLiteral("3. Топография:"), "справочник топографий");
-            const std::pair<const char *, const char *> pages[] = {
-                {"Операции", "ОПЕРАЦИЯ"},
-                {"Лучевое лечение", "КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"},
-                {"Гормоноиммунотерапия", "курс гормоноиммунотерапии"},
-                {"Химиотерапия", "курс химиотерапии"},
-                {"Патоморфология", "ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"}};
-            for (const auto &[tab, editor] : pages) {
+            const std::tuple<const char *, const char *, const char *> pages[] = {
+                {"Операции", "Новая", "ОПЕРАЦИЯ"},
+                {"Лучевое лечение", "Новый", "КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"},
+                {"Гормоноиммунотерапия", "Новый", "курс гормоноиммунотерапии"},
+                {"Химиотерапия", "Новый", "курс химиотерапии"},
+                {"Патоморфология", "Новое", "ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"}};
+            for (const auto &[tab, add, editor] : pages) {
                 ChooseTab(ds, QString::fromUtf8(tab));
                 Look(QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ: ") + QString::fromUtf8(tab), ds);
-                LookAtChild(ds, QStringLiteral("Новая"), QString::fromUtf8(editor));
+                LookAtChild(ds, QString::fromUtf8(add), QString::fromUtf8(editor));
             }
             Key(Qt::Key_Z, Qt::ControlModifier);
             WaitClosed(kDs);

@@ -2,6 +2,8 @@
 // Steps of the query-list roads that several suites take: a stored
 // template chosen into a query-list window, the default fields chosen.
 #include "testing/acceptance/CardRoads.h"
+#include <QGroupBox>
+#include <QListWidget>
 
 class QueryRoads : public CardRoads
 {
@@ -37,6 +39,44 @@ protected:
     void WaitBackTo(QWidget *queryList)
     {
         WaitFor([&] { return ModalWindow() == queryList; }, QStringLiteral("the query-list window again"));
+    }
+
+    // The analytic table over the diagnoses of 2025 (the stored template
+    // "Выявленные за год") with the default fields, none laid out yet.
+    QPointer<QWidget> OpenAnalyticTable()
+    {
+        const QString table = QStringLiteral("Аналитические таблицы и диаграммы");
+        OpenMenu({QStringLiteral("Отчеты"), table});
+        const QPointer<QWidget> params = WaitWindow(table + QStringLiteral(" (ввод параметров)"));
+        if (!params)
+            return {};
+        ChooseTemplate(params, QStringLiteral("Выявленные за год"));
+        ChooseDefaultFields(params, QStringLiteral("Выбор полей и показателей аналитической таблицы"));
+        Press(params, QStringLiteral("Выполнить"));
+        return WaitWindow(table);
+    }
+
+    // The field list of an area of the analytic table by its box's caption.
+    QPointer<QListWidget> Area(QWidget *table, const QString &caption)
+    {
+        QPointer<QWidget> w(table);
+        return Gui([&] {
+            for (QGroupBox *box : w ? w->findChildren<QGroupBox *>() : QList<QGroupBox *>())
+                if (box->isVisible() && box->title() == caption)
+                    return QPointer<QListWidget>(box->findChild<QListWidget *>());
+            return QPointer<QListWidget>();
+        });
+    }
+
+    QStringList Fields(QListWidget *area)
+    {
+        QPointer<QListWidget> list(area);
+        return Gui([&] {
+            QStringList texts;
+            for (int i = 0; list && i < list->count(); ++i)
+                texts << list->item(i)->text();
+            return texts;
+        });
     }
 
     // Diagnoses of the registry made in the year.
