@@ -230,7 +230,6 @@ QWidget *TZCardEditor::MakeRowDetails(TDBGrid *AGrid, const QList<TZRowDetail> &
     };
     connect(AGrid->selectionModel(), &QItemSelectionModel::currentChanged, box, show);
     connect(model, &QAbstractItemModel::modelReset, box, show);
-    connect(model, &QAbstractItemModel::rowsRemoved, box, show);
     connect(model, &QAbstractItemModel::dataChanged, box, show);
     show();
     return box;

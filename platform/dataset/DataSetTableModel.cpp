@@ -10,34 +10,16 @@ TDataSetTableModel::TDataSetTableModel(TClientDataSet *dataSet, QObject *parent)
 
 void TDataSetTableModel::Reload()
 {
-    std::vector<TField *> columns;
-    int rows = 0;
+    beginResetModel();
+    FColumns.clear();
+    FRows = 0;
     if (FDataSet && FDataSet->Active()) {
         for (int i = 0; i < FDataSet->FieldCount(); ++i)
             if (FDataSet->Fields(i)->Visible())
-                columns.push_back(FDataSet->Fields(i));
-        rows = FDataSet->RecordCount();
+                FColumns.push_back(FDataSet->Fields(i));
+        FRows = FDataSet->RecordCount();
     }
-    if (columns.empty() || columns != FColumns) {
-        beginResetModel();
-        FColumns = std::move(columns);
-        FRows = rows;
-        endResetModel();
-        return;
-    }
-    // The same columns: the views keep their columns' widths, order and
-    // hiding, and only the rows are told again.
-    if (rows < FRows) {
-        beginRemoveRows({}, rows, FRows - 1);
-        FRows = rows;
-        endRemoveRows();
-    } else if (rows > FRows) {
-        beginInsertRows({}, FRows, rows - 1);
-        FRows = rows;
-        endInsertRows();
-    }
-    if (FRows > 0)
-        emit dataChanged(index(0, 0), index(FRows - 1, int(FColumns.size()) - 1));
+    endResetModel();
 }
 
 TField *TDataSetTableModel::ColumnField(int column) const

@@ -1,10 +1,7 @@
 #pragma once
 // A read-only table model over a client dataset for grids: one row per row
 // of the dataset's view, one column per visible field. It reads rows where
-// they stand, without moving the dataset's cursor. A change of the dataset
-// resets the model only when its columns change; otherwise the rows are
-// removed or inserted and their data changed, so that views keep their
-// columns' layout.
+// they stand, without moving the dataset's cursor.
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <vector>

@@ -322,7 +322,7 @@ TEST_F(AcceptanceKeyboard, DrugListTakesThePointedDrugInEveryWay)
         const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
         ASSERT_TRUE(ds);
         const QPointer<QWidget> course =
-            OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новая"), chem);
+            OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
         ASSERT_TRUE(course);
         for (const TWay way : {TWay::ArrowsAndEnter, TWay::SpaceAndOk, TWay::DoubleClick})
             AddDrug(course, way, drugs, taken);
@@ -379,11 +379,11 @@ TEST_F(AcceptanceKeyboard, TabAndEnterWalkEveryEditorsFieldsInScreenOrder)
         ChooseTab(ds, QStringLiteral("Спец. лечение"));
         walkBoth(kDs + QStringLiteral(": спец. лечение"), ds);
         editor(ds, QStringLiteral("Операции"), QStringLiteral("Новая"), QStringLiteral("ОПЕРАЦИЯ"));
-        editor(ds, QStringLiteral("Лучевое лечение"), QStringLiteral("Новая"), QStringLiteral("КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"));
-        editor(ds, QStringLiteral("Гормоноиммунотерапия"), QStringLiteral("Новая"),
+        editor(ds, QStringLiteral("Лучевое лечение"), QStringLiteral("Новый"), QStringLiteral("КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"));
+        editor(ds, QStringLiteral("Гормоноиммунотерапия"), QStringLiteral("Новый"),
                QStringLiteral("КУРС ГОРМОНОИММУНОТЕРАПИИ"));
-        editor(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новая"), QStringLiteral("КУРС ХИМИОТЕРАПИИ"));
-        const QPointer<QWidget> igx = OpenFromPage(ds, QStringLiteral("Патоморфология"), QStringLiteral("Новая"),
+        editor(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), QStringLiteral("КУРС ХИМИОТЕРАПИИ"));
+        const QPointer<QWidget> igx = OpenFromPage(ds, QStringLiteral("Патоморфология"), QStringLiteral("Новое"),
                                                    QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
         ASSERT_TRUE(igx);
         walkBoth(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"), igx);
@@ -533,7 +533,7 @@ TEST_F(AcceptanceKeyboard, PathomorphologyShowsItsStoredAndNewTexts)
         EXPECT_FALSE(FieldText(ds, QStringLiteral("Материал исследования:")).isEmpty());
         EXPECT_FALSE(FieldText(ds, QStringLiteral("Забор материала из:")).isEmpty());
 
-        Press(ds, QStringLiteral("Новая"));
+        Press(ds, QStringLiteral("Новое"));
         const QPointer<QWidget> igx = WaitWindow(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
         ASSERT_TRUE(igx);
         Press(igx, QStringLiteral("Д"));
