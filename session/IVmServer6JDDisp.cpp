@@ -41,6 +41,15 @@ qint32 IVmServer6JDDisp::InvokeForCode(qint32 dispId, QVariantList &args) const
     return code;
 }
 
+TZResult IVmServer6JDDisp::Run(qint32 dispId, QVariantList &args, const QString &ADefaultText) const
+{
+    const qint32 code = InvokeForCode(dispId, args);
+    if (code == ZVmSr_Ok)
+        return {};
+    const TZNote::TKind kind = code == ZVmSr_Message ? TZNote::nkInfo : TZNote::nkError;
+    return TZResult::Refused(ZVmSrErrorText(ResultText(dispId, args), ADefaultText), kind);
+}
+
 qint32 IVmServer6JDDisp::ResultCode(qint32 dispId, const QVariantList &args)
 {
     return ZDispOut(dispId, args, ZArgAny::Code).toInt();
