@@ -2,7 +2,6 @@
 #include "codec/ZSystem.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
-#include "session/ZGlobProc.h"
 
 // Runs a call on the server with its failures turned into the program's
 // exceptions.
@@ -63,4 +62,10 @@ QString IVmServer6JDDisp::ResultText(qint32 dispId, const QVariantList &args)
 QString ZVmSrErrorText(const QString &serverText, const QString &defaultText)
 {
     return serverText.trimmed().isEmpty() ? defaultText : serverText;
+}
+
+void ZCheckTerminate(qint32 code, const QString &text)
+{
+    if (code == ZVmSr_Terminate)
+        throw EZRuntimeError_VmSrTerminate(text, 0);
 }

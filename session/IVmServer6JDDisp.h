@@ -51,6 +51,9 @@ private:
     IAppServer *FServer;
 };
 
+// Code 8: the server has ended the session.
+void ZCheckTerminate(qint32 code, const QString &text);
+
 // The text to show for a failed call: the server's text, or the caller's
 // own when the server sent none.
 QString ZVmSrErrorText(const QString &serverText, const QString &defaultText);
