@@ -496,7 +496,7 @@ bool TfrmRep_Cho::ZValidate()
         return fail(ZComboBox_Terr, QStringLiteral("Не введена позиция \"Территория\"!"));
     if (FZTerr == FCodes.TerrCd_Areas && FZAreas.isNull())
         return fail(BitBtn_Area, QStringLiteral("Не введена позиция \"Район(ы)\"!"));
-    if (!CheckBox_IsPeriod->isChecked() && !ZCheckYear(ZMaskEdit_Year->Text().toInt(), true)) {
+    if (!CheckBox_IsPeriod->isChecked() && !ZShowResult(ZCheckYear(ZMaskEdit_Year->Text().toInt()))) {
         ZMaskEdit_Year->setFocus();
         return false;
     }

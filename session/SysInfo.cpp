@@ -242,7 +242,7 @@ bool TfrmSysInfo::ZValidate()
         return false;
     if (!ZCheckFilled(ZMaskEdit_CurrYear, ZNotFilledText(QStringLiteral("2. Год"))))
         return false;
-    if (!ZCheckYear(ZStrToIntDef(ZMaskEdit_CurrYear->Text(), 0), true)) {
+    if (!ZShowResult(ZCheckYear(ZStrToIntDef(ZMaskEdit_CurrYear->Text(), 0)))) {
         ZMaskEdit_CurrYear->setFocus();
         return false;
     }

@@ -1,5 +1,4 @@
 #include "session/ZSysInfo.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
@@ -65,12 +64,11 @@ void TZSysInfo::Load()
     FZTempDir = ZUpdateDownloadDir(FZAppName);
 }
 
-bool TZSysInfo::CheckIsLocDBCD() const
+TZResult TZSysInfo::CheckIsLocDBCD() const
 {
     if (IsLocDBCD())
-        return true;
-    ZShowErrorBox(QStringLiteral("В системных данных не задан код локальной велморы!"));
-    return false;
+        return {};
+    return TZResult::Refused(QStringLiteral("В системных данных не задан код локальной велморы!"));
 }
 
 bool TZSysInfo::IsExtCD() const

@@ -57,8 +57,8 @@ public:
 
     bool IsBasicLocDB() const { return FBasicLocDB && FLocDBCD == 1; }
     bool IsLocDBCD() const { return FLocDBCD > 0; }
-    // IsLocDBCD, with the error box when it is not set.
-    bool CheckIsLocDBCD() const;
+    // IsLocDBCD, refused with the reason when it is not set.
+    TZResult CheckIsLocDBCD() const;
     void Set_LocDBCD(qint16 locDBCD) { FLocDBCD = locDBCD; }
 
     bool IsRegionCD_UXA() const { return FRegionCD == 1; }
