@@ -55,6 +55,7 @@ set(bad_cases
   "a window invokes|session/Form.cpp>void TfrmForm::Load() { IVmServer6JDDisp(s).Invoke(ZDisp::A_Load^ args)~ }"
   "a derived window calls raw|session/Derived.cpp>void TfrmDerived::Load() { FServer->Call(ZDisp::A_Load^ args)~ }"
   "a window names the interface|session/Derived.cpp>void TfrmDerived::Load() { const IVmServer6JDDisp server(s)~ }"
+  "a window calls by a given number|session/Form.cpp>QVariant TfrmForm::Ask() { return FServer->Call(ADispId^ args)~ }"
   "a window asks for a code|session/Form.cpp>qint32 c = server.InvokeForCode(ZDisp::A_Load^ args)~"
   "a window calls from its header|session/Form.h>void Load() { FServer->Run(ZDisp::A_Load^ args^ t)~ }"
   "a listed unit keeps the rules|session/Listed.cpp=void ZOld() {}"
