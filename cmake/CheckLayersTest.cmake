@@ -3,6 +3,7 @@
 #
 #   cmake -DWORK=<scratch folder> -P CheckLayersTest.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckerCases.cmake)
 set(checker ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
 set(failures)
 
@@ -84,10 +85,7 @@ endif()
 set(n 0)
 foreach(case ${bad_cases})
   math(EXPR n "${n} + 1")
-  string(FIND "${case}" "|" bar)
-  string(SUBSTRING "${case}" 0 ${bar} name)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${case}" ${bar} -1 items)
+  vm_case_parts("${case}" name items)
   string(REPLACE "," ";" items "${items}")
   set(tree ${WORK}/bad${n})
   file(COPY ${WORK}/good/ DESTINATION ${tree})
@@ -95,11 +93,7 @@ foreach(case ${bad_cases})
   run_checker(${tree} result output)
   list(GET items 0 first)
   string(REGEX MATCH "^[^.]+" offender "${first}")
-  if(result EQUAL 0)
-    list(APPEND failures "not caught: ${name}")
-  elseif(NOT output MATCHES "${offender}")
-    list(APPEND failures "${name}: the report does not name ${offender}:\n${output}")
-  endif()
+  vm_expect_caught("${name}" "${offender}" "${result}" "${output}")
 endforeach()
 
 # Link dependencies: target | deps | whether the layer order allows them.

@@ -557,6 +557,24 @@ quint16 ZConfirmBox(QWidget *application, const QString &text)
     return quint16(ZShowBox(application, text, ZConfirmCaption, MB_YESNO, true));
 }
 
+bool ZShowResult(const TZResult &AResult)
+{
+    for (const TZNote &note : AResult.Notes) {
+        switch (note.Kind) {
+        case TZNote::nkInfo:
+            ZShowInfo(note.Text);
+            break;
+        case TZNote::nkWarning:
+            ZShowWarningBox(note.Text);
+            break;
+        case TZNote::nkError:
+            ZShowError(note.Text);
+            break;
+        }
+    }
+    return AResult.Ok;
+}
+
 int ZConfirmCancelBox(QWidget *application, const QString &text)
 {
     return ZShowBox(application, text, ZConfirmCaption, MB_YESNOCANCEL, false);

@@ -3,6 +3,7 @@
 // message boxes. Every box of the program goes through one replaceable sink:
 // the real sink shows Qt dialogs, tests install TZRecordingMessageSink.
 #include "platform/core/Controls.h"
+#include "platform/core/TZResult.h"
 #include "platform/win/WinApi.h"
 #include <QList>
 #include <QPoint>
@@ -95,6 +96,9 @@ void ZShowWarning(QWidget *application, const QString &text);
 void ZShowWarningBox(const QString &text);
 quint16 ZConfirmBox(QWidget *application, const QString &text);
 int ZConfirmCancelBox(QWidget *application, const QString &text);
+// Shows the result's notes in their order, each as an information, warning
+// or error box; whether the step was done.
+bool ZShowResult(const TZResult &AResult);
 
 QString ZDeleteChars(const QString &text, QChar character);
 

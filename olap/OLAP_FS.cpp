@@ -1,5 +1,6 @@
 #include "olap/OLAP_FS.h"
 #include "foundation/TZVocabulary.h"
+#include "foundation/ZDialogs.h"
 #include "olap/ZOLAP_FieldTree.h"
 #include "patient_card/_DM_RU_FB.h"
 #include <QGroupBox>
@@ -41,6 +42,7 @@ TfrmOLAP_FS::TfrmOLAP_FS(quint8 AQT_Type, const TZOLAP_ChoiceRights &ARights, QW
 {
     BuildControls();
     FChoice = std::make_unique<TZOLAP_FieldChoice>(ZVoc_Src->Voc(), ZVoc_Dst->Voc(), AQT_Type, ARights);
+    FChoice->OnRefused = [](const TZResult &ARefusal) { ZShowResult(ARefusal); };
     FChoiceWindow = std::make_unique<TChoiceWindow>(*FChoice);
     ZVoc_Src->expandAll();
     for (int r = rtDsCount; r <= rtVPK; ++r)

@@ -6,13 +6,9 @@
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/_DM_OLAP.h"
-#include "platform/core/AnsiText.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
 #include "platform/remote/ResultCodes.h"
-#include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZUserInfo.h"
 #include <QHeaderView>
@@ -128,10 +124,7 @@ void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc
         Load_ZOLAP_Fields_Supp(*FOLAP, FOLAP_FS_Set, FDM->Vocs());
         BuildSQL(ASQLText);
         // A refused text is a failure with the server's reason, not an empty list.
-        QVariantList args{UnicodeFromAnsi(FOLAP->SQLText()), QVariant(), QVariant()};
-        const IVmServer6JDDisp server(FSession.AppServer);
-        if (server.InvokeForCode(ZDisp::OLAP_Prepare, args) != ZVmSr_Ok)
-            throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
+        ZOLAP_Prepare(FSession.AppServer, FOLAP->SQLText());
         FOLAP->Load(true);
         FOLAP->Open();
         FDM->Get_CDS_OLAP()->SetAutoCalcFields(true);

@@ -7,7 +7,6 @@
 #include "olap/Year.h"
 #include "olap/_DM_POP_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/IVmServer6JDDisp.h"
 #include "session/ZGlobProc.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -136,15 +135,8 @@ void TfrmPop::ZDeleteYear()
                  + QStringLiteral("о численности населения за %1 год?").arg(year))
         != IDYES)
         return;
-    QVariantList args{year};
-    IVmServer6JDDisp(FDm->CDS_PopInfo->RemoteServer()).Invoke(ZDisp::PopYear_Delete, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::PopYear_Delete, args);
-    const QString text = IVmServer6JDDisp::ResultText(ZDisp::PopYear_Delete, args);
-    ZCheckTerminate(code, text);
-    if (code != ZVmSr_Ok) {
-        ZShowError(ZVmSrErrorText(text, QStringLiteral("Год не удален!")));
+    if (!ZShowResult(FDm->PopYearDelete(year)))
         return;
-    }
     // The year is gone on the server: the list reads it again rather than
     // keep a deletion in its change log.
     OpenYears();

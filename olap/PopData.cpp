@@ -10,7 +10,6 @@
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
 #include "platform/dataset/DataSetTableModel.h"
-#include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
@@ -226,8 +225,7 @@ void TfrmPopData::ZLoadData()
 {
     SetZIsLoad(false);
     FSaveFailed = false;
-    QVariantList args{FYear};
-    IVmServer6JDDisp(FDm->CDS_PopData->RemoteServer()).Invoke(ZDisp::PopYear_Select, args);
+    FDm->PopYearSelect(FYear);
     FRegion.Sex = FArea.Sex = NoValue;
     FAreaCd = NoValue;
     FPageTp = pdtRegion;
@@ -571,16 +569,9 @@ void TfrmPopData::ZSaveData()
     StampChanged(FDm->CDS_PopData, qint16(today));
     info->Locate(QStringLiteral("Year_"), FYear);
 
-    QVariantList args{ZGetEncryptedDelta_CDS(info), ZGetEncryptedDelta_CDS(FDm->CDS_PopData)};
-    IVmServer6JDDisp(server).Invoke(ZDisp::PopData_Save, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::PopData_Save, args);
-    const QString text = IVmServer6JDDisp::ResultText(ZDisp::PopData_Save, args);
-    ZCheckTerminate(code, text);
-    if (code == ZVmSr_Ok)
-        return;
-    // The editor stays open with every change, so that nothing typed is lost.
-    FSaveFailed = true;
-    ZShowInfo(ZVmSrErrorText(text, QStringLiteral("Данные о численности населения не сохранены!")));
+    // A refusal keeps the editor open with every change, so that nothing
+    // typed is lost.
+    FSaveFailed = !ZShowResult(FDm->PopDataSave());
 }
 
 bool TfrmPopData::ZCanClose()

@@ -5,7 +5,7 @@
 #include "foundation/ZMask.h"
 #include "olap/PopGroup.h"
 #include "olap/PopInall.h"
-#include "session/IVmServer6JDDisp.h"
+#include "olap/_DM_POP_FB.h"
 #include "session/ZGlobProc.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@ constexpr qint32 MaxYear = 2049;
 
 } // namespace
 
-TfrmYear::TfrmYear(TZClientDataSet *years, QWidget *parent) : TZFRoot_(parent, QSize(220, 90)), FYears(years)
+TfrmYear::TfrmYear(T_dmPop *dm, QWidget *parent) : TZFRoot_(parent, QSize(220, 90)), FDm(dm), FYears(dm->CDS_PopInfo)
 {
     auto *grid = new QGridLayout(ZClientArea());
     grid->addWidget(new QLabel(QStringLiteral("Год:"), this), 0, 0);
@@ -72,15 +72,8 @@ bool TfrmYear::ZValidate()
 bool TfrmYear::ZInsertNew()
 {
     const qint32 year = FYear->Text().toInt();
-    QVariantList args{year};
-    IVmServer6JDDisp(FYears->RemoteServer()).Invoke(ZDisp::PopYear_Add, args);
-    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::PopYear_Add, args);
-    const QString text = IVmServer6JDDisp::ResultText(ZDisp::PopYear_Add, args);
-    ZCheckTerminate(code, text);
-    if (code != ZVmSr_Ok) {
-        ZShowError(ZVmSrErrorText(text, QStringLiteral("Год не добавлен!")));
+    if (!ZShowResult(FDm->PopYearAdd(year)))
         return false;
-    }
     FAdded = year;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QPushButton;
+class T_dmPop;
 class TZClientDataSet;
 class TZMaskEdit;
 
@@ -11,8 +12,9 @@ class TfrmYear : public TZFRoot_
 {
     Q_OBJECT
 public:
-    // years: the list of years, to refuse one already present.
-    explicit TfrmYear(TZClientDataSet *years, QWidget *parent = nullptr);
+    // dm: the population module, whose list of years refuses one already
+    // present and which adds the year on the server.
+    explicit TfrmYear(T_dmPop *dm, QWidget *parent = nullptr);
 
     // Only mdADD.
     void Load(TZMode mode) override;
@@ -31,6 +33,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    T_dmPop *FDm;
     TZClientDataSet *FYears;
     TZMaskEdit *FYear;
     QPushButton *FOk;

@@ -1,6 +1,5 @@
 #include "olap/ZOLAP_FieldChoice.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/ZDialogs.h"
 #include "olap/ZOLAP_FieldTree.h"
 #include "olap/ZOLAP_SelInfo.h"
 #include "platform/core/AnsiText.h"
@@ -71,7 +70,8 @@ TZOLAP_FieldChoice::TZOLAP_FieldChoice(TZCheckedVocTree &ASrc, TZCheckedVocTree 
         if (refusal.isEmpty())
             return;
         handlerChoice = 0;
-        ZShowInfo(refusal);
+        if (OnRefused)
+            OnRefused(TZResult::Refused(refusal, TZNote::nkInfo));
     };
     FSrc.OnZBefore_SendCheckedChange = [this] { SrcChanged(); };
     FDst.OnZBefore_SendCheckedChange = [this] { DstChanged(); };

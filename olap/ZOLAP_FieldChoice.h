@@ -5,8 +5,10 @@
 // and refuses those it cannot use, the defaults, the stored field-set
 // template and the choice of the last OK that stored layouts must fit.
 #include "olap/ZOLAP_Const.h"
+#include "platform/core/TZResult.h"
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TZCheckedVocTree;
 class TZSession;
@@ -49,7 +51,7 @@ public:
     QString GetRateChoiceAsString() const;
 
     // Ticks a field as the user does; false when the rate type refuses it
-    // (the refusal is shown) or it is no field.
+    // (the refusal goes to OnRefused) or it is no field.
     bool Choose(qint32 ACD);
     bool IsChoice() const;
     // The ticked codes, ascending; and as a field-code set.
@@ -77,6 +79,8 @@ public:
     // The refusal text for ticking a node under the current rate type;
     // empty when the tick is allowed.
     QString RefusalOf(const TZVocNode *ANode) const;
+    // Told why a tick of the user was refused; the window shows it.
+    std::function<void(const TZResult &)> OnRefused;
 
 private:
     void TickCodes(const QList<int> &ACodes);

@@ -3,9 +3,8 @@
 #include "codec/ZSystem.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/ZScriptLoad.h"
-#include "platform/core/AnsiText.h"
+#include "olap/_DM_OLAP.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "session/IVmServer6JDDisp.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,12 +112,7 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         if (rate.Value3)
             LoadPopulation(ServerPopulation(FCDS));
 
-        // The SELECT text is 8-bit like the filter it was built from.
-        QVariantList args{UnicodeFromAnsi(FFields.SQLText()), QVariant(), QVariant()};
-        const IVmServer6JDDisp server(FCDS->RemoteServer());
-        const qint32 code = server.InvokeForCode(ZDisp::OLAP_Prepare, args);
-        if (code != ZVmSr_Ok)
-            throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
+        ZOLAP_Prepare(FCDS->RemoteServer(), FFields.SQLText());
         FFields.Load(false);
         FFields.Open();
         if (FCDS->IsEmpty()) {

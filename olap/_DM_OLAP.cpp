@@ -1,7 +1,10 @@
 #include "olap/_DM_OLAP.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Func.h"
+#include "platform/core/AnsiText.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 
 T_dmOLAP::T_dmOLAP(const TZSession &ASession, QObject *parent)
@@ -40,4 +43,13 @@ void T_dmOLAP::CDS_OLAPCalcFields()
 {
     if (FZOLAP)
         FZOLAP->DoOnCalcFields();
+}
+
+void ZOLAP_Prepare(IAppServer *AServer, const QByteArray &ASQLText)
+{
+    // The SELECT text is 8-bit like the filter it was built from.
+    QVariantList args{UnicodeFromAnsi(ASQLText), QVariant(), QVariant()};
+    const TZResult result = IVmServer6JDDisp(AServer).Run(ZDisp::OLAP_Prepare, args, QString());
+    if (!result)
+        throw EZRuntimeError(result.Notes.first().Text);
 }

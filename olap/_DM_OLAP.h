@@ -2,9 +2,11 @@
 // The OLAP data module: the analytic dataset that the server fills from the
 // SELECT text of a table, the field list whose caption and parent fields
 // its calculation event fills, and the vocabularies those captions read.
+#include <QByteArray>
 #include <QObject>
 #include <memory>
 
+class IAppServer;
 class TClientDataSet;
 class TZClientDataSet;
 class TZOLAP;
@@ -39,3 +41,7 @@ private:
     TZOLAP *FZOLAP = nullptr;
     std::unique_ptr<TZOLAP_Vocs> FVocs;
 };
+
+// Has the server prepare the analytic rows of the SELECT text for the
+// dataset's provider; a refusal raises EZRuntimeError with the server's text.
+void ZOLAP_Prepare(IAppServer *AServer, const QByteArray &ASQLText);

@@ -1,6 +1,8 @@
 #include "olap/_DM_POP_FB.h"
 #include "codec/TZRc6RApi.h"
 #include "foundation/ZEncryptComp.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/ZCommProc.h"
 
 void ZPopFoldToGroups(TZPopSlots &ages, int lastGroup)
 {
@@ -82,6 +84,37 @@ void T_dmPop::ZBindProviders(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsEn
         b.DataSet->SetProviderName(QLatin1String(b.Provider));
         b.DataSet->Load_ZEncrypt(ACipher, AIsEncryption);
     }
+}
+
+TZResult T_dmPop::PopYearAdd(qint32 AYear) const
+{
+    QVariantList args{AYear};
+    return IVmServer6JDDisp(CDS_PopInfo->RemoteServer())
+        .Run(ZDisp::PopYear_Add, args, QStringLiteral("Год не добавлен!"));
+}
+
+TZResult T_dmPop::PopYearDelete(qint32 AYear) const
+{
+    QVariantList args{AYear};
+    return IVmServer6JDDisp(CDS_PopInfo->RemoteServer())
+        .Run(ZDisp::PopYear_Delete, args, QStringLiteral("Год не удален!"));
+}
+
+void T_dmPop::PopYearSelect(qint32 AYear) const
+{
+    QVariantList args{AYear};
+    IVmServer6JDDisp(CDS_PopData->RemoteServer()).Invoke(ZDisp::PopYear_Select, args);
+}
+
+TZResult T_dmPop::PopDataSave() const
+{
+    QVariantList args{ZGetEncryptedDelta_CDS(CDS_PopInfo), ZGetEncryptedDelta_CDS(CDS_PopData)};
+    const TZResult result =
+        IVmServer6JDDisp(CDS_PopData->RemoteServer())
+            .Run(ZDisp::PopData_Save, args, QStringLiteral("Данные о численности населения не сохранены!"));
+    if (result)
+        return result;
+    return TZResult::Refused(result.Notes.first().Text, TZNote::nkInfo);
 }
 
 TZPopSlots ZPopReadSlots(const TZClientDataSet *popData)

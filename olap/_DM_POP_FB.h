@@ -3,6 +3,7 @@
 // territory and sex in 101 age slots, and the two in-memory five-year group
 // views of the year editor. Also the age layout of a year's rows and the
 // arithmetic that moves a row between layouts.
+#include "platform/core/TZResult.h"
 #include "session/ZLayout.h"
 #include <QObject>
 #include <QString>
@@ -47,6 +48,16 @@ public:
     // packets deciphered by the session's cipher; the group views keep their
     // provider name only until the editor creates them.
     void ZBindProviders(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsEncryption);
+
+    // The server's steps on a year's population; a refusal carries the
+    // server's text, or the given one when it sent none.
+    TZResult PopYearAdd(qint32 AYear) const;
+    TZResult PopYearDelete(qint32 AYear) const;
+    // Has the server pick the year whose rows CDS_PopData opens with.
+    void PopYearSelect(qint32 AYear) const;
+    // Sends the changes of the year list and of the year's rows. A refusal
+    // is information for the user, and both keep their changes.
+    TZResult PopDataSave() const;
 
     TZClientDataSet *CDS_PopInfo;
     TZClientDataSet *CDS_PopData;

@@ -8,6 +8,7 @@
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
+#include "foundation/ZWaitCursor.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/ResultCodes.h"
@@ -15,6 +16,7 @@
 #include "queries_reports/TZRep_F7.h"
 #include "queries_reports/TZRep_RT.h"
 #include "queries_reports/ZDLLF.h"
+#include "queries_reports/ZRepCalc.h"
 #include "queries_reports/ZRepInfo.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
@@ -497,7 +499,7 @@ bool TfrmRep_Cho::ZValidate()
         return fail(ZComboBox_Terr, QStringLiteral("Не введена позиция \"Территория\"!"));
     if (FZTerr == FCodes.TerrCd_Areas && FZAreas.isNull())
         return fail(BitBtn_Area, QStringLiteral("Не введена позиция \"Район(ы)\"!"));
-    if (!CheckBox_IsPeriod->isChecked() && !ZCheckYear(ZMaskEdit_Year->Text().toInt(), true)) {
+    if (!CheckBox_IsPeriod->isChecked() && !ZShowResult(ZCheckYear(ZMaskEdit_Year->Text().toInt()))) {
         ZMaskEdit_Year->setFocus();
         return false;
     }
@@ -636,33 +638,14 @@ QVariantList TfrmRep_Cho::CommonArgs() const
     return {qint32(FZRepInfo->Year()), qint32(FZRepInfo->Terr()), region, FZAreas};
 }
 
-QVariant TfrmRep_Cho::CallServer(qint32 ADispId, QVariantList &AArgs) const
-{
-    if (!FServer)
-        throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestore
-    {
-        ~TRestore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    return FServer->Call(ADispId, AArgs);
-}
-
-void TfrmRep_Cho::CheckCode(qint32 ADispId, const QVariantList &AArgs) const
-{
-    const qint32 code = ZDispOut(ADispId, AArgs, ZArgAny::Code).toInt();
-    const QString text = ZDispOut(ADispId, AArgs, ZArgAny::Text).toString();
-    ZCheckTerminate(code, text);
-    if (code != 0)
-        throw EZRuntimeError(text, code);
-}
-
 void TfrmRep_Cho::CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder)
 {
     QVariantList args = CommonArgs();
     args << FZObsOrg << QVariant(CalcOptions());
-    CallServer(ZDisp::Rep_F7_Calc, args);
-    CheckCode(ZDisp::Rep_F7_Calc, args);
+    {
+        const TZWaitCursor wait;
+        ZRepCalc(FServer, ZDisp::Rep_F7_Calc, args);
+    }
     AHolder = std::make_unique<TZF7_Inall_>();
     AHolder->Inall_RTmp = ZDispOut(args, ZArg::Rep_F7_Calc::TemplateResult);
     AHolder->Inall_2100 = ZDispOut(args, ZArg::Rep_F7_Calc::Table2100);
@@ -673,8 +656,10 @@ void TfrmRep_Cho::CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder)
 {
     QVariantList args = CommonArgs();
     args << FZObsOrg << CheckBox_ObsIgnore->isChecked() << QVariant(CalcOptions());
-    CallServer(ZDisp::Rep_F35_Calc, args);
-    CheckCode(ZDisp::Rep_F35_Calc, args);
+    {
+        const TZWaitCursor wait;
+        ZRepCalc(FServer, ZDisp::Rep_F35_Calc, args);
+    }
     AHolder = std::make_unique<TZF35_Inall_>();
     TZF35_Inall_ &h = *AHolder;
     h.Inall_RTmp = ZDispOut(args, ZArg::Rep_F35_Calc::TemplateResult);
@@ -712,8 +697,10 @@ void TfrmRep_Cho::DoPreview_RT()
 {
     QVariantList args = CommonArgs();
     args << QVariant(CalcOptions());
-    CallServer(ZDisp::Rep_RT_Calc, args);
-    CheckCode(ZDisp::Rep_RT_Calc, args);
+    {
+        const TZWaitCursor wait;
+        ZRepCalc(FServer, ZDisp::Rep_RT_Calc, args);
+    }
     TZRT_Inall_ holder;
     holder.Inall_RTmp_Crude = ZDispOut(args, ZArg::Rep_RT_Calc::Crude);
     holder.Inall_RTmp_Stand = ZDispOut(args, ZArg::Rep_RT_Calc::Standardised);
@@ -767,9 +754,11 @@ void TfrmRep_Cho::DoPreview_Cell()
     if (!isF7)
         args << CheckBox_ObsIgnore->isChecked();
     args << QVariant(CalcOptions()) << FTableNum << FColNum << FRowNum;
-    CallServer(dispId, args);
-    const qint32 code = ZDispOut(dispId, args, ZArgAny::Code).toInt();
-    ZCheckTerminate(code, ZDispOut(dispId, args, ZArgAny::Text).toString());
+    qint32 code = ZVmSr_Ok;
+    {
+        const TZWaitCursor wait;
+        code = ZRepInvoke(FServer, dispId, args);
+    }
     switch (code) {
     case CodeNotFound:
         ClearStatus();

@@ -160,8 +160,6 @@ private:
     qint32 RTmpCdOfKind() const;
     QVariantList CalcOptions() const;
     QVariantList CommonArgs() const;
-    QVariant CallServer(qint32 ADispId, QVariantList &AArgs) const;
-    void CheckCode(qint32 ADispId, const QVariantList &AArgs) const;
     bool IsEncryption() const;
 
     void CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder);

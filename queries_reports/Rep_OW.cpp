@@ -8,9 +8,6 @@
 #include "foundation/ZWaitCursor.h"
 #include "patient_card/ZPatientEdits.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/remote/DispCatalogue.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
 #include "queries_reports/TZRep_OW.h"
 #include "queries_reports/T_dmOW.h"
 #include "queries_reports/ZShowRep_Cho.h"
@@ -213,13 +210,8 @@ void TfrmRep_OW::Calc()
         SDate end = ZNullSDate;
         ZTextToSDate(ZMaskEditSDate_Beg->Text(), beg);
         ZTextToSDate(ZMaskEditSDate_End->Text(), end);
-        if (!FServer)
-            throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
-        QVariantList args{QVariant::fromValue(qint16(beg)), QVariant::fromValue(qint16(end)), FZUsers};
-        FServer->Call(ZDisp::Rep_OW_Calc, args);
-        const qint32 code = ZDispOut(args, ZArg::Rep_OW_Calc::Code).toInt();
-        if (code != 0)
-            throw EZRuntimeError(ZDispOut(args, ZArg::Rep_OW_Calc::Text).toString(), code);
+        if (const TZResult prepared = TZRep_OW::Prepare(FServer, beg, end, FZUsers); !prepared)
+            throw EZRuntimeError(prepared.Notes.first().Text);
         report = std::make_unique<TZRep_OW>(beg, FServer, cds, end);
         bool opened = true;
         try {

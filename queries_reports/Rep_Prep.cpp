@@ -7,6 +7,7 @@
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include <QApplication>
@@ -306,7 +307,7 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
             report = std::make_unique<TZRep_Prep_2>(AHeader, ARepTp, dm.CDS_WL(), dm.CDS_DP(), dm.CDS_CC(), AServer,
                                                     AVocs, AProgress);
         QVariantList args{joinWhere1, joinWhere2};
-        AServer->Call(dispId, args);
+        IVmServer6JDDisp(AServer).Invoke(dispId, args);
         if (ZDispOut(dispId, args, ZArgAny::Code).toInt() != 0)
             throw EZRuntimeError(ZDispOut(dispId, args, ZArgAny::Text).toString());
         TClientDataSet *main = isList ? static_cast<TClientDataSet *>(dm.CDS_PL()) : dm.CDS_WL();

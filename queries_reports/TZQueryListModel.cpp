@@ -5,6 +5,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "queries_reports/ZExpr.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZGlobProc.h"
 
 namespace {
@@ -214,7 +215,7 @@ void TZQueryListModel::ZCalcQuery(IAppServer *server)
     QVariantList args{FSQL.SQLText()};
     FSQL.Clear();
     try {
-        server->Call(ZDisp::QL_Count, args);
+        IVmServer6JDDisp(server).Invoke(ZDisp::QL_Count, args);
         const qint32 code = ZDispOut(args, ZArg::QL_Count::Code).toInt();
         const QString text = ZDispOut(args, ZArg::QL_Count::Text).toString();
         ZCheckTerminate(code, text);

@@ -1,5 +1,7 @@
 #include "queries_reports/TZRep_OW.h"
+#include "codec/ZSystem.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZDataProc.h"
 
 TZRep_OW::TZRep_OW(SDate ABegSDate, IAppServer *ARemoteServer, TClientDataSet *ACDS_OW, SDate AEndSDate)
@@ -46,4 +48,12 @@ void TZRep_OW::QuickRepNeedData(bool &MoreData, bool &QRBand_T_Enabled, bool &QR
         FQROBJ->QRLabel_D_Data[i] = FFields[i]->AsString();
     FCDS_OW->Next();
     QRBand_S_Enabled = FCDS_OW->Eof();
+}
+
+TZResult TZRep_OW::Prepare(IAppServer *AServer, SDate ABegSDate, SDate AEndSDate, const QVariant &AUsers)
+{
+    if (!AServer)
+        throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
+    QVariantList args{QVariant::fromValue(qint16(ABegSDate)), QVariant::fromValue(qint16(AEndSDate)), AUsers};
+    return IVmServer6JDDisp(AServer).Run(ZDisp::Rep_OW_Calc, args, QString());
 }

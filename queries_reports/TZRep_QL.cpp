@@ -10,6 +10,7 @@
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
 #include "reports_library/TZQROBJ_QL.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
@@ -131,7 +132,7 @@ void TZRep_QL::LoadPortion()
     FWLCodesCount = qint32(codes.size());
     ClosePrintDataSets();
     QVariantList args{codes.join(QLatin1Char(','))};
-    FRemoteServer->Call(ZDisp::PrintWL_Prepare, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::PrintWL_Prepare, args);
     const auto close = ZOnFailure([this] { ClosePrintDataSets(); });
     for (TClientDataSet *cds : {FZCDS_PrintWL_SuppInfo, FZCDS_PrintWL_Patient, FZCDS_PrintWL_Ds})
         cds->Open();

@@ -5,9 +5,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/core/AnsiText.h"
-#include "platform/remote/DispCatalogue.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
+#include "queries_reports/TZABCalc.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/TZRep_AB.h"
 #include "queries_reports/ZDLLF.h"
@@ -284,16 +282,11 @@ QVariantList TfrmAB::CalcArgs() const
 void TfrmAB::ZCalc()
 {
     const TZWaitCursor wait;
-    if (!FServer)
-        throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
-    QVariantList args = CalcArgs();
-    FServer->Call(ZDisp::Rep_AB_Calc, args);
-    if (const qint32 code = ZDispOut(args, ZArg::Rep_AB_Calc::Code).toInt(); code != 0) {
-        ZShowError(ZDispOut(args, ZArg::Rep_AB_Calc::Text).toString());
+    const TZValueResult<QVariant> counted = TZABCalc(FServer).Calc(CalcArgs());
+    if (!ZShowResult(counted))
         return;
-    }
     TZAB_Inall_ holder;
-    holder.Inall_RTmp = ZDispOut(args, ZArg::Rep_AB_Calc::Result);
+    holder.Inall_RTmp = counted.Value();
     TZID_QT_TZVocabulary_F7 *loc = FZID_QT_List->ZID_QT_ZVocLoc();
     TZRep_AB report(FZRepInfo_AB, &holder, FZVocLocTp, loc ? loc->Voc() : nullptr);
     Panel_WaitInfo->clear();

@@ -2,8 +2,6 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "foundation/ZWinUtils.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
 #include "session/TZSession.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZVelmoraVerInfo.h"
@@ -51,24 +49,6 @@ QString ServerOSName(const TZServerInfo &server)
 }
 
 } // namespace
-
-TZServerInfo ZGetServerInfo(IAppServer *AServer)
-{
-    TZServerInfo info;
-    if (!AServer)
-        return info;
-    QVariantList args(8);
-    AServer->Call(ZDisp::GetServerInfo, args);
-    info.FileVersion = ZDispOut(args, ZArg::GetServerInfo::FileVersion).toString();
-    info.ProductVersion = ZDispOut(args, ZArg::GetServerInfo::ProductVersion).toString();
-    info.Platform = ZDispOut(args, ZArg::GetServerInfo::Platform).toInt();
-    info.Product = ZDispOut(args, ZArg::GetServerInfo::Product).toInt();
-    info.ServicePack = ZDispOut(args, ZArg::GetServerInfo::Reserved1).toString();
-    info.Build = ZDispOut(args, ZArg::GetServerInfo::Build).toInt();
-    info.Version = ZDispOut(args, ZArg::GetServerInfo::Reserved2).toInt();
-    info.OSName = ZDispOut(args, ZArg::GetServerInfo::Reserved3).toString();
-    return info;
-}
 
 TfrmAbout::TfrmAbout(const TZSession &ASession, QWidget *parent, bool isExpert) : QDialog(parent), FSession(ASession)
 {

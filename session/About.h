@@ -3,10 +3,10 @@
 // database, the operating systems of both machines and the upgrade levels
 // of the database.
 #include "foundation/ZWinUtils.h"
+#include "session/ZServerInfo.h"
 #include <QDialog>
 #include <QStringList>
 
-class IAppServer;
 class TZSession;
 class QLabel;
 class QPlainTextEdit;
@@ -14,22 +14,6 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 class QWidget;
-
-// What the server tells about itself (GetServerInfo).
-struct TZServerInfo
-{
-    QString FileVersion;
-    QString ProductVersion;
-    qint32 Platform = 0;
-    qint32 Product = 0;
-    QString ServicePack; // the server's own service-pack text
-    qint32 Build = 0;
-    qint32 Version = 0; // major version in the high 16 bits, minor in the low
-    QString OSName;     // the server's own name of its system, when it gives one
-};
-
-// Asks the connected server for its facts; none without a server.
-TZServerInfo ZGetServerInfo(IAppServer *AServer);
 
 class TfrmAbout : public QDialog
 {

@@ -2,7 +2,6 @@
 #include "codec/ZSystem.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
-#include "session/ZGlobProc.h"
 
 // Runs a call on the server with its failures turned into the program's
 // exceptions.
@@ -41,6 +40,15 @@ qint32 IVmServer6JDDisp::InvokeForCode(qint32 dispId, QVariantList &args) const
     return code;
 }
 
+TZResult IVmServer6JDDisp::Run(qint32 dispId, QVariantList &args, const QString &ADefaultText) const
+{
+    const qint32 code = InvokeForCode(dispId, args);
+    if (code == ZVmSr_Ok)
+        return {};
+    const TZNote::TKind kind = code == ZVmSr_Message ? TZNote::nkInfo : TZNote::nkError;
+    return TZResult::Refused(ZVmSrErrorText(ResultText(dispId, args), ADefaultText), kind);
+}
+
 qint32 IVmServer6JDDisp::ResultCode(qint32 dispId, const QVariantList &args)
 {
     return ZDispOut(dispId, args, ZArgAny::Code).toInt();
@@ -54,4 +62,10 @@ QString IVmServer6JDDisp::ResultText(qint32 dispId, const QVariantList &args)
 QString ZVmSrErrorText(const QString &serverText, const QString &defaultText)
 {
     return serverText.trimmed().isEmpty() ? defaultText : serverText;
+}
+
+void ZCheckTerminate(qint32 code, const QString &text)
+{
+    if (code == ZVmSr_Terminate)
+        throw EZRuntimeError_VmSrTerminate(text, 0);
 }

@@ -3,6 +3,7 @@
 // custom methods called by dispatch number with var arguments, the result
 // codes they end with, and the transport's failures turned into the
 // program's own exceptions.
+#include "platform/core/TZResult.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/ResultCodes.h"
@@ -30,6 +31,13 @@ public:
     // text where the method has one.
     qint32 InvokeForCode(qint32 dispId, QVariantList &args) const;
 
+    // Invoke for a method that ends with the out-arguments "Code" and "Text",
+    // the one form the client calls the server in: code 0 is done; code 8
+    // raises EZRuntimeError_VmSrTerminate; any other code is refused with
+    // the server's text, or ADefaultText when it sent none, as information
+    // for ZVmSr_Message and as an error otherwise.
+    TZResult Run(qint32 dispId, QVariantList &args, const QString &ADefaultText) const;
+
     // The out-arguments "Code" and "Text" of a call made (0 and empty when
     // the server sent none). A method without them is the caller's fault
     // and raises Exception.
@@ -42,6 +50,9 @@ private:
 
     IAppServer *FServer;
 };
+
+// Code 8: the server has ended the session.
+void ZCheckTerminate(qint32 code, const QString &text);
 
 // The text to show for a failed call: the server's text, or the caller's
 // own when the server sent none.

@@ -8,13 +8,13 @@
 #include "platform/core/Controls.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSecrets.h"
 #include "session/ZUserInfo.h"
+#include "session/ZUserOptService.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,31 +37,6 @@ void SelectCode(TZComboBox *combo, qint32 code)
 {
     combo->setCurrentIndex(combo->ZIndexOfObject(code));
 }
-
-// UserData_Begin now, UserData_End whatever happens in between.
-class TUserDataBracket
-{
-public:
-    explicit TUserDataBracket(IAppServer *server) : FServer(server)
-    {
-        QVariantList none;
-        IVmServer6JDDisp(FServer).Invoke(ZDisp::UserData_Begin, none);
-    }
-    ~TUserDataBracket()
-    {
-        try {
-            QVariantList none;
-            IVmServer6JDDisp(FServer).Invoke(ZDisp::UserData_End, none);
-        } catch (const std::exception &) {
-            // The save's own outcome is what the user hears about.
-        }
-    }
-    TUserDataBracket(const TUserDataBracket &) = delete;
-    TUserDataBracket &operator=(const TUserDataBracket &) = delete;
-
-private:
-    IAppServer *FServer;
-};
 
 } // namespace
 
@@ -193,7 +168,7 @@ void TfrmOptions::Save()
 {
     TClientDataSet *options = FUserInfo->CDS_UserOpt();
     const auto close = ZFinally([options] { options->Close(); });
-    const bool saved = ZUserOpt_Save(
+    const bool saved = ZShowResult(ZUserOpt_Save(
         FSession,
         [&] {
             options->Open();
@@ -205,34 +180,9 @@ void TfrmOptions::Save()
             options->Post();
             return ZGetEncryptedDelta_CDS(static_cast<TZClientDataSet *>(options));
         },
-        Edit_UPassword->text());
+        Edit_UPassword->text()));
     if (saved)
         ApplySaved();
-}
-
-bool ZUserOpt_Save(const TZSession &ASession, const std::function<QVariant()> &ADelta, const QString &APassword)
-{
-    QVariantList args;
-    {
-        TUserDataBracket bracket(ASession.AppServer);
-        QByteArray password;
-        if (!APassword.isEmpty())
-            password = ZEncryptSecret(ASession.RsaKeys, ZGetKeyPrefix(ASession.AppServer), APassword);
-        args = {ADelta ? ADelta() : QVariant(), password};
-        if (args[0].isNull())
-            args[0] = QByteArray();
-        IVmServer6JDDisp(ASession.AppServer).Invoke(ZDisp::UserOpt_Save, args);
-    }
-    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserOpt_Save, args);
-    const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserOpt_Save, args);
-    ZCheckTerminate(code, text);
-    if (code == ZVmSr_Ok)
-        return true;
-    if (code == ZVmSr_Error)
-        ZShowInfo(text);
-    else
-        ZShowError(ZVmSrErrorText(text, QStringLiteral("Непредвиденная ошибка при сохранении настроек!")));
-    return false;
 }
 
 bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived)
@@ -241,7 +191,7 @@ bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived)
     newPW.Load(AReceived);
     if (newPW.exec() != QDialog::Accepted || AReceived->text().isEmpty())
         return false;
-    if (!ZUserOpt_Save(ASession, {}, AReceived->text()))
+    if (!ZShowResult(ZUserOpt_Save(ASession, {}, AReceived->text())))
         return false;
     ZShowInfo(QStringLiteral("Пароль изменен."));
     return true;

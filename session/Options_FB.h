@@ -68,10 +68,6 @@ private:
     qint32 FNewUUserOpt = 0;
 };
 
-// Sends the user's own options change (the encrypted change packet ADelta
-// makes, or none) and a new password (or none) to the server; shows why a
-// save failed. True when saved.
-bool ZUserOpt_Save(const TZSession &ASession, const std::function<QVariant()> &ADelta, const QString &APassword);
 // The new-password dialog, and a confirmed password (left in AReceived)
 // saved as the user's own; True when changed.
 bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived);

@@ -9,9 +9,6 @@
 #include "foundation/ZWinUtils.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
-#include "platform/remote/ResultCodes.h"
 #include "platform/win/WinApi.h"
 #include "session/TZSession.h"
 #include "session/T_dmCON.h"
@@ -245,7 +242,7 @@ bool TfrmSysInfo::ZValidate()
         return false;
     if (!ZCheckFilled(ZMaskEdit_CurrYear, ZNotFilledText(QStringLiteral("2. Год"))))
         return false;
-    if (!ZCheckYear(ZStrToIntDef(ZMaskEdit_CurrYear->Text(), 0), true)) {
+    if (!ZShowResult(ZCheckYear(ZStrToIntDef(ZMaskEdit_CurrYear->Text(), 0)))) {
         ZMaskEdit_CurrYear->setFocus();
         return false;
     }
@@ -264,7 +261,7 @@ void TfrmSysInfo::ZSaveData()
     TClientDataSet *cds = FSysInfo->CDS();
     const auto field = [cds](const char *name) { return cds->FieldByName(QString::fromLatin1(name)); };
     const qint32 region = ZCB_GetCode(ZComboBox_Region);
-    QVariantList args;
+    TZResult saved;
     {
         // The dataset is closed once the server has the change, also when
         // the edit or the call fails.
@@ -295,20 +292,12 @@ void TfrmSysInfo::ZSaveData()
             field("BasicLocDB")->SetAsBoolean(locDB == 1);
         }
         cds->Post();
-        args = {SysInfoDelta(cds, FSession), region, FRegionSetNow, QVariant(), QVariant()};
-        FSession.AppServer->Call(ZDisp::SysInfo_Save, args);
+        saved = FSysInfo->Save(SysInfoDelta(cds, FSession), region, FRegionSetNow, FSaveCode);
     }
-    FSaveCode = ZDispOut(args, ZArg::SysInfo_Save::Code).toInt();
-    const QString text = ZDispOut(args, ZArg::SysInfo_Save::Text).toString();
-    ZCheckTerminate(FSaveCode, text);
     // A refused save keeps the form open with the administrator's input.
-    if (FSaveCode != 0) {
+    if (!saved) {
         FRegionSetNow = false;
-        throw EZRuntimeError_NoSave(
-            FSaveCode == ZVmSr_Error && !text.isEmpty()
-                ? text
-                : QStringLiteral("Ошибка при сохранении системных данных (код %1)!").arg(FSaveCode),
-            FSaveCode);
+        throw EZRuntimeError_NoSave(saved.Notes.first().Text, FSaveCode);
     }
     FSysInfo->Load();
     if (FRegionSetNow && FUserInfo)

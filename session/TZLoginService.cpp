@@ -2,6 +2,7 @@
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZMac.h"
@@ -114,7 +115,7 @@ TZLoginResult TZLoginService::Login(const QString &user, const QString &password
     {
         // Its code and text are not checked.
         QVariantList args{QVariant(info)};
-        FServer.Call(ZDisp::SetClientInfo, args);
+        IVmServer6JDDisp(&FServer).Invoke(ZDisp::SetClientInfo, args);
     }
     TZLoginResult result;
     QVariant reply;
@@ -153,7 +154,7 @@ void TZLoginService::LoginRound(const QString &user, const QString &password, qi
                                 const QVariantList &clientInfo, TZLoginResult &result, QVariant &reply)
 {
     QVariantList keys;
-    FServer.Call(ZDisp::GetLoginKeys, keys);
+    IVmServer6JDDisp(&FServer).Invoke(ZDisp::GetLoginKeys, keys);
     FSession.RsaKeys.SetPublicKey(ZCheckedServerKey(ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::KeyText))));
     const QString prefix = ZDecodeServerText(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
     FSession.Cipher.GenKey();
@@ -165,7 +166,7 @@ void TZLoginService::LoginRound(const QString &user, const QString &password, qi
                       ZEncryptSecret(FSession.RsaKeys, prefix, mac),
                       restart,
                       QVariant(clientInfo)};
-    FServer.Call(ZDisp::Login, args);
+    IVmServer6JDDisp(&FServer).Invoke(ZDisp::Login, args);
     result.WorkUserCD = ZDispOut(args, ZArg::Login::UserCode).toInt();
     result.IsUserArea = ZDispOut(args, ZArg::Login::UserArea).toBool();
     result.IsDataEncryption = ZDispOut(args, ZArg::Login::DataEncryption).toBool();

@@ -6,6 +6,7 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
+#include "session/IVmServer6JDDisp.h"
 #include <QCoreApplication>
 
 T_dmCON::T_dmCON(TZSession &ASession, QObject *parent)
@@ -40,7 +41,7 @@ void T_dmCON::ZPollServerState(IAppServer &server)
     qint32 code = 0;
     try {
         QVariantList args;
-        server.Call(ZDisp::CheckClientState, args);
+        IVmServer6JDDisp(&server).Invoke(ZDisp::CheckClientState, args);
         code = ZDispOut(args, ZArg::CheckClientState::Code).toInt();
     } catch (const std::exception &) {
         FTimer.stop();

@@ -4,6 +4,7 @@
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZConst.h"
 #include <QCoreApplication>
 #include <QEvent>
@@ -245,7 +246,7 @@ void ZClearInputQueue()
 void ZCheckServerDate(IAppServer *server, SDate &date)
 {
     QVariantList args;
-    server->Call(ZDisp::GetServerNow, args);
+    IVmServer6JDDisp(server).Invoke(ZDisp::GetServerNow, args);
     const double dateTime = ZDispOut(args, ZArg::GetServerNow::DateTime).toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
@@ -268,16 +269,10 @@ void ZSetEditColor(QWidget *control, const QColor &color)
     control->setPalette(palette);
 }
 
-void ZCheckTerminate(qint32 code, const QString &text)
-{
-    if (code == 8)
-        throw EZRuntimeError_VmSrTerminate(text, 0);
-}
-
 bool ZCheckSession(qint32 userCode, IAppServer *server)
 {
     QVariantList args{userCode};
-    const bool valid = server->Call(ZDisp::CheckSession, args).toBool();
+    const bool valid = IVmServer6JDDisp(server).Invoke(ZDisp::CheckSession, args).toBool();
     if (!valid)
         ZCheckTerminate(ZDispOut(args, ZArg::CheckSession::Code).toInt(),
                         ZDispOut(args, ZArg::CheckSession::Text).toString());

@@ -3,6 +3,7 @@
 // and their search conditions, key filters, the server's date, the session
 // check and number texts.
 #include "foundation/CommDX.h"
+#include "session/IVmServer6JDDisp.h"
 #include <QChar>
 #include <QColor>
 #include <QList>
@@ -50,8 +51,6 @@ void ZClearInputQueue();
 void ZCheckServerDate(IAppServer *server, SDate &date);
 // Colours the text field of a plain edit, masked edit or memo.
 void ZSetEditColor(QWidget *control, const QColor &color);
-// Code 8: the server has ended the session.
-void ZCheckTerminate(qint32 code, const QString &text);
 // False when the server no longer knows the session (CheckSession); code 8
 // then raises through ZCheckTerminate.
 bool ZCheckSession(qint32 userCode, IAppServer *server);

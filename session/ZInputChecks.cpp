@@ -40,13 +40,11 @@ bool ZCheckDecimalDigits(const QString &AText, QChar ASeparator, int AIntDigits,
     return parts[0].size() <= AIntDigits && (parts.size() < 2 || parts[1].size() <= AFracDigits);
 }
 
-bool ZCheckYear(qint32 AYear, bool AIsShow)
+TZResult ZCheckYear(qint32 AYear)
 {
     if (AYear >= 1950 && AYear <= 2049)
-        return true;
-    if (AIsShow)
-        ZShowError(QStringLiteral("Введен неверный год!"));
-    return false;
+        return {};
+    return TZResult::Refused(QStringLiteral("Введен неверный год!"));
 }
 
 void ZRaiseInputError(QWidget *AControl, const QString &AText, qint32 ACode)

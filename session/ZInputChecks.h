@@ -2,6 +2,7 @@
 // Checks of what the user typed into the editors, and of the fields an
 // editor requires before it saves.
 #include "foundation/CommDX.h"
+#include "platform/core/TZResult.h"
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -13,7 +14,8 @@ class TZCustomMaskEdit;
 class TZSession;
 
 bool ZCheckDecimalDigits(const QString &AText, QChar ASeparator, int AIntDigits, int AFracDigits);
-bool ZCheckYear(qint32 AYear, bool AIsShow);
+// A year the registry keeps (1950 to 2049), else refused with the reason.
+TZResult ZCheckYear(qint32 AYear);
 void ZCheckRomanEdits(QWidget *AControl, const QList<QLineEdit *> &AEdits);
 bool ZIsOldPassportComplete(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *ANumEdit);
 void ZCheckOldPassport(QLineEdit *ASerEdit, QLineEdit *ALettersEdit, QLineEdit *ANumEdit);

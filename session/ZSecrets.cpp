@@ -3,6 +3,7 @@
 #include "codec/ZSystem.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 
 QString ZDecodeServerText(const QVariant &wire)
 {
@@ -33,5 +34,5 @@ QByteArray ZEncryptSecret(const TZRsaApi &keys, const QString &prefix, const QSt
 QString ZGetKeyPrefix(IAppServer *server)
 {
     QVariantList args;
-    return ZDecodeServerText(server->Call(ZDisp::GetKeyPrefix, args));
+    return ZDecodeServerText(IVmServer6JDDisp(server).Invoke(ZDisp::GetKeyPrefix, args));
 }

@@ -1,7 +1,7 @@
 #include "session/ZSysInfo.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZRunParams.h"
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +14,18 @@ TZSysInfo::TZSysInfo(TClientDataSet *clientDataSet, IAppServer *remoteServer, co
 }
 
 TZSysInfo::~TZSysInfo() = default;
+
+TZResult TZSysInfo::Save(const QVariant &ADelta, qint32 ARegionCD, bool AFirstTimeRegion, qint32 &ACode) const
+{
+    QVariantList args{ADelta, ARegionCD, AFirstTimeRegion, QVariant(), QVariant()};
+    ACode = IVmServer6JDDisp(FCDS->RemoteServer()).InvokeForCode(ZDisp::SysInfo_Save, args);
+    if (ACode == ZVmSr_Ok)
+        return {};
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::SysInfo_Save, args);
+    return TZResult::Refused(ACode == ZVmSr_Error && !text.isEmpty()
+                                 ? text
+                                 : QStringLiteral("Ошибка при сохранении системных данных (код %1)!").arg(ACode));
+}
 
 void TZSysInfo::Load()
 {
@@ -52,12 +64,11 @@ void TZSysInfo::Load()
     FZTempDir = ZUpdateDownloadDir(FZAppName);
 }
 
-bool TZSysInfo::CheckIsLocDBCD() const
+TZResult TZSysInfo::CheckIsLocDBCD() const
 {
     if (IsLocDBCD())
-        return true;
-    ZShowErrorBox(QStringLiteral("В системных данных не задан код локальной велморы!"));
-    return false;
+        return {};
+    return TZResult::Refused(QStringLiteral("В системных данных не задан код локальной велморы!"));
 }
 
 bool TZSysInfo::IsExtCD() const

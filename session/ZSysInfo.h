@@ -3,6 +3,7 @@
 // current year, card-number rule, database and local-registry codes and the
 // form-7 title data. One instance, loaded by the start-up loader and again
 // after the system settings change.
+#include "platform/core/TZResult.h"
 #include "session/ZCommProc.h"
 #include <QString>
 #include <memory>
@@ -21,6 +22,11 @@ public:
 
     // Reads the one row of system data.
     void Load();
+    // Sends the change of the system data (null when there is none) with the
+    // region and whether it is set for the first time. ACode: the server's
+    // result code; a refusal carries the server's error text, or a text with
+    // the code.
+    TZResult Save(const QVariant &ADelta, qint32 ARegionCD, bool AFirstTimeRegion, qint32 &ACode) const;
     void Load_Path() {}
 
     TClientDataSet *CDS() const { return FCDS; }
@@ -51,8 +57,8 @@ public:
 
     bool IsBasicLocDB() const { return FBasicLocDB && FLocDBCD == 1; }
     bool IsLocDBCD() const { return FLocDBCD > 0; }
-    // IsLocDBCD, with the error box when it is not set.
-    bool CheckIsLocDBCD() const;
+    // IsLocDBCD, refused with the reason when it is not set.
+    TZResult CheckIsLocDBCD() const;
     void Set_LocDBCD(qint16 locDBCD) { FLocDBCD = locDBCD; }
 
     bool IsRegionCD_UXA() const { return FRegionCD == 1; }

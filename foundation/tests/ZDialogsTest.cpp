@@ -247,6 +247,26 @@ TEST(ZDialogs, RecordingSinkAnswersScriptThenDefaultAndRestoresThePreviousSink)
     EXPECT_EQ(outer.Shown().first().Text, QStringLiteral("g"));
 }
 
+TEST(ZDialogs, ResultShowsItsNotesInOrderAndTellsWhetherTheStepWasDone)
+{
+    TZRecordingMessageSink sink;
+    TZResult chain = TZResult::Notice(QStringLiteral("сделано"));
+    chain.Then({}).Then(TZResult::Refused(QStringLiteral("осторожно"), TZNote::nkWarning));
+    chain.Then(TZResult::Refused(QStringLiteral("отказ")));
+    EXPECT_FALSE(ZShowResult(chain));
+    ASSERT_EQ(sink.Shown().size(), 3);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("сделано"));
+    EXPECT_EQ(sink.Shown()[0].DlgType, mtInformation);
+    EXPECT_EQ(sink.Shown()[1].Title, QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"));
+    EXPECT_EQ(sink.Shown()[2].DlgType, mtError);
+
+    sink.Clear();
+    EXPECT_TRUE(ZShowResult(TZResult::Refused(QStringLiteral("нет")).Then({})));
+    EXPECT_EQ(sink.Shown().size(), 1);
+    EXPECT_TRUE(ZShowResult({}));
+    EXPECT_EQ(sink.Shown().size(), 1);
+}
+
 TEST(ZDialogs, ButtonCaptionsAndTitlesReadInRussian)
 {
     const struct

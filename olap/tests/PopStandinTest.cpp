@@ -61,7 +61,7 @@ protected:
         group = std::make_unique<TfrmPopGroup>(popData.get());
         inall = std::make_unique<TfrmPopInall>(popData.get());
         layout = std::make_unique<TfrmPopLayout>(popData.get());
-        year = std::make_unique<TfrmYear>(dm->CDS_PopInfo);
+        year = std::make_unique<TfrmYear>(dm.get());
         pop = std::make_unique<TfrmPop>(dm.get(), popData.get(), year.get());
         popData->ZLoad_Sexes({{Male, "мужской"}, {Female, "женский"}}, Male, Female);
         popData->ZLoad_Areas({{1, "Центральный"}, {2, "Ленинский"}, {3, "Заречный"}, {7, "Северный"}, {8, "Лесной"}});

@@ -46,6 +46,7 @@ protected:
     {
         choice.reset();
         choice = std::make_unique<TZOLAP_FieldChoice>(src, dst, qtType, rights);
+        choice->OnRefused = [](const TZResult &refusal) { ZShowResult(refusal); };
         choice->Load(qtType);
     }
     // The user's tick in the chosen list.

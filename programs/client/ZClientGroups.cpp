@@ -317,7 +317,7 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     TfrmPopGroup group(&popData);
     TfrmPopInall inall(&popData);
     TfrmPopLayout layout(&popData);
-    TfrmYear year(dm.CDS_PopInfo);
+    TfrmYear year(&dm);
     TfrmPop pop(&dm, &popData, &year);
     const TZCodeNames sexes = CodeNames(C.Session.SVoc("11/3"));
     popData.ZLoad_Sexes(sexes, CodeOf(sexes, QStringLiteral("мужской")), CodeOf(sexes, QStringLiteral("женский")));

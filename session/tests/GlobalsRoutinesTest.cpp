@@ -344,10 +344,10 @@ TEST(Helpers, TextsDatesAndChecks)
 
     TZRecordingMessageSink sink;
     for (int year : {1950, 2049})
-        EXPECT_TRUE(ZCheckYear(year, true));
-    EXPECT_FALSE(ZCheckYear(1949, false));
+        EXPECT_TRUE(ZCheckYear(year));
+    EXPECT_FALSE(ZCheckYear(1949));
     EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_FALSE(ZCheckYear(2050, true));
+    EXPECT_FALSE(ZShowResult(ZCheckYear(2050)));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Введен неверный год!"));
 

@@ -66,3 +66,46 @@ TEST(IVmServer6JDDisp, ReadsResultCodeAndTextBySignature)
     EXPECT_EQ(ZVmSrErrorText(QStringLiteral("причина"), QStringLiteral("Неизвестная ошибка")),
               QStringLiteral("причина"));
 }
+
+TEST(IVmServer6JDDisp, RunTurnsTheResultCodeIntoAResult)
+{
+    TFakeServer fake;
+    const IVmServer6JDDisp disp(&fake);
+    const QString fallback = QStringLiteral("Не сделано!");
+    const struct
+    {
+        qint32 code;
+        QString text;
+        bool ok;
+        TZNote::TKind kind;
+        QString shown;
+    } cases[] = {
+        {ZVmSr_Ok, QString(), true, TZNote::nkInfo, QString()},
+        {ZVmSr_Error, QStringLiteral("Карта занята"), false, TZNote::nkError, QStringLiteral("Карта занята")},
+        {ZVmSr_Error, QString(), false, TZNote::nkError, fallback},
+        {ZVmSr_Message, QStringLiteral("Уже открыта"), false, TZNote::nkInfo, QStringLiteral("Уже открыта")},
+        {3, QString(), false, TZNote::nkError, fallback},
+    };
+    for (const auto &c : cases) {
+        // Patient_Open: DBCD, PatientCD, Edit -> ChangedRefs, Code, Text
+        fake.OnCall = [&](qint32, QVariantList &args) -> QVariant {
+            args = {1, 2, true, 0, c.code, c.text};
+            return {};
+        };
+        QVariantList args{1, 2, true};
+        const TZResult result = disp.Run(ZDisp::Patient_Open, args, fallback);
+        EXPECT_EQ(result.Ok, c.ok) << c.code;
+        if (c.ok) {
+            EXPECT_TRUE(result.Notes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(result.Notes.size(), 1);
+        EXPECT_EQ(result.Notes.first(), (TZNote{c.kind, c.shown}));
+    }
+    fake.OnCall = [](qint32, QVariantList &args) -> QVariant {
+        args = {1, 2, true, 0, ZVmSr_Terminate, QStringLiteral("Сеанс завершен")};
+        return {};
+    };
+    QVariantList args{1, 2, true};
+    EXPECT_THROW(disp.Run(ZDisp::Patient_Open, args, fallback), EZRuntimeError_VmSrTerminate);
+}

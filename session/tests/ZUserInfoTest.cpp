@@ -231,7 +231,7 @@ TEST(SysInfo, MissingLocalRegistryValuesMakeTheBasicRegistry)
         EXPECT_EQ(info.IsBasicLocDB(), c.IsBasic);
     }
     TZRecordingMessageSink sink;
-    EXPECT_FALSE(info.CheckIsLocDBCD());
+    EXPECT_FALSE(ZShowResult(info.CheckIsLocDBCD()));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("В системных данных не задан код локальной велморы!"));
 }

@@ -1,0 +1,13 @@
+#include "queries_reports/TZABCalc.h"
+#include "codec/ZSystem.h"
+#include "session/IVmServer6JDDisp.h"
+
+TZValueResult<QVariant> TZABCalc::Calc(QVariantList AArgs) const
+{
+    if (!FServer)
+        throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
+    const IVmServer6JDDisp server(FServer);
+    if (server.InvokeForCode(ZDisp::Rep_AB_Calc, AArgs) != ZVmSr_Ok)
+        return TZResult::Refused(IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs));
+    return ZDispOut(AArgs, ZArg::Rep_AB_Calc::Result);
+}

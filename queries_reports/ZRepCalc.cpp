@@ -1,0 +1,17 @@
+#include "queries_reports/ZRepCalc.h"
+#include "codec/ZSystem.h"
+#include "session/IVmServer6JDDisp.h"
+
+qint32 ZRepInvoke(IAppServer *AServer, qint32 ADispId, QVariantList &AArgs)
+{
+    if (!AServer)
+        throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
+    return IVmServer6JDDisp(AServer).InvokeForCode(ADispId, AArgs);
+}
+
+void ZRepCalc(IAppServer *AServer, qint32 ADispId, QVariantList &AArgs)
+{
+    const qint32 code = ZRepInvoke(AServer, ADispId, AArgs);
+    if (code != ZVmSr_Ok)
+        throw EZRuntimeError(IVmServer6JDDisp::ResultText(ADispId, AArgs), code);
+}
