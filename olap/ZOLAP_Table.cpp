@@ -44,11 +44,8 @@ TRateSql RateSql(TZOLAP_RateTp rateTp)
 // server before the table's own text is prepared.
 std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds)
 {
-    QVariantList args{QStringLiteral("SELECT DBCD, YEAR_, Sex, AgeGROUP, Population FROM MZ_POP_DATA"), QVariant(),
-                      QVariant()};
-    const IVmServer6JDDisp server(cds->RemoteServer());
-    if (server.InvokeForCode(ZDisp::OLAP_Prepare, args) != ZVmSr_Ok)
-        throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::OLAP_Prepare, args));
+    ZOLAP_Prepare(cds->RemoteServer(),
+                  QByteArrayLiteral("SELECT DBCD, YEAR_, Sex, AgeGROUP, Population FROM MZ_POP_DATA"));
     TClientDataSet rows;
     rows.SetRemoteServer(cds->RemoteServer());
     rows.SetProviderName(cds->ProviderName());
