@@ -34,6 +34,21 @@ protected:
         });
     }
 
+    // The patient's card with a new address typed in, and over it his first
+    // diagnosis with another "Выявлен врачом" chosen: edits nobody saved.
+    void EditCardAndDiagnosis(qint64 cd)
+    {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("6. Домашний адрес:"), QStringLiteral("ул. Новая, д. 1"));
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        const QString detected = QStringLiteral("16. Выявлен врачом:");
+        const QStringList items = FieldItems(ds, detected);
+        ASSERT_GE(items.size(), 2);
+        Choose(ds, detected, items.value(items.indexOf(FieldText(ds, detected)) == 1 ? 0 : 1));
+    }
+
     // What the registry holds of the patient's card.
     QList<QVariantList> StoredCard(qint64 cd)
     {
@@ -49,16 +64,7 @@ TEST_F(AcceptanceExit, TerminationWithAnEditedCardAndDiagnosisOpenClosesThemUnsa
     const QList<QVariantList> before = StoredCard(cd);
 
     RunLoggedIn([&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
-        TypeInto(card, QStringLiteral("6. Домашний адрес:"), QStringLiteral("ул. Новая, д. 1"));
-        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
-        ASSERT_TRUE(ds);
-        const QString detected = QStringLiteral("16. Выявлен врачом:");
-        const QStringList items = FieldItems(ds, detected);
-        ASSERT_GE(items.size(), 2);
-        Choose(ds, detected, items.value(items.indexOf(FieldText(ds, detected)) == 1 ? 0 : 1));
-
+        ASSERT_NO_FATAL_FAILURE(EditCardAndDiagnosis(cd));
         EXPECT_EQ(EndBySignal(SIGTERM), 0);
         EXPECT_EQ(ShownWindows(), QStringList());
     });
@@ -72,11 +78,7 @@ TEST_F(AcceptanceExit, AFatalErrorWithAnEditedCardAndDiagnosisOpenClosesThemUnsa
     const QList<QVariantList> before = StoredCard(cd);
 
     RunLoggedIn([&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
-        TypeInto(card, QStringLiteral("6. Домашний адрес:"), QStringLiteral("ул. Новая, д. 1"));
-        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
-        ASSERT_TRUE(ds);
+        ASSERT_NO_FATAL_FAILURE(EditCardAndDiagnosis(cd));
         // No key makes a fault: one arrives as the program's handler gets it.
         QMetaObject::invokeMethod(
             qApp, [] { ZHandleException(EZRuntimeError(QStringLiteral("Проверка аварийного завершения"))); },
