@@ -1,6 +1,7 @@
 #include "foundation/ZDBGrid_Ext.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDesktopOpen.h"
+#include "foundation/ZWaitCursor.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
@@ -14,16 +15,6 @@
 namespace {
 
 const QString kTitleSeparators = QStringLiteral(" !<>[]{}(),./;:-+=*&");
-
-// The hourglass while the export runs, restored on every way out.
-class TZWaitCursor
-{
-public:
-    TZWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TZWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TZWaitCursor(const TZWaitCursor &) = delete;
-    TZWaitCursor &operator=(const TZWaitCursor &) = delete;
-};
 
 QFont BoldOf(QFont font)
 {
@@ -334,7 +325,7 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
 
 void TZDBGrid_Ext::ExportToExcel()
 {
-    TZWaitCursor wait;
+    const TZWaitCursor wait;
     QTemporaryFile file(QDir::temp().filePath(QStringLiteral("Velmora_XXXXXX.xlsx")));
     file.setAutoRemove(false);
     if (!file.open())

@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
+#include "foundation/ZWaitCursor.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZChartView.h"
@@ -74,13 +75,6 @@ constexpr int KaplanMeier = 3;
 
 const QString HintText =
     QStringLiteral("Настройте параметры показателя \"выживаемость\" на вкладке \"сводная таблица\"");
-
-// The hourglass while the table is recalculated.
-struct THourglass
-{
-    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 // A child measure: its id minus ten times the parent's lies in 1..9.
 bool IsChild(int child, int parent)
@@ -601,7 +595,7 @@ void TfrmOLAP::MeasureClicked(int measureId)
         FVpkSettings.Params = FVpkParams->Params();
         FVpkSettings.RateName = FVpkParams->Get_RateName();
     }
-    const THourglass wait;
+    const TZWaitCursor wait;
     box->setEnabled(false);
     FTable.AddMeasure(measureId, FVpkSettings);
     FModel->Reload();
@@ -701,7 +695,7 @@ void TfrmOLAP::ApplyTmp(const QString &name)
     layout.PageFields = present(tmp->PageFields);
     layout.ColumnFields = present(tmp->ColumnFields);
     layout.RowFields = present(tmp->RowFields);
-    const THourglass wait;
+    const TZWaitCursor wait;
     FTable.Apply(layout);
     RebuildFieldLists();
     FModel->Reload();
@@ -844,7 +838,7 @@ bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
 
 void TfrmOLAP::ExportGrid(const QString &filePath) const
 {
-    const THourglass wait;
+    const TZWaitCursor wait;
     ZExportPivotXlsx(*FModel, filePath);
 }
 

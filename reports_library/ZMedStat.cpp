@@ -1,6 +1,7 @@
 #include "reports_library/ZMedStat.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZWaitCursor.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/MedStatParams.h"
@@ -30,13 +31,6 @@ bool AskUser(QString &ATerrCd, QString &AFileName)
     return ZOpenFileDialog(QStringLiteral("Укажите расположение dbf-файла программы Медстат для выгрузки данных"),
                            QStringLiteral("Файлы (*.dbf)|*.dbf"), QString(), AFileName);
 }
-
-// Restores the cursor however the load ends.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 DBFHandle Dbf(void *AHandle)
 {
@@ -149,7 +143,7 @@ void ZLoadToMedStat(const TZMedStatLoad &ALoad)
         }
         bool complete = false;
         {
-            TWaitCursor cursor;
+            const TZWaitCursor cursor;
             ALoad.Restart();
             complete =
                 ALoad.Rows([&](const QString &ATable, const QString &ARowNumber, const QList<TZMedStatValue> &AValues) {

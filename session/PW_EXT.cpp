@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
+#include "foundation/ZWaitCursor.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
@@ -38,13 +39,6 @@ void WithShortCalls(TDispatchConnection &connection, const std::function<void()>
 const QString CRLF = QStringLiteral("\r\n");
 const QString TextTCPIP = QStringLiteral("TCP/IP");
 const QString TextDCOM = QStringLiteral("DCOM");
-
-class TZWaitCursor
-{
-public:
-    TZWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TZWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -190,7 +184,7 @@ void TfrmPW::ZDoConnection()
     }
     try {
         {
-            TZWaitCursor wait;
+            const TZWaitCursor wait;
             WithShortCalls(*FSession.ActiveConnection, [this] { ZOpenConnection(*FSession.ActiveConnection); });
         }
         FConnected = true;
