@@ -383,7 +383,7 @@ bool TfrmID::DoInsertMapNumber()
         || !text.at(2).isDigit())
         return false;
     qint32 number = 0;
-    if (ZShowCardResult(FPI->DoGetNewMapNumberAuto(quint8(text.mid(1).toInt()), number)))
+    if (ZShowResult(FPI->DoGetNewMapNumberAuto(quint8(text.mid(1).toInt()), number)))
         Edit_MapNumber->setText(ZMapNumberAutoCardText(number));
     return true;
 }
@@ -595,7 +595,7 @@ void TfrmID::ZSaveData()
                                      "которая маловероятна для пациента такого возраста!"));
     }
     // A refused save keeps the editor open with what was typed.
-    FSaveFailed = !ZShowCardResult(FPI->Save_Id());
+    FSaveFailed = !ZShowResult(FPI->Save_Id());
     if (!FSaveFailed)
         FWL->EditToWL(cds);
 }
@@ -609,7 +609,7 @@ bool TfrmID::ZCanClose()
 void TfrmID::DoNewMapNumber()
 {
     QString number;
-    if (!ZShowCardResult(FPI->GetNewMapNumberAuto(number)))
+    if (!ZShowResult(FPI->GetNewMapNumberAuto(number)))
         return;
     Edit_MapNumber->setText(number);
     Edit_MapNumber->setEnabled(false);

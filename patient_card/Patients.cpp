@@ -369,7 +369,7 @@ void TfrmPatients::LoadWL(qint32 AKind)
 
 void TfrmPatients::WithPatient(TZMode AMode, const std::function<void()> &AWindow)
 {
-    if (!ZShowCardResult(FEnv.PI->Load(AMode)))
+    if (!ZShowResult(FEnv.PI->Load(AMode)))
         return;
     const auto unload = ZFinally([this] { FEnv.PI->UnLoad(); });
     ZRunHidingParent(this, AWindow);
@@ -463,7 +463,7 @@ void TfrmPatients::DoDelete()
         return;
     if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;
-    ZShowCardResult(FEnv.PI->Delete());
+    ZShowResult(FEnv.PI->Delete());
     SetZIsQT_Load(false);
 }
 
@@ -474,7 +474,7 @@ void TfrmPatients::DoID()
     TClientDataSet *wl = FEnv.dmPI->CDS_WL;
     const qint32 dbcd = wl->FieldByName(QStringLiteral("DBCD"))->AsInteger();
     const qint32 cd = wl->FieldByName(QStringLiteral("CD"))->AsInteger();
-    if (!ZShowCardResult(FEnv.PI->Load_ID(dbcd, cd)))
+    if (!ZShowResult(FEnv.PI->Load_ID(dbcd, cd)))
         return;
     const auto unload = ZFinally([this] { FEnv.PI->UnLoad_ID(); });
     TfrmID form(FEnv.PI, FEnv.WL, FEnv.dmID, this);

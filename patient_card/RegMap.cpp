@@ -723,7 +723,7 @@ bool TfrmRegMap::LoadFormToId()
     if (Mode() == mdADD || FIsChangeAreaCD) {
         if (!FPendingKey) {
             TNewKey key{0, 0, 0, QString()};
-            if (!ZShowCardResult(pi->ZLoad_NewValues(key.DBCD, key.PatientCD, key.MapNumberAuto, key.MapNumber))) {
+            if (!ZShowResult(pi->ZLoad_NewValues(key.DBCD, key.PatientCD, key.MapNumberAuto, key.MapNumber))) {
                 id->Cancel();
                 ZShowAndLogError(pi->RemoteServer(), nullptr,
                                  QStringLiteral("Ошибка при загрузке системного номера пациента!"), 0);
@@ -776,7 +776,7 @@ void TfrmRegMap::ZSaveData()
 {
     FSaveFailed = false;
     TZPatientInfo *pi = Ctx().PI;
-    if (FRefused && Mode() == mdEDIT && !ZShowCardResult(pi->RetakeLock())) {
+    if (FRefused && Mode() == mdEDIT && !ZShowResult(pi->RetakeLock())) {
         FSaveFailed = true;
         return;
     }
@@ -787,7 +787,7 @@ void TfrmRegMap::ZSaveData()
     }
     TZCardEditor::ZSaveData();
     WriteObsDoc();
-    if (!ZShowCardResult(pi->Save_Ext())) {
+    if (!ZShowResult(pi->Save_Ext())) {
         FRefused = true;
         SaveFailed();
         return;
@@ -817,7 +817,7 @@ bool TfrmRegMap::ZCanClose()
 bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {
     TZPatientInfo *pi = ACard.Ctx().PI;
-    if (!ZShowCardResult(pi->Load(AMode, ADBCD, APatientCD)))
+    if (!ZShowResult(pi->Load(AMode, ADBCD, APatientCD)))
         return false;
     const auto unload = ZFinally([pi] { pi->UnLoad(); });
     ACard.Load(AMode);

@@ -149,7 +149,7 @@ QList<TZCDSInfo *> TZPatientInfo::CardTables() const
 
 // ---------------------------------------------------------------- server date
 
-TZCardResult TZPatientInfo::Load_ServerNow()
+TZResult TZPatientInfo::Load_ServerNow()
 {
     QVariantList args;
     FRemoteServer->Call(ZDisp::GetServerNow, args);
@@ -161,8 +161,7 @@ TZCardResult TZPatientInfo::Load_ServerNow()
     if (result == dcResult_Ok)
         return {};
     FNowSDate = ZNullSDate;
-    return TZCardResult::Refused(QStringLiteral("Неверно установлена системная дата на сервере"),
-                                 TZCardMessage::cmError);
+    return TZResult::Refused(QStringLiteral("Неверно установлена системная дата на сервере"), TZNote::nkError);
 }
 
 // ---------------------------------------------------------------- opening
@@ -186,7 +185,7 @@ void TZPatientInfo::DeleteWLRow()
         wl->Delete();
 }
 
-TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
+TZResult TZPatientInfo::OpenOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
     FRemoteServer->Call(ZDisp::Patient_Open, args);
@@ -200,23 +199,23 @@ TZCardResult TZPatientInfo::OpenOnServer(bool AIsEdit)
     case rcOk:
         return {};
     case rcBusy:
-        return TZCardResult::Refused(TextBusy);
+        return TZResult::Refused(TextBusy, TZNote::nkInfo);
     case rcLocked:
-        return TZCardResult::Refused(TextLocked);
+        return TZResult::Refused(TextLocked, TZNote::nkInfo);
     case rcViewOnly:
-        return TZCardResult::Refused(
-            QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей "
-                           "включил режим удаления\r\nпри редактировании одного из справочников"));
+        return TZResult::Refused(QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из пользователей "
+                                                "включил режим удаления\r\nпри редактировании одного из справочников"),
+                                 TZNote::nkInfo);
     case ZVmSr_Error:
-        return TZCardResult::Refused(text.isEmpty() ? TextUnknown : text);
+        return TZResult::Refused(text.isEmpty() ? TextUnknown : text, TZNote::nkInfo);
     case ZVmSr_Message:
-        return TZCardResult::Refused(text);
+        return TZResult::Refused(text, TZNote::nkInfo);
     default:
-        return TZCardResult::Refused(TextUnknown);
+        return TZResult::Refused(TextUnknown, TZNote::nkInfo);
     }
 }
 
-TZCardResult TZPatientInfo::DeleteOnServer()
+TZResult TZPatientInfo::DeleteOnServer()
 {
     QVariantList args{FDBCD, FPatientCD};
     FRemoteServer->Call(ZDisp::Patient_Delete, args);
@@ -226,14 +225,15 @@ TZCardResult TZPatientInfo::DeleteOnServer()
     case rcOk:
         return {};
     case rcBusy:
-        return TZCardResult::Refused(TextBusy);
+        return TZResult::Refused(TextBusy, TZNote::nkInfo);
     case rcLocked:
-        return TZCardResult::Refused(TextLocked);
+        return TZResult::Refused(TextLocked, TZNote::nkInfo);
     case rcNotFound:
-        return TZCardResult::Refused(TextNotFound);
+        return TZResult::Refused(TextNotFound, TZNote::nkInfo);
     default:
-        return TZCardResult::Refused(
-            code == ZVmSr_Error && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"));
+        return TZResult::Refused(
+            code == ZVmSr_Error && !text.isEmpty() ? text : QStringLiteral("Ошибка при удалении пациента!"),
+            TZNote::nkInfo);
     }
 }
 
@@ -244,24 +244,24 @@ qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
     return ZDispOut(args, ZArg::Patient_Close::Code).toInt();
 }
 
-TZCardResult TZPatientInfo::NotFound(bool AIsEdit)
+TZResult TZPatientInfo::NotFound(bool AIsEdit)
 {
     CloseOnServer(AIsEdit);
     DeleteWLRow();
-    return TZCardResult::Refused(TextNotFound);
+    return TZResult::Refused(TextNotFound, TZNote::nkInfo);
 }
 
-TZCardResult TZPatientInfo::Load(TZMode AMode)
+TZResult TZPatientInfo::Load(TZMode AMode)
 {
     if (AMode == mdVIEW || AMode == mdEDIT || AMode == mdDEL)
         LoadKeyFromWL();
     return Load(AMode, FDBCD, FPatientCD);
 }
 
-TZCardResult TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
+TZResult TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
 {
     // A wrong server date is told, and the card is opened all the same.
-    TZCardResult result = Load_ServerNow();
+    TZResult result = Load_ServerNow();
     result.Ok = true;
     FMode = AMode;
     switch (FMode) {
@@ -335,12 +335,12 @@ bool TZPatientInfo::UnLoad()
     return result;
 }
 
-TZCardResult TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
+TZResult TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
 {
     const qint32 oldDBCD = FDBCD, oldPatientCD = FPatientCD;
     FDBCD = ADBCD;
     FPatientCD = APatientCD;
-    if (TZCardResult opened = OpenOnServer(true); !opened) {
+    if (TZResult opened = OpenOnServer(true); !opened) {
         FDBCD = oldDBCD;
         FPatientCD = oldPatientCD;
         return opened;
@@ -370,7 +370,7 @@ bool TZPatientInfo::UnLoad_ID()
     return result;
 }
 
-TZCardResult TZPatientInfo::Delete()
+TZResult TZPatientInfo::Delete()
 {
     return Load(mdDEL);
 }
@@ -395,17 +395,17 @@ void TZPatientInfo::StampId(bool AIsSDate)
     id->Post();
 }
 
-TZCardResult TZPatientInfo::CheckSaveResult(qint32 ACode, const QString &AText)
+TZResult TZPatientInfo::CheckSaveResult(qint32 ACode, const QString &AText)
 {
     ZCheckTerminate(ACode, AText);
     if (ACode == rcOk)
         return {};
     // Any refusal keeps the card open with its changes, so nothing the user
     // entered is thrown away by the close that would follow a save.
-    return TZCardResult::Refused(AText.isEmpty() ? TextUnknown : AText, TZCardMessage::cmError);
+    return TZResult::Refused(AText.isEmpty() ? TextUnknown : AText, TZNote::nkError);
 }
 
-TZCardResult TZPatientInfo::Save_Ext()
+TZResult TZPatientInfo::Save_Ext()
 {
     bool isChangeId = false, isChange = false;
     IsChange_Ext(isChangeId, isChange);
@@ -425,13 +425,13 @@ TZCardResult TZPatientInfo::Save_Ext()
     QVariantList args{QVariant(packet)};
     FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
     const qint32 code = ZDispOut(args, ZArg::Patient_SaveAll::Code).toInt();
-    TZCardResult result = CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString());
+    TZResult result = CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString());
     if (result)
         FUH->Add(FPatientCD, FDBCD);
     return result;
 }
 
-TZCardResult TZPatientInfo::Save_Id()
+TZResult TZPatientInfo::Save_Id()
 {
     if (CDSI_Id->CDS()->ChangeCount() == 0)
         return {};
@@ -452,8 +452,7 @@ bool TZPatientInfo::IsAutoMapNumber() const
     return FZSysInfo && FSession.CD_MapNumberTP_Auto >= 0 && FZSysInfo->MapNumberTP() == FSession.CD_MapNumberTP_Auto;
 }
 
-TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
-                                           QString &AMapNumber)
+TZResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber)
 {
     AMapNumberAuto = 0;
     QVariantList args;
@@ -467,7 +466,7 @@ TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qi
             return {};
         }
         qint32 number = 0;
-        TZCardResult result = DoGetNewMapNumberAuto(quint8(FZSysInfo->CurrYear() % 100), number);
+        TZResult result = DoGetNewMapNumberAuto(quint8(FZSysInfo->CurrYear() % 100), number);
         if (result) {
             AMapNumberAuto = number;
             AMapNumber = ZMapNumberAutoCardText(number);
@@ -475,14 +474,13 @@ TZCardResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qi
         return result;
     }
     if (code == rcLocked)
-        return TZCardResult::Refused(TextBusy);
+        return TZResult::Refused(TextBusy, TZNote::nkInfo);
     if (code == ZVmSr_Error)
-        return TZCardResult::Refused(ZDispOut(args, ZArg::Patient_NewKey::Text).toString());
-    return TZCardResult{false, {}};
+        return TZResult::Refused(ZDispOut(args, ZArg::Patient_NewKey::Text).toString(), TZNote::nkInfo);
+    return TZResult{false, {}};
 }
 
-TZCardResult TZPatientInfo::ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto,
-                                            QString &AMapNumber)
+TZResult TZPatientInfo::ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber)
 {
     return Load_NewValues(ADBCD, APatientCD, AMapNumberAuto, AMapNumber);
 }
@@ -510,7 +508,7 @@ void TZPatientInfo::Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD)
     FPatientCD = APatientCD;
 }
 
-TZCardResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
+TZResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
 {
     QVariantList args{AShortYear};
     FRemoteServer->Call(ZDisp::MapNumberAuto_New, args);
@@ -524,14 +522,14 @@ TZCardResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANe
                                     ZVmSr_Error);
     // A refused request gives no number: a card must never get an unset or
     // repeated one.
-    return TZCardResult::Refused(code == rcLocked ? TextBusy : TextUnknown);
+    return TZResult::Refused(code == rcLocked ? TextBusy : TextUnknown, TZNote::nkInfo);
 }
 
-TZCardResult TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
+TZResult TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
 {
     qint32 number = 0;
     const quint8 year = quint8((FZSysInfo ? FZSysInfo->CurrYear() : 0) % 100);
-    TZCardResult result = DoGetNewMapNumberAuto(year, number);
+    TZResult result = DoGetNewMapNumberAuto(year, number);
     ANewMapNumber = result ? ZMapNumberAutoCardText(number) : QString();
     return result;
 }

@@ -6,8 +6,8 @@
 // whole card in one call and releases the patient again. Also the key and
 // the automatic card number of a new patient and a few texts of the card.
 #include "foundation/CommDX.h"
-#include "patient_card/TZCardResult.h"
 #include "patient_card/ZDsList.h"
+#include "platform/core/TZResult.h"
 #include "session/TZCDSInfo.h"
 #include <QString>
 #include <QtGlobal>
@@ -65,34 +65,34 @@ public:
     // The steps that the server may refuse give the refusal's text and the
     // notices for the user in their result; the window shows them.
     // View and edit take the key of the current working-list row.
-    TZCardResult Load(TZMode AMode);
+    TZResult Load(TZMode AMode);
     // View and edit of the given patient.
-    TZCardResult Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD);
+    TZResult Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD);
     bool UnLoad();
-    TZCardResult Load_ID(qint32 ADBCD, qint32 APatientCD);
+    TZResult Load_ID(qint32 ADBCD, qint32 APatientCD);
     bool UnLoad_ID();
-    TZCardResult Delete();
-    TZCardResult Load_ServerNow();
+    TZResult Delete();
+    TZResult Load_ServerNow();
 
     // ---- saving
     // Refused when the server refused the save; the card then keeps every
     // change.
-    TZCardResult Save_Ext();
-    TZCardResult Save_Id();
+    TZResult Save_Ext();
+    TZResult Save_Id();
     // Takes the edit lock of the open patient again before a refused save
     // is retried (the server may have let it go and another user have held
     // the card meanwhile).
-    TZCardResult RetakeLock() { return OpenOnServer(true); }
+    TZResult RetakeLock() { return OpenOnServer(true); }
     void IsChange_Ext(bool &AIsChange_Id, bool &AIsChange) const;
 
     // ---- key and card number of a new patient
-    TZCardResult Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
-    TZCardResult ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
+    TZResult Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
+    TZResult ZLoad_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32 &AMapNumberAuto, QString &AMapNumber);
     void ZBefore_Save_Id(qint32 ADBCD, qint32 APatientCD, qint32 AMapNumberAuto, const QString &AMapNumber);
     void ZBefore_Save(qint32 ADBCD, qint32 APatientCD);
     void Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD);
-    TZCardResult DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto);
-    TZCardResult GetNewMapNumberAuto(QString &ANewMapNumber);
+    TZResult DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto);
+    TZResult GetNewMapNumberAuto(QString &ANewMapNumber);
     bool Check_MapNumberAuto(qint32 AMapNumberAuto);
 
     // ---- save points of the editors
@@ -193,19 +193,19 @@ public:
     std::unique_ptr<TZDsList> DsList;
 
 private:
-    TZCardResult OpenOnServer(bool AIsEdit);
-    TZCardResult DeleteOnServer();
+    TZResult OpenOnServer(bool AIsEdit);
+    TZResult DeleteOnServer();
     qint32 CloseOnServer(bool AIsEdit);
     void LoadKeyFromWL();
     void DeleteWLRow();
     // The patient is gone: released again, dropped from the working list.
-    TZCardResult NotFound(bool AIsEdit);
+    TZResult NotFound(bool AIsEdit);
     // The thirteen tables that follow the identification in a card.
     QList<TZCDSInfo *> CardTables() const;
     // Sets the identification row's save dates and posts it.
     void StampId(bool AIsSDate);
     // The end of a save call: 8 ends the session; anything but 0 is a refusal.
-    TZCardResult CheckSaveResult(qint32 ACode, const QString &AText);
+    TZResult CheckSaveResult(qint32 ACode, const QString &AText);
     bool IsAutoMapNumber() const;
     void InsertObsDs(qint32 AObsCD, qint32 ADsCD);
     bool CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const;

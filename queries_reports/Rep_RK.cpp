@@ -1,5 +1,6 @@
 #include "queries_reports/Rep_RK.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/Extract.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
@@ -76,7 +77,7 @@ void Print_RK(TZRK_Format &AFormat, qint32 ADBCD, qint32 APatientCD, const TZPri
 {
     if (AEnv.IsAccess && !AEnv.IsAccess())
         return;
-    if (!ZShowCardResult(AEnv.PI->Load(mdVIEW, ADBCD, APatientCD)))
+    if (!ZShowResult(AEnv.PI->Load(mdVIEW, ADBCD, APatientCD)))
         return;
     struct TRelease
     {

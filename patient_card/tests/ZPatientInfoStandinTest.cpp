@@ -4,6 +4,7 @@
 // session is refused the edit lock; a refused save leaves the registry and
 // the card's changes as they were; save points undo in memory.
 #include "codec/ZSystem.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/DispCatalogue.h"
@@ -137,7 +138,7 @@ TEST_F(PatientInfoStandin, SavePacketCarriesEveryTableInOrderAndNothingWhenUncha
     // A patient that is gone is not locked: the server refuses with the
     // text the client shows.
     server.Calls.clear();
-    EXPECT_FALSE(ZShowCardResult(pi.Load(mdEDIT, key.DBCD, 0x7FFFFF)));
+    EXPECT_FALSE(ZShowResult(pi.Load(mdEDIT, key.DBCD, 0x7FFFFF)));
     EXPECT_EQ(server.Calls.count(ZDisp::Patient_Close), 0);
     ASSERT_FALSE(sink.Shown().isEmpty());
     EXPECT_EQ(sink.Shown().last().Text, TextNotFound);
@@ -157,7 +158,7 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
         const TKey key = PatientWithObservations();
         ASSERT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
 
-        EXPECT_FALSE(ZShowCardResult(second.pi->Load(mdEDIT, key.DBCD, key.CD)));
+        EXPECT_FALSE(ZShowResult(second.pi->Load(mdEDIT, key.DBCD, key.CD)));
         ASSERT_EQ(sink.Shown().size(), 1);
         EXPECT_EQ(sink.Shown().at(0).Text, TextLocked);
         // Viewing is not refused.
@@ -191,7 +192,7 @@ TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)
     // after the earlier tables were written.
     pi.CDSI_Obs->InsertRecord({key.DBCD, key.CD, QVariant()});
 
-    EXPECT_FALSE(ZShowCardResult(pi.Save_Ext()));
+    EXPECT_FALSE(ZShowResult(pi.Save_Ext()));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown().at(0).Text.startsWith(QStringLiteral("Ошибка при сохранении данных")))
         << sink.Shown().at(0).Text.toStdString();
@@ -363,7 +364,7 @@ TEST_F(PatientInfoStandin, EverySaveAnswerButSuccessKeepsTheCardOpen)
         sink.Clear();
         answerCode = refusal.Code;
         answerText = QString::fromUtf8(refusal.Text);
-        EXPECT_FALSE(ZShowCardResult(pi.Save_Ext()));
+        EXPECT_FALSE(ZShowResult(pi.Save_Ext()));
         ASSERT_EQ(sink.Shown().size(), 1);
         EXPECT_EQ(sink.Shown().at(0).Text, QString::fromUtf8(refusal.Shown));
         EXPECT_EQ(pi.Mode(), mdEDIT);
