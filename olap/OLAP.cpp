@@ -51,26 +51,25 @@ namespace {
 
 struct TMeasureBox
 {
-    int Id;
+    TZMeasureId Id;
     const char *Caption;
 };
 
 constexpr TMeasureBox MeasureBoxes[] = {
-    {1, "Грубый"},
-    {2, "Кумулятивный"},
-    {21, "Кумулятивный риск"},
-    {31, "Арифметический вариационный ряд по возрастам"},
-    {32, "Медиана возрастного распределения"},
-    {4, "Стандартизованный"},
-    {41, "Ошибка стандартизованного показателя"},
-    {412, "Доверительный интервал (уровень значимости 95%)"},
-    {413, "Доверительный интервал (уровень значимости 99%)"},
-    {5, "Выживаемость"},
-    {51, "Ошибка выживаемости"},
-    {52, "Доверительный интервал (уровень значимости 95%)"},
-    {53, "Доверительный интервал (уровень значимости 99%)"},
+    {miRawCount, "Грубый"},
+    {miCumulative, "Кумулятивный"},
+    {miCumulativeRisk, "Кумулятивный риск"},
+    {miAverageAge, "Арифметический вариационный ряд по возрастам"},
+    {miMedianAge, "Медиана возрастного распределения"},
+    {miStandard, "Стандартизованный"},
+    {miStandardError, "Ошибка стандартизованного показателя"},
+    {miStandard95, "Доверительный интервал (уровень значимости 95%)"},
+    {miStandard99, "Доверительный интервал (уровень значимости 99%)"},
+    {miSurvival, "Выживаемость"},
+    {miSurvivalError, "Ошибка выживаемости"},
+    {miSurvival95, "Доверительный интервал (уровень значимости 95%)"},
+    {miSurvival99, "Доверительный интервал (уровень значимости 99%)"},
 };
-constexpr int SurvivalMeasure = 5;
 constexpr int KaplanMeier = 3;
 
 const QString HintText =
@@ -583,7 +582,7 @@ void TfrmOLAP::MeasureClicked(int measureId)
     }
     if (!box->isChecked())
         return;
-    if (measureId == SurvivalMeasure && FVpkParams) {
+    if (measureId == miSurvival && FVpkParams) {
         FVpkParams->LoadAlg(KaplanMeier);
         if (FVpkParams->exec() != QDialog::Accepted) {
             box->setChecked(false);
@@ -599,7 +598,7 @@ void TfrmOLAP::MeasureClicked(int measureId)
     box->setEnabled(false);
     FTable.AddMeasure(measureId, FVpkSettings);
     FModel->Reload();
-    if (measureId == SurvivalMeasure) {
+    if (measureId == miSurvival) {
         FVpkHint->hide();
         FVpkPanels->show();
     }

@@ -205,26 +205,26 @@ bool TZOLAP_Table::MeasureEnabled(int measureId, const QSet<int> &ticked) const
 {
     const bool rates = HasPopulation() && HasAgeGroup();
     switch (measureId) {
-    case 1:
-    case 2:
-    case 4:
+    case miRawCount:
+    case miCumulative:
+    case miStandard:
         return rates;
-    case 21:
-        return rates && ticked.contains(2);
-    case 31:
-    case 32:
+    case miCumulativeRisk:
+        return rates && ticked.contains(miCumulative);
+    case miAverageAge:
+    case miMedianAge:
         return HasAgeGroup();
-    case 41:
-        return rates && ticked.contains(4);
-    case 412:
-    case 413:
-        return rates && ticked.contains(41);
-    case 5:
+    case miStandardError:
+        return rates && ticked.contains(miStandard);
+    case miStandard95:
+    case miStandard99:
+        return rates && ticked.contains(miStandardError);
+    case miSurvival:
         return HasSurvival();
-    case 51:
-    case 52:
-    case 53:
-        return HasSurvival() && ticked.contains(5);
+    case miSurvivalError:
+    case miSurvival95:
+    case miSurvival99:
+        return HasSurvival() && ticked.contains(miSurvival);
     default:
         return false;
     }

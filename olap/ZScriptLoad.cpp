@@ -352,19 +352,19 @@ struct TZMeasureDef
 };
 
 constexpr TZMeasureDef Catalogue[] = {
-    {1, "RAWCOUNT", "Грубый показатель", 1},
-    {2, "CUMULATIVE", "Куммулятивный показатель", 2},
-    {21, "CUMULATIVE_RISK", "Куммулятивный риск", 3},
-    {31, "AVR_AGE", "Средний возраст", 31},
-    {32, "MID_AGE", "Медиана возрастного ряда", 32},
-    {4, "STANDART", "Стандартизованный", 40},
-    {41, "STANDART_ERROR", "Ошибка стандартизованного", 41},
-    {412, "STANDART_95", "Доверительный интервал стандартизованного (95%)", 412},
-    {413, "STANDART_99", "Доверительный интервал стандартизованного (99%)", 413},
-    {5, "SURVIVAL", "", 5},
-    {51, "SURVIVAL_ERR", "Ошибка ", 51},
-    {52, "SURVIVAL_95", "Доверительный интервал ", 52},
-    {53, "SURVIVAL_99", "Доверительный интервал ", 53},
+    {miRawCount, "RAWCOUNT", "Грубый показатель", 1},
+    {miCumulative, "CUMULATIVE", "Куммулятивный показатель", 2},
+    {miCumulativeRisk, "CUMULATIVE_RISK", "Куммулятивный риск", 3},
+    {miAverageAge, "AVR_AGE", "Средний возраст", 31},
+    {miMedianAge, "MID_AGE", "Медиана возрастного ряда", 32},
+    {miStandard, "STANDART", "Стандартизованный", 40},
+    {miStandardError, "STANDART_ERROR", "Ошибка стандартизованного", 41},
+    {miStandard95, "STANDART_95", "Доверительный интервал стандартизованного (95%)", 412},
+    {miStandard99, "STANDART_99", "Доверительный интервал стандартизованного (99%)", 413},
+    {miSurvival, "SURVIVAL", "", 5},
+    {miSurvivalError, "SURVIVAL_ERR", "Ошибка ", 51},
+    {miSurvival95, "SURVIVAL_95", "Доверительный интервал ", 52},
+    {miSurvival99, "SURVIVAL_99", "Доверительный интервал ", 53},
 };
 
 const TZMeasureDef *FindMeasure(int id)
@@ -378,13 +378,13 @@ const TZMeasureDef *FindMeasure(int id)
 QString MeasureCaption(const TZMeasureDef &def, const QString &rateName)
 {
     switch (def.Id) {
-    case 5:
+    case miSurvival:
         return rateName;
-    case 51:
+    case miSurvivalError:
         return QStringLiteral("Ошибка ") + rateName;
-    case 52:
+    case miSurvival95:
         return QStringLiteral("Доверительный интервал ") + rateName + QStringLiteral(" (95%)");
-    case 53:
+    case miSurvival99:
         return QStringLiteral("Доверительный интервал ") + rateName + QStringLiteral(" (99%)");
     default:
         return QString::fromUtf8(def.Caption);
@@ -395,31 +395,31 @@ QString RawText(int measureId, const TZVPK_Settings &vpk)
 {
     const TZVPK_Params &p = vpk.Params;
     switch (measureId) {
-    case 1:
+    case miRawCount:
         return AgeSumText(RawCountLines);
-    case 2:
+    case miCumulative:
         return AgeSumText(CumulativeLines);
-    case 21:
+    case miCumulativeRisk:
         return Lines({"begin", "  Result := 100 * (1 - exp(-CurrentValue('CUMULATIVE') / 100));", "end;"});
-    case 31:
+    case miAverageAge:
         return AgeSumText(AvrAgeLines);
-    case 32:
+    case miMedianAge:
         return AgeSumText(MidAgeLines);
-    case 4:
+    case miStandard:
         return AgeSumText(StandartLines, true);
-    case 41:
+    case miStandardError:
         return AgeSumText(StandartErrorLines, true);
-    case 412:
+    case miStandard95:
         return IntervalText("STANDART", "STANDART_ERROR", "%2.2n", Z95);
-    case 413:
+    case miStandard99:
         return IntervalText("STANDART", "STANDART_ERROR", "%2.2n", Z99);
-    case 5:
-    case 51:
-        return Get_VPK_Script(measureId == 51 ? 1 : 0, p.Period, p.Interval, p.Select, p.Leave, p.Correct,
+    case miSurvival:
+    case miSurvivalError:
+        return Get_VPK_Script(measureId == miSurvivalError ? 1 : 0, p.Period, p.Interval, p.Select, p.Leave, p.Correct,
                               p.TreatOtherDeath, p.APP);
-    case 52:
+    case miSurvival95:
         return SurvivalIntervalText(Z95);
-    case 53:
+    case miSurvival99:
         return SurvivalIntervalText(Z99);
     default:
         return {};
@@ -435,46 +435,46 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
         };
     };
     switch (measureId) {
-    case 1:
+    case miRawCount:
         return ageSums(
             [ageField](const TZAgeSums &s, const TfcCellContext &cell) { return RawCount(s, cell, ageField); });
-    case 2:
+    case miCumulative:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
             return QVariant(s.OverPopulatedGroups([](double c, double n, double) { return c / n * 500; }));
         });
-    case 21:
+    case miCumulativeRisk:
         return [](const TfcCellContext &cell) {
             double cumulative = 0;
             if (!ReadNumber(cell.CurrentValue(QStringLiteral("CUMULATIVE")), cumulative))
                 return Blank;
             return QVariant(100 * (1 - std::exp(-cumulative / 100)));
         };
-    case 31:
+    case miAverageAge:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) { return AverageAge(s); });
-    case 32:
+    case miMedianAge:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) { return MedianAge(s); });
-    case 4:
+    case miStandard:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
             return QVariant(s.OverPopulatedGroups([](double c, double n, double w) { return c / n * w; }));
         });
-    case 41:
+    case miStandardError:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
             return QVariant(
                 std::sqrt(s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); })));
         });
-    case 412:
-    case 413:
-        return [z = measureId == 412 ? Z95 : Z99](const TfcCellContext &cell) {
+    case miStandard95:
+    case miStandard99:
+        return [z = measureId == miStandard95 ? Z95 : Z99](const TfcCellContext &cell) {
             return IntervalValue(cell, QStringLiteral("STANDART"), QStringLiteral("STANDART_ERROR"), z, 2, false);
         };
-    case 5:
-    case 51:
-        return [params, error = measureId == 51](const TfcCellContext &cell) {
+    case miSurvival:
+    case miSurvivalError:
+        return [params, error = measureId == miSurvivalError](const TfcCellContext &cell) {
             return SurvivalValue(cell, params, error);
         };
-    case 52:
-    case 53:
-        return [z = measureId == 52 ? Z95 : Z99](const TfcCellContext &cell) {
+    case miSurvival95:
+    case miSurvival99:
+        return [z = measureId == miSurvival95 ? Z95 : Z99](const TfcCellContext &cell) {
             return IntervalValue(cell, QStringLiteral("SURVIVAL"), QStringLiteral("SURVIVAL_ERR"), z, 3, true);
         };
     default:
@@ -517,8 +517,8 @@ void Add_Measure(TfcSlice *ASlice, int AMeasureId, const QString &AYearField, co
     if (!ASlice || !def || ASlice->FindCalculatedFact(def->Order))
         return;
     // A survival interval reads the error of the same cell: it comes along.
-    if (AMeasureId == 52 || AMeasureId == 53)
-        Add_Measure(ASlice, 51, AYearField, AAgeField, vpk, population);
+    if (AMeasureId == miSurvival95 || AMeasureId == miSurvival99)
+        Add_Measure(ASlice, miSurvivalError, AYearField, AAgeField, vpk, population);
     ASlice->AddCalculatedFact({QString::fromLatin1(def->Name), MeasureCaption(*def, vpk.RateName), def->Order,
                                ZMeasure_Text(AMeasureId, AYearField, AAgeField, vpk),
                                Evaluator(AMeasureId, AYearField, AAgeField, vpk.Params, population)});

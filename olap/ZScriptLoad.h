@@ -18,6 +18,25 @@ const QRegularExpression &ZRegExpr_AgeGroup();
 // World standard population weights of age groups 1 to 18 (sum 100000).
 extern const int ZWorldStdWeights[18];
 
+// The measures of the catalogue by their ids, which stored tables keep: a
+// measure's child (its error or interval, or a measure it needs ticked) has
+// the id of its parent times ten plus 1 to 9.
+enum TZMeasureId : int {
+    miRawCount = 1,
+    miCumulative = 2,
+    miCumulativeRisk = 21,
+    miAverageAge = 31,
+    miMedianAge = 32,
+    miStandard = 4,
+    miStandardError = 41,
+    miStandard95 = 412,
+    miStandard99 = 413,
+    miSurvival = 5,
+    miSurvivalError = 51,
+    miSurvival95 = 52,
+    miSurvival99 = 53,
+};
+
 // The survival settings a survival measure is built with.
 struct TZVPK_Settings
 {
