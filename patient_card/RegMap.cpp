@@ -10,6 +10,7 @@
 #include "patient_card/Hosp.h"
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
+#include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/core/AnsiText.h"
@@ -400,7 +401,7 @@ void TfrmRegMap::ZLoadData()
 void TfrmRegMap::LoadIdToForm()
 {
     TZPatientInfo *pi = Ctx().PI;
-    pi->LoadIdToRichEdit(RichEdit_Id);
+    ZLoadIdToRichEdit(*pi, RichEdit_Id);
     TField *supp = pi->CDSI_Id->CDS()->FieldByName(QStringLiteral("SuppInfo"));
     TZPatientSuppInfo info;
     QByteArray stored = supp->AsBytes();

@@ -9,9 +9,11 @@
 #include "session/TZCDSInfo.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
+#include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -1001,4 +1003,36 @@ void TZExtractInfo::HospitalisationsToRK(QTextDocument *ADoc, TZRK_Format AForma
         l.Item(QStringLiteral("особенности случая: "), hosp.FSingularity, 13);
         l.Up();
     }
+}
+
+void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
+{
+    ARichEdit->clear();
+    TZClientDataSet *id = API.CDSI_Id->CDS();
+    if (!id || !id->Active() || id->IsEmpty())
+        return;
+    const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
+    const auto line = [ARichEdit](const QString &label, const QString &value) {
+        ARichEdit->append(label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped()
+                          + QStringLiteral("</b>"));
+    };
+    QString regNumber;
+    ZRegNumberToStr(API.PatientCD(), regNumber);
+    line(QStringLiteral(" Регистрационный номер: "), regNumber);
+    line(QStringLiteral(" Номер карты: "), text("MapNumber"));
+    const QString policy = text("PolicyNumber");
+    line(QStringLiteral(" Страховой полис: № "),
+         (policy.isEmpty() ? QString(16, QLatin1Char(' ')) : policy) + QStringLiteral("  когда выдан ")
+             + ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate")))));
+    line(QStringLiteral(" Фамилия, имя, отчество: "), API.GetFIO());
+    line(QStringLiteral(" Дата рождения: "), text("Z_BirthSDate"));
+    const TZSVoc *sex = API.Session().SVoc("01/08");
+    line(QStringLiteral(" Пол: "),
+         sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger()) : QString());
+    if (!text("Z_NewPas").isEmpty())
+        line(QStringLiteral(" Паспорт (нового образца):"), text("Z_NewPas"));
+    else if (!text("Z_OldPas").isEmpty())
+        line(QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas"));
+    else
+        line(QStringLiteral(" Паспорт: "), QString());
 }

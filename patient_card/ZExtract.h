@@ -14,6 +14,7 @@
 #include <vector>
 
 class QTextDocument;
+class QTextEdit;
 class TClientDataSet;
 class TZHospSuppInfo;
 class TZSVoc;
@@ -216,3 +217,7 @@ private:
 QString ZDoseText(double ADose);
 // Writes the card's fonts: Times New Roman 11, bold by default.
 void ZPrepareExtractDocument(QTextDocument *ARichEdit);
+
+// The identification of the card model's patient as the card's summary
+// shows it: one labelled line a datum, the value bold.
+void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit);

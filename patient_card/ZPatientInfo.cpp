@@ -20,7 +20,6 @@
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
-#include <QTextEdit>
 #include <cmath>
 
 namespace {
@@ -651,38 +650,6 @@ QString TZPatientInfo::GetNewPass() const
         return QString();
     return ser1 + QLatin1Char('-') + id->FieldByName(QStringLiteral("NewPasSer2"))->AsString() + QLatin1Char('-')
            + PaddedNumber(id->FieldByName(QStringLiteral("NewPasNum")));
-}
-
-void TZPatientInfo::LoadIdToRichEdit(QTextEdit *ARichEdit) const
-{
-    ARichEdit->clear();
-    TZClientDataSet *id = CDSI_Id->CDS();
-    if (!id || !id->Active() || id->IsEmpty())
-        return;
-    const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
-    const auto line = [ARichEdit](const QString &label, const QString &value) {
-        ARichEdit->append(label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped()
-                          + QStringLiteral("</b>"));
-    };
-    QString regNumber;
-    ZRegNumberToStr(FPatientCD, regNumber);
-    line(QStringLiteral(" Регистрационный номер: "), regNumber);
-    line(QStringLiteral(" Номер карты: "), text("MapNumber"));
-    const QString policy = text("PolicyNumber");
-    line(QStringLiteral(" Страховой полис: № "),
-         (policy.isEmpty() ? QString(16, QLatin1Char(' ')) : policy) + QStringLiteral("  когда выдан ")
-             + ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate")))));
-    line(QStringLiteral(" Фамилия, имя, отчество: "), GetFIO());
-    line(QStringLiteral(" Дата рождения: "), text("Z_BirthSDate"));
-    const TZSVoc *sex = FSession.SVoc("01/08");
-    line(QStringLiteral(" Пол: "),
-         sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger()) : QString());
-    if (!text("Z_NewPas").isEmpty())
-        line(QStringLiteral(" Паспорт (нового образца):"), text("Z_NewPas"));
-    else if (!text("Z_OldPas").isEmpty())
-        line(QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas"));
-    else
-        line(QStringLiteral(" Паспорт: "), QString());
 }
 
 // ---------------------------------------------------------------- checks

@@ -17,7 +17,6 @@
 
 class IAppServer;
 class T_dmPI;
-class QTextEdit;
 class TZCheckedVocTree;
 class TZClientDataSet;
 class TZRc6RApi;
@@ -150,7 +149,6 @@ public:
     qint32 DeleteObsDsOfDs(qint32 ADsCD);
 
     // ---- texts
-    void LoadIdToRichEdit(QTextEdit *ARichEdit) const;
     QString GetFIO() const;
     QString GetOldPass() const;
     QString GetNewPass() const;
