@@ -463,9 +463,7 @@ bool TfrmID::CheckMapNumberAuto()
     if (!Edit_MapNumber->isEnabled() || !BitBtn_NewMapNumber->isEnabled() || text == FPI->ZMapNumber() || value == 0
         || !FPI->RemoteServer())
         return true;
-    QVariantList args{quint8(quint32(value) >> 24)};
-    FPI->RemoteServer()->Call(ZDisp::MapNumberAuto_Max, args);
-    const qint32 highest = ZDispOut(args, ZArg::MapNumberAuto_Max::MaxNumber).toInt();
+    const qint32 highest = FPI->MaxMapNumberAuto(quint8(quint32(value) >> 24));
     QString problem;
     if (value >= highest)
         problem = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". ") + CRLF

@@ -257,31 +257,7 @@ void TfrmRefUser::ToolButton_ViewClick()
 
 bool TfrmRefUser::CanDeleteRow()
 {
-    const qint32 n = FZRU->ID_RU();
-    const qint32 cd = FZRU->Field_CD()->AsInteger();
-    if ((n == 11 || n == 13) && cd == 1) {
-        ZShowInfo(QStringLiteral("Пустой шаблон удалить невозможно!"));
-        return false;
-    }
-    if (ZRefUserKind(*FZRU) == rukZRef) {
-        QVariantList args{n, cd};
-        IVmServer6JDDisp(FSession.AppServer).Invoke(ZDisp::RefUserZRef_Delete, args);
-        const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUserZRef_Delete, args);
-        const QString text = IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Delete, args);
-        ZCheckTerminate(code, text);
-        if (code != ZVmSr_Ok) {
-            ZShowInfo(text);
-            return false;
-        }
-        return true;
-    }
-    QVariantList args{n, cd};
-    if (!IVmServer6JDDisp(FSession.AppServer).Invoke(ZDisp::RefUser_CanDelete, args).toBool()) {
-        ZShowInfo(QStringLiteral("Есть пациенты, в карте которых содержится ссылка \r\n"
-                                 "на текущую строку справочника. Удаление невозможно!"));
-        return false;
-    }
-    return true;
+    return ZShowResult(ZRefUserCanDeleteRow(FSession.AppServer, *FZRU, ZRefUserKind(*FZRU) == rukZRef));
 }
 
 void TfrmRefUser::ToolButton_DeleteClick()

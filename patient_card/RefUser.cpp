@@ -933,3 +933,24 @@ TZMode ZRefUserMode(const TZRefUser &ARefUser, TZMode AMode, bool AIsBasicLocDB,
         viewOnly = !AIsBasicLocDB;
     return viewOnly ? mdVIEW : AMode;
 }
+
+TZResult ZRefUserCanDeleteRow(IAppServer *AServer, const TZRefUser &ARefUser, bool AIsZRef)
+{
+    const qint32 n = ARefUser.ID_RU();
+    const qint32 cd = ARefUser.Field_CD()->AsInteger();
+    if ((n == 11 || n == 13) && cd == 1)
+        return TZResult::Refused(QStringLiteral("Пустой шаблон удалить невозможно!"), TZNote::nkInfo);
+    QVariantList args{n, cd};
+    if (AIsZRef) {
+        IVmServer6JDDisp(AServer).Invoke(ZDisp::RefUserZRef_Delete, args);
+        const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUserZRef_Delete, args);
+        const QString text = IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Delete, args);
+        ZCheckTerminate(code, text);
+        return code == ZVmSr_Ok ? TZResult() : TZResult::Refused(text, TZNote::nkInfo);
+    }
+    if (!IVmServer6JDDisp(AServer).Invoke(ZDisp::RefUser_CanDelete, args).toBool())
+        return TZResult::Refused(QStringLiteral("Есть пациенты, в карте которых содержится ссылка \r\n"
+                                                "на текущую строку справочника. Удаление невозможно!"),
+                                 TZNote::nkInfo);
+    return {};
+}

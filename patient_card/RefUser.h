@@ -10,6 +10,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
+#include "platform/core/TZResult.h"
 #include "platform/remote/DispCatalogue.h"
 #include <QList>
 #include <QString>
@@ -380,6 +381,12 @@ qint32 ZDeleteMode_On(IAppServer *server);
 void ZDeleteMode_Off(IAppServer *server);
 // The message for a refused delete mode; empty for codes shown without one.
 QString ZDeleteModeRefusalText(qint32 code);
+
+// Whether the reference's current row may be deleted: the empty template
+// never; a row of a reference of the registry's own codes (AIsZRef) is
+// deleted on the server by this very call, which refuses with its reason;
+// any other row only while no patient's card refers to it.
+TZResult ZRefUserCanDeleteRow(IAppServer *AServer, const TZRefUser &ARefUser, bool AIsZRef);
 
 // The mode a reference may be opened in by this user in this database: some
 // references are kept by the main registry only, two by its administrator.

@@ -536,7 +536,14 @@ TZResult TZPatientInfo::GetNewMapNumberAuto(QString &ANewMapNumber)
 bool TZPatientInfo::Check_MapNumberAuto(qint32 AMapNumberAuto)
 {
     QVariantList args{AMapNumberAuto};
-    return FRemoteServer->Call(ZDisp::MapNumberAuto_IsFree, args).toBool();
+    return IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::MapNumberAuto_IsFree, args).toBool();
+}
+
+qint32 TZPatientInfo::MaxMapNumberAuto(quint8 AShortYear) const
+{
+    QVariantList args{AShortYear};
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::MapNumberAuto_Max, args);
+    return ZDispOut(args, ZArg::MapNumberAuto_Max::MaxNumber).toInt();
 }
 
 // ---------------------------------------------------------------- save points

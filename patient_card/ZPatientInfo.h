@@ -93,6 +93,9 @@ public:
     TZResult DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto);
     TZResult GetNewMapNumberAuto(QString &ANewMapNumber);
     bool Check_MapNumberAuto(qint32 AMapNumberAuto);
+    // The highest automatic card number the server has given for the year
+    // (the number's high byte).
+    qint32 MaxMapNumberAuto(quint8 AShortYear) const;
 
     // ---- save points of the editors
     void LoadSavePoint_Ds();
