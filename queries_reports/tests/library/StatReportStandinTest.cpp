@@ -105,6 +105,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Runs the dialog's report and gives the one workbook it loaded, empty
+    // when a message came or not exactly one workbook did.
+    QString RunToWorkbook()
+    {
+        sink.Clear();
+        RunPosted();
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        EXPECT_TRUE(office.App && office.App->Documents().size() == 1) << "not one workbook";
+        return office.App && office.App->Documents().size() == 1 ? office.App->Documents().first() : QString();
+    }
+
     TZRepCodes codes;
     TZCheckedVocTree areas;
     TZCheckedVocTree orgs;
@@ -237,12 +248,9 @@ TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
             form->CheckBox_IsForm_2012->setChecked(c.is2012);
         if (c.option)
             (form.get()->*c.option)->setChecked(true);
-        sink.Clear();
-        RunPosted();
-        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
-        ASSERT_TRUE(office.App);
-        ASSERT_EQ(office.App->Documents().size(), 1);
-        const QMap<QString, QString> sheet = XlsxCells(office.App->Documents().first(), 1);
+        const QString book = RunToWorkbook();
+        ASSERT_FALSE(book.isEmpty());
+        const QMap<QString, QString> sheet = XlsxCells(book, 1);
 
         QList<int> rows;
         for (const auto &[first, last] : c.pages)
@@ -621,12 +629,8 @@ TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
         });
         if (c.option)
             (form.get()->*c.option)->setChecked(true);
-        sink.Clear();
-        RunPosted();
-        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
-        ASSERT_TRUE(office.App);
-        ASSERT_EQ(office.App->Documents().size(), 1);
-        const QString book = office.App->Documents().first();
+        const QString book = RunToWorkbook();
+        ASSERT_FALSE(book.isEmpty());
         for (int k = 0; k < int(std::size(sheets)); ++k) {
             const TSheet &s = sheets[k];
             const QMap<QString, QString> cells = XlsxCells(book, c.firstSheet + k);
