@@ -7,6 +7,7 @@
 #include <QSet>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -299,31 +300,58 @@ const TDeathBound DeathBounds[] = {
     {"Patient", {QStringLiteral("RegSDate")}, true},
 };
 
+// The death day and whether the patient was registered in life, of a
+// patient with a recorded death.
+struct TDeath
+{
+    qint32 Day;
+    bool InLife;
+};
+
+std::optional<TDeath> DeathOf(TVmSrDatabase &db, const QVariant &ADBCD, const QVariant &APatientCD)
+{
+    TVmSrQuery death(db.Handle(), QStringLiteral("SELECT DeathSDate, RegTP FROM Patient WHERE DBCD = ? AND "
+                                                 "CD = ? AND DeathSDate > -32767"));
+    death.Bind(1, ADBCD).Bind(2, APatientCD);
+    if (!death.Step())
+        return std::nullopt;
+    const qint32 regTp = death.Value(1).toInt();
+    return TDeath{death.Value(0).toInt(), regTp == 1 || regTp == 2};
+}
+
 // Refuses a save that writes one of those dates after the patient's death
 // as the save leaves it; dates the save does not change are left alone.
+// Only the packets of tables with such dates are read, and each patient's
+// death once.
 void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits)
 {
+    QHash<qint64, std::optional<TDeath>> deaths;
     for (const TSavePacket &p : packets) {
+        QList<const TDeathBound *> bounds;
+        for (const TDeathBound &bound : DeathBounds)
+            if (p.Table->Table.compare(QLatin1String(bound.Table), Qt::CaseInsensitive) == 0)
+                bounds << &bound;
+        if (bounds.isEmpty())
+            continue;
         const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
         for (const TDeltaChange &change : delta.Changes) {
             if (change.Kind == dkDelete)
                 continue;
-            TVmSrQuery death(db.Handle(), QStringLiteral("SELECT DeathSDate, RegTP FROM Patient WHERE DBCD = ? AND "
-                                                         "CD = ? AND DeathSDate > -32767"));
-            death.Bind(1, ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")))
-                .Bind(2, ZVmSrDeltaValue(delta, change.Cur, p.Table->PatientColumn));
-            if (!death.Step())
+            const QVariant dbcd = ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD"));
+            const QVariant patientCd = ZVmSrDeltaValue(delta, change.Cur, p.Table->PatientColumn);
+            const qint64 key = KeyOf(dbcd.toInt(), patientCd.toInt());
+            if (!deaths.contains(key))
+                deaths.insert(key, DeathOf(db, dbcd, patientCd));
+            const std::optional<TDeath> &death = deaths[key];
+            if (!death)
                 continue;
-            const qint32 deathDay = death.Value(0).toInt();
-            const bool inLife = death.Value(1).toInt() == 1 || death.Value(1).toInt() == 2;
-            for (const TDeathBound &bound : DeathBounds) {
-                if (p.Table->Table.compare(QLatin1String(bound.Table), Qt::CaseInsensitive) != 0
-                    || (bound.OnlyInLife && !inLife))
+            for (const TDeathBound *bound : bounds) {
+                if (bound->OnlyInLife && !death->InLife)
                     continue;
                 for (int f = 0; f < delta.Fields.size(); ++f) {
                     const QVariant value = change.Cur.value(f);
-                    if (bound.Columns.contains(delta.Fields[f].Name, Qt::CaseInsensitive) && change.Changed.value(f)
-                        && !value.isNull() && value.toInt() > deathDay)
+                    if (bound->Columns.contains(delta.Fields[f].Name, Qt::CaseInsensitive) && change.Changed.value(f)
+                        && !value.isNull() && value.toInt() > death->Day)
                         throw EDatabaseError(QStringLiteral("Введенная дата больше даты смерти"));
                 }
             }
