@@ -235,7 +235,7 @@ int main(int argc, char **argv)
     const double card = reporter.Times["BM_CardOpenEditSave"];
     const double raw = reporter.Times["BM_RawFetchesAndSave"];
     if (raw > 0)
-        std::printf("\nRatio (target at most 1.5):\n%-55s %6.2fx\n", "card open, edit and save / raw fetches and save",
+        std::printf("\nRatio (target at most 1.3):\n%-55s %6.2fx\n", "card open, edit and save / raw fetches and save",
                     card / raw);
     std::fflush(stdout);
     TheFixture.reset(); // the windows go before the application

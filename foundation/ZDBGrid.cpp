@@ -65,6 +65,11 @@ void TDBGrid::setModel(QAbstractItemModel *model)
     if (FDataSet)
         FDataSet->disconnect(this);
     QTableView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (FColumnSetup)
+                FColumnSetup->Request();
+        });
     auto *dataModel = qobject_cast<TDataSetTableModel *>(model);
     FDataSet = dataModel ? dataModel->DataSet() : nullptr;
     if (!FDataSet)
@@ -80,12 +85,18 @@ void TDBGrid::FollowCursor()
 {
     if (!FDataSet || !model() || FSyncing)
         return;
+    // A hidden grid's current row is not seen: it follows when the grid shows.
+    FCursorPending = !isVisible();
+    if (FCursorPending)
+        return;
     FSyncing = true;
     const int row = FDataSet->Active() ? FDataSet->RecNo() - 1 : -1;
-    if (row >= 0 && row < model()->rowCount())
-        setCurrentIndex(model()->index(row, qMax(currentIndex().column(), 0)));
-    else
+    if (row >= 0 && row < model()->rowCount()) {
+        if (currentIndex().row() != row)
+            setCurrentIndex(model()->index(row, qMax(currentIndex().column(), 0)));
+    } else {
         selectionModel()->clearCurrentIndex();
+    }
     FSyncing = false;
 }
 
@@ -170,6 +181,26 @@ void TDBGrid::showEvent(QShowEvent *event)
     if (!FLoaded)
         Loaded();
     QTableView::showEvent(event);
+    if (FCursorPending)
+        FollowCursor();
+    if (FGeometriesPending)
+        updateGeometries();
+}
+
+void TDBGrid::SetColumnSetup(std::function<void()> ASetup)
+{
+    delete FColumnSetup;
+    FColumnSetup = new TZWhenShown(this, ASetup);
+    ASetup();
+}
+
+// A hidden grid (on another page of its form, or of a form not shown yet)
+// lays out its headers and scroll bars when it shows, not at every reload.
+void TDBGrid::updateGeometries()
+{
+    FGeometriesPending = !isVisible();
+    if (!FGeometriesPending)
+        QTableView::updateGeometries();
 }
 
 TZArrayOfIntegerDynArray ZColumnWidthsOfControls(const QList<QWidget *> &controls)

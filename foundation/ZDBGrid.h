@@ -3,12 +3,14 @@
 // table model that always shows its vertical scroll bar, remembers the
 // widths its columns were designed with, and can stretch one column so
 // that the columns fill the grid, never cutting its caption.
+#include "foundation/ZWhenShown.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QList>
 #include <QPointer>
 #include <QTableView>
 #include <QVector>
+#include <functional>
 
 class TDBGrid : public QTableView
 {
@@ -43,9 +45,14 @@ public:
     // Lays the grid out again after its header's columns were hidden,
     // resized or moved with the header's signals blocked.
     void ZColumnsChanged();
+    // Runs ASetup (which hides, sizes or moves columns) now and after every
+    // reset of the model, which forgets all of that; a hidden grid runs it
+    // when it shows.
+    void SetColumnSetup(std::function<void()> ASetup);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void FollowCursor();
@@ -56,6 +63,9 @@ private:
     QVector<qint32> FIniColWidths;
     QVector<Qt::Alignment> FAlignments;
     bool FLoaded = false;
+    bool FGeometriesPending = false;
+    bool FCursorPending = false;
+    TZWhenShown *FColumnSetup = nullptr;
 };
 
 // The designed column widths of grids and list views, one entry per control

@@ -46,20 +46,15 @@ void ZSetTemplateEditor(TZTemplateEditor AEditor)
     TemplateEditor() = std::move(AEditor);
 }
 
-void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
+namespace {
+
+// Hides every column but AFields, widens each shown column to its caption
+// and puts them in AFields' order.
+void ShowFields(TDBGrid *AGrid, const QStringList &AFields)
 {
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
     if (!model)
         return;
-    // The model is reset whenever the rows change, and the header forgets
-    // which columns it hid: they are hidden again each time.
-    if (!AGrid->property("zShownFields").isValid())
-        QObject::connect(model, &QAbstractItemModel::modelReset, AGrid,
-                         [AGrid] { ZShowGridFields(AGrid, AGrid->property("zShownFields").toStringList(), {}); });
-    AGrid->setProperty("zShownFields", AFields);
-    for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
-        if (TField *field = model->DataSet()->FindField(AFields.at(i)))
-            field->SetDisplayLabel(ATitles.at(i));
     QHeaderView *header = AGrid->horizontalHeader();
     // The view is told once at the end, not after every column hidden,
     // widened or moved.
@@ -81,6 +76,19 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
             if (model->ColumnField(column)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
                 header->moveSection(header->visualIndex(column), visual++);
     AGrid->ZColumnsChanged();
+}
+
+} // namespace
+
+void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
+{
+    auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
+    if (!model)
+        return;
+    for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
+        if (TField *field = model->DataSet()->FindField(AFields.at(i)))
+            field->SetDisplayLabel(ATitles.at(i));
+    AGrid->SetColumnSetup([AGrid, AFields] { ShowFields(AGrid, AFields); });
 }
 
 TfrmRefUser::TfrmRefUser(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent)

@@ -239,13 +239,16 @@ void TfrmRegMap::BuildListPages()
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
     connect(ObsDoc.Button, &QPushButton::clicked, this, [this] { ChooseVoc(ObsDoc); });
-    // The states follow the observation the user chooses; a leave of the
-    // window (to an editor, which changes the lists itself) clears ZIsLoad
-    // until the card is loaded again, so the card's being active counts too.
-    connect(DBGrid_Obs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // The states follow the observation's row, whether the user chose it or
+    // the list changed; a leave of the window (to an editor, which changes
+    // the lists itself) clears ZIsLoad until the card is loaded again, so
+    // the card's being active counts too.
+    const auto followObs = [this] {
         if (ZIsLoad() || isActiveWindow())
             ObsChanged();
-    });
+    };
+    connect(pi->CDSI_Obs->CDS(), &TClientDataSet::Scrolled, this, followObs);
+    connect(pi->CDSI_Obs->CDS(), &TClientDataSet::DataSetChanged, this, followObs);
 
     TabSheet_Hosp = new QWidget;
     auto *hosp = new QVBoxLayout(TabSheet_Hosp);

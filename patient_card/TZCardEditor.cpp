@@ -7,6 +7,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
+#include "foundation/ZWhenShown.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
@@ -224,13 +225,17 @@ QWidget *TZCardEditor::MakeRowDetails(TDBGrid *AGrid, const QList<TZRowDetail> &
             for (int column = 0; row >= 0 && column < model->columnCount(); ++column)
                 if (model->ColumnField(column)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
                     value = model->data(model->index(row, column)).toString().trimmed();
-            text->setText(value);
-            text->setCursorPosition(0);
+            if (text->text() != value) {
+                text->setText(value);
+                text->setCursorPosition(0);
+            }
         }
     };
-    connect(AGrid->selectionModel(), &QItemSelectionModel::currentChanged, box, show);
-    connect(model, &QAbstractItemModel::modelReset, box, show);
-    connect(model, &QAbstractItemModel::dataChanged, box, show);
+    auto *shown = new TZWhenShown(box, show);
+    const auto request = [shown] { shown->Request(); };
+    connect(AGrid->selectionModel(), &QItemSelectionModel::currentChanged, box, request);
+    connect(model, &QAbstractItemModel::modelReset, box, request);
+    connect(model, &QAbstractItemModel::dataChanged, box, request);
     show();
     return box;
 }

@@ -1012,9 +1012,10 @@ void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
     if (!id || !id->Active() || id->IsEmpty())
         return;
     const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
-    const auto line = [ARichEdit](const QString &label, const QString &value) {
-        ARichEdit->append(label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped()
-                          + QStringLiteral("</b>"));
+    // The lines set at once: laid out once, not once a line.
+    QStringList html;
+    const auto line = [&html](const QString &label, const QString &value) {
+        html << label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped() + QStringLiteral("</b>");
     };
     QString regNumber;
     ZRegNumberToStr(API.PatientCD(), regNumber);
@@ -1035,4 +1036,5 @@ void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
         line(QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas"));
     else
         line(QStringLiteral(" Паспорт: "), QString());
+    ARichEdit->setHtml(html.join(QStringLiteral("<br>")));
 }

@@ -209,10 +209,11 @@ TEST(ZDBGrid, AnEmptyGridExportsItsTitles)
 TEST(ZDBGrid, TheCurrentRowFollowsTheDatasetCursorBothWays)
 {
     TFixture f;
+    f.ds.Last(); // a hidden grid follows when it shows
+    f.grid.show();
+    EXPECT_EQ(f.grid.ZRow(), 1);
     f.ds.First();
     EXPECT_EQ(f.grid.ZRow(), 0);
-    f.ds.Last();
-    EXPECT_EQ(f.grid.ZRow(), 1);
     f.grid.setCurrentIndex(f.model->index(0, 1));
     EXPECT_EQ(f.ds.RecNo(), 1);
     EXPECT_EQ(f.ds.FieldByName(QStringLiteral("CD"))->AsInteger(), 1);

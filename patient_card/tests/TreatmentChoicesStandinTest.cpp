@@ -319,6 +319,9 @@ TEST_F(TreatmentChoicesStandin, ListGridsShowTheirColumnsInOrderWithTitles)
     const TKey key = DemoPatient();
     ASSERT_TRUE(client->pi->Load(mdEDIT, key.DBCD, key.CD));
     client->pi->CDSI_Prep->CDS()->InsertRecord({key.DBCD, key.CD, 3, 900, 900, card::Cisplatin, 1.0, 1});
+    // Hidden grids set their columns up when they show.
+    igx.show();
+    chem.show();
     const struct
     {
         TDBGrid *Grid;

@@ -2,8 +2,8 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/PacketChecks.h"
 #include <QDateTime>
-#include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -78,6 +78,22 @@ double DateTimeToDays(const QDateTime &dt)
 bool IsValidType(quint8 type)
 {
     return type >= ftSmallint && type <= ftDateTime;
+}
+
+// Whether two fields share a name, letter case aside: sorted, so that a
+// packet of many fields costs n log n comparisons and no copies.
+bool HasDuplicateName(const QList<TPacketField> &fields)
+{
+    std::vector<const QString *> names;
+    names.reserve(size_t(fields.size()));
+    for (const TPacketField &f : fields)
+        names.push_back(&f.Name);
+    const auto less = [](const QString *a, const QString *b) { return a->compare(*b, Qt::CaseInsensitive) < 0; };
+    std::sort(names.begin(), names.end(), less);
+    return std::adjacent_find(
+               names.begin(), names.end(),
+               [](const QString *a, const QString *b) { return a->compare(*b, Qt::CaseInsensitive) == 0; })
+           != names.end();
 }
 
 } // namespace
@@ -232,20 +248,19 @@ QList<TPacketField> TPacketReader::ReadFields()
     const quint16 count = ReadUInt16();
     QList<TPacketField> fields;
     fields.reserve(qMin<qsizetype>(count, Remaining() / 10));
-    QSet<QString> names;
     for (quint16 i = 0; i < count; ++i) {
         TPacketField f;
         f.Name = ReadString().ToString();
         const quint8 type = ReadUInt8();
         f.Size = ReadInt32();
         f.Attrs = ReadUInt8();
-        const QString key = f.Name.toUpper();
-        if (f.Name.isEmpty() || !IsValidType(type) || f.Size < 0 || names.contains(key))
+        if (f.Name.isEmpty() || !IsValidType(type) || f.Size < 0)
             RaisePacketFormatError();
-        names.insert(key);
         f.DataType = TFieldType(type);
         fields.append(f);
     }
+    if (HasDuplicateName(fields))
+        RaisePacketFormatError();
     return fields;
 }
 
