@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
+class TfcCellContext;
 class TfcSlice;
 
 // The two expressions that put a rate's year and age-group fields into the
@@ -59,6 +61,13 @@ public:
 private:
     QHash<quint64, double> FPeople;
 };
+
+// The population of age group `group` (0..18, or AllAges) over every stratum
+// the cell covers, as the formula texts' Population.OfCell reads it: the
+// strata are the region, year, sex and age-group fields. A group the cell
+// does not cover has none, and so has every group without a population.
+double ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population, const QStringList &strata,
+                         int group);
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.
