@@ -235,10 +235,10 @@ struct TZAgeSums
             if (g >= 0)
                 C[g] += cases;
         }
-        const QStringList strata{QStringLiteral("Z_RegionCD"), yearField, QStringLiteral("Z_Sex"), ageField};
-        for (int g = 0; g <= LastAgeGroup; ++g)
-            N[g] = ZPopulationOfCell(cell, population, strata, g);
-        Pop4 = ZPopulationOfCell(cell, population, strata, TZOLAP_Population::AllAges);
+        const TZCellPopulation people = ZPopulationOfCell(
+            cell, population, {QStringLiteral("Z_RegionCD"), yearField, QStringLiteral("Z_Sex"), ageField});
+        std::copy(std::begin(people.Group), std::end(people.Group), N);
+        Pop4 = people.AllAges;
     }
 
     // Sum over groups 1..18 with a population of term(c, n, weight).
@@ -493,21 +493,23 @@ double TZOLAP_Population::Of(const QVariant &region, const QVariant &year, const
     return okRegion && okYear && okSex ? FPeople.value(key) : 0.0;
 }
 
-double ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population, const QStringList &strata,
-                         int group)
+TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
+                                   const QStringList &strata)
 {
+    TZCellPopulation people;
     if (!population || strata.size() != 4)
-        return 0;
-    if (group != TZOLAP_Population::AllAges) {
-        const QVariantList groups = Covered(cell, strata[3]);
-        if (std::none_of(groups.cbegin(), groups.cend(), [group](const QVariant &v) { return AgeGroupOf(v) == group; }))
-            return 0;
-    }
-    double people = 0;
+        return people;
+    QList<int> groups;
+    for (const QVariant &value : Covered(cell, strata[3]))
+        if (AgeGroupOf(value) >= 0)
+            groups << AgeGroupOf(value);
     for (const QVariant &region : Covered(cell, strata[0]))
         for (const QVariant &year : Covered(cell, strata[1]))
-            for (const QVariant &sex : Covered(cell, strata[2]))
-                people += population->Of(region, year, sex, group);
+            for (const QVariant &sex : Covered(cell, strata[2])) {
+                people.AllAges += population->Of(region, year, sex, TZOLAP_Population::AllAges);
+                for (int g : std::as_const(groups))
+                    people.Group[g] += population->Of(region, year, sex, g);
+            }
     return people;
 }
 

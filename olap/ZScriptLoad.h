@@ -62,12 +62,18 @@ private:
     QHash<quint64, double> FPeople;
 };
 
-// The population of age group `group` (0..18, or AllAges) over every stratum
-// the cell covers, as the formula texts' Population.OfCell reads it: the
-// strata are the region, year, sex and age-group fields. A group the cell
-// does not cover has none, and so has every group without a population.
-double ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population, const QStringList &strata,
-                         int group);
+// The population of a cell by age group (0..18) and of all ages, summed
+// over every stratum the cell covers, as the formula texts'
+// Population.OfCell reads it; the strata are the region, year, sex and
+// age-group fields. A group the cell does not cover has none, and so has
+// every group without a population.
+struct TZCellPopulation
+{
+    double Group[19] = {};
+    double AllAges = 0;
+};
+TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
+                                   const QStringList &strata);
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.

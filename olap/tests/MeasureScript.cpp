@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -388,7 +390,11 @@ const TBuiltin Builtins[] = {
     {"population.ofcell", 5,
      [](TRun &r, int line, const QVariantList &a) {
          const QStringList strata{ToText(line, a[0]), ToText(line, a[1]), ToText(line, a[2]), ToText(line, a[3])};
-         return QVariant(ZPopulationOfCell(r.Cell, r.Population, strata, int(ToWhole(line, a[4]))));
+         const TZCellPopulation people = ZPopulationOfCell(r.Cell, r.Population, strata);
+         const qint64 group = ToWhole(line, a[4]);
+         if (group == TZOLAP_Population::AllAges)
+             return QVariant(people.AllAges);
+         return QVariant(group >= 0 && group < qint64(std::size(people.Group)) ? people.Group[group] : 0.0);
      }},
     {"dimensions.itembyname.currentcaption", 1,
      [](TRun &r, int line, const QVariantList &a) { return QVariant(r.Cell.CurrentCaption(ToText(line, a[0]))); }},
