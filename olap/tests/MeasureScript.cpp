@@ -311,7 +311,6 @@ std::vector<TToken> Tokens(const QString &text)
             continue;
         }
         TToken token;
-        token.Line = line;
         qsizetype j = i + 1;
         if (c.isLetter() || c == u'_') {
             while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == u'_'))
@@ -684,10 +683,7 @@ private:
         TExpr from = Expression();
         Expect("to");
         TExpr to = Expression();
-        Expect("do");
-        ++FLoops;
-        TStmt body = Statement();
-        --FLoops;
+        TStmt body = LoopBody();
         return [=](TRun &r) {
             const qint64 first = ToWhole(line, from(r)), last = ToWhole(line, to(r));
             for (qint64 i = first; i <= last; ++i) {
@@ -700,13 +696,20 @@ private:
         };
     }
 
-    TStmt While(int line)
+    // "do" and the statement of a loop, where Break may stand.
+    TStmt LoopBody()
     {
-        TExpr condition = Expression();
         Expect("do");
         ++FLoops;
         TStmt body = Statement();
         --FLoops;
+        return body;
+    }
+
+    TStmt While(int line)
+    {
+        TExpr condition = Expression();
+        TStmt body = LoopBody();
         return [=](TRun &r) {
             for (;;) {
                 r.Step(line);
