@@ -201,6 +201,14 @@ double Number(const QVariant &value)
     return ok && std::isfinite(number) ? number : 0.0;
 }
 
+// 0..18, or -1 for a row outside the age groups (no age).
+int AgeGroupOf(const QVariant &value)
+{
+    bool ok = false;
+    const int g = value.toInt(&ok);
+    return ok && !value.isNull() && g >= 0 && g <= LastAgeGroup ? g : -1;
+}
+
 // The values of a stratum field a cell covers: its member when the cell is
 // split by the field, else every value the field takes in the slice.
 QVariantList Covered(const TfcCellContext &cell, const QString &field)
@@ -227,27 +235,10 @@ struct TZAgeSums
             if (g >= 0)
                 C[g] += cases;
         }
-        if (!population)
-            return;
-        QList<int> groups;
-        for (const QVariant &value : Covered(cell, ageField))
-            if (AgeGroupOf(value) >= 0)
-                groups << AgeGroupOf(value);
-        for (const QVariant &region : Covered(cell, QStringLiteral("Z_RegionCD")))
-            for (const QVariant &year : Covered(cell, yearField))
-                for (const QVariant &sex : Covered(cell, QStringLiteral("Z_Sex"))) {
-                    Pop4 += population->Of(region, year, sex, TZOLAP_Population::AllAges);
-                    for (int g : std::as_const(groups))
-                        N[g] += population->Of(region, year, sex, g);
-                }
-    }
-
-    // 0..18, or -1 for a row outside the age groups (no age).
-    static int AgeGroupOf(const QVariant &value)
-    {
-        bool ok = false;
-        const int g = value.toInt(&ok);
-        return ok && !value.isNull() && g >= 0 && g <= LastAgeGroup ? g : -1;
+        const TZCellPopulation people = ZPopulationOfCell(
+            cell, population, {QStringLiteral("Z_RegionCD"), yearField, QStringLiteral("Z_Sex"), ageField});
+        std::copy(std::begin(people.Group), std::end(people.Group), N);
+        Pop4 = people.AllAges;
     }
 
     // Sum over groups 1..18 with a population of term(c, n, weight).
@@ -500,6 +491,26 @@ double TZOLAP_Population::Of(const QVariant &region, const QVariant &year, const
     bool okRegion = false, okYear = false, okSex = false;
     const quint64 key = PopulationKey(region.toInt(&okRegion), year.toInt(&okYear), sex.toInt(&okSex), group);
     return okRegion && okYear && okSex ? FPeople.value(key) : 0.0;
+}
+
+TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
+                                   const QStringList &strata)
+{
+    TZCellPopulation people;
+    if (!population || strata.size() != 4)
+        return people;
+    QList<int> groups;
+    for (const QVariant &value : Covered(cell, strata[3]))
+        if (AgeGroupOf(value) >= 0)
+            groups << AgeGroupOf(value);
+    for (const QVariant &region : Covered(cell, strata[0]))
+        for (const QVariant &year : Covered(cell, strata[1]))
+            for (const QVariant &sex : Covered(cell, strata[2])) {
+                people.AllAges += population->Of(region, year, sex, TZOLAP_Population::AllAges);
+                for (int g : std::as_const(groups))
+                    people.Group[g] += population->Of(region, year, sex, g);
+            }
+    return people;
 }
 
 QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk)

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
+class TfcCellContext;
 class TfcSlice;
 
 // The two expressions that put a rate's year and age-group fields into the
@@ -59,6 +61,19 @@ public:
 private:
     QHash<quint64, double> FPeople;
 };
+
+// The population of a cell by age group (0..18) and of all ages, summed
+// over every stratum the cell covers, as the formula texts'
+// Population.OfCell reads it; the strata are the region, year, sex and
+// age-group fields. A group the cell does not cover has none, and so has
+// every group without a population.
+struct TZCellPopulation
+{
+    double Group[19] = {};
+    double AllAges = 0;
+};
+TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
+                                   const QStringList &strata);
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.
