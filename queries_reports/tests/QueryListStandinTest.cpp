@@ -135,7 +135,7 @@ TEST_F(QueryListStandin, CountsAgreeWithTheConditionsCountedInSQLite)
         model.SetChoiceTp(c.ChoiceTp, c.Chosen);
         if (!c.Formula.isEmpty())
             model.MemoText = c.Formula;
-        ASSERT_EQ(model.ZPrepareQuery(c.Chosen, true, false), TZQLFocus::None);
+        ASSERT_EQ(model.ZPrepareQuery(c.Chosen, true, false).Focus, TZQLFocus::None);
         model.ZCalcQuery(Session().AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         EXPECT_EQ(model.ZCalcResult(), CountWhere(c.Direct));
