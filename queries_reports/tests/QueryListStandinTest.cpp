@@ -169,6 +169,14 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
         form.ZChooseSelected();
     };
 
+    // The form shows what its check refuses and stays open.
+    form.Execute();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Не введен текст запроса!"));
+    EXPECT_EQ(sink.Shown().first().DlgType, mtError);
+    EXPECT_EQ(form.result(), 0);
+    sink.Clear();
+
     choose(2);
     EXPECT_EQ(form.Model().ChoiceTp(), qcOne);
     form.Edit_Name->setText(QStringLiteral("Органы пищеварения"));
