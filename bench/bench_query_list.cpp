@@ -159,7 +159,7 @@ struct TFixture
                 model.SetChoiceTp(list.ChoiceTp, list.Chosen);
                 if (list.Formula)
                     model.MemoText = QString::fromLatin1(list.Formula);
-                if (model.ZPrepareQuery(list.Chosen, onlyCalc, false) != TZQLFocus::None)
+                if (model.ZPrepareQuery(list.Chosen, onlyCalc, false).Focus != TZQLFocus::None)
                     qFatal("query list %s not built", list.Name);
                 (onlyCalc ? query.CountSql : query.RunSql) = model.SQL().SQLText();
             }

@@ -349,7 +349,7 @@ void TfrmQT_Load::ZChooseSelected()
     if (!node || !FTemplateEditor)
         return;
     const bool wasChecked = tree.CheckedOfNode(node);
-    if (!wasChecked && !ZCanChooseQueryTemplate(QT_Type(), int(tree.CheckedObjects().size())))
+    if (!wasChecked && !ZShowResult(ZCanChooseQueryTemplate(QT_Type(), int(tree.CheckedObjects().size()))))
         return;
     TZRefUserExtWithData *ref = Targets.Templates ? Targets.Templates(QT_Type() == qtQueryTest ? 2 : 1) : nullptr;
     FTemplateEditor->Load(TfrmQLT::mdParams, ref, QT_Type(), &tree);
@@ -456,9 +456,9 @@ void TfrmQT_Load::Execute()
         return;
     const bool hasFields = Targets.HasFieldChoice && Targets.HasFieldChoice(QT_Type());
     const bool onlyCalc = CheckBox_OnlyCalc->isChecked() && (QT_Type() == qtQueryList || QT_Type() == qtQueryTest);
-    const TZQLFocus focus = FModel.ZPrepareQuery(ChosenTemplates(), onlyCalc, hasFields);
-    if (focus != TZQLFocus::None) {
-        Focus(focus);
+    const TZQLCheck checked = FModel.ZPrepareQuery(ChosenTemplates(), onlyCalc, hasFields);
+    if (!ZShowResult(checked)) {
+        Focus(checked.Focus);
         return;
     }
     if (!onlyCalc) {
@@ -470,7 +470,7 @@ void TfrmQT_Load::Execute()
         SetStatus(QStringLiteral("Выполняется запрос"));
         FModel.ZCalcQuery(FSession.AppServer);
     }
-    FModel.ZShowQueryResult();
+    ZShowResult(FModel.ZQueryResult());
 }
 
 void TfrmQT_Load::ZRunQuery()
@@ -491,9 +491,9 @@ void TfrmQT_Load::ZRunQuery()
         case qtRepPrep2:
             try {
                 if (Targets.RepPrep)
-                    Targets.RepPrep(QT_Type(), QueryTitle(), FModel.SQL().SQLText_JOIN_WHERE_1(),
-                                    FModel.SQL().SQLText_JOIN_WHERE_2(),
-                                    [this](quint32 AMsg, qint32 ALParam) { PrepProgress(AMsg, ALParam); });
+                    ZShowResult(Targets.RepPrep(QT_Type(), QueryTitle(), FModel.SQL().SQLText_JOIN_WHERE_1(),
+                                                FModel.SQL().SQLText_JOIN_WHERE_2(),
+                                                [this](quint32 AMsg, qint32 ALParam) { PrepProgress(AMsg, ALParam); }));
             } catch (const std::exception &e) {
                 const QString text = ZExceptionMessage(e);
                 ZShowError(QStringLiteral("Ошибка при формировании отчета!")
@@ -508,7 +508,7 @@ void TfrmQT_Load::ZRunQuery()
     }
     if (!close)
         return;
-    FModel.ZShowQueryResult();
+    ZShowResult(FModel.ZQueryResult());
     accept();
 }
 

@@ -35,10 +35,10 @@ struct TZQueryListTargets
     // The working list that kinds 1 and 6 load.
     std::function<TZWorkingList *()> WorkingList;
     // The drug reports (kinds 2 and 3): the query name and the two
-    // join-and-where texts.
+    // join-and-where texts; the form shows the result.
     // The report objects tell their progress while the library prints.
-    std::function<void(quint8 kind, const QString &title, const QString &joinWhere1, const QString &joinWhere2,
-                       const TZPrepProgress &progress)>
+    std::function<TZResult(quint8 kind, const QString &title, const QString &joinWhere1, const QString &joinWhere2,
+                           const TZPrepProgress &progress)>
         RepPrep;
     // Clears the item-data validators' choice checks of the program's
     // vocabularies, so that no patient's data of the card limit a choice.

@@ -1,6 +1,5 @@
 #include "queries_reports/Rep_Prep.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -268,33 +267,34 @@ void T_dmPREP::CloseAll()
 
 namespace {
 
-// Opens the datasets; false after the message when one cannot be opened.
-bool OpenAll(const QList<TClientDataSet *> &ADataSets, const QString &AReportName)
+// Opens the datasets; refused when one cannot be opened.
+TZResult OpenAll(const QList<TClientDataSet *> &ADataSets, const QString &AReportName)
 {
     try {
         for (TClientDataSet *cds : ADataSets)
             cds->Open();
     } catch (const std::exception &) {
-        ZShowError(QStringLiteral("Непредвиденная ошибка при выполнении запроса\r\n\"%1\"!").arg(AReportName));
-        return false;
+        return TZResult::Refused(
+            QStringLiteral("Непредвиденная ошибка при выполнении запроса\r\n\"%1\"!").arg(AReportName));
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInput &AInput, IAppServer *AServer,
-                   const TZPrepVocs &AVocs, const TZShowReport &AShowReport, TZPrepProgress AProgress)
+TZResult ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInput &AInput, IAppServer *AServer,
+                       const TZPrepVocs &AVocs, const TZShowReport &AShowReport, TZPrepProgress AProgress)
 {
     QString joinWhere1;
     QString joinWhere2;
     if (!AInput || !AInput(joinWhere1, joinWhere2))
-        return;
+        return {};
     const bool isList = ARepTp == rtPrep_1;
     const QString reportName = isList ? QStringLiteral("Препараты, использованные при лечении")
                                       : QStringLiteral("Список пациентов и использованных при их лечении препаратов");
     T_dmPREP dm;
-    try {
+    // The preparation on the server, the datasets and the library's print.
+    const auto print = [&]() -> TZResult {
         const TZWaitCursor wait;
         if (!AServer)
             throw EZRuntimeError(QStringLiteral("Нет соединения с сервером!"));
@@ -311,29 +311,31 @@ void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInpu
         if (ZDispOut(dispId, args, ZArgAny::Code).toInt() != 0)
             throw EZRuntimeError(ZDispOut(dispId, args, ZArgAny::Text).toString());
         TClientDataSet *main = isList ? static_cast<TClientDataSet *>(dm.CDS_PL()) : dm.CDS_WL();
-        if (!OpenAll({main}, reportName))
-            return;
-        if (main->IsEmpty()) {
-            ZShowInfo(isList ? QStringLiteral("Препараты не найдены")
-                             : QStringLiteral("Пациенты и препараты не найдены"));
-            dm.CloseAll();
-            return;
-        }
+        if (const TZResult opened = OpenAll({main}, reportName); !opened)
+            return opened;
+        if (main->IsEmpty())
+            return TZResult::Refused(isList ? QStringLiteral("Препараты не найдены")
+                                            : QStringLiteral("Пациенты и препараты не найдены"),
+                                     TZNote::nkInfo);
         const QList<TClientDataSet *> details =
             isList ? QList<TClientDataSet *>{dm.CDS_PI()} : QList<TClientDataSet *>{dm.CDS_DP(), dm.CDS_CC()};
-        if (!OpenAll(details, reportName)) {
-            dm.CloseAll();
-            return;
-        }
+        if (const TZResult opened = OpenAll(details, reportName); !opened)
+            return opened;
         if (isList)
             static_cast<TZRep_Prep_1 *>(report.get())->Load_CDS_PL();
         if (AProgress)
             AProgress(ZPrep_PRINTSTART, 0);
         AShowReport(ARepTp, report.get(), nullptr, nullptr);
+        return {};
+    };
+    TZResult result;
+    try {
+        result = print();
     } catch (const std::exception &error) {
         const QString message = ZExceptionMessage(error);
-        ZShowError(QStringLiteral("Ошибка при формировании отчета!")
-                   + (message.isEmpty() ? QString() : CRLF + message));
+        result = TZResult::Refused(QStringLiteral("Ошибка при формировании отчета!")
+                                   + (message.isEmpty() ? QString() : CRLF + message));
     }
     dm.CloseAll();
+    return result;
 }

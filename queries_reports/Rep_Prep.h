@@ -6,6 +6,7 @@
 // server prepares the rows, the report objects compose every text and the
 // reports library prints them.
 #include "foundation/CommDX.h"
+#include "platform/core/TZResult.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/ZDLLF.h"
 #include "queries_reports/ZPrepProgress.h"
@@ -132,6 +133,7 @@ using TZPrepParamsInput = std::function<bool(QString &AJoinWhere1, QString &AJoi
 
 // Runs one preparation report (29 or 30) titled AHeader: the texts from
 // AInput, the server's preparation, the datasets, the report object, the
-// library. Messages go through the program's message routines.
-void ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInput &AInput, IAppServer *AServer,
-                   const TZPrepVocs &AVocs, const TZShowReport &AShowReport, TZPrepProgress AProgress = {});
+// library. Refused with the error, or with the information that nothing
+// was found; the window that started it shows the result.
+TZResult ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParamsInput &AInput, IAppServer *AServer,
+                       const TZPrepVocs &AVocs, const TZShowReport &AShowReport, TZPrepProgress AProgress = {});

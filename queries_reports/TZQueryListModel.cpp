@@ -1,6 +1,5 @@
 #include "queries_reports/TZQueryListModel.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -160,47 +159,39 @@ bool TZQueryListModel::CheckFormulaVariables(const QList<TZQLTemplate> &chosen) 
     return true;
 }
 
-TZQLFocus TZQueryListModel::ZPrepareQuery(const QList<TZQLTemplate> &chosen, bool onlyCalc, bool hasFieldChoice)
+TZQLCheck TZQueryListModel::ZPrepareQuery(const QList<TZQLTemplate> &chosen, bool onlyCalc, bool hasFieldChoice)
 {
-    if (chosen.isEmpty()) {
-        ZShowError(QStringLiteral("Не введен текст запроса!"));
-        return TZQLFocus::Templates;
-    }
-    if ((FQT_Type == qtOLAP || FQT_Type == qtQueryListExt) && !hasFieldChoice) {
-        ZShowError(FQT_Type == qtOLAP
-                       ? QStringLiteral("Не выбраны поля для формирования аналитической таблицы!")
-                       : QStringLiteral("Не выбраны поля для формирования запроса-списка (с выбором полей)!"));
-        return TZQLFocus::Templates;
-    }
-    if (FChoiceTp == qcFormula && MemoText.trimmed().isEmpty()) {
-        ZShowError(QStringLiteral("Не задана формула!"));
-        return TZQLFocus::Memo;
-    }
-    if (!ReadFormula(chosen)) {
-        ZShowError(FormulaError);
-        return TZQLFocus::Memo;
-    }
+    const auto refused = [](const QString &AText, TZQLFocus AFocus) {
+        return TZQLCheck(TZResult::Refused(AText), AFocus);
+    };
+    if (chosen.isEmpty())
+        return refused(QStringLiteral("Не введен текст запроса!"), TZQLFocus::Templates);
+    if ((FQT_Type == qtOLAP || FQT_Type == qtQueryListExt) && !hasFieldChoice)
+        return refused(FQT_Type == qtOLAP
+                           ? QStringLiteral("Не выбраны поля для формирования аналитической таблицы!")
+                           : QStringLiteral("Не выбраны поля для формирования запроса-списка (с выбором полей)!"),
+                       TZQLFocus::Templates);
+    if (FChoiceTp == qcFormula && MemoText.trimmed().isEmpty())
+        return refused(QStringLiteral("Не задана формула!"), TZQLFocus::Memo);
+    if (!ReadFormula(chosen))
+        return refused(FormulaError, TZQLFocus::Memo);
     if (FChoiceTp == qcFormula) {
-        if (!CheckFormulaVariables(chosen)) {
-            ZShowError(FormulaError
-                       + QStringLiteral("\r\nВ качестве кодов переменных формулы можно использовать"
-                                        "\r\nтолько коды выбранных шаблонов!"));
-            return TZQLFocus::Memo;
-        }
+        if (!CheckFormulaVariables(chosen))
+            return refused(FormulaError
+                               + QStringLiteral("\r\nВ качестве кодов переменных формулы можно использовать"
+                                                "\r\nтолько коды выбранных шаблонов!"),
+                           TZQLFocus::Memo);
         switch (FExpr->CheckEqualConst()) {
         case bctFalse:
-            ZShowError(QStringLiteral("Выражение, задаваемое формулой, всегда ложно!"));
-            return TZQLFocus::Memo;
+            return refused(QStringLiteral("Выражение, задаваемое формулой, всегда ложно!"), TZQLFocus::Memo);
         case bctTrue:
-            ZShowError(QStringLiteral("Выражение, задаваемое формулой, всегда истино!"));
-            return TZQLFocus::Memo;
+            return refused(QStringLiteral("Выражение, задаваемое формулой, всегда истино!"), TZQLFocus::Memo);
         default:
             break;
         }
     }
-    if (!FSQL.ZPrepareSQLTexts(FQT_Type, FChoiceTp, chosen, *FExpr, onlyCalc))
-        return TZQLFocus::Templates;
-    return TZQLFocus::None;
+    const TZResult prepared = FSQL.ZPrepareSQLTexts(FQT_Type, FChoiceTp, chosen, *FExpr, onlyCalc);
+    return {prepared, prepared ? TZQLFocus::None : TZQLFocus::Templates};
 }
 
 void TZQueryListModel::SetResult(qint32 calcResult, qint32 result, const QString &errorMessage)
@@ -234,17 +225,15 @@ bool TZQueryListModel::ZRunWorkingList(TZWorkingList &list)
     return FZResult == 0 && FZCalcResult != 0;
 }
 
-void TZQueryListModel::ZShowQueryResult() const
+TZResult TZQueryListModel::ZQueryResult() const
 {
     if (FZResult != 0) {
         QString text = QStringLiteral("Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов");
         if (!FZErrorMessage.isEmpty())
             text += QStringLiteral("\r\n") + FZErrorMessage;
-        ZShowError(text);
-        return;
+        return TZResult::Refused(text);
     }
     if (FZCalcResult != 0)
-        ZShowInfo(QStringLiteral("Количество найденных пациентов - ") + QString::number(FZCalcResult));
-    else
-        ZShowInfo(QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
+        return TZResult::Notice(QStringLiteral("Количество найденных пациентов - ") + QString::number(FZCalcResult));
+    return TZResult::Notice(QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
 }

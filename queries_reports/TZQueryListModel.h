@@ -3,7 +3,9 @@
 // query and the template group it draws from, how the chosen templates
 // combine (one, any, all, a formula) and the formula text that goes with
 // it, the check before a run, and the runs that count the patients or load
-// them into the working list with the message about the result.
+// them into the working list with the message about the result. It shows
+// nothing: the form shows what it refuses and tells.
+#include "platform/core/TZResult.h"
 #include "queries_reports/TZQueryListSQL.h"
 #include <QList>
 #include <QString>
@@ -25,6 +27,17 @@ enum : int {
 
 // Where a refused run check leaves the user.
 enum class TZQLFocus { None, Templates, Memo };
+
+// The check before a run: done, or refused with the reason and the place
+// it leaves the user.
+class TZQLCheck : public TZResult
+{
+public:
+    TZQLCheck() = default;
+    TZQLCheck(const TZResult &AResult, TZQLFocus AFocus) : TZResult(AResult), Focus(AFocus) {}
+
+    TZQLFocus Focus = TZQLFocus::None;
+};
 
 class TZQueryListModel
 {
@@ -60,17 +73,18 @@ public:
     // Reads the current choice as a formula (the memo text, or the one
     // template's number); false instead of raising.
     bool ZCheckFormula(const QList<TZQLTemplate> &chosen);
-    // The check before a run; shows what it refuses and builds the texts
-    // that the kind sends. hasFieldChoice: the field choice of kinds 5, 8.
-    TZQLFocus ZPrepareQuery(const QList<TZQLTemplate> &chosen, bool onlyCalc, bool hasFieldChoice);
+    // The check before a run; builds the texts that the kind sends.
+    // hasFieldChoice: the field choice of kinds 5, 8.
+    TZQLCheck ZPrepareQuery(const QList<TZQLTemplate> &chosen, bool onlyCalc, bool hasFieldChoice);
 
     // Counts the patients of the prepared SQL on the server.
     void ZCalcQuery(IAppServer *server);
     // Loads the patients of the prepared SQL into the working list; true
     // when at least one was loaded without error.
     bool ZRunWorkingList(TZWorkingList &list);
-    // The message about the last count or run.
-    void ZShowQueryResult() const;
+    // The message about the last count or run: the count as information,
+    // or the error.
+    TZResult ZQueryResult() const;
     // A run of another kind reports through the same message.
     void SetResult(qint32 calcResult, qint32 result, const QString &errorMessage);
 

@@ -1,7 +1,6 @@
 #include "queries_reports/TZQueryListSQL.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
@@ -205,8 +204,8 @@ bool TZQueryListSQL::IsTooLong(quint8 qtType) const
     }
 }
 
-bool TZQueryListSQL::ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<TZQLTemplate> &templates,
-                                      TZBoolTreeExpr &expr, bool onlyCalc)
+TZResult TZQueryListSQL::ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<TZQLTemplate> &templates,
+                                          TZBoolTreeExpr &expr, bool onlyCalc)
 {
     Clear();
     switch (qtType) {
@@ -223,13 +222,13 @@ bool TZQueryListSQL::ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<T
         ZPrepareSQL_Rep_Prep(qtType, templates.first());
         break;
     default:
-        return true;
+        return {};
     }
     if (!IsTooLong(qtType))
-        return true;
-    ZShowError(QStringLiteral("Невозможно выпольнить данный запрос!\r\nСледует уменьшить количество параметров."));
+        return {};
     Clear();
-    return false;
+    return TZResult::Refused(
+        QStringLiteral("Невозможно выпольнить данный запрос!\r\nСледует уменьшить количество параметров."));
 }
 
 void TZQueryListSQL::Clear()
@@ -242,17 +241,15 @@ void TZQueryListSQL::Clear()
     FSQLText_Rep_Prep_CC.clear();
 }
 
-bool ZCanChooseQueryTemplate(quint8 qtType, int chosenCount)
+TZResult ZCanChooseQueryTemplate(quint8 qtType, int chosenCount)
 {
-    if ((qtType == qtQueryList || qtType == qtQueryTest) && chosenCount >= ZMaxQueryTemplates) {
-        ZShowInfo(QStringLiteral("При формировании запроса уже использовано 16 шаблонов!\r\n"
-                                 "Использование большего количества шаблонов не предусмотрено."));
-        return false;
-    }
-    if ((qtType == qtRepPrep1 || qtType == qtRepPrep2) && chosenCount >= 1) {
-        ZShowInfo(QStringLiteral("При формировании запроса отчетов по препаратам\r\n"
-                                 "можно использовать только один шаблон!"));
-        return false;
-    }
-    return true;
+    if ((qtType == qtQueryList || qtType == qtQueryTest) && chosenCount >= ZMaxQueryTemplates)
+        return TZResult::Refused(QStringLiteral("При формировании запроса уже использовано 16 шаблонов!\r\n"
+                                                "Использование большего количества шаблонов не предусмотрено."),
+                                 TZNote::nkInfo);
+    if ((qtType == qtRepPrep1 || qtType == qtRepPrep2) && chosenCount >= 1)
+        return TZResult::Refused(QStringLiteral("При формировании запроса отчетов по препаратам\r\n"
+                                                "можно использовать только один шаблон!"),
+                                 TZNote::nkInfo);
+    return {};
 }

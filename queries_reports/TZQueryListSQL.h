@@ -13,6 +13,7 @@
 //
 // Texts are built as interface text; every character is one byte of the
 // 8-bit text that is sent, so lengths count both alike.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -73,9 +74,9 @@ public:
     void ZPrepareSQL_Rep_Prep(quint8 qtType, const TZQLTemplate &firstTemplate);
 
     // Builds the texts a run of the kind sends and checks their length:
-    // too long a text shows the error, discards every text and gives false.
-    bool ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr,
-                          bool onlyCalc);
+    // too long a text discards every text and is refused with the error.
+    TZResult ZPrepareSQLTexts(quint8 qtType, int choiceTp, const QList<TZQLTemplate> &templates, TZBoolTreeExpr &expr,
+                              bool onlyCalc);
     // Forgets every text.
     void Clear();
 
@@ -110,5 +111,6 @@ private:
 };
 
 // Whether one more template may be chosen for the kind: a query list or
-// test takes 16 at most, a drug report one; otherwise shows the message.
-bool ZCanChooseQueryTemplate(quint8 qtType, int chosenCount);
+// test takes 16 at most, a drug report one; otherwise refused with the
+// information why.
+TZResult ZCanChooseQueryTemplate(quint8 qtType, int chosenCount);

@@ -1,5 +1,6 @@
 #include "queries_reports/ZAB.h"
 #include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -240,8 +241,12 @@ bool TfrmAB::CheckNode(TZVocNode *ANode)
 {
     if (!ANode)
         return true;
-    TZID_QT *criterion = TZCustomTmp::Criterion(ANode);
-    return !criterion || criterion->CheckData(ANode->Data()->ID, *ZVocAB);
+    const TZID_QT *criterion = TZCustomTmp::Criterion(ANode);
+    if (!criterion || ZShowResult(criterion->CheckData(ANode->Data()->ID, *ZVocAB)))
+        return true;
+    ZVocAB->Voc().SetSelected(ANode);
+    ZEnableAndFocus(ZVocAB);
+    return false;
 }
 
 bool TfrmAB::ZValidate()

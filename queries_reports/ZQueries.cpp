@@ -6,7 +6,6 @@
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "queries_reports/TZQueryTmp.h"
@@ -228,17 +227,14 @@ void TZID_QT::EmptyAndChecked()
     FZIsChecked = true;
 }
 
-bool TZID_QT::CheckData(const QByteArray &nodeId, TZVocabulary &voc)
+TZResult TZID_QT::CheckData(const QByteArray &nodeId, const TZVocabulary &voc) const
 {
     if (!IsEmpty())
-        return true;
+        return {};
     TZVocNode *node = voc.Voc().FindNodeID(nodeId);
     if (!node)
         throw EZRuntimeError(QStringLiteral("Ошибка в процедуре TZID_QT.CheckData"), 1);
-    ZShowError(QStringLiteral("Не заполнена графа  \"%1\"").arg(voc.Voc().GetNodeText(node)));
-    voc.Voc().SetSelected(node);
-    ZEnableAndFocus(&voc);
-    return false;
+    return TZResult::Refused(QStringLiteral("Не заполнена графа  \"%1\"").arg(voc.Voc().GetNodeText(node)));
 }
 
 void TZID_QT::ReloadText(bool showEmpty)

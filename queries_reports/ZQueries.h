@@ -19,6 +19,7 @@
 // texts only ever reach it through ZSQLString.
 #include "foundation/TZVocItemData.h"
 #include "platform/core/Controls.h"
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -166,10 +167,10 @@ public:
 
     // Cleared and ticked.
     void EmptyAndChecked();
-    // True when the criterion is not empty; otherwise the message "Не
-    // заполнена графа" with the text of the node nodeId of the tree, that
-    // node selected and the tree focused, and false.
-    bool CheckData(const QByteArray &nodeId, TZVocabulary &voc);
+    // Done when the criterion is not empty; otherwise refused with "Не
+    // заполнена графа" and the text of the node nodeId of the tree (the
+    // window then selects the node and focuses the tree).
+    TZResult CheckData(const QByteArray &nodeId, const TZVocabulary &voc) const;
 
 protected:
     // The body of a criterion that is not empty.

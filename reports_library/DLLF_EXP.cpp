@@ -1,6 +1,5 @@
 #include "reports_library/DLLF_EXP.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/AnsiText.h"
 #include "reports_library/DM_RES.h"
@@ -124,13 +123,13 @@ bool ZCheckTemplateFiles(const QStringList &AFileNames, QString &AMissing)
     return missing.isEmpty();
 }
 
-void ZShowTemplateNotFound(const QString &AFileName)
+TZResult ZTemplateNotFound(const QString &AFileName)
 {
     QString text = QStringLiteral("Не найден шаблон отчета!");
     if (!AFileName.isEmpty())
         text += QStringLiteral("\r\nФайл: ") + AFileName;
     text += QStringLiteral("\r\nПапка шаблонов: ") + QDir::toNativeSeparators(State().TemplatesPath);
-    ZMessageBoxError(ZAppHandle(), text);
+    return TZResult::Refused(text);
 }
 
 // --- helpers -------------------------------------------------------------
@@ -328,11 +327,11 @@ void InitPreview(TZfrxPreviewForm &APreview, TZFR_Custom &AReport, const TdmReso
     TZAutomationProc toExcel;
     TZLoadToMiacProc toMedStat;
     if (exportType == etWord)
-        toWord = [report](const QVariant &app) { report->LoadToWord(app); };
+        toWord = [report](const QVariant &app) { return report->RunWordLoad(app); };
     if (exportType == etExcel)
-        toExcel = [report](const QVariant &app) { report->LoadToExcel(app); };
+        toExcel = [report](const QVariant &app) { return report->RunExcelLoad(app); };
     if (report->HasMedStat())
-        toMedStat = [report] { report->LoadToMedStat(); };
+        toMedStat = [report] { return report->LoadToMedStat(); };
     APreview.Init(exportType, AResource.ImageList_Preview, toWord, toExcel, toMedStat);
 }
 
@@ -360,11 +359,15 @@ void ZShowModal_Rep(QWidget *AAppHandle, ZRepIntf::TZRepObject *AZRep, const std
     const TZReportChoice choice = AChoose();
     objects.Report = ZCreateReportClass(choice.ClassName, AAppHandle, choice.ReportName);
     TZFR_Custom &report = *objects.Report;
-    if (!report.IsTemplateFound())
+    if (!report.IsTemplateFound()) {
+        ZShowReportResult(ZAppHandle(), report.TakeRefusal());
         return;
+    }
     report.LoadObject(AZRep);
-    if (!report.LoadParts())
+    if (const TZResult parts = report.LoadParts(); !parts) {
+        ZShowReportResult(ZAppHandle(), parts);
         return;
+    }
 
     objects.Preview = std::make_unique<TZfrxPreviewForm>(ZAppHandle());
     TZfrxPreviewForm &preview = *objects.Preview;

@@ -13,7 +13,7 @@ TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const 
 {
     const QString fileName = ZFindTemplateFile(AReportName + QStringLiteral(".fr3"));
     if (fileName.isEmpty()) {
-        ZShowTemplateNotFound(AReportName + QStringLiteral(".fr3"));
+        Refuse(ZTemplateNotFound(AReportName + QStringLiteral(".fr3")));
         return;
     }
     CreateEngine(AUDSName, AReport);
@@ -83,12 +83,12 @@ void TZFR_Custom::LoadToExcel(const QVariant &) {}
 
 void TZFR_Custom::LoadToWord(const QVariant &) {}
 
-std::unique_ptr<TZWorkbook> TZFR_Custom::ExcelAddWorkbook(const QString &ABase) const
+std::unique_ptr<TZWorkbook> TZFR_Custom::ExcelAddWorkbook(const QString &ABase)
 {
     const QString name = ABase + QLatin1Char('.') + ZWorkbookTemplateExt;
     const QString path = ZFindTemplateFile(name);
     if (path.isEmpty()) {
-        ZShowTemplateNotFound(name);
+        Refuse(ZTemplateNotFound(name));
         return nullptr;
     }
     return TZWorkbook::Open(path);

@@ -3,10 +3,11 @@
 // report kind).
 //
 // Construction: the class looks its template (report name + ".fr3") up in
-// the templates folder. When it is missing the class shows "Не найден шаблон
-// отчета!" and stays without engine and data set (IsTemplateFound false);
-// the export then ends. Otherwise it creates its user data set, takes the
-// shared report engine or creates its own, and loads the template.
+// the templates folder. When it is missing the class keeps the refusal "Не
+// найден шаблон отчета!" and stays without engine and data set
+// (IsTemplateFound false); the export shows the refusal and ends. Otherwise
+// it creates its user data set, takes the shared report engine or creates
+// its own, and loads the template.
 //
 // Row delivery: Load binds the report object and calls its Load with the
 // class's transfer object; BindUserDataSet makes the user data set the data
@@ -19,7 +20,7 @@
 //
 // Excel load: LoadToExcel restarts the report object's rows, opens a new
 // workbook from the template "<base>.vmd" (ExcelAddWorkbook; missing: the
-// message, nothing written), writes the cells, deletes the rows it left
+// refusal kept, nothing written), writes the cells, deletes the rows it left
 // unused and hands the workbook to the spreadsheet program (ExcelActivate).
 //
 // A class registers itself once (TZFRRegistrar) under its class name; the
@@ -30,6 +31,7 @@
 #include "reports_library/ZRepIntf.h"
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 class TZWorkbook;
@@ -57,8 +59,8 @@ public:
     // The export layer's calls, in the order of the export body.
     virtual void LoadObject(ZRepIntf::TZRepObject *AZRep) = 0;
     // Further templates loaded and prepared after Load (form No. 35);
-    // false when one is missing, after the message was shown.
-    virtual bool LoadParts() { return true; }
+    // refused when one is missing.
+    virtual TZResult LoadParts() { return {}; }
     virtual QString GetPreviewCaption() const { return FPreviewCaption; }
     // The preview that receives the progress of the Excel load (list reports).
     virtual void Load_PreviewFormHandle(TZfrxPreviewForm *AHandle) { FPreviewForm = AHandle; }
@@ -70,7 +72,21 @@ public:
     virtual void LoadToExcel(const QVariant &AExcelApp);
     virtual void LoadToWord(const QVariant &AWordApp);
     virtual bool HasMedStat() const { return false; }
-    virtual void LoadToMedStat() {}
+    virtual TZResult LoadToMedStat() { return {}; }
+    // What stopped the construction or the last load (a missing template),
+    // handed over once to the export or the preview that shows it.
+    TZResult TakeRefusal() { return std::exchange(FRefusal, {}); }
+    // A load into the office program and what stopped it.
+    TZResult RunExcelLoad(const QVariant &AExcelApp)
+    {
+        LoadToExcel(AExcelApp);
+        return TakeRefusal();
+    }
+    TZResult RunWordLoad(const QVariant &AWordApp)
+    {
+        LoadToWord(AWordApp);
+        return TakeRefusal();
+    }
 
 protected:
     // Asks the report object for the next band; sets FMoreData.
@@ -84,9 +100,11 @@ protected:
     TZMemo *RequireMemo(const QString &AName) const;
     TZLine *RequireLine(const QString &AName) const;
 
-    // A new workbook from the template ABase + ".vmd"; nullptr (after the
-    // message) when the templates folder has none.
-    std::unique_ptr<TZWorkbook> ExcelAddWorkbook(const QString &ABase) const;
+    // A new workbook from the template ABase + ".vmd"; nullptr, the refusal
+    // kept, when the templates folder has none.
+    std::unique_ptr<TZWorkbook> ExcelAddWorkbook(const QString &ABase);
+    // Keeps the refusal that stops the step.
+    void Refuse(const TZResult &ARefusal) { FRefusal = ARefusal; }
     // Writes the workbook to a new file and gives it to the spreadsheet
     // program (a TZOfficeApp *), which opens it once made visible.
     void ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWorkbook) const;
@@ -106,6 +124,7 @@ private:
     TZReport *FReport = nullptr;
     // The report engine when the class created it rather than sharing one.
     std::unique_ptr<TZReport> FOwnReport;
+    TZResult FRefusal;
 };
 
 // A report class over one kind of report object.

@@ -53,6 +53,27 @@ private:
 
 } // namespace
 
+void ZShowReportResult(QWidget *AWindow, const TZResult &AResult, TZReportMessages ALook)
+{
+    if (ALook == TZReportMessages::Dialogs) {
+        ZShowResult(AResult);
+        return;
+    }
+    for (const TZNote &note : AResult.Notes) {
+        switch (note.Kind) {
+        case TZNote::nkInfo:
+            ZMessageBoxInfo(AWindow, note.Text);
+            break;
+        case TZNote::nkWarning:
+            ZShowWarning(AWindow, note.Text);
+            break;
+        case TZNote::nkError:
+            ZMessageBoxError(AWindow, note.Text);
+            break;
+        }
+    }
+}
+
 TZfrxPreviewForm::TZfrxPreviewForm(QWidget *parent) : TZReportPreview(parent) {}
 
 TZfrxPreviewForm::~TZfrxPreviewForm()
@@ -107,7 +128,7 @@ void TZfrxPreviewForm::Init(TZExportType AExportType, const QList<QIcon> &AExpor
         ToolBar()->insertWidget(actions.value(at), FMedStatButton);
         connect(FMedStatButton, &QToolButton::clicked, this, [this] {
             try {
-                FZLoadToMIACProc();
+                ZShowReportResult(parentWidget(), FZLoadToMIACProc());
             } catch (const std::exception &error) {
                 ShowError(error);
             }
@@ -180,7 +201,7 @@ void TZfrxPreviewForm::AutomationLoad(bool AExcel)
             TZOfficeApp *app = connector->GetActiveObject(progId);
             if (!app)
                 app = connector->CreateOleObject(progId);
-            proc(QVariant::fromValue(app));
+            ZShowReportResult(parentWidget(), proc(QVariant::fromValue(app)));
             app->SetVisible(true);
         }
     } catch (const Exception &error) {

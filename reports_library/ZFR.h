@@ -2,6 +2,7 @@
 // The preview of every report of the library: the engine's preview with a
 // load button for Word or Excel, an optional MedStat button, and status
 // panels that the list reports use for progress during their Excel load.
+#include "platform/core/TZResult.h"
 #include "platform/report/ReportPreview.h"
 #include <QVariant>
 #include <functional>
@@ -11,9 +12,20 @@ class QToolButton;
 enum TZExportType { etNone, etWord, etExcel };
 enum TZServerType { stNoneServerType, stExcel, stWord };
 
-// Writes the report into the application object (a TZOfficeApp *).
-using TZAutomationProc = std::function<void(const QVariant &AApp)>;
-using TZLoadToMiacProc = std::function<void()>;
+// Writes the report into the application object (a TZOfficeApp *); refused
+// when a template is missing.
+using TZAutomationProc = std::function<TZResult(const QVariant &AApp)>;
+// Loads the form into a MedStat table: what it came to.
+using TZLoadToMiacProc = std::function<TZResult()>;
+
+// How the library's messages look: its system boxes, which belong to the
+// client's window, or the program's own message dialogs (the combined
+// form's check of its templates, made before it takes the client's window).
+enum class TZReportMessages { Boxes, Dialogs };
+// The library's window side: shows the notes of what a report class, a load
+// or an export came to, each as the message of its kind; AWindow is the
+// client's window the boxes belong to.
+void ZShowReportResult(QWidget *AWindow, const TZResult &AResult, TZReportMessages ALook = TZReportMessages::Boxes);
 
 // The preview's own messages.
 constexpr quint32 ZFR_WM_LOADTOWORD = 0x0400 + 405;  // 1429, posted by the load button

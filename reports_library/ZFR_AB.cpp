@@ -446,7 +446,7 @@ void TZFR_AB::LoadToExcel(const QVariant &AExcelApp)
     Load(FZRep);
     const QString base = ExcelTemplateBase();
     if (base.isEmpty()) {
-        ZShowTemplateNotFound(QString());
+        Refuse(ZTemplateNotFound(QString()));
         return;
     }
     const std::unique_ptr<TZWorkbook> workbook = ExcelAddWorkbook(base);

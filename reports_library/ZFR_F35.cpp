@@ -96,15 +96,12 @@ QString TZFR_F35::PartTemplate(qint32 APartNumber) const
     return QStringLiteral("F35_%1.fr3").arg(APartNumber);
 }
 
-bool TZFR_F35::LoadParts()
+TZResult TZFR_F35::LoadParts()
 {
-    for (qint32 part = 1; part <= 3; ++part) {
-        if (ZFindTemplateFile(PartTemplate(part)).isEmpty()) {
-            ZShowTemplateNotFound(PartTemplate(part));
-            return false;
-        }
-    }
-    return true;
+    for (qint32 part = 1; part <= 3; ++part)
+        if (ZFindTemplateFile(PartTemplate(part)).isEmpty())
+            return ZTemplateNotFound(PartTemplate(part));
+    return {};
 }
 
 void TZFR_F35::PrepareReport()
@@ -370,7 +367,7 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
 
 // Part 1 into table 002100, part 2 into 002200, part 3 into 002300, then
 // the summary rows of 002110, 002120, 002101 and 002310.
-void TZFR_F35_NEW::LoadToMedStat()
+TZResult TZFR_F35_NEW::LoadToMedStat()
 {
     const TZQROBJ_F35 &q = *FQROBJ;
     TZMedStatLoad load;
@@ -402,5 +399,5 @@ void TZFR_F35_NEW::LoadToMedStat()
         return summary("002110", q.QRLabel_1_S_Sum_2110, 8) && summary("002120", q.QRLabel_1_S_Sum_2120, 7)
                && summary("002101", q.QRLabel_1_S_Sum_2101, 6) && summary("002310", q.QRLabel_3_S_Sum_2310, 8);
     };
-    ZLoadToMedStat(load);
+    return ZLoadToMedStat(load);
 }

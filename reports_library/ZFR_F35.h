@@ -20,7 +20,7 @@ public:
 
     void Load(ZRepIntf::TZRep_F35 *AZRep) override;
     // The three part templates exist; else the message and false.
-    bool LoadParts() override;
+    TZResult LoadParts() override;
     // Prepares part 1 as new pages and parts 2 and 3 appended.
     void PrepareReport() override;
     // Binds the data set and the objects of part APartNumber (1..3).
@@ -86,5 +86,5 @@ public:
     using TZFR_F35::TZFR_F35;
 
     bool HasMedStat() const override { return true; }
-    void LoadToMedStat() override;
+    TZResult LoadToMedStat() override;
 };

@@ -370,7 +370,7 @@ void TZFR_F7::CleanUpWorkbook(TZWorkbook &AWorkbook) const
 
 // Table 2000 line by line (a band ends at its first line without a number),
 // then table 2010 in row 001 of table 002010.
-void TZFR_F7::LoadToMedStat()
+TZResult TZFR_F7::LoadToMedStat()
 {
     TZMedStatLoad load;
     load.FormCode = QStringLiteral("0070000");
@@ -395,7 +395,7 @@ void TZFR_F7::LoadToMedStat()
             values.append({k, q.QRLabel_2010_Caption[k], true});
         return ARow(QStringLiteral("002010"), QStringLiteral("01"), values);
     };
-    ZLoadToMedStat(load);
+    return ZLoadToMedStat(load);
 }
 
 void TZFR_F7::ClearWorkbook()

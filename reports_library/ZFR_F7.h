@@ -19,7 +19,7 @@ public:
     void Load(ZRepIntf::TZRep_F7 *AZRep) override;
     void LoadToExcel(const QVariant &AExcelApp) override;
     bool HasMedStat() const override { return FIsForm_2012_2016; }
-    void LoadToMedStat() override;
+    TZResult LoadToMedStat() override;
     // The class is the form No. 7 part of the combined Excel export.
     void Load_IsExportToExcel_F7_And_F35(bool AValue) { FIsExportToExcel_F7_And_F35 = AValue; }
     // The workbook a combined Excel load keeps for form No. 35, or none.

@@ -1,5 +1,4 @@
 #include "reports_library/ZFR_F7_2016.h"
-#include "foundation/ZDialogs.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/ZFR.h"
@@ -42,7 +41,8 @@ void ShowModal_F7_2016(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep_F7, ZRepIn
         AZRep_F35->Get_Params(options, year, begDate, endDate);
     QString missing;
     if (!ZCheckTemplateFiles(TemplatePaths(), missing)) {
-        ZShowError(QStringLiteral("Не найдены шаблоны отчетов: \r\n") + missing);
+        ZShowReportResult(AAppHandle, TZResult::Refused(QStringLiteral("Не найдены шаблоны отчетов: \r\n") + missing),
+                          TZReportMessages::Dialogs);
         return;
     }
     TBinding binding(AAppHandle);
@@ -94,13 +94,13 @@ void ShowModal_F7_2016(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep_F7, ZRepIn
     TZAutomationProc toExcel;
     TZLoadToMiacProc toMedStat;
     if (both) {
-        toExcel = [&](const QVariant &AApp) { both->LoadToExcel(AApp); };
+        toExcel = [&](const QVariant &AApp) { return both->LoadToExcel(AApp); };
     } else if (f7) {
-        toExcel = [&](const QVariant &AApp) { f7->LoadToExcel(AApp); };
-        toMedStat = [&] { f7->LoadToMedStat(); };
+        toExcel = [&](const QVariant &AApp) { return f7->RunExcelLoad(AApp); };
+        toMedStat = [&] { return f7->LoadToMedStat(); };
     } else {
-        toExcel = [&](const QVariant &AApp) { f35->LoadToExcel(AApp); };
-        toMedStat = [&] { f35->LoadToMedStat(); };
+        toExcel = [&](const QVariant &AApp) { return f35->RunExcelLoad(AApp); };
+        toMedStat = [&] { return f35->LoadToMedStat(); };
     }
     preview.Init(etExcel, resource.ImageList_Preview, {}, toExcel, toMedStat);
     ZShowPreviewModal(preview);
@@ -124,7 +124,7 @@ void TZFR_F7_2016::Load(TZFR_F7 *AZFR_F7, TZFR_F35_NEW *AZFR_F35_NEW)
     FZFR_F35 = AZFR_F35_NEW;
 }
 
-void TZFR_F7_2016::LoadToExcel(const QVariant &AExcelApp)
+TZResult TZFR_F7_2016::LoadToExcel(const QVariant &AExcelApp)
 {
     struct TReset
     {
@@ -140,9 +140,9 @@ void TZFR_F7_2016::LoadToExcel(const QVariant &AExcelApp)
     } reset{FZFR_F7, FZFR_F35};
     FZFR_F7->Load_IsExportToExcel_F7_And_F35(true);
     FZFR_F35->Load_IsExportToExcel_F7_And_F35(true);
-    FZFR_F7->LoadToExcel(AExcelApp);
+    const TZResult f7 = FZFR_F7->RunExcelLoad(AExcelApp);
     if (!FZFR_F7->Workbook())
-        return;
+        return f7;
     FZFR_F35->Load_Workbook(FZFR_F7->Workbook());
-    FZFR_F35->LoadToExcel(AExcelApp);
+    return FZFR_F35->RunExcelLoad(AExcelApp);
 }

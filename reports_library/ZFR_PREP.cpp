@@ -87,7 +87,7 @@ void TZFR_PREP::LoadToExcel(const QVariant &AExcelApp)
     const std::unique_ptr<TZWorkbook> workbook = base.isEmpty() ? nullptr : ExcelAddWorkbook(base);
     if (!workbook) {
         if (base.isEmpty())
-            ZShowTemplateNotFound(QString());
+            Refuse(ZTemplateNotFound(QString()));
         return;
     }
     Load(FZRep);

@@ -1,6 +1,5 @@
 #include "reports_library/ZMedStat.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWaitCursor.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/DLLF_EXP.h"
@@ -121,26 +120,24 @@ void TZMedStatTable::SetValue(int ARecord, int AFieldIndex, const QString &AText
         throw Exception(QStringLiteral("Значение '%1' не помещается в поле %2").arg(AText).arg(AFieldIndex));
 }
 
-void ZLoadToMedStat(const TZMedStatLoad &ALoad)
+TZResult ZLoadToMedStat(const TZMedStatLoad &ALoad)
 {
     qint32 year = 0;
     QString terrCd;
     ALoad.GetSuppInfo(year, terrCd);
-    if (terrCd.size() != 4) {
-        ZShowErrorBox(QStringLiteral("Не определен код территории"));
-        return;
-    }
+    if (terrCd.size() != 4)
+        return TZResult::Refused(QStringLiteral("Не определен код территории"));
     const QString yearText = QString::number(year % 2000);
     QString fileName;
     if (!AskUser(terrCd, fileName))
-        return;
+        return {};
     QCoreApplication::processEvents();
     try {
         TZMedStatTable table(fileName, yearText, terrCd, ALoad.FormCode);
-        if (table.RecordCount() == 0) {
-            ZShowErrorBox(QStringLiteral("Не найдены данные в таблице ") + QFileInfo(fileName).absoluteFilePath());
-            return;
-        }
+        if (table.RecordCount() == 0)
+            return TZResult::Refused(QStringLiteral("Не найдены данные в таблице ")
+                                     + QFileInfo(fileName).absoluteFilePath());
+        TZResult refusal;
         bool complete = false;
         {
             const TZWaitCursor cursor;
@@ -150,8 +147,8 @@ void ZLoadToMedStat(const TZMedStatLoad &ALoad)
                     const QString row = QStringLiteral("0") + ARowNumber;
                     const int record = table.Locate(ATable, row);
                     if (record < 0) {
-                        ZShowErrorBox(QStringLiteral("Не найдена строка данных с номером ") + row
-                                      + QStringLiteral(" таблицы ") + ATable);
+                        refusal = TZResult::Refused(QStringLiteral("Не найдена строка данных с номером ") + row
+                                                    + QStringLiteral(" таблицы ") + ATable);
                         return false;
                     }
                     for (const TZMedStatValue &value : AValues)
@@ -159,13 +156,13 @@ void ZLoadToMedStat(const TZMedStatLoad &ALoad)
                     return true;
                 });
         }
-        if (complete)
-            ZMessageBoxInfo(ZAppHandle(),
-                            QStringLiteral("Данные загружены в таблицу ") + QFileInfo(fileName).fileName());
+        if (!complete)
+            return refusal;
+        return TZResult::Notice(QStringLiteral("Данные загружены в таблицу ") + QFileInfo(fileName).fileName());
     } catch (const Exception &error) {
         QString text = QStringLiteral("Ошибка при загрузке данных в таблицу программы Медстат");
         if (!error.Message().isEmpty())
             text += QStringLiteral("\r\n") + error.Message();
-        ZShowErrorBox(text);
+        return TZResult::Refused(text);
     }
 }

@@ -4,6 +4,7 @@
 // territory (A2) and form (A4), found by its table (A5) and row (A6); the
 // value of form column k goes into the field of zero-based index 4 + k.
 // The table is read and written with shapelib's dBASE routines.
+#include "platform/core/TZResult.h"
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -16,8 +17,8 @@ struct TZMedStatValue
     bool AsInteger = true; // detail rows and table 2010 as integers, the summary rows of form No. 35 as texts
 };
 
-// Writes the values of one form row; false after the message when the
-// table has no record of the row.
+// Writes the values of one form row; false when the table has no record
+// of the row, which stops the load.
 using TZMedStatRowSink =
     std::function<bool(const QString &ATable, const QString &ARowNumber, const QList<TZMedStatValue> &AValues)>;
 
@@ -29,8 +30,10 @@ struct TZMedStatLoad
     std::function<bool(const TZMedStatRowSink &)> Rows;   // false when a row stopped the load
 };
 
-// The whole load, with its dialogs and messages.
-void ZLoadToMedStat(const TZMedStatLoad &ALoad);
+// The whole load with its dialogs: done with the information where the
+// data went, done without a note when the user cancelled, or refused with
+// the error that stopped it (what was written before stays written).
+TZResult ZLoadToMedStat(const TZMedStatLoad &ALoad);
 
 // Asks for the territory code (pre-filled) and the table file; false when
 // the user cancelled. Tests replace it; returns the previous one.

@@ -2,6 +2,7 @@
 // The templates folder as the report classes see it. The folder is module
 // state of the running export, so these are defined with the exports
 // (DLLF_EXP); the report classes need no more of the exports than this.
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,6 @@ QString ZFindTemplateFile(const QString &AFileName);
 // True when every file exists; otherwise false, and AMissing lists the
 // missing names joined by ", " and a line break.
 bool ZCheckTemplateFiles(const QStringList &AFileNames, QString &AMissing);
-// "Не найден шаблон отчета!" in the system error box of the library's window,
-// with the file (when named) and the folder that was searched.
-void ZShowTemplateNotFound(const QString &AFileName);
+// The refusal "Не найден шаблон отчета!" with the file (when named) and the
+// folder that was searched.
+TZResult ZTemplateNotFound(const QString &AFileName);

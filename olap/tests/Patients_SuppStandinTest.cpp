@@ -47,7 +47,7 @@ protected:
         model.Load_QT_Type(qtQueryListExt, false);
         const QList<TZQLTemplate> chosen{{QStringLiteral("1"), stored}};
         model.Recount(chosen);
-        EXPECT_EQ(model.ZPrepareQuery(chosen, false, true), TZQLFocus::None);
+        EXPECT_EQ(model.ZPrepareQuery(chosen, false, true).Focus, TZQLFocus::None);
         return AnsiFromUnicode(model.SQL().SQLText());
     }
 

@@ -22,8 +22,8 @@ QString NodeText(const TZVocTree &AVoc, qint32 ACd)
 
 } // namespace
 
-void ZRunPrepReport(const TZSession &ASession, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
-                    TZCheckedVocTree &AZVocPrep, TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress)
+TZResult ZRunPrepReport(const TZSession &ASession, qint32 ARepTp, const QString &ATitle, const TZPrepTexts &ATexts,
+                        TZCheckedVocTree &AZVocPrep, TZCheckedVocTree &AZVocSick, const TZPrepProgress &AProgress)
 {
     const TZSVoc *units = ASession.SVoc("06/3");
     TZPrepVocs vocs;
@@ -36,5 +36,5 @@ void ZRunPrepReport(const TZSession &ASession, qint32 ARepTp, const QString &ATi
         AText2 = ATexts.JoinWhere2;
         return true;
     };
-    ZRun_Rep_Prep(ARepTp, ATitle, input, ASession.AppServer, vocs, ShowModal_RepDLL, AProgress);
+    return ZRun_Rep_Prep(ARepTp, ATitle, input, ASession.AppServer, vocs, ShowModal_RepDLL, AProgress);
 }

@@ -127,8 +127,8 @@ void TZQueryLists::BindForm()
     FForm->Targets.Formulas = [this](quint8 AKind) { ShowFormulas(AKind); };
     FForm->Targets.RepPrep = [this](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
                                     const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
-        ZRunPrepReport(FSession, AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2},
-                       C.VocTree("ZVocPrep"), C.VocTree("ZVocSick"), AProgress);
+        return ZRunPrepReport(FSession, AKind == qtRepPrep1 ? 29 : 30, ATitle, {AJoinWhere1, AJoinWhere2},
+                              C.VocTree("ZVocPrep"), C.VocTree("ZVocSick"), AProgress);
     };
     FForm->Targets.ResetValidators = [this] {
         QList<TZVocTree *> vocs;

@@ -323,7 +323,7 @@ TEST_F(ClientStandinIGX, PathomorphologyItemsOfferTheCardListsAndCountOnTheServe
         model.Load_QT_Type(qtQueryList, false);
         model.Recount(chosen);
         model.SetChoiceTp(qcOne, chosen);
-        ASSERT_EQ(model.ZPrepareQuery(chosen, true, false), TZQLFocus::None);
+        ASSERT_EQ(model.ZPrepareQuery(chosen, true, false).Focus, TZQLFocus::None);
         model.ZCalcQuery(session.AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         TVmSrQuery direct(db.Handle(), QStringLiteral("SELECT COUNT(DISTINCT PatientCD) FROM ZIGX WHERE %1 = %2")

@@ -84,7 +84,7 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
         TZQueryListModel model(tmp);
         model.Load_QT_Type(t.Kind, false);
         model.Recount(chosen);
-        ASSERT_EQ(model.ZPrepareQuery(chosen, true, false), TZQLFocus::None);
+        ASSERT_EQ(model.ZPrepareQuery(chosen, true, false).Focus, TZQLFocus::None);
         model.ZCalcQuery(session.AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         const qint64 expected = Stored(t.Patients).toLongLong();
@@ -108,7 +108,7 @@ TEST_F(SeedTemplates, StoredQueryTemplatesAreWrittenByTheProgramAndCount)
     TZQueryListModel model(tmp);
     model.Load_QT_Type(qtQueryList, false);
     model.LoadFormula(formula, qcFormula, both);
-    ASSERT_EQ(model.ZPrepareQuery(both, true, false), TZQLFocus::None);
+    ASSERT_EQ(model.ZPrepareQuery(both, true, false).Focus, TZQLFocus::None);
     model.ZCalcQuery(session.AppServer);
     EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
     const qint64 expected = Stored(QStringLiteral("SELECT COUNT(*) FROM Patient p WHERE DeathSDate") + year

@@ -135,7 +135,7 @@ TEST_F(QueryListStandin, CountsAgreeWithTheConditionsCountedInSQLite)
         model.SetChoiceTp(c.ChoiceTp, c.Chosen);
         if (!c.Formula.isEmpty())
             model.MemoText = c.Formula;
-        ASSERT_EQ(model.ZPrepareQuery(c.Chosen, true, false), TZQLFocus::None);
+        ASSERT_EQ(model.ZPrepareQuery(c.Chosen, true, false).Focus, TZQLFocus::None);
         model.ZCalcQuery(Session().AppServer);
         EXPECT_EQ(model.ZResult(), 0) << model.ZErrorMessage().toStdString();
         EXPECT_EQ(model.ZCalcResult(), CountWhere(c.Direct));
@@ -168,6 +168,14 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
         form.ZVocListQT->Voc().SetSelected(cd);
         form.ZChooseSelected();
     };
+
+    // The form shows what its check refuses and stays open.
+    form.Execute();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Не введен текст запроса!"));
+    EXPECT_EQ(sink.Shown().first().DlgType, mtError);
+    EXPECT_EQ(form.result(), 0);
+    sink.Clear();
 
     choose(2);
     EXPECT_EQ(form.Model().ChoiceTp(), qcOne);

@@ -1,7 +1,6 @@
 // The query-list form's choice of how templates combine, the formula text
 // that follows it, the check before a run and the message after it.
 #include "queries_reports/TZQueryListModel.h"
-#include "foundation/ZDialogs.h"
 #include "testing/QueryTemplates.h"
 #include <gtest/gtest.h>
 
@@ -31,7 +30,6 @@ protected:
 
     TTemplates templates;
     TZQueryListModel model{templates.tmp};
-    TZRecordingMessageSink sink;
 };
 
 TEST_F(QueryListModel, ChoiceTypeFollowsTheCountAndWritesTheFormula)
@@ -99,19 +97,19 @@ TEST_F(QueryListModel, RunCheckRefusesWhatCannotRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Formula.toStdString() + " / " + std::to_string(c.Kind));
-        sink.Clear();
         model.Load_QT_Type(c.Kind, false);
         model.Recount(c.Chosen);
         model.SetChoiceTp(c.ChoiceTp, c.Chosen);
         if (c.ChoiceTp == qcFormula)
             model.MemoText = c.Formula;
-        EXPECT_EQ(model.ZPrepareQuery(c.Chosen, false, false), c.Focus);
+        const TZQLCheck checked = model.ZPrepareQuery(c.Chosen, false, false);
+        EXPECT_EQ(checked.Focus, c.Focus);
+        EXPECT_EQ(checked.Ok, c.Message.isEmpty());
         if (c.Message.isEmpty()) {
-            EXPECT_TRUE(sink.Shown().isEmpty());
+            EXPECT_TRUE(checked.Notes.isEmpty());
             EXPECT_FALSE(model.SQL().SQLText().isEmpty());
         } else {
-            ASSERT_EQ(sink.Shown().size(), 1);
-            EXPECT_EQ(sink.Shown().first().Text, c.Message);
+            EXPECT_EQ(checked.Notes, (QList<TZNote>{{TZNote::nkError, c.Message}}));
         }
     }
 }
@@ -122,21 +120,20 @@ TEST_F(QueryListModel, ResultMessageTellsTheCountOrTheError)
     {
         qint32 Count, Result;
         QString Error, Message;
-        TMsgDlgType Type;
+        TZNote::TKind Kind;
     } cases[] = {
-        {12, 0, "", "Количество найденных пациентов - 12", mtInformation},
-        {0, 0, "", "Не найдено ни одного пациента, удовлетворяющего условию запроса!", mtInformation},
-        {0, 1, "", "Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов", mtError},
+        {12, 0, "", "Количество найденных пациентов - 12", TZNote::nkInfo},
+        {0, 0, "", "Не найдено ни одного пациента, удовлетворяющего условию запроса!", TZNote::nkInfo},
+        {0, 1, "", "Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов", TZNote::nkError},
         {0, 16385, "Запрос прерван",
-         "Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов\r\nЗапрос прерван", mtError},
+         "Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов\r\nЗапрос прерван",
+         TZNote::nkError},
     };
     for (const auto &c : cases) {
-        sink.Clear();
         model.SetResult(c.Count, c.Result, c.Error);
-        model.ZShowQueryResult();
-        ASSERT_EQ(sink.Shown().size(), 1);
-        EXPECT_EQ(sink.Shown().first().Text, c.Message);
-        EXPECT_EQ(sink.Shown().first().DlgType, c.Type);
+        const TZResult result = model.ZQueryResult();
+        EXPECT_EQ(result.Ok, c.Kind == TZNote::nkInfo) << c.Message.toStdString();
+        EXPECT_EQ(result.Notes, (QList<TZNote>{{c.Kind, c.Message}}));
     }
 }
 

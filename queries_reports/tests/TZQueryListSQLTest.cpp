@@ -1,7 +1,6 @@
 #include "queries_reports/TZQueryListSQL.h"
 #include "QueryFixtures.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
@@ -335,15 +334,10 @@ TEST(QueryListSql, TemplateLimitsOfEachKind)
          "При формировании запроса отчетов по препаратам\r\nможно использовать только один шаблон!"},
     };
     for (const auto &c : cases) {
-        TZRecordingMessageSink sink;
-        EXPECT_EQ(ZCanChooseQueryTemplate(c.kind, c.chosen), c.allowed) << int(c.kind) << ' ' << c.chosen;
-        if (c.allowed) {
-            EXPECT_TRUE(sink.Shown().isEmpty());
-            continue;
-        }
-        ASSERT_EQ(sink.Shown().size(), 1);
-        EXPECT_EQ(sink.Shown().at(0).Title, QStringLiteral("Сообщение"));
-        EXPECT_EQ(sink.Shown().at(0).Text, c.message);
+        const TZResult result = ZCanChooseQueryTemplate(c.kind, c.chosen);
+        EXPECT_EQ(result.Ok, c.allowed) << int(c.kind) << ' ' << c.chosen;
+        const QList<TZNote> notes = c.allowed ? QList<TZNote>() : QList<TZNote>{{TZNote::nkInfo, c.message}};
+        EXPECT_EQ(result.Notes, notes) << int(c.kind) << ' ' << c.chosen;
     }
 }
 
@@ -398,17 +392,15 @@ TEST(QueryListSql, TextsLongerThan32000CharactersAreRefusedAndDiscarded)
     };
     for (const auto &c : cases) {
         const TZQLTemplate t = padded(c.drugs, c.letters);
-        TZRecordingMessageSink sink;
-        EXPECT_EQ(f.sql.ZPrepareSQLTexts(c.kind, 0, {t}, f.expr, true), c.passes) << int(c.kind) << ' ' << c.letters;
+        const TZResult result = f.sql.ZPrepareSQLTexts(c.kind, 0, {t}, f.expr, true);
+        EXPECT_EQ(result.Ok, c.passes) << int(c.kind) << ' ' << c.letters;
         if (c.passes) {
-            EXPECT_TRUE(sink.Shown().isEmpty());
+            EXPECT_TRUE(result.Notes.isEmpty());
             const QString &sent = c.kind == qtRepPrep1 ? f.sql.SQLText_JOIN_WHERE_1() : f.sql.SQLText();
             EXPECT_FALSE(sent.isEmpty());
             continue;
         }
-        ASSERT_EQ(sink.Shown().size(), 1);
-        EXPECT_EQ(sink.Shown().at(0).Title, QStringLiteral("Ошибка"));
-        EXPECT_EQ(sink.Shown().at(0).Text, refusal);
+        EXPECT_EQ(result.Notes, (QList<TZNote>{{TZNote::nkError, refusal}}));
         EXPECT_TRUE(f.sql.SQLText().isEmpty());
         EXPECT_TRUE(f.sql.SQLText_JOIN_WHERE_1().isEmpty());
         EXPECT_TRUE(f.sql.SQLText_JOIN_WHERE_2().isEmpty());

@@ -158,6 +158,7 @@ TEST_F(ABDialog, ChecksTheParametersThenSendsThemInOrder)
     QCoreApplication::processEvents();
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(sink.Shown()[0].Text.contains(QStringLiteral("Территория"))) << sink.Shown()[0].Text.toStdString();
+    EXPECT_EQ(form->ZVocAB->Voc().Selected(), form->Node_A_1()) << "the empty parameter is selected";
     EXPECT_TRUE(server.Calls.isEmpty());
 
     // Sex is required for the age-sex tables.

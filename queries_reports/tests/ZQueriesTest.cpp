@@ -298,23 +298,22 @@ TEST(QueryCriterionVariants, CodesAsIntegerArraysOrNull)
     EXPECT_FALSE(c->GetDataAsOleVariant_AllAsNull().isValid());
 }
 
-TEST(QueryCriterionCheck, EmptyCriterionNamesItsNodeAndFocusesTheTree)
+TEST(QueryCriterionCheck, EmptyCriterionIsRefusedWithItsNode)
 {
-    TZRecordingMessageSink sink;
     TSexFixture f;
     TZVocabulary tree;
     addNode(tree.Voc(), nullptr, 1, "Пол", "A.4");
     tree.Voc().MakeQuickItems();
     auto c = f.criterion();
     c->LoadFromCodes({1});
-    EXPECT_TRUE(c->CheckData("A.4", tree));
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    const TZResult filled = c->CheckData("A.4", tree);
+    EXPECT_TRUE(filled.Ok);
+    EXPECT_TRUE(filled.Notes.isEmpty());
 
     c->LoadFromString(bytesOf("01 00"));
-    EXPECT_FALSE(c->CheckData("A.4", tree));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не заполнена графа  \"A.4. Пол\""));
-    EXPECT_EQ(tree.Voc().Selected(), tree.Voc().FirstNode());
+    const TZResult empty = c->CheckData("A.4", tree);
+    EXPECT_FALSE(empty.Ok);
+    EXPECT_EQ(empty.Notes, (QList<TZNote>{{TZNote::nkError, QStringLiteral("Не заполнена графа  \"A.4. Пол\"")}}));
 
     try {
         c->CheckData("B.1", tree);

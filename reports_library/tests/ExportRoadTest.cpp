@@ -123,12 +123,11 @@ public:
         };
         FZRep->Load(FQROBJ.get());
     }
-    bool LoadParts() override
+    TZResult LoadParts() override
     {
         if (!PartMissing)
-            return true;
-        ZShowTemplateNotFound(QStringLiteral("F35_2.fr3"));
-        return false;
+            return {};
+        return ZTemplateNotFound(QStringLiteral("F35_2.fr3"));
     }
     QString GetPreviewCaption() const override { return QStringLiteral("Отчет: ") + FQROBJ->Title; }
     void Load_PreviewFormHandle(TZfrxPreviewForm *AHandle) override

@@ -84,8 +84,11 @@ TEST(ZFR, InitShowsTheLoadButtonsOfTheExportType)
     for (const TCase &c : cases) {
         TZfrxPreviewForm preview;
         int medStatCalls = 0;
-        preview.Init(c.exportType, ExportImages(), {}, {},
-                     c.medStat ? TZLoadToMiacProc([&] { ++medStatCalls; }) : TZLoadToMiacProc());
+        const TZLoadToMiacProc medStat = [&] {
+            ++medStatCalls;
+            return TZResult::Notice(QStringLiteral("Данные загружены в таблицу MS.dbf"));
+        };
+        preview.Init(c.exportType, ExportImages(), {}, {}, c.medStat ? medStat : TZLoadToMiacProc());
         SCOPED_TRACE(c.hint);
         EXPECT_EQ(preview.IsLoadButtonShown(), c.loadShown);
         EXPECT_EQ(preview.LoadButton()->toolTip(), QString::fromUtf8(c.hint));
@@ -101,8 +104,12 @@ TEST(ZFR, InitShowsTheLoadButtonsOfTheExportType)
         const QList<QAction *> actions = preview.ToolBar()->actions();
         EXPECT_EQ(preview.ToolBar()->widgetForAction(actions.value(actions.indexOf(preview.SpareAction()) + 1)),
                   preview.MedStatButton());
+        TZRecordingMessageSink sink;
         preview.MedStatButton()->click();
         EXPECT_EQ(medStatCalls, 1);
+        ASSERT_EQ(sink.Shown().size(), 1) << "the preview tells what the load came to";
+        EXPECT_EQ(sink.Shown()[0].Title, "ИНФОРМАЦИОННОЕ СООБЩЕНИЕ");
+        EXPECT_EQ(sink.Shown()[0].Text, "Данные загружены в таблицу MS.dbf");
     }
 }
 
@@ -115,6 +122,7 @@ TEST(ZFR, LoadButtonPostsTheLoadWhichFillsTheRunningOrANewApplication)
                  [&](const QVariant &app) {
                      seen << qvariant_cast<TZOfficeApp *>(app)->ProgID() << preview.StatusPanel(0)->text();
                      EXPECT_TRUE(QApplication::overrideCursor());
+                     return TZResult();
                  },
                  {});
     preview.StatusPanel(0)->setText("Страниц: 3");
@@ -151,7 +159,7 @@ TEST(ZFR, FailedLoadsAreReportedAndLeaveStatusAndCursorAsTheyWere)
         TZRecordingMessageSink sink;
         TFakeConnector connector;
         TZfrxPreviewForm preview;
-        const TZAutomationProc failing = [&](const QVariant &) { throw Exception("Лист 2 не найден"); };
+        const TZAutomationProc failing = [&](const QVariant &) -> TZResult { throw Exception("Лист 2 не найден"); };
         preview.Init(c.message == ZFR_WM_LOADTOEXCEL ? etExcel : etWord, ExportImages(), failing, failing, {});
         preview.StatusPanel(0)->setText("Готово");
 
@@ -168,7 +176,8 @@ TEST(ZFR, FailedLoadsAreReportedAndLeaveStatusAndCursorAsTheyWere)
     QStringList handled;
     auto previous = ZSetExceptionHandler([&](const std::exception &e) { handled << ZExceptionMessage(e); });
     TZfrxPreviewForm preview;
-    preview.Init(etExcel, ExportImages(), {}, [](const QVariant &) { throw std::runtime_error("bad_alloc"); }, {});
+    preview.Init(etExcel, ExportImages(), {},
+                 [](const QVariant &) -> TZResult { throw std::runtime_error("bad_alloc"); }, {});
     preview.StatusPanel(0)->setText("Готово");
     EXPECT_NO_THROW(preview.Perform(ZFR_WM_LOADTOEXCEL));
     ZSetExceptionHandler(previous);

@@ -2,7 +2,6 @@
 // territory and form are found and written field by field; the table is
 // made and read back with shapelib.
 #include "reports_library/ZMedStat.h"
-#include "foundation/ZDialogs.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -91,7 +90,6 @@ protected:
     QTemporaryDir dir;
     QString path;
     TZMedStatPrompt previous;
-    TZRecordingMessageSink sink;
     int prompts = 0;
     int restarts = 0;
     QString promptedTerr;
@@ -101,9 +99,9 @@ protected:
 
 TEST_F(MedStat, WritesTheRowsOfTheYearTerritoryAndForm)
 {
-    ZLoadToMedStat(Load());
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Данные загружены в таблицу MS.dbf"));
+    const TZResult result = ZLoadToMedStat(Load());
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Notes, (QList<TZNote>{{TZNote::nkInfo, QStringLiteral("Данные загружены в таблицу MS.dbf")}}));
     EXPECT_EQ(promptedTerr, QStringLiteral("1234"));
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(Field(path, 0, 9), 7);  // column 5 of row 001
@@ -153,11 +151,11 @@ TEST_F(MedStat, StopsWithTheReasonAndKeepsWhatWasWritten)
         path = MakeTable(dir.path(), {{"16", "1234", "0070000", "002000", "001"},
                                       {"16", "1234", "0070000", "002000", "002"},
                                       {"16", "1234", "0070000", "002010", "001"}});
-        sink.Clear();
         prompts = 0;
-        ZLoadToMedStat(c.load);
-        ASSERT_EQ(sink.Shown().size(), 1) << c.name;
-        EXPECT_EQ(sink.Shown()[0].Text, c.message ? QString::fromUtf8(c.message) : notFound) << c.name;
+        const TZResult result = ZLoadToMedStat(c.load);
+        EXPECT_FALSE(result.Ok) << c.name;
+        EXPECT_EQ(result.Notes, (QList<TZNote>{{TZNote::nkError, c.message ? QString::fromUtf8(c.message) : notFound}}))
+            << c.name;
         EXPECT_EQ(prompts, c.prompts) << c.name;
         EXPECT_EQ(Field(path, 0, 9), c.row1Column5) << c.name;
     }

@@ -113,10 +113,10 @@ protected:
         exec(prep.arg(3).arg(3).arg(1).arg(1).arg(10).arg(1000).arg(1));
     }
 
-    void Run(qint32 ARepTp)
+    TZResult Run(qint32 ARepTp)
     {
         sink.Clear();
-        ZRun_Rep_Prep(
+        return ZRun_Rep_Prep(
             ARepTp, QStringLiteral("Химиотерапия 2024"),
             [](QString &AText1, QString &AText2) {
                 AText1 = JoinWhere("Chem", "ChemCD", 3);
@@ -145,7 +145,7 @@ protected:
 TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    Run(29);
+    EXPECT_EQ(Run(29).Notes, QList<TZNote>());
     ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(caption, QStringLiteral("Препараты, использованные при лечении"));
@@ -182,7 +182,7 @@ TEST_F(PrepReport, DrugsWithTheirTotalsPerUnit)
 TEST_F(PrepReport, PatientsWithTheDrugsOfTheirTreatment)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    Run(30);
+    EXPECT_EQ(Run(30).Notes, QList<TZNote>());
     ASSERT_EQ(Shown, 1);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(caption, QStringLiteral("Список пациентов и использованных при их лечении препаратов"));
@@ -244,17 +244,17 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
         qint32 repTp;
         QString text1;
         const char *message;
+        TZNote::TKind kind;
     };
     const QString nobody = JoinWhere("Chem", "ChemCD", 3) + QStringLiteral("AND(A.CD=99)");
     const QString nobody2 = JoinWhere("Horm", "HormCD", 4) + QStringLiteral("AND(A.CD=99)");
     const TCase cases[] = {
-        {29, nobody, "Препараты не найдены"},
-        {30, nobody, "Пациенты и препараты не найдены"},
-        {29, QStringLiteral("WHERE 1; DELETE FROM Id"), "Ошибка при формировании отчета!"},
+        {29, nobody, "Препараты не найдены", TZNote::nkInfo},
+        {30, nobody, "Пациенты и препараты не найдены", TZNote::nkInfo},
+        {29, QStringLiteral("WHERE 1; DELETE FROM Id"), "Ошибка при формировании отчета!", TZNote::nkError},
     };
     for (const TCase &c : cases) {
-        sink.Clear();
-        ZRun_Rep_Prep(
+        const TZResult result = ZRun_Rep_Prep(
             c.repTp, QStringLiteral("Пусто"),
             [&](QString &AText1, QString &AText2) {
                 AText1 = c.text1;
@@ -263,15 +263,19 @@ TEST_F(PrepReport, NothingFoundAndRefusedTextsStopWithTheirMessages)
             },
             Session().AppServer, vocs,
             [](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {});
-        ASSERT_EQ(sink.Shown().size(), 1) << c.message;
-        EXPECT_TRUE(sink.Shown()[0].Text.startsWith(QString::fromUtf8(c.message)))
-            << sink.Shown()[0].Text.toStdString();
+        EXPECT_FALSE(result.Ok) << c.message;
+        ASSERT_EQ(result.Notes.size(), 1) << c.message;
+        EXPECT_EQ(result.Notes[0].Kind, c.kind) << c.message;
+        EXPECT_TRUE(result.Notes[0].Text.startsWith(QString::fromUtf8(c.message)))
+            << result.Notes[0].Text.toStdString();
     }
     EXPECT_EQ(Shown, 0);
-    // A cancelled parameter input asks nothing.
-    sink.Clear();
-    ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, Session().AppServer, vocs, {});
     EXPECT_TRUE(sink.Shown().isEmpty());
+    // A cancelled parameter input tells nothing.
+    const TZResult cancelled =
+        ZRun_Rep_Prep(29, QString(), [](QString &, QString &) { return false; }, Session().AppServer, vocs, {});
+    EXPECT_TRUE(cancelled.Ok);
+    EXPECT_TRUE(cancelled.Notes.isEmpty());
 }
 
 class PrepReportDemo : public PrepReport
@@ -309,7 +313,7 @@ TEST_F(PrepReportDemo, BothReportsRunFromTheQueryListFormToThePreviewPdfAndWorkb
     QStringList progress;
     form.Targets.RepPrep = [&](quint8 AKind, const QString &ATitle, const QString &AJoinWhere1,
                                const QString &AJoinWhere2, const TZPrepProgress &AProgress) {
-        ZRun_Rep_Prep(
+        return ZRun_Rep_Prep(
             AKind == qtRepPrep1 ? 29 : 30, ATitle,
             [&](QString &AText1, QString &AText2) {
                 AText1 = AJoinWhere1;
