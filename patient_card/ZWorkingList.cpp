@@ -5,7 +5,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZGlobProc.h"
 #include "session/ZUserHist_FB.h"
@@ -78,13 +78,10 @@ void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
             codes = CodeArray(recent);
         }
         QVariantList args{AID_WLLOADTP, codes};
-        FRemoteServer->Call(ZDisp::WL_Prepare, args);
-        const qint32 code = ZDispOut(args, ZArg::WL_Prepare::Code).toInt();
-        const QString text = ZDispOut(args, ZArg::WL_Prepare::Text).toString();
-        ZCheckTerminate(code, text);
+        const qint32 code = IVmServer6JDDisp(FRemoteServer).InvokeForCode(ZDisp::WL_Prepare, args);
         OpenSorted();
         if (code != 0)
-            throw EZRuntimeError(text, code);
+            throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args), code);
     } catch (const std::exception &E) {
         ZShowAndLogError(FRemoteServer, &E,
                          QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
@@ -111,7 +108,7 @@ QStringList TZWorkingList::CodePortions(const QString &ACodes, int AMaxCodes)
 void TZWorkingList::PrepareCodes(const QString &ACodes)
 {
     QVariantList args{ACodes};
-    FRemoteServer->Call(ZDisp::WL_PrepareCodes, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_PrepareCodes, args);
 }
 
 void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad)
@@ -161,7 +158,7 @@ void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint3
     }
     try {
         QVariantList args{ASQLText};
-        FRemoteServer->Call(ZDisp::WL_PrepareSQL, args);
+        IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_PrepareSQL, args);
         UnLoad_WL();
         OpenSorted();
         AZCalcResult = WL()->GetCount();
@@ -201,10 +198,10 @@ void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
             for (const QString &code : RowCodesText().split(QLatin1Char(',')))
                 codes.append(code.toInt());
             QVariantList args{ltRecent, CodeArray(codes)};
-            FRemoteServer->Call(ZDisp::WL_Prepare, args);
+            IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_Prepare, args);
             WL()->Close();
-            const qint32 code = ZDispOut(args, ZArg::WL_Prepare::Code).toInt();
-            const QString text = ZDispOut(args, ZArg::WL_Prepare::Text).toString();
+            const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::WL_Prepare, args);
+            const QString text = IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args);
             ZCheckTerminate(code, text);
             if (code != 0)
                 throw EZRuntimeError(text, code);
