@@ -335,7 +335,7 @@ QWidget *TfrmID::FirstField() const
 
 void TfrmID::DoEdit()
 {
-    if (!FWL->IsAccess() || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
+    if (!ZShowResult(FWL->IsAccess()) || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
         return;
     SetMode(mdEDIT);
     EnableInputs(true);

@@ -335,7 +335,7 @@ void TfrmID_RU::SaveCrossTable()
 {
     const qint32 cd = ZLastModifiedCD;
     TClientDataSet *cds = FZRU->ZCDS();
-    if (FZRU->ZApplyUpdatesRU() != ZVmSr_Ok)
+    if (!ZShowResult(FZRU->ZApplyUpdatesRU()))
         return;
     cds->CancelUpdates();
     cds->Refresh();

@@ -348,7 +348,7 @@ void TfrmPatients::LoadWL(qint32 AKind)
     repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        FEnv.WL->Load_WL(AKind);
+        ZShowResult(FEnv.WL->Load_WL(AKind));
     } catch (const std::exception &e) {
         ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
                    + ZExceptionMessage(e));
@@ -434,7 +434,7 @@ void TfrmPatients::DoNew()
 
 void TfrmPatients::DoEdit()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.UI->IsAccessMode(mdEDIT, true))
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.UI->IsAccessMode(mdEDIT, true))
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdEDIT, [this] { ShowCard(mdEDIT); });
@@ -442,7 +442,7 @@ void TfrmPatients::DoEdit()
 
 void TfrmPatients::DoView()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess())
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()))
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdVIEW, [this] { ShowCard(mdVIEW); });
@@ -459,7 +459,7 @@ void TfrmPatients::DoFind()
 
 void TfrmPatients::DoDelete()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.UI->IsAccessMode(mdDEL, true))
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.UI->IsAccessMode(mdDEL, true))
         return;
     if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;
@@ -469,7 +469,7 @@ void TfrmPatients::DoDelete()
 
 void TfrmPatients::DoID()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess())
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()))
         return;
     TClientDataSet *wl = FEnv.dmPI->CDS_WL;
     const qint32 dbcd = wl->FieldByName(QStringLiteral("DBCD"))->AsInteger();
@@ -485,7 +485,7 @@ void TfrmPatients::DoID()
 
 void TfrmPatients::DoExtract()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.Services->Extract)
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.Services->Extract)
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdVIEW, [this] { FEnv.Services->Extract(); });
@@ -518,7 +518,7 @@ void TfrmPatients::DoClear()
 void TfrmPatients::DoRefresh()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); });
+    ZShowResult(FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); }));
     QApplication::restoreOverrideCursor();
     ZClearInputQueue();
 }

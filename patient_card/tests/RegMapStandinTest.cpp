@@ -126,8 +126,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
         // The identification changes through its own editor, opened on the
         // patient as the list's "ИД" opens it, and is saved at once.
         TZWorkingList wl(client.pi.get(), &client.user, Session().AppServer);
-        bool listed = false;
-        wl.Load_WL_Codes(QString::number(key.CD), {}, listed);
+        wl.Load_WL_Codes(QString::number(key.CD), {});
         T_dmID dmID;
         dmID.Load(Session().AppServer, &Session().Cipher, Session().IsDataEncryption);
         ASSERT_TRUE(client.pi->Load_ID(key.DBCD, key.CD));
