@@ -3,6 +3,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMaximiseWith.h"
+#include "foundation/ZWaitCursor.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/FindExt.h"
 #include "patient_card/ID_Ext.h"
@@ -18,7 +19,6 @@
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -346,14 +346,15 @@ void TfrmPatients::LoadWL(qint32 AKind)
     FPanel0->setText(QStringLiteral("Выполняется запрос") + QLatin1Char(' ') + QueryName(AKind));
     FPanel1->clear();
     repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ZShowResult(FEnv.WL->Load_WL(AKind));
-    } catch (const std::exception &e) {
-        ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
-                   + ZExceptionMessage(e));
+    {
+        const TZWaitCursor wait;
+        try {
+            ZShowResult(FEnv.WL->Load_WL(AKind));
+        } catch (const std::exception &e) {
+            ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
+                       + ZExceptionMessage(e));
+        }
     }
-    QApplication::restoreOverrideCursor();
     setEnabled(true);
     ZClearInputQueue();
     RefreshButtons();
@@ -517,9 +518,10 @@ void TfrmPatients::DoClear()
 
 void TfrmPatients::DoRefresh()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ZShowResult(FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); }));
-    QApplication::restoreOverrideCursor();
+    {
+        const TZWaitCursor wait;
+        ZShowResult(FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); }));
+    }
     ZClearInputQueue();
 }
 
