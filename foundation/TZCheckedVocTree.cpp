@@ -861,11 +861,7 @@ TModalResult TZCheckedVocTree::DoActivateZSVocAsZSTVocForChoice(const TZSVoc &sv
     LoadZSVocToZSTVoc(svoc, typeVisibleId);
 
     // The tree lives only for this choice.
-    struct TClearAtEnd
-    {
-        TZCheckedVocTree &Voc;
-        ~TClearAtEnd() { Voc.Clear(); }
-    } clearAtEnd{*this};
+    const auto clearAtEnd = ZFinally([this] { Clear(); });
 
     if (mode == vmRadioChoice) {
         SetChecked(value);

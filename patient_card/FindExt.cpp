@@ -3,17 +3,19 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
+#include "foundation/ZWaitCursor.h"
 #include "patient_card/RU.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_FP_FB.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
 #include "session/ZKeyFilters.h"
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -180,7 +182,9 @@ void TfrmFindExt::BuildControls()
           static_cast<QWidget *>(ZMaskEdit_OldPasSer2), static_cast<QWidget *>(ZMaskEdit_OldPasNum)})
         ZColorOnFocus(input);
     Edit_CD->installEventFilter(this);
-    DBGrid_Find->installEventFilter(this);
+    // Enter in the result grid chooses the patient; elsewhere it moves on.
+    ZEnterMovesFocus(this, {.Actions = {{DBGrid_Find, [this] { Guarded([this] { DoChoice(); }); }}}})
+        ->Watch(DBGrid_Find);
 
     connect(ZComboBox_FindKind, &QComboBox::currentIndexChanged, this, [this](int index) { ShowKind(index); });
     connect(BitBtn_Find, &QPushButton::clicked, this, [this] {
@@ -285,18 +289,12 @@ void TfrmFindExt::DoFind()
     bool found = false;
     {
         // Whatever happens the form, the cursor and the status come back.
-        struct TRestore
-        {
-            TfrmFindExt *Form;
-            ~TRestore()
-            {
-                QApplication::restoreOverrideCursor();
-                Form->setEnabled(true);
-                Form->FIsLockForm = false;
-                Form->StatusBar->clearMessage();
-            }
-        } restore{this};
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = ZFinally([this] {
+            setEnabled(true);
+            FIsLockForm = false;
+            StatusBar->clearMessage();
+        });
+        const TZWaitCursor wait;
         setEnabled(false);
         found = FdmFP->Find(condition);
     }
@@ -362,10 +360,6 @@ bool TfrmFindExt::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == DBGrid_Find && enter) {
-            Guarded([this] { DoChoice(); });
-            return true;
-        }
         if (watched == Edit_CD && !key->text().isEmpty() && !enter && key->key() != Qt::Key_Escape
             && !key->modifiers().testFlag(Qt::ControlModifier)) {
             QChar c = key->text().at(0);
@@ -373,13 +367,4 @@ bool TfrmFindExt::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmFindExt::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

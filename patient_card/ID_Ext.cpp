@@ -6,6 +6,7 @@
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ID_Check.h"
+#include "patient_card/TZCardEditor.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientSQL.h"
@@ -80,6 +81,16 @@ QString Padded6(qint32 AValue)
     return AValue == 0 ? QString() : QStringLiteral("%1").arg(AValue, 6, 10, QLatin1Char('0'));
 }
 
+// The new passport's series and number as its edit shows them; empty
+// without a first series.
+QString NewPassportText(TClientDataSet *ACDS)
+{
+    const QString ser1 = FieldText(ACDS, "NewPasSer1");
+    return ser1.isEmpty() ? QString()
+                          : ser1 + QLatin1Char('-') + FieldText(ACDS, "NewPasSer2") + QLatin1Char('-')
+                                + Padded6(FieldInt(ACDS, "NewPasNum"));
+}
+
 TZMaskEdit *NewMaskEdit(QWidget *parent, const QString &mask)
 {
     auto *edit = new TZMaskEdit(parent);
@@ -105,10 +116,13 @@ TfrmID::TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *p
     BindFields();
 }
 
-// The new passport's series and number are one text over three columns;
-// ZLoadData and ZSaveData keep it beside the table.
+// The new passport's series and number are one text over three columns:
+// the first fills it from all three, each sets its own part.
 void TfrmID::BindFields()
 {
+    const auto newPasPart = [this](int APos, int ALength) {
+        return ZMaskEdit_NewPas->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_NewPas->EditText().mid(APos, ALength));
+    };
     using E = TZCardEditor;
     FBindings = {
         E::BindTextOrNull(QStringLiteral("MapNumber"), Edit_MapNumber),
@@ -139,7 +153,22 @@ void TfrmID::BindFields()
          [this](TField *f) {
              f->SetValue(ZMaskEdit_OldPasNum->IsEmpty() ? QVariant() : QVariant(ZMaskEdit_OldPasNum->Text().toInt()));
          }},
+        {QStringLiteral("NewPasSer1"),
+         [this](const TField *f) { ZMaskEdit_NewPas->SetText(NewPassportText(f->DataSet())); },
+         [newPasPart](TField *f) { f->SetValue(newPasPart(0, 2)); }},
+        {QStringLiteral("NewPasSer2"), nullptr, [newPasPart](TField *f) { f->SetValue(newPasPart(3, 2)); }},
+        {QStringLiteral("NewPasNum"), nullptr,
+         [newPasPart](TField *f) {
+             const QVariant number = newPasPart(6, 6);
+             f->SetValue(number.isNull() ? number : QVariant(number.toString().toInt()));
+         }},
         E::BindChoice(QStringLiteral("GAccess"), ZComboBox_GAccess, 0),
+        // A new patient is registered.
+        {QStringLiteral("RegInfo"), nullptr,
+         [this](TField *f) {
+             if (Mode() == mdADD)
+                 f->SetAsInteger(0);
+         }},
     };
 }
 
@@ -335,7 +364,7 @@ QWidget *TfrmID::FirstField() const
 
 void TfrmID::DoEdit()
 {
-    if (!FWL->IsAccess() || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
+    if (!ZShowResult(FWL->IsAccess()) || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
         return;
     SetMode(mdEDIT);
     EnableInputs(true);
@@ -350,11 +379,7 @@ void TfrmID::DoEdit()
 void TfrmID::ZLoadData()
 {
     TClientDataSet *cds = FPI->CDSI_Id->CDS();
-    TZCardEditor::LoadBindings(FBindings, cds);
-    const QString newSer1 = FieldText(cds, "NewPasSer1");
-    ZMaskEdit_NewPas->SetText(newSer1.isEmpty() ? QString()
-                                                : newSer1 + QLatin1Char('-') + FieldText(cds, "NewPasSer2")
-                                                      + QLatin1Char('-') + Padded6(FieldInt(cds, "NewPasNum")));
+    ZLoadBindings(FBindings, cds);
     ID_BirthSDate = SDate(FieldInt(cds, "BirthSDate", ZNullSDate));
     ID_Sex = FieldInt(cds, "Sex", -1);
     FZSex = ZComboBox_Sex->ZItemObject().value_or(-1);
@@ -567,15 +592,8 @@ void TfrmID::ZSaveData()
     if (FTaken)
         return;
     TClientDataSet *cds = FPI->CDSI_Id->CDS();
-    const QString newPas = ZMaskEdit_NewPas->EditText();
-    const bool hasNewPas = !ZMaskEdit_NewPas->IsEmpty();
     cds->Edit();
-    TZCardEditor::SaveBindings(FBindings, cds);
-    SetField(cds, "NewPasSer1", hasNewPas ? QVariant(newPas.mid(0, 2)) : QVariant());
-    SetField(cds, "NewPasSer2", hasNewPas ? QVariant(newPas.mid(3, 2)) : QVariant());
-    SetField(cds, "NewPasNum", hasNewPas ? QVariant(newPas.mid(6, 6).toInt()) : QVariant());
-    if (Mode() == mdADD)
-        SetField(cds, "RegInfo", 0);
+    ZSaveBindings(FBindings, cds);
     cds->Post();
     if (Mode() != mdEDIT)
         return;

@@ -7,7 +7,7 @@
 // lists the patients with similar identification data, and the user may
 // take one of them instead of registering a new patient.
 #include "foundation/TZFRoot.h"
-#include "patient_card/TZCardEditor.h"
+#include "patient_card/ZFieldBindings.h"
 #include <functional>
 
 class QLabel;
@@ -98,7 +98,7 @@ private:
     QScrollArea *FScrollBox;
     QList<QWidget *> FInputs;
     // The identification row's columns and their controls.
-    QList<TZCardEditor::TZBinding> FBindings;
+    QList<TZFieldBinding> FBindings;
     TModalResult FID_Check_Result = mrNone;
     bool FTaken = false;
     bool FSaveFailed = false;

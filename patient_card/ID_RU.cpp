@@ -101,6 +101,7 @@ void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
     TZFRoot_::Load(AMode);
     FZRU = AZRefUser;
     const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    BindFields();
     FZRU->ZCDS()->DisableControls();
     const QString caption = FZRU->ID_RUCaption;
     switch (AMode) {
@@ -160,27 +161,79 @@ void TfrmID_RU::SetEditable()
     ZComboBox_Data->setEnabled((kind == rukExt && Mode() == mdADD) || (kind == rukWithInfo && editable));
 }
 
-void TfrmID_RU::ZLoadData()
+// The row's columns and the controls, for the reference's kind and the
+// mode. The name and code are stored trimmed at both ends, as the duplicate
+// checks compare them; the type or datum is kept in FZData while the editor
+// is open; a new template takes its number, kind and contents.
+void TfrmID_RU::BindFields()
 {
+    const TZRefUserKind kind = ZRefUserKind(*FZRU);
+    const bool adding = Mode() == mdADD;
     TClientDataSet *cds = FZRU->ZCDS();
-    Edit_Name->setText(FZRU->Field_Name()->AsString());
-    Edit_ID->setText(FZRU->Field_ID()->AsString());
-    FZData = -1;
-    TField *data = nullptr;
+    auto *templates = kind == rukTemplate ? static_cast<TZRefUserExtWithData *>(FZRU) : nullptr;
+    std::function<void(TField *)> saveId;
+    if (!templates)
+        saveId = [this](TField *f) { f->SetAsString(Edit_ID->text().trimmed()); };
+    else if (adding)
+        saveId = [templates](TField *f) { f->SetAsString(QString::number(templates->ZNewIdNumber())); };
+    FBindings = {
+        {FZRU->Field_Name()->FieldName(), [this](const TField *f) { Edit_Name->setText(f->AsString()); },
+         [this](TField *f) { f->SetAsString(Edit_Name->text().trimmed()); }},
+        {FZRU->Field_ID()->FieldName(), [this](const TField *f) { Edit_ID->setText(f->AsString()); }, saveId},
+    };
+    if (const TField *data = DataField()) {
+        std::function<void(TField *)> saveData;
+        if (kind == rukExt && adding)
+            saveData = [this](TField *f) { f->SetAsInteger(FZData); };
+        else if (kind == rukWithInfo)
+            saveData = [this](TField *f) { FZData >= 0 ? f->SetAsInteger(FZData) : f->Clear(); };
+        FBindings.append({data->FieldName(),
+                          [this](const TField *f) {
+                              if (!f->IsNull() && !f->DataSet()->IsEmpty())
+                                  FZData = qint16(f->AsInteger());
+                              ZComboBox_Data->ZSetIndexFromCD(FZData);
+                          },
+                          saveData});
+    }
+    if (kind == rukExt && adding) {
+        auto *ext = static_cast<TZRefUserExt *>(FZRU);
+        FBindings.append({QStringLiteral("IdNumber"), nullptr,
+                          [this, ext](TField *f) { f->SetAsInteger(ext->GetNewIdNumberOfTp(FZData)); }});
+    }
+    if (!templates || !adding)
+        return;
+    FBindings.append({QStringLiteral("Tp"), nullptr, [this](TField *f) { f->SetAsInteger(FZRU->ZField_Tp()); }});
+    FBindings.append(
+        {QStringLiteral("IdNumber"), nullptr, [templates](TField *f) { f->SetAsInteger(templates->ZNewIdNumber()); }});
+    FBindings.append({QStringLiteral("DataVL"), nullptr, [this](TField *f) {
+                          if (NewTemplateData)
+                              f->SetAsBytes(NewTemplateData(*FZRU));
+                      }});
+    if (cds->FindField(QStringLiteral("SuppInfo")))
+        FBindings.append(
+            {QStringLiteral("SuppInfo"), nullptr, [this](TField *f) {
+                 f->SetAsInteger(FZRU->ZRUDataTp() == rudtQLT_Slice && NewTemplateSuppInfo ? NewTemplateSuppInfo() : 0);
+             }});
+}
+
+// The column of the type (a reference with types) or of the datum (a
+// reference with information); none for the others.
+TField *TfrmID_RU::DataField() const
+{
     switch (ZRefUserKind(*FZRU)) {
     case rukExt:
-        data = static_cast<TZRefUserExt *>(FZRU)->Field_TP();
-        break;
+        return static_cast<TZRefUserExt *>(FZRU)->Field_TP();
     case rukWithInfo:
-        data = static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info();
-        break;
+        return static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info();
     default:
-        break;
+        return nullptr;
     }
-    if (data && !data->IsNull() && !cds->IsEmpty())
-        FZData = qint16(data->AsInteger());
-    if (data)
-        ZComboBox_Data->ZSetIndexFromCD(FZData);
+}
+
+void TfrmID_RU::ZLoadData()
+{
+    FZData = -1;
+    ZLoadBindings(FBindings, FZRU->ZCDS());
     FItem_Name = Edit_Name->text();
     FItem_ID = Edit_ID->text();
     FItem_Data = FZData;
@@ -279,42 +332,13 @@ bool TfrmID_RU::ZInsertNew()
     return true;
 }
 
-// The name and code are stored trimmed at both ends, as the duplicate
-// checks compare them; the code the user typed or was shown is stored
-// with the row.
 void TfrmID_RU::ZSaveData()
 {
     if (!IsChanged())
         return;
-    const TZRefUserKind kind = ZRefUserKind(*FZRU);
     TClientDataSet *cds = FZRU->ZCDS();
     cds->Edit();
-    FZRU->Field_Name()->SetAsString(Edit_Name->text().trimmed());
-    if (kind != rukTemplate)
-        FZRU->Field_ID()->SetAsString(Edit_ID->text().trimmed());
-    if (kind == rukExt && Mode() == mdADD) {
-        auto *ext = static_cast<TZRefUserExt *>(FZRU);
-        ext->Field_TP()->SetAsInteger(FZData);
-        ext->Field_IdNumber()->SetAsInteger(ext->GetNewIdNumberOfTp(FZData));
-    }
-    if (kind == rukWithInfo) {
-        TField *info = static_cast<TZRefUserWithInfo *>(FZRU)->Field_Info();
-        if (FZData >= 0)
-            info->SetAsInteger(FZData);
-        else
-            info->Clear();
-    }
-    if (kind == rukTemplate && Mode() == mdADD) {
-        auto *templates = static_cast<TZRefUserExtWithData *>(FZRU);
-        cds->FieldByName(QStringLiteral("Tp"))->SetAsInteger(FZRU->ZField_Tp());
-        cds->FieldByName(QStringLiteral("IdNumber"))->SetAsInteger(templates->ZNewIdNumber());
-        FZRU->Field_ID()->SetAsString(QString::number(templates->ZNewIdNumber()));
-        if (NewTemplateData)
-            templates->Field_DataVL()->SetAsBytes(NewTemplateData(*FZRU));
-        if (TField *suppInfo = cds->FindField(QStringLiteral("SuppInfo")))
-            suppInfo->SetAsInteger(FZRU->ZRUDataTp() == rudtQLT_Slice && NewTemplateSuppInfo ? NewTemplateSuppInfo()
-                                                                                             : 0);
-    }
+    ZSaveBindings(FBindings, cds);
     cds->Post();
     const TUpdateStatus status = cds->UpdateStatus();
     if (FZRU->Field_SDate() && (status == usModified || status == usInserted)) {
@@ -335,7 +359,7 @@ void TfrmID_RU::SaveCrossTable()
 {
     const qint32 cd = ZLastModifiedCD;
     TClientDataSet *cds = FZRU->ZCDS();
-    if (FZRU->ZApplyUpdatesRU() != ZVmSr_Ok)
+    if (!ZShowResult(FZRU->ZApplyUpdatesRU()))
         return;
     cds->CancelUpdates();
     cds->Refresh();

@@ -4,6 +4,7 @@
 // Its changes stay pending in the reference's dataset.
 #include "foundation/CommDX.h"
 #include "foundation/TZFRoot.h"
+#include "patient_card/ZFieldBindings.h"
 #include <QByteArray>
 #include <functional>
 
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QFrame;
 class TZComboBox;
+class TField;
 class TZRefUser;
 
 // The kinds of reference that the editors tell apart.
@@ -63,6 +65,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void BindFields();
+    TField *DataField() const;
     void SaveCrossTable();
     void ZComboBox_DataChange();
     bool IsChanged() const;
@@ -70,6 +74,8 @@ private:
     void SetEditable();
 
     qint16 FZData = -1;
+    // The row's columns and their controls, set for each load.
+    QList<TZFieldBinding> FBindings;
     TZSession &FSession;
     TZRefUser *FZRU = nullptr;
     QString FItem_Name;

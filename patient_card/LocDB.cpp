@@ -235,9 +235,9 @@ void TfrmLocDB::ToolButton_DeleteClick()
 bool TfrmLocDB::ApplyAndReload()
 {
     FZRU->ZCDS()->DisableControls();
-    const qint32 code = Ref()->ZApplyUpdatesRU();
+    const bool applied = ZShowResult(Ref()->ZApplyUpdatesRU());
     FZRU->ZCDS()->EnableControls();
-    if (code != ZVmSr_Ok)
+    if (!applied)
         return false;
     FZRU->Modified = true;
     DBGrid_LocDB->setModel(nullptr);

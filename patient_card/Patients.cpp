@@ -3,6 +3,7 @@
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMaximiseWith.h"
+#include "foundation/ZWaitCursor.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/FindExt.h"
 #include "patient_card/ID_Ext.h"
@@ -18,7 +19,6 @@
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -346,14 +346,15 @@ void TfrmPatients::LoadWL(qint32 AKind)
     FPanel0->setText(QStringLiteral("Выполняется запрос") + QLatin1Char(' ') + QueryName(AKind));
     FPanel1->clear();
     repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        FEnv.WL->Load_WL(AKind);
-    } catch (const std::exception &e) {
-        ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
-                   + ZExceptionMessage(e));
+    {
+        const TZWaitCursor wait;
+        try {
+            ZShowResult(FEnv.WL->Load_WL(AKind));
+        } catch (const std::exception &e) {
+            ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
+                       + ZExceptionMessage(e));
+        }
     }
-    QApplication::restoreOverrideCursor();
     setEnabled(true);
     ZClearInputQueue();
     RefreshButtons();
@@ -434,7 +435,7 @@ void TfrmPatients::DoNew()
 
 void TfrmPatients::DoEdit()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.UI->IsAccessMode(mdEDIT, true))
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.UI->IsAccessMode(mdEDIT, true))
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdEDIT, [this] { ShowCard(mdEDIT); });
@@ -442,7 +443,7 @@ void TfrmPatients::DoEdit()
 
 void TfrmPatients::DoView()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess())
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()))
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdVIEW, [this] { ShowCard(mdVIEW); });
@@ -459,7 +460,7 @@ void TfrmPatients::DoFind()
 
 void TfrmPatients::DoDelete()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.UI->IsAccessMode(mdDEL, true))
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.UI->IsAccessMode(mdDEL, true))
         return;
     if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;
@@ -469,7 +470,7 @@ void TfrmPatients::DoDelete()
 
 void TfrmPatients::DoID()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess())
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()))
         return;
     TClientDataSet *wl = FEnv.dmPI->CDS_WL;
     const qint32 dbcd = wl->FieldByName(QStringLiteral("DBCD"))->AsInteger();
@@ -485,7 +486,7 @@ void TfrmPatients::DoID()
 
 void TfrmPatients::DoExtract()
 {
-    if (!HasRows() || !FEnv.WL->IsAccess() || !FEnv.Services->Extract)
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.Services->Extract)
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdVIEW, [this] { FEnv.Services->Extract(); });
@@ -517,9 +518,10 @@ void TfrmPatients::DoClear()
 
 void TfrmPatients::DoRefresh()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); });
-    QApplication::restoreOverrideCursor();
+    {
+        const TZWaitCursor wait;
+        ZShowResult(FEnv.WL->RefreshWL([this](const QString &text) { FPanel1->setText(text); }));
+    }
     ZClearInputQueue();
 }
 

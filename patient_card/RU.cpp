@@ -281,7 +281,7 @@ void TfrmRefUser::ToolButton_DeleteClick()
 
 bool TfrmRefUser::ApplyAndReload()
 {
-    if (FZRU->ZApplyUpdatesAndReload() != ZVmSr_Ok)
+    if (!ZShowResult(FZRU->ZApplyUpdatesAndReload()))
         return false;
     FZRU->SetZIsSortID(FZIsSortID);
     FZRU->LoadItems(UserTypeVisibleId());

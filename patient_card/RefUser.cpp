@@ -2,7 +2,6 @@
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
@@ -334,29 +333,28 @@ qint32 TZRefUser::GetNewCounterKey(qint32 &AZResult, QString &AZErrorMessage)
     return ZDispOut(dispId, args, ZArgAny::NewCode).toInt();
 }
 
-qint32 TZRefUser::ZApplyUpdatesRU()
+TZResult TZRefUser::ZApplyUpdatesRU()
 {
     if (FCDS->ChangeCount() == 0)
-        return ZVmSr_Ok;
+        return {};
     const qint32 dispId = ApplyDispId();
     QVariantList args{FID_RU, ZGetEncryptedDelta_CDS(FCDS)};
-    const qint32 code = IVmServer6JDDisp(FVmServer).InvokeForCode(dispId, args);
-    if (code != ZVmSr_Ok)
-        ZShowError(ZVmSrErrorText(IVmServer6JDDisp::ResultText(dispId, args),
-                                  QStringLiteral("Ошибка при сохранении справочника")));
-    return code;
+    if (IVmServer6JDDisp(FVmServer).InvokeForCode(dispId, args) == ZVmSr_Ok)
+        return {};
+    return TZResult::Refused(ZVmSrErrorText(IVmServer6JDDisp::ResultText(dispId, args),
+                                            QStringLiteral("Ошибка при сохранении справочника")));
 }
 
-qint32 TZRefUser::ZApplyUpdatesAndReload()
+TZResult TZRefUser::ZApplyUpdatesAndReload()
 {
     const bool changed = FCDS->ChangeCount() > 0;
-    const qint32 code = ZApplyUpdatesRU();
-    if (code != ZVmSr_Ok || !changed)
-        return code;
+    TZResult result = ZApplyUpdatesRU();
+    if (!result || !changed)
+        return result;
     Modified = true;
     Close();
     Load(false, FFilter, -1);
-    return code;
+    return result;
 }
 
 void TZRefUser::Load_CorrectionInfo(QVariant &AInsertCodes, QVariant &ADeleteCodes) const

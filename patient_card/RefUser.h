@@ -61,14 +61,14 @@ public:
     // The next code for a new row, from the server; AZResult and
     // AZErrorMessage carry the server's result.
     qint32 GetNewCounterKey(qint32 &AZResult, QString &AZErrorMessage);
-    // Sends the dataset's pending changes in one call; a refusal shows the
-    // server's text and keeps the changes. Returns the result code (0 also
-    // when there was nothing to send).
-    qint32 ZApplyUpdatesRU();
+    // Sends the dataset's pending changes in one call (done also when there
+    // was nothing to send); a refusal keeps the changes and carries the
+    // server's text as an error.
+    TZResult ZApplyUpdatesRU();
     // The closing step of an editor that accepted its changes: applies them
     // and, when the server took them, drops the dataset's change log (its
     // rows are the server's now) and reloads the reference from the server.
-    qint32 ZApplyUpdatesAndReload();
+    TZResult ZApplyUpdatesAndReload();
     // The codes of the rows inserted and deleted since the rows were read:
     // each a numeric array of 32-bit integers, left untouched when there is
     // no such row.

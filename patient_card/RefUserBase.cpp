@@ -227,6 +227,11 @@ void TfrmRefUserBase::ZCloseQuery(int AModalResult)
     ref->Close();
 }
 
+void TfrmRefUserBase::ZTell(const TZResult &ANotes)
+{
+    ZShowResult(ANotes);
+}
+
 int TfrmRefUserBase::ZShowModal(QWidget *AFormToHide)
 {
     return AFormToHide ? ZShowModalHidingParent(AFormToHide, this) : exec();

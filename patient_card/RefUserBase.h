@@ -34,6 +34,7 @@ public:
     using TfrmFormInfo::Load;
     virtual void Load(TZMode AMode, TZRefUser *AZRU) = 0;
 
+    void ZTell(const TZResult &ANotes) override;
     void ZLoadRefUser(TZRefUser &ARefUser, TZMode AMode) override { Load(AMode, &ARefUser); }
     int ZShowModal(QWidget *AFormToHide) override;
 

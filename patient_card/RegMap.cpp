@@ -690,7 +690,8 @@ bool TfrmRegMap::ZValidate()
 // ---------------------------------------------------------------- saving
 
 // Everything the save step writes into the datasets is taken back when the
-// server refuses the card, so that a retry starts from the same state.
+// save does not end with the server taking the card (a refused key, a
+// refusal, an error on the way), so that a retry starts from the same state.
 void TfrmRegMap::SaveStart()
 {
     TZPatientInfo *pi = Ctx().PI;
@@ -785,17 +786,17 @@ void TfrmRegMap::ZSaveData()
         return;
     }
     SaveStart();
-    if (!LoadFormToId()) {
-        SaveFailed();
+    // Every way out but a save the server took undoes the save's writes.
+    auto bracket = ZFinally([this] { SaveFailed(); });
+    if (!LoadFormToId())
         return;
-    }
     TZCardEditor::ZSaveData();
     WriteObsDoc();
     if (!ZShowResult(pi->Save_Ext())) {
         FRefused = true;
-        SaveFailed();
         return;
     }
+    bracket.Dismiss();
     FPendingKey.reset();
     if (Ctx().WL) {
         if (FIsChangeAreaCD)

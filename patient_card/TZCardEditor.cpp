@@ -341,30 +341,16 @@ void TZCardEditor::ZLoadData()
     if (FRowNumber)
         FRowNumber->setText(QString::number(cds->RecNo()));
     ZLoadOwn();
-    LoadBindings(FBindings, cds);
+    ZLoadBindings(FBindings, cds);
 }
 
 void TZCardEditor::ZSaveData()
 {
     TClientDataSet *cds = FWrapper->CDS();
     cds->Edit();
-    SaveBindings(FBindings, cds);
+    ZSaveBindings(FBindings, cds);
     ZSaveOwn();
     cds->Post();
-}
-
-void TZCardEditor::LoadBindings(const QList<TZBinding> &ABindings, const TClientDataSet *ADataSet)
-{
-    for (const TZBinding &b : ABindings)
-        if (b.Load)
-            b.Load(ADataSet->FieldByName(b.Field));
-}
-
-void TZCardEditor::SaveBindings(const QList<TZBinding> &ABindings, TClientDataSet *ADataSet)
-{
-    for (const TZBinding &b : ABindings)
-        if (b.Save)
-            b.Save(ADataSet->FieldByName(b.Field));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // combo, date and vocabulary fields to columns, the required-field messages
 // and the change question over a private save point.
 #include "foundation/TZFRoot.h"
+#include "patient_card/ZFieldBindings.h"
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -155,16 +156,7 @@ public:
     static void ClearField(QWidget *AControl);
 
     // ---- the editor's row bound to its controls
-    // One column of the edited row and the control that shows it: how the
-    // control is filled from the column and how the column is set from it
-    // (no setter for a column that is only shown, no filler for one that
-    // is only written).
-    struct TZBinding
-    {
-        QString Field;
-        std::function<void(const TField *)> Load;
-        std::function<void(TField *)> Save;
-    };
+    using TZBinding = TZFieldBinding;
     static TZBinding BindCombo(const QString &AField, TZComboBox *ACombo);
     static TZBinding BindDate(const QString &AField, TZMaskEditSDate *AEdit);
     static TZBinding BindVoc(const QString &AField, TZVocField &AVoc);
@@ -179,11 +171,6 @@ public:
     static TZBinding BindCheck(const QString &AField, QCheckBox *ABox);
     // A code kept by the editor itself.
     static TZBinding BindCode(const QString &AField, std::function<qint32()> AGet, std::function<void(qint32)> ASet);
-
-    // The controls filled from the bound columns of the current row, and
-    // the columns set from them (the row in edit).
-    static void LoadBindings(const QList<TZBinding> &ABindings, const TClientDataSet *ADataSet);
-    static void SaveBindings(const QList<TZBinding> &ABindings, TClientDataSet *ADataSet);
 
     // The row's key column, copied to the wrapper's current code, and its
     // number shown in the label (none for none); then what the editor reads

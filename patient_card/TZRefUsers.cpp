@@ -2,7 +2,6 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
-#include "foundation/ZDialogs.h"
 #include "patient_card/RefUser.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
@@ -223,8 +222,10 @@ bool TZRefUsers::Show(TZSession &ASession, TZRefUser &ARefUser, TZMode AMode, QW
     TZMode mode = ZRefUserMode(ARefUser, AMode, isBasic, ASession.IsAdminLogin);
     if (IsEditMode(mode)) {
         if (!sysInfo || !sysInfo->IsRegionCD()) {
-            ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
-                                     "Это должен сделать Администратор"));
+            editor->ZTell(
+                TZResult::Refused(QStringLiteral("Не заполнена графа \"Регион\" в разделе "
+                                                 "\"Настройки\\Система\"!\r\nЭто должен сделать Администратор"),
+                                  TZNote::nkInfo));
             mode = mdVIEW;
         } else if (!ZRefUserBeginEdit(ASession, number)) {
             mode = mdVIEW;

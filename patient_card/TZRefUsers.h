@@ -8,6 +8,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
 #include "patient_card/TZRefUserID.h"
+#include "platform/core/TZResult.h"
 #include <QHash>
 #include <Qt>
 #include <functional>
@@ -22,11 +23,13 @@ class TZSysInfo;
 // registries window implement it). ZLoadRefUser is what the window did on
 // its message 1029: load the reference in the mode; ZShowModal then shows it
 // modally with the given form hidden (none: nothing to hide) and returns
-// the modal result.
+// the modal result. ZTell shows the user, before the load, why the
+// reference opens only for viewing.
 class IZRefUserEditor
 {
 public:
     virtual ~IZRefUserEditor() = default;
+    virtual void ZTell(const TZResult &ANotes) = 0;
     virtual void ZLoadRefUser(TZRefUser &ARefUser, TZMode AMode) = 0;
     virtual int ZShowModal(QWidget *AFormToHide) = 0;
 };

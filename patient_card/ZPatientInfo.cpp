@@ -9,8 +9,8 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
 #include "platform/remote/ResultCodes.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
@@ -151,7 +151,7 @@ QList<TZCDSInfo *> TZPatientInfo::CardTables() const
 TZResult TZPatientInfo::Load_ServerNow()
 {
     QVariantList args;
-    FRemoteServer->Call(ZDisp::GetServerNow, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::GetServerNow, args);
     FServerNow = ZDispOut(args, ZArg::GetServerNow::DateTime).toDouble();
     // Days since 30.12.1899; anything far outside the stored range is refused.
     TZDateConvertResult result = dcResult_Abort;
@@ -187,11 +187,9 @@ void TZPatientInfo::DeleteWLRow()
 TZResult TZPatientInfo::OpenOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
-    FRemoteServer->Call(ZDisp::Patient_Open, args);
+    const qint32 code = IVmServer6JDDisp(FRemoteServer).InvokeForCode(ZDisp::Patient_Open, args);
     const qint32 mask = ZDispOut(args, ZArg::Patient_Open::ChangedRefs).toInt();
-    const qint32 code = ZDispOut(args, ZArg::Patient_Open::Code).toInt();
     const QString text = ZDispOut(args, ZArg::Patient_Open::Text).toString();
-    ZCheckTerminate(code, text);
     if (mask != 0)
         FRefUsers.ReloadChanged(mask, FUI ? FUI->GetTypeVisibleId() : tvNone, FZSysInfo);
     switch (code) {
@@ -217,7 +215,7 @@ TZResult TZPatientInfo::OpenOnServer(bool AIsEdit)
 TZResult TZPatientInfo::DeleteOnServer()
 {
     QVariantList args{FDBCD, FPatientCD};
-    FRemoteServer->Call(ZDisp::Patient_Delete, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::Patient_Delete, args);
     const qint32 code = ZDispOut(args, ZArg::Patient_Delete::Code).toInt();
     const QString text = ZDispOut(args, ZArg::Patient_Delete::Text).toString();
     switch (code) {
@@ -239,7 +237,7 @@ TZResult TZPatientInfo::DeleteOnServer()
 qint32 TZPatientInfo::CloseOnServer(bool AIsEdit)
 {
     QVariantList args{FDBCD, FPatientCD, AIsEdit};
-    FRemoteServer->Call(ZDisp::Patient_Close, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::Patient_Close, args);
     return ZDispOut(args, ZArg::Patient_Close::Code).toInt();
 }
 
@@ -394,14 +392,14 @@ void TZPatientInfo::StampId(bool AIsSDate)
     id->Post();
 }
 
-TZResult TZPatientInfo::CheckSaveResult(qint32 ACode, const QString &AText)
+TZResult TZPatientInfo::SaveOnServer(qint32 ADispID, QVariantList &AArgs)
 {
-    ZCheckTerminate(ACode, AText);
-    if (ACode == rcOk)
+    if (IVmServer6JDDisp(FRemoteServer).InvokeForCode(ADispID, AArgs) == rcOk)
         return {};
     // Any refusal keeps the card open with its changes, so nothing the user
     // entered is thrown away by the close that would follow a save.
-    return TZResult::Refused(AText.isEmpty() ? TextUnknown : AText, TZNote::nkError);
+    const QString text = IVmServer6JDDisp::ResultText(ADispID, AArgs);
+    return TZResult::Refused(text.isEmpty() ? TextUnknown : text, TZNote::nkError);
 }
 
 TZResult TZPatientInfo::Save_Ext()
@@ -422,9 +420,7 @@ TZResult TZPatientInfo::Save_Ext()
             SaveTableNumbers[i], ZGetStampedDelta(rows[i], FNowSDate, userCd, rows[i] != CDSI_ZData, FDBCD)}));
 
     QVariantList args{QVariant(packet)};
-    FRemoteServer->Call(ZDisp::Patient_SaveAll, args);
-    const qint32 code = ZDispOut(args, ZArg::Patient_SaveAll::Code).toInt();
-    TZResult result = CheckSaveResult(code, ZDispOut(args, ZArg::Patient_SaveAll::Text).toString());
+    TZResult result = SaveOnServer(ZDisp::Patient_SaveAll, args);
     if (result)
         FUH->Add(FPatientCD, FDBCD);
     return result;
@@ -439,9 +435,7 @@ TZResult TZPatientInfo::Save_Id()
     const QVariant patient = ZGetStampedDelta(CDSI_Patient, FNowSDate, userCd, true, FDBCD);
     const QVariant id = ZGetStampedDelta(CDSI_Id, FNowSDate, userCd, true, FDBCD);
     QVariantList args{id, patient};
-    FRemoteServer->Call(ZDisp::Patient_SaveId, args);
-    return CheckSaveResult(ZDispOut(args, ZArg::Patient_SaveId::Code).toInt(),
-                           ZDispOut(args, ZArg::Patient_SaveId::Text).toString());
+    return SaveOnServer(ZDisp::Patient_SaveId, args);
 }
 
 // ---------------------------------------------------------------- new patient
@@ -455,7 +449,7 @@ TZResult TZPatientInfo::Load_NewValues(qint32 &ADBCD, qint32 &APatientCD, qint32
 {
     AMapNumberAuto = 0;
     QVariantList args;
-    FRemoteServer->Call(ZDisp::Patient_NewKey, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::Patient_NewKey, args);
     const qint32 code = ZDispOut(args, ZArg::Patient_NewKey::Code).toInt();
     if (code == rcOk) {
         ADBCD = ZDispOut(args, ZArg::Patient_NewKey::DBCD).toInt();
@@ -510,7 +504,7 @@ void TZPatientInfo::Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD)
 TZResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto)
 {
     QVariantList args{AShortYear};
-    FRemoteServer->Call(ZDisp::MapNumberAuto_New, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::MapNumberAuto_New, args);
     const qint32 code = ZDispOut(args, ZArg::MapNumberAuto_New::Code).toInt();
     if (code == rcOk) {
         ANewMapNumberAuto = ZDispOut(args, ZArg::MapNumberAuto_New::NewNumber).toInt();

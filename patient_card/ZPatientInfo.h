@@ -205,8 +205,8 @@ private:
     QList<TZCDSInfo *> CardTables() const;
     // Sets the identification row's save dates and posts it.
     void StampId(bool AIsSDate);
-    // The end of a save call: 8 ends the session; anything but 0 is a refusal.
-    TZResult CheckSaveResult(qint32 ACode, const QString &AText);
+    // Runs a save call: 8 ends the session; anything but 0 is a refusal.
+    TZResult SaveOnServer(qint32 ADispID, QVariantList &AArgs);
     bool IsAutoMapNumber() const;
     void InsertObsDs(qint32 AObsCD, qint32 ADsCD);
     bool CourseAfter(qint32 ACourseTp, SDate AEnd, qint32 AAimPrimary, QString &ALine) const;

@@ -1,11 +1,10 @@
 #include "patient_card/ZWorkingList.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
+#include "session/IVmServer6JDDisp.h"
 #include "session/ZGlobExHandler.h"
 #include "session/ZGlobProc.h"
 #include "session/ZUserHist_FB.h"
@@ -63,10 +62,11 @@ bool TZWorkingList::OpenPrepared()
 
 // ---------------------------------------------------------------- loading
 
-void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
+TZResult TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
 {
     if (!ZCheckSession(FUI ? FUI->CD : 0, FRemoteServer))
-        return;
+        return {};
+    TZResult result;
     try {
         UnLoad_WL();
         QVariant codes;
@@ -78,18 +78,15 @@ void TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
             codes = CodeArray(recent);
         }
         QVariantList args{AID_WLLOADTP, codes};
-        FRemoteServer->Call(ZDisp::WL_Prepare, args);
-        const qint32 code = ZDispOut(args, ZArg::WL_Prepare::Code).toInt();
-        const QString text = ZDispOut(args, ZArg::WL_Prepare::Text).toString();
-        ZCheckTerminate(code, text);
+        const qint32 code = IVmServer6JDDisp(FRemoteServer).InvokeForCode(ZDisp::WL_Prepare, args);
         OpenSorted();
         if (code != 0)
-            throw EZRuntimeError(text, code);
+            throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args), code);
     } catch (const std::exception &E) {
-        ZShowAndLogError(FRemoteServer, &E,
-                         QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP), 0);
+        result = LoggedFailure(&E, QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP));
     }
     WL()->ReEnableControls();
+    return result;
 }
 
 QStringList TZWorkingList::CodePortions(const QString &ACodes, int AMaxCodes)
@@ -111,16 +108,15 @@ QStringList TZWorkingList::CodePortions(const QString &ACodes, int AMaxCodes)
 void TZWorkingList::PrepareCodes(const QString &ACodes)
 {
     QVariantList args{ACodes};
-    FRemoteServer->Call(ZDisp::WL_PrepareCodes, args);
+    IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_PrepareCodes, args);
 }
 
-void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad)
+TZResult TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar)
 {
-    AZIsLoad = false;
     UnLoad_WL();
     if (AStatusBar)
         AStatusBar(QStringLiteral("0"));
-    bool failed = false;
+    TZResult result;
     try {
         PrepareCodes(QStringLiteral("-1"));
         WL()->Open(mdVIEW, QString());
@@ -134,20 +130,19 @@ void TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AS
                 AStatusBar(QString::number(WL()->GetCount()));
         }
     } catch (const std::exception &E) {
-        failed = true;
         FPI->CDSI_WL_Receiver->Close();
         const QString message = ZExceptionMessage(E);
         const QString text = QStringLiteral("Непредвиденная ошибка при загрузке данных!");
-        ZShowAndLogError(FRemoteServer, nullptr, message.isEmpty() ? text : text + QStringLiteral("\r\n") + message, 0);
+        result = LoggedFailure(nullptr, message.isEmpty() ? text : text + QStringLiteral("\r\n") + message);
     }
-    if (failed) {
-        WL()->Close();
-    } else {
+    if (result) {
         WL()->CDS()->SetIndexFieldNames(WLIndex);
         WL()->CDS()->First();
+    } else {
+        WL()->Close();
     }
     WL()->ReEnableControls();
-    AZIsLoad = true;
+    return result;
 }
 
 void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult, QString &AZErrorMessage)
@@ -161,7 +156,7 @@ void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint3
     }
     try {
         QVariantList args{ASQLText};
-        FRemoteServer->Call(ZDisp::WL_PrepareSQL, args);
+        IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_PrepareSQL, args);
         UnLoad_WL();
         OpenSorted();
         AZCalcResult = WL()->GetCount();
@@ -183,28 +178,28 @@ QString TZWorkingList::RowCodesText() const
     return codes.join(QLatin1Char(','));
 }
 
-void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
+TZResult TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
 {
     TClientDataSet *wl = WL()->CDS();
     if (!wl || !wl->Active() || wl->IsEmpty())
-        return;
+        return {};
     WL()->DisableControls();
     const QVariantList current{wl->FieldByName(QStringLiteral("DBCD"))->Value(),
                                wl->FieldByName(QStringLiteral("CD"))->Value()};
+    TZResult result;
     try {
         if (wl->RecordCount() > MaxCodesPerCall) {
-            bool loaded = false;
-            Load_WL_Codes(RowCodesText(), AStatusBar, loaded);
+            result = Load_WL_Codes(RowCodesText(), AStatusBar);
             WL()->DisableControls();
         } else {
             QList<qint32> codes;
             for (const QString &code : RowCodesText().split(QLatin1Char(',')))
                 codes.append(code.toInt());
             QVariantList args{ltRecent, CodeArray(codes)};
-            FRemoteServer->Call(ZDisp::WL_Prepare, args);
+            IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_Prepare, args);
             WL()->Close();
-            const qint32 code = ZDispOut(args, ZArg::WL_Prepare::Code).toInt();
-            const QString text = ZDispOut(args, ZArg::WL_Prepare::Text).toString();
+            const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::WL_Prepare, args);
+            const QString text = IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args);
             ZCheckTerminate(code, text);
             if (code != 0)
                 throw EZRuntimeError(text, code);
@@ -214,9 +209,15 @@ void TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
         if (wl->Active() && !wl->Locate(WLKey, current))
             wl->First();
     } catch (const std::exception &E) {
-        ZShowAndLogError(FRemoteServer, &E, QStringLiteral("Ошибка в процедуре RefreshWL"), 0);
+        result.Then(LoggedFailure(&E, QStringLiteral("Ошибка в процедуре RefreshWL")));
     }
     WL()->ReEnableControls();
+    return result;
+}
+
+TZResult TZWorkingList::LoggedFailure(const std::exception *E, const QString &AText) const
+{
+    return TZResult::Refused(ZLogHandledError(FRemoteServer, E, AText, 0), TZNote::nkError);
 }
 
 // ---------------------------------------------------------------- row copies
@@ -294,12 +295,11 @@ void TZWorkingList::Load_DBCD_Cd_From_WL()
         FPI->Load_DBCD_And_PatientCD(0, -1);
 }
 
-bool TZWorkingList::IsAccess() const
+TZResult TZWorkingList::IsAccess() const
 {
     TClientDataSet *wl = WL()->CDS();
     const qint32 access = wl->FieldByName(QStringLiteral("GAccess"))->AsInteger();
     if (FUI->UType >= access)
-        return true;
-    ZShowInfo(QStringLiteral("Недостаточно прав для доступа к информации!"));
-    return false;
+        return {};
+    return TZResult::Refused(QStringLiteral("Недостаточно прав для доступа к информации!"), TZNote::nkInfo);
 }

@@ -2,10 +2,12 @@
 // The patients' working list of the card model: prepared on the server by a
 // load kind or by lists of patient codes, fetched through "Provider_WL",
 // refreshed in place, and edited locally by copying rows by column position.
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 
 class IAppServer;
@@ -40,17 +42,18 @@ public:
         ltDead = 8
     };
 
-    void Load_WL(qint32 AID_WLLOADTP);
+    // A failure is logged on the server and refused with the text to show.
+    TZResult Load_WL(qint32 AID_WLLOADTP);
     // Loads a comma-separated list of patient codes in portions of at most
-    // MaxCodesPerCall codes. A failed portion stops the loading and leaves
-    // the list closed; AZIsLoad turns True once the loading has run.
-    void Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar, bool &AZIsLoad);
+    // MaxCodesPerCall codes. A failed portion stops the loading, leaves the
+    // list closed, and is logged and refused as by Load_WL.
+    TZResult Load_WL_Codes(const QString &ACodes, const TZStatusPanel &AStatusBar);
     // Loads the patients a query list's SQL selects: the server runs the
     // text and the list is reopened in view order. AZCalcResult is the
     // number of patients loaded; a failure gives AZResult 1 with the
     // error's text and leaves the list closed.
     void Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint32 &AZResult, QString &AZErrorMessage);
-    void RefreshWL(const TZStatusPanel &AStatusBar);
+    TZResult RefreshWL(const TZStatusPanel &AStatusBar);
     void UnLoad_WL();
     // Opens the list the server has filled itself, on its first row; False
     // when the server's resource cannot be taken (the list stays closed).
@@ -64,7 +67,8 @@ public:
     void RemoveFromWL();
 
     void Load_DBCD_Cd_From_WL();
-    bool IsAccess() const;
+    // Refused when the user's rights are below the current patient's.
+    TZResult IsAccess() const;
 
     // Cuts "1,2,3,..." into portions of at most AMaxCodes codes each.
     static QStringList CodePortions(const QString &ACodes, int AMaxCodes = MaxCodesPerCall);
@@ -75,6 +79,8 @@ private:
     void PrepareCodes(const QString &ACodes);
     QVariantList RowValues(TClientDataSet *ACDS) const;
     QString RowCodesText() const;
+    // Logs a handled failure on the server; refused with the text to show.
+    TZResult LoggedFailure(const std::exception *E, const QString &AText) const;
 
     TZPatientInfo *FPI;
     TZUserInfo *FUI;

@@ -1,7 +1,5 @@
 #include "patient_card/_DM_ID_FB.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
-#include "session/ZGlobProc.h"
+#include "session/IVmServer6JDDisp.h"
 
 namespace {
 
@@ -22,9 +20,10 @@ bool T_dmID::Prepare(const QString &AFilter)
 bool T_dmID::CanTake(qint32 ADBCD, qint32 ACD, qint32 &ACode, QString &AText)
 {
     QVariantList args{ADBCD, ACD};
-    const QVariant result = Server()->Call(ZDisp::Patient_CanTake, args);
-    ACode = ZDispOut(args, ZArg::Patient_CanTake::Code).toInt();
-    AText = ZDispOut(args, ZArg::Patient_CanTake::Text).toString();
+    const IVmServer6JDDisp server(Server());
+    const QVariant result = server.Invoke(ZDisp::Patient_CanTake, args);
+    ACode = IVmServer6JDDisp::ResultCode(ZDisp::Patient_CanTake, args);
+    AText = IVmServer6JDDisp::ResultText(ZDisp::Patient_CanTake, args);
     ZCheckTerminate(ACode, AText);
     return result.toBool();
 }

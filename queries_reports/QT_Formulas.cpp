@@ -206,7 +206,7 @@ void TfrmQT_Formulas::DoDelete()
         Label_CurrFormula->clear();
     cds->Delete();
     if (FQT_Type == qfCrossTable)
-        FZRU->ZApplyUpdatesRU();
+        ZShowResult(FZRU->ZApplyUpdatesRU());
     SetButtons();
 }
 
@@ -235,5 +235,5 @@ void TfrmQT_Formulas::DoLoad()
 void TfrmQT_Formulas::ZSaveData()
 {
     if (FZRU && FQT_Type != qfCrossTable)
-        FZRU->ZApplyUpdatesAndReload();
+        ZShowResult(FZRU->ZApplyUpdatesAndReload());
 }

@@ -789,11 +789,11 @@ void TfrmRep_Cho::DoPreview_Cell()
 void TfrmRep_Cho::LoadCellCodes(QVariant &ACodes)
 {
     const QString codes = FSession.Cipher.DecryptVariantToString(ACodes, FSession.IsDataEncryption, true);
-    const bool loaded = ZCellTarget.LoadCodes && ZCellTarget.LoadCodes(codes, [this](const QString &AText) {
-        StatusPanel[1]->setText(AText);
-    });
+    // A failed loading is told and leaves the list closed; the dialog closes all the same.
+    if (ZCellTarget.LoadCodes)
+        ZShowResult(ZCellTarget.LoadCodes(codes, [this](const QString &AText) { StatusPanel[1]->setText(AText); }));
     ClearStatus();
-    SetModalResult(loaded ? mrOk : mrCancel);
+    SetModalResult(ZCellTarget.LoadCodes ? mrOk : mrCancel);
 }
 
 QString TfrmRep_Cho::QueryTitle() const

@@ -6,6 +6,7 @@
 // it has the server list the patients counted there and loads them into
 // the working list instead.
 #include "foundation/TZFRoot.h"
+#include "platform/core/TZResult.h"
 #include "platform/remote/ReportTypes.h"
 #include "queries_reports/TZCustomRep.h"
 #include <QVariant>
@@ -58,8 +59,8 @@ struct TZRepCellTarget
     // resource cannot be taken.
     std::function<bool()> OpenPrepared;
     // Loads a comma-separated list of patient codes, reporting the rows
-    // loaded; false when the loading did not run.
-    std::function<bool(const QString &ACodes, const std::function<void(const QString &)> &AStatus)> LoadCodes;
+    // loaded; refused, with the text to show, when the loading failed.
+    std::function<TZResult(const QString &ACodes, const std::function<void(const QString &)> &AStatus)> LoadCodes;
 };
 
 class TfrmRep_Cho : public TZFRoot_

@@ -3,11 +3,12 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"
+#include "foundation/ZWaitCursor.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/TZRep_QL.h"
 #include "queries_reports/T_dmPrintWL.h"
 #include "queries_reports/ZDLLF.h"
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,23 +103,16 @@ void TfrmRep_PrintWL::DoReport()
 
 void TfrmRep_PrintWL::RunPrint()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TZWaitCursor wait;
     T_dmPrintWL dm(FEnv.Cipher, FEnv.IsEncryption);
     TClientDataSet *wl = FEnv.CDS_WL;
     const bool autoCalc = wl->AutoCalcFields();
     wl->SetAutoCalcFields(false);
     wl->DisableControls();
-    struct TRestore
-    {
-        TClientDataSet *WL;
-        bool AutoCalc;
-        ~TRestore()
-        {
-            WL->SetAutoCalcFields(AutoCalc);
-            WL->EnableControls();
-            QApplication::restoreOverrideCursor();
-        }
-    } restore{wl, autoCalc};
+    const auto restore = ZFinally([wl, autoCalc] {
+        wl->SetAutoCalcFields(autoCalc);
+        wl->EnableControls();
+    });
     TZRep_QL rep(
         *FEnv.Session, Edit_PrintWL_Header->text(), wl, dm.CDS_PrintWL_SuppInfo, dm.CDS_PrintWL_Patient,
         dm.CDS_PrintWL_Ds, FEnv.RemoteServer, [this](quint32 msg, qintptr lparam) { Perform(msg, lparam); },

@@ -4,6 +4,7 @@
 #include "patient_card/Extract.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"
+#include "platform/core/ScopeGuard.h"
 #include "queries_reports/TZRep_RK.h"
 #include "queries_reports/ZDLLF.h"
 #include <QGroupBox>
@@ -79,15 +80,10 @@ void Print_RK(TZRK_Format &AFormat, qint32 ADBCD, qint32 APatientCD, const TZPri
         return;
     if (!ZShowResult(AEnv.PI->Load(mdVIEW, ADBCD, APatientCD)))
         return;
-    struct TRelease
-    {
-        const TZPrintRKEnv &Env;
-        ~TRelease()
-        {
-            Env.ZEI->Clear();
-            Env.PI->UnLoad();
-        }
-    } release{AEnv};
+    const auto release = ZFinally([&AEnv] {
+        AEnv.ZEI->Clear();
+        AEnv.PI->UnLoad();
+    });
     AEnv.ZEI->Load();
     TfrmExtract extract;
     TfrmRep_RK form;

@@ -126,9 +126,7 @@ void TargetWorkingList(TfrmRep_Cho &AForm, TZWorkingList *AWL)
     AForm.ZCellTarget.UnLoad = [AWL] { AWL->UnLoad_WL(); };
     AForm.ZCellTarget.OpenPrepared = [AWL] { return AWL->OpenPrepared(); };
     AForm.ZCellTarget.LoadCodes = [AWL](const QString &ACodes, const std::function<void(const QString &)> &AStatus) {
-        bool loaded = false;
-        AWL->Load_WL_Codes(ACodes, AStatus, loaded);
-        return loaded;
+        return AWL->Load_WL_Codes(ACodes, AStatus);
     };
 }
 

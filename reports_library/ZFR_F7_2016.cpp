@@ -1,4 +1,5 @@
 #include "reports_library/ZFR_F7_2016.h"
+#include "platform/core/ScopeGuard.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/DM_RES.h"
 #include "reports_library/ZFR.h"
@@ -126,18 +127,12 @@ void TZFR_F7_2016::Load(TZFR_F7 *AZFR_F7, TZFR_F35_NEW *AZFR_F35_NEW)
 
 TZResult TZFR_F7_2016::LoadToExcel(const QVariant &AExcelApp)
 {
-    struct TReset
-    {
-        TZFR_F7 *F7;
-        TZFR_F35_NEW *F35;
-        ~TReset()
-        {
-            F35->Load_Workbook(nullptr);
-            F7->ClearWorkbook();
-            F7->Load_IsExportToExcel_F7_And_F35(false);
-            F35->Load_IsExportToExcel_F7_And_F35(false);
-        }
-    } reset{FZFR_F7, FZFR_F35};
+    const auto reset = ZFinally([f7 = FZFR_F7, f35 = FZFR_F35] {
+        f35->Load_Workbook(nullptr);
+        f7->ClearWorkbook();
+        f7->Load_IsExportToExcel_F7_And_F35(false);
+        f35->Load_IsExportToExcel_F7_And_F35(false);
+    });
     FZFR_F7->Load_IsExportToExcel_F7_And_F35(true);
     FZFR_F35->Load_IsExportToExcel_F7_And_F35(true);
     const TZResult f7 = FZFR_F7->RunExcelLoad(AExcelApp);

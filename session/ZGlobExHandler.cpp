@@ -139,7 +139,7 @@ void ZStopApplication()
     Terminate();
 }
 
-void ZShowAndLogError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode)
+QString ZLogHandledError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode)
 {
     const QString message = E ? ZExceptionMessage(*E) : QString();
     QString text = message.isEmpty() ? AText : message + LineBreak + AText;
@@ -151,7 +151,12 @@ void ZShowAndLogError(IAppServer *AServer, const std::exception *E, const QStrin
     }
     if (!written)
         text += LineBreak + QStringLiteral("Не удалось записать ошибку в базу данных");
-    ZShowError(text);
+    return text;
+}
+
+void ZShowAndLogError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode)
+{
+    ZShowError(ZLogHandledError(AServer, E, AText, AErrorCode));
 }
 
 bool ZGuardStartUp(const TZSession &ASession, const std::function<void()> &step)

@@ -50,9 +50,12 @@ void ZShowFatalError(IAppServer *AServer, const std::exception &E);
 // The main form will not be shown and the program ends.
 void ZStopApplication();
 
-// Shows a handled error: the exception's message (when E is given and has
-// one) and the context text below it, logged on the server with the given
-// code; a line is added when the log failed. Never raises; the caller goes on.
+// A handled error: the exception's message (when E is given and has one)
+// and the context text below it, logged on the server with the given code.
+// Returns the text to show, with a line added when the log failed. Never
+// raises; the caller goes on.
+QString ZLogHandledError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode);
+// ZLogHandledError, then the text in the error box.
 void ZShowAndLogError(IAppServer *AServer, const std::exception *E, const QString &AText, qint32 AErrorCode);
 
 // Start-up before the handler is installed: runs the step; an exception it

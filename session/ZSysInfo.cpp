@@ -1,5 +1,6 @@
 #include "session/ZSysInfo.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZRunParams.h"
@@ -29,11 +30,7 @@ TZResult TZSysInfo::Save(const QVariant &ADelta, qint32 ARegionCD, bool AFirstTi
 
 void TZSysInfo::Load()
 {
-    struct TCloser
-    {
-        TClientDataSet *CDS;
-        ~TCloser() { CDS->Close(); }
-    } closer{FCDS};
+    const auto closer = ZFinally([cds = FCDS] { cds->Close(); });
     FCDS->Open();
     FCDS->First();
     const auto field = [this](const char *name) { return FCDS->FieldByName(QString::fromLatin1(name)); };

@@ -30,9 +30,7 @@ TEST_F(CardStandin, CardMovedToAnotherDistrictIsSavedUnderItsNewCode)
     const qint32 newArea = area % 5 + 1;
     TCardClient client(Session(), trees, vocs);
     TZWorkingList wl(client.pi.get(), &client.user, Session().AppServer);
-    bool loaded = false;
-    wl.Load_WL_Codes(QString::number(key.CD), {}, loaded);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(wl.Load_WL_Codes(QString::number(key.CD), {}));
     TZCardContext ctx = client.regMap->Ctx();
     ctx.WL = &wl;
     TfrmRegMap card(ctx);

@@ -55,8 +55,7 @@ protected:
                 query.Bind(3, BoysOnly);
             query.Exec();
         }
-        bool loaded = false;
-        wl->Load_WL_Codes(QString::number(key.CD), {}, loaded);
+        wl->Load_WL_Codes(QString::number(key.CD), {});
         EXPECT_TRUE(client->pi->Load(mdEDIT, key.DBCD, key.CD));
         return key;
     }

@@ -311,9 +311,7 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     // A patient open to every user.
     const QSet<qint32> open = Stored("SELECT CD FROM Id WHERE GAccess = 0 ORDER BY CD LIMIT 1");
     ASSERT_EQ(open.size(), 1);
-    bool loaded = false;
-    client.module->WL->Load_WL_Codes(QString::number(*open.begin()), {}, loaded);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(client.module->WL->Load_WL_Codes(QString::number(*open.begin()), {}));
 
     bool maximisedByEditor = false;
     WhenModal<TfrmID>([&](TfrmID &editor) {

@@ -106,7 +106,7 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
     cds->Delete();
 
     server.Calls.clear();
-    EXPECT_EQ(surgeons->ZApplyUpdatesAndReload(), 0);
+    EXPECT_TRUE(surgeons->ZApplyUpdatesAndReload().Notes.isEmpty());
     EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::RefUser_Apply});
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_TRUE(surgeons->Modified);
@@ -159,9 +159,12 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
         cds->Post();
         refusal.Change(*cds);
 
-        EXPECT_EQ(insurers->ZApplyUpdatesAndReload(), 16385);
-        ASSERT_EQ(sink.Shown().size(), 1);
-        EXPECT_TRUE(sink.Shown().at(0).Text.contains(refusal.Reason)) << sink.Shown().at(0).Text.toStdString();
+        const TZResult applied = insurers->ZApplyUpdatesAndReload();
+        EXPECT_FALSE(applied.Ok);
+        ASSERT_EQ(applied.Notes.size(), 1);
+        EXPECT_EQ(applied.Notes.at(0).Kind, TZNote::nkError);
+        EXPECT_TRUE(applied.Notes.at(0).Text.contains(refusal.Reason)) << applied.Notes.at(0).Text.toStdString();
+        EXPECT_TRUE(sink.Shown().isEmpty());
         EXPECT_TRUE(cds->Active());
         EXPECT_EQ(cds->ChangeCount(), 2);
         insurers->Close();
@@ -211,7 +214,7 @@ TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
     EXPECT_EQ(code, 4);
     doctors->ZCDS()->InsertRecord({Dbcd, 1, 1, code, "Громов Илья Сергеевич", "4", 0, 0, 24100, 24100, 2, 2});
     server.Calls.clear();
-    EXPECT_EQ(doctors->ZApplyUpdatesAndReload(), 0);
+    EXPECT_TRUE(doctors->ZApplyUpdatesAndReload().Notes.isEmpty());
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_EQ(server.Calls.count(ZDisp::RefUserZRef_Apply), 1);
     EXPECT_EQ(server.Calls.count(ZDisp::RefUser_Apply), 0);

@@ -6,6 +6,7 @@
 // session held the card; the lock of a second client; the card's checks in
 // their order.
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/Ds.h"
@@ -19,7 +20,9 @@
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_ID_FB.h"
 #include "patient_card/tests/CardFixture.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/remote/DispCatalogue.h"
+#include "platform/remote/FrameCodec.h"
 #include "session/ZCommProc.h"
 #include "testing/InterceptServer.h"
 #include <QCheckBox>
@@ -126,8 +129,7 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
         // The identification changes through its own editor, opened on the
         // patient as the list's "ИД" opens it, and is saved at once.
         TZWorkingList wl(client.pi.get(), &client.user, Session().AppServer);
-        bool listed = false;
-        wl.Load_WL_Codes(QString::number(key.CD), {}, listed);
+        wl.Load_WL_Codes(QString::number(key.CD), {});
         T_dmID dmID;
         dmID.Load(Session().AppServer, &Session().Cipher, Session().IsDataEncryption);
         ASSERT_TRUE(client.pi->Load_ID(key.DBCD, key.CD));
@@ -363,42 +365,58 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
 }
 
-TEST_F(CardStandin, RefusedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
+// A save the server refuses, and one that fails on the way, leave the card
+// open as it was typed, without the key the save wrote into it; the retry
+// saves with the key obtained the first time.
+TEST_F(CardStandin, RefusedOrFailedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    TInterceptServer server(Session().AppServer);
     const QString refusal = QStringLiteral("Ошибка при сохранении данных: значение отклонено");
-    server.Intercept = [&](qint32 dispId, int count, QVariantList &args) {
-        if (dispId != ZDisp::Patient_SaveAll || count != 1)
-            return false;
-        args = QVariantList{args.value(0), 16385, refusal};
-        return true;
-    };
-    TCardClient client(&server, Session(), trees, vocs);
-    TfrmRegMap &card = *client.regMap;
-    TZPatientInfo &pi = *client.pi;
-    ASSERT_TRUE(pi.Load(mdADD, 0, 0));
-    card.Load(mdADD);
-    FillNewCard(pi, card);
-    TClientDataSet *id = pi.CDSI_Id->CDS();
+    QStringList handled;
+    const TZExceptionHandler previous =
+        ZSetExceptionHandler([&](const std::exception &e) { handled << ZExceptionMessage(e); });
+    const auto restore = ZFinally([&] { ZSetExceptionHandler(previous); });
+    for (const bool raises : {false, true}) {
+        TInterceptServer server(Session().AppServer);
+        server.Intercept = [&](qint32 dispId, int count, QVariantList &args) {
+            if (dispId != ZDisp::Patient_SaveAll || count != 1)
+                return false;
+            if (raises)
+                throw EAppServerError(TZReplyStatus::ServerException, refusal);
+            args = QVariantList{args.value(0), 16385, refusal};
+            return true;
+        };
+        TCardClient client(&server, Session(), trees, vocs);
+        TfrmRegMap &card = *client.regMap;
+        TZPatientInfo &pi = *client.pi;
+        ASSERT_TRUE(pi.Load(mdADD, 0, 0));
+        card.Load(mdADD);
+        FillNewCard(pi, card);
+        TClientDataSet *id = pi.CDSI_Id->CDS();
+        sink.Clear();
+        handled.clear();
 
-    card.Root_BitBtn_Ok()->click();
-    EXPECT_EQ(card.ModalResult(), mrNone); // still open
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, refusal);
-    EXPECT_EQ(pi.PatientCD(), 0);
-    EXPECT_EQ(card.Edit_Phone->text(), QStringLiteral("12-34-56"));
-    EXPECT_EQ(id->FieldByName(QStringLiteral("Family"))->AsString(), QStringLiteral("НОВИКОВА"));
-    EXPECT_EQ(id->FieldByName(QStringLiteral("CD"))->AsInteger(), 0);
+        card.Root_BitBtn_Ok()->click();
+        EXPECT_EQ(card.ModalResult(), mrNone) << raises; // still open
+        EXPECT_EQ(handled, raises ? QStringList{refusal} : QStringList()) << raises;
+        ASSERT_EQ(sink.Shown().size(), raises ? 0 : 1) << raises;
+        if (!raises) {
+            EXPECT_EQ(sink.Shown().at(0).Text, refusal);
+        }
+        EXPECT_EQ(pi.PatientCD(), 0) << raises;
+        EXPECT_EQ(card.Edit_Phone->text(), QStringLiteral("12-34-56"));
+        EXPECT_EQ(id->FieldByName(QStringLiteral("Family"))->AsString(), QStringLiteral("НОВИКОВА"));
+        EXPECT_EQ(id->FieldByName(QStringLiteral("CD"))->AsInteger(), 0) << raises;
 
-    card.Root_BitBtn_Ok()->click();
-    EXPECT_EQ(card.ModalResult(), mrOk);
-    EXPECT_EQ(server.Calls.count(ZDisp::Patient_NewKey), 1);
-    EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 8u); // the area in the top byte
-    EXPECT_EQ(Stored(QStringLiteral("SELECT Family FROM Id WHERE CD = ?"), {pi.PatientCD()}).toString(),
-              QStringLiteral("НОВИКОВА"));
-    EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 8);
-    EXPECT_TRUE(pi.UnLoad());
+        card.Root_BitBtn_Ok()->click();
+        EXPECT_EQ(card.ModalResult(), mrOk) << raises;
+        EXPECT_EQ(server.Calls.count(ZDisp::Patient_NewKey), 1);
+        EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 8u); // the area in the top byte
+        EXPECT_EQ(Stored(QStringLiteral("SELECT Family FROM Id WHERE CD = ?"), {pi.PatientCD()}).toString(),
+                  QStringLiteral("НОВИКОВА"));
+        EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 8);
+        EXPECT_TRUE(pi.UnLoad());
+    }
 }
 
 TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsReleased)

@@ -52,6 +52,7 @@ QByteArray TopsOf(const QList<QPair<quint16, quint8>> &AElements)
 class TAddingRefEditor : public IZRefUserEditor
 {
 public:
+    void ZTell(const TZResult &) override {}
     void ZLoadRefUser(TZRefUser &ARefUser, TZMode) override
     {
         FRef = &ARefUser;

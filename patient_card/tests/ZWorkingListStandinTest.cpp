@@ -105,9 +105,12 @@ TEST_F(WorkingListStandin, RefusedLoadIsShownWithItsKindAndTheListStaysUsable)
         return true;
     };
     TWLClient client(Session(), &server);
-    client.wl->Load_WL(TZWorkingList::ltLeft);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_TRUE(sink.Shown().first().Text.contains(QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = 5")));
+    const TZResult loaded = client.wl->Load_WL(TZWorkingList::ltLeft);
+    EXPECT_FALSE(loaded.Ok);
+    ASSERT_EQ(loaded.Notes.size(), 1);
+    EXPECT_EQ(loaded.Notes.first().Kind, TZNote::nkError);
+    EXPECT_TRUE(loaded.Notes.first().Text.contains(QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = 5")));
+    EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_FALSE(client.dm.CDS_WL->ControlsDisabled());
 }
 
@@ -136,11 +139,11 @@ TEST_F(WorkingListStandin, LongCodeListTravelsInPortionsAndKeepsTheServersOrder)
     }
     ASSERT_EQ(expected.size(), stored.size());
     QStringList shown;
-    bool loaded = false;
-    client.wl->Load_WL_Codes(
-        codes.join(QLatin1Char(',')), [&](const QString &text) { shown << text; }, loaded);
+    const TZResult loaded =
+        client.wl->Load_WL_Codes(codes.join(QLatin1Char(',')), [&](const QString &text) { shown << text; });
 
-    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(loaded.Ok);
+    EXPECT_TRUE(loaded.Notes.isEmpty());
     EXPECT_TRUE(sink.Shown().isEmpty());
     ASSERT_EQ(portions.size(), 4);
     EXPECT_EQ(portions.at(0), QStringLiteral("-1"));
@@ -163,12 +166,12 @@ TEST_F(WorkingListStandin, BadPortionStopsTheLoadAndClosesTheList)
     for (int i = 0; i < 1500; ++i)
         codes << QString::number(i + 1);
     codes[1200] = QStringLiteral("1;DROP TABLE Id");
-    bool loaded = false;
-    client.wl->Load_WL_Codes(codes.join(QLatin1Char(',')), {}, loaded);
-    EXPECT_TRUE(loaded);
+    const TZResult loaded = client.wl->Load_WL_Codes(codes.join(QLatin1Char(',')), {});
+    EXPECT_FALSE(loaded.Ok);
     EXPECT_FALSE(client.dm.CDS_WL->Active());
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_TRUE(sink.Shown().first().Text.startsWith(QStringLiteral("Непредвиденная ошибка при загрузке данных!\r\n")));
+    ASSERT_EQ(loaded.Notes.size(), 1);
+    EXPECT_EQ(loaded.Notes.first().Kind, TZNote::nkError);
+    EXPECT_TRUE(loaded.Notes.first().Text.startsWith(QStringLiteral("Непредвиденная ошибка при загрузке данных!\r\n")));
     EXPECT_FALSE(Stored(QStringLiteral("SELECT DBCD, CD FROM Id")).isEmpty());
 }
 
@@ -280,9 +283,10 @@ TEST_F(WorkingListStandin, RowsAreCopiedByPositionFromTheCard)
     row->FieldByName(QStringLiteral("GAccess"))->SetAsInteger(3);
     row->Post();
     client.user.UType = 2;
-    EXPECT_FALSE(wl.IsAccess());
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("Недостаточно прав для доступа к информации!"));
+    const TZResult denied = wl.IsAccess();
+    EXPECT_FALSE(denied.Ok);
+    EXPECT_EQ(denied.Notes,
+              (QList<TZNote>{{TZNote::nkInfo, QStringLiteral("Недостаточно прав для доступа к информации!")}}));
     client.user.UType = 3;
     EXPECT_TRUE(wl.IsAccess());
 

@@ -327,11 +327,7 @@ void TClientDataSet::Refresh()
     const int recNo = RecNo();
 
     DisableControls();
-    struct Enable
-    {
-        TClientDataSet *ds;
-        ~Enable() { ds->EnableControls(); }
-    } enable{this};
+    const auto enable = ZFinally([this] { EnableControls(); });
     Close();
     Open();
     if (recNo > 0 && (keys.isEmpty() || !Locate(keys.join(u';'), keyValues)))

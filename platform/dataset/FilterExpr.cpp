@@ -1,4 +1,5 @@
 #include "platform/dataset/FilterExpr.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/TextCollation.h"
 
@@ -87,12 +88,8 @@ private:
     int ParseNot()
     {
         // Brackets and NOT nest by recursion: keep the depth bounded.
-        struct TDepth
-        {
-            int &Depth;
-            explicit TDepth(int &depth) : Depth(++depth) {}
-            ~TDepth() { --Depth; }
-        } depth(FDepth);
+        ++FDepth;
+        const auto depth = ZFinally([this] { --FDepth; });
         if (FDepth > MaxDepth)
             Fail(QStringLiteral("слишком глубокая вложенность в позиции %1").arg(FToken.Pos));
         if (FToken.Kind == tkNot) {

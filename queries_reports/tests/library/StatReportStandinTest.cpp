@@ -322,7 +322,7 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
     QString loaded;
     form->ZCellTarget.LoadCodes = [&](const QString &ACodes, const std::function<void(const QString &)> &) {
         loaded = ACodes;
-        return true;
+        return TZResult();
     };
     form->Load(mdEDIT, rcF35_Cell, QStringLiteral("2300"), QStringLiteral("10"), QStringLiteral("01"), true, false,
                false, 1, 10, 2300, repInfo.get());
