@@ -335,7 +335,7 @@ QWidget *TfrmID::FirstField() const
 
 void TfrmID::DoEdit()
 {
-    if (!FWL->IsAccess() || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
+    if (!FWL->IsAccess() || (FPI->UserInfo() && !ZShowResult(FPI->UserInfo()->IsAccessMode(mdEDIT))))
         return;
     SetMode(mdEDIT);
     EnableInputs(true);
@@ -362,7 +362,7 @@ void TfrmID::ZLoadData()
 
 void TfrmID::ZShowRecInfo()
 {
-    ZShowRecordInfo(FPI->CDSI_Id->CDS(), ZRecInfoCaption());
+    ZShowResult(ZRecordInfo(FPI->CDSI_Id->CDS(), ZRecInfoCaption()));
 }
 
 void TfrmID::SexChanged()

@@ -63,7 +63,7 @@ public:
     ~TEditBracket()
     {
         try {
-            ZRefUserEndEdit(FSession, FRefNumber);
+            ZShowResult(ZRefUserEndEdit(FSession, FRefNumber));
         } catch (const std::exception &e) {
             ZHandleException(e);
         }
@@ -226,7 +226,7 @@ bool TZRefUsers::Show(TZSession &ASession, TZRefUser &ARefUser, TZMode AMode, QW
             ZShowInfo(QStringLiteral("Не заполнена графа \"Регион\" в разделе \"Настройки\\Система\"!\r\n"
                                      "Это должен сделать Администратор"));
             mode = mdVIEW;
-        } else if (!ZRefUserBeginEdit(ASession, number)) {
+        } else if (!ZShowResult(ZRefUserBeginEdit(ASession, number))) {
             mode = mdVIEW;
         }
     }

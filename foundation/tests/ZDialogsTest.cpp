@@ -261,6 +261,14 @@ TEST(ZDialogs, ResultShowsItsNotesInOrderAndTellsWhetherTheStepWasDone)
     EXPECT_EQ(sink.Shown()[2].DlgType, mtError);
 
     sink.Clear();
+    TZResult boxes = TZResult::Notice(QStringLiteral("сведения"), TZNote::nfBox);
+    EXPECT_FALSE(ZShowResult(boxes.Then(TZResult::Refused(QStringLiteral("сбой"), TZNote::nkError, TZNote::nfBox))));
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown()[0].Title, QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"));
+    EXPECT_EQ(sink.Shown()[1].Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
+    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("сбой"));
+
+    sink.Clear();
     EXPECT_TRUE(ZShowResult(TZResult::Refused(QStringLiteral("нет")).Then({})));
     EXPECT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(ZShowResult({}));

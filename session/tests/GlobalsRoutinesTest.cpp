@@ -226,7 +226,6 @@ TEST(RequiredFields, ConditionAndInputErrors)
 
 TEST(Conversions, NumbersWithTheDecimalComma)
 {
-    TZRecordingMessageSink sink;
     const struct
     {
         const char *text;
@@ -237,11 +236,12 @@ TEST(Conversions, NumbersWithTheDecimalComma)
         {"2.5", 0, true}, {"abc", 0, true},    {"$1F", 0, true},        {"1,2,3", 0, true}, {"nan", 0, true},
     };
     for (const auto &c : floats) {
-        sink.Clear();
-        EXPECT_DOUBLE_EQ(ZStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
-        ASSERT_EQ(sink.Shown().size(), c.error ? 1 : 0) << c.text;
-        if (c.error) {
-            EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка преобразования данных!"));
+        try {
+            EXPECT_DOUBLE_EQ(ZStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
+            EXPECT_FALSE(c.error) << c.text;
+        } catch (const EZInputError &e) {
+            EXPECT_TRUE(c.error) << c.text;
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка преобразования данных!"));
         }
     }
 
@@ -492,43 +492,39 @@ TEST(ServerCallbacks, EditBracketMessages)
     const QString busy = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
     const QString other = QStringLiteral("Справочник редактирует другой пользователь");
     const QString error = QStringLiteral("Ошибка при открытии справочника пользователя для редактирования");
+    const auto info = [](const QString &text) { return QList<TZNote>{{TZNote::nkInfo, text}}; };
     const struct
     {
-        std::function<bool()> call;
+        std::function<TZResult()> call;
         qint32 code;
         bool result;
-        QString text;
+        QList<TZNote> notes;
     } cases[] = {
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 0, true, QString()},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 3, false, busy},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 7, false, other},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 0, true, {}},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 3, false, info(busy)},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 7, false, info(other)},
         {[&session] { return ZRefUserBeginEdit(session, 2); }, 7, false,
-         QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 16385, false, error},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 5, false, QString()},
+         info(QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!"))},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 16385, false, {{TZNote::nkError, error}}},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 5, false, {}},
         {[&session] { return ZPopBeginEdit(session); }, 7, false,
-         QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!")},
-        {[&session] { return ZRefUserEndEdit(session, 4); }, 0, true, QString()},
-        {[&session] { return ZRefUserEndEdit(session, 4); }, 16385, false, error},
-        {[&session] { return ZRefUserEndEdit(session, 4); }, 3, false, busy},
-        {[&session] { return ZRefUserEndEdit(session, 2); }, 7, false, other},
+         info(QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!"))},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 0, true, {}},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 16385, false, {{TZNote::nkError, error}}},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 3, false, info(busy)},
+        {[&session] { return ZRefUserEndEdit(session, 2); }, 7, false, info(other)},
     };
     for (const auto &c : cases) {
-        TZRecordingMessageSink sink;
         code = c.code;
-        EXPECT_EQ(c.call(), c.result) << c.code;
-        if (c.text.isEmpty()) {
-            EXPECT_TRUE(sink.Shown().isEmpty()) << c.code;
-        } else {
-            ASSERT_EQ(sink.Shown().size(), 1) << c.code;
-            EXPECT_EQ(sink.Shown()[0].Text, c.text);
-        }
+        const TZResult result = c.call();
+        EXPECT_EQ(bool(result), c.result) << c.code;
+        EXPECT_EQ(result.Notes, c.notes) << c.code;
     }
     code = 8;
-    EXPECT_THROW(ZRefUserBeginEdit(session, 4), EZRuntimeError_VmSrTerminate);
+    EXPECT_THROW((void)ZRefUserBeginEdit(session, 4), EZRuntimeError_VmSrTerminate);
     server.Calls.clear();
     code = 0;
-    ZPopEndEdit(session);
+    EXPECT_TRUE(ZPopEndEdit(session));
     EXPECT_EQ(server.Calls, (QList<QPair<qint32, qint32>>{{ZDisp::RefUser_EndEdit, 2}}));
 }
 
