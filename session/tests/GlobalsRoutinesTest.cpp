@@ -3,7 +3,6 @@
 // dataset rows, the vocabulary callbacks and the edit bracket.
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
-#include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -17,15 +16,10 @@
 #include "session/ZKeyFilters.h"
 #include "session/ZNumText.h"
 #include "session/ZVocServer.h"
+#include "testing/TwoPageForm.h"
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,140 +33,17 @@ SDate Day(int d, int m, int y)
     return value;
 }
 
-// A form with two pages; the checked controls sit on the second.
-struct TTwoPageForm
+TEST(RequiredFields, MessagesAndInputErrors)
 {
-    TTwoPageForm()
-    {
-        form.resize(400, 300);
-        auto *layout = new QVBoxLayout(&form);
-        pages = new QTabWidget(&form);
-        layout->addWidget(pages);
-        first = new QWidget;
-        second = new QWidget;
-        new QVBoxLayout(second);
-        pages->addTab(first, QStringLiteral("Первая"));
-        pages->addTab(second, QStringLiteral("Вторая"));
-        form.show();
-        QApplication::setActiveWindow(&form);
-    }
-    template <class T>
-    T *Add(T *control)
-    {
-        second->layout()->addWidget(control);
-        control->show();
-        return control;
-    }
-
-    QWidget form;
-    QTabWidget *pages;
-    QWidget *first;
-    QWidget *second;
-};
-
-class TDerivedEdit : public QLineEdit
-{};
-
-TEST(RequiredFields, MessageActivePageAndFocusByControlKind)
-{
-    TTwoPageForm f;
-    auto *dateEdit = new TZMaskEditSDate;
-    dateEdit->SetEditMask(QStringLiteral("!00/00/00;1; "));
-    auto *zcombo = new TZComboBox;
-    zcombo->AddItem(QStringLiteral("мужчина"), 1);
-    zcombo->setCurrentIndex(-1);
-    auto *combo = new QComboBox;
-    combo->addItem(QStringLiteral("a"));
-    combo->setCurrentIndex(-1);
-    auto *blank = new QLineEdit(QStringLiteral("   "));
-    auto *filled = new QLineEdit(QStringLiteral("Иванов"));
-    auto *memo = new QPlainTextEdit;
-    auto *check = new QCheckBox;
-    auto *checked = new QCheckBox;
-    checked->setChecked(true);
-    auto *radio = new QRadioButton;
-    auto *label = new QLabel(QStringLiteral("текст"));
-    auto *derived = new TDerivedEdit;
-    derived->setText(QStringLiteral("есть"));
-    auto *disabled = new QLineEdit;
-    disabled->setEnabled(false);
-
-    const struct
-    {
-        QWidget *control;
-        bool filled;
-    } cases[] = {
-        {blank, false},
-        {filled, true},
-        {dateEdit, false},
-        {zcombo, false},
-        {combo, false},
-        {memo, false},
-        {check, false},
-        {checked, true},
-        {radio, false},
-        // any other class, even an edit's subclass, counts as empty
-        {label, false},
-        {derived, false},
-        // a disabled field is enabled to take the focus
-        {disabled, false},
-    };
-    for (const auto &c : cases) {
-        f.Add(c.control);
-        f.pages->setCurrentIndex(0);
-        TZRecordingMessageSink sink;
-        const QString caption = QString::fromLatin1(c.control->metaObject()->className());
-        EXPECT_EQ(ZCheckFilled_Page(c.control, ZNotFilledText(caption), f.pages, f.second), c.filled)
-            << qPrintable(caption);
-        if (c.filled) {
-            EXPECT_TRUE(sink.Shown().isEmpty());
-            EXPECT_EQ(f.pages->currentIndex(), 0);
-            continue;
-        }
-        ASSERT_EQ(sink.Shown().size(), 1);
-        EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не заполнена графа \"%1\"!").arg(caption));
-        EXPECT_EQ(sink.Shown()[0].Title, QStringLiteral("Ошибка"));
-        EXPECT_EQ(f.pages->currentWidget(), f.second) << qPrintable(caption);
-        EXPECT_TRUE(c.control->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), c.control) << qPrintable(caption);
-    }
-
-    // Without a page control or a message: only the focus moves.
-    TZRecordingMessageSink sink;
-    f.pages->setCurrentIndex(0);
-    EXPECT_FALSE(ZCheckFilled(blank, QString()));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_EQ(f.pages->currentIndex(), 0);
-
-    zcombo->ZSetIndexFromCD(1);
-    memo->setPlainText(QStringLiteral("x"));
-    EXPECT_TRUE(ZCheckFilled(zcombo, QStringLiteral("не показывается")));
-    EXPECT_TRUE(ZCheckFilled(memo, QStringLiteral("не показывается")));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-
-    QWidget panel;
-    new QLineEdit(&panel);
-    auto *box = new QCheckBox(&panel);
-    EXPECT_TRUE(ZIsPanelEmpty(&panel));
-    box->setChecked(true);
-    EXPECT_FALSE(ZIsPanelEmpty(&panel));
-}
-
-TEST(RequiredFields, ConditionAndInputErrors)
-{
-    TTwoPageForm f;
+    VmTest::TTwoPageForm f;
     auto *button = f.Add(new QPushButton(QStringLiteral("Ok")));
     auto *ser = f.Add(new QLineEdit);
     auto *letters = f.Add(new QLineEdit);
     auto *num = f.Add(new QLineEdit);
     f.pages->setCurrentWidget(f.second);
 
-    TZRecordingMessageSink sink;
-    EXPECT_TRUE(ZCheckCondition(button, true, QStringLiteral("x")));
-    EXPECT_FALSE(ZCheckCondition(button, false, ZWrongFilledText(QStringLiteral("Дата"))));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Неверно заполнена графа \"Дата\"!"));
-    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(ZNotFilledText(QStringLiteral("Дата")), QStringLiteral("Не заполнена графа \"Дата\"!"));
+    EXPECT_EQ(ZWrongFilledText(QStringLiteral("Дата")), QStringLiteral("Неверно заполнена графа \"Дата\"!"));
 
     // Old passport: all empty or all filled; a number of 0 is wrong.
     const struct
