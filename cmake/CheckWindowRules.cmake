@@ -30,7 +30,8 @@ set(WINDOW_BASES QDialog QWidget QMainWindow TZFRoot_ TZCardEditor TfrmRefUserBa
 set(BOX_ROUTINES_HOME foundation/ZDialogs.cpp)
 
 set(box_pattern "(^|[^A-Za-z0-9_])(ZShowError|ZShowErrorBox|ZShowInfo|ZMessageDlg|ZMessageBox|ZMessageBoxError")
-string(APPEND box_pattern "|ZMessageBoxInfo|ZConfirm[A-Za-z]*|ZShowWarning[A-Za-z]*|ZShowResult|ZShowCardResult)")
+string(APPEND box_pattern "|ZMessageBoxInfo|ZConfirm[A-Za-z]*|ZShowWarning[A-Za-z]*|ZShowResult|ZShowCardResult")
+string(APPEND box_pattern "|ZCheckFilled|ZCheckFilled_Page|ZCheckCondition)")
 string(APPEND box_pattern "[ \t]*\\(|QMessageBox::")
 set(call_pattern "Call\\(ZDisp::|(->|\\.)Call\\([A-Za-z_]|IVmServer6JDDisp\\(|IVmServer6JDDisp[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[({]")
 string(APPEND call_pattern "|\\.Invoke\\(ZDisp::|InvokeForCode\\(|InvokeRepeatedly\\(|CallRepeatedly\\(")

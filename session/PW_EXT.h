@@ -1,6 +1,7 @@
 #pragma once
 // The login dialog: chooses the connection, connects, has the login service
-// run the handshake, shows its outcome and publishes the session's results.
+// run the handshake, shows its outcome and publishes the session's results;
+// after the login it offers the update the login found.
 // The same object logs in without being shown when the client is started
 // with a command line.
 #include "foundation/ZVerCompare.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Checks of what the user typed into the editors, and of the fields an
-// editor requires before it saves.
+// Checks of what the user typed into the editors, and the messages about
+// the fields an editor requires before it saves.
 #include "foundation/CommDX.h"
 #include "platform/core/TZResult.h"
 #include <QChar>
