@@ -14,15 +14,16 @@ const QString OpenForEditErrorText = QStringLiteral("Ошибка при отк�
 // The population is edited under the bracket of the districts.
 constexpr qint32 PopulationRefNumber = 2;
 
-// A refusal of the edit bracket: the busy codes are information, the
-// server's error an error; any other code refuses without a word.
-TZResult EditRefusal(qint32 code, const QString &busyText, const QString &editedText)
+// A refusal of the edit bracket: the busy resources (3) and the reference
+// edited elsewhere (7) are information, the server's error an error; any
+// other code refuses without a word.
+TZResult EditRefusal(qint32 code, const QString &editedText)
 {
     switch (code) {
     case ZVmSr_Ok:
         return {};
     case 3:
-        return TZResult::Refused(busyText, TZNote::nkInfo);
+        return TZResult::Refused(ResourcesBusyText, TZNote::nkInfo);
     case 7:
         return TZResult::Refused(editedText, TZNote::nkInfo);
     case ZVmSr_Error:
@@ -35,7 +36,7 @@ TZResult EditRefusal(qint32 code, const QString &busyText, const QString &edited
 TZResult EditBracketCall(const TZSession &session, qint32 dispId, qint32 refNumber, const QString &editedText)
 {
     QVariantList args{refNumber};
-    return EditRefusal(IVmServer6JDDisp(session.AppServer).InvokeForCode(dispId, args), ResourcesBusyText, editedText);
+    return EditRefusal(IVmServer6JDDisp(session.AppServer).InvokeForCode(dispId, args), editedText);
 }
 
 } // namespace
