@@ -6,7 +6,9 @@
 #   cmake -DROOT=<tree> [-DALLOW=<file>] -P CheckWindowRules.cmake
 #
 # A window unit is a .cpp whose own .h or .cpp declares a class deriving,
-# directly or through other classes of the tree, from one of WINDOW_BASES.
+# directly or through other classes of the tree, from one of WINDOW_BASES,
+# and a program's start block (a .cpp that defines main): it is the top
+# level of its program and shows what the program's flow returns.
 # ALLOW (default cmake/WindowRules.txt of the tree) lists the units not yet
 # converted, one "path|reason" a line; a listed unit that keeps the rules is
 # reported too, so that the list shrinks with every conversion. Fails with
@@ -29,7 +31,7 @@ set(BOX_ROUTINES_HOME foundation/ZDialogs.cpp)
 
 set(box_pattern "(^|[^A-Za-z0-9_])(ZShowError|ZShowErrorBox|ZShowInfo|ZMessageDlg|ZMessageBox|ZMessageBoxError")
 string(APPEND box_pattern "|ZMessageBoxInfo|ZConfirm[A-Za-z]*|ZShowWarning[A-Za-z]*|ZShowResult|ZShowCardResult")
-string(APPEND box_pattern "|ZShowReportResult|ZShowAndLogError)")
+string(APPEND box_pattern "|ZShowReportResult|ZShowAndLogError|ZCheckFilled|ZCheckFilled_Page|ZCheckCondition)")
 string(APPEND box_pattern "[ \t]*\\(|QMessageBox::")
 set(call_pattern "Call\\(ZDisp::|(->|\\.)Call\\([A-Za-z_]|IVmServer6JDDisp\\(|IVmServer6JDDisp[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[({]")
 string(APPEND call_pattern "|\\.Invoke\\(ZDisp::|InvokeForCode\\(|InvokeRepeatedly\\(|CallRepeatedly\\(")
@@ -124,6 +126,10 @@ foreach(file ${client_files})
       endif()
     endforeach()
   endforeach()
+  read_code("${file}" code)
+  if(code MATCHES "(^|[^A-Za-z0-9_])int[ \t]+main[ \t]*\\(")
+    set(is_window TRUE)
+  endif()
   set(found "")
   foreach(part ${own})
     read_code("${part}" code)

@@ -41,6 +41,7 @@ set(good_tree
   "session/Derived.h>class TfrmDerived final : public TfrmForm^ private IHost {"
   "session/Derived.cpp>void TfrmDerived::Ask() { if (ZConfirm(t) == IDYES) Save()~ }"
   "session/Listed.cpp>void ZOld() { ZShowInfo(t)~ }"
+  "programs/Prog.cpp>int main() { return ZShowResult(Run()) ? 0 : 1~ }"
   "session/tests/FormTest.cpp>TEST(Form^ Save) { ZShowError(t)~ s->Call(ZDisp::A_Save^ args)~ }"
   "standin_server/Srv.cpp>void Serve() { ZShowError(t)~ }"
   "platform/core/Base.cpp>void Base() { ZShowError(t)~ }"
@@ -58,6 +59,7 @@ set(bad_cases
   "a window calls by a given number|session/Form.cpp>QVariant TfrmForm::Ask() { return FServer->Call(ADispId^ args)~ }"
   "a window asks for a code|session/Form.cpp>qint32 c = server.InvokeForCode(ZDisp::A_Load^ args)~"
   "a window calls from its header|session/Form.h>void Load() { FServer->Run(ZDisp::A_Load^ args^ t)~ }"
+  "a start block calls the server|programs/Prog.cpp>void Load() { IVmServer6JDDisp(s).Invoke(ZDisp::A_Load^ args)~ }"
   "a listed unit keeps the rules|session/Listed.cpp=void ZOld() {}"
   "a listed unit is gone|cmake/WindowRules.txt>session/Gone.cpp|moved"
 )

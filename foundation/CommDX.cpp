@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -696,6 +697,27 @@ void ZClearChildControls(QWidget *container)
         return;
     for (QWidget *child : ZDirectChildren(container))
         ZClearControl(child);
+}
+
+bool ZIsControlEmpty(const QWidget *control)
+{
+    if (ZIsExactly<QLineEdit>(control))
+        return static_cast<const QLineEdit *>(control)->text().trimmed().isEmpty();
+    if (ZIsExactly<TZMaskEdit>(control) || ZIsExactly<TZMaskEditSDate>(control))
+        return static_cast<const TZCustomMaskEdit *>(control)->IsEmpty();
+    if (ZIsExactly<QComboBox>(control) || ZIsExactly<TZComboBox>(control))
+        return static_cast<const QComboBox *>(control)->currentIndex() < 0;
+    if (ZIsExactly<QPlainTextEdit>(control))
+        return static_cast<const QPlainTextEdit *>(control)->toPlainText().isEmpty();
+    if (ZIsExactly<QCheckBox>(control) || ZIsExactly<QRadioButton>(control))
+        return !static_cast<const QAbstractButton *>(control)->isChecked();
+    return true;
+}
+
+bool ZIsPanelEmpty(const QWidget *panel)
+{
+    const QList<QWidget *> controls = panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return std::all_of(controls.begin(), controls.end(), [](const QWidget *c) { return ZIsControlEmpty(c); });
 }
 
 // --- TZList ---------------------------------------------------------------

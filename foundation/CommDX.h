@@ -189,6 +189,12 @@ void ZShowChildControlsExcept(QWidget *panel, bool visible, const QList<QWidget 
 void ZClearControl(QWidget *control);
 void ZClearControls(const QList<QWidget *> &controls);
 void ZClearChildControls(QWidget *container);
+// Whether a control holds no value: an edit of blanks, a combo box without
+// a current item, an empty memo, an unchecked check box or radio button;
+// any other class counts as empty.
+bool ZIsControlEmpty(const QWidget *control);
+// Whether every direct child of the panel is empty.
+bool ZIsPanelEmpty(const QWidget *panel);
 
 // --- A sortable list of untyped items -------------------------------------
 

@@ -1,4 +1,5 @@
 #include "foundation/ZDialogs.h"
+#include "foundation/CommDX.h"
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -562,17 +563,47 @@ bool ZShowResult(const TZResult &AResult)
     for (const TZNote &note : AResult.Notes) {
         switch (note.Kind) {
         case TZNote::nkInfo:
-            ZShowInfo(note.Text);
+            if (note.Form == TZNote::nfBox)
+                ZMessageBoxInfo(nullptr, note.Text);
+            else
+                ZShowInfo(note.Text);
             break;
         case TZNote::nkWarning:
             ZShowWarningBox(note.Text);
             break;
         case TZNote::nkError:
-            ZShowError(note.Text);
+            if (note.Form == TZNote::nfBox)
+                ZShowErrorBox(note.Text);
+            else
+                ZShowError(note.Text);
             break;
         }
     }
     return AResult.Ok;
+}
+
+bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet)
+{
+    if (!ZIsControlEmpty(AControl))
+        return true;
+    if (!AMessage.isEmpty())
+        ZShowError(AMessage);
+    ZSetActivePageAndFocus(AControl, APageControl, APageControl ? ATabSheet : nullptr);
+    return false;
+}
+
+bool ZCheckFilled(QWidget *AControl, const QString &AMessage)
+{
+    return ZCheckFilled_Page(AControl, AMessage, nullptr, nullptr);
+}
+
+bool ZCheckCondition(QWidget *AButton, bool ACondition, const QString &AMessage)
+{
+    if (ACondition)
+        return true;
+    ZShowError(AMessage);
+    ZFocusControl(AButton);
+    return false;
 }
 
 int ZConfirmCancelBox(QWidget *application, const QString &text)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <utility>
 
+class QTabWidget;
 class QWidget;
 
 // The process-wide captions of the OK and Cancel buttons of every dialog the
@@ -97,8 +98,18 @@ void ZShowWarningBox(const QString &text);
 quint16 ZConfirmBox(QWidget *application, const QString &text);
 int ZConfirmCancelBox(QWidget *application, const QString &text);
 // Shows the result's notes in their order, each as an information, warning
-// or error box; whether the step was done.
+// or error message in the note's form; whether the step was done.
 bool ZShowResult(const TZResult &AResult);
+
+// ---- required fields of the editors
+// True when the control is filled (ZIsControlEmpty); otherwise the message
+// (when given) as an error, then the tab sheet made active (when both are
+// given) and the control enabled and focused.
+bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet);
+bool ZCheckFilled(QWidget *AControl, const QString &AMessage);
+// True when the condition holds; otherwise the message as an error, then
+// the button enabled and focused.
+bool ZCheckCondition(QWidget *AButton, bool ACondition, const QString &AMessage);
 
 QString ZDeleteChars(const QString &text, QChar character);
 

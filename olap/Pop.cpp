@@ -6,8 +6,10 @@
 #include "olap/PopData.h"
 #include "olap/Year.h"
 #include "olap/_DM_POP_FB.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "session/ZGlobProc.h"
+#include "session/ZVocServer.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,6 +89,18 @@ void TfrmPop::Load(TZMode mode)
     FDm->CDS_PopInfo->SetIndexFieldNames(QStringLiteral("DBCD;Year_"));
     OpenYears();
     SetZIsLoad(true);
+}
+
+void TfrmPop::ZRun(const TZSession &ASession, TZMode AMode, const std::function<void()> &AShow)
+{
+    const bool editing = AMode == mdEDIT && ZShowResult(ZPopBeginEdit(ASession));
+    const auto endEdit = ZFinally([&ASession, editing] {
+        if (editing)
+            ZShowResult(ZPopEndEdit(ASession));
+    });
+    Load(editing ? mdEDIT : mdVIEW);
+    if (ZIsLoad())
+        AShow();
 }
 
 void TfrmPop::OpenYears()

@@ -9,6 +9,7 @@ class QGroupBox;
 class QPushButton;
 class TDBGrid;
 class TZFRoot_;
+class TZSession;
 class T_dmPop;
 class TfrmPopData;
 class TfrmYear;
@@ -20,6 +21,11 @@ public:
     TfrmPop(T_dmPop *dm, TfrmPopData *popData, TfrmYear *year, QWidget *parent = nullptr);
 
     void Load(TZMode mode);
+    // Loads the list in the user's mode and runs AShow when it is loaded:
+    // editing first takes the server's edit bracket of the population (a
+    // refusal is shown and the list is for viewing) and gives it back
+    // afterwards (a refusal to give it back is shown too).
+    void ZRun(const TZSession &ASession, TZMode AMode, const std::function<void()> &AShow);
     bool ZPopYearIsEmpty() const { return FZPopYearIsEmpty; }
     // Shows a form modally; tests answer it without a modal loop.
     std::function<TModalResult(TZFRoot_ *)> ZShowModal;

@@ -547,7 +547,7 @@ void TfrmPopData::ZSaveData()
         return;
     IAppServer *server = FDm->CDS_PopData->RemoteServer();
     SDate today = ZNullSDate;
-    ZCheckServerDate(server, today);
+    ZShowResult(ZCheckServerDate(server, today));
     if (today == ZNullSDate) {
         FSaveFailed = true;
         return;

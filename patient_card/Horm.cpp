@@ -1,5 +1,6 @@
 #include "patient_card/Horm.h"
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/ZPatientInfo.h"
 #include "session/TZSession.h"
 #include "session/ZInputChecks.h"

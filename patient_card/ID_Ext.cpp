@@ -364,7 +364,7 @@ QWidget *TfrmID::FirstField() const
 
 void TfrmID::DoEdit()
 {
-    if (!ZShowResult(FWL->IsAccess()) || (FPI->UserInfo() && !FPI->UserInfo()->IsAccessMode(mdEDIT, true)))
+    if (!ZShowResult(FWL->IsAccess()) || (FPI->UserInfo() && !ZShowResult(FPI->UserInfo()->IsAccessMode(mdEDIT))))
         return;
     SetMode(mdEDIT);
     EnableInputs(true);
@@ -387,7 +387,7 @@ void TfrmID::ZLoadData()
 
 void TfrmID::ZShowRecInfo()
 {
-    ZShowRecordInfo(FPI->CDSI_Id->CDS(), ZRecInfoCaption());
+    ZShowResult(ZRecordInfo(FPI->CDSI_Id->CDS(), ZRecInfoCaption()));
 }
 
 void TfrmID::SexChanged()

@@ -408,7 +408,7 @@ void TfrmPatients::DoNew()
                   + QStringLiteral("Это должен сделать Администратор"));
         return;
     }
-    if (!FEnv.UI->IsAccessMode(mdADD, true))
+    if (!ZShowResult(FEnv.UI->IsAccessMode(mdADD)))
         return;
     WithPatient(mdADD, [this] {
         TModalResult result = mrNone;
@@ -435,7 +435,7 @@ void TfrmPatients::DoNew()
 
 void TfrmPatients::DoEdit()
 {
-    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.UI->IsAccessMode(mdEDIT, true))
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !ZShowResult(FEnv.UI->IsAccessMode(mdEDIT)))
         return;
     FEnv.WL->Load_DBCD_Cd_From_WL();
     WithPatient(mdEDIT, [this] { ShowCard(mdEDIT); });
@@ -460,7 +460,7 @@ void TfrmPatients::DoFind()
 
 void TfrmPatients::DoDelete()
 {
-    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !FEnv.UI->IsAccessMode(mdDEL, true))
+    if (!HasRows() || !ZShowResult(FEnv.WL->IsAccess()) || !ZShowResult(FEnv.UI->IsAccessMode(mdDEL)))
         return;
     if (ZConfirm(QStringLiteral("Вы абсолютно уверены, что надо удалить этого пациента из велморы?")) != mrYes)
         return;

@@ -134,7 +134,7 @@ void TfrmRefUserBase::ConnectButtons()
 void TfrmRefUserBase::LoadRef(TZMode AMode, TZRefUser *AZRU)
 {
     TfrmFormInfo::Load(AMode);
-    ZCheckServerDate(FSession.AppServer, FNowSDate);
+    ZShowResult(ZCheckServerDate(FSession.AppServer, FNowSDate));
     ZSetHelpContext(this, AZRU->ZHelpContext());
     SetMode(AMode);
     FZRU = AZRU;

@@ -159,7 +159,7 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
 
 void TZCardEditor::ZShowRecInfo()
 {
-    ZShowRecordInfo(FWrapper->CDS(), ZRecInfoCaption());
+    ZShowResult(ZRecordInfo(FWrapper->CDS(), ZRecInfoCaption()));
 }
 
 // The frame's check only raises on a bad date text; its result is not ours.

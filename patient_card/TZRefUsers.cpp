@@ -62,7 +62,7 @@ public:
     ~TEditBracket()
     {
         try {
-            ZRefUserEndEdit(FSession, FRefNumber);
+            ZShowResult(ZRefUserEndEdit(FSession, FRefNumber));
         } catch (const std::exception &e) {
             ZHandleException(e);
         }
@@ -227,7 +227,7 @@ bool TZRefUsers::Show(TZSession &ASession, TZRefUser &ARefUser, TZMode AMode, QW
                                                  "\"Настройки\\Система\"!\r\nЭто должен сделать Администратор"),
                                   TZNote::nkInfo));
             mode = mdVIEW;
-        } else if (!ZRefUserBeginEdit(ASession, number)) {
+        } else if (!ZShowResult(ZRefUserBeginEdit(ASession, number))) {
             mode = mdVIEW;
         }
     }

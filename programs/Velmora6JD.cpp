@@ -1,6 +1,7 @@
 // The client program: the data modules and resident forms, the start
-// check, the start-up loader under the global exception handler, and the
-// message loop until the main form closes.
+// check, the start-up loader under the global exception handler (this block
+// shows why it failed), and the message loop until the main form closes.
+#include "foundation/ZDialogs.h"
 #include "foundation/ZQtTranslations.h"
 #include "platform/win/WinUtils.h"
 #include "programs/client/ZClient.h"
@@ -50,7 +51,7 @@ int main(int argc, char **argv)
         return RunParams().IsParams() ? 1 : 0;
 
     ZGlobalExHandler.Install(*client->dmCON);
-    if (!ZVmLoad(*client)) {
+    if (!ZShowResult(ZVmLoad(*client))) {
         ZDisconnectServer(session);
         return 1;
     }

@@ -1,4 +1,6 @@
-// The updater program: no window of its own, only message boxes.
+// The updater program: no window of its own, only the message boxes this
+// block shows for each step of the run when the step ends.
+#include "foundation/ZDialogs.h"
 #include "foundation/ZQtTranslations.h"
 #include "platform/win/WinUtils.h"
 #include "session/ZRunParams.h"
@@ -10,5 +12,8 @@ int main(int argc, char **argv)
     ZWinEnsureRuntimeDir();
     QApplication app(argc, argv);
     ZInstallQtTranslations();
-    return ZVmUpdaterMain(RunParams());
+    TZRunParams &params = RunParams();
+    if (ZShowResult(ZRunSetup(params)))
+        ZShowResult(ZRestartClient(params));
+    return ZExitCode();
 }

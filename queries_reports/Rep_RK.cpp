@@ -76,7 +76,7 @@ int Run(const TZPrintRKEnv &AEnv, QDialog &ADialog)
 
 void Print_RK(TZRK_Format &AFormat, qint32 ADBCD, qint32 APatientCD, const TZPrintRKEnv &AEnv)
 {
-    if (AEnv.IsAccess && !AEnv.IsAccess())
+    if (AEnv.IsAccess && !ZShowResult(AEnv.IsAccess()))
         return;
     if (!ZShowResult(AEnv.PI->Load(mdVIEW, ADBCD, APatientCD)))
         return;

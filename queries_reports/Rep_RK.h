@@ -4,6 +4,7 @@
 // through the reports library (report type 33).
 #include "foundation/CommDX.h"
 #include "patient_card/ZPatient.h"
+#include "platform/core/TZResult.h"
 #include "reports_library/ZRepIntf.h"
 #include <QDialog>
 #include <functional>
@@ -35,9 +36,9 @@ struct TZPrintRKEnv
 {
     TZPatientInfo *PI = nullptr;
     TZExtractInfo *ZEI = nullptr;
-    // Whether the user may open the patient printed; unset leaves it to
-    // the server's check on opening.
-    std::function<bool()> IsAccess;
+    // Whether the user may open the patient printed (refused with the reason
+    // to show); unset leaves it to the server's check on opening.
+    std::function<TZResult()> IsAccess;
     // How a report is shown and a dialog run (the library's binding and
     // exec unless a caller says otherwise).
     std::function<void(qint32 ARepTp, ZRepIntf::TZRepObject *AZRep)> ShowReport;

@@ -165,10 +165,10 @@ void TfrmAdmin::FocusAfter()
         Root_BitBtn_Cancel()->setFocus();
 }
 
-bool TfrmAdmin::MayOpen(bool isMessage) const
+bool TfrmAdmin::MayOpen() const
 {
     return !FCurrentUser
-           || FCurrentUser->IsAccess(FUsers->FieldByName(QStringLiteral("UType"))->AsInteger(), isMessage);
+           || ZShowResult(FCurrentUser->IsAccess(FUsers->FieldByName(QStringLiteral("UType"))->AsInteger()));
 }
 
 void TfrmAdmin::ZNew()
@@ -188,7 +188,7 @@ void TfrmAdmin::ZNew()
 
 void TfrmAdmin::ZEdit(TZMode mode)
 {
-    if (FUsers->IsEmpty() || !MayOpen(true))
+    if (FUsers->IsEmpty() || !MayOpen())
         return;
     setEnabled(false);
     FEditor->Load(mode);
@@ -200,7 +200,7 @@ void TfrmAdmin::ZEdit(TZMode mode)
 
 void TfrmAdmin::ZDelete()
 {
-    if (FUsers->IsEmpty() || !MayOpen(true))
+    if (FUsers->IsEmpty() || !MayOpen())
         return;
     if (FUsers->FieldByName(QStringLiteral("UType"))->AsInteger() >= UTypeAdmin) {
         ZShowInfo(QStringLiteral("Пользователя \"администратор\" удалить нельзя"));

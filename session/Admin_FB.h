@@ -51,7 +51,7 @@ protected:
 private:
     void EnableButtons();
     void FocusAfter();
-    bool MayOpen(bool isMessage) const;
+    bool MayOpen() const;
 
     TZSession &FSession;
     TClientDataSet *FUsers;

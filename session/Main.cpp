@@ -257,10 +257,10 @@ void TfrmMain::RunItem(TZMenuItem AItem)
         FGroups->Load_Patients();
         break;
     case TZMenuKind::ReleaseCard:
-        FGroups->UnLoad_Patients();
+        ZShowResult(FGroups->UnLoad_Patients());
         break;
     case TZMenuKind::Report:
-        FGroups->UnLoad_Patients();
+        ZShowResult(FGroups->UnLoad_Patients());
         PostReport(AItem);
         return;
     case TZMenuKind::Command:
@@ -335,7 +335,7 @@ void TfrmMain::FormClose()
         return;
     if (FGroups && ZIsFormGroupLoaded(FSession, fgPatients)) {
         try {
-            FGroups->UnLoad_Patients();
+            ZShowResult(FGroups->UnLoad_Patients());
         } catch (const std::exception &) {
             // The recent patients are a convenience; the program ends anyway.
         }

@@ -265,6 +265,25 @@ void TfrmPW::OfferPasswordChange()
         Edit_Password->setText(received.text());
 }
 
+bool TfrmPW::ZOfferUpdate(bool ARequired, const std::function<TZResult()> &AInstall)
+{
+    const QString question = QStringLiteral("На сервере выложено новое обновление программы ") + CRLF
+                             + VelmoraVerInfo().VelmoraName() + QStringLiteral("( версия ")
+                             + FSession.ServerVer.FileVersion() + QStringLiteral(").") + CRLF
+                             + QStringLiteral("Для установки обновления требуются права администратора!") + CRLF
+                             + QStringLiteral("Устанавливать?");
+    if (ZMessageBox(question, QStringLiteral("Подтвердите"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        // Installed: the updater runs and the program ends; else it goes on.
+        const bool installed = ZShowResult(AInstall());
+        return !installed;
+    }
+    if (!ARequired)
+        return true;
+    ZMessageBoxInfo(nullptr, QStringLiteral("Требуется установить обновление, так как несоответствие") + CRLF
+                                 + QStringLiteral("версий клиента и сервера может привести к ошибкам!"));
+    return false;
+}
+
 void TfrmPW::ZShowLoginResult(qint32 code, const QString &text)
 {
     switch (code) {

@@ -1,15 +1,18 @@
 #pragma once
 // The login dialog: chooses the connection, connects, has the login service
-// run the handshake, shows its outcome and publishes the session's results.
+// run the handshake, shows its outcome and publishes the session's results;
+// after the login it offers the update the login found.
 // The same object logs in without being shown when the client is started
 // with a command line.
 #include "foundation/ZVerCompare.h"
+#include "platform/core/TZResult.h"
 #include "session/TZLoginService.h"
 #include "session/ZCommType.h"
 #include "session/ZIniInfo.h"
 #include <QDialog>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -47,6 +50,13 @@ public:
     void ZDoDisconnection();
     bool ZLogin();
     void ZSaveIniInfo();
+
+    // After a dialog login that found an update: asks whether to install it;
+    // Yes runs AInstall (the download and the hand-over to the updater) and
+    // shows why it failed; No to a required update says why it is needed.
+    // False when the program is to end: the updater runs, or a required
+    // update was declined.
+    bool ZOfferUpdate(bool ARequired, const std::function<TZResult()> &AInstall);
 
     TZUpdateNeed NeedUpdate() const { return FUpdateNeed; }
     bool IsAvtoUpdate() const { return FUserOpt_AvtoUpdate; }

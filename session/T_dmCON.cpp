@@ -1,13 +1,11 @@
 #include "session/T_dmCON.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/IVmServer6JDDisp.h"
-#include <QCoreApplication>
 
 T_dmCON::T_dmCON(TZSession &ASession, QObject *parent)
     : QObject(parent),
@@ -70,12 +68,7 @@ void T_dmCON::OnTimeout()
     try {
         TimerTimer();
     } catch (const std::exception &e) {
-        if (FExceptionHandler) {
-            FExceptionHandler(e);
-        } else {
-            ZShowError(ZExceptionMessage(e));
-            QCoreApplication::exit(1);
-        }
+        FExceptionHandler(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The connection module: the two ways to reach the application server for
 // one session, the server-state timer, and the connection routines.
+#include "codec/ZSystem.h"
 #include "session/TZSession.h"
 #include <QObject>
 #include <QString>
@@ -39,11 +40,11 @@ public:
     // The login of the current user for the poll's message; unset while no
     // user object exists.
     void SetUserNameSource(std::function<QString()> source) { FUserNameSource = std::move(source); }
-    // Receives what a timer tick raises; by default the error is shown and
-    // the application quits.
+    // Receives what a timer tick raises; by default ZHandleException, which
+    // hands it to the program's error handler.
     void SetExceptionHandler(std::function<void(const std::exception &)> handler)
     {
-        FExceptionHandler = std::move(handler);
+        FExceptionHandler = handler ? std::move(handler) : ZHandleException;
     }
 
 private:
@@ -54,7 +55,7 @@ private:
     std::unique_ptr<TDCOMConnection> FDCOMConnection;
     QTimer FTimer;
     std::function<QString()> FUserNameSource;
-    std::function<void(const std::exception &)> FExceptionHandler;
+    std::function<void(const std::exception &)> FExceptionHandler = ZHandleException;
 };
 
 // Connects the connection and makes it the session's (ActiveConnection,

@@ -3,7 +3,6 @@
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDataArray.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QGuiApplication>
@@ -291,11 +290,10 @@ QString ZRecordInfoText(TClientDataSet *dataSet, const QString &caption)
 
 } // namespace
 
-void ZShowRecordInfo(TClientDataSet *dataSet, const QString &caption)
+TZResult ZRecordInfo(TClientDataSet *dataSet, const QString &caption)
 {
     const QString text = ZRecordInfoText(dataSet, caption);
-    if (!text.isEmpty())
-        ZMessageBoxInfo(nullptr, text);
+    return text.isEmpty() ? TZResult() : TZResult::Notice(text, TZNote::nfBox);
 }
 
 QVariant ZGetEncryptedDelta_CDS(TZClientDataSet *dataSet)

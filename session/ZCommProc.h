@@ -3,6 +3,7 @@
 // progress window, a patient's packed address and telephone, the
 // organisation's form-7 title data, Roman numerals, the automatic card
 // number text, the record-information box and a few text helpers.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QList>
 #include <QProgressBar>
@@ -125,10 +126,10 @@ void ZAddText(QString &text, const QString &add, const QString &separator);
 // where they are stored negated.
 QString ZUserCdText(qint16 userCd);
 
-// The record-information box of the editors: who created and who last
-// changed the current row, from its audit columns. Shows nothing without a
-// current row or when the columns cannot be read.
-void ZShowRecordInfo(TClientDataSet *dataSet, const QString &caption);
+// The record information of the editors: who created and who last changed
+// the current row, from its audit columns, as a notice in the information
+// box; no notice without a current row or when the columns cannot be read.
+TZResult ZRecordInfo(TClientDataSet *dataSet, const QString &caption);
 
 // The dataset's change packet, enciphered when the dataset enciphers; null
 // when there are no changes.

@@ -3,6 +3,7 @@
 // the user's rights and the loaded-group set; the windows of each function
 // belong to folders above this one, so the program gives the main form an
 // object that builds, shows and releases them.
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -32,9 +33,10 @@ public:
     virtual void ZRunCommand(TZMenuItem AItem, QWidget *AMainForm) = 0;
 
     // The card group (bit 0): built only when its bit is clear, released
-    // only when it is set; the release saves the user's recent patients.
+    // only when it is set; the release saves the user's recent patients and
+    // is refused, for the main form to show, when the server did not keep them.
     virtual void Load_Patients() = 0;
-    virtual void UnLoad_Patients() = 0;
+    virtual TZResult UnLoad_Patients() = 0;
 
     // The name of a district registry for the caption; the server's
     // address for the status bar.

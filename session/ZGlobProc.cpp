@@ -1,6 +1,5 @@
 #include "session/ZGlobProc.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -196,15 +195,6 @@ bool ZStrToIntOk(const QString &text, qint32 &value)
     return true;
 }
 
-bool ZCheckResult(qint32 code, const QString &text, bool show)
-{
-    if (code == 0)
-        return true;
-    if (show)
-        ZShowError(text);
-    return false;
-}
-
 namespace {
 
 // Swallows keyboard and mouse events while installed.
@@ -243,7 +233,7 @@ void ZClearInputQueue()
     app->removeEventFilter(&dropper);
 }
 
-void ZCheckServerDate(IAppServer *server, SDate &date)
+TZResult ZCheckServerDate(IAppServer *server, SDate &date)
 {
     QVariantList args;
     IVmServer6JDDisp(server).Invoke(ZDisp::GetServerNow, args);
@@ -252,10 +242,10 @@ void ZCheckServerDate(IAppServer *server, SDate &date)
     TZDateConvertResult result = dcResult_Abort;
     if (std::isfinite(dateTime) && std::abs(dateTime) < 1e7)
         result = ZDateToSDate(QDate(1899, 12, 30).addDays(qint64(std::floor(dateTime))), date);
-    if (result != dcResult_Ok) {
-        date = ZNullSDate;
-        ZShowError(QStringLiteral("Неверно установлена системная дата на сервере!"));
-    }
+    if (result == dcResult_Ok)
+        return {};
+    date = ZNullSDate;
+    return TZResult::Refused(QStringLiteral("Неверно установлена системная дата на сервере!"));
 }
 
 void ZSetEditColor(QWidget *control, const QColor &color)

@@ -3,6 +3,7 @@
 // and their search conditions, key filters, the server's date, the session
 // check and number texts.
 #include "foundation/CommDX.h"
+#include "platform/core/TZResult.h"
 #include "session/IVmServer6JDDisp.h"
 #include <QChar>
 #include <QColor>
@@ -40,15 +41,12 @@ qint32 ZNextNumber(qint32 value, bool isAny, bool isOdd);
 // Decimal conversion without an exception: an optional "-" and digits only.
 bool ZStrToIntOk(const QString &text, qint32 &value);
 
-// True for code 0; otherwise False, and with show the error dialog with the text.
-bool ZCheckResult(qint32 code, const QString &text, bool show);
-
 // Drops the keyboard and mouse input still waiting to be delivered, so that
 // keys pressed during a long function do not reach the next window.
 void ZClearInputQueue();
 // The server's date (GetServerNow); a date the program cannot keep gives
-// ZNullSDate and the error dialog.
-void ZCheckServerDate(IAppServer *server, SDate &date);
+// ZNullSDate, refused with the error for the window to show.
+[[nodiscard]] TZResult ZCheckServerDate(IAppServer *server, SDate &date);
 // Colours the text field of a plain edit, masked edit or memo.
 void ZSetEditColor(QWidget *control, const QColor &color);
 // False when the server no longer knows the session (CheckSession); code 8

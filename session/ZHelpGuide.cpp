@@ -1,10 +1,7 @@
 #include "session/ZHelpGuide.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZHelp.h"
-#include "session/ZHelpWindow.h"
 #include "session/ZLoad_Path.h"
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QVariant>
@@ -92,17 +89,6 @@ QUrl ZHelpUrl(qint32 ATopic, const QString &AFolder)
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
     return url;
-}
-
-void ZOpenHelpPage(qint32 ATopic, const QString &AFolder)
-{
-    const QUrl url = ZHelpUrl(ATopic, AFolder);
-    if (!QFileInfo::exists(url.toLocalFile())) {
-        ZShowInfo(QStringLiteral("Не найдено руководство пользователя: в папке ") + QDir::toNativeSeparators(AFolder)
-                  + QStringLiteral(" нет страницы ") + url.fileName() + QStringLiteral("."));
-        return;
-    }
-    ZShowHelpWindow(url);
 }
 
 void ZSetHelpContext(QWidget *AWidget, qint32 ATopic)

@@ -66,9 +66,6 @@ QList<qint32> ZHelpTopics();
 // The full address of a topic's page in a guide's folder (the program's
 // own by default).
 QUrl ZHelpUrl(qint32 ATopic, const QString &AFolder = ZHelpFolder());
-// Shows the topic's page in the program's help window; when the guide is
-// missing, an information box names the folder it was looked for in.
-void ZOpenHelpPage(qint32 ATopic, const QString &AFolder = ZHelpFolder());
 
 // The help topic of a window (a dynamic property, so that every form can
 // carry one); a widget without one takes its nearest parent's, or the topic

@@ -1,5 +1,8 @@
 #include "session/ZHelpWindow.h"
+#include "foundation/ZDialogs.h"
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -97,4 +100,15 @@ TZHelpWindow *ZShowHelpWindow(const QUrl &APage)
         window = new TZHelpWindow(owner);
     window->ShowPage(APage);
     return window;
+}
+
+void ZOpenHelpPage(qint32 ATopic, const QString &AFolder)
+{
+    const QUrl url = ZHelpUrl(ATopic, AFolder);
+    if (!QFileInfo::exists(url.toLocalFile())) {
+        ZShowInfo(QStringLiteral("Не найдено руководство пользователя: в папке ") + QDir::toNativeSeparators(AFolder)
+                  + QStringLiteral(" нет страницы ") + url.fileName() + QStringLiteral("."));
+        return;
+    }
+    ZShowHelpWindow(url);
 }

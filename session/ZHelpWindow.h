@@ -3,6 +3,7 @@
 // links and pictures) shown in a text browser, so that help needs no
 // browser on the desktop. One window at a time; it is kept over the modal
 // window the user asked from, so that it answers while that window is open.
+#include "session/ZHelpGuide.h"
 #include <QUrl>
 #include <QWidget>
 
@@ -32,3 +33,6 @@ private:
 // Shows the page in the help window: the open one when it belongs to the
 // window on top, else a new one over it (and the other one closes).
 TZHelpWindow *ZShowHelpWindow(const QUrl &APage);
+// Shows the topic's page of the guide in the help window; when the guide is
+// missing, an information box names the folder it was looked for in.
+void ZOpenHelpPage(qint32 ATopic, const QString &AFolder = ZHelpFolder());

@@ -1,19 +1,11 @@
 #include "session/ZInputChecks.h"
 #include "codec/ZSystem.h"
-#include "foundation/TZComboBox.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZNumText.h"
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <algorithm>
 
 namespace {
 
@@ -119,49 +111,4 @@ QString ZNotFilledText(const QString &ACaption)
 QString ZWrongFilledText(const QString &ACaption)
 {
     return QStringLiteral("Неверно заполнена графа \"%1\"!").arg(ACaption);
-}
-
-bool ZIsControlEmpty(const QWidget *AControl)
-{
-    if (ZIsExactly<QLineEdit>(AControl))
-        return IsEditEmpty(static_cast<const QLineEdit *>(AControl));
-    if (ZIsExactly<TZMaskEdit>(AControl) || ZIsExactly<TZMaskEditSDate>(AControl))
-        return static_cast<const TZCustomMaskEdit *>(AControl)->IsEmpty();
-    if (ZIsExactly<QComboBox>(AControl) || ZIsExactly<TZComboBox>(AControl))
-        return static_cast<const QComboBox *>(AControl)->currentIndex() < 0;
-    if (ZIsExactly<QPlainTextEdit>(AControl))
-        return static_cast<const QPlainTextEdit *>(AControl)->toPlainText().isEmpty();
-    if (ZIsExactly<QCheckBox>(AControl) || ZIsExactly<QRadioButton>(AControl))
-        return !static_cast<const QAbstractButton *>(AControl)->isChecked();
-    return true;
-}
-
-bool ZIsPanelEmpty(const QWidget *APanel)
-{
-    const QList<QWidget *> controls = APanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    return std::all_of(controls.begin(), controls.end(), [](const QWidget *c) { return ZIsControlEmpty(c); });
-}
-
-bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet)
-{
-    if (!ZIsControlEmpty(AControl))
-        return true;
-    if (!AMessage.isEmpty())
-        ZShowError(AMessage);
-    ZSetActivePageAndFocus(AControl, APageControl, APageControl ? ATabSheet : nullptr);
-    return false;
-}
-
-bool ZCheckFilled(QWidget *AControl, const QString &AMessage)
-{
-    return ZCheckFilled_Page(AControl, AMessage, nullptr, nullptr);
-}
-
-bool ZCheckCondition(QWidget *AButton, bool ACondition, const QString &AMessage)
-{
-    if (ACondition)
-        return true;
-    ZShowError(AMessage);
-    ZFocusControl(AButton);
-    return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Checks of what the user typed into the editors, and of the fields an
-// editor requires before it saves.
+// Checks of what the user typed into the editors, and the messages about
+// the fields an editor requires before it saves.
 #include "foundation/CommDX.h"
 #include "platform/core/TZResult.h"
 #include <QChar>
@@ -8,7 +8,6 @@
 #include <QString>
 
 class QLineEdit;
-class QTabWidget;
 class QWidget;
 class TZCustomMaskEdit;
 class TZSession;
@@ -26,14 +25,7 @@ bool ZCheckRegDate(const TZSession &ASession, qint32 ARegTp, SDate ADateA, SDate
 qint32 ZGetAgeYears(SDate ABirth, SDate ADate);
 
 // ---- required fields
-// The messages of the editors' checks for a field's caption.
+// The messages of the editors' checks for a field's caption; the windows
+// check the fields with ZCheckFilled and ZCheckCondition (foundation/ZDialogs.h).
 QString ZNotFilledText(const QString &ACaption);
 QString ZWrongFilledText(const QString &ACaption);
-bool ZIsControlEmpty(const QWidget *AControl);
-bool ZIsPanelEmpty(const QWidget *APanel);
-// True when the control is filled; otherwise the message (when given) as an
-// error, the tab sheet made active (when both are given) and the control
-// enabled and focused.
-bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet);
-bool ZCheckFilled(QWidget *AControl, const QString &AMessage);
-bool ZCheckCondition(QWidget *AButton, bool ACondition, const QString &AMessage);

@@ -1,6 +1,5 @@
 #include "session/ZNumText.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -56,10 +55,8 @@ double ZStrToFloat(const QString &AText)
     if (AText.isEmpty())
         return 0;
     double value = 0;
-    if (!ParseFloat(AText, value)) {
-        ZShowError(QStringLiteral("Ошибка преобразования данных!"));
-        return 0;
-    }
+    if (!ParseFloat(AText, value))
+        throw EZInputError(QStringLiteral("Ошибка преобразования данных!"));
     return value;
 }
 

@@ -9,6 +9,7 @@
 // The forced process-wide separators: dates "." and decimals ",".
 inline constexpr QChar ZDecimalSeparator = QLatin1Char(',');
 
+// The empty text is 0; a bad text raises EZInputError.
 double ZStrToFloat(const QString &AText);
 void ZFloatToStr(QString &AText, double AValue);
 void ZFloatToSQL(QString &AText, double AValue);

@@ -1,7 +1,8 @@
 #include "session/ZStartCheck.h"
 #include "foundation/CommDX.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/core/Controls.h"
+#include "platform/win/WinApi.h"
 #include "session/PW_EXT.h"
 #include "session/T_dmCON.h"
 #include "session/ZCommProc.h"
@@ -31,67 +32,34 @@ TZUpdaterStartProc &UpdaterStartProc()
     return proc;
 }
 
-QString ServerVersion(const TZSession &session)
-{
-    return session.ServerVer.FileVersion();
-}
-
-bool AskForUpdate(const TZSession &session)
-{
-    const QString text = QStringLiteral("На сервере выложено новое обновление программы ") + LineBreak
-                         + VelmoraVerInfo().VelmoraName() + QStringLiteral("( версия ") + ServerVersion(session)
-                         + QStringLiteral(").") + LineBreak
-                         + QStringLiteral("Для установки обновления требуются права администратора!") + LineBreak
-                         + QStringLiteral("Устанавливать?");
-    return ZMessageBox(text, QStringLiteral("Подтвердите"), MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-// Downloads the package and starts the updater; False when the program is
-// to end (the updater runs), True when the session goes on.
-bool InstallUpdate(const TZSession &session, TfrmPW &form)
+// Downloads the package and starts the updater: done when the program is to
+// end (the updater runs), else refused with what the user is told.
+TZResult InstallUpdate(const TZSession &session, TfrmPW &form)
 {
     TZRunParams &params = RunParams();
     params.Load(UpdaterName, ZGetUpdateFileName(session));
     form.Load_ZRunParams();
-    if (!QFileInfo::exists(params.FullUpdaterName())) {
-        ZMessageBoxInfo(nullptr, QStringLiteral("Ошибка при установке обновления!") + LineBreak
-                                     + QStringLiteral("Не найдено приложение ") + params.FullUpdaterName());
-        return true;
-    }
-    QString errorText;
-    qint32 errorFlag = 0;
+    if (!QFileInfo::exists(params.FullUpdaterName()))
+        return TZResult::Refused(QStringLiteral("Ошибка при установке обновления!") + LineBreak
+                                     + QStringLiteral("Не найдено приложение ") + params.FullUpdaterName(),
+                                 TZNote::nkInfo, TZNote::nfBox);
+    TZResult loaded;
     {
         TZProgressBar *bar = nullptr;
         ZCreateProgressWindow(bar,
                               QStringLiteral("Загружается обновление программы ") + VelmoraVerInfo().VelmoraName()
-                                  + QStringLiteral(" (версия ") + ServerVersion(session) + QStringLiteral(")"),
+                                  + QStringLiteral(" (версия ") + session.ServerVer.FileVersion() + QStringLiteral(")"),
                               520, true);
         const std::unique_ptr<TZProgressBar> owned(bar);
-        ZLoadUpdate(session.AppServer, params.AppName(), params.FullUpdateName(), bar, errorText, errorFlag);
+        loaded = ZLoadUpdate(session.AppServer, params.AppName(), params.FullUpdateName(), bar);
     }
-    if (errorFlag != 0) {
-        ZMessageBoxError(nullptr, errorText);
-        return true;
-    }
+    if (!loaded)
+        return loaded;
     form.ZDoDisconnection();
     const TZPasswordHandOver handOver(params.Password());
     UpdaterStartProc()(params.FullUpdaterName(), ZUpdaterArgs(params.HostName(), params.UserName(),
                                                               params.FullUpdateName(), params.FullAppName()));
-    return false;
-}
-
-bool RunUpdateOffer(const TZSession &session, TfrmPW &form)
-{
-    const TZUpdateOffer offer = ZUpdateOfferOf(form.NeedUpdate(), form.IsAvtoUpdate());
-    if (offer == uoNone)
-        return true;
-    if (AskForUpdate(session))
-        return InstallUpdate(session, form);
-    if (offer == uoOptional)
-        return true;
-    ZMessageBoxInfo(nullptr, QStringLiteral("Требуется установить обновление, так как несоответствие") + LineBreak
-                                 + QStringLiteral("версий клиента и сервера может привести к ошибкам!"));
-    return false;
+    return {};
 }
 
 } // namespace
@@ -126,7 +94,8 @@ bool ZCheckStart(T_dmCON &AConnection)
     session.IsLoggedIn = LoginDialogProc()(*form) == mrOk;
     if (!session.IsLoggedIn)
         return true;
-    return RunUpdateOffer(session, *form);
+    const TZUpdateOffer offer = ZUpdateOfferOf(form->NeedUpdate(), form->IsAvtoUpdate());
+    return offer == uoNone || form->ZOfferUpdate(offer == uoRequired, [&] { return InstallUpdate(session, *form); });
 }
 
 QString ZGetUpdateFileName(const TZSession &ASession)

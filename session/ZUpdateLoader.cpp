@@ -1,6 +1,5 @@
 #include "session/ZUpdateLoader.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
@@ -101,10 +100,11 @@ QString ZUpdatePackageName(const QString &appName, const TZFileVer &updateVersio
            + QStringLiteral("_rn");
 }
 
-void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text)
+TZResult ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text)
 {
     code = 0;
     text.clear();
+    TZResult chunkRefusal;
     const IVmServer6JDDisp disp(server);
     bool mustClose = false;
     try {
@@ -130,7 +130,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
                 const QString chunkText = IVmServer6JDDisp::ResultText(ZDisp::Update_ReadChunk, chunk);
                 ZCheckTerminate(chunkCode, chunkText);
                 if (chunkCode != 0) {
-                    ZShowError(chunkText);
+                    chunkRefusal = TZResult::Refused(chunkText);
                     code = chunkCode;
                     return false;
                 }
@@ -154,6 +154,7 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
         disp.Invoke(ZDisp::Update_Close, close); // its answer changes nothing
         if (code == 0)
             file.Commit();
+        return chunkRefusal;
     } catch (const std::exception &e) {
         code = ZVmSr_Error;
         text = ZExceptionMessage(e);
@@ -169,22 +170,15 @@ void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar 
     }
 }
 
-void ZLoadUpdate(IAppServer *server, const QString &clientFileName, const QString &fileName, TZProgressBar *bar,
-                 QString &errorText, qint32 &errorFlag)
+TZResult ZLoadUpdate(IAppServer *server, const QString &clientFileName, const QString &fileName, TZProgressBar *bar)
 {
+    qint32 code = 0;
     QString serverText;
-    const auto formText = [&] {
-        errorText = QStringLiteral("Ошибка при установке обновления приложения ") + clientFileName;
-        if (!serverText.isEmpty())
-            errorText += QStringLiteral("\r\n") + serverText;
-    };
-    errorText.clear();
-    try {
-        ZDownloadUpdate(server, fileName, bar, errorFlag, serverText);
-    } catch (const std::exception &) {
-        formText();
-        throw;
-    }
-    if (errorFlag != 0)
-        formText();
+    TZResult result = ZDownloadUpdate(server, fileName, bar, code, serverText);
+    if (code == 0)
+        return result;
+    QString errorText = QStringLiteral("Ошибка при установке обновления приложения ") + clientFileName;
+    if (!serverText.isEmpty())
+        errorText += QStringLiteral("\r\n") + serverText;
+    return result.Then(TZResult::Refused(errorText, TZNote::nkError, TZNote::nfBox));
 }

@@ -6,6 +6,7 @@
 // renamed to the package's name only when the whole update has arrived, so
 // a failed download never leaves a file that could be taken for a complete
 // package.
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -22,12 +23,15 @@ QString ZUpdatePackageName(const QString &appName, const TZFileVer &updateVersio
 
 // Downloads into fileName. code 0 is success; a code of the server's comes
 // back with its text when the server refuses the download, and when it
-// refuses a chunk after its text has been shown. A file that cannot be
-// written and a lost connection set code ZVmSr_Error with the message and raise.
-void ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text);
+// refuses a chunk, whose text the result then carries as the refusal's error.
+// A file that cannot be written and a lost connection set code ZVmSr_Error
+// with the message and raise.
+TZResult ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgressBar *bar, qint32 &code, QString &text);
 
-// ZDownloadUpdate with the caller's error text: errorFlag is its code, and
-// when that is not 0 errorText names the client's file and adds the
-// server's text.
-void ZLoadUpdate(IAppServer *server, const QString &clientFileName, const QString &fileName, TZProgressBar *bar,
-                 QString &errorText, qint32 &errorFlag);
+// ZDownloadUpdate as the user is told of it: done, or refused with the
+// server's refusal of a chunk (if that was the cause) and then, in the error
+// box, "Ошибка при установке обновления приложения " + the client's file name
+// and the server's text on the next line when it gave one. Raises as
+// ZDownloadUpdate does.
+[[nodiscard]] TZResult ZLoadUpdate(IAppServer *server, const QString &clientFileName, const QString &fileName,
+                                   TZProgressBar *bar);

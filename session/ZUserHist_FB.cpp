@@ -1,5 +1,4 @@
 #include "session/ZUserHist_FB.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
@@ -55,10 +54,10 @@ void TZUserHist::Add(qint32 patientCD, qint32 dbcd)
         FChanged = true;
 }
 
-void TZUserHist::Save()
+TZResult TZUserHist::Save()
 {
     if (!FChanged)
-        return;
+        return {};
     QVariantList args;
     {
         const TCloser closer{FCDS};
@@ -70,10 +69,10 @@ void TZUserHist::Save()
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserHist_Save, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserHist_Save, args);
     ZCheckTerminate(code, text);
-    if (code == 0)
-        FChanged = false;
-    else if (code == ZVmSr_Error)
-        ZShowInfo(text);
+    if (code != 0)
+        return code == ZVmSr_Error ? TZResult::Refused(text, TZNote::nkInfo) : TZResult{false, {}};
+    FChanged = false;
+    return {};
 }
 
 void TZUserHist::WriteRow()

@@ -4,6 +4,7 @@
 // row read and written by column position (column 1 the count, columns 2
 // on the codes).
 #include "foundation/ZClasses.h"
+#include "platform/core/TZResult.h"
 #include <QString>
 
 class IAppServer;
@@ -21,8 +22,10 @@ public:
     void Clear();
     // Reads the stored list; it then counts as unchanged.
     void Load();
-    // Sends the list when it changed since it was loaded or last saved.
-    void Save();
+    // Sends the list when it changed since it was loaded or last saved;
+    // refused when the server did not keep it (with the server's text as
+    // information when it gives one), the list then still counting as changed.
+    TZResult Save();
     // The patient becomes the most recent one.
     void Add(qint32 patientCD, qint32 dbcd);
 

@@ -1,5 +1,4 @@
 #include "session/ZUserInfo.h"
-#include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/IVmServer6JDDisp.h"
 
@@ -146,29 +145,24 @@ void TZUserInfo::SetUUserOpt(qint32 value)
     FUO_FullScreenRK = Bit(value, uoFullScreenRK);
 }
 
-bool TZUserInfo::IsAccess(qint32 gAccess, bool isMessage) const
+TZResult TZUserInfo::IsAccess(qint32 gAccess) const
 {
     if (qint32(UType) >= gAccess)
-        return true;
-    if (isMessage)
-        ZMessageBoxInfo(nullptr, QStringLiteral("Недостаточно прав для доступа к информации!"));
-    return false;
+        return {};
+    return TZResult::Refused(QStringLiteral("Недостаточно прав для доступа к информации!"), TZNote::nkInfo,
+                             TZNote::nfBox);
 }
 
-bool TZUserInfo::IsAccessMode(TZMode mode, bool isMessage) const
+TZResult TZUserInfo::IsAccessMode(TZMode mode) const
 {
     if (!FSO_ReadOnly || mode == mdVIEW)
-        return true;
-    if (isMessage)
-        ZMessageBoxInfo(nullptr, NoRightsText());
-    return false;
+        return {};
+    return TZResult::Refused(NoRightsText(), TZNote::nkInfo, TZNote::nfBox);
 }
 
-bool TZUserInfo::IsAccessMode_Admin(TZMode mode, bool isMessage) const
+TZResult TZUserInfo::IsAccessMode_Admin(TZMode mode) const
 {
     if (FIsAdmin || mode == mdVIEW)
-        return true;
-    if (isMessage)
-        ZMessageBoxInfo(nullptr, NoRightsText());
-    return false;
+        return {};
+    return TZResult::Refused(NoRightsText(), TZNote::nkInfo, TZNote::nfBox);
 }

@@ -5,6 +5,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/core/TZResult.h"
 #include <QList>
 #include <QString>
 
@@ -64,9 +65,12 @@ public:
     // nothing changed, when the server has no row for the user.
     bool Load(qint16 workUserCD, bool isUserArea, bool isAdmin);
 
-    bool IsAccess(qint32 gAccess, bool isMessage) const;
-    bool IsAccessMode(TZMode mode, bool isMessage) const;
-    bool IsAccessMode_Admin(TZMode mode, bool isMessage) const;
+    // Whether the user may see information of the access group, and may
+    // work in the mode; refused with the reason in an information box, for
+    // the window to show, when not.
+    TZResult IsAccess(qint32 gAccess) const;
+    TZResult IsAccessMode(TZMode mode) const;
+    TZResult IsAccessMode_Admin(TZMode mode) const;
     bool IsSysUType() const { return false; }
     bool DefaultEdit() const { return UDefaultMode == 1; }
     TZMode GetModeRU() const { return FSO_CanEditRU ? mdEDIT : mdVIEW; }

@@ -1,7 +1,6 @@
 #include "session/ZVocServer.h"
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 
@@ -15,25 +14,29 @@ const QString OpenForEditErrorText = QStringLiteral("Ошибка при отк�
 // The population is edited under the bracket of the districts.
 constexpr qint32 PopulationRefNumber = 2;
 
-bool BeginEdit(const TZSession &session, qint32 refNumber, const QString &busyText)
+// A refusal of the edit bracket: the busy resources (3) and the reference
+// edited elsewhere (7) are information, the server's error an error; any
+// other code refuses without a word.
+TZResult EditRefusal(qint32 code, const QString &editedText)
+{
+    switch (code) {
+    case ZVmSr_Ok:
+        return {};
+    case 3:
+        return TZResult::Refused(ResourcesBusyText, TZNote::nkInfo);
+    case 7:
+        return TZResult::Refused(editedText, TZNote::nkInfo);
+    case ZVmSr_Error:
+        return TZResult::Refused(OpenForEditErrorText);
+    default:
+        return {false, {}};
+    }
+}
+
+TZResult EditBracketCall(const TZSession &session, qint32 dispId, qint32 refNumber, const QString &editedText)
 {
     QVariantList args{refNumber};
-    switch (IVmServer6JDDisp(session.AppServer).InvokeForCode(ZDisp::RefUser_BeginEdit, args)) {
-    case ZVmSr_Ok:
-        return true;
-    case 3:
-        ZShowInfo(ResourcesBusyText);
-        break;
-    case 7:
-        ZShowInfo(busyText);
-        break;
-    case ZVmSr_Error:
-        ZShowError(OpenForEditErrorText);
-        break;
-    default:
-        break;
-    }
-    return false;
+    return EditRefusal(IVmServer6JDDisp(session.AppServer).InvokeForCode(dispId, args), editedText);
 }
 
 } // namespace
@@ -76,42 +79,26 @@ qint32 ZGetRTmpTp(const TZSession &ASession, qint32 ACD)
 
 // ---- edit bracket of the user references
 
-bool ZRefUserBeginEdit(const TZSession &ASession, qint32 ARefNumber)
+TZResult ZRefUserBeginEdit(const TZSession &ASession, qint32 ARefNumber)
 {
-    return BeginEdit(ASession, ARefNumber,
-                     ARefNumber == 2
-                         ? QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")
-                         : EditedByOtherText);
+    return EditBracketCall(ASession, ZDisp::RefUser_BeginEdit, ARefNumber,
+                           ARefNumber == 2
+                               ? QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")
+                               : EditedByOtherText);
 }
 
-bool ZRefUserEndEdit(const TZSession &ASession, qint32 ARefNumber)
+TZResult ZRefUserEndEdit(const TZSession &ASession, qint32 ARefNumber)
 {
-    QVariantList args{ARefNumber};
-    switch (IVmServer6JDDisp(ASession.AppServer).InvokeForCode(ZDisp::RefUser_EndEdit, args)) {
-    case ZVmSr_Ok:
-        return true;
-    case ZVmSr_Error:
-        ZShowError(OpenForEditErrorText);
-        break;
-    case 3:
-        ZShowInfo(ResourcesBusyText);
-        break;
-    case 7:
-        ZShowInfo(EditedByOtherText);
-        break;
-    default:
-        break;
-    }
-    return false;
+    return EditBracketCall(ASession, ZDisp::RefUser_EndEdit, ARefNumber, EditedByOtherText);
 }
 
-bool ZPopBeginEdit(const TZSession &ASession)
+TZResult ZPopBeginEdit(const TZSession &ASession)
 {
-    return BeginEdit(ASession, PopulationRefNumber,
-                     QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!"));
+    return EditBracketCall(ASession, ZDisp::RefUser_BeginEdit, PopulationRefNumber,
+                           QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!"));
 }
 
-void ZPopEndEdit(const TZSession &ASession)
+TZResult ZPopEndEdit(const TZSession &ASession)
 {
-    ZRefUserEndEdit(ASession, PopulationRefNumber);
+    return ZRefUserEndEdit(ASession, PopulationRefNumber);
 }

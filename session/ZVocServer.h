@@ -1,6 +1,7 @@
 #pragma once
 // The vocabulary components' calls to the application server, and the
 // server's edit bracket around the reference and population editors.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -17,9 +18,11 @@ void ZLoadRTmpData(const TZSession &ASession, qint32 ACD, qint32 &ATp, qint32 &A
 qint32 ZGetRTmpTp(const TZSession &ASession, qint32 ACD);
 
 // ---- the server's edit bracket of a user reference (numbers of the
-// references); messages are shown here.
-bool ZRefUserBeginEdit(const TZSession &ASession, qint32 ARefNumber);
-bool ZRefUserEndEdit(const TZSession &ASession, qint32 ARefNumber);
+// references): refused, for the window to show, when the resources or the
+// reference are busy (information) or the server fails (error); other codes
+// of the server refuse without a note.
+[[nodiscard]] TZResult ZRefUserBeginEdit(const TZSession &ASession, qint32 ARefNumber);
+[[nodiscard]] TZResult ZRefUserEndEdit(const TZSession &ASession, qint32 ARefNumber);
 // The same around the population editor.
-bool ZPopBeginEdit(const TZSession &ASession);
-void ZPopEndEdit(const TZSession &ASession);
+[[nodiscard]] TZResult ZPopBeginEdit(const TZSession &ASession);
+[[nodiscard]] TZResult ZPopEndEdit(const TZSession &ASession);

@@ -331,7 +331,7 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
     if (!noFault || !isStarted || !session.IsLoggedIn)
         return;
     ZGlobalExHandler.Install(*FClient->dmCON);
-    if (!ZVmLoad(*FClient))
+    if (!ZShowResult(ZVmLoad(*FClient)))
         return;
     FStarted = true;
     ZCloseOnTermSignal(FClient->frmMain.get());

@@ -1,6 +1,5 @@
 #include "updater/ZVmUpdater.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/win/WinApi.h"
 #include "session/ZRunParams.h"
@@ -69,6 +68,22 @@ QString OwnershipFault(const QFileInfo &info, bool isDir)
     return {};
 }
 
+// The step's result; what it raises becomes the error box of the updater:
+// its caption, and the reason on the next line.
+TZResult Guarded(const std::function<TZResult()> &step)
+{
+    QString text;
+    try {
+        return step();
+    } catch (const EZRuntimeError &e) {
+        text = ZUpdaterErrorCaption() + LineBreak + e.Message();
+    } catch (const std::exception &e) {
+        const QString message = ZExceptionMessage(e);
+        text = message.isEmpty() ? ZUpdaterErrorCaption() : ZUpdaterErrorCaption() + LineBreak + message;
+    }
+    return TZResult::Refused(text, TZNote::nkError, TZNote::nfBox);
+}
+
 } // namespace
 
 TZUpdaterSystem TZUpdaterSystem::Real()
@@ -83,44 +98,39 @@ TZUpdaterSystem TZUpdaterSystem::Real()
     return system;
 }
 
-void RunUpdate(TZRunParams &params, const TZUpdaterSystem &system)
+TZResult ZRunSetup(TZRunParams &params, const TZUpdaterSystem &system)
 {
-    system.Sleep(ZUpdaterPauseMs);
-    params.Load_Params();
-    if (!params.IsRunParams())
-        throw EZRuntimeError(QStringLiteral("Не все параметры заданы для запуска приложения."));
-    const QString setup = params.FullUpdateName();
-    const QString client = params.FullAppName();
-    ZCheckSetupFile(setup, client);
+    return Guarded([&] {
+        system.Sleep(ZUpdaterPauseMs);
+        params.Load_Params();
+        if (!params.IsRunParams())
+            throw EZRuntimeError(QStringLiteral("Не все параметры заданы для запуска приложения."));
+        const QString setup = params.FullUpdateName();
+        const QString client = params.FullAppName();
+        ZCheckSetupFile(setup, client);
 
-    const QString name = QFileInfo(client).fileName();
-    if (ClientStillRuns(name, system))
-        ZMessageBoxInfo(nullptr,
-                        QStringLiteral("Не удалось установить обновление программы ") + name + QStringLiteral(",")
-                            + LineBreak
-                            + QStringLiteral("так как одновременно запущено несколько экзэпляров приложения."));
-    else
+        const QString name = QFileInfo(client).fileName();
+        if (ClientStillRuns(name, system))
+            return TZResult::Notice(
+                QStringLiteral("Не удалось установить обновление программы ") + name + QStringLiteral(",") + LineBreak
+                    + QStringLiteral("так как одновременно запущено несколько экзэпляров приложения."),
+                TZNote::nfBox);
         system.RunProgram(setup, ZCommandLineArgs(setup, ZSetupParams), true);
-    system.DeleteFile(setup);
-
-    // The password reaches the client through its environment, never on a
-    // command line that every user of the machine can read.
-    const TZPasswordHandOver handOver(params.Password());
-    system.RunProgram(client, ZCommandLineArgs(client, params.ConnectionParams_NoPassword()), false);
+        return TZResult();
+    });
 }
 
-int ZVmUpdaterMain(TZRunParams &params, const TZUpdaterSystem &system)
+TZResult ZRestartClient(const TZRunParams &params, const TZUpdaterSystem &system)
 {
-    try {
-        RunUpdate(params, system);
-    } catch (const EZRuntimeError &e) {
-        ZMessageBoxError(nullptr, ZUpdaterErrorCaption() + LineBreak + e.Message());
-    } catch (const std::exception &e) {
-        const QString message = ZExceptionMessage(e);
-        ZMessageBoxError(nullptr,
-                         message.isEmpty() ? ZUpdaterErrorCaption() : ZUpdaterErrorCaption() + LineBreak + message);
-    }
-    return ZExitCode();
+    return Guarded([&] {
+        const QString client = params.FullAppName();
+        system.DeleteFile(params.FullUpdateName());
+        // The password reaches the client through its environment, never on
+        // a command line that every user of the machine can read.
+        const TZPasswordHandOver handOver(params.Password());
+        system.RunProgram(client, ZCommandLineArgs(client, params.ConnectionParams_NoPassword()), false);
+        return TZResult();
+    });
 }
 
 QString ZUpdaterErrorCaption()

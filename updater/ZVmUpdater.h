@@ -2,6 +2,7 @@
 // The updater: once the client has ended, runs the setup program the client
 // downloaded, deletes it and starts the client again, which then logs in by
 // itself with the host, login and password it is given.
+#include "platform/core/TZResult.h"
 #include "platform/win/WinUtils.h"
 #include <QList>
 #include <QString>
@@ -35,15 +36,19 @@ struct TZUpdaterSystem
     static TZUpdaterSystem Real();
 };
 
-// One run of the updater over the run parameters read from the command
-// line. Raises EZRuntimeError on a line that does not parse (exit code 2), a
-// missing parameter, a setup program that fails its check or cannot be
-// started, and a client that cannot be started again.
-void RunUpdate(TZRunParams &params, const TZUpdaterSystem &system = TZUpdaterSystem::Real());
-
-// The start block's body: RunUpdate, and an error box for what leaves it.
-// Returns the exit code.
-int ZVmUpdaterMain(TZRunParams &params, const TZUpdaterSystem &system = TZUpdaterSystem::Real());
+// The two steps of one run of the updater, each done or refused with what
+// the updater's start block shows when the step ends; the run's exit code is
+// ZExitCode() (2 for a command line that does not parse).
+// The setup: reads the run parameters from the command line, checks the
+// setup program, waits for the client to end and runs the setup program.
+// Done with an information when the client did not end (the setup is then
+// not run, and the run goes on); refused with the error box (ZUpdaterErrorCaption,
+// then why) on a line that does not parse, a missing parameter, a setup
+// program that fails its check or cannot be started.
+TZResult ZRunSetup(TZRunParams &params, const TZUpdaterSystem &system = TZUpdaterSystem::Real());
+// After a setup step that was not refused: deletes the setup program and
+// starts the client again; refused with the error box when it cannot start.
+TZResult ZRestartClient(const TZRunParams &params, const TZUpdaterSystem &system = TZUpdaterSystem::Real());
 
 // "Ошибка в приложении " + the updater's own file name + ".".
 QString ZUpdaterErrorCaption();

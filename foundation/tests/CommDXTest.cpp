@@ -517,6 +517,16 @@ TEST(CommDXWidget, ClearControlGoesByExactClass)
     ZClearChildControls(nullptr);
 }
 
+TEST(CommDXWidget, APanelIsEmptyWhileEachOfItsControlsIs)
+{
+    QWidget panel;
+    new QLineEdit(QStringLiteral("  "), &panel);
+    auto *box = new QCheckBox(&panel);
+    EXPECT_TRUE(ZIsPanelEmpty(&panel));
+    box->setChecked(true);
+    EXPECT_FALSE(ZIsPanelEmpty(&panel));
+}
+
 TEST(CommDXWidget, ClearControlEmptiesTheProgramsOwnControls)
 {
     TZComboBox combo;

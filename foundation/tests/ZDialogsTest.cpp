@@ -1,10 +1,18 @@
 #include "foundation/ZDialogs.h"
+#include "foundation/TZComboBox.h"
+#include "foundation/ZMask.h"
 #include "testing/TestWait.h"
+#include "testing/TwoPageForm.h"
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -261,6 +269,14 @@ TEST(ZDialogs, ResultShowsItsNotesInOrderAndTellsWhetherTheStepWasDone)
     EXPECT_EQ(sink.Shown()[2].DlgType, mtError);
 
     sink.Clear();
+    TZResult boxes = TZResult::Notice(QStringLiteral("сведения"), TZNote::nfBox);
+    EXPECT_FALSE(ZShowResult(boxes.Then(TZResult::Refused(QStringLiteral("сбой"), TZNote::nkError, TZNote::nfBox))));
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown()[0].Title, QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"));
+    EXPECT_EQ(sink.Shown()[1].Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
+    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("сбой"));
+
+    sink.Clear();
     EXPECT_TRUE(ZShowResult(TZResult::Refused(QStringLiteral("нет")).Then({})));
     EXPECT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(ZShowResult({}));
@@ -453,3 +469,104 @@ TEST(ZDialogsWidget, RealBoxAnswersEscapeOnlyWhenItHasCancel)
 }
 
 } // namespace
+
+namespace {
+
+class TDerivedEdit : public QLineEdit
+{};
+
+} // namespace
+
+TEST(ZDialogs, RequiredFieldMessageActivePageAndFocusByControlKind)
+{
+    VmTest::TTwoPageForm f;
+    auto *dateEdit = new TZMaskEditSDate;
+    dateEdit->SetEditMask(QStringLiteral("!00/00/00;1; "));
+    auto *zcombo = new TZComboBox;
+    zcombo->AddItem(QStringLiteral("мужчина"), 1);
+    zcombo->setCurrentIndex(-1);
+    auto *combo = new QComboBox;
+    combo->addItem(QStringLiteral("a"));
+    combo->setCurrentIndex(-1);
+    auto *blank = new QLineEdit(QStringLiteral("   "));
+    auto *filled = new QLineEdit(QStringLiteral("Иванов"));
+    auto *memo = new QPlainTextEdit;
+    auto *check = new QCheckBox;
+    auto *checked = new QCheckBox;
+    checked->setChecked(true);
+    auto *radio = new QRadioButton;
+    auto *label = new QLabel(QStringLiteral("текст"));
+    auto *derived = new TDerivedEdit;
+    derived->setText(QStringLiteral("есть"));
+    auto *disabled = new QLineEdit;
+    disabled->setEnabled(false);
+
+    const struct
+    {
+        QWidget *control;
+        bool filled;
+    } cases[] = {
+        {blank, false},
+        {filled, true},
+        {dateEdit, false},
+        {zcombo, false},
+        {combo, false},
+        {memo, false},
+        {check, false},
+        {checked, true},
+        {radio, false},
+        // any other class, even an edit's subclass, counts as empty
+        {label, false},
+        {derived, false},
+        // a disabled field is enabled to take the focus
+        {disabled, false},
+    };
+    for (const auto &c : cases) {
+        f.Add(c.control);
+        f.pages->setCurrentIndex(0);
+        TZRecordingMessageSink sink;
+        const QString caption = QString::fromLatin1(c.control->metaObject()->className());
+        EXPECT_EQ(
+            ZCheckFilled_Page(c.control, QStringLiteral("Не заполнена графа \"%1\"!").arg(caption), f.pages, f.second),
+            c.filled)
+            << qPrintable(caption);
+        if (c.filled) {
+            EXPECT_TRUE(sink.Shown().isEmpty());
+            EXPECT_EQ(f.pages->currentIndex(), 0);
+            continue;
+        }
+        ASSERT_EQ(sink.Shown().size(), 1);
+        EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не заполнена графа \"%1\"!").arg(caption));
+        EXPECT_EQ(sink.Shown()[0].Title, QStringLiteral("Ошибка"));
+        EXPECT_EQ(f.pages->currentWidget(), f.second) << qPrintable(caption);
+        EXPECT_TRUE(c.control->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), c.control) << qPrintable(caption);
+    }
+
+    // Without a page control or a message: only the focus moves.
+    TZRecordingMessageSink sink;
+    f.pages->setCurrentIndex(0);
+    EXPECT_FALSE(ZCheckFilled(blank, QString()));
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_EQ(f.pages->currentIndex(), 0);
+
+    zcombo->ZSetIndexFromCD(1);
+    memo->setPlainText(QStringLiteral("x"));
+    EXPECT_TRUE(ZCheckFilled(zcombo, QStringLiteral("не показывается")));
+    EXPECT_TRUE(ZCheckFilled(memo, QStringLiteral("не показывается")));
+    EXPECT_TRUE(sink.Shown().isEmpty());
+}
+
+TEST(ZDialogs, ConditionMessageAndFocus)
+{
+    VmTest::TTwoPageForm f;
+    auto *button = f.Add(new QPushButton(QStringLiteral("Ok")));
+    f.Add(new QLineEdit)->setFocus();
+    TZRecordingMessageSink sink;
+    EXPECT_TRUE(ZCheckCondition(button, true, QStringLiteral("x")));
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_FALSE(ZCheckCondition(button, false, QStringLiteral("Неверно заполнена графа \"Дата\"!")));
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Неверно заполнена графа \"Дата\"!"));
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}

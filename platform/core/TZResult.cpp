@@ -1,13 +1,13 @@
 #include "platform/core/TZResult.h"
 
-TZResult TZResult::Refused(const QString &AText, TZNote::TKind AKind)
+TZResult TZResult::Refused(const QString &AText, TZNote::TKind AKind, TZNote::TForm AForm)
 {
-    return {false, {{AKind, AText}}};
+    return {false, {{AKind, AText, AForm}}};
 }
 
-TZResult TZResult::Notice(const QString &AText)
+TZResult TZResult::Notice(const QString &AText, TZNote::TForm AForm)
 {
-    return {true, {{TZNote::nkInfo, AText}}};
+    return {true, {{TZNote::nkInfo, AText, AForm}}};
 }
 
 TZResult &TZResult::Then(const TZResult &ANext)

@@ -11,8 +11,13 @@
 struct TZNote
 {
     enum TKind { nkInfo, nkWarning, nkError };
+    // How the window shows the note: in the program's message dialog, or in
+    // the box with the fixed caption of its kind (a warning is always such a
+    // box).
+    enum TForm { nfDialog, nfBox };
     TKind Kind = nkInfo;
     QString Text;
+    TForm Form = nfDialog;
     bool operator==(const TZNote &) const = default;
 };
 
@@ -22,9 +27,10 @@ public:
     bool Ok = true;
     QList<TZNote> Notes;
 
-    static TZResult Refused(const QString &AText, TZNote::TKind AKind = TZNote::nkError);
+    static TZResult Refused(const QString &AText, TZNote::TKind AKind = TZNote::nkError,
+                            TZNote::TForm AForm = TZNote::nfDialog);
     // A done step that has something to tell.
-    static TZResult Notice(const QString &AText);
+    static TZResult Notice(const QString &AText, TZNote::TForm AForm = TZNote::nfDialog);
     // The next step after this one: its notes follow, its outcome counts.
     TZResult &Then(const TZResult &ANext);
     explicit operator bool() const { return Ok; }

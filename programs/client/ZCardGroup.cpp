@@ -41,9 +41,9 @@ TZPatientsEnv TZCardGroup::Env()
     return FModule->Env();
 }
 
-void TZCardGroup::SaveRecentPatients()
+TZResult TZCardGroup::SaveRecentPatients()
 {
-    FModule->PI->UH()->Save();
+    return FModule->PI->UH()->Save();
 }
 
 void TZCardGroup::BindDisplaySources(TZClient &AClient)

@@ -5,6 +5,7 @@
 // group lives the patients list opens that card and fills itself from the
 // cells of the statistical forms and with the patients of whom nothing is
 // known.
+#include "platform/core/TZResult.h"
 #include <memory>
 
 class TZClient;
@@ -26,7 +27,7 @@ public:
     TZPatientsEnv Env();
     TfrmRegMap &RegMap() { return *FRegMap; }
     // Writes the user's recent patients when they changed.
-    void SaveRecentPatients();
+    TZResult SaveRecentPatients();
 
 private:
     void BindDisplaySources(TZClient &AClient);

@@ -44,13 +44,13 @@
 #include "session/UserState.h"
 #include "session/User_FB.h"
 #include "session/ZHelpGuide.h"
+#include "session/ZHelpWindow.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZMenuItems.h"
 #include "session/ZSVocs.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserHist_FB.h"
 #include "session/ZUserInfo.h"
-#include "session/ZVocServer.h"
 #include "session/_DM_UI_FB.h"
 #include <QDialog>
 #include <memory>
@@ -157,7 +157,8 @@ void TZClientGroups::AddCommands()
             ZShowRep_Cho(C.Session, *C.RepCodes, kind);
         });
     // The drug reports, the analytic tables and the query list with field
-    // choice start from the query-list form of their kind.
+    // choice start from the query-list form of their kind, once the main
+    // form has released the card group as their menu items say.
     struct TQueryKind
     {
         TZMenuItem Item;
@@ -169,7 +170,6 @@ void TZClientGroups::AddCommands()
                                 {M::NRep_Olap, qtOLAP, fgOLAP},
                                 {M::NRep_QL_Ext, qtQueryListExt, fgOLAP}})
         Bind(q.Item, [this, q](QWidget *) {
-            UnLoad_Patients();
             const TZFormGroupScope scope(C.Session, q.Group);
             const TZPatientsServices previous = C.PatientsServices;
             if (q.Kind == qtQueryListExt)
@@ -225,7 +225,8 @@ void TZClientGroups::OfferCardPrint()
 {
     C.PatientsServices.PrintRK = [this](TZRK_Format &AFormat, const TZPrintedPatient &APatient) {
         Load_Patients();
-        const auto release = ZFinally([this] { UnLoad_Patients(); });
+        // A print saves no card, so the release has no recent patients to save.
+        const auto release = ZFinally([this] { (void)UnLoad_Patients(); });
         if (!FCardGroup)
             return;
         const TZPatientPrints prints(C, FCardGroup->Env());
@@ -254,14 +255,13 @@ void TZClientGroups::Load_Patients()
     ZSetFormGroupLoaded(C.Session, fgPatients, true);
 }
 
-void TZClientGroups::UnLoad_Patients()
+TZResult TZClientGroups::UnLoad_Patients()
 {
     if (!ZIsFormGroupLoaded(C.Session, fgPatients))
-        return;
+        return {};
     ZSetFormGroupLoaded(C.Session, fgPatients, false);
     const std::unique_ptr<TZCardGroup> group = std::move(FCardGroup);
-    if (group)
-        group->SaveRecentPatients();
+    return group ? group->SaveRecentPatients() : TZResult();
 }
 
 QString TZClientGroups::ZLocDBText(qint32 ALocDBCD) const
@@ -325,17 +325,8 @@ void TZClientGroups::Load_Pop(QWidget *AMainForm)
     popData.ZLoad_Dialogs(&group, &inall, &layout);
     layout.ZLoad_Items(CodeNames(C.Session.SVoc("16/1")), CodeNames(C.Session.SVoc("16/2")));
 
-    TZMode mode = C.Session.UserInfo ? C.Session.UserInfo->GetModeRU() : mdVIEW;
-    const bool editing = mode == mdEDIT && ZPopBeginEdit(C.Session);
-    if (!editing)
-        mode = mdVIEW;
-    const auto endEdit = ZFinally([this, editing] {
-        if (editing)
-            ZPopEndEdit(C.Session);
-    });
-    pop.Load(mode);
-    if (pop.ZIsLoad())
-        ShowModal(&pop, AMainForm, true);
+    const TZMode mode = C.Session.UserInfo ? C.Session.UserInfo->GetModeRU() : mdVIEW;
+    pop.ZRun(C.Session, mode, [&] { ShowModal(&pop, AMainForm, true); });
 }
 
 void TZClientGroups::Load_Admin(QWidget *AMainForm)

@@ -25,7 +25,7 @@ public:
     bool ZHasCommand(TZMenuItem AItem) const override;
     void ZRunCommand(TZMenuItem AItem, QWidget *AMainForm) override;
     void Load_Patients() override;
-    void UnLoad_Patients() override;
+    TZResult UnLoad_Patients() override;
     QString ZLocDBText(qint32 ALocDBCD) const override;
     QString ZServerText() const override;
 

@@ -72,7 +72,7 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv)
         // The printed patient's own group, which need not be the working
         // list's current row (a print from the search form).
         if (APatient.GAccess)
-            env.IsAccess = [ui = AEnv.UI, access = *APatient.GAccess] { return ui->IsAccess(access, true); };
+            env.IsAccess = [ui = AEnv.UI, access = *APatient.GAccess] { return ui->IsAccess(access); };
         Print_RK(AFormat, APatient.DBCD, APatient.CD, env);
     };
     const TZVocTree *sick = ZExtractSources(AClient).ZVocSick;

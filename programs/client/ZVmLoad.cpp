@@ -5,7 +5,6 @@
 #include "foundation/TZLVocItemData.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocabulary.h"
-#include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "olap/ZScriptLoad.h"
 #include "patient_card/ID_RU.h"
@@ -514,7 +513,7 @@ QStringList ZVmLoadStepNames()
     return names;
 }
 
-bool ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook)
+TZResult ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook)
 {
     TZProgressBar *bar = nullptr;
     ZCreateProgressWindow(bar, QStringLiteral("Загружается программа ") + LoadingTitle(), 0, true);
@@ -526,12 +525,11 @@ bool ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook)
                 AHook(step.Name);
             step.Run();
         }
-        return true;
+        return {};
     } catch (const std::exception &e) {
         const QString message = ZExceptionMessage(e);
-        ZShowErrorBox(QStringLiteral("Ошибка при загрузке программы ") + LoadingTitle()
-                      + (message.isEmpty() ? QString() : QStringLiteral("\r\n") + message));
+        return TZResult::Refused(QStringLiteral("Ошибка при загрузке программы ") + LoadingTitle()
+                                     + (message.isEmpty() ? QString() : QStringLiteral("\r\n") + message),
+                                 TZNote::nkError, TZNote::nfBox);
     }
-    ZStopApplication();
-    return false;
 }

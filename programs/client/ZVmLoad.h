@@ -5,8 +5,10 @@
 // model, user references, small vocabularies and their fixed codes, the
 // expressions of the measure texts, TNM editions and vocabulary), applies
 // the user's menu rights and starts the server-state timer, under a
-// progress window. A failing step shows the loading error and asks the
-// program to end; the steps after it do not run.
+// progress window. A failing step ends the loading with the loading error,
+// which the program's start block shows before the program ends; the steps
+// after it do not run.
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,8 +19,9 @@ class TZClient;
 // counts as a failure of that step.
 using TZVmLoadHook = std::function<void(const QString &AStep)>;
 
-// Runs the loader; never raises. False when a step failed.
-bool ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook = {});
+// Runs the loader; never raises. Refused when a step failed, with the
+// loading error for the error box.
+[[nodiscard]] TZResult ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook = {});
 
 // The names of the loader's steps, in their order.
 QStringList ZVmLoadStepNames();

@@ -353,20 +353,21 @@ TEST_F(ClientStandin, CardGroupStaysLoadedUntilAFunctionReleasesIt)
     EXPECT_EQ(closer.Shown, (QStringList{"TfrmRefUser", "TfrmRefUser", "TfrmRefUser", "TfrmOptions"}));
 }
 
-TEST_F(ClientStandin, AFailingStepEndsTheProgramWithTheLoadingMessage)
+TEST_F(ClientStandin, AFailingStepEndsTheLoadingWithTheLoadingMessage)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn("ADMIN", "velmora-admin"));
     QStringList ran;
-    const bool loaded = ZVmLoad(*client, [&](const QString &step) {
+    const TZResult loaded = ZVmLoad(*client, [&](const QString &step) {
         ran << step;
         if (step == ZVmLoadStepNames().at(3))
             throw EZRuntimeError("сбой загрузки");
     });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(ran, ZVmLoadStepNames().mid(0, 4));
-    EXPECT_EQ(terminated, 1);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().first().Text, "Ошибка при загрузке программы \"Велмора 6JD\"\r\nсбой загрузки");
+    EXPECT_EQ(loaded.Notes,
+              (QList<TZNote>{
+                  {TZNote::nkError, "Ошибка при загрузке программы \"Велмора 6JD\"\r\nсбой загрузки", TZNote::nfBox}}));
+    EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
 } // namespace

@@ -33,13 +33,17 @@ public:
         Calls << "Load_Patients";
         ZSetFormGroupLoaded(FSession, fgPatients, true);
     }
-    void UnLoad_Patients() override
+    TZResult UnLoad_Patients() override
     {
         Calls << "UnLoad_Patients";
         ZSetFormGroupLoaded(FSession, fgPatients, false);
+        return Release;
     }
     QString ZLocDBText(qint32 ALocDBCD) const override { return QStringLiteral("Регистр %1").arg(ALocDBCD); }
     QString ZServerText() const override { return QStringLiteral("localhost:211"); }
+
+    // What releasing the card group comes to.
+    TZResult Release;
 
     QStringList Calls;
     QList<TZMenuItem> Missing;
@@ -188,6 +192,23 @@ TEST_F(MainForm, ClosingSavesTheRecentPatientsOnlyWhenTheCardGroupIsLoaded)
     form.close();
     EXPECT_EQ(groups.Calls, QStringList{"UnLoad_Patients"});
     EXPECT_FALSE(ZIsFormGroupLoaded(session, fgPatients));
+}
+
+TEST_F(MainForm, ARefusedSaveOfTheRecentPatientsIsShownWhereTheCardGroupIsReleased)
+{
+    LogIn(30, AllReports, true);
+    groups.Release = TZResult::Refused(QStringLiteral("База данных недоступна"), TZNote::nkInfo);
+    for (const M item : {M::NOptUser, M::NRep_F7}) {
+        form.ItemClick(M::NPatients);
+        form.ItemClick(item);
+    }
+    form.ItemClick(M::NPatients);
+    form.close();
+    ASSERT_EQ(sink.Shown().size(), 3);
+    for (const TZMessageRequest &box : sink.Shown()) {
+        EXPECT_EQ(box.Text, QStringLiteral("База данных недоступна"));
+        EXPECT_EQ(box.DlgType, mtInformation);
+    }
 }
 
 TEST_F(MainForm, AltWithACyrillicLetterOpensItsMenuAndALatinOneDoesNot)

@@ -3,7 +3,6 @@
 // dataset rows, the vocabulary callbacks and the edit bracket.
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
-#include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -17,15 +16,10 @@
 #include "session/ZKeyFilters.h"
 #include "session/ZNumText.h"
 #include "session/ZVocServer.h"
+#include "testing/TwoPageForm.h"
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,140 +33,17 @@ SDate Day(int d, int m, int y)
     return value;
 }
 
-// A form with two pages; the checked controls sit on the second.
-struct TTwoPageForm
+TEST(RequiredFields, MessagesAndInputErrors)
 {
-    TTwoPageForm()
-    {
-        form.resize(400, 300);
-        auto *layout = new QVBoxLayout(&form);
-        pages = new QTabWidget(&form);
-        layout->addWidget(pages);
-        first = new QWidget;
-        second = new QWidget;
-        new QVBoxLayout(second);
-        pages->addTab(first, QStringLiteral("Первая"));
-        pages->addTab(second, QStringLiteral("Вторая"));
-        form.show();
-        QApplication::setActiveWindow(&form);
-    }
-    template <class T>
-    T *Add(T *control)
-    {
-        second->layout()->addWidget(control);
-        control->show();
-        return control;
-    }
-
-    QWidget form;
-    QTabWidget *pages;
-    QWidget *first;
-    QWidget *second;
-};
-
-class TDerivedEdit : public QLineEdit
-{};
-
-TEST(RequiredFields, MessageActivePageAndFocusByControlKind)
-{
-    TTwoPageForm f;
-    auto *dateEdit = new TZMaskEditSDate;
-    dateEdit->SetEditMask(QStringLiteral("!00/00/00;1; "));
-    auto *zcombo = new TZComboBox;
-    zcombo->AddItem(QStringLiteral("мужчина"), 1);
-    zcombo->setCurrentIndex(-1);
-    auto *combo = new QComboBox;
-    combo->addItem(QStringLiteral("a"));
-    combo->setCurrentIndex(-1);
-    auto *blank = new QLineEdit(QStringLiteral("   "));
-    auto *filled = new QLineEdit(QStringLiteral("Иванов"));
-    auto *memo = new QPlainTextEdit;
-    auto *check = new QCheckBox;
-    auto *checked = new QCheckBox;
-    checked->setChecked(true);
-    auto *radio = new QRadioButton;
-    auto *label = new QLabel(QStringLiteral("текст"));
-    auto *derived = new TDerivedEdit;
-    derived->setText(QStringLiteral("есть"));
-    auto *disabled = new QLineEdit;
-    disabled->setEnabled(false);
-
-    const struct
-    {
-        QWidget *control;
-        bool filled;
-    } cases[] = {
-        {blank, false},
-        {filled, true},
-        {dateEdit, false},
-        {zcombo, false},
-        {combo, false},
-        {memo, false},
-        {check, false},
-        {checked, true},
-        {radio, false},
-        // any other class, even an edit's subclass, counts as empty
-        {label, false},
-        {derived, false},
-        // a disabled field is enabled to take the focus
-        {disabled, false},
-    };
-    for (const auto &c : cases) {
-        f.Add(c.control);
-        f.pages->setCurrentIndex(0);
-        TZRecordingMessageSink sink;
-        const QString caption = QString::fromLatin1(c.control->metaObject()->className());
-        EXPECT_EQ(ZCheckFilled_Page(c.control, ZNotFilledText(caption), f.pages, f.second), c.filled)
-            << qPrintable(caption);
-        if (c.filled) {
-            EXPECT_TRUE(sink.Shown().isEmpty());
-            EXPECT_EQ(f.pages->currentIndex(), 0);
-            continue;
-        }
-        ASSERT_EQ(sink.Shown().size(), 1);
-        EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не заполнена графа \"%1\"!").arg(caption));
-        EXPECT_EQ(sink.Shown()[0].Title, QStringLiteral("Ошибка"));
-        EXPECT_EQ(f.pages->currentWidget(), f.second) << qPrintable(caption);
-        EXPECT_TRUE(c.control->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), c.control) << qPrintable(caption);
-    }
-
-    // Without a page control or a message: only the focus moves.
-    TZRecordingMessageSink sink;
-    f.pages->setCurrentIndex(0);
-    EXPECT_FALSE(ZCheckFilled(blank, QString()));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_EQ(f.pages->currentIndex(), 0);
-
-    zcombo->ZSetIndexFromCD(1);
-    memo->setPlainText(QStringLiteral("x"));
-    EXPECT_TRUE(ZCheckFilled(zcombo, QStringLiteral("не показывается")));
-    EXPECT_TRUE(ZCheckFilled(memo, QStringLiteral("не показывается")));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-
-    QWidget panel;
-    new QLineEdit(&panel);
-    auto *box = new QCheckBox(&panel);
-    EXPECT_TRUE(ZIsPanelEmpty(&panel));
-    box->setChecked(true);
-    EXPECT_FALSE(ZIsPanelEmpty(&panel));
-}
-
-TEST(RequiredFields, ConditionAndInputErrors)
-{
-    TTwoPageForm f;
+    VmTest::TTwoPageForm f;
     auto *button = f.Add(new QPushButton(QStringLiteral("Ok")));
     auto *ser = f.Add(new QLineEdit);
     auto *letters = f.Add(new QLineEdit);
     auto *num = f.Add(new QLineEdit);
     f.pages->setCurrentWidget(f.second);
 
-    TZRecordingMessageSink sink;
-    EXPECT_TRUE(ZCheckCondition(button, true, QStringLiteral("x")));
-    EXPECT_FALSE(ZCheckCondition(button, false, ZWrongFilledText(QStringLiteral("Дата"))));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Неверно заполнена графа \"Дата\"!"));
-    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(ZNotFilledText(QStringLiteral("Дата")), QStringLiteral("Не заполнена графа \"Дата\"!"));
+    EXPECT_EQ(ZWrongFilledText(QStringLiteral("Дата")), QStringLiteral("Неверно заполнена графа \"Дата\"!"));
 
     // Old passport: all empty or all filled; a number of 0 is wrong.
     const struct
@@ -226,7 +97,6 @@ TEST(RequiredFields, ConditionAndInputErrors)
 
 TEST(Conversions, NumbersWithTheDecimalComma)
 {
-    TZRecordingMessageSink sink;
     const struct
     {
         const char *text;
@@ -237,11 +107,12 @@ TEST(Conversions, NumbersWithTheDecimalComma)
         {"2.5", 0, true}, {"abc", 0, true},    {"$1F", 0, true},        {"1,2,3", 0, true}, {"nan", 0, true},
     };
     for (const auto &c : floats) {
-        sink.Clear();
-        EXPECT_DOUBLE_EQ(ZStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
-        ASSERT_EQ(sink.Shown().size(), c.error ? 1 : 0) << c.text;
-        if (c.error) {
-            EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка преобразования данных!"));
+        try {
+            EXPECT_DOUBLE_EQ(ZStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
+            EXPECT_FALSE(c.error) << c.text;
+        } catch (const EZInputError &e) {
+            EXPECT_TRUE(c.error) << c.text;
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка преобразования данных!"));
         }
     }
 
@@ -492,43 +363,39 @@ TEST(ServerCallbacks, EditBracketMessages)
     const QString busy = QStringLiteral("Ресурсы для редактирования справочника заняты другими пользователями");
     const QString other = QStringLiteral("Справочник редактирует другой пользователь");
     const QString error = QStringLiteral("Ошибка при открытии справочника пользователя для редактирования");
+    const auto info = [](const QString &text) { return QList<TZNote>{{TZNote::nkInfo, text}}; };
     const struct
     {
-        std::function<bool()> call;
+        std::function<TZResult()> call;
         qint32 code;
         bool result;
-        QString text;
+        QList<TZNote> notes;
     } cases[] = {
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 0, true, QString()},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 3, false, busy},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 7, false, other},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 0, true, {}},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 3, false, info(busy)},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 7, false, info(other)},
         {[&session] { return ZRefUserBeginEdit(session, 2); }, 7, false,
-         QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!")},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 16385, false, error},
-        {[&session] { return ZRefUserBeginEdit(session, 4); }, 5, false, QString()},
+         info(QStringLiteral("Справочник \"Районы\" в данный момент не доступен для редактирования!"))},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 16385, false, {{TZNote::nkError, error}}},
+        {[&session] { return ZRefUserBeginEdit(session, 4); }, 5, false, {}},
         {[&session] { return ZPopBeginEdit(session); }, 7, false,
-         QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!")},
-        {[&session] { return ZRefUserEndEdit(session, 4); }, 0, true, QString()},
-        {[&session] { return ZRefUserEndEdit(session, 4); }, 16385, false, error},
-        {[&session] { return ZRefUserEndEdit(session, 4); }, 3, false, busy},
-        {[&session] { return ZRefUserEndEdit(session, 2); }, 7, false, other},
+         info(QStringLiteral("Справочник \"Население\" в данный момент не доступен для редактирования!"))},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 0, true, {}},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 16385, false, {{TZNote::nkError, error}}},
+        {[&session] { return ZRefUserEndEdit(session, 4); }, 3, false, info(busy)},
+        {[&session] { return ZRefUserEndEdit(session, 2); }, 7, false, info(other)},
     };
     for (const auto &c : cases) {
-        TZRecordingMessageSink sink;
         code = c.code;
-        EXPECT_EQ(c.call(), c.result) << c.code;
-        if (c.text.isEmpty()) {
-            EXPECT_TRUE(sink.Shown().isEmpty()) << c.code;
-        } else {
-            ASSERT_EQ(sink.Shown().size(), 1) << c.code;
-            EXPECT_EQ(sink.Shown()[0].Text, c.text);
-        }
+        const TZResult result = c.call();
+        EXPECT_EQ(bool(result), c.result) << c.code;
+        EXPECT_EQ(result.Notes, c.notes) << c.code;
     }
     code = 8;
-    EXPECT_THROW(ZRefUserBeginEdit(session, 4), EZRuntimeError_VmSrTerminate);
+    EXPECT_THROW((void)ZRefUserBeginEdit(session, 4), EZRuntimeError_VmSrTerminate);
     server.Calls.clear();
     code = 0;
-    ZPopEndEdit(session);
+    EXPECT_TRUE(ZPopEndEdit(session));
     EXPECT_EQ(server.Calls, (QList<QPair<qint32, qint32>>{{ZDisp::RefUser_EndEdit, 2}}));
 }
 

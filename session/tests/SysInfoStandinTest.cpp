@@ -67,15 +67,15 @@ TEST_F(SysInfoStandin, ReadOnlyAnalystLoadsRightsOptionsAndDistricts)
     EXPECT_FALSE(info->UFullScreenRK());
 
     // Type 20 reaches access group 20, not 30; read-only may only view.
-    EXPECT_TRUE(info->IsAccess(20, true));
-    EXPECT_TRUE(info->IsAccessMode(mdVIEW, true));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_FALSE(info->IsAccess(30, true));
-    EXPECT_FALSE(info->IsAccessMode(mdADD, true));
-    ASSERT_EQ(sink.Shown().size(), 2);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Недостаточно прав для доступа к информации!"));
-    EXPECT_EQ(sink.Shown().at(1).Text, QStringLiteral("Недостаточно прав для правки информации!"));
-    EXPECT_EQ(sink.Shown().at(1).Title, QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"));
+    EXPECT_TRUE(info->IsAccess(20));
+    EXPECT_TRUE(info->IsAccessMode(mdVIEW));
+    const auto infoBox = [](const QString &text) { return QList<TZNote>{{TZNote::nkInfo, text, TZNote::nfBox}}; };
+    const TZResult group = info->IsAccess(30);
+    EXPECT_FALSE(group);
+    EXPECT_EQ(group.Notes, infoBox(QStringLiteral("Недостаточно прав для доступа к информации!")));
+    const TZResult add = info->IsAccessMode(mdADD);
+    EXPECT_FALSE(add);
+    EXPECT_EQ(add.Notes, infoBox(QStringLiteral("Недостаточно прав для правки информации!")));
 }
 
 TEST_F(SysInfoStandin, UserWithoutDistrictsAndOwnOptions)
@@ -92,9 +92,8 @@ TEST_F(SysInfoStandin, UserWithoutDistrictsAndOwnOptions)
     EXPECT_TRUE(info->UPatients() && info->UPatients_ID());
     EXPECT_TRUE(info->UFullScreenRK());
     EXPECT_TRUE(info->URootControlsVisible());
-    EXPECT_TRUE(info->IsAccessMode(mdEDIT, true));
-    EXPECT_FALSE(info->IsAccessMode_Admin(mdEDIT, false));
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_TRUE(info->IsAccessMode(mdEDIT));
+    EXPECT_FALSE(info->IsAccessMode_Admin(mdEDIT));
 }
 
 } // namespace

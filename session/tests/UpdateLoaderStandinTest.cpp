@@ -91,11 +91,10 @@ TEST_F(UpdateDownload, SeveralChunksArriveByteForByteOverAnOldFile)
 
     TInterceptServer server(Session().AppServer);
     TZProgressBar bar;
-    QString errorText;
-    ZLoadUpdate(&server, "Velmora6JD", target, &bar, errorText, code);
+    const TZResult loaded = ZLoadUpdate(&server, "Velmora6JD", target, &bar);
 
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(errorText.isEmpty());
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(loaded.Notes.isEmpty());
     EXPECT_TRUE(TargetBytes() == Update());
     EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_ReadChunk, ZDisp::Update_ReadChunk,
@@ -103,7 +102,6 @@ TEST_F(UpdateDownload, SeveralChunksArriveByteForByteOverAnOldFile)
     EXPECT_EQ(bar.maximum(), 250001);
     EXPECT_EQ(bar.Step(), 2500);
     EXPECT_EQ(bar.value(), 250001);
-    EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
 TEST_F(UpdateDownload, ServerThatRefusesAChunk)
@@ -115,13 +113,14 @@ TEST_F(UpdateDownload, ServerThatRefusesAChunk)
         args = {QVariant(), 0, 16385, QStringLiteral("Ошибка чтения файла обновления")};
         return true;
     };
-    QString errorText;
-    ZLoadUpdate(&server, "Velmora6JD", target, nullptr, errorText, code);
+    const TZResult loaded = ZLoadUpdate(&server, "Velmora6JD", target, nullptr);
 
-    EXPECT_EQ(code, 16385);
-    EXPECT_EQ(errorText, QStringLiteral("Ошибка при установке обновления приложения Velmora6JD"));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Ошибка чтения файла обновления"));
+    // The server's refusal in the message dialog, then the download's error box.
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.Notes,
+              (QList<TZNote>{{TZNote::nkError, QStringLiteral("Ошибка чтения файла обновления")},
+                             {TZNote::nkError, QStringLiteral("Ошибка при установке обновления приложения Velmora6JD"),
+                              TZNote::nfBox}}));
     EXPECT_EQ(server.Calls.count(ZDisp::Update_Close), 1);
     ExpectNoPackage();
 }
@@ -165,11 +164,9 @@ TEST_F(UpdateDownload, DroppedConnection)
             standin->Kill();
         return false;
     };
-    QString errorText;
-    EXPECT_THROW(ZLoadUpdate(&server, "Velmora6JD", target, nullptr, errorText, code), std::exception);
+    EXPECT_THROW(ZDownloadUpdate(&server, target, nullptr, code, text), std::exception);
     EXPECT_EQ(code, 16385);
-    EXPECT_TRUE(errorText.startsWith(QStringLiteral("Ошибка при установке обновления приложения Velmora6JD\r\n")))
-        << errorText.toStdString();
+    EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(server.Calls.count(ZDisp::Update_Close), 1);
     ExpectNoPackage();
 }
@@ -256,13 +253,13 @@ TEST_F(NoUpdate, RefusedOpenLeavesNoFile)
     old.close();
 
     TInterceptServer server(Session().AppServer);
-    QString errorText;
-    ZLoadUpdate(&server, "Velmora6JD", target, nullptr, errorText, code);
-    EXPECT_EQ(code, 16385);
-    EXPECT_EQ(errorText, QStringLiteral("Ошибка при установке обновления приложения Velmora6JD\r\n"
-                                        "Обновление не найдено"));
+    const TZResult loaded = ZLoadUpdate(&server, "Velmora6JD", target, nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.Notes, (QList<TZNote>{{TZNote::nkError,
+                                            QStringLiteral("Ошибка при установке обновления приложения Velmora6JD\r\n"
+                                                           "Обновление не найдено"),
+                                            TZNote::nfBox}}));
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::Update_Open, ZDisp::Update_Close}));
-    EXPECT_TRUE(sink.Shown().isEmpty());
     ExpectNoPackage();
 }
 

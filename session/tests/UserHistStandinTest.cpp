@@ -47,17 +47,18 @@ TEST_F(UserHistStandin, RepeatedPatientMovesToTheEndAndTheListIsSavedOnlyWhenCha
     auto hist = MakeHist(&server);
     hist->Load();
     EXPECT_TRUE(Codes(*hist).isEmpty());
-    hist->Save(); // nothing changed
+    EXPECT_TRUE(hist->Save()); // nothing changed
     EXPECT_TRUE(server.Calls.isEmpty());
 
     hist->Add(5, Dbcd);
     hist->Add(6, Dbcd);
     hist->Add(5, Dbcd);
     hist->Add(5, Dbcd);
-    hist->Save();
-    hist->Save(); // saved already
+    const TZResult saved = hist->Save();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saved.Notes.isEmpty());
+    EXPECT_TRUE(hist->Save()); // saved already
     EXPECT_EQ(server.Calls, QList<qint32>{ZDisp::UserHist_Save});
-    EXPECT_TRUE(sink.Shown().isEmpty());
 
     auto reread = MakeHist(Session().AppServer);
     reread->Load();
@@ -74,8 +75,7 @@ TEST_F(UserHistStandin, KeepsTheHundredMostRecentPatients)
     hist->Load();
     for (qint32 patient = 1; patient <= 101; ++patient)
         hist->Add(patient, Dbcd);
-    hist->Save();
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_TRUE(hist->Save());
 
     auto reread = MakeHist(Session().AppServer);
     reread->Load();
@@ -87,13 +87,13 @@ TEST_F(UserHistStandin, KeepsTheHundredMostRecentPatients)
     // A shorter list clears the columns it no longer uses.
     reread->Clear();
     reread->Add(7, Dbcd);
-    reread->Save();
+    EXPECT_TRUE(reread->Save());
     auto third = MakeHist(Session().AppServer);
     third->Load();
     EXPECT_EQ(Codes(*third), QList<qint64>{TZUserHist::Code(7, Dbcd)});
 }
 
-TEST_F(UserHistStandin, RefusedSaveIsShownAndKeptForTheNextSave)
+TEST_F(UserHistStandin, RefusedSaveTellsTheServersTextAndIsKeptForTheNextSave)
 {
     TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int count, QVariantList &args) {
@@ -105,11 +105,11 @@ TEST_F(UserHistStandin, RefusedSaveIsShownAndKeptForTheNextSave)
     auto hist = MakeHist(&server);
     hist->Load();
     hist->Add(9, Dbcd);
-    hist->Save();
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("База данных недоступна"));
+    const TZResult refused = hist->Save();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.Notes, (QList<TZNote>{{TZNote::nkInfo, QStringLiteral("База данных недоступна")}}));
     EXPECT_TRUE(hist->Changed());
-    hist->Save();
+    EXPECT_TRUE(hist->Save());
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::UserHist_Save, ZDisp::UserHist_Save}));
     EXPECT_FALSE(hist->Changed());
 }

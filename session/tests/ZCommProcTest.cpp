@@ -1,7 +1,6 @@
 #include "session/ZCommProc.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
-#include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QPointer>
 #include <QTimer>
@@ -135,7 +134,6 @@ protected:
         cds.CreateDataSet();
     }
     TClientDataSet cds;
-    TZRecordingMessageSink sink;
 };
 
 TEST_F(RecordInfo, CreationAndChangeLines)
@@ -144,33 +142,32 @@ TEST_F(RecordInfo, CreationAndChangeLines)
     ZTextToSDate("01.02.2026", created);
     ZTextToSDate("15.03.2026", changed);
     cds.InsertRecord({-3, created, 7, changed});
-    ZShowRecordInfo(&cds, "Диагноз");
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text,
-              QStringLiteral("Диагноз\r\n\r\nЗапись создана: 01.02.26 (ИД пользователя - 3 <главный>)\r\n\r\n"
-                             "Запись отредактирована: 15.03.26 (ИД пользователя - 7)"));
+    const auto infoBox = [](const char *text) {
+        return QList<TZNote>{{TZNote::nkInfo, QString::fromUtf8(text), TZNote::nfBox}};
+    };
+    TZResult info = ZRecordInfo(&cds, "Диагноз");
+    EXPECT_TRUE(info);
+    EXPECT_EQ(info.Notes, infoBox("Диагноз\r\n\r\nЗапись создана: 01.02.26 (ИД пользователя - 3 <главный>)\r\n\r\n"
+                                  "Запись отредактирована: 15.03.26 (ИД пользователя - 7)"));
 
-    sink.Clear();
     cds.Edit();
     cds.FieldByName("SDate")->Clear();
     cds.FieldByName("AddUserCd")->SetValue(0);
     cds.Post();
-    ZShowRecordInfo(&cds, "Диагноз");
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Диагноз\r\n\r\nЗапись создана: нет сведений\r\n\r\n"
-                                                      "Запись отредактирована: нет сведений"));
+    info = ZRecordInfo(&cds, "Диагноз");
+    EXPECT_EQ(info.Notes, infoBox("Диагноз\r\n\r\nЗапись создана: нет сведений\r\n\r\n"
+                                  "Запись отредактирована: нет сведений"));
 }
 
 TEST_F(RecordInfo, NothingWithoutARowOrTheColumns)
 {
-    ZShowRecordInfo(&cds, "x"); // empty
-    ZShowRecordInfo(nullptr, "x");
+    EXPECT_TRUE(ZRecordInfo(&cds, "x").Notes.isEmpty()); // empty
+    EXPECT_TRUE(ZRecordInfo(nullptr, "x").Notes.isEmpty());
     TClientDataSet other;
     other.AddField("CD", ftInteger);
     other.CreateDataSet();
     other.InsertRecord({1});
-    ZShowRecordInfo(&other, "x");
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    EXPECT_TRUE(ZRecordInfo(&other, "x").Notes.isEmpty());
 }
 
 TEST(ProgressBar, OwnWindowOrPlacedInItsOwner)

@@ -1,7 +1,6 @@
 #include "session/ZGlobProc.h"
 #include "FakeLoginServer.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -154,17 +153,6 @@ TEST(GlobProc, NextNumberAndConversion)
     }
 }
 
-TEST(GlobProc, CheckResultShowsTheTextOnlyWhenAsked)
-{
-    TZRecordingMessageSink sink;
-    EXPECT_TRUE(ZCheckResult(0, "x", true));
-    EXPECT_FALSE(ZCheckResult(3, "busy", false));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_FALSE(ZCheckResult(3, "busy", true));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, "busy");
-}
-
 TEST(GlobProc, CheckTerminateAndSession)
 {
     EXPECT_NO_THROW(ZCheckTerminate(0, "x"));
@@ -187,7 +175,6 @@ TEST(GlobProc, CheckTerminateAndSession)
 
 TEST(GlobProc, ServerDate)
 {
-    TZRecordingMessageSink sink;
     TFakeLoginServer server;
     const struct
     {
@@ -201,18 +188,18 @@ TEST(GlobProc, ServerDate)
         {-1e12, false, {}},
         {std::nan(""), false, {}},
     };
+    const QList<TZNote> wrongDate{{TZNote::nkError, QStringLiteral("Неверно установлена системная дата на сервере!")}};
     for (const auto &c : cases) {
-        sink.Clear();
         server.ServerNow = c.now;
         SDate date = 1;
-        ZCheckServerDate(&server, date);
+        const TZResult result = ZCheckServerDate(&server, date);
+        EXPECT_EQ(bool(result), c.ok) << c.now;
         if (c.ok) {
             EXPECT_EQ(ZSDateToDate(date), c.date);
-            EXPECT_TRUE(sink.Shown().isEmpty());
+            EXPECT_TRUE(result.Notes.isEmpty());
         } else {
             EXPECT_EQ(date, ZNullSDate);
-            ASSERT_EQ(sink.Shown().size(), 1);
-            EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Неверно установлена системная дата на сервере!"));
+            EXPECT_EQ(result.Notes, wrongDate);
         }
     }
 }

@@ -129,7 +129,7 @@ TEST_F(UserInfo, AccessChecks)
     TZUserInfo info = MakeInfo();
     for (const auto &c : levels) {
         info.UType = c.UType;
-        EXPECT_EQ(info.IsAccess(c.GAccess, false), c.Allowed) << c.UType << " / " << c.GAccess;
+        EXPECT_EQ(bool(info.IsAccess(c.GAccess)), c.Allowed) << c.UType << " / " << c.GAccess;
     }
 
     struct
@@ -141,7 +141,7 @@ TEST_F(UserInfo, AccessChecks)
                        {true, mdEDIT, false}, {true, mdADD, false}, {true, mdDEL, false}};
     for (const auto &c : modes) {
         info.SetUSysOpt(c.ReadOnly ? 1 : 0);
-        EXPECT_EQ(info.IsAccessMode(c.Mode, false), c.Allowed) << c.ReadOnly << " / " << c.Mode;
+        EXPECT_EQ(bool(info.IsAccessMode(c.Mode)), c.Allowed) << c.ReadOnly << " / " << c.Mode;
     }
     EXPECT_TRUE(sink.Shown().isEmpty());
     EXPECT_EQ(info.GetModeRU(), mdVIEW);
@@ -152,10 +152,11 @@ TEST_F(UserInfo, AccessChecks)
 TEST_F(UserInfo, AdministratorModeCheck)
 {
     TZUserInfo info = MakeInfo();
-    EXPECT_TRUE(info.IsAccessMode_Admin(mdVIEW, true));
-    EXPECT_FALSE(info.IsAccessMode_Admin(mdEDIT, true));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Недостаточно прав для правки информации!"));
+    EXPECT_TRUE(info.IsAccessMode_Admin(mdVIEW));
+    const TZResult edit = info.IsAccessMode_Admin(mdEDIT);
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(edit.Notes, (QList<TZNote>{{TZNote::nkInfo, QStringLiteral("Недостаточно прав для правки информации!"),
+                                          TZNote::nfBox}}));
     server.Packets["Provider_User"] = {{{"CD", ftSmallint},
                                         {"UType", ftSmallint},
                                         {"USysOpt", ftInteger},
@@ -167,7 +168,7 @@ TEST_F(UserInfo, AdministratorModeCheck)
         {{"CD", ftSmallint}, {"URegion", ftSmallint}, {"UDefaultMode", ftSmallint}, {"UUserOpt", ftInteger}},
         {{1, 50, 1, 0}}};
     ASSERT_TRUE(info.Load(1, false, true));
-    EXPECT_TRUE(info.IsAccessMode_Admin(mdEDIT, true));
+    EXPECT_TRUE(info.IsAccessMode_Admin(mdEDIT));
     EXPECT_EQ(server.Log, (QStringList{"15", "Provider_User", "Provider_UserArea", "Provider_UserOpt"}));
 }
 

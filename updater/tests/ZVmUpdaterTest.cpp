@@ -1,6 +1,5 @@
 #include "updater/ZVmUpdater.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDialogs.h"
 #include "session/ZRunParams.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -127,6 +126,24 @@ QStringList Checks(int count)
 class RunUpdateFlow : public ::testing::TestWithParam<RunCase>
 {};
 
+// The run as the updater's start block makes it: the setup step, and unless
+// it was refused the client's restart, each step's notes shown (here:
+// written among the events) when it ends.
+void RunAsTheStartBlock(TZRunParams &params, FakeSystem &fake, QStringList &boxes)
+{
+    const TZUpdaterSystem system = fake.Make();
+    const auto show = [&](const TZResult &result) {
+        for (const TZNote &note : result.Notes) {
+            EXPECT_EQ(note.Form, TZNote::nfBox);
+            fake.Events << QStringLiteral("box");
+            boxes << (note.Kind == TZNote::nkError ? ErrorTitle : InfoTitle) << fake.Symbolic(note.Text);
+        }
+        return result.Ok;
+    };
+    if (show(ZRunSetup(params, system)))
+        show(ZRestartClient(params, system));
+}
+
 TEST_P(RunUpdateFlow, EventsBoxesAndExitCode)
 {
     const RunCase &c = GetParam();
@@ -145,19 +162,14 @@ TEST_P(RunUpdateFlow, EventsBoxesAndExitCode)
     if (!c.envPassword.isEmpty())
         qputenv(ZPasswordEnvName, c.envPassword);
 
-    TZRecordingMessageSink sink;
     TZRunParams params;
     params.SetCommandLine(line);
-    const int exitCode = ZVmUpdaterMain(params, fake.Make());
+    QStringList boxes;
+    RunAsTheStartBlock(params, fake, boxes);
 
     EXPECT_EQ(fake.Events, c.events);
-    QStringList boxes;
-    for (const TZMessageRequest &box : sink.Shown()) {
-        boxes << box.Title << fake.Symbolic(box.Text);
-        EXPECT_EQ(box.Buttons, QStringList{ZCaptionOk});
-    }
     EXPECT_EQ(boxes, c.boxes);
-    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(ZExitCode(), c.exitCode);
     EXPECT_FALSE(qEnvironmentVariableIsSet(ZPasswordEnvName));
     ZExitCode() = 0;
 }
@@ -186,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               100,
                               "",
-                              QStringList{"sleep 200"} + Checks(10) + QStringList{"delete SETUP", ClientRun},
+                              QStringList{"sleep 200"} + Checks(10) + QStringList{"box", "delete SETUP", ClientRun},
                               {InfoTitle, StillRunning},
                               0},
                       RunCase{"PasswordHandedOverInEnvironment",
@@ -202,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               0,
                               "SETUP",
-                              QStringList{"sleep 200", "check Velmora6JD"},
+                              QStringList{"sleep 200", "check Velmora6JD", "box"},
                               {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения SETUP"},
                               0},
                       RunCase{"ClientCannotStart",
@@ -210,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               0,
                               "CLIENT",
-                              QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP"},
+                              QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", "box"},
                               {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения CLIENT"},
                               0},
                       RunCase{"EmptyPassword",
@@ -218,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               0,
                               "",
-                              QStringList{"sleep 200"},
+                              QStringList{"sleep 200", "box"},
                               {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."},
                               0},
                       RunCase{"DashPassword",
@@ -226,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               0,
                               "",
-                              QStringList{"sleep 200"},
+                              QStringList{"sleep 200", "box"},
                               {ErrorTitle, ErrorCaption + "\r\nНе все параметры заданы для запуска приложения."},
                               0},
                       RunCase{"BlankInHost",
@@ -234,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               0,
                               "",
-                              QStringList{"sleep 200"},
+                              QStringList{"sleep 200", "box"},
                               {ErrorTitle, ErrorCaption + "\r\nОшибка в процедуре TZConsoleParams.Prepare"},
                               2},
                       RunCase{"SetupOutsideUpdateFolder",
@@ -242,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               0,
                               "",
-                              QStringList{"sleep 200"},
+                              QStringList{"sleep 200", "box"},
                               {ErrorTitle, ErrorCaption
                                                + "\r\nОшибка при запуске приложения /etc/passwd\r\n"
                                                  "Файл обновления находится вне папки обновлений FOLDER."},
