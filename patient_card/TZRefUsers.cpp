@@ -58,11 +58,13 @@ TZTypeVisibleId VisibilityOf(TZRefUserID key, TZTypeVisibleId userVisibility)
 class TEditBracket
 {
 public:
-    TEditBracket(const TZSession &session, qint32 refNumber) : FSession(session), FRefNumber(refNumber) {}
+    TEditBracket(const TZSession &session, qint32 refNumber, IZRefUserEditor &editor)
+        : FSession(session), FRefNumber(refNumber), FEditor(editor)
+    {}
     ~TEditBracket()
     {
         try {
-            ZShowResult(ZRefUserEndEdit(FSession, FRefNumber));
+            FEditor.ZTell(ZRefUserEndEdit(FSession, FRefNumber));
         } catch (const std::exception &e) {
             ZHandleException(e);
         }
@@ -73,6 +75,7 @@ public:
 private:
     const TZSession &FSession;
     qint32 FRefNumber;
+    IZRefUserEditor &FEditor;
 };
 
 } // namespace
@@ -227,13 +230,16 @@ bool TZRefUsers::Show(TZSession &ASession, TZRefUser &ARefUser, TZMode AMode, QW
                                                  "\"Настройки\\Система\"!\r\nЭто должен сделать Администратор"),
                                   TZNote::nkInfo));
             mode = mdVIEW;
-        } else if (!ZShowResult(ZRefUserBeginEdit(ASession, number))) {
-            mode = mdVIEW;
+        } else {
+            const TZResult begun = ZRefUserBeginEdit(ASession, number);
+            editor->ZTell(begun);
+            if (!begun)
+                mode = mdVIEW;
         }
     }
     std::optional<TEditBracket> bracket;
     if (IsEditMode(mode))
-        bracket.emplace(ASession, number);
+        bracket.emplace(ASession, number, *editor);
     editor->ZLoadRefUser(ARefUser, mode);
     if (editor->ZShowModal(AForm) == mrOk)
         return true;
