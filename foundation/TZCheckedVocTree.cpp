@@ -44,6 +44,8 @@ TZResult TZCheckedVocTree::ChooseSelected()
     TZVocNode *node = Selected();
     if (!ZIsChoiceMode(mode) || !node)
         return {};
+    // The descriptor's refusal, or what it tells about a node it lets be chosen.
+    TZResult allowed;
     if (mode != vmFullChoice && mode != vmExtFullChoice && mode != vmFullChoiceAndFirstIsRadioItem) {
         if (OnZBefore_TreeNodeChoice) {
             int handlerChoice = -1;
@@ -53,7 +55,7 @@ TZResult TZCheckedVocTree::ChooseSelected()
         }
         if (ZID()) {
             ZID()->Load(node);
-            const TZResult allowed = ZID()->AllowChoice(*this);
+            allowed = ZID()->AllowChoice(*this);
             if (!allowed)
                 return allowed;
         }
@@ -63,7 +65,7 @@ TZResult TZCheckedVocTree::ChooseSelected()
     case vmChoice:
     case vmChoiceAndRadioItem:
         if (!isItem)
-            return {};
+            return allowed;
         CheckSelected();
         break;
     case vmFullChoice:
@@ -74,7 +76,7 @@ TZResult TZCheckedVocTree::ChooseSelected()
         break;
     case vmRadioChoice: {
         if (!isItem)
-            return {};
+            return allowed;
         TZVocNode *previous = FChecked;
         FChecked = nullptr;
         if (previous)
@@ -88,10 +90,10 @@ TZResult TZCheckedVocTree::ChooseSelected()
     case vmNone:
     case vmEdit:
     case vmView:
-        return {};
+        return allowed;
     }
     SendCheckedChangeNotificationMessage();
-    return {};
+    return allowed;
 }
 
 void TZCheckedVocTree::CheckNode(TZVocNode *node)

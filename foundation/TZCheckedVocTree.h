@@ -44,7 +44,8 @@ public:
 
     // The Space key on the selected node in a choice mode (nothing without
     // one or without a selection): refused with the descriptor's reason
-    // when the node may not be chosen.
+    // when the node may not be chosen; what the descriptor tells about a
+    // node it lets be chosen comes with the done result.
     TZResult ChooseSelected();
     // Toggles a node by the rules of the mode.
     void CheckNode(TZVocNode *node);

@@ -138,6 +138,29 @@ TEST(TZID_ExtTops, TopographyChecks)
     }
 }
 
+// Space on a morphology: an unlikely pair is chosen with its notice, an
+// impossible one is refused.
+TEST(TZID_ExtTops, SpaceTakesAnUnlikelyPairWithItsNoticeAndRefusesAnImpossibleOne)
+{
+    TopsFixture f;
+    TZID_ExtTops ext(nullptr, &f.morph, &f.sick, nullptr, ErrorText, RareText);
+    f.morph.SetZID(&ext);
+    ext.Load_ChoiceCheckInfo(504);
+    f.morph.SetSelected(f.item);
+
+    f.item->Data()->VL = TopsFixture::extList({{50, 2}});
+    const TZResult refused = f.morph.ChooseSelected();
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Notes, (QList<TZNote>{{TZNote::nkError, ErrorText}}));
+    EXPECT_EQ(f.morph.Checked(), nullptr);
+
+    f.item->Data()->VL = TopsFixture::extList({{50, 1}});
+    const TZResult chosen = f.morph.ChooseSelected();
+    EXPECT_TRUE(chosen.Ok);
+    EXPECT_EQ(chosen.Notes, (QList<TZNote>{{TZNote::nkInfo, RareText}}));
+    EXPECT_EQ(f.morph.Checked(), f.item);
+}
+
 TEST(TZID_Tops, PlainListAcceptsEveryListedTopography)
 {
     TopsFixture f;
