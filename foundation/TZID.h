@@ -2,8 +2,8 @@
 // Item-data descriptors: each knows one layout of the item data (VL) of a
 // vocabulary's items. It reads a node's VL into its fields, writes them back
 // as a string, gives the short text shown behind a caption and decides
-// whether a node may be chosen: a refusal comes back with its reason, for
-// the window that chose to show.
+// whether a node may be chosen: a refusal comes back with its reason, and
+// the window the user chooses in shows it.
 #include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QList>

@@ -63,6 +63,8 @@ protected:
     virtual TZResult CheckCode(quint32 value);
     // Bytes of one stored element.
     virtual int ItemSize() const { return 2; }
+    // The refusal of a topography that does not fit, and the notice of an
+    // unlikely one (each silent when switched off).
     TZResult Impossible() const;
     TZResult Rare() const;
 
