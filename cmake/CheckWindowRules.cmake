@@ -25,13 +25,15 @@ endif()
 set(CLIENT_FOLDERS codec foundation session patient_card queries_reports reports_library olap updater programs)
 # Folders whose classes may be bases of the client's windows.
 set(CLASS_FOLDERS platform ${CLIENT_FOLDERS})
-set(WINDOW_BASES QDialog QWidget QMainWindow TZFRoot_ TZCardEditor TfrmRefUserBase)
+# The item views and menus a user works in count as windows: a vocabulary
+# control shows what its keys and commands came to.
+set(WINDOW_BASES QDialog QWidget QMainWindow QTreeView QTreeWidget QMenu TZFRoot_ TZCardEditor TfrmRefUserBase)
 # The message routines themselves.
 set(BOX_ROUTINES_HOME foundation/ZDialogs.cpp)
 
-set(box_pattern "(^|[^A-Za-z0-9_])(ZShowError|ZShowErrorBox|ZShowInfo|ZMessageDlg|ZMessageBox|ZMessageBoxError")
-string(APPEND box_pattern "|ZMessageBoxInfo|ZConfirm[A-Za-z]*|ZShowWarning[A-Za-z]*|ZShowResult|ZShowCardResult")
-string(APPEND box_pattern "|ZShowReportResult|ZShowAndLogError|ZCheckFilled|ZCheckFilled_Page|ZCheckCondition)")
+set(box_pattern "(^|[^A-Za-z0-9_])(ZShowError|ZShowErrorBox|ZShowInfo|ZMessageDlg[A-Za-z]*|ZMessageBox|ZMessageBoxError")
+string(APPEND box_pattern "|ZMessageBoxInfo|ZConfirm[A-Za-z]*|ZShowWarning[A-Za-z]*|ZShowResult[A-Za-z]*|ZShowCardResult")
+string(APPEND box_pattern "|ZShowReportResult|ZShowAndLogError|ZShowWrittenDocument|ZCheckFilled|ZCheckFilled_Page|ZCheckCondition)")
 string(APPEND box_pattern "[ \t]*\\(|QMessageBox::")
 set(call_pattern "Call\\(ZDisp::|(->|\\.)Call\\([A-Za-z_]|IVmServer6JDDisp\\(|IVmServer6JDDisp[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*[({]")
 string(APPEND call_pattern "|\\.Invoke\\(ZDisp::|InvokeForCode\\(|InvokeRepeatedly\\(|CallRepeatedly\\(")

@@ -4,7 +4,6 @@
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/ZDataArray.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -39,23 +38,26 @@ void TZCheckedVocTree::Clear()
 
 // ---- check state
 
-bool TZCheckedVocTree::ChooseSelected()
+TZResult TZCheckedVocTree::ChooseSelected()
 {
     const TZVocMode mode = ZVocMode();
     TZVocNode *node = Selected();
     if (!ZIsChoiceMode(mode) || !node)
-        return false;
+        return {};
+    // The descriptor's refusal, or what it tells about a node it lets be chosen.
+    TZResult allowed;
     if (mode != vmFullChoice && mode != vmExtFullChoice && mode != vmFullChoiceAndFirstIsRadioItem) {
         if (OnZBefore_TreeNodeChoice) {
             int handlerChoice = -1;
             OnZBefore_TreeNodeChoice(node, handlerChoice);
             if (handlerChoice == 0)
-                return true;
+                return {};
         }
         if (ZID()) {
             ZID()->Load(node);
-            if (!ZID()->AllowChoice(*this))
-                return true;
+            allowed = ZID()->AllowChoice(*this);
+            if (!allowed)
+                return allowed;
         }
     }
     const bool isItem = node->Data()->MI;
@@ -63,7 +65,7 @@ bool TZCheckedVocTree::ChooseSelected()
     case vmChoice:
     case vmChoiceAndRadioItem:
         if (!isItem)
-            return true;
+            return allowed;
         CheckSelected();
         break;
     case vmFullChoice:
@@ -74,7 +76,7 @@ bool TZCheckedVocTree::ChooseSelected()
         break;
     case vmRadioChoice: {
         if (!isItem)
-            return true;
+            return allowed;
         TZVocNode *previous = FChecked;
         FChecked = nullptr;
         if (previous)
@@ -88,10 +90,10 @@ bool TZCheckedVocTree::ChooseSelected()
     case vmNone:
     case vmEdit:
     case vmView:
-        return false;
+        return allowed;
     }
     SendCheckedChangeNotificationMessage();
-    return true;
+    return allowed;
 }
 
 void TZCheckedVocTree::CheckNode(TZVocNode *node)
@@ -972,21 +974,17 @@ void TZCheckedVocTree::PasteText(const QString &text)
 
 // ---- search
 
-void TZCheckedVocTree::ZShowFind()
+TZResult TZCheckedVocTree::ZShowFind()
 {
-    if (!FormFind() || IsEmpty())
-        return;
-    // A cancelled find form searches nothing.
-    if (FormFind()->ZActivate(*this, ZVocMode()) == mrOk)
-        ZFindByParams(FindParams);
+    if (!FormFind() || IsEmpty() || FormFind()->ZActivate(*this, ZVocMode()) != mrOk)
+        return {};
+    return ZFindByParams(FindParams);
 }
 
-void TZCheckedVocTree::ZFindByParams(const TZFindParams &params)
+TZResult TZCheckedVocTree::ZFindByParams(const TZFindParams &params)
 {
-    if (params.Text.isEmpty()) {
-        ZMessageBoxInfo(nullptr, QStringLiteral("Не заданы параметры поиска!"));
-        return;
-    }
+    if (params.Text.isEmpty())
+        return ZSearchWithoutParams();
     TZVocNode *node = nullptr;
     if (params.IsNextSearch && Selected())
         node = params.IsUpDirection ? PrevNode(Selected()) : NextNode(Selected());
@@ -997,17 +995,15 @@ void TZCheckedVocTree::ZFindByParams(const TZFindParams &params)
     for (; node; node = params.IsUpDirection ? PrevNode(node) : NextNode(node))
         if (GetNodeText_(node).contains(needle, cs)) {
             SetSelected(node);
-            return;
+            return {};
         }
-    ZMessageBoxInfo(nullptr, QStringLiteral("Строка \"%1\" не найдена!").arg(needle));
+    return TZResult::Refused(QStringLiteral("Строка \"%1\" не найдена!").arg(needle), TZNote::nkInfo);
 }
 
-void TZCheckedVocTree::ZFindByNameId(int from)
+TZResult TZCheckedVocTree::ZFindByNameId(int from)
 {
-    if (FindName.isEmpty() && FindID.isEmpty()) {
-        ZMessageBoxInfo(nullptr, QStringLiteral("Не заданы параметры поиска!"));
-        return;
-    }
+    if (FindName.isEmpty() && FindID.isEmpty())
+        return ZSearchWithoutParams();
     TZVocNode *node = from == 1 && Selected() ? NextNode(Selected()) : FirstNode();
     const QString name = UnicodeFromAnsi(FindName);
     const QString id = UnicodeFromAnsi(FindID);
@@ -1016,10 +1012,10 @@ void TZCheckedVocTree::ZFindByNameId(int from)
         if ((name.isEmpty() || UnicodeFromAnsi(item->Text).contains(name, Qt::CaseInsensitive))
             && (id.isEmpty() || UnicodeFromAnsi(item->ID).contains(id, Qt::CaseInsensitive))) {
             SetSelected(node);
-            return;
+            return {};
         }
     }
-    ZMessageBoxInfo(nullptr, QStringLiteral("Пункт не найден!"));
+    return ZItemNotFound();
 }
 
 // ---- images

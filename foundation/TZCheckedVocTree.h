@@ -42,9 +42,11 @@ public:
     // The single checked node of vmRadioChoice.
     TZVocNode *Checked() const { return FChecked; }
 
-    // The Space key on the selected node in a choice mode; False when the
-    // key is not for choosing (no choice mode or no selection).
-    bool ChooseSelected();
+    // The Space key on the selected node in a choice mode (nothing without
+    // one or without a selection): refused with the descriptor's reason
+    // when the node may not be chosen; what the descriptor tells about a
+    // node it lets be chosen comes with the done result.
+    TZResult ChooseSelected();
     // Toggles a node by the rules of the mode.
     void CheckNode(TZVocNode *node);
     void CheckSelected();
@@ -168,10 +170,14 @@ public:
     // Splits one pasted line into ID and text.
     static void SplitPastedLine(const QByteArray &line, TZGetAlgId getAlgId, QByteArray &id, QByteArray &text);
 
-    // ---- search
-    void ZShowFind();
-    void ZFindByNameId(int from);
-    void ZFindByParams(const TZFindParams &params);
+    // ---- search: each selects the node found, else it is refused with
+    // the reason as information.
+    // Asks the find form for the parameters; a cancelled form searches nothing.
+    TZResult ZShowFind();
+    // By FindName and FindID: from 0 the first node on, from 1 the node
+    // after the selected one.
+    TZResult ZFindByNameId(int from);
+    TZResult ZFindByParams(const TZFindParams &params);
 
     // ---- view hooks
     void SetImage(TZVocNode *node) override;

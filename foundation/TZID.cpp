@@ -2,7 +2,6 @@
 #include "codec/ZStringProc.h"
 #include "foundation/TZVocTree.h"
 #include "foundation/ZDataArray.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include <algorithm>
 
@@ -16,6 +15,18 @@ quint32 TZID::ReadVLBytes(const QByteArray &vl, qint32 &position, int n)
 bool TZID::HasVLBytes(const QByteArray &vl, qint32 position, int n)
 {
     return position >= 1 && qint64(position) - 1 + n <= vl.size();
+}
+
+TZResult TZID::Refusal(const QString &text, TZNote::TKind kind) const
+{
+    return ErrorMessageOff ? SilentRefusal() : TZResult::Refused(text, kind);
+}
+
+TZResult TZID::SilentRefusal()
+{
+    TZResult silent;
+    silent.Ok = false;
+    return silent;
 }
 
 static quint8 byteAt(const QByteArray &vl, int index)
@@ -81,9 +92,9 @@ QString TZID::GetDataTextExt(const TZVocNode *)
     return QString();
 }
 
-bool TZID::AllowChoice(const TZVocTree &)
+TZResult TZID::AllowChoice(const TZVocTree &)
 {
-    return true;
+    return {};
 }
 
 // ---- TZID_BoolValues
@@ -202,19 +213,13 @@ QString TZID_Sick::GetDataText(const TZVocNode *node)
     return text;
 }
 
-bool TZID_Sick::AllowChoice(const TZVocTree &voc)
+TZResult TZID_Sick::AllowChoice(const TZVocTree &voc)
 {
-    if (SexCD != 0 && CheckInfo_SexCD != 0 && SexCD != CheckInfo_SexCD) {
-        if (!ErrorMessageOff)
-            ZMessageBoxError(nullptr, FSexErrorMessageString);
-        return false;
-    }
-    if (voc.ZVocMode() == vmRadioChoice && Unused()) {
-        if (!ErrorMessageOff)
-            ZMessageBoxError(nullptr, QStringLiteral("Код не используется!"));
-        return false;
-    }
-    return true;
+    if (SexCD != 0 && CheckInfo_SexCD != 0 && SexCD != CheckInfo_SexCD)
+        return Refusal(FSexErrorMessageString);
+    if (voc.ZVocMode() == vmRadioChoice && Unused())
+        return Refusal(QStringLiteral("Код не используется!"));
+    return {};
 }
 
 void TZID_Sick::Load_ChoiceCheckInfo(qint32 sexCD, qint32 age)
@@ -223,15 +228,13 @@ void TZID_Sick::Load_ChoiceCheckInfo(qint32 sexCD, qint32 age)
     CheckInfo_Age = age;
 }
 
-bool TZID_Sick::ValidateAge()
+TZResult TZID_Sick::ValidateAge()
 {
     if (!FTreeNode || CheckInfo_Age == 0)
-        return true;
+        return {};
     if ((AgeBeg == 0 || CheckInfo_Age >= AgeBeg) && (AgeEnd == 0 || CheckInfo_Age <= AgeEnd))
-        return true;
-    if (!ErrorMessageOff)
-        ZMessageBoxInfo(nullptr, FAgeErrorMessageString);
-    return false;
+        return {};
+    return Refusal(FAgeErrorMessageString, TZNote::nkInfo);
 }
 
 bool TZID_Sick::GetNode_D05(const TZVocNode *node)

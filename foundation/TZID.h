@@ -2,7 +2,9 @@
 // Item-data descriptors: each knows one layout of the item data (VL) of a
 // vocabulary's items. It reads a node's VL into its fields, writes them back
 // as a string, gives the short text shown behind a caption and decides
-// whether a node may be chosen.
+// whether a node may be chosen: a refusal comes back with its reason, and
+// the window the user chooses in shows it.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,13 +36,15 @@ public:
     virtual QByteArray GetDataAsString() = 0;
     virtual QString GetDataText(const TZVocNode *node);
     virtual QString GetDataTextExt(const TZVocNode *node);
-    virtual bool AllowChoice(const TZVocTree &voc);
+    // Whether the loaded node may be chosen in voc.
+    virtual TZResult AllowChoice(const TZVocTree &voc);
 
     // Settings that trail the fixed part of a VL; key 1 is the "unused" flag.
     TZDataArray &ZDataArray() const { return *FZDataArray; }
     const TZVocNode *TreeNode() const { return FTreeNode; }
 
     bool FAlwaysUseDataText = false;
+    // Refusals come without their reason: nothing is told.
     bool ErrorMessageOff = false;
     QObject *Form = nullptr;
 
@@ -48,6 +52,9 @@ protected:
     // Item data are read as far as they go: a part cut short keeps its default.
     static quint32 ReadVLBytes(const QByteArray &vl, qint32 &position, int n);
     static bool HasVLBytes(const QByteArray &vl, qint32 position, int n);
+    // A refusal with its reason, or without under ErrorMessageOff.
+    TZResult Refusal(const QString &text, TZNote::TKind kind = TZNote::nkError) const;
+    static TZResult SilentRefusal();
 
     const TZVocNode *FTreeNode = nullptr;
     qint32 FPosition = 1;
@@ -92,10 +99,14 @@ public:
     void Clear() override;
     QByteArray GetDataAsString() override;
     QString GetDataText(const TZVocNode *node) override;
-    bool AllowChoice(const TZVocTree &voc) override;
+    // Refused for another sex than the patient's (error) and, in a single
+    // choice, for an unused code.
+    TZResult AllowChoice(const TZVocTree &voc) override;
 
     void Load_ChoiceCheckInfo(qint32 sexCD, qint32 age);
-    bool ValidateAge();
+    // Refused (as information) when the patient's age is out of the loaded
+    // node's range.
+    TZResult ValidateAge();
 
     bool Unused() const;
     void SetUnused(bool value);

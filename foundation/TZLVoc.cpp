@@ -1,6 +1,5 @@
 #include "foundation/TZLVoc.h"
 #include "codec/ZStringProc.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -273,8 +272,7 @@ TZLVocItem *TZLVoc::ZAdd()
     case amNext:
         return InsertNewItem(FSelected ? FSelected->Index() + 1 : Count());
     default:
-        ZMessageBoxError(nullptr, QStringLiteral("Ошибка при вызове метода TZLVoc.ZAddTo!"));
-        return nullptr;
+        throw EZRuntimeError(QStringLiteral("Ошибка при вызове метода TZLVoc.ZAddTo!"));
     }
 }
 
@@ -365,20 +363,17 @@ void TZLVoc::ZActivateItemEditor(TZFormMode formMode, TZAddMode addMode)
         FFormNd->ZActivate(*this, FZVocMode);
 }
 
-void TZLVoc::ZShowListFind()
+TZResult TZLVoc::ZShowListFind()
 {
-    if (!FFormFind || IsEmpty())
-        return;
-    if (FFormFind->ZActivate(*this, FZVocMode) == mrOk)
-        ZFindListByNameId(0);
+    if (!FFormFind || IsEmpty() || FFormFind->ZActivate(*this, FZVocMode) != mrOk)
+        return {};
+    return ZFindListByNameId(0);
 }
 
-void TZLVoc::ZFindListByNameId(int from)
+TZResult TZLVoc::ZFindListByNameId(int from)
 {
-    if (FindName.isEmpty() && FindID.isEmpty()) {
-        ZMessageBoxInfo(nullptr, QStringLiteral("Не заданы параметры поиска!"));
-        return;
-    }
+    if (FindName.isEmpty() && FindID.isEmpty())
+        return ZSearchWithoutParams();
     const QString name = UnicodeFromAnsi(FindName);
     const QString id = UnicodeFromAnsi(FindID);
     int start = from == 1 && FSelected ? FSelected->Index() + 1 : 0;
@@ -387,10 +382,10 @@ void TZLVoc::ZFindListByNameId(int from)
         if ((name.isEmpty() || UnicodeFromAnsi(data->Text).contains(name, Qt::CaseInsensitive))
             && (id.isEmpty() || UnicodeFromAnsi(data->ID).contains(id, Qt::CaseInsensitive))) {
             SetSelected(FItems[size_t(i)].get());
-            return;
+            return {};
         }
     }
-    ZMessageBoxInfo(nullptr, QStringLiteral("Пункт не найден!"));
+    return ZItemNotFound();
 }
 
 // ---- menu commands

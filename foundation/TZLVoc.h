@@ -109,7 +109,8 @@ public:
 
     // ---- changes
     // A new item beside the selected one as ZAddMode says (amLast, amPrev,
-    // amNext), selected; nullptr after an error box for any other mode.
+    // amNext), selected; any other mode is a fault of the caller and raises
+    // EZRuntimeError.
     virtual TZLVocItem *ZAdd();
     // Renumbers the items 1, 2, 3, ... in list order.
     void RebuildItemsCodes();
@@ -128,10 +129,13 @@ public:
     TModalResult DoActivate(TZLVocMode mode);
     // Hands the selected item (or the new one) to the item editor form.
     void ZActivateItemEditor(TZFormMode formMode, TZAddMode addMode);
-    void ZShowListFind();
+    // Asks the find form for the name and ID, then finds from the first
+    // item; a cancelled form searches nothing.
+    TZResult ZShowListFind();
     // Finds by FindName and FindID: from 0 the first item on, from 1 the
-    // item after the selected one.
-    void ZFindListByNameId(int from);
+    // item after the selected one. The item found is selected, else the
+    // search is refused with the reason as information.
+    TZResult ZFindListByNameId(int from);
 
     // ---- commands of the shared list menu
     // "Удалить": the selected item, when OnZBeforeDelete lets it.

@@ -141,9 +141,9 @@ void TZLVocView::keyPressEvent(QKeyEvent *event)
         if (const TZLVocItem *item = FVoc->Selected())
             ZMessageBoxInfo(this, QStringLiteral("Системный код элемента - %1").arg(item->Data()->CD));
     } else if (ZIsCtrlLetterKey(event, Qt::Key_F)) {
-        RunGuarded([this] { FVoc->ZShowListFind(); });
+        RunGuarded([this] { ZShowResultBox(FVoc->ZShowListFind()); });
     } else if (event->key() == Qt::Key_F3) {
-        RunGuarded([this] { FVoc->ZFindListByNameId(1); });
+        RunGuarded([this] { ZShowResultBox(FVoc->ZFindListByNameId(1)); });
     } else {
         QTreeWidget::keyPressEvent(event);
         return;

@@ -3,7 +3,6 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocTree.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include <algorithm>
@@ -45,13 +44,6 @@ TZSVoc::TZSVoc(bool zIsID, TZSeparatorId separatorId, bool sorted, TZSortType de
     : ZSorted(sorted), ZDefaultSortType(defaultSortType), FZIsID(zIsID), FSortOutCdAsLast(sortOutCdAsLast)
 {
     SetZSeparatorId(separatorId);
-}
-
-TZSVoc::TZSVoc(bool zIsID, TZSeparatorId separatorId, const TZVocTree &master, const QByteArray &svocID, bool sorted,
-               TZSortType defaultSortType, bool zeroOutCdIsLast)
-    : TZSVoc(zIsID, separatorId, sorted, defaultSortType, zeroOutCdIsLast)
-{
-    Load(master, svocID);
 }
 
 TZSVoc::~TZSVoc() = default;
@@ -128,16 +120,15 @@ void TZSVoc::LoadFromDataVL()
     ZCaption = caption;
 }
 
-void TZSVoc::Load(const TZVocTree &master, const QByteArray &svocID)
+TZResult TZSVoc::Load(const TZVocTree &master, const QByteArray &svocID)
 {
     const TZVocNode *node = master.FindNodeID(svocID);
     if (!node) {
         Clear();
         FZVocNode = nullptr;
         FZVocNodeCaption.clear();
-        ZMessageBoxError(nullptr,
-                         QStringLiteral("Не найден справочник с идентификатором %1!").arg(UnicodeFromAnsi(svocID)));
-        return;
+        return TZResult::Refused(
+            QStringLiteral("Не найден справочник с идентификатором %1!").arg(UnicodeFromAnsi(svocID)));
     }
     const QByteArray previousData = FDataVL;
     const TZVocNode *previousNode = FZVocNode;
@@ -151,6 +142,7 @@ void TZSVoc::Load(const TZVocTree &master, const QByteArray &svocID)
         LoadFromDataVL();
     }
     FZVocNodeCaption = node->Caption();
+    return {};
 }
 
 void TZSVoc::LoadFromNode(const TZVocNode *node)
@@ -400,14 +392,13 @@ TZOutCD_Ext TZSVoc::IndexToCd_ZData(int index) const
     return result;
 }
 
-qint32 TZSVoc::TextToCd(const QString &text) const
+TZValueResult<qint32> TZSVoc::TextToCd(const QString &text) const
 {
     const QByteArray ansi = AnsiFromUnicode(text);
     for (const auto &item : FItems)
         if (item->Text == ansi)
-            return OutCdOf(item.get());
-    ZMessageBoxError(nullptr, QStringLiteral("Не найдена строка \"%1\" справочника %2!").arg(text, FZVocNodeCaption));
-    return -1;
+            return qint32(OutCdOf(item.get()));
+    return TZResult::Refused(QStringLiteral("Не найдена строка \"%1\" справочника %2!").arg(text, FZVocNodeCaption));
 }
 
 // ---- texts by out code

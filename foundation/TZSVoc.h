@@ -28,9 +28,6 @@ class TZSVoc
 public:
     // With sortOutCdAsLast, items of out code 0 sort after all others.
     TZSVoc(bool zIsID, TZSeparatorId separatorId, bool sorted, TZSortType defaultSortType, bool sortOutCdAsLast);
-    // Created and loaded from the master vocabulary's node of that ID.
-    TZSVoc(bool zIsID, TZSeparatorId separatorId, const TZVocTree &master, const QByteArray &svocID, bool sorted,
-           TZSortType defaultSortType, bool zeroOutCdIsLast);
     virtual ~TZSVoc();
     TZSVoc(const TZSVoc &) = delete;
     TZSVoc &operator=(const TZSVoc &) = delete;
@@ -50,10 +47,10 @@ public:
     // Frees the items, empties the strings and DataVL; the caption and the
     // bound combo boxes stay.
     virtual void Clear();
-    // The list of the master node whose ID is svocID; an error box and an
-    // empty list when there is none. A damaged string raises
+    // The list of the master node whose ID is svocID; refused, with an
+    // empty list, when there is none. A damaged string raises
     // EZRuntimeError and changes nothing.
-    void Load(const TZVocTree &master, const QByteArray &svocID);
+    TZResult Load(const TZVocTree &master, const QByteArray &svocID);
     // The list in a node's VL (nothing for an empty VL).
     void LoadFromNode(const TZVocNode *node);
     // Reads DataVL, replacing the items; a damaged string raises
@@ -84,9 +81,9 @@ public:
     int CdToIndex_ZData(const TZOutCD_Ext &outCD) const;
     int CdToIndex_ZData(quint16 outCD, quint16 parentOutCD) const;
     TZOutCD_Ext IndexToCd_ZData(int index) const;
-    // Out code of the first item with exactly that text; -1 after an
-    // error box when none.
-    qint32 TextToCd(const QString &text) const;
+    // Out code of the first item with exactly that text; refused, naming
+    // the list, when none.
+    TZValueResult<qint32> TextToCd(const QString &text) const;
 
     // ---- texts by out code
     // Through the out-code index; "не введено" or empty when absent.

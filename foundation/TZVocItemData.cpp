@@ -160,6 +160,16 @@ void TZFindParams::Load(const QByteArray &text, bool isNextSearch, bool isCaseSe
     IsUpDirection = isUpDirection;
 }
 
+TZResult ZSearchWithoutParams()
+{
+    return TZResult::Refused(QStringLiteral("Не заданы параметры поиска!"), TZNote::nkInfo);
+}
+
+TZResult ZItemNotFound()
+{
+    return TZResult::Refused(QStringLiteral("Пункт не найден!"), TZNote::nkInfo);
+}
+
 TZID_QT_SuppInfo TZID_QT_SuppInfo::FromInteger(quint32 value)
 {
     TZID_QT_SuppInfo info;

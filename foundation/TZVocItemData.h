@@ -1,6 +1,7 @@
 #pragma once
 // Items of the tree vocabularies, their enumerations and the small records
 // that travel with them. Texts, IDs and item data are 8-bit stored text.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -163,6 +164,11 @@ struct TZFindParams
     void Clear();
     void Load(const QByteArray &text, bool isNextSearch, bool isCaseSensitive, bool isUpDirection);
 };
+
+// The refusals of a search in a vocabulary, told as information: nothing
+// to search for, and no item of the name and ID asked for.
+TZResult ZSearchWithoutParams();
+TZResult ZItemNotFound();
 
 // The activation word handed to a host form: flag bits in byte 0, a zero
 // byte, the mode in the high 16 bits.

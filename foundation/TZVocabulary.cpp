@@ -1,4 +1,5 @@
 #include "foundation/TZVocabulary.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include <QClipboard>
 #include <QGuiApplication>
@@ -39,23 +40,28 @@ void TZVocabulary::ZPasteText()
 
 void TZVocabulary::ZShowFind()
 {
-    Voc().ZShowFind();
+    ZShowResultBox(Voc().ZShowFind());
 }
 
 void TZVocabulary::ZFindByNameId(int from)
 {
-    Voc().ZFindByNameId(from);
+    ZShowResultBox(Voc().ZFindByNameId(from));
 }
 
 void TZVocabulary::ZFindByParams(const TZFindParams &params)
 {
-    Voc().ZFindByParams(params);
+    ZShowResultBox(Voc().ZFindByParams(params));
+}
+
+void TZVocabulary::ChooseSelected()
+{
+    RunGuarded([this] { ZShowResultBox(Voc().ChooseSelected()); });
 }
 
 void TZVocabulary::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && ZIsChoiceMode(Voc().ZVocMode()) && Voc().Selected()) {
-        RunGuarded([this] { Voc().ChooseSelected(); });
+        ChooseSelected();
         event->accept();
         return;
     }
@@ -85,7 +91,7 @@ void TZVocabulary::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && ZLeftMouseBottonIsSpace && index.isValid()
         && ZIsChoiceMode(Voc().ZVocMode()) && IsOnImage(index, position)) {
         setCurrentIndex(index);
-        RunGuarded([this] { Voc().ChooseSelected(); });
+        ChooseSelected();
         event->accept();
         return;
     }

@@ -3,7 +3,8 @@
 // TZTreeVoc over a TZCheckedVocTree. It adds choosing with Space and with a
 // click on a node's image, and copy and paste through the clipboard: items
 // travel as a tree string in a private format, plain text lines are pasted
-// as new items.
+// as new items. It tells why a node may not be chosen and what a search
+// did not find.
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZTreeVoc.h"
 
@@ -36,4 +37,6 @@ protected:
 
 private:
     bool IsOnImage(const QModelIndex &index, const QPoint &position) const;
+    // Chooses the selected node and tells why it may not be chosen.
+    void ChooseSelected();
 };

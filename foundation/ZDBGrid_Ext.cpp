@@ -1,6 +1,6 @@
 #include "foundation/ZDBGrid_Ext.h"
 #include "codec/ZSystem.h"
-#include "foundation/ZDesktopOpen.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>

@@ -1,7 +1,10 @@
 #pragma once
 // Opening a file the program wrote (a workbook, a document) with the
 // desktop's program for its type, through one seam that tests replace so
-// that no program is ever started by them.
+// that no program is ever started by them, and copying it elsewhere. The
+// window side that says where the file lies and asks for the copy's place
+// is ZShowWrittenDocument (ZDialogs.h).
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <functional>
 
@@ -14,8 +17,7 @@ bool ZOpenDocument(const QString &AFilePath);
 using TZDocumentOpener = std::function<bool(const QString &AFilePath)>;
 TZDocumentOpener ZSetDocumentOpener(TZDocumentOpener AOpener);
 
-// A written export as the user gets it: opened with the desktop's program
-// for its type; where there is none the file stays where it was written,
-// a box says where, and its "Сохранить как..." copies it where the user
-// chooses.
-void ZShowWrittenDocument(const QString &AFilePath);
+// Copies a written document to ATarget, replacing a file there: done with
+// the notice where it now lies, or refused with the reason; a copy onto the
+// document itself does nothing.
+TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget);

@@ -1,13 +1,19 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDesktopOpen.h"
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -369,6 +375,14 @@ int ZShowBox(QWidget *parent, const QString &text, const QString &caption, int f
 
 const QString ZConfirmCaption = QStringLiteral("Подтвердите");
 
+// Shows the notes in their order; whether the step was done.
+bool ZShowNotes(const TZResult &AResult, const std::function<void(const TZNote &)> &AShow)
+{
+    for (const TZNote &note : AResult.Notes)
+        AShow(note);
+    return AResult.Ok;
+}
+
 } // namespace
 
 IZMessageSink::~IZMessageSink() = default;
@@ -558,28 +572,71 @@ quint16 ZConfirmBox(QWidget *application, const QString &text)
     return quint16(ZShowBox(application, text, ZConfirmCaption, MB_YESNO, true));
 }
 
+namespace {
+
+// A note in the box with the fixed caption of its kind.
+void ShowNoteInBox(const TZNote &ANote, QWidget *AParent)
+{
+    switch (ANote.Kind) {
+    case TZNote::nkInfo:
+        ZMessageBoxInfo(AParent, ANote.Text);
+        break;
+    case TZNote::nkWarning:
+        ZShowWarning(AParent, ANote.Text);
+        break;
+    case TZNote::nkError:
+        ZMessageBoxError(AParent, ANote.Text);
+        break;
+    }
+}
+
+} // namespace
+
 bool ZShowResult(const TZResult &AResult)
 {
-    for (const TZNote &note : AResult.Notes) {
-        switch (note.Kind) {
+    return ZShowNotes(AResult, [](const TZNote &ANote) {
+        if (ANote.Form == TZNote::nfBox) {
+            ShowNoteInBox(ANote, nullptr);
+            return;
+        }
+        switch (ANote.Kind) {
         case TZNote::nkInfo:
-            if (note.Form == TZNote::nfBox)
-                ZMessageBoxInfo(nullptr, note.Text);
-            else
-                ZShowInfo(note.Text);
+            ZShowInfo(ANote.Text);
             break;
         case TZNote::nkWarning:
-            ZShowWarningBox(note.Text);
+            ZShowWarningBox(ANote.Text);
             break;
         case TZNote::nkError:
-            if (note.Form == TZNote::nfBox)
-                ZShowErrorBox(note.Text);
-            else
-                ZShowError(note.Text);
+            ZShowError(ANote.Text);
             break;
         }
-    }
-    return AResult.Ok;
+    });
+}
+
+bool ZShowResultBox(const TZResult &AResult, QWidget *AParent)
+{
+    return ZShowNotes(AResult, [AParent](const TZNote &ANote) { ShowNoteInBox(ANote, AParent); });
+}
+
+void ZShowWrittenDocument(const QString &AFilePath)
+{
+    if (ZOpenDocument(AFilePath))
+        return;
+    const int answer = ZMessageDlgButtons(
+        QStringLiteral("Файл сохранен: %1\r\nНа этом компьютере нет программы, открывающей файлы этого типа.")
+            .arg(QDir::toNativeSeparators(AFilePath)),
+        mtInformation, {{QStringLiteral("Сохранить как..."), mrYes}, {QStringLiteral("OK"), mrOk}});
+    if (answer != mrYes)
+        return;
+    // The file dialog asks before it replaces a file.
+    const QFileInfo written(AFilePath);
+    const QString suffix = written.suffix();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString target = QFileDialog::getSaveFileName(
+        nullptr, QStringLiteral("Сохранить как"), QDir(documents).filePath(written.fileName()),
+        QStringLiteral("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix));
+    if (!target.isEmpty())
+        ZShowResult(ZCopyDocument(AFilePath, target));
 }
 
 bool ZCheckFilled_Page(QWidget *AControl, const QString &AMessage, QTabWidget *APageControl, QWidget *ATabSheet)

@@ -100,6 +100,14 @@ int ZConfirmCancelBox(QWidget *application, const QString &text);
 // Shows the result's notes in their order, each as an information, warning
 // or error message in the note's form; whether the step was done.
 bool ZShowResult(const TZResult &AResult);
+// The same with each note in the captioned box of its kind (ZMessageBoxInfo,
+// ZShowWarning, ZMessageBoxError) over AParent's window.
+bool ZShowResultBox(const TZResult &AResult, QWidget *AParent = nullptr);
+// A written export as the user gets it: opened with the desktop's program
+// for its type (ZOpenDocument); where there is none the file stays where it
+// was written, a box says where, and its "Сохранить как..." copies it where
+// the user chooses (ZCopyDocument).
+void ZShowWrittenDocument(const QString &AFilePath);
 
 // ---- required fields of the editors
 // True when the control is filled (ZIsControlEmpty); otherwise the message

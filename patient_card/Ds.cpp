@@ -601,7 +601,7 @@ void TfrmDs::ChooseMorph()
         return;
     FMorph.Set(code);
     if (code != 0 && FTop.Code != 0 && tops)
-        tops->CheckTopOfItem(FMorph.Voc->GetNodeOfCd(code), FTop.Code);
+        ZShowResultBox(tops->CheckTopOfItem(FMorph.Voc->GetNodeOfCd(code), FTop.Code));
 }
 
 bool TfrmDs::MorphAllowsTop(qint32 ATop)
@@ -609,7 +609,7 @@ bool TfrmDs::MorphAllowsTop(qint32 ATop)
     TZID_Tops *tops = MorphID();
     if (FMorph.Code == 0 || !tops)
         return true;
-    return tops->CheckTopOfItem(FMorph.Voc->GetNodeOfCd(FMorph.Code), ATop);
+    return ZShowResultBox(tops->CheckTopOfItem(FMorph.Voc->GetNodeOfCd(FMorph.Code), ATop));
 }
 
 TZID_Sick *TfrmDs::SickID() const
@@ -646,7 +646,7 @@ void TfrmDs::CheckAge()
         return;
     LoadPatientIntoSickID();
     sick->Load(node);
-    sick->ValidateAge();
+    ZShowResultBox(sick->ValidateAge());
 }
 
 void TfrmDs::CheckAgeOfChangedDate()

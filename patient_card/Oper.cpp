@@ -1,6 +1,7 @@
 #include "patient_card/Oper.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZPatientInfo.h"
@@ -132,6 +133,6 @@ void TfrmOper::ChooseOper()
     if (code != FOper.Code)
         FOper.Set(code);
     if (tops && code > 0)
-        tops->CheckTopOfItem(voc->GetNodeOfCd(code), top);
+        ZShowResultBox(tops->CheckTopOfItem(voc->GetNodeOfCd(code), top));
     focusNextChild();
 }

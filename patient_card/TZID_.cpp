@@ -2,7 +2,6 @@
 #include "codec/ZStringProc.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZLVoc.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include <QTreeWidget>
 
@@ -61,12 +60,11 @@ void TZID_Tops::Load(const TZVocNode *node)
     FTreeNode = source;
 }
 
-bool TZID_Tops::AllowChoice(const TZVocTree &voc)
+TZResult TZID_Tops::AllowChoice(const TZVocTree &voc)
 {
-    if (!TZID_CustomTops::AllowChoice(voc))
-        return false;
-    if (Tops.isEmpty() || FCheckInfo_TopCD == 0)
-        return true;
+    const TZResult allowed = TZID_CustomTops::AllowChoice(voc);
+    if (!allowed || Tops.isEmpty() || FCheckInfo_TopCD == 0)
+        return allowed;
     return ValidateTop(FCheckInfo_TopCD);
 }
 
@@ -92,7 +90,7 @@ void TZID_Tops::DeleteListItem()
         focused->setSelected(true);
 }
 
-bool TZID_Tops::ValidateTop(qint32 topCD)
+TZResult TZID_Tops::ValidateTop(qint32 topCD)
 {
     const TZVocNode *node = FZVocSource ? FZVocSource->GetNodeOfCd(topCD) : nullptr;
     for (; node; node = node->Parent()) {
@@ -101,15 +99,14 @@ bool TZID_Tops::ValidateTop(qint32 topCD)
             if (TZID_Tops_Item::FromInteger(value).TopCD == cd)
                 return CheckCode(value);
     }
-    ShowError();
-    return false;
+    return Impossible();
 }
 
-bool TZID_Tops::CheckTopOfItem(const TZVocNode *node, qint32 topCD)
+TZResult TZID_Tops::CheckTopOfItem(const TZVocNode *node, qint32 topCD)
 {
     RareMessageOff = false;
     Load(node);
-    return Tops.isEmpty() || ValidateTop(topCD);
+    return Tops.isEmpty() ? TZResult() : ValidateTop(topCD);
 }
 
 void TZID_Tops::AddListItem(quint32 value)
@@ -120,21 +117,19 @@ void TZID_Tops::AddListItem(quint32 value)
     line->setText(0, FZVocSource ? FZVocSource->GetNodeTextOfCD_(cd) : QString());
 }
 
-bool TZID_Tops::CheckCode(quint32)
+TZResult TZID_Tops::CheckCode(quint32)
 {
-    return true;
+    return {};
 }
 
-void TZID_Tops::ShowError() const
+TZResult TZID_Tops::Impossible() const
 {
-    if (!ErrorMessageOff)
-        ZMessageBoxError(nullptr, FErrorMessageString);
+    return Refusal(FErrorMessageString);
 }
 
-void TZID_Tops::ShowRare() const
+TZResult TZID_Tops::Rare() const
 {
-    if (!RareMessageOff)
-        ZMessageBoxInfo(nullptr, FRareMessageString);
+    return RareMessageOff ? TZResult() : TZResult::Notice(FRareMessageString);
 }
 
 // ---- TZID_ExtTops
@@ -205,19 +200,17 @@ void TZID_ExtTops::AddListItem(quint32 value)
         line->setText(1, QStringLiteral("невозможно"));
 }
 
-bool TZID_ExtTops::CheckCode(quint32 value)
+TZResult TZID_ExtTops::CheckCode(quint32 value)
 {
     switch (TZID_Tops_Item::FromInteger(value).InfoLo) {
     case tsAllowed:
-        return true;
+        return {};
     case tsRare:
-        ShowRare();
-        return true;
+        return Rare();
     case tsImpossible:
-        ShowError();
-        return false;
+        return Impossible();
     default:
-        return false;
+        return SilentRefusal();
     }
 }
 
@@ -353,21 +346,15 @@ QString TZID_Prep::GetDataText(const TZVocNode *node)
     return QStringLiteral(" {") + text + QLatin1Char('}');
 }
 
-bool TZID_Prep::AllowChoice(const TZVocTree &voc)
+TZResult TZID_Prep::AllowChoice(const TZVocTree &voc)
 {
-    const bool allowed = TZID_BoolValues::AllowChoice(voc);
+    const TZResult allowed = TZID_BoolValues::AllowChoice(voc);
     const qint32 onlyCourse = OnlyCourse();
-    if (onlyCourse == 0 || CheckInfo_CourseTp == 0)
+    if (onlyCourse == 0 || (CheckInfo_CourseTp != CourseTp_Chem && CheckInfo_CourseTp != CourseTp_Horm))
         return allowed;
-    if (CheckInfo_CourseTp == CourseTp_Chem || CheckInfo_CourseTp == CourseTp_Horm) {
-        if (onlyCourse == CheckInfo_CourseTp)
-            return true;
-        if (!ErrorMessageOff)
-            ZMessageBoxError(nullptr, CheckInfo_CourseTp == CourseTp_Chem ? ChoiceChemErrorMessageString
-                                                                          : ChoiceHormErrorMessageString);
-        return false;
-    }
-    return allowed;
+    if (onlyCourse == CheckInfo_CourseTp)
+        return {};
+    return Refusal(CheckInfo_CourseTp == CourseTp_Chem ? ChoiceChemErrorMessageString : ChoiceHormErrorMessageString);
 }
 
 qint32 TZID_Prep::GetNode_OnlyCourse(const TZVocNode *node)

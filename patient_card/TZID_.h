@@ -34,18 +34,19 @@ public:
     // Outside vmEdit the list is inherited: the data of the nearest node
     // up the tree that has any.
     void Load(const TZVocNode *node) override;
-    bool AllowChoice(const TZVocTree &voc) override;
+    TZResult AllowChoice(const TZVocTree &voc) override;
 
     // Rebuilds the lines of the list view from the list.
     void LoadListView();
     // Removes the focused line and its element.
     void DeleteListItem();
     // The nearest of the topography and its ancestors that is in the list
-    // decides; none: the error message and False.
-    bool ValidateTop(qint32 topCD);
+    // decides; none: refused with the error message.
+    TZResult ValidateTop(qint32 topCD);
     // Whether the topography fits the list of the item at node, with the
-    // unlikely-pair and error messages; an item without a list fits any.
-    bool CheckTopOfItem(const TZVocNode *node, qint32 topCD);
+    // unlikely-pair notice and the error message; an item without a list
+    // fits any.
+    TZResult CheckTopOfItem(const TZVocNode *node, qint32 topCD);
     void Load_ChoiceCheckInfo(qint32 topCD) { FCheckInfo_TopCD = topCD; }
     qint32 CheckInfo_TopCD() const { return FCheckInfo_TopCD; }
 
@@ -53,16 +54,19 @@ public:
     QString ErrorMessageString() const { return FErrorMessageString; }
     QString RareMessageString() const { return FRareMessageString; }
 
+    // An unlikely pair fits without its notice.
     bool RareMessageOff = false;
 
 protected:
     virtual void AddListItem(quint32 value);
     // May an element of the list be taken.
-    virtual bool CheckCode(quint32 value);
+    virtual TZResult CheckCode(quint32 value);
     // Bytes of one stored element.
     virtual int ItemSize() const { return 2; }
-    void ShowError() const;
-    void ShowRare() const;
+    // The refusal of a topography that does not fit, and the notice of an
+    // unlikely one (each silent when switched off).
+    TZResult Impossible() const;
+    TZResult Rare() const;
 
 private:
     QTreeWidget *FListView;
@@ -92,7 +96,7 @@ public:
 
 protected:
     void AddListItem(quint32 value) override;
-    bool CheckCode(quint32 value) override;
+    TZResult CheckCode(quint32 value) override;
     int ItemSize() const override { return 3; }
 };
 
@@ -167,7 +171,8 @@ public:
     void LoadFromOut(const void *source) override;
     QByteArray GetDataAsString() override;
     QString GetDataText(const TZVocNode *node) override;
-    bool AllowChoice(const TZVocTree &voc) override;
+    // Refused for a drug reserved for the other kind of course.
+    TZResult AllowChoice(const TZVocTree &voc) override;
 
     void Load_ChoiceCheckInfo(qint32 courseTp) { CheckInfo_CourseTp = courseTp; }
     qint32 GetNode_OnlyCourse(const TZVocNode *node);

@@ -350,7 +350,7 @@ bool TfrmVocHost::TakePointed(bool AOnlyWhenNone)
         return true;
     if (AOnlyWhenNone && !single && voc->IsChecked())
         return false;
-    voc->ChooseSelected();
+    ZShowResultBox(voc->ChooseSelected());
     return isChecked();
 }
 

@@ -770,7 +770,7 @@ bool TZPatientInfo::Check_Age_Top(SDate ABirthSDate) const
         TSilentSick sick;
         sick.Load(FZVocSick->GetNodeOfCd(ds->FieldByName(QStringLiteral("Top"))->AsInteger()));
         sick.Load_ChoiceCheckInfo(0, ZGetAgeYears(ABirthSDate, DateOf(ds, QStringLiteral("DsSDate"))));
-        return sick.ValidateAge();
+        return sick.ValidateAge().Ok;
     });
 }
 

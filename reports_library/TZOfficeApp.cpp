@@ -1,5 +1,5 @@
 #include "reports_library/TZOfficeApp.h"
-#include "foundation/ZDesktopOpen.h"
+#include "foundation/ZDialogs.h"
 #include <QHash>
 #include <map>
 #include <memory>

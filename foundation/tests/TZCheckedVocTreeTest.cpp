@@ -36,10 +36,10 @@ struct CheckFixture
     QList<quint16> checkedCodes() const { return codesOf(voc.CheckedObjects()); }
 
     // Selects a node and presses Space.
-    void space(TZVocNode *node)
+    TZResult space(TZVocNode *node)
     {
         voc.SetSelected(node);
-        EXPECT_TRUE(voc.ChooseSelected());
+        return voc.ChooseSelected();
     }
 
     TZCheckedVocTree voc;
@@ -112,30 +112,29 @@ TEST(TZCheckedVocRules, RadioItemExcludesEveryOtherCheck)
 
 TEST(TZCheckedVocRules, RefusalsOfTheHandlerAndTheDescriptor)
 {
-    TZRecordingMessageSink sink;
     CheckFixture f;
     f.voc.SetZVocMode(vmChoice);
     f.voc.OnZBefore_TreeNodeChoice = [&f](TZVocNode *node, int &choice) {
         if (node == f.c1)
             choice = 0;
     };
-    f.space(f.c1);
+    EXPECT_TRUE(f.space(f.c1).Notes.isEmpty()) << "the handler tells by itself";
     EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
 
     TZID_Sick sick(nullptr, QStringLiteral("Пол не тот"), QStringLiteral("Возраст не тот"));
     f.voc.SetZID(&sick);
     f.q->Data()->VL = QByteArray("\x00\x02", 2); // women only
     sick.Load_ChoiceCheckInfo(1, 0);
-    f.space(f.q);
+    const TZResult refused = f.space(f.q);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Notes, (QList<TZNote>{{TZNote::nkError, QStringLiteral("Пол не тот")}}));
     EXPECT_TRUE(f.voc.CheckedObjects().isEmpty());
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Пол не тот"));
     EXPECT_EQ(f.host.CheckedChanges, 0);
 
     // Full choice asks neither.
     f.voc.SetZVocMode(vmFullChoice);
-    f.space(f.c1);
-    f.space(f.q);
+    EXPECT_TRUE(f.space(f.c1));
+    EXPECT_TRUE(f.space(f.q));
     EXPECT_EQ(f.checkedCodes(), (QList<quint16>{2, 5}));
 }
 
@@ -333,39 +332,40 @@ TEST(TZCheckedVocPaste, TreeStringGetsFreshCodesWhereTheAddModeSays)
 
 TEST(TZCheckedVocSearch, FindByParamsAndByNameAndId)
 {
-    TZRecordingMessageSink sink;
+    const auto refused = [](const TZResult &AResult) {
+        EXPECT_FALSE(AResult.Ok);
+        return AResult.Notes.size() == 1 && AResult.Notes[0].Kind == TZNote::nkInfo ? AResult.Notes[0].Text : QString();
+    };
     CheckFixture f;
     TZFindParams params;
     params.Load("c2", false, false, false);
-    f.voc.ZFindByParams(params);
+    EXPECT_TRUE(f.voc.ZFindByParams(params));
     EXPECT_EQ(f.voc.Selected(), f.c2);
     params.IsNextSearch = true;
-    f.voc.ZFindByParams(params);
+    EXPECT_TRUE(f.voc.ZFindByParams(params));
     EXPECT_EQ(f.voc.Selected(), f.c21);
     params.IsUpDirection = true;
-    f.voc.ZFindByParams(params);
+    EXPECT_TRUE(f.voc.ZFindByParams(params));
     EXPECT_EQ(f.voc.Selected(), f.c2);
     params.IsCaseSensitive = true;
-    f.voc.ZFindByParams(params);
+    EXPECT_EQ(refused(f.voc.ZFindByParams(params)), QStringLiteral("Строка \"c2\" не найдена!"));
     EXPECT_EQ(f.voc.Selected(), f.c2);
     params.Text.clear();
-    f.voc.ZFindByParams(params);
-    ASSERT_EQ(sink.Shown().size(), 2);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Строка \"c2\" не найдена!"));
-    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Не заданы параметры поиска!"));
+    EXPECT_EQ(refused(f.voc.ZFindByParams(params)), QStringLiteral("Не заданы параметры поиска!"));
 
     f.voc.FindName = "c";
     f.voc.FindID = "4";
-    f.voc.ZFindByNameId(0);
+    EXPECT_TRUE(f.voc.ZFindByNameId(0));
     EXPECT_EQ(f.voc.Selected(), f.c21);
-    f.voc.ZFindByNameId(1);
-    EXPECT_EQ(sink.Shown().last().Text, QStringLiteral("Пункт не найден!"));
+    EXPECT_EQ(refused(f.voc.ZFindByNameId(1)), QStringLiteral("Пункт не найден!"));
     EXPECT_EQ(f.voc.Selected(), f.c21);
+    f.voc.FindName.clear();
+    f.voc.FindID.clear();
+    EXPECT_EQ(refused(f.voc.ZFindByNameId(0)), QStringLiteral("Не заданы параметры поиска!"));
 }
 
 TEST(TZCheckedVocSearch, FindFormSearchesOnlyWhenConfirmed)
 {
-    TZRecordingMessageSink sink;
     CheckFixture f;
     TFakeVocHost find;
     const QByteArray data = f.voc.WriteTreeString(nullptr);
@@ -374,12 +374,12 @@ TEST(TZCheckedVocSearch, FindFormSearchesOnlyWhenConfirmed)
     f.voc.LoadFromString();
     find.OnActivate = [](TZVocTree &voc) { voc.FindParams.Load("Q", false, false, false); };
     find.Result = mrCancel;
-    f.voc.ZShowFind();
+    EXPECT_TRUE(f.voc.ZShowFind());
     EXPECT_EQ(f.voc.Selected(), nullptr);
     find.Result = mrOk;
-    f.voc.ZShowFind();
+    const TZResult found = f.voc.ZShowFind();
+    EXPECT_TRUE(found.Ok && found.Notes.isEmpty());
     EXPECT_EQ(TZVocTree::GetCdOfNode(f.voc.Selected()), 5);
-    EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
 TEST(TZCheckedVocLoaders, CopiesShareItemsAndSurviveTheSource)

@@ -92,26 +92,28 @@ TEST(TZID_Sick, ChoiceAndAgeChecks)
         {"open upper bound", "00 00 12 00", vmChoice, 0, 80, true, true, ""},
     };
     for (const auto &c : cases) {
-        TZRecordingMessageSink sink;
         TZCheckedVocTree voc;
         voc.SetZVocMode(c.Mode);
         TZVocNode *node = addItem(voc, nullptr, 1, "x", "", true, hexBytes(c.Hex));
         TZID_Sick sick(nullptr, QStringLiteral("Пол не тот"), QStringLiteral("Возраст не тот"));
         sick.Load_ChoiceCheckInfo(c.PatientSex, c.PatientAge);
         sick.Load(node);
-        EXPECT_EQ(sick.AllowChoice(voc), c.Allowed) << c.Name;
-        EXPECT_EQ(sick.ValidateAge(), c.AgeValid) << c.Name;
-        const QString expected = QString::fromUtf8(c.Message);
-        ASSERT_EQ(sink.Shown().size(), expected.isEmpty() ? 0 : 1) << c.Name;
-        if (!expected.isEmpty()) {
-            EXPECT_EQ(sink.Shown()[0].Text, expected) << c.Name;
-        }
+        const TZResult choice = sick.AllowChoice(voc);
+        const TZResult age = sick.ValidateAge();
+        EXPECT_EQ(choice.Ok, c.Allowed) << c.Name;
+        EXPECT_EQ(age.Ok, c.AgeValid) << c.Name;
+        // A refused choice is an error; an age out of range, information.
+        QList<TZNote> expected;
+        if (*c.Message)
+            expected = {{c.Allowed ? TZNote::nkInfo : TZNote::nkError, QString::fromUtf8(c.Message)}};
+        EXPECT_EQ(choice.Notes + age.Notes, expected) << c.Name;
 
-        sink.Clear();
         sick.ErrorMessageOff = true;
-        EXPECT_EQ(sick.AllowChoice(voc), c.Allowed);
-        EXPECT_EQ(sick.ValidateAge(), c.AgeValid);
-        EXPECT_TRUE(sink.Shown().isEmpty());
+        const TZResult silentChoice = sick.AllowChoice(voc);
+        const TZResult silentAge = sick.ValidateAge();
+        EXPECT_EQ(silentChoice.Ok, c.Allowed) << c.Name;
+        EXPECT_EQ(silentAge.Ok, c.AgeValid) << c.Name;
+        EXPECT_TRUE(silentChoice.Notes.isEmpty() && silentAge.Notes.isEmpty()) << c.Name;
     }
     TZID_Sick unloaded(nullptr, QString(), QString());
     unloaded.Load_ChoiceCheckInfo(0, 99);

@@ -302,13 +302,15 @@ TEST(TZLVocAdd, NewItemsGoWhereTheAddModeSaysWithFreshCodes)
     list.DeleteSelected();
     EXPECT_EQ(list.Selected(), list.GetItemOfCd(4));
 
-    TZRecordingMessageSink sink;
     list.ZAddMode = amIn;
     const int before = list.Count();
-    EXPECT_EQ(list.ZAdd(), nullptr);
+    try {
+        list.ZAdd();
+        ADD_FAILURE() << "a mode the list cannot add in raises";
+    } catch (const EZRuntimeError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при вызове метода TZLVoc.ZAddTo!"));
+    }
     EXPECT_EQ(list.Count(), before);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка при вызове метода TZLVoc.ZAddTo!"));
 }
 
 TEST(TZLVocAdd, RebuiltCodesAreFoundAtOnce)
@@ -391,23 +393,23 @@ TEST(TZLVocForms, SearchAndActivationGoThroughTheBoundForms)
     list.ZActivateItemEditor(fmAdd, amNext);
     EXPECT_EQ(editor.Calls, QStringList({"0 form 0 add 6"}));
 
-    TZRecordingMessageSink sink;
     list.FindName = "ALPHA";
     find.Result = mrCancel;
-    list.ZShowListFind(); // cancelled: nothing searched
+    EXPECT_TRUE(list.ZShowListFind()); // cancelled: nothing searched
     EXPECT_EQ(list.Selected(), list.Item(1));
     find.Result = mrOk;
-    list.ZShowListFind();
+    EXPECT_TRUE(list.ZShowListFind());
     EXPECT_EQ(list.Selected(), list.Item(0));
-    list.ZFindListByNameId(1);
+    EXPECT_TRUE(list.ZFindListByNameId(1));
     EXPECT_EQ(list.Selected(), list.Item(2));
-    list.ZFindListByNameId(1);
+    const TZResult notFound = list.ZFindListByNameId(1);
+    EXPECT_FALSE(notFound.Ok);
+    EXPECT_EQ(notFound.Notes, (QList<TZNote>{{TZNote::nkInfo, QStringLiteral("Пункт не найден!")}}));
     EXPECT_EQ(list.Selected(), list.Item(2));
     list.FindName.clear();
-    list.ZFindListByNameId(0);
-    ASSERT_EQ(sink.Shown().size(), 2);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Пункт не найден!"));
-    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Не заданы параметры поиска!"));
+    const TZResult noParams = list.ZFindListByNameId(0);
+    EXPECT_FALSE(noParams.Ok);
+    EXPECT_EQ(noParams.Notes, (QList<TZNote>{{TZNote::nkInfo, QStringLiteral("Не заданы параметры поиска!")}}));
 }
 
 TEST(TZLVocCommands, DeleteAndClearAskTheirHandlers)

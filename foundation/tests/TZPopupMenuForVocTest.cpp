@@ -364,6 +364,11 @@ TEST(TZLVocView, MirrorsTheListAndAnswersItsKeys)
     QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Системный код элемента - 3"));
+    voc.FindName = "zz";
+    QTest::keyClick(&view, Qt::Key_F3);
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown()[1].Title, QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"));
+    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Пункт не найден!"));
 
     voc.SetZVocMode(lvmView);
     QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);

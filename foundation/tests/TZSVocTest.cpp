@@ -3,7 +3,6 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZLVoc.h"
-#include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "testing/VocTestHelpers.h"
 #include <gtest/gtest.h>
@@ -34,18 +33,18 @@ TEST(TZSVocLoad, ReadsTheListOfTheMasterNodeNamedByItsId)
     master.MakeQuickItems();
 
     TZSVoc svoc(false, siPointAndSpace, false, zstNone, false);
-    svoc.Load(master, "01/08");
+    EXPECT_TRUE(svoc.Load(master, "01/08"));
     ASSERT_EQ(svoc.ItemCount(), 2);
     EXPECT_EQ(svoc.ZCaption, AnsiFromUnicode(QStringLiteral("Пол")));
     EXPECT_EQ(svoc.ZVocNode(), master.FindNodeID("01/08"));
     EXPECT_TRUE(svoc.Strings().isEmpty()); // until LoadItems
     EXPECT_TRUE(ZRefCBInfo(svoc.Item(1))->RadioItem());
 
-    TZRecordingMessageSink sink;
-    svoc.Load(master, "02/10");
+    const TZResult missing = svoc.Load(master, "02/10");
     EXPECT_EQ(svoc.ItemCount(), 0);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найден справочник с идентификатором 02/10!"));
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_EQ(missing.Notes,
+              (QList<TZNote>{{TZNote::nkError, QStringLiteral("Не найден справочник с идентификатором 02/10!")}}));
 }
 
 TEST(TZSVocLoad, CaptionIsReadOnlyFromBytesBehindTheItems)
@@ -184,13 +183,14 @@ TEST(TZSVocTexts, TextToCdNamesTheListWhenTheTextIsMissing)
     addItem(master, nullptr, 1, "Sex", "01/08", true, svocString({{"Муж", "1", 1}, {"Жен", "2", 2}}));
     master.SetZTypeVisibleId(tvNone);
     master.FullUpdate();
-    TZSVoc svoc(false, siPointAndSpace, master, "01/08", false, zstNone, false);
-    EXPECT_EQ(svoc.TextToCd(QStringLiteral("Жен")), 2);
+    TZSVoc svoc(false, siPointAndSpace, false, zstNone, false);
+    ASSERT_TRUE(svoc.Load(master, "01/08"));
+    EXPECT_EQ(svoc.TextToCd(QStringLiteral("Жен")).Value(), 2);
 
-    TZRecordingMessageSink sink;
-    EXPECT_EQ(svoc.TextToCd(QStringLiteral("жен")), -1);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найдена строка \"жен\" справочника Sex!"));
+    const TZValueResult<qint32> missing = svoc.TextToCd(QStringLiteral("жен"));
+    EXPECT_FALSE(missing.HasValue());
+    EXPECT_EQ(missing.Notes,
+              (QList<TZNote>{{TZNote::nkError, QStringLiteral("Не найдена строка \"жен\" справочника Sex!")}}));
 }
 
 TEST(TZSVocTexts, OtherSourcesGiveOutCodesFromTheirCodes)

@@ -1,4 +1,5 @@
 #include "foundation/TZVocabulary.h"
+#include "foundation/TZID.h"
 #include "foundation/ZDialogs.h"
 #include "testing/VocTestHelpers.h"
 #include <QClipboard>
@@ -202,6 +203,31 @@ TEST(TZVocabularyView, CopyThenPasteRoundTripsThroughTheClipboard)
     EXPECT_EQ(target.voc.Voc().GetNodeIdOfCD(10), "10");
     EXPECT_EQ(target.voc.Voc().GetNodeTextOfCD(11, tvEnd), QStringLiteral("Одиннадцать (11)"));
     EXPECT_EQ(viewShape(*target.voc.model()), captionShape(target.voc.Voc()));
+}
+
+TEST(TZVocabularyView, TellsWhyANodeIsNotChosenAndWhatASearchDidNotFind)
+{
+    TZRecordingMessageSink sink;
+    TZID_Sick sick(nullptr, QStringLiteral("Пол не тот"), QString());
+    ViewFixture f;
+    f.voc.Voc().SetZID(&sick);
+    f.node(2)->Data()->VL = QByteArray("\x00\x02", 2); // women only
+    sick.Load_ChoiceCheckInfo(1, 0);
+    f.voc.Voc().SetZVocMode(vmChoice);
+    f.voc.setCurrentIndex(f.index(2));
+    QTest::keyClick(&f.voc, Qt::Key_Space);
+    EXPECT_FALSE(f.voc.Voc().CheckedOfCd(2));
+
+    f.voc.Voc().FindParams.Load("zz", false, false, false);
+    QTest::keyClick(&f.voc, Qt::Key_F3);
+    EXPECT_EQ(f.voc.Voc().Selected(), f.node(2));
+
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown()[0].Title, QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"));
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Пол не тот"));
+    EXPECT_EQ(sink.Shown()[1].Title, QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"));
+    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Строка \"zz\" не найдена!"));
+    f.voc.Voc().SetZID(nullptr);
 }
 
 TEST(TZVocabularyView, KeysOfTheControl)

@@ -1,5 +1,6 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZMask.h"
 #include "testing/TestWait.h"
 #include "testing/TwoPageForm.h"
@@ -7,12 +8,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -281,6 +286,27 @@ TEST(ZDialogs, ResultShowsItsNotesInOrderAndTellsWhetherTheStepWasDone)
     EXPECT_EQ(sink.Shown().size(), 1);
     EXPECT_TRUE(ZShowResult({}));
     EXPECT_EQ(sink.Shown().size(), 1);
+}
+
+TEST(ZDialogs, ResultInBoxesShowsEachNoteInTheCaptionedBoxOfItsKindOverTheParent)
+{
+    TZRecordingMessageSink sink;
+    QWidget parent;
+    TZResult chain = TZResult::Notice(QStringLiteral("сделано"));
+    chain.Then(TZResult::Refused(QStringLiteral("осторожно"), TZNote::nkWarning));
+    chain.Then(TZResult::Refused(QStringLiteral("отказ")));
+    EXPECT_FALSE(ZShowResultBox(chain, &parent));
+    ASSERT_EQ(sink.Shown().size(), 3);
+    const QStringList titles{QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ"), QStringLiteral("ПРЕДУПРЕЖДЕНИЕ"),
+                             QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ")};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sink.Shown()[i].Kind, TZMessageRequest::kBox);
+        EXPECT_EQ(sink.Shown()[i].Title, titles[i]);
+        EXPECT_EQ(sink.Shown()[i].Text, chain.Notes[i].Text);
+        EXPECT_EQ(sink.Shown()[i].Parent, &parent);
+    }
+    EXPECT_TRUE(ZShowResultBox({}));
+    EXPECT_EQ(sink.Shown().size(), 3);
 }
 
 TEST(ZDialogs, ButtonCaptionsAndTitlesReadInRussian)
@@ -569,4 +595,42 @@ TEST(ZDialogs, ConditionMessageAndFocus)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Неверно заполнена графа \"Дата\"!"));
     EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
+// A document no program of the desktop opens is kept, its place said, and
+// "Сохранить как..." copies it where the user chooses.
+TEST(ZShowWrittenDocument, WithoutAProgramTheFileIsKeptItsPlaceSaidAndSavedWhereTheUserChooses)
+{
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("Отчет_1.xlsx"));
+    const QString chosen = dir.filePath(QStringLiteral("Мой отчет.xlsx"));
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("workbook");
+    file.close();
+    const TZDocumentOpener previous = ZSetDocumentOpener([](const QString &) { return false; });
+    TZRecordingMessageSink sink;
+    sink.Script({mrYes});
+    // The user names the copy in the file dialog.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    chooser.start(10);
+
+    ZShowWrittenDocument(written);
+    ZSetDocumentOpener(previous);
+
+    ASSERT_EQ(sink.Shown().size(), 2);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Файл сохранен: %1\r\nНа этом компьютере нет программы, "
+                                                   "открывающей файлы этого типа.")
+                                        .arg(written));
+    EXPECT_EQ(sink.Shown()[1].Text, QStringLiteral("Файл сохранен: ") + chosen);
+    EXPECT_TRUE(QFile::exists(written));
+    QFile copy(chosen);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("workbook"));
 }

@@ -6,6 +6,7 @@
 #include "foundation/TZCustomVocHT.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
+#include "foundation/ZDialogs.h"
 #include "patient_card/RegMap.h"
 #include "patient_card/TZID_.h"
 #include "patient_card/ZPatientInfo.h"
@@ -200,12 +201,13 @@ struct TCardTrees
                     list.AppendChecked(node);
         };
         // The drugs of NextPreps are chosen one after another as the user
-        // would, each through the course check of the drug descriptor.
+        // would, each through the course check of the drug descriptor, whose
+        // refusal the host shows.
         PrepHost.OnActivate = [this](TZVocTree &voc) {
             voc.SetZVocMode(vmChoice);
             for (qint32 code : std::as_const(NextPreps)) {
                 Prep.SetSelected(Prep.GetNodeOfCd(code));
-                Prep.ChooseSelected();
+                ZShowResultBox(Prep.ChooseSelected());
             }
         };
     }

@@ -2,7 +2,6 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZLVoc.h"
-#include "foundation/ZDialogs.h"
 #include "patient_card/ZSickIDs.h"
 #include "platform/core/AnsiText.h"
 #include "testing/VocTestHelpers.h"
@@ -11,8 +10,6 @@
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ");
-const QString InfoTitle = QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ");
 const QString RareText = QStringLiteral("Внимание! Маловероятное сочетание морфологического типа и топографии!");
 const QString ErrorText = QStringLiteral("Выбранный морфологический тип не соответствует топографии пациента!");
 
@@ -59,14 +56,6 @@ struct TopsFixture
     TZVocNode *child;
 };
 
-QStringList boxes(const TZRecordingMessageSink &sink)
-{
-    QStringList shown;
-    for (const TZMessageRequest &r : sink.Shown())
-        shown.append(r.Title + QLatin1Char('|') + r.Text);
-    return shown;
-}
-
 } // namespace
 
 TEST(TZID_ExtTops, StoredFormAndDataTexts)
@@ -106,8 +95,8 @@ TEST(TZID_ExtTops, StoredFormAndDataTexts)
 TEST(TZID_ExtTops, TopographyChecks)
 {
     using E = QList<QPair<quint16, quint8>>;
-    const QString error = ErrorTitle + QLatin1Char('|') + ErrorText;
-    const QString rare = InfoTitle + QLatin1Char('|') + RareText;
+    const TZNote error{TZNote::nkError, ErrorText};
+    const TZNote rare{TZNote::nkInfo, RareText};
     const struct
     {
         const char *Name;
@@ -115,7 +104,7 @@ TEST(TZID_ExtTops, TopographyChecks)
         qint32 TopCD;
         bool OnChild, Edit, ErrorOff, RareOff;
         bool Allowed;
-        QStringList Boxes;
+        QList<TZNote> Notes;
     } cases[] = {
         {"no list accepts any", {}, 18, false, false, false, false, true, {}},
         {"other topography refused", {{50, 0}}, 18, false, false, false, false, false, {error}},
@@ -141,12 +130,35 @@ TEST(TZID_ExtTops, TopographyChecks)
         TZID_ExtTops ext(nullptr, &f.morph, &f.sick, nullptr, ErrorText, RareText);
         ext.ErrorMessageOff = c.ErrorOff;
         ext.RareMessageOff = c.RareOff;
-        TZRecordingMessageSink sink;
         ext.Load(c.OnChild ? f.child : f.item);
         ext.Load_ChoiceCheckInfo(c.TopCD);
-        EXPECT_EQ(ext.AllowChoice(f.morph), c.Allowed) << c.Name;
-        EXPECT_EQ(boxes(sink), c.Boxes) << c.Name;
+        const TZResult allowed = ext.AllowChoice(f.morph);
+        EXPECT_EQ(allowed.Ok, c.Allowed) << c.Name;
+        EXPECT_EQ(allowed.Notes, c.Notes) << c.Name;
     }
+}
+
+// Space on a morphology: an unlikely pair is chosen with its notice, an
+// impossible one is refused.
+TEST(TZID_ExtTops, SpaceTakesAnUnlikelyPairWithItsNoticeAndRefusesAnImpossibleOne)
+{
+    TopsFixture f;
+    TZID_ExtTops ext(nullptr, &f.morph, &f.sick, nullptr, ErrorText, RareText);
+    f.morph.SetZID(&ext);
+    ext.Load_ChoiceCheckInfo(504);
+    f.morph.SetSelected(f.item);
+
+    f.item->Data()->VL = TopsFixture::extList({{50, 2}});
+    const TZResult refused = f.morph.ChooseSelected();
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Notes, (QList<TZNote>{{TZNote::nkError, ErrorText}}));
+    EXPECT_EQ(f.morph.Checked(), nullptr);
+
+    f.item->Data()->VL = TopsFixture::extList({{50, 1}});
+    const TZResult chosen = f.morph.ChooseSelected();
+    EXPECT_TRUE(chosen.Ok);
+    EXPECT_EQ(chosen.Notes, (QList<TZNote>{{TZNote::nkInfo, RareText}}));
+    EXPECT_EQ(f.morph.Checked(), f.item);
 }
 
 TEST(TZID_Tops, PlainListAcceptsEveryListedTopography)
@@ -154,13 +166,13 @@ TEST(TZID_Tops, PlainListAcceptsEveryListedTopography)
     TopsFixture f;
     f.item->Data()->VL = hexBytes("01 00 32 00");
     TZID_Tops tops(nullptr, &f.morph, &f.sick, nullptr, ErrorText, RareText);
-    TZRecordingMessageSink sink;
     tops.Load(f.child);
     EXPECT_EQ(tops.TreeNode(), f.item);
-    EXPECT_TRUE(tops.ValidateTop(504));
-    EXPECT_TRUE(sink.Shown().isEmpty());
-    EXPECT_FALSE(tops.ValidateTop(18));
-    EXPECT_EQ(boxes(sink), QStringList{ErrorTitle + QLatin1Char('|') + ErrorText});
+    const TZResult listed = tops.ValidateTop(504);
+    EXPECT_TRUE(listed.Ok && listed.Notes.isEmpty());
+    const TZResult other = tops.ValidateTop(18);
+    EXPECT_FALSE(other.Ok);
+    EXPECT_EQ(other.Notes, (QList<TZNote>{{TZNote::nkError, ErrorText}}));
 }
 
 TEST(TZID_ExtTops, StatesTravelThroughTheCheckedSource)
@@ -342,11 +354,11 @@ TEST(TZID_Prep, CourseChecks)
         prep.ErrorMessageOff = c.ErrorOff;
         prep.LoadFromString(QByteArray(1, char(c.Flags)));
         prep.Load_ChoiceCheckInfo(c.CourseTp);
-        TZRecordingMessageSink sink;
-        EXPECT_EQ(prep.AllowChoice(voc), c.Allowed) << int(c.Flags) << ' ' << c.CourseTp;
-        const QStringList expected =
-            c.Message.isEmpty() ? QStringList() : QStringList{ErrorTitle + QLatin1Char('|') + c.Message};
-        EXPECT_EQ(boxes(sink), expected) << int(c.Flags) << ' ' << c.CourseTp;
+        const TZResult allowed = prep.AllowChoice(voc);
+        EXPECT_EQ(allowed.Ok, c.Allowed) << int(c.Flags) << ' ' << c.CourseTp;
+        const QList<TZNote> expected =
+            c.Message.isEmpty() ? QList<TZNote>() : QList<TZNote>{{TZNote::nkError, c.Message}};
+        EXPECT_EQ(allowed.Notes, expected) << int(c.Flags) << ' ' << c.CourseTp;
     }
 }
 

@@ -325,8 +325,9 @@ private:
         for (const QString &id : ZVmLoadSVocIDs()) {
             const auto unsorted = UnsortedSVocs().constFind(id);
             const bool sorted = unsorted == UnsortedSVocs().constEnd();
-            AddSVoc(id.toLatin1(), std::make_unique<TZSVoc>(true, siDash, master, id.toLatin1(), sorted,
-                                                            sorted ? zstText : *unsorted, id != "09/8"));
+            auto svoc = std::make_unique<TZSVoc>(true, siDash, sorted, sorted ? zstText : *unsorted, id != "09/8");
+            ZShowResultBox(svoc->Load(master, id.toLatin1()));
+            AddSVoc(id.toLatin1(), std::move(svoc));
             if (id == "11/4")
                 AddTreeSVoc("ZVocEthnic");
             else if (id == "01/08")

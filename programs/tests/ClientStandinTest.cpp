@@ -139,9 +139,10 @@ TEST_F(ClientStandin, VocabulariesCheckTheirItemDataThroughTheDescriptorsUntilTh
     auto &sickID = static_cast<TZID_Sick &>(*sick.ZID());
     sickID.Load_ChoiceCheckInfo(session.CD_Sex_Female, 40);
     sickID.Load(prostate);
-    EXPECT_FALSE(sickID.AllowChoice(sick));
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().first().Text, "У пациента данного пола не может быть такой топографии!");
+    const TZResult refused = sickID.AllowChoice(sick);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Notes,
+              (QList<TZNote>{{TZNote::nkError, "У пациента данного пола не может быть такой топографии!"}}));
 
     // Form lines show their ICD-10 range in every mode.
     TZCheckedVocTree &f7 = client->VocTree("ZVocF7");

@@ -23,7 +23,7 @@ protected:
         AZID.RareMessageOff = true;
         AZID.Load_ChoiceCheckInfo(ATopCD);
         AZID.Load(voc.GetNodeOfCd(ACD));
-        return AZID.AllowChoice(voc);
+        return AZID.AllowChoice(voc).Ok;
     }
     qint32 CodeOf(const char *AVoc, const char *AID) const
     {

@@ -171,10 +171,10 @@ TEST_F(VocDataStandin, TopographyOffersSubcategoriesAndCategoriesWithoutThem)
     // The prostate is refused for a woman with the sex message.
     zid.Load_ChoiceCheckInfo(2, 60);
     sick.SetSelected(6100);
-    EXPECT_TRUE(sick.ChooseSelected());
+    const TZResult refused = sick.ChooseSelected();
     EXPECT_EQ(sick.Checked(), chosen);
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().first().Text, QStringLiteral("пол"));
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Notes, (QList<TZNote>{{TZNote::nkError, QStringLiteral("пол")}}));
 }
 
 } // namespace
