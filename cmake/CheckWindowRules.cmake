@@ -27,7 +27,7 @@ set(CLIENT_FOLDERS codec foundation session patient_card queries_reports reports
 set(CLASS_FOLDERS platform ${CLIENT_FOLDERS})
 # The item views and menus a user works in count as windows: a vocabulary
 # control shows what its keys and commands came to.
-set(WINDOW_BASES QDialog QWidget QMainWindow QTreeView QTreeWidget QMenu TZFRoot_ TZCardEditor TfrmRefUserBase)
+set(WINDOW_BASES QDialog QWidget QMainWindow QTableView QTreeView QTreeWidget QMenu TZFRoot_ TZCardEditor TfrmRefUserBase)
 # The message routines themselves.
 set(BOX_ROUTINES_HOME foundation/ZDialogs.cpp)
 

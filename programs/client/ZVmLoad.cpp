@@ -169,6 +169,10 @@ class TLoader
 public:
     TLoader(TZClient *client, TZProgressBar *bar) : P(client), Bar(bar) {}
 
+    // What the steps had to tell without stopping the loading, in the
+    // captioned boxes.
+    TZResult Notices;
+
     struct TStep
     {
         QString Name;
@@ -326,7 +330,10 @@ private:
             const auto unsorted = UnsortedSVocs().constFind(id);
             const bool sorted = unsorted == UnsortedSVocs().constEnd();
             auto svoc = std::make_unique<TZSVoc>(true, siDash, sorted, sorted ? zstText : *unsorted, id != "09/8");
-            ZShowResultBox(svoc->Load(master, id.toLatin1()));
+            for (TZNote note : svoc->Load(master, id.toLatin1()).Notes) {
+                note.Form = TZNote::nfBox;
+                Notices.Notes << note;
+            }
             AddSVoc(id.toLatin1(), std::move(svoc));
             if (id == "11/4")
                 AddTreeSVoc("ZVocEthnic");
@@ -526,7 +533,7 @@ TZResult ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook)
                 AHook(step.Name);
             step.Run();
         }
-        return {};
+        return loader.Notices;
     } catch (const std::exception &e) {
         const QString message = ZExceptionMessage(e);
         return TZResult::Refused(QStringLiteral("Ошибка при загрузке программы ") + LoadingTitle()
