@@ -55,23 +55,10 @@ private:
 
 void ZShowReportResult(QWidget *AWindow, const TZResult &AResult, TZReportMessages ALook)
 {
-    if (ALook == TZReportMessages::Dialogs) {
+    if (ALook == TZReportMessages::Dialogs)
         ZShowResult(AResult);
-        return;
-    }
-    for (const TZNote &note : AResult.Notes) {
-        switch (note.Kind) {
-        case TZNote::nkInfo:
-            ZMessageBoxInfo(AWindow, note.Text);
-            break;
-        case TZNote::nkWarning:
-            ZShowWarning(AWindow, note.Text);
-            break;
-        case TZNote::nkError:
-            ZMessageBoxError(AWindow, note.Text);
-            break;
-        }
-    }
+    else
+        ZShowResultBox(AResult, AWindow);
 }
 
 TZfrxPreviewForm::TZfrxPreviewForm(QWidget *parent) : TZReportPreview(parent) {}
