@@ -14,7 +14,6 @@
 #include "patient_card/_DM_ID_FB.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
-#include "platform/remote/ResultCodes.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
@@ -566,17 +565,7 @@ bool TfrmID::TakeExisting()
     TClientDataSet *cds = FdmID->CDS_ID_Check;
     const qint32 dbcd = cds->FieldByName(QStringLiteral("DBCD"))->AsInteger();
     const qint32 cd = cds->FieldByName(QStringLiteral("CD"))->AsInteger();
-    qint32 code = 0;
-    QString text;
-    if (FPI->UserInfo() && FPI->UserInfo()->IsUserArea() && !FdmID->CanTake(dbcd, cd, code, text)) {
-        if (code == ZVmSr_Message)
-            text = QStringLiteral("Пациент зарегистрирован в районе,") + CRLF
-                   + QStringLiteral("который не входит в список Вам доступных!") + CRLF
-                   + QStringLiteral("Карта пациента доступна только пользователям") + CRLF
-                   + QStringLiteral("с соответствующими правами!") + CRLF
-                   + QStringLiteral("Обратитесь к администратору, если есть необходимость") + CRLF
-                   + QStringLiteral("в корректировке регистрационной карты этого пациерта!");
-        ZShowInfo(text);
+    if (FPI->UserInfo() && FPI->UserInfo()->IsUserArea() && !ZShowResult(FdmID->CanTake(dbcd, cd))) {
         cds->Close();
         FirstField()->setFocus();
         return false;

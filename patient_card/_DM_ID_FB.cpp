@@ -17,13 +17,24 @@ bool T_dmID::Prepare(const QString &AFilter)
     return PrepareAndOpen(ZDisp::IdCheck_Prepare, AFilter);
 }
 
-bool T_dmID::CanTake(qint32 ADBCD, qint32 ACD, qint32 &ACode, QString &AText)
+TZResult T_dmID::CanTake(qint32 ADBCD, qint32 ACD)
 {
     QVariantList args{ADBCD, ACD};
     const IVmServer6JDDisp server(Server());
-    const QVariant result = server.Invoke(ZDisp::Patient_CanTake, args);
-    ACode = IVmServer6JDDisp::ResultCode(ZDisp::Patient_CanTake, args);
-    AText = IVmServer6JDDisp::ResultText(ZDisp::Patient_CanTake, args);
-    ZCheckTerminate(ACode, AText);
-    return result.toBool();
+    const bool may = server.Invoke(ZDisp::Patient_CanTake, args).toBool();
+    const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::Patient_CanTake, args);
+    const QString text = IVmServer6JDDisp::ResultText(ZDisp::Patient_CanTake, args);
+    ZCheckTerminate(code, text);
+    if (may)
+        return {};
+    if (code != ZVmSr_Message)
+        return TZResult::Refused(text, TZNote::nkInfo);
+    return TZResult::Refused(QStringList{QStringLiteral("Пациент зарегистрирован в районе,"),
+                                         QStringLiteral("который не входит в список Вам доступных!"),
+                                         QStringLiteral("Карта пациента доступна только пользователям"),
+                                         QStringLiteral("с соответствующими правами!"),
+                                         QStringLiteral("Обратитесь к администратору, если есть необходимость"),
+                                         QStringLiteral("в корректировке регистрационной карты этого пациента!")}
+                                 .join(QStringLiteral("\r\n")),
+                             TZNote::nkInfo);
 }

@@ -3,6 +3,7 @@
 // identification data over "Provider_ID_Check", the call that hands the
 // server its filter, and whether the user may take one of them.
 #include "patient_card/T_dmPatientRows.h"
+#include "platform/core/TZResult.h"
 
 class T_dmID : public T_dmPatientRows
 {
@@ -17,7 +18,7 @@ public:
 
     // Sends the filter and opens the list; True when it holds a row.
     bool Prepare(const QString &AFilter);
-    // May the user take the patient into his work (Patient_CanTake); the
-    // server's code and text come back.
-    bool CanTake(qint32 ADBCD, qint32 ACD, qint32 &ACode, QString &AText);
+    // May the user take the patient into his work (Patient_CanTake): else
+    // refused, as information, with why.
+    TZResult CanTake(qint32 ADBCD, qint32 ACD);
 };

@@ -3,6 +3,7 @@
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
+#include "foundation/ZWaitCursor.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/ZPatientEdits.h"
@@ -68,21 +69,17 @@ QString ChoiceText(const TZCheckedVocTree &tree)
 class TRunState
 {
 public:
-    TRunState(TfrmQT_Load &form) : F(form)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        F.setEnabled(false);
-    }
+    TRunState(TfrmQT_Load &form) : F(form) { F.setEnabled(false); }
     ~TRunState()
     {
         F.setEnabled(true);
         F.Button_Exit->setFocus();
         F.StatusPanel_1->clear();
         F.StatusPanel_2->clear();
-        QApplication::restoreOverrideCursor();
     }
 
 private:
+    TZWaitCursor FCursor; // set first, restored last
     TfrmQT_Load &F;
 };
 

@@ -1,13 +1,14 @@
 #include "reports_library/ZFR.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZWaitCursor.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -27,15 +28,9 @@ public:
     {
         if (FReplaced)
             FPanel->setText(FSaved);
-        if (FCursor)
-            QApplication::restoreOverrideCursor();
     }
 
-    void WaitCursor()
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        FCursor = true;
-    }
+    void WaitCursor() { FCursor.emplace(); }
 
     void ShowStatus(const QString &text)
     {
@@ -48,7 +43,7 @@ private:
     QLabel *FPanel;
     QString FSaved;
     bool FReplaced = false;
-    bool FCursor = false;
+    std::optional<TZWaitCursor> FCursor;
 };
 
 } // namespace
