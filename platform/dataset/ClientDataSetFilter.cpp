@@ -102,12 +102,15 @@ void TClientDataSet::SetFiltered(bool filtered)
     }
 }
 
-bool TClientDataSet::FindFirst()
+namespace {
+
+// Moves to the first row from AStart on that passes the filter.
+bool FindFrom(TClientDataSetData *d, size_t AStart)
 {
     d->CheckActive();
     d->CheckBrowseMode();
     d->IsFound = false;
-    for (size_t pos = 0; pos < d->View.size(); ++pos) {
+    for (size_t pos = AStart; pos < d->View.size(); ++pos) {
         if (d->PassesFilter(d->View[pos])) {
             d->GoTo(qsizetype(pos));
             d->IsFound = true;
@@ -118,20 +121,16 @@ bool TClientDataSet::FindFirst()
     return d->IsFound;
 }
 
+} // namespace
+
+bool TClientDataSet::FindFirst()
+{
+    return FindFrom(d.get(), 0);
+}
+
 bool TClientDataSet::FindNext()
 {
-    d->CheckActive();
-    d->CheckBrowseMode();
-    d->IsFound = false;
-    for (size_t pos = size_t(d->Cur + 1); pos < d->View.size(); ++pos) {
-        if (d->PassesFilter(d->View[pos])) {
-            d->GoTo(qsizetype(pos));
-            d->IsFound = true;
-            d->NotifyScroll();
-            break;
-        }
-    }
-    return d->IsFound;
+    return FindFrom(d.get(), size_t(d->Cur + 1));
 }
 
 bool TClientDataSet::Found() const
