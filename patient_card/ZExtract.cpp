@@ -12,6 +12,7 @@
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
@@ -1005,6 +1006,25 @@ void TZExtractInfo::HospitalisationsToRK(QTextDocument *ADoc, TZRK_Format AForma
     }
 }
 
+namespace {
+
+// Text as a rich-text line shows it: each run of white space as one space,
+// none at the line's start.
+void InsertCollapsed(QTextCursor &ACursor, const QString &AText, const QTextCharFormat &AFormat, bool &ASpaceBefore)
+{
+    QString shown;
+    for (const QChar ch : AText) {
+        if (!ch.isSpace())
+            shown += ch;
+        else if (!ASpaceBefore)
+            shown += QLatin1Char(' ');
+        ASpaceBefore = ch.isSpace();
+    }
+    ACursor.insertText(shown, AFormat);
+}
+
+} // namespace
+
 void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
 {
     ARichEdit->clear();
@@ -1012,10 +1032,19 @@ void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
     if (!id || !id->Active() || id->IsEmpty())
         return;
     const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
-    // The lines set at once: laid out once, not once a line.
-    QStringList html;
-    const auto line = [&html](const QString &label, const QString &value) {
-        html << label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped() + QStringLiteral("</b>");
+    // One edit: the text is laid out once, not once a line.
+    QTextCursor cursor(ARichEdit->document());
+    cursor.beginEditBlock();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bool first = true;
+    const auto line = [&](const QString &label, const QString &value) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        bool space = true;
+        InsertCollapsed(cursor, label, QTextCharFormat(), space);
+        InsertCollapsed(cursor, value, bold, space);
     };
     QString regNumber;
     ZRegNumberToStr(API.PatientCD(), regNumber);
@@ -1036,5 +1065,5 @@ void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
         line(QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas"));
     else
         line(QStringLiteral(" Паспорт: "), QString());
-    ARichEdit->setHtml(html.join(QStringLiteral("<br>")));
+    cursor.endEditBlock();
 }

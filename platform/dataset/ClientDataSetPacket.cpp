@@ -3,11 +3,23 @@
 #include "platform/dataset/ClientDataSet_p.h"
 #include "platform/dataset/PacketChecks.h"
 
+QList<TPacketField> TClientDataSetData::ReadFields(TPacketReader &r)
+{
+    if (!LastFieldBytes.isEmpty() && r.Ahead().startsWith(LastFieldBytes)) {
+        r.ReadRaw(LastFieldBytes.size());
+        return LastFields;
+    }
+    const QByteArrayView ahead = r.Ahead();
+    LastFields = r.ReadFields();
+    LastFieldBytes = ahead.first(ahead.size() - r.Remaining()).toByteArray();
+    return LastFields;
+}
+
 void TClientDataSetData::LoadPacket(const QByteArray &bytes)
 {
     TPacketReader r(bytes);
     r.ReadHeader(DataPacketMagic);
-    const QList<TPacketField> defs = r.ReadFields();
+    const QList<TPacketField> defs = ReadFields(r);
 
     if (!HasDataFields()) {
         // Dynamic fields, one per column, in front of any calculated field.

@@ -567,6 +567,11 @@ public:
 
     // ---- packets (ClientDataSetPacket.cpp)
     void LoadPacket(const QByteArray &bytes);
+    // The field descriptions at the reader: those of the last packet read
+    // when the bytes are the same, without reading them again.
+    QList<TPacketField> ReadFields(TPacketReader &r);
+    QByteArray LastFieldBytes;
+    QList<TPacketField> LastFields;
     void OpenStore();
     void CloseStore();
     void OpenFromPacket(const QByteArray &packet);

@@ -102,6 +102,8 @@ public:
     const uchar *ReadRaw(qsizetype count);
 
     qsizetype Remaining() const { return FEnd - FPos; }
+    // The bytes not read yet.
+    QByteArrayView Ahead() const { return QByteArrayView(FPos, FEnd - FPos); }
     bool AtEnd() const { return FPos == FEnd; }
 
     // The header shared by both packet kinds; returns the flags.

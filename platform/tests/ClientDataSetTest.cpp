@@ -84,6 +84,14 @@ TEST(ClientDataSet, DynamicFieldsFollowThePacket)
     EXPECT_TRUE(ds.ProviderName().isEmpty());
     ds.Close();
     EXPECT_EQ(ds.FieldCount(), 1);
+
+    // A packet whose fields differ from the last one's only after their
+    // start is read for its own fields.
+    TDataPacket wider = DiagnosisPacket();
+    wider.Fields[3].Size += 1;
+    ds.SetData(wider.Encode());
+    ASSERT_EQ(ds.FieldCount(), 6);
+    EXPECT_EQ(ds.Fields(3)->Size(), 9);
 }
 
 TEST(ClientDataSet, MetadataOnlyFetch)
