@@ -58,18 +58,19 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // A hidden grid's current row is not seen: it follows when the grid shows.
+    FCursorFollow = new TZWhenShown(this, [this] { FollowCursorNow(); });
 }
 
 void TDBGrid::setModel(QAbstractItemModel *model)
 {
     if (FDataSet)
         FDataSet->disconnect(this);
+    if (this->model() && this->model() != model)
+        disconnect(this->model(), &QAbstractItemModel::modelReset, this, &TDBGrid::ColumnsReset);
     QTableView::setModel(model);
     if (model)
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            if (FColumnSetup)
-                FColumnSetup->Request();
-        });
+        connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::ColumnsReset, Qt::UniqueConnection);
     auto *dataModel = qobject_cast<TDataSetTableModel *>(model);
     FDataSet = dataModel ? dataModel->DataSet() : nullptr;
     if (!FDataSet)
@@ -83,11 +84,12 @@ void TDBGrid::setModel(QAbstractItemModel *model)
 
 void TDBGrid::FollowCursor()
 {
+    FCursorFollow->Request();
+}
+
+void TDBGrid::FollowCursorNow()
+{
     if (!FDataSet || !model() || FSyncing)
-        return;
-    // A hidden grid's current row is not seen: it follows when the grid shows.
-    FCursorPending = !isVisible();
-    if (FCursorPending)
         return;
     FSyncing = true;
     const int row = FDataSet->Active() ? FDataSet->RecNo() - 1 : -1;
@@ -181,8 +183,6 @@ void TDBGrid::showEvent(QShowEvent *event)
     if (!FLoaded)
         Loaded();
     QTableView::showEvent(event);
-    if (FCursorPending)
-        FollowCursor();
     if (FGeometriesPending)
         updateGeometries();
 }
@@ -192,6 +192,12 @@ void TDBGrid::SetColumnSetup(std::function<void()> ASetup)
     delete FColumnSetup;
     FColumnSetup = new TZWhenShown(this, ASetup);
     ASetup();
+}
+
+void TDBGrid::ColumnsReset()
+{
+    if (FColumnSetup)
+        FColumnSetup->Request();
 }
 
 // A hidden grid (on another page of its form, or of a form not shown yet)

@@ -56,6 +56,8 @@ protected:
 
 private:
     void FollowCursor();
+    void FollowCursorNow();
+    void ColumnsReset();
     void MoveCursor(const QModelIndex &current);
 
     QPointer<TClientDataSet> FDataSet;
@@ -64,7 +66,7 @@ private:
     QVector<Qt::Alignment> FAlignments;
     bool FLoaded = false;
     bool FGeometriesPending = false;
-    bool FCursorPending = false;
+    TZWhenShown *FCursorFollow = nullptr;
     TZWhenShown *FColumnSetup = nullptr;
 };
 
