@@ -1006,64 +1006,39 @@ void TZExtractInfo::HospitalisationsToRK(QTextDocument *ADoc, TZRK_Format AForma
     }
 }
 
-namespace {
-
-// Text as a rich-text line shows it: each run of white space as one space,
-// none at the line's start.
-void InsertCollapsed(QTextCursor &ACursor, const QString &AText, const QTextCharFormat &AFormat, bool &ASpaceBefore)
-{
-    QString shown;
-    for (const QChar ch : AText) {
-        if (!ch.isSpace())
-            shown += ch;
-        else if (!ASpaceBefore)
-            shown += QLatin1Char(' ');
-        ASpaceBefore = ch.isSpace();
-    }
-    ACursor.insertText(shown, AFormat);
-}
-
-} // namespace
-
 void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
 {
-    ARichEdit->clear();
+    QTextDocument *doc = ARichEdit->document();
+    ZClearRichEdit(doc);
     TZClientDataSet *id = API.CDSI_Id->CDS();
     if (!id || !id->Active() || id->IsEmpty())
         return;
     const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
-    // One edit: the text is laid out once, not once a line.
-    QTextCursor cursor(ARichEdit->document());
-    cursor.beginEditBlock();
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    bool first = true;
-    const auto line = [&](const QString &label, const QString &value) {
-        if (!first)
-            cursor.insertBlock();
-        first = false;
-        bool space = true;
-        InsertCollapsed(cursor, label, QTextCharFormat(), space);
-        InsertCollapsed(cursor, value, bold, space);
+    // Labels regular, values bold.
+    const auto line = [doc](const QStringList &AFragments) {
+        ZAddLineToRichEdit(doc, AFragments, {TZFontStyles(), fsBold, TZFontStyles(), fsBold}, {0});
     };
+    // One edit: the text is laid out once, not once a line.
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
     QString regNumber;
     ZRegNumberToStr(API.PatientCD(), regNumber);
-    line(QStringLiteral(" Регистрационный номер: "), regNumber);
-    line(QStringLiteral(" Номер карты: "), text("MapNumber"));
+    line({QStringLiteral(" Регистрационный номер: "), regNumber});
+    line({QStringLiteral(" Номер карты: "), text("MapNumber")});
     const QString policy = text("PolicyNumber");
-    line(QStringLiteral(" Страховой полис: № "),
-         (policy.isEmpty() ? QString(16, QLatin1Char(' ')) : policy) + QStringLiteral("  когда выдан ")
-             + ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate")))));
-    line(QStringLiteral(" Фамилия, имя, отчество: "), API.GetFIO());
-    line(QStringLiteral(" Дата рождения: "), text("Z_BirthSDate"));
+    line({QStringLiteral(" Страховой полис: № "), policy.isEmpty() ? QString(16, QLatin1Char(' ')) : policy,
+          QStringLiteral("  когда выдан "),
+          ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate"))))});
+    line({QStringLiteral(" Фамилия, имя, отчество: "), API.GetFIO()});
+    line({QStringLiteral(" Дата рождения: "), text("Z_BirthSDate")});
     const TZSVoc *sex = API.Session().SVoc("01/08");
-    line(QStringLiteral(" Пол: "),
-         sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger()) : QString());
+    line({QStringLiteral(" Пол: "),
+          sex ? ZSVocTextOfCode(sex, id->FieldByName(QStringLiteral("Sex"))->AsInteger()) : QString()});
     if (!text("Z_NewPas").isEmpty())
-        line(QStringLiteral(" Паспорт (нового образца):"), text("Z_NewPas"));
+        line({QStringLiteral(" Паспорт (нового образца):"), text("Z_NewPas")});
     else if (!text("Z_OldPas").isEmpty())
-        line(QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas"));
+        line({QStringLiteral(" Паспорт (старого образца): "), text("Z_OldPas")});
     else
-        line(QStringLiteral(" Паспорт: "), QString());
-    cursor.endEditBlock();
+        line({QStringLiteral(" Паспорт: "), QString()});
+    edit.endEditBlock();
 }
