@@ -196,13 +196,10 @@ TZResult TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
             for (const QString &code : RowCodesText().split(QLatin1Char(',')))
                 codes.append(code.toInt());
             QVariantList args{ltRecent, CodeArray(codes)};
-            IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::WL_Prepare, args);
+            const qint32 code = IVmServer6JDDisp(FRemoteServer).InvokeForCode(ZDisp::WL_Prepare, args);
             WL()->Close();
-            const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::WL_Prepare, args);
-            const QString text = IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args);
-            ZCheckTerminate(code, text);
             if (code != 0)
-                throw EZRuntimeError(text, code);
+                throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args), code);
             OpenSorted();
         }
         // Back to the patient the user was on; the first row when it is gone.
