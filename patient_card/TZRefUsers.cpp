@@ -90,6 +90,12 @@ TZRefUser *TZRefUsers::RefUser(TZRefUserID AID) const
     return FRefUsers.value(AID);
 }
 
+QString TZRefUsers::ItemCaption(TZRefUserID AID, qint32 ACode) const
+{
+    const TZRefUser *ref = RefUser(AID);
+    return ref ? ref->GetItemCaption_(ACode) : QString();
+}
+
 void TZRefUsers::SetEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor)
 {
     FEditors.insert(ARefUser, AEditor);

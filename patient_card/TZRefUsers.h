@@ -48,6 +48,9 @@ public:
     void SetRefUser(TZRefUserID AID, TZRefUser *ARefUser);
     // The reference by its key; null when the session has none.
     TZRefUser *RefUser(TZRefUserID AID) const;
+    // The caption of an item of a reference; empty when the session has no
+    // such reference.
+    QString ItemCaption(TZRefUserID AID, qint32 ACode) const;
     void SetEditor(const TZRefUser *ARefUser, IZRefUserEditor *AEditor);
     IZRefUserEditor *Editor(const TZRefUser *ARefUser) const;
     // A vocabulary tree that shows the items of a reference (the

@@ -2,6 +2,7 @@
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZSuppSVoc.h"
 #include "platform/core/AnsiText.h"
@@ -1029,6 +1030,9 @@ void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
     line({QStringLiteral(" Страховой полис: № "), policy.isEmpty() ? QString(16, QLatin1Char(' ')) : policy,
           QStringLiteral("  когда выдан "),
           ZSDateToText(QStringLiteral("dd.mm.yy"), ZFieldAsSDate(id->FieldByName(QStringLiteral("PolicySDate"))))});
+    line({QStringLiteral(" кем выдан "),
+          API.RefUsers().ItemCaption(TZRefUserID::InsuranceCompanies,
+                                     id->FieldByName(QStringLiteral("PolicyCompanyCD"))->AsInteger())});
     line({QStringLiteral(" Фамилия, имя, отчество: "), API.GetFIO()});
     line({QStringLiteral(" Дата рождения: "), text("Z_BirthSDate")});
     const TZSVoc *sex = API.Session().SVoc("01/08");

@@ -159,6 +159,7 @@ public:
     // ---- properties
     TZMode Mode() const { return FMode; }
     const TZSession &Session() const { return FSession; }
+    const TZRefUsers &RefUsers() const { return FRefUsers; }
     TZSysInfo *ZSysInfo() const { return FZSysInfo; }
     TZUserInfo *UserInfo() const { return FUI; }
     IAppServer *RemoteServer() const { return FRemoteServer; }

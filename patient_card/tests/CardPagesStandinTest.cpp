@@ -16,11 +16,13 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 TEST_F(CardStandin, CardMovedToAnotherDistrictIsSavedUnderItsNewCode)
 {
@@ -309,4 +311,33 @@ TEST_F(CardStandin, TreatingDoctorComesFromTheDoctorsTreeAndIsKeptWithTheCard)
         EXPECT_TRUE(card.ObsDoc.Label->text().isEmpty());
     });
     EXPECT_FALSE(Stored(storedDoctor, {key.CD}).isValid());
+}
+
+TEST_F(CardStandin, IdentitySummaryNamesThePolicysInsuranceCompany)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    const TKey key = DemoPatient();
+    const QString company = Stored(QStringLiteral("SELECT c.Name FROM Id i JOIN POLCOMP c ON c.CD = i.PolicyCompanyCD "
+                                                  "WHERE i.CD = ?"),
+                                   {key.CD})
+                                .toString();
+    ASSERT_FALSE(company.isEmpty());
+    TCardClient client(Session(), trees, vocs);
+    T_dmRU dm(Session(), client.refUsers);
+    const TZRefUserEntry &entry = *ZFindRefUserEntry(1);
+    auto companies = ZCreateRefUser(entry, dm.ZDataSet(entry.DataSet), Session().AppServer, 0);
+    client.refUsers.SetRefUser(TZRefUserID::InsuranceCompanies, companies.get());
+    client.refUsers.Load(Session());
+    QStringList lines;
+    WhenModal([&] {
+        lines = client.regMap->RichEdit_Id->toPlainText().split(QLatin1Char('\n'));
+        client.regMap->Root_BitBtn_Ok()->click();
+    });
+    ZShowRegMap(*client.regMap, mdVIEW, key.DBCD, key.CD);
+    // The issuer follows the policy line.
+    const qsizetype policy = lines.indexOf(QRegularExpression(QStringLiteral("^ Страховой полис: № .*когда выдан .*")));
+    ASSERT_GE(policy, 0) << lines.join(QLatin1Char('|')).toStdString();
+    ASSERT_LT(policy + 1, lines.size());
+    EXPECT_TRUE(lines.at(policy + 1).startsWith(QStringLiteral(" кем выдан ")));
+    EXPECT_TRUE(lines.at(policy + 1).endsWith(company)) << lines.at(policy + 1).toStdString();
 }

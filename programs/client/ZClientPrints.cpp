@@ -40,8 +40,7 @@ TZExtractSources ZExtractSources(const TZClient &AClient)
     sources.ZVocEthnic = tree("ZVocEthnic");
     sources.ZVocProf = tree("ZVocProf");
     sources.RefText = [&refUsers = AClient.RefUserRegistry](qint32 ARef, qint32 ACode) {
-        const TZRefUser *ref = refUsers.RefUser(ZRefUserIDOf(ARef));
-        return ref ? ref->GetItemCaption_(ACode) : QString();
+        return refUsers.ItemCaption(ZRefUserIDOf(ARef), ACode);
     };
     return sources;
 }
