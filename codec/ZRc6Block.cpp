@@ -1,12 +1,14 @@
 #include "codec/ZRc6Block.h"
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
 
 constexpr int Rounds = 20;
 constexpr int KeyWords = 2 * Rounds + 4;
+constexpr std::size_t BlockBytes = 16;
 
 inline std::uint32_t Rotl(std::uint32_t x, std::uint32_t n)
 {
@@ -51,24 +53,17 @@ __attribute__((always_inline)) inline std::uint8_t FirstByteOfWords(const std::u
     return std::uint8_t(Rotl(C ^ u, t) + S[2 * (Rounds - 1) + 1] + S[2 * Rounds + 2]);
 }
 
-// Words of N blocks side by side.
+// Words of N blocks side by side. The lanes are several registers wide:
+// each round waits on a multiplication, so independent registers keep the
+// multiplier busy while one of them waits.
 template <int N>
-struct TLanes;
-template <>
-struct TLanes<4>
+struct TLanes
 {
-    typedef std::uint32_t V __attribute__((vector_size(16)));
+    typedef std::uint32_t V __attribute__((vector_size(4 * N)));
 };
-template <>
-struct TLanes<8>
-{
-    typedef std::uint32_t V __attribute__((vector_size(32)));
-};
-template <>
-struct TLanes<16>
-{
-    typedef std::uint32_t V __attribute__((vector_size(64)));
-};
+
+// The most lanes of any processor.
+constexpr int MaxLanes = 64;
 
 // Rounds 1 to 19 of blocks in N lanes; the output's first word is the B
 // that enters round 20 (which only moves it into A) plus the last-but-one
@@ -116,20 +111,20 @@ struct TWindows
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx512f"))) void Windows16(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+__attribute__((target("avx512f"))) void Windows64(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
 {
-    WindowsIn<16>(S, in, out);
+    WindowsIn<64>(S, in, out);
 }
 
-__attribute__((target("avx2"))) void Windows8(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+__attribute__((target("avx2"))) void Windows32(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
 {
-    WindowsIn<8>(S, in, out);
+    WindowsIn<32>(S, in, out);
 }
 #endif
 
-void Windows4(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+void Windows16(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
 {
-    WindowsIn<4>(S, in, out);
+    WindowsIn<16>(S, in, out);
 }
 
 // The widest lanes this processor runs.
@@ -138,11 +133,11 @@ const TWindows &Windows()
     static const TWindows windows = [] {
 #if defined(__x86_64__) || defined(__i386__)
         if (__builtin_cpu_supports("avx512f"))
-            return TWindows{16, Windows16};
+            return TWindows{64, Windows64};
         if (__builtin_cpu_supports("avx2"))
-            return TWindows{8, Windows8};
+            return TWindows{32, Windows32};
 #endif
-        return TWindows{4, Windows4};
+        return TWindows{16, Windows16};
     }();
     return windows;
 }
@@ -214,6 +209,12 @@ void TZRc6Block::FirstBytesOfWindows(const std::uint8_t *in, std::size_t count, 
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes)
         windows.Run(S, in + i, out + i);
-    for (; i < count; ++i)
-        out[i] = FirstByte(in + i);
+    if (i == count)
+        return;
+    // The last windows run in a padded copy, so that no lane reads past the input.
+    std::uint8_t tailIn[MaxLanes + BlockBytes - 1] = {};
+    std::uint8_t tailOut[MaxLanes];
+    std::memcpy(tailIn, in + i, count - i + BlockBytes - 1);
+    windows.Run(S, tailIn, tailOut);
+    std::memcpy(out + i, tailOut, count - i);
 }

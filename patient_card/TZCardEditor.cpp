@@ -421,7 +421,9 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
     AGrid->addWidget(new QLabel(ACaption), ARow, 0, Qt::AlignTop);
     list.Grid = MakeGrid(ADataSet, AColumns, this);
     TDBGrid *grid = list.Grid;
-    connect(grid->model(), &QAbstractItemModel::modelReset, this, [this, grid] { ZLayoutListGrid(grid); });
+    // A list of a hidden editor is laid out when it shows, not at each reload of the card.
+    auto *layout = new TZWhenShown(grid, [this, grid] { ZLayoutListGrid(grid); });
+    connect(grid->model(), &QAbstractItemModel::modelReset, layout, &TZWhenShown::Request);
     AGrid->addWidget(list.Grid, ARow, 1);
     auto *buttons = new QVBoxLayout;
     const std::pair<QPushButton **, const char *> hints[] = {{&list.Add, "Добавление"},

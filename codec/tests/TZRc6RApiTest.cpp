@@ -104,8 +104,7 @@ TEST(TZRc6Block, MatchesTheLibraryAndItsShortcutsMatchTheWholeBlock)
                       QByteArray(reinterpret_cast<char *>(expected), 16));
             EXPECT_EQ(ours.FirstByte(Bytes(stream) + at), expected[0]);
         }
-        for (size_t count : {size_t(0), size_t(3), size_t(4), size_t(8), size_t(15), size_t(16), size_t(17), size_t(40),
-                             size_t(150)}) {
+        for (size_t count : {0, 3, 4, 8, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 129, 150}) {
             std::vector<quint8> firsts(count + 1, 0xAA);
             ours.FirstBytesOfWindows(Bytes(stream), count, firsts.data());
             for (size_t i = 0; i < count; ++i) {
