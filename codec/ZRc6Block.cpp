@@ -62,8 +62,8 @@ struct TLanes
     typedef std::uint32_t V __attribute__((vector_size(4 * N)));
 };
 
-// The most lanes of any processor.
-constexpr int MaxLanes = 64;
+// The most narrow lanes of any processor.
+constexpr std::size_t NarrowestLanes = 16;
 
 // Rounds 1 to 19 of blocks in N lanes; the output's first word is the B
 // that enters round 20 (which only moves it into A) plus the last-but-one
@@ -104,10 +104,14 @@ __attribute__((always_inline)) inline void WindowsIn(const std::uint32_t *S, con
 
 using TWindowsFn = void (*)(const std::uint32_t *, const std::uint8_t *, std::uint8_t *);
 
+// The widest lanes a processor runs, for the bulk of a text, and narrow
+// ones for its end, where most wide lanes would run past the text.
 struct TWindows
 {
-    int Lanes;
-    TWindowsFn Run;
+    std::size_t WideLanes;
+    TWindowsFn Wide;
+    std::size_t NarrowLanes;
+    TWindowsFn Narrow;
 };
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -116,9 +120,20 @@ __attribute__((target("avx512f"))) void Windows64(const std::uint32_t *S, const 
     WindowsIn<64>(S, in, out);
 }
 
+__attribute__((target("avx512f"))) void Windows16Avx512(const std::uint32_t *S, const std::uint8_t *in,
+                                                        std::uint8_t *out)
+{
+    WindowsIn<16>(S, in, out);
+}
+
 __attribute__((target("avx2"))) void Windows32(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
 {
     WindowsIn<32>(S, in, out);
+}
+
+__attribute__((target("avx2"))) void Windows8(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+{
+    WindowsIn<8>(S, in, out);
 }
 #endif
 
@@ -127,17 +142,21 @@ void Windows16(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out
     WindowsIn<16>(S, in, out);
 }
 
-// The widest lanes this processor runs.
+void Windows4(const std::uint32_t *S, const std::uint8_t *in, std::uint8_t *out)
+{
+    WindowsIn<4>(S, in, out);
+}
+
 const TWindows &Windows()
 {
     static const TWindows windows = [] {
 #if defined(__x86_64__) || defined(__i386__)
         if (__builtin_cpu_supports("avx512f"))
-            return TWindows{64, Windows64};
+            return TWindows{64, Windows64, 16, Windows16Avx512};
         if (__builtin_cpu_supports("avx2"))
-            return TWindows{32, Windows32};
+            return TWindows{32, Windows32, 8, Windows8};
 #endif
-        return TWindows{16, Windows16};
+        return TWindows{16, Windows16, 4, Windows4};
     }();
     return windows;
 }
@@ -205,16 +224,17 @@ void TZRc6Block::EncipherCfb8(std::uint8_t *feedback, std::uint8_t *data, std::s
 void TZRc6Block::FirstBytesOfWindows(const std::uint8_t *in, std::size_t count, std::uint8_t *out) const
 {
     const TWindows &windows = Windows();
-    const std::size_t lanes = std::size_t(windows.Lanes);
     std::size_t i = 0;
-    for (; i + lanes <= count; i += lanes)
-        windows.Run(S, in + i, out + i);
+    for (; i + windows.WideLanes <= count; i += windows.WideLanes)
+        windows.Wide(S, in + i, out + i);
+    for (; i + windows.NarrowLanes <= count; i += windows.NarrowLanes)
+        windows.Narrow(S, in + i, out + i);
     if (i == count)
         return;
     // The last windows run in a padded copy, so that no lane reads past the input.
-    std::uint8_t tailIn[MaxLanes + BlockBytes - 1] = {};
-    std::uint8_t tailOut[MaxLanes];
+    std::uint8_t tailIn[NarrowestLanes + BlockBytes - 1] = {};
+    std::uint8_t tailOut[NarrowestLanes];
     std::memcpy(tailIn, in + i, count - i + BlockBytes - 1);
-    windows.Run(S, tailIn, tailOut);
+    windows.Narrow(S, tailIn, tailOut);
     std::memcpy(out + i, tailOut, count - i);
 }

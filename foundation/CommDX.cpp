@@ -626,6 +626,13 @@ void ZEnableChildControls(QWidget *container, bool on, bool all)
             child->setEnabled(on);
 }
 
+void ZEnableChildControls(QWidget *container, const std::function<bool(const QWidget *)> &enabledOf)
+{
+    for (QWidget *child : ZDirectChildren(container))
+        if (!ZIsExactly<QLabel>(child))
+            child->setEnabled(enabledOf(child));
+}
+
 void ZEnableChildControlsDeep(QWidget *container, bool on)
 {
     if (!container)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
+#include <functional>
 #include <typeinfo>
 
 // A stored date: a signed count of days from 15.04.1960 (day 0).
@@ -183,6 +184,8 @@ void ZSetActivePageAndFocus(QWidget *control, QTabWidget *pageControl, QWidget *
 void ZSetPanelEnabled(QWidget *panel, bool on);
 void ZEnableControls(const QList<QWidget *> &controls, bool on);
 void ZEnableChildControls(QWidget *container, bool on, bool all);
+// Every direct child but the labels, each on or off as enabledOf says.
+void ZEnableChildControls(QWidget *container, const std::function<bool(const QWidget *)> &enabledOf);
 void ZEnableChildControlsDeep(QWidget *container, bool on);
 void ZShowChildControls(QWidget *container, bool visible);
 void ZShowChildControlsExcept(QWidget *panel, bool visible, const QList<QWidget *> &except);

@@ -433,15 +433,24 @@ void TfrmRegMap::EnableLists()
 
 void TfrmRegMap::EnableControls(bool AFlag)
 {
-    ZEnableChildControls(TabSheet_Patient, AFlag, false);
-    ZEnableChildControls(ZComboBox_ClinicalGroup->parentWidget(), AFlag, false);
-    ZComboBox_Region->setEnabled(false);
-    AreaCombo()->setEnabled(Mode() == mdADD || (Mode() == mdEDIT && FIsLocDBArea));
-    RichEdit_Id->setEnabled(false);
     ZMaskEditSDate_UnReg->LoadTextToSDate(false);
-    ZComboBox_UnRegTp->setEnabled(AFlag && ZIsUnReg());
-    DeathCause.Button->setEnabled(AFlag && ZIsDeath());
-    ZComboBox_Autopsy->setEnabled(AFlag && ZIsDeath());
+    ZEnableData(AFlag);
+    for (QWidget *control : std::initializer_list<QWidget *>{ZComboBox_Region, AreaCombo(), RichEdit_Id,
+                                                             ZComboBox_UnRegTp, DeathCause.Button, ZComboBox_Autopsy})
+        control->setEnabled(ZDataControlEnabled(control, AFlag));
+}
+
+bool TfrmRegMap::ZDataControlEnabled(const QWidget *AControl, bool AEnabled) const
+{
+    if (AControl == ZComboBox_Region || AControl == RichEdit_Id)
+        return false;
+    if (AControl == AreaCombo())
+        return Mode() == mdADD || (Mode() == mdEDIT && FIsLocDBArea);
+    if (AControl == ZComboBox_UnRegTp)
+        return AEnabled && ZIsUnReg();
+    if (AControl == DeathCause.Button || AControl == ZComboBox_Autopsy)
+        return AEnabled && ZIsDeath();
+    return AEnabled;
 }
 
 bool TfrmRegMap::ZIsDeath() const

@@ -106,6 +106,7 @@ public:
 protected:
     void ZSaveOwn() override;
     void ZAfterLoad() override;
+    bool ZDataControlEnabled(const QWidget *AControl, bool AEnabled) const override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:

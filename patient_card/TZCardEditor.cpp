@@ -120,7 +120,8 @@ void TZCardEditor::ClearField(QWidget *AControl)
 void TZCardEditor::ZEnableData(bool AEnabled)
 {
     for (QWidget *panel : std::as_const(FPanels))
-        ZEnableChildControls(panel, AEnabled, false);
+        ZEnableChildControls(panel,
+                             [this, AEnabled](const QWidget *AChild) { return ZDataControlEnabled(AChild, AEnabled); });
 }
 
 bool TZCardEditor::ZCanClose()

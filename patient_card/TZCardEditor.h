@@ -194,6 +194,10 @@ protected:
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();
     virtual void ZEnableData(bool AEnabled);
+    // Whether a data control is on when the data is (AEnabled): a control
+    // the editor keeps off by rules of its own stays off, instead of being
+    // switched on and off again at each load.
+    virtual bool ZDataControlEnabled(const QWidget *, bool AEnabled) const { return AEnabled; }
     // Runs after the mode's own step, before the editor counts as loaded.
     virtual void ZAfterLoad() {}
     // Whether the editor inserts its new row in Load (diagnosis, observation).
