@@ -825,7 +825,12 @@ bool TfrmRegMap::ZHasEditsToDrop()
 
 bool TfrmRegMap::ZCanClose()
 {
-    return TZCardEditor::ZCanClose() && !FSaveFailed;
+    if (!TZCardEditor::ZCanClose() || FSaveFailed)
+        return false;
+    // A closed card stops following its lists until it is loaded again,
+    // as when it is left: the next patient's lists load without it.
+    SetZIsLoad(false);
+    return true;
 }
 
 bool ZShowRegMap(TfrmRegMap &ACard, TZMode AMode, qint32 ADBCD, qint32 APatientCD)
