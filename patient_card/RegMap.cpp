@@ -135,6 +135,7 @@ void TfrmRegMap::BuildPatientPage()
     grid->addWidget(new QLabel(QStringLiteral("1. Идентификационные данные:")), 0, 0, Qt::AlignTop);
     RichEdit_Id = new QTextEdit;
     RichEdit_Id->setReadOnly(true);
+    RichEdit_Id->setUndoRedoEnabled(false); // rewritten at each load: no history to keep
     grid->addWidget(RichEdit_Id, 0, 1);
     ZComboBox_Ethnic = AddCombo(grid, 1, QStringLiteral("2. Этническая группа:"), Ctx().ZSVocEthnic);
     ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), Ctx().Session->SVocRegion);

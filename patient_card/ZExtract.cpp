@@ -1010,18 +1010,21 @@ void TZExtractInfo::HospitalisationsToRK(QTextDocument *ADoc, TZRK_Format AForma
 void ZLoadIdToRichEdit(const TZPatientInfo &API, QTextEdit *ARichEdit)
 {
     QTextDocument *doc = ARichEdit->document();
-    ZClearRichEdit(doc);
     TZClientDataSet *id = API.CDSI_Id->CDS();
-    if (!id || !id->Active() || id->IsEmpty())
+    if (!id || !id->Active() || id->IsEmpty()) {
+        ZClearRichEdit(doc);
         return;
+    }
     const auto text = [id](const char *name) { return id->FieldByName(QLatin1String(name))->AsString(); };
     // Labels regular, values bold.
     const auto line = [doc](const QStringList &AFragments) {
         ZAddLineToRichEdit(doc, AFragments, {TZFontStyles(), fsBold, TZFontStyles(), fsBold}, {0});
     };
-    // One edit: the text is laid out once, not once a line.
+    // One edit: the old text goes and the new is laid out once, not once a
+    // line and once more for the emptied document.
     QTextCursor edit(doc);
     edit.beginEditBlock();
+    ZClearRichEdit(edit);
     QString regNumber;
     ZRegNumberToStr(API.PatientCD(), regNumber);
     line({QStringLiteral(" Регистрационный номер: "), regNumber});

@@ -53,6 +53,15 @@ void ZClearRichEdit(QTextDocument *ARichEdit)
     ARichEdit->setProperty(HasLinesProperty, false);
 }
 
+void ZClearRichEdit(QTextCursor &AEdit)
+{
+    AEdit.select(QTextCursor::Document);
+    AEdit.removeSelectedText();
+    AEdit.setBlockFormat(QTextBlockFormat());
+    AEdit.setBlockCharFormat(QTextCharFormat());
+    AEdit.document()->setProperty(HasLinesProperty, false);
+}
+
 void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
                             const QList<int> &ASizes, const QList<TZColor> &AColors, bool AIsNewLine,
                             TZRK_Format AFormat, TZVocRK *AZVocRK, quint8 APart, quint8 AItemTp, TZAddMode AAddMode,

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTextCursor;
 class QTextDocument;
 class TZVocRK;
 
@@ -36,6 +37,9 @@ constexpr TZColor ZColorRed = 0x0000FF;
 
 // Empties the document; the next line starts its first line.
 void ZClearRichEdit(QTextDocument *ARichEdit);
+// The same within the edit of a cursor on the document, so that what is
+// written next in that edit is laid out with it, once.
+void ZClearRichEdit(QTextCursor &AEdit);
 
 void ZAddLineToRichEdit_Ext(QTextDocument *ARichEdit, const QStringList &AFragments, const QList<TZFontStyles> &AStyles,
                             const QList<int> &ASizes, const QList<TZColor> &AColors, bool AIsNewLine,

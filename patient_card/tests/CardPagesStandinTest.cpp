@@ -328,12 +328,18 @@ TEST_F(CardStandin, IdentitySummaryNamesThePolicysInsuranceCompany)
     auto companies = ZCreateRefUser(entry, dm.ZDataSet(entry.DataSet), Session().AppServer, 0);
     client.refUsers.SetRefUser(TZRefUserID::InsuranceCompanies, companies.get());
     client.refUsers.Load(Session());
-    QStringList lines;
-    WhenModal([&] {
-        lines = client.regMap->RichEdit_Id->toPlainText().split(QLatin1Char('\n'));
-        client.regMap->Root_BitBtn_Ok()->click();
-    });
-    ZShowRegMap(*client.regMap, mdVIEW, key.DBCD, key.CD);
+    // Opened twice: the second load writes the same lines, not more.
+    QStringList lines, again;
+    for (QStringList *read : {&lines, &again}) {
+        WhenModal([&] {
+            *read = client.regMap->RichEdit_Id->toPlainText().split(QLatin1Char('\n'));
+            client.regMap->Root_BitBtn_Ok()->click();
+        });
+        ZShowRegMap(*client.regMap, mdVIEW, key.DBCD, key.CD);
+    }
+    EXPECT_EQ(again, lines);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral(" Регистрационный номер: ")));
     // The issuer follows the policy line.
     const qsizetype policy = lines.indexOf(QRegularExpression(QStringLiteral("^ Страховой полис: № .*когда выдан .*")));
     ASSERT_GE(policy, 0) << lines.join(QLatin1Char('|')).toStdString();
