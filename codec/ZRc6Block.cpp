@@ -1,14 +1,12 @@
 #include "codec/ZRc6Block.h"
 #include <QtEndian>
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace {
 
 constexpr int Rounds = 20;
 constexpr int KeyWords = 2 * Rounds + 4;
-constexpr std::size_t BlockBytes = 16;
 
 inline std::uint32_t Rotl(std::uint32_t x, std::uint32_t n)
 {
@@ -61,9 +59,6 @@ struct TLanes
 {
     typedef std::uint32_t V __attribute__((vector_size(4 * N)));
 };
-
-// The most narrow lanes of any processor.
-constexpr std::size_t NarrowestLanes = 16;
 
 // Rounds 1 to 19 of blocks in N lanes; the output's first word is the B
 // that enters round 20 (which only moves it into A) plus the last-but-one
@@ -229,12 +224,6 @@ void TZRc6Block::FirstBytesOfWindows(const std::uint8_t *in, std::size_t count, 
         windows.Wide(S, in + i, out + i);
     for (; i + windows.NarrowLanes <= count; i += windows.NarrowLanes)
         windows.Narrow(S, in + i, out + i);
-    if (i == count)
-        return;
-    // The last windows run in a padded copy, so that no lane reads past the input.
-    std::uint8_t tailIn[NarrowestLanes + BlockBytes - 1] = {};
-    std::uint8_t tailOut[NarrowestLanes];
-    std::memcpy(tailIn, in + i, count - i + BlockBytes - 1);
-    windows.Narrow(S, tailIn, tailOut);
-    std::memcpy(out + i, tailOut, count - i);
+    for (; i < count; ++i)
+        out[i] = FirstByte(in + i);
 }
