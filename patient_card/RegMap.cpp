@@ -435,10 +435,7 @@ void TfrmRegMap::EnableLists()
 void TfrmRegMap::EnableControls(bool AFlag)
 {
     ZMaskEditSDate_UnReg->LoadTextToSDate(false);
-    ZEnableData(AFlag);
-    for (QWidget *control : std::initializer_list<QWidget *>{ZComboBox_Region, AreaCombo(), RichEdit_Id,
-                                                             ZComboBox_UnRegTp, DeathCause.Button, ZComboBox_Autopsy})
-        control->setEnabled(ZDataControlEnabled(control, AFlag));
+    ZEnableData(AFlag); // the card's own rules come in through ZDataControlEnabled
 }
 
 bool TfrmRegMap::ZDataControlEnabled(const QWidget *AControl, bool AEnabled) const

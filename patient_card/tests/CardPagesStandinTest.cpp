@@ -347,3 +347,28 @@ TEST_F(CardStandin, IdentitySummaryNamesThePolicysInsuranceCompany)
     EXPECT_TRUE(lines.at(policy + 1).startsWith(QStringLiteral(" кем выдан ")));
     EXPECT_TRUE(lines.at(policy + 1).endsWith(company)) << lines.at(policy + 1).toStdString();
 }
+
+// At each load the data controls follow the mode, except those the card's
+// own rules keep off: the region and the identity summary always, the
+// removal reason and the death fields for a living patient on the register.
+TEST_F(CardStandin, LoadEnablesTheDataControlsByModeAndTheCardsRules)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    const TKey key = DemoPatient();
+    TCardClient client(Session(), trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    for (const TZMode mode : {mdEDIT, mdVIEW, mdEDIT}) {
+        SCOPED_TRACE(int(mode));
+        WhenModal([&] {
+            const bool editable = mode == mdEDIT;
+            EXPECT_EQ(card.ZComboBox_Ethnic->isEnabled(), editable);
+            EXPECT_EQ(card.ZComboBox_ClinicalGroup->isEnabled(), editable);
+            for (QWidget *off :
+                 std::initializer_list<QWidget *>{card.ZComboBox_Region, card.RichEdit_Id, card.ZComboBox_UnRegTp,
+                                                  card.DeathCause.Button, card.ZComboBox_Autopsy})
+                EXPECT_FALSE(off->isEnabled()) << off->metaObject()->className();
+            card.Root_BitBtn_Cancel()->click();
+        });
+        ZShowRegMap(card, mode, key.DBCD, key.CD);
+    }
+}

@@ -266,8 +266,7 @@ TZResult TZClientGroups::UnLoad_Patients()
 
 QString TZClientGroups::ZLocDBText(qint32 ALocDBCD) const
 {
-    const TZRefUser *registries = C.RefUserRegistry.RefUser(TZRefUserID::DistrictRegistries);
-    return registries ? registries->GetItemCaption_(ALocDBCD) : QString();
+    return C.RefUserRegistry.ItemCaption(TZRefUserID::DistrictRegistries, ALocDBCD);
 }
 
 QString TZClientGroups::ZServerText() const
