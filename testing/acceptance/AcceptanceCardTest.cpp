@@ -313,6 +313,9 @@ TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGr
 TEST_F(AcceptanceCard, CardReopenedAfterASaveShowsItsDiagnoses)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
+    const QString insurer =
+        SqlValue("SELECT c.Name FROM Id i JOIN POLCOMP c ON c.CD = i.PolicyCompanyCD WHERE i.CD = ?", {cd}).toString();
+    ASSERT_FALSE(insurer.isEmpty());
 
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
@@ -328,6 +331,13 @@ TEST_F(AcceptanceCard, CardReopenedAfterASaveShowsItsDiagnoses)
             card = WaitWindow(kCard);
             ASSERT_TRUE(card);
             EXPECT_EQ(FieldText(card, QStringLiteral("11. Число первичных злокачественных опухолей:")), "2");
+            // The identity summary names the policy's insurer after the policy line, once.
+            const QStringList summary =
+                FieldText(card, QStringLiteral("1. Идентификационные данные:")).split(QLatin1Char('\n'));
+            ASSERT_GE(summary.size(), 4);
+            EXPECT_TRUE(summary.at(2).startsWith(QStringLiteral(" Страховой полис: № ")))
+                << summary.at(2).toStdString();
+            EXPECT_EQ(summary.at(3), QStringLiteral(" кем выдан ") + insurer);
             ChooseTab(card, QStringLiteral("Диагнозы и лечение"));
             EXPECT_EQ(ReadGrid(Grids(card).value(0)).Rows.size(), 2);
             const QPointer<QWidget> ds = OpenDiagnosis(card, 1);
