@@ -37,27 +37,40 @@ inline QString ZBenchRegistry(const QTemporaryDir &ADir, int ADefaultPatients)
     return file;
 }
 
+// A login without the key exchange: any login call logs the session in as
+// the administrator.
+inline void ZBenchLoginMethod(TVmSrDispatcher &ADispatcher)
+{
+    ADispatcher.RegisterMethod(
+        ZDisp::Login, TVmSrAccess::Anyone,
+        [](TVmSrCall &call) {
+            call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
+            call.SetCode(ZVmSr_Ok);
+            return QVariant();
+        },
+        TVmSrShares::Sessions);
+}
+
+// Logs a connection opened to a server with ZBenchLoginMethod in, as a
+// client does right after its greeting: the server gives a connection not
+// logged in a fixed time, whatever it asks meanwhile.
+inline void ZBenchLogIn(TSocketConnection &AConnection)
+{
+    QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
+    AConnection.AppServer()->Call(ZDisp::Login, login);
+}
+
 struct TBenchStandin
 {
     explicit TBenchStandin(const QString &ADbFile)
     {
-        Server = std::make_unique<TVmSrServerThread>(ADbFile, [](TVmSrDispatcher &dispatcher) {
-            dispatcher.RegisterMethod(
-                ZDisp::Login, TVmSrAccess::Anyone,
-                [](TVmSrCall &call) {
-                    call.Session.LogIn(1, TVmSrRights::Load(call.Db, 1));
-                    call.SetCode(ZVmSr_Ok);
-                    return QVariant();
-                },
-                TVmSrShares::Sessions);
-        });
+        Server = std::make_unique<TVmSrServerThread>(ADbFile, ZBenchLoginMethod);
         if (!Server->Start())
             qFatal("server: %s", qPrintable(Server->ErrorString()));
         Connection.SetHost(QStringLiteral("127.0.0.1"));
         Connection.SetPort(Server->Port());
         Connection.Open();
-        QVariantList login{QByteArray(), QByteArray(), QByteArray(), QByteArray(), 0, QVariant()};
-        Connection.AppServer()->Call(ZDisp::Login, login);
+        ZBenchLogIn(Connection);
     }
 
     IAppServer *AppServer() { return Connection.AppServer(); }

@@ -3,6 +3,7 @@
 //   bytes;
 // - a 100,000-row provider read against SQLite reading the same rows in
 //   this process.
+#include "BenchStandin.h"
 #include "RateReporter.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispCatalogue.h"
@@ -26,7 +27,8 @@ constexpr int PacketRows = 100000;
 const QString RowsSql = QStringLiteral(
     "SELECT DBCD, CD, ID, MapNumber, Family, Name, Patronymic, BirthSDate, Sex, RegInfo FROM BenchRows ORDER BY CD");
 
-// The registry and a running server shared by the benchmarks.
+// The registry and a running server shared by the benchmarks; its clients
+// log in as a client does.
 struct TFixture
 {
     QTemporaryDir Dir;
@@ -48,6 +50,7 @@ struct TFixture
                                  " 'Иванов' || (X % 97), 'Пётр', 'Сергеевич', X % 30000, 1 + X % 2, X % 7 FROM N;")
                       .arg(PacketRows));
         Server = std::make_unique<TVmSrServerThread>(DbFile, [](TVmSrDispatcher &dispatcher) {
+            ZBenchLoginMethod(dispatcher);
             dispatcher.RegisterProvider(QStringLiteral("Bench_Rows"), TVmSrAccess::Anyone, [](TVmSrProviderRead &read) {
                 TVmSrQuery query(read.Db.Handle(), RowsSql);
                 return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits);
@@ -70,6 +73,7 @@ std::unique_ptr<TSocketConnection> Connect()
     conn->SetHost(QStringLiteral("127.0.0.1"));
     conn->SetPort(Fixture().Server->Port());
     conn->Open();
+    ZBenchLogIn(*conn);
     return conn;
 }
 

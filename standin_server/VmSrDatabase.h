@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TVmSrStatementCache;
 
@@ -20,6 +21,12 @@ public:
     TVmSrQuery(sqlite3 *db, const QString &sql);
     // Takes over a statement already prepared on the connection.
     TVmSrQuery(sqlite3 *db, sqlite3_stmt *stmt) : FDb(db), FStmt(stmt) {}
+    // Takes over a statement lent by, or prepared for, a cache of the
+    // connection's: it goes back to the cache under key.
+    TVmSrQuery(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<TVmSrStatementCache> cache, const QString &key,
+               quint64 generation)
+        : FDb(db), FStmt(stmt), FCache(std::move(cache)), FSql(key), FGeneration(generation)
+    {}
     ~TVmSrQuery();
     TVmSrQuery(const TVmSrQuery &) = delete;
     TVmSrQuery &operator=(const TVmSrQuery &) = delete;

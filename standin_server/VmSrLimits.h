@@ -76,4 +76,7 @@ struct TVmSrLimits
     // Rows, and bytes, of one result of client-built SQL.
     qint64 MaxResultRows = 200000;
     qint64 MaxResultBytes = 64 * 1024 * 1024;
+    // Temporary files one statement of client-built SQL writes (sorts and
+    // groupings larger than memory).
+    qint64 MaxTempBytes = 256 * 1024 * 1024;
 };

@@ -26,6 +26,8 @@ TVmSrReadOnlySql::TRules Rules(const TVmSrLimits &limits)
                                   "coalesce", "ifnull", "nullif", "abs", "round", "length", "substr"};
     rules.TimeLimitMs = limits.QuerySeconds * 1000;
     rules.MaxSqlBytes = 1 << 21;
+    rules.MaxRowBytes = limits.MaxResultBytes;
+    rules.MaxTempBytes = limits.MaxTempBytes;
     return rules;
 }
 
@@ -75,10 +77,24 @@ qint64 BytesOf(const QVariant &value)
     }
 }
 
-// The fields of the running statement: its rows are read until every
-// expression column has shown a value; those kept (up to the rows the read
-// asks for) wait in waiting.
-QList<TPacketField> FieldsOf(TVmSrProviderRead &read, TVmSrQuery &query, QList<QVariantList> &waiting)
+// Reads the current row into values column by column, on top of the bytes
+// the result holds already, so that a row wider than the result may be is
+// refused before the rest of it is read. Its bytes.
+qint64 ReadRow(TVmSrQuery &query, QVariantList &values, qint64 rows, qint64 held, const TVmSrLimits &limits)
+{
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        values[i] = query.Value(int(i));
+        bytes += BytesOf(values.at(i));
+        ZVmSrCheckResultSize(rows, held + bytes, limits);
+    }
+    return bytes;
+}
+
+// The running statement's fields: its rows are read until every
+// expression column has shown a value or the rows end (done); those kept,
+// up to the rows the read asks for, wait in waiting.
+QList<TPacketField> FieldsOf(TVmSrProviderRead &read, TVmSrQuery &query, QList<QVariantList> &waiting, bool &done)
 {
     const int columns = query.ColumnCount();
     QVariantList samples(columns);
@@ -86,20 +102,23 @@ QList<TPacketField> FieldsOf(TVmSrProviderRead &read, TVmSrQuery &query, QList<Q
     for (int i = 0; i < columns; ++i)
         open += query.ColumnDeclType(i).isEmpty() ? 1 : 0;
     qint64 bytes = 0;
-    while (open > 0 && query.Step()) {
-        QVariantList values(columns);
+    QVariantList values(columns);
+    while (open > 0) {
+        if (!query.Step()) {
+            done = true;
+            break;
+        }
+        const bool kept = read.MaxRecords < 0 || waiting.size() < read.MaxRecords;
+        const qint64 rowBytes = ReadRow(query, values, waiting.size() + 1, kept ? bytes : 0, read.Limits);
         for (int i = 0; i < columns; ++i) {
-            values[i] = query.Value(i);
             if (samples.at(i).isNull() && !values.at(i).isNull() && query.ColumnDeclType(i).isEmpty()) {
                 samples[i] = values.at(i);
                 --open;
             }
         }
-        if (read.MaxRecords < 0 || waiting.size() < read.MaxRecords) {
-            for (const QVariant &value : std::as_const(values))
-                bytes += BytesOf(value);
+        if (kept) {
+            bytes += rowBytes;
             waiting << values;
-            ZVmSrCheckResultSize(waiting.size(), bytes, read.Limits);
         }
     }
     QList<TPacketField> fields;
@@ -108,14 +127,18 @@ QList<TPacketField> FieldsOf(TVmSrProviderRead &read, TVmSrQuery &query, QList<Q
     return fields;
 }
 
-// The text runs once: the rows read for the fields are written first.
+// The text runs once: the rows read for the fields are written first, and
+// the statement is stepped no further once its rows ended (a further step
+// would run it again from the start).
 QByteArray ReadOlap(TVmSrProviderRead &read)
 {
-    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(read.Session, read.Db);
-    const std::unique_ptr<TVmSrQuery> query = Run(read);
-    return runner.Read([&] {
+    // The statement lives within the read, so that a refused read gives
+    // back its memory too.
+    return ZVmSrReadOnlyOf(read.Session, read.Db).Read([&] {
+        const std::unique_ptr<TVmSrQuery> query = Run(read);
         QList<QVariantList> waiting;
-        const QList<TPacketField> fields = FieldsOf(read, *query, waiting);
+        bool done = false;
+        const QList<TPacketField> fields = FieldsOf(read, *query, waiting, done);
         TPacketWriter writer;
         writer.WriteHeader(DataPacketMagic, read.MaxRecords == 0 ? DataPacketMetadataOnly : 0);
         writer.WriteFields(fields);
@@ -131,9 +154,8 @@ QByteArray ReadOlap(TVmSrProviderRead &read)
                 write(values);
             waiting.clear();
             QVariantList values(fields.size());
-            while ((read.MaxRecords < 0 || rows < read.MaxRecords) && query->Step()) {
-                for (int i = 0; i < fields.size(); ++i)
-                    values[i] = query->Value(i);
+            while (!done && (read.MaxRecords < 0 || rows < read.MaxRecords) && query->Step()) {
+                ReadRow(*query, values, rows + 1, writer.Bytes().size(), read.Limits);
                 write(values);
             }
         }

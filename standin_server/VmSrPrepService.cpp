@@ -49,12 +49,15 @@ QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
     const QString sql = ZVmSrPrepSql(provider, state.Prepared ? state.JoinWhere1 : QString(),
                                      state.Prepared ? state.JoinWhere2 : QString());
     // The patient list reads the names itself: in a text they read as nulls.
-    const TVmSrReadOnlySql::TRules rules{{},
-                                         {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
-                                         read.Limits.QuerySeconds * 1000};
+    TVmSrReadOnlySql::TRules rules{{},
+                                   {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
+                                   read.Limits.QuerySeconds * 1000};
+    rules.MaxTempBytes = read.Limits.MaxTempBytes;
     TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(read.Session, read.Db);
-    const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, rules);
-    return runner.Read([&] { return ZVmSrQueryPacket(*query, read.MaxRecords, read.Limits); });
+    return runner.Read([&] {
+        const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, rules);
+        return ZVmSrQueryPacket(*query, read.MaxRecords, read.Limits);
+    });
 }
 
 } // namespace

@@ -15,11 +15,12 @@ constexpr int MaxQueryListLength = 32000;
 void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function<void(TVmSrQuery &)> &read)
 {
     const QString sql = ZVmSrQueryListSql(clientSql);
-    const int timeLimitMs = call.Limits().QuerySeconds * 1000;
+    TVmSrReadOnlySql::TRules rules = ZVmSrQueryListRules(call.Limits().QuerySeconds * 1000);
+    rules.MaxTempBytes = call.Limits().MaxTempBytes;
     TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(call.Session, call.Db);
     call.Unlocked([&] {
-        const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, ZVmSrQueryListRules(timeLimitMs));
         runner.Read([&] {
+            const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, rules);
             while (query->Step())
                 read(*query);
         });

@@ -2,12 +2,34 @@
 #include "platform/core/ScopeGuard.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrSession.h"
+#include "standin_server/VmSrStatementCache.h"
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
+
+// Statements kept prepared per session, the longest text and the largest
+// statement kept: the short lookups a client repeats gain; a long text, or
+// a short one SQLite expands (a view or a subquery written out at every
+// reference), costs more to keep.
+constexpr int KeptStatements = 16;
+constexpr qsizetype LongestKeptText = 4096;
+constexpr int LargestKeptStatement = 256 * 1024;
+
+// A kept statement is found by its text and the rules it was admitted under.
+QString KeyOf(const QString &sql, const TVmSrReadOnlySql::TRules &rules)
+{
+    return QStringLiteral("%1\n%2\n%3\n%4\n")
+               .arg(rules.Tables.join(QLatin1Char(',')), rules.Functions.join(QLatin1Char(',')))
+               .arg(rules.MaxSqlBytes)
+               .arg(rules.RefuseHiddenColumns ? 1 : 0)
+           + sql;
+}
 
 // Functions every client text may call: the dialect's, COALESCE (the
 // views' own conditions) and LIKE.
@@ -202,10 +224,13 @@ public:
 } // namespace
 
 TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rights)
-    : FSchema(RandomSchemaName()), FHidden(rights.SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns())
+    : FCache(std::make_shared<TVmSrStatementCache>(KeptStatements)),
+      FSchema(RandomSchemaName()),
+      FHidden(rights.SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns())
 {
     if (sqlite3_open_v2(":memory:", &FDb,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        FTemp.VfsName())
         != SQLITE_OK) {
         sqlite3_close_v2(FDb);
         FDb = nullptr;
@@ -263,6 +288,7 @@ std::unique_ptr<TVmSrReadOnlySql> TVmSrReadOnlySql::ForDatabase(TVmSrDatabase &d
 
 TVmSrReadOnlySql::~TVmSrReadOnlySql()
 {
+    FCache->Invalidate();
     sqlite3_close_v2(FDb);
 }
 
@@ -272,22 +298,41 @@ std::unique_ptr<TVmSrQuery> TVmSrReadOnlySql::Prepare(const QString &sql, const 
     FRefusal.clear();
     FStopped = TStop::None;
     FDeadline.setRemainingTime(rules.TimeLimitMs);
+    FTemp.SetMaxBytes(rules.MaxTempBytes);
+    FTemp.ClearExceeded();
     if (sql.contains(FSchema, Qt::CaseInsensitive))
         throw EVmSrClientSql(UnknownNameText());
-    sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, rules.MaxSqlBytes);
+    const QString key = KeyOf(sql, rules);
+    const TVmSrStatementCache::TLoan loan = FCache->Take(key);
+    sqlite3_stmt *stmt = loan.Stmt ? loan.Stmt : PrepareNew(sql);
+    const bool keep = sql.size() <= LongestKeptText
+                      && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0) <= LargestKeptStatement;
+    auto query = std::make_unique<TVmSrQuery>(FDb, stmt, keep ? FCache : nullptr, key, loan.Generation);
+    // SQLite holds a whole row at once: the more columns, the shorter each
+    // value may be.
+    const int columns = qMax(1, sqlite3_column_count(stmt));
+    FValueLimit = int(qBound(qint64(1), rules.MaxRowBytes / columns, qint64(MaxValueBytes)));
+    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, FValueLimit);
+    return query;
+}
+
+sqlite3_stmt *TVmSrReadOnlySql::PrepareNew(const QString &sql)
+{
+    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, FRules.MaxSqlBytes);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &stmt, &tail);
     const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
-    auto query = std::make_unique<TVmSrQuery>(FDb, stmt);
+    const auto finalize = ZOnFailure([stmt] { sqlite3_finalize(stmt); });
     if (!FRefusal.isEmpty())
         throw EVmSrClientSql(FRefusal);
     if (rc != SQLITE_OK)
         throw EVmSrClientSql(PrepareErrorText(error));
     if (!stmt || !QByteArray(tail).trimmed().isEmpty())
         throw EVmSrClientSql(QStringLiteral("Текст запроса должен содержать ровно одно выражение"));
-    return query;
+    return stmt;
 }
 
 // The views' columns are read by anyone, but a hidden column not from a
@@ -389,9 +434,29 @@ void TVmSrReadOnlySql::ThrowWhyStopped() const
                                  .arg(qMax(1, (FRules.TimeLimitMs + 999) / 1000)));
     if (FStopped == TStop::SessionEnd)
         throw EVmSrClientSql(QStringLiteral("Запрос прерван: сеанс завершен"));
+    if (FTemp.Exceeded())
+        throw EVmSrClientSql(QStringLiteral("Запрос прерван: объем временных данных больше %1 МБ, уточните условие")
+                                 .arg(FTemp.MaxBytes() / (1024 * 1024)));
     if (sqlite3_errcode(FDb) == SQLITE_TOOBIG)
         throw EVmSrClientSql(
-            QStringLiteral("Запрос прерван: значение длиннее %1 МБ").arg(MaxValueBytes / (1024 * 1024)));
+            FValueLimit == MaxValueBytes
+                ? QStringLiteral("Запрос прерван: значение длиннее %1 МБ").arg(MaxValueBytes / (1024 * 1024))
+                : QStringLiteral("Запрос прерван: значение длиннее %1 КБ (строка результата не может "
+                                 "быть длиннее %2 МБ)")
+                      .arg(qMax(1, FValueLimit / 1024))
+                      .arg(FRules.MaxRowBytes / (1024 * 1024)));
+}
+
+// The values of the statements stopped go, and so do the pages freed with
+// them, rather than wait in the allocator for the next large read.
+void TVmSrReadOnlySql::ReleaseMemory()
+{
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(FDb, nullptr); stmt; stmt = sqlite3_next_stmt(FDb, stmt))
+        sqlite3_reset(stmt);
+    sqlite3_db_release_memory(FDb);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)

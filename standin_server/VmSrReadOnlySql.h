@@ -9,16 +9,19 @@
 // the views. The authorizer admits those reads and the listed functions and
 // nothing else, one statement per text; a statement stops at its time limit
 // or when the session ends, LIKE included.
+#include "platform/core/ScopeGuard.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrLimits.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrSqlDialect.h"
+#include "standin_server/VmSrTempBudget.h"
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <atomic>
 #include <memory>
 
 class TVmSrSession;
+class TVmSrStatementCache;
 struct sqlite3_context;
 struct sqlite3_value;
 
@@ -34,6 +37,13 @@ public:
         // Identification columns the user may not see are refused rather
         // than read as nulls: conditions that would otherwise ask about them.
         bool RefuseHiddenColumns = false;
+        // The widest row SQLite makes: a statement of many columns reads
+        // shorter values than MaxValueBytes, so that its row stays within
+        // this.
+        qint64 MaxRowBytes = TVmSrLimits().MaxResultBytes;
+        // The temporary files a statement writes (sorts and groupings
+        // spilled out of memory); 0 for none.
+        qint64 MaxTempBytes = TVmSrLimits().MaxTempBytes;
     };
 
     // The longest text or blob a statement reads or makes, in bytes.
@@ -50,18 +60,24 @@ public:
 
     // Prepares exactly one statement under the rules; its time limit runs
     // from here. EVmSrClientSql when the text is more than one statement or
-    // touches anything the rules do not admit.
+    // touches anything the rules do not admit. Statements of short texts
+    // are kept prepared for the next call of the same text and rules.
     std::unique_ptr<TVmSrQuery> Prepare(const QString &sql, const TRules &rules);
     // Runs read, which steps statements of this runner: a statement stopped
-    // at the time limit, by the session's end or at the value limit raises
-    // EVmSrClientSql saying which.
+    // at the time limit, by the session's end, at the value limit or at the
+    // temporary files' limit raises EVmSrClientSql saying which. After a
+    // failed read the memory its statements held goes back to the system.
     template <typename F>
     auto Read(F &&read) -> decltype(read())
     {
         try {
             return read();
         } catch (const EDatabaseError &) {
+            const auto release = ZFinally([this] { ReleaseMemory(); });
             ThrowWhyStopped();
+            throw;
+        } catch (...) {
+            ReleaseMemory();
             throw;
         }
     }
@@ -79,14 +95,19 @@ private:
     static void Like(sqlite3_context *context, int argc, sqlite3_value **argv);
     bool ShouldStop();
     void ThrowWhyStopped() const;
+    void ReleaseMemory();
+    sqlite3_stmt *PrepareNew(const QString &sql);
     bool MayRead(const char *table, const char *column, const char *db, const char *context) const;
     void Attach(const QString &dbFile);
     void CreateUserViews(const TVmSrRights &rights);
 
+    TVmSrTempBudget FTemp; // outlives the connection
     sqlite3 *FDb = nullptr;
+    std::shared_ptr<TVmSrStatementCache> FCache;
     QString FSchema; // the registry's name on this connection
     TRules FRules;
-    QStringList FHidden; // identification columns the user may not see
+    int FValueLimit = MaxValueBytes; // of the running statement
+    QStringList FHidden;             // identification columns the user may not see
     QDeadlineTimer FDeadline;
     TStop FStopped = TStop::None;
     const std::atomic<bool> *FStop = nullptr;

@@ -9,6 +9,7 @@
 #include "standin_server/VmSrRights.h"
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -27,6 +28,9 @@ public:
     QString IdCheckFilter;
     std::optional<TVmSrDuplicateShape> DuplicateShape; // none: the condition is not of the check's shape
     QHash<int, TVmSrPacketLayout> Layouts;             // by column count, read on first use
+    // Patients of other districts the last duplicate list showed: 321 tells
+    // of these that they lie elsewhere, and of no other code.
+    QSet<QPair<int, int>> ShownElsewhere;
 };
 
 // The rights read at the login, as every other call of the session holds
@@ -133,7 +137,13 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
     const std::optional<TVmSrDuplicateShape> &shape = read.Session.State<TVmSrSearchState>().DuplicateShape;
     std::unique_ptr<TVmSrQuery> others;
     const TVmSrRights &rights = read.Session.Rights();
+    QSet<QPair<int, int>> &shown = read.Session.State<TVmSrSearchState>().ShownElsewhere;
+    if (duplicates)
+        shown.clear();
     if (duplicates && shape && !rights.Areas().isEmpty() && rights.SeesIdentification()) {
+        const std::unique_ptr<TVmSrQuery> codes = OtherDistricts(read, *shape, 2, limit);
+        while (codes->Step())
+            shown.insert({codes->Value(0).toInt(), codes->Value(1).toInt()});
         others = OtherDistricts(read, *shape, columnCount, limit);
         queries << others.get();
     }
@@ -161,16 +171,23 @@ QVariant IdCheck_Prepare(TVmSrCall &call)
     return QVariant();
 }
 
+// A patient outside the user's districts answers as one that does not
+// exist, unless the user's last duplicate list showed him: codes cannot be
+// probed for patients and their districts.
 QVariant Patient_CanTake(TVmSrCall &call)
 {
     const TVmSrSearchScope scope = ScopeOf(call.Session);
+    const int dbcd = call.Int(ZArg::Patient_CanTake::DBCD);
+    const int cd = call.Int(ZArg::Patient_CanTake::PatientCD);
     TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
-    patient.Bind(1, call.Int(ZArg::Patient_CanTake::DBCD)).Bind(2, call.Int(ZArg::Patient_CanTake::PatientCD));
-    if (!patient.Step()) {
+    patient.Bind(1, dbcd).Bind(2, cd);
+    const bool exists = patient.Step();
+    const bool elsewhere = exists && !scope.Areas.isEmpty() && !scope.Areas.contains(patient.Value(0).toInt());
+    if (!exists || (elsewhere && !call.Session.State<TVmSrSearchState>().ShownElsewhere.contains({dbcd, cd}))) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Пациент не найден"));
         return false;
     }
-    if (!scope.Areas.isEmpty() && !scope.Areas.contains(patient.Value(0).toInt())) {
+    if (elsewhere) {
         call.SetCode(ZVmSr_Message, CannotTakeText);
         return false;
     }

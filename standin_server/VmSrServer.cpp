@@ -120,10 +120,7 @@ public:
                 Qt::QueuedConnection);
         });
         FLoginDeadline.setSingleShot(true);
-        connect(&FLoginDeadline, &QTimer::timeout, this, [this] {
-            if (!FSession->LoggedIn() || FEndedByServer)
-                FSocket->abort();
-        });
+        connect(&FLoginDeadline, &QTimer::timeout, this, [this] { CloseUnlessLoggedIn(); });
         FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
         socket->setReadBufferSize(SocketReadBuffer);
         // A reply goes out in parts: the last must not wait for the client's
@@ -147,6 +144,8 @@ public:
     bool Busy() const { return FBusy; }
     // It greeted within the strangers' grace.
     bool GreetedRecently() const { return !FGreetGrace.hasExpired(); }
+    // It greeted and asked for more since, within the grace: it is logging in.
+    bool LoggingIn() const { return FGreeted && !FRequestGrace.hasExpired(); }
     // The account its request bytes count for, and the bytes of the frame
     // it is reading.
     qint16 HeldUser() const { return FHeldUser; }
@@ -181,6 +180,17 @@ public:
     }
 
 private:
+    // The time to log in is over: a connection not logged in (or whose
+    // session the server ended) closes, but not in the middle of a request
+    // being answered (a login under load): then it closes when the answer
+    // has not logged it in.
+    void CloseUnlessLoggedIn()
+    {
+        FLoginTimeOver = !FSession->LoggedIn() || FEndedByServer;
+        if (FLoginTimeOver && !FBusy)
+            FSocket->abort();
+    }
+
     // Reads at most a few frames' worth of bytes at a time, then lets the
     // other connections' events in.
     void ReadFrames()
@@ -318,6 +328,7 @@ private:
     void EndedByServer()
     {
         FEndedByServer = true;
+        FLoginTimeOver = false;
         if (FReader.Announced() > FLimits.MaxFrameBeforeLogin) {
             FSocket->abort();
             return;
@@ -334,6 +345,8 @@ private:
     void Handle(const QByteArrayList &batch)
     {
         FBusy = true;
+        if (FGreeted)
+            FRequestGrace.setRemainingTime(qint64(FLimits.StrangerGraceSeconds) * 1000);
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
         bool reportWork = false;
@@ -416,6 +429,11 @@ private:
             HandleHere(outcome.Request);
         FUnanswered = outcome.Unanswered;
         MoveHeldBytes();
+        if (FLoginTimeOver) {
+            CloseUnlessLoggedIn();
+            if (FLoginTimeOver)
+                return;
+        }
         TouchIdle();
         ReadFrames();
     }
@@ -477,16 +495,16 @@ private:
     void Send(const TZReply &reply, TZRequestOp op) { Write(reply.EncodeFrame(op)); }
 
     // A reply larger than a small frame counts against request memory
-    // until the socket has handed it on; one that does not fit is answered
-    // with a refusal instead, so that replies a client leaves unread stay
-    // within its account's share.
+    // until the socket has handed it on; one beyond its account's share is
+    // answered with a refusal instead, so that replies a client leaves
+    // unread stay within that share.
     void Reply(const QByteArrayList &frame, quint32 reqId, TZRequestOp op)
     {
         qint64 bytes = 0;
         for (const QByteArray &part : frame)
             bytes += part.size();
         if (bytes > FLimits.MaxSmallFrame) {
-            if (!FServer.HoldBytes(FHeldUser, {0, bytes})) {
+            if (!FServer.HoldReply(this, FHeldUser, bytes)) {
                 TZReply refusal;
                 refusal.ReqId = reqId;
                 refusal.Status = TZReplyStatus::ServerException;
@@ -561,13 +579,15 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    QDeadlineTimer FGreetGrace; // expired unless it greeted within the grace
-    TVmSrHeld FHeld;            // request bytes read and not yet answered
-    TVmSrHeld FTaskHeld;        // of them, the batch being answered
-    qint64 FReplyHeld = 0;      // large reply bytes not yet handed on
-    qint16 FHeldUser = 0;       // the account they count for
-    qint16 FSlotUser = 0;       // the account whose request slot the batch holds
+    QDeadlineTimer FGreetGrace;   // expired unless it greeted within the grace
+    QDeadlineTimer FRequestGrace; // expired unless it sent a request after greeting within the grace
+    TVmSrHeld FHeld;              // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;          // of them, the batch being answered
+    qint64 FReplyHeld = 0;        // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;         // the account they count for
+    qint16 FSlotUser = 0;         // the account whose request slot the batch holds
     bool FEndedByServer = false;
+    bool FLoginTimeOver = false;
     bool FBusy = false;
     bool FEnded = false;
     bool FGreeted = false;
@@ -674,18 +694,37 @@ bool TVmSrServer::HoldForReading(TVmSrConnection *reader, qint16 userCd, const T
     while (!HoldBytes(userCd, bytes)) {
         const bool accountShort =
             userCd != 0 && FAccounts.value(userCd).Bytes + bytes.Total() > FDispatcher.Limits().RequestShareOfAccount();
-        const qint64 readerFrame = reader->Unfinished() + bytes.Total();
-        TVmSrConnection *largest = nullptr;
-        for (TVmSrConnection *connection : std::as_const(FConnections))
-            if (connection != reader && !connection->Leaving() && connection->Unfinished() > readerFrame
-                && (!accountShort || connection->HeldUser() == userCd)
-                && (!largest || connection->Unfinished() > largest->Unfinished()))
-                largest = connection;
+        TVmSrConnection *largest =
+            LargestUnfinished(reader, reader->Unfinished() + bytes.Total(), accountShort ? userCd : -1);
         if (!largest)
             return false;
         largest->DropForMemory();
     }
     return true;
+}
+
+bool TVmSrServer::HoldReply(TVmSrConnection *owner, qint16 userCd, qint64 bytes)
+{
+    if (userCd != 0 && FAccounts.value(userCd).Bytes + bytes > FDispatcher.Limits().RequestShareOfAccount())
+        return false;
+    while (!HoldBytes(userCd, {0, bytes})) {
+        TVmSrConnection *largest = LargestUnfinished(owner, 0, -1);
+        if (!largest)
+            return HoldBytes(userCd, {0, bytes}, true);
+        largest->DropForMemory();
+    }
+    return true;
+}
+
+TVmSrConnection *TVmSrServer::LargestUnfinished(const TVmSrConnection *except, qint64 above, int userCd) const
+{
+    TVmSrConnection *largest = nullptr;
+    for (TVmSrConnection *connection : FConnections)
+        if (connection != except && !connection->Leaving() && connection->Unfinished() > above
+            && (userCd < 0 || connection->HeldUser() == userCd)
+            && (!largest || connection->Unfinished() > largest->Unfinished()))
+            largest = connection;
+    return largest;
 }
 
 // Connections above the caps are closed at once, before anything of theirs
@@ -757,8 +796,13 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
         if (!connection->IsStranger() || connection->Busy() || (peerOnly && connection->PeerAddress() != peer))
             continue;
         // The newcomer counts for its own address.
-        const int count = byPeer.value(connection->PeerAddress()) + (connection->PeerAddress() == peer ? 1 : 0);
-        if (count < newcomers || (connection->GreetedRecently() && count < newcomers + 2))
+        const bool samePeer = connection->PeerAddress() == peer;
+        const int count = byPeer.value(connection->PeerAddress()) + (samePeer ? 1 : 0);
+        if (count < newcomers)
+            continue;
+        // Of the newcomer's own address only a stranger that is logging in
+        // stays: a flood that greets must not keep that address's clients out.
+        if (samePeer ? connection->LoggingIn() : (connection->GreetedRecently() && count < newcomers + 2))
             continue;
         if (!chosen || count > chosenCount || (count == chosenCount && connection->Serial() < chosen->Serial())) {
             chosen = connection;

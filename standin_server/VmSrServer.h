@@ -59,6 +59,11 @@ public:
     // first, largest first (those of its account when the account's share
     // is what is short). False when that is not enough.
     bool HoldForReading(TVmSrConnection *reader, qint16 userCd, const TVmSrHeld &bytes);
+    // Holds a reply's bytes: false only when they would pass its account's
+    // share. When the server's memory is short, connections holding
+    // unfinished frames go first, largest first; failing that the reply is
+    // held anyway: it is made already, and its account keeps to its share.
+    bool HoldReply(TVmSrConnection *owner, qint16 userCd, qint64 bytes);
 
 private:
     struct TAccount
@@ -84,9 +89,14 @@ private:
     bool MakeRoomForStranger(const QHostAddress &peer);
     // The stranger to close for a newcomer from the peer: its oldest, of
     // the peer alone or of the richest address in strangers; never one
-    // being answered, nor one that greeted within the grace unless its
-    // address is richer than the newcomer's by two.
+    // being answered, nor one of the peer's that is logging in (asked for
+    // more since its greeting, within the grace), nor one of another
+    // address that greeted within the grace unless its address is richer
+    // than the newcomer's by two.
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
+    // The connection other than except holding the largest unfinished frame
+    // above the bytes given, of the account given (any when negative).
+    TVmSrConnection *LargestUnfinished(const TVmSrConnection *except, qint64 above, int userCd) const;
     QHash<QHostAddress, int> StrangersByPeer() const;
     int StrangerCount() const;
 

@@ -80,7 +80,7 @@ void TVmSrStatementCache::Give(const QString &sql, sqlite3_stmt *stmt, quint64 g
     }
     FOrder.push_front({sql, stmt});
     FBySql.insert(sql, FOrder.begin());
-    if (FOrder.size() > std::size_t(Capacity)) {
+    if (FOrder.size() > std::size_t(FCapacity)) {
         FBySql.remove(FOrder.back().Sql);
         sqlite3_finalize(FOrder.back().Stmt);
         FOrder.pop_back();

@@ -31,7 +31,9 @@ public:
         quint64 Generation = 0;
     };
 
-    TVmSrStatementCache() = default;
+    // A cache of its own, outside the connections' registry, keeps at most
+    // capacity statements.
+    explicit TVmSrStatementCache(int capacity = Capacity) : FCapacity(capacity) {}
     ~TVmSrStatementCache();
     TVmSrStatementCache(const TVmSrStatementCache &) = delete;
     TVmSrStatementCache &operator=(const TVmSrStatementCache &) = delete;
@@ -62,6 +64,7 @@ private:
     void Clear();
     void Close();
 
+    int FCapacity;
     quint64 FGeneration = 0;
     bool FClosed = false;
     std::list<TEntry> FOrder; // most recently given back first

@@ -78,12 +78,30 @@ int main(int argc, char **argv)
         numberOption("max-user-stored-mib", "Vocabularies and templates one account keeps stored, MiB (default 64).");
     const QCommandLineOption resultRowsOption =
         numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
-    parser.addOptions(
-        {dbOption,           initOption,           demoOption,         listenOption,       portOption,
-         updateOption,       maxConnectionsOption, maxStrangersOption, idleOption,         lockOption,
-         querySecondsOption, peerStrangersOption,  peerAcceptsOption,  loginSecondsOption, userConnectionsOption,
-         userRequestsOption, reportThreadsOption,  userMemoryOption,   memoryOption,       userStoredOption,
-         resultRowsOption});
+    const QCommandLineOption tempOption =
+        numberOption("max-temp-mib", "Temporary files of one statement of client-built SQL, MiB (default 256).");
+    parser.addOptions({dbOption,
+                       initOption,
+                       demoOption,
+                       listenOption,
+                       portOption,
+                       updateOption,
+                       maxConnectionsOption,
+                       maxStrangersOption,
+                       idleOption,
+                       lockOption,
+                       querySecondsOption,
+                       peerStrangersOption,
+                       peerAcceptsOption,
+                       loginSecondsOption,
+                       userConnectionsOption,
+                       userRequestsOption,
+                       reportThreadsOption,
+                       userMemoryOption,
+                       memoryOption,
+                       userStoredOption,
+                       resultRowsOption,
+                       tempOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -120,6 +138,7 @@ int main(int argc, char **argv)
         int allMiB = int(limits.MaxRequestBytes >> 20);
         int storedMiB = int(limits.MaxStoredBytesPerUser >> 20);
         int resultRows = int(limits.MaxResultRows);
+        int tempMiB = int(limits.MaxTempBytes >> 20);
         const struct
         {
             const QCommandLineOption &Option;
@@ -138,7 +157,8 @@ int main(int argc, char **argv)
                        {userMemoryOption, userMiB},
                        {memoryOption, allMiB},
                        {userStoredOption, storedMiB},
-                       {resultRowsOption, resultRows}};
+                       {resultRowsOption, resultRows},
+                       {tempOption, tempMiB}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;
@@ -152,6 +172,7 @@ int main(int argc, char **argv)
         limits.MaxRequestBytes = qint64(allMiB) << 20;
         limits.MaxStoredBytesPerUser = qint64(storedMiB) << 20;
         limits.MaxResultRows = resultRows;
+        limits.MaxTempBytes = qint64(tempMiB) << 20;
 
         TVmSrDatabase::QuickCheck(dbFile);
         TVmSrDatabase db;

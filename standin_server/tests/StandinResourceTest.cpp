@@ -201,4 +201,44 @@ TEST_F(StandinResources, AClientThatNeverReadsStopsBeingServed)
     EXPECT_LT(Growth("200000 unread replies of about 700 bytes requested"), 48);
 }
 
+// An analytic-table text whose one row has the given number of columns,
+// each a different text of a million characters.
+QString WideRowSql(int columns)
+{
+    QStringList list;
+    for (int i = 0; i < columns; ++i)
+        list << QStringLiteral("d.s || '%1' AS C%1").arg(i);
+    const auto tenfold = [](const char *from) {
+        QStringList parts(10, QStringLiteral("s"));
+        return QStringLiteral("SELECT %1 AS s FROM %2").arg(parts.join(QStringLiteral(" || ")), QLatin1String(from));
+    };
+    return QStringLiteral("WITH a AS (SELECT '%1' AS s), b AS (%2), c AS (%3), d AS (%4) SELECT %5 FROM d")
+        .arg(QString(1000, QLatin1Char('a')), tenfold("a"), tenfold("b"), tenfold("c"),
+             list.join(QStringLiteral(", ")));
+}
+
 } // namespace
+
+// Rows of 100 and 400 columns of a million characters each: refused before
+// the row is made, the server's memory stays small and given back.
+TEST_F(StandinResources, AWideRowIsRefusedBeforeItFillsMemory)
+{
+    WhileUnderAttack([this] {
+        TLoginClient sidorov(standin.Port());
+        ASSERT_EQ(sidorov.Login("SIDOROV", "sidorov-2026").Code, 0);
+        for (int columns : {100, 400}) {
+            QVariantList args{WideRowSql(columns)};
+            sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
+            ASSERT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 0) << columns;
+            for (qint32 maxRecords : {0, -1}) {
+                try {
+                    sidorov.Server().GetRecords(QStringLiteral("DSP_OLAP"), maxRecords, false);
+                    ADD_FAILURE() << columns << " columns read";
+                } catch (const Exception &e) {
+                    EXPECT_TRUE(e.Message().contains(QStringLiteral("длиннее"))) << e.Message().toStdString();
+                }
+            }
+        }
+    });
+    EXPECT_LT(Growth("rows of 100 and 400 columns of a million characters"), 96);
+}

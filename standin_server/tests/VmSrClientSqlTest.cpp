@@ -9,6 +9,8 @@
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrServices.h"
 #include "testing/StandinServiceFixture.h"
 #include <QElapsedTimer>
@@ -347,6 +349,22 @@ TEST_F(ClientSql, EveryRefusedNameAnswersTheSame)
         answers << answer;
     }
     EXPECT_EQ(answers.size(), 1) << QStringList(answers.begin(), answers.end()).join(" | ").toStdString();
+}
+
+// A statement is kept prepared for the next call of its text under the
+// same rules; under other rules the text is admitted again, and refused
+// where they refuse it.
+TEST_F(ClientSql, AKeptStatementServesItsTextUnderItsRulesOnly)
+{
+    TVmSrReadOnlySql runner(Db.FileName(), TVmSrRights::Load(Db, Admin));
+    TVmSrReadOnlySql::TRules withLength;
+    withLength.Functions = QStringList{QStringLiteral("length")};
+    const QString text = QStringLiteral("SELECT length(Family) FROM Id WHERE CD > 0");
+    sqlite3_stmt *first = runner.Prepare(text, withLength)->Handle();
+    const std::unique_ptr<TVmSrQuery> again = runner.Prepare(text, withLength);
+    EXPECT_EQ(again->Handle(), first);
+    EXPECT_TRUE(again->Step());
+    EXPECT_THROW(runner.Prepare(text, TVmSrReadOnlySql::TRules{}), EVmSrClientSql);
 }
 
 TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)

@@ -11,6 +11,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "testing/StandinServiceFixture.h"
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +119,83 @@ TEST_F(OlapService, TextSeesThePatientsOfTheUsersDistrictsOnly)
     // Identification data read as nulls, whatever the text asks.
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM ID AS Z_0 WHERE Z_0.Family IS NOT NULL")), 0);
     EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0).toInt(), 0);
+}
+
+// A column null in every row keeps the field's type open to the last row;
+// the rows read for it are the result, and the text is not run again.
+TEST_F(OlapService, AColumnNullInEveryRowGivesEachRowOnce)
+{
+    const struct
+    {
+        qint16 User;
+        const char *Text;
+        QString Where; // of the user's patients
+    } cases[] = {
+        {Admin, "SELECT CD, NULL AS X FROM Id", {}},
+        {Sidorov, "SELECT CD, Family FROM Id", "WHERE P.AreaCD IN (3, 7) AND I.GAccess <= 20"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(CodeOf(Prepare(As(c.User), QString::fromLatin1(c.Text))), 0) << c.Text;
+        const TZReply reply = Fetch(As(c.User));
+        ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        const TDataPacket packet = TDataPacket::Decode(reply.Packet);
+        QSet<qint32> codes;
+        for (const QVariantList &row : packet.Rows) {
+            codes << row.at(0).toInt();
+            EXPECT_TRUE(row.at(1).isNull());
+        }
+        EXPECT_EQ(packet.Rows.size(), codes.size()) << c.Text;
+        EXPECT_EQ(codes,
+                  Codes("SELECT I.CD FROM Id AS I JOIN Patient AS P ON P.DBCD = I.DBCD AND P.CD = I.CD " + c.Where))
+            << c.Text;
+    }
+}
+
+// A row wider than a result may be is refused as its columns are read,
+// however many rows the text makes.
+TEST_F(OlapService, ARowWiderThanTheResultCapIsRefused)
+{
+    TVmSrLimits limits = Dispatcher.Limits();
+    limits.MaxResultBytes = 4 * 1024 * 1024;
+    Dispatcher.SetLimits(limits);
+    QStringList columns;
+    for (int i = 0; i < 10; ++i) // of 256,001 characters each: 5 MB in the packet
+        columns << QStringLiteral("d.s || '%1' AS C%1").arg(i);
+    const QString wide = QStringLiteral("WITH a AS (SELECT '%1' AS s), b AS (SELECT s || s || s || s AS s FROM a), "
+                                        "c AS (SELECT s || s || s || s AS s FROM b), "
+                                        "d AS (SELECT s || s || s || s AS s FROM c) SELECT %2 FROM d")
+                             .arg(QString(4000, QLatin1Char('a')), columns.join(QStringLiteral(", ")));
+    ASSERT_EQ(CodeOf(Prepare(As(Admin), wide)), 0);
+    for (qint32 maxRecords : {0, -1}) {
+        const TZReply reply = Fetch(As(Admin), maxRecords);
+        EXPECT_NE(reply.Status, TZReplyStatus::Ok) << maxRecords;
+        EXPECT_TRUE(reply.ErrorText.contains(QStringLiteral("слишком велик"))
+                    || reply.ErrorText.contains(QStringLiteral("значение длиннее")))
+            << reply.ErrorText.toStdString();
+    }
+}
+
+// A grouping larger than memory spills to temporary files, up to their
+// bound: past it the read is refused with the reason.
+TEST_F(OlapService, TemporaryFilesOfAReadStayWithinTheirBound)
+{
+    const QString distinct = QStringLiteral("SELECT COUNT(DISTINCT A.CD || '%1' || B.CD) AS N FROM Id A, Id B")
+                                 .arg(QString(200, QLatin1Char('x')));
+    const qint64 patients = Scalar("SELECT COUNT(*) FROM Id").toLongLong();
+    for (const qint64 bound : {qint64(1024 * 1024), TVmSrLimits().MaxTempBytes}) {
+        TVmSrLimits limits = Dispatcher.Limits();
+        limits.MaxTempBytes = bound;
+        Dispatcher.SetLimits(limits);
+        ASSERT_EQ(CodeOf(Prepare(As(Admin), distinct)), 0);
+        const TZReply reply = Fetch(As(Admin));
+        if (bound < TVmSrLimits().MaxTempBytes) {
+            EXPECT_EQ(reply.ErrorText,
+                      QStringLiteral("Запрос прерван: объем временных данных больше 1 МБ, уточните условие"));
+        } else {
+            ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+            EXPECT_EQ(TDataPacket::Decode(reply.Packet).Rows.value(0).value(0).toLongLong(), patients * patients);
+        }
+    }
 }
 
 TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)

@@ -4,6 +4,7 @@
 // sees follows his districts and his identification right. Also the
 // working-list kinds of patients taken off the record.
 #include "standin_server/VmSrSearchService.h"
+#include "codec/ZStringProc.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/DataPacket.h"
@@ -274,21 +275,41 @@ TEST_F(SearchService, RowsCarryThePatientTableTypesAndValues)
     }
 }
 
+// Outside his districts a user learns of a patient only from his duplicate
+// list: any other code answers as one that does not exist.
 TEST_F(SearchService, TakingAPatientFollowsTheUsersDistricts)
 {
     TVmSrQuery(Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
     const auto take = [&](qint16 user, const QString &where) {
-        TVmSrQuery key(Db.Handle(), "SELECT DBCD, CD FROM Patient WHERE " + where + " LIMIT 1");
+        TVmSrQuery key(Db.Handle(), "SELECT DBCD, CD FROM Patient WHERE " + where + " ORDER BY CD LIMIT 1");
         const bool found = key.Step();
         const TZReply reply =
             Call(As(user), 321, {found ? key.Value(0).toInt() : 1, found ? key.Value(1).toInt() : -5, {}, {}});
         EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
-        return std::make_pair(reply.Result.toBool(), reply.Args.at(2).toInt());
+        return std::make_tuple(reply.Result.toBool(), reply.Args.at(2).toInt(), reply.Args.at(3).toString());
     };
-    EXPECT_EQ(take(Ivanov, "AreaCD = 3"), std::make_pair(true, 0));
-    EXPECT_EQ(take(Ivanov, "AreaCD <> 3"), std::make_pair(false, 16387));
-    EXPECT_EQ(take(Admin, "AreaCD <> 3"), std::make_pair(true, 0));
-    EXPECT_EQ(take(Admin, "0"), std::make_pair(false, 16385));
+    const auto missing = take(Ivanov, "0");
+    EXPECT_EQ(std::get<1>(missing), 16385);
+    EXPECT_EQ(take(Ivanov, "AreaCD = 3"), std::make_tuple(true, 0, QString()));
+    EXPECT_EQ(take(Ivanov, "AreaCD <> 3"), missing);
+    EXPECT_EQ(take(Sidorov, "AreaCD NOT IN (3, 7)"), take(Sidorov, "0"));
+    EXPECT_EQ(take(Admin, "AreaCD <> 3"), std::make_tuple(true, 0, QString()));
+
+    // The duplicate check of that patient's family and initials lists him.
+    TVmSrQuery names(Db.Handle(),
+                     "SELECT I.Family, substr(I.Name, 1, 1), substr(I.Patronymic, 1, 1), I.CD FROM Id AS I "
+                     "JOIN Patient AS P ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD <> 3 "
+                     "ORDER BY P.CD LIMIT 1");
+    ASSERT_TRUE(names.Step());
+    const QString check =
+        QStringLiteral("((ZFOLD(Family)='%1')AND(ZFOLD(Name) LIKE '%2%')AND(ZFOLD(Patronymic) "
+                       "LIKE '%3%')) AND NOT (CD=0)")
+            .arg(names.Value(0).toString(), ZFoldText(names.Value(1).toString()), ZFoldText(names.Value(2).toString()));
+    ASSERT_TRUE(Found(As(Ivanov), 22, "Provider_ID_Check", check).contains(names.Value(3).toInt()));
+    const auto listed = take(Ivanov, "AreaCD <> 3");
+    EXPECT_EQ(std::get<0>(listed), false);
+    EXPECT_EQ(std::get<1>(listed), 16387);
+    EXPECT_NE(std::get<2>(listed), std::get<2>(missing));
 }
 
 TEST_F(SearchService, WorkingListKindsOfPatientsTakenOffTheRecord)
