@@ -75,13 +75,14 @@ function(glob_folders folders out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# The code of a file without its // comments and includes (a header
-# included calls nothing), as one text and as lines. A ";" of the code reads
-# as "@" in the lines: a CMake list cannot hold it.
+# The code of a file without its // comments and the includes of the
+# tree's headers (a header included calls nothing; Qt's box class included
+# counts as a use), as one text and as lines. A ";" of the code reads as "@"
+# in the lines: a CMake list cannot hold it.
 function(read_code file out_text out_lines)
   file(READ "${ROOT}/${file}" text)
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
-  string(REGEX REPLACE "#[ \t]*include[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "#[ \t]*include[ \t]*\"[^\n]*" "" text "${text}")
   set(${out_text} "${text}" PARENT_SCOPE)
   string(REPLACE ";" "@" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
