@@ -9,7 +9,6 @@
 #include "platform/core/TZResult.h"
 #include "platform/remote/ReportTypes.h"
 #include "queries_reports/TZCustomRep.h"
-#include "queries_reports/TZRepCalcService.h"
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@ class TZComboBox;
 class TZMaskEdit;
 class TZMaskEditSDate;
 class TZRepInfo;
+struct TZRepCalcParams;
 struct TZRepCodes;
 class TZSession;
 
