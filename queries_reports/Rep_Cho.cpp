@@ -1,5 +1,4 @@
 #include "queries_reports/Rep_Cho.h"
-#include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
@@ -9,19 +8,15 @@
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZWaitCursor.h"
-#include "platform/remote/DispSignatures.h"
-#include "platform/remote/IAppServer.h"
-#include "platform/remote/ResultCodes.h"
+#include "queries_reports/TZRepCalcService.h"
 #include "queries_reports/TZRep_F35.h"
 #include "queries_reports/TZRep_F7.h"
 #include "queries_reports/TZRep_RT.h"
 #include "queries_reports/ZDLLF.h"
-#include "queries_reports/ZRepCalc.h"
 #include "queries_reports/ZRepInfo.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
 #include "session/ZInputChecks.h"
-#include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -39,11 +34,6 @@
 namespace {
 
 constexpr qint32 HelpContext = 54;
-
-// Result codes of a cell list.
-constexpr qint32 CodeListFilled = 0;
-constexpr qint32 CodeNotFound = 5;
-constexpr qint32 CodeWithCodes = 10;
 
 // The messages the dialog posts to itself, by kind.
 qint32 MessageOfKind(qint32 ARepTp)
@@ -612,100 +602,58 @@ void TfrmRep_Cho::ClearStatus()
     StatusPanel[1]->clear();
 }
 
-// The user's encryption right; until the user's data are loaded the
-// login's answer, which the server gives by the same right.
-bool TfrmRep_Cho::IsEncryption() const
+TZRepCalcParams TfrmRep_Cho::CalcParams() const
 {
-    return FSession.UserInfo ? FSession.UserInfo->UEncryption() : FSession.IsDataEncryption;
+    TZRepCalcParams p;
+    p.Year = qint32(FZRepInfo->Year());
+    p.Terr = qint32(FZRepInfo->Terr());
+    p.Areas = FZAreas;
+    p.ObsOrg = FZObsOrg;
+    p.ObsIgnore = CheckBox_ObsIgnore->isChecked();
+    p.IsPeriod = CheckBox_IsPeriod->isChecked();
+    p.PeriodBeg = qint32(ZMaskEditSDate_Period_Beg->SDate());
+    p.PeriodEnd = qint32(ZMaskEditSDate_Period_End->SDate());
+    p.IsForm_2012 = CheckBox_IsForm_2012->isChecked();
+    p.SysPopData = CheckBox_SysPopData->isChecked();
+    p.IsForm_2016 = FIsForm_2016;
+    return p;
 }
 
-QVariantList TfrmRep_Cho::CalcOptions() const
+TZF7_Inall_ TfrmRep_Cho::CalcF7() const
 {
-    const bool period = CheckBox_IsPeriod->isChecked();
-    const QVariant noDate = QVariant::fromValue(qint16(ZNullSDate));
-    return {period,
-            period ? QVariant(qint32(ZMaskEditSDate_Period_Beg->SDate())) : noDate,
-            period ? QVariant(qint32(ZMaskEditSDate_Period_End->SDate())) : noDate,
-            CheckBox_IsForm_2012->isChecked(),
-            CheckBox_SysPopData->isChecked(),
-            FIsForm_2016};
+    const TZWaitCursor wait;
+    return TZRepCalcService(FServer, FSession).CalcF7(CalcParams());
 }
 
-// Year, territory and region, then the districts.
-QVariantList TfrmRep_Cho::CommonArgs() const
+TZF35_Inall_ TfrmRep_Cho::CalcF35() const
 {
-    const qint32 region = FSession.SysInfo ? FSession.SysInfo->RegionCD() : 0;
-    return {qint32(FZRepInfo->Year()), qint32(FZRepInfo->Terr()), region, FZAreas};
-}
-
-void TfrmRep_Cho::CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder)
-{
-    QVariantList args = CommonArgs();
-    args << FZObsOrg << QVariant(CalcOptions());
-    {
-        const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_F7_Calc, args);
-    }
-    AHolder = std::make_unique<TZF7_Inall_>();
-    AHolder->Inall_RTmp = ZDispOut(args, ZArg::Rep_F7_Calc::TemplateResult);
-    AHolder->Inall_2100 = ZDispOut(args, ZArg::Rep_F7_Calc::Table2100);
-    FSession.Cipher.DecryptVariant(AHolder->Inall_2100, 4, IsEncryption(), true);
-}
-
-void TfrmRep_Cho::CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder)
-{
-    QVariantList args = CommonArgs();
-    args << FZObsOrg << CheckBox_ObsIgnore->isChecked() << QVariant(CalcOptions());
-    {
-        const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_F35_Calc, args);
-    }
-    AHolder = std::make_unique<TZF35_Inall_>();
-    TZF35_Inall_ &h = *AHolder;
-    h.Inall_RTmp = ZDispOut(args, ZArg::Rep_F35_Calc::TemplateResult);
-    h.Inall_2110 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2110);
-    h.Inall_2120 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2120);
-    h.Inall_2210 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2210);
-    h.Inall_2310 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2310);
-    const bool on = IsEncryption();
-    FSession.Cipher.DecryptVariant(h.Inall_RTmp, 4, on, false);
-    FSession.Cipher.DecryptVariant(h.Inall_2110, 4, on, false);
-    FSession.Cipher.DecryptVariant(h.Inall_2120, 4, on, false);
-    FSession.Cipher.DecryptVariant(h.Inall_2210, 4, on, false);
-    FSession.Cipher.DecryptVariant(h.Inall_2310, 4, on, true);
+    const TZWaitCursor wait;
+    return TZRepCalcService(FServer, FSession).CalcF35(CalcParams());
 }
 
 void TfrmRep_Cho::DoPreview_F7()
 {
-    std::unique_ptr<TZF7_Inall_> holder;
-    CalcF7(holder);
-    TZRep_F7 report(FZRepInfo, holder.get());
+    TZF7_Inall_ holder = CalcF7();
+    TZRep_F7 report(FZRepInfo, &holder);
     ClearStatus();
     ZShowReport(rcF7, &report, nullptr, nullptr);
 }
 
 void TfrmRep_Cho::DoPreview_F35()
 {
-    std::unique_ptr<TZF35_Inall_> holder;
-    CalcF35(holder);
-    TZRep_F35 report(FZRepInfo, holder.get());
+    TZF35_Inall_ holder = CalcF35();
+    TZRep_F35 report(FZRepInfo, &holder);
     ClearStatus();
     ZShowReport(rcF35, &report, nullptr, nullptr);
 }
 
 void TfrmRep_Cho::DoPreview_RT()
 {
-    QVariantList args = CommonArgs();
-    args << QVariant(CalcOptions());
+    TZRT_Inall_ holder;
     {
         const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_RT_Calc, args);
+        holder = TZRepCalcService(FServer, FSession).CalcRT(CalcParams());
     }
-    TZRT_Inall_ holder;
-    holder.Inall_RTmp_Crude = ZDispOut(args, ZArg::Rep_RT_Calc::Crude);
-    holder.Inall_RTmp_Stand = ZDispOut(args, ZArg::Rep_RT_Calc::Standardised);
-    FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Crude, 8, IsEncryption(), false);
-    FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
     TZRep_RT report(FZRepInfo, &holder);
     ClearStatus();
     ZShowReport(rcRT, &report, nullptr, nullptr);
@@ -713,20 +661,20 @@ void TfrmRep_Cho::DoPreview_RT()
 
 void TfrmRep_Cho::DoPreview_F7_2016()
 {
-    std::unique_ptr<TZF7_Inall_> holderF7;
-    std::unique_ptr<TZF35_Inall_> holderF35;
+    TZF7_Inall_ holderF7;
+    TZF35_Inall_ holderF35;
     std::unique_ptr<TZRep_F7> repF7;
     std::unique_ptr<TZRep_F35> repF35;
     const QHash<QString, qint32> &kinds = FCodes.RTmpCd_Kinds;
     if (!CheckBox_F7_2016_OnlyF35->isChecked()) {
-        CalcF7(holderF7);
+        holderF7 = CalcF7();
         FZRepInfo->Load_RTmp_Prepare(kinds.value(QStringLiteral("по форме N7 (с 2016 года)")), nullptr);
-        repF7 = std::make_unique<TZRep_F7>(FZRepInfo, holderF7.get());
+        repF7 = std::make_unique<TZRep_F7>(FZRepInfo, &holderF7);
     }
     if (!CheckBox_F7_2016_OnlyF7->isChecked()) {
-        CalcF35(holderF35);
+        holderF35 = CalcF35();
         FZRepInfo->Load_RTmp_Prepare(kinds.value(QStringLiteral("по форме N35 (с 2016 года)")), nullptr);
-        repF35 = std::make_unique<TZRep_F35>(FZRepInfo, holderF35.get());
+        repF35 = std::make_unique<TZRep_F35>(FZRepInfo, &holderF35);
     }
     ClearStatus();
     ZShowReport(rcF7_2016, repF7.get(), repF35.get(), FZRep_SuppInfo_SysInfo.get());
@@ -748,50 +696,41 @@ void TfrmRep_Cho::DoPreview_Cell()
         }
         isF7 = f7Tables.contains(FTableNumAsStr);
     }
-    const qint32 dispId = isF7 ? ZDisp::Rep_F7_QueryCell : ZDisp::Rep_F35_QueryCell;
-    QVariantList args = CommonArgs();
-    args << FZObsOrg;
-    if (!isF7)
-        args << CheckBox_ObsIgnore->isChecked();
-    args << QVariant(CalcOptions()) << FTableNum << FColNum << FRowNum;
-    qint32 code = ZVmSr_Ok;
+    TZRepCellAnswer answer;
     {
         const TZWaitCursor wait;
-        code = ZRepInvoke(FServer, dispId, args);
+        answer = TZRepCalcService(FServer, FSession).QueryCell(CalcParams(), {isF7, FTableNum, FColNum, FRowNum});
     }
-    switch (code) {
-    case CodeNotFound:
+    switch (answer.Kind) {
+    case TZRepCellAnswer::caNotFound:
         ClearStatus();
         ZShowInfo(QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
         return;
-    case ZVmSr_Error:
+    case TZRepCellAnswer::caFailed:
         ClearStatus();
         ZShowError(QStringLiteral("Произошла ошибка при выполнении запроса! \r\nВозможно не хватает ресурсов"));
         return;
-    case CodeListFilled:
+    case TZRepCellAnswer::caListFilled:
         ClearStatus();
         if (ZCellTarget.UnLoad)
             ZCellTarget.UnLoad();
         SetModalResult(ZCellTarget.OpenPrepared && ZCellTarget.OpenPrepared() ? mrOk : mrCancel);
         return;
-    case CodeWithCodes: {
-        QVariant codes = ZDispOut(dispId, args, ZArgAny::Codes);
-        LoadCellCodes(codes);
+    case TZRepCellAnswer::caCodes:
+        LoadCellCodes(answer.Codes);
         return;
-    }
-    default:
+    case TZRepCellAnswer::caRefused:
         // The server's other answers leave the dialog as it is; its text says why.
-        ZShowError(ZDispOut(dispId, args, ZArgAny::Text).toString());
+        ZShowError(answer.Text);
         return;
     }
 }
 
-void TfrmRep_Cho::LoadCellCodes(QVariant &ACodes)
+void TfrmRep_Cho::LoadCellCodes(const QString &ACodes)
 {
-    const QString codes = FSession.Cipher.DecryptVariantToString(ACodes, FSession.IsDataEncryption, true);
     // A failed loading is told and leaves the list closed; the dialog closes all the same.
     if (ZCellTarget.LoadCodes)
-        ZShowResult(ZCellTarget.LoadCodes(codes, [this](const QString &AText) { StatusPanel[1]->setText(AText); }));
+        ZShowResult(ZCellTarget.LoadCodes(ACodes, [this](const QString &AText) { StatusPanel[1]->setText(AText); }));
     ClearStatus();
     SetModalResult(ZCellTarget.LoadCodes ? mrOk : mrCancel);
 }

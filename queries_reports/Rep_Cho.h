@@ -23,6 +23,7 @@ class TZComboBox;
 class TZMaskEdit;
 class TZMaskEditSDate;
 class TZRepInfo;
+struct TZRepCalcParams;
 struct TZRepCodes;
 class TZSession;
 
@@ -159,18 +160,15 @@ private:
     void ClearChoice(TZCheckedVocTree *AVoc, QVariant &ACodes, QPlainTextEdit *AMemo);
     void ClearFocused();
     qint32 RTmpCdOfKind() const;
-    QVariantList CalcOptions() const;
-    QVariantList CommonArgs() const;
-    bool IsEncryption() const;
-
-    void CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder);
-    void CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder);
+    TZRepCalcParams CalcParams() const;
+    TZF7_Inall_ CalcF7() const;
+    TZF35_Inall_ CalcF35() const;
     void DoPreview_F7();
     void DoPreview_F35();
     void DoPreview_RT();
     void DoPreview_F7_2016();
     void DoPreview_Cell();
-    void LoadCellCodes(QVariant &ACodes);
+    void LoadCellCodes(const QString &ACodes);
     void ClearStatus();
     void SetRunning(bool ARunning);
 

@@ -188,6 +188,8 @@ TEST(ZStringProc, RandomAndMutatedInputsDecodeOrRaise)
     std::mt19937 random(1105);
     const QByteArray valid = StringToZString("abc") + StringToZ12String(QByteArray(300, 'q'))
                              + ZIntegerListToString({1, 2, 3}) + StringToZ2String("xyz");
+    int decoded = 0;
+    int raised = 0;
     for (int round = 0; round < 3000; ++round) {
         QByteArray input = valid;
         if (round % 2 == 0) {
@@ -200,15 +202,33 @@ TEST(ZStringProc, RandomAndMutatedInputsDecodeOrRaise)
             input.truncate(std::uniform_int_distribution<int>(0, int(input.size()))(random));
         }
         const qint32 start = std::uniform_int_distribution<int>(1, int(input.size()) + 1)(random);
-        try {
+        // A read that returns took its text from the bytes just before the
+        // new position, inside the input.
+        const auto readsInside = [&](const std::function<QByteArray(qint32 &)> &read) {
             qint32 p = start;
-            ZReadZNString(input, p, 1 + round % 4);
-            p = start;
-            ZReadZ12String(input, p);
+            try {
+                const QByteArray text = read(p);
+                ++decoded;
+                EXPECT_GT(p, start) << "round " << round;
+                EXPECT_LE(p, input.size() + 1) << "round " << round;
+                EXPECT_EQ(text, input.mid(p - 1 - text.size(), text.size())) << "round " << round;
+            } catch (const EZRuntimeError &) {
+                ++raised;
+            }
+        };
+        readsInside([&](qint32 &p) { return ZReadZNString(input, p, 1 + round % 4); });
+        readsInside([&](qint32 &p) { return ZReadZ12String(input, p); });
+        try {
             QList<qint32> list;
             ZStringToIntegerList(input, list);
-        } catch (const EZRuntimeError &) {}
+            EXPECT_LE(list.size() * 4, input.size()) << "round " << round;
+        } catch (const EZRuntimeError &) {
+            ++raised;
+        }
     }
+    // Both outcomes were met.
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(raised, 0);
 }
 
 TEST(ZStringProc, CountingAndJoiningLines)

@@ -5,23 +5,106 @@
 
 namespace {
 
-// One row per detail record, with every column the program's filters name.
+// One detail record: every column the program's filters name. A column
+// left out holds the value most records have.
+struct TDetail
+{
+    QVariant CD, DBCD = 16777216, DsCD = 0, TreatCD = 0, PrepCD = 0, RefCD = 1, CourseTP = 0, CourseCD = 12, ObsCD = 0,
+                 ObsDsCD = 0, TP = 0, LocDBCD = 0, Prep_PrepCd = 0, Id_CD = 0, AreaCd = 0, Sex = 0, Name = QVariant();
+};
+
 TDataPacket DetailPacket()
 {
+    const std::pair<const char *, QVariant TDetail::*> ints[] = {
+        {"CD", &TDetail::CD},
+        {"DBCD", &TDetail::DBCD},
+        {"DsCD", &TDetail::DsCD},
+        {"TreatCD", &TDetail::TreatCD},
+        {"PrepCD", &TDetail::PrepCD},
+        {"RefCD", &TDetail::RefCD},
+        {"CourseTP", &TDetail::CourseTP},
+        {"CourseCD", &TDetail::CourseCD},
+        {"ObsCD", &TDetail::ObsCD},
+        {"ObsDsCD", &TDetail::ObsDsCD},
+        {"TP", &TDetail::TP},
+        {"LocDBCD", &TDetail::LocDBCD},
+        {"Prep_PrepCd", &TDetail::Prep_PrepCd},
+        {"Id_CD", &TDetail::Id_CD},
+        {"AreaCd", &TDetail::AreaCd},
+        {"Sex", &TDetail::Sex},
+    };
+    const QVariant n;
+    const TDetail details[] = {
+        {.CD = 1,
+         .DsCD = 5,
+         .CourseTP = 3,
+         .ObsCD = 5,
+         .ObsDsCD = 5,
+         .TP = 1,
+         .LocDBCD = 3,
+         .Prep_PrepCd = 123,
+         .Id_CD = 1234,
+         .Sex = 1,
+         .Name = QString("Ёлкин")},
+        {.CD = 5,
+         .CourseTP = 4,
+         .ObsCD = 1,
+         .ObsDsCD = 2,
+         .TP = 2,
+         .LocDBCD = 1,
+         .Prep_PrepCd = 5,
+         .Id_CD = 7,
+         .Sex = 2,
+         .Name = QString("елкин")},
+        {.CD = 3,
+         .DBCD = 2,
+         .DsCD = 1,
+         .CourseTP = 3,
+         .CourseCD = 11,
+         .ObsCD = 5,
+         .ObsDsCD = n,
+         .TP = 4,
+         .LocDBCD = 3,
+         .Prep_PrepCd = n,
+         .Id_CD = 1234,
+         .AreaCd = 3,
+         .Sex = 1,
+         .Name = QString("Иванов")},
+        {.CD = 4,
+         .DsCD = 5,
+         .TreatCD = 1,
+         .CourseTP = 4,
+         .ObsCD = 2,
+         .ObsDsCD = 5,
+         .TP = 3,
+         .LocDBCD = 2,
+         .Prep_PrepCd = 123,
+         .Id_CD = 1,
+         .AreaCd = n,
+         .Sex = 2},
+        {.CD = 18,
+         .DsCD = 1,
+         .RefCD = 2,
+         .CourseTP = 3,
+         .ObsCD = 3,
+         .ObsDsCD = 3,
+         .TP = 1,
+         .LocDBCD = 3,
+         .Prep_PrepCd = 9,
+         .Id_CD = 2,
+         .Sex = 1,
+         .Name = QString("O'Brien")},
+    };
     TDataPacket p;
-    const QStringList ints = {"CD",    "DBCD",    "DsCD", "TreatCD", "PrepCD",      "RefCD", "CourseTP", "CourseCD",
-                              "ObsCD", "ObsDsCD", "TP",   "LocDBCD", "Prep_PrepCd", "Id_CD", "AreaCd",   "Sex"};
-    for (const QString &name : ints)
+    for (const auto &[name, column] : ints)
         p.Fields.append({name, ftInteger, 0, 0});
     p.Fields.append({"Name", ftString, 20, 0});
-    const QVariant n;
-    p.Rows = {
-        {1, 16777216, 5, 0, 0, 1, 3, 12, 5, 5, 1, 3, 123, 1234, 0, 1, QString("Ёлкин")},
-        {5, 16777216, 0, 0, 0, 1, 4, 12, 1, 2, 2, 1, 5, 7, 0, 2, QString("елкин")},
-        {3, 2, 1, 0, 0, 1, 3, 11, 5, n, 4, 3, n, 1234, 3, 1, QString("Иванов")},
-        {4, 16777216, 5, 1, 0, 1, 4, 12, 2, 5, 3, 2, 123, 1, n, 2, n},
-        {18, 16777216, 1, 0, 0, 2, 3, 12, 3, 3, 1, 3, 9, 2, 0, 1, QString("O'Brien")},
-    };
+    for (const TDetail &detail : details) {
+        QVariantList row;
+        for (const auto &[name, column] : ints)
+            row << detail.*column;
+        p.Rows.append(row << detail.Name);
+    }
     return p;
 }
 

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 TEST(StandinProcess, ServesCallsOverTheSocketConnection)
 {
@@ -88,14 +87,24 @@ TEST(StandinProcess, KillingTheInitLeavesNoRegistryAndTheNextInitSucceeds)
               QFileDevice::Permissions());
 }
 
+// The one place the server has is held by the idle client until the server
+// closes it: a second client gets in only then.
 TEST(StandinProcess, AnIdleLoggedInConnectionIsClosed)
 {
     QTemporaryDir dir;
-    TStandinProcess standin(dir.path(), {"--idle-seconds", "1"});
+    TStandinProcess standin(dir.path(), {"--idle-seconds", "1", "--max-connections", "1"});
     TLoginClient client(standin.Port());
     ASSERT_EQ(client.Login("PETROV", "qzv80461").Code, 0);
     QVariantList now{QVariant()};
     client.Server().Call(ZDisp::GetServerNow, now);
-    QThread::msleep(2500);
+    const auto secondGetsIn = [&] {
+        try {
+            TLoginClient second(standin.Port());
+            return second.Login("IVANOV", "ivanov-2026").Code == 0;
+        } catch (const Exception &) {
+            return false;
+        }
+    };
+    ASSERT_TRUE(VmTest::WaitFor(secondGetsIn, QStringLiteral("the idle connection's place freed")));
     EXPECT_THROW(client.Server().Call(ZDisp::GetServerNow, now), ESocketError);
 }
