@@ -652,5 +652,6 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
 
 void ZVmSrRegisterABService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::Rep_AB_Calc, TVmSrAccess::LoggedIn, Rep_AB_Calc);
+    dispatcher.RegisterMethod(ZDisp::Rep_AB_Calc, TVmSrAccess::LoggedIn, Rep_AB_Calc, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
 }

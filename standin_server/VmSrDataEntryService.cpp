@@ -102,6 +102,7 @@ QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const Q
 
 void ZVmSrRegisterDataEntryService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::Rep_OW_Calc, TVmSrAccess::LoggedIn, Rep_OW_Calc);
-    dispatcher.RegisterProvider(QStringLiteral("DSP_OW"), TVmSrAccess::LoggedIn, ReadDataEntry);
+    dispatcher.RegisterMethod(ZDisp::Rep_OW_Calc, TVmSrAccess::LoggedIn, Rep_OW_Calc, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterProvider(QStringLiteral("DSP_OW"), TVmSrAccess::LoggedIn, ReadDataEntry, TVmSrLane::Report);
 }

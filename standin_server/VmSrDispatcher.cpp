@@ -86,15 +86,28 @@ const TVmSrLimits &TVmSrCall::Limits() const
     return FDispatcher.Limits();
 }
 
-void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler, TVmSrShares shares)
+void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler, TVmSrShares shares,
+                                     TVmSrLane lane)
 {
     Q_ASSERT_X(ZFindDispSignature(dispId), "RegisterMethod", "a method without a signature");
-    FMethods.insert(dispId, TMethod{access, std::move(handler), shares});
+    FMethods.insert(dispId, TMethod{access, std::move(handler), shares, lane});
 }
 
-void TVmSrDispatcher::RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider)
+void TVmSrDispatcher::RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider, TVmSrLane lane)
 {
-    FProviders.insert(name.toLower(), TProviderEntry{access, std::move(provider)});
+    FProviders.insert(name.toLower(), TProviderEntry{access, std::move(provider), lane});
+}
+
+TVmSrLane TVmSrDispatcher::MethodLane(qint32 dispId) const
+{
+    const auto method = FMethods.constFind(dispId);
+    return method == FMethods.cend() ? TVmSrLane::Quick : method->Lane;
+}
+
+TVmSrLane TVmSrDispatcher::ProviderLane(const QString &name) const
+{
+    const auto provider = FProviders.constFind(name.toLower());
+    return provider == FProviders.cend() ? TVmSrLane::Quick : provider->Lane;
 }
 
 void TVmSrDispatcher::RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup)

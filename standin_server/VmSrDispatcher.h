@@ -34,6 +34,14 @@ enum class TVmSrShares {
     Sessions,   // other sessions too: runs under the dispatcher's lock
 };
 
+// Where a request waits for a thread: report work may run for seconds and
+// has a lane of its own, so that greetings, logins and cards never wait
+// behind it.
+enum class TVmSrLane {
+    Quick,
+    Report,
+};
+
 class TVmSrDispatcher;
 
 class TVmSrCall
@@ -155,9 +163,14 @@ public:
     // The method must be in the signature table; a second registration
     // replaces the first.
     void RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler,
-                        TVmSrShares shares = TVmSrShares::OwnSession);
+                        TVmSrShares shares = TVmSrShares::OwnSession, TVmSrLane lane = TVmSrLane::Quick);
     // Provider names are matched without regard to case.
-    void RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider);
+    void RegisterProvider(const QString &name, TVmSrAccess access, TVmSrProvider provider,
+                          TVmSrLane lane = TVmSrLane::Quick);
+    // The lanes declared at registration; an unknown method or provider is
+    // quick, as its answer is a refusal.
+    TVmSrLane MethodLane(qint32 dispId) const;
+    TVmSrLane ProviderLane(const QString &name) const;
     // Run when a session ends (its connection closed): services free what
     // the session held.
     void RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup);
@@ -188,11 +201,13 @@ private:
         TVmSrAccess Access;
         TVmSrHandler Handler;
         TVmSrShares Shares;
+        TVmSrLane Lane;
     };
     struct TProviderEntry
     {
         TVmSrAccess Access;
         TVmSrProvider Provider;
+        TVmSrLane Lane;
     };
 
     TZReply Call(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);

@@ -276,8 +276,9 @@ QVariant RefUserData_Save(TVmSrCall &call)
 
 void ZVmSrRegisterOlapService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::OLAP_Prepare, TVmSrAccess::LoggedIn, OLAP_Prepare);
-    dispatcher.RegisterProvider(QStringLiteral("DSP_OLAP"), TVmSrAccess::LoggedIn, ReadOlap);
+    dispatcher.RegisterMethod(ZDisp::OLAP_Prepare, TVmSrAccess::LoggedIn, OLAP_Prepare, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterProvider(QStringLiteral("DSP_OLAP"), TVmSrAccess::LoggedIn, ReadOlap, TVmSrLane::Report);
     dispatcher.RegisterMethod(ZDisp::RefUserData_Load, TVmSrAccess::LoggedIn, RefUserData_Load);
     dispatcher.RegisterMethod(ZDisp::RefUserData_Save, TVmSrAccess::LoggedIn, RefUserData_Save);
     ZVmSrEnsureStoredShareTable(dispatcher.Db());

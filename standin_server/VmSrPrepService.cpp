@@ -111,11 +111,14 @@ QString ZVmSrPrepSql(const QString &AProvider, const QString &AJoinWhere1, const
 
 void ZVmSrRegisterPrepService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::Rep_Prep1_Prepare, TVmSrAccess::LoggedIn, Rep_Prep_Prepare);
-    dispatcher.RegisterMethod(ZDisp::Rep_Prep2_Prepare, TVmSrAccess::LoggedIn, Rep_Prep_Prepare);
+    dispatcher.RegisterMethod(ZDisp::Rep_Prep1_Prepare, TVmSrAccess::LoggedIn, Rep_Prep_Prepare,
+                              TVmSrShares::OwnSession, TVmSrLane::Report);
+    dispatcher.RegisterMethod(ZDisp::Rep_Prep2_Prepare, TVmSrAccess::LoggedIn, Rep_Prep_Prepare,
+                              TVmSrShares::OwnSession, TVmSrLane::Report);
     for (const char *provider : {"DSP_Prep_PL", "DSP_Prep_PI", "DSP_Prep_WL", "DSP_Prep_DP", "DSP_Prep_CC"}) {
         const QString name = QString::fromLatin1(provider);
-        dispatcher.RegisterProvider(name, TVmSrAccess::LoggedIn,
-                                    [name](TVmSrProviderRead &read) { return ReadPrep(read, name); });
+        dispatcher.RegisterProvider(
+            name, TVmSrAccess::LoggedIn, [name](TVmSrProviderRead &read) { return ReadPrep(read, name); },
+            TVmSrLane::Report);
     }
 }

@@ -73,6 +73,8 @@ QString ZVmSrQueryListSql(const QString &clientSql)
 
 void ZVmSrRegisterQueryListService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::WL_PrepareSQL, TVmSrAccess::LoggedIn, WL_PrepareSQL);
-    dispatcher.RegisterMethod(ZDisp::QL_Count, TVmSrAccess::LoggedIn, QL_Count);
+    dispatcher.RegisterMethod(ZDisp::WL_PrepareSQL, TVmSrAccess::LoggedIn, WL_PrepareSQL, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterMethod(ZDisp::QL_Count, TVmSrAccess::LoggedIn, QL_Count, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
 }

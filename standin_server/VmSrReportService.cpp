@@ -841,11 +841,16 @@ QByteArray ZVmSrRTmpDataVL(TVmSrDatabase &db, qint32 form)
 
 void ZVmSrRegisterReportService(TVmSrDispatcher &dispatcher)
 {
-    dispatcher.RegisterMethod(ZDisp::Rep_F7_Calc, TVmSrAccess::LoggedIn, Rep_F7_Calc);
-    dispatcher.RegisterMethod(ZDisp::Rep_F35_Calc, TVmSrAccess::LoggedIn, Rep_F35_Calc);
-    dispatcher.RegisterMethod(ZDisp::Rep_RT_Calc, TVmSrAccess::LoggedIn, Rep_RT_Calc);
-    dispatcher.RegisterMethod(ZDisp::Rep_F7_QueryCell, TVmSrAccess::LoggedIn, Rep_F7_QueryCell);
-    dispatcher.RegisterMethod(ZDisp::Rep_F35_QueryCell, TVmSrAccess::LoggedIn, Rep_F35_QueryCell);
+    dispatcher.RegisterMethod(ZDisp::Rep_F7_Calc, TVmSrAccess::LoggedIn, Rep_F7_Calc, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterMethod(ZDisp::Rep_F35_Calc, TVmSrAccess::LoggedIn, Rep_F35_Calc, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterMethod(ZDisp::Rep_RT_Calc, TVmSrAccess::LoggedIn, Rep_RT_Calc, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterMethod(ZDisp::Rep_F7_QueryCell, TVmSrAccess::LoggedIn, Rep_F7_QueryCell, TVmSrShares::OwnSession,
+                              TVmSrLane::Report);
+    dispatcher.RegisterMethod(ZDisp::Rep_F35_QueryCell, TVmSrAccess::LoggedIn, Rep_F35_QueryCell,
+                              TVmSrShares::OwnSession, TVmSrLane::Report);
     dispatcher.RegisterMethod(ZDisp::RTmp_Load, TVmSrAccess::LoggedIn, RTmp_Load);
     dispatcher.RegisterMethod(ZDisp::RTmp_GetType, TVmSrAccess::LoggedIn, RTmp_GetType);
     dispatcher.RegisterProvider(QStringLiteral("Provider_RTmps"), TVmSrAccess::LoggedIn, ReadRTmps);

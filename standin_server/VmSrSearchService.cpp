@@ -257,12 +257,17 @@ void ZVmSrRegisterSearchService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::FindPatient_Prepare, TVmSrAccess::LoggedIn, FindPatient_Prepare);
     dispatcher.RegisterMethod(ZDisp::IdCheck_Prepare, TVmSrAccess::LoggedIn, IdCheck_Prepare);
     dispatcher.RegisterMethod(ZDisp::Patient_CanTake, TVmSrAccess::LoggedIn, Patient_CanTake);
-    dispatcher.RegisterProvider(QStringLiteral("Provider_FP"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
-        return ReadMatches(read, read.Session.State<TVmSrSearchState>().FindCondition,
-                           int(ZVmSrWorkingListColumns().size()), false);
-    });
     dispatcher.RegisterProvider(
-        QStringLiteral("Provider_ID_Check"), TVmSrAccess::LoggedIn, [](TVmSrProviderRead &read) {
+        QStringLiteral("Provider_FP"), TVmSrAccess::LoggedIn,
+        [](TVmSrProviderRead &read) {
+            return ReadMatches(read, read.Session.State<TVmSrSearchState>().FindCondition,
+                               int(ZVmSrWorkingListColumns().size()), false);
+        },
+        TVmSrLane::Report);
+    dispatcher.RegisterProvider(
+        QStringLiteral("Provider_ID_Check"), TVmSrAccess::LoggedIn,
+        [](TVmSrProviderRead &read) {
             return ReadMatches(read, read.Session.State<TVmSrSearchState>().IdCheckFilter, IdCheckColumnCount, true);
-        });
+        },
+        TVmSrLane::Report);
 }

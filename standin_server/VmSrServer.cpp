@@ -32,23 +32,17 @@ struct TOutcome
     QByteArrayList Unanswered;
 };
 
-// Calls and provider reads that are report work: they may run for seconds
-// and go to their own lane, so that greetings, logins and cards never wait
-// behind them.
-bool IsReportWork(const QByteArray &payload)
+// Whether a request goes to the report lane, as its method or provider was
+// registered.
+bool IsReportWork(const TVmSrDispatcher &dispatcher, const QByteArray &payload)
 {
     constexpr qsizetype OpAt = 8;     // after the magic and the request number
     constexpr qsizetype DispIdAt = 9; // after the operation
     if (payload.size() <= OpAt)
         return false;
     const auto op = TZRequestOp(quint8(payload.at(OpAt)));
-    if (op == TZRequestOp::Call && payload.size() >= DispIdAt + 4) {
-        static const QSet<qint32> reports = {
-            ZDisp::WL_PrepareSQL,    ZDisp::Rep_F7_Calc,       ZDisp::Rep_F35_Calc,      ZDisp::Rep_RT_Calc,
-            ZDisp::Rep_F7_QueryCell, ZDisp::Rep_F35_QueryCell, ZDisp::Rep_AB_Calc,       ZDisp::Rep_OW_Calc,
-            ZDisp::QL_Count,         ZDisp::Rep_Prep1_Prepare, ZDisp::Rep_Prep2_Prepare, ZDisp::OLAP_Prepare};
-        return reports.contains(qFromLittleEndian<qint32>(payload.constData() + DispIdAt));
-    }
+    if (op == TZRequestOp::Call && payload.size() >= DispIdAt + 4)
+        return dispatcher.MethodLane(qFromLittleEndian<qint32>(payload.constData() + DispIdAt)) == TVmSrLane::Report;
     // A provider read is a name and two numbers; anything longer is not
     // decoded here but sent where it cannot hold up others.
     constexpr qsizetype LongestRead = 4096;
@@ -57,12 +51,7 @@ bool IsReportWork(const QByteArray &payload)
     TZRequest request;
     if (payload.size() > LongestRead || !TZRequest::Decode(payload, request))
         return payload.size() > LongestRead;
-    const QString &name = request.ProviderName;
-    return name.startsWith(QLatin1String("DSP_Prep_"), Qt::CaseInsensitive)
-           || name.compare(QLatin1String("DSP_OLAP"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("DSP_OW"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("Provider_FP"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("Provider_ID_Check"), Qt::CaseInsensitive) == 0;
+    return dispatcher.ProviderLane(request.ProviderName) == TVmSrLane::Report;
 }
 
 // The frames' bytes as they were held while read: each length as small,
@@ -351,7 +340,7 @@ private:
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
         bool reportWork = false;
         for (const QByteArray &payload : batch)
-            reportWork = reportWork || IsReportWork(payload);
+            reportWork = reportWork || IsReportWork(FDispatcher, payload);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
         TVmSrDispatcher *dispatcher = &FDispatcher;

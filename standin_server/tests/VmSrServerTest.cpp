@@ -461,6 +461,48 @@ TEST(VmSrServer, ALongMethodCallOfOneSessionDoesNotHoldUpAnothersCalls)
     EXPECT_FALSE(gaveUp);
 }
 
+// A method registered as report work runs in the report lane: more such
+// calls work at once than the quick lane has threads, and a login is still
+// answered beside them.
+TEST(VmSrServer, WorkRegisteredAsReportsRunsInItsOwnLane)
+{
+    TVmSrLimits limits;
+    limits.QuickThreads = 1;
+    limits.ReportThreads = 2;
+    const int Reports = limits.ReportThreads;
+    QSemaphore working, answered;
+    std::atomic<int> gaveUp = 0;
+    TStandinThread standin([&](TVmSrDispatcher &dispatcher) {
+        dispatcher.SetLimits(limits);
+        ZTestLogin(dispatcher);
+        dispatcher.RegisterMethod(
+            ZDisp::GetServerNow, TVmSrAccess::Anyone,
+            [&](TVmSrCall &call) {
+                working.release();
+                gaveUp += answered.tryAcquire(1, 20000) ? 0 : 1;
+                call.Set(ZArg::GetServerNow::DateTime, 1.0);
+                return QVariant();
+            },
+            TVmSrShares::OwnSession, TVmSrLane::Report);
+    });
+    const auto report = [&standin] {
+        TSocketConnection conn;
+        Connect(conn, standin.Port());
+        QVariantList now{QVariant()};
+        conn.AppServer()->Call(ZDisp::GetServerNow, now);
+    };
+    std::thread first(report), second(report);
+    EXPECT_TRUE(working.tryAcquire(Reports, 20000)) << "the report calls waited for the quick lane's threads";
+    TSocketConnection quick;
+    Connect(quick, standin.Port());
+    LogIn(quick.AppServer(), 3);
+    EXPECT_EQ(gaveUp, 0) << "the login was answered only after the reports";
+    answered.release(Reports);
+    first.join();
+    second.join();
+    EXPECT_EQ(gaveUp, 0);
+}
+
 // Calls sent ahead of their replies: the replies come back in order, a
 // stop or a failure drops the ones still on the way, and the connection
 // stays in step for the next call.
