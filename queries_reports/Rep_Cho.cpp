@@ -697,9 +697,10 @@ void TfrmRep_Cho::DoPreview_RT()
 {
     QVariantList args = CommonArgs();
     args << QVariant(CalcOptions());
+    QString note;
     {
         const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_RT_Calc, args);
+        note = ZRepCalc(FServer, ZDisp::Rep_RT_Calc, args);
     }
     TZRT_Inall_ holder;
     holder.Inall_RTmp_Crude = ZDispOut(args, ZArg::Rep_RT_Calc::Crude);
@@ -708,6 +709,9 @@ void TfrmRep_Cho::DoPreview_RT()
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
     TZRep_RT report(FZRepInfo, &holder);
     ClearStatus();
+    // The rates left blank for want of population: which years and territories.
+    if (!note.isEmpty())
+        ZShowWarningBox(note);
     ZShowReport(rcRT, &report, nullptr, nullptr);
 }
 
