@@ -5,6 +5,7 @@
 // region's only (the fixture's 2024, the seed's 2025), or with districts 1
 // and 2 in 2024.
 #include "OLAPStandin.h"
+#include "olap/OLAP.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
 #include "testing/ArrayCells.h"
@@ -190,6 +191,17 @@ TEST_F(OLAPDistrictRates, AYearWithoutPopulationIsBlankInEveryReportAndNamed)
         ZVmSrCalcAB(db, ReportFixture::WholeRegion(24, 8, 2023, 2024), QDeadlineTimer::Forever, nullptr, &abNote);
     EXPECT_TRUE(std::isnan(Elements(ab[1]).at({0, 1})));
     EXPECT_EQ(abNote, note);
+
+    // The table's window tells the user as it opens.
+    const QString tableNote = table.PopulationNote();
+    TfrmOLAP form(&cds, vocs, nullptr);
+    qint32 result = -1;
+    QString error;
+    form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode}), rtDsCount_StatRate, result,
+              error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, tableNote);
 }
 
 // The prostate (patient 6, C61 in 2024) over both sexes divides by the
