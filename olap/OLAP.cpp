@@ -470,6 +470,8 @@ void TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOL
     LoadMeasures();
     if (result != ZOLAP_Ready)
         return;
+    if (!FTable.PopulationNote().isEmpty())
+        ZShowWarningBox(FTable.PopulationNote());
     try {
         ApplyStoredLayout();
     } catch (const Exception &e) {

@@ -165,11 +165,12 @@ QByteArray ZGet_OLAP_SQL_Rate(const QByteArray &inner, const TZFieldsAA &fields,
     sql += inner;
     sql += Line(") AS P_1");
     // A case without an age (no birth date) has no group's population but
-    // counts in the crude rate: it stays.
+    // counts in the crude rate, and a case of a year without population
+    // still counts (its rates are blank): both stay.
     sql += Line("LEFT JOIN MZ_POP_DATA AS P_2");
     sql += Line("ON (P_1." + regionExpr + " = P_2.DBCD) AND (P_1." + yearField + " = P_2.YEAR_)");
     sql += Line("and (P_1." + ageField + " = P_2.AgeGROUP) AND (P_1.Sex = P_2.Sex)");
-    sql += Line("JOIN MZ_POP_DATA AS P_3");
+    sql += Line("LEFT JOIN MZ_POP_DATA AS P_3");
     sql += Line("ON (P_1." + regionExpr + " = P_3.DBCD) AND (P_1." + yearField + " = P_3.YEAR_)");
     sql += Line("and (P_3.AgeGROUP = 100) AND (P_1.Sex = P_3.Sex)");
     return sql;

@@ -1,7 +1,9 @@
 #include "olap/ZOLAP_Table.h"
+#include "codec/ZPopulationNote.h"
 #include "codec/ZSliceFormat.h"
 #include "codec/ZSystem.h"
 #include "olap/ZOLAP_Fields.h"
+#include "olap/ZOLAP_Func.h"
 #include "olap/ZScriptLoad.h"
 #include "olap/_DM_OLAP.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -40,25 +42,41 @@ TRateSql RateSql(TZOLAP_RateTp rateTp)
     throw EZRuntimeError(QStringLiteral("Не выбран тип показателя аналитической таблицы"));
 }
 
-// The registry's population view, read through the analytic dataset's
-// server before the table's own text is prepared.
+constexpr int DistrictFieldCode = 73;
+
+// The registry's population of the region and of each district, in the
+// rate age groups, read through the analytic dataset's server before the
+// table's own text is prepared.
 std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds)
 {
-    ZOLAP_Prepare(cds->RemoteServer(),
-                  QByteArrayLiteral("SELECT DBCD, YEAR_, Sex, AgeGROUP, Population FROM MZ_POP_DATA"));
+    QByteArray groups;
+    for (int g = 1; g <= 18; ++g) {
+        QByteArrayList ages;
+        for (int age = 5 * (g - 1); age <= (g == 18 ? 100 : 5 * g - 1); ++age)
+            ages << "G_" + QByteArray::number(age);
+        groups += ", " + ages.join('+') + " AS P_" + QByteArray::number(g);
+    }
+    ZOLAP_Prepare(cds->RemoteServer(), "SELECT DBCD, AreaCd, Year_, Sex" + groups + " FROM POPDATA");
     TClientDataSet rows;
     rows.SetRemoteServer(cds->RemoteServer());
     rows.SetProviderName(cds->ProviderName());
     rows.Open();
     auto population = std::make_shared<TZOLAP_Population>();
     const TField *dbcd = rows.FieldByName(QStringLiteral("DBCD"));
-    const TField *year = rows.FieldByName(QStringLiteral("YEAR_"));
+    const TField *area = rows.FieldByName(QStringLiteral("AreaCd"));
+    const TField *year = rows.FieldByName(QStringLiteral("Year_"));
     const TField *sex = rows.FieldByName(QStringLiteral("Sex"));
-    const TField *group = rows.FieldByName(QStringLiteral("AgeGROUP"));
-    const TField *people = rows.FieldByName(QStringLiteral("Population"));
-    for (rows.First(); !rows.Eof(); rows.Next())
-        population->Set(dbcd->AsInteger() >> 24, year->AsInteger(), sex->AsInteger(), group->AsInteger(),
-                        people->AsFloat());
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const qint32 region = dbcd->AsInteger() >> 24;
+        double all = 0;
+        for (int g = 1; g <= 18; ++g) {
+            const double people = rows.FieldByName(QStringLiteral("P_%1").arg(g))->AsFloat();
+            population->Set(region, area->AsInteger(), year->AsInteger(), sex->AsInteger(), g, people);
+            all += people;
+        }
+        population->Set(region, area->AsInteger(), year->AsInteger(), sex->AsInteger(), TZOLAP_Population::AllAges,
+                        all);
+    }
     rows.Close();
     return population;
 }
@@ -100,6 +118,9 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         FCDS->SetAutoCalcFields(false);
         TZOLAP_FS_SET fs = chosen;
         Add_OLAP_FS_OfRateTp(rateTp, fs);
+        // A rate divides by the population of the districts its cells cover.
+        if (rate.Value3)
+            fs.Include(DistrictFieldCode);
         Load_ZOLAP_Fields(FFields, fs, FVocs);
         Load_ZOLAP_Fields_Supp(FFields, fs, FVocs);
         QByteArray filter = filterSql;
@@ -118,6 +139,8 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         }
         FFields.Cube_Open();
         Apply(DefaultLayout());
+        if (FPopulation)
+            FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
         return ZOLAP_Ready;
     } catch (const Exception &e) {
         errorMessage = QStringLiteral("Произошла ошибка при расчете данных аналитической таблицы!");
@@ -138,9 +161,23 @@ void TZOLAP_Table::LoadPopulation(std::shared_ptr<const TZOLAP_Population> popul
     FPopulation = std::move(population);
 }
 
+QString TZOLAP_Table::PopulationNote(const QMap<qint32, QList<qint32>> &gaps) const
+{
+    const TZFunc_CalcField districtName = ZCalcOf_TreeVocText(FVocs.Area);
+    QList<TZPopulationGap> territories;
+    for (auto it = gaps.cbegin(); it != gaps.cend(); ++it) {
+        QString name;
+        if (it.key() != 0)
+            districtName(it.key(), name);
+        territories.append({it.key(), name, it.value()});
+    }
+    return ZPopulationGapsNote(territories);
+}
+
 void TZOLAP_Table::Close()
 {
     FPopulation.reset();
+    FPopulationNote.clear();
     FSlice.Clear();
     FMeasures.clear();
     FMeasureSettings.clear();

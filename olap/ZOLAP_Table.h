@@ -49,6 +49,9 @@ public:
     // The population the rate measures divide by (Load reads it from the
     // server's population view).
     void LoadPopulation(std::shared_ptr<const TZOLAP_Population> population);
+    // The note on the years and territories the loaded rate table has no
+    // population for (its rates there are blank); empty when it has all.
+    const QString &PopulationNote() const { return FPopulationNote; }
     QString YearField() const { return FYearField; }
     QString AgeField() const { return FAgeField; }
 
@@ -71,6 +74,8 @@ public:
     bool Load_Slice(const QByteArray &bytes);
 
 private:
+    QString PopulationNote(const QMap<qint32, QList<qint32>> &gaps) const;
+
     TClientDataSet *FCDS;
     const TZOLAP_Vocs &FVocs;
     TfcCube FCube;
@@ -81,6 +86,7 @@ private:
     QString FYearField;
     QString FAgeField;
     std::shared_ptr<const TZOLAP_Population> FPopulation;
+    QString FPopulationNote;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;
 };

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 const int ZWorldStdWeights[18] = {12000, 10000, 9000, 9000, 8000, 8000, 6000, 6000, 6000,
                                   6000,  5000,  4000, 4000, 3000, 2000, 1000, 500,  500};
@@ -30,22 +32,25 @@ constexpr double Z99 = 2.575829;
 // ---- formula texts
 
 // Sums of one cell by age group: C[g] the cases, N[g] the population of the
-// group over every stratum (region, year, sex) the cell covers, cases or
-// not, and Pop4 their population of all ages; AllCases every case of the
-// cell, with an age or not.
+// group over every stratum (region, district, year, sex) the cell covers,
+// cases or not, and Pop4 their population of all ages; Known whether that
+// population is known for all of them; AllCases every case of the cell,
+// with an age or not.
 const char *const AgeSumLines[] = {
     "var",
     "  i, g: Integer;",
+    "  Known: Boolean;",
     "  C, N: array[0..18] of Extended;",
     "  Pop4, AllCases, X, F, V, U: Extended;",
     "begin",
     "  Measures.PrepareDetailInfo;",
+    "  Known := Population.IsKnown('Z_RegionCD', 'Z_Patient_AreaCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', 'Z_Top');",
     "  for g := 0 to 18 do",
     "  begin",
     "    C[g] := 0;",
-    "    N[g] := Population.OfCell('Z_RegionCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', g);",
+    "    N[g] := Population.OfCell('Z_RegionCD', 'Z_Patient_AreaCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', 'Z_Top', g);",
     "  end;",
-    "  Pop4 := Population.OfCell('Z_RegionCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', 100);",
+    "  Pop4 := Population.OfCell('Z_RegionCD', 'Z_Patient_AreaCD', 'DS_Year', 'Z_Sex', 'Z_AgeGroup', 'Z_Top', 100);",
     "  AllCases := 0;",
     "  for i := 0 to Measures.RecordCount - 1 do",
     "  begin",
@@ -62,7 +67,7 @@ const char *const RawCountLines[] = {
     "  begin",
     "    if SliceFields.ItemByName('Z_AgeGroup').IsFiltered then",
     "      Result := '*'",
-    "    else if Pop4 > 0 then",
+    "    else if Known and (Pop4 > 0) then",
     "      Result := 100000 * AllCases / Pop4;",
     "  end",
     "  else",
@@ -70,7 +75,7 @@ const char *const RawCountLines[] = {
     "    X := 0;",
     "    for g := 0 to 18 do",
     "      X := X + N[g];",
-    "    if X > 0 then",
+    "    if Known and (X > 0) then",
     "      Result := 100000 * AllCases / X;",
     "  end;",
     "end;",
@@ -81,7 +86,8 @@ const char *const CumulativeLines[] = {
     "  for g := 1 to 18 do",
     "    if N[g] <> 0 then",
     "      X := X + C[g] / N[g] * 500;",
-    "  Result := X;",
+    "  if Known then",
+    "    Result := X;",
     "end;",
 };
 
@@ -121,7 +127,8 @@ const char *const StandartLines[] = {
     "  for g := 1 to 18 do",
     "    if N[g] <> 0 then",
     "      X := X + C[g] / N[g] * W[g];",
-    "  Result := X;",
+    "  if Known then",
+    "    Result := X;",
     "end;",
 };
 
@@ -130,7 +137,8 @@ const char *const StandartErrorLines[] = {
     "  for g := 1 to 18 do",
     "    if N[g] <> 0 then",
     "      X := X + C[g] / N[g] * W[g] * W[g] * 100000 / N[g];",
-    "  Result := Sqrt(X / 100000);",
+    "  if Known then",
+    "    Result := Sqrt(X / 100000);",
     "end;",
 };
 
@@ -209,13 +217,7 @@ int AgeGroupOf(const QVariant &value)
     return ok && !value.isNull() && g >= 0 && g <= LastAgeGroup ? g : -1;
 }
 
-// The values of a stratum field a cell covers: its member when the cell is
-// split by the field, else every value the field takes in the slice.
-QVariantList Covered(const TfcCellContext &cell, const QString &field)
-{
-    const std::optional<QVariant> member = cell.Member(field);
-    return member ? QVariantList{*member} : cell.SliceValues(field);
-}
+const QVariant Blank = QStringLiteral(" ");
 
 // The sums of one cell by age group, as the formula texts build them.
 struct TZAgeSums
@@ -224,6 +226,7 @@ struct TZAgeSums
     double N[LastAgeGroup + 1] = {};
     double Pop4 = 0;
     double AllCases = 0;
+    bool Known = false;
 
     TZAgeSums(const TfcCellContext &cell, const QString &yearField, const QString &ageField,
               const TZOLAP_Population *population)
@@ -235,25 +238,24 @@ struct TZAgeSums
             if (g >= 0)
                 C[g] += cases;
         }
-        const TZCellPopulation people = ZPopulationOfCell(
-            cell, population, {QStringLiteral("Z_RegionCD"), yearField, QStringLiteral("Z_Sex"), ageField});
+        const TZCellPopulation people = ZPopulationOfCell(cell, population, ZRateStrata(yearField, ageField));
         std::copy(std::begin(people.Group), std::end(people.Group), N);
         Pop4 = people.AllAges;
+        Known = people.Known;
     }
 
-    // Sum over groups 1..18 with a population of term(c, n, weight).
+    // Sum over groups 1..18 with a population of term(c, n, weight); blank
+    // when the population is not known.
     template <typename Term>
-    double OverPopulatedGroups(Term term) const
+    QVariant OverPopulatedGroups(Term term) const
     {
         double sum = 0;
         for (int g = 1; g <= LastAgeGroup; ++g)
             if (N[g] != 0)
                 sum += term(C[g], N[g], double(ZWorldStdWeights[g - 1]));
-        return sum;
+        return Known ? QVariant(sum) : Blank;
     }
 };
-
-const QVariant Blank = QStringLiteral(" ");
 
 QVariant RawCount(const TZAgeSums &sums, const TfcCellContext &cell, const QString &ageField)
 {
@@ -266,7 +268,7 @@ QVariant RawCount(const TZAgeSums &sums, const TfcCellContext &cell, const QStri
         for (double n : sums.N)
             population += n;
     }
-    return population > 0 ? QVariant(100000 * sums.AllCases / population) : Blank;
+    return sums.Known && population > 0 ? QVariant(100000 * sums.AllCases / population) : Blank;
 }
 
 QVariant AverageAge(const TZAgeSums &sums)
@@ -431,7 +433,7 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
             [ageField](const TZAgeSums &s, const TfcCellContext &cell) { return RawCount(s, cell, ageField); });
     case miCumulative:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
-            return QVariant(s.OverPopulatedGroups([](double c, double n, double) { return c / n * 500; }));
+            return s.OverPopulatedGroups([](double c, double n, double) { return c / n * 500; });
         });
     case miCumulativeRisk:
         return [](const TfcCellContext &cell) {
@@ -446,12 +448,13 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) { return MedianAge(s); });
     case miStandard:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
-            return QVariant(s.OverPopulatedGroups([](double c, double n, double w) { return c / n * w; }));
+            return s.OverPopulatedGroups([](double c, double n, double w) { return c / n * w; });
         });
     case miStandardError:
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
-            return QVariant(
-                std::sqrt(s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); })));
+            const QVariant variance =
+                s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); });
+            return s.Known ? QVariant(std::sqrt(variance.toDouble())) : variance;
         });
     case miStandard95:
     case miStandard99:
@@ -473,44 +476,184 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
     }
 }
 
-quint64 PopulationKey(qint32 region, qint32 year, qint32 sex, qint32 group)
+// What a cell (or the whole table) covers of a stratum field: its values,
+// none when the rows have no such field.
+using TCovered = std::function<std::optional<QVariantList>(const QString &field)>;
+
+TCovered CoveredOfCell(const TfcCellContext &cell)
 {
-    return (quint64(quint16(region)) << 48) | (quint64(quint16(year)) << 32) | (quint64(quint16(sex)) << 16)
-           | quint16(group);
+    return [&cell](const QString &field) -> std::optional<QVariantList> {
+        if (!cell.HasField(field))
+            return std::nullopt;
+        const std::optional<QVariant> member = cell.Member(field);
+        return member ? QVariantList{*member} : cell.SliceValues(field);
+    };
+}
+
+TCovered CoveredOfTable(const TfcSlice &table)
+{
+    return [&table](const QString &field) -> std::optional<QVariantList> {
+        if (!table.HasField(field))
+            return std::nullopt;
+        return table.DistinctValues(field);
+    };
+}
+
+// The values that are not null.
+QVariantList Values(const std::optional<QVariantList> &covered)
+{
+    QVariantList values;
+    for (const QVariant &value : covered.value_or(QVariantList()))
+        if (value.isValid() && !value.isNull())
+            values << value;
+    return values;
+}
+
+// Sites of one sex: C51-C58 of women, C60-C63 of men.
+qint32 SexOfSite(const QVariant &top)
+{
+    bool ok = false;
+    const int code = top.toInt(&ok);
+    if (!ok || top.isNull())
+        return 0;
+    return code >= 5100 && code <= 5899 ? 2 : code >= 6000 && code <= 6399 ? 1 : 0;
+}
+
+// The sexes covered; of a site of one sex only that sex.
+QVariantList CoveredSexes(const TCovered &covered, const TZPopulationStrata &strata)
+{
+    const QVariantList sexes = covered(strata.Sex).value_or(QVariantList());
+    const std::optional<QVariantList> tops = covered(strata.Top);
+    qint32 siteSex = 0;
+    if (tops && !tops->isEmpty()) {
+        siteSex = SexOfSite(tops->first());
+        for (const QVariant &top : *tops)
+            if (SexOfSite(top) != siteSex)
+                siteSex = 0;
+    }
+    if (siteSex == 0)
+        return sexes;
+    const bool siteSexCovered = std::any_of(
+        sexes.cbegin(), sexes.cend(), [&](const QVariant &sex) { return !sex.isNull() && sex.toInt() == siteSex; });
+    return siteSexCovered ? QVariantList{siteSex} : QVariantList{};
+}
+
+// The districts whose figures a cell takes (0 the region's own); none when
+// a covered patient's district is not known and the cell is not the whole
+// region.
+std::optional<QList<qint32>> CoveredDistricts(const TCovered &covered, const TZOLAP_Population &population,
+                                              const TZPopulationStrata &strata)
+{
+    const std::optional<QVariantList> values = covered(strata.District);
+    const QList<qint32> all = population.Districts();
+    if (!values || all.isEmpty())
+        return QList<qint32>{0};
+    QList<qint32> districts;
+    bool unknown = false;
+    for (const QVariant &value : *values) {
+        bool ok = false;
+        const qint32 district = value.toInt(&ok);
+        if (ok && !value.isNull() && district > 0)
+            districts << district;
+        else
+            unknown = true;
+    }
+    if (std::all_of(all.cbegin(), all.cend(), [&](qint32 d) { return districts.contains(d); }))
+        return QList<qint32>{0};
+    if (unknown || districts.isEmpty())
+        return std::nullopt;
+    return districts;
+}
+
+// The population of the strata covered, with the territories and years
+// that have nobody of the sexes covered.
+struct TZCoveredPopulation
+{
+    TZCellPopulation People;
+    QMap<qint32, QList<qint32>> Gaps;
+};
+
+TZCoveredPopulation CoveredPopulation(const TCovered &covered, const TZOLAP_Population &population,
+                                      const TZPopulationStrata &strata)
+{
+    TZCoveredPopulation result;
+    TZCellPopulation &people = result.People;
+    const std::optional<QList<qint32>> districts = CoveredDistricts(covered, population, strata);
+    if (!districts)
+        return result;
+    QList<int> groups;
+    for (const QVariant &value : covered(strata.AgeGroup).value_or(QVariantList()))
+        if (AgeGroupOf(value) >= 0)
+            groups << AgeGroupOf(value);
+    const QVariantList sexes = CoveredSexes(covered, strata);
+    // A case without a region or a year is in no stratum's population.
+    const QVariantList regions = Values(covered(strata.Region));
+    const QVariantList years = Values(covered(strata.Year));
+    people.Known = !regions.isEmpty() && !years.isEmpty();
+    for (const QVariant &region : regions)
+        for (qint32 district : *districts)
+            for (const QVariant &year : years) {
+                double yearPeople = 0;
+                for (const QVariant &sex : sexes) {
+                    const double all = population.Of(region, district, year, sex, TZOLAP_Population::AllAges);
+                    yearPeople += all;
+                    people.AllAges += all;
+                    for (int g = 0; g <= LastAgeGroup; ++g) {
+                        const double group = population.Of(region, district, year, sex, g);
+                        yearPeople += group;
+                        if (groups.contains(g))
+                            people.Group[g] += group;
+                    }
+                }
+                if (!(yearPeople > 0)) {
+                    people.Known = false;
+                    result.Gaps[district].append(year.toInt());
+                }
+            }
+    return result;
 }
 
 } // namespace
 
-void TZOLAP_Population::Set(qint32 region, qint32 year, qint32 sex, qint32 group, double people)
+void TZOLAP_Population::Set(qint32 region, qint32 district, qint32 year, qint32 sex, qint32 group, double people)
 {
-    FPeople[PopulationKey(region, year, sex, group)] = people;
+    FPeople[{region, district, year, sex, group}] = people;
+    if (district != 0 && !FDistricts.contains(district)) {
+        FDistricts.append(district);
+        std::sort(FDistricts.begin(), FDistricts.end());
+    }
 }
 
-double TZOLAP_Population::Of(const QVariant &region, const QVariant &year, const QVariant &sex, qint32 group) const
+double TZOLAP_Population::Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex,
+                             qint32 group) const
 {
     bool okRegion = false, okYear = false, okSex = false;
-    const quint64 key = PopulationKey(region.toInt(&okRegion), year.toInt(&okYear), sex.toInt(&okSex), group);
+    const TKey key{region.toInt(&okRegion), district, year.toInt(&okYear), sex.toInt(&okSex), group};
     return okRegion && okYear && okSex ? FPeople.value(key) : 0.0;
 }
 
-TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
-                                   const QStringList &strata)
+QList<qint32> TZOLAP_Population::Districts() const
 {
-    TZCellPopulation people;
-    if (!population || strata.size() != 4)
-        return people;
-    QList<int> groups;
-    for (const QVariant &value : Covered(cell, strata[3]))
-        if (AgeGroupOf(value) >= 0)
-            groups << AgeGroupOf(value);
-    for (const QVariant &region : Covered(cell, strata[0]))
-        for (const QVariant &year : Covered(cell, strata[1]))
-            for (const QVariant &sex : Covered(cell, strata[2])) {
-                people.AllAges += population->Of(region, year, sex, TZOLAP_Population::AllAges);
-                for (int g : std::as_const(groups))
-                    people.Group[g] += population->Of(region, year, sex, g);
-            }
-    return people;
+    return FDistricts;
+}
+
+TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField)
+{
+    return {
+        QStringLiteral("Z_RegionCD"), QStringLiteral("Z_Patient_AreaCD"), yearField, QStringLiteral("Z_Sex"), ageField,
+        QStringLiteral("Z_Top")};
+}
+
+TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
+                                   const TZPopulationStrata &strata)
+{
+    return population ? CoveredPopulation(CoveredOfCell(cell), *population, strata).People : TZCellPopulation();
+}
+
+QMap<qint32, QList<qint32>> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
+                                            const TZPopulationStrata &strata)
+{
+    return CoveredPopulation(CoveredOfTable(table), population, strata).Gaps;
 }
 
 QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk)

@@ -4,6 +4,7 @@
 // cube cell's detail rows.
 #include "olap/VPK_Params_Ext.h"
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -46,34 +47,73 @@ struct TZVPK_Settings
     QString RateName = QStringLiteral("Выживаемость (метод Каплана-Мейера)");
 };
 
-// The population the rate measures divide by: by region code, year, sex and
-// age group (1 for ages 0-4 ... 18 for 85 and over, 100 all ages), as the
-// registry's population view gives it.
+// The population the rate measures divide by: by region code, district (0
+// the region's own figures), year, sex and age group (1 for ages 0-4 ... 18
+// for 85 and over, 100 all ages), as the registry's population gives it.
 class TZOLAP_Population
 {
 public:
     static constexpr int AllAges = 100;
 
-    void Set(qint32 region, qint32 year, qint32 sex, qint32 group, double people);
+    void Set(qint32 region, qint32 district, qint32 year, qint32 sex, qint32 group, double people);
     // None when the stratum is not known.
-    double Of(const QVariant &region, const QVariant &year, const QVariant &sex, qint32 group) const;
+    double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
+    // The districts with figures of their own, ascending.
+    QList<qint32> Districts() const;
 
 private:
-    QHash<quint64, double> FPeople;
+    struct TKey
+    {
+        qint32 Region, District, Year, Sex, Group;
+        bool operator==(const TKey &) const = default;
+    };
+    friend size_t qHash(const TKey &key, size_t seed)
+    {
+        return qHashMulti(seed, key.Region, key.District, key.Year, key.Sex, key.Group);
+    }
+
+    QHash<TKey, double> FPeople;
+    QList<qint32> FDistricts;
+};
+
+// The strata fields of a rate table's cells, as the formula texts name them:
+// region, district, year, sex, age group and topography.
+struct TZPopulationStrata
+{
+    QString Region, District, Year, Sex, AgeGroup, Top;
 };
 
 // The population of a cell by age group (0..18) and of all ages, summed
 // over every stratum the cell covers, as the formula texts'
-// Population.OfCell reads it; the strata are the region, year, sex and
-// age-group fields. A group the cell does not cover has none, and so has
-// every group without a population.
+// Population.OfCell reads it. A stratum field covers the cell's member when
+// the cell is split by it, else every value the field takes in the table.
+// The districts: those covered, or the region's own figures when the table
+// has no district field, the population no district figures, or the cell
+// covers every district that has them. The sexes: those covered, and of a
+// site of one sex (every topography covered in C51-C58 or in C60-C63) only
+// that sex. A group the cell does not cover has none, and so has every
+// group without a population. The population is not known (Known false,
+// Population.IsKnown) when a covered year of a covered territory has
+// nobody of the covered sexes, or a covered patient's district is not
+// known while the cell does not cover the whole region: the rates are then
+// blank rather than over other people.
 struct TZCellPopulation
 {
     double Group[19] = {};
     double AllAges = 0;
+    bool Known = false;
 };
 TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
-                                   const QStringList &strata);
+                                   const TZPopulationStrata &strata);
+
+// The strata fields of the rate measures with the rate's year and age-group fields.
+TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
+
+// The years without population of each territory a rate table covers as a
+// whole (the districts as ZPopulationOfCell takes them, the years the year
+// field takes), for the user's note; the region is district 0.
+QMap<qint32, QList<qint32>> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
+                                            const TZPopulationStrata &strata);
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.

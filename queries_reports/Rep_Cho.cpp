@@ -35,6 +35,19 @@ namespace {
 
 constexpr qint32 HelpContext = 54;
 
+// Runs a calculation under the wait cursor, shows what the server told of
+// it, and gives its tables.
+template <typename TCalc>
+auto Calculated(TCalc ACalc)
+{
+    const auto calculated = [&ACalc] {
+        const TZWaitCursor wait;
+        return ACalc();
+    }();
+    ZShowResult(calculated);
+    return calculated.Value();
+}
+
 // The messages the dialog posts to itself, by kind.
 qint32 MessageOfKind(qint32 ARepTp)
 {
@@ -621,14 +634,12 @@ TZRepCalcParams TfrmRep_Cho::CalcParams() const
 
 TZF7_Inall_ TfrmRep_Cho::CalcF7() const
 {
-    const TZWaitCursor wait;
-    return TZRepCalcService(FServer, FSession).CalcF7(CalcParams());
+    return Calculated([this] { return TZRepCalcService(FServer, FSession).CalcF7(CalcParams()); });
 }
 
 TZF35_Inall_ TfrmRep_Cho::CalcF35() const
 {
-    const TZWaitCursor wait;
-    return TZRepCalcService(FServer, FSession).CalcF35(CalcParams());
+    return Calculated([this] { return TZRepCalcService(FServer, FSession).CalcF35(CalcParams()); });
 }
 
 void TfrmRep_Cho::DoPreview_F7()
@@ -649,11 +660,7 @@ void TfrmRep_Cho::DoPreview_F35()
 
 void TfrmRep_Cho::DoPreview_RT()
 {
-    TZRT_Inall_ holder;
-    {
-        const TZWaitCursor wait;
-        holder = TZRepCalcService(FServer, FSession).CalcRT(CalcParams());
-    }
+    TZRT_Inall_ holder = Calculated([this] { return TZRepCalcService(FServer, FSession).CalcRT(CalcParams()); });
     TZRep_RT report(FZRepInfo, &holder);
     ClearStatus();
     ZShowReport(rcRT, &report, nullptr, nullptr);

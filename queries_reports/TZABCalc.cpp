@@ -9,5 +9,10 @@ TZValueResult<QVariant> TZABCalc::Calc(QVariantList AArgs) const
     const IVmServer6JDDisp server(FServer);
     if (server.InvokeForCode(ZDisp::Rep_AB_Calc, AArgs) != ZVmSr_Ok)
         return TZResult::Refused(IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs));
-    return ZDispOut(AArgs, ZArg::Rep_AB_Calc::Result);
+    TZValueResult<QVariant> result(ZDispOut(AArgs, ZArg::Rep_AB_Calc::Result));
+    // A done calculation's text names the rates left blank for want of population.
+    const QString note = IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs);
+    if (!note.isEmpty())
+        result.Notes.append({TZNote::nkWarning, note});
+    return result;
 }

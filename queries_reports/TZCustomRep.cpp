@@ -10,6 +10,7 @@
 #include "reports_library/TZQROBJ_F7.h"
 #include <QDate>
 #include <QtEndian>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +65,8 @@ QString ZInallIntText(const QVariant &AArray, std::initializer_list<qint32> AInd
 
 QString ZRateText(double AValue)
 {
+    if (!std::isfinite(AValue))
+        return QString();
     return QString::number(AValue, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 

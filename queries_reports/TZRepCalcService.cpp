@@ -29,27 +29,37 @@ QVariant Options(const TZRepCalcParams &AParams)
                         AParams.IsForm_2016};
 }
 
+// The tables with the text of a done calculation as a warning.
+template <typename T>
+TZValueResult<T> WithNote(T ATables, const QString &AText)
+{
+    TZValueResult<T> result(std::move(ATables));
+    if (!AText.trimmed().isEmpty())
+        result.Notes.append({TZNote::nkWarning, AText});
+    return result;
+}
+
 } // namespace
 
 TZRepCalcService::TZRepCalcService(IAppServer *AServer, TZSession &ASession) : FServer(AServer), FSession(ASession) {}
 
-TZF7_Inall_ TZRepCalcService::CalcF7(const TZRepCalcParams &AParams) const
+TZValueResult<TZF7_Inall_> TZRepCalcService::CalcF7(const TZRepCalcParams &AParams) const
 {
     QVariantList args = CommonArgs(AParams);
     args << AParams.ObsOrg << Options(AParams);
-    Calc(ZDisp::Rep_F7_Calc, args);
+    const QString note = Calc(ZDisp::Rep_F7_Calc, args);
     TZF7_Inall_ holder;
     holder.Inall_RTmp = ZDispOut(args, ZArg::Rep_F7_Calc::TemplateResult);
     holder.Inall_2100 = ZDispOut(args, ZArg::Rep_F7_Calc::Table2100);
     FSession.Cipher.DecryptVariant(holder.Inall_2100, 4, IsEncryption(), true);
-    return holder;
+    return WithNote(std::move(holder), note);
 }
 
-TZF35_Inall_ TZRepCalcService::CalcF35(const TZRepCalcParams &AParams) const
+TZValueResult<TZF35_Inall_> TZRepCalcService::CalcF35(const TZRepCalcParams &AParams) const
 {
     QVariantList args = CommonArgs(AParams);
     args << AParams.ObsOrg << AParams.ObsIgnore << Options(AParams);
-    Calc(ZDisp::Rep_F35_Calc, args);
+    const QString note = Calc(ZDisp::Rep_F35_Calc, args);
     TZF35_Inall_ h;
     h.Inall_RTmp = ZDispOut(args, ZArg::Rep_F35_Calc::TemplateResult);
     h.Inall_2110 = ZDispOut(args, ZArg::Rep_F35_Calc::Table2110);
@@ -63,20 +73,20 @@ TZF35_Inall_ TZRepCalcService::CalcF35(const TZRepCalcParams &AParams) const
     FSession.Cipher.DecryptVariant(h.Inall_2120, 4, on, false);
     FSession.Cipher.DecryptVariant(h.Inall_2210, 4, on, false);
     FSession.Cipher.DecryptVariant(h.Inall_2310, 4, on, true);
-    return h;
+    return WithNote(std::move(h), note);
 }
 
-TZRT_Inall_ TZRepCalcService::CalcRT(const TZRepCalcParams &AParams) const
+TZValueResult<TZRT_Inall_> TZRepCalcService::CalcRT(const TZRepCalcParams &AParams) const
 {
     QVariantList args = CommonArgs(AParams);
     args << Options(AParams);
-    Calc(ZDisp::Rep_RT_Calc, args);
+    const QString note = Calc(ZDisp::Rep_RT_Calc, args);
     TZRT_Inall_ holder;
     holder.Inall_RTmp_Crude = ZDispOut(args, ZArg::Rep_RT_Calc::Crude);
     holder.Inall_RTmp_Stand = ZDispOut(args, ZArg::Rep_RT_Calc::Standardised);
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Crude, 8, IsEncryption(), false);
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
-    return holder;
+    return WithNote(std::move(holder), note);
 }
 
 TZRepCellAnswer TZRepCalcService::QueryCell(const TZRepCalcParams &AParams, const TZRepCell &ACell) const
@@ -128,11 +138,13 @@ qint32 TZRepCalcService::Invoke(qint32 ADispId, QVariantList &AArgs) const
     return IVmServer6JDDisp(FServer).InvokeForCode(ADispId, AArgs);
 }
 
-void TZRepCalcService::Calc(qint32 ADispId, QVariantList &AArgs) const
+QString TZRepCalcService::Calc(qint32 ADispId, QVariantList &AArgs) const
 {
     const qint32 code = Invoke(ADispId, AArgs);
+    const QString text = IVmServer6JDDisp::ResultText(ADispId, AArgs);
     if (code != ZVmSr_Ok)
-        throw EZRuntimeError(IVmServer6JDDisp::ResultText(ADispId, AArgs), code);
+        throw EZRuntimeError(text, code);
+    return text;
 }
 
 // The user's encryption right; until the user's data are loaded the

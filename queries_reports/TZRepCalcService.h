@@ -3,6 +3,7 @@
 // and No. 35, the rates table and the patients counted in one cell of a
 // form. The service builds the arguments, calls the server, reads the
 // answers and deciphers the tables; the dialog shows what it returns.
+#include "platform/core/TZResult.h"
 #include "queries_reports/TZCustomRep.h"
 #include <QString>
 #include <QVariant>
@@ -53,16 +54,19 @@ public:
     TZRepCalcService(IAppServer *AServer, TZSession &ASession);
 
     // The calculations raise EZRuntimeError with the server's text when it
-    // refuses, EZRuntimeError_VmSrTerminate when the session has ended.
-    TZF7_Inall_ CalcF7(const TZRepCalcParams &AParams) const;
-    TZF35_Inall_ CalcF35(const TZRepCalcParams &AParams) const;
-    TZRT_Inall_ CalcRT(const TZRepCalcParams &AParams) const;
+    // refuses, EZRuntimeError_VmSrTerminate when the session has ended. A
+    // done calculation's text (the rows it left out, the rates left blank
+    // for want of population) comes back as a warning beside the tables.
+    TZValueResult<TZF7_Inall_> CalcF7(const TZRepCalcParams &AParams) const;
+    TZValueResult<TZF35_Inall_> CalcF35(const TZRepCalcParams &AParams) const;
+    TZValueResult<TZRT_Inall_> CalcRT(const TZRepCalcParams &AParams) const;
     TZRepCellAnswer QueryCell(const TZRepCalcParams &AParams, const TZRepCell &ACell) const;
 
 private:
     QVariantList CommonArgs(const TZRepCalcParams &AParams) const;
     qint32 Invoke(qint32 ADispId, QVariantList &AArgs) const;
-    void Calc(qint32 ADispId, QVariantList &AArgs) const;
+    // The text of a done calculation.
+    QString Calc(qint32 ADispId, QVariantList &AArgs) const;
     bool IsEncryption() const;
 
     IAppServer *FServer;

@@ -5,6 +5,7 @@
 #include "queries_reports/TZCustomRep.h"
 #include "queries_reports/TZID_QT_List.h"
 #include "queries_reports/ZRepInfo.h"
+#include <cmath>
 
 TZRep_AB::TZRep_AB(TZRepInfo_AB *AZRepInfo_AB, const TZAB_Inall_ *AZAB_Inall_, qint32 AZVocLocTp,
                    TZCheckedVocTree *ALocVoc)
@@ -107,6 +108,9 @@ QString TZRep_AB::Value(int AElement, int ARow, int AServerColumn, const char *A
     if (AElement >= elements.size())
         throw EZRuntimeError(QStringLiteral("Нет элемента %1 результата расчета отчета!").arg(AElement));
     const double value = ZInallValue(elements[AElement], {ARow, AServerColumn});
+    // A rate without population is no number and shows blank.
+    if (!std::isfinite(value))
+        return QString();
     if (qstrcmp(AFormat, "int") == 0)
         return QString::number(qint64(value));
     const int decimals = qstrcmp(AFormat, "##0.0") == 0 ? 1 : 2;

@@ -225,6 +225,17 @@ bool InRanges(const QList<TLocRange> &ARanges, const TEvent &AEvent)
     return false;
 }
 
+// The sex of a site that occurs in one sex only (every range of its lines
+// of that sex), else 0.
+qint16 SiteSex(const QList<TLocRange> &ARanges)
+{
+    const qint16 sex = ARanges.isEmpty() ? 0 : ARanges.first().Sex;
+    for (const TLocRange &r : ARanges)
+        if (r.Sex != sex)
+            return 0;
+    return sex == 1 || sex == 2 ? sex : 0;
+}
+
 // The cases of the whole report (period and the parameters that apply to
 // every row); rows then take their part.
 class TCaseFilter
@@ -459,71 +470,104 @@ void CalcIncomplete(const TCases &c, TRowOut &o)
         n);
 }
 
-// Cases by age group of one sex (0 both); the groups outside the chosen ones have no population.
+// The population a row's rates take: the row's territories and the sexes
+// the report leaves (by the sex criterion and a site of one sex); the years'
+// gaps of the territories are collected for the user's note.
+struct TRatePopulation
+{
+    const TVmSrPopulation &Pop;
+    QList<qint32> Areas;
+    qint16 SiteSex; // 1 or 2 for a site of one sex, else 0
+    QList<TVmSrPopulation::TGap> *Gaps;
+};
+
+// Whether the report counts the sex (1, 2) at all.
+bool SexLeft(const TVmSrABParams &p, const TRatePopulation &rp, qint16 sex)
+{
+    return (p.Sexes.isEmpty() || p.Sexes.contains(sex)) && (rp.SiteSex == 0 || rp.SiteSex == sex);
+}
+
+// The sex whose population the "both sexes" figures take: 0 both, 1 or 2
+// when the report leaves one, -1 when it leaves none.
+qint16 BothSexes(const TVmSrABParams &p, const TRatePopulation &rp)
+{
+    const bool men = SexLeft(p, rp, 1);
+    const bool women = SexLeft(p, rp, 2);
+    return men && women ? 0 : men ? 1 : women ? 2 : -1;
+}
+
+// Cases by age group of one sex (0 both); the groups outside the chosen
+// ones have no population. A sex the report leaves none of, or a year of
+// the period without population, leaves the rates no number.
 struct TAgeCases
 {
     double Cases[AgeGroups] = {};
     double Population[AgeGroups] = {};
     double All = 0;
+    bool Known = false;
 
     double Crude() const
     {
         double population = 0;
         for (double p : Population)
             population += p;
-        return population > 0 ? All / population * 1e5 : 0;
+        return Known && population > 0 ? All / population * 1e5 : qQNaN();
     }
+    double ByAge(int g) const { return Known && Population[g] > 0 ? Cases[g] / Population[g] * 1e5 : qQNaN(); }
+    TRate Standardised() const { return Known ? VmSrRep::Standardised(Cases, Population) : TRate{qQNaN(), qQNaN()}; }
 };
 
-TAgeCases AgeCases(const TCases &c, qint16 ASex, const TVmSrABParams &p, const TVmSrPopulation &APop,
-                   const QList<qint32> &AAreas)
+// The cases of a sex (0 both) over the population of a sex (0 both, -1 none).
+TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSrABParams &p, const TRatePopulation &rp)
 {
     TAgeCases a;
-    APop.Sum(
-        AAreas, ASex, [](qint32) { return 1.0; }, a.Population);
-    if (!p.Ages.isEmpty())
-        for (int g = 0; g < AgeGroups; ++g)
-            if (!p.Ages.contains(g + 1))
-                a.Population[g] = 0;
     for (const TEvent &e : c) {
-        if (ASex != 0 && e.T->Sex != ASex)
+        if (ACaseSex != 0 && e.T->Sex != ACaseSex)
             continue;
         ++a.All;
         const int group = AgeGroup(e.T->Birth, e.Day);
         if (group >= 0)
             ++a.Cases[group];
     }
+    if (APopSex < 0)
+        return a;
+    const QList<TVmSrPopulation::TGap> gaps = rp.Pop.Gaps(rp.Areas, APopSex, p.Beg, p.End);
+    *rp.Gaps += gaps;
+    a.Known = gaps.isEmpty();
+    rp.Pop.Sum(
+        rp.Areas, APopSex, [](qint32) { return 1.0; }, a.Population);
+    if (!p.Ages.isEmpty())
+        for (int g = 0; g < AgeGroups; ++g)
+            if (!p.Ages.contains(g + 1))
+                a.Population[g] = 0;
     return a;
 }
 
 // Reports 23 and 26: all and by age group; rate per 100 000 and share of all.
-void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPopulation &APop,
-               const QList<qint32> &AAreas)
+void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TRatePopulation &rp)
 {
-    // The chosen sexes' population: one sex chosen, or both.
-    const qint16 sex = p.Sexes.size() == 1 ? qint16(p.Sexes.first()) : qint16(0);
-    const TAgeCases a = AgeCases(c, sex, p, APop, AAreas);
+    const TAgeCases a = AgeCases(c, 0, BothSexes(p, rp), p, rp);
     o.Count(0, a.All);
     o.First.Set(o.Row, 0, a.Crude());
     o.Second.Set(o.Row, 0, a.All > 0 ? 100 : 0);
     for (int g = 0; g < AgeGroups; ++g) {
         o.Count(1 + g, a.Cases[g]);
-        o.First.Set(o.Row, 1 + g, a.Population[g] > 0 ? a.Cases[g] / a.Population[g] * 1e5 : 0);
+        o.First.Set(o.Row, 1 + g, a.ByAge(g));
         o.Second.Set(o.Row, 1 + g, a.All > 0 ? 100 * a.Cases[g] / a.All : 0);
     }
 }
 
 // Reports 24, 25, 27 and 28: both sexes, men, women; each the count, the
 // crude and the standardised rate (and for 25 and 28 its error).
-void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPopulation &APop,
-               const QList<qint32> &AAreas)
+void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TRatePopulation &rp)
 {
     const bool withError = p.Kind == rtAB_5_3 || p.Kind == rtAB_6_3;
     const int width = withError ? 4 : 3;
-    for (qint16 sex = 0; sex <= 2; ++sex) {
-        const TAgeCases a = AgeCases(c, sex, p, APop, AAreas);
-        const TRate standardised = Standardised(a.Cases, a.Population);
-        const int base = sex * width;
+    for (qint16 column = 0; column <= 2; ++column) {
+        const qint16 popSex = column == 0 ? BothSexes(p, rp) : SexLeft(p, rp, column) ? column : qint16(-1);
+        const TAgeCases a = AgeCases(c, column, popSex, p, rp);
+        const TRate standardised = a.Standardised();
+        const int base = column * width;
         o.Count(base, a.All);
         o.First.Set(o.Row, base + 1, a.Crude());
         o.First.Set(o.Row, base + 2, standardised.Rate);
@@ -532,8 +576,7 @@ void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrP
     }
 }
 
-void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPopulation &APop,
-             const QList<qint32> &AAreas)
+void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TRatePopulation &rp)
 {
     switch (p.Kind) {
     case rtAB_1_1:
@@ -565,10 +608,10 @@ void CalcRow(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TVmSrPop
         break;
     case rtAB_5_1:
     case rtAB_6_1:
-        CalcByAge(c, o, p, APop, AAreas);
+        CalcByAge(c, o, p, rp);
         break;
     default:
-        CalcRates(c, o, p, APop, AAreas);
+        CalcRates(c, o, p, rp);
         break;
     }
 }
@@ -598,16 +641,17 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
         call.SetCode(1, QStringLiteral("Не выбраны строки отчета"));
         return {};
     }
-    call.Set(ZArg::Rep_AB_Calc::Result,
-             ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000), &call.Session.CancelFlag()));
-    call.SetCode(0);
+    QString note;
+    call.Set(ZArg::Rep_AB_Calc::Result, ZVmSrCalcAB(call.Db, p, QDeadlineTimer(call.Limits().QuerySeconds * 1000),
+                                                    &call.Session.CancelFlag(), &note));
+    call.SetCode(0, note);
     return {};
 }
 
 } // namespace
 
 QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTimer deadline,
-                         const std::atomic<bool> *stop)
+                         const std::atomic<bool> *stop, QString *note)
 {
     const QList<qint32> &rows = p.RowTp == 1 ? p.Territories : p.Localisations;
     const int columns = p.LastColumn + 1;
@@ -630,6 +674,7 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
         if (filter.Event(t, e))
             cases.push_back(e);
     }
+    QList<TVmSrPopulation::TGap> gaps;
     for (int r = 0; r < rows.size(); ++r) {
         if (deadline.hasExpired())
             throw Exception(QStringLiteral("Расчет отчета прерван: превышено время выполнения"));
@@ -645,8 +690,12 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
                 rowCases.push_back(e);
         }
         TRowOut out{counts, first, second, r};
-        CalcRow(rowCases, out, p, population, p.RowTp == 1 ? QList<qint32>{rows[r]} : p.Territories);
+        const TRatePopulation rp{population, p.RowTp == 1 ? QList<qint32>{rows[r]} : p.Territories,
+                                 SiteSex(p.RowTp == 1 ? chosenLines : lines.value(rows[r])), &gaps};
+        CalcRow(rowCases, out, p, rp);
     }
+    if (note)
+        *note = TVmSrPopulation::Note(db, gaps);
     return {counts.Variant(), first.Variant(), second.Variant()};
 }
 

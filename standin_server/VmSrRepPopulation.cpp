@@ -1,5 +1,7 @@
 #include "standin_server/VmSrRepPopulation.h"
+#include "codec/ZPopulationNote.h"
 #include "standin_server/VmSrDatabase.h"
+#include <QMap>
 #include <QStringList>
 
 using namespace VmSrRep;
@@ -31,12 +33,17 @@ TVmSrPopulation TVmSrPopulation::Load(TVmSrDatabase &db, qint32 firstYear, qint3
     return population;
 }
 
+QList<qint32> TVmSrPopulation::Chosen(const QList<qint32> &areas)
+{
+    return areas.isEmpty() || areas.contains(0) ? QList<qint32>{0} : areas;
+}
+
 void TVmSrPopulation::Sum(const QList<qint32> &areas, qint16 sex, const std::function<double(qint32)> &yearShare,
                           double (&out)[AgeGroups]) const
 {
     for (double &v : out)
         v = 0;
-    const QList<qint32> chosen = areas.isEmpty() || areas.contains(0) ? QList<qint32>{0} : areas;
+    const QList<qint32> chosen = Chosen(areas);
     for (auto it = FRows.cbegin(); it != FRows.cend(); ++it) {
         if (!chosen.contains(it.key().Area))
             continue;
@@ -46,4 +53,42 @@ void TVmSrPopulation::Sum(const QList<qint32> &areas, qint16 sex, const std::fun
             out[g] += share * (sex == 0 ? it.value()[1][i] + it.value()[2][i] : it.value()[size_t(sex)][i]);
         }
     }
+}
+
+QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, qint16 sex, qint32 firstYear,
+                                                   qint32 lastYear) const
+{
+    QList<TGap> gaps;
+    for (qint32 area : Chosen(areas))
+        for (qint32 year = firstYear; year <= lastYear; ++year) {
+            const auto row = FRows.constFind({area, year});
+            double people = 0;
+            if (row != FRows.cend())
+                for (size_t s = 1; s <= 2; ++s)
+                    if (sex == 0 || sex == qint16(s))
+                        for (double p : row.value()[s])
+                            people += p;
+            if (!(people > 0))
+                gaps.append({area, year});
+        }
+    return gaps;
+}
+
+QString TVmSrPopulation::Note(TVmSrDatabase &db, const QList<TGap> &gaps)
+{
+    QMap<qint32, QList<qint32>> years;
+    for (const TGap &gap : gaps)
+        years[gap.Area].append(gap.Year);
+    QList<TZPopulationGap> territories;
+    for (auto it = years.cbegin(); it != years.cend(); ++it) {
+        QString name;
+        if (it.key() != 0) {
+            TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?1"));
+            query.Bind(1, it.key());
+            if (query.Step())
+                name = query.Value(0).toString().trimmed();
+        }
+        territories.append({it.key(), name, it.value()});
+    }
+    return ZPopulationGapsNote(territories);
 }

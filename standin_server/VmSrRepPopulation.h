@@ -3,10 +3,12 @@
 // block both read it: by year, territory (0 the region, else a district) and
 // sex (1, 2) in the report age groups, from the registry's own population
 // (POPDATA) or the system population (SYSPOPDATA, the region's only). A year
-// without population counts none.
+// without population counts none, and a rate over it is no number: the gaps
+// name the years and territories a rate lacks.
 #include "standin_server/VmSrRepAges.h"
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <array>
 #include <functional>
 
@@ -15,6 +17,14 @@ class TVmSrDatabase;
 class TVmSrPopulation
 {
 public:
+    // A year in which a territory has no population of the sexes asked for:
+    // no rows, or nobody in them.
+    struct TGap
+    {
+        qint32 Area, Year;
+        bool operator==(const TGap &) const = default;
+    };
+
     // The years firstYear..lastYear; the system population is kept as the region's.
     static TVmSrPopulation Load(TVmSrDatabase &db, qint32 firstYear, qint32 lastYear, bool system);
 
@@ -25,6 +35,15 @@ public:
     void Sum(const QList<qint32> &areas, qint16 sex, const std::function<double(qint32)> &yearShare,
              double (&out)[VmSrRep::AgeGroups]) const;
 
+    // The years firstYear..lastYear in which one of the territories has no
+    // population of the sex (0 both).
+    QList<TGap> Gaps(const QList<qint32> &areas, qint16 sex, qint32 firstYear, qint32 lastYear) const;
+
+    // The user's note on the gaps, one line a territory with its years
+    // ("Нет данных о численности населения за 2024 год по району ..."); empty
+    // without gaps. Districts are named from the district reference.
+    static QString Note(TVmSrDatabase &db, const QList<TGap> &gaps);
+
 private:
     using TGroups = std::array<double, VmSrRep::AgeGroups>;
     struct TKey
@@ -33,6 +52,8 @@ private:
         bool operator==(const TKey &) const = default;
     };
     friend size_t qHash(const TKey &key, size_t seed) { return qHashMulti(seed, key.Area, key.Year); }
+
+    static QList<qint32> Chosen(const QList<qint32> &areas);
 
     QHash<TKey, std::array<TGroups, 3>> FRows; // by sex 1, 2
 };

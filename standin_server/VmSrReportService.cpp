@@ -603,7 +603,7 @@ QVariant Rep_RT_Calc(TVmSrCall &call)
     EncipherArrays(call, {&r.Crude, &r.Standardised});
     call.Set(ZArg::Rep_RT_Calc::Crude, r.Crude);
     call.Set(ZArg::Rep_RT_Calc::Standardised, r.Standardised);
-    call.SetCode(ZVmSr_Ok);
+    call.SetCode(ZVmSr_Ok, r.Note);
     return QVariant();
 }
 
@@ -771,27 +771,41 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
     });
     const TVmSrPopulation population = LoadPopulation(db, params);
     const auto share = [&params](qint32 year) { return YearShare(params, year); };
+    const qint32 firstYear = DayZero.addDays(params.Beg).year();
+    const qint32 lastYear = DayZero.addDays(params.End).year();
     const qint32 high = std::max(1, MaxLineCode(lines));
     TArray crude(TZVarArray::varDouble, {{1, high}, {0, AgeGroups}});
     TArray stand(TZVarArray::varDouble, {{1, high}, {0, 1}});
+    QList<TVmSrPopulation::TGap> gaps;
     for (int i = 0; i < lines.size(); ++i) {
         const TLine &line = lines[i];
+        const qint16 sex = line.Sex == 1 || line.Sex == 2 ? line.Sex : qint16(0);
+        if (line.NoCalc)
+            continue;
+        const QList<TVmSrPopulation::TGap> lineGaps = population.Gaps(params.Areas, sex, firstYear, lastYear);
+        if (!lineGaps.isEmpty()) {
+            gaps += lineGaps;
+            for (int column = 0; column <= AgeGroups; ++column)
+                crude.SetDouble({line.CD, column}, qQNaN());
+            stand.SetDouble({line.CD, 0}, qQNaN());
+            stand.SetDouble({line.CD, 1}, qQNaN());
+            continue;
+        }
         double lineCases[AgeGroups] = {};
         double linePop[AgeGroups] = {};
-        population.Sum(params.Areas, line.Sex == 1 || line.Sex == 2 ? line.Sex : qint16(0), share, linePop);
+        population.Sum(params.Areas, sex, share, linePop);
         double allPop = 0;
         for (int g = 0; g < AgeGroups; ++g) {
             lineCases[g] = cases[size_t(i)][size_t(g)];
             allPop += linePop[g];
-            if (linePop[g] > 0)
-                crude.SetDouble({line.CD, 1 + g}, lineCases[g] / linePop[g] * 1e5);
+            crude.SetDouble({line.CD, 1 + g}, linePop[g] > 0 ? lineCases[g] / linePop[g] * 1e5 : qQNaN());
         }
         const TRate standardised = Standardised(lineCases, linePop);
-        crude.SetDouble({line.CD, 0}, allPop > 0 ? allCases[size_t(i)] / allPop * 1e5 : 0);
+        crude.SetDouble({line.CD, 0}, allCases[size_t(i)] / allPop * 1e5);
         stand.SetDouble({line.CD, 0}, standardised.Rate);
         stand.SetDouble({line.CD, 1}, standardised.Error);
     }
-    return {crude.Variant(), stand.Variant()};
+    return {crude.Variant(), stand.Variant(), TVmSrPopulation::Note(db, gaps)};
 }
 
 QList<qint32> ZVmSrQueryCellF7(TVmSrDatabase &db, const TVmSrRepParams &params, qint32 table, qint32 column, qint32 row)

@@ -58,11 +58,14 @@ TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params);
 
 // Rates per 100 000 person-years of the period: crude [line code, 0 all
 // ages, 1..18 age groups] and standardised by the world standard [line
-// code, 0 rate, 1 its error].
+// code, 0 rate, 1 its error]. A rate whose population is missing for a
+// year of the period, or is nobody, is no number (NaN) and the note names
+// the years and territories without population.
 struct TVmSrRTResult
 {
     QVariant Crude;
     QVariant Standardised;
+    QString Note;
 };
 TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params);
 

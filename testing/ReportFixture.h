@@ -183,6 +183,27 @@ inline void Exec(TVmSrDatabase &db, const QString &sql, const QVariantList &valu
     query.Exec();
 }
 
+// The population of a territory (0 the region, else a district) in a year:
+// perAge people of each sex at every age to 84, 5 * perAge aged 85 and
+// over, so 5 * perAge in every age group and 90 * perAge of each sex.
+inline void AddPopulation(TVmSrDatabase &db, qint16 area, qint32 year, int perAge)
+{
+    QStringList columns;
+    QStringList values;
+    for (int a = 0; a <= 85; ++a) {
+        columns << QStringLiteral("G_%1").arg(a);
+        values << QString::number(a == 85 ? 5 * perAge : perAge);
+    }
+    for (int sex : {1, 2})
+        db.ExecScript(QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES "
+                                     "(%2, %3, %4, %5, %6)")
+                          .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+                          .arg(sex)
+                          .arg(area)
+                          .arg(year)
+                          .arg(DBCD));
+}
+
 // Adds the patients (with identification rows, so a working list can show
 // them) and the population of 2024 to a registry without patients.
 inline void Add(TVmSrDatabase &db)
@@ -211,18 +232,7 @@ inline void Add(TVmSrDatabase &db)
             Exec(db, QStringLiteral("INSERT INTO Obs (DBCD, PatientCD, CD, ObsSDate) VALUES (?, ?, ?, ?)"),
                  {DBCD, p.CD, qint32(i + 1), p.Obs[i]});
     }
-    QStringList columns;
-    QStringList values;
-    for (int a = 0; a <= 85; ++a) {
-        columns << QStringLiteral("G_%1").arg(a);
-        values << (a == 85 ? QStringLiteral("5000") : QStringLiteral("1000"));
-    }
-    for (int sex : {1, 2})
-        db.ExecScript(
-            QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES (%2, %3, 0, 2024, %4)")
-                .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                .arg(sex)
-                .arg(DBCD));
+    AddPopulation(db, 0, 2024, 1000);
 }
 
 // Primary treatment of the tumours of 2024 (1 radical treatment completed,

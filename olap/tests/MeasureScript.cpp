@@ -378,6 +378,13 @@ QVariant Extreme(int line, const QVariantList &args, bool larger)
     return args[0].typeId() == args[1].typeId() ? pick : QVariant(pick.toDouble());
 }
 
+// The strata fields of Population.OfCell and Population.IsKnown.
+TZPopulationStrata Strata(int line, const QVariantList &a)
+{
+    return {ToText(line, a[0]), ToText(line, a[1]), ToText(line, a[2]),
+            ToText(line, a[3]), ToText(line, a[4]), ToText(line, a[5])};
+}
+
 const TBuiltin Builtins[] = {
     {"measures.preparedetailinfo", 0, [](TRun &, int, const QVariantList &) { return QVariant(); }},
     {"measures.recordcount", 0,
@@ -386,11 +393,14 @@ const TBuiltin Builtins[] = {
      [](TRun &r, int line, const QVariantList &a) {
          return Normalized(r.Cell.DetailValue(int(ToWhole(line, a[0])), ToText(line, a[1])));
      }},
-    {"population.ofcell", 5,
+    {"population.isknown", 6,
      [](TRun &r, int line, const QVariantList &a) {
-         const QStringList strata{ToText(line, a[0]), ToText(line, a[1]), ToText(line, a[2]), ToText(line, a[3])};
-         const TZCellPopulation people = ZPopulationOfCell(r.Cell, r.Population, strata);
-         const qint64 group = ToWhole(line, a[4]);
+         return QVariant(ZPopulationOfCell(r.Cell, r.Population, Strata(line, a)).Known);
+     }},
+    {"population.ofcell", 7,
+     [](TRun &r, int line, const QVariantList &a) {
+         const TZCellPopulation people = ZPopulationOfCell(r.Cell, r.Population, Strata(line, a));
+         const qint64 group = ToWhole(line, a[6]);
          if (group == TZOLAP_Population::AllAges)
              return QVariant(people.AllAges);
          return QVariant(group >= 0 && group < qint64(std::size(people.Group)) ? people.Group[group] : 0.0);

@@ -12,7 +12,8 @@
 // + - or; comparisons), whole and decimal numbers, quoted texts and
 // bracketed lists. What the cell offers: Measures.PrepareDetailInfo,
 // Measures.RecordCount, Measures.DetailValue(row, field),
-// Population.OfCell(region, year, sex and age-group fields, group),
+// Population.OfCell(region, district, year, sex, age-group and topography
+// fields, group), Population.IsKnown(the same fields),
 // Dimensions.ItemByName(field).CurrentCaption,
 // SliceFields.ItemByName(field).IsFiltered and CurrentValue(measure); the
 // routines Sqrt, exp, Max, Min and format (%n, in the user's format).

@@ -178,7 +178,7 @@ TEST(ZPivotMeasures, StandardisedRateColumnMatchesTheHandComputation)
     table.LoadSTDFields("DS_Year", "Z_AgeGroup");
     auto population = std::make_shared<TZOLAP_Population>();
     for (const QVariantList &row : rows)
-        population->Set(1, 2020, row[2].toInt(), row[3].toInt(), row[5].toDouble());
+        population->Set(1, 0, 2020, row[2].toInt(), row[3].toInt(), row[5].toDouble());
     table.LoadPopulation(population);
     TZPivotLayout layout;
     layout.RowFields = {"Z_Sex"};

@@ -49,8 +49,8 @@ struct RateFixture
     void Add(int year, int sex, int group, int cases, int population, int allAges = 500000)
     {
         Cds.InsertRecord({1, year, sex, group, cases, population, allAges, QStringLiteral("гр. %1").arg(group)});
-        Population->Set(1, year, sex, group, population);
-        Population->Set(1, year, sex, TZOLAP_Population::AllAges, allAges);
+        Population->Set(1, 0, year, sex, group, population);
+        Population->Set(1, 0, year, sex, TZOLAP_Population::AllAges, allAges);
     }
 
     void AddWorkedExample()
@@ -154,14 +154,11 @@ TEST(ZScriptLoadTest, EmptyCellsAndZeroPopulations)
     f.Add(2020, 1, 19, 2, 0, 0);
     f.AddAll();
 
-    for (const QVariantMap &cell : {f.Slice.EvaluateCell(Members{{"Z_Sex", 2}}), f.Slice.EvaluateCell({})}) {
-        EXPECT_EQ(cell["RAWCOUNT"], QVariant(" "));
-        EXPECT_EQ(cell["CUMULATIVE"].toDouble(), 0);
-        EXPECT_EQ(cell["CUMULATIVE_RISK"].toDouble(), 0);
-        EXPECT_EQ(cell["STANDART"].toDouble(), 0);
-        EXPECT_EQ(cell["STANDART_ERROR"].toDouble(), 0);
-        EXPECT_EQ(cell["STANDART_95"], QVariant("0,00 - 0,00"));
-    }
+    // Nobody in the population: no rate is a number.
+    for (const QVariantMap &cell : {f.Slice.EvaluateCell(Members{{"Z_Sex", 2}}), f.Slice.EvaluateCell({})})
+        for (const char *rate :
+             {"RAWCOUNT", "CUMULATIVE", "CUMULATIVE_RISK", "STANDART", "STANDART_ERROR", "STANDART_95"})
+            EXPECT_EQ(cell[rate], QVariant(" ")) << rate;
     const QVariantMap empty = f.Slice.EvaluateCell(Members{{"Z_Sex", 2}});
     EXPECT_EQ(empty["AVR_AGE"], QVariant(" "));
     EXPECT_EQ(empty["MID_AGE"], QVariant(" "));
@@ -293,8 +290,8 @@ TEST(ZScriptLoadTest, RatesDivideByEveryStratumTheCellCovers)
         for (int sex : {1, 2}) {
             const double people = year == 2024 ? 1000 : 1100;
             for (int group = 1; group <= 18; ++group)
-                population->Set(1, year, sex, group, people);
-            population->Set(1, year, sex, TZOLAP_Population::AllAges, 18 * people);
+                population->Set(1, 0, year, sex, group, people);
+            population->Set(1, 0, year, sex, TZOLAP_Population::AllAges, 18 * people);
         }
     for (int id : {1, 2, 4, 41})
         Add_Measure(&slice, id, "DS_Year", "Z_AgeGroup", {}, population);

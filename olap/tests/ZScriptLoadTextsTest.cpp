@@ -153,14 +153,14 @@ QList<std::pair<std::string, std::shared_ptr<TZOLAP_Population>>> Populations()
                 double all = 0;
                 for (int group = 0; group <= 18; ++group) {
                     const double people = 900 + 37 * group + 11 * sex + 50 * (year - 2019) + 7 * region;
-                    full->Set(region, year, sex, group, people);
+                    full->Set(region, 0, year, sex, group, people);
                     all += people;
                     if (region == 1 && year == 2020 && group >= 10)
-                        sparse->Set(region, year, sex, group, people / 3);
+                        sparse->Set(region, 0, year, sex, group, people / 3);
                 }
-                full->Set(region, year, sex, TZOLAP_Population::AllAges, all);
+                full->Set(region, 0, year, sex, TZOLAP_Population::AllAges, all);
             }
-    sparse->Set(1, 2020, 1, TZOLAP_Population::AllAges, 4000);
+    sparse->Set(1, 0, 2020, 1, TZOLAP_Population::AllAges, 4000);
     return {{"full population", full},
             {"sparse population", sparse},
             {"empty population", std::make_shared<TZOLAP_Population>()},

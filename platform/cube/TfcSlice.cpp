@@ -73,6 +73,11 @@ bool TfcCellContext::IsFiltered(const QString &fieldName) const
     return FSlice && FSlice->IsFiltered(fieldName);
 }
 
+bool TfcCellContext::HasField(const QString &fieldName) const
+{
+    return FSlice && FSlice->HasField(fieldName);
+}
+
 QVariant TfcCellContext::CurrentValue(const QString &factName) const
 {
     return FValues.value(factName);
@@ -140,6 +145,13 @@ QVariant TfcSlice::RowValue(int recNo, const QString &fieldName) const
     const QString base = FCube->BaseField(fieldName);
     const TField *field = dataSet->FindField(base.isEmpty() ? fieldName : base);
     return field ? dataSet->RecordValue(recNo, field) : QVariant();
+}
+
+bool TfcSlice::HasField(const QString &fieldName) const
+{
+    TClientDataSet *dataSet = FCube ? FCube->DataSet() : nullptr;
+    const QString base = FCube ? FCube->BaseField(fieldName) : QString();
+    return dataSet && dataSet->FindField(base.isEmpty() ? fieldName : base);
 }
 
 QString TfcSlice::RowCaption(int recNo, const QString &fieldName) const

@@ -33,6 +33,8 @@ public:
     // every row, within the field's own filter.
     QVariantList SliceValues(const QString &fieldName) const;
     bool IsFiltered(const QString &fieldName) const;
+    // Whether the rows have the field (by itself or its base field).
+    bool HasField(const QString &fieldName) const;
     // The value of another calculated fact of the same cell evaluated
     // before this one; null when the slice has no such fact.
     QVariant CurrentValue(const QString &factName) const;
@@ -96,6 +98,8 @@ public:
     QVariantList DistinctValues(const QString &fieldName) const;
     // Whether two names are one field or a field and its base field.
     bool SameField(const QString &a, const QString &b) const;
+    // Whether the rows have the field (by itself or its base field).
+    bool HasField(const QString &fieldName) const;
 
 private:
     bool RowPasses(int recNo, const QList<QPair<QString, QVariant>> &members) const;

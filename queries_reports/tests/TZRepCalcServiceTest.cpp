@@ -71,9 +71,9 @@ QStringList FirstColumnRates(const QVariant &AArray)
 TEST_F(RepCalcService, TablesAreTheSameWhateverTheUsersEncryption)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
-    const TZF7_Inall_ f7 = Service().CalcF7(Year2024());
-    const TZF35_Inall_ f35 = Service().CalcF35(Year2024());
-    const TZRT_Inall_ rt = Service().CalcRT(Year2024());
+    const TZF7_Inall_ f7 = Service().CalcF7(Year2024()).Value();
+    const TZF35_Inall_ f35 = Service().CalcF35(Year2024()).Value();
+    const TZRT_Inall_ rt = Service().CalcRT(Year2024()).Value();
     // Table 2010 of form No. 7; the sums of tables 2110, 2120 and 2310.
     EXPECT_EQ(ZInallValue(f7.Inall_2100, {1}), 4);
     EXPECT_EQ(ZInallValue(f7.Inall_2100, {3}), 2);
@@ -88,9 +88,9 @@ TEST_F(RepCalcService, TablesAreTheSameWhateverTheUsersEncryption)
 
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
     ASSERT_TRUE(Session().IsDataEncryption);
-    const TZF7_Inall_ f7Enc = Service().CalcF7(Year2024());
-    const TZF35_Inall_ f35Enc = Service().CalcF35(Year2024());
-    const TZRT_Inall_ rtEnc = Service().CalcRT(Year2024());
+    const TZF7_Inall_ f7Enc = Service().CalcF7(Year2024()).Value();
+    const TZF35_Inall_ f35Enc = Service().CalcF35(Year2024()).Value();
+    const TZRT_Inall_ rtEnc = Service().CalcRT(Year2024()).Value();
     const std::pair<const char *, std::pair<QVariant, QVariant>> tables[] = {
         {"F7 lines", {f7.Inall_RTmp, f7Enc.Inall_RTmp}},
         {"F7 2010", {f7.Inall_2100, f7Enc.Inall_2100}},
@@ -139,6 +139,11 @@ TEST_F(RepCalcService, RefusalsBringTheServersText)
         EXPECT_EQ(error.Message(), QStringLiteral("Расчет отклонен сервером"));
     }
     EXPECT_THROW(Service(&server).CalcRT(Year2024()), EZRuntimeError);
+    // A done calculation's text is a warning beside its tables.
+    code = ZVmSr_Ok;
+    const TZValueResult<TZRT_Inall_> done = Service(&server).CalcRT(Year2024());
+    EXPECT_TRUE(done.Ok);
+    EXPECT_EQ(done.Notes, (QList<TZNote>{{TZNote::nkWarning, QStringLiteral("Расчет отклонен сервером")}}));
     code = ZVmSr_Message;
     const TZRepCellAnswer refused = Service(&server).QueryCell(Year2024(), {false, 2300, 10, 1});
     EXPECT_EQ(refused.Kind, TZRepCellAnswer::caRefused);

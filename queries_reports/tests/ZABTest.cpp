@@ -9,6 +9,7 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/IAppServer.h"
+#include "queries_reports/TZABCalc.h"
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZRepInfo.h"
 #include <QApplication>
@@ -192,6 +193,20 @@ TEST_F(ABDialog, ChecksTheParametersThenSendsThemInOrder)
     EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(form->BitBtn_Run->isEnabled());
     EXPECT_EQ(info->Title(), QStringLiteral("ОТЧЕТ"));
+}
+
+// A done calculation's text (the rates left without population) is a
+// warning beside the counted table; without a text there is no note.
+TEST(ABCalc, ADoneCalculationsTextIsAWarningBesideTheTable)
+{
+    TCalcServer server;
+    server.Text = QStringLiteral("Нет данных о численности населения за 2024 год по региону");
+    const TZValueResult<QVariant> done = TZABCalc(&server).Calc(QVariantList(13));
+    EXPECT_TRUE(done.Ok);
+    EXPECT_TRUE(done.HasValue());
+    EXPECT_EQ(done.Notes, (QList<TZNote>{{TZNote::nkWarning, server.Text}}));
+    server.Text.clear();
+    EXPECT_TRUE(TZABCalc(&server).Calc(QVariantList(13)).Notes.isEmpty());
 }
 
 TEST_F(ABDialog, SystemPopulationKeepsTheWholeRegion)

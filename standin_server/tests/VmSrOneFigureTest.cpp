@@ -43,24 +43,7 @@ protected:
         EXPECT_EQ(params.Read(year, {}, {}, options), QString());
         return params;
     }
-    // The region's population of a year: perAge people of each sex at every
-    // age, 5 * perAge aged 85 and over, so 5 * perAge in every age group
-    // and 90 * perAge of each sex.
-    void AddPopulation(qint32 year, qint32 perAge)
-    {
-        QStringList columns, values;
-        for (int a = 0; a <= 85; ++a) {
-            columns << QStringLiteral("G_%1").arg(a);
-            values << QString::number(a == 85 ? 5 * perAge : perAge);
-        }
-        for (int sex : {1, 2})
-            Db.ExecScript(QStringLiteral("INSERT OR REPLACE INTO POPDATA (%1, Sex, AreaCd, Year_, DBCD) VALUES "
-                                         "(%2, %3, 0, %4, %5)")
-                              .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                              .arg(sex)
-                              .arg(year)
-                              .arg(DBCD));
-    }
+    void AddPopulation(qint32 year, qint32 perAge) { ReportFixture::AddPopulation(Db, 0, year, perAge); }
 
     // A man of 60 with a tumour of the topography diagnosed on the day, in
     // his first year on record (registration day the diagnosis).

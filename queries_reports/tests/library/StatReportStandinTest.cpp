@@ -286,6 +286,25 @@ TEST_F(StatReport, RatesReachThePreview)
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("40,0"));
 }
 
+// 2023 has no population: the rates stay blank, and the user is told which
+// year and territory lack it before the report shows.
+TEST_F(StatReport, RatesOfAYearWithoutPopulationAreBlankAndNamed)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open(rcRT, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep));
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    form->ZMaskEdit_Year->SetText(QStringLiteral("2023"));
+    RunPosted();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text,
+              QStringLiteral("Нет данных о численности населения за 2023 год по региону\r\n"
+                             "Показатели, для которых нет численности населения, не рассчитаны."));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Stand_1")).value(0), QString());
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_0_1")).value(0), QString());
+}
+
 // The encryption right on: the arrays arrive enciphered and are read right.
 TEST_F(StatReport, Form35OfAnEncipheringUserWalksItsThreeParts)
 {

@@ -1,0 +1,140 @@
+// The population behind the rates of the rates report and the analytic
+// blocks, over the hand-worked registry of ReportFixture.h (2024: seven
+// tumours of men, four of women, 90 000 people of each sex): a year or a
+// district without anybody leaves its rates without a number and is named
+// in the note; one sex chosen and a site of one sex divide by that sex.
+#include "standin_server/VmSrABService.h"
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrReportService.h"
+#include "testing/ArrayCells.h"
+#include "testing/ReportFixture.h"
+#include "testing/StandinServiceFixture.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ReportFixture::Day;
+
+constexpr qint32 ProstateLine = 40; // the rates report's C61 line, men
+constexpr qint32 CervixLine = 37;   // C53, women
+
+class RepPopulation : public StandinServiceFixture
+{
+protected:
+    void SetUp() override { ReportFixture::Add(Db); }
+
+    // Block 24 (both sexes, men, women: count, crude, standardised) of the
+    // years, one row a territory.
+    static TVmSrABParams Block24(QList<qint32> territories, qint32 from, qint32 to)
+    {
+        TVmSrABParams p = ReportFixture::WholeRegion(24, 8, from, to);
+        p.Territories = territories;
+        return p;
+    }
+};
+
+} // namespace
+
+// 2023 has no population (the fixture's tumours of 2023: patients 7 and
+// 13): over 2023-2024 no rate is a number, the count stays, and both
+// reports name the year; 2024 alone is as before.
+TEST_F(RepPopulation, AYearWithoutPopulationLeavesTheRatesWithoutANumberAndIsNamed)
+{
+    const TVmSrRTResult rt = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2023, 1, 1), Day(2024, 12, 31)));
+    const TCells crude = Elements(rt.Crude), standardised = Elements(rt.Standardised);
+    EXPECT_TRUE(std::isnan(crude.at({3, 0})));
+    EXPECT_TRUE(std::isnan(crude.at({3, 13})));
+    EXPECT_TRUE(std::isnan(standardised.at({3, 0})));
+    EXPECT_TRUE(std::isnan(standardised.at({3, 1})));
+    EXPECT_EQ(rt.Note, QStringLiteral("Нет данных о численности населения за 2023 год по региону\r\n"
+                                      "Показатели, для которых нет численности населения, не рассчитаны."));
+
+    QString note;
+    const QVariantList ab = ZVmSrCalcAB(Db, Block24({0}, 2023, 2024), QDeadlineTimer::Forever, nullptr, &note);
+    EXPECT_EQ(Elements(ab[0]).at({0, 0}), 13); // eleven of 2024, two of 2023
+    for (int column : {1, 2, 4, 5, 7, 8})
+        EXPECT_TRUE(std::isnan(Elements(ab[1]).at({0, column}))) << column;
+    EXPECT_EQ(note, rt.Note);
+
+    const TVmSrRTResult year2024 = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
+    EXPECT_NEAR(Elements(year2024.Crude).at({3, 0}), 11.0 / 180000 * 1e5, 1e-9);
+    EXPECT_EQ(year2024.Note, QString());
+}
+
+// District 3 ("Заречный") has rows of nobody in 2024 and district 1 none:
+// its rates have no number beside the region's, in the rates report and in
+// block 24's row of the district.
+TEST_F(RepPopulation, ADistrictOfNobodyHasNoRateAndIsNamed)
+{
+    ReportFixture::AddPopulation(Db, 3, 2024, 0);
+    TVmSrRepParams district3 = ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31));
+    district3.Areas = {3};
+    const TVmSrRTResult rt = ZVmSrCalcRT(Db, district3);
+    EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({3, 0})));
+    EXPECT_EQ(rt.Note, QStringLiteral("Нет данных о численности населения за 2024 год по району \"Заречный\"\r\n"
+                                      "Показатели, для которых нет численности населения, не рассчитаны."));
+
+    QString note;
+    const TCells rates =
+        Elements(ZVmSrCalcAB(Db, Block24({0, 3, 1}, 2024, 2024), QDeadlineTimer::Forever, nullptr, &note)[1]);
+    EXPECT_NEAR(rates.at({0, 1}), 11.0 / 180000 * 1e5, 1e-9);
+    EXPECT_TRUE(std::isnan(rates.at({1, 1})));
+    EXPECT_TRUE(std::isnan(rates.at({2, 1})));
+    EXPECT_EQ(note, QStringLiteral("Нет данных о численности населения за 2024 год по району \"Центральный\"\r\n"
+                                   "Нет данных о численности населения за 2024 год по району \"Заречный\"\r\n"
+                                   "Показатели, для которых нет численности населения, не рассчитаны."));
+}
+
+// Men chosen: block 24's "both sexes" columns are the men's, 7 tumours
+// over 90 000 men, not over 180 000 people; the women's rates have no
+// number (none of them is counted).
+TEST_F(RepPopulation, Block24WithMenChosenDividesByMen)
+{
+    TVmSrABParams men = Block24({0}, 2024, 2024);
+    men.Sexes = {1};
+    const QVariantList ab = ZVmSrCalcAB(Db, men);
+    const TCells counts = Elements(ab[0]), rates = Elements(ab[1]);
+    EXPECT_EQ(counts.at({0, 0}), 7);
+    EXPECT_NEAR(rates.at({0, 1}), 7.0 / 90000 * 1e5, 1e-9);
+    EXPECT_NEAR(rates.at({0, 1}), rates.at({0, 4}), 1e-9);
+    EXPECT_NEAR(rates.at({0, 2}), rates.at({0, 5}), 1e-9);
+    EXPECT_EQ(counts.at({0, 6}), 0);
+    EXPECT_TRUE(std::isnan(rates.at({0, 7})));
+    EXPECT_TRUE(std::isnan(rates.at({0, 8})));
+}
+
+// A site of one sex over both sexes divides by that sex, as the rates
+// report's line of the site does: prostate (patient 6) and cervix
+// (patient 3), one tumour each over 90 000, in block 24's both-sexes
+// columns by localisation and by territory, and in block 23.
+TEST_F(RepPopulation, ASiteOfOneSexDividesByThatSex)
+{
+    ReportFixture::Exec(Db,
+                        QStringLiteral("INSERT INTO ABLOC (LocTp, CD, TopFrom, TopTo, Sex) VALUES "
+                                       "(9, 1, 6100, 6199, 1), (9, 2, 5300, 5399, 2)"),
+                        {});
+    const TCells rt = Elements(ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31))).Crude);
+    EXPECT_NEAR(rt.at({ProstateLine, 0}), 1.0 / 90000 * 1e5, 1e-9);
+    EXPECT_NEAR(rt.at({CervixLine, 0}), 1.0 / 90000 * 1e5, 1e-9);
+
+    TVmSrABParams byLocalisation = Block24({0}, 2024, 2024);
+    byLocalisation.RowTp = 2;
+    byLocalisation.LocTp = 9;
+    byLocalisation.Localisations = {1, 2};
+    const TCells rates = Elements(ZVmSrCalcAB(Db, byLocalisation)[1]);
+    EXPECT_NEAR(rates.at({0, 1}), rt.at({ProstateLine, 0}), 1e-9);
+    EXPECT_NEAR(rates.at({0, 1}), rates.at({0, 4}), 1e-9); // the men's
+    EXPECT_TRUE(std::isnan(rates.at({0, 7})));             // no women's rate of the prostate
+    EXPECT_NEAR(rates.at({1, 1}), rt.at({CervixLine, 0}), 1e-9);
+
+    TVmSrABParams byTerritory = Block24({0}, 2024, 2024);
+    byTerritory.LocTp = 9;
+    byTerritory.Localisations = {1};
+    EXPECT_NEAR(Elements(ZVmSrCalcAB(Db, byTerritory)[1]).at({0, 1}), rt.at({ProstateLine, 0}), 1e-9);
+
+    TVmSrABParams block23 = byLocalisation;
+    block23.Kind = 23;
+    block23.LastColumn = 18;
+    EXPECT_NEAR(Elements(ZVmSrCalcAB(Db, block23)[1]).at({0, 0}), rt.at({ProstateLine, 0}), 1e-9);
+}
