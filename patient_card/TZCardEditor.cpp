@@ -73,8 +73,10 @@ void TZCardEditor::Load(TZMode AMode)
     if (FIsCourse)
         FCtx.PI->CDSI_Course = FWrapper;
     TZFRoot_::Load(AMode);
+    // The user may do without "Ok" and "Отмена" when editing; a view always
+    // shows its "Выход".
     if (const TZUserInfo *user = FCtx.PI->UserInfo())
-        SetZRoot_Controls_Visible(user->URootControlsVisible());
+        SetZRoot_Controls_Visible(AMode == mdVIEW || user->URootControlsVisible());
     FWrapper->DisableControls();
     switch (AMode) {
     case mdVIEW:
@@ -126,9 +128,7 @@ void TZCardEditor::ZEnableData(bool AEnabled)
 
 bool TZCardEditor::ZCanClose()
 {
-    // "Отмена" and Ctrl+Z drop what was changed: asked first when anything was.
-    if (ModalResult() == mrCancel && !NontypeClose() && !CancellingUnasked() && Mode() == mdEDIT && ZHasEditsToDrop()
-        && ZConfirm(QStringLiteral("Выйти без сохранения изменений?")) != IDYES)
+    if (!CancelMayDropEdits([this] { return ZHasEditsToDrop(); }))
         return false;
     if (!TZFRoot_::ZCanClose())
         return false;
@@ -156,6 +156,11 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
     const bool changed = FWrapper->IsChangeAfterSavePoint(4);
     FWrapper->UndoToSavePoint(4);
     return changed;
+}
+
+bool TZCardEditor::BoundColumnsChanged()
+{
+    return ZBindingsDiffer(FBindings, FWrapper->CDS());
 }
 
 void TZCardEditor::ZShowRecInfo()
@@ -471,7 +476,10 @@ qint32 TZCardEditor::ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent, bool
     const bool visible = AUserRootControls && FCtx.PI->UserInfo() && FCtx.PI->UserInfo()->URootControlsVisible();
     if (AVoc->DoActivate(vmRadioChoice, visible, false) != 1)
         return ACurrent;
-    return AVoc->GetFirstCheckedCD();
+    // Leaving the window with nothing checked keeps the field's value: a
+    // field is emptied by Ctrl+Del, not by a choice of nothing.
+    const qint32 chosen = AVoc->GetFirstCheckedCD();
+    return chosen != 0 ? chosen : ACurrent;
 }
 
 // ---------------------------------------------------------------- keys and focus
