@@ -476,10 +476,7 @@ qint32 TZCardEditor::ChooseFromVoc(TZCheckedVocTree *AVoc, qint32 ACurrent, bool
     const bool visible = AUserRootControls && FCtx.PI->UserInfo() && FCtx.PI->UserInfo()->URootControlsVisible();
     if (AVoc->DoActivate(vmRadioChoice, visible, false) != 1)
         return ACurrent;
-    // Leaving the window with nothing checked keeps the field's value: a
-    // field is emptied by Ctrl+Del, not by a choice of nothing.
-    const qint32 chosen = AVoc->GetFirstCheckedCD();
-    return chosen != 0 ? chosen : ACurrent;
+    return AVoc->GetFirstCheckedCD();
 }
 
 // ---------------------------------------------------------------- keys and focus
