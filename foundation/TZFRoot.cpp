@@ -23,6 +23,7 @@ bool TZFRoot_::ZRecInfoAllowed = true;
 namespace {
 
 constexpr int kPanelHeight = 30;
+const QString kLeaveUnsaved = QStringLiteral("Выйти без сохранения изменений?");
 constexpr int kSubPanelWidth = 82;
 
 QFrame *SubPanel(QWidget *parent, QWidget *button)
@@ -245,10 +246,17 @@ bool TZFRoot_::AskNontypeClose()
     }
     if (!ask)
         return true;
-    if (ZConfirm(QStringLiteral("Выйти без сохранения изменений?")) != IDYES)
+    if (ZConfirm(kLeaveUnsaved) != IDYES)
         return false;
     FModalResult = mrCancel;
     return true;
+}
+
+bool TZFRoot_::CancelMayDropEdits(const std::function<bool()> &AHasEdits)
+{
+    if (FModalResult != mrCancel || FNontypeClose || FCancelUnasked || FMode != mdEDIT || !AHasEdits())
+        return true;
+    return ZConfirm(kLeaveUnsaved) == IDYES;
 }
 
 bool TZFRoot_::ZCanClose()

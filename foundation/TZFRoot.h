@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVector>
 #include <array>
+#include <functional>
 
 class QFrame;
 class QPushButton;
@@ -63,6 +64,9 @@ public:
     void CancelUnasked();
     // Whether the close under way is such a cancel.
     bool CancellingUnasked() const { return FCancelUnasked; }
+    // "Отмена" and Ctrl+Z of an edit drop its edits: when AHasEdits finds
+    // any, the user is asked first. False when he keeps the editor open.
+    bool CancelMayDropEdits(const std::function<bool()> &AHasEdits);
 
     // The area above the bottom bar where an editor puts its controls.
     QWidget *ZClientArea() const { return FClientArea; }

@@ -59,7 +59,7 @@ void TZCustomMaskEdit::ValidateEdit()
         if (AskValidateError() == ehtException) {
             ReEnter();
             Beep();
-            throw EZInputError(kBadInput, 2);
+            throw EZInputError(BadInputText(), 2);
         }
         return;
     }
@@ -71,7 +71,7 @@ void TZCustomMaskEdit::ValidateEdit()
     if (answer == ehtException) {
         ReEnter();
         Beep();
-        throw EZInputError(kBadInput, 2);
+        throw EZInputError(BadInputText(), 2);
     }
     ReEnter(failPos);
     ValidateError();
@@ -80,7 +80,12 @@ void TZCustomMaskEdit::ValidateEdit()
 void TZCustomMaskEdit::ValidateError()
 {
     Beep();
-    throw EZInputError(kBadInput, 2);
+    throw EZInputError(BadInputText(), 2);
+}
+
+QString TZCustomMaskEdit::BadInputText() const
+{
+    return FZCaption.isEmpty() ? kBadInput : QStringLiteral("%1 в графе \"%2\"").arg(kBadInput, FZCaption);
 }
 
 void TZCustomMaskEdit::ReEnter(int caretPos)

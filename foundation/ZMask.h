@@ -54,6 +54,8 @@ public:
     [[noreturn]] virtual void ValidateError();
 
     void SetOnZValidateError(TZValidateErrorEvent handler) { FOnZValidateError = std::move(handler); }
+    // The caption of the field the edit fills: a refused entry names it.
+    void SetZCaption(const QString &caption) { FZCaption = caption; }
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -64,6 +66,8 @@ protected:
     // Keeps the old value, takes the focus back and puts the caret at pos.
     void ReEnter(int caretPos = -1);
     void Beep();
+    // "Введены неверные данные", naming the field when it has a caption.
+    QString BadInputText() const;
 
 public:
     void Reset_msReEnter() { FMaskState.setFlag(msReEnter, false); }
@@ -83,6 +87,7 @@ private:
     QString FOldValue;
     TZValidateErrorEvent FOnZValidateError;
     bool FZExtModified = false;
+    QString FZCaption;
 };
 
 class TZMaskEdit : public TZCustomMaskEdit

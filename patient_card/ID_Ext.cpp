@@ -22,6 +22,7 @@
 #include "session/ZKeyFilters.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -258,8 +259,14 @@ void TfrmID::BuildControls()
         ZFilterNameEdit(edit, [] { return true; });
     ZFilterLettersEdit(ZMaskEdit_OldPasSer2);
     ZFilterRomanEdit(Edit_OldPasSer1);
-    for (QLineEdit *edit : {Edit_ID, Edit_MapNumber})
-        ZFilterNoSpaces(edit);
+    ZFilterNoSpaces(Edit_MapNumber);
+    for (QLineEdit *edit : {Edit_ID, Edit_PolicyNumber})
+        ZFilterDigitsEdit(edit);
+    // A refused passport or certificate names its field.
+    ZMaskEdit_NewPas->SetZCaption(QStringLiteral("7. Паспорт (нового образца)"));
+    ZMaskEdit_InsuranceNum->SetZCaption(QStringLiteral("8. Страховое свидетельство"));
+    for (TZMaskEdit *edit : {ZMaskEdit_OldPasSer2, ZMaskEdit_OldPasNum})
+        edit->SetZCaption(QStringLiteral("9. Паспорт (старого образца)"));
     for (QWidget *input : FInputs)
         ZColorOnFocus(input);
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { DoEdit(); });
@@ -373,6 +380,18 @@ void TfrmID::DoEdit()
     Root_BitBtn_Ok()->setEnabled(true);
     BitBtn_Edit->setEnabled(false);
     FirstField()->setFocus();
+    FEditStart = InputTexts();
+}
+
+QStringList TfrmID::InputTexts() const
+{
+    QStringList texts;
+    for (const QWidget *input : FInputs)
+        if (const auto *edit = qobject_cast<const QLineEdit *>(input))
+            texts << edit->text();
+        else if (const auto *list = qobject_cast<const QComboBox *>(input))
+            texts << list->currentText();
+    return texts;
 }
 
 void TfrmID::ZLoadData()
@@ -608,6 +627,8 @@ void TfrmID::ZSaveData()
 bool TfrmID::ZCanClose()
 {
     FSaveFailed = false;
+    if (!FTaken && !CancelMayDropEdits([this] { return InputTexts() != FEditStart; }))
+        return false;
     return TZFRoot_::ZCanClose() && !FSaveFailed;
 }
 

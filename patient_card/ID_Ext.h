@@ -8,6 +8,7 @@
 // take one of them instead of registering a new patient.
 #include "foundation/TZFRoot.h"
 #include "patient_card/ZFieldBindings.h"
+#include <QStringList>
 #include <functional>
 
 class QLabel;
@@ -83,6 +84,8 @@ private:
     void EnableInputs(bool AEnabled);
     QWidget *FirstField() const;
     bool IsIdentityModified() const;
+    // The texts the inputs show: an edit's, a list's chosen item.
+    QStringList InputTexts() const;
     // Required names, birth date and sex; False after the message.
     bool CheckRequired();
     bool CheckMapNumberAuto();
@@ -102,6 +105,8 @@ private:
     TModalResult FID_Check_Result = mrNone;
     bool FTaken = false;
     bool FSaveFailed = false;
+    // The inputs' texts when the editing began, which a cancel compares with.
+    QStringList FEditStart;
     SDate ID_BirthSDate = ZNullSDate;
     qint32 ID_Sex = -1;
     qint32 FZSex = -1;

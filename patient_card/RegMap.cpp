@@ -336,6 +336,8 @@ void TfrmRegMap::ZAfterLoad()
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
     ShowStatus();
+    FLoadedOwnValues = OwnValues();
+    FLoadedChangeCounts = pi->CardChangeCounts();
 }
 
 QString TfrmRegMap::StatusText() const
@@ -545,6 +547,9 @@ void TfrmRegMap::OpenDs(TZMode AMode)
     FfrmDs->ShowModal(this);
     SetZDsCount(Ctx().PI->CDSI_Ds->GetCount());
     Label_DsCount->setText(QString::number(Ctx().PI->GetDsCount_ZNO()));
+    // The diagnosis editor lifts the states' narrowing to the observation
+    // while it works on them.
+    ObsChanged();
     if (FZDsCount > 0)
         DBGrid_Ds->setFocus();
 }
@@ -813,12 +818,18 @@ void TfrmRegMap::ZSaveData()
     }
 }
 
-// The card's fields are compared with what is stored only by saving the
-// card, and its tables count what opening its editors wrote: its cancel
-// asks nothing, as its editors' questions guard their own edits.
+// The card's own fields against its row and what it loaded, and its tables
+// against their changes when it was loaded: an editor's accepted edits are
+// the card's to drop as well.
 bool TfrmRegMap::ZHasEditsToDrop()
 {
-    return false;
+    return OwnValues() != FLoadedOwnValues || Ctx().PI->CardChangeCounts() != FLoadedChangeCounts
+           || BoundColumnsChanged();
+}
+
+QStringList TfrmRegMap::OwnValues() const
+{
+    return {Memo_Address->toPlainText(), Edit_Phone->text(), QString::number(ObsDoc.Code)};
 }
 
 bool TfrmRegMap::ZCanClose()

@@ -7,6 +7,7 @@
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include <QHash>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -130,6 +131,8 @@ private:
     void SaveStart();
     void SaveFailed();
     void WriteObsDoc();
+    // The address, phone and treating doctor as the card shows them.
+    QStringList OwnValues() const;
     bool IsPosthumous() const;
     bool IsDeathReason() const;
 
@@ -148,6 +151,10 @@ private:
     qint32 FDBCD_Old = 0;
     qint32 FPatientCD_Old = 0;
     SDate FZDeathSDate = ZNullSDate;
+    // What a cancel compares with: the card's own values and its tables'
+    // change counts as loaded.
+    QStringList FLoadedOwnValues;
+    QList<qint32> FLoadedChangeCounts;
     // A key obtained for a save that the server then refused: the retry
     // takes it again instead of a second one.
     struct TNewKey

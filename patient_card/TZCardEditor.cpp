@@ -73,8 +73,10 @@ void TZCardEditor::Load(TZMode AMode)
     if (FIsCourse)
         FCtx.PI->CDSI_Course = FWrapper;
     TZFRoot_::Load(AMode);
+    // The user may do without "Ok" and "Отмена" when editing; a view always
+    // shows its "Выход".
     if (const TZUserInfo *user = FCtx.PI->UserInfo())
-        SetZRoot_Controls_Visible(user->URootControlsVisible());
+        SetZRoot_Controls_Visible(AMode == mdVIEW || user->URootControlsVisible());
     FWrapper->DisableControls();
     switch (AMode) {
     case mdVIEW:
@@ -126,9 +128,7 @@ void TZCardEditor::ZEnableData(bool AEnabled)
 
 bool TZCardEditor::ZCanClose()
 {
-    // "Отмена" and Ctrl+Z drop what was changed: asked first when anything was.
-    if (ModalResult() == mrCancel && !NontypeClose() && !CancellingUnasked() && Mode() == mdEDIT && ZHasEditsToDrop()
-        && ZConfirm(QStringLiteral("Выйти без сохранения изменений?")) != IDYES)
+    if (!CancelMayDropEdits([this] { return ZHasEditsToDrop(); }))
         return false;
     if (!TZFRoot_::ZCanClose())
         return false;
@@ -156,6 +156,11 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
     const bool changed = FWrapper->IsChangeAfterSavePoint(4);
     FWrapper->UndoToSavePoint(4);
     return changed;
+}
+
+bool TZCardEditor::BoundColumnsChanged()
+{
+    return ZBindingsDiffer(FBindings, FWrapper->CDS());
 }
 
 void TZCardEditor::ZShowRecInfo()

@@ -190,6 +190,8 @@ protected:
     void SetRowKey(const QString &AKeyField, QLabel *ANumber = nullptr);
     virtual void ZLoadOwn() {}
     virtual void ZSaveOwn() {}
+    // Whether the bound controls show other values than the row holds.
+    bool BoundColumnsChanged();
 
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();

@@ -363,6 +363,16 @@ bool TfrmVocHost::TakeDoubleClicked()
     return true;
 }
 
+bool TfrmVocHost::TakeSpacedInSingleChoice(QObject *watched, const QKeyEvent *key)
+{
+    const TZCheckedVocTree *voc = CheckedVoc();
+    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier || !FZVoc || watched != FZVoc || !voc
+        || voc->ZVocMode() != vmRadioChoice)
+        return false;
+    TakePointed(false);
+    return true;
+}
+
 void TfrmVocHost::TypedOk(bool ATakePointed)
 {
     if (ATakePointed)
@@ -415,8 +425,12 @@ void TfrmVocHost::closeEvent(QCloseEvent *event)
 void TfrmVocHost::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (FZVoc)
+    // Keys go to the tree shown, not to a button a former showing left the
+    // focus on (hidden, it would still take Space as a click).
+    if (FZVoc) {
         FZVoc->FullRefresh();
+        FZVoc->setFocus();
+    }
 }
 
 // ---- keys
@@ -445,6 +459,10 @@ bool TfrmVocHost::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (HandleFormKey(key))
+        return true;
+    bool spaced = false;
+    Guarded([&] { spaced = TakeSpacedInSingleChoice(watched, key); });
+    if (spaced)
         return true;
     // Enter in a choice is Ok; Space marks the item (the tree's own key).
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

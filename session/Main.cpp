@@ -106,7 +106,8 @@ void TfrmMain::BuildMenu()
         if (isSubmenu)
             menus[static_cast<std::size_t>(info.Item)] = action->menu();
     }
-    Item(TZMenuItem::NVelmora)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Ctrl+P opens the patients the hint names; on the submenu it would only open the menu.
+    Item(TZMenuItem::NPatients)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     Item(TZMenuItem::NVelmora)->menu()->setDefaultAction(Item(TZMenuItem::NPatients));
 }
 

@@ -47,9 +47,11 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
 
 const QStringList &ZVmSrIdentificationColumns()
 {
-    static const QStringList columns = {"ID",         "MapNumber",    "Family",       "Name",       "Patronymic",
-                                        "OldPasSer1", "OldPasSer2",   "OldPasNum",    "NewPasSer1", "NewPasSer2",
-                                        "NewPasNum",  "InsuranceNum", "PolicyNumber", "SuppInfo"};
+    // The whole policy: its number, the day it was issued and the insurer.
+    static const QStringList columns = {"ID",           "MapNumber",   "Family",          "Name",
+                                        "Patronymic",   "OldPasSer1",  "OldPasSer2",      "OldPasNum",
+                                        "NewPasSer1",   "NewPasSer2",  "NewPasNum",       "InsuranceNum",
+                                        "PolicyNumber", "PolicySDate", "PolicyCompanyCD", "SuppInfo"};
     return columns;
 }
 

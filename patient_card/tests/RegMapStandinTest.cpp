@@ -285,7 +285,9 @@ TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
         const QVariant now = Stored(phoneSql, {key.CD});
         EXPECT_EQ(now != before, c.Saved);
     }
-    EXPECT_TRUE(sink.Shown().isEmpty());
+    // Only the cancel of the changed card asked, before it dropped the change.
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Выйти без сохранения изменений?"));
 }
 
 // In add mode Cancel and Ctrl+Z leave nothing behind and the close box and

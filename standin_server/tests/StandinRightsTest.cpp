@@ -259,7 +259,8 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
     const TDataPacket analystCard = analyst.IdRow(patient.DBCD, patient.CD);
     ASSERT_EQ(adminCard.Rows.size(), 1);
     ASSERT_EQ(analystCard.Rows.size(), 1);
-    for (const char *field : {"Family", "Name", "NewPasNum", "InsuranceNum", "SuppInfo"}) {
+    for (const char *field : {"Family", "Name", "NewPasNum", "InsuranceNum", "SuppInfo", "PolicyNumber", "PolicySDate",
+                              "PolicyCompanyCD"}) {
         EXPECT_FALSE(adminCard.Rows.at(0).at(FieldIndex(adminCard, field)).isNull()) << field;
         EXPECT_TRUE(analystCard.Rows.at(0).at(FieldIndex(analystCard, field)).isNull()) << field;
     }

@@ -389,7 +389,9 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         // Dropping the change is asked first.
         AnswerMessage(QStringLiteral("Да"));
         WaitClosed(kDs);
+        // The card's own change and the observation it took are asked about too.
         Press(card, QStringLiteral("Отмена"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Выйти без сохранения изменений?"));
         EXPECT_TRUE(WaitClosed(kCard));
     });
 

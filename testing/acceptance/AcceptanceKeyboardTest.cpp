@@ -454,7 +454,7 @@ TEST_F(AcceptanceKeyboard, EnterInTheListTitleMakesTheReport)
 }
 
 // The observation page shows the tumour states of the observation chosen
-// in its list, under a caption with its date.
+// in its list, under a caption with its date, from the moment it opens.
 TEST_F(AcceptanceKeyboard, ObservationPageFollowsTheChosenObservation)
 {
     // A patient two of whose observations state his tumours differently.
@@ -474,10 +474,51 @@ TEST_F(AcceptanceKeyboard, ObservationPageFollowsTheChosenObservation)
     const QList<QVariantList> observations =
         Sql("SELECT CD, ObsSDate FROM Obs WHERE PatientCD = ? ORDER BY ObsSDate, CD", {cd});
 
-    RunLoggedIn([&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
+    // As the page opens, its states are those of the observation its
+    // caption names.
+    const auto statesAsOpened = [&](QWidget *card) {
         ChooseTab(card, QStringLiteral("Наблюдение"));
+        const QString prefix = QStringLiteral("Состояние опухолевых процессов на дату наблюдения ");
+        QString caption;
+        for (const QString &label : Labels(card))
+            if (label.startsWith(prefix))
+                caption = label;
+        const QString date = caption.mid(prefix.size()).chopped(1);
+        const auto row = std::find_if(observations.begin(), observations.end(), [&](const QVariantList &o) {
+            return RegistryDateText(o[1].toLongLong()).remove(6, 2) == date;
+        });
+        ASSERT_NE(row, observations.end()) << caption.toStdString();
+        EXPECT_EQ(ReadGrid(Grids(card).value(1)).Rows.size(), statesOf((*row)[0].toLongLong()).size());
+    };
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const auto [family, birth] = PatientOf(cd);
+        FindPatient(patients, family, birth);
+        Press(patients, QStringLiteral("Просмотр"));
+        const QPointer<QWidget> view = WaitWindow(kCard);
+        ASSERT_TRUE(view);
+        {
+            SCOPED_TRACE("viewed");
+            statesAsOpened(view);
+        }
+        Press(view, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(kCard));
+
+        const QPointer<QWidget> card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        {
+            SCOPED_TRACE("edited");
+            statesAsOpened(card);
+        }
+        {
+            SCOPED_TRACE("after a diagnosis was looked at");
+            ASSERT_TRUE(OpenDiagnosis(card, 0));
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_TRUE(WaitClosed(kDs));
+            statesAsOpened(card);
+        }
         const QList<QPointer<QAbstractItemView>> grids = Grids(card);
         ASSERT_EQ(grids.size(), 2);
         const TGridText list = ReadGrid(grids[0]);

@@ -28,6 +28,7 @@ TEST_F(AcceptanceMessages, AFutureDateOfDeathIsToldOnce)
         Gui([] {});
         EXPECT_EQ(ModalWindow(), card) << Title(ModalWindow()).toStdString();
         Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, kLeaveUnsaved);
         WaitClosed(kCard);
     });
     EXPECT_EQ(Sql("SELECT * FROM Patient WHERE CD = ?", {cd}), before);
