@@ -52,11 +52,8 @@ protected:
     // The rates table by sex, year of diagnosis, age group and topography.
     void LoadRates(TZOLAP_Table &table)
     {
-        QString error;
-        ASSERT_EQ(table.Load(AllPatients, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
-                             rtDsCount_StatRate, error),
-                  ZOLAP_Ready)
-            << error.toStdString();
+        ASSERT_TRUE(LoadedRows(table.Load(
+            AllPatients, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}), rtDsCount_StatRate)));
         for (int id : {1, 4, 41})
             table.AddMeasure(id);
     }
