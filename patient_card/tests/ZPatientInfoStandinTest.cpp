@@ -253,10 +253,10 @@ TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
 // not.
 TEST_F(PatientInfoStandin, TreatmentAfterTheSpecialTreatmentIsListedInAWarning)
 {
+    const TKey key = PatientWithObservations();
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     TClientModel client(Session(), Session().AppServer);
     TZPatientInfo &pi = *client.pi;
-    const TKey key = PatientWithObservations();
     ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
     const SDate end = pi.NowSDate() - 30;
     const qint32 dsCD = pi.CDSI_Ds->ZNext_MaxCD();
