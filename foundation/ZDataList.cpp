@@ -80,7 +80,7 @@ void TZDataList::SaveToStream(QIODevice &stream) const
         item->SaveToStream(writer);
 }
 
-bool TZDataList::SaveToOleVarian(QVariant &data, qint32 &size, QString &errorText) const
+TZValueResult<QVariant> TZDataList::SaveToOleVarian() const
 {
     try {
         QBuffer stream;
@@ -90,13 +90,10 @@ bool TZDataList::SaveToOleVarian(QVariant &data, qint32 &size, QString &errorTex
         bytes.ElemType = TZVarArray::varByte;
         bytes.Data = stream.data();
         bytes.Bounds = {{0, qint32(bytes.Data.size()) - 1}};
-        size = qint32(bytes.Data.size());
-        data = QVariant::fromValue(bytes);
-        errorText.clear();
-        return true;
+        return QVariant::fromValue(bytes);
     } catch (const std::exception &e) {
-        errorText = QStringLiteral("Ошибка в процедуре TZDataList.SaveToOleVarian\r\n") + ZExceptionMessage(e);
-        return false;
+        return TZResult::Refused(QStringLiteral("Ошибка в процедуре TZDataList.SaveToOleVarian\r\n")
+                                 + ZExceptionMessage(e));
     }
 }
 

@@ -3,6 +3,7 @@
 // exchanges as byte arrays (TZDataList), and dictionaries from text keys to
 // variants (TZVariantArray).
 #include "codec/ZTypedStream.h"
+#include "platform/core/TZResult.h"
 #include <QHash>
 #include <QVariant>
 #include <functional>
@@ -60,9 +61,9 @@ public:
     // list empty.
     void LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream) const;
-    // The stream form as a byte array (lower bound 0) and its size. A failure
-    // gives the error text and False.
-    bool SaveToOleVarian(QVariant &data, qint32 &size, QString &errorText) const;
+    // The stream form as a variant byte array (lower bound 0; its size is
+    // the count of its bytes). A failure is refused with the error text.
+    TZValueResult<QVariant> SaveToOleVarian() const;
 
 private:
     TZDataClass FZDataClass;

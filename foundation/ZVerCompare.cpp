@@ -174,10 +174,7 @@ int ZCompareVersion(const TZFileVerAsRec &version, const TZFileVer &other, bool 
     return CompareRecs(version, other.AsRec(), ignoreBuild);
 }
 
-bool ZGetExeVersionInfo(QString &fileVersion, QString &productVersion, QString &error)
+TZValueResult<TZExeVersionInfo> ZGetExeVersionInfo()
 {
-    fileVersion = ZWinExeFileVersion();
-    productVersion = ZWinExeProductVersion();
-    error.clear();
-    return true;
+    return TZExeVersionInfo{ZWinExeFileVersion(), ZWinExeProductVersion()};
 }

@@ -2,6 +2,7 @@
 // Version numbers of four parts (major, minor, release, build): parsing,
 // the texts, the packed 32-bit forms and comparison; the running program's
 // own version; and what a version difference asks of the client.
+#include "platform/core/TZResult.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -82,6 +83,12 @@ private:
 
 int ZCompareVersion(const TZFileVerAsRec &version, const TZFileVer &other, bool ignoreBuild);
 
+struct TZExeVersionInfo
+{
+    QString FileVersion;
+    QString ProductVersion;
+};
+
 // The running program's file and product versions, compiled into the
-// build. Always succeeds on this platform; error is left empty.
-bool ZGetExeVersionInfo(QString &fileVersion, QString &productVersion, QString &error);
+// build. Always done on this platform.
+TZValueResult<TZExeVersionInfo> ZGetExeVersionInfo();

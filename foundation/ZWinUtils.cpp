@@ -317,9 +317,9 @@ QString ZChildDirNameIgnoringCase(const QString &dir, const QString &name)
     return name;
 }
 
-bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error)
+TZResult ZCreateFileWithDir(const QString &fileName, bool raise)
 {
-    error.clear();
+    QString error;
     const QString dir = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(dir))
         error = QStringLiteral("Ошибка при создании директории ") + dir;
@@ -330,10 +330,10 @@ bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error)
                 QStringLiteral("Ошибка при создании файла ") + fileName + QStringLiteral("\r\n") + file.errorString();
     }
     if (error.isEmpty())
-        return true;
+        return {};
     if (raise)
         throw EZRuntimeError(error);
-    return false;
+    return TZResult::Refused(error);
 }
 
 std::unique_ptr<QBuffer> ZVariantToMemoryStream(const QVariant &bytes)

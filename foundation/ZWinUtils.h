@@ -2,6 +2,7 @@
 // Small services between the program and its desktop: focus moves, the
 // refusal beep, the temporary folder, starting programs, panels and modal
 // forms, file and path routines, and the build's feature switches.
+#include "platform/core/TZResult.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,7 +103,9 @@ bool ZIsSamePath(const QString &first, const QString &second);
 // case (an installation copied from a case-blind file system may spell it
 // otherwise); the name itself when there is none, or no folder is given.
 QString ZChildDirNameIgnoringCase(const QString &dir, const QString &name);
-bool ZCreateFileWithDir(const QString &fileName, bool raise, QString &error);
+// Creates the file empty, with its folder and any missing parents; a failure
+// is refused with its reason, or raised with it when asked to.
+TZResult ZCreateFileWithDir(const QString &fileName, bool raise);
 // A buffer holding the bytes, at position 0; nullptr when the value holds
 // no bytes.
 std::unique_ptr<QBuffer> ZVariantToMemoryStream(const QVariant &bytes);

@@ -458,56 +458,48 @@ void TfrmOLAP::BuildSurvivalPage(QWidget *page)
     connect(Edit_VPK2_SE, &QLineEdit::textChanged, this, &TfrmOLAP::UpdateVPKCalc);
 }
 
-void TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, qint32 &result,
-                    QString &errorMessage)
+TZValueResult<TZOLAP_Rows> TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp)
 {
     PageControl_OLAP->setCurrentIndex(0);
-    result = FTable.Load(sqlText, chosen, rateTp, errorMessage);
+    const TZValueResult<TZOLAP_Rows> loaded = FTable.Load(sqlText, chosen, rateTp);
     FChartTmp = nullptr;
     FChartStyle = TZChartStyle();
     RebuildFieldLists();
     FModel->Reload();
     LoadMeasures();
-    if (result != ZOLAP_Ready)
-        return;
+    if (!loaded.HasValue() || loaded.Value() != TZOLAP_Rows::Loaded)
+        return loaded;
     if (!FTable.PopulationNote().isEmpty())
         ZShowWarningBox(FTable.PopulationNote());
     try {
         ApplyStoredLayout();
     } catch (const Exception &e) {
-        result = ZOLAP_Failed;
-        errorMessage = QStringLiteral("Произошла ошибка при расчете данных аналитической таблицы!");
-        if (!e.Message().isEmpty())
-            errorMessage += QStringLiteral("\r\n") + e.Message();
+        return ZOLAP_TableFailure(e);
     }
+    return loaded;
 }
 
 void TfrmOLAP::ApplyStoredLayout()
 {
-    QByteArray layout;
-    QString error;
-    const TZLayoutFetch fetch = ZFetchStoredLayout(FLayoutStore, layout, error);
-    ApplyLayout(fetch, layout, error);
+    ApplyLayout(ZFetchStoredLayout(FLayoutStore));
 }
 
 // A layout that does not read (damaged, or of another program) leaves the
 // table as it is and says so.
-void TfrmOLAP::ApplyLayout(TZLayoutFetch fetch, const QByteArray &layout, const QString &error)
+void TfrmOLAP::ApplyLayout(const TZValueResult<TZStoredLayout> &fetched)
 {
-    if (fetch == TZLayoutFetch::Failed)
-        ZShowInfo(error);
-    else if (fetch == TZLayoutFetch::Fetched && !Load_Slice(layout))
+    if (!ZShowResult(fetched) || !fetched.Value())
+        return;
+    if (!Load_Slice(*fetched.Value()))
         ZShowInfo(QStringLiteral("Настройка шаблона аналитической кросс-таблицы повреждена: таблица показана "
                                  "без нее"));
 }
 
 bool TfrmOLAP::LoadLayoutRow(qint32 cd, const QByteArray &dataVL)
 {
-    QByteArray layout;
-    QString error;
-    const TZLayoutFetch fetch = ZFetchLayout(FLayoutStore, cd, dataVL, layout, error);
-    ApplyLayout(fetch, layout, error);
-    return fetch != TZLayoutFetch::None;
+    const TZValueResult<TZStoredLayout> fetched = ZFetchLayout(FLayoutStore, cd, dataVL);
+    ApplyLayout(fetched);
+    return !fetched.HasValue() || fetched.Value().has_value();
 }
 
 void TfrmOLAP::LoadLayoutTemplates(TfrmQT_Formulas &list)

@@ -39,10 +39,9 @@ public:
     TfrmOLAP(TClientDataSet *cds, const TZOLAP_Vocs &vocs, TfrmVPK_Params_Ext *vpkParams, QWidget *parent = nullptr);
     ~TfrmOLAP() override;
 
-    // Loads the table of the query list's filter over the chosen fields;
-    // result 0 (ready), 8 (no rows) or ZVmSr_Error (text in errorMessage).
-    void Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, qint32 &result,
-              QString &errorMessage);
+    // Loads the table of the query list's filter over the chosen fields; a
+    // failure is refused with its reason, for the user's information.
+    TZValueResult<TZOLAP_Rows> Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp);
     // A stored layout; false leaves the current one.
     bool Load_Slice(const QByteArray &suppDataVL);
     // The cross-table templates and the field choice the table is loaded
@@ -100,7 +99,7 @@ private:
     void ShowLayoutTemplates();
     void ApplyStoredLayout();
     bool LoadLayoutRow(qint32 cd, const QByteArray &dataVL);
-    void ApplyLayout(TZLayoutFetch fetch, const QByteArray &layout, const QString &error);
+    void ApplyLayout(const TZValueResult<TZStoredLayout> &fetched);
     void BuildSurvivalPage(QWidget *page);
     void LoadMeasures();
     void MeasureClicked(int measureId);

@@ -107,11 +107,9 @@ void TfrmPatients_Supp::BuildSQL(QByteArray &ASQLText)
                     QByteArray());
 }
 
-void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc_Src, TZOLAP_RateTp ARateTp,
-                             qint32 &AZResult, QString &AZErrorMessage)
+TZValueResult<TZOLAP_Rows> TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc_Src,
+                                                   TZOLAP_RateTp ARateTp)
 {
-    AZErrorMessage.clear();
-    AZResult = 0;
     try {
         FDM->Load(FOLAP.get());
         FRateTp = ARateTp;
@@ -128,12 +126,11 @@ void TfrmPatients_Supp::Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc
         FOLAP->Load(true);
         FOLAP->Open();
         FDM->Get_CDS_OLAP()->SetAutoCalcFields(true);
-        if (FDM->Get_CDS_OLAP()->IsEmpty())
-            AZResult = 8;
+        return FDM->Get_CDS_OLAP()->IsEmpty() ? TZOLAP_Rows::NobodySelected : TZOLAP_Rows::Loaded;
     } catch (const std::exception &e) {
-        AZResult = ZVmSr_Error;
         const QString text = ZExceptionMessage(e);
-        AZErrorMessage = text.isEmpty() ? LoadError : LoadError + QStringLiteral("\r\n") + text;
+        return TZResult::Refused(text.isEmpty() ? LoadError : LoadError + QStringLiteral("\r\n") + text,
+                                 TZNote::nkInfo);
     }
 }
 

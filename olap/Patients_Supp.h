@@ -7,6 +7,7 @@
 // current patient.
 #include "olap/ZOLAP_Const.h"
 #include "patient_card/ZPatientsServices.h"
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QDialog>
 #include <functional>
@@ -31,11 +32,10 @@ public:
     // table); bound by the program.
     std::function<void(TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD)> PrintRK;
 
-    // Computes the rows for the query list's SQL: result 0 rows found, 8
-    // none, ZVmSr_Error a failure with its text.
-    void Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc_Src, TZOLAP_RateTp ARateTp, qint32 &AZResult,
-              QString &AZErrorMessage);
-    // Lays out the grid for the loaded rows; after a result 0.
+    // Computes the rows for the query list's SQL; a failure is refused with
+    // its reason, for the user's information.
+    TZValueResult<TZOLAP_Rows> Load(QByteArray &ASQLText, const TZCheckedVocTree &AZVoc_Src, TZOLAP_RateTp ARateTp);
+    // Lays out the grid for the loaded rows; after a load that found some.
     void Load_Grid();
     // Closes the rows and empties the field model; after every run.
     void Unload();

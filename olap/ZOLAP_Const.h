@@ -19,6 +19,9 @@ enum TZOLAP_RateTp : quint8 {
 };
 constexpr int ZOLAP_RateTpCount = rtVPK + 1;
 
+// What a table or list over a query list's filter holds once loaded.
+enum class TZOLAP_Rows { Loaded, NobodySelected };
+
 // The caption of a rate type in the rate choice; empty for rtNone and for
 // values outside the type.
 QString ZGet_RateTpCaption(TZOLAP_RateTp rateTp);

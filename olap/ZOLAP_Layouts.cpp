@@ -23,29 +23,25 @@ TZRefUserExtWithData *ZCrossTableTemplates(const TZRefUsers &ARefUsers)
     return dynamic_cast<TZRefUserExtWithData *>(ARefUsers.RefUser(TZRefUserID::CrossTableTemplates));
 }
 
-TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL, QByteArray &ALayout,
-                           QString &AError)
+TZValueResult<TZStoredLayout> ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL)
 {
-    ALayout.clear();
-    AError.clear();
     if (!AStore.Templates || !AStore.Compatible || !AStore.Compatible(ADataVL))
-        return TZLayoutFetch::None;
-    qint32 code = ZVmSr_Ok;
-    AStore.Templates->Load_SuppDataVL(ACD, ALayout, code, AError);
-    return code == ZVmSr_Ok ? TZLayoutFetch::Fetched : TZLayoutFetch::Failed;
+        return TZStoredLayout();
+    const TZValueResult<QByteArray> layout = AStore.Templates->Load_SuppDataVL(ACD);
+    if (!layout.HasValue())
+        return layout;
+    return TZStoredLayout(layout.Value());
 }
 
-TZLayoutFetch ZFetchStoredLayout(const TZOLAP_LayoutStore &AStore, QByteArray &ALayout, QString &AError)
+TZValueResult<TZStoredLayout> ZFetchStoredLayout(const TZOLAP_LayoutStore &AStore)
 {
-    ALayout.clear();
-    AError.clear();
     const qint32 tmpCD = AStore.TmpCD ? AStore.TmpCD() : 0;
     if (!AStore.Templates || tmpCD == 0)
-        return TZLayoutFetch::None;
+        return TZStoredLayout();
     const TTemplatesOpen open(AStore.Templates);
     TClientDataSet *cds = AStore.Templates->ZCDS();
     if (!cds->Locate(QStringLiteral("Tp;SuppInfo"), QVariantList{CrossTableTp, tmpCD}))
-        return TZLayoutFetch::None;
+        return TZStoredLayout();
     return ZFetchLayout(AStore, cds->FieldByName(QStringLiteral("CD"))->AsInteger(),
-                        cds->FieldByName(QStringLiteral("DataVL"))->AsBytes(), ALayout, AError);
+                        cds->FieldByName(QStringLiteral("DataVL"))->AsBytes());
 }

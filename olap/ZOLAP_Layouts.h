@@ -2,9 +2,11 @@
 // The stored layouts of the analytic tables: the cross-table templates
 // ("ШАБЛОНЫ АНАЛИТИЧЕСКИХ КРОСС-ТАБЛИЦ"), each kept under the field-list
 // template it was made for, with its layout held by the server.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TfrmID_RU;
 class TZRefUserExtWithData;
@@ -29,18 +31,16 @@ struct TZOLAP_LayoutStore
 // start-up loader made it.
 TZRefUserExtWithData *ZCrossTableTemplates(const TZRefUsers &ARefUsers);
 
-enum class TZLayoutFetch {
-    None,    // no template for the loaded field list, or it does not fit
-    Fetched, // the layout is in ALayout
-    Failed,  // the server's text is in AError
-};
+// The layout stored for a template, or none when there is no template for
+// the loaded field list or its field choice does not fit the current one.
+using TZStoredLayout = std::optional<QByteArray>;
 
 // The layout of a cross-table row: its field choice must fit the current
-// one before the server is asked.
-TZLayoutFetch ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL, QByteArray &ALayout,
-                           QString &AError);
+// one before the server is asked, whose refusal carries its text for the
+// user's information.
+TZValueResult<TZStoredLayout> ZFetchLayout(const TZOLAP_LayoutStore &AStore, qint32 ACD, const QByteArray &ADataVL);
 
 // The layout kept for the field-list template the field choice loaded:
 // the first cross-table row made for it. Opens the templates and closes
 // them again in every case.
-TZLayoutFetch ZFetchStoredLayout(const TZOLAP_LayoutStore &AStore, QByteArray &ALayout, QString &AError);
+TZValueResult<TZStoredLayout> ZFetchStoredLayout(const TZOLAP_LayoutStore &AStore);

@@ -96,6 +96,14 @@ QStringList Strings(const QJsonValue &value)
 
 } // namespace
 
+TZResult ZOLAP_TableFailure(const Exception &AError)
+{
+    QString text = QStringLiteral("Произошла ошибка при расчете данных аналитической таблицы!");
+    if (!AError.Message().isEmpty())
+        text += QStringLiteral("\r\n") + AError.Message();
+    return TZResult::Refused(text, TZNote::nkInfo);
+}
+
 TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs) : FCDS(cds), FVocs(vocs)
 {
     FCube.SetDataSet(cds);
@@ -107,10 +115,9 @@ TZOLAP_Table::~TZOLAP_Table()
     FCDS->OnCalcFields = nullptr;
 }
 
-qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
-                          QString &errorMessage)
+TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen,
+                                              TZOLAP_RateTp rateTp)
 {
-    errorMessage.clear();
     try {
         Close();
         FRateTp = rateTp;
@@ -135,18 +142,15 @@ qint32 TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chos
         FFields.Open();
         if (FCDS->IsEmpty()) {
             FFields.Close();
-            return ZOLAP_Empty;
+            return TZOLAP_Rows::NobodySelected;
         }
         FFields.Cube_Open();
         Apply(DefaultLayout());
         if (FPopulation)
             FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
-        return ZOLAP_Ready;
+        return TZOLAP_Rows::Loaded;
     } catch (const Exception &e) {
-        errorMessage = QStringLiteral("Произошла ошибка при расчете данных аналитической таблицы!");
-        if (!e.Message().isEmpty())
-            errorMessage += QStringLiteral("\r\n") + e.Message();
-        return ZOLAP_Failed;
+        return ZOLAP_TableFailure(e);
     }
 }
 

@@ -9,20 +9,20 @@
 #include "olap/ZOLAP_Const.h"
 #include "olap/ZPivot.h"
 #include "olap/ZScriptLoad.h"
+#include "platform/core/TZResult.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
-#include "platform/remote/ResultCodes.h"
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <memory>
 
+class Exception;
 struct TZOLAP_Vocs;
 
-// Results of Load.
-constexpr qint32 ZOLAP_Ready = 0;
-constexpr qint32 ZOLAP_Empty = 8;
-constexpr qint32 ZOLAP_Failed = ZVmSr_Error;
+// A table that failed to load or lay out: the fixed text and the reason on
+// the next line, for the user's information.
+TZResult ZOLAP_TableFailure(const Exception &AError);
 
 class TZOLAP_Table
 {
@@ -35,7 +35,8 @@ public:
     TZOLAP_Table(const TZOLAP_Table &) = delete;
     TZOLAP_Table &operator=(const TZOLAP_Table &) = delete;
 
-    qint32 Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp, QString &errorMessage);
+    // A failure is refused with its reason, for the user's information.
+    TZValueResult<TZOLAP_Rows> Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp);
     // Closes the cube and the dataset and clears the field list.
     void Close();
 

@@ -34,9 +34,7 @@ void TZOLAP_Run::Bind(TZQueryListTargets &ATargets)
     ATargets.ChooseFields = [this](quint8 AKind) { ChooseFields(AKind); };
     ATargets.HasFieldChoice = [this](quint8 AKind) { return HasFields(AKind); };
     ATargets.FieldChoiceLines = [this](quint8 AKind) { return FieldLines(AKind); };
-    ATargets.RunFieldQuery = [this](quint8 AKind, const QString &ASQL, QString &AErrorMessage) {
-        return Run(AKind, AnsiFromUnicode(ASQL), AErrorMessage);
-    };
+    ATargets.RunFieldQuery = [this](quint8 AKind, const QString &ASQL) { return Run(AKind, AnsiFromUnicode(ASQL)); };
 }
 
 TfrmOLAP_FS *TZOLAP_Run::FieldChoice(quint8 AKind)
@@ -76,16 +74,14 @@ QStringList TZOLAP_Run::FieldLines(quint8 AKind) const
     return it != FFieldChoices.end() ? it->second->Choice().ChosenCaptions() : QStringList();
 }
 
-qint32 TZOLAP_Run::Run(quint8 AKind, const QByteArray &AFilterSql, QString &AErrorMessage)
+TZValueResult<TZFieldQueryRun> TZOLAP_Run::Run(quint8 AKind, const QByteArray &AFilterSql)
 {
-    if (!FDM || !HasFields(AKind)) {
-        AErrorMessage = QStringLiteral("Аналитические таблицы не загружены");
-        return ZOLAP_Failed;
-    }
-    return AKind == ZOLAP_QT_Table ? RunTable(AFilterSql, AErrorMessage) : RunFieldList(AFilterSql, AErrorMessage);
+    if (!FDM || !HasFields(AKind))
+        return TZResult::Refused(QStringLiteral("Аналитические таблицы не загружены"), TZNote::nkInfo);
+    return AKind == ZOLAP_QT_Table ? RunTable(AFilterSql) : RunFieldList(AFilterSql);
 }
 
-qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage)
+TZValueResult<TZFieldQueryRun> TZOLAP_Run::RunTable(const QByteArray &AFilterSql)
 {
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_Table);
     TfrmVPK_Params_Ext vpkParams(FParent);
@@ -100,16 +96,14 @@ qint32 TZOLAP_Run::RunTable(const QByteArray &AFilterSql, QString &AErrorMessage
     store.Compatible = [fields](const QByteArray &ADataVL) { return fields->ZCheck_Compatable_SelInfo(ADataVL); };
     store.Selection = [fields] { return fields->Get_Selection_As_String(); };
     table.SetLayoutStore(store);
-    qint32 result = 0;
-    table.Load(AFilterSql, choice.ChosenSet(), choice.ZRateTp(), result, AErrorMessage);
-    if (result == ZOLAP_Ready)
-        Show(&table);
+    const TZValueResult<TZFieldQueryRun> run =
+        ShowLoaded(table.Load(AFilterSql, choice.ChosenSet(), choice.ZRateTp()), &table);
     table.Table().Close();
     FDM->Load(nullptr);
-    return result;
+    return run;
 }
 
-qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMessage)
+TZValueResult<TZFieldQueryRun> TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql)
 {
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_FieldList);
     TfrmPatients_Supp list(FSession, FDM, FParent);
@@ -117,14 +111,22 @@ qint32 TZOLAP_Run::RunFieldList(const QByteArray &AFilterSql, QString &AErrorMes
     if (const auto &print = FServices.PrintRK)
         list.PrintRK = [print](TZRK_Format &AFormat, qint32 ADBCD, qint32 ACD) { print(AFormat, {ADBCD, ACD, {}}); };
     QByteArray sql = AFilterSql;
-    qint32 result = 0;
     const auto unload = ZFinally([&list] { list.Unload(); });
-    list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp(), result, AErrorMessage);
-    if (result == 0) {
+    const TZValueResult<TZOLAP_Rows> loaded = list.Load(sql, choice.ZVoc_Src->Voc(), choice.ZRateTp());
+    if (loaded.HasValue() && loaded.Value() == TZOLAP_Rows::Loaded)
         list.Load_Grid();
-        Show(&list);
-    }
-    return result;
+    return ShowLoaded(loaded, &list);
+}
+
+// Shows the window of a load that found rows.
+TZValueResult<TZFieldQueryRun> TZOLAP_Run::ShowLoaded(const TZValueResult<TZOLAP_Rows> &ALoaded, QDialog *AForm)
+{
+    if (!ALoaded.HasValue())
+        return ALoaded;
+    if (ALoaded.Value() == TZOLAP_Rows::NobodySelected)
+        return TZFieldQueryRun::NobodySelected;
+    Show(AForm);
+    return TZFieldQueryRun::Shown;
 }
 
 int TZOLAP_Run::Show(QDialog *AForm)

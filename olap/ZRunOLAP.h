@@ -3,6 +3,8 @@
 // (kind 8) as the query-list form runs them: the field and rate choice of
 // each kind, kept between runs, and the window of the patients the query
 // selects.
+#include "olap/ZOLAP_Const.h"
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ class TfrmID_RU;
 class TfrmOLAP_FS;
 class TZRefUserExtWithData;
 class TZSession;
+enum class TZFieldQueryRun;
 struct TZPatientsServices;
 struct TZQueryListTargets;
 
@@ -43,10 +46,9 @@ public:
     bool HasFields(quint8 AKind) const;
     // The chosen fields' captions for the query's summary.
     QStringList FieldLines(quint8 AKind) const;
-    // The table or list over the filter's patients, shown when it has rows:
-    // 0 shown, 8 nobody selected, ZVmSr_Error with the error text; shows no
-    // message itself.
-    qint32 Run(quint8 AKind, const QByteArray &AFilterSql, QString &AErrorMessage);
+    // The table or list over the filter's patients, shown when it has rows;
+    // a failure is refused with its reason. Shows no message itself.
+    TZValueResult<TZFieldQueryRun> Run(quint8 AKind, const QByteArray &AFilterSql);
 
     // Shows a window modally with the parent hidden (tests play the user).
     std::function<int(QDialog *)> ShowModal;
@@ -58,8 +60,9 @@ public:
     std::function<void(IZFieldChoiceWindow *AWindow)> RegisterChoiceWindow;
 
 private:
-    qint32 RunTable(const QByteArray &AFilterSql, QString &AErrorMessage);
-    qint32 RunFieldList(const QByteArray &AFilterSql, QString &AErrorMessage);
+    TZValueResult<TZFieldQueryRun> RunTable(const QByteArray &AFilterSql);
+    TZValueResult<TZFieldQueryRun> RunFieldList(const QByteArray &AFilterSql);
+    TZValueResult<TZFieldQueryRun> ShowLoaded(const TZValueResult<TZOLAP_Rows> &ALoaded, QDialog *AForm);
     int Show(QDialog *AForm);
 
     TZSession &FSession;

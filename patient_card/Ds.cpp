@@ -798,18 +798,9 @@ void TfrmDs::WarnTreatAim()
     TClientDataSet *cds = Wrapper()->CDS();
     cds->Edit();
     SaveDate(Field("EndSpecTreatSDate"), ZMaskEditSDate_EndSpecTreat);
-    bool ok = true;
-    QString lines;
-    Ctx().PI->Check_Ds_TreatAim(ok, lines);
+    const TZResult check = Ctx().PI->Check_Ds_TreatAim();
     cds->Cancel();
-    if (ok)
-        return;
-    ZShowWarningBox(QStringLiteral("У данного диагноза есть курсы лечения, у которых дата окончания больше даты "
-                                   "специального лечения! \r\nПри этом в графе \"Применение на этапах лечения\" "
-                                   "проставлено \r\n\"лечение первичной опухоли\".\r\nВозможно, дата окончания "
-                                   "специального лечения должна быть исправлена или неверно проставлена дата "
-                                   "окончания одного из курсов лечения!\r\nСПИСОК ТАКИХ КУРСОВ ЛЕЧЕНИЯ.\r\n")
-                    + lines);
+    ZShowResult(check);
 }
 
 // Which lists the diagnosis has, and whether all its courses were ambulant.

@@ -296,18 +296,12 @@ bool TfrmID_RU::ZInsertNew()
 {
     const TZRefUserKind kind = ZRefUserKind(*FZRU);
     TClientDataSet *cds = FZRU->ZCDS();
-    qint32 code = 0;
-    if (kind == rukTemplate || kind == rukWithInfo || IsLocDB(*FZRU)) {
-        code = ZFirstFreeFieldValue(cds, 0, QStringLiteral("CD"), false);
-    } else {
-        qint32 result = 0;
-        QString message;
-        code = FZRU->GetNewCounterKey(result, message);
-        if (result != 0) {
-            ZShowError(message);
-            return false;
-        }
-    }
+    const TZValueResult<qint32> key = kind == rukTemplate || kind == rukWithInfo || IsLocDB(*FZRU)
+                                          ? ZFirstFreeFieldValue(cds, 0, QStringLiteral("CD"), false)
+                                          : FZRU->GetNewCounterKey();
+    if (!ZShowResult(key))
+        return false;
+    const qint32 code = key.Value();
     cds->Append();
     if (FZRU->Field_DBCD()) {
         FZRU->Field_DBCD()->SetAsInteger(FSession.SysInfo ? FSession.SysInfo->DBCD() : 0);
@@ -366,11 +360,7 @@ void TfrmID_RU::SaveCrossTable()
     cds->Locate(QStringLiteral("CD"), cd);
     if (Mode() != mdADD || !NewTemplateLayout)
         return;
-    qint32 code = ZVmSr_Ok;
-    QString text;
-    static_cast<TZRefUserExtWithData *>(FZRU)->Save_SuppDataVL(cd, NewTemplateLayout(), code, text);
-    if (code != ZVmSr_Ok)
-        ZShowInfo(text);
+    ZShowResult(static_cast<TZRefUserExtWithData *>(FZRU)->Save_SuppDataVL(cd, NewTemplateLayout()));
 }
 
 int TfrmID_RU::ZAskSave()

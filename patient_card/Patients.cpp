@@ -15,6 +15,7 @@
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "platform/remote/ReportTypes.h"
 #include "session/ZControls.h"
 #include "session/ZGlobProc.h"
 #include "session/ZSysInfo.h"
@@ -144,9 +145,11 @@ void TfrmPatients::BuildControls()
         qint32 RepType;
         bool Is2011, Is2016;
     } cellItems[] = {
-        {"Графы формы №7, утвержденной в 2016 году", 36, false, true}, {"Графы формы №7", 34, false, false},
-        {"Графы формы №7, утвержденной в 2011 году", 34, true, false}, {"Графы формы №35", 4, false, false},
-        {"Графы формы №35, утвержденной в 2011 году", 4, true, false},
+        {"Графы формы №7, утвержденной в 2016 году", rtF7_2016_Cell, false, true},
+        {"Графы формы №7", rtF7_Cell, false, false},
+        {"Графы формы №7, утвержденной в 2011 году", rtF7_Cell, true, false},
+        {"Графы формы №35", rtF35_Cell, false, false},
+        {"Графы формы №35, утвержденной в 2011 году", rtF35_Cell, true, false},
     };
     for (const auto &item : cellItems) {
         QAction *action = cells->addAction(QString::fromUtf8(item.Caption));

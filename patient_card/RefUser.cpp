@@ -105,6 +105,13 @@ QString IndexOfSortType(TZSortType sortType)
     }
 }
 
+// A refused call on a row's supplementary blob: the server's text, for the
+// user's information.
+TZResult SuppDataRefusal(qint32 ADispId, const QVariantList &AArgs)
+{
+    return TZResult::Refused(IVmServer6JDDisp::ResultText(ADispId, AArgs), TZNote::nkInfo);
+}
+
 } // namespace
 
 // ---- TZRefUser -------------------------------------------------------------
@@ -320,16 +327,12 @@ void TZRefUser::LoadFromStringList(const QStringList &AStrings, const QList<qint
     CommitItems(std::move(items));
 }
 
-qint32 TZRefUser::GetNewCounterKey(qint32 &AZResult, QString &AZErrorMessage)
+TZValueResult<qint32> TZRefUser::GetNewCounterKey()
 {
-    AZResult = 0;
-    AZErrorMessage.clear();
     const qint32 dispId = NewCounterKeyDispId();
     QVariantList args{FID_RU};
-    IVmServer6JDDisp(FVmServer).Invoke(dispId, args);
-    AZResult = IVmServer6JDDisp::ResultCode(dispId, args);
-    AZErrorMessage = IVmServer6JDDisp::ResultText(dispId, args);
-    ZCheckTerminate(AZResult, AZErrorMessage);
+    if (IVmServer6JDDisp(FVmServer).InvokeForCode(dispId, args) != ZVmSr_Ok)
+        return TZResult::Refused(IVmServer6JDDisp::ResultText(dispId, args));
     return ZDispOut(dispId, args, ZArgAny::NewCode).toInt();
 }
 
@@ -527,26 +530,20 @@ qint32 TZRefUserExtWithData::ZSuppInfo() const
     return field ? field->AsInteger() : 0;
 }
 
-void TZRefUserExtWithData::Load_SuppDataVL(qint32 ACD, QByteArray &ASuppDataVL, qint32 &AZResult, QString &AErrorMsg)
+TZValueResult<QByteArray> TZRefUserExtWithData::Load_SuppDataVL(qint32 ACD)
 {
-    ASuppDataVL.clear();
-    AErrorMsg.clear();
     QVariantList args{ACD};
-    AZResult = IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserData_Load, args);
-    if (AZResult != ZVmSr_Ok)
-        AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp::RefUserData_Load, args);
-    else
-        ASuppDataVL = ZDispOut(args, ZArg::RefUserData_Load::Data).toByteArray();
+    if (IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserData_Load, args) != ZVmSr_Ok)
+        return SuppDataRefusal(ZDisp::RefUserData_Load, args);
+    return ZDispOut(args, ZArg::RefUserData_Load::Data).toByteArray();
 }
 
-void TZRefUserExtWithData::Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDataVL, qint32 &AZResult,
-                                           QString &AErrorMsg)
+TZResult TZRefUserExtWithData::Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDataVL)
 {
-    AErrorMsg.clear();
     QVariantList args{ACD, ASuppDataVL};
-    AZResult = IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserData_Save, args);
-    if (AZResult != ZVmSr_Ok)
-        AErrorMsg = IVmServer6JDDisp::ResultText(ZDisp::RefUserData_Save, args);
+    if (IVmServer6JDDisp(VmServer()).InvokeForCode(ZDisp::RefUserData_Save, args) != ZVmSr_Ok)
+        return SuppDataRefusal(ZDisp::RefUserData_Save, args);
+    return {};
 }
 
 // ---- TZRefUserLocDB --------------------------------------------------------

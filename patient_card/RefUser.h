@@ -58,9 +58,9 @@ public:
                             bool AIsSupplementZero);
 
     // ---- changes
-    // The next code for a new row, from the server; AZResult and
-    // AZErrorMessage carry the server's result.
-    qint32 GetNewCounterKey(qint32 &AZResult, QString &AZErrorMessage);
+    // The next code for a new row, from the server; a refusal carries the
+    // server's text as an error.
+    TZValueResult<qint32> GetNewCounterKey();
     // Sends the dataset's pending changes in one call (done also when there
     // was nothing to send); a refusal keeps the changes and carries the
     // server's text as an error.
@@ -208,10 +208,10 @@ public:
     qint32 ZSuppInfo() const;
     TField *Field_DataVL() const;
 
-    // The supplementary blob of a row on the server. AZResult is the
-    // server's code; AErrorMsg its text when the code is not 0.
-    void Load_SuppDataVL(qint32 ACD, QByteArray &ASuppDataVL, qint32 &AZResult, QString &AErrorMsg);
-    void Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDataVL, qint32 &AZResult, QString &AErrorMsg);
+    // The supplementary blob of a row on the server; a refusal carries the
+    // server's text for the user's information.
+    TZValueResult<QByteArray> Load_SuppDataVL(qint32 ACD);
+    TZResult Save_SuppDataVL(qint32 ACD, const QByteArray &ASuppDataVL);
 
 protected:
     std::unique_ptr<TZLVocRefCBItemInfo> NewItemInfo() const override;

@@ -827,34 +827,43 @@ bool TZPatientInfo::GetOnlyAmbulantOfLoadedDs() const
     return true;
 }
 
-void TZPatientInfo::Check_Ds_TreatAim(bool &ACheckRes, QString &AErrorMsg) const
+TZResult TZPatientInfo::Check_Ds_TreatAim() const
 {
-    ACheckRes = true;
-    AErrorMsg.clear();
+    QStringList lines;
     for (qint32 tp = 1; tp <= 4; ++tp)
-        Check_Ds_TreatAim_Course(tp, ACheckRes, AErrorMsg);
+        lines += Check_Ds_TreatAim_Course(tp);
+    if (lines.isEmpty())
+        return {};
+    return TZResult::Refused(
+        QStringLiteral("У данного диагноза есть курсы лечения, у которых дата окончания больше даты "
+                       "специального лечения! \r\nПри этом в графе \"Применение на этапах лечения\" "
+                       "проставлено \r\n\"лечение первичной опухоли\".\r\nВозможно, дата окончания "
+                       "специального лечения должна быть исправлена или неверно проставлена дата "
+                       "окончания одного из курсов лечения!\r\nСПИСОК ТАКИХ КУРСОВ ЛЕЧЕНИЯ.\r\n")
+            + lines.join(QStringLiteral("\r\n")),
+        TZNote::nkWarning);
 }
 
-void TZPatientInfo::Check_Ds_TreatAim_Course(qint32 ACourseTp, bool &ACheckRes, QString &AErrorMsg) const
+QStringList TZPatientInfo::Check_Ds_TreatAim_Course(qint32 ACourseTp) const
 {
+    QStringList lines;
     if (FMode != mdEDIT && FMode != mdADD)
-        return;
+        return lines;
     const SDate end = DateOf(CDSI_Ds->CDS(), QStringLiteral("EndSpecTreatSDate"));
     if (end == ZNullSDate)
-        return;
+        return lines;
     const qint32 aimPrimary = ZSVocCodeOfText(FSession, "11/2", QStringLiteral("при лечении первичной опухоли"));
     TZCDSInfo *course = Courses[size_t(ACourseTp - 1)];
     TClientDataSet *cds = course->CDS();
     course->DisableControls();
     ForEachRow(cds, [&] {
         QString line;
-        if (CourseAfter(ACourseTp, end, aimPrimary, line)) {
-            ACheckRes = false;
-            ZAddText(AErrorMsg, line, QStringLiteral("\r\n"));
-        }
+        if (CourseAfter(ACourseTp, end, aimPrimary, line))
+            lines += line;
         return true;
     });
     course->ReEnableControls();
+    return lines;
 }
 
 // Whether the current row of a course table ends after the special

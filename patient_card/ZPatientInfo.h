@@ -10,6 +10,7 @@
 #include "platform/core/TZResult.h"
 #include "session/TZCDSInfo.h"
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <functional>
@@ -135,9 +136,11 @@ public:
     // to was ambulatory; raises outside such a narrowing.
     bool GetOnlyAmbulantOfLoadedDs() const;
     // Courses for the primary tumour that end after the special treatment
-    // of the current diagnosis, one line each in AErrorMsg.
-    void Check_Ds_TreatAim(bool &ACheckRes, QString &AErrorMsg) const;
-    void Check_Ds_TreatAim_Course(qint32 ACourseTp, bool &ACheckRes, QString &AErrorMsg) const;
+    // of the current diagnosis: refused with a warning that lists them, one
+    // line each.
+    TZResult Check_Ds_TreatAim() const;
+    // The lines of such courses of one course type.
+    QStringList Check_Ds_TreatAim_Course(qint32 ACourseTp) const;
 
     // ---- monitoring of the diagnoses at the observations
     bool TopNeedObs(qint32 ATop) const;

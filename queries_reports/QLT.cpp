@@ -216,27 +216,19 @@ bool TfrmQLT::ZValidate()
 
 bool TfrmQLT::ZInsertNew()
 {
-    qint32 result = 0;
-    QString text;
-    qint32 key = 0;
+    TZValueResult<qint32> key = TZResult::Refused(QStringLiteral("Некорректный вызов функции TfrmQLT.AddData!"));
     TClientDataSet *cds = FZRU ? FZRU->ZCDS() : nullptr;
     if (FZRU && FZRU->ID_RU() == kQueryListTemplates)
-        key = FZRU->GetNewCounterKey(result, text);
+        key = FZRU->GetNewCounterKey();
     else if (FZRU && FZRU->ID_RU() == kQueryTestTemplates)
         key = ZFirstFreeFieldValue(cds, 0, QStringLiteral("CD"), false);
-    else {
-        result = ZVmSr_Error;
-        text = QStringLiteral("Некорректный вызов функции TfrmQLT.AddData!");
-    }
-    if (result != 0) {
-        ZShowError(text);
+    if (!ZShowResult(key))
         return false;
-    }
     FZRU->Load_NewIdNumberOfTp(1);
     FZIdNumber = FZRU->GetNewIdNumberOfTp(1);
     Edit_ID->setText(QString::number(FZIdNumber));
     cds->Append();
-    cds->FieldByName(QStringLiteral("CD"))->SetAsInteger(key);
+    cds->FieldByName(QStringLiteral("CD"))->SetAsInteger(key.Value());
     cds->FieldByName(QStringLiteral("TP"))->SetAsInteger(1);
     cds->Post();
     return true;

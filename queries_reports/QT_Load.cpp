@@ -514,16 +514,11 @@ void TfrmQT_Load::RunFieldQuery()
     if (!Targets.RunFieldQuery)
         return;
     SetStatus(QStringLiteral("Выполняется расчет данных"));
-    QString error;
-    const qint32 result = Targets.RunFieldQuery(QT_Type(), FModel.SQL().SQLText(), error);
+    const TZValueResult<TZFieldQueryRun> run = Targets.RunFieldQuery(QT_Type(), FModel.SQL().SQLText());
     FModel.SQL().Clear();
     StatusPanel_2->clear();
-    if (result == 8)
+    if (ZShowResult(run) && run.Value() == TZFieldQueryRun::NobodySelected)
         ZShowInfo(QStringLiteral("Получена пустая выборка по данному запросу"));
-    else if (result == ZVmSr_Error)
-        ZShowInfo(error);
-    else if (result != 0)
-        ZShowInfo(QStringLiteral("Произошла непредвиденная ошибка при расчете данных!"));
 }
 
 bool TfrmQT_Load::MemoKey(QKeyEvent *event)

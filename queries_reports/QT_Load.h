@@ -26,6 +26,9 @@ class TZVocabulary;
 class TZWorkingList;
 class TfrmQLT;
 
+// What a query with field choice came to when it did not fail.
+enum class TZFieldQueryRun { Shown, NobodySelected };
+
 // Where the runs of the kinds go; a target that is not bound leaves its
 // kind without a run.
 struct TZQueryListTargets
@@ -44,8 +47,8 @@ struct TZQueryListTargets
     // vocabularies, so that no patient's data of the card limit a choice.
     std::function<void()> ResetValidators;
     // The analytic table (5) and the field-choice list (8) computed from
-    // the query's SQL: 0 shown, 8 nobody selected, ZVmSr_Error the error text.
-    std::function<qint32(quint8 kind, const QString &sql, QString &errorMessage)> RunFieldQuery;
+    // the query's SQL and shown; a failure is refused with its reason.
+    std::function<TZValueResult<TZFieldQueryRun>(quint8 kind, const QString &sql)> RunFieldQuery;
     // The field choice of kinds 5 and 8: shown ("Выбор полей"), whether one
     // is made, and its lines for the summary.
     std::function<void(quint8 kind)> ChooseFields;

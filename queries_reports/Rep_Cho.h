@@ -33,10 +33,10 @@ enum : qint32 {
     rcF7 = rtF7,
     rcF35 = rtF35,
     rcRT = rtRT,
-    rcF35_Cell = 4,
-    rcF7_Cell = 34,
+    rcF35_Cell = rtF35_Cell,
+    rcF7_Cell = rtF7_Cell,
     rcF7_2016 = rtF7_2016,
-    rcF7_2016_Cell = 36,
+    rcF7_2016_Cell = rtF7_2016_Cell,
 };
 
 // Shows the vocabulary as a choice with its checked items ticked; true

@@ -120,13 +120,13 @@ void TfrmRep_Cho_FI::Run()
     FZTableNum = FZTableNumAsStr.toInt();
     FZColNum = FZColNumAsStr.toInt();
     FZRowNum = FZRowNumAsStr.toInt();
-    if (FZTableNum == 2010 && ((FRepTp == 34 && FZIsForm_2012) || FZIsForm_2016))
+    if (FZTableNum == 2010 && ((FRepTp == rcF7_Cell && FZIsForm_2012) || FZIsForm_2016))
         FZTableNum = 2100;
-    if ((FRepTp == 34 || FRepTp == 36) && FZTableNum == 2000)
+    if ((FRepTp == rcF7_Cell || FRepTp == rcF7_2016_Cell) && FZTableNum == 2000)
         FZColNum -= 5;
-    if (FZTableNum == 2101 && ((FRepTp == 4 && FZIsForm_2012) || FZIsForm_2016))
+    if (FZTableNum == 2101 && ((FRepTp == rcF35_Cell && FZIsForm_2012) || FZIsForm_2016))
         FZTableNum = 2210;
-    if (FRepTp == 36 && FZTableNum == 2120 && FZColNum >= 4 && FZColNum <= 6)
+    if (FRepTp == rcF7_2016_Cell && FZTableNum == 2120 && FZColNum >= 4 && FZColNum <= 6)
         FZColNum += 1;
     SetModalResult(mrOk);
 }

@@ -32,8 +32,9 @@ class TfrmRep_Cho_FI : public TZFRoot_
 public:
     explicit TfrmRep_Cho_FI(QWidget *parent = nullptr);
 
-    // The tables of the edition: the 2016 edition wins over the kind (4
-    // form No. 35, 34 form No. 7, 36 the 2016 edition).
+    // The tables of the edition: the 2016 edition wins over the kind
+    // (rcF35_Cell form No. 35, rcF7_Cell form No. 7, rcF7_2016_Cell the 2016
+    // edition).
     void Load(qint32 ARepTp, bool AIsForm_2012, bool AIsForm_2016);
 
     QString FormLabel() const;

@@ -16,8 +16,9 @@ class TZWorkingList;
 void ZShowRep_Cho(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp);
 
 // The patients of one form cell into the working list: the cell is chosen
-// in "Выбор графы формы" (kind 34 form No. 7, 4 form No. 35, 36 the 2016
-// edition). True when the list was loaded; ATitle is then the list's title.
+// in "Выбор графы формы" (rcF7_Cell form No. 7, rcF35_Cell form No. 35,
+// rcF7_2016_Cell the 2016 edition). True when the list was loaded; ATitle
+// is then the list's title.
 bool ZShowRep_Cho_Cell(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL,
                        QString &ATitle);
 

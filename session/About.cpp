@@ -152,11 +152,8 @@ void TfrmAbout::AddLine(const QString &label, const QString &value)
 
 void TfrmAbout::FillVerInfo(bool isExpert)
 {
-    QString fileVersion, productVersion, error;
-    if (!ZGetExeVersionInfo(fileVersion, productVersion, error)) {
-        fileVersion.clear();
-        productVersion.clear();
-    }
+    const TZValueResult<TZExeVersionInfo> info = ZGetExeVersionInfo();
+    const TZExeVersionInfo version = info.HasValue() ? info.Value() : TZExeVersionInfo();
     const TZServerInfo server = ZGetServerInfo(FSession.AppServer);
     const TZVelmoraVerInfo &ver = VelmoraVerInfo();
 
@@ -165,8 +162,8 @@ void TfrmAbout::FillVerInfo(bool isExpert)
 
     RichEdit_VerInfo->clear();
     AddLine(QStringLiteral("Velmora") + ver.VerNumTp());
-    AddLine(QStringLiteral("версия продукта: "), productVersion);
-    AddLine(QStringLiteral("версия файла: "), fileVersion);
+    AddLine(QStringLiteral("версия продукта: "), version.ProductVersion);
+    AddLine(QStringLiteral("версия файла: "), version.FileVersion);
     AddLine(QStringLiteral("ОС клиента: "),
             OSLine(TOSInfo::ProductName(), TOSInfo::BuildNumber(), TOSInfo::ServicePackString()));
     AddLine(QString());

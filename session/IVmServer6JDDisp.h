@@ -2,7 +2,19 @@
 // The application server's dispatch interface as the client uses it:
 // custom methods called by dispatch number with var arguments, the result
 // codes they end with, and the transport's failures turned into the
-// program's own exceptions.
+// program's own exceptions. A call takes the form that fits what the
+// caller makes of the method's end:
+// - Run: the method ends with "Code" and "Text" and any code but 0 is a
+//   refusal, shown with the server's text;
+// - InvokeForCode: the method ends with "Code" and the caller tells its
+//   codes apart (codes 1 to 7 mean different things per method) or words
+//   the refusal itself;
+// - Invoke: the bare call, for a method that ends with no code (it answers
+//   with its value or its out-arguments) and for a caller that reads the
+//   code among the other out-arguments itself, the session-ended code
+//   included;
+// - InvokeRepeatedly: the method is asked again and again for the parts of
+//   one answer.
 #include "platform/core/TZResult.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -31,11 +43,10 @@ public:
     // text where the method has one.
     qint32 InvokeForCode(qint32 dispId, QVariantList &args) const;
 
-    // Invoke for a method that ends with the out-arguments "Code" and "Text",
-    // the one form the client calls the server in: code 0 is done; code 8
-    // raises EZRuntimeError_VmSrTerminate; any other code is refused with
-    // the server's text, or ADefaultText when it sent none, as information
-    // for ZVmSr_Message and as an error otherwise.
+    // Invoke for a method that ends with the out-arguments "Code" and "Text":
+    // code 0 is done; code 8 raises EZRuntimeError_VmSrTerminate; any other
+    // code is refused with the server's text, or ADefaultText when it sent
+    // none, as information for ZVmSr_Message and as an error otherwise.
     TZResult Run(qint32 dispId, QVariantList &args, const QString &ADefaultText) const;
 
     // The out-arguments "Code" and "Text" of a call made (0 and empty when

@@ -48,9 +48,7 @@ void ZReadIniInfo(const QString &fileName, std::unique_ptr<QSettings> &iniFile, 
     if (!QFileInfo::exists(fileName)) {
         if (!allowCreate)
             throw EZRuntimeError(QStringLiteral("Не найден файл ") + fileName);
-        QString error;
-        if (!ZCreateFileWithDir(fileName, false, error))
-            throw EZRuntimeError(error.isEmpty() ? QStringLiteral("Ошибка при создании файла ") + fileName : error);
+        ZCreateFileWithDir(fileName, true);
     }
     if (!iniFile || iniFile->fileName() != fileName)
         iniFile = std::make_unique<QSettings>(fileName, QSettings::IniFormat);

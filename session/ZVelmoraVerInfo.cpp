@@ -89,10 +89,8 @@ void TZVelmoraVerInfo::Load(qint32 verNum, TZVerTp verTp)
     FHelpFile = QStringLiteral("VmHelp") + FVerNumTp;
     FVmRepName = QStringLiteral("VmRep") + FVerNumTp + QStringLiteral(".dll");
 
-    QString productVersion;
-    QString error;
-    if (!ZGetExeVersionInfo(FClientFileVersion, productVersion, error))
-        FClientFileVersion.clear();
+    const TZValueResult<TZExeVersionInfo> info = ZGetExeVersionInfo();
+    FClientFileVersion = info.HasValue() ? info.Value().FileVersion : QString();
 }
 
 void TZVelmoraVerInfo::SetClientFileVersion(const QString &fileVersion)

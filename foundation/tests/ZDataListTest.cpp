@@ -63,13 +63,10 @@ TEST(ZDataList, StreamFormAndByteArray)
     TZDataList list(ZDataClass<TPersonData>());
     EXPECT_EQ(Saved(list).toHex(), "0200");
 
-    QVariant data;
-    qint32 size = -1;
-    QString error = "?";
-    ASSERT_TRUE(list.SaveToOleVarian(data, size, error));
-    EXPECT_EQ(size, 2);
-    EXPECT_TRUE(error.isEmpty());
-    const auto bytes = data.value<TZVarArray>();
+    const TZValueResult<QVariant> data = list.SaveToOleVarian();
+    ASSERT_TRUE(data.HasValue());
+    EXPECT_TRUE(data.Notes.isEmpty());
+    const auto bytes = data.Value().value<TZVarArray>();
     EXPECT_EQ(bytes.ElemType, TZVarArray::varByte);
     EXPECT_EQ(bytes.Bounds, (QList<QPair<qint32, qint32>>{{0, 1}}));
     EXPECT_EQ(bytes.Data.toHex(), "0200");
@@ -157,11 +154,11 @@ TEST(ZDataList, SaveToOleVarianReportsAFailure)
     auto person = Person("a", 1, true);
     person->FailOnSave = true;
     list.Add(std::move(person));
-    QVariant data;
-    qint32 size = 0;
-    QString error;
-    EXPECT_FALSE(list.SaveToOleVarian(data, size, error));
-    EXPECT_EQ(error, QStringLiteral("Ошибка в процедуре TZDataList.SaveToOleVarian\r\nсбой"));
+    const TZValueResult<QVariant> data = list.SaveToOleVarian();
+    EXPECT_FALSE(data);
+    EXPECT_FALSE(data.HasValue());
+    EXPECT_EQ(data.Notes, (QList<TZNote>{{TZNote::nkError,
+                                          QStringLiteral("Ошибка в процедуре TZDataList.SaveToOleVarian\r\nсбой")}}));
 }
 
 TEST(ZDataList, RandomAndMutatedStreamsDecodeOrRaise)

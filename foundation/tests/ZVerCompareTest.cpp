@@ -93,13 +93,11 @@ TEST(ZVerCompare, PacksAndUnpacksBothLayouts)
 
 TEST(ZVerCompare, TheRunningProgramHasTheBuildsVersion)
 {
-    QString file;
-    QString product;
-    QString error;
-    ASSERT_TRUE(ZGetExeVersionInfo(file, product, error));
+    const TZValueResult<TZExeVersionInfo> info = ZGetExeVersionInfo();
+    ASSERT_TRUE(info.HasValue());
     TZFileVer v;
-    v.LoadFromString(file);
+    v.LoadFromString(info.Value().FileVersion);
     EXPECT_EQ(v.Major(), VM_VERSION_MAJOR);
     EXPECT_EQ(v.Build(), VM_VERSION_BUILD);
-    EXPECT_EQ(product, v.ProductVersion());
+    EXPECT_EQ(info.Value().ProductVersion, v.ProductVersion());
 }

@@ -44,9 +44,8 @@ TEST(ZWinUtils, JoinsPathsWithExactlyOneDelimiter)
 TEST(ZWinUtils, FilesPathsAndStreams)
 {
     QTemporaryDir dir;
-    QString error;
     const QString file = dir.filePath(QStringLiteral("a/b/c.txt"));
-    EXPECT_TRUE(ZCreateFileWithDir(file, false, error));
+    EXPECT_TRUE(ZCreateFileWithDir(file, false));
     EXPECT_TRUE(QFile::exists(file));
 
     EXPECT_TRUE(ZIsSamePath(QString(), QString()));
@@ -64,9 +63,12 @@ TEST(ZWinUtils, FilesPathsAndStreams)
 
     // A file standing where a folder must go.
     const QString blocked = dir.filePath(QStringLiteral("a/b/c.txt/d.txt"));
-    EXPECT_FALSE(ZCreateFileWithDir(blocked, false, error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Ошибка при создании директории "))) << error.toStdString();
-    EXPECT_THROW(ZCreateFileWithDir(blocked, true, error), EZRuntimeError);
+    const TZResult refused = ZCreateFileWithDir(blocked, false);
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(refused.Notes.size(), 1);
+    EXPECT_TRUE(refused.Notes.front().Text.startsWith(QStringLiteral("Ошибка при создании директории ")))
+        << refused.Notes.front().Text.toStdString();
+    EXPECT_THROW(ZCreateFileWithDir(blocked, true), EZRuntimeError);
 
     auto stream = ZVariantToMemoryStream(QByteArray("\x01\x02\x03", 3));
     ASSERT_NE(stream, nullptr);

@@ -78,13 +78,9 @@ protected:
             store.Selection = [&choice] { return ZGet_SelInfo(rtDsCount, choice.Codes); };
             form.SetLayoutStore(store);
         }
-        qint32 Load(const TChoice &choice)
+        ::testing::AssertionResult Load(const TChoice &choice)
         {
-            qint32 result = -1;
-            QString error;
-            form.Load(AllPatients, choice.Set(), rtDsCount, result, error);
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            return result;
+            return LoadedRows(form.Load(AllPatients, choice.Set(), rtDsCount));
         }
 
         TStoredTemplates templates;
@@ -97,7 +93,7 @@ protected:
     // The table of the sexes by diagnosis year, its chart drawn.
     void DrawSexByYear(TSessionTable &table)
     {
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         table.form.MoveField("Z_Sex", "columns");
         table.form.MoveField("Z_DS_Year", "rows");
         ASSERT_TRUE(table.form.ExportChart(dir.filePath("chart.png"), QSize(400, 300)));
@@ -137,7 +133,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     QByteArray kept;
     {
         TSessionTable table(Session().AppServer, choice, &itemEditor);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         table.form.MoveField("Z_Sex", "rows");
         table.form.MoveField("Z_DS_Year", "columns");
@@ -164,7 +160,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     {
         TSessionTable table(Session().AppServer, choice, &itemEditor);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Sex"});
         EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_DS_Year"});
         EXPECT_TRUE(sink.Shown().isEmpty());
@@ -175,11 +171,13 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
     {
         TSessionTable table(Session().AppServer, choice, &itemEditor);
-        QString text;
-        EXPECT_NE(table.templates.SaveLayout(cd, kept + " ", text), ZVmSr_Ok);
-        EXPECT_TRUE(text.contains(QStringLiteral("другим пользователем"))) << text.toStdString();
+        const TZResult saved = table.templates.SaveLayout(cd, kept + " ");
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(saved.Notes.size(), 1);
+        EXPECT_TRUE(saved.Notes.front().Text.contains(QStringLiteral("другим пользователем")))
+            << saved.Notes.front().Text.toStdString();
         EXPECT_EQ(StoredLayout().toByteArray(), kept);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Sex"});
     }
 
@@ -187,7 +185,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     Stored(QStringLiteral("UPDATE ZTMPS SET SuppDataVL = X'0B0C7B' WHERE CD = ?"), {cd});
     {
         TSessionTable table(Session().AppServer, choice, &itemEditor);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         ASSERT_EQ(sink.Shown().size(), 1);
         EXPECT_TRUE(sink.Shown().first().Text.contains(QStringLiteral("повреждена")));
@@ -197,7 +195,7 @@ TEST_F(OLAPLayoutStandin, KeptLayoutReturnsInANewSessionAndIsGuardedAgainstOther
     Choose({SexCode, TopCode});
     {
         TSessionTable table(Session().AppServer, choice, &itemEditor);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         EXPECT_TRUE(table.form.Table().Pivot().Layout().RowFields.isEmpty());
         EXPECT_TRUE(sink.Shown().isEmpty());
     }
@@ -227,14 +225,14 @@ TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAnd
         ASSERT_TRUE(ZRead_SelInfo(stored, rate, choice.Codes));
         EXPECT_EQ(rate, rtDsCount);
         TSessionTable table(Session().AppServer, choice, &itemEditor, 99);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
     }
 
     Choose(stagesByDistrict);
     QByteArray written;
     {
         TSessionTable table(Session().AppServer, choice, &itemEditor, 99);
-        ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+        ASSERT_TRUE(table.Load(choice));
         table.form.MoveField("Z_Patient_AreaCD", "rows");
         table.form.MoveField("Z_Stage", "columns");
         written = table.form.Get_Slice_As_String();
@@ -244,7 +242,7 @@ TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAnd
     EXPECT_EQ(Stored(crossTable.arg("SuppDataVL")).toByteArray(), written)
         << "written: X'" << written.toHex().toUpper().constData() << "'";
     TSessionTable table(Session().AppServer, choice, &itemEditor, 2);
-    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    ASSERT_TRUE(table.Load(choice));
     EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Patient_AreaCD"});
     EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_Stage"});
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
@@ -258,7 +256,7 @@ TEST_F(OLAPLayoutStandin, ChartDrawsItsBarsAsBlocksInDepthAndTurnedWithoutChangi
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     Choose({SexCode, DsYearCode});
     TSessionTable table(Session().AppServer, choice, nullptr);
-    ASSERT_EQ(table.Load(choice), ZOLAP_Ready);
+    ASSERT_TRUE(table.Load(choice));
 
     // Two wide bars, one per sex, whose faces are large enough to be seen.
     table.form.MoveField("Z_Sex", "rows");

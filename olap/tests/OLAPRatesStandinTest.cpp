@@ -58,11 +58,8 @@ protected:
     // of the patients the filter selects.
     void LoadRates(TZOLAP_Table &table, const QByteArray &filter = AllPatients)
     {
-        QString error;
-        ASSERT_EQ(table.Load(filter, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
-                             rtDsCount_StatRate, error),
-                  ZOLAP_Ready)
-            << error.toStdString();
+        ASSERT_TRUE(LoadedRows(table.Load(filter, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
+                                          rtDsCount_StatRate)));
         for (int id : {1, 4, 41})
             table.AddMeasure(id);
     }
@@ -195,11 +192,8 @@ TEST_F(OLAPDistrictRates, AYearWithoutPopulationIsBlankInEveryReportAndNamed)
     // The table's window tells the user as it opens.
     const QString tableNote = table.PopulationNote();
     TfrmOLAP form(&cds, vocs, nullptr);
-    qint32 result = -1;
-    QString error;
-    form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode}), rtDsCount_StatRate, result,
-              error);
-    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(
+        form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode}), rtDsCount_StatRate)));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, tableNote);
 }

@@ -6,9 +6,11 @@
 #include "olap/ZOLAP_Const.h"
 #include "olap/_DM_OLAP.h"
 #include "patient_card/ZPatientsServices.h"
+#include "platform/core/TZResult.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "testing/ClientModel.h"
 #include "testing/StandinSession.h"
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 
@@ -27,6 +29,18 @@ inline TZOLAP_FS_SET FieldCodes(std::initializer_list<int> codes)
     for (int code : codes)
         fs.Include(code);
     return fs;
+}
+
+// Whether a table or list was loaded with rows; otherwise what the load came
+// to.
+inline ::testing::AssertionResult LoadedRows(const TZValueResult<TZOLAP_Rows> &loaded)
+{
+    if (!loaded.HasValue())
+        return ::testing::AssertionFailure()
+               << "refused: " << (loaded.Notes.isEmpty() ? std::string() : loaded.Notes.front().Text.toStdString());
+    if (loaded.Value() != TZOLAP_Rows::Loaded)
+        return ::testing::AssertionFailure() << "nobody selected";
+    return ::testing::AssertionSuccess();
 }
 
 // A stand-in over a registry of demo patients.

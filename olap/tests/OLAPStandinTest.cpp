@@ -63,10 +63,8 @@ protected:
 TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
 {
     TZOLAP_Table table(&cds, vocs);
-    QString error;
-    ASSERT_EQ(table.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
-              ZOLAP_Ready)
-        << error.toStdString();
+    ASSERT_TRUE(
+        LoadedRows(table.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount)));
     table.Apply(SexByYear(table));
     const TZPivot &pivot = table.Pivot();
     int checked = 0;
@@ -87,8 +85,8 @@ TEST_F(OLAPStandin, TableCellsAreTheCountsOfSqliteAndTheSliceComesBack)
     TClientDataSet again;
     BindAnalyticData(again, Session().AppServer);
     TZOLAP_Table reloaded(&again, vocs);
-    ASSERT_EQ(reloaded.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount, error),
-              ZOLAP_Ready);
+    ASSERT_TRUE(
+        LoadedRows(reloaded.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode, AgeGroupCode}), rtDsCount)));
     ASSERT_TRUE(reloaded.Load_Slice(stored));
     EXPECT_EQ(reloaded.Pivot().Layout(), table.Pivot().Layout());
     EXPECT_EQ(reloaded.Pivot().Value(0, 0, 0), pivot.Value(0, 0, 0));
@@ -101,8 +99,7 @@ TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
     const QByteArray filter =
         AnsiFromUnicode(QString::fromLatin1(AllPatients) + QStringLiteral("\r\nWHERE A.Family LIKE 'ИВАН%'"));
     TZOLAP_Table table(&cds, vocs);
-    QString error;
-    ASSERT_EQ(table.Load(filter, FieldCodes({SexCode}), rtDsCount, error), ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(table.Load(filter, FieldCodes({SexCode}), rtDsCount)));
     const qint64 expected =
         Stored("SELECT COUNT(*) FROM Ds AS D JOIN Id AS A ON A.DBCD = D.DBCD AND A.CD = D.PatientCD "
                "WHERE A.Family LIKE 'ИВАН%'")
@@ -115,10 +112,7 @@ TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
 TEST_F(OLAPStandin, GridAndChartAreExported)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
-    qint32 result = -1;
-    QString error;
-    form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
-    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount)));
     form.MoveField("Z_Sex", "rows");
     form.MoveField("Z_DS_Year", "columns");
     const TZPivotModel *model = form.GridModel();
@@ -144,10 +138,7 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
 TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
-    qint32 result = -1;
-    QString error;
-    form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
-    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
     ASSERT_TRUE(form.MeasureBox(5)->isEnabled());
     EXPECT_FALSE(form.MeasureBox(51)->isEnabled());
     form.TickMeasure(5);
@@ -176,10 +167,7 @@ TEST_F(OLAPStandin, AprioriSurvivalOutsideZeroToOneLeavesTheSurvivalBlank)
 {
     TfrmVPK_Params_Ext dialog;
     TfrmOLAP form(&cds, vocs, &dialog);
-    qint32 result = -1;
-    QString error;
-    form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
-    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.RB_Alg.at(3)->setChecked(true);
         dialog.ZCB_Leave->setCurrentIndex(3);
@@ -250,10 +238,7 @@ QStringList Captions(const QListWidget *list)
 TEST_F(OLAPStandin, FieldsDraggedBetweenAreasLayTheTableOut)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
-    qint32 result = -1;
-    QString error;
-    form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount, result, error);
-    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount)));
     form.resize(1200, 800);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

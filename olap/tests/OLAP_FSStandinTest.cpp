@@ -50,8 +50,9 @@ TEST_F(FieldChoiceStandin, TableFromTheTreesChoiceHasTheCountsOfSqlite)
             }
         return int(QDialog::Accepted);
     };
-    QString error;
-    ASSERT_EQ(run.Run(5, "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A", error), 0) << error.toStdString();
+    const TZValueResult<TZFieldQueryRun> shown = run.Run(5, "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A");
+    ASSERT_TRUE(shown.HasValue());
+    EXPECT_EQ(shown.Value(), TZFieldQueryRun::Shown);
     EXPECT_EQ(checked, Stored("SELECT COUNT(*) FROM Ds").toLongLong());
 }
 

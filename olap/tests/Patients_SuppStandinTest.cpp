@@ -73,10 +73,7 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
 {
     TfrmPatients_Supp list(Session(), &dm);
     QByteArray sql = QuerySql(templates.Digestive(year));
-    qint32 result = -1;
-    QString error;
-    list.Load(sql, fields, rtPatientCount, result, error);
-    ASSERT_EQ(result, 0) << error.toStdString();
+    ASSERT_TRUE(LoadedRows(list.Load(sql, fields, rtPatientCount)));
     list.Load_Grid();
 
     TClientDataSet *cds = dm.Get_CDS_OLAP();
@@ -129,8 +126,10 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
 
     // A query that selects nobody.
     QByteArray none = QuerySql(templates.Digestive(1901));
-    list.Load(none, fields, rtPatientCount, result, error);
-    EXPECT_EQ(result, 8) << error.toStdString();
+    const TZValueResult<TZOLAP_Rows> nobody = list.Load(none, fields, rtPatientCount);
+    ASSERT_TRUE(nobody.HasValue());
+    EXPECT_EQ(nobody.Value(), TZOLAP_Rows::NobodySelected);
+    EXPECT_TRUE(nobody.Notes.isEmpty());
     list.Unload();
 }
 
@@ -151,11 +150,12 @@ TEST_F(PatientsSuppStandin, ATextTheServerRefusesIsAFailureWithItsReason)
 {
     TfrmPatients_Supp list(Session(), &dm);
     QByteArray sql = "SELECT DISTINCT A.DBCD, A.CD FROM Id AS A; DELETE FROM Id";
-    qint32 result = -1;
-    QString error;
-    list.Load(sql, fields, rtPatientCount, result, error);
+    const TZValueResult<TZOLAP_Rows> loaded = list.Load(sql, fields, rtPatientCount);
     list.Unload();
-    EXPECT_EQ(result, 16385);
+    EXPECT_FALSE(loaded.HasValue());
+    ASSERT_EQ(loaded.Notes.size(), 1);
+    EXPECT_EQ(loaded.Notes.front().Kind, TZNote::nkInfo);
+    const QString error = loaded.Notes.front().Text;
     const QString head = QStringLiteral("Произошла ошибка при расчете запроса-списка (с выборои полей)!\r\n");
     ASSERT_TRUE(error.startsWith(head)) << error.toStdString();
     // The server's own reason, not the later read of a text never prepared.
@@ -235,6 +235,31 @@ TEST_F(PatientsSuppStandin, QueryListFormShowsTheChosenColumnsOfTheRowsSqliteFin
         direct.insert(query.Value(0).toString(), {query.Value(1).toInt(), year});
     ASSERT_FALSE(direct.isEmpty());
     EXPECT_EQ(rows, direct);
+
+    // What the form says of each way a run can end.
+    const struct
+    {
+        const char *name;
+        TZValueResult<TZFieldQueryRun> run;
+        QStringList shown;
+    } ends[] = {
+        {"shown", TZFieldQueryRun::Shown, {}},
+        {"nobody selected",
+         TZFieldQueryRun::NobodySelected,
+         {QStringLiteral("Получена пустая выборка по данному запросу")}},
+        {"failed",
+         TZResult::Refused(QStringLiteral("Сервер недоступен"), TZNote::nkInfo),
+         {QStringLiteral("Сервер недоступен")}},
+    };
+    for (const auto &end : ends) {
+        form.Targets.RunFieldQuery = [&end](quint8, const QString &) { return end.run; };
+        sink.Clear();
+        form.Execute();
+        QStringList shown;
+        for (const auto &message : sink.Shown())
+            shown << message.Text;
+        EXPECT_EQ(shown, end.shown) << end.name;
+    }
 }
 
 } // namespace

@@ -23,9 +23,7 @@ TZRefUserExtWithData *TStoredTemplates::Ref() const
     return static_cast<TZRefUserExtWithData *>(F->Ref.get());
 }
 
-qint32 TStoredTemplates::SaveLayout(qint32 cd, const QByteArray &layout, QString &text) const
+TZResult TStoredTemplates::SaveLayout(qint32 cd, const QByteArray &layout) const
 {
-    qint32 code = 0;
-    Ref()->Save_SuppDataVL(cd, layout, code, text);
-    return code;
+    return Ref()->Save_SuppDataVL(cd, layout);
 }

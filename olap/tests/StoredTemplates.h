@@ -2,6 +2,7 @@
 // A user reference of stored templates (cross-table templates, query-list
 // templates) over a test's own connection, kept apart from the
 // analytic-table headers, whose alignment names clash with the references'.
+#include "platform/core/TZResult.h"
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -17,8 +18,8 @@ public:
     ~TStoredTemplates();
 
     TZRefUserExtWithData *Ref() const;
-    // Replaces a template's layout on the server; the server's code and text.
-    qint32 SaveLayout(qint32 cd, const QByteArray &layout, QString &text) const;
+    // Replaces a template's layout on the server.
+    TZResult SaveLayout(qint32 cd, const QByteArray &layout) const;
 
 private:
     struct TParts;

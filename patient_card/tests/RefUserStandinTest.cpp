@@ -92,10 +92,9 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
     surgeons->Open(false);
     ASSERT_EQ(ZDeleteMode_On(Session().AppServer), 0);
 
-    qint32 result = -1;
-    QString message;
-    const qint32 newCode = surgeons->GetNewCounterKey(result, message);
-    EXPECT_EQ(result, 0);
+    const TZValueResult<qint32> key = surgeons->GetNewCounterKey();
+    ASSERT_TRUE(key.HasValue());
+    const qint32 newCode = key.Value();
     EXPECT_EQ(newCode, 4);
     cds->InsertRecord({Dbcd, newCode, "Новиков Петр Ильич", "4", 24100, 24100, 2, 2});
     ASSERT_TRUE(cds->Locate("CD", 1));
@@ -121,7 +120,7 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
     EXPECT_EQ(reread->GetItemCaption(4, false), "Новиков Петр Ильич");
     EXPECT_EQ(reread->CdToIndex(3), -1);
     // The next code stays above every code handed out.
-    EXPECT_EQ(surgeons->GetNewCounterKey(result, message), 5);
+    EXPECT_EQ(surgeons->GetNewCounterKey().Value(), 5);
     ZDeleteMode_Off(Session().AppServer);
 }
 
@@ -208,9 +207,7 @@ TEST_F(RefUserStandin, TreatingDoctorsAreAppliedThroughTheirOwnCall)
     doctors->Load(false, QString(), -1);
     EXPECT_EQ(doctors->ItemCount(), 3);
     doctors->Open(false);
-    qint32 result = -1;
-    QString message;
-    const qint32 code = doctors->GetNewCounterKey(result, message);
+    const qint32 code = doctors->GetNewCounterKey().Value();
     EXPECT_EQ(code, 4);
     doctors->ZCDS()->InsertRecord({Dbcd, 1, 1, code, "Громов Илья Сергеевич", "4", 0, 0, 24100, 24100, 2, 2});
     server.Calls.clear();
@@ -255,14 +252,11 @@ TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
 {
     auto slices = Make(19, Session().AppServer);
     auto &templates = dynamic_cast<TZRefUserExtWithData &>(*slices);
-    QByteArray blob;
-    qint32 result = -1;
-    QString message;
     // The seed's cross-table template (code 3) with its layout.
-    templates.Load_SuppDataVL(3, blob, result, message);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(blob, Stored(QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = 3")).toByteArray());
-    EXPECT_FALSE(blob.isEmpty());
+    const TZValueResult<QByteArray> seeded = templates.Load_SuppDataVL(3);
+    ASSERT_TRUE(seeded.HasValue());
+    EXPECT_EQ(seeded.Value(), Stored(QStringLiteral("SELECT SuppDataVL FROM ZTMPS WHERE CD = 3")).toByteArray());
+    EXPECT_FALSE(seeded.Value().isEmpty());
 
     // A stored layout of a template he added (only its author or an
     // administrator may replace it): the tag line and one JSON object, kept
@@ -270,17 +264,18 @@ TEST_F(RefUserStandin, SupplementaryBlobOfATemplate)
     Stored(
         QStringLiteral("UPDATE ZTMPS SET AddUserCd = (SELECT CD FROM USERINFO WHERE UName = 'IVANOV') WHERE CD = 3"));
     const QByteArray slice = ZSliceMagic() + QByteArray("{\"k\": \"\\u0000\xC3\xBF\"}\r\n");
-    templates.Save_SuppDataVL(3, slice, result, message);
-    EXPECT_EQ(result, 0) << qPrintable(message);
-    templates.Load_SuppDataVL(3, blob, result, message);
-    EXPECT_EQ(blob, slice);
+    EXPECT_TRUE(templates.Save_SuppDataVL(3, slice).Notes.isEmpty());
+    EXPECT_EQ(templates.Load_SuppDataVL(3).Value(), slice);
 
-    templates.Save_SuppDataVL(99, slice, result, message);
-    EXPECT_EQ(result, 16385);
-    EXPECT_EQ(message, "Шаблон аналитической кросс-таблицы с кодом 99 не найден");
-    templates.Load_SuppDataVL(99, blob, result, message);
-    EXPECT_EQ(result, 16385);
-    EXPECT_TRUE(blob.isEmpty());
+    // A missing row is refused with the server's text, for information.
+    const QList<TZNote> missing{
+        {TZNote::nkInfo, QStringLiteral("Шаблон аналитической кросс-таблицы с кодом 99 не найден")}};
+    const TZResult saved = templates.Save_SuppDataVL(99, slice);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Notes, missing);
+    const TZValueResult<QByteArray> loaded = templates.Load_SuppDataVL(99);
+    EXPECT_FALSE(loaded.HasValue());
+    EXPECT_EQ(loaded.Notes, missing);
 }
 
 } // namespace

@@ -248,6 +248,45 @@ TEST_F(PatientInfoStandin, SavePointsUndoTheEditorsChangesInMemory)
     EXPECT_TRUE(pi.UnLoad());
 }
 
+// An operation of the diagnosis after the end of its special treatment is
+// listed in a warning; one before it, or a diagnosis without that end, is
+// not.
+TEST_F(PatientInfoStandin, TreatmentAfterTheSpecialTreatmentIsListedInAWarning)
+{
+    const TKey key = PatientWithObservations();
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TClientModel client(Session(), Session().AppServer);
+    TZPatientInfo &pi = *client.pi;
+    ASSERT_TRUE(pi.Load(mdEDIT, key.DBCD, key.CD));
+    const SDate end = pi.NowSDate() - 30;
+    const qint32 dsCD = pi.CDSI_Ds->ZNext_MaxCD();
+    pi.CDSI_Ds->InsertRecord({key.DBCD, key.CD, dsCD, end - 60});
+    for (const SDate day : {end - 10, end + 10})
+        pi.CDSI_Oper->InsertRecord({key.DBCD, key.CD, pi.CDSI_Oper->ZNext_MaxCD(), dsCD, 7, day});
+    ASSERT_TRUE(pi.CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), dsCD));
+    pi.LoadDs();
+
+    const TZResult open = pi.Check_Ds_TreatAim();
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(open.Notes.isEmpty());
+
+    pi.CDSI_Ds->CDS()->Edit();
+    F(pi.CDSI_Ds, "EndSpecTreatSDate")->SetAsInteger(end);
+    const TZResult late = pi.Check_Ds_TreatAim();
+    pi.CDSI_Ds->CDS()->Cancel();
+    EXPECT_FALSE(late);
+    ASSERT_EQ(late.Notes.size(), 1);
+    EXPECT_EQ(late.Notes.front().Kind, TZNote::nkWarning);
+    const QString text = late.Notes.front().Text;
+    const auto shown = [](SDate day) { return ZSDateToDate(day).toString(QStringLiteral("dd.MM.yy")); };
+    EXPECT_TRUE(text.startsWith(QStringLiteral("У данного диагноза есть курсы лечения"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("СПИСОК ТАКИХ КУРСОВ ЛЕЧЕНИЯ.\r\nПроведено: ") + shown(end + 10)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(shown(end - 10))) << text.toStdString();
+    pi.UnLoadDs();
+    EXPECT_TRUE(pi.UnLoad());
+}
+
 TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));

@@ -8,6 +8,7 @@ enum TZRepTp : qint32 {
     rtF7 = 1,
     rtF35 = 2,
     rtRT = 3,
+    rtF35_Cell = 4, // the patients of one cell of form No. 35
     rtEI = 5,
     rtQL = 6,
     rtAB_1_1 = 8,
@@ -30,5 +31,7 @@ enum TZRepTp : qint32 {
     rtPrep_2 = 30,
     rtOW = 32,
     rtRK = 33,
+    rtF7_Cell = 34, // the patients of one cell of form No. 7
     rtF7_2016 = 35,
+    rtF7_2016_Cell = 36, // the patients of one cell of form No. 7 of 2016
 };

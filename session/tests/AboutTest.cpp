@@ -51,11 +51,10 @@ protected:
     }
     static QStringList ClientLines()
     {
-        QString file, product, error;
-        ZGetExeVersionInfo(file, product, error);
+        const TZExeVersionInfo version = ZGetExeVersionInfo().Value();
         return {QStringLiteral("Velmora6JD"),
-                QStringLiteral("версия продукта: ") + product,
-                QStringLiteral("версия файла: ") + file,
+                QStringLiteral("версия продукта: ") + version.ProductVersion,
+                QStringLiteral("версия файла: ") + version.FileVersion,
                 QStringLiteral("ОС клиента: ") + TOSInfo::ProductName() + QStringLiteral(" (") + TOSInfo::BuildNumber()
                     + QStringLiteral(")"),
                 QString(),
