@@ -1,8 +1,7 @@
-// The small things a new user trips over, each met as he meets it: the main
-// window, a query template chosen, the analytic table, a new diagnosis and a
-// new patient, the demo registry, file dialogs; and the remnants of the
-// described behaviour: the diagnosis editor's list buttons, Ctrl+Del in a
-// report dialog and the TNM vocabulary's window.
+// Everyday steps of a clerk, each checked as he takes it: the main window,
+// a query template chosen, the analytic table, a new diagnosis and a new
+// patient, the demo registry, file dialogs; the diagnosis editor's list
+// buttons, Ctrl+Del in a report dialog and the TNM vocabulary's window.
 #include "platform/core/UserFolders.h"
 #include "testing/acceptance/QueryRoads.h"
 #include <QAbstractButton>
@@ -15,7 +14,7 @@ namespace {
 
 const QString kQueryList = QStringLiteral("ЗАПРОС-СПИСОК");
 
-class AcceptanceRemnants : public QueryRoads
+class AcceptanceEveryday : public QueryRoads
 {
 protected:
     QPointer<QWidget> MainWindow()
@@ -88,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(AcceptanceRemnants, TheSmallFaultsOfANewUsersWalkAreGone)
+TEST_F(AcceptanceEveryday, MainWindowTemplatesNewPatientAndDiagnosisBehave)
 {
     // A social group that does not fit the age at registration: preschool
     // children (code 9), pupils (4) and pensioners (3) of the vocabulary.
@@ -206,7 +205,7 @@ TEST_F(AcceptanceRemnants, TheSmallFaultsOfANewUsersWalkAreGone)
     });
 }
 
-TEST_F(AcceptanceRemnants, TheRemnantsOfTheDescribedBehaviourAreBuilt)
+TEST_F(AcceptanceEveryday, ListButtonsCtrlDelAndTnmVocabularyBehave)
 {
     RunLoggedIn([&] {
         {
