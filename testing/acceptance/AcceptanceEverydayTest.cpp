@@ -7,8 +7,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
 
 namespace {
 
@@ -148,16 +150,22 @@ TEST_F(AcceptanceEveryday, MainWindowTemplatesNewPatientAndDiagnosisBehave)
             Press(patients, QStringLiteral("Новый"));
             const QPointer<QWidget> id = WaitWindow(QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА"));
             ASSERT_TRUE(id);
-            // Its fields keep to the left part of the window, maximised as
-            // the administrator's option has it.
-            const int right = Gui([&] {
-                int edge = 0;
-                for (QWidget *field : id->findChildren<QWidget *>())
-                    if ((qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)) && field->isVisible())
-                        edge = qMax(edge, field->mapTo(id, QPoint(field->width(), 0)).x());
-                return edge;
+            // Its labels and fields stand in the middle of the window,
+            // maximised as the administrator's option has it.
+            const auto [left, right, width] = Gui([&] {
+                const auto *scroll = id->findChild<QScrollArea *>();
+                int from = id->width(), to = 0;
+                for (QWidget *field : scroll->widget()->findChildren<QWidget *>()) {
+                    const auto *label = qobject_cast<QLabel *>(field);
+                    if (!field->isVisible() || (label && label->text().isEmpty())
+                        || !(label || qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)))
+                        continue;
+                    from = qMin(from, field->mapTo(id, QPoint(0, 0)).x());
+                    to = qMax(to, field->mapTo(id, QPoint(field->width(), 0)).x());
+                }
+                return std::tuple(from, to, id->width());
             });
-            EXPECT_LE(right, 900);
+            EXPECT_LE(std::abs(left - (width - right)), 60) << left << " " << right << " " << width;
             EXPECT_EQ(FitProblems(id), QString());
             Cancel(id);
         }

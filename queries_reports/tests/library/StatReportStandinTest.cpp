@@ -617,6 +617,8 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
     const QString book = office.App->Documents().first();
+    // The workbook is named after the form and its year.
+    EXPECT_TRUE(QFileInfo(book).fileName().startsWith(QStringLiteral("Форма №35 2024"))) << book.toStdString();
     // The district row is gone (no districts): the table starts at row 14.
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("D14")), QStringLiteral("11"));
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("F25")), QStringLiteral("3"));
