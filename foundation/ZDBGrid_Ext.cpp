@@ -1,5 +1,6 @@
 #include "foundation/ZDBGrid_Ext.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/core/ScopeGuard.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -326,12 +326,11 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
 void TZDBGrid_Ext::ExportToExcel()
 {
     const TZWaitCursor wait;
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("Velmora_XXXXXX.xlsx")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл ") + file.fileTemplate());
-    const QString path = file.fileName();
-    file.close();
+    const QString title = window()->windowTitle().isEmpty() ? QStringLiteral("Список") : window()->windowTitle();
+    const QString path = ZCreateDocumentFile(QDir::tempPath(), title, QStringLiteral("xlsx"));
+    if (path.isEmpty())
+        throw EZRuntimeError(QStringLiteral("Не удалось создать файл в папке ")
+                             + QDir::toNativeSeparators(QDir::tempPath()));
     {
         const auto remove = ZOnFailure([&path] { QFile::remove(path); });
         WriteWorkbook(path);

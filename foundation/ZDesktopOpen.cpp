@@ -34,6 +34,20 @@ bool OpenOnDesktop(const QString &AFilePath)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(AFilePath));
 }
 
+// The title as a file name on every desktop: no separators, wildcards,
+// quotes or control characters, no leading or trailing dots and spaces, and
+// not longer than file systems allow.
+QString FileNameOf(const QString &ATitle)
+{
+    QString name;
+    for (const QChar c : ATitle)
+        name += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    name = name.simplified().left(100);
+    while (name.endsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('.')))
+        name = (name.endsWith(QLatin1Char('.')) ? name.chopped(1) : name.mid(1)).trimmed();
+    return name.isEmpty() ? QStringLiteral("Документ") : name;
+}
+
 TZDocumentOpener &Opener()
 {
     static TZDocumentOpener opener;
@@ -50,6 +64,21 @@ bool ZOpenDocument(const QString &AFilePath)
 TZDocumentOpener ZSetDocumentOpener(TZDocumentOpener AOpener)
 {
     return std::exchange(Opener(), std::move(AOpener));
+}
+
+QString ZCreateDocumentFile(const QString &AFolder, const QString &ATitle, const QString &ASuffix)
+{
+    const QString name = FileNameOf(ATitle);
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString suffix = copy == 1 ? QString() : QStringLiteral(" (%1)").arg(copy);
+        const QString path = QDir(AFolder).filePath(name + suffix + QLatin1Char('.') + ASuffix);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!file.exists())
+            return QString();
+    }
+    return QString();
 }
 
 TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget)

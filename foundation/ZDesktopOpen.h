@@ -17,6 +17,12 @@ bool ZOpenDocument(const QString &AFilePath);
 using TZDocumentOpener = std::function<bool(const QString &AFilePath)>;
 TZDocumentOpener ZSetDocumentOpener(TZDocumentOpener AOpener);
 
+// Creates an empty file for a document the program writes, named after its
+// title (ATitle + "." + ASuffix) in AFolder: characters file names cannot
+// carry become "_", and a name already taken gets " (2)", " (3)", ...
+// Returns the path, or an empty string when no file could be created.
+QString ZCreateDocumentFile(const QString &AFolder, const QString &ATitle, const QString &ASuffix);
+
 // Copies a written document to ATarget, replacing a file there: done with
 // the notice where it now lies, or refused with the reason; a copy onto the
 // document itself does nothing.

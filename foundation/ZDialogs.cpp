@@ -1,6 +1,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDesktopOpen.h"
+#include "platform/core/UserFolders.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <algorithm>
 #include <functional>
@@ -631,9 +631,8 @@ void ZShowWrittenDocument(const QString &AFilePath)
     // The file dialog asks before it replaces a file.
     const QFileInfo written(AFilePath);
     const QString suffix = written.suffix();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString target = QFileDialog::getSaveFileName(
-        nullptr, QStringLiteral("Сохранить как"), QDir(documents).filePath(written.fileName()),
+        nullptr, QStringLiteral("Сохранить как"), QDir(ZDocumentsDir()).filePath(written.fileName()),
         QStringLiteral("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix));
     if (!target.isEmpty())
         ZShowResult(ZCopyDocument(AFilePath, target));

@@ -314,6 +314,8 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     FGrid = new QTableView(splitter);
     FModel = std::make_unique<TZPivotModel>(&FTable.Pivot(), &FTable.Slice());
     FGrid->setModel(FModel.get());
+    // Each laid-out table's columns as wide as their captions and the values shown.
+    connect(FModel.get(), &QAbstractItemModel::modelReset, FGrid, &QTableView::resizeColumnsToContents);
     connect(FGrid->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int row) { FModel->ToggleRow(row); });
     connect(FGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,

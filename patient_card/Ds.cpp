@@ -58,7 +58,8 @@ TfrmDs::TfrmDs(const TZCardContext &AContext, QWidget *AParent)
     StatusBar = new QStatusBar(ZClientArea());
     StatusBar->setSizeGripEnabled(false);
     StatusBar_Patient = new QLabel;
-    StatusBar_Patient->setFixedWidth(280);
+    // At least its former width, and as wide as the patient's full name needs.
+    StatusBar_Patient->setMinimumWidth(280);
     StatusBar_Ds = new QLabel;
     StatusBar->addWidget(StatusBar_Patient);
     StatusBar->addWidget(StatusBar_Ds, 1);

@@ -303,7 +303,8 @@ void TfrmFindExt::DoFind()
         SetResultEnabled(true);
         StatusBar->showMessage(QStringLiteral("Найдено пациентов: %1").arg(FdmFP->CDS_FP->RecordCount()));
         ZFocusControl(DBGrid_Find);
-        DBGrid_Find->ZSetFullColWidth(0, true);
+        if (const int names = FModel->ColumnOfField(QStringLiteral("Z_FIO")); names >= 0)
+            DBGrid_Find->ZSetFullColWidth(names, true);
         return;
     }
     FdmFP->CDS_FP->Close();

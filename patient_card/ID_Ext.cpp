@@ -177,8 +177,13 @@ TfrmID::~TfrmID() = default;
 void TfrmID::BuildControls()
 {
     auto *box = new QWidget;
-    auto *form = new QFormLayout(box);
-    // Ten short fields: each keeps its own width, also in a maximised window.
+    // Ten short fields: each keeps its own width, also in a maximised window,
+    // where equal margins keep them in the middle.
+    auto *centred = new QHBoxLayout(box);
+    auto *form = new QFormLayout;
+    centred->addStretch();
+    centred->addLayout(form);
+    centred->addStretch();
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     Edit_MapNumber = NewEdit(box, 12);
     BitBtn_NewMapNumber = new QPushButton(QStringLiteral("Получить новый номер амбулаторной карты"), box);

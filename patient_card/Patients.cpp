@@ -654,14 +654,15 @@ void TfrmPatients::LayoutColumns()
 {
     const int w = DBGrid_Patients->viewport()->width();
     const auto widthOf = [&](const char *name, int width) {
-        for (int column = 0; column < FModel->columnCount(); ++column)
-            if (FModel->ColumnField(column)->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                DBGrid_Patients->ZSetColWidth(column, width);
+        if (const int column = FModel->ColumnOfField(QLatin1String(name)); column >= 0)
+            DBGrid_Patients->ZSetColWidth(column, width);
     };
     widthOf("Z_BirthSDate", (w - 507) / 8 + 80);
     widthOf("MapNumber", 2 * (w - 507) / 8 + 90);
     widthOf("Z_RegInfo", 27);
-    DBGrid_Patients->ZSetFullColWidth(0, true);
+    // The names take the rest.
+    if (const int names = FModel->ColumnOfField(QStringLiteral("Z_FIO")); names >= 0)
+        DBGrid_Patients->ZSetFullColWidth(names, true);
 }
 
 int ZShowPatients(const TZPatientsEnv &AEnv, QWidget *AParent)

@@ -25,6 +25,7 @@
 int main(int argc, char **argv)
 {
     ZWinEnsureRuntimeDir();
+    ZWinUseRussianTimeFormat();
     TZApplication app(argc, argv);
     ZInstallQtTranslations();
     TZApplication::setQuitOnLastWindowClosed(false);

@@ -10,6 +10,7 @@
 int main(int argc, char **argv)
 {
     ZWinEnsureRuntimeDir();
+    ZWinUseRussianTimeFormat();
     QApplication app(argc, argv);
     ZInstallQtTranslations();
     TZRunParams &params = RunParams();

@@ -801,6 +801,9 @@ bool TfrmRep_Cho::eventFilter(QObject *watched, QEvent *event)
             ClearFocused();
             return true;
         }
+        // Esc closes the dialog, and closing empties the focused control.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            ClearFocused();
     }
     return TZFRoot_::eventFilter(watched, event);
 }
@@ -812,10 +815,10 @@ bool TfrmRep_Cho::ZCanClose()
     return true;
 }
 
+// Closing empties the focused control as Ctrl+Del does.
 void TfrmRep_Cho::closeEvent(QCloseEvent *event)
 {
-    if (auto *edit = qobject_cast<TZCustomMaskEdit *>(focusWidget()))
-        edit->Clear();
+    ClearFocused();
     TZFRoot_::closeEvent(event);
 }
 

@@ -214,7 +214,7 @@ QString ZRepExportName(qint32 ARepTp, qint32 ARowTp)
 
 QString ZRepDLLFileName()
 {
-    // "VmRep6JD.dll" on the original platform; a shared object here.
+    // The version data name the library "VmRep6JD.dll"; it is the shared object "libVmRep6JD.so".
     QString name = VelmoraVerInfo().VmRepName();
     if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
         name.chop(4);

@@ -1,11 +1,11 @@
 #include "reports_library/TZFR_Custom.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZRepTemplates.h"
 #include <QDir>
 #include <QHash>
-#include <QTemporaryFile>
 
 TZFR_Custom::TZFR_Custom(QWidget *AAppHandle, const QString &AReportName, const QString &AUDSName, TZReport *AReport,
                          bool AIsLoad)
@@ -94,6 +94,16 @@ std::unique_ptr<TZWorkbook> TZFR_Custom::ExcelAddWorkbook(const QString &ABase)
     return TZWorkbook::Open(path);
 }
 
+QString TZFR_Custom::DocumentTitle() const
+{
+    return GetPreviewCaption().isEmpty() ? QStringLiteral("Отчет") : GetPreviewCaption();
+}
+
+QString TZFR_Custom::PeriodTitle(bool AIsPeriod, const QString &AYear, const QString &ABeg, const QString &AEnd)
+{
+    return AIsPeriod ? ABeg + QLatin1Char('-') + AEnd : AYear;
+}
+
 void TZFR_Custom::ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWorkbook) const
 {
     TZOfficeApp *app = AExcelApp.value<TZOfficeApp *>();
@@ -102,12 +112,9 @@ void TZFR_Custom::ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWo
     QString tempPath;
     ZGetTempPath(tempPath);
     // Each load is a new workbook, as a new unsaved book would be.
-    QTemporaryFile file(QDir(tempPath).filePath(FReportName + QStringLiteral("_XXXXXX.xlsx")));
-    file.setAutoRemove(false);
-    if (!file.open())
+    const QString fileName = ZCreateDocumentFile(tempPath, DocumentTitle(), QStringLiteral("xlsx"));
+    if (fileName.isEmpty())
         throw EZRuntimeError(QStringLiteral("Не удалось создать файл книги в папке %1!").arg(tempPath));
-    const QString fileName = file.fileName();
-    file.close();
     AWorkbook.SaveToFile(fileName);
     app->AddDocument(fileName);
 }

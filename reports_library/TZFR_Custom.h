@@ -62,6 +62,9 @@ public:
     // refused when one is missing.
     virtual TZResult LoadParts() { return {}; }
     virtual QString GetPreviewCaption() const { return FPreviewCaption; }
+    // What the written workbook is named after: the report and its period;
+    // the preview's caption where the class names nothing else.
+    virtual QString DocumentTitle() const;
     // The preview that receives the progress of the Excel load (list reports).
     virtual void Load_PreviewFormHandle(TZfrxPreviewForm *AHandle) { FPreviewForm = AHandle; }
     // Prepares the pages anew.
@@ -103,6 +106,8 @@ protected:
     // A new workbook from the template ABase + ".vmd"; nullptr, the refusal
     // kept, when the templates folder has none.
     std::unique_ptr<TZWorkbook> ExcelAddWorkbook(const QString &ABase);
+    // A report's period in a document title: the year, or "from-to".
+    static QString PeriodTitle(bool AIsPeriod, const QString &AYear, const QString &ABeg, const QString &AEnd);
     // Keeps the refusal that stops the step.
     void Refuse(const TZResult &ARefusal) { FRefusal = ARefusal; }
     // Writes the workbook to a new file and gives it to the spreadsheet

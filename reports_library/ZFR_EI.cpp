@@ -1,10 +1,10 @@
 #include "reports_library/ZFR_EI.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZWinUtils.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QXmlStreamWriter>
@@ -51,12 +51,10 @@ void TZFR_EI::LoadToWord(const QVariant &AWordApp)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
     QString tempPath;
     ZGetTempPath(tempPath);
-    QTemporaryFile file(QDir(tempPath).filePath(QStringLiteral("EI_XXXXXX.odt")));
-    file.setAutoRemove(false);
-    if (!file.open())
+    const QString fileName =
+        ZCreateDocumentFile(tempPath, QStringLiteral("Выписка ") + FQROBJ->Patient_FIO, QStringLiteral("odt"));
+    if (fileName.isEmpty())
         throw EZRuntimeError(QStringLiteral("Не удалось создать файл документа в папке %1!").arg(tempPath));
-    const QString fileName = file.fileName();
-    file.close();
     ZWriteExtractDocument(*FRichEdit_EI->document(), FQROBJ->Patient_FIO, fileName);
     app->AddDocument(fileName);
 }

@@ -277,6 +277,14 @@ void TZFR_F35::WalkParts(const std::function<void(qint32 APart, int ALine)> &AOn
 // 2016 the same with its own rows, a section title on each worksheet and
 // without the worksheet of table 2101, after form No. 7's two worksheets in
 // a combined load; the older form on worksheets 1 to 6.
+QString TZFR_F35::DocumentTitle() const
+{
+    const TZQROBJ_F35 &q = *FQROBJ;
+    return QStringLiteral("Форма №35 ")
+           + PeriodTitle(q.IsPeriod, q.QRLabel_1_T_Year_Caption, q.QRLabel_Period_Beg_Caption,
+                         q.QRLabel_Period_End_Caption);
+}
+
 void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
 {
     TZExcelStateGuard<ZRepIntf::TZRep_F35> state(FZRep);

@@ -26,6 +26,7 @@ public:
     // Binds the data set and the objects of part APartNumber (1..3).
     virtual void Load_Init_Part(qint32 APartNumber);
     void LoadToExcel(const QVariant &AExcelApp) override;
+    QString DocumentTitle() const override;
     void Load_IsExportToExcel_F7_And_F35(bool AValue) { FIsExportToExcel_F7_And_F35 = AValue; }
     // The workbook of the combined 2016 export, whose worksheets follow
     // form No. 7's two.

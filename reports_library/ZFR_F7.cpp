@@ -240,6 +240,14 @@ QString TZFR_F7::AreaOrObsOrgText() const
     return QString();
 }
 
+QString TZFR_F7::DocumentTitle() const
+{
+    const TZQROBJ_F7 &q = *FQROBJ;
+    return QStringLiteral("Форма №7 ")
+           + PeriodTitle(q.IsPeriod, q.QRLabel_Year_Caption, q.QRLabel_Period_Beg_Caption,
+                         q.QRLabel_Period_End_Caption);
+}
+
 void TZFR_F7::LoadToExcel(const QVariant &AExcelApp)
 {
     TZExcelStateGuard<ZRepIntf::TZRep_F7> state(FZRep);

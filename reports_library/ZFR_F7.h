@@ -18,6 +18,7 @@ public:
 
     void Load(ZRepIntf::TZRep_F7 *AZRep) override;
     void LoadToExcel(const QVariant &AExcelApp) override;
+    QString DocumentTitle() const override;
     bool HasMedStat() const override { return FIsForm_2012_2016; }
     TZResult LoadToMedStat() override;
     // The class is the form No. 7 part of the combined Excel export.

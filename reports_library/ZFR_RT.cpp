@@ -107,6 +107,11 @@ int TZFR_RT::NextTableRow(int ARow)
     return ARow + 1;
 }
 
+QString TZFR_RT::DocumentTitle() const
+{
+    return QStringLiteral("Показатели ") + FQROBJ->QRLabel_Year_Caption;
+}
+
 void TZFR_RT::LoadToExcel(const QVariant &AExcelApp)
 {
     Load(FZRep);

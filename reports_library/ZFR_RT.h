@@ -17,6 +17,7 @@ public:
 
     void Load(ZRepIntf::TZRep_RT *AZRep) override;
     void LoadToExcel(const QVariant &AExcelApp) override;
+    QString DocumentTitle() const override;
 
     TZQROBJ_RT *QROBJ() const { return FQROBJ.get(); }
     // The worksheet row of the table that follows ARow: the table jumps over

@@ -90,7 +90,7 @@ QString TZLoginService::RestartQuestion(const QString &user)
     return QStringLiteral("Пользователь с логином ") + user + QStringLiteral(" ") + CRLF
            + QStringLiteral("уже запущен на данном компьютере.") + CRLF + CRLF
            + QStringLiteral("Перезапустить данного пользователя?") + CRLF + CRLF
-           + QStringLiteral("При перзапуске пользователя могут быть потеряны данные,") + CRLF
+           + QStringLiteral("При перезапуске пользователя могут быть потеряны данные,") + CRLF
            + QStringLiteral("которые редактировал данный пользователь!");
 }
 

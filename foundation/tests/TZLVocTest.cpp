@@ -335,7 +335,7 @@ TEST(TZLVocCaption, IdShowsInAngleBracketsEvenWhenEmpty)
         const char *id;
         const char *caption;
     } cases[] = {
-        {tvBegin, "07", "07. Текст"}, {tvBegin, "", ". Текст"}, {tvEnd, "07", "Текст <07>"},
+        {tvBegin, "07", "07. Текст"}, {tvBegin, "", "Текст"},  {tvEnd, "07", "Текст <07>"},
         {tvEnd, "", "Текст <>"},      {tvNone, "07", "Текст"},
     };
     for (const auto &c : cases) {

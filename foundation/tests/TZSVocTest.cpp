@@ -172,6 +172,9 @@ TEST(TZSVocTexts, SetsAndCodeListsJoinTheItemTexts)
 
     EXPECT_EQ(svoc.GetItemTextOfOutCd(1), "One <o>");
     EXPECT_EQ(svoc.GetItemTextOfOutCd(1, tvBegin), "o. One");
+    // An item without identifier shows its text alone, without a separator.
+    EXPECT_EQ(svoc.GetItemTextOfOutCd(3, tvBegin), "Three");
+    EXPECT_EQ(svoc.GetTextOfWValue(0b1001, tvBegin, true, false), "z. Zero, Three");
     EXPECT_EQ(svoc.GetItemTextOfOutCd(9), "");
     EXPECT_EQ(svoc.Get_MaxDataSize(), 6);
     EXPECT_EQ(svoc.Get_MaxDataSize_OLAP(), 16);

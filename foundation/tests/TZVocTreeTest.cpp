@@ -309,8 +309,8 @@ TEST(TZVocTreeChanges, CaptionsByVisibilityOfTheId)
         TZVocNode *Node;
         const char *Expected;
     } cases[] = {
-        {tvBegin, withId, "01. Text"}, {tvBegin, noId, ". Text"}, {tvEnd, withId, "Text (01)"},
-        {tvEnd, noId, "Text"},         {tvNone, withId, "Text"},  {tvBegin_Id_As_Number, withId, "Text"},
+        {tvBegin, withId, "01. Text"}, {tvBegin, noId, "Text"},  {tvEnd, withId, "Text (01)"},
+        {tvEnd, noId, "Text"},         {tvNone, withId, "Text"}, {tvBegin_Id_As_Number, withId, "Text"},
     };
     for (const auto &c : cases) {
         tree.SetZTypeVisibleId(c.Visible);

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -598,10 +599,25 @@ TEST(ZDialogs, ConditionMessageAndFocus)
 }
 
 // A document no program of the desktop opens is kept, its place said, and
-// "Сохранить как..." copies it where the user chooses.
+// "Сохранить как..." copies it where the user chooses; the file dialog
+// proposes the document's name in the home folder of a user without a
+// documents folder.
 TEST(ZShowWrittenDocument, WithoutAProgramTheFileIsKeptItsPlaceSaidAndSavedWhereTheUserChooses)
 {
     QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        if (previousConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
     const QString written = dir.filePath(QStringLiteral("Отчет_1.xlsx"));
     const QString chosen = dir.filePath(QStringLiteral("Мой отчет.xlsx"));
     QFile file(written);
@@ -613,8 +629,10 @@ TEST(ZShowWrittenDocument, WithoutAProgramTheFileIsKeptItsPlaceSaidAndSavedWhere
     sink.Script({mrYes});
     // The user names the copy in the file dialog.
     QTimer chooser;
+    QString proposed;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            proposed = dialog->selectedFiles().value(0);
             dialog->selectFile(chosen);
             static_cast<QDialog *>(dialog)->accept();
         }
@@ -624,6 +642,7 @@ TEST(ZShowWrittenDocument, WithoutAProgramTheFileIsKeptItsPlaceSaidAndSavedWhere
     ZShowWrittenDocument(written);
     ZSetDocumentOpener(previous);
 
+    EXPECT_EQ(proposed, QDir(home).filePath(QStringLiteral("Отчет_1.xlsx")));
     ASSERT_EQ(sink.Shown().size(), 2);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Файл сохранен: %1\r\nНа этом компьютере нет программы, "
                                                    "открывающей файлы этого типа.")

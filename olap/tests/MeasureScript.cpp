@@ -175,8 +175,8 @@ QVariant Comparison(int line, const QString &op, const QVariant &a, const QVaria
     return order >= 0;
 }
 
-// Delphi's format for %[width][.decimals]n: the number with the thousands
-// separators and decimal point of the user's format.
+// The number format %[width][.decimals]n: the number with the thousands
+// separators and decimal point of the user's locale.
 QString Formatted(int line, const QString &pattern, const QVariantList &args)
 {
     QString text;

@@ -8,7 +8,7 @@
 // "array[lo..hi] of" one of them), functions and procedures without
 // parameters, each with its own "var" section, and the main block;
 // statements begin..end, :=, if..then..else, for..to..do, while..do,
-// case..of..else and Break; expressions with Pascal's precedence (* / and;
+// case..of..else and Break; expressions in three levels of precedence (* / and;
 // + - or; comparisons), whole and decimal numbers, quoted texts and
 // bracketed lists. What the cell offers: Measures.PrepareDetailInfo,
 // Measures.RecordCount, Measures.DetailValue(row, field),

@@ -15,12 +15,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -143,6 +145,12 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     EXPECT_FALSE(form.MeasureBox(51)->isEnabled());
     form.TickMeasure(5);
     EXPECT_TRUE(form.MeasureBox(51)->isEnabled());
+    // No column of the table cuts its caption.
+    const auto *grid = form.findChild<QTableView *>();
+    ASSERT_TRUE(grid);
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column))
+            << grid->model()->headerData(column, Qt::Horizontal).toString().toStdString();
     form.ReloadVPKTabSheet();
 
     QList<TZVPK_Row> rows;

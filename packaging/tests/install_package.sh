@@ -42,6 +42,15 @@ for f in Bin/Velmora6JD Bin/VmUpdater Bin/libVmRep6JD.so RTmp/F7.fr3 Help/VmHelp
   [ -f "$APP/$f" ] || fail "the client package lacks $f"
 done
 [ -d "$APP/Bin/Schema" ] || fail "the client package lacks Bin/Schema"
+# Every picture the guide's pages name is installed beside them.
+for page in "$APP"/Help/VmHelp6JD/*.html; do
+  for picture in $(grep -o '<img src="[^"]*"' "$page" | sed 's/^<img src="//; s/"$//'); do
+    [ -f "$APP/Help/VmHelp6JD/$picture" ] || fail "$(basename "$page") names $picture, which is not installed"
+  done
+done
+# Qt's own texts in Russian come from Debian's translations of Qt.
+dpkg-deb -f "$(ls "$SCRATCH"/pkg/velmora6jd_*.deb | head -1)" Depends | grep -q 'qt6-translations-l10n' \
+  || fail "the client package does not depend on qt6-translations-l10n"
 for f in etc/xdg/KVERN/Velmora6JD.ini usr/share/applications/velmora6jd.desktop \
          usr/share/icons/hicolor/scalable/apps/velmora6jd.svg usr/sbin/vmsr_standin lib/systemd/system/vmsr-standin.service; do
   [ -f "$ROOT/$f" ] || fail "the packages lack /$f"

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -114,6 +115,21 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The width a grid's shown columns leave empty in its view (negative when
+// they are wider).
+int UnfilledWidth(const QTableView &AGrid)
+{
+    int width = 0;
+    for (int column = 0; column < AGrid.model()->columnCount(); ++column)
+        if (!AGrid.isColumnHidden(column))
+            width += AGrid.columnWidth(column);
+    return AGrid.viewport()->width() - width;
+}
+
+} // namespace
+
 TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
 {
     // Ivanov's conditions and packets travel enciphered.
@@ -125,6 +141,8 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
     ZCommType::TZFindParams params;
     TfrmFindExt form(client.module->WL.get(), &client.module->dmFP, client.services, {client.sysInfo.DBCD()}, &params,
                      {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     const struct
     {
@@ -147,6 +165,8 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
         EXPECT_TRUE(sink.Shown().isEmpty());
         EXPECT_EQ(client.Codes(client.module->dmFP.CDS_FP), search.Expected);
         EXPECT_TRUE(form.BitBtn_Choice->isEnabled());
+        // The names take the width the other columns leave.
+        EXPECT_EQ(UnfilledWidth(*form.DBGrid_Find), 0);
     }
 
     // The chosen patient goes into the working list; the kind is remembered.
@@ -344,4 +364,26 @@ TEST_F(PatientsStandin, MaximisingTheListOrTheIdentificationEditorMaximisesTheCa
     });
     list.DoID();
     EXPECT_TRUE(openedMaximised);
+}
+
+// The names take all the width the other columns leave, at the first
+// showing of the list and after its rows are loaded.
+TEST_F(PatientsStandin, TheNameColumnFillsTheListsWidth)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    TPatientsClient client(Session());
+    TfrmPatients list(client.Env());
+    list.Load();
+    list.resize(900, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(UnfilledWidth(*list.DBGrid_Patients), 0);
+    const QSet<qint32> open = Stored("SELECT CD FROM Id WHERE GAccess = 0 ORDER BY CD LIMIT 3");
+    QStringList codes;
+    for (const qint32 code : open)
+        codes << QString::number(code);
+    ASSERT_TRUE(client.module->WL->Load_WL_Codes(codes.join(QLatin1Char(',')), {}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UnfilledWidth(*list.DBGrid_Patients), 0);
+    list.close();
 }

@@ -27,6 +27,14 @@ TField *TDataSetTableModel::ColumnField(int column) const
     return column >= 0 && size_t(column) < FColumns.size() ? FColumns[size_t(column)] : nullptr;
 }
 
+int TDataSetTableModel::ColumnOfField(const QString &AFieldName) const
+{
+    for (size_t column = 0; column < FColumns.size(); ++column)
+        if (FColumns[column]->FieldName().compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return int(column);
+    return -1;
+}
+
 int TDataSetTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : FRows;

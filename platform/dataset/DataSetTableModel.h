@@ -19,6 +19,8 @@ public:
     TClientDataSet *DataSet() const { return FDataSet; }
     // The field shown in a column, nullptr outside the columns.
     TField *ColumnField(int column) const;
+    // The column of the named field (any case), -1 when it has none.
+    int ColumnOfField(const QString &AFieldName) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

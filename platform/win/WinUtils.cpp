@@ -93,3 +93,21 @@ void ZWinEnsureRuntimeDir()
         return;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
 }
+
+void ZWinUseRussianTimeFormat()
+{
+    const QByteArray all = qgetenv("LC_ALL");
+    const QByteArray time = !all.isEmpty()                            ? all
+                            : !qEnvironmentVariableIsEmpty("LC_TIME") ? qgetenv("LC_TIME")
+                                                                      : qgetenv("LANG");
+    if (time.startsWith("ru"))
+        return;
+    if (!all.isEmpty()) {
+        // LC_ALL overrides every category: each but the time keeps its value.
+        for (const char *category : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
+                                     "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+            qputenv(category, all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "ru_RU.UTF-8");
+}

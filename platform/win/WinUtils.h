@@ -33,3 +33,10 @@ QList<TZWinProcessEntry> ZWinProcessList();
 // requires, so that no start warns about it. Call before the application
 // object exists.
 void ZWinEnsureRuntimeDir();
+
+// Qt's dialogs write dates and times in the system's format of times, which
+// Qt reads from the environment once, when the application starts. Makes
+// that format Russian (LC_TIME), whatever the system is set to, and leaves
+// the other categories of the locale as they were. Call before the
+// application object exists.
+void ZWinUseRussianTimeFormat();

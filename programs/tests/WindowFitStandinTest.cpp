@@ -1,7 +1,8 @@
 // Every window that the main menu opens fits a 1280 x 800 screen at its
 // first opening with all its buttons inside it (taller contents scroll),
-// and F1 in it opens its own page of the guide. The run also takes the
-// pictures of these windows for the guide.
+// and F1 in it opens its own page of the guide. With VM_HELP_PICTURES
+// naming a folder (the guide's img/ in the sources) the run also takes the
+// pictures of these windows for the guide there.
 #include "programs/client/ZHelpTopics.h"
 #include "programs/tests/ClientFixture.h"
 #include "programs/tests/ModalCloser.h"
@@ -24,8 +25,9 @@ struct TSeen
 
 void SavePicture(QWidget *window, const QString &name)
 {
-    const QDir pictures(ZHelpFolder() + QStringLiteral("/img"));
-    if (pictures.mkpath(QStringLiteral(".")))
+    const QString folder = qEnvironmentVariable("VM_HELP_PICTURES");
+    const QDir pictures(folder);
+    if (!folder.isEmpty() && pictures.mkpath(QStringLiteral(".")))
         window->grab().save(pictures.filePath(name + QStringLiteral(".png")));
 }
 

@@ -221,7 +221,7 @@ TEST_F(Login, AlreadyRunningRestartedOnYes)
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Пользователь с логином IVANOV ") + CRLF
                                            + "уже запущен на данном компьютере." + CRLF + CRLF
                                            + "Перезапустить данного пользователя?" + CRLF + CRLF
-                                           + "При перзапуске пользователя могут быть потеряны данные," + CRLF
+                                           + "При перезапуске пользователя могут быть потеряны данные," + CRLF
                                            + "которые редактировал данный пользователь!");
     EXPECT_EQ(server.LoginCalls.at(0).at(4).toInt(), 0);
     EXPECT_EQ(server.LoginCalls.at(1).at(4).toInt(), 1);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -39,6 +40,28 @@ TEST(Help, EveryTopicLeadsToAPageAndSectionOfTheBuiltGuide)
     }
     EXPECT_EQ(ZHelpUrl(-7).fileName(), QStringLiteral("index.html"));
     EXPECT_TRUE(ZHelpFolder().endsWith(QStringLiteral("/Help/VmHelp6JD")));
+}
+
+// Every picture a page of the built guide names lies beside it and is an
+// image, so the help window shows no broken picture.
+TEST(Help, EveryPictureThePagesNameLiesBesideThem)
+{
+    const QDir guide(ZHelpFolder());
+    const QStringList pages = guide.entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty()) << guide.path().toStdString();
+    const QRegularExpression picture(QStringLiteral("<img src=\"([^\"]+)\""));
+    int pictures = 0;
+    for (const QString &name : pages) {
+        QFile page(guide.filePath(name));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (const QRegularExpressionMatch &match : picture.globalMatch(html)) {
+            ++pictures;
+            EXPECT_FALSE(QImage(guide.filePath(match.captured(1))).isNull())
+                << name.toStdString() << ": " << match.captured(1).toStdString();
+        }
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 namespace {

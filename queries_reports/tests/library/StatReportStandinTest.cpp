@@ -484,6 +484,48 @@ TEST_F(StatReport, DialogClosesAnyWayAtAnyTimeAndKeepsItsParametersOverARun)
     form->close();
 }
 
+// Closing the dialog empties the focused control as Ctrl+Del does, whatever
+// its kind; the territory keeps its value.
+TEST_F(StatReport, ClosingEmptiesTheFocusedControlAsCtrlDelDoes)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        const char *name;
+        std::function<QWidget *(TfrmRep_Cho &)> focus; // fills a control and names it
+        std::function<bool(TfrmRep_Cho &)> emptied;
+    };
+    const TCase cases[] = {
+        {"a check box",
+         [](TfrmRep_Cho &f) {
+             f.CheckBox_ObsIgnore->setChecked(true);
+             return f.CheckBox_ObsIgnore;
+         },
+         [](TfrmRep_Cho &f) { return !f.CheckBox_ObsIgnore->isChecked(); }},
+        {"the year", [](TfrmRep_Cho &f) { return f.ZMaskEdit_Year; },
+         [](TfrmRep_Cho &f) { return f.ZMaskEdit_Year->Text().trimmed().isEmpty(); }},
+        {"the territory", [](TfrmRep_Cho &f) { return f.ZComboBox_Terr; },
+         [](TfrmRep_Cho &f) { return f.ZComboBox_Terr->currentText().isEmpty(); }},
+    };
+    for (const TCase &c : cases) {
+        for (const bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byEsc ? " by Esc" : " by the close box"));
+            Open(rcF7);
+            form->show();
+            QWidget *control = c.focus(*form);
+            form->activateWindow();
+            control->setFocus();
+            ASSERT_FALSE(c.emptied(*form));
+            if (byEsc)
+                QTest::keyClick(control, Qt::Key_Escape);
+            else
+                form->close();
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(c.emptied(*form), control != form->ZComboBox_Terr);
+        }
+    }
+}
+
 // The territory starts at the region whatever place the vocabulary gives
 // the districts' item, and the district button follows the choice.
 TEST_F(StatReport, TerritoryStartsAtTheRegionWithTheDistrictButtonFollowingTheChoice)
@@ -594,11 +636,31 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
     const QString book = office.App->Documents().first();
+    // The workbook is named after the form and its year.
+    EXPECT_TRUE(QFileInfo(book).fileName().startsWith(QStringLiteral("Форма №35 2024"))) << book.toStdString();
     // The district row is gone (no districts): the table starts at row 14.
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("D14")), QStringLiteral("11"));
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("F25")), QStringLiteral("3"));
     EXPECT_EQ(XlsxCells(book, 6).value(QStringLiteral("J14")), QStringLiteral("2"));
     EXPECT_EQ(XlsxCells(book, 2).value(QStringLiteral("A19")), QStringLiteral("11"));
+
+    // Each worksheet opens with its section's title, as the preview's parts
+    // do, in row 5 once the district row is gone.
+    const QString movement =
+        QStringLiteral("Сведения о движении контингента пациентов со злокачественными новообразованиями");
+    const QString deaths =
+        QStringLiteral("Сведения о смертельных исходах у пациентов со злокачественными новообразованиями");
+    const QString stages = QStringLiteral("Сведения о морфологическом подтверждении и распределении по стадиям "
+                                          "злокачественных новообразований, выявленных в отчетном году");
+    const QStringList titles{movement + QStringLiteral(" (таблица 2100)"),
+                             movement,
+                             movement,
+                             movement,
+                             deaths + QStringLiteral(" (таблица 2200)"),
+                             stages + QStringLiteral(" (таблица 2300)"),
+                             stages};
+    for (int sheet = 1; sheet <= int(titles.size()); ++sheet)
+        EXPECT_EQ(XlsxCells(book, sheet).value(QStringLiteral("A5")), titles[sheet - 1]) << sheet;
 }
 
 // The form No. 35 worksheets of the 2016 workbook, alone and after form

@@ -1,21 +1,22 @@
-// The small things a new user trips over, each met as he meets it: the main
-// window, a query template chosen, the analytic table, a new diagnosis and a
-// new patient, the demo registry, file dialogs; and the remnants of the
-// described behaviour: the diagnosis editor's list buttons, Ctrl+Del in a
-// report dialog and the TNM vocabulary's window.
+// Everyday steps of a clerk, each checked as he takes it: the main window,
+// a query template chosen, the analytic table, a new diagnosis and a new
+// patient, the demo registry, file dialogs; the diagnosis editor's list
+// buttons, Ctrl+Del in a report dialog and the TNM vocabulary's window.
 #include "platform/core/UserFolders.h"
 #include "testing/acceptance/QueryRoads.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
 
 namespace {
 
 const QString kQueryList = QStringLiteral("ЗАПРОС-СПИСОК");
 
-class AcceptanceRemnants : public QueryRoads
+class AcceptanceEveryday : public QueryRoads
 {
 protected:
     QPointer<QWidget> MainWindow()
@@ -88,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(AcceptanceRemnants, TheSmallFaultsOfANewUsersWalkAreGone)
+TEST_F(AcceptanceEveryday, MainWindowTemplatesNewPatientAndDiagnosisBehave)
 {
     // A social group that does not fit the age at registration: preschool
     // children (code 9), pupils (4) and pensioners (3) of the vocabulary.
@@ -149,16 +150,22 @@ TEST_F(AcceptanceRemnants, TheSmallFaultsOfANewUsersWalkAreGone)
             Press(patients, QStringLiteral("Новый"));
             const QPointer<QWidget> id = WaitWindow(QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА"));
             ASSERT_TRUE(id);
-            // Its fields keep to the left part of the window, maximised as
-            // the administrator's option has it.
-            const int right = Gui([&] {
-                int edge = 0;
-                for (QWidget *field : id->findChildren<QWidget *>())
-                    if ((qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)) && field->isVisible())
-                        edge = qMax(edge, field->mapTo(id, QPoint(field->width(), 0)).x());
-                return edge;
+            // Its labels and fields stand in the middle of the window,
+            // maximised as the administrator's option has it.
+            const auto [left, right, width] = Gui([&] {
+                const auto *scroll = id->findChild<QScrollArea *>();
+                int from = id->width(), to = 0;
+                for (QWidget *field : scroll->widget()->findChildren<QWidget *>()) {
+                    const auto *label = qobject_cast<QLabel *>(field);
+                    if (!field->isVisible() || (label && label->text().isEmpty())
+                        || !(label || qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)))
+                        continue;
+                    from = qMin(from, field->mapTo(id, QPoint(0, 0)).x());
+                    to = qMax(to, field->mapTo(id, QPoint(field->width(), 0)).x());
+                }
+                return std::tuple(from, to, id->width());
             });
-            EXPECT_LE(right, 900);
+            EXPECT_LE(std::abs(left - (width - right)), 60) << left << " " << right << " " << width;
             EXPECT_EQ(FitProblems(id), QString());
             Cancel(id);
         }
@@ -206,7 +213,7 @@ TEST_F(AcceptanceRemnants, TheSmallFaultsOfANewUsersWalkAreGone)
     });
 }
 
-TEST_F(AcceptanceRemnants, TheRemnantsOfTheDescribedBehaviourAreBuilt)
+TEST_F(AcceptanceEveryday, ListButtonsCtrlDelAndTnmVocabularyBehave)
 {
     RunLoggedIn([&] {
         {
