@@ -642,10 +642,12 @@ void TfrmRep_Cho::CalcF7(std::unique_ptr<TZF7_Inall_> &AHolder)
 {
     QVariantList args = CommonArgs();
     args << FZObsOrg << QVariant(CalcOptions());
+    TZResult calculated;
     {
         const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_F7_Calc, args);
+        calculated = ZRepCalc(FServer, ZDisp::Rep_F7_Calc, args);
     }
+    ZShowResult(calculated);
     AHolder = std::make_unique<TZF7_Inall_>();
     AHolder->Inall_RTmp = ZDispOut(args, ZArg::Rep_F7_Calc::TemplateResult);
     AHolder->Inall_2100 = ZDispOut(args, ZArg::Rep_F7_Calc::Table2100);
@@ -656,10 +658,12 @@ void TfrmRep_Cho::CalcF35(std::unique_ptr<TZF35_Inall_> &AHolder)
 {
     QVariantList args = CommonArgs();
     args << FZObsOrg << CheckBox_ObsIgnore->isChecked() << QVariant(CalcOptions());
+    TZResult calculated;
     {
         const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_F35_Calc, args);
+        calculated = ZRepCalc(FServer, ZDisp::Rep_F35_Calc, args);
     }
+    ZShowResult(calculated);
     AHolder = std::make_unique<TZF35_Inall_>();
     TZF35_Inall_ &h = *AHolder;
     h.Inall_RTmp = ZDispOut(args, ZArg::Rep_F35_Calc::TemplateResult);
@@ -697,10 +701,12 @@ void TfrmRep_Cho::DoPreview_RT()
 {
     QVariantList args = CommonArgs();
     args << QVariant(CalcOptions());
+    TZResult calculated;
     {
         const TZWaitCursor wait;
-        ZRepCalc(FServer, ZDisp::Rep_RT_Calc, args);
+        calculated = ZRepCalc(FServer, ZDisp::Rep_RT_Calc, args);
     }
+    ZShowResult(calculated);
     TZRT_Inall_ holder;
     holder.Inall_RTmp_Crude = ZDispOut(args, ZArg::Rep_RT_Calc::Crude);
     holder.Inall_RTmp_Stand = ZDispOut(args, ZArg::Rep_RT_Calc::Standardised);

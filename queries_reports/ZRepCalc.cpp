@@ -9,9 +9,11 @@ qint32 ZRepInvoke(IAppServer *AServer, qint32 ADispId, QVariantList &AArgs)
     return IVmServer6JDDisp(AServer).InvokeForCode(ADispId, AArgs);
 }
 
-void ZRepCalc(IAppServer *AServer, qint32 ADispId, QVariantList &AArgs)
+TZResult ZRepCalc(IAppServer *AServer, qint32 ADispId, QVariantList &AArgs)
 {
     const qint32 code = ZRepInvoke(AServer, ADispId, AArgs);
+    const QString text = IVmServer6JDDisp::ResultText(ADispId, AArgs);
     if (code != ZVmSr_Ok)
-        throw EZRuntimeError(IVmServer6JDDisp::ResultText(ADispId, AArgs), code);
+        throw EZRuntimeError(text, code);
+    return text.trimmed().isEmpty() ? TZResult() : TZResult::Notice(text);
 }

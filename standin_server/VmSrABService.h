@@ -34,6 +34,8 @@ struct TVmSrABParams
 
 // The three result arrays of the report; a calculation that runs past the
 // deadline, or whose stop flag is set (its session ended), stops with an
-// exception.
+// exception. Rows the card refuses count nowhere; note (when given) says
+// how many were left out, empty when none.
 QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &params,
-                         QDeadlineTimer deadline = QDeadlineTimer::Forever, const std::atomic<bool> *stop = nullptr);
+                         QDeadlineTimer deadline = QDeadlineTimer::Forever, const std::atomic<bool> *stop = nullptr,
+                         QString *note = nullptr);
