@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
@@ -28,6 +29,9 @@ namespace {
 
 constexpr int AliveInfoCode = 122;
 constexpr int TreatDaysCode = 123;
+constexpr int RegionCode = 2;
+constexpr int DeathYearCode = 19;
+constexpr int DeathAgeGroupCode = 23;
 
 // The diagnoses of a sex and a diagnosis year as SQLite counts them.
 const QString DirectCount =
@@ -168,6 +172,41 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     }
     EXPECT_EQ(form.Edit_VPK1->text(), QLocale().toString(expected.Survival, 'f', 4));
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
+}
+
+// What the table's figures count is said where they are read: the
+// mortality table's count is the diagnoses of the dead by the year of
+// death, not deaths; survival leaves out a dead patient's tumour without a
+// diagnosis date and a death dated before the diagnosis, and says so.
+TEST_F(OLAPStandin, NotesSayWhatMortalityCountsAndWhichSurvivalRowsWereLeftOut)
+{
+    TfrmOLAP form(&cds, vocs, nullptr);
+    qint32 result = -1;
+    QString error;
+    form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DeathYearCode, DeathAgeGroupCode}),
+              rtDsCount_StatRate_Death, result, error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    EXPECT_EQ(cds.FieldByName("Value_1")->DisplayLabel(), QStringLiteral("Диагнозы умерших (по году смерти)"));
+    EXPECT_FALSE(form.Label_Notes->isHidden());
+    EXPECT_TRUE(form.Label_Notes->text().contains(QStringLiteral("Это не число умерших")));
+
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        const QString dead = QStringLiteral("(SELECT CD FROM Patient WHERE DeathSDate > -32767 AND DsCount = 1 "
+                                            "ORDER BY CD LIMIT 1 OFFSET %1)");
+        TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Ds SET DsSDate = -32767 WHERE PatientCD = ") + dead.arg(0))
+            .Exec();
+        TVmSrQuery(db.Handle(),
+                   QStringLiteral("UPDATE Ds SET DsSDate = (SELECT DeathSDate + 10 FROM Patient P WHERE P.CD = "
+                                  "Ds.PatientCD) WHERE PatientCD = ")
+                       + dead.arg(1))
+            .Exec();
+    }
+    form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK, result, error);
+    ASSERT_EQ(result, ZOLAP_Ready) << error.toStdString();
+    EXPECT_EQ(form.Label_Notes->text(), ZVPK_LeftOutNote(2));
+    EXPECT_EQ(form.Label_VPK_Notes->text(), ZVPK_LeftOutNote(2));
 }
 
 // The hybrid method with the a-priori survival typed as a percentage (50):
