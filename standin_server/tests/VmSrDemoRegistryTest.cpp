@@ -474,9 +474,12 @@ TEST_F(DemoRegistry, LaterTumoursFallInsideTheFollowUp)
     QList<double> rates;
     for (QDate from(2016, 1, 1); from < QDate(2026, 7, 1); from = from.addMonths(6)) {
         TVmSrRepParams params;
-        const QVariantList options{true, qint32(QDate(1960, 4, 15).daysTo(from)),
+        const QVariantList options{true,
+                                   qint32(QDate(1960, 4, 15).daysTo(from)),
                                    qint32(QDate(1960, 4, 15).daysTo(from.addMonths(6).addDays(-1))),
-                                   true, false, false};
+                                   true,
+                                   false,
+                                   false};
         ASSERT_EQ(params.Read(0, {}, {}, options), QString());
         rates << Elements(ZVmSrCalcRT(*db, params).Crude).at({3, 0});
     }
