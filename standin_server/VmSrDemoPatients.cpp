@@ -1014,7 +1014,7 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
                  {"PrimaryTreat", t.Primary},
                  {"WhyIncomplete", t.Primary == svoc::RadicalIncomplete ? qint16(r.Between(1, 3)) : svoc::None},
                  {"BegSpecTreatSDate", begin.isValid() ? SDateOf(begin) : NullSDate},
-                 {"EndSpecTreatSDate", end.isValid() && t.Primary != svoc::Palliative ? SDateOf(end) : NullSDate}}
+                 {"EndSpecTreatSDate", end.isValid() && t.Primary == svoc::RadicalComplete ? SDateOf(end) : NullSDate}}
             + Audit(dsDay)
             + TRow{{"RevInfo", 0},
                    {"TNM_G", t.Staged && !inSitu ? r.Between(1, 3) : 0},

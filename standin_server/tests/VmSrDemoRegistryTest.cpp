@@ -487,3 +487,12 @@ TEST_F(DemoRegistry, LaterTumoursFallInsideTheFollowUp)
         EXPECT_LT(std::abs(rates[i] / rates[i - 1] - 1), 0.25)
             << "half-year " << i << ": " << rates[i] << " after " << rates[i - 1];
 }
+
+// The card allows an end of special treatment only where radical treatment
+// was completed (1): no demo tumour has one otherwise.
+TEST_F(DemoRegistry, SpecialTreatmentEndsOnlyWhereRadicalTreatmentWasCompleted)
+{
+    EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE EndSpecTreatSDate > -32767")), 0);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE EndSpecTreatSDate > -32767 AND PrimaryTreat <> 1")),
+              0);
+}
