@@ -75,6 +75,15 @@ constexpr int KaplanMeier = 3;
 const QString HintText =
     QStringLiteral("Настройте параметры показателя \"выживаемость\" на вкладке \"сводная таблица\"");
 
+// A label for notes about the table's figures, wrapped, hidden until there are any.
+QLabel *NotesLabel(QWidget *page)
+{
+    auto *label = new QLabel(page);
+    label->setWordWrap(true);
+    label->setVisible(false);
+    return label;
+}
+
 // A child measure: its id minus ten times the parent's lies in 1..9.
 bool IsChild(int child, int parent)
 {
@@ -322,6 +331,8 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
             [this](int column) { FModel->ToggleColumn(column); });
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
+    Label_Notes = NotesLabel(page);
+    layout->addWidget(Label_Notes);
 }
 
 // The chart's command bar. Depth draws the bars as blocks in three
@@ -422,6 +433,8 @@ void TfrmOLAP::BuildSurvivalPage(QWidget *page)
     auto *layout = new QVBoxLayout(page);
     FVpkHint = new QLabel(HintText, page);
     layout->addWidget(FVpkHint);
+    Label_VPK_Notes = NotesLabel(page);
+    layout->addWidget(Label_VPK_Notes);
     FVpkPanels = new QWidget(page);
     auto *panels = new QHBoxLayout(FVpkPanels);
     auto *chart = new QChart;
@@ -469,6 +482,7 @@ TZValueResult<TZOLAP_Rows> TfrmOLAP::Load(const QByteArray &sqlText, const TZOLA
     RebuildFieldLists();
     FModel->Reload();
     LoadMeasures();
+    ShowNotes();
     if (!loaded.HasValue() || loaded.Value() != TZOLAP_Rows::Loaded)
         return loaded;
     if (!FTable.PopulationNote().isEmpty())
@@ -885,6 +899,15 @@ void TfrmOLAP::ReloadVPKTabSheet()
         Get_VPK_Curve(cds, 1, p.Period, p.Interval, p.Select, p.Leave, p.Correct, p.TreatOtherDeath, p.APP);
     Edit_VPK1_SE->setText(error.isEmpty() ? QString() : locale.toString(error.last().X, 'f', 4));
     UpdateVPKCalc();
+}
+
+void TfrmOLAP::ShowNotes()
+{
+    const QString notes = FTable.Notes().join(QLatin1Char('\n'));
+    for (QLabel *label : {Label_Notes, Label_VPK_Notes}) {
+        label->setText(notes);
+        label->setVisible(!notes.isEmpty());
+    }
 }
 
 void TfrmOLAP::UpdateVPKCalc()

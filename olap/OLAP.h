@@ -75,6 +75,10 @@ public:
     QLineEdit *Edit_VPK2 = nullptr;
     QLineEdit *Edit_VPK2_SE = nullptr;
     QPlainTextEdit *Memo_VPK = nullptr;
+    // The loaded table's notes (TZOLAP_Table::Notes) under the grid and on
+    // the survival page; hidden when there are none.
+    QLabel *Label_Notes = nullptr;
+    QLabel *Label_VPK_Notes = nullptr;
     QTabWidget *PageControl_OLAP = nullptr;
     // The values of the chart's pop-up menu: as they are, or each as its
     // share of its series in per cent on a value axis of 0..100 or scaled
@@ -109,6 +113,7 @@ private:
     void DrawChart();
     TZChartSeries ChartKind() const;
     void UpdateVPKCalc();
+    void ShowNotes();
     void PageChanged(int index);
     TZPivotLayout CurrentLayout() const;
 

@@ -229,8 +229,8 @@ QByteArray ZGet_TreatDaysSQL()
     static const char *const head[] = {
         "(",
         "  SELECT FIRST 1",
-        "    IIF(Z.LastSDate = -32767,",
-        "        0,",
+        "    IIF((Z_3.DsSDate IS NULL) OR (Z_3.DsSDate = -32767),",
+        "        -1,",
         "        DateDiff(DAY, Z_3.DsSDate +  CAST('15.04.1960' AS DATE),",
         "        Z.LastSDate + CAST('15.04.1960' AS DATE))) AS TreatDays ",
         "  FROM",

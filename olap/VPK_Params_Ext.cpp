@@ -178,8 +178,7 @@ TZVPK_Result ZVPK_Compute(const QList<TZVPK_Row> &rows, const TZVPK_Params &para
     return walk.Finish();
 }
 
-QList<TZXYRecord> Get_VPK_Curve(TClientDataSet *dataSet, int err, int period, int interval, int select, int leave,
-                                int correct, int treatOtherDeath, int app)
+QList<TZVPK_Row> ZVPK_Rows(TClientDataSet *dataSet)
 {
     if (!dataSet || !dataSet->Active())
         return {};
@@ -191,7 +190,30 @@ QList<TZXYRecord> Get_VPK_Curve(TClientDataSet *dataSet, int err, int period, in
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
         if (!status->IsNull() && !days->IsNull())
             rows.append({status->AsInteger(), days->AsInteger()});
-    const TZVPK_Result result = ZVPK_Compute(rows, {period, interval, select, leave, correct, treatOtherDeath, app});
+    return rows;
+}
+
+int ZVPK_LeftOut(const QList<TZVPK_Row> &rows)
+{
+    return int(std::count_if(rows.cbegin(), rows.cend(), [](const TZVPK_Row &row) {
+        return row.AliveInfo >= 0 && row.AliveInfo <= 2 && row.TreatDays < 0;
+    }));
+}
+
+QString ZVPK_LeftOutNote(int leftOut)
+{
+    if (leftOut <= 0)
+        return QString();
+    return QStringLiteral("Выживаемость: не учтено случаев без даты диагноза или с датой смерти раньше даты "
+                          "диагноза: %1. Исправьте эти карты.")
+        .arg(leftOut);
+}
+
+QList<TZXYRecord> Get_VPK_Curve(TClientDataSet *dataSet, int err, int period, int interval, int select, int leave,
+                                int correct, int treatOtherDeath, int app)
+{
+    const TZVPK_Result result =
+        ZVPK_Compute(ZVPK_Rows(dataSet), {period, interval, select, leave, correct, treatOtherDeath, app});
     if (!result.Valid)
         return {};
     return err == 1 ? result.ErrorCurve : result.SurvivalCurve;

@@ -66,6 +66,16 @@ struct TZVPK_Result
 // survive it; rows with an unknown status or negative days are left out.
 TZVPK_Result ZVPK_Compute(const QList<TZVPK_Row> &rows, const TZVPK_Params &params);
 
+// The rows of a dataset (fields "AliveInfo" and "TreatDays"), rows with a
+// null value skipped; none without the fields. The current row is moved.
+QList<TZVPK_Row> ZVPK_Rows(TClientDataSet *dataSet);
+// The rows of a known status that survival leaves out because they have no
+// survival time: negative days, a diagnosis without a date or a death
+// dated before the diagnosis.
+int ZVPK_LeftOut(const QList<TZVPK_Row> &rows);
+// What the survival says of the rows it left out; empty when none.
+QString ZVPK_LeftOutNote(int leftOut);
+
 // The curve over the whole dataset (fields "AliveInfo" and "TreatDays"):
 // survival for the error flag 0, its standard error for 1. The caller owns
 // the list; the dataset's current row is moved. Empty when nothing can be

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <memory>
 
 class Exception;
@@ -64,6 +65,9 @@ public:
     bool HasPopulation() const;
     bool HasAgeGroup() const;
     bool HasSurvival() const;
+    // What the user must know to read the loaded table's figures: what the
+    // mortality rate type counts, the rows survival left out.
+    QStringList Notes() const;
     // Whether the measure's check box may be ticked, given those ticked.
     bool MeasureEnabled(int measureId, const QSet<int> &ticked) const;
     void AddMeasure(int measureId, const TZVPK_Settings &vpk = {});

@@ -10,9 +10,10 @@ TZValueResult<QVariant> TZABCalc::Calc(QVariantList AArgs) const
     if (server.InvokeForCode(ZDisp::Rep_AB_Calc, AArgs) != ZVmSr_Ok)
         return TZResult::Refused(IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs));
     TZValueResult<QVariant> result(ZDispOut(AArgs, ZArg::Rep_AB_Calc::Result));
-    // A done calculation's text names the rates left blank for want of population.
+    // A done calculation's text tells what it left out and which rates it
+    // left blank for want of population.
     const QString note = IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs);
-    if (!note.isEmpty())
+    if (!note.trimmed().isEmpty())
         result.Notes.append({TZNote::nkWarning, note});
     return result;
 }

@@ -12,8 +12,9 @@ class TZABCalc
 public:
     explicit TZABCalc(IAppServer *AServer) : FServer(AServer) {}
 
-    // AArgs: the in-arguments of Rep_AB_Calc. The counted table, or a
-    // refusal with the server's text; no server raises EZRuntimeError.
+    // AArgs: the in-arguments of Rep_AB_Calc. The counted table with the
+    // server's notice of the rows it left out, or a refusal with the
+    // server's text; no server raises EZRuntimeError.
     TZValueResult<QVariant> Calc(QVariantList AArgs) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/remote/ReportTypes.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrRefusedRows.h"
 #include "standin_server/VmSrRepAges.h"
 #include "standin_server/VmSrRepPopulation.h"
 #include <QHash>
@@ -667,12 +668,30 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
     QList<TLocRange> chosenLines;
     for (qint32 code : QSet<qint32>(p.Localisations.begin(), p.Localisations.end()))
         chosenLines += lines.value(code);
+    const auto inRow = [&](int r, const TEvent &e) {
+        return p.RowTp == 1
+                   ? (rows[r] == 0 || e.T->Area == rows[r]) && InRanges(chosenLines, e)
+                   : InRanges(lines.value(rows[r]), e)
+                         && (p.Territories.isEmpty() || p.Territories.contains(0) || p.Territories.contains(e.T->Area));
+    };
+    // A row the card refuses counts nowhere; it is left out where a row of
+    // the report would have counted it.
+    TVmSrRefusedRows refused(db);
     const TCaseFilter filter(p);
     TCases cases;
     for (const TTumour &t : tumours) {
         TEvent e{};
-        if (filter.Event(t, e))
+        if (!filter.Event(t, e))
+            continue;
+        const TVmSrRefusedRows::TReason reason = refused.Reason(t.Sex, t.Top, t.DsDay, t.Death);
+        if (reason == TVmSrRefusedRows::rrNone)
             cases.push_back(e);
+        else
+            for (int r = 0; r < rows.size(); ++r)
+                if (inRow(r, e)) {
+                    refused.LeaveOut(reason);
+                    break;
+                }
     }
     QList<TVmSrPopulation::TGap> gaps;
     for (int r = 0; r < rows.size(); ++r) {
@@ -681,21 +700,16 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
         if (stop && stop->load())
             throw Exception(QStringLiteral("Расчет отчета прерван: сеанс завершен"));
         TCases rowCases;
-        for (const TEvent &e : cases) {
-            const bool in = p.RowTp == 1 ? (rows[r] == 0 || e.T->Area == rows[r]) && InRanges(chosenLines, e)
-                                         : InRanges(lines.value(rows[r]), e)
-                                               && (p.Territories.isEmpty() || p.Territories.contains(0)
-                                                   || p.Territories.contains(e.T->Area));
-            if (in)
+        for (const TEvent &e : cases)
+            if (inRow(r, e))
                 rowCases.push_back(e);
-        }
         TRowOut out{counts, first, second, r};
         const TRatePopulation rp{population, p.RowTp == 1 ? QList<qint32>{rows[r]} : p.Territories,
                                  SiteSex(p.RowTp == 1 ? chosenLines : lines.value(rows[r])), &gaps};
         CalcRow(rowCases, out, p, rp);
     }
     if (note)
-        *note = TVmSrPopulation::Note(db, gaps);
+        *note = refused.NoteWith(TVmSrPopulation::Note(db, gaps));
     return {counts.Variant(), first.Variant(), second.Variant()};
 }
 

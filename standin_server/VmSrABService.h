@@ -34,9 +34,10 @@ struct TVmSrABParams
 
 // The three result arrays of the report; a calculation that runs past the
 // deadline, or whose stop flag is set (its session ended), stops with an
-// exception. A rate whose population is missing for a year of the period,
-// or is nobody, is no number (NaN), and the note names the years and
-// territories without population (empty when there are none).
+// exception. Rows the card refuses count nowhere. A rate whose population
+// is missing for a year of the period, or is nobody, is no number (NaN).
+// note (when given) says how many rows were left out and names the years
+// and territories without population; empty when there is nothing to say.
 QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &params,
                          QDeadlineTimer deadline = QDeadlineTimer::Forever, const std::atomic<bool> *stop = nullptr,
                          QString *note = nullptr);

@@ -611,8 +611,11 @@ TDemoCodes LoadCodes(TVmSrDatabase &db)
     return codes;
 }
 
-// The patient's first tumour as drawn: what the treatment, the follow-up and
-// the death depend on.
+// A row to insert: column names with their values.
+using TRow = QList<std::pair<const char *, QVariant>>;
+
+// A tumour as drawn: what the treatment, the follow-up and the death depend
+// on, and its Ds row, written once the patient's count of tumours is known.
 struct TDemoTumour
 {
     qint16 DsCD = 0;
@@ -624,6 +627,7 @@ struct TDemoTumour
     int Treat = 0;     // 1 surgery, 2 radiation, 4 drugs
     qint16 Primary = svoc::None;
     QDate LastDay; // of its treatment and examinations
+    TRow Row;
 };
 
 // A name and a birth date given to a later patient too, for the duplicate check.
@@ -671,8 +675,6 @@ public:
     static constexpr int FollowUpYears = 11;
 
 private:
-    using TRow = QList<std::pair<const char *, QVariant>>;
-
     void Insert(const char *table, const TRow &row)
     {
         QStringList names;
@@ -729,8 +731,8 @@ private:
                 sites << &site;
         return PickOf(FRandom, sites, static_cast<const TDemoCodes::TInSitu *>(nullptr));
     }
-    TDemoTumour AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, int dsCount,
-                          const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu);
+    TDemoTumour AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, const TDemoCodes::TSite &site,
+                          const TDemoCodes::TInSitu *inSitu);
     int AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, qint16 operation, QDate &begin,
                      QDate &end);
     void AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp, qint16 kind,
@@ -887,8 +889,8 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     return treat;
 }
 
-TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, int dsCount,
-                                   const TDemoCodes::TSite &site, const TDemoCodes::TInSitu *inSitu)
+TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, const TDemoCodes::TSite &site,
+                                   const TDemoCodes::TInSitu *inSitu)
 {
     TDemoRandom &r = FRandom;
     const TDemoSite &s = *site.Site;
@@ -985,41 +987,40 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     }
 
     const qint16 dsDay = SDateOf(day);
-    Insert("Ds", TRow{{"DBCD", FDBCD},
-                      {"PatientCD", cd},
-                      {"DsCD", t.DsCD},
-                      {"DsSDate", dsDay},
-                      {"Main", first},
-                      {"Top", t.Top},
-                      {"Morph", morphCode},
-                      {"Side", s.Paired && !inSitu ? qint16(r.Between(1, 2)) : svoc::Unpaired},
-                      {"DsRegTp", r.Chance(96) ? 1 : 2},
-                      {"TNM_T", T},
-                      {"TNM_N", N},
-                      {"TNM_M", M},
-                      {"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single},
-                      {"ResAutopsy", svoc::None},
-                      {"LateComp", svoc::None},
-                      {"IsInfo", isInfo},
-                      {"Stage", inSitu     ? svoc::StageInSitu
-                                : t.Staged ? svoc::Stages[t.Stage - 1]
-                                           : svoc::StageNotApplicable},
-                      {"HowDiscover", qint16(r.Chance(20)  ? 1
-                                             : r.Chance(6) ? 3
-                                                           : 2)},
-                      {"Method", method},
-                      {"LocMet", t.Stage == 4 ? 1 << r.Between(1, 4) : 0},
-                      {"WhyOld", late ? qint16(r.Between(1, 4)) : svoc::None},
-                      {"PrimaryTreat", t.Primary},
-                      {"WhyIncomplete", t.Primary == svoc::RadicalIncomplete ? qint16(r.Between(1, 3)) : svoc::None},
-                      {"BegSpecTreatSDate", begin.isValid() ? SDateOf(begin) : NullSDate},
-                      {"EndSpecTreatSDate", end.isValid() && t.Primary != svoc::Palliative ? SDateOf(end) : NullSDate}}
-                     + Audit(dsDay)
-                     + TRow{{"RevInfo", 0},
-                            {"TNM_G", t.Staged && !inSitu ? r.Between(1, 3) : 0},
-                            {"TNM_L", 0},
-                            {"TNM_V", 0},
-                            {"TNM_Pn", 0}});
+    t.Row = TRow{{"DBCD", FDBCD},
+                 {"PatientCD", cd},
+                 {"DsCD", t.DsCD},
+                 {"DsSDate", dsDay},
+                 {"Main", first},
+                 {"Top", t.Top},
+                 {"Morph", morphCode},
+                 {"Side", s.Paired && !inSitu ? qint16(r.Between(1, 2)) : svoc::Unpaired},
+                 {"DsRegTp", r.Chance(96) ? 1 : 2},
+                 {"TNM_T", T},
+                 {"TNM_N", N},
+                 {"TNM_M", M},
+                 {"ResAutopsy", svoc::None},
+                 {"LateComp", svoc::None},
+                 {"IsInfo", isInfo},
+                 {"Stage", inSitu     ? svoc::StageInSitu
+                           : t.Staged ? svoc::Stages[t.Stage - 1]
+                                      : svoc::StageNotApplicable},
+                 {"HowDiscover", qint16(r.Chance(20)  ? 1
+                                        : r.Chance(6) ? 3
+                                                      : 2)},
+                 {"Method", method},
+                 {"LocMet", t.Stage == 4 ? 1 << r.Between(1, 4) : 0},
+                 {"WhyOld", late ? qint16(r.Between(1, 4)) : svoc::None},
+                 {"PrimaryTreat", t.Primary},
+                 {"WhyIncomplete", t.Primary == svoc::RadicalIncomplete ? qint16(r.Between(1, 3)) : svoc::None},
+                 {"BegSpecTreatSDate", begin.isValid() ? SDateOf(begin) : NullSDate},
+                 {"EndSpecTreatSDate", end.isValid() && t.Primary == svoc::RadicalComplete ? SDateOf(end) : NullSDate}}
+            + Audit(dsDay)
+            + TRow{{"RevInfo", 0},
+                   {"TNM_G", t.Staged && !inSitu ? r.Between(1, 3) : 0},
+                   {"TNM_L", 0},
+                   {"TNM_V", 0},
+                   {"TNM_Pn", 0}};
     return t;
 }
 
@@ -1057,12 +1058,12 @@ void TDemoWriter::AddPatient()
 
     // The first tumour at registration; survival from its hazard, a few
     // registered only after death.
-    const int dsCount = r.Chance(90) ? 1 : r.Chance(80) ? 2 : 3;
+    const int drawnTumours = r.Chance(90) ? 1 : r.Chance(80) ? 2 : 3;
     const TDemoCodes::TInSitu *inSitu = r.Chance(2) ? InSituOf(sex) : nullptr;
     const bool posthumous = r.Chance(1);
     if (posthumous)
         FLastDay = firstDs;
-    const TDemoTumour main = AddTumour(cd, sex, firstDs, true, dsCount, mainSite, inSitu);
+    const TDemoTumour main = AddTumour(cd, sex, firstDs, true, mainSite, inSitu);
     const double yearsToDeath = -std::log(1.0 - r.Below(1000000) / 1000000.0) / std::max(main.Hazard, 1e-6);
     QDate deathDate = posthumous ? firstDs : firstDs.addDays(qint64(std::min(yearsToDeath, 100.0) * 365.25) + 1);
     // Elderly patients also die of other causes.
@@ -1084,10 +1085,19 @@ void TDemoWriter::AddPatient()
     const QDate unregDate = unregistered ? DayAfter(firstDs, 2500) : QDate();
     const QDate lastSeen = dead ? deathDate : unregistered ? unregDate : FToday;
     FLastDay = qMax(lastSeen, firstDs);
-    QList<qint16> dsKeys{main.DsCD};
-    for (int d = 1; d < dsCount; ++d) {
-        const QDate day = qMin(DayAfter(firstDs, 1500), lastSeen);
-        dsKeys << AddTumour(cd, sex, day, false, dsCount, PickSite(sex), nullptr).DsCD;
+    // Later tumours are found inside the follow-up: one that would fall on
+    // or after its last day (the death, the removal or today) is never found.
+    QList<TDemoTumour> tumours{main};
+    for (int d = 1; d < drawnTumours; ++d) {
+        const QDate day = firstDs.addDays(r.Between(1, 1500));
+        if (day < lastSeen)
+            tumours << AddTumour(cd, sex, day, false, PickSite(sex), nullptr);
+    }
+    const int dsCount = int(tumours.size());
+    QList<qint16> dsKeys;
+    for (const TDemoTumour &t : std::as_const(tumours)) {
+        Insert("Ds", t.Row + TRow{{"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single}});
+        dsKeys << t.DsCD;
     }
 
     Insert("Id", TRow{{"DBCD", FDBCD},

@@ -6,6 +6,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrRefusedRows.h"
 #include "standin_server/VmSrRepAges.h"
 #include "standin_server/VmSrRepPopulation.h"
 #include <QDate>
@@ -188,16 +189,35 @@ template <class TVisit>
 void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visit)
 {
     TStatement stmt(db.Handle(), QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, "
-                                                "d.DsSDate FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND "
-                                                "p.CD = d.PatientCD WHERE d.DsSDate BETWEEN ?1 AND ?2")
+                                                "d.DsSDate, p.DeathSDate FROM Ds d JOIN Patient p ON "
+                                                "p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE d.DsSDate BETWEEN ?1 "
+                                                "AND ?2")
                                      + Filters(params));
     stmt.Bind(1, params.Beg);
     stmt.Bind(2, params.End);
     TCase c;
     while (stmt.Step()) {
         ReadCaseHead(stmt, c);
+        c.DeathDay = stmt.Int(7);
         visit(c);
     }
+}
+
+// Counts a case in its cells (cells(c, cell) calls cell for each); a row
+// the card refuses counts in none and, where it would have counted, as
+// left out.
+template <class TCells, class TCell>
+void CountCase(TVmSrRefusedRows &refused, const TCase &c, TCells cells, TCell cell)
+{
+    const TVmSrRefusedRows::TReason reason = refused.Reason(c.Sex, c.Top, c.DsDay, c.DeathDay);
+    if (reason == TVmSrRefusedRows::rrNone) {
+        cells(c, cell);
+        return;
+    }
+    bool counts = false;
+    cells(c, [&counts](auto &&...) { counts = true; });
+    if (counts)
+        refused.LeaveOut(reason);
 }
 
 // Every diagnosis of the patients registered by the end of the period
@@ -574,7 +594,7 @@ QVariant Rep_F7_Calc(TVmSrCall &call)
     EncipherArrays(call, {&result.Table2100});
     call.Set(ZArg::Rep_F7_Calc::TemplateResult, result.TemplateResult);
     call.Set(ZArg::Rep_F7_Calc::Table2100, result.Table2100);
-    call.SetCode(ZVmSr_Ok);
+    call.SetCode(ZVmSr_Ok, result.Note);
     return QVariant();
 }
 
@@ -590,7 +610,7 @@ QVariant Rep_F35_Calc(TVmSrCall &call)
     call.Set(ZArg::Rep_F35_Calc::Table2120, r.Table2120);
     call.Set(ZArg::Rep_F35_Calc::Table2210, r.Table2210);
     call.Set(ZArg::Rep_F35_Calc::Table2310, r.Table2310);
-    call.SetCode(ZVmSr_Ok);
+    call.SetCode(ZVmSr_Ok, r.Note);
     return QVariant();
 }
 
@@ -694,13 +714,16 @@ TVmSrF7Result ZVmSrCalcF7(TVmSrDatabase &db, const TVmSrRepParams &params)
     std::vector<std::array<qint32, F7Columns>> counts(size_t(lines.size()), std::array<qint32, F7Columns>{});
     qint32 t2010[8] = {};
     const bool newer = params.IsForm_2012 || params.IsForm_2016;
+    TVmSrRefusedRows refused(db);
     ForEachNewCase(db, params, [&](const TCase &c) {
-        F7Cells(c, lines, newer, [&](qint32 table, int line, int column) {
-            if (table == 2000)
-                ++counts[size_t(line)][size_t(column)];
-            else
-                ++t2010[column];
-        });
+        CountCase(
+            refused, c, [&](const TCase &k, auto cell) { F7Cells(k, lines, newer, cell); },
+            [&](qint32 table, int line, int column) {
+                if (table == 2000)
+                    ++counts[size_t(line)][size_t(column)];
+                else
+                    ++t2010[column];
+            });
     });
     TArray result(TZVarArray::varInteger, {{1, std::max(1, MaxLineCode(lines))}, {0, F7Columns - 1}});
     for (int i = 0; i < lines.size(); ++i)
@@ -709,7 +732,7 @@ TVmSrF7Result ZVmSrCalcF7(TVmSrDatabase &db, const TVmSrRepParams &params)
     TArray table2010(TZVarArray::varInteger, {{0, 7}});
     for (int k = 1; k <= 7; ++k)
         table2010.Add({k}, t2010[k]);
-    return {result.Variant(), table2010.Variant()};
+    return {result.Variant(), table2010.Variant(), refused.Note()};
 }
 
 TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params)
@@ -724,34 +747,37 @@ TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params)
     TArray t2120(TZVarArray::varInteger, {{0, 7}});
     TArray t2210(TZVarArray::varInteger, {{0, 6}});
     TArray t2310(TZVarArray::varInteger, {{0, 9}});
+    TVmSrRefusedRows refused(db);
     ForEachRegisteredCase(db, params, [&](const TCase &c) {
-        walk.Cells(c, [&](qint32 table, int line, int column) {
-            switch (table) {
-            case 2100:
-                result.Add({lines.Parts[0][line].CD, 1, column});
-                break;
-            case 2200:
-                result.Add({lines.Parts[1][line].CD, 2, column});
-                break;
-            case 2300:
-                result.Add({lines.Parts[2][line].CD, 3, column});
-                break;
-            case 2110:
-                t2110.Add({column});
-                break;
-            case 2120:
-                t2120.Add({column});
-                break;
-            case 2210:
-                t2210.Add({column});
-                break;
-            case 2310:
-                t2310.Add({column});
-                break;
-            }
-        });
+        CountCase(
+            refused, c, [&](const TCase &k, auto cell) { walk.Cells(k, cell); },
+            [&](qint32 table, int line, int column) {
+                switch (table) {
+                case 2100:
+                    result.Add({lines.Parts[0][line].CD, 1, column});
+                    break;
+                case 2200:
+                    result.Add({lines.Parts[1][line].CD, 2, column});
+                    break;
+                case 2300:
+                    result.Add({lines.Parts[2][line].CD, 3, column});
+                    break;
+                case 2110:
+                    t2110.Add({column});
+                    break;
+                case 2120:
+                    t2120.Add({column});
+                    break;
+                case 2210:
+                    t2210.Add({column});
+                    break;
+                case 2310:
+                    t2310.Add({column});
+                    break;
+                }
+            });
     });
-    return {result.Variant(), t2110.Variant(), t2120.Variant(), t2210.Variant(), t2310.Variant()};
+    return {result.Variant(), t2110.Variant(), t2120.Variant(), t2210.Variant(), t2310.Variant(), refused.Note()};
 }
 
 TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
@@ -761,13 +787,16 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
     // age-specific and standardised rates only those whose age is known.
     std::vector<std::array<double, AgeGroups>> cases(size_t(lines.size()), std::array<double, AgeGroups>{});
     std::vector<double> allCases(size_t(lines.size()), 0);
+    TVmSrRefusedRows refused(db);
     ForEachNewCase(db, params, [&](const TCase &c) {
         const int group = AgeGroup(c.Birth, c.DsDay);
-        ForEachCountingLine(lines, c, [&](int i) {
-            ++allCases[size_t(i)];
-            if (group >= 0)
-                ++cases[size_t(i)][size_t(group)];
-        });
+        CountCase(
+            refused, c, [&](const TCase &k, auto cell) { ForEachCountingLine(lines, k, cell); },
+            [&](int i) {
+                ++allCases[size_t(i)];
+                if (group >= 0)
+                    ++cases[size_t(i)][size_t(group)];
+            });
     });
     const TVmSrPopulation population = LoadPopulation(db, params);
     const auto share = [&params](qint32 year) { return YearShare(params, year); };
@@ -805,7 +834,7 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         stand.SetDouble({line.CD, 0}, standardised.Rate);
         stand.SetDouble({line.CD, 1}, standardised.Error);
     }
-    return {crude.Variant(), stand.Variant(), TVmSrPopulation::Note(db, gaps)};
+    return {crude.Variant(), stand.Variant(), refused.NoteWith(TVmSrPopulation::Note(db, gaps))};
 }
 
 QList<qint32> ZVmSrQueryCellF7(TVmSrDatabase &db, const TVmSrRepParams &params, qint32 table, qint32 column, qint32 row)
@@ -816,11 +845,14 @@ QList<qint32> ZVmSrQueryCellF7(TVmSrDatabase &db, const TVmSrRepParams &params, 
         return {};
     const bool newer = params.IsForm_2012 || params.IsForm_2016;
     QSet<qint32> patients;
+    TVmSrRefusedRows refused(db);
     ForEachNewCase(db, params, [&](const TCase &c) {
-        F7Cells(c, lines, newer, [&](qint32 t, int line, int col) {
-            if (t == table && line == wanted && col == column)
-                patients.insert(c.Patient);
-        });
+        CountCase(
+            refused, c, [&](const TCase &k, auto cell) { F7Cells(k, lines, newer, cell); },
+            [&](qint32 t, int line, int col) {
+                if (t == table && line == wanted && col == column)
+                    patients.insert(c.Patient);
+            });
     });
     return Sorted(patients);
 }
@@ -835,11 +867,14 @@ QList<qint32> ZVmSrQueryCellF35(TVmSrDatabase &db, const TVmSrRepParams &params,
     if (wanted == -2)
         return {};
     QSet<qint32> patients;
+    TVmSrRefusedRows refused(db);
     ForEachRegisteredCase(db, params, [&](const TCase &c) {
-        walk.Cells(c, [&](qint32 t, int line, int col) {
-            if (t == table && line == wanted && col == column)
-                patients.insert(c.Patient);
-        });
+        CountCase(
+            refused, c, [&](const TCase &k, auto cell) { walk.Cells(k, cell); },
+            [&](qint32 t, int line, int col) {
+                if (t == table && line == wanted && col == column)
+                    patients.insert(c.Patient);
+            });
     });
     return Sorted(patients);
 }

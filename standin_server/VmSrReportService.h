@@ -7,7 +7,9 @@
 // report templates whose lines the results are keyed by.
 //
 // A figure and the patient list of its cell come from one walk over the
-// same rows, so a cell lists exactly the patients counted in it.
+// same rows, so a cell lists exactly the patients counted in it. Rows the
+// card refuses count in no cell; a result's note says how many were left
+// out, and the call answers it as its text.
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -41,6 +43,7 @@ struct TVmSrF7Result
 {
     QVariant TemplateResult;
     QVariant Table2100;
+    QString Note; // the rows the card refuses, left out (TVmSrRefusedRows)
 };
 TVmSrF7Result ZVmSrCalcF7(TVmSrDatabase &db, const TVmSrRepParams &params);
 
@@ -53,6 +56,7 @@ struct TVmSrF35Result
     QVariant Table2120;
     QVariant Table2210;
     QVariant Table2310;
+    QString Note;
 };
 TVmSrF35Result ZVmSrCalcF35(TVmSrDatabase &db, const TVmSrRepParams &params);
 

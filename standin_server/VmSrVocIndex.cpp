@@ -43,9 +43,11 @@ private:
 
 } // namespace
 
-TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db)
+TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db, qint32 onlyVoc)
 {
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT CD, Data FROM VOCDATA WHERE DTCD = 1"));
+    TVmSrQuery query(db.Handle(),
+                     QStringLiteral("SELECT CD, Data FROM VOCDATA WHERE DTCD = 1 AND (?1 = 0 OR CD = ?1)"));
+    query.Bind(1, onlyVoc);
     QHash<qint32, QByteArray> smallLists;
     while (query.Step()) {
         const qint32 voc = qint32(query.Value(0).toInt());
@@ -79,6 +81,8 @@ TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db)
                 tree.ById.insert(id, code);
             if (voc == ZVmSrVoc::SmallVocs)
                 smallLists.insert(code, vl);
+            else if (voc == ZVmSrVoc::Sick && vl.size() >= 2 && (vl[1] == 1 || vl[1] == 2))
+                tree.Sexes.insert(code, qint16(vl[1])); // a diagnosis' flags, then its sex
         }
         if (previous >= 0)
             tree.Leaves << qint16(previous);
@@ -143,6 +147,12 @@ QList<qint32> TVmSrVocIndex::Subtree(qint32 voc, qint32 code) const
         break;
     }
     return codes;
+}
+
+qint16 TVmSrVocIndex::SexOf(qint32 voc, qint32 code) const
+{
+    const auto it = FTrees.constFind(voc);
+    return it == FTrees.cend() ? 0 : it->Sexes.value(code, 0);
 }
 
 QSet<qint32> TVmSrVocIndex::SmallCodes(const QByteArray &id) const

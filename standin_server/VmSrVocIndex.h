@@ -14,8 +14,9 @@ class TVmSrDatabase;
 class TVmSrVocIndex
 {
 public:
-    // The global tree vocabularies (VOCDATA type 1) of the database.
-    explicit TVmSrVocIndex(TVmSrDatabase &db);
+    // The global tree vocabularies (VOCDATA type 1) of the database; only
+    // the one of that code when onlyVoc is given.
+    explicit TVmSrVocIndex(TVmSrDatabase &db, qint32 onlyVoc = 0);
 
     // The tree vocabulary of that code holds an item with the code.
     bool HasCode(qint32 voc, qint32 code) const;
@@ -28,6 +29,9 @@ public:
     // The item of that code and every item below it, in tree order; empty
     // for a code the vocabulary does not hold.
     QList<qint32> Subtree(qint32 voc, qint32 code) const;
+    // The sex a diagnosis of the topography vocabulary is restricted to (1
+    // male, 2 female), 0 for both sexes, an unknown code or another vocabulary.
+    qint16 SexOf(qint32 voc, qint32 code) const;
     // The item codes of the small vocabulary with that ID ("02/10").
     QSet<qint32> SmallCodes(const QByteArray &id) const;
 
@@ -37,6 +41,7 @@ private:
         QHash<QByteArray, qint32> ById;
         QHash<QByteArray, qint32> ByText;
         QSet<qint32> Codes;
+        QHash<qint32, qint16> Sexes; // items of one sex only
         QList<qint16> Leaves;
         QList<std::pair<qint32, int>> Items; // code and level, in tree order
     };

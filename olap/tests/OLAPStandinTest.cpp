@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
@@ -30,6 +31,9 @@ namespace {
 
 constexpr int AliveInfoCode = 122;
 constexpr int TreatDaysCode = 123;
+constexpr int RegionCode = 2;
+constexpr int DeathYearCode = 19;
+constexpr int DeathAgeGroupCode = 23;
 
 // The diagnoses of a sex and a diagnosis year as SQLite counts them.
 const QString DirectCount =
@@ -167,6 +171,37 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     }
     EXPECT_EQ(form.Edit_VPK1->text(), QLocale().toString(expected.Survival, 'f', 4));
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
+}
+
+// What the table's figures count is said where they are read: the
+// mortality table's count is the diagnoses of the dead by the year of
+// death, not deaths; survival leaves out a dead patient's tumour without a
+// diagnosis date and a death dated before the diagnosis, and says so.
+TEST_F(OLAPStandin, NotesSayWhatMortalityCountsAndWhichSurvivalRowsWereLeftOut)
+{
+    TfrmOLAP form(&cds, vocs, nullptr);
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DeathYearCode, DeathAgeGroupCode}),
+                                     rtDsCount_StatRate_Death)));
+    EXPECT_EQ(cds.FieldByName("Value_1")->DisplayLabel(), QStringLiteral("Диагнозы умерших (по году смерти)"));
+    EXPECT_FALSE(form.Label_Notes->isHidden());
+    EXPECT_TRUE(form.Label_Notes->text().contains(QStringLiteral("Это не число умерших")));
+
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        const QString dead = QStringLiteral("(SELECT CD FROM Patient WHERE DeathSDate > -32767 AND DsCount = 1 "
+                                            "ORDER BY CD LIMIT 1 OFFSET %1)");
+        TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Ds SET DsSDate = -32767 WHERE PatientCD = ") + dead.arg(0))
+            .Exec();
+        TVmSrQuery(db.Handle(),
+                   QStringLiteral("UPDATE Ds SET DsSDate = (SELECT DeathSDate + 10 FROM Patient P WHERE P.CD = "
+                                  "Ds.PatientCD) WHERE PatientCD = ")
+                       + dead.arg(1))
+            .Exec();
+    }
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
+    EXPECT_EQ(form.Label_Notes->text(), ZVPK_LeftOutNote(2));
+    EXPECT_EQ(form.Label_VPK_Notes->text(), ZVPK_LeftOutNote(2));
 }
 
 // The hybrid method with the a-priori survival typed as a percentage (50):

@@ -180,8 +180,10 @@ TEST_F(TSqlFixture, SurvivalIsOrderedByTreatmentDays)
 // The days from a diagnosis to the patient's last contact: the diagnosis
 // itself, its operations, the later of the start and end of its radiation,
 // chemotherapy and hormone therapy, and every observation and hospital stay
-// of the patient; none when the last contact has no date. A dead patient's
-// last contact is his death, whatever else is recorded.
+// of the patient. A dead patient's last contact is his death, whatever else
+// is recorded. A diagnosis without a date has no survival time (-1), dead
+// or alive, and a death before the diagnosis gives negative days: survival
+// leaves both out.
 TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
 {
     TClientSqlRegistry registry(QStringLiteral(
@@ -193,7 +195,8 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "CREATE TABLE Horm (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, HormSDate INTEGER, HormEndSDate INTEGER);"
         "CREATE TABLE Obs (DBCD INTEGER, PatientCD INTEGER, ObsSDate INTEGER);"
         "CREATE TABLE Hosp (DBCD INTEGER, PatientCD INTEGER, BegSDate INTEGER, EndSDate INTEGER);"
-        "INSERT INTO Patient VALUES (1, 1, -32767), (1, 2, NULL), (1, 3, -32767), (1, 4, 300), (1, 5, 120);"
+        "INSERT INTO Patient VALUES (1, 1, -32767), (1, 2, NULL), (1, 3, -32767), (1, 4, 300), (1, 5, 120), "
+        "(1, 6, 500), (1, 7, 90);"
         // Patient 1: diagnosis 1 of day 100 ends with its radiation (180),
         // diagnosis 2 of day 200 with the start of its chemotherapy (260);
         // the observation of day 170 counts for both.
@@ -215,10 +218,15 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         // wrongly dated after it.
         "INSERT INTO Ds VALUES (1, 4, 6, 100), (1, 5, 7, 100);"
         "INSERT INTO Obs VALUES (1, 4, 250);"
-        "INSERT INTO Hosp VALUES (1, 5, 110, 200);"));
+        "INSERT INTO Hosp VALUES (1, 5, 110, 200);"
+        // Patient 6 died on day 500, his diagnosis has no date (once 150
+        // years of survival); patient 7 died on day 90, 10 days before the
+        // diagnosis of day 100.
+        "INSERT INTO Ds VALUES (1, 6, 8, -32767), (1, 7, 9, 100);"));
     const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL()
                            + " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
-    EXPECT_EQ(registry.Rows(sql), (QStringList{"1|80", "2|60", "3|50", "4|0", "5|0", "6|200", "7|20"}));
+    EXPECT_EQ(registry.Rows(sql),
+              (QStringList{"1|80", "2|60", "3|50", "4|0", "5|-1", "6|200", "7|20", "8|-1", "9|-10"}));
 }
 
 TEST(OLAP_SQLTest, FilterRewrites)

@@ -239,6 +239,26 @@ TEST(Get_VPK_CurveTest, WalksTheDataSetForSurvivalAndError)
     EXPECT_TRUE(Get_VPK_Curve(&other, 0, 730, 365, 1, 5, 0, 0, 0).isEmpty());
 }
 
+// A dead patient's tumour without a diagnosis date (-1 days) and a death
+// before the diagnosis (-10) have no survival time: the curve is the ten
+// patients' alone, and the two are counted for the table's note; a row of
+// an unknown status is no case at all.
+TEST(Get_VPK_CurveTest, RowsWithoutASurvivalTimeAreLeftOutAndCounted)
+{
+    TClientDataSet cds;
+    cds.AddField("AliveInfo", ftInteger);
+    cds.AddField("TreatDays", ftInteger);
+    cds.CreateDataSet();
+    for (const TZVPK_Row &row : TenPatients() + QList<TZVPK_Row>{{1, -1}, {1, -10}, {9, -3}})
+        cds.InsertRecord({row.AliveInfo, row.TreatDays});
+
+    EXPECT_NEAR(Get_VPK_Curve(&cds, 0, 730, 365, 1, 5, 0, 0, 0).last().X, 0.586667, 5e-6);
+    EXPECT_EQ(ZVPK_LeftOut(ZVPK_Rows(&cds)), 2);
+    EXPECT_EQ(ZVPK_LeftOutNote(2), QStringLiteral("Выживаемость: не учтено случаев без даты диагноза или с датой "
+                                                  "смерти раньше даты диагноза: 2. Исправьте эти карты."));
+    EXPECT_EQ(ZVPK_LeftOutNote(0), QString());
+}
+
 TEST(Get_VPK_ScriptTest, PlaceholdersTakeTheParameters)
 {
     const QString text = Get_VPK_Script(1, 1825, 30, 2, 3, 1, 1, 40); // APP as typed: 40, out of 0..1

@@ -449,3 +449,50 @@ TEST_F(DemoRegistry, SummaryTablesAndRatesAgreeEveryYear)
         }
     }
 }
+
+// Later tumours are found inside the patient's follow-up, never on or after
+// its last day (the death, the removal or the demo's today), so no day and
+// no half-year gathers them: the incidence of every half-year of the rates
+// report stays within a quarter of its neighbours'.
+TEST_F(DemoRegistry, LaterTumoursFallInsideTheFollowUp)
+{
+    const qint32 today = qint32(QDate(1960, 4, 15).daysTo(QDate(2026, 6, 30)));
+    const QString later = QStringLiteral("SELECT COUNT(*) FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND "
+                                         "p.CD = d.PatientCD WHERE NOT d.Main ");
+    EXPECT_GT(Number(later), 0);
+    EXPECT_EQ(Number(later
+                     + QStringLiteral("AND d.DsSDate >= CASE WHEN p.DeathSDate > -32767 THEN p.DeathSDate "
+                                      "WHEN p.UnRegSDate > -32767 THEN p.UnRegSDate ELSE %1 END")
+                           .arg(today)),
+              0);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM Patient p WHERE DsCount <> (SELECT COUNT(*) FROM Ds d "
+                                    "WHERE d.DBCD = p.DBCD AND d.PatientCD = p.CD)")),
+              0);
+
+    // Crude rate of all sites, both sexes (line 3), per half-year from the
+    // first whole one.
+    QList<double> rates;
+    for (QDate from(2016, 1, 1); from < QDate(2026, 7, 1); from = from.addMonths(6)) {
+        TVmSrRepParams params;
+        const QVariantList options{true,
+                                   qint32(QDate(1960, 4, 15).daysTo(from)),
+                                   qint32(QDate(1960, 4, 15).daysTo(from.addMonths(6).addDays(-1))),
+                                   true,
+                                   false,
+                                   false};
+        ASSERT_EQ(params.Read(0, {}, {}, options), QString());
+        rates << Elements(ZVmSrCalcRT(*db, params).Crude).at({3, 0});
+    }
+    for (qsizetype i = 1; i < rates.size(); ++i)
+        EXPECT_LT(std::abs(rates[i] / rates[i - 1] - 1), 0.25)
+            << "half-year " << i << ": " << rates[i] << " after " << rates[i - 1];
+}
+
+// The card allows an end of special treatment only where radical treatment
+// was completed (1): no demo tumour has one otherwise.
+TEST_F(DemoRegistry, SpecialTreatmentEndsOnlyWhereRadicalTreatmentWasCompleted)
+{
+    EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE EndSpecTreatSDate > -32767")), 0);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE EndSpecTreatSDate > -32767 AND PrimaryTreat <> 1")),
+              0);
+}

@@ -1,8 +1,9 @@
 // A figure that two reports show means the same in both: "died within a
 // year of diagnosis" in form No. 35 and the analytic block, the crude
 // incidence rate of the rates report and of the analytic block, a rate over
-// several years, and form No. 35's summary tables against the line they
-// total, each over a registry small enough to count by hand.
+// several years, form No. 35's summary tables against the line they total,
+// and the rows the card refuses, left out of every report alike, each over
+// a registry small enough to count by hand.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrReportService.h"
@@ -49,11 +50,16 @@ protected:
     // his first year on record (registration day the diagnosis).
     void AddTumour(qint32 cd, qint32 day, qint32 top, qint32 death = -32767)
     {
+        AddPatient(cd, 1, day, day, top, death);
+    }
+    // A patient of the sex, 60 at the registration, with one tumour.
+    void AddPatient(qint32 cd, qint16 sex, qint32 reg, qint32 day, qint32 top, qint32 death)
+    {
         Exec(Db,
              QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
                             "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
-                            "VALUES (?, ?, ?, 1, 50, 1, 1, ?, -32767, 1, 1, ?, ?)"),
-             {DBCD, cd, day - 60 * 366, day, death, death == -32767 ? 0 : top});
+                            "VALUES (?, ?, ?, ?, 50, 1, 1, ?, -32767, 1, 1, ?, ?)"),
+             {DBCD, cd, reg - 60 * 366, sex, reg, death, death == -32767 ? 0 : top});
         Exec(Db,
              QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
                             "HowDiscover) VALUES (?, ?, 1, ?, 1, ?, 0, 1, 1)"),
@@ -164,4 +170,53 @@ TEST_F(OneFigure, Form35SummaryTablesCountTheTumoursOfLineOne)
     EXPECT_EQ(t2310.at({1}), 11);
     EXPECT_EQ(t2210.at({1}), 3);
     EXPECT_EQ(Elements(r.Table2120).at({1}), 2);
+}
+
+// Rows the card refuses count in no report, and each report says how many
+// it left out: a man with C53.9, a woman with C61, a death a month before
+// the diagnosis, all of 2024, and a dead man's tumour without a diagnosis
+// date (registered and dead in 2024: only form No. 35 would count him).
+// One stomach tumour of a man is all that is left.
+TEST_F(OneFigure, RowsTheCardRefusesAreLeftOutOfEveryReportAndCounted)
+{
+    AddPopulation(2024, 1000);
+    AddTumour(1, Day(2024, 3, 1), 1609);
+    AddPatient(2, 1, Day(2024, 4, 1), Day(2024, 4, 1), 5309, -32767);
+    AddPatient(3, 2, Day(2024, 5, 1), Day(2024, 5, 1), 6100, -32767);
+    AddPatient(4, 1, Day(2024, 6, 1), Day(2024, 6, 1), 3401, Day(2024, 5, 1));
+    AddPatient(5, 1, Day(2024, 2, 1), -32767, 1807, Day(2024, 8, 1));
+    const QString sexAndDeath = QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 3 (локализация не "
+                                               "соответствует полу пациента - 2; дата смерти раньше даты диагноза "
+                                               "- 1). Исправьте эти карты.");
+
+    const TVmSrF7Result f7 = ZVmSrCalcF7(Db, Year(2024));
+    const TCells form7 = Elements(f7.TemplateResult);
+    EXPECT_EQ(form7.at({1, 0}), 1); // men, C00-C96
+    EXPECT_EQ(form7.at({2, 0}), 0); // women
+    EXPECT_EQ(f7.Note, sexAndDeath);
+    EXPECT_EQ(ZVmSrQueryCellF7(Db, Year(2024), 2000, 0, 1), QList<qint32>{1});
+
+    const TVmSrF35Result f35 = ZVmSrCalcF35(Db, Year(2024));
+    const TCells form35 = Elements(f35.TemplateResult);
+    EXPECT_EQ(form35.at({1, 1, 4}), 1); // registered in 2024
+    EXPECT_EQ(form35.at({1, 1, 8}), 0); // died in 2024
+    EXPECT_EQ(form35.at({1, 3, 4}), 1); // diagnosed in 2024
+    EXPECT_EQ(f35.Note, QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 4 (локализация не "
+                                       "соответствует полу пациента - 2; дата смерти раньше даты диагноза - 1; у "
+                                       "умершего пациента нет даты диагноза - 1). Исправьте эти карты."));
+    EXPECT_EQ(ZVmSrQueryCellF35(Db, Year(2024), 2100, 4, 1), QList<qint32>{1});
+
+    const TVmSrRTResult rt = ZVmSrCalcRT(Db, Year(2024));
+    EXPECT_NEAR(Elements(rt.Crude).at({3, 0}), 1.0 / 180000 * 1e5, 1e-9);
+    EXPECT_EQ(rt.Note, sexAndDeath);
+
+    QString note;
+    const QVariantList ab =
+        ZVmSrCalcAB(Db, ReportFixture::WholeRegion(25, 11, 2024, 2024), QDeadlineTimer::Forever, nullptr, &note);
+    EXPECT_EQ(Elements(ab[0]).at({0, 0}), 1);
+    EXPECT_NEAR(Elements(ab[1]).at({0, 1}), 1.0 / 180000 * 1e5, 1e-9);
+    EXPECT_EQ(note, sexAndDeath);
+
+    // A report whose period holds none of them says nothing.
+    EXPECT_EQ(ZVmSrCalcF7(Db, Year(2023)).Note, QString());
 }

@@ -154,8 +154,9 @@ TEST_F(AcceptanceCard, OperationAndPathomorphologyWithItsResultAreSavedWithTheCa
 
         Press(ds, QStringLiteral("Ok"));
         // An operation after the diagnosis's end of special treatment is
-        // warned about, and the editor goes on once the warning is read.
-        if (const QPointer<QWidget> box = ModalWindow(); box && box != ds) {
+        // warned about, and the editor goes on once the warning is read; a
+        // diagnosis without that end closes at once, back to the card.
+        if (const QPointer<QWidget> box = ModalWindow(); box && box != ds && box != card) {
             EXPECT_TRUE(AnswerMessage(QStringLiteral("Ok"))
                             .Text.startsWith(QStringLiteral("У данного диагноза есть курсы лечения")));
         }

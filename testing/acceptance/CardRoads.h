@@ -88,11 +88,16 @@ protected:
         return {rows[0][0].toString(), RegistryDateText(rows[0][1].toLongLong())};
     }
 
-    // A living demo patient with exactly two diagnoses.
+    // A living demo patient with exactly two diagnoses, the first of a site
+    // whose category holds other sites of the registry's (C54.1 and C54.9,
+    // not C64 alone), so that another site of its category can be chosen.
     qint64 PatientWithTwoDiagnoses()
     {
         return SqlValue("SELECT D.PatientCD FROM Ds D JOIN Patient P ON P.DBCD = D.DBCD AND P.CD = D.PatientCD "
-                        "WHERE P.DeathSDate IS NULL OR P.DeathSDate = -32767 "
+                        "WHERE (P.DeathSDate IS NULL OR P.DeathSDate = -32767) AND EXISTS (SELECT 1 FROM Ds F "
+                        "JOIN Ds O ON O.Top / 100 = F.Top / 100 AND O.Top <> F.Top WHERE F.DBCD = D.DBCD AND "
+                        "F.PatientCD = D.PatientCD AND F.DsCD = (SELECT MIN(M.DsCD) FROM Ds M WHERE M.DBCD = D.DBCD "
+                        "AND M.PatientCD = D.PatientCD)) "
                         "GROUP BY D.DBCD, D.PatientCD HAVING COUNT(*) = 2 ORDER BY D.PatientCD LIMIT 1")
             .toLongLong();
     }

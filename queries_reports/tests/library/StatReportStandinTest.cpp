@@ -388,6 +388,35 @@ TEST_F(StatReport, RefusedCalculationShowsTheServersText)
     EXPECT_TRUE(form->isEnabled());
 }
 
+// A man with a cervix tumour of 2024, which the card refuses: form No. 7
+// leaves him out and the window says so before the report shows.
+TEST_F(StatReport, RowsLeftOutAreToldBeforeTheReport)
+{
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        ReportFixture::Exec(db,
+                            QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, "
+                                           "RegSDate, DsCount) VALUES (?, 40, ?, 1, 50, 1, 1, ?, 1)"),
+                            {ReportFixture::DBCD, ReportFixture::Day(1960, 1, 1), ReportFixture::Day(2024, 4, 1)});
+        ReportFixture::Exec(db,
+                            QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top) VALUES "
+                                           "(?, 40, 1, ?, 1, 5309)"),
+                            {ReportFixture::DBCD, ReportFixture::Day(2024, 4, 1)});
+    }
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    int shownAfter = -1;
+    Open(rcF7, [&](qint32, ZRepIntf::TZRepObject *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        shownAfter = int(sink.Shown().size());
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    RunPosted();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 1 (локализация "
+                                                   "не соответствует полу пациента - 1). Исправьте эти карты."));
+    EXPECT_EQ(shownAfter, 1);
+}
+
 TEST_F(StatReport, ValidationStopsAtTheFirstFault)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
