@@ -47,9 +47,10 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
 
 const QStringList &ZVmSrIdentificationColumns()
 {
-    static const QStringList columns = {"ID",         "MapNumber",    "Family",       "Name",       "Patronymic",
-                                        "OldPasSer1", "OldPasSer2",   "OldPasNum",    "NewPasSer1", "NewPasSer2",
-                                        "NewPasNum",  "InsuranceNum", "PolicyNumber", "SuppInfo"};
+    static const QStringList columns = {"ID",         "MapNumber",     "Family",       "Name",       "Patronymic",
+                                        "OldPasSer1", "OldPasSer2",    "OldPasNum",    "NewPasSer1", "NewPasSer2",
+                                        "NewPasNum",  "InsuranceNum",  "PolicyNumber", "SuppInfo",   "FamilyFold",
+                                        "NameFold",   "PatronymicFold"};
     return columns;
 }
 

@@ -54,7 +54,7 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
     row.Step();
     const QString family = row.Value(0).toString();
     return {
-        {"family prefix", "((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))"},
+        {"family prefix", "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'" + family.left(3) + "%'))"},
         {"card number", "((MapNumber='" + row.Value(1).toString() + "'))"},
         {"birth date", QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(2).toInt())},
         {"registration number",
@@ -67,9 +67,10 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
                              + "')AND(A.NewPasNum=" + row.Value(7).toString() + ")"},
         {"old passport", "(A.OldPasSer1=4)AND(A.OldPasSer2='МЮ')AND(A.OldPasNum=123456)"},
         {"identification code", "(A.ID='1234')"},
-        {"duplicates", "((ZFOLD(Family)='" + family
-                           + "')AND(ZFOLD(Name) LIKE 'А%')AND(ZFOLD(Patronymic) LIKE 'И%')"
-                             "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
+        {"duplicates",
+         "((REPLACE(UPPER(Family),'Ё','Е')='" + family
+             + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE 'А%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE 'И%')"
+               "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
     };
 }
 
@@ -91,9 +92,9 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
         QString Condition;
         QSet<qint32> Expected;
     } cases[] = {
-        {"((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))",
+        {"((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'" + family.left(3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"})},
-        {"((ZFOLD(A.Family) LIKE'%" + family.mid(2, 3) + "%'))",
+        {"((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'%" + family.mid(2, 3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {"%" + family.mid(2, 3) + "%"})},
         {"((A.SuppInfo CONTAINING '" + street.toLower() + "'))", onStreet},
         {QStringLiteral("((A.BirthSDate=%1))").arg(Scalar("SELECT BirthSDate FROM Id ORDER BY CD LIMIT 1").toInt()),
@@ -115,7 +116,7 @@ TEST_F(SearchService, EverySearchFormUsesAnIndex)
         for (qint16 user : {Admin, Ivanov}) {
             TVmSrReadOnlySql runner(File(), TVmSrRights::Load(Db, user));
             const auto plan =
-                runner.Prepare("EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10),
+                runner.Prepare("EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrSearchCondition(form.Condition), 18, 10),
                                ZVmSrSearchRules());
             QStringList steps;
             while (plan->Step())
@@ -189,9 +190,9 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     const QString family = other.Value(1).toString();
     const auto check = [](const QString &family, const QString &name, const QString &patronymic,
                           const QString &insurance) {
-        return "((ZFOLD(Family)='" + family + "')AND(ZFOLD(Name) LIKE '" + name.left(1)
-               + "%')AND(ZFOLD(Patronymic) LIKE '" + patronymic.left(1) + "%')OR(InsuranceNum='" + insurance
-               + "')) AND NOT (CD=0)";
+        return "((REPLACE(UPPER(Family),'Ё','Е')='" + family + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE '"
+               + name.left(1) + "%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE '" + patronymic.left(1)
+               + "%')OR(InsuranceNum='" + insurance + "')) AND NOT (CD=0)";
     };
     const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
                                      check(family, other.Value(2).toString(), other.Value(3).toString(), "0"));
@@ -217,9 +218,10 @@ TEST_F(SearchService, TheDuplicateCheckTellsAUserWithoutTheIdentificationRightNo
                                     "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD "
                                         + areas + " AND COALESCE(I.GAccess, 0) <= 10 ORDER BY I.CD LIMIT 1");
         EXPECT_TRUE(row.Step()) << areas.toStdString();
-        return std::make_pair(row.Value(0).toInt(), "((ZFOLD(Family)='" + row.Value(1).toString()
-                                                        + "')AND(ZFOLD(Name) LIKE '" + row.Value(2).toString().left(1)
-                                                        + "%')AND(ZFOLD(Patronymic) LIKE '"
+        return std::make_pair(row.Value(0).toInt(), "((REPLACE(UPPER(Family),'Ё','Е')='" + row.Value(1).toString()
+                                                        + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE '"
+                                                        + row.Value(2).toString().left(1)
+                                                        + "%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE '"
                                                         + row.Value(3).toString().left(1) + "%')) AND NOT (CD=0)");
     };
     const auto [elsewhere, elsewhereCheck] = patientWhere("NOT IN (3, 7)");
