@@ -38,6 +38,18 @@ void ZVmSrKeepFoldedNames(sqlite3 *db)
         .Exec();
 }
 
+QString ZVmSrColumnsWithoutFolds(sqlite3 *db, const QString &table)
+{
+    TVmSrQuery columns(db, QStringLiteral("SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid"));
+    columns.Bind(1, table);
+    QStringList names;
+    while (columns.Step())
+        names << columns.Value(0).toString();
+    for (const QString &folded : ZVmSrFoldedNameColumns())
+        names.removeAll(folded);
+    return names.join(QStringLiteral(", "));
+}
+
 void ZVmSrUpgradeFoldedNames(TVmSrDatabase &db)
 {
     TVmSrTransaction transaction(db);
@@ -47,7 +59,7 @@ void ZVmSrUpgradeFoldedNames(TVmSrDatabase &db)
                                      "ALTER TABLE Id ADD COLUMN PatronymicFold VARCHAR(20);"));
     ZVmSrKeepFoldedNames(db.Handle());
     db.ExecScript(QStringLiteral("UPDATE Id SET FamilyFold = ZFOLD(Family), NameFold = ZFOLD(Name), "
-                                 "PatronymicFold = ZFOLD(Patronymic) WHERE FamilyFold IS NULL AND NameFold IS NULL "
-                                 "AND PatronymicFold IS NULL AND COALESCE(Family, Name, Patronymic) IS NOT NULL;"));
+                                 "PatronymicFold = ZFOLD(Patronymic) WHERE FamilyFold IS NOT ZFOLD(Family) "
+                                 "OR NameFold IS NOT ZFOLD(Name) OR PatronymicFold IS NOT ZFOLD(Patronymic);"));
     transaction.Commit();
 }

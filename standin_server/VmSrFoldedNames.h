@@ -19,6 +19,11 @@ const QHash<QString, QString> &ZVmSrFoldedNameColumns();
 // the registry has no such columns.
 void ZVmSrKeepFoldedNames(sqlite3 *db);
 
-// At start: a registry made before the folded columns gains them, and rows
-// whose names were never folded are folded.
+// A table's columns as a select list, without the folded ones: what a
+// client's dataset of the table reads.
+QString ZVmSrColumnsWithoutFolds(sqlite3 *db, const QString &table);
+
+// At start: a registry made before the folded columns gains them, and every
+// row whose folded columns are not its names folded (never folded, or
+// changed by another SQLite tool) is folded again.
 void ZVmSrUpgradeFoldedNames(TVmSrDatabase &db);

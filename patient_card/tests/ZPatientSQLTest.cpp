@@ -6,6 +6,7 @@
 #include "platform/core/AnsiText.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrSearchService.h"
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,6 +64,21 @@ private:
     QTemporaryDir FDir;
     TVmSrDatabase FDb;
 };
+
+// The functions a text calls outside its literals that the server's SQL
+// dialect does not have: the texts go to the application server as they are.
+QStringList NotOfTheDialect(const QString &text)
+{
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression call(QStringLiteral("(\\w+)\\s*\\("));
+    // Its functions, and the operators written against a bracket.
+    static const QStringList dialect = {"LOWER", "UPPER", "REPLACE", "BIN_AND", "AND", "OR", "NOT"};
+    QStringList foreign;
+    for (const QRegularExpressionMatch &match : call.globalMatch(QString(text).remove(literal)))
+        if (!dialect.contains(match.captured(1)))
+            foreign << match.captured(1);
+    return foreign;
+}
 
 // Identification data with the name only.
 TZIdCheckFields Names(const QString &family, const QString &name, const QString &patronymic)
@@ -128,8 +144,10 @@ TEST(PatientSQL, SearchConditionsOfEveryForm)
         {fkID, id, Sys, "(A.ID='77')"},
         {fkID, TZFindFields{}, Sys, ""},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(ZGetFindCondition(c.Kind, c.Fields, c.Sys), c.Expected) << c.Expected.toStdString();
+        EXPECT_EQ(NotOfTheDialect(c.Expected), QStringList()) << c.Expected.toStdString();
+    }
 }
 
 // Which searches a user without the right to identification data can
@@ -212,6 +230,7 @@ TEST(PatientSQL, DuplicateFilters)
     blank.NewPas = QStringLiteral("__-__-______");
     blank.InsuranceNum = QStringLiteral("___-___-___-__");
     EXPECT_EQ(ZGetIdCheckFilter(blank, 0), ZGetIdCheckFilter(names, 0));
+    EXPECT_EQ(NotOfTheDialect(ZGetIdCheckFilter(all, 77)), QStringList());
     blank.NewPas = QStringLiteral("12-__-______");
     EXPECT_THROW(ZGetIdCheckFilter(blank, 0), EZConditionInput);
 }

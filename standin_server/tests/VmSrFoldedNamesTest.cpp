@@ -88,4 +88,13 @@ TEST(FoldedNames, EveryWriteKeepsThemAndAnOlderRegistryGetsThemAtStart)
     EXPECT_EQ(PlainIntegrityCheck(registry.File()), QStringList{QStringLiteral("ok")});
     exec("INSERT INTO Id (DBCD, CD, Family) VALUES (1, 2, 'ёлкин')");
     EXPECT_EQ(registry.Texts("SELECT FamilyFold FROM Id WHERE CD = 2"), QStringList{QStringLiteral("ЕЛКИН")});
+
+    // A name another SQLite tool changed is folded again at the next start.
+    sqlite3 *plain = nullptr;
+    ASSERT_EQ(sqlite3_open(registry.File().toUtf8().constData(), &plain), SQLITE_OK);
+    TVmSrQuery(plain, QStringLiteral("UPDATE Id SET Name = 'Пётр' WHERE CD = 2")).Exec();
+    sqlite3_close(plain);
+    EXPECT_EQ(Unfolded(registry), 1);
+    ZVmSrEnsureSearchIndexes(registry.Db);
+    EXPECT_EQ(Unfolded(registry), 0);
 }

@@ -13,6 +13,7 @@
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrWorkListService.h"
 #include "testing/StandinServiceFixture.h"
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -125,6 +126,28 @@ TEST_F(SearchService, EverySearchFormUsesAnIndex)
             EXPECT_FALSE(steps.filter(QStringLiteral("INDEX")).isEmpty()) << steps.join(" | ").toStdString();
         }
     }
+}
+
+// Texts whose rewrite once grew with the power of their nesting (a LIKE
+// over a case function, 20 deep) or the cube of their length (a chain of
+// 3000 CONTAINING through an analytic table's text) are answered or
+// refused at once.
+TEST_F(SearchService, DeepConditionsAndLongChainsAreAnsweredAtOnce)
+{
+    QString nested = QStringLiteral("A.Family");
+    for (int i = 0; i < 20; ++i)
+        nested = QStringLiteral("LOWER(%1) LIKE 'a%'").arg(nested);
+    QString chain = QStringLiteral("SELECT CD FROM Id WHERE 'a'");
+    for (int i = 0; i < 3000; ++i)
+        chain += QStringLiteral(" CONTAINING 'a'");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Call(As(Sidorov), 20, {AnsiFromUnicode("(" + nested + ")")}).Status, TZReplyStatus::Ok);
+    EXPECT_EQ(Fetch(As(Sidorov), "Provider_FP").Status, TZReplyStatus::Ok);
+    EXPECT_LT(timer.elapsed(), 1000);
+    timer.restart();
+    Call(As(Admin), ZDisp::OLAP_Prepare, {chain});
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST_F(SearchService, HostileConditionsAreRefusedAndChangeNothing)
