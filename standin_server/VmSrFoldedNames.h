@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QString>
 
-class TVmSrDatabase;
 struct sqlite3;
 
 // The folded columns by the upper-case name of the column they fold.
@@ -26,4 +25,5 @@ QString ZVmSrColumnsWithoutFolds(sqlite3 *db, const QString &table);
 // At start: a registry made before the folded columns gains them, and every
 // row whose folded columns are not its names folded (never folded, or
 // changed by another SQLite tool) is folded again.
-void ZVmSrUpgradeFoldedNames(TVmSrDatabase &db);
+// Raises EDatabaseError.
+void ZVmSrUpgradeFoldedNames(sqlite3 *db);

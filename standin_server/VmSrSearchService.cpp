@@ -225,7 +225,7 @@ const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
 
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 {
-    ZVmSrUpgradeFoldedNames(db);
+    ZVmSrUpgradeFoldedNames(db.Handle());
     db.ExecScript(
         // Names folded: the search by a family's prefix and the duplicate
         // check by the family and the initials. The earlier indexes of the
