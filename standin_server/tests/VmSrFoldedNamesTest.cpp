@@ -3,6 +3,7 @@
 // SQLite, without any function of the server's, checks as sound.
 #include "standin_server/VmSrFoldedNames.h"
 #include "codec/ZStringProc.h"
+#include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrSearchService.h"
 #include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
@@ -97,4 +98,20 @@ TEST(FoldedNames, EveryWriteKeepsThemAndAnOlderRegistryGetsThemAtStart)
     EXPECT_EQ(Unfolded(registry), 1);
     ZVmSrEnsureSearchIndexes(registry.Db);
     EXPECT_EQ(Unfolded(registry), 0);
+}
+
+// The folded names are identification data: a user without that right
+// reads them as nulls, as he reads the names.
+TEST(FoldedNames, AUserWithoutTheIdentificationRightReadsNoneOfThem)
+{
+    TVmSrTestRegistry registry(50);
+    const auto named = [&](qint16 user) {
+        TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(registry.Db, user));
+        const auto query = runner.Prepare(QStringLiteral("SELECT COUNT(*) FROM Id WHERE "
+                                                         "COALESCE(FamilyFold, NameFold, PatronymicFold) IS NOT NULL"),
+                                          {{}, {QStringLiteral("count")}});
+        return query->Step() ? query->Value(0).toInt() : -1;
+    };
+    EXPECT_GT(named(1), 0);
+    EXPECT_EQ(named(5), 0); // districts 3 and 7, no identification right
 }
