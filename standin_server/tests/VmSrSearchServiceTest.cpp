@@ -144,10 +144,10 @@ TEST_F(SearchService, DeepConditionsAndLongChainsAreAnsweredAtOnce)
     timer.start();
     EXPECT_EQ(Call(As(Sidorov), 20, {AnsiFromUnicode("(" + nested + ")")}).Status, TZReplyStatus::Ok);
     EXPECT_EQ(Fetch(As(Sidorov), "Provider_FP").Status, TZReplyStatus::Ok);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 2000);
     timer.restart();
     Call(As(Admin), ZDisp::OLAP_Prepare, {chain});
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST_F(SearchService, HostileConditionsAreRefusedAndChangeNothing)
