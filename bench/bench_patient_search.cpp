@@ -54,13 +54,15 @@ struct TFixture
         row.Step();
         const QString family = row.Value(0).toString();
         Searches = {
-            {"family prefix", 20, "Provider_FP", 18, "((ZFOLD(A.Family) LIKE'" + family.left(4) + "%'))"},
+            {"family prefix", 20, "Provider_FP", 18,
+             "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'" + family.left(4) + "%'))"},
             {"card number", 20, "Provider_FP", 18, "((MapNumber='" + row.Value(3).toString() + "'))"},
             {"birth date", 20, "Provider_FP", 18, QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(4).toInt())},
             {"duplicate check", 22, "Provider_ID_Check", 17,
-             "((ZFOLD(Family)='" + family + "')AND(ZFOLD(Name) LIKE '" + row.Value(1).toString().left(1)
-                 + "%')AND(ZFOLD(Patronymic) LIKE '" + row.Value(2).toString().left(1) + "%')OR(MapNumber='"
-                 + row.Value(3).toString() + "')) AND NOT (CD=0)"},
+             "((REPLACE(UPPER(Family),'Ё','Е')='" + family + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE '"
+                 + row.Value(1).toString().left(1) + "%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE '"
+                 + row.Value(2).toString().left(1) + "%')OR(MapNumber='" + row.Value(3).toString()
+                 + "')) AND NOT (CD=0)"},
         };
     }
 };
@@ -91,7 +93,7 @@ void BM_DirectSqlite(benchmark::State &state, int index)
     TVmSrDatabase db;
     db.Open(Fixture().DbFile);
     TVmSrReadOnlySql readOnly(Fixture().DbFile, TVmSrRights::Load(db, 1));
-    const QString sql = ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns, VmSr_MaxSearchRows);
+    const QString sql = ZVmSrMatchesSql(ZVmSrSearchCondition(search.Condition), search.Columns, VmSr_MaxSearchRows);
     for (auto _ : state) {
         const std::unique_ptr<TVmSrQuery> query = readOnly.Prepare(sql, ZVmSrSearchRules());
         while (query->Step())
@@ -124,7 +126,7 @@ int main(int argc, char **argv)
         db.Open(Fixture().DbFile);
         for (const TSearch &search : Fixture().Searches) {
             TVmSrQuery plan(db.Handle(), QStringLiteral("EXPLAIN QUERY PLAN ")
-                                             + ZVmSrMatchesSql(ZVmSrRewriteDialect(search.Condition), search.Columns,
+                                             + ZVmSrMatchesSql(ZVmSrSearchCondition(search.Condition), search.Columns,
                                                                VmSr_MaxSearchRows));
             QStringList steps;
             while (plan.Step())

@@ -62,11 +62,17 @@ QString OldPassportNumber(const QString &AText, int AField)
 }
 
 // Names are stored in capitals and typed in any case, with Ё or Е: both
-// sides of a comparison are folded (ZFOLD on the server, ZFoldText here).
+// sides of a comparison are folded, the column by the server's UPPER and
+// REPLACE, the typed text by ZFoldText here.
+QString FoldedName(const QString &AColumn)
+{
+    return QStringLiteral("REPLACE(UPPER(%1),'Ё','Е')").arg(AColumn);
+}
+
 QString NameLike(const QString &AColumn, const QString &APattern, bool ABlank)
 {
-    return QStringLiteral("(ZFOLD(A.%1) LIKE").arg(AColumn) + (ABlank ? QStringLiteral(" ") : QString())
-           + ZQuotedSQL(ZFoldText(APattern)) + QLatin1Char(')');
+    return QLatin1Char('(') + FoldedName(QStringLiteral("A.") + AColumn) + QStringLiteral(" LIKE")
+           + (ABlank ? QStringLiteral(" ") : QString()) + ZQuotedSQL(ZFoldText(APattern)) + QLatin1Char(')');
 }
 
 QString FIOCondition(const TZFindFields &F, const TZFindSysInfo &ASys)
@@ -177,9 +183,10 @@ bool ZFindReadsIdentification(TZFindKind AKind, const TZFindFields &AFields)
 
 QString ZGetIdCheckFilter(const TZIdCheckFields &F, qint32 APatientCD)
 {
-    QString text = QStringLiteral("(ZFOLD(Family)=") + ZQuotedSQL(ZFoldText(F.Family))
-                   + QStringLiteral(")AND(ZFOLD(Name) LIKE ") + ZQuotedSQL(ZFoldText(F.Name.left(1)) + QLatin1Char('%'))
-                   + QStringLiteral(")AND(ZFOLD(Patronymic) LIKE ")
+    QString text = QLatin1Char('(') + FoldedName(QStringLiteral("Family")) + QLatin1Char('=')
+                   + ZQuotedSQL(ZFoldText(F.Family)) + QStringLiteral(")AND(") + FoldedName(QStringLiteral("Name"))
+                   + QStringLiteral(" LIKE ") + ZQuotedSQL(ZFoldText(F.Name.left(1)) + QLatin1Char('%'))
+                   + QStringLiteral(")AND(") + FoldedName(QStringLiteral("Patronymic")) + QStringLiteral(" LIKE ")
                    + ZQuotedSQL(ZFoldText(F.Patronymic.left(1)) + QLatin1Char('%')) + QLatin1Char(')');
     if (!F.MapNumber.trimmed().isEmpty())
         text += QStringLiteral("OR(MapNumber=") + ZQuotedSQL(F.MapNumber) + QLatin1Char(')');

@@ -1,5 +1,6 @@
 #include "standin_server/VmSrDatabase.h"
 #include "platform/core/ScopeGuard.h"
+#include "standin_server/VmSrFoldedNames.h"
 #include "standin_server/VmSrSeedVocabularies.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrStatementCache.h"
@@ -163,8 +164,8 @@ void TVmSrDatabase::Open(const QString &fileName)
     FStatements = TVmSrStatementCache::Attach(FDb);
     sqlite3_busy_timeout(FDb, 5000);
     sqlite3_extended_result_codes(FDb, 1);
-    // Indexes over the dialect's functions need them on every writer.
     ZVmSrRegisterDialectFunctions(FDb);
+    ZVmSrKeepFoldedNames(FDb);
     ExecScript(QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA synchronous = FULL;"));
     // Readers and the one writer of the moment do not wait for each other.
     ExecScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
@@ -223,6 +224,7 @@ void TVmSrDatabase::Create(const QString &fileName, const QString &seedSql,
         created.ExecScript(seedSql);
         transaction.Commit();
     }
+    ZVmSrKeepFoldedNames(created.Handle());
     if (fill)
         fill(created);
     created.Close();

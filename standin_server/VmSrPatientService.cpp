@@ -1,5 +1,6 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrFoldedNames.h"
 #include "standin_server/VmSrProvider.h"
 
 namespace {
@@ -13,9 +14,9 @@ QStringList HiddenFields(const TVmSrSession &session)
 // patient is open (a new card starts from empty tables).
 QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
 {
-    TVmSrQuery query(read.Db.Handle(),
-                     QStringLiteral("SELECT * FROM %1 WHERE DBCD = ? AND %2 = ? ORDER BY %3")
-                         .arg(table.Table, table.PatientColumn, table.Key.join(QStringLiteral(", "))));
+    TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %4 FROM %1 WHERE DBCD = ? AND %2 = ? ORDER BY %3")
+                                           .arg(table.Table, table.PatientColumn, table.Key.join(QStringLiteral(", ")),
+                                                ZVmSrColumnsWithoutFolds(read.Db.Handle(), table.Table)));
     const std::optional<TVmSrPatientKey> &patient = read.Session.State<TVmSrPatientState>().OpenPatient;
     query.Bind(1, patient ? QVariant(patient->DBCD) : QVariant());
     query.Bind(2, patient ? QVariant(patient->CD) : QVariant());
@@ -47,11 +48,13 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
 
 const QStringList &ZVmSrIdentificationColumns()
 {
-    // The whole policy: its number, the day it was issued and the insurer.
+    // The whole policy (its number, the day it was issued and the insurer)
+    // and the names' folded forms.
     static const QStringList columns = {"ID",           "MapNumber",   "Family",          "Name",
                                         "Patronymic",   "OldPasSer1",  "OldPasSer2",      "OldPasNum",
                                         "NewPasSer1",   "NewPasSer2",  "NewPasNum",       "InsuranceNum",
-                                        "PolicyNumber", "PolicySDate", "PolicyCompanyCD", "SuppInfo"};
+                                        "PolicyNumber", "PolicySDate", "PolicyCompanyCD", "SuppInfo",
+                                        "FamilyFold",   "NameFold",    "PatronymicFold"};
     return columns;
 }
 

@@ -31,11 +31,11 @@ QString KeyOf(const QString &sql, const TVmSrReadOnlySql::TRules &rules)
            + sql;
 }
 
-// Functions every client text may call: the dialect's, COALESCE (the
-// views' own conditions) and LIKE.
-const char *const DialectFunctions[] = {"zlower",  "zupper",   "containing", "bin_and",  "bin_xor",
-                                        "bin_shr", "zextract", "zdatediff",  "minvalue", "maxvalue",
-                                        "trunc",   "coalesce", "like"};
+// Functions every client text may call: the dialect's (match for
+// CONTAINING), COALESCE (the views' own conditions), LIKE and REPLACE.
+const char *const DialectFunctions[] = {"zlower",  "zupper",   "match",     "bin_and",  "bin_xor",
+                                        "bin_shr", "zextract", "zdatediff", "minvalue", "maxvalue",
+                                        "trunc",   "coalesce", "like",      "replace"};
 
 bool Listed(const QStringList &names, const char *name)
 {
@@ -245,8 +245,8 @@ TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rig
     sqlite3_limit(FDb, SQLITE_LIMIT_EXPR_DEPTH, 200);
     Attach(dbFile);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 1);
-    ZVmSrRegisterDialectFunctions(FDb);
-    // The original dialect's LIKE tells capitals from small letters.
+    ZVmSrRegisterDialectFunctions(FDb, [this] { return ShouldStop(); });
+    // LIKE in the server's SQL dialect tells capitals from small letters.
     for (int args : {2, 3})
         sqlite3_create_function_v2(FDb, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, Like, nullptr, nullptr,
                                    nullptr);
@@ -393,7 +393,7 @@ int TVmSrReadOnlySql::Progress(void *self)
     return static_cast<TVmSrReadOnlySql *>(self)->ShouldStop() ? 1 : 0;
 }
 
-// like(pattern, text[, escape]) as the original dialect reads it: capitals
+// like(pattern, text[, escape]) as the server's SQL dialect reads it: capitals
 // differ from small letters. It stops where the statement would, so that
 // one long text against a long pattern ends at the time limit too.
 void TVmSrReadOnlySql::Like(sqlite3_context *context, int argc, sqlite3_value **argv)

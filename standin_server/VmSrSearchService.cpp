@@ -3,6 +3,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrFoldedNames.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrReadOnlySql.h"
@@ -113,8 +114,8 @@ std::unique_ptr<TVmSrQuery> OtherDistricts(TVmSrProviderRead &read, const TVmSrD
     auto query = std::make_unique<TVmSrQuery>(
         read.Db.Handle(),
         QStringLiteral("SELECT %1, 0 AS ZVisible FROM Id AS A JOIN Patient AS P ON P.DBCD = A.DBCD AND P.CD = A.CD "
-                       "WHERE ZFOLD(A.Family) = ?1 AND substr(ZFOLD(A.Name), 1, length(?2)) = ?2 "
-                       "AND substr(ZFOLD(A.Patronymic), 1, length(?3)) = ?3 AND A.CD <> ?4 "
+                       "WHERE A.FamilyFold = ?1 AND substr(A.NameFold, 1, length(?2)) = ?2 "
+                       "AND substr(A.PatronymicFold, 1, length(?3)) = ?3 AND A.CD <> ?4 "
                        "AND COALESCE(A.GAccess, 0) <= ?5 AND COALESCE(P.AreaCD NOT IN (%2), 1) LIMIT ?6")
             .arg(columns.join(QStringLiteral(", ")), areas.join(QLatin1Char(','))));
     query->Bind(1, ZFoldText(shape.Family)).Bind(2, shape.NameInitial).Bind(3, shape.PatronymicInitial);
@@ -156,7 +157,7 @@ QVariant FindPatient_Prepare(TVmSrCall &call)
 {
     QString &stored = call.Session.State<TVmSrSearchState>().FindCondition;
     stored.clear();
-    stored = ZVmSrRewriteDialect(ClientConditionOf(call, ZArg::FindPatient_Prepare::Condition));
+    stored = ZVmSrSearchCondition(ClientConditionOf(call, ZArg::FindPatient_Prepare::Condition));
     return QVariant();
 }
 
@@ -166,7 +167,7 @@ QVariant IdCheck_Prepare(TVmSrCall &call)
     state.IdCheckFilter.clear();
     state.DuplicateShape.reset();
     const QString condition = ClientConditionOf(call, ZArg::IdCheck_Prepare::Filter);
-    state.IdCheckFilter = ZVmSrRewriteDialect(condition);
+    state.IdCheckFilter = ZVmSrSearchCondition(condition);
     state.DuplicateShape = ZVmSrDuplicateShape(condition);
     return QVariant();
 }
@@ -197,6 +198,13 @@ QVariant Patient_CanTake(TVmSrCall &call)
 
 } // namespace
 
+QString ZVmSrSearchCondition(const QString &condition)
+{
+    TVmSrDialectRules rules;
+    rules.FoldedColumns = ZVmSrFoldedNameColumns();
+    return ZVmSrRewriteDialect(condition, rules);
+}
+
 QString ZVmSrMatchesSql(const QString &condition, int columnCount, int limit)
 {
     QStringList columns;
@@ -210,10 +218,10 @@ QString ZVmSrMatchesSql(const QString &condition, int columnCount, int limit)
 std::optional<TVmSrDuplicateShape> ZVmSrDuplicateShape(const QString &condition)
 {
     static const QString literal = QStringLiteral("('(?:[^']|'')*')");
-    static const QRegularExpression head(
-        QStringLiteral(
-            "^\\(\\(ZFOLD\\(Family\\)=%1\\)AND\\(ZFOLD\\(Name\\) LIKE %1\\)AND\\(ZFOLD\\(Patronymic\\) LIKE %1\\)")
-            .arg(literal));
+    static const QString fold = QStringLiteral("REPLACE\\(UPPER\\(%1\\),'Ё','Е'\\)");
+    static const QRegularExpression head(QStringLiteral("^\\(\\(%1=%4\\)AND\\(%2 LIKE %4\\)AND\\(%3 LIKE %4\\)")
+                                             .arg(fold.arg(QStringLiteral("Family")), fold.arg(QStringLiteral("Name")),
+                                                  fold.arg(QStringLiteral("Patronymic")), literal));
     static const QRegularExpression tail(QStringLiteral("\\) AND NOT \\(CD=(-?\\d+)\\)$"));
     const QRegularExpressionMatch start = head.match(condition);
     const QRegularExpressionMatch end = tail.match(condition);
@@ -228,21 +236,25 @@ std::optional<TVmSrDuplicateShape> ZVmSrDuplicateShape(const QString &condition)
 
 const TVmSrReadOnlySql::TRules &ZVmSrSearchRules()
 {
-    static const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("coalesce"), QStringLiteral("zfold")}, 10000};
+    static const TVmSrReadOnlySql::TRules rules{{}, {QStringLiteral("coalesce")}, 10000};
     return rules;
 }
 
 void ZVmSrEnsureSearchIndexes(TVmSrDatabase &db)
 {
+    ZVmSrUpgradeFoldedNames(db.Handle());
     db.ExecScript(
         // Names folded: the search by a family's prefix and the duplicate
         // check by the family and the initials. The earlier indexes of the
-        // names in lower case and as stored serve no search any more.
+        // names in lower case, as stored, and over the server's functions
+        // (which no other SQLite tool has) serve no search any more.
         QStringLiteral("DROP INDEX IF EXISTS Id_FamilyLower;"
                        "DROP INDEX IF EXISTS Id_FamilyInitials;"
-                       "CREATE INDEX IF NOT EXISTS Id_FamilyFold ON Id (ZFOLD(Family), ZFOLD(Name), ZFOLD(Patronymic));"
+                       "DROP INDEX IF EXISTS Id_FamilyFold;"
+                       "DROP INDEX IF EXISTS Id_Number;"
+                       "CREATE INDEX IF NOT EXISTS Id_NamesFolded ON Id (FamilyFold, NameFold, PatronymicFold);"
                        "CREATE INDEX IF NOT EXISTS Id_BirthSDate ON Id (BirthSDate);"
-                       "CREATE INDEX IF NOT EXISTS Id_Number ON Id (BIN_AND(CD, 16777215));"
+                       "CREATE INDEX IF NOT EXISTS Id_LocalNumber ON Id ((CD & 16777215));"
                        // Patients by code alone: working lists of codes, print portions.
                        "CREATE INDEX IF NOT EXISTS Id_CD ON Id (CD);"
                        "CREATE INDEX IF NOT EXISTS Id_InsuranceNum ON Id (InsuranceNum);"

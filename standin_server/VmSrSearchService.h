@@ -26,6 +26,11 @@ struct TVmSrSearchScope
     QList<qint32> Areas;        // his districts; none: the whole region
 };
 
+// A search condition or duplicate filter of the client rewritten as the
+// server runs it: names compare through the columns that keep them folded.
+// Raises EVmSrClientSql.
+QString ZVmSrSearchCondition(const QString &condition);
+
 // The statement of a search (18 columns) or a duplicate list (17): the
 // rewritten condition over the patient table under the alias A, as the
 // user may see it, then a last column, 1, that lets the row's

@@ -5,8 +5,11 @@
 #include <QList>
 #include <cmath>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
+
+using TStop = std::function<bool()>;
 
 // ---------------------------------------------------------------- functions
 
@@ -56,12 +59,44 @@ void ZFold(sqlite3_context *context, int argc, sqlite3_value **argv)
         ResultText(context, ZFoldText(TextOf(argv[0])));
 }
 
+// 1 when text holds needle, 0 when not, -1 when stop said so first: one
+// pass over the text (Knuth-Morris-Pratt), whatever the two hold.
+int Find(const QString &text, const QString &needle, const TStop &stop)
+{
+    const qsizetype size = needle.size();
+    if (size == 0)
+        return 1;
+    std::vector<qsizetype> border(size_t(size), 0);
+    for (qsizetype i = 1, k = 0; i < size; ++i) {
+        while (k > 0 && needle.at(i) != needle.at(k))
+            k = border[size_t(k - 1)];
+        if (needle.at(i) == needle.at(k))
+            ++k;
+        border[size_t(i)] = k;
+    }
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if ((i & 0x3FFF) == 0x3FFF && stop && stop())
+            return -1;
+        while (k > 0 && text.at(i) != needle.at(k))
+            k = border[size_t(k - 1)];
+        if (text.at(i) == needle.at(k) && ++k == size)
+            return 1;
+    }
+    return 0;
+}
+
+// match(y, x), which "x MATCH y" calls: whether x holds y, capitals and
+// small letters alike; it stops where the statement would.
 void Containing(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
-        sqlite3_result_null(context);
-    else
-        sqlite3_result_int(context, TextOf(argv[0]).contains(TextOf(argv[1]), Qt::CaseInsensitive) ? 1 : 0);
+        return sqlite3_result_null(context);
+    const TStop &stop = *static_cast<const TStop *>(sqlite3_user_data(context));
+    const int found = Find(TextOf(argv[1]).toCaseFolded(), TextOf(argv[0]).toCaseFolded(), stop);
+    if (found < 0)
+        return sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+    sqlite3_result_int(context, found);
 }
 
 void BinAnd(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -165,10 +200,20 @@ void Trunc(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 enum class TTok { Space, Word, Number, String, QuotedId, Punct };
 
+// A token of the text. A rewrite changes tokens in place and adds text
+// before or after them, so that positions (and the brackets' partners)
+// stay valid and the result is built once at the end.
 struct TToken
 {
+    TToken(TTok kind, const QString &text, const QString &before = {}, const QString &after = {})
+        : Kind(kind), Text(text), Before(before), After(after)
+    {}
+
     TTok Kind;
     QString Text;
+    QString Before;
+    QString After;
+    bool Folded = false; // a column that keeps a name folded
 
     bool Is(TTok kind, const char *text) const
     {
@@ -179,6 +224,15 @@ struct TToken
 };
 
 using TTokens = QList<TToken>;
+
+// The tokens with their brackets: the partner of each bracket and the
+// opening bracket around each token (-1 at the top).
+struct TText
+{
+    TTokens T;
+    std::vector<int> Partner;
+    std::vector<int> Outer;
+};
 
 [[noreturn]] void Refuse(const QString &reason)
 {
@@ -264,57 +318,66 @@ TTokens Tokenize(const QString &text, bool allowComments)
     return tokens;
 }
 
-void CheckWords(const TTokens &tokens, const TVmSrDialectRules &rules)
-{
-    static const char *const never[] = {"ATTACH",   "DETACH",    "PRAGMA",  "INSERT",  "UPDATE",  "DELETE", "DROP",
-                                        "CREATE",   "ALTER",     "REPLACE", "VACUUM",  "REINDEX", "BEGIN",  "COMMIT",
-                                        "ROLLBACK", "SAVEPOINT", "RELEASE", "ANALYZE", "EXPLAIN"};
-    static const char *const subqueries[] = {"SELECT", "UNION", "INTERSECT", "EXCEPT", "WITH", "VALUES", "FROM"};
-    int depth = 0;
-    for (const TToken &token : tokens) {
-        for (const char *word : never)
-            if (token.IsWord(word))
-                Refuse(QStringLiteral("слово %1 не допускается").arg(token.Text));
-        if (!rules.AllowSubqueries)
-            for (const char *word : subqueries)
-                if (token.IsWord(word))
-                    Refuse(QStringLiteral("вложенные запросы не допускаются"));
-        if (token.IsPunct('('))
-            ++depth;
-        else if (token.IsPunct(')') && --depth < 0)
-            Refuse(QStringLiteral("лишняя закрывающая скобка"));
-    }
-    if (depth != 0)
-        Refuse(QStringLiteral("незакрытая скобка"));
-}
-
-// ---------------------------------------------------------------- operands
-
-int SkipSpace(const TTokens &t, int i, int step)
-{
-    while (i >= 0 && i < t.size() && t.at(i).Kind == TTok::Space)
-        i += step;
-    return i;
-}
-
 bool InRange(const TTokens &t, int i)
 {
     return i >= 0 && i < t.size();
 }
 
-// The bracket that matches the one at i, searching in the direction step.
-int MatchingBracket(const TTokens &t, int i, int step)
+int SkipSpace(const TTokens &t, int i, int step)
 {
-    const char open = step > 0 ? '(' : ')';
-    const char close = step > 0 ? ')' : '(';
-    int depth = 0;
-    for (; InRange(t, i); i += step) {
-        if (t.at(i).IsPunct(open))
-            ++depth;
-        else if (t.at(i).IsPunct(close) && --depth == 0)
-            return i;
+    while (InRange(t, i) && t.at(i).Kind == TTok::Space)
+        i += step;
+    return i;
+}
+
+bool IsCall(const TTokens &t, int i)
+{
+    const int next = SkipSpace(t, i + 1, 1);
+    return InRange(t, next) && t.at(next).IsPunct('(');
+}
+
+// Refuses the words a text never needs and brackets that do not pair or
+// nest deeper than the dialect allows; pairs the rest.
+TText Checked(TTokens tokens, const TVmSrDialectRules &rules)
+{
+    // REPLACE is refused as a statement only: the function is the dialect's.
+    static const char *const never[] = {"ATTACH",    "DETACH",  "PRAGMA",  "INSERT",  "UPDATE", "DELETE", "DROP",
+                                        "CREATE",    "ALTER",   "VACUUM",  "REINDEX", "BEGIN",  "COMMIT", "ROLLBACK",
+                                        "SAVEPOINT", "RELEASE", "ANALYZE", "EXPLAIN", "MATCH",  "REGEXP"};
+    static const char *const subqueries[] = {"SELECT", "UNION", "INTERSECT", "EXCEPT", "WITH", "VALUES", "FROM"};
+    TText text{std::move(tokens), {}, {}};
+    const TTokens &t = text.T;
+    text.Partner.assign(size_t(t.size()), -1);
+    text.Outer.assign(size_t(t.size()), -1);
+    std::vector<int> open;
+    for (int i = 0; i < t.size(); ++i) {
+        const TToken &token = t.at(i);
+        for (const char *word : never)
+            if (token.IsWord(word))
+                Refuse(QStringLiteral("слово %1 не допускается").arg(token.Text));
+        if (token.IsWord("REPLACE") && !IsCall(t, i))
+            Refuse(QStringLiteral("слово %1 не допускается").arg(token.Text));
+        if (!rules.AllowSubqueries)
+            for (const char *word : subqueries)
+                if (token.IsWord(word))
+                    Refuse(QStringLiteral("вложенные запросы не допускаются"));
+        if (token.IsPunct(')')) {
+            if (open.empty())
+                Refuse(QStringLiteral("лишняя закрывающая скобка"));
+            text.Partner[size_t(open.back())] = i;
+            text.Partner[size_t(i)] = open.back();
+            open.pop_back();
+        }
+        text.Outer[size_t(i)] = open.empty() ? -1 : open.back();
+        if (token.IsPunct('(')) {
+            if (int(open.size()) == VmSr_MaxSqlNesting)
+                Refuse(QStringLiteral("скобки вложены глубже %1 уровней").arg(VmSr_MaxSqlNesting));
+            open.push_back(i);
+        }
     }
-    return -1;
+    if (!open.empty())
+        Refuse(QStringLiteral("незакрытая скобка"));
+    return text;
 }
 
 bool IsName(const TToken &token)
@@ -322,51 +385,10 @@ bool IsName(const TToken &token)
     return token.Kind == TTok::Word || token.Kind == TTok::QuotedId;
 }
 
-// The first token of the operand that ends just before i: a literal, a
-// (qualified) name, a bracketed group or a function call; -1 for none.
-int OperandBefore(const TTokens &t, int i)
+void Blank(TTokens &t, int from, int to)
 {
-    int j = SkipSpace(t, i - 1, -1);
-    if (!InRange(t, j))
-        return -1;
-    if (t.at(j).IsPunct(')')) {
-        const int open = MatchingBracket(t, j, -1);
-        const int name = SkipSpace(t, open - 1, -1);
-        return InRange(t, name) && t.at(name).Kind == TTok::Word ? name : open;
-    }
-    if (!IsName(t.at(j)) && t.at(j).Kind != TTok::Number && t.at(j).Kind != TTok::String)
-        return -1;
-    while (IsName(t.at(j)) && InRange(t, j - 2) && t.at(j - 1).IsPunct('.') && IsName(t.at(j - 2)))
-        j -= 2;
-    return j;
-}
-
-// The last token of the operand that starts after i; -1 for none.
-int OperandAfter(const TTokens &t, int i)
-{
-    int j = SkipSpace(t, i + 1, 1);
-    if (!InRange(t, j))
-        return -1;
-    if (t.at(j).IsPunct('('))
-        return MatchingBracket(t, j, 1);
-    if (t.at(j).Kind == TTok::String || t.at(j).Kind == TTok::Number)
-        return j;
-    if (!IsName(t.at(j)))
-        return -1;
-    while (InRange(t, j + 2) && t.at(j + 1).IsPunct('.') && IsName(t.at(j + 2)))
-        j += 2;
-    const int call = SkipSpace(t, j + 1, 1);
-    return InRange(t, call) && t.at(call).IsPunct('(') ? MatchingBracket(t, call, 1) : j;
-}
-
-TToken Punct(const char *text)
-{
-    return {TTok::Punct, QLatin1String(text)};
-}
-
-TToken Word(const QString &text)
-{
-    return {TTok::Word, text};
+    for (int i = from; i <= to; ++i)
+        t[i] = {TTok::Space, QString()};
 }
 
 QString QuotedLiteral(const QString &text)
@@ -404,12 +426,52 @@ void CheckQualifiers(const TTokens &t)
 }
 
 // ---------------------------------------------------------------- passes
+//
+// Each pass looks at a token and a few of its neighbours, or walks one
+// select's own level jumping over bracketed groups, so that a text is
+// rewritten in time and space in proportion to its length.
+
+bool IsLiteral(const TToken &token, const char16_t *text)
+{
+    return token.Kind == TTok::String && LiteralText(token.Text) == QStringView(text);
+}
+
+// "REPLACE(UPPER(x),'Ё','Е')", the form in which names compare, over a
+// column the registry keeps folded: that column, which an index serves.
+void UseFoldedColumns(TText &x, const QHash<QString, QString> &folded)
+{
+    TTokens &t = x.T;
+    for (int i = 0; i < t.size() && !folded.isEmpty(); ++i) {
+        const int open = SkipSpace(t, i + 1, 1);
+        if (!t.at(i).IsWord("REPLACE") || !InRange(t, open) || !t.at(open).IsPunct('(')
+            || x.Partner[size_t(open)] - open > 24)
+            continue;
+        const int close = x.Partner[size_t(open)];
+        QList<int> at;
+        for (int k = SkipSpace(t, open + 1, 1); k < close; k = SkipSpace(t, k + 1, 1))
+            at << k;
+        const auto token = [&](qsizetype n) -> const TToken & { return t.at(at.at(n)); };
+        const qsizetype size = at.size();
+        const bool qualified = size == 10 && IsName(token(2)) && token(3).IsPunct('.');
+        const qsizetype column = size - 6;
+        if ((size != 8 && !qualified) || !token(0).IsWord("UPPER") || !token(1).IsPunct('(') || !IsName(token(column))
+            || !token(column + 1).IsPunct(')') || !token(column + 2).IsPunct(',') || !IsLiteral(token(column + 3), u"Ё")
+            || !token(column + 4).IsPunct(',') || !IsLiteral(token(column + 5), u"Е"))
+            continue;
+        const QString folding = folded.value(token(column).Text.toUpper());
+        if (folding.isEmpty())
+            continue;
+        const QString name = qualified ? token(2).Text + QLatin1Char('.') + folding : folding;
+        Blank(t, i, close);
+        t[i] = {TTok::Word, name};
+        t[i].Folded = true;
+    }
+}
 
 void RenameCaseFunctions(TTokens &t)
 {
     for (int i = 0; i < t.size(); ++i) {
-        const int next = SkipSpace(t, i + 1, 1);
-        if (!InRange(t, next) || !t.at(next).IsPunct('('))
+        if (!IsCall(t, i))
             continue;
         if (t.at(i).IsWord("LOWER"))
             t[i].Text = QStringLiteral("ZLOWER");
@@ -418,47 +480,63 @@ void RenameCaseFunctions(TTokens &t)
     }
 }
 
+// "x CONTAINING y" becomes "x MATCH y": SQLite's MATCH operator, of the
+// same precedence as LIKE, calls match(y, x), which the dialect defines as
+// the containing test. No operand is copied.
 void RewriteContaining(TTokens &t)
 {
     for (int i = 0; i < t.size(); ++i) {
         if (!t.at(i).IsWord("CONTAINING"))
             continue;
-        const int first = OperandBefore(t, i);
-        const int next = SkipSpace(t, i + 1, 1);
-        if (first < 0 && InRange(t, next) && t.at(next).IsPunct('('))
-            continue; // already a call
-        const int last = OperandAfter(t, i);
-        if (first < 0 || last < 0)
+        const int before = SkipSpace(t, i - 1, -1);
+        const int after = SkipSpace(t, i + 1, 1);
+        if (!InRange(t, before) || !InRange(t, after) || t.at(before).IsPunct('(') || t.at(before).IsPunct(',')
+            || t.at(after).IsPunct(')') || t.at(after).IsPunct(','))
             Refuse(QStringLiteral("неполное выражение CONTAINING"));
-        const int lhsEnd = SkipSpace(t, i - 1, -1);
-        const int rhsStart = SkipSpace(t, i + 1, 1);
-        TTokens call{Word(QStringLiteral("CONTAINING")), Punct("(")};
-        call += t.mid(first, lhsEnd - first + 1);
-        call << Punct(",");
-        call += t.mid(rhsStart, last - rhsStart + 1);
-        call << Punct(")");
-        t.remove(first, last - first + 1);
-        for (int k = 0; k < call.size(); ++k)
-            t.insert(first + k, call.at(k));
-        i = first + int(call.size()) - 1;
+        t[i].Text = QStringLiteral("MATCH");
     }
 }
 
-// "ZLOWER(x) LIKE 'abc%'" (ZUPPER, ZFOLD alike) also compares with the
-// prefix's range, which an index over ZLOWER(x) serves; the LIKE alone
+// "BIN_AND(a, b)" becomes "((a)&(b))", SQLite's own operator, so that an
+// index over "CD & 16777215" serves the search by number and the registry
+// needs no function of the server's for its indexes.
+void RewriteBinAnd(TText &x)
+{
+    TTokens &t = x.T;
+    for (int i = 0; i < t.size(); ++i) {
+        const int open = SkipSpace(t, i + 1, 1);
+        if (!t.at(i).IsWord("BIN_AND") || !InRange(t, open) || !t.at(open).IsPunct('('))
+            continue;
+        const int close = x.Partner[size_t(open)];
+        QList<int> commas;
+        for (int k = open + 1; k < close; ++k) {
+            if (t.at(k).IsPunct('('))
+                k = x.Partner[size_t(k)];
+            else if (t.at(k).IsPunct(','))
+                commas << k;
+        }
+        if (commas.size() != 1)
+            continue; // SQLite says what is wrong with the call
+        Blank(t, i, i);
+        t[open].After = QStringLiteral("(");
+        t[commas.first()] = {TTok::Punct, QStringLiteral("&"), QStringLiteral(")"), QStringLiteral("(")};
+        t[close].Before = QStringLiteral(")");
+    }
+}
+
+// "col LIKE 'abc%'" over a column that keeps a name folded also compares
+// with the prefix's range, which the column's index serves; the LIKE alone
 // decides the rows as before.
 void AddLikeRanges(TTokens &t)
 {
     for (int i = 0; i < t.size(); ++i) {
         if (!t.at(i).IsWord("LIKE"))
             continue;
-        const int before = SkipSpace(t, i - 1, -1);
-        const int first = OperandBefore(t, i);
+        const int column = SkipSpace(t, i - 1, -1);
         const int literal = SkipSpace(t, i + 1, 1);
         const int after = SkipSpace(t, literal + 1, 1);
-        if (first < 0 || !InRange(t, literal) || t.at(literal).Kind != TTok::String
-            || (InRange(t, before) && t.at(before).IsWord("NOT")) || (InRange(t, after) && t.at(after).IsWord("ESCAPE"))
-            || !(t.at(first).IsWord("ZLOWER") || t.at(first).IsWord("ZUPPER") || t.at(first).IsWord("ZFOLD")))
+        if (!InRange(t, column) || !t.at(column).Folded || !InRange(t, literal) || t.at(literal).Kind != TTok::String
+            || (InRange(t, after) && t.at(after).IsWord("ESCAPE")))
             continue;
         const QString pattern = LiteralText(t.at(literal).Text);
         qsizetype cut = 0;
@@ -466,26 +544,19 @@ void AddLikeRanges(TTokens &t)
             ++cut;
         if (cut == 0)
             continue;
+        const QString name = t.at(column).Text;
         const QString prefix = pattern.left(cut);
-        const TTokens operand = t.mid(first, before - first + 1);
-        TTokens range{Punct("(")};
-        range += t.mid(first, literal - first + 1);
-        range << Word(QStringLiteral(" AND "));
-        range += operand;
-        range << Punct(">=") << TToken{TTok::String, QuotedLiteral(prefix)} << Word(QStringLiteral(" AND "));
-        range += operand;
-        range << Punct("<") << TToken{TTok::String, QuotedLiteral(prefix + LastCharacter())} << Punct(")");
-        t.remove(first, literal - first + 1);
-        for (int k = 0; k < range.size(); ++k)
-            t.insert(first + k, range.at(k));
-        i = first + int(range.size()) - 1;
+        t[column].Before += QLatin1Char('(');
+        t[literal].After += QStringLiteral(" AND %1>=%2 AND %1<%3)")
+                                .arg(name, QuotedLiteral(prefix), QuotedLiteral(prefix + LastCharacter()));
     }
 }
 
 // "SELECT FIRST n ..." becomes "SELECT ... LIMIT n" at the end of the
 // select's own brackets.
-void RewriteFirst(TTokens &t)
+void RewriteFirst(TText &x)
 {
+    TTokens &t = x.T;
     for (int i = 0; i < t.size(); ++i) {
         if (!t.at(i).IsWord("SELECT"))
             continue;
@@ -493,18 +564,14 @@ void RewriteFirst(TTokens &t)
         const int count = SkipSpace(t, first + 1, 1);
         if (!InRange(t, count) || !t.at(first).IsWord("FIRST") || t.at(count).Kind != TTok::Number)
             continue;
-        const QString limit = t.at(count).Text;
+        const QString limit = QStringLiteral(" LIMIT ") + t.at(count).Text + QLatin1Char(' ');
         const int spaceAfter = InRange(t, count + 1) && t.at(count + 1).Kind == TTok::Space ? 1 : 0;
-        t.remove(first, count - first + 1 + spaceAfter);
-        int depth = 0;
-        int end = i + 1;
-        for (; end < t.size(); ++end) {
-            if (t.at(end).IsPunct('('))
-                ++depth;
-            else if (t.at(end).IsPunct(')') && --depth < 0)
-                break;
-        }
-        t.insert(end, Word(QStringLiteral(" LIMIT ") + limit + QLatin1Char(' ')));
+        Blank(t, first, count + spaceAfter);
+        const int outer = x.Outer[size_t(i)];
+        if (outer < 0)
+            t.last().After += limit;
+        else
+            t[x.Partner[size_t(outer)]].Before += limit;
     }
 }
 
@@ -527,8 +594,8 @@ void RewriteDateLiterals(TTokens &t)
             date = QDate::fromString(literal, Qt::ISODate);
         if (!date.isValid())
             Refuse(QStringLiteral("неверная дата %1").arg(t.at(k[1]).Text));
-        t.remove(i, k[4] - i + 1);
-        t.insert(i, {TTok::Number, QLatin1Char('(') + QString::number(BaseDate().daysTo(date)) + QLatin1Char(')')});
+        Blank(t, i, k[4]);
+        t[i] = {TTok::Number, QLatin1Char('(') + QString::number(BaseDate().daysTo(date)) + QLatin1Char(')')};
     }
 }
 
@@ -547,83 +614,118 @@ void RewriteDateParts(TTokens &t)
             Refuse(QStringLiteral("неполное выражение %1").arg(t.at(i).Text));
         t[i].Text = extract ? QStringLiteral("ZEXTRACT") : QStringLiteral("ZDATEDIFF");
         t[part] = {TTok::String, QuotedLiteral(t.at(part).Text.toUpper())};
-        t[sep] = Punct(",");
-        t.remove(part + 1, sep - part - 1);
+        Blank(t, part + 1, sep - 1);
+        t[sep] = {TTok::Punct, QStringLiteral(",")};
+    }
+}
+
+// The aliases ("AS name") of a select list by position from 1.
+QHash<QString, int> SelectAliases(const TText &x, int select, int end)
+{
+    const TTokens &t = x.T;
+    QHash<QString, int> aliases;
+    int position = 1;
+    for (int k = select + 1; k < end; ++k) {
+        if (t.at(k).IsPunct('(')) {
+            k = x.Partner[size_t(k)];
+        } else if (t.at(k).IsPunct(',')) {
+            ++position;
+        } else if (t.at(k).IsWord("FROM")) {
+            break;
+        } else if (t.at(k).IsWord("AS")) {
+            const int alias = SkipSpace(t, k + 1, 1);
+            if (InRange(t, alias) && t.at(alias).Kind == TTok::Word)
+                aliases.insert(t.at(alias).Text.toUpper(), position);
+        }
+    }
+    return aliases;
+}
+
+bool EndsGroupBy(const TToken &token)
+{
+    for (const char *word : {"HAVING", "ORDER", "LIMIT", "UNION", "INTERSECT", "EXCEPT", "GROUP", "SELECT", "WINDOW"})
+        if (token.IsWord(word))
+            return true;
+    return false;
+}
+
+// The names of a GROUP BY list that are aliases of its select list become
+// their positions.
+void GroupByPositions(TText &x, int by, const QHash<QString, int> &aliases)
+{
+    TTokens &t = x.T;
+    for (int k = by + 1; k < t.size(); ++k) {
+        if (t.at(k).IsPunct('(')) {
+            k = x.Partner[size_t(k)];
+            continue;
+        }
+        if (t.at(k).IsPunct(')') || EndsGroupBy(t.at(k)))
+            break;
+        if (t.at(k).Kind != TTok::Word)
+            continue;
+        const int before = SkipSpace(t, k - 1, -1);
+        const int after = SkipSpace(t, k + 1, 1);
+        const bool alone = (t.at(before).IsPunct(',') || before == by)
+                           && (!InRange(t, after) || t.at(after).IsPunct(',') || t.at(after).IsPunct(')')
+                               || t.at(after).Kind == TTok::Word);
+        if (alone && aliases.contains(t.at(k).Text.toUpper()))
+            t[k] = {TTok::Number, QString::number(aliases.value(t.at(k).Text.toUpper()))};
     }
 }
 
 // "GROUP BY name" where name is an alias of the select list at the same
-// depth becomes the alias's position: the original dialect groups by
+// depth becomes the alias's position: the server's dialect groups by
 // aliases, SQLite would first look for a column of that name in the
 // joined tables.
-void GroupByAliases(TTokens &t)
+void GroupByAliases(TText &x)
 {
+    TTokens &t = x.T;
+    std::vector<int> select{-1}; // per bracket depth, the SELECT whose list is open
     for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i).IsPunct('(')) {
+            select.push_back(-1);
+            continue;
+        }
+        if (t.at(i).IsPunct(')')) {
+            select.pop_back();
+            continue;
+        }
+        if (t.at(i).IsWord("SELECT")) {
+            select.back() = i;
+            continue;
+        }
         const int by = SkipSpace(t, i + 1, 1);
-        if (!t.at(i).IsWord("GROUP") || !InRange(t, by) || !t.at(by).IsWord("BY"))
+        if (!t.at(i).IsWord("GROUP") || !InRange(t, by) || !t.at(by).IsWord("BY") || select.back() < 0)
             continue;
-        // The SELECT of this level: back over balanced brackets.
-        int depth = 0;
-        int select = -1;
-        for (int k = i - 1; k >= 0 && select < 0; --k) {
-            if (t.at(k).IsPunct(')'))
-                ++depth;
-            else if (t.at(k).IsPunct('(') && --depth < 0)
-                break;
-            else if (depth == 0 && t.at(k).IsWord("SELECT"))
-                select = k;
-        }
-        if (select < 0)
-            continue;
-        QHash<QString, int> aliases;
-        int position = 1;
-        depth = 0;
-        for (int k = select + 1; k < i; ++k) {
-            if (t.at(k).IsPunct('('))
-                ++depth;
-            else if (t.at(k).IsPunct(')'))
-                --depth;
-            else if (depth == 0 && t.at(k).IsPunct(','))
-                ++position;
-            else if (depth == 0 && t.at(k).IsWord("FROM"))
-                break;
-            else if (depth == 0 && t.at(k).IsWord("AS")) {
-                const int alias = SkipSpace(t, k + 1, 1);
-                if (InRange(t, alias) && t.at(alias).Kind == TTok::Word)
-                    aliases.insert(t.at(alias).Text.toUpper(), position);
-            }
-        }
-        depth = 0;
-        for (int k = by + 1; k < t.size(); ++k) {
-            if (t.at(k).IsPunct('('))
-                ++depth;
-            else if (t.at(k).IsPunct(')') && --depth < 0)
-                break;
-            if (depth != 0 || t.at(k).Kind != TTok::Word)
-                continue;
-            if (t.at(k).IsWord("HAVING") || t.at(k).IsWord("ORDER") || t.at(k).IsWord("LIMIT")
-                || t.at(k).IsWord("UNION"))
-                break;
-            const int before = SkipSpace(t, k - 1, -1);
-            const int after = SkipSpace(t, k + 1, 1);
-            const bool alone = (t.at(before).IsPunct(',') || before == by)
-                               && (!InRange(t, after) || t.at(after).IsPunct(',') || t.at(after).IsPunct(')')
-                                   || t.at(after).Kind == TTok::Word);
-            if (alone && aliases.contains(t.at(k).Text.toUpper()))
-                t[k] = {TTok::Number, QString::number(aliases.value(t.at(k).Text.toUpper()))};
-        }
+        GroupByPositions(x, by, SelectAliases(x, select.back(), i));
+        select.back() = -1;
     }
+}
+
+// The tokens as one text, refused as soon as it grows past the limit.
+QString Joined(const TTokens &t, int maxLength)
+{
+    QString result;
+    for (const TToken &token : t) {
+        result += token.Before;
+        result += token.Text;
+        result += token.After;
+        if (result.size() > maxLength)
+            Refuse(QStringLiteral("преобразованный текст длиннее %1 символов").arg(maxLength));
+    }
+    return result;
 }
 
 } // namespace
 
-void ZVmSrRegisterDialectFunctions(sqlite3 *db)
+void ZVmSrRegisterDialectFunctions(sqlite3 *db, const std::function<bool()> &stop)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "ZLOWER", 1, flags, nullptr, ZLower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ZUPPER", 1, flags, nullptr, ZUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ZFOLD", 1, flags, nullptr, ZFold, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "CONTAINING", 2, flags, nullptr, Containing, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "match", 2, flags, new TStop(stop), Containing, nullptr, nullptr,
+                               [](void *kept) { delete static_cast<TStop *>(kept); });
     sqlite3_create_function_v2(db, "BIN_AND", 2, flags, nullptr, BinAnd, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "BIN_XOR", 2, flags, nullptr, BinXor, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "BIN_SHR", 2, flags, nullptr, BinShr, nullptr, nullptr, nullptr);
@@ -638,18 +740,16 @@ QString ZVmSrRewriteDialect(const QString &text, const TVmSrDialectRules &rules)
 {
     if (text.size() > rules.MaxLength)
         Refuse(QStringLiteral("текст длиннее %1 символов").arg(rules.MaxLength));
-    TTokens tokens = Tokenize(text, rules.AllowComments);
-    CheckWords(tokens, rules);
-    CheckQualifiers(tokens);
-    RewriteDateLiterals(tokens);
-    RewriteDateParts(tokens);
-    RenameCaseFunctions(tokens);
-    RewriteContaining(tokens);
-    AddLikeRanges(tokens);
-    RewriteFirst(tokens);
-    GroupByAliases(tokens);
-    QString result;
-    for (const TToken &token : tokens)
-        result += token.Text;
-    return result;
+    TText x = Checked(Tokenize(text, rules.AllowComments), rules);
+    CheckQualifiers(x.T);
+    RewriteDateLiterals(x.T);
+    RewriteDateParts(x.T);
+    UseFoldedColumns(x, rules.FoldedColumns);
+    RenameCaseFunctions(x.T);
+    RewriteContaining(x.T);
+    RewriteBinAnd(x);
+    AddLikeRanges(x.T);
+    RewriteFirst(x);
+    GroupByAliases(x);
+    return Joined(x.T, rules.MaxLength);
 }

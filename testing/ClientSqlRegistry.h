@@ -1,7 +1,7 @@
 #pragma once
 // A scratch registry for the SQL texts the client builds: a SQLite file made
 // from a script, and the rows a text gives when run as the stand-in server
-// runs client SQL (the original dialect rewritten, sub-selects allowed).
+// runs client SQL (the server's SQL dialect rewritten, sub-selects allowed).
 // Links with vm_standin (vm_testing_session).
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrSqlDialect.h"

@@ -196,7 +196,7 @@ TEST_F(PatientsStandin, ARefusedSearchRaisesTheServersTextAndTheNextSearchGetsIt
     T_dmFP &dmFP = client.module->dmFP;
     T_dmID &dmID = client.module->dmID;
     const QString family = Row("SELECT Family FROM Id ORDER BY CD LIMIT 1").at(0).toString();
-    const QString byFamily = "((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))";
+    const QString byFamily = "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'" + family.left(3) + "%'))";
     const QSet<qint32> expected = Stored("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"});
     const auto errorOf = [](const std::function<void()> &step) {
         try {

@@ -6,6 +6,7 @@
 #include "platform/core/AnsiText.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrSearchService.h"
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ public:
     {
         TVmSrReadOnlySql runner(FDir.filePath(QStringLiteral("r.sqlite")), TVmSrRights::Load(FDb, 1));
         const auto query =
-            runner.Prepare(ZVmSrMatchesSql(ZVmSrRewriteDialect(condition), columns, 100), ZVmSrSearchRules());
+            runner.Prepare(ZVmSrMatchesSql(ZVmSrSearchCondition(condition), columns, 100), ZVmSrSearchRules());
         QSet<qint32> codes;
         while (query->Step())
             codes << query->Value(1).toInt();
@@ -63,6 +64,21 @@ private:
     QTemporaryDir FDir;
     TVmSrDatabase FDb;
 };
+
+// The functions a text calls outside its literals that the server's SQL
+// dialect does not have: the texts go to the application server as they are.
+QStringList NotOfTheDialect(const QString &text)
+{
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression call(QStringLiteral("(\\w+)\\s*\\("));
+    // Its functions, and the operators written against a bracket.
+    static const QStringList dialect = {"LOWER", "UPPER", "REPLACE", "BIN_AND", "AND", "OR", "NOT"};
+    QStringList foreign;
+    for (const QRegularExpressionMatch &match : call.globalMatch(QString(text).remove(literal)))
+        if (!dialect.contains(match.captured(1)))
+            foreign << match.captured(1);
+    return foreign;
+}
 
 // Identification data with the name only.
 TZIdCheckFields Names(const QString &family, const QString &name, const QString &patronymic)
@@ -108,14 +124,16 @@ TEST(PatientSQL, SearchConditionsOfEveryForm)
         TZFindSysInfo Sys;
         QString Expected;
     } cases[] = {
-        {fkFIO, FIO(QStringLiteral("Ив")), Sys, "((ZFOLD(A.Family) LIKE'ИВ%'))"},
-        {fkFIO, sub, Sys, "((ZFOLD(A.Family) LIKE'%ИВ%'))"},
-        {fkFIO, FIO({}, QStringLiteral("Иван")), Sys, "((ZFOLD(A.Family) LIKE'%')AND(ZFOLD(A.Name) LIKE 'ИВАН%'))"},
+        {fkFIO, FIO(QStringLiteral("Ив")), Sys, "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'ИВ%'))"},
+        {fkFIO, sub, Sys, "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'%ИВ%'))"},
+        {fkFIO, FIO({}, QStringLiteral("Иван")), Sys,
+         "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'%')AND(REPLACE(UPPER(A.Name),'Ё','Е') LIKE 'ИВАН%'))"},
         {fkFIO, FIO(QStringLiteral("ив"), QStringLiteral("и"), QStringLiteral("Пётр")), Sys,
-         "((ZFOLD(A.Family) LIKE'ИВ%')AND(ZFOLD(A.Name) LIKE 'И%')AND(ZFOLD(A.Patronymic) LIKE 'ПЕТР%'))"},
+         "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'ИВ%')AND(REPLACE(UPPER(A.Name),'Ё','Е') LIKE "
+         "'И%')AND(REPLACE(UPPER(A.Patronymic),'Ё','Е') LIKE 'ПЕТР%'))"},
         {fkFIO, address, Sys, "((A.SuppInfo CONTAINING 'ул. Лесная'))"},
         {fkFIO, card, Sys, "((MapNumber='АБ12'))"},
-        {fkFIO, birth, Sys, "((ZFOLD(A.Family) LIKE'ИВ%')AND(A.BirthSDate=12345))"},
+        {fkFIO, birth, Sys, "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'ИВ%')AND(A.BirthSDate=12345))"},
         {fkFIO, TZFindFields{}, Sys, ""},
         {fkInsuranceNum, ins, Sys, "(A.InsuranceNum='12345678901')"},
         {fkCD, cd, SysExt, "(A.DBCD=838860800)\r\nAND\r\n(A.CD=83886203)"},
@@ -126,8 +144,10 @@ TEST(PatientSQL, SearchConditionsOfEveryForm)
         {fkID, id, Sys, "(A.ID='77')"},
         {fkID, TZFindFields{}, Sys, ""},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(ZGetFindCondition(c.Kind, c.Fields, c.Sys), c.Expected) << c.Expected.toStdString();
+        EXPECT_EQ(NotOfTheDialect(c.Expected), QStringList()) << c.Expected.toStdString();
+    }
 }
 
 // Which searches a user without the right to identification data can
@@ -188,7 +208,8 @@ TEST(PatientSQL, DuplicateFilters)
 {
     TZIdCheckFields names = Names(QStringLiteral("Иванов"), QStringLiteral("иван"), QStringLiteral("Ёсипович"));
     EXPECT_EQ(ZGetIdCheckFilter(names, 0),
-              "((ZFOLD(Family)='ИВАНОВ')AND(ZFOLD(Name) LIKE 'И%')AND(ZFOLD(Patronymic) LIKE 'Е%')) AND NOT (CD=0)");
+              "((REPLACE(UPPER(Family),'Ё','Е')='ИВАНОВ')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE "
+              "'И%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE 'Е%')) AND NOT (CD=0)");
 
     TZIdCheckFields all = names;
     all.MapNumber = QStringLiteral("12/25");
@@ -198,7 +219,8 @@ TEST(PatientSQL, DuplicateFilters)
     all.NewPas = QStringLiteral("12-34-567890");
     all.InsuranceNum = QStringLiteral("123-456-789-01");
     EXPECT_EQ(ZGetIdCheckFilter(all, 77),
-              "((ZFOLD(Family)='ИВАНОВ')AND(ZFOLD(Name) LIKE 'И%')AND(ZFOLD(Patronymic) LIKE 'Е%')OR(MapNumber='12/25')"
+              "((REPLACE(UPPER(Family),'Ё','Е')='ИВАНОВ')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE "
+              "'И%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE 'Е%')OR(MapNumber='12/25')"
               "OR(OldPasSer1=4)AND(OldPasSer2='МЮ')AND(OldPasNum=123456)"
               "OR(NewPasSer1='12')AND(NewPasSer2='34')AND(NewPasNum=567890)OR(InsuranceNum='12345678901')) AND NOT "
               "(CD=77)");
@@ -208,6 +230,7 @@ TEST(PatientSQL, DuplicateFilters)
     blank.NewPas = QStringLiteral("__-__-______");
     blank.InsuranceNum = QStringLiteral("___-___-___-__");
     EXPECT_EQ(ZGetIdCheckFilter(blank, 0), ZGetIdCheckFilter(names, 0));
+    EXPECT_EQ(NotOfTheDialect(ZGetIdCheckFilter(all, 77)), QStringList());
     blank.NewPas = QStringLiteral("12-__-______");
     EXPECT_THROW(ZGetIdCheckFilter(blank, 0), EZConditionInput);
 }

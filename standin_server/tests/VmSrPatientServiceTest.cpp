@@ -39,7 +39,10 @@ TEST_F(PatientService, CardProvidersGiveTheOpenPatientsRowsOnly)
             names << f.Name;
             EXPECT_EQ(bool(f.Attrs & pfaKey), table.Key.contains(f.Name)) << f.Name.toStdString();
         }
-        EXPECT_EQ(names, Texts(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table.Table)));
+        // Every column but the folded names, which the server keeps for itself.
+        EXPECT_EQ(names, Texts(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE name NOT IN "
+                                              "('FamilyFold', 'NameFold', 'PatronymicFold')")
+                                   .arg(table.Table)));
 
         State().OpenPatient = TVmSrPatientKey{dbcd, cd};
         const TDataPacket rows = Read(table.Provider);

@@ -14,6 +14,7 @@
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrWorkListService.h"
 #include "testing/StandinServiceFixture.h"
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
     row.Step();
     const QString family = row.Value(0).toString();
     return {
-        {"family prefix", "((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))"},
+        {"family prefix", "((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'" + family.left(3) + "%'))"},
         {"card number", "((MapNumber='" + row.Value(1).toString() + "'))"},
         {"birth date", QStringLiteral("((A.BirthSDate=%1))").arg(row.Value(2).toInt())},
         {"registration number",
@@ -68,9 +69,10 @@ QList<TForm> SearchForms(TVmSrDatabase &db)
                              + "')AND(A.NewPasNum=" + row.Value(7).toString() + ")"},
         {"old passport", "(A.OldPasSer1=4)AND(A.OldPasSer2='МЮ')AND(A.OldPasNum=123456)"},
         {"identification code", "(A.ID='1234')"},
-        {"duplicates", "((ZFOLD(Family)='" + family
-                           + "')AND(ZFOLD(Name) LIKE 'А%')AND(ZFOLD(Patronymic) LIKE 'И%')"
-                             "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
+        {"duplicates",
+         "((REPLACE(UPPER(Family),'Ё','Е')='" + family
+             + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE 'А%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE 'И%')"
+               "OR(MapNumber='1/25')OR(InsuranceNum='12345678901')) AND NOT (CD=0)"},
     };
 }
 
@@ -92,9 +94,9 @@ TEST_F(SearchService, EverySearchFormFindsItsPatients)
         QString Condition;
         QSet<qint32> Expected;
     } cases[] = {
-        {"((ZFOLD(A.Family) LIKE'" + family.left(3) + "%'))",
+        {"((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'" + family.left(3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {family.left(3) + "%"})},
-        {"((ZFOLD(A.Family) LIKE'%" + family.mid(2, 3) + "%'))",
+        {"((REPLACE(UPPER(A.Family),'Ё','Е') LIKE'%" + family.mid(2, 3) + "%'))",
          Codes("SELECT CD FROM Id WHERE Family LIKE ?", {"%" + family.mid(2, 3) + "%"})},
         {"((A.SuppInfo CONTAINING '" + street.toLower() + "'))", onStreet},
         {QStringLiteral("((A.BirthSDate=%1))").arg(Scalar("SELECT BirthSDate FROM Id ORDER BY CD LIMIT 1").toInt()),
@@ -116,7 +118,7 @@ TEST_F(SearchService, EverySearchFormUsesAnIndex)
         for (qint16 user : {Admin, Ivanov}) {
             TVmSrReadOnlySql runner(File(), TVmSrRights::Load(Db, user));
             const auto plan =
-                runner.Prepare("EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrRewriteDialect(form.Condition), 18, 10),
+                runner.Prepare("EXPLAIN QUERY PLAN " + ZVmSrMatchesSql(ZVmSrSearchCondition(form.Condition), 18, 10),
                                ZVmSrSearchRules());
             QStringList steps;
             while (plan->Step())
@@ -125,6 +127,28 @@ TEST_F(SearchService, EverySearchFormUsesAnIndex)
             EXPECT_FALSE(steps.filter(QStringLiteral("INDEX")).isEmpty()) << steps.join(" | ").toStdString();
         }
     }
+}
+
+// Texts whose rewrite once grew with the power of their nesting (a LIKE
+// over a case function, 20 deep) or the cube of their length (a chain of
+// 3000 CONTAINING through an analytic table's text) are answered or
+// refused at once.
+TEST_F(SearchService, DeepConditionsAndLongChainsAreAnsweredAtOnce)
+{
+    QString nested = QStringLiteral("A.Family");
+    for (int i = 0; i < 20; ++i)
+        nested = QStringLiteral("LOWER(%1) LIKE 'a%'").arg(nested);
+    QString chain = QStringLiteral("SELECT CD FROM Id WHERE 'a'");
+    for (int i = 0; i < 3000; ++i)
+        chain += QStringLiteral(" CONTAINING 'a'");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Call(As(Sidorov), 20, {AnsiFromUnicode("(" + nested + ")")}).Status, TZReplyStatus::Ok);
+    EXPECT_EQ(Fetch(As(Sidorov), "Provider_FP").Status, TZReplyStatus::Ok);
+    EXPECT_LT(timer.elapsed(), 2000);
+    timer.restart();
+    Call(As(Admin), ZDisp::OLAP_Prepare, {chain});
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST_F(SearchService, HostileConditionsAreRefusedAndChangeNothing)
@@ -190,9 +214,9 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     const QString family = other.Value(1).toString();
     const auto check = [](const QString &family, const QString &name, const QString &patronymic,
                           const QString &insurance) {
-        return "((ZFOLD(Family)='" + family + "')AND(ZFOLD(Name) LIKE '" + name.left(1)
-               + "%')AND(ZFOLD(Patronymic) LIKE '" + patronymic.left(1) + "%')OR(InsuranceNum='" + insurance
-               + "')) AND NOT (CD=0)";
+        return "((REPLACE(UPPER(Family),'Ё','Е')='" + family + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE '"
+               + name.left(1) + "%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE '" + patronymic.left(1)
+               + "%')OR(InsuranceNum='" + insurance + "')) AND NOT (CD=0)";
     };
     const QSet<qint32> found = Found(As(Ivanov), 22, "Provider_ID_Check",
                                      check(family, other.Value(2).toString(), other.Value(3).toString(), "0"));
@@ -218,9 +242,10 @@ TEST_F(SearchService, TheDuplicateCheckTellsAUserWithoutTheIdentificationRightNo
                                     "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD "
                                         + areas + " AND COALESCE(I.GAccess, 0) <= 10 ORDER BY I.CD LIMIT 1");
         EXPECT_TRUE(row.Step()) << areas.toStdString();
-        return std::make_pair(row.Value(0).toInt(), "((ZFOLD(Family)='" + row.Value(1).toString()
-                                                        + "')AND(ZFOLD(Name) LIKE '" + row.Value(2).toString().left(1)
-                                                        + "%')AND(ZFOLD(Patronymic) LIKE '"
+        return std::make_pair(row.Value(0).toInt(), "((REPLACE(UPPER(Family),'Ё','Е')='" + row.Value(1).toString()
+                                                        + "')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE '"
+                                                        + row.Value(2).toString().left(1)
+                                                        + "%')AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE '"
                                                         + row.Value(3).toString().left(1) + "%')) AND NOT (CD=0)");
     };
     const auto [elsewhere, elsewhereCheck] = patientWhere("NOT IN (3, 7)");
@@ -302,8 +327,8 @@ TEST_F(SearchService, TakingAPatientFollowsTheUsersDistricts)
                      "ORDER BY P.CD LIMIT 1");
     ASSERT_TRUE(names.Step());
     const QString check =
-        QStringLiteral("((ZFOLD(Family)='%1')AND(ZFOLD(Name) LIKE '%2%')AND(ZFOLD(Patronymic) "
-                       "LIKE '%3%')) AND NOT (CD=0)")
+        QStringLiteral("((REPLACE(UPPER(Family),'Ё','Е')='%1')AND(REPLACE(UPPER(Name),'Ё','Е') LIKE '%2%')"
+                       "AND(REPLACE(UPPER(Patronymic),'Ё','Е') LIKE '%3%')) AND NOT (CD=0)")
             .arg(names.Value(0).toString(), ZFoldText(names.Value(1).toString()), ZFoldText(names.Value(2).toString()));
     ASSERT_TRUE(Found(As(Ivanov), 22, "Provider_ID_Check", check).contains(names.Value(3).toInt()));
     const auto listed = take(Ivanov, "AreaCD <> 3");

@@ -4,6 +4,8 @@
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "testing/StandinServiceFixture.h"
+#include <QElapsedTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -13,32 +15,82 @@ const QString Last = QString::fromUcs4(U"\U0010FFFF", 1);
 
 } // namespace
 
-TEST(SqlDialect, RewritesTheOriginalDialect)
+TEST(SqlDialect, RewritesTheServersDialect)
 {
     const struct
     {
         QString In, Out;
     } cases[] = {
         {"(LOWER(A.Family) LIKE'%ив%')", "(ZLOWER(A.Family) LIKE'%ив%')"},
-        {"(LOWER(A.Family) LIKE'ив%')",
-         "((ZLOWER(A.Family) LIKE'ив%' AND ZLOWER(A.Family)>='ив' AND ZLOWER(A.Family)<'ив" + Last + "'))"},
-        {"(UPPER(Name) LIKE 'И%')",
-         "((ZUPPER(Name) LIKE 'И%' AND ZUPPER(Name)>='И' AND ZUPPER(Name)<'И" + Last + "'))"},
-        {"(ZFOLD(A.Family) LIKE'ИВ%')",
-         "((ZFOLD(A.Family) LIKE'ИВ%' AND ZFOLD(A.Family)>='ИВ' AND ZFOLD(A.Family)<'ИВ" + Last + "'))"},
-        {"NOT LOWER(x) LIKE 'a%'", "NOT (ZLOWER(x) LIKE 'a%' AND ZLOWER(x)>='a' AND ZLOWER(x)<'a" + Last + "')"},
-        {"LOWER(x) NOT LIKE 'a%'", "ZLOWER(x) NOT LIKE 'a%'"},
-        {"CONTAINING(x, 'a')", "CONTAINING(x, 'a')"},
-        {"(A.SuppInfo CONTAINING 'Лесная')", "(CONTAINING(A.SuppInfo,'Лесная'))"},
-        {"LOWER(A.SuppInfo) CONTAINING (x)", "CONTAINING(ZLOWER(A.SuppInfo),(x))"},
-        {"(BIN_AND(A.CD,16777215)=5)", "(BIN_AND(A.CD,16777215)=5)"},
+        {"(UPPER(Name) LIKE 'И%')", "(ZUPPER(Name) LIKE 'И%')"},
+        {"(A.SuppInfo CONTAINING 'Лесная')", "(A.SuppInfo MATCH 'Лесная')"},
+        {"LOWER(A.SuppInfo) NOT CONTAINING (x)", "ZLOWER(A.SuppInfo) NOT MATCH (x)"},
+        {"(BIN_AND(A.CD,16777215)=5)", "(((A.CD)&(16777215))=5)"},
+        {"BIN_AND(BIN_AND(a, 3), f(b, c))", "((((a)&( 3)))&( f(b, c)))"},
         {"(SELECT FIRST 1 D.Top FROM Ds D WHERE D.CD=A.CD)", "(SELECT D.Top FROM Ds D WHERE D.CD=A.CD LIMIT 1 )"},
+        // Without folded columns the name's form stays a computation.
+        {"(REPLACE(UPPER(A.Family),'Ё','Е') LIKE'ИВ%')", "(REPLACE(ZUPPER(A.Family),'Ё','Е') LIKE'ИВ%')"},
         // Literals keep what looks like code inside them.
         {"(A.ID='x''; DROP TABLE Id; --')", "(A.ID='x''; DROP TABLE Id; --')"},
         {"(MapNumber='LOWER(''a'') CONTAINING /* ?')", "(MapNumber='LOWER(''a'') CONTAINING /* ?')"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ZVmSrRewriteDialect(c.In, {true}), c.Out) << c.In.toStdString();
+        EXPECT_EQ(ZVmSrRewriteDialect(c.In, {.AllowSubqueries = true}), c.Out) << c.In.toStdString();
+}
+
+// The names' folded form over a column the registry keeps folded reads
+// that column, and a prefix LIKE over it gains the range its index serves.
+TEST(SqlDialect, FoldedNamesReadTheirFoldedColumns)
+{
+    const TVmSrDialectRules rules{.FoldedColumns = {{"FAMILY", "FamilyFold"}, {"NAME", "NameFold"}}};
+    const struct
+    {
+        QString In, Out;
+    } cases[] = {
+        {"(REPLACE(UPPER(A.Family),'Ё','Е') LIKE'ИВ%')",
+         "((A.FamilyFold LIKE'ИВ%' AND A.FamilyFold>='ИВ' AND A.FamilyFold<'ИВ" + Last + "'))"},
+        {"(replace ( upper ( Family ) , 'Ё' , 'Е' )='ИВАНОВ')", "(FamilyFold='ИВАНОВ')"},
+        {"NOT REPLACE(UPPER(Name),'Ё','Е') LIKE 'И%'",
+         "NOT (NameFold LIKE 'И%' AND NameFold>='И' AND NameFold<'И" + Last + "')"},
+        {"REPLACE(UPPER(Name),'Ё','Е') NOT LIKE 'И%'", "NameFold NOT LIKE 'И%'"},
+        {"REPLACE(UPPER(Name),'Ё','Е') LIKE '%И%'", "NameFold LIKE '%И%'"},
+        // Another column, another replacement or no UPPER: computed as written.
+        {"REPLACE(UPPER(Patronymic),'Ё','Е') LIKE 'И%'", "REPLACE(ZUPPER(Patronymic),'Ё','Е') LIKE 'И%'"},
+        {"REPLACE(UPPER(Name),'ё','е') LIKE 'И%'", "REPLACE(ZUPPER(Name),'ё','е') LIKE 'И%'"},
+        {"REPLACE(Name,'Ё','Е') LIKE 'И%'", "REPLACE(Name,'Ё','Е') LIKE 'И%'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZVmSrRewriteDialect(c.In, rules), c.Out) << c.In.toStdString();
+}
+
+// Nested case functions and chains of CONTAINING once multiplied the text
+// at every level; now the rewrite is as long as the text, give or take a
+// few characters a construct, and takes as long.
+TEST(SqlDialect, RewriteGrowsWithTheTextOnly)
+{
+    const auto nested = [](const QString &function, int depth) {
+        QString text = QStringLiteral("A.Family");
+        for (int i = 0; i < depth; ++i)
+            text = function + QLatin1Char('(') + text + QStringLiteral(") LIKE 'a%'");
+        return text;
+    };
+    QString chain = QStringLiteral("'a'");
+    for (int i = 0; i < 3000; ++i)
+        chain += QStringLiteral(" CONTAINING 'a'");
+    QString numbers = QStringLiteral("A.CD");
+    for (int i = 0; i < VmSr_MaxSqlNesting - 1; ++i)
+        numbers = QStringLiteral("BIN_AND(%1, 7)").arg(numbers);
+    const TVmSrDialectRules wide{.AllowSubqueries = true, .MaxLength = 200000};
+    for (const QString &text :
+         {nested(QStringLiteral("LOWER"), 20), nested(QStringLiteral("UPPER"), 60), chain, numbers}) {
+        SCOPED_TRACE(text.left(60).toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        const QString rewritten = ZVmSrRewriteDialect(text, wide);
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LT(rewritten.size(), 2 * text.size());
+    }
+    EXPECT_EQ(ZVmSrRewriteDialect(chain, wide), QString(chain).replace("CONTAINING", "MATCH"));
 }
 
 TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
@@ -58,6 +110,9 @@ TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
         "PRAGMA writable_schema",
         "(A.ID='1') OR 1=(DELETE)",
         "A.SuppInfo CONTAINING",
+        "CONTAINING(A.SuppInfo, 'a')",
+        "(A.SuppInfo MATCH 'a')",
+        "REPLACE INTO Id (CD) VALUES (1)",
         "(main.Id.Family IS NOT NULL)",
         "(\"TEMP\" . Id.CD = A.CD)",
         "EXPLAIN QUERY PLAN SELECT 1",
@@ -65,6 +120,14 @@ TEST(SqlDialect, RefusesWhatAConditionNeverHolds)
     for (const QString &text : cases)
         EXPECT_THROW(ZVmSrRewriteDialect(text), EVmSrClientSql) << text.toStdString();
     EXPECT_THROW(ZVmSrRewriteDialect(QString(9000, QLatin1Char(' '))), EVmSrClientSql);
+    const QString deep = QString(VmSr_MaxSqlNesting + 1, QLatin1Char('(')) + QStringLiteral("1=1")
+                         + QString(VmSr_MaxSqlNesting + 1, QLatin1Char(')'));
+    EXPECT_THROW(ZVmSrRewriteDialect(deep), EVmSrClientSql);
+    EXPECT_NO_THROW(ZVmSrRewriteDialect(deep.mid(1).chopped(1)));
+    // A text within its limit whose rewrite would pass it.
+    const QString ranged = QStringLiteral("REPLACE(UPPER(Family),'Ё','Е') LIKE '%1%'").arg(QString(40, 'A'));
+    EXPECT_THROW(ZVmSrRewriteDialect(ranged, {.MaxLength = 100, .FoldedColumns = {{"FAMILY", "FamilyFold"}}}),
+                 EVmSrClientSql);
 }
 
 TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
@@ -92,6 +155,42 @@ TEST(SqlDialect, ReadOnlyRunnerReadsListedTablesOnly)
                                {{}, {QStringLiteral("count")}, 50});
     EXPECT_THROW(slow->Step(), EDatabaseError);
     EXPECT_TRUE(runner.TimedOut());
+}
+
+// CONTAINING over a text of a million characters and a needle of thirty
+// thousand that almost matches everywhere: one pass over the text, so
+// answered at once, and stopped inside the pass by the time limit and by
+// the session's end.
+TEST(SqlDialect, ContainingOverALongTextAnswersOrStopsWithTheStatement)
+{
+    TVmSrTestRegistry registry(2);
+    TVmSrQuery(registry.Db.Handle(), QStringLiteral("UPDATE Id SET SuppInfo = ?"))
+        .Bind(1, QString(1000000, QLatin1Char('a')))
+        .Exec();
+    const QString sql =
+        ZVmSrRewriteDialect("SELECT CD FROM Id WHERE SuppInfo CONTAINING '" + QString(29999, 'A') + "b'",
+                            {.AllowSubqueries = true, .MaxLength = 200000});
+    TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(registry.Db, 1));
+    const auto run = [&](int timeLimitMs) {
+        const auto query = runner.Prepare(sql, {{}, {}, timeLimitMs, 1 << 17});
+        return runner.Read([&] { return query->Step(); });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(run(5000));
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    EXPECT_THROW(run(1), EVmSrClientSql);
+    EXPECT_TRUE(runner.TimedOut());
+
+    std::atomic<bool> ended{true};
+    runner.StopWhen(&ended);
+    try {
+        run(5000);
+        ADD_FAILURE() << "the read of an ended session went on";
+    } catch (const EVmSrClientSql &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("сеанс завершен"))) << e.Message().toStdString();
+    }
 }
 
 // The runner's own LIKE: capitals differ from small letters, "_" takes one
@@ -146,8 +245,9 @@ TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
          "SELECT Q.Sex FROM (SELECT a AS Sex FROM t GROUP BY 1) AS Q GROUP BY Sex"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ZVmSrRewriteDialect(c.In, {true, 8192, true}), c.Out) << c.In.toStdString();
-    EXPECT_THROW(ZVmSrRewriteDialect("a /* open", {true, 8192, true}), EVmSrClientSql);
+        EXPECT_EQ(ZVmSrRewriteDialect(c.In, {.AllowSubqueries = true, .AllowComments = true}), c.Out)
+            << c.In.toStdString();
+    EXPECT_THROW(ZVmSrRewriteDialect("a /* open", {.AllowSubqueries = true, .AllowComments = true}), EVmSrClientSql);
 
     // The functions over day numbers, against dates worked out by hand:
     // day 0 is Friday 15.04.1960; day 14505 is 01.01.2000, a Saturday;
