@@ -895,8 +895,8 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     if (s.Hormonal && t.Stage > 0 && r.Chance(60)) {
         treat |= 4;
         isInfo |= 4;
-        ambulant = AddCourse("Horm", cd, t.DsCD, t.Day, 4, qint16(1 << r.Between(1, 3)), FCodes.Horm, from, to)
-                   && ambulant;
+        ambulant =
+            AddCourse("Horm", cd, t.DsCD, t.Day, 4, qint16(1 << r.Between(1, 3)), FCodes.Horm, from, to) && ambulant;
         span(from, to);
     }
     isInfo |= (treat & 3) | (ambulant ? 16 : 0);
