@@ -482,6 +482,8 @@ void TfrmDs::ZAfterLoad()
     if (Mode() == mdADD)
         ApplyRegTpRule();
     SetPagesVisible();
+    if (Mode() == mdEDIT)
+        FRowAsLoaded = RowAsCompared();
 }
 
 void TfrmDs::FillMon()
@@ -849,12 +851,22 @@ void TfrmDs::ZSaveData()
     }
 }
 
+// Only the user's edits count: the row is compared with what the untouched
+// controls wrote at the opening, so that a column the editor derives itself
+// (IsInfo) or a stored value it writes in its own form is no edit.
 bool TfrmDs::ZIsChangeAfterSavePoint()
 {
+    if (Mode() != mdEDIT)
+        return TZCardEditor::ZIsChangeAfterSavePoint();
+    return RowAsCompared() != FRowAsLoaded;
+}
+
+QVariantList TfrmDs::RowAsCompared()
+{
     FComparing = true;
-    const bool changed = TZCardEditor::ZIsChangeAfterSavePoint();
+    QVariantList row = RowAsSaved();
     FComparing = false;
-    return changed;
+    return row;
 }
 
 bool TfrmDs::ZCanClose()

@@ -158,6 +158,18 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
     return changed;
 }
 
+QVariantList TZCardEditor::RowAsSaved()
+{
+    FWrapper->LoadSavePoint(4);
+    ZSaveData();
+    TClientDataSet *cds = FWrapper->CDS();
+    QVariantList row;
+    for (int i = 0; i < cds->FieldCount(); ++i)
+        row << cds->Fields(i)->Value();
+    FWrapper->UndoToSavePoint(4);
+    return row;
+}
+
 bool TZCardEditor::BoundColumnsChanged()
 {
     return ZBindingsDiffer(FBindings, FWrapper->CDS());

@@ -9,6 +9,7 @@
 #include "patient_card/ZFieldBindings.h"
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <list>
 #include <optional>
@@ -192,6 +193,9 @@ protected:
     virtual void ZSaveOwn() {}
     // Whether the bound controls show other values than the row holds.
     bool BoundColumnsChanged();
+    // The row's columns as a save from the controls would write them; the
+    // row itself stays as it was.
+    QVariantList RowAsSaved();
 
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();

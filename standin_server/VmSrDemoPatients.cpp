@@ -734,8 +734,8 @@ private:
     TDemoTumour AddTumour(qint32 cd, qint16 sex, const QDate &day, bool first, const TDemoCodes::TSite &site,
                           const TDemoCodes::TInSitu *inSitu);
     int AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, qint16 operation, QDate &begin,
-                     QDate &end);
-    void AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp, qint16 kind,
+                     QDate &end, int &isInfo);
+    bool AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp, qint16 kind,
                    const QList<qint16> &drugs, QDate &begin, QDate &end);
 
     TVmSrDatabase &FDb;
@@ -780,7 +780,8 @@ TDemoPerson TDemoWriter::NewPerson(const QDate &firstDs, int meanAge)
     return p;
 }
 
-void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp,
+// Returns whether the course was ambulatory.
+bool TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDate &dsDate, qint16 courseTp,
                             qint16 kind, const QList<qint16> &drugs, QDate &begin, QDate &end)
 {
     TDemoRandom &r = FRandom;
@@ -789,6 +790,7 @@ void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDa
     end = DayAfter(begin, 150);
     const qint16 courseCD = NextKey(FKeys[courseTp == 3 ? 3 : 4]);
     const qint16 dsDay = SDateOf(dsDate);
+    const qint16 cond = r.Chance(70) ? svoc::Ambulatory : svoc::InHospital;
     Insert(table, TRow{{"DBCD", FDBCD},
                        {"PatientCD", cd},
                        {(p + "CD").constData(), courseCD},
@@ -797,7 +799,7 @@ void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDa
                        {(p + "EndSDate").constData(), SDateOf(end)},
                        {(p + "Kind").constData(), kind},
                        {(p + "Aim").constData(), 1},
-                       {(p + "Cond").constData(), r.Chance(70) ? svoc::Ambulatory : svoc::InHospital},
+                       {(p + "Cond").constData(), cond},
                        {(p + "Where").constData(), r.Between(1, 3)},
                        {(p + "Comp").constData(), 0}}
                       + Audit(dsDay)
@@ -815,18 +817,23 @@ void TDemoWriter::AddCourse(const char *table, qint32 cd, qint16 dsCD, const QDa
                             {"PrepDose", 50.0 * r.Between(1, 40)},
                             {"PrepUnit", 1}}
                            + Audit(dsDay));
+    return cond == svoc::Ambulatory;
 }
 
 // The courses of a tumour: surgery for the operable stages, radiation and
 // drugs as usual for the site, hormones for hormone-dependent tumours.
-// Returns the treatment bits (1 surgery, 2 radiation, 4 drugs) and the span.
+// Returns the treatment bits (1 surgery, 2 radiation, 4 drugs) and the span;
+// isInfo gets the diagnosis's IsInfo as the card writes it.
 int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes::TSite &site, qint16 operation,
-                              QDate &begin, QDate &end)
+                              QDate &begin, QDate &end, int &isInfo)
 {
     TDemoRandom &r = FRandom;
     const TDemoSite &s = *site.Site;
     const qint16 dsDay = SDateOf(t.Day);
     int treat = 0;
+    // Every course ambulatory so far: an operation is always done in hospital.
+    bool ambulant = true;
+    isInfo = 0;
     begin = end = QDate();
     const auto span = [&](const QDate &from, const QDate &to) {
         begin = begin.isValid() ? qMin(begin, from) : from;
@@ -835,6 +842,7 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     const bool solid = t.Staged;
     if (solid && t.Stage <= 3 && (t.Stage == 0 || r.Chance(85))) {
         treat |= 1;
+        ambulant = false;
         const QDate day = DayAfter(t.Day, 40);
         const qint16 oper = operation ? operation : PickOf(r, FCodes.AnySiteOperations, qint16(0));
         const qint16 compAfter = r.Chance(5) ? PickOf(r, FCodes.Complications, qint16(0)) : qint16(0);
@@ -854,6 +862,7 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
     }
     if (t.Stage > 0 && r.Chance(s.Radiation)) {
         treat |= 2;
+        qint16 cond = svoc::InHospital;
         const QDate from = DayAfter(t.Day, 90);
         const QDate to = DayAfter(from, 45);
         Insert("Ray", TRow{{"DBCD", FDBCD},
@@ -869,23 +878,28 @@ int TDemoWriter::AddTreatment(qint32 cd, const TDemoTumour &t, const TDemoCodes:
                            {"RayRadio", svoc::NoRadioModifier},
                            {"RayDsDose", 2.0 * r.Between(20, 35)},
                            {"RayMetDose", t.Stage == 4 ? 30.0 : 0.0},
-                           {"RayCond", r.Chance(60) ? svoc::Ambulatory : svoc::InHospital},
+                           {"RayCond", cond = r.Chance(60) ? svoc::Ambulatory : svoc::InHospital},
                            {"RayWhere", 1},
                            {"RayComp", 0}}
                           + Audit(dsDay));
+        ambulant = ambulant && cond == svoc::Ambulatory;
         span(from, to);
     }
     QDate from, to;
     if (t.Stage > 0 && r.Chance(t.Stage >= 3 ? std::max(s.Chemo, 60) : s.Chemo / 2 + (s.Chemo == 100 ? 50 : 0))) {
         treat |= 4;
-        AddCourse("Chem", cd, t.DsCD, t.Day, 3, qint16(r.Between(1, 3)), FCodes.Chem, from, to);
+        isInfo |= 8;
+        ambulant = AddCourse("Chem", cd, t.DsCD, t.Day, 3, qint16(r.Between(1, 3)), FCodes.Chem, from, to) && ambulant;
         span(from, to);
     }
     if (s.Hormonal && t.Stage > 0 && r.Chance(60)) {
         treat |= 4;
-        AddCourse("Horm", cd, t.DsCD, t.Day, 4, qint16(1 << r.Between(1, 3)), FCodes.Horm, from, to);
+        isInfo |= 4;
+        ambulant =
+            AddCourse("Horm", cd, t.DsCD, t.Day, 4, qint16(1 << r.Between(1, 3)), FCodes.Horm, from, to) && ambulant;
         span(from, to);
     }
+    isInfo |= (treat & 3) | (ambulant ? 16 : 0);
     return treat;
 }
 
@@ -940,16 +954,19 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
         M = t.Stage == 4 ? svoc::TNM_M1 : svoc::TNM_M0;
     }
     QDate begin, end;
+    // The lists of courses and whether all were ambulatory (1 operations,
+    // 2 radiation, 4 hormones, 8 chemotherapy, 16 ambulatory only), as the
+    // diagnosis editor writes them; no course at all counts as ambulatory.
+    int isInfo = 16;
     // A tumour found on the patient's last day (at the death) is not treated.
     if (day < FLastDay)
-        t.Treat = AddTreatment(cd, t, site, inSitu ? inSitu->Operation : site.Operation, begin, end);
+        t.Treat = AddTreatment(cd, t, site, inSitu ? inSitu->Operation : site.Operation, begin, end, isInfo);
     t.LastDay = end.isValid() ? end : day;
     if (t.Treat != 0)
         t.Primary = t.Stage == 4 ? svoc::Palliative : r.Chance(94) ? svoc::RadicalComplete : svoc::RadicalIncomplete;
     if (t.Treat != 0 && t.Primary != svoc::Palliative)
         t.Hazard *= 0.7;
     const bool late = t.Stage == 4 || (t.Stage == 3 && r.Chance(50));
-    const quint16 isInfo = quint16(((t.Treat & 1) ? 1 : 0) | ((t.Treat & 2) ? 2 : 0) | ((t.Treat & 4) ? 8 : 0));
 
     if (!inSitu && s.Hormonal && sex == SexFemale && r.Chance(60)) {
         // Receptor status of a breast or uterine tumour: oestrogen and

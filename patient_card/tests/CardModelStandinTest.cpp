@@ -2,7 +2,7 @@
 // a stand-in session: monitoring of diagnoses at observations, the
 // consistency checks, the diagnosis editor's checks in their order, the
 // topography against the morphology and the patient's age, the delete cascade of a diagnosis, undo across sub-editors,
-// and the hospitalisation's treatment boxes.
+// the cancel's question, and the hospitalisation's treatment boxes.
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
@@ -352,6 +352,52 @@ TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
     // The cancel of the changed diagnosis asked first (the sink said yes).
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Выйти без сохранения изменений?"));
+}
+
+// Only the user's edits make a cancel ask. The stored row holds an IsInfo
+// the editor derives otherwise (drugs, though the diagnosis has only an
+// operation) and no plurality yet, as older rows may: opened and cancelled
+// untouched, or with an edit taken back, it closes at once and keeps them.
+TEST_F(CardModel, CancelAsksOnlyAboutTheUsersEdits)
+{
+    TfrmRegMap &card = *client->regMap;
+    const qint32 key = AddDs(Day(2015, 3, 10), card::Breast, true);
+    pi->CDSI_Oper->InsertRecord({0, 0, pi->CDSI_Oper->ZNext_MaxCD(), key, 11});
+    TClientDataSet *rows = pi->CDSI_Ds->CDS();
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("IsInfo"))->SetAsInteger(8);
+    rows->Post();
+    card.Load(mdEDIT);
+    TfrmDs &ds = *card.FrmDs();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Edit;
+        bool Asks;
+    };
+    const TCase cases[] = {
+        {"untouched", [] {}, false},
+        {"plurality chosen", [&] { ds.ZComboBox_Plural->ZSetIndexFromCD(1); }, true},
+        {"plurality chosen and cleared",
+         [&] {
+             ds.ZComboBox_Plural->ZSetIndexFromCD(1);
+             ds.ZComboBox_Plural->setCurrentIndex(-1);
+         },
+         false},
+    };
+    for (const TCase &c : cases) {
+        sink.Clear();
+        ASSERT_TRUE(rows->Locate(QStringLiteral("DsCD"), key));
+        WhenModal([&] {
+            c.Edit();
+            ds.Root_BitBtn_Cancel()->click();
+        });
+        card.OpenDs(mdEDIT);
+        EXPECT_EQ(sink.Shown().size(), c.Asks ? 1 : 0) << c.Name;
+        ASSERT_TRUE(rows->Locate(QStringLiteral("DsCD"), key));
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("IsInfo"))->AsInteger(), 8) << c.Name;
+        EXPECT_TRUE(rows->FieldByName(QStringLiteral("Plural"))->IsNull()) << c.Name;
+    }
 }
 
 TEST(HospTreatment, BoxesUntickWhatTheyExclude)

@@ -496,3 +496,28 @@ TEST_F(DemoRegistry, SpecialTreatmentEndsOnlyWhereRadicalTreatmentWasCompleted)
     EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE EndSpecTreatSDate > -32767 AND PrimaryTreat <> 1")),
               0);
 }
+
+// A diagnosis's IsInfo is what the card writes on saving it: which course
+// lists it has (1 operations, 2 radiation, 4 hormones, 8 chemotherapy) and
+// 16 when every course of it was ambulatory (condition 1), none at all
+// included; a row the card would rewrite on a mere open and cancel is a fault.
+TEST_F(DemoRegistry, EveryDiagnosisTellsItsCoursesAsTheCardDoes)
+{
+    const auto has = [](const char *table, const QString &where) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.DBCD = d.DBCD AND c.PatientCD = d.PatientCD AND "
+                              "c.DsCD = d.DsCD%2)")
+            .arg(QLatin1String(table), where);
+    };
+    QString derived = QStringLiteral("0");
+    QString inHospital = QStringLiteral("0");
+    for (const auto &[table, bit] : {std::pair{"Oper", 1}, {"Ray", 2}, {"Horm", 4}, {"Chem", 8}}) {
+        derived += QStringLiteral(" + %1 * %2").arg(bit).arg(has(table, {}));
+        inHospital += QStringLiteral(" OR ") + has(table, QStringLiteral(" AND c.%1Cond <> 1").arg(table));
+    }
+    const QString expected = QStringLiteral("(%1 + CASE WHEN %2 THEN 0 ELSE 16 END)").arg(derived, inHospital);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM Ds d WHERE IsInfo <> ") + expected), 0);
+    // Each bit occurs, and ambulatory courses beside the lists.
+    for (const int bit : {1, 2, 4, 8, 16})
+        EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE IsInfo & %1").arg(bit)), 0) << bit;
+    EXPECT_GT(Number(QStringLiteral("SELECT COUNT(*) FROM Ds WHERE IsInfo > 16")), 0);
+}

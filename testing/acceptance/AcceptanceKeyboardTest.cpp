@@ -591,9 +591,10 @@ TEST_F(AcceptanceKeyboard, PathomorphologyShowsItsStoredAndNewTexts)
         EXPECT_EQ(results.Rows[0].value(results.Column("Вид исследования")).trimmed(), kind);
         Press(igx, QStringLiteral("Отмена"));
         WaitClosed(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"));
+        // The examination was cancelled: the diagnosis is unchanged and
+        // closes without a question.
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Выйти без сохранения изменений?"));
-        WaitClosed(kDs);
+        EXPECT_TRUE(WaitClosed(kDs));
         Key(Qt::Key_Z, Qt::ControlModifier);
         WaitClosed(kCard);
     });
