@@ -28,7 +28,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -205,7 +204,7 @@ void TfrmRegMap::BuildListPages()
                           {"Z_Main", QStringLiteral("!")},
                           {"Z_DsSDate", QStringLiteral("Дата")},
                           {"Z_Top", QStringLiteral("Топография")}},
-                         TabSheet_Ds);
+                         TabSheet_Ds, true);
     ds->addWidget(DBGrid_Ds, 1);
     Btn_Ds = AddButtons(TabSheet_Ds, QStringLiteral("Новый"));
     ds->addWidget(MakeRowDetails(DBGrid_Ds,
@@ -220,7 +219,7 @@ void TfrmRegMap::BuildListPages()
     obs->addWidget(new QLabel(QStringLiteral("Список наблюдений:")));
     DBGrid_Obs = MakeGrid(pi->CDSI_Obs->CDS(),
                           {{"Z_ObsSDate", QStringLiteral("Дата")}, {"Z_ObsState", QStringLiteral("Общее состояние")}},
-                          TabSheet_Observetion);
+                          TabSheet_Observetion, true);
     obs->addWidget(DBGrid_Obs, 1);
     Btn_Obs = AddButtons(TabSheet_Observetion, QStringLiteral("Новое"));
     auto *obsPanel = new QWidget;
@@ -235,7 +234,7 @@ void TfrmRegMap::BuildListPages()
                             {{"Z_ObsDsNumber", QStringLiteral("№")},
                              {"Z_ObsDsTop", QStringLiteral("Топография")},
                              {"Z_ObsDsState", QStringLiteral("Состояние")}},
-                            TabSheet_Observetion);
+                            TabSheet_Observetion, true);
     obs->addWidget(DBGrid_ObsDs, 1);
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
@@ -258,7 +257,7 @@ void TfrmRegMap::BuildListPages()
                            {{"Z_BegSDate", QStringLiteral("Поступил")},
                             {"Z_EndSDate", QStringLiteral("Выписан")},
                             {"Z_Aim", QStringLiteral("Цель госпитализации")}},
-                           TabSheet_Hosp);
+                           TabSheet_Hosp, true);
     hosp->addWidget(DBGrid_Hosp, 1);
     Btn_Hosp = AddButtons(TabSheet_Hosp, QStringLiteral("Новая"));
     hosp->addWidget(MakeRowDetails(
@@ -281,10 +280,6 @@ void TfrmRegMap::BuildListPages()
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
-    // The last column's texts (a topography, a state, an aim) take the room
-    // the grid has.
-    for (TDBGrid *grid : {DBGrid_Ds, DBGrid_Obs, DBGrid_ObsDs, DBGrid_Hosp})
-        grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 // ---------------------------------------------------------------- loading
