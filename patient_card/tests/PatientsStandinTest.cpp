@@ -30,9 +30,11 @@
 #include "testing/GridFit.h"
 #include "testing/StandinSession.h"
 #include "testing/TestWait.h"
+#include "testing/WindowFit.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -395,4 +397,33 @@ TEST_F(PatientsStandin, TheDuplicateListShowsWholeNamesAcrossItsWidth)
     EXPECT_EQ(ZCutCells(grid), QStringList());
     EXPECT_EQ(ZUnfilledWidth(grid), 0);
     check.close();
+}
+
+// Without the user's full-screen card the new patient's editor opens at a
+// size of its own that shows all its fields without scrolling.
+TEST_F(PatientsStandin, TheNewPatientsEditorOpensAtASizeThatFitsItsFields)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(Session());
+    ASSERT_FALSE(client.user.UFullScreenRK());
+    TfrmPatients list(client.Env());
+    list.Load();
+    bool maximised = true;
+    QSize size, fields, room;
+    QStringList problems;
+    WhenModal<TfrmID>([&](TfrmID &editor) {
+        QCoreApplication::processEvents();
+        maximised = editor.isMaximized();
+        size = editor.size();
+        const auto *scroll = editor.findChild<QScrollArea *>();
+        fields = scroll->widget()->minimumSizeHint();
+        room = scroll->viewport()->size();
+        problems = ZWindowFitProblems(&editor);
+        editor.Root_BitBtn_Cancel()->click();
+    });
+    list.BitBtn_New->click();
+    EXPECT_FALSE(maximised);
+    EXPECT_EQ(problems, QStringList());
+    EXPECT_LE(fields.width(), room.width()) << size.width();
+    EXPECT_LE(fields.height(), room.height()) << size.height();
 }
