@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,7 +205,7 @@ void TfrmRegMap::BuildListPages()
                           {"Z_Main", QStringLiteral("!")},
                           {"Z_DsSDate", QStringLiteral("Дата")},
                           {"Z_Top", QStringLiteral("Топография")}},
-                         TabSheet_Ds, true);
+                         TabSheet_Ds);
     ds->addWidget(DBGrid_Ds, 1);
     Btn_Ds = AddButtons(TabSheet_Ds, QStringLiteral("Новый"));
     ds->addWidget(MakeRowDetails(DBGrid_Ds,
@@ -257,7 +258,7 @@ void TfrmRegMap::BuildListPages()
                            {{"Z_BegSDate", QStringLiteral("Поступил")},
                             {"Z_EndSDate", QStringLiteral("Выписан")},
                             {"Z_Aim", QStringLiteral("Цель госпитализации")}},
-                           TabSheet_Hosp, true);
+                           TabSheet_Hosp);
     hosp->addWidget(DBGrid_Hosp, 1);
     Btn_Hosp = AddButtons(TabSheet_Hosp, QStringLiteral("Новая"));
     hosp->addWidget(MakeRowDetails(
@@ -280,6 +281,9 @@ void TfrmRegMap::BuildListPages()
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
+    // The last column's texts (a topography, an aim) take the room the grid has.
+    for (TDBGrid *grid : {DBGrid_Ds, DBGrid_Hosp})
+        grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 // ---------------------------------------------------------------- loading
