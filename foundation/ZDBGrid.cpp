@@ -172,6 +172,19 @@ void TDBGrid::ZSetColWidth(int AColumn, int AWidth)
     setColumnWidth(AColumn, qMax(AWidth, horizontalHeader()->sectionSizeHint(AColumn)));
 }
 
+void TDBGrid::ZFitColumnsToContents()
+{
+    QHeaderView *header = horizontalHeader();
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    for (int column = 0; column < ColumnCount(); ++column)
+        if (!isColumnHidden(column) && column != last)
+            resizeColumnToContents(column);
+    header->setStretchLastSection(true);
+}
+
 void TDBGrid::ZColumnsChanged()
 {
     updateGeometries();

@@ -42,6 +42,9 @@ public:
     // A column's width, never narrower than its caption needs (a grid not
     // yet laid out, or a small window, would cut the caption).
     void ZSetColWidth(int AColumn, int AWidth);
+    // Widens every shown column but the last to its texts and caption; the
+    // last one, stretched, takes the rest of the width.
+    void ZFitColumnsToContents();
     // Lays the grid out again after its header's columns were hidden,
     // resized or moved with the header's signals blocked.
     void ZColumnsChanged();

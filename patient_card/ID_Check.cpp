@@ -1,5 +1,6 @@
 #include "patient_card/ID_Check.h"
 #include "foundation/ZDBGrid.h"
+#include "foundation/ZWhenShown.h"
 #include "foundation/ZWinUtils.h"
 #include "patient_card/RU.h"
 #include "platform/dataset/DataSetTableModel.h"
@@ -33,10 +34,9 @@ TfrmId_Check::TfrmId_Check(TClientDataSet *ACDS_ID_Check, QWidget *parent)
                     {QStringLiteral("Фамилия, Имя, Отчество"), QStringLiteral("Родился"), QStringLiteral("№ карты"),
                      QStringLiteral("!")});
     DBGrid_Check->horizontalHeader()->setStretchLastSection(false);
-    // The names take the width the other columns leave.
-    for (int column = 0; column < FModel->columnCount(); ++column)
-        if (FModel->ColumnField(column)->FieldName() == QLatin1String("Z_FIO"))
-            DBGrid_Check->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    // Laid out again when the rows are loaded, after the grid's own set-up.
+    auto *layoutColumns = new TZWhenShown(DBGrid_Check, [this] { LayoutColumns(); });
+    connect(FModel, &QAbstractItemModel::modelReset, layoutColumns, &TZWhenShown::Request);
     DBGrid_Check->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
@@ -94,5 +94,23 @@ bool TfrmId_Check::eventFilter(QObject *watched, QEvent *event)
 void TfrmId_Check::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    LayoutColumns();
     DBGrid_Check->setFocus();
+}
+
+void TfrmId_Check::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    LayoutColumns();
+}
+
+// The birth date, card number and sign as wide as their texts; the names
+// take the rest.
+void TfrmId_Check::LayoutColumns()
+{
+    for (const char *name : {"Z_BirthSDate", "MapNumber", "Z_RegInfo"})
+        if (const int column = FModel->ColumnOfField(QLatin1String(name)); column >= 0)
+            DBGrid_Check->resizeColumnToContents(column);
+    if (const int names = FModel->ColumnOfField(QStringLiteral("Z_FIO")); names >= 0)
+        DBGrid_Check->ZSetFullColWidth(names, true);
 }

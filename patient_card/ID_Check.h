@@ -36,8 +36,11 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void LayoutColumns();
+
     TDataSetTableModel *FModel;
     TZMode FMode = mdNONE;
 };

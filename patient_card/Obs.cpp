@@ -27,7 +27,7 @@ TfrmObs::TfrmObs(const TZCardContext &AContext, QWidget *AParent)
                             {{"Z_ObsDsNumber", QStringLiteral("№")},
                              {"Z_ObsDsTop", QStringLiteral("Топография")},
                              {"Z_ObsDsState", QStringLiteral("Состояние")}},
-                            ZClientArea());
+                            ZClientArea(), true);
     layout->addWidget(DBGrid_ObsDs, 1);
     auto *buttons = new QHBoxLayout;
     BitBtn_Edit = new QPushButton(QStringLiteral("Правка"));

@@ -80,7 +80,7 @@ void ShowFields(TDBGrid *AGrid, const QStringList &AFields)
 
 } // namespace
 
-void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles)
+void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles, bool AFitContents)
 {
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
     if (!model)
@@ -88,7 +88,11 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
     for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
         if (TField *field = model->DataSet()->FindField(AFields.at(i)))
             field->SetDisplayLabel(ATitles.at(i));
-    AGrid->SetColumnSetup([AGrid, AFields] { ShowFields(AGrid, AFields); });
+    AGrid->SetColumnSetup([AGrid, AFields, AFitContents] {
+        ShowFields(AGrid, AFields);
+        if (AFitContents)
+            AGrid->ZFitColumnsToContents();
+    });
 }
 
 TfrmRefUser::TfrmRefUser(TZSession &ASession, const TZRefUsers &ARefUsers, QWidget *parent)

@@ -18,8 +18,9 @@ void ZSetTemplateEditor(TZTemplateEditor AEditor);
 
 // Shows the named fields of the grid's dataset in that order with the
 // titles given (a field past the titles keeps its own), and hides every
-// other column.
-void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles);
+// other column. Fitted to contents, the columns but the last are as wide as
+// their texts and the last takes the rest, after every reload of the rows.
+void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles, bool AFitContents = false);
 
 class TfrmRefUser : public TfrmRefUserBase
 {

@@ -220,7 +220,7 @@ void TfrmRegMap::BuildListPages()
     obs->addWidget(new QLabel(QStringLiteral("Список наблюдений:")));
     DBGrid_Obs = MakeGrid(pi->CDSI_Obs->CDS(),
                           {{"Z_ObsSDate", QStringLiteral("Дата")}, {"Z_ObsState", QStringLiteral("Общее состояние")}},
-                          TabSheet_Observetion);
+                          TabSheet_Observetion, true);
     obs->addWidget(DBGrid_Obs, 1);
     Btn_Obs = AddButtons(TabSheet_Observetion, QStringLiteral("Новое"));
     auto *obsPanel = new QWidget;
@@ -235,7 +235,7 @@ void TfrmRegMap::BuildListPages()
                             {{"Z_ObsDsNumber", QStringLiteral("№")},
                              {"Z_ObsDsTop", QStringLiteral("Топография")},
                              {"Z_ObsDsState", QStringLiteral("Состояние")}},
-                            TabSheet_Observetion);
+                            TabSheet_Observetion, true);
     obs->addWidget(DBGrid_ObsDs, 1);
     PageControl_Patient->addTab(TabSheet_Observetion, QStringLiteral("&Наблюдение"));
     SetDataPanels({TabSheet_Patient, obsPanel});
@@ -281,9 +281,8 @@ void TfrmRegMap::BuildListPages()
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
-    // The last column's texts (a topography, a state, an aim) take the room
-    // the grid has.
-    for (TDBGrid *grid : {DBGrid_Ds, DBGrid_Obs, DBGrid_ObsDs, DBGrid_Hosp})
+    // The last column's texts (a topography, an aim) take the room the grid has.
+    for (TDBGrid *grid : {DBGrid_Ds, DBGrid_Hosp})
         grid->horizontalHeader()->setStretchLastSection(true);
 }
 

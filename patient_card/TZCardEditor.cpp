@@ -201,7 +201,8 @@ TField *TZCardEditor::Field(const char *AName) const
     return FWrapper->CDS()->FieldByName(QLatin1String(AName));
 }
 
-TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent)
+TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent,
+                                bool AFitContents)
 {
     auto *grid = new TDBGrid(AParent);
     auto *model = new TDataSetTableModel(ADataSet, grid);
@@ -211,7 +212,7 @@ TDBGrid *TZCardEditor::MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &A
         fields << field;
         titles << title;
     }
-    ZShowGridFields(grid, fields, titles);
+    ZShowGridFields(grid, fields, titles, AFitContents);
     return grid;
 }
 

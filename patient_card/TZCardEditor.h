@@ -131,8 +131,10 @@ public:
     // The columns a grid shows: field name and the column's caption.
     using TZGridColumns = QList<std::pair<QString, QString>>;
     // A grid over the dataset that shows the given columns only, in that
-    // order, under their captions.
-    static TDBGrid *MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent);
+    // order, under their captions; fitted to contents, its columns show
+    // their whole texts and the last one fills the grid.
+    static TDBGrid *MakeGrid(TClientDataSet *ADataSet, const TZGridColumns &AColumns, QWidget *AParent,
+                             bool AFitContents = false);
     // One text of the current row under the grid: the field, its caption
     // and the unit shown after the value.
     struct TZRowDetail

@@ -4,7 +4,8 @@
 // with Ctrl (on either layout) open the pages and Page Down scrolls the
 // first one; a diagnosis keeps its additional TNM categories and its set of
 // distant metastases; the treating doctor comes from the doctors' tree and
-// lives in the card's supplementary values.
+// lives in the card's supplementary values; the observation page's grids
+// show their texts whole.
 #include "codec/TZRc6RApi.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZEncryptComp.h"
@@ -15,6 +16,8 @@
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
+#include "platform/core/AnsiText.h"
+#include "testing/GridFit.h"
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -371,4 +374,41 @@ TEST_F(CardStandin, LoadEnablesTheDataControlsByModeAndTheCardsRules)
         });
         ZShowRegMap(card, mode, key.DBCD, key.CD);
     }
+}
+
+// The observations and the tumour states show their texts whole, the last
+// column filling the grid, for every observation the user steps to.
+TEST_F(CardStandin, ObservationPageGridsShowTheirTextsWhole)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    // The patient's sites under long names.
+    const QStringList tops =
+        Stored(QStringLiteral("SELECT group_concat(DISTINCT Top) FROM Ds WHERE PatientCD = ?"), {key.CD})
+            .toString()
+            .split(QLatin1Char(','));
+    const QByteArray name =
+        AnsiFromUnicode(QStringLiteral("Злокачественное новообразование, выходящее за пределы одной локализации"));
+    for (const QString &top : tops)
+        addItem(trees.Sick, nullptr, quint16(top.toInt()), name.constData(), "C", true);
+    trees.Sick.MakeQuickItems();
+    TCardClient client(Session(), trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    int states = 0;
+    WhenModal([&] {
+        card.PageControl_Patient->setCurrentWidget(card.TabSheet_Observetion);
+        TClientDataSet *obs = client.pi->CDSI_Obs->CDS();
+        for (int row = 1; row <= obs->RecordCount(); ++row) {
+            obs->SetRecNo(row);
+            QCoreApplication::processEvents();
+            for (const QTableView *grid : {card.DBGrid_Obs, card.DBGrid_ObsDs}) {
+                EXPECT_EQ(ZCutCells(*grid), QStringList()) << row;
+                EXPECT_EQ(ZUnfilledWidth(*grid), 0) << row;
+            }
+            states += card.DBGrid_ObsDs->model()->rowCount();
+        }
+        card.Root_BitBtn_Cancel()->click();
+    });
+    ZShowRegMap(card, mdVIEW, key.DBCD, key.CD);
+    EXPECT_GT(states, 0);
 }

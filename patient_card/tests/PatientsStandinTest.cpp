@@ -27,11 +27,14 @@
 #include "session/ZUserInfo.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/ClientModel.h"
+#include "testing/GridFit.h"
 #include "testing/StandinSession.h"
 #include "testing/TestWait.h"
+#include "testing/WindowFit.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -115,21 +118,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// The width a grid's shown columns leave empty in its view (negative when
-// they are wider).
-int UnfilledWidth(const QTableView &AGrid)
-{
-    int width = 0;
-    for (int column = 0; column < AGrid.model()->columnCount(); ++column)
-        if (!AGrid.isColumnHidden(column))
-            width += AGrid.columnWidth(column);
-    return AGrid.viewport()->width() - width;
-}
-
-} // namespace
-
 TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
 {
     // Ivanov's conditions and packets travel enciphered.
@@ -166,7 +154,7 @@ TEST_F(PatientsStandin, SearchFindsByFamilyPrefixCardNumberAndBirthDate)
         EXPECT_EQ(client.Codes(client.module->dmFP.CDS_FP), search.Expected);
         EXPECT_TRUE(form.BitBtn_Choice->isEnabled());
         // The names take the width the other columns leave.
-        EXPECT_EQ(UnfilledWidth(*form.DBGrid_Find), 0);
+        EXPECT_EQ(ZUnfilledWidth(*form.DBGrid_Find), 0);
     }
 
     // The chosen patient goes into the working list; the kind is remembered.
@@ -377,13 +365,65 @@ TEST_F(PatientsStandin, TheNameColumnFillsTheListsWidth)
     list.resize(900, 600);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    EXPECT_EQ(UnfilledWidth(*list.DBGrid_Patients), 0);
+    EXPECT_EQ(ZUnfilledWidth(*list.DBGrid_Patients), 0);
     const QSet<qint32> open = Stored("SELECT CD FROM Id WHERE GAccess = 0 ORDER BY CD LIMIT 3");
     QStringList codes;
     for (const qint32 code : open)
         codes << QString::number(code);
     ASSERT_TRUE(client.module->WL->Load_WL_Codes(codes.join(QLatin1Char(',')), {}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(UnfilledWidth(*list.DBGrid_Patients), 0);
+    EXPECT_EQ(ZUnfilledWidth(*list.DBGrid_Patients), 0);
     list.close();
+}
+
+// The duplicate list shows whole names and gives them the width the other
+// columns leave, also after its rows are loaded again.
+TEST_F(PatientsStandin, TheDuplicateListShowsWholeNamesAcrossItsWidth)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    TPatientsClient client(Session());
+    T_dmID &dmID = client.module->dmID;
+    ASSERT_TRUE(dmID.Prepare(QStringLiteral("(GAccess = 0)")));
+    TfrmId_Check check(dmID.CDS_ID_Check);
+    check.Load(mdADD);
+    check.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&check));
+    const QTableView &grid = *check.DBGrid_Check;
+    ASSERT_GT(grid.model()->rowCount(), 1);
+    EXPECT_EQ(ZCutCells(grid), QStringList());
+    EXPECT_EQ(ZUnfilledWidth(grid), 0);
+    ASSERT_TRUE(dmID.Prepare(QStringLiteral("(GAccess = 0) AND NOT (CD=0)")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ZCutCells(grid), QStringList());
+    EXPECT_EQ(ZUnfilledWidth(grid), 0);
+    check.close();
+}
+
+// Without the user's full-screen card the new patient's editor opens at a
+// size of its own that shows all its fields without scrolling.
+TEST_F(PatientsStandin, TheNewPatientsEditorOpensAtASizeThatFitsItsFields)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(Session());
+    ASSERT_FALSE(client.user.UFullScreenRK());
+    TfrmPatients list(client.Env());
+    list.Load();
+    bool maximised = true;
+    QSize size, fields, room;
+    QStringList problems;
+    WhenModal<TfrmID>([&](TfrmID &editor) {
+        QCoreApplication::processEvents();
+        maximised = editor.isMaximized();
+        size = editor.size();
+        const auto *scroll = editor.findChild<QScrollArea *>();
+        fields = scroll->widget()->minimumSizeHint();
+        room = scroll->viewport()->size();
+        problems = ZWindowFitProblems(&editor);
+        editor.Root_BitBtn_Cancel()->click();
+    });
+    list.BitBtn_New->click();
+    EXPECT_FALSE(maximised);
+    EXPECT_EQ(problems, QStringList());
+    EXPECT_LE(fields.width(), room.width()) << size.width();
+    EXPECT_LE(fields.height(), room.height()) << size.height();
 }
