@@ -8,22 +8,13 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/ResultCodes.h"
 #include "testing/InterceptServer.h"
-#include "testing/ReportFixture.h"
-#include "testing/StandinSession.h"
+#include "testing/ReportStandinSession.h"
 
 namespace {
 
-class RepCalcService : public StandinSession
+class RepCalcService : public ReportStandinSession
 {
 protected:
-    void SetUp() override
-    {
-        StandinSession::SetUp();
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        ReportFixture::Add(db);
-    }
-
     // The year 2024 over the whole region, the edition of 2011.
     static TZRepCalcParams Year2024()
     {

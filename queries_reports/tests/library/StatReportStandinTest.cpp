@@ -21,8 +21,7 @@
 #include "testing/FakeOffice.h"
 #include "testing/InterceptServer.h"
 #include "testing/LibraryReportFixture.h"
-#include "testing/ReportFixture.h"
-#include "testing/StandinSession.h"
+#include "testing/ReportStandinSession.h"
 #include "testing/WorkbookReader.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -48,15 +47,12 @@ QStringList TextsOf(const TZPreparedPages &pages, const QString &APrefix)
     return texts;
 }
 
-class StatReport : public StandinSession, protected TReportTemplates
+class StatReport : public ReportStandinSession, protected TReportTemplates
 {
 protected:
     void SetUp() override
     {
-        StandinSession::SetUp();
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        ReportFixture::Add(db);
+        ReportStandinSession::SetUp();
         Session().MedStat_TerrCdAsStr = QStringLiteral("1234");
         UseTemplates();
         OnShow = [this](TZfrxPreviewForm &preview) {
