@@ -9,11 +9,8 @@ TZValueResult<QVariant> TZABCalc::Calc(QVariantList AArgs) const
     const IVmServer6JDDisp server(FServer);
     if (server.InvokeForCode(ZDisp::Rep_AB_Calc, AArgs) != ZVmSr_Ok)
         return TZResult::Refused(IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs));
-    TZValueResult<QVariant> result(ZDispOut(AArgs, ZArg::Rep_AB_Calc::Result));
     // A done calculation's text tells what it left out and which rates it
     // left blank for want of population.
-    const QString note = IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs);
-    if (!note.trimmed().isEmpty())
-        result.Notes.append({TZNote::nkWarning, note});
-    return result;
+    return ZWithWarning(ZDispOut(AArgs, ZArg::Rep_AB_Calc::Result),
+                        IVmServer6JDDisp::ResultText(ZDisp::Rep_AB_Calc, AArgs));
 }

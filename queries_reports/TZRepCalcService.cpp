@@ -29,16 +29,6 @@ QVariant Options(const TZRepCalcParams &AParams)
                         AParams.IsForm_2016};
 }
 
-// The tables with the text of a done calculation as a warning.
-template <typename T>
-TZValueResult<T> WithNote(T ATables, const QString &AText)
-{
-    TZValueResult<T> result(std::move(ATables));
-    if (!AText.trimmed().isEmpty())
-        result.Notes.append({TZNote::nkWarning, AText});
-    return result;
-}
-
 } // namespace
 
 TZRepCalcService::TZRepCalcService(IAppServer *AServer, TZSession &ASession) : FServer(AServer), FSession(ASession) {}
@@ -52,7 +42,7 @@ TZValueResult<TZF7_Inall_> TZRepCalcService::CalcF7(const TZRepCalcParams &APara
     holder.Inall_RTmp = ZDispOut(args, ZArg::Rep_F7_Calc::TemplateResult);
     holder.Inall_2100 = ZDispOut(args, ZArg::Rep_F7_Calc::Table2100);
     FSession.Cipher.DecryptVariant(holder.Inall_2100, 4, IsEncryption(), true);
-    return WithNote(std::move(holder), note);
+    return ZWithWarning(std::move(holder), note);
 }
 
 TZValueResult<TZF35_Inall_> TZRepCalcService::CalcF35(const TZRepCalcParams &AParams) const
@@ -73,7 +63,7 @@ TZValueResult<TZF35_Inall_> TZRepCalcService::CalcF35(const TZRepCalcParams &APa
     FSession.Cipher.DecryptVariant(h.Inall_2120, 4, on, false);
     FSession.Cipher.DecryptVariant(h.Inall_2210, 4, on, false);
     FSession.Cipher.DecryptVariant(h.Inall_2310, 4, on, true);
-    return WithNote(std::move(h), note);
+    return ZWithWarning(std::move(h), note);
 }
 
 TZValueResult<TZRT_Inall_> TZRepCalcService::CalcRT(const TZRepCalcParams &AParams) const
@@ -86,7 +76,7 @@ TZValueResult<TZRT_Inall_> TZRepCalcService::CalcRT(const TZRepCalcParams &APara
     holder.Inall_RTmp_Stand = ZDispOut(args, ZArg::Rep_RT_Calc::Standardised);
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Crude, 8, IsEncryption(), false);
     FSession.Cipher.DecryptVariant(holder.Inall_RTmp_Stand, 8, IsEncryption(), true);
-    return WithNote(std::move(holder), note);
+    return ZWithWarning(std::move(holder), note);
 }
 
 TZRepCellAnswer TZRepCalcService::QueryCell(const TZRepCalcParams &AParams, const TZRepCell &ACell) const

@@ -50,3 +50,14 @@ public:
 private:
     std::optional<T> FValue;
 };
+
+// A done step's value with a text beside it as a warning; a blank text
+// adds no note.
+template <typename T>
+TZValueResult<T> ZWithWarning(T AValue, const QString &AText)
+{
+    TZValueResult<T> result(std::move(AValue));
+    if (!AText.trimmed().isEmpty())
+        result.Notes.append({TZNote::nkWarning, AText});
+    return result;
+}
