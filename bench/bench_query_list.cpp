@@ -13,6 +13,7 @@
 #include "RateReporter.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/AnsiText.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/TSocketConnection.h"

@@ -102,7 +102,6 @@ endfunction()
 # Units that include each other today; the checker fails on any other
 # include circle between units.
 set(VM_LAYER_KNOWN_CIRCLES
-  foundation/CommDX foundation/ZMask
   # A vocabulary reads its item-data descriptor; a descriptor asks the
   # vocabulary for node codes and its mode.
   foundation/TZID foundation/TZVocTree

@@ -3,8 +3,8 @@
 // and the choice rules of every mode, the images that show the check state,
 // the texts, code lists, bit sets, filter texts and binary form of the
 // checked items, paste of tree strings and text lines, and text search.
-#include "foundation/CommDX.h"
 #include "foundation/TZVocTree.h"
+#include "foundation/ZEditModes.h"
 #include <functional>
 
 class TClientDataSet;

@@ -1,5 +1,5 @@
 #include "foundation/TZCustomVocHT.h"
-#include "foundation/CommDX.h"
+#include "foundation/ZNumberTexts.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -3,8 +3,8 @@
 // the record-information button, the editor's mode, the virtual steps the
 // editors fill in, and the logic that decides whether the editor may close
 // and whether its data are saved.
-#include "foundation/CommDX.h"
 #include "foundation/ZDBGrid.h"
+#include "foundation/ZEditModes.h"
 #include "platform/core/Controls.h"
 #include <QDialog>
 #include <QList>

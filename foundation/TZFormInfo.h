@@ -3,7 +3,7 @@
 // editors: it keeps the designed size and column widths that resize
 // handlers scale from, the mode the window was opened in, a loading flag
 // and the close-check flags. It has no buttons and asks nothing itself.
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZWinUtils.h"
 #include <QDialog>
 

@@ -9,10 +9,10 @@
 //   TZLVocRTmp   report-template lines
 //   TZLVocRefCB  sub-vocabulary lines, then an optional caption (Z1) that
 //                is present when bytes remain behind the last item
-#include "foundation/CommDX.h"
 #include "foundation/IZLVocHost.h"
 #include "foundation/TZLVocItemData.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZEditModes.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -4,9 +4,9 @@
 // user part, captions, moves and the activation of the host form. The view
 // TZTreeVoc shows one model and follows its changes through
 // IZVocTreeListener.
-#include "foundation/CommDX.h"
 #include "foundation/IZVocHost.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZEditModes.h"
 #include <QByteArray>
 #include <QList>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "foundation/ZDialogs.h"
-#include "foundation/CommDX.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDesktopOpen.h"
 #include "platform/core/UserFolders.h"
 #include <QApplication>

@@ -5,6 +5,7 @@
 // silence a validation through OnZValidateError; text set by the program
 // counts as a modification; errors are EZInputError with Russian texts.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "foundation/ZEditMask.h"
 #include "platform/core/SysUtils.h"
 #include <QFlags>

@@ -1,6 +1,7 @@
 #include "olap/PopGroup.h"
-#include "foundation/CommDX.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZEncryptComp.h"
 #include "olap/PopData.h"
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "olap/ZOLAP.h"
-#include "foundation/CommDX.h"
 #include "foundation/TZVocTree.h"
+#include "foundation/ZDataSetFields.h"
 #include "olap/OLAP_SQL.h"
 #include "platform/core/AnsiText.h"
 #include "platform/cube/TfcCube.h"

@@ -3,6 +3,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/TZID.h"
 #include "foundation/TZSVoc.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZMaximiseWith.h"

@@ -4,6 +4,7 @@
 // monitoring at the observations and the lists of the diagnosis's
 // operations, courses and examinations. A diagnosis whose topography needs
 // no observation keeps only its date and topography.
+#include "foundation/CommDX.h"
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZSVocSetField.h"
 #include <array>

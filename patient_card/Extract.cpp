@@ -1,5 +1,6 @@
 #include "patient_card/Extract.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientInfo.h"

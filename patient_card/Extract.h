@@ -3,7 +3,7 @@
 // editable rich text with a small formatting toolbar, printed through the
 // reports library. The print runs after the click has returned, with the
 // window disabled; it is enabled again however the print ends.
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/ZPatient.h"
 #include <QDialog>
 #include <functional>

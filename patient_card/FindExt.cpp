@@ -1,6 +1,7 @@
 #include "patient_card/FindExt.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"

@@ -2,7 +2,7 @@
 // The list of patients whose identification data look like those being
 // entered: "Ok" keeps the data as typed, "Есть" (adding only) takes the
 // chosen patient instead, "Отмена" goes back to the editor.
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include "platform/core/Controls.h"
 #include <QDialog>
 

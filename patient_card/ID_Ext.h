@@ -6,6 +6,7 @@
 // may switch to editing and saves at once. Before data are accepted it
 // lists the patients with similar identification data, and the user may
 // take one of them instead of registering a new patient.
+#include "foundation/CommDX.h"
 #include "foundation/TZFRoot.h"
 #include "patient_card/ZFieldBindings.h"
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "patient_card/ID_RU.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"

@@ -4,6 +4,8 @@
 // Its changes stay pending in the reference's dataset.
 #include "foundation/CommDX.h"
 #include "foundation/TZFRoot.h"
+#include "foundation/ZDataSetFields.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/ZFieldBindings.h"
 #include <QByteArray>
 #include <functional>

@@ -2,6 +2,7 @@
 // The editor of one observation: its date and the general state, and the
 // list of the states of the tumour processes, which the model builds from
 // the malignant diagnoses whenever the date is set or changed.
+#include "foundation/CommDX.h"
 #include "patient_card/TZCardEditor.h"
 
 class QPushButton;

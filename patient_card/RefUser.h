@@ -7,9 +7,9 @@
 // vocabulary, from which combo boxes and texts of the card are filled; the
 // reference editors change the same dataset and send its pending changes to
 // the server in one call.
-#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZSVoc.h"
+#include "foundation/ZEditModes.h"
 #include "platform/core/TZResult.h"
 #include "platform/remote/DispCatalogue.h"
 #include <QList>

@@ -3,6 +3,7 @@
 // viewing, deletion and the delete mode, the sort box with OK and Cancel,
 // the grid's keys, the session's date for the item editor, and the close
 // that applies the pending changes with OK and drops them otherwise.
+#include "foundation/CommDX.h"
 #include "foundation/TZFormInfo.h"
 #include "patient_card/TZRefUsers.h"
 #include <QList>

@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZBits.h"
 #include "patient_card/RefUser.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"

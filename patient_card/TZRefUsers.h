@@ -5,8 +5,8 @@
 // window with the server's edit bracket and Ctrl+Ins on a reference's combo
 // box. The client owns one; the start-up loader registers into it and the
 // end of the session clears it.
-#include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/TZRefUserID.h"
 #include "platform/core/TZResult.h"
 #include <QHash>

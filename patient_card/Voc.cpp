@@ -1,7 +1,7 @@
 #include "patient_card/Voc.h"
-#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZVocabulary.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/TZRefUsers.h"
 #include "session/TZSession.h"
 #include "session/ZUserInfo.h"

@@ -5,9 +5,9 @@
 // modally and answers with its modal result. Activated with an activation
 // word, the host also offers the check boxes "Выбрать" and "Значение не
 // введено" and the buttons "Выбрать все" and "Очистить".
-#include "foundation/CommDX.h"
 #include "foundation/IZVocHost.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZEditModes.h"
 #include <QDialog>
 #include <QList>
 #include <functional>

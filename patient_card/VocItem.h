@@ -3,8 +3,8 @@
 // identifier and, only on purpose, its system code. It edits the selected
 // node of a vocabulary in edit mode, shows it in view mode, and makes a new
 // node where the vocabulary's add mode says.
-#include "foundation/CommDX.h"
 #include "foundation/IZVocHost.h"
+#include "foundation/ZEditModes.h"
 #include <QDialog>
 
 class QCheckBox;

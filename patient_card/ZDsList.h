@@ -3,6 +3,7 @@
 // row in the table's order, with its code, date, main flag and topography,
 // kept for the display texts and the consistency checks of the card.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include <QList>
 #include <QtGlobal>
 

@@ -6,6 +6,7 @@
 // extract as text, the registration card as text or, for the printed
 // table, as items of the card layout tree.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "patient_card/ZPatient.h"
 #include <QDateTime>
 #include <QString>

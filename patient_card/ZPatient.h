@@ -8,10 +8,10 @@
 // shorter than the fragments. The "default" attributes are the document's
 // own font (the writers set it bold), so a fragment without attributes of
 // its own follows the document.
-#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/ZPatientsServices.h"
 #include <QFlags>
 #include <QList>

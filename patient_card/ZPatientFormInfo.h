@@ -4,6 +4,7 @@
 // the diagnosis and the other end of its period, and refuses it with an
 // input error that names the violated rule.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include <QtGlobal>
 
 class QObject;

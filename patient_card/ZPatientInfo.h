@@ -6,6 +6,8 @@
 // whole card in one call and releases the patient again. Also the key and
 // the automatic card number of a new patient and a few texts of the card.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/ZDsList.h"
 #include "platform/core/TZResult.h"
 #include "session/TZCDSInfo.h"

@@ -4,6 +4,7 @@
 // typed text enters them as a quoted literal and every number only after it
 // was read as digits, so that nothing typed or pasted is ever run as SQL.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/SysUtils.h"
 #include <QString>
 

@@ -7,7 +7,7 @@
 // the windows read the set when a function is called. A window leaves a function that is not
 // set disabled, and without the card window the list opens the
 // identification editor in its place.
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include "platform/core/Controls.h"
 #include <QString>
 #include <functional>

@@ -2,6 +2,7 @@
 // The editions of the TNM classification with the days they were in force;
 // the diagnosis editor asks for the edition of a diagnosis date.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include <QList>
 
 class IAppServer;

@@ -2,6 +2,8 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZSVoc.h"
 #include "foundation/TZVocTree.h"
+#include "foundation/ZBits.h"
+#include "foundation/ZDataSetFields.h"
 #include "session/ZCommProc.h"
 #include "session/ZDataProc.h"
 #include "session/ZGlobProc.h"

@@ -1,5 +1,6 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/TZRefUsers.h"
 #include "platform/core/AnsiText.h"

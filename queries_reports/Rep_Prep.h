@@ -5,7 +5,6 @@
 // query-list form supplies the template's two join-and-where texts; the
 // server prepares the rows, the report objects compose every text and the
 // reports library prints them.
-#include "foundation/CommDX.h"
 #include "platform/core/TZResult.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/ZDLLF.h"

@@ -3,7 +3,7 @@
 // the working list under it through the reports library (report type 6),
 // as often as he likes while the dialog is open. The status bar counts the
 // records while the library loads them.
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include "reports_library/ZRepIntf.h"
 #include <QDialog>
 #include <functional>

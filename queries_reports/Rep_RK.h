@@ -2,7 +2,7 @@
 // The printed registration card: the user chooses the card's format, and
 // the card is shown as text in the extract window or printed as a table
 // through the reports library (report type 33).
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/ZPatient.h"
 #include "platform/core/TZResult.h"
 #include "reports_library/ZRepIntf.h"

@@ -1,6 +1,7 @@
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "codec/ZStringProc.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/AnsiText.h"
 #include "session/ZGlobProc.h"
 #include <cmath>

@@ -3,6 +3,7 @@
 // dataset the server prepared ("DSP_OW"), ordered by the users' names, with
 // the eleven counts and their total as the dataset's texts.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/TZResult.h"
 #include "queries_reports/ZDLLF.h"
 #include "reports_library/TZQROBJ_OW.h"

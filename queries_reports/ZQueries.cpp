@@ -1,6 +1,5 @@
 #include "queries_reports/ZQueries.h"
 #include "codec/ZSystem.h"
-#include "foundation/CommDX.h"
 #include "foundation/IZVocHost.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZCustomVocHT.h"

@@ -6,6 +6,7 @@
 #include "foundation/CommDX.h"
 #include "foundation/IZLVocHost.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZDataSetFields.h"
 #include "reports_library/ZRepIntf.h"
 #include <QFlags>
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "session/NewWP.h"
-#include "foundation/CommDX.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "session/Options_FB.h"
 #include "codec/ZSystem.h"
-#include "foundation/CommDX.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZEnterMovesFocus.h"

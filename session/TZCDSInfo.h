@@ -7,6 +7,8 @@
 // and the undo live in the wrapped dataset; the wrapper only steers it.
 // Also the packed supplement text of a hospitalisation.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZEncryptComp.h"
 #include <QByteArray>
 #include <QPointer>

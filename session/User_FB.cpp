@@ -1,6 +1,7 @@
 #include "session/User_FB.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZScrollingPage.h"

@@ -3,6 +3,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDataArray.h"
+#include "foundation/ZDataSetFields.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QGuiApplication>

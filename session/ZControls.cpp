@@ -1,5 +1,6 @@
 #include "session/ZControls.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZControlGroups.h"
 #include "foundation/ZMask.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"

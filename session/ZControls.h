@@ -1,7 +1,7 @@
 #pragma once
 // Enabling the controls of list forms and editors by the mode, and the
 // small moves of focus, scrolling and default buttons they share.
-#include "foundation/CommDX.h"
+#include "foundation/ZEditModes.h"
 #include <QList>
 
 class QAbstractButton;

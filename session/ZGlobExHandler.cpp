@@ -1,7 +1,7 @@
 #include "session/ZGlobExHandler.h"
 #include "codec/ZSystem.h"
-#include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZMemoryStatus.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/T_dmCON.h"
 #include "session/ZSysInfo.h"

@@ -3,6 +3,7 @@
 // and their search conditions, key filters, the server's date, the session
 // check and number texts.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/TZResult.h"
 #include "session/IVmServer6JDDisp.h"
 #include <QChar>

@@ -2,6 +2,7 @@
 // Checks of what the user typed into the editors, and the messages about
 // the fields an editor requires before it saves.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/TZResult.h"
 #include <QChar>
 #include <QList>

@@ -1,5 +1,4 @@
 #include "session/ZStartCheck.h"
-#include "foundation/CommDX.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/Controls.h"
 #include "platform/win/WinApi.h"

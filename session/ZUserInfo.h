@@ -2,8 +2,8 @@
 // The logged-in user: type, names, region, districts, rights and options,
 // and the access questions the editors and menus ask. One instance, loaded
 // by the start-up loader and again after the own options change.
-#include "foundation/CommDX.h"
 #include "foundation/TZVocItemData.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/TZResult.h"
 #include <QList>

@@ -1,5 +1,5 @@
 #include "session/uWinVersion.h"
-#include "foundation/CommDX.h"
+#include "foundation/ZMemoryStatus.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>

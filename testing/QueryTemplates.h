@@ -5,6 +5,7 @@
 // templates with the same conditions written straight in SQL.
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "queries_reports/TZQueryTmp.h"

@@ -1,7 +1,13 @@
 #include "foundation/CommDX.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/TZList.h"
+#include "foundation/ZBits.h"
+#include "foundation/ZControlGroups.h"
+#include "foundation/ZDataSetFields.h"
 #include "foundation/ZMask.h"
+#include "foundation/ZMemoryStatus.h"
+#include "foundation/ZNumberTexts.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QButtonGroup>

@@ -3,6 +3,7 @@
 // patients, the field codes they choose, the query list's filter of every
 // patient, and a client whose user's data the session holds.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "olap/ZOLAP_Const.h"
 #include "olap/_DM_OLAP.h"
 #include "patient_card/ZPatientsServices.h"

@@ -3,6 +3,7 @@
 #include "patient_card/ZPatientFormInfo.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "foundation/ZMask.h"
 #include "session/TZSession.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "patient_card/ZTNM.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/IAppServer.h"

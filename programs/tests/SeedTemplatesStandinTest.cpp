@@ -3,6 +3,7 @@
 // client's query catalogue, loads through the template reader, and counts
 // on the server the patients that SQL counts for the same conditions.
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "patient_card/RefUser.h"
 #include "platform/core/AnsiText.h"
 #include "programs/client/ZQueryLists.h"

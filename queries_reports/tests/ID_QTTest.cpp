@@ -4,6 +4,7 @@
 #include "queries_reports/ID_QT.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZMask.h"
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"

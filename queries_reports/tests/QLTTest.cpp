@@ -3,6 +3,7 @@
 // the parameter mode that changes only the query list's item in memory.
 #include "queries_reports/QLT.h"
 #include "QueryFixtures.h"
+#include "foundation/CommDX.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"

@@ -5,6 +5,8 @@
 // while the server goes on answering other clients.
 #include "foundation/CommDX.h"
 #include "foundation/TZVocabulary.h"
+#include "foundation/ZDataSetFields.h"
+#include "foundation/ZEditModes.h"
 #include "patient_card/ID_RU.h"
 #include "patient_card/RefUser.h"
 #include "platform/remote/DispSignatures.h"

@@ -1,6 +1,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "QueryFixtures.h"
 #include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include <QTextBlock>
 #include <QTextEdit>

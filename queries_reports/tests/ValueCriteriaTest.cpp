@@ -1,5 +1,6 @@
 #include "QueryFixtures.h"
 #include "codec/ZSystem.h"
+#include "foundation/CommDX.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include <functional>
 #include <gtest/gtest.h>

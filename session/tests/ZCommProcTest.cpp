@@ -1,6 +1,7 @@
 #include "session/ZCommProc.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
+#include "foundation/ZDataSetFields.h"
 #include "platform/dataset/ClientDataSet.h"
 #include <QPointer>
 #include <QTimer>

@@ -5,7 +5,6 @@
 // workbook read back. The template's two texts come through the parameter
 // input, as the query-list form gives them; over demo patients both run
 // from the query-list form itself.
-#include "foundation/CommDX.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/ID_RU.h"

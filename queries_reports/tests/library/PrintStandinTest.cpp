@@ -2,9 +2,9 @@
 // load against a real stand-in with demo patients, through the reports
 // library linked in: the prepared pages go to a PDF read back with
 // pdftotext, the document load's file is opened and read.
-#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZID.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/Extract.h"
 #include "patient_card/ZExtract.h"

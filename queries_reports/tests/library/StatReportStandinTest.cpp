@@ -2,9 +2,9 @@
 // hand-worked registry of ReportFixture.h: the figures the server computes
 // reach the report objects, the library's preview and the workbook, and a
 // cell lists the patients counted in it.
-#include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZEditModes.h"
 #include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "platform/remote/DispCatalogue.h"
