@@ -782,7 +782,10 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
     TVmSrConnection *chosen = nullptr;
     int chosenCount = 0;
     for (TVmSrConnection *connection : FConnections) {
-        if (!connection->IsStranger() || connection->Busy() || (peerOnly && connection->PeerAddress() != peer))
+        // A login being answered is not cut; any other request is no reason
+        // to keep a place, or strangers calling without end would hold them all.
+        if (!connection->IsStranger() || (connection->Busy() && connection->LoggingIn())
+            || (peerOnly && connection->PeerAddress() != peer))
             continue;
         // The newcomer counts for its own address.
         const bool samePeer = connection->PeerAddress() == peer;
