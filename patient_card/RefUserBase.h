@@ -40,7 +40,6 @@ public:
 
     SDate NowSDate() const { return FNowSDate; }
     TfrmID_RU *ItemEditor() const { return FItemEditor.get(); }
-    bool ZDeleteOn() const { return FZDeleteOn; }
 
     QToolBar *ToolBar_RU;
     QToolButton *ToolButton_Add;
