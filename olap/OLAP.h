@@ -86,7 +86,6 @@ public:
     enum class TChartValues { Values, PercentOf100, PercentAuto };
     void SetChartValues(TChartValues values);
     // What the chart editor changed; kept over every new drawing.
-    const TZChartStyle &ChartStyle() const { return FChartStyle; }
     void SetChartStyle(const TZChartStyle &style);
     // Opens the chart editor and applies what it returns with OK.
     void EditChart();

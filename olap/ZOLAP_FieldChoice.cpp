@@ -88,11 +88,6 @@ TZOLAP_FieldChoice::~TZOLAP_FieldChoice()
     FDst.OnZBefore_SendCheckedChange = nullptr;
 }
 
-quint8 TZOLAP_FieldChoice::TreeQT_Type() const
-{
-    return quint8(FSrc.ZTag);
-}
-
 void TZOLAP_FieldChoice::Load(quint8 AQT_Type)
 {
     FOldChecked = CheckedCodes(FSrc);

@@ -41,13 +41,13 @@ public:
     // for Cancel; type 8 counts patients.
     void Load(quint8 AQT_Type);
     quint8 QT_Type() const { return FZQT_Type; }
-    quint8 TreeQT_Type() const;
 
     TZOLAP_RateTp ZRateTp() const { return FZRateTp; }
     bool IsRateAvailable(TZOLAP_RateTp ARateTp) const;
     // Sets the rate type, ticks the fields it needs and unticks those it
     // cannot use; false (nothing changed) for a rate that is not available.
     bool SetZRateTp(TZOLAP_RateTp ARateTp);
+    // No caller in this program; kept as part of the unit's named interface.
     QString GetRateChoiceAsString() const;
 
     // Ticks a field as the user does; false when the rate type refuses it
@@ -84,7 +84,6 @@ public:
 
 private:
     void TickCodes(const QList<int> &ACodes);
-    void UntickRefused();
     void Changed();
     // The chosen list follows the tree; the tree follows the chosen list.
     void SrcChanged();

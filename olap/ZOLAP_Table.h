@@ -45,7 +45,6 @@ public:
     TfcCube &Cube() { return FCube; }
     TfcSlice &Slice() { return FSlice; }
     const TZPivot &Pivot() const { return FPivot; }
-    TZOLAP_RateTp RateTp() const { return FRateTp; }
     // The rate's year and age-group fields for the measures.
     void LoadSTDFields(const QString &yearField, const QString &ageField);
     // The population the rate measures divide by (Load reads it from the

@@ -68,13 +68,12 @@ public:
     void SetZTop(qint32 ACode);
     void ShowStatus();
     qint32 ZMorph() const { return FMorph.Code; }
-    void SetZMorph(qint32 ACode) { FMorph.Set(ACode); }
     // The distant metastases as a set of out codes of "02/13".
     void ChooseLocMet();
     quint16 ZLocMet() const { return FLocMet.Value; }
-    void SetZLocMet(quint16 AValue) { FLocMet.Set(AValue); }
     QPushButton *BitBtn_LocMet() const { return FLocMet.Button; }
     bool ZTop_IsZNO() const { return FZTop_IsZNO; }
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZPrimaryTreat() const { return FZPrimaryTreat; }
     // The registration-type rule: "впервые" forced for a first registration.
     void ApplyRegTpRule();
@@ -135,7 +134,6 @@ public:
     const TListSection &List(TList AList) const { return FLists[AList]; }
 
 protected:
-    bool ZInsertsInLoad() const override { return true; }
     void ZSaveOwn() override;
     void ZClearData() override;
     void ZEnableData(bool AEnabled) override;

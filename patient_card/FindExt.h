@@ -41,7 +41,6 @@ public:
     void DoFind();
     // The current result row into the working list; closes with OK.
     void DoChoice();
-    bool IsLockForm() const { return FIsLockForm; }
 
     TZComboBox *ZComboBox_FindKind;
     QStackedWidget *PageControl_Find;

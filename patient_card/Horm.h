@@ -12,7 +12,6 @@ public:
     TfrmHorm(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
     // The kinds as a set of out codes of their small vocabulary.
-    quint16 ZHormKind() const { return FKind.Value; }
     void SetZHormKind(quint16 AValue) { FKind.Set(AValue); }
     void ChooseHormKind();
 

@@ -32,6 +32,7 @@ public:
 
     quint16 ZTreatment() const;
     void SetZTreatment(quint16 AWord);
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZSendOrgDs() const { return FSendOrgDs.Code; }
     void SetZSendOrgDs(qint32 ACode) { FSendOrgDs.Set(ACode); }
     // A click on the box of a bit, as the user makes it.

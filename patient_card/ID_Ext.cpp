@@ -307,8 +307,6 @@ void TfrmID::Load(TZMode AMode)
     for (int group = 0; group < AccessGroupCount; ++group)
         ZComboBox_GAccess->AddItem(QString::number(group), group);
     ZComboBox_PolicyCompany->Clear();
-    if (FPolicyCompanies)
-        FPolicyCompanies->LoadComboBoxs({ZComboBox_PolicyCompany});
 
     if (AMode == mdVIEW) {
         setWindowTitle(Caption + QStringLiteral("(просмотр)"));

@@ -33,8 +33,6 @@ public:
 
     // mdVIEW or mdADD; editing starts from the view with "Правка".
     void Load(TZMode AMode) override;
-    // The insurance companies' names for the policy combo; none shows codes.
-    void SetPolicyCompanies(TZSVoc *ACompanies) { FPolicyCompanies = ACompanies; }
 
     void ZLoadData() override;
     void ZSaveData() override;
@@ -45,6 +43,7 @@ public:
     // "Правка": edit mode when the access group and the user's rights allow.
     void DoEdit();
     // The modal result of the duplicate list this time; mrNone when none showed.
+    // No caller in this program; kept as part of the unit's named interface.
     TModalResult ID_Check_Result() const { return FID_Check_Result; }
     // The sex chosen now (-1 for none).
     qint32 ZSex() const { return FZSex; }
@@ -98,7 +97,6 @@ private:
     TZPatientInfo *FPI;
     TZWorkingList *FWL;
     T_dmID *FdmID;
-    TZSVoc *FPolicyCompanies = nullptr;
     QScrollArea *FScrollBox;
     QList<QWidget *> FInputs;
     // The identification row's columns and their controls.

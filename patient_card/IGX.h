@@ -27,8 +27,10 @@ public:
     // ---- the result list
     void OpenRes(TZMode AMode);
     void DeleteRes();
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZIsRes() const { return FZResCount > 0; }
     int ZResCount() const { return FZResCount; }
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZTestCD() const { return FZTestCD; }
     TfrmIGX_Res *FrmRes() const { return FfrmRes.get(); }
 

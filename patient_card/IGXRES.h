@@ -23,10 +23,12 @@ public:
 
     // Choosing a kind clears the value and the mutation type and opens only
     // the control of the kind's value type; -1 closes them all.
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZResKind() const { return FZResKind; }
     void SetZResKind(qint32 AKind);
     qint32 ZResBasicTp() const { return FZResBasicTp; }
     void SetZResBasicTp(qint32 ATp);
+    // No caller in this program; kept as part of the unit's named interface.
     TZScaleTp ZScaleTp() const { return FZScaleTp; }
     // The control that holds the value of a value type; null for none.
     QWidget *ValueControl(qint32 ATp) const;

@@ -29,7 +29,6 @@ public:
     QPushButton *BitBtn_View;
 
 protected:
-    bool ZInsertsInLoad() const override { return true; }
     void ZClearData() override;
     void ZAfterLoad() override;
     void ZLoadOwn() override;

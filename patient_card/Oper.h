@@ -21,7 +21,7 @@ public:
     // the check against the topography says.
     void ChooseOper();
     qint32 ZOper() const { return FOper.Code; }
-    void SetZOper(qint32 ACode) { FOper.Set(ACode); }
+    // No caller in this program; these are kept as part of the unit's named interface.
     qint32 ZCompIntra() const { return FCompIntra.Code; }
     qint32 ZCompAfter() const { return FCompAfter.Code; }
 
@@ -31,6 +31,7 @@ public:
     TZComboBox *ZComboBox_OperWhere;
     TZComboBox *ZComboBox_OperWho;
     TZComboBox *ZCB_TNM_R;
+    // No caller in this program; kept as part of the unit's named interface.
     QPushButton *BitBtn_Oper() const { return FOper.Button; }
 
 protected:

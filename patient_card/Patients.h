@@ -55,8 +55,10 @@ public:
     // export belongs to another edition (every opening of the list calls it).
     void Load_ZExport_UXA();
 
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZIsQT_Load() const { return FZIsQT_Load; }
     void SetZIsQT_Load(bool AValue);
+    // No caller in this program; kept as part of the unit's named interface.
     ZCommType::TZFindParams *PFindParams() { return &FFindParams; }
     QString QueryTitle() const { return FQueryTitle; }
     QString StatusText(int APanel) const;

@@ -16,6 +16,7 @@ public:
     bool ZValidate() override;
     bool ZCanClose() override;
 
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZPrep() const { return FZPrep; }
     void SetZPrep(qint32 ACode);
 

@@ -390,11 +390,6 @@ TField *TZRefUserExt::Field_TP() const
     return OptionalField(QStringLiteral("TP"));
 }
 
-TField *TZRefUserExt::Field_IdNumber() const
-{
-    return OptionalField(QStringLiteral("IdNumber"));
-}
-
 void TZRefUserExt::LoadItemInfo(TZLVocRefCBItemInfo &AInfo)
 {
     TZRefUser::LoadItemInfo(AInfo);

@@ -172,7 +172,6 @@ public:
 
     TZSVoc *ZSVoc_TP() const { return FZSVoc_TP; }
     TField *Field_TP() const;
-    TField *Field_IdNumber() const;
 
 protected:
     void LoadItemInfo(TZLVocRefCBItemInfo &AInfo) override;
@@ -205,6 +204,7 @@ public:
     void Load_NewIdNumber();
     qint16 ZNewIdNumber() const { return FZNewIdNumber; }
     // SuppInfo of the current row; 0 without the column.
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZSuppInfo() const;
     TField *Field_DataVL() const;
 
@@ -271,7 +271,6 @@ public:
     TField *Field_Info() const { return FField_Info; }
     QString Field_Z_Info_DisplayLabel() const { return FField_Z_Info_DisplayLabel; }
     QString ZID_RU_Label_Data_Caption() const { return FZID_RU_Label_Data_Caption; }
-    TZSVoc *ZSVoc_Info() const { return FZSVoc_Info; }
 
 protected:
     std::unique_ptr<TZLVocRefCBItemInfo> NewItemInfo() const override;

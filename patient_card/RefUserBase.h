@@ -41,7 +41,6 @@ public:
 
     SDate NowSDate() const { return FNowSDate; }
     TfrmID_RU *ItemEditor() const { return FItemEditor.get(); }
-    bool ZDeleteOn() const { return FZDeleteOn; }
 
     QToolBar *ToolBar_RU;
     QToolButton *ToolButton_Add;

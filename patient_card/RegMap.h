@@ -52,7 +52,6 @@ public:
     int ZObsCount() const { return FZObsCount; }
     int ZHospCount() const { return FZHospCount; }
     void SetZDeathSDate(SDate AValue);
-    void SetVocCode(TZVocField &AField, qint32 ACode) { AField.Set(ACode); }
     bool ZIsDeath() const;
     bool ZIsUnReg() const;
     // The patient's family name, name and patronymic, as the status bar shows.

@@ -208,8 +208,6 @@ protected:
     virtual bool ZDataControlEnabled(const QWidget *, bool AEnabled) const { return AEnabled; }
     // Runs after the mode's own step, before the editor counts as loaded.
     virtual void ZAfterLoad() {}
-    // Whether the editor inserts its new row in Load (diagnosis, observation).
-    virtual bool ZInsertsInLoad() const { return false; }
     // A course editor points the card model's current course at its wrapper
     // while it is open.
     void SetIsCourse(bool AValue) { FIsCourse = AValue; }

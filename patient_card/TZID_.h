@@ -51,8 +51,6 @@ public:
     qint32 CheckInfo_TopCD() const { return FCheckInfo_TopCD; }
 
     QTreeWidget *ListView() const { return FListView; }
-    QString ErrorMessageString() const { return FErrorMessageString; }
-    QString RareMessageString() const { return FRareMessageString; }
 
     // An unlikely pair fits without its notice.
     bool RareMessageOff = false;
@@ -129,6 +127,7 @@ public:
     void Clear() override;
     QByteArray GetDataAsString() override;
 
+    // No caller in this program; kept as part of the unit's named interface.
     TZLVocRefCB *ZLVocRefCB() const { return FZLVocRefCB; }
 
 private:
@@ -190,11 +189,8 @@ public:
     bool OnlyCourse_Horm() const { return BoolValue(FNum_OnlyCourse_Horm); }
     void SetOnlyCourse_Horm(bool value) { SetBoolValue(FNum_OnlyCourse_Horm, value); }
     bool RootUPart_Chem() const { return BoolValue(FNum_RootUPart_Chem); }
-    void SetRootUPart_Chem(bool value) { SetBoolValue(FNum_RootUPart_Chem, value); }
     bool RootUPart_Horm() const { return BoolValue(FNum_RootUPart_Horm); }
-    void SetRootUPart_Horm(bool value) { SetBoolValue(FNum_RootUPart_Horm, value); }
     bool RootUPart_Other() const { return BoolValue(FNum_RootUPart_Other); }
-    void SetRootUPart_Other(bool value) { SetBoolValue(FNum_RootUPart_Other, value); }
     quint8 BoolValues() const { return FBoolValues; }
 
     qint32 CheckInfo_CourseTp = 0;

@@ -74,7 +74,6 @@ public:
     TZTreeVoc *ZVocView(const TZVocTree &voc) const;
     // The vocabulary shown last.
     TZTreeVoc *ZVoc() const { return FZVoc; }
-    TZVocSetting ZVocSetting() const { return FVocSetting; }
 
     TModalResult ModalResult() const { return FModalResult; }
     TModalResult ShowModal();

@@ -25,6 +25,7 @@ public:
     TModalResult ZActivate(TZVocTree &voc, TZVocMode mode) override;
     TModalResult ZActivateExt(TZVocTree &voc, quint32 suppInfo) override;
 
+    // No caller in this program; kept as part of the unit's named interface.
     TZVocNode *ZItem() const { return FZItem; }
     TZVocTree *ZVoc() const { return FZVoc; }
     TZFormMode Mode() const { return FMode; }

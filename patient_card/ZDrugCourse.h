@@ -50,6 +50,7 @@ public:
     void OpenPrep(TZMode AMode);
     void DeletePrep();
     int ZPrepCount() const { return FZPrepCount; }
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZCourseCD() const { return FZCourseCD; }
     TfrmPrep *FrmPrep() const { return FfrmPrep.get(); }
     QPushButton *BitBtn_Comp() const { return FComp.Button; }

@@ -182,7 +182,6 @@ public:
     const TZExtractSources &Sources() const { return FSources; }
     TZPatientInfo *PI() const { return FPI; }
     TZVocRK *ZVocRK() const { return FZVocRK; }
-    const std::vector<std::unique_ptr<TZEI_Ds>> &Dss() const { return FDss; }
     const std::vector<std::unique_ptr<TZEI_Course>> &Courses() const { return FCourses; }
 
     // A small vocabulary of the card's session; null when not registered.

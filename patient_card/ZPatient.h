@@ -69,6 +69,7 @@ void ZAddLineToVocRK(const QStringList &AFragments, TZVocRK *AZVocRK, quint8 APa
 void ZAddCheckedToRichEdit(const TZCheckedVocTree &AZVoc, QTextDocument *ARichEdit, int AIndentCount);
 // Rebuilds the target as a flat list of the source's checked items, in tree
 // order, all checked.
+// No caller in this program; kept as part of the unit's named interface.
 void ZCopyCheckedToZVoc(TZCheckedVocTree &ASource, TZCheckedVocTree &ATarget);
 
 // The data of one layout-tree item: label, value, part of the card and

@@ -57,6 +57,7 @@ public:
     // The registration type and removal reason chosen on the card.
     qint32 ZRegTp() const { return FZRegTp; }
     void SetZRegTp(qint32 AValue) { FZRegTp = AValue; }
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 ZRegUnTp() const { return FZRegUnTp; }
     void SetZRegUnTp(qint32 AValue) { FZRegUnTp = AValue; }
     const TZCardDateEditors &Editors() const { return FEditors; }

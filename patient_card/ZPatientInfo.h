@@ -176,7 +176,6 @@ public:
     qint32 PatientCD() const { return FPatientCD; }
     QString ZMapNumber() const { return FMapNumber; }
     TZUserHist *UH() const { return FUH.get(); }
-    bool ZIsLoadDs() const { return FZIsLoadDs; }
 
     TZClientDataSet *CDS_FP;
     TZClientDataSet *CDS_Id_Check;

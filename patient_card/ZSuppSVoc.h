@@ -40,6 +40,7 @@ struct TZRecResKind
     static TZRecResKind Create(quint16 ACD, TZResKindPart APart, const QString &AName, const QString &AId,
                                TZResKindTp ATp);
     qint32 TpAsInt() const { return Tp; }
+    // No caller in this program; kept as part of the unit's named interface.
     qint32 PartAsInt() const { return Part; }
 };
 

@@ -73,6 +73,7 @@ public:
     TZID_TNM(QObject *form, const TZVocs_TNM *zvocs_TNM);
 
     void Clear() override;
+    // No caller in this program; kept as part of the unit's named interface.
     void Clear_Groups() { Groups.clear(); }
     void Add_Group(qint32 stage, quint32 set_TNM_T, quint32 set_TNM_N, quint32 set_TNM_M);
     // Damaged item data raise EZRuntimeError and change nothing.

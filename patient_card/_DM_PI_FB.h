@@ -75,7 +75,6 @@ public:
     // Every dataset above, in declaration order.
     QList<TZClientDataSet *> DataSets() const;
 
-    const TZPIDisplaySources &DisplaySources() const { return FSources; }
     void SetDisplaySources(const TZPIDisplaySources &sources) { FSources = sources; }
 
     // The calculation handler of each dataset.

@@ -33,9 +33,6 @@ public:
     static TZID_QT_Type KindOfCriterion(const TZID_QT &criterion);
 
     TZID_QT_Type ZID_QT_Type() const { return FZID_QT_Type; }
-    TZID_QT *ZID_QT() const { return FZID_QT; }
-    bool ZAllowEdit_Checked() const { return FZAllowEdit_Checked; }
-    bool ZAllowEdit_NotValue() const { return FZAllowEdit_NotValue; }
     QString Format() const { return FFormat; }
     // The panel of the current kind.
     QWidget *CurrentPanel() const;

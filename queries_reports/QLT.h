@@ -53,7 +53,7 @@ public:
     bool ZIsChecked() const { return FZIsChecked; }
     void SetZIsChecked(bool checked);
     qint16 ZIdNumber() const { return FZIdNumber; }
-    const QByteArray &ZString() const { return FZString; }
+    // No caller in this program; kept as part of the unit's named interface.
     bool IsModeChoice() const { return FIsModeChoice; }
     quint8 QT_Type() const { return FQT_Type; }
     // The key of the row saved last, for the user-reference editor.

@@ -53,8 +53,8 @@ public:
 
     // The new row's contents for the kind.
     QByteArray Get_ZDataVL(quint8 kind) const;
+    // No caller in this program; kept as part of the unit's named interface.
     const QByteArray &ZSQLText() const { return FZSQLText; }
-    bool IsCurrFormula() const { return FIsCurrFormula; }
     QString CurrentText() const;
 
     void ZLoadData() override {}

@@ -84,6 +84,7 @@ public:
     bool ZCheckFormula();
     // True when a chosen template is empty; their identifiers, sorted by
     // number, joined by ", ".
+    // No caller in this program; kept as part of the unit's named interface.
     bool IsEmpty_ZVocListQT(QString &AIsEmptyIds);
     // The chosen templates in ascending order of their codes.
     QList<TZQLTemplate> ChosenTemplates() const;

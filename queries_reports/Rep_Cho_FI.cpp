@@ -37,11 +37,6 @@ TfrmRep_Cho_FI::TfrmRep_Cho_FI(QWidget *parent) : TZFRoot_(parent, QSize(360, 20
     connect(FCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
-QString TfrmRep_Cho_FI::FormLabel() const
-{
-    return FLabel->text();
-}
-
 void TfrmRep_Cho_FI::Load(qint32 ARepTp, bool AIsForm_2012, bool AIsForm_2016)
 {
     FRepTp = ARepTp;

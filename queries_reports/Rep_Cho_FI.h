@@ -37,8 +37,6 @@ public:
     // edition).
     void Load(qint32 ARepTp, bool AIsForm_2012, bool AIsForm_2016);
 
-    QString FormLabel() const;
-    const TZTableInfoList &TableInfoList() const { return FTableInfoList; }
     TZComboBox *ComboBox_Table() const { return FTable; }
     TZComboBox *ComboBox_Col() const { return FCol; }
     TZComboBox *ComboBox_Row() const { return FRow; }

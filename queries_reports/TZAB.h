@@ -63,7 +63,6 @@ public:
     qint32 ZVocLocTp() const { return FZVocLocTp; }
     bool ZIsSysPopData() const { return FZIsSysPopData; }
     TZPeriodTp ZPeriodTp() const { return FZPeriodTp; }
-    const QList<qint32> &NoParams() const { return FNoParams; }
     TZID_QT_List *ZID_QT_List() const { return FZID_QT_List.get(); }
     TZABTmp *ZAB() const { return FZAB.get(); }
 

@@ -92,9 +92,7 @@ public:
     // The criterion a node carries, or none.
     static TZID_QT *Criterion(const TZVocNode *node);
 
-    TZCheckedVocTree *ZVocMain() const { return FZVocMain; }
     TZCheckedVocTree *ZVoc() const { return FZVoc; }
-    QTextEdit *ZRichEdit() const { return FZRichEdit; }
 
 protected:
     void DeleteEmptyRoots();
@@ -130,19 +128,11 @@ public:
     const TZIsInfo &ZIsInfo() const { return FZIsInfo; }
     TClientDataSet *DataSet() const { return FDataSet; }
 
-    qint32 FileNumber_A_Id() const { return FFileNumber_A_Id; }
     qint32 FileNumber_B_Patient() const { return FFileNumber_B_Patient; }
     qint32 FileNumber_C_Ds() const { return FFileNumber_C_Ds; }
     qint32 FileNumber_D_Oper() const { return FFileNumber_D_Oper; }
-    qint32 FileNumber_E_Ray() const { return FFileNumber_E_Ray; }
     qint32 FileNumber_F_Chem() const { return FFileNumber_F_Chem; }
     qint32 FileNumber_G_Horm() const { return FFileNumber_G_Horm; }
-    qint32 FileNumber_H_Prep() const { return FFileNumber_H_Prep; }
-    qint32 FileNumber_I_Obs() const { return FFileNumber_I_Obs; }
-    qint32 FileNumber_J_ObsDs() const { return FFileNumber_J_ObsDs; }
-    qint32 FileNumber_K_Hosp() const { return FFileNumber_K_Hosp; }
-    qint32 FileNumber_L_IGX() const { return FFileNumber_L_IGX; }
-    qint32 FileNumber_M_IGXRES() const { return FFileNumber_M_IGXRES; }
 
 private:
     struct TCondition

@@ -16,8 +16,10 @@ public:
 
     // Fields CD, Tp, GAccess (16-bit), Name (64 characters), ID (8) and
     // DataVL (blob); the start-up loader binds it to the server.
+    // No caller in this program; kept as part of the unit's named interface.
     TClientDataSet *CDS_RTmps() const { return FCDS_RTmps; }
     // Read-only: the list never edits the rows in place.
+    // No caller in this program; kept as part of the unit's named interface.
     TDataSetTableModel *DataSource_RTmps() const { return FDataSource_RTmps; }
 
 private:

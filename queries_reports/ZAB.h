@@ -44,7 +44,6 @@ public:
     qint32 ZRegionCD = 0;
 
     TZVocNode *Node_A_1() const { return FNode_A_1; }
-    TZVocNode *Node_B_1() const { return FNode_B_1; }
     TZVocNode *Node_Period() const { return FNode_Period; }
     TZVocNode *Node_Sex() const { return FNode_Sex; }
 

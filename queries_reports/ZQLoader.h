@@ -62,7 +62,6 @@ public:
     // template must still exist.
     void Clear();
 
-    TZQueryTmp *QT() const { return FQT; }
     int Count() const { return int(FItems.size()); }
     // The criteria in item order.
     TZID_QT *Item(int index) const { return FItems[size_t(index)].get(); }

@@ -158,6 +158,7 @@ public:
 
     bool IsChecked() const { return FZIsChecked; }
     bool NotValue() const { return FZNotValue; }
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZNotValue() const { return FZNotValue; }
     bool ZValuesModified() const { return FZValuesModified; }
     const QVariant &ZNullValue() const { return FZNullValue; }
@@ -180,7 +181,6 @@ protected:
     virtual void ReadBody(TZQTReader &reader, bool apply) = 0;
     // Rebuilds the template's text after an edit.
     void ReloadText(bool showEmpty);
-    void SetValuesModified(bool modified) { FZValuesModified = modified; }
     void MarkModified(bool changed) { FZValuesModified = FZValuesModified || changed; }
     // The flags an editor or host form hands back.
     void LoadFlags(bool isChecked, bool notValue);
@@ -344,6 +344,7 @@ public:
 
     virtual QString GetTextOfData();
     virtual QString GetTextOfItem(int itemIndex) const;
+    // No caller in this program; kept as part of the unit's named interface.
     virtual QString GetDataTextOfItem(int itemIndex) const;
     virtual QString GetDataTextExtOfItem(int itemIndex) const;
     TZVocNode *GetNodeOfItem(int itemIndex) const;

@@ -178,7 +178,6 @@ public:
     // The layout stays that of the type given at creation.
     void Load(qint32 repTp, qint32 rowTp, const QString &title, TZID_QT_List *zid_QT_List);
 
-    QString RegionName() const { return FRegionName; }
     QString Form_Caption() const { return FForm_Caption; }
     QString Title() const { return FTitle; }
     qint32 RepTp() const { return FRepTp; }

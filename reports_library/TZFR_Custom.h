@@ -54,7 +54,6 @@ public:
     bool IsTemplateFound() const { return FReport != nullptr; }
     QString ReportName() const { return FReportName; }
     TZReport *Report() const { return FReport; }
-    TZUserDataSet *UDS() const { return FUDS.get(); }
 
     // The export layer's calls, in the order of the export body.
     virtual void LoadObject(ZRepIntf::TZRepObject *AZRep) = 0;

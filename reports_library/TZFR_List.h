@@ -45,8 +45,6 @@ public:
         FLine_D_BottomLine->Width = FBandWidth;
     }
 
-    TQROBJ *QROBJ() const { return FQROBJ.get(); }
-
 protected:
     // The class's own template objects.
     virtual void FindObjects() = 0;

@@ -55,8 +55,6 @@ public:
     void Load(ZRepIntf::TZRep_AB *AZRep) override;
     void LoadToExcel(const QVariant &AExcelApp) override;
 
-    TZQROBJ_AB *QROBJ() const { return FQROBJ.get(); }
-
     // The left and right margins for a free width W of the page, in
     // millimetres; false when the template's margins stay.
     static bool ZMarginsForFreeWidth(double AFreeWidth, double ATemplateLeft, double &ALeft, double &ARight);

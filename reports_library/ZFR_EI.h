@@ -21,9 +21,6 @@ public:
     // office application; each load makes a new document.
     void LoadToWord(const QVariant &AWordApp) override;
 
-    TZQROBJ_EI *QROBJ() const { return FQROBJ.get(); }
-    QTextEdit *RichEdit() const { return FRichEdit_EI.get(); }
-
 protected:
     void NeedData() override;
 

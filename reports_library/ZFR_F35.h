@@ -32,7 +32,6 @@ public:
     // form No. 7's two.
     void Load_Workbook(TZWorkbook *AWorkbook) { FWB = AWorkbook; }
 
-    TZQROBJ_F35 *QROBJ() const { return FQROBJ.get(); }
     // The template of a part for the edition and options loaded.
     QString PartTemplate(qint32 APartNumber) const;
     // Prepares the parts after the title page or form No. 7 part of the

@@ -27,7 +27,6 @@ public:
     TZWorkbook *Workbook() const { return FWB.get(); }
     void ClearWorkbook();
 
-    TZQROBJ_F7 *QROBJ() const { return FQROBJ.get(); }
     // The workbook template's base name for the edition and options of the
     // loaded report object.
     QString WorkbookBase() const;

@@ -20,8 +20,6 @@ public:
     void Load(ZRepIntf::TZRep_RK *AZRep) override;
     TZExportType ExportType() const override { return etNone; }
 
-    TZQROBJ_RK *QROBJ() const { return FQROBJ.get(); }
-
 protected:
     void NeedData() override;
 

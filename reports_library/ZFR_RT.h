@@ -19,7 +19,6 @@ public:
     void LoadToExcel(const QVariant &AExcelApp) override;
     QString DocumentTitle() const override;
 
-    TZQROBJ_RT *QROBJ() const { return FQROBJ.get(); }
     // The worksheet row of the table that follows ARow: the table jumps over
     // the titles of the next block.
     static int NextTableRow(int ARow);

@@ -32,7 +32,6 @@ public:
     void ZDelete();
     // 0 unsorted, 1 by login, 2 by code, 3 by full name.
     void SetZAdminSortTp(int sort);
-    int ZAdminSortTp() const { return FZAdminSortTp; }
 
     // Shows the editor modally; tests replace it.
     std::function<void(TfrmUser *editor)> ShowEditor;

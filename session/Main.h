@@ -26,7 +26,6 @@ public:
 
     // Sets the functions and enables the items this build has.
     void SetFormGroups(IZFormGroups *groups);
-    IZFormGroups *FormGroups() const { return FGroups; }
 
     // The user's menu rights, applied once by the start-up loader.
     void Load_UserRights();
@@ -36,15 +35,13 @@ public:
     // feature switches.
     void FormActivate();
     // Enables or disables every item of a menu.
+    // No caller in this program; kept as part of the unit's named interface.
     static void ZEnableMenuItems(QMenu *AMenu, bool AValue);
 
     // The action of a menu item.
     QAction *Item(TZMenuItem AItem) const;
     // The click of an item, as the menu gives it.
     void ItemClick(TZMenuItem AItem);
-
-    // The status bar: user and server.
-    QLabel *StatusUser() const { return FStatusUser; }
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -62,7 +62,6 @@ public:
     bool IsAvtoUpdate() const { return FUserOpt_AvtoUpdate; }
     bool Connected() const { return FConnected; }
     TZConnectionTp ConnectionTp() const { return FConnectionTp; }
-    QString ConnectionTpAsStr() const { return FConnectionTpAsStr; }
 
     QLineEdit *Edit_HostName;
     QLineEdit *Edit_UserName;

@@ -60,8 +60,6 @@ public:
     // The region was set for the first time by the last save: the main form
     // rebuilds the texts that depend on the region.
     bool ZRegionSetNow() const { return FRegionSetNow; }
-    // The server's answer of the last save.
-    qint32 ZSaveCode() const { return FSaveCode; }
 
     QTabWidget *PageControl = nullptr;
     QWidget *TabSheet_Main = nullptr;

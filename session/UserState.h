@@ -27,6 +27,7 @@ public:
     using TZFRoot_::Load;
     void Load();
 
+    // No caller in this program; kept as part of the unit's named interface.
     TZUserStateSortTp ZUserStateSortTp() const { return FZUserStateSortTp; }
     void SetZUserStateSortTp(TZUserStateSortTp sort);
 

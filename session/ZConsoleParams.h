@@ -30,8 +30,6 @@ public:
 
     const QStringList &Params() const { return FParams; }
     const QStringList &Tasks() const { return FTasks; }
-    const QStringList &VarNames() const { return FVarNames; }
-    const QStringList &VarValues() const { return FVarValues; }
 
 private:
     static bool IsSwitch(const QString &param);

@@ -14,6 +14,7 @@ class TZSVoc;
 class TZSession;
 
 int ZCB_IndexOfCode(const TZComboBox *AComboBox, qint32 ACode);
+// No caller in this program; kept as part of the unit's named interface.
 int ZCB_IndexOfFieldValue(const TZComboBox *AComboBox, const TField *AField);
 qint32 ZCB_GetCode(const TZComboBox *AComboBox);
 QString ZSVocTextOfCode(const TZSVoc *ASVoc, qint32 ACode);
@@ -25,8 +26,10 @@ QString ZGetSexLetter(const TZSession &ASession, qint32 ASex);
 // with no digit positions filled gives the empty text.
 QString ZInsNumFromText(const QString &AText);
 QString ZInsNumToText(const QString &ADigits, bool AIsEmptyForNone);
+// No caller in this program; kept as part of the unit's named interface.
 void ZAddAnsiText(QByteArray &AText, const QString &AAdd, const QString &AAdd2 = QString());
 void ZBindProvider(TClientDataSet *AClientDataSet, IAppServer *AConnection, const QString &AProviderName);
+// No caller in this program; these are kept as part of the unit's named interface.
 void ZSetFilter(TClientDataSet *AClientDataSet, const QString &AFilter);
 void ZSetFilterInfo(TZFilterInfo &AFilterInfo, const QString &AFilter, bool AFiltered);
 // The largest value of the column over the rows the find operations reach
@@ -34,6 +37,7 @@ void ZSetFilterInfo(TZFilterInfo &AFilterInfo, const QString &AFilter, bool AFil
 qint32 ZMaxFieldValue(TClientDataSet *AClientDataSet, const QString &AFieldName);
 // Whether a row with the key values exists; the cursor stays where it was.
 bool ZRecordExists(TClientDataSet *AClientDataSet, const QString &AKeyFields, const QVariant &AKeyValues);
+// No caller in this program; kept as part of the unit's named interface.
 void ZGetEncryptedDelta(TZClientDataSet *AClientDataSet, QVariant &ADelta);
 
 bool ZIsEqualLists(const QList<qint32> &AList1, const QList<qint32> &AList2);

@@ -8,12 +8,15 @@ class TZVmClientPath
 public:
     void Load(const QString &versionNumber);
 
+    // No caller in this program; kept as part of the unit's named interface.
     QString VersionNumber() const { return FVersionNumber; }
     QString AppName() const { return FAppName; }
     QString AppTitle() const { return FAppTitle; }
     QString Path_Root() const { return FPath_Root; }
+    // No caller in this program; kept as part of the unit's named interface.
     QString Path_Bin() const { return FPath_Bin; }
     QString Path_RTmp() const { return FPath_RTmp; }
+    // No caller in this program; kept as part of the unit's named interface.
     QString Path_Schema() const { return FPath_Schema; }
     QString Path_Help() const { return FPath_Help; }
     QString HelpFileName() const { return FHelpFileName; }

@@ -58,6 +58,7 @@ public:
     QString Password() const { return FPassword; }
     QString AppName() const { return FAppName; }
     QString UpdaterName() const { return FUpdaterName; }
+    // No caller in this program; kept as part of the unit's named interface.
     QString UpdateName() const { return FUpdateName; }
     QString FullAppName() const { return FFullAppName; }
     QString FullUpdaterName() const { return FFullUpdaterName; }

@@ -27,6 +27,7 @@ public:
     // result code; a refusal carries the server's error text, or a text with
     // the code.
     TZResult Save(const QVariant &ADelta, qint32 ARegionCD, bool AFirstTimeRegion, qint32 &ACode) const;
+    // No caller in this program; kept as part of the unit's named interface.
     void Load_Path() {}
 
     TClientDataSet *CDS() const { return FCDS; }
@@ -46,9 +47,11 @@ public:
     bool BasicLocDB() const { return FBasicLocDB; }
     TZSuppInfo_SysInfo &SuppInfo() { return *FSuppInfo; }
     const TZSuppInfo_SysInfo &SuppInfo() const { return *FSuppInfo; }
+    // No caller in this program; these are kept as part of the unit's named interface.
     QString ZAppName() const { return FZAppName; }
     QString ZTempDir() const { return FZTempDir; }
 
+    // No caller in this program; kept as part of the unit's named interface.
     static constexpr qint32 MaxCD_Step() { return 2; }
     bool IsRegionCD() const { return FRegionCD > 0; }
     QString F7_2016_OrgName() const { return FSuppInfo->F7_OrgName(); }
@@ -59,6 +62,7 @@ public:
     bool IsLocDBCD() const { return FLocDBCD > 0; }
     // IsLocDBCD, refused with the reason when it is not set.
     TZResult CheckIsLocDBCD() const;
+    // No caller in this program; kept as part of the unit's named interface.
     void Set_LocDBCD(qint16 locDBCD) { FLocDBCD = locDBCD; }
 
     bool IsRegionCD_UXA() const { return FRegionCD == 1; }
@@ -66,6 +70,7 @@ public:
     bool IsRegionCD_UXE() const { return FRegionCD == 83; }
     bool IsExtCD() const;
     bool IsVisibleLocDB() const { return IsExtCD(); }
+    // No caller in this program; kept as part of the unit's named interface.
     bool IsEnabledMapNumberAuto() const { return !IsExtCD(); }
 
 private:

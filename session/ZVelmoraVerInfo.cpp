@@ -11,12 +11,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-#ifdef Q_OS_WIN
-const QString ExeSuffix = QStringLiteral(".exe");
-#else
-const QString ExeSuffix;
-#endif
-
 QString EnvFolder(const char *name, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(name);
@@ -68,7 +62,6 @@ void TZVelmoraVerInfo::Load(qint32 verNum, TZVerTp verTp)
     FVmSysDBName = QStringLiteral("VmSysData") + FVerNumAsString + QStringLiteral(".fdb");
     FVmSysFileName = QStringLiteral("VmSysData") + FVerNumAsString + QStringLiteral(".dat");
     FVelmoraName = QStringLiteral("Velmora") + FVerNumTp;
-    FVelmoraExeName = FVelmoraName + ExeSuffix;
     FVelmoraIniName = FVelmoraName + QStringLiteral(".ini");
     FVelmoraRegKey = QStringLiteral("\\Software\\KVERN\\") + FVelmoraName + QStringLiteral("\\CurrentVersion");
 

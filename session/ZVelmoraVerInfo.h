@@ -47,24 +47,34 @@ public:
     QString SetupInfoFileName() const;
 
     TZVerTp VerTp() const { return FVerTp; }
+
+    // No caller in this program; these are kept as part of the unit's named interface.
     qint32 VerNum() const { return FVerNum; }
     QString VerNumAsString() const { return FVerNumAsString; }
     QString VerLetter() const { return FVerLetter; }
+
     QString VerNumTp() const { return FVerNumTp; }
+    // No caller in this program; kept as part of the unit's named interface.
     QString VerId() const { return FVerNumTp; }
     QString VerNumTp_VmSr() const { return FVerNumTp_VmSr; }
     QString VmSysDBName() const { return FVmSysDBName; }
+    // No caller in this program; kept as part of the unit's named interface.
     QString VmSysFileName() const { return FVmSysFileName; }
     QString VelmoraName() const { return FVelmoraName; }
-    QString VelmoraExeName() const { return FVelmoraExeName; }
     QString VelmoraIniName() const { return FVelmoraIniName; }
     QString VelmoraRegKey() const { return FVelmoraRegKey; }
+
+    // No caller in this program; these are kept as part of the unit's named interface.
     QString Path_Velmora_AppData() const { return FPath_Velmora_AppData; }
     QString Path_Velmora_ProgramData() const { return FPath_Velmora_ProgramData; }
+
     QString FullVelmoraUserIniName() const { return FFullVelmoraUserIniName; }
     QString VelmoraName_JA() const { return FVelmoraName_JA; }
+
+    // No caller in this program; these are kept as part of the unit's named interface.
     QString VelmoraName_JB() const { return FVelmoraName_JB; }
     QString VelmoraName_JD() const { return FVelmoraName_JD; }
+
     QString ProgramTitle() const { return FProgramTitle; }
     QString VelmoraTitle() const { return FVelmoraTitle; }
     QString HelpFile() const { return FHelpFile; }
@@ -84,7 +94,6 @@ private:
     QString FVmSysDBName;
     QString FVmSysFileName;
     QString FVelmoraName;
-    QString FVelmoraExeName;
     QString FVelmoraIniName;
     QString FVelmoraRegKey;
     QString FPath_Velmora_AppData;
