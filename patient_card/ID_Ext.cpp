@@ -6,7 +6,9 @@
 #include "foundation/ZEnterMovesFocus.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ID_Check.h"
+#include "patient_card/RefUser.h"
 #include "patient_card/TZCardEditor.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientSQL.h"
@@ -307,6 +309,8 @@ void TfrmID::Load(TZMode AMode)
     for (int group = 0; group < AccessGroupCount; ++group)
         ZComboBox_GAccess->AddItem(QString::number(group), group);
     ZComboBox_PolicyCompany->Clear();
+    if (TZRefUser *companies = FPI->RefUsers().RefUser(TZRefUserID::InsuranceCompanies))
+        companies->LoadItemsToComboBoxs({ZComboBox_PolicyCompany});
 
     if (AMode == mdVIEW) {
         setWindowTitle(Caption + QStringLiteral("(просмотр)"));

@@ -1,14 +1,18 @@
 // The identification editor against a real stand-in: Ctrl+Insert turns
 // "/yy" into the next automatic card number of that year, the sex and the
 // birth date are checked against the topographies of the patient's
-// diagnoses, the record button tells who added and changed the row, and an
-// unchanged row is saved back as it was stored.
+// diagnoses, the record button tells who added and changed the row, an
+// unchanged row is saved back as it was stored, and the policy's issuer is
+// chosen from the insurance companies.
 #include "codec/TZRc6RApi.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
 #include "patient_card/ID_Ext.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_ID_FB.h"
+#include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
 #include <QLineEdit>
 #include <QTest>
@@ -203,4 +207,37 @@ TEST_F(IdEditor, AnUnchangedRowIsSavedAsItWasStored)
         EXPECT_EQ(Stored(row, {key.DBCD, key.CD}).toString(), stored);
     }
     client->pi->UnLoad();
+}
+
+// The issuer of the policy is one of the insurance companies: the editor
+// shows the stored one and saves the one chosen by keys.
+TEST_F(IdEditor, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
+{
+    T_dmRU dm(Session(), client->refUsers);
+    const TZRefUserEntry &entry = *ZFindRefUserEntry(1);
+    auto companies = ZCreateRefUser(entry, dm.ZDataSet(entry.DataSet), Session().AppServer, 0);
+    client->refUsers.SetRefUser(TZRefUserID::InsuranceCompanies, companies.get());
+    client->refUsers.Load(Session());
+    const QString company = QStringLiteral("SELECT Name FROM POLCOMP WHERE CD = ?");
+    const QString issuer = QStringLiteral("SELECT PolicyCompanyCD FROM Id WHERE DBCD = ? AND CD = ?");
+    const TKey key = OpenBoy();
+    const qint32 stored = Stored(issuer, {key.DBCD, key.CD}).toInt();
+    ASSERT_GT(stored, 0);
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdVIEW);
+    ASSERT_GT(form.ZComboBox_PolicyCompany->count(), 1);
+    EXPECT_TRUE(form.ZComboBox_PolicyCompany->currentText().contains(Stored(company, {stored}).toString()))
+        << form.ZComboBox_PolicyCompany->currentText().toStdString();
+    form.DoEdit();
+    form.ZComboBox_PolicyCompany->setFocus();
+    QTest::keyClick(form.ZComboBox_PolicyCompany,
+                    form.ZComboBox_PolicyCompany->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    const QString chosen = form.ZComboBox_PolicyCompany->currentText();
+    form.Root_BitBtn_Ok()->click();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    const qint32 saved = Stored(issuer, {key.DBCD, key.CD}).toInt();
+    EXPECT_NE(saved, stored);
+    EXPECT_TRUE(chosen.contains(Stored(company, {saved}).toString())) << chosen.toStdString();
+    client->pi->UnLoad();
+    client->refUsers.Clear();
 }
