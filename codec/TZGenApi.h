@@ -8,6 +8,7 @@ class TZGenApi
 {
 public:
     // One 32-bit random value.
+    // No caller in this program; kept as part of the unit's named interface.
     static quint32 GetRandom();
     // A random value from 0 to 254, every value equally likely.
     static quint8 ZRandom();

@@ -58,6 +58,7 @@ public:
     bool CheckedOfNode(const TZVocNode *node) const;
     bool CheckedOfCd(qint32 cd) const;
     quint16 GetFirstCheckedCD() const;
+    // No caller in this program; kept as part of the unit's named interface.
     quint16 GetCheckedCD(int index) const;
     using TZVocTree::SetSelected;
     void SetChecked(qint32 checkedCD);
@@ -75,9 +76,11 @@ public:
     void SortCheckedObjects(TZSortType sortType);
     void SortCheckedObjects_Text() { SortCheckedObjects(zstText); }
     void SortCheckedObjects_Id_As_Number();
+    // No caller in this program; kept as part of the unit's named interface.
     void Sort_CheckedObjects_CD() { SortCheckedObjects(zstCD); }
     virtual void LoadCheckedObjectsToList(QList<qint32> &list, TZSortType sortType);
     virtual void LoadCheckedObjectsFromList(const QList<qint32> &list);
+    // No caller in this program; kept as part of the unit's named interface.
     bool LoadCheckedObjectsFromIdsList(const QList<qint32> &ids);
     // count:2, then code:2 per checked item in the order of their IDs.
     QByteArray LoadCheckedObjectsToString();
@@ -103,17 +106,20 @@ public:
     QString GetTextOfWValue_(quint32 wValue, TZTypeVisibleId typeVisibleId, bool isComma, bool isReturn,
                              int begSpaceCount) const;
     // One line per node in tree order: caption and code.
+    // No caller in this program; kept as part of the unit's named interface.
     QList<QPair<QString, quint16>> LoadToStringList() const;
 
     // ---- lookups
     TZVocNode *GetNodeOfID(const QByteArray &id) const { return FindNodeID(id); }
     quint16 GetCdOfId(const QByteArray &id) const { return GetCdOfNode(FindNodeID(id)); }
+    // No caller in this program; kept as part of the unit's named interface.
     quint16 GetParentCd(qint32 cd) const;
     QString GetDataTextOfCd(qint32 cd) const;
     QString GetDataTextExtOfCd(qint32 cd) const;
 
     // ---- changes
     void ChangeData(TZVocNode *node1, TZVocNode *node2, bool isChangeId);
+    // No caller in this program; kept as part of the unit's named interface.
     void ChangeNodeData(qint32 cd, const QByteArray &dataVL);
 
     // ---- loaders

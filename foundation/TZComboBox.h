@@ -30,7 +30,6 @@ class TZCBLabel : public QLabel
 public:
     explicit TZCBLabel(QWidget *parent = nullptr);
 
-    TZComboBox *CB() const { return FCB; }
     void SetCB(TZComboBox *box);
     void Clear();
     void SetLabelColor(const QColor &color);
@@ -62,12 +61,15 @@ public:
 
     bool ZLabel_Off() const { return FZLabel_Off; }
     void SetZLabel_Off(bool off);
+    // No caller in this program; kept as part of the unit's named interface.
     QColor ZLabelColor() const { return FZLabelColor; }
     void SetZLabelColor(const QColor &color);
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZOnlyDropDown() const { return FZOnlyDropDown; }
     void SetZOnlyDropDown(bool only);
 
     TZCBLabel *ZLabel() const { return FZLabel; }
+    // No caller in this program; kept as part of the unit's named interface.
     int ZBeforeItemIndex() const { return FZBeforeItemIndex; }
 
     // Selects an item as the user does: the change event follows.

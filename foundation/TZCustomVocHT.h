@@ -22,6 +22,7 @@ public:
     // Builds a new table, four times the capacity, from every node in tree order.
     virtual void Load_HashTable();
     void UnLoad_HashTable();
+    // No caller in this program; kept as part of the unit's named interface.
     void ReLoad_HashTable();
     bool IsHashTableLoaded() const { return FZHashTable != nullptr; }
 
@@ -93,6 +94,7 @@ class TZVoc_RU_ZRef : public TZCheckedVocTree
 public:
     void Load_ZRefInfo(qint16 zrefCD, qint16 zlocDBCD);
     qint16 ZRefCD() const { return FZRefCD; }
+    // No caller in this program; kept as part of the unit's named interface.
     qint16 ZLocDBCD() const { return FZLocDBCD; }
 
 private:

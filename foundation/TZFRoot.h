@@ -34,16 +34,19 @@ public:
     void ZLoad_RecInfo(bool show, const QString &caption, bool save);
     void ZLoad_RecInfo_From_Save();
     void ZLoad_Default_WidthInfo(const QList<QWidget *> &controls);
+    // No caller in this program; kept as part of the unit's named interface.
     void Load_DoubleBuffered() {} // Qt widgets are always double-buffered
 
     TZMode Mode() const { return FMode; }
     void SetMode(TZMode mode) { FMode = mode; }
     bool ZIsLoad() const { return FZIsLoad; }
     void SetZIsLoad(bool loaded) { FZIsLoad = loaded; }
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZRoot_Controls_Widen() const { return FRoot_Controls_Widen; }
     void SetZRoot_Controls_Widen(bool widen) { FRoot_Controls_Widen = widen; }
     bool ZRoot_Controls_Visible() const;
     void SetZRoot_Controls_Visible(bool visible);
+    // No caller in this program; kept as part of the unit's named interface.
     static void ZSetRootControlsVisible(const QList<TZFRoot_ *> &editors, bool visible);
     qint32 ZDefault_Width() const { return FDefault_Width; }
     qint32 ZDefault_Height() const { return FDefault_Height; }
@@ -62,8 +65,6 @@ public:
     // Closes the editor as its "Отмена" does, unsaved and with no question:
     // the program is closing and no one is there to answer.
     void CancelUnasked();
-    // Whether the close under way is such a cancel.
-    bool CancellingUnasked() const { return FCancelUnasked; }
     // "Отмена" and Ctrl+Z of an edit drop its edits: when AHasEdits finds
     // any, the user is asked first. False when he keeps the editor open.
     bool CancelMayDropEdits(const std::function<bool()> &AHasEdits);
@@ -73,9 +74,11 @@ public:
     QFrame *Root_Panel_B() const { return FRoot_Panel_B; }
     QPushButton *Root_BitBtn_Ok() const { return FRoot_BitBtn_Ok; }
     QPushButton *Root_BitBtn_Cancel() const { return FRoot_BitBtn_Cancel; }
+    // No caller in this program; kept as part of the unit's named interface.
     QToolButton *Root_SpdBtn_Supp() const { return FRoot_SpdBtn_Supp; }
     QToolButton *Root_SpdBtn_RecInfo() const { return FRoot_SpdBtn_RecInfo; }
     QFrame *Root_Panel_B_Ok() const { return FRoot_Panel_B_Ok; }
+    // No caller in this program; kept as part of the unit's named interface.
     QFrame *Root_Panel_B_Supp() const { return FRoot_Panel_B_Supp; }
     QFrame *Root_Panel_B_RecInfo() const { return FRoot_Panel_B_RecInfo; }
 

@@ -36,7 +36,6 @@ protected:
     // For the descendants' Load.
     void SetMode(TZMode mode) { FMode = mode; }
     void SetZIsLoad(bool loaded) { FZIsLoad = loaded; }
-    void SetNontypeClose(bool nontype) { FNontypeClose = nontype; }
 
 private:
     qint32 FDefault_Width = 0;

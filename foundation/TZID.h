@@ -25,6 +25,7 @@ public:
 
     virtual void LoadFromString(const QByteArray &vl);
     virtual void GetCheckedImageIndex(const TZVocNode *node, int &imageIndex, int &selectedIndex);
+    // No caller in this program; kept as part of the unit's named interface.
     virtual quint16 GetOutCD() const;
     virtual quint16 GetSVocCD(const TZVocNode *node) const;
     virtual bool IsRadioItem(const TZVocNode *node);
@@ -111,12 +112,15 @@ public:
     bool Unused() const;
     void SetUnused(bool value);
 
+    // No caller in this program; kept as part of the unit's named interface.
     bool GetNode_Visible(const TZVocNode *node) { return GetNodeBit(node, FNum_Visible); }
     bool GetNode_C00_C96(const TZVocNode *node) { return GetNodeBit(node, FNum_C00_C96); }
     bool GetNode_D00_D09(const TZVocNode *node) { return GetNodeBit(node, FNum_D00_D09); }
+    // No caller in this program; these are kept as part of the unit's named interface.
     bool GetNode_D10_D36(const TZVocNode *node) { return GetNodeBit(node, FNum_D10_D36); }
     bool GetNode_D37_D48(const TZVocNode *node) { return GetNodeBit(node, FNum_D37_D48); }
     bool GetNode_D06(const TZVocNode *node) { return GetNodeBit(node, FNum_D06); }
+    // No caller in this program; kept as part of the unit's named interface.
     bool GetNode_Comp(const TZVocNode *node) { return GetNodeBit(node, FNum_Comp); }
     bool GetNode_C81_C96(const TZVocNode *node) { return GetNodeBit(node, FNum_C81_C96); }
     // Codes 645 to 649.
@@ -157,6 +161,7 @@ public:
     void Clear() override;
     QByteArray GetDataAsString() override;
     QString GetDataText(const TZVocNode *node) override;
+    // No caller in this program; kept as part of the unit's named interface.
     quint16 GetOutCD() const override { return FOutCD; }
     quint16 GetSVocCD(const TZVocNode *node) const override;
     bool IsRadioItem(const TZVocNode *node) override;

@@ -40,6 +40,7 @@ public:
     void LoadFromCheckedObjects();
     void LoadToCheckedObjects();
 
+    // No caller in this program; these are kept as part of the unit's named interface.
     TZCheckedVocTree *ZVocOwner() const { return FZVocOwner; }
     TZCheckedVocTree *ZVocSource() const { return FZVocSource; }
     QList<quint32> Tops;
@@ -69,6 +70,7 @@ public:
     QString GetDataTextExt(const TZVocNode *node) override;
     bool IsEmpty() const override;
 
+    // No caller in this program; kept as part of the unit's named interface.
     void LoadOnlyTops(const QByteArray &vl);
     QString GetIdTextOfCheckedObjects() const;
     // Lets the user choose the topography codes in the source vocabulary.

@@ -98,6 +98,7 @@ public:
     TZLVocItem *GetLastItem() const { return Item(Count() - 1); }
     TZLVocItem *GetPrev(const TZLVocItem *item) const { return item ? Item(item->Index() - 1) : nullptr; }
     TZLVocItem *GetNext(const TZLVocItem *item) const { return item ? Item(item->Index() + 1) : nullptr; }
+    // No caller in this program; kept as part of the unit's named interface.
     TZLVocItem *GetItemOfID(const QByteArray &id) const;
     quint16 GetNewVocItemCD() const;
     int QuickItemsCount() const { return int(FQuickItems.size()); }
@@ -150,17 +151,19 @@ public:
     void SetZVocName(const QByteArray &name) { FZVocName = name; }
     int ZLengthId() const { return FZLengthId; }
     void SetZLengthId(int value) { FZLengthId = value; }
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZIsID() const { return FZIsID; }
-    void SetZIsID(bool value) { FZIsID = value; }
     TZGetAlgId ZGetAlgId() const { return FZGetAlgId; }
     TZTypeVisibleId ZTypeVisibleId() const { return FZTypeVisibleId; }
     void SetZTypeVisibleId(TZTypeVisibleId value) { FZTypeVisibleId = value; }
     bool ZIsSetReadOnly() const { return FZIsSetReadOnly; }
+    // No caller in this program; these are kept as part of the unit's named interface.
     void SetZIsSetReadOnly(bool value) { FZIsSetReadOnly = value; }
     TZSeparatorId ZSeparatorId() const { return FZSeparatorId; }
     QByteArray ZStrSeparatorId() const { return FZStrSeparatorId; }
     void SetZSeparatorId(TZSeparatorId value);
     bool ZIsPopupMenu() const { return FZIsPopupMenu; }
+    // No caller in this program; kept as part of the unit's named interface.
     void SetZIsPopupMenu(bool value) { FZIsPopupMenu = value; }
     // Editable in lvmEdit (only with ZIsSetReadOnly; otherwise read-only).
     bool ReadOnly() const { return FReadOnly; }
@@ -170,6 +173,7 @@ public:
     IZLVocHost *FormOwner() const { return FFormOwner; }
     IZLVocHost *FormNd() const { return FFormNd; }
     IZLVocHost *FormFind() const { return FFormFind; }
+    // No caller in this program; kept as part of the unit's named interface.
     QClipboard *ZClipboard() const { return FZClipboard; }
 
     TZAddMode ZAddMode = amNone;

@@ -89,7 +89,6 @@ public:
     // A text that is no 16-bit number sets 0.
     void SetOutCdAsText(const QString &text);
     quint8 BoolValues() const { return FBoolValues; }
-    void SetBoolValues(quint8 value) { FBoolValues = value; }
     bool RadioItem() const;
     void SetRadioItem(bool value);
     quint8 Tag() const { return FTag; }
@@ -97,6 +96,7 @@ public:
     quint16 ParentOutCD() const { return FParentOutCD; }
     void SetParentOutCD(quint16 value) { FParentOutCD = value; }
     // ParentOutCD in the high half, OutCD in the low half.
+    // No caller in this program; kept as part of the unit's named interface.
     quint32 OutCD_Ext() const { return (quint32(FParentOutCD) << 16) | FOutCD; }
 
     // The item data a sub-vocabulary tree keeps: empty when out code and

@@ -35,8 +35,10 @@ public:
     // Load again with the stored values, lists included.
     void Load_LVocs();
     // Sets the template's values without reading the string.
+    // No caller in this program; kept as part of the unit's named interface.
     void LoadRTmpData_(qint32 rtmpCD, qint32 tp, qint32 gAccess, const QByteArray &name, const QByteArray &dataVL);
     // The string in the field "DataVL" of the dataset's current row, read.
+    // No caller in this program; kept as part of the unit's named interface.
     void LoadDataVLFromDataSet(TClientDataSet *dataSet);
 
     // The lists into DataVL; on failure DataVL keeps what it held.

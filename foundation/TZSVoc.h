@@ -52,6 +52,7 @@ public:
     // EZRuntimeError and changes nothing.
     TZResult Load(const TZVocTree &master, const QByteArray &svocID);
     // The list in a node's VL (nothing for an empty VL).
+    // No caller in this program; kept as part of the unit's named interface.
     void LoadFromNode(const TZVocNode *node);
     // Reads DataVL, replacing the items; a damaged string raises
     // EZRuntimeError and leaves the list as it was.
@@ -114,9 +115,11 @@ public:
     // ---- settings
     TZTypeVisibleId ZTypeVisibleId() const { return FZTypeVisibleId; }
     void SetZTypeVisibleId(TZTypeVisibleId value) { FZTypeVisibleId = value; }
+    // No caller in this program; these are kept as part of the unit's named interface.
     TZSeparatorId ZSeparatorId() const { return FZSeparatorId; }
     QByteArray ZStrSeparatorId() const { return FZStrSeparatorId; }
     void SetZSeparatorId(TZSeparatorId value);
+    // No caller in this program; kept as part of the unit's named interface.
     bool ZIsID() const { return FZIsID; }
     const TZVocNode *ZVocNode() const { return FZVocNode; }
     QByteArray DataVL() const { return FDataVL; }

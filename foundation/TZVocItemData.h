@@ -130,6 +130,7 @@ struct TZOutCD_Ext
 
     void Clear();
     void Load(quint16 outCD, quint16 parentOutCD);
+    // No caller in this program; kept as part of the unit's named interface.
     bool IsEqual(quint32 value) const;
     bool IsEmpty() const { return OutCD == 0 && ParentOutCD == 0; }
     quint32 AsInteger() const { return (quint32(ParentOutCD) << 16) | OutCD; }
@@ -150,6 +151,7 @@ struct TZSmallInts
     quint16 Low = 0;
     quint16 High = 0;
 };
+// No caller in this program; these are kept as part of the unit's named interface.
 void ZPackSmallInts(TZSmallInts &pair, quint16 low, quint16 high);
 void ZUnpackSmallInts(TZSmallInts &pair, qint32 value);
 qint32 ZSmallIntsAsInteger(const TZSmallInts &pair);

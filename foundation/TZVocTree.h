@@ -83,6 +83,7 @@ public:
     explicit TZTreeWalker(const TZVocTree &tree) : FTree(tree) {}
 
     void Start(TZVocNode *startNode, TZVocNode *barrier);
+    // No caller in this program; these are kept as part of the unit's named interface.
     // One step; False when the walk is over.
     bool PassToNext();
     bool IsReturn() const { return GoToState == wsGoToIn; }
@@ -203,6 +204,7 @@ public:
     TZVocNode *FindNodeText(const QByteArray &text) const;
     quint16 GetNewVocItemCD();
     TZMaxCodes GetMaxCodes();
+    // No caller in this program; kept as part of the unit's named interface.
     static quint16 GetLastChildCd(const TZVocNode *node);
 
     // ---- changes
@@ -229,6 +231,7 @@ public:
     QString GetNodeText_(const TZVocNode *node, TZTypeVisibleId typeVisibleId) const;
     void Load_MaxDataSize();
     void Clear_MaxDataSize();
+    // No caller in this program; these are kept as part of the unit's named interface.
     int ZMaxDataSize() const { return FMaxDataSize; }
     int ZMaxDataSize_Text() const { return FMaxDataSize_Text; }
     int ZMaxDataSize_Id() const { return FMaxDataSize_Id; }
@@ -258,11 +261,11 @@ public:
     void SetZGetAlgId(TZGetAlgId value) { FZGetAlgId = value; }
     TZTypeVisibleId ZTypeVisibleId() const { return FZTypeVisibleId; }
     void SetZTypeVisibleId(TZTypeVisibleId value) { FZTypeVisibleId = value; }
+    // No caller in this program; these are kept as part of the unit's named interface.
     TZSeparatorId ZSeparatorId() const { return FZSeparatorId; }
     QByteArray ZStrSeparatorId() const { return FZStrSeparatorId; }
     void SetZSeparatorId(TZSeparatorId value);
     bool ZIsDataForAll() const { return FZIsDataForAll; }
-    void SetZIsDataForAll(bool value) { FZIsDataForAll = value; }
     TZID *ZID() const { return FZID; }
     void SetZID(TZID *zid);
     bool ZReturnForData() const { return FZReturnForData; }

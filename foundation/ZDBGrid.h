@@ -33,6 +33,7 @@ public:
     // when the form has not called it.
     void Loaded();
     qint32 ZGetIniColWidths(int AIndex) const;
+    // No caller in this program; kept as part of the unit's named interface.
     const QVector<qint32> &ZIniColWidths() const { return FIniColWidths; }
 
     // Widens or narrows a column (-1: the last) so that the columns fill the

@@ -61,6 +61,7 @@ public:
     qint32 TotalWidth() const { return FTotalWidth; }
     // The grid's current row, -1 for none.
     int ZRow() const { return currentIndex().row(); }
+    // No caller in this program; kept as part of the unit's named interface.
     void SetOnDrawTitleCell(TZDrawTitleCellEvent handler) { FOnDrawTitleCell = std::move(handler); }
 
     void Load_ColWidths();

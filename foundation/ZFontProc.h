@@ -29,6 +29,7 @@ void ZSetFont(QWidget *widget, const TZFontInfo &info);
 // Labels, edits, combo boxes, buttons, panels, memos and grids get the font;
 // a page control gives it to each page; other controls are left alone.
 void ZSetFontOfControl(QWidget *control, const TZFontInfo &info);
+// No caller in this program; these are kept as part of the unit's named interface.
 void ZSetFontOfControls(const QList<QWidget *> &controls, const TZFontInfo &info);
 void ZSetFontOfMemos(const TZFontInfo &info, const QList<QWidget *> &memos);
 // Every child of the form whose class is exactly one of the classes.

@@ -33,6 +33,7 @@ public:
 
     explicit TZCustomMaskEdit(QWidget *parent = nullptr);
 
+    // No caller in this program; kept as part of the unit's named interface.
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString &mask);
     bool IsMasked() const { return FMaskState.testFlag(msMasked); }
@@ -112,10 +113,10 @@ public:
     void SetSDate(qint32 value);
     QString Format() const { return FFormat; }
     void SetFormat(const QString &format) { FFormat = format; }
-    bool ZFocused() const { return FZFocused; }
 
     void SetText(const QString &value) override;
     TZDateConvertResult LoadTextToSDate(bool onlyValidate);
+    // No caller in this program; kept as part of the unit's named interface.
     bool ValidateText() { return LoadTextToSDate(true) == dcResult_Ok; }
 
     void ValidateEdit() override;

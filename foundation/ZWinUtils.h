@@ -61,6 +61,7 @@ bool ZIsCtrlLetterKey(const QKeyEvent *event, int latinKey);
 void ZBeepOnChar(QChar key);
 // Widgets always paint double-buffered here; the routines keep the
 // program's calls and change nothing.
+// No caller in this program; these are kept as part of the unit's named interface.
 void ZSetDoubleBuffered(QWidget *control, bool value);
 void ZSetDoubleBufferedDeep(QWidget *control, const QStringList &classNames, bool recurse, bool value);
 

@@ -179,7 +179,6 @@ public:
     void SetLimits(const TVmSrLimits &limits) { FLimits = limits; }
     const TVmSrLimits &Limits() const { return FLimits; }
 
-    bool HasMethod(qint32 dispId) const { return FMethods.contains(dispId); }
     TVmSrDatabase &Db() { return FDb; }
     // The sessions that have sent a request and not yet ended, in the order
     // they first came. Only under the lock: from handlers that share the

@@ -14,7 +14,6 @@ public:
     static TVmSrRights Load(TVmSrDatabase &db, qint16 userCd);
 
     qint16 UType() const { return FUType; }
-    quint32 SysOpt() const { return FSysOpt; }
     bool IsAdmin() const;
     bool ReadOnly() const;
     bool SeesPatients() const;

@@ -42,7 +42,6 @@ public:
     bool Listen(const QHostAddress &address, quint16 port);
     quint16 Port() const;
     QString ErrorString() const;
-    int ConnectionCount() const { return int(FConnections.size()); }
 
     // What the connections share: a place among an account's requests in
     // flight, the threads of each lane, and request memory.

@@ -74,7 +74,6 @@ TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db, qint32 onlyVoc)
                 break;
             tree.Codes.insert(code);
             tree.ByText.insert(text, code);
-            tree.Items.append({code, level});
             previous = code;
             previousLevel = level;
             if (!id.isEmpty())
@@ -132,21 +131,6 @@ qint32 TVmSrVocIndex::CodeOfText(qint32 voc, const QByteArray &text, qint32 fall
 QList<qint16> TVmSrVocIndex::LeafCodes(qint32 voc) const
 {
     return FTrees.value(voc).Leaves;
-}
-
-QList<qint32> TVmSrVocIndex::Subtree(qint32 voc, qint32 code) const
-{
-    const QList<std::pair<qint32, int>> items = FTrees.value(voc).Items;
-    QList<qint32> codes;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i].first != code)
-            continue;
-        codes << code;
-        for (qsizetype j = i + 1; j < items.size() && items[j].second > items[i].second; ++j)
-            codes << items[j].first;
-        break;
-    }
-    return codes;
 }
 
 qint16 TVmSrVocIndex::SexOf(qint32 voc, qint32 code) const

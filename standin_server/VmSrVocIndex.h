@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <utility>
 
 class TVmSrDatabase;
 
@@ -26,9 +25,6 @@ public:
     qint32 CodeOfText(qint32 voc, const QByteArray &text, qint32 fallback) const;
     // The codes of the items without children, in tree order.
     QList<qint16> LeafCodes(qint32 voc) const;
-    // The item of that code and every item below it, in tree order; empty
-    // for a code the vocabulary does not hold.
-    QList<qint32> Subtree(qint32 voc, qint32 code) const;
     // The sex a diagnosis of the topography vocabulary is restricted to (1
     // male, 2 female), 0 for both sexes, an unknown code or another vocabulary.
     qint16 SexOf(qint32 voc, qint32 code) const;
@@ -43,7 +39,6 @@ private:
         QSet<qint32> Codes;
         QHash<qint32, qint16> Sexes; // items of one sex only
         QList<qint16> Leaves;
-        QList<std::pair<qint32, int>> Items; // code and level, in tree order
     };
     void ReadSmallVocabularies(const TTree &tree, const QHash<qint32, QByteArray> &listsByCode);
 

@@ -4,12 +4,6 @@ Exception::Exception(const QString &message) : FMessage(message), FUtf8(message.
 
 Exception::~Exception() = default;
 
-void Exception::SetMessage(const QString &message)
-{
-    FMessage = message;
-    FUtf8 = message.toUtf8();
-}
-
 const char *Exception::what() const noexcept
 {
     return FUtf8.constData();

@@ -12,7 +12,6 @@ public:
     ~Exception() override;
 
     QString Message() const { return FMessage; }
-    void SetMessage(const QString &message);
     const char *what() const noexcept override;
 
 private:

@@ -139,11 +139,6 @@ QByteArray TField::AsBytes() const
     return v.isNull() ? QByteArray() : PacketValue(ftBlob, v).toByteArray();
 }
 
-double TField::AsDateTime() const
-{
-    return AsFloat();
-}
-
 // ============================================================ TClientDataSet
 
 TClientDataSet::TClientDataSet(QObject *parent) : QObject(parent), d(std::make_unique<TClientDataSetData>(this)) {}
@@ -180,15 +175,6 @@ TField *TClientDataSet::AddField(const QString &name, TFieldType type, int size,
     d->Fields.insert(d->Fields.begin() + qsizetype(at), std::move(field));
     d->FilterBound = false;
     return f;
-}
-
-void TClientDataSet::RemoveField(TField *field)
-{
-    d->CheckInactive();
-    auto it = std::find_if(d->Fields.begin(), d->Fields.end(), [&](const auto &f) { return f.get() == field; });
-    if (it != d->Fields.end())
-        d->Fields.erase(it);
-    d->FilterBound = false;
 }
 
 void TClientDataSet::RemoveAllFields()
@@ -301,14 +287,6 @@ void TClientDataSet::Close()
 bool TClientDataSet::Active() const
 {
     return d->IsActive;
-}
-
-void TClientDataSet::SetActive(bool active)
-{
-    if (active)
-        Open();
-    else
-        Close();
 }
 
 void TClientDataSet::Refresh()

@@ -70,7 +70,6 @@ public:
     QByteArray AsBytes() const;
     void SetAsBytes(const QByteArray &value) { SetValue(value); }
     // Days since 30.12.1899 with the time as the fraction.
-    double AsDateTime() const;
     void SetAsDateTime(double value) { SetValue(value); }
 
 private:
@@ -109,7 +108,6 @@ public:
     // to packet columns by name without regard to case; with no data field
     // declared, Open creates one per packet column. index -1 appends.
     TField *AddField(const QString &name, TFieldType type, int size = 0, TFieldKind kind = fkData, int index = -1);
-    void RemoveField(TField *field);
     void RemoveAllFields();
     int FieldCount() const;
     TField *Fields(int index) const;
@@ -134,7 +132,6 @@ public:
     virtual bool PacketsEnciphered() const { return false; }
     void Close();
     bool Active() const;
-    void SetActive(bool active);
     // Fetches the rows again and returns to the row with the same key values
     // (by position when the packet names no key). Pending changes forbid it.
     void Refresh();

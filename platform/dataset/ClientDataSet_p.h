@@ -533,15 +533,6 @@ public:
             Raise(QStringLiteral("Операция невозможна на пустом наборе данных"));
     }
 
-    QVariantList DataValues(const TCell *row) const
-    {
-        QVariantList values;
-        for (const auto &f : Fields)
-            if (f->FFieldKind == fkData)
-                values.append(CellValue(row, f.get()));
-        return values;
-    }
-
     bool DataDiffers(const TCell *a, const TCell *b) const
     {
         for (const auto &f : Fields)

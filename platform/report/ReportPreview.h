@@ -48,7 +48,6 @@ public:
     // Finds the text from the last place found on (ignoring case), shows
     // its page and marks it; at the end it starts over from the first page.
     bool Find(const QString &text);
-    TZPagePosition FoundAt() const { return FFound; }
 
     // Asks for the printer and prints; PrintTo prints the given pages
     // (1-based, inclusive) without asking.
@@ -74,7 +73,6 @@ public:
     void ApplyToolImages();
     QStatusBar *StatusBar() const { return FStatusBar; }
     QLabel *StatusPanel(int index) const;
-    QScrollArea *Viewer() const { return FViewer; }
 
 protected:
     // Shows a failure of a print or PDF export; the preview stays open.
