@@ -279,6 +279,7 @@ void TfrmID::BuildControls()
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { DoEdit(); });
     connect(ZComboBox_Sex, &QComboBox::activated, this, [this] { SexChanged(); });
     Edit_MapNumber->installEventFilter(this);
+    ZComboBox_PolicyCompany->installEventFilter(this);
     // Enter moves on as Tab does.
     ZEnterMovesFocus(this);
     ZLoad_RecInfo(true, QStringLiteral("Запись раздела \"Идентификационные данные\""), false);
@@ -309,8 +310,11 @@ void TfrmID::Load(TZMode AMode)
     for (int group = 0; group < AccessGroupCount; ++group)
         ZComboBox_GAccess->AddItem(QString::number(group), group);
     ZComboBox_PolicyCompany->Clear();
-    if (TZRefUser *companies = FPI->RefUsers().RefUser(TZRefUserID::InsuranceCompanies))
+    // Registered, so that the list follows the companies when they change.
+    if (TZRefUser *companies = FPI->RefUsers().RefUser(TZRefUserID::InsuranceCompanies)) {
+        companies->AddComboBox(ZComboBox_PolicyCompany);
         companies->LoadItemsToComboBoxs({ZComboBox_PolicyCompany});
+    }
 
     if (AMode == mdVIEW) {
         setWindowTitle(Caption + QStringLiteral("(просмотр)"));
@@ -461,7 +465,20 @@ bool TfrmID::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == ZComboBox_PolicyCompany && event->type() == QEvent::KeyPress && Mode() != mdVIEW) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        TZRefUser *companies = FPI->RefUsers().RefUser(TZRefUserID::InsuranceCompanies);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier && companies && FEditRefUser) {
+            FEditRefUser(*companies, ZComboBox_PolicyCompany, this);
+            return true;
+        }
+    }
     return TZFRoot_::eventFilter(watched, event);
+}
+
+void TfrmID::SetEditRefUser(std::function<void(TZRefUser &, QWidget *, QWidget *)> AEditRefUser)
+{
+    FEditRefUser = std::move(AEditRefUser);
 }
 
 bool TfrmID::IsIdentityModified() const

@@ -20,6 +20,7 @@ class TZComboBox;
 class TZMaskEdit;
 class TZMaskEditSDate;
 class TZPatientInfo;
+class TZRefUser;
 class TZSVoc;
 class TZWorkingList;
 class T_dmID;
@@ -45,6 +46,8 @@ public:
     // The modal result of the duplicate list this time; mrNone when none showed.
     // No caller in this program; kept as part of the unit's named interface.
     TModalResult ID_Check_Result() const { return FID_Check_Result; }
+    // Opens the insurance companies on Ctrl+Insert in their list.
+    void SetEditRefUser(std::function<void(TZRefUser &, QWidget *, QWidget *)> AEditRefUser);
     // The sex chosen now (-1 for none).
     qint32 ZSex() const { return FZSex; }
     // Ctrl+Insert in the card number: "/yy" becomes the next automatic
@@ -102,6 +105,7 @@ private:
     // The identification row's columns and their controls.
     QList<TZFieldBinding> FBindings;
     TModalResult FID_Check_Result = mrNone;
+    std::function<void(TZRefUser &, QWidget *, QWidget *)> FEditRefUser;
     bool FTaken = false;
     bool FSaveFailed = false;
     // The inputs' texts when the editing began, which a cancel compares with.

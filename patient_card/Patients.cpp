@@ -388,6 +388,7 @@ void TfrmPatients::MaximiseCardWith(QWidget *AMaster) const
 void TfrmPatients::PrepareIdEditor(TfrmID &AForm) const
 {
     MaximiseCardWith(&AForm);
+    AForm.SetEditRefUser(FEnv.Services->EditRefUser);
     if (FEnv.UI->UFullScreenRK())
         AForm.setWindowState(AForm.windowState() | Qt::WindowMaximized);
 }

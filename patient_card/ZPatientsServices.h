@@ -15,6 +15,7 @@
 
 class QWidget;
 class TClientDataSet;
+class TZRefUser;
 class TZWorkingList;
 
 // The printed registration card's format, remembered by the list and the
@@ -59,4 +60,8 @@ struct TZPatientsServices
     std::function<void(QString &ATitle)> NoObsList;
     // The print of the working list under a report title.
     std::function<void(const QString &ATitle)> PrintList;
+    // Ctrl+Insert on a reference's list in an editor: the reference opened
+    // for editing and adding (not deleting) over the form; the list keeps
+    // the code it showed.
+    std::function<void(TZRefUser &ARefUser, QWidget *ACombo, QWidget *AForm)> EditRefUser;
 };

@@ -5,6 +5,7 @@
 #include "foundation/ZEditModes.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/RegMap.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZDsList.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientsModule.h"
@@ -25,7 +26,7 @@ TZCardGroup::TZCardGroup(TZClient &AClient)
     BindDisplaySources(AClient);
     CreateRegMap(AClient);
     FModule->PI->UH()->Load();
-    SetServices(*AClient.RepCodes);
+    SetServices(*AClient.RepCodes, AClient.RefUserRegistry);
 }
 
 TZCardGroup::~TZCardGroup()
@@ -34,6 +35,7 @@ TZCardGroup::~TZCardGroup()
     FServices.CardWindow = nullptr;
     FServices.CellList = nullptr;
     FServices.NoObsList = nullptr;
+    FServices.EditRefUser = nullptr;
 }
 
 TZPatientsEnv TZCardGroup::Env()
@@ -96,8 +98,11 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
         FRegMap->setWindowState(Qt::WindowMaximized);
 }
 
-void TZCardGroup::SetServices(TZRepCodes &ACodes)
+void TZCardGroup::SetServices(TZRepCodes &ACodes, const TZRefUsers &ARefUsers)
 {
+    FServices.EditRefUser = [this, &ARefUsers](TZRefUser &ARefUser, QWidget *ACombo, QWidget *AForm) {
+        ARefUsers.KeyDown(FSession, ARefUser, 2, ACombo, AForm, Qt::Key_Insert, Qt::ControlModifier);
+    };
     // The list has opened the patient in the mode; the card shows him.
     FServices.RegistrationCard = [this](TZMode AMode) {
         FRegMap->Load(AMode);

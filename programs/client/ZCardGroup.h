@@ -10,6 +10,7 @@
 
 class TZClient;
 class TZPatientsModule;
+class TZRefUsers;
 struct TZRepCodes;
 class TZSession;
 class TfrmRegMap;
@@ -32,7 +33,7 @@ public:
 private:
     void BindDisplaySources(TZClient &AClient);
     void CreateRegMap(TZClient &AClient);
-    void SetServices(TZRepCodes &ACodes);
+    void SetServices(TZRepCodes &ACodes, const TZRefUsers &ARefUsers);
 
     TZSession &FSession;
     TZPatientsServices &FServices; // the client's

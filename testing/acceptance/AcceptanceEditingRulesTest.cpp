@@ -206,6 +206,42 @@ TEST_F(AcceptanceEditingRules, IdentificationFieldsTakeOnlyTheirCharacters)
     });
 }
 
+// A new patient's insurer is one of the insurance companies, and
+// Ctrl+Insert on their list opens them for adding one.
+TEST_F(AcceptanceEditingRules, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
+{
+    const QList<QVariantList> companies = Sql("SELECT Name FROM POLCOMP ORDER BY CD");
+    ASSERT_FALSE(companies.isEmpty());
+    const QString issuer = QStringLiteral("кем выдан");
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id = OpenNewPatientForm(patients);
+        ASSERT_TRUE(id);
+        const QString offered = FieldItems(id, issuer).join(QLatin1Char('|'));
+        for (const QVariantList &company : companies)
+            EXPECT_TRUE(offered.contains(company[0].toString())) << offered.toStdString();
+        // From the policy's number to its date, then to its issuer.
+        TypeInto(id, QStringLiteral("3. Страховой полис:   №"), QStringLiteral("1234"));
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Down);
+        const QString chosen = FieldText(id, issuer);
+        EXPECT_FALSE(chosen.isEmpty());
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        const QPointer<QWidget> reference = WaitWindow(QStringLiteral("СТРАХОВЫЕ КОМПАНИИ"));
+        ASSERT_TRUE(reference);
+        EXPECT_EQ(Title(reference), QStringLiteral("СТРАХОВЫЕ КОМПАНИИ (правка)"));
+        CloseBox(reference);
+        EXPECT_TRUE(WaitClosed(QStringLiteral("СТРАХОВЫЕ КОМПАНИИ")));
+        EXPECT_EQ(FieldText(id, issuer), chosen);
+        Key(Qt::Key_Escape);
+        WaitClosed(kNewId);
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
 // A viewing user without the identification right: neither the view card
 // nor the printed card shows the policy's date or insurer, and the view
 // card closes by its button.
