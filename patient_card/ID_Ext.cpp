@@ -465,11 +465,11 @@ bool TfrmID::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == ZComboBox_PolicyCompany && event->type() == QEvent::KeyPress && Mode() != mdVIEW) {
+    if (watched == ZComboBox_PolicyCompany && event->type() == QEvent::KeyPress && Mode() != mdVIEW && FEditRefUser) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        TZRefUser *companies = FPI->RefUsers().RefUser(TZRefUserID::InsuranceCompanies);
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier && companies && FEditRefUser) {
-            FEditRefUser(*companies, ZComboBox_PolicyCompany, this);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier) {
+            if (TZRefUser *companies = FPI->RefUsers().RefUser(TZRefUserID::InsuranceCompanies))
+                FEditRefUser(*companies, ZComboBox_PolicyCompany, this);
             return true;
         }
     }
