@@ -1,7 +1,6 @@
 #include "foundation/ZNumberTexts.h"
 #include "codec/ZSystem.h"
 #include "platform/core/TZVarArray.h"
-#include <QtEndian>
 #include <cmath>
 
 QString ZIntToStrPad(qint32 value, int width, QChar pad)
@@ -65,26 +64,10 @@ namespace {
 
 qint32 ZVarArrayElement(const TZVarArray &array, qint64 index)
 {
-    const char *p = array.Data.constData() + index * array.ElemSize();
-    switch (array.ElemType) {
-    case TZVarArray::varByte:
-        return quint8(*p);
-    case TZVarArray::varSmallint:
-        return qFromLittleEndian<qint16>(p);
-    case TZVarArray::varWord:
-        return qFromLittleEndian<quint16>(p);
-    case TZVarArray::varInteger:
-        return qFromLittleEndian<qint32>(p);
-    case TZVarArray::varLongWord:
-        return qint32(qFromLittleEndian<quint32>(p));
-    case TZVarArray::varInt64:
-        return qint32(qFromLittleEndian<qint64>(p));
-    case TZVarArray::varSingle:
-        return qint32(std::lrint(qFromLittleEndian<float>(p)));
-    case TZVarArray::varDouble:
-        return qint32(std::lrint(qFromLittleEndian<double>(p)));
-    }
-    ZRaiseNotIntegerArray();
+    const std::optional<double> value = array.ValueAt(index);
+    if (!value)
+        ZRaiseNotIntegerArray();
+    return qint32(std::llrint(*value));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "reports_library/TZQROBJ_F35.h"
 #include "reports_library/TZQROBJ_F7.h"
 #include <QDate>
-#include <QtEndian>
 #include <cmath>
 
 namespace {
@@ -36,26 +35,10 @@ double ZInallValue(const QVariant &AArray, std::initializer_list<qint32> AIndexe
             RaiseMissing();
         offset = offset * (qint64(high) - low + 1) + (index - low);
     }
-    const char *p = a.Data.constData() + offset * a.ElemSize();
-    switch (a.ElemType) {
-    case TZVarArray::varSmallint:
-        return qFromLittleEndian<qint16>(p);
-    case TZVarArray::varInteger:
-        return qFromLittleEndian<qint32>(p);
-    case TZVarArray::varSingle:
-        return qFromLittleEndian<float>(p);
-    case TZVarArray::varDouble:
-        return qFromLittleEndian<double>(p);
-    case TZVarArray::varByte:
-        return quint8(*p);
-    case TZVarArray::varWord:
-        return qFromLittleEndian<quint16>(p);
-    case TZVarArray::varLongWord:
-        return qFromLittleEndian<quint32>(p);
-    case TZVarArray::varInt64:
-        return double(qFromLittleEndian<qint64>(p));
-    }
-    RaiseMissing();
+    const std::optional<double> value = a.ValueAt(offset);
+    if (!value)
+        RaiseMissing();
+    return *value;
 }
 
 QString ZInallIntText(const QVariant &AArray, std::initializer_list<qint32> AIndexes)

@@ -20,6 +20,30 @@ int TZVarArray::ElemSize(TElemType type)
     return 0;
 }
 
+std::optional<double> TZVarArray::ValueAt(qint64 index) const
+{
+    const char *p = Data.constData() + index * ElemSize();
+    switch (ElemType) {
+    case varSmallint:
+        return qFromLittleEndian<qint16>(p);
+    case varInteger:
+        return qFromLittleEndian<qint32>(p);
+    case varSingle:
+        return qFromLittleEndian<float>(p);
+    case varDouble:
+        return qFromLittleEndian<double>(p);
+    case varByte:
+        return quint8(*p);
+    case varWord:
+        return qFromLittleEndian<quint16>(p);
+    case varLongWord:
+        return qFromLittleEndian<quint32>(p);
+    case varInt64:
+        return double(qFromLittleEndian<qint64>(p));
+    }
+    return std::nullopt;
+}
+
 qint64 TZVarArray::ElemCount() const
 {
     if (Bounds.isEmpty())

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QPair>
+#include <optional>
 
 struct TZVarArray
 {
@@ -29,6 +30,10 @@ struct TZVarArray
     int ElemSize() const { return ElemSize(ElemType); }
     qint64 ElemCount() const;
     bool IsConsistent() const { return ElemCount() * ElemSize() == Data.size(); }
+    // The element at a flat index of a consistent array as a number (64-bit
+    // integers as far as a double holds them); none for an element type
+    // that is no number.
+    std::optional<double> ValueAt(qint64 index) const;
 
     bool operator==(const TZVarArray &other) const = default;
 
