@@ -4,7 +4,7 @@
 // required positions are all blank counts as empty; a form may veto or
 // silence a validation through OnZValidateError; text set by the program
 // counts as a modification; errors are EZInputError with Russian texts.
-#include "foundation/CommDX.h"
+#include "foundation/ZSDate.h"
 #include "foundation/ZDataSetFields.h"
 #include "foundation/ZEditMask.h"
 #include "platform/core/SysUtils.h"
