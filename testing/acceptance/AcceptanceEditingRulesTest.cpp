@@ -83,8 +83,9 @@ TEST_F(AcceptanceEditingRules, CtrlPOpensTheRegistryMenu)
 }
 
 // Space on the item a single choice holds takes its mark away and a second
-// Space puts it back, in the card's social group and in the diagnosis
-// editor's topography; Esc then leaves with the item chosen.
+// Space puts it back, in the card's social group (whose items read ". " and
+// the text) and in the diagnosis editor's topography; Esc then leaves with
+// the item chosen.
 TEST_F(AcceptanceEditingRules, SpaceOnTheChosenItemOfASingleChoiceUnchecksIt)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
@@ -116,6 +117,12 @@ TEST_F(AcceptanceEditingRules, SpaceOnTheChosenItemOfASingleChoiceUnchecksIt)
             const QPointer<QAbstractItemView> tree = Grids(voc).value(0);
             ASSERT_TRUE(tree);
             EXPECT_TRUE(CurrentMarked(tree));
+            if (editor == card) {
+                // The social groups have no identifiers: the separator stands
+                // before the text all the same.
+                const QString item = Gui([&] { return tree->currentIndex().data().toString(); });
+                EXPECT_TRUE(item.startsWith(QStringLiteral(". "))) << item.toStdString();
+            }
             Key(Qt::Key_Space);
             EXPECT_FALSE(CurrentMarked(tree));
             Key(Qt::Key_Space);
