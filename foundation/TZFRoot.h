@@ -61,8 +61,8 @@ public:
     void SetModalResult(TModalResult result);
     // formToHide, when given, is hidden while the editor is shown.
     TModalResult ShowModal(QWidget *formToHide = nullptr);
-    // Closes the editor as its "Отмена" does, unsaved and with no question:
-    // the program is closing and no one is there to answer.
+    // Closes the editor unsaved, as its "Отмена" does: the program is
+    // closing.
     void CancelUnasked();
 
     // The area above the bottom bar where an editor puts its controls.
