@@ -280,6 +280,11 @@ QString TZRsaApi::PrivatKey() const
     return UnicodeFromAnsi(FPrivKey);
 }
 
+void TZRsaApi::SetPrivatKey(const QString &key)
+{
+    FPrivKey = AnsiFromUnicode(key);
+}
+
 QString TZRsaApi::FRSAEncrypt(const QString &text) const
 {
     const QByteArray cipher = RsaEncrypt(Utf16Le(text), UsableKeyOf(FPublKey));

@@ -44,8 +44,9 @@ public:
     QByteArray PublicKey_Ansi() const { return FPublKey; }
     void SetPublicKey_Ansi(const QByteArray &key) { FPublKey = key; }
 
-    // No caller in this program; kept as part of the unit's named interface.
+    // No caller in this program; these are kept as part of the unit's named interface.
     QString PrivatKey() const;
+    void SetPrivatKey(const QString &key);
     QByteArray PrivatKey_Ansi() const { return FPrivKey; }
     void SetPrivatKey_Ansi(const QByteArray &key) { FPrivKey = key; }
 

@@ -252,13 +252,6 @@ bool TZFRoot_::AskNontypeClose()
     return true;
 }
 
-bool TZFRoot_::CancelMayDropEdits(const std::function<bool()> &AHasEdits)
-{
-    if (FModalResult != mrCancel || FNontypeClose || FCancelUnasked || FMode != mdEDIT || !AHasEdits())
-        return true;
-    return ZConfirm(kLeaveUnsaved) == IDYES;
-}
-
 bool TZFRoot_::ZCanClose()
 {
     if (!AskNontypeClose())
@@ -315,10 +308,8 @@ void TZFRoot_::TryClose()
 
 void TZFRoot_::CancelUnasked()
 {
-    FCancelUnasked = true;
     FNontypeClose = false;
     SetModalResult(mrCancel);
-    FCancelUnasked = false;
 }
 
 TModalResult TZFRoot_::ShowModal(QWidget *formToHide)

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QVector>
 #include <array>
-#include <functional>
 
 class QFrame;
 class QPushButton;
@@ -62,12 +61,9 @@ public:
     void SetModalResult(TModalResult result);
     // formToHide, when given, is hidden while the editor is shown.
     TModalResult ShowModal(QWidget *formToHide = nullptr);
-    // Closes the editor as its "Отмена" does, unsaved and with no question:
-    // the program is closing and no one is there to answer.
+    // Closes the editor unsaved, as its "Отмена" does: the program is
+    // closing.
     void CancelUnasked();
-    // "Отмена" and Ctrl+Z of an edit drop its edits: when AHasEdits finds
-    // any, the user is asked first. False when he keeps the editor open.
-    bool CancelMayDropEdits(const std::function<bool()> &AHasEdits);
 
     // The area above the bottom bar where an editor puts its controls.
     QWidget *ZClientArea() const { return FClientArea; }
@@ -138,7 +134,6 @@ private:
     bool FCheckChangeData = false;
     bool FCreated = false;
     bool FClosing = false;
-    bool FCancelUnasked = false;
 
     QWidget *FClientArea = nullptr;
     QFrame *FRoot_Panel_B = nullptr;

@@ -223,8 +223,6 @@ QString TZLVoc::GetItemText(const TZLVocItem *item) const
     const TZLVocItemData *data = item->Data();
     switch (FZTypeVisibleId) {
     case tvBegin:
-        if (data->ID.isEmpty())
-            return UnicodeFromAnsi(data->Text);
         return UnicodeFromAnsi(data->ID + FZStrSeparatorId + data->Text);
     case tvEnd:
         return UnicodeFromAnsi(data->Text + " <" + data->ID + ">");

@@ -291,8 +291,7 @@ QString TZSVoc::DisplayText(const TZLVocItemData *item, TZTypeVisibleId typeVisi
 
 QString TZSVoc::SetItemText(const TZLVocItemData *item, TZTypeVisibleId typeVisibleId) const
 {
-    // An item without identifier shows its text alone, without a separator.
-    if (typeVisibleId == tvBegin && !item->ID.isEmpty())
+    if (typeVisibleId == tvBegin)
         return UnicodeFromAnsi(item->ID + FZStrSeparatorId + item->Text);
     if (typeVisibleId == tvEnd && !item->ID.isEmpty())
         return UnicodeFromAnsi(item->Text + " (" + item->ID + ")");

@@ -825,8 +825,6 @@ QString TZVocTree::GetNodeText_(const TZVocNode *node, TZTypeVisibleId typeVisib
     const TZVocItemData *item = node->Data();
     switch (typeVisibleId) {
     case tvBegin:
-        if (item->ID.isEmpty())
-            return UnicodeFromAnsi(item->Text);
         return UnicodeFromAnsi(item->ID + FZStrSeparatorId + item->Text);
     case tvEnd:
         if (!item->ID.isEmpty())

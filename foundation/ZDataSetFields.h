@@ -1,7 +1,7 @@
 #pragma once
 // Reading and adding the fields of a client dataset at run time, and
 // switching its controls off and on however deeply nested.
-#include "foundation/CommDX.h"
+#include "foundation/ZSDate.h"
 #include <QString>
 #include <QtGlobal>
 

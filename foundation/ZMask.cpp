@@ -59,7 +59,7 @@ void TZCustomMaskEdit::ValidateEdit()
         if (AskValidateError() == ehtException) {
             ReEnter();
             Beep();
-            throw EZInputError(BadInputText(), 2);
+            throw EZInputError(kBadInput, 2);
         }
         return;
     }
@@ -71,7 +71,7 @@ void TZCustomMaskEdit::ValidateEdit()
     if (answer == ehtException) {
         ReEnter();
         Beep();
-        throw EZInputError(BadInputText(), 2);
+        throw EZInputError(kBadInput, 2);
     }
     ReEnter(failPos);
     ValidateError();
@@ -80,12 +80,7 @@ void TZCustomMaskEdit::ValidateEdit()
 void TZCustomMaskEdit::ValidateError()
 {
     Beep();
-    throw EZInputError(BadInputText(), 2);
-}
-
-QString TZCustomMaskEdit::BadInputText() const
-{
-    return FZCaption.isEmpty() ? kBadInput : QStringLiteral("%1 в графе \"%2\"").arg(kBadInput, FZCaption);
+    throw EZInputError(kBadInput, 2);
 }
 
 void TZCustomMaskEdit::ReEnter(int caretPos)

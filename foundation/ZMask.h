@@ -4,9 +4,9 @@
 // required positions are all blank counts as empty; a form may veto or
 // silence a validation through OnZValidateError; text set by the program
 // counts as a modification; errors are EZInputError with Russian texts.
-#include "foundation/CommDX.h"
 #include "foundation/ZDataSetFields.h"
 #include "foundation/ZEditMask.h"
+#include "foundation/ZSDate.h"
 #include "platform/core/SysUtils.h"
 #include <QFlags>
 #include <QLineEdit>
@@ -56,8 +56,6 @@ public:
     [[noreturn]] virtual void ValidateError();
 
     void SetOnZValidateError(TZValidateErrorEvent handler) { FOnZValidateError = std::move(handler); }
-    // The caption of the field the edit fills: a refused entry names it.
-    void SetZCaption(const QString &caption) { FZCaption = caption; }
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -68,8 +66,6 @@ protected:
     // Keeps the old value, takes the focus back and puts the caret at pos.
     void ReEnter(int caretPos = -1);
     void Beep();
-    // "Введены неверные данные", naming the field when it has a caption.
-    QString BadInputText() const;
 
 public:
     void Reset_msReEnter() { FMaskState.setFlag(msReEnter, false); }
@@ -89,7 +85,6 @@ private:
     QString FOldValue;
     TZValidateErrorEvent FOnZValidateError;
     bool FZExtModified = false;
-    QString FZCaption;
 };
 
 class TZMaskEdit : public TZCustomMaskEdit

@@ -51,26 +51,43 @@ public:
     // field, source, position or code.
     void Assign(const TZOLAP_Info &source);
 
+    // Every property reads and writes. The setters other than SetIsParent:
+    // no caller in this program; kept as part of the unit's named interface.
     const QString &FieldName() const { return FFieldName; }
+    void SetFieldName(const QString &value) { FFieldName = value; }
     const QString &FullFieldName() const { return FFullFieldName; }
+    void SetFullFieldName(const QString &value) { FFullFieldName = value; }
     const QString &FieldLabel() const { return FFieldLabel; }
+    void SetFieldLabel(const QString &value) { FFieldLabel = value; }
     bool IsRate() const { return FIsRate; }
+    void SetIsRate(bool value) { FIsRate = value; }
     bool IsHide() const { return FIsHide; }
+    void SetIsHide(bool value) { FIsHide = value; }
     bool HasCalc() const { return FHasCalc; }
+    void SetHasCalc(bool value) { FHasCalc = value; }
     bool HasParent() const { return FHasParent; }
+    void SetHasParent(bool value) { FHasParent = value; }
     bool IsCalc() const { return FIsCalc; }
     bool IsParent() const { return FIsParent; }
     void SetIsParent(bool value) { FIsParent = value; }
     bool IsCalcParent() const { return FIsCalcParent; }
+    void SetIsCalcParent(bool value) { FIsCalcParent = value; }
     const TZFSInfo &FSInfo() const { return FFSInfo; }
+    void SetFSInfo(const TZFSInfo &value) { FFSInfo = value; }
     quint16 TableEnumSet() const { return FTableEnumSet; }
+    void SetTableEnumSet(quint16 value) { FTableEnumSet = value; }
     const TZFunc_CalcField &Func_CalcField() const { return FFunc_CalcField; }
+    void SetFunc_CalcField(const TZFunc_CalcField &value) { FFunc_CalcField = value; }
     const TZFunc_GetParent &Func_GetParent() const { return FFunc_GetParent; }
+    void SetFunc_GetParent(const TZFunc_GetParent &value) { FFunc_GetParent = value; }
     const TZFunc_CalcField &Func_GetCalcParent() const { return FFunc_GetCalcParent; }
+    void SetFunc_GetCalcParent(const TZFunc_CalcField &value) { FFunc_GetCalcParent = value; }
     const QString &CalcParentLabel() const { return FCalcParentLabel; }
     const TZOLAP_Info *CalcSrcInfo() const { return FCalcSrcInfo; }
     qint32 ZAbsoluteIndex() const { return FAbsoluteIndex; }
+    void SetZAbsoluteIndex(qint32 value) { FAbsoluteIndex = value; }
     qint32 ZSize() const { return FSize; }
+    void SetZSize(qint32 value) { FSize = value; }
     // FSize when set, else the bound field's size, else 0.
     qint32 ZDataSize() const;
     TField *Field() const { return FField; }

@@ -13,16 +13,6 @@
 
 namespace {
 
-// The mortality rate type counts every diagnosis of a patient who died, by
-// the year of the death: a patient with two tumours counts twice, so its
-// figures are not the number of deaths (the analytic block's mortality
-// counts deaths by their cause).
-const QString DeathCountCaption = QStringLiteral("Диагнозы умерших (по году смерти)");
-const QString DeathCountNote =
-    QStringLiteral("Смертность аналитической таблицы считает диагнозы умерших пациентов по году смерти: пациент с "
-                   "несколькими опухолями учтен по каждому диагнозу. Это не число умерших; число смертей по "
-                   "причине смерти дает смертность аналитического блока.");
-
 // What the SELECT text of a rate type asks for.
 struct TRateSql
 {
@@ -155,8 +145,6 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
             return TZOLAP_Rows::NobodySelected;
         }
         FFields.Cube_Open();
-        if (rateTp == rtDsCount_StatRate_Death)
-            FCDS->FieldByName(QStringLiteral("Value_1"))->SetDisplayLabel(DeathCountCaption);
         Apply(DefaultLayout());
         if (FPopulation)
             FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
@@ -252,8 +240,6 @@ bool TZOLAP_Table::HasAgeGroup() const
 QStringList TZOLAP_Table::Notes() const
 {
     QStringList notes;
-    if (FRateTp == rtDsCount_StatRate_Death && FCDS->Active())
-        notes << DeathCountNote;
     if (HasSurvival())
         if (const QString leftOut = ZVPK_LeftOutNote(ZVPK_LeftOut(ZVPK_Rows(FCDS))); !leftOut.isEmpty())
             notes << leftOut;

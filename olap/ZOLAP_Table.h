@@ -64,8 +64,8 @@ public:
     bool HasPopulation() const;
     bool HasAgeGroup() const;
     bool HasSurvival() const;
-    // What the user must know to read the loaded table's figures: what the
-    // mortality rate type counts, the rows survival left out.
+    // What the user must know to read the loaded table's figures: the rows
+    // survival left out.
     QStringList Notes() const;
     // Whether the measure's check box may be ticked, given those ticked.
     bool MeasureEnabled(int measureId, const QSet<int> &ticked) const;

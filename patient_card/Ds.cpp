@@ -483,8 +483,6 @@ void TfrmDs::ZAfterLoad()
     if (Mode() == mdADD)
         ApplyRegTpRule();
     SetPagesVisible();
-    if (Mode() == mdEDIT)
-        FRowAsLoaded = RowAsCompared();
 }
 
 void TfrmDs::FillMon()
@@ -852,22 +850,14 @@ void TfrmDs::ZSaveData()
     }
 }
 
-// Only the user's edits count: the row is compared with what the untouched
-// controls wrote at the opening, so that a column the editor derives itself
-// (IsInfo) or a stored value it writes in its own form is no edit.
+// The comparison saves the controls into the row without the side steps of
+// a real save.
 bool TfrmDs::ZIsChangeAfterSavePoint()
 {
-    if (Mode() != mdEDIT)
-        return TZCardEditor::ZIsChangeAfterSavePoint();
-    return RowAsCompared() != FRowAsLoaded;
-}
-
-QVariantList TfrmDs::RowAsCompared()
-{
     FComparing = true;
-    QVariantList row = RowAsSaved();
+    const bool changed = TZCardEditor::ZIsChangeAfterSavePoint();
     FComparing = false;
-    return row;
+    return changed;
 }
 
 bool TfrmDs::ZCanClose()

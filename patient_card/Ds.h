@@ -165,8 +165,6 @@ private:
     bool ValidatePlural();
     bool ValidateSpecTreat();
     void WarnTreatAim();
-    // The row as the editor would write it, without the side steps of a save.
-    QVariantList RowAsCompared();
 
     TZVocField FTop;
     TZVocField FMorph;
@@ -177,7 +175,6 @@ private:
     bool FOldDsMain = false;
     bool FOldIsDsMain = false;
     bool FComparing = false;
-    QVariantList FRowAsLoaded;
     SDate FLoadedDsSDate = ZNullSDate;
     SDate FAgeCheckedSDate = ZNullSDate;
     std::array<TListSection, lsCount> FLists;

@@ -175,7 +175,6 @@ void TfrmFindExt::BuildControls()
     for (QLineEdit *edit : {Edit_Family, Edit_Name, Edit_Patronymic})
         ZFilterNameEdit(edit, [this] { return !CB_FIO_SubString_Search->isChecked(); });
     ZFilterRomanEdit(Edit_OldPasSer1);
-    ZFilterDigitsEdit(Edit_ID);
     for (QWidget *input :
          {static_cast<QWidget *>(Edit_Family), static_cast<QWidget *>(Edit_Name),
           static_cast<QWidget *>(Edit_Patronymic), static_cast<QWidget *>(ZMaskEditSDate_BirthDate),

@@ -27,23 +27,23 @@ TfrmHorm::TfrmHorm(const TZCardContext &AContext, QWidget *AParent)
 void TfrmHorm::AddKindField()
 {
     QGridLayout *grid = DataGrid();
-    FKind.Button = new QPushButton(QStringLiteral("4. Вид гормоноиммунотерапии:"));
-    FKind.Button->setAutoDefault(false);
-    FKind.Label = new QLabel;
-    FKind.Label->setWordWrap(true);
-    FKind.Session = Ctx().Session;
-    FKind.SVocId = KindsId;
-    grid->addWidget(FKind.Button, KindRow, 0);
-    grid->addWidget(FKind.Label, KindRow, 1);
-    OrderKindField(FKind.Button);
-    connect(FKind.Button, &QPushButton::clicked, this, [this] { ChooseHormKind(); });
+    FZHormKind.Button = new QPushButton(QStringLiteral("4. Вид гормоноиммунотерапии:"));
+    FZHormKind.Button->setAutoDefault(false);
+    FZHormKind.Label = new QLabel;
+    FZHormKind.Label->setWordWrap(true);
+    FZHormKind.Session = Ctx().Session;
+    FZHormKind.SVocId = KindsId;
+    grid->addWidget(FZHormKind.Button, KindRow, 0);
+    grid->addWidget(FZHormKind.Label, KindRow, 1);
+    OrderKindField(FZHormKind.Button);
+    connect(FZHormKind.Button, &QPushButton::clicked, this, [this] { ChooseHormKind(); });
 }
 
 void TfrmHorm::ChooseHormKind()
 {
     if (!Ctx().Session->SVoc(KindsId) || !Ctx().ZVocSTVoc)
         return;
-    FKind.Choose(Ctx().ZVocSTVoc);
+    FZHormKind.Choose(Ctx().ZVocSTVoc);
     focusNextChild();
 }
 
@@ -54,7 +54,7 @@ void TfrmHorm::LoadKind()
 
 void TfrmHorm::SaveKind()
 {
-    CourseField("Kind")->SetAsInteger(qint16(FKind.Value));
+    CourseField("Kind")->SetAsInteger(qint16(FZHormKind.Value));
 }
 
 void TfrmHorm::ClearKind()
@@ -64,10 +64,10 @@ void TfrmHorm::ClearKind()
 
 bool TfrmHorm::ValidateKind()
 {
-    return ZCheckCondition(FKind.Button, FKind.Value != 0, ZNotFilledText(QStringLiteral("4.Вид")));
+    return ZCheckCondition(FZHormKind.Button, FZHormKind.Value != 0, ZNotFilledText(QStringLiteral("4.Вид")));
 }
 
 void TfrmHorm::EnableKind(bool AEnabled)
 {
-    FKind.Button->setEnabled(AEnabled);
+    FZHormKind.Button->setEnabled(AEnabled);
 }

@@ -12,7 +12,7 @@ public:
     TfrmHorm(const TZCardContext &AContext, QWidget *AParent = nullptr);
 
     // The kinds as a set of out codes of their small vocabulary.
-    void SetZHormKind(quint16 AValue) { FKind.Set(AValue); }
+    void SetZHormKind(quint16 AValue) { FZHormKind.Set(AValue); }
     void ChooseHormKind();
 
 protected:
@@ -24,5 +24,6 @@ protected:
 
 private:
     void AddKindField();
-    TZSVocSetField FKind;
+    // The chosen kinds.
+    TZSVocSetField FZHormKind;
 };

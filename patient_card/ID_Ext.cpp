@@ -266,14 +266,8 @@ void TfrmID::BuildControls()
         ZFilterNameEdit(edit, [] { return true; });
     ZFilterLettersEdit(ZMaskEdit_OldPasSer2);
     ZFilterRomanEdit(Edit_OldPasSer1);
-    ZFilterNoSpaces(Edit_MapNumber);
-    for (QLineEdit *edit : {Edit_ID, Edit_PolicyNumber})
-        ZFilterDigitsEdit(edit);
-    // A refused passport or certificate names its field.
-    ZMaskEdit_NewPas->SetZCaption(QStringLiteral("7. Паспорт (нового образца)"));
-    ZMaskEdit_InsuranceNum->SetZCaption(QStringLiteral("8. Страховое свидетельство"));
-    for (TZMaskEdit *edit : {ZMaskEdit_OldPasSer2, ZMaskEdit_OldPasNum})
-        edit->SetZCaption(QStringLiteral("9. Паспорт (старого образца)"));
+    for (QLineEdit *edit : {Edit_ID, Edit_MapNumber})
+        ZFilterNoSpaces(edit);
     for (QWidget *input : FInputs)
         ZColorOnFocus(input);
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { DoEdit(); });
@@ -391,18 +385,6 @@ void TfrmID::DoEdit()
     Root_BitBtn_Ok()->setEnabled(true);
     BitBtn_Edit->setEnabled(false);
     FirstField()->setFocus();
-    FEditStart = InputTexts();
-}
-
-QStringList TfrmID::InputTexts() const
-{
-    QStringList texts;
-    for (const QWidget *input : FInputs)
-        if (const auto *edit = qobject_cast<const QLineEdit *>(input))
-            texts << edit->text();
-        else if (const auto *list = qobject_cast<const QComboBox *>(input))
-            texts << list->currentText();
-    return texts;
 }
 
 void TfrmID::ZLoadData()
@@ -444,16 +426,6 @@ bool TfrmID::DoInsertMapNumber()
 
 bool TfrmID::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc leaves a new patient unregistered, as "Отмена" does.
-    if (event->type() == QEvent::KeyPress && Mode() == mdADD && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier
-            && ZIsFormKey(focusWidget(), key->key(), key->modifiers())) {
-            Root_BitBtn_Cancel()->click();
-            return true;
-        }
-    }
     if (watched == Edit_MapNumber && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier) {
@@ -651,8 +623,6 @@ void TfrmID::ZSaveData()
 bool TfrmID::ZCanClose()
 {
     FSaveFailed = false;
-    if (!FTaken && !CancelMayDropEdits([this] { return InputTexts() != FEditStart; }))
-        return false;
     return TZFRoot_::ZCanClose() && !FSaveFailed;
 }
 

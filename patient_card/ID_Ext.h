@@ -9,7 +9,6 @@
 #include "foundation/CommDX.h"
 #include "foundation/TZFRoot.h"
 #include "patient_card/ZFieldBindings.h"
-#include <QStringList>
 #include <functional>
 
 class QLabel;
@@ -87,8 +86,6 @@ private:
     void EnableInputs(bool AEnabled);
     QWidget *FirstField() const;
     bool IsIdentityModified() const;
-    // The texts the inputs show: an edit's, a list's chosen item.
-    QStringList InputTexts() const;
     // Required names, birth date and sex; False after the message.
     bool CheckRequired();
     bool CheckMapNumberAuto();
@@ -108,8 +105,6 @@ private:
     std::function<void(TZRefUser &, QWidget *, QWidget *)> FEditRefUser;
     bool FTaken = false;
     bool FSaveFailed = false;
-    // The inputs' texts when the editing began, which a cancel compares with.
-    QStringList FEditStart;
     SDate ID_BirthSDate = ZNullSDate;
     qint32 ID_Sex = -1;
     qint32 FZSex = -1;

@@ -21,6 +21,9 @@ public:
     // the check against the topography says.
     void ChooseOper();
     qint32 ZOper() const { return FOper.Code; }
+    // Writes the node text of the code into the value label.
+    // No caller in this program; kept as part of the unit's named interface.
+    void SetZOper(qint32 ACode) { FOper.Set(ACode); }
     // No caller in this program; these are kept as part of the unit's named interface.
     qint32 ZCompIntra() const { return FCompIntra.Code; }
     qint32 ZCompAfter() const { return FCompAfter.Code; }

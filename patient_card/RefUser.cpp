@@ -390,6 +390,11 @@ TField *TZRefUserExt::Field_TP() const
     return OptionalField(QStringLiteral("TP"));
 }
 
+TField *TZRefUserExt::Field_IdNumber() const
+{
+    return OptionalField(QStringLiteral("IdNumber"));
+}
+
 void TZRefUserExt::LoadItemInfo(TZLVocRefCBItemInfo &AInfo)
 {
     TZRefUser::LoadItemInfo(AInfo);

@@ -172,6 +172,8 @@ public:
 
     TZSVoc *ZSVoc_TP() const { return FZSVoc_TP; }
     TField *Field_TP() const;
+    // No caller in this program; kept as part of the unit's named interface.
+    TField *Field_IdNumber() const;
 
 protected:
     void LoadItemInfo(TZLVocRefCBItemInfo &AInfo) override;

@@ -335,8 +335,6 @@ void TfrmRegMap::ZAfterLoad()
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
     ShowStatus();
-    FLoadedOwnValues = OwnValues();
-    FLoadedChangeCounts = pi->CardChangeCounts();
 }
 
 QString TfrmRegMap::StatusText() const
@@ -815,20 +813,6 @@ void TfrmRegMap::ZSaveData()
         else
             Ctx().WL->AddToWL(pi->CDSI_Id->CDS());
     }
-}
-
-// The card's own fields against its row and what it loaded, and its tables
-// against their changes when it was loaded: an editor's accepted edits are
-// the card's to drop as well.
-bool TfrmRegMap::ZHasEditsToDrop()
-{
-    return OwnValues() != FLoadedOwnValues || Ctx().PI->CardChangeCounts() != FLoadedChangeCounts
-           || BoundColumnsChanged();
-}
-
-QStringList TfrmRegMap::OwnValues() const
-{
-    return {Memo_Address->toPlainText(), Edit_Phone->text(), QString::number(ObsDoc.Code)};
 }
 
 bool TfrmRegMap::ZCanClose()

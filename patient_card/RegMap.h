@@ -7,7 +7,6 @@
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZPatientFormInfo.h"
 #include <QHash>
-#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -32,7 +31,6 @@ public:
     void ZSaveData() override;
     void ZLoadData() override;
     bool ZValidate() override;
-    bool ZHasEditsToDrop() override;
     bool ZCanClose() override;
 
     void LoadIdToForm();
@@ -130,8 +128,6 @@ private:
     void SaveStart();
     void SaveFailed();
     void WriteObsDoc();
-    // The address, phone and treating doctor as the card shows them.
-    QStringList OwnValues() const;
     bool IsPosthumous() const;
     bool IsDeathReason() const;
 
@@ -150,10 +146,6 @@ private:
     qint32 FDBCD_Old = 0;
     qint32 FPatientCD_Old = 0;
     SDate FZDeathSDate = ZNullSDate;
-    // What a cancel compares with: the card's own values and its tables'
-    // change counts as loaded.
-    QStringList FLoadedOwnValues;
-    QList<qint32> FLoadedChangeCounts;
     // A key obtained for a save that the server then refused: the retry
     // takes it again instead of a second one.
     struct TNewKey

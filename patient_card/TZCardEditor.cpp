@@ -74,10 +74,9 @@ void TZCardEditor::Load(TZMode AMode)
     if (FIsCourse)
         FCtx.PI->CDSI_Course = FWrapper;
     TZFRoot_::Load(AMode);
-    // The user may do without "Ok" and "Отмена" when editing; a view always
-    // shows its "Выход".
+    // The user may do without the bar of "Ok" and "Отмена" ("Выход" in a view).
     if (const TZUserInfo *user = FCtx.PI->UserInfo())
-        SetZRoot_Controls_Visible(AMode == mdVIEW || user->URootControlsVisible());
+        SetZRoot_Controls_Visible(user->URootControlsVisible());
     FWrapper->DisableControls();
     switch (AMode) {
     case mdVIEW:
@@ -129,8 +128,6 @@ void TZCardEditor::ZEnableData(bool AEnabled)
 
 bool TZCardEditor::ZCanClose()
 {
-    if (!CancelMayDropEdits([this] { return ZHasEditsToDrop(); }))
-        return false;
     if (!TZFRoot_::ZCanClose())
         return false;
     if (FIsCourse)
@@ -157,23 +154,6 @@ bool TZCardEditor::ZIsChangeAfterSavePoint()
     const bool changed = FWrapper->IsChangeAfterSavePoint(4);
     FWrapper->UndoToSavePoint(4);
     return changed;
-}
-
-QVariantList TZCardEditor::RowAsSaved()
-{
-    FWrapper->LoadSavePoint(4);
-    ZSaveData();
-    TClientDataSet *cds = FWrapper->CDS();
-    QVariantList row;
-    for (int i = 0; i < cds->FieldCount(); ++i)
-        row << cds->Fields(i)->Value();
-    FWrapper->UndoToSavePoint(4);
-    return row;
-}
-
-bool TZCardEditor::BoundColumnsChanged()
-{
-    return ZBindingsDiffer(FBindings, FWrapper->CDS());
 }
 
 void TZCardEditor::ZShowRecInfo()

@@ -9,7 +9,6 @@
 #include "patient_card/ZFieldBindings.h"
 #include <QHash>
 #include <QString>
-#include <QVariant>
 #include <functional>
 #include <list>
 #include <optional>
@@ -118,8 +117,6 @@ public:
     void Load(TZMode AMode) override;
     bool ZCanClose() override;
     bool ZIsChangeAfterSavePoint() override;
-    // Whether a cancel now drops edits, so that it asks first.
-    virtual bool ZHasEditsToDrop() { return ZIsChangeAfterSavePoint(); }
     void ZShowRecInfo() override;
     bool ZValidate() override;
 
@@ -193,11 +190,6 @@ protected:
     void SetRowKey(const QString &AKeyField, QLabel *ANumber = nullptr);
     virtual void ZLoadOwn() {}
     virtual void ZSaveOwn() {}
-    // Whether the bound controls show other values than the row holds.
-    bool BoundColumnsChanged();
-    // The row's columns as a save from the controls would write them; the
-    // row itself stays as it was.
-    QVariantList RowAsSaved();
 
     // Add mode: every data control empty, chosen codes 0.
     virtual void ZClearData();

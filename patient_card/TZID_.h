@@ -188,9 +188,14 @@ public:
     void SetOnlyCourse_Chem(bool value) { SetBoolValue(FNum_OnlyCourse_Chem, value); }
     bool OnlyCourse_Horm() const { return BoolValue(FNum_OnlyCourse_Horm); }
     void SetOnlyCourse_Horm(bool value) { SetBoolValue(FNum_OnlyCourse_Horm, value); }
+    // The setters of the three bits: no caller in this program; kept as part
+    // of the unit's named interface.
     bool RootUPart_Chem() const { return BoolValue(FNum_RootUPart_Chem); }
+    void SetRootUPart_Chem(bool value) { SetBoolValue(FNum_RootUPart_Chem, value); }
     bool RootUPart_Horm() const { return BoolValue(FNum_RootUPart_Horm); }
+    void SetRootUPart_Horm(bool value) { SetBoolValue(FNum_RootUPart_Horm, value); }
     bool RootUPart_Other() const { return BoolValue(FNum_RootUPart_Other); }
+    void SetRootUPart_Other(bool value) { SetBoolValue(FNum_RootUPart_Other, value); }
     quint8 BoolValues() const { return FBoolValues; }
 
     qint32 CheckInfo_CourseTp = 0;

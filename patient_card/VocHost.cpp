@@ -363,16 +363,6 @@ bool TfrmVocHost::TakeDoubleClicked()
     return true;
 }
 
-bool TfrmVocHost::TakeSpacedInSingleChoice(QObject *watched, const QKeyEvent *key)
-{
-    const TZCheckedVocTree *voc = CheckedVoc();
-    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier || !FZVoc || watched != FZVoc || !voc
-        || voc->ZVocMode() != vmRadioChoice)
-        return false;
-    TakePointed(false);
-    return true;
-}
-
 void TfrmVocHost::TypedOk(bool ATakePointed)
 {
     if (ATakePointed)
@@ -459,10 +449,6 @@ bool TfrmVocHost::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (HandleFormKey(key))
-        return true;
-    bool spaced = false;
-    Guarded([&] { spaced = TakeSpacedInSingleChoice(watched, key); });
-    if (spaced)
         return true;
     // Enter in a choice is Ok; Space marks the item (the tree's own key).
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

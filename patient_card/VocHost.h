@@ -122,9 +122,6 @@ private:
     // A double click on an item takes it and closes the window; true when
     // it did.
     bool TakeDoubleClicked();
-    // Space in a single choice: the pointed item becomes the choice, and
-    // the item already chosen stays chosen instead of losing its check.
-    bool TakeSpacedInSingleChoice(QObject *watched, const QKeyEvent *key);
     // Ok and Enter take the pointed item and close; Esc closes with what is
     // checked.
     void TypedOk(bool ATakePointed);

@@ -14,17 +14,3 @@ void ZSaveBindings(const QList<TZFieldBinding> &ABindings, TClientDataSet *AData
         if (b.Save)
             b.Save(ADataSet->FieldByName(b.Field));
 }
-
-// The row takes the controls' values; only a real difference is logged, and
-// that one change is taken back.
-bool ZBindingsDiffer(const QList<TZFieldBinding> &ABindings, TClientDataSet *ADataSet)
-{
-    const int before = ADataSet->ChangeCount();
-    ADataSet->Edit();
-    ZSaveBindings(ABindings, ADataSet);
-    ADataSet->Post();
-    const bool changed = ADataSet->ChangeCount() != before;
-    if (changed)
-        ADataSet->UndoLastChange(true);
-    return changed;
-}

@@ -22,6 +22,3 @@ struct TZFieldBinding
 void ZLoadBindings(const QList<TZFieldBinding> &ABindings, const TClientDataSet *ADataSet);
 // The bound columns set from the controls (the row in edit).
 void ZSaveBindings(const QList<TZFieldBinding> &ABindings, TClientDataSet *ADataSet);
-// Whether the controls hold other values than the bound columns of the
-// current row; the row is left as it was.
-bool ZBindingsDiffer(const QList<TZFieldBinding> &ABindings, TClientDataSet *ADataSet);

@@ -4,13 +4,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace {
 
 const QString Capitals = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
 
-enum class TKind { Name, Letters, Roman, NoSpaces, Digits, Color };
+enum class TKind { Name, Letters, Roman, NoSpaces, Color };
 
 // One filter per control and kind, owned by the control.
 class TEditFilter : public QObject
@@ -42,8 +41,6 @@ protected:
         switch (FKind) {
         case TKind::NoSpaces:
             return false;
-        case TKind::Digits:
-            return IsDigit(c) ? false : Replace(static_cast<QLineEdit *>(control), key, QChar());
         case TKind::Roman: {
             ZKeyPress_Roman(c);
             return Replace(static_cast<QLineEdit *>(control), key, c);
@@ -63,8 +60,6 @@ protected:
     }
 
 private:
-    static bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
     // Types the character in place of the key; a null one beeps.
     static bool Replace(QLineEdit *edit, QKeyEvent *key, QChar c)
     {
@@ -102,13 +97,6 @@ void ZFilterRomanEdit(QLineEdit *AEdit)
 void ZFilterNoSpaces(QLineEdit *AEdit)
 {
     new TEditFilter(AEdit, TKind::NoSpaces);
-}
-
-void ZFilterDigitsEdit(QLineEdit *AEdit)
-{
-    new TEditFilter(AEdit, TKind::Digits);
-    // A pasted text with anything but digits is not taken.
-    AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
 }
 
 void ZColorOnFocus(QWidget *AControl)

@@ -2,8 +2,8 @@
 // Key filters and the input colour of the patient windows' fields: names
 // take only Cyrillic capitals, Backspace and "-" (a space is dropped, the
 // first letter of an empty field becomes a capital where asked), the
-// old-passport series takes Roman numerals, codes refuse spaces, numbers
-// take digits; a field is coloured while it has the focus.
+// old-passport series takes Roman numerals, codes refuse spaces; a field
+// is coloured while it has the focus.
 #include <functional>
 
 class QLineEdit;
@@ -16,7 +16,5 @@ void ZFilterNameEdit(QLineEdit *AEdit, std::function<bool()> AUpperFirst);
 void ZFilterLettersEdit(QLineEdit *AEdit);
 void ZFilterRomanEdit(QLineEdit *AEdit);
 void ZFilterNoSpaces(QLineEdit *AEdit);
-// Only the digits 0-9, typed or pasted; another key beeps.
-void ZFilterDigitsEdit(QLineEdit *AEdit);
 // clAqua while focused, clWindow when left.
 void ZColorOnFocus(QWidget *AControl);

@@ -146,14 +146,6 @@ QList<TZCDSInfo *> TZPatientInfo::CardTables() const
             CDSI_Obs,     CDSI_ObsDs, CDSI_Hosp, CDSI_IGX, CDSI_IGXRES, CDSI_ZData};
 }
 
-QList<qint32> TZPatientInfo::CardChangeCounts() const
-{
-    QList<qint32> counts;
-    for (const TZCDSInfo *table : CardTables())
-        counts << table->CDS()->ChangeCount();
-    return counts;
-}
-
 // ---------------------------------------------------------------- server date
 
 TZResult TZPatientInfo::Load_ServerNow()

@@ -80,9 +80,6 @@ public:
     // Refused when the server refused the save; the card then keeps every
     // change.
     TZResult Save_Ext();
-    // The count of unsaved changes of each table that follows the
-    // identification: what the card's editors accepted shows as a change.
-    QList<qint32> CardChangeCounts() const;
     TZResult Save_Id();
     // Takes the edit lock of the open patient again before a refused save
     // is retried (the server may have let it go and another user have held

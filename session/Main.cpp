@@ -65,10 +65,11 @@ TfrmMain::TfrmMain(TZSession &ASession, IZFormGroups *groups, QWidget *parent)
     QPalette grey = palette();
     grey.setColor(QPalette::Window, Qt::gray);
     setPalette(grey);
-    auto *hint = new QLabel(QStringLiteral("<h2>%1</h2><p>Пациенты: меню «Регистр» → «Пациенты» (Ctrl+P)</p>"
-                                           "<p>Отчеты, справочники и настройки: меню вверху окна</p>")
-                                .arg(FBaseCaption),
-                            this);
+    auto *hint = new QLabel(
+        QStringLiteral("<h2>%1</h2><p>Пациенты: меню «Регистр» → «Пациенты»; Ctrl+P открывает меню «Регистр»</p>"
+                       "<p>Отчеты, справочники и настройки: меню вверху окна</p>")
+            .arg(FBaseCaption),
+        this);
     hint->setAlignment(Qt::AlignCenter);
     setCentralWidget(hint);
     BuildMenu();
@@ -106,8 +107,9 @@ void TfrmMain::BuildMenu()
         if (isSubmenu)
             menus[static_cast<std::size_t>(info.Item)] = action->menu();
     }
-    // Ctrl+P opens the patients the hint names; on the submenu it would only open the menu.
-    Item(TZMenuItem::NPatients)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Ctrl+P is the shortcut of the "Регистр" submenu: it opens that menu.
+    Item(TZMenuItem::NVelmora)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(Item(TZMenuItem::NVelmora), &QAction::triggered, this, [this] { ShowMenuOf(TZMenuItem::NVelmora); });
     Item(TZMenuItem::NVelmora)->menu()->setDefaultAction(Item(TZMenuItem::NPatients));
 }
 

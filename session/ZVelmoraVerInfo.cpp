@@ -62,6 +62,7 @@ void TZVelmoraVerInfo::Load(qint32 verNum, TZVerTp verTp)
     FVmSysDBName = QStringLiteral("VmSysData") + FVerNumAsString + QStringLiteral(".fdb");
     FVmSysFileName = QStringLiteral("VmSysData") + FVerNumAsString + QStringLiteral(".dat");
     FVelmoraName = QStringLiteral("Velmora") + FVerNumTp;
+    FVelmoraExeName = FVelmoraName + QStringLiteral(".exe");
     FVelmoraIniName = FVelmoraName + QStringLiteral(".ini");
     FVelmoraRegKey = QStringLiteral("\\Software\\KVERN\\") + FVelmoraName + QStringLiteral("\\CurrentVersion");
 

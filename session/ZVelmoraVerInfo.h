@@ -61,6 +61,8 @@ public:
     // No caller in this program; kept as part of the unit's named interface.
     QString VmSysFileName() const { return FVmSysFileName; }
     QString VelmoraName() const { return FVelmoraName; }
+    // No caller in this program; kept as part of the unit's named interface.
+    QString VelmoraExeName() const { return FVelmoraExeName; }
     QString VelmoraIniName() const { return FVelmoraIniName; }
     QString VelmoraRegKey() const { return FVelmoraRegKey; }
 
@@ -94,6 +96,7 @@ private:
     QString FVmSysDBName;
     QString FVmSysFileName;
     QString FVelmoraName;
+    QString FVelmoraExeName;
     QString FVelmoraIniName;
     QString FVelmoraRegKey;
     QString FPath_Velmora_AppData;

@@ -324,7 +324,7 @@ TEST(TZLVocAdd, RebuiltCodesAreFoundAtOnce)
     EXPECT_EQ(list.GetItemOfCd(3)->Data()->Text, "A");
 }
 
-TEST(TZLVocCaption, IdShowsInAngleBracketsEvenWhenEmpty)
+TEST(TZLVocCaption, IdAndItsSeparatorOrBracketsShowEvenWhenTheIdIsEmpty)
 {
     TZLVocRefCB list;
     fillTexts(list, {"Текст"});
@@ -335,7 +335,7 @@ TEST(TZLVocCaption, IdShowsInAngleBracketsEvenWhenEmpty)
         const char *id;
         const char *caption;
     } cases[] = {
-        {tvBegin, "07", "07. Текст"}, {tvBegin, "", "Текст"},  {tvEnd, "07", "Текст <07>"},
+        {tvBegin, "07", "07. Текст"}, {tvBegin, "", ". Текст"}, {tvEnd, "07", "Текст <07>"},
         {tvEnd, "", "Текст <>"},      {tvNone, "07", "Текст"},
     };
     for (const auto &c : cases) {

@@ -172,9 +172,10 @@ TEST(TZSVocTexts, SetsAndCodeListsJoinTheItemTexts)
 
     EXPECT_EQ(svoc.GetItemTextOfOutCd(1), "One <o>");
     EXPECT_EQ(svoc.GetItemTextOfOutCd(1, tvBegin), "o. One");
-    // An item without identifier shows its text alone, without a separator.
+    // The display text of an item without identifier is its text alone; in
+    // the texts of a set the separator stands before it all the same.
     EXPECT_EQ(svoc.GetItemTextOfOutCd(3, tvBegin), "Three");
-    EXPECT_EQ(svoc.GetTextOfWValue(0b1001, tvBegin, true, false), "z. Zero, Three");
+    EXPECT_EQ(svoc.GetTextOfWValue(0b1001, tvBegin, true, false), "z. Zero, . Three");
     EXPECT_EQ(svoc.GetItemTextOfOutCd(9), "");
     EXPECT_EQ(svoc.Get_MaxDataSize(), 6);
     EXPECT_EQ(svoc.Get_MaxDataSize_OLAP(), 16);

@@ -298,7 +298,7 @@ TEST(TZVocTreeChanges, SpecialNodesTextsAndIds)
     EXPECT_EQ(tree.GetNodeIdOfCD(2), "2");
 }
 
-TEST(TZVocTreeChanges, CaptionsByVisibilityOfTheId)
+TEST(TZVocTreeChanges, CaptionsByVisibilityOfTheIdWithTheSeparatorAlsoBeforeAnEmptyId)
 {
     TZVocTree tree;
     TZVocNode *withId = addItem(tree, nullptr, 1, "Text", "01");
@@ -309,8 +309,8 @@ TEST(TZVocTreeChanges, CaptionsByVisibilityOfTheId)
         TZVocNode *Node;
         const char *Expected;
     } cases[] = {
-        {tvBegin, withId, "01. Text"}, {tvBegin, noId, "Text"},  {tvEnd, withId, "Text (01)"},
-        {tvEnd, noId, "Text"},         {tvNone, withId, "Text"}, {tvBegin_Id_As_Number, withId, "Text"},
+        {tvBegin, withId, "01. Text"}, {tvBegin, noId, ". Text"}, {tvEnd, withId, "Text (01)"},
+        {tvEnd, noId, "Text"},         {tvNone, withId, "Text"},  {tvBegin_Id_As_Number, withId, "Text"},
     };
     for (const auto &c : cases) {
         tree.SetZTypeVisibleId(c.Visible);

@@ -203,22 +203,6 @@ TEST(ZMaskEdit, ValidationOfAFinishedEntry)
     }
 }
 
-// A refused entry names the field whose caption the edit was given.
-TEST(ZMaskEdit, ARefusalNamesTheCaptionedField)
-{
-    TZMaskEdit edit;
-    edit.SetEditMask(QStringLiteral("00-00-000000;1;_"));
-    edit.SetZCaption(QStringLiteral("7. Паспорт (нового образца)"));
-    Enter(&edit);
-    Type(&edit, QStringLiteral("12345"));
-    try {
-        edit.ValidateEdit();
-        ADD_FAILURE() << "an incomplete entry was taken";
-    } catch (const EZInputError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Введены неверные данные в графе \"7. Паспорт (нового образца)\""));
-    }
-}
-
 TEST(ZMaskEdit, AValueSetByTheProgramCountsAsModified)
 {
     TZMaskEdit edit;

@@ -173,18 +173,17 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
 }
 
-// What the table's figures count is said where they are read: the
-// mortality table's count is the diagnoses of the dead by the year of
-// death, not deaths; survival leaves out a dead patient's tumour without a
-// diagnosis date and a death dated before the diagnosis, and says so.
-TEST_F(OLAPStandin, NotesSayWhatMortalityCountsAndWhichSurvivalRowsWereLeftOut)
+// The mortality table's count bears the caption of every rate type, with
+// no note under the grid; survival leaves out a dead patient's tumour
+// without a diagnosis date and a death dated before the diagnosis, and says
+// so.
+TEST_F(OLAPStandin, MortalityCountIsCaptionedAsDiagnosesAndSurvivalSaysWhichRowsWereLeftOut)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
     ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DeathYearCode, DeathAgeGroupCode}),
                                      rtDsCount_StatRate_Death)));
-    EXPECT_EQ(cds.FieldByName("Value_1")->DisplayLabel(), QStringLiteral("Диагнозы умерших (по году смерти)"));
-    EXPECT_FALSE(form.Label_Notes->isHidden());
-    EXPECT_TRUE(form.Label_Notes->text().contains(QStringLiteral("Это не число умерших")));
+    EXPECT_EQ(cds.FieldByName("Value_1")->DisplayLabel(), QStringLiteral("<Количество диагнозов>"));
+    EXPECT_TRUE(form.Label_Notes->isHidden());
 
     {
         TVmSrDatabase db;

@@ -11,6 +11,7 @@
 #include "patient_card/tests/CardFixture.h"
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -324,7 +325,7 @@ TEST_F(CardModel, DeletedDiagnosisTakesItsRowsAndLeavesTheOthers)
     EXPECT_FALSE(card.FrmDs()->CheckBox_Main->isEnabled());
 }
 
-TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
+TEST_F(CardModel, CancelledSubEditorDropsItsEditsUnaskedAndKeepsThoseAcceptedBefore)
 {
     TfrmRegMap &card = *client->regMap;
     const qint32 first = AddDs(Day(2015, 3, 10), card::Breast, true);
@@ -349,16 +350,15 @@ TEST_F(CardModel, CancelledSubEditorKeepsTheEditsAcceptedBefore)
     };
     EXPECT_EQ(dateOf(first), Day(2018, 1, 1));
     EXPECT_EQ(dateOf(second), Day(2016, 3, 10));
-    // The cancel of the changed diagnosis asked first (the sink said yes).
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Выйти без сохранения изменений?"));
+    // The cancel of the changed diagnosis asked nothing.
+    EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
-// Only the user's edits make a cancel ask. The stored row holds an IsInfo
-// the editor derives otherwise (drugs, though the diagnosis has only an
-// operation) and no plurality yet, as older rows may: opened and cancelled
-// untouched, or with an edit taken back, it closes at once and keeps them.
-TEST_F(CardModel, CancelAsksOnlyAboutTheUsersEdits)
+// "Отмена" and Ctrl+Z close the diagnosis editor at once, edited or not,
+// and leave the row as stored: here one that holds an IsInfo the editor
+// derives otherwise (drugs, though the diagnosis has only an operation) and
+// no plurality yet, as older rows may.
+TEST_F(CardModel, CancelAndCtrlZCloseTheDiagnosisEditorUnaskedAndKeepTheStoredRow)
 {
     TfrmRegMap &card = *client->regMap;
     const qint32 key = AddDs(Day(2015, 3, 10), card::Breast, true);
@@ -373,27 +373,27 @@ TEST_F(CardModel, CancelAsksOnlyAboutTheUsersEdits)
     {
         const char *Name;
         std::function<void()> Edit;
-        bool Asks;
+        bool CtrlZ;
     };
+    const auto choosePlural = [&] { ds.ZComboBox_Plural->ZSetIndexFromCD(1); };
     const TCase cases[] = {
-        {"untouched", [] {}, false},
-        {"plurality chosen", [&] { ds.ZComboBox_Plural->ZSetIndexFromCD(1); }, true},
-        {"plurality chosen and cleared",
-         [&] {
-             ds.ZComboBox_Plural->ZSetIndexFromCD(1);
-             ds.ZComboBox_Plural->setCurrentIndex(-1);
-         },
-         false},
+        {"untouched, Отмена", [] {}, false},
+        {"plurality chosen, Отмена", choosePlural, false},
+        {"plurality chosen, Ctrl+Z", choosePlural, true},
     };
     for (const TCase &c : cases) {
         sink.Clear();
         ASSERT_TRUE(rows->Locate(QStringLiteral("DsCD"), key));
         WhenModal([&] {
             c.Edit();
-            ds.Root_BitBtn_Cancel()->click();
+            if (c.CtrlZ)
+                QTest::keyClick(&ds, Qt::Key_Z, Qt::ControlModifier);
+            else
+                ds.Root_BitBtn_Cancel()->click();
         });
         card.OpenDs(mdEDIT);
-        EXPECT_EQ(sink.Shown().size(), c.Asks ? 1 : 0) << c.Name;
+        EXPECT_FALSE(ds.isVisible()) << c.Name;
+        EXPECT_TRUE(sink.Shown().isEmpty()) << c.Name;
         ASSERT_TRUE(rows->Locate(QStringLiteral("DsCD"), key));
         EXPECT_EQ(rows->FieldByName(QStringLiteral("IsInfo"))->AsInteger(), 8) << c.Name;
         EXPECT_TRUE(rows->FieldByName(QStringLiteral("Plural"))->IsNull()) << c.Name;

@@ -285,9 +285,8 @@ TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
         const QVariant now = Stored(phoneSql, {key.CD});
         EXPECT_EQ(now != before, c.Saved);
     }
-    // Only the cancel of the changed card asked, before it dropped the change.
-    ASSERT_EQ(sink.Shown().size(), 1);
-    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Выйти без сохранения изменений?"));
+    // The cancel of the changed card asked nothing.
+    EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
 // In add mode Cancel and Ctrl+Z leave nothing behind and the close box and

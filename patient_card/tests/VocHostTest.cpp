@@ -272,9 +272,9 @@ TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)
 }
 
 // The item the user points at: Ok, Enter and a double click take it, Space
-// only marks it (the item a single choice holds stays marked), Esc leaves
-// with what is marked. A single choice replaces its value; a list of several
-// takes it when nothing is marked, and a double click adds it.
+// only marks it (on the item a single choice holds, it takes the mark away),
+// Esc leaves with what is marked. A single choice replaces its value; a list
+// of several takes it when nothing is marked, and a double click adds it.
 TEST(VocHostTest, PointedItemIsTakenByOkEnterAndDoubleClick)
 {
     enum TWay { wOk, wEnter, wEsc, wSpaceThenEsc, wDoubleClick };
@@ -292,7 +292,7 @@ TEST(VocHostTest, PointedItemIsTakenByOkEnterAndDoubleClick)
         {"single, double click", vmRadioChoice, {3}, wDoubleClick, {2}},
         {"single, Esc keeps the value", vmRadioChoice, {3}, wEsc, {3}},
         {"single, Space marks, Esc takes the mark", vmRadioChoice, {3}, wSpaceThenEsc, {2}},
-        {"single, Space on the chosen item keeps it", vmRadioChoice, {2}, wSpaceThenEsc, {2}},
+        {"single, Space on the chosen item unchecks it", vmRadioChoice, {2}, wSpaceThenEsc, {0}},
         {"several, Ok with none marked", vmChoice, {}, wOk, {2}},
         {"several, Ok keeps the marked", vmChoice, {3}, wOk, {3}},
         {"several, double click adds", vmChoice, {3}, wDoubleClick, {3, 2}},

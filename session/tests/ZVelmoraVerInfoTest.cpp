@@ -38,6 +38,7 @@ TEST(VelmoraVerInfo, NamesByEdition)
     }
     const TZVelmoraVerInfo jd(6, TZVerTp::vtJD);
     EXPECT_EQ(jd.VelmoraTitle(), QStringLiteral("\"Велмора 6JD\""));
+    EXPECT_EQ(jd.VelmoraExeName(), "Velmora6JD.exe");
     EXPECT_EQ(jd.VelmoraIniName(), "Velmora6JD.ini");
     EXPECT_EQ(jd.VmSysDBName(), "VmSysData6.fdb");
     EXPECT_EQ(jd.VelmoraName_JA(), "Velmora6JA");

@@ -387,12 +387,9 @@ TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
         Choose(ds, QStringLiteral("10. Стадия опухолевого процесса:"),
                stages.value(stages.indexOf(stage) == 0 ? 1 : 0));
         Key(Qt::Key_Z, Qt::ControlModifier);
-        // Dropping the change is asked first.
-        AnswerMessage(QStringLiteral("Да"));
         WaitClosed(kDs);
-        // The card's own change and the observation it took are asked about too.
+        // The card's cancel drops its own change and the observation it took.
         Press(card, QStringLiteral("Отмена"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, QStringLiteral("Выйти без сохранения изменений?"));
         EXPECT_TRUE(WaitClosed(kCard));
     });
 

@@ -1,16 +1,17 @@
-// The rules a clerk relies on while he keeps a card: the patients open by
-// Ctrl+P, a vocabulary window keeps the value chosen before, a cancel with
-// changes asks in the card and in each of its editors, the identification
-// fields take only their characters and a refusal names its field, and a
+// The rules a clerk relies on while he keeps a card: Ctrl+P opens the
+// "Регистр" menu, Space on the item a single choice holds takes its mark
+// away, "Отмена" and Ctrl+Z close the card and each of its editors without
+// a question and store nothing, the identification code takes letters but
+// no spaces and a refused passport says "Введены неверные данные", and a
 // user without the identification right sees no policy on any screen or
-// print.
+// print, nor the bar of "Ok" and "Выход" his option turns off.
 #include "testing/acceptance/CardRoads.h"
+#include <QIcon>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace {
-
-const QString kLeaveUnsaved = QStringLiteral("Выйти без сохранения изменений?");
 
 class AcceptanceEditingRules : public CardRoads
 {
@@ -32,37 +33,48 @@ protected:
         Choose(window, caption, items.value(items.indexOf(FieldText(window, caption)) == 1 ? 0 : 1));
     }
 
-    // "Отмена" of a changed editor asks; "Нет" keeps it open with the
-    // change, "Да" closes it.
-    void CancelAsks(QWidget *editor, const QString &title)
+    // The editor closes at once, with no question on top of it.
+    void ClosesUnasked(QWidget *parent, const QString &title)
     {
-        Press(editor, QStringLiteral("Отмена"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Нет")).Text, kLeaveUnsaved);
-        EXPECT_EQ(ModalWindow(), editor);
-        Press(editor, QStringLiteral("Отмена"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, kLeaveUnsaved);
-        EXPECT_TRUE(WaitClosed(title));
+        EXPECT_TRUE(WaitClosed(title, 5000)) << title.toStdString();
+        EXPECT_EQ(ModalWindow(), parent) << Title(ModalWindow()).toStdString();
     }
 
-    // Presses the vocabulary field's button, then Space and Esc in the
-    // window with its current item as it opened.
-    void SpaceAndEscIn(QWidget *editor, const QString &caption)
+    // Whether the vocabulary tree's current item bears the mark of a choice:
+    // its picture is not that of an item beside it, which is not chosen.
+    bool CurrentMarked(QAbstractItemView *tree)
     {
-        const QPointer<QWidget> before = ModalWindow();
-        Press(editor, caption);
-        ASSERT_TRUE(
-            WaitFor([&] { return ModalWindow() && ModalWindow() != before; }, QStringLiteral("the vocabulary")));
-        const QPointer<QWidget> voc = ModalWindow();
-        Key(Qt::Key_Space);
-        Key(Qt::Key_Escape);
-        WaitFor([&] { return voc.isNull() || !voc->isVisible(); }, QStringLiteral("the vocabulary to close"));
+        return Gui([&] {
+            const auto picture = [](const QModelIndex &index) {
+                const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+                return icon.isNull() ? qint64(0) : icon.cacheKey();
+            };
+            const QModelIndex at = tree->currentIndex();
+            const QModelIndex other = at.siblingAtRow(at.row() > 0 ? at.row() - 1 : at.row() + 1);
+            return picture(at) != 0 && picture(at) != picture(other);
+        });
     }
 };
 
-TEST_F(AcceptanceEditingRules, CtrlPOpensThePatients)
+// Ctrl+P opens the "Регистр" menu, as the main window's start hint says,
+// and its "Пациенты" opens the patients.
+TEST_F(AcceptanceEditingRules, CtrlPOpensTheRegistryMenu)
 {
     RunLoggedIn([&] {
+        const QPointer<QWidget> main = Gui([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+                    return QPointer<QWidget>(w);
+            return QPointer<QWidget>();
+        });
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(Labels(main).join(QLatin1Char(' ')).contains(QStringLiteral("Ctrl+P открывает меню «Регистр»")))
+            << Labels(main).join(QLatin1Char('|')).toStdString();
         Key(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                            QStringLiteral("a menu")));
+        EXPECT_EQ(Gui([] { return QApplication::activePopupWidget()->objectName(); }), QStringLiteral("NVelmora"));
+        ChooseFromMenu({QStringLiteral("Пациенты")});
         const QPointer<QWidget> patients = WaitWindow(kPatients);
         ASSERT_TRUE(patients);
         CloseBox(patients);
@@ -70,9 +82,11 @@ TEST_F(AcceptanceEditingRules, CtrlPOpensThePatients)
     });
 }
 
-// Space on the item a field holds, then Esc: the field keeps it, in the
-// diagnosis editor's topography and in the card's social group.
-TEST_F(AcceptanceEditingRules, SpaceThenEscKeepsTheChosenItem)
+// Space on the item a single choice holds takes its mark away and a second
+// Space puts it back, in the card's social group (whose items read ". " and
+// the text) and in the diagnosis editor's topography; Esc then leaves with
+// the item chosen.
+TEST_F(AcceptanceEditingRules, SpaceOnTheChosenItemOfASingleChoiceUnchecksIt)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
     const QString prof = QStringLiteral("9. Соц.-проф. группа:");
@@ -81,48 +95,73 @@ TEST_F(AcceptanceEditingRules, SpaceThenEscKeepsTheChosenItem)
     RunLoggedIn([&] {
         const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
         ASSERT_TRUE(card);
-        const QString group = FieldText(card, prof);
-        ASSERT_FALSE(group.isEmpty());
-        for (int round = 0; round < 2; ++round) {
-            SpaceAndEscIn(card, prof);
-            EXPECT_EQ(FieldText(card, prof), group) << "round " << round;
-        }
-
         const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
         ASSERT_TRUE(ds);
-        const QString topography = FieldText(ds, top);
-        ASSERT_FALSE(topography.isEmpty());
-        for (int round = 0; round < 2; ++round) {
-            SpaceAndEscIn(ds, top);
-            EXPECT_EQ(FieldText(ds, top), topography) << "round " << round;
+        const QPointer<QWidget> editors[] = {ds, card};
+        const QString captions[] = {top, prof};
+        for (int i = 0; i < 2; ++i) {
+            QWidget *editor = editors[i];
+            const QString &caption = captions[i];
+            SCOPED_TRACE(caption.toStdString());
+            if (editor == card) {
+                Key(Qt::Key_Z, Qt::ControlModifier);
+                ASSERT_TRUE(WaitClosed(kDs));
+                ChooseTab(card, QStringLiteral("Пациент"));
+            }
+            const QString value = FieldText(editor, caption);
+            ASSERT_FALSE(value.isEmpty());
+            Press(editor, caption);
+            ASSERT_TRUE(
+                WaitFor([&] { return ModalWindow() && ModalWindow() != editor; }, QStringLiteral("the vocabulary")));
+            const QPointer<QWidget> voc = ModalWindow();
+            const QPointer<QAbstractItemView> tree = Grids(voc).value(0);
+            ASSERT_TRUE(tree);
+            EXPECT_TRUE(CurrentMarked(tree));
+            if (editor == card) {
+                // The social groups have no identifiers: the separator stands
+                // before the text all the same.
+                const QString item = Gui([&] { return tree->currentIndex().data().toString(); });
+                EXPECT_TRUE(item.startsWith(QStringLiteral(". "))) << item.toStdString();
+            }
+            Key(Qt::Key_Space);
+            EXPECT_FALSE(CurrentMarked(tree));
+            Key(Qt::Key_Space);
+            EXPECT_TRUE(CurrentMarked(tree));
+            Key(Qt::Key_Escape);
+            ASSERT_TRUE(
+                WaitFor([&] { return voc.isNull() || !voc->isVisible(); }, QStringLiteral("the vocabulary to close")));
+            EXPECT_EQ(FieldText(editor, caption), value);
         }
-        Key(Qt::Key_Z, Qt::ControlModifier);
-        ASSERT_TRUE(WaitClosed(kDs));
         Key(Qt::Key_Z, Qt::ControlModifier);
         WaitClosed(kCard);
     });
 }
 
-// The card and each of its editors ask before "Отмена" drops a change, and
-// what was dropped is not stored.
-TEST_F(AcceptanceEditingRules, CancelWithChangesAsksInTheCardAndItsEditors)
+// "Отмена" and Ctrl+Z close the card and each of its editors at once,
+// changed or not, with no question, and nothing they held is stored.
+TEST_F(AcceptanceEditingRules, CancelAndCtrlZCloseTheCardAndItsEditorsWithoutAQuestion)
 {
     const qint64 cd = PatientWithObservationsAndStays();
     ASSERT_NE(cd, 0);
     const QString tables[] = {"Patient", "Id", "Obs", "Hosp"};
-    QList<QList<QVariantList>> before;
-    for (const QString &table : tables)
-        before << Sql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
-                          .arg(table, table == "Patient" || table == "Id" ? "CD" : "PatientCD"),
-                      {cd});
+    const auto stored = [&] {
+        QList<QList<QVariantList>> rows;
+        for (const QString &table : tables)
+            rows << Sql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                            .arg(table, table == "Patient" || table == "Id" ? "CD" : "PatientCD"),
+                        {cd});
+        return rows;
+    };
+    const QList<QList<QVariantList>> before = stored();
     const struct
     {
         const char *Tab;
         const char *Title;
         const char *Field;
+        bool CtrlZ;
     } editors[] = {
-        {"Наблюдение", "НАБЛЮДЕНИЕ", "2. Общее состояние пациента:"},
-        {"Госпитализация", "ГОСПИТАЛИЗАЦИЯ", "4. Цель госпитализации:"},
+        {"Наблюдение", "НАБЛЮДЕНИЕ", "2. Общее состояние пациента:", false},
+        {"Госпитализация", "ГОСПИТАЛИЗАЦИЯ", "4. Цель госпитализации:", true},
     };
 
     RunLoggedIn([&] {
@@ -138,42 +177,42 @@ TEST_F(AcceptanceEditingRules, CancelWithChangesAsksInTheCardAndItsEditors)
             const QPointer<QWidget> editor = WaitWindow(QString::fromUtf8(e.Title));
             ASSERT_TRUE(editor);
             ChooseAnother(editor, QString::fromUtf8(e.Field));
-            CancelAsks(editor, QString::fromUtf8(e.Title));
+            if (e.CtrlZ)
+                Key(Qt::Key_Z, Qt::ControlModifier);
+            else
+                Press(editor, QStringLiteral("Отмена"));
+            ClosesUnasked(card, QString::fromUtf8(e.Title));
         }
         {
             SCOPED_TRACE("the card");
-            // Unchanged, it closes at once.
+            ChooseTab(card, QStringLiteral("Пациент"));
+            TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-12-34"));
             Press(card, QStringLiteral("Отмена"));
-            ASSERT_TRUE(WaitClosed(kCard));
-            const QPointer<QWidget> again = OpenCard(patients, cd);
-            ASSERT_TRUE(again);
-            ChooseTab(again, QStringLiteral("Пациент"));
-            TypeInto(again, QStringLiteral("7. Телефон:"), QStringLiteral("555-12-34"));
-            CancelAsks(again, kCard);
+            ClosesUnasked(patients, kCard);
         }
         {
             SCOPED_TRACE("the identification");
             Press(patients, QStringLiteral("ИД"));
-            const QPointer<QWidget> id = WaitWindow(QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА"));
+            const QString title = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА");
+            const QPointer<QWidget> id = WaitWindow(title);
             ASSERT_TRUE(id);
             Press(id, QStringLiteral("Правка"));
             TypeInto(id, QStringLiteral("Имя:"), QStringLiteral("ПЕТР"));
-            CancelAsks(id, QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА"));
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ClosesUnasked(patients, title);
         }
         CloseBox(patients);
         WaitClosed(kPatients);
     });
+    const QList<QList<QVariantList>> after = stored();
     for (int i = 0; i < before.size(); ++i)
-        EXPECT_EQ(Sql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
-                          .arg(tables[i], tables[i] == "Patient" || tables[i] == "Id" ? "CD" : "PatientCD"),
-                      {cd}),
-                  before[i])
-            << tables[i].toStdString();
+        EXPECT_EQ(after[i], before[i]) << tables[i].toStdString();
 }
 
-// The identification code and the policy number take digits only; an
-// incomplete passport is refused with its field named.
-TEST_F(AcceptanceEditingRules, IdentificationFieldsTakeOnlyTheirCharacters)
+// The identification code is 12 characters with letters and no spaces, the
+// policy number 16; a refused passport says "Введены неверные данные" as it
+// stands.
+TEST_F(AcceptanceEditingRules, IdentificationCodeTakesLettersAndRefusesSpaces)
 {
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
@@ -186,21 +225,20 @@ TEST_F(AcceptanceEditingRules, IdentificationFieldsTakeOnlyTheirCharacters)
             const char *Typed;
             const char *Taken;
         } fields[] = {
-            {"2. Идентификационный код:", "abc12жз", "12"},
-            {"3. Страховой полис:   №", "xy34", "34"},
+            {"2. Идентификационный код:", "ab 12 жз", "ab12жз"},
+            {"2. Идентификационный код:", "AB12CD34EF56GH", "AB12CD34EF56"},
+            {"3. Страховой полис:   №", "xy34 5678901234567", "xy34 56789012345"},
         };
         for (const auto &f : fields) {
             const QString caption = QString::fromUtf8(f.Caption);
             TypeInto(id, caption, QString::fromUtf8(f.Typed));
-            EXPECT_EQ(FieldText(id, caption), QString::fromUtf8(f.Taken)) << f.Caption;
+            EXPECT_EQ(FieldText(id, caption), QString::fromUtf8(f.Taken)) << f.Typed;
         }
         TypeInto(id, QStringLiteral("7. Паспорт (нового образца):"), QStringLiteral("12345"));
         Key(Qt::Key_Tab);
-        const TMessageText refusal = AnswerMessage(QStringLiteral("OK"));
-        EXPECT_TRUE(refusal.Text.contains(QStringLiteral("\"7. Паспорт (нового образца)\"")))
-            << refusal.Text.toStdString();
-        Key(Qt::Key_Escape);
-        WaitClosed(kNewId);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Введены неверные данные"));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ClosesUnasked(patients, kNewId);
         CloseBox(patients);
         WaitClosed(kPatients);
     });
@@ -235,7 +273,7 @@ TEST_F(AcceptanceEditingRules, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
         CloseBox(reference);
         EXPECT_TRUE(WaitClosed(QStringLiteral("СТРАХОВЫЕ КОМПАНИИ")));
         EXPECT_EQ(FieldText(id, issuer), chosen);
-        Key(Qt::Key_Escape);
+        Key(Qt::Key_Z, Qt::ControlModifier);
         WaitClosed(kNewId);
         CloseBox(patients);
         WaitClosed(kPatients);
@@ -243,8 +281,9 @@ TEST_F(AcceptanceEditingRules, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
 }
 
 // A viewing user without the identification right: neither the view card
-// nor the printed card shows the policy's date or insurer, and the view
-// card closes by its button.
+// nor the printed card shows the policy's date or insurer. His option
+// hides the bar of the card's buttons, "Выход" with it, and Esc closes the
+// view card.
 TEST_F(AcceptanceEditingRules, ThePolicyIsHiddenWithoutTheIdentificationRight)
 {
     const QList<QVariantList> found =
@@ -268,7 +307,8 @@ TEST_F(AcceptanceEditingRules, ThePolicyIsHiddenWithoutTheIdentificationRight)
         const QPointer<QWidget> card = WaitWindow(kCard);
         ASSERT_TRUE(card);
         summary = FieldText(card, QStringLiteral("1. Идентификационные данные:"));
-        Press(card, QStringLiteral("Выход"));
+        EXPECT_FALSE(Button(card, QStringLiteral("Выход")));
+        Key(Qt::Key_Escape);
         EXPECT_TRUE(WaitClosed(kCard));
 
         Press(patients, QStringLiteral("РК"));

@@ -408,18 +408,31 @@ TEST_F(AcceptanceKeyboard, TabAndEnterWalkEveryEditorsFieldsInScreenOrder)
     }
 }
 
-// Esc leaves the new-patient form as "Отмена" does: nothing is checked or
-// stored.
-TEST_F(AcceptanceKeyboard, EscCancelsTheNewPatientForm)
+// Esc on the new-patient form takes the path of "Ok": a patient with the
+// names of a registered one is checked against the look-alikes first. That
+// check cancelled, the form stays; Ctrl+Z then closes it, unasked, and
+// nothing is stored.
+TEST_F(AcceptanceKeyboard, EscOnTheNewPatientFormTakesTheOkPath)
 {
+    const QList<QVariantList> lookAlike =
+        Sql("SELECT Family, Name, Patronymic FROM Id WHERE Sex = 2 ORDER BY CD LIMIT 1");
+    ASSERT_EQ(lookAlike.size(), 1);
     const qint64 before = SqlValue("SELECT COUNT(*) FROM Id").toLongLong();
     RunLoggedIn([&] {
-        const QPointer<QWidget> id = OpenNewPatientForm(OpenPatients());
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id = TypeNewPatient(
+            patients, {lookAlike[0][0].toString(), lookAlike[0][1].toString(), lookAlike[0][2].toString()},
+            QStringLiteral("17.04.65"), QStringLiteral("женский"));
         ASSERT_TRUE(id);
-        TypeInto(id, QStringLiteral("4. Фамилия:"), QStringLiteral("Сидоренко"));
         Key(Qt::Key_Escape);
+        const QPointer<QWidget> check = WaitWindow(kLookAlikes);
+        ASSERT_TRUE(check);
+        Press(check, QStringLiteral("Отмена"));
+        ASSERT_TRUE(WaitClosed(kLookAlikes));
+        EXPECT_EQ(ModalWindow(), id);
+        Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(WaitClosed(kNewId, 5000));
-        // Back in the list, with no question or check on top.
         EXPECT_EQ(Title(ModalWindow()), kPatients);
     });
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), before);

@@ -1,14 +1,12 @@
 // What the program says at the steps where a clerk can lose work or be
 // misled: a wrong date of death is told once, a search his rights keep
-// from showing says so, and a cancelled edit and the clearing of the
-// working list ask first.
+// from showing says so, a cancelled edit closes without a question, and
+// the clearing of the working list asks first.
 #include "testing/acceptance/CardRoads.h"
 
 namespace {
 
 using AcceptanceMessages = CardRoads;
-
-const QString kLeaveUnsaved = QStringLiteral("Выйти без сохранения изменений?");
 
 TEST_F(AcceptanceMessages, AFutureDateOfDeathIsToldOnce)
 {
@@ -28,7 +26,6 @@ TEST_F(AcceptanceMessages, AFutureDateOfDeathIsToldOnce)
         Gui([] {});
         EXPECT_EQ(ModalWindow(), card) << Title(ModalWindow()).toStdString();
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, kLeaveUnsaved);
         WaitClosed(kCard);
     });
     EXPECT_EQ(Sql("SELECT * FROM Patient WHERE CD = ?", {cd}), before);
@@ -59,7 +56,9 @@ TEST_F(AcceptanceMessages, ASearchTheUsersRightsHideSaysThereIsNoAccess)
     });
 }
 
-TEST_F(AcceptanceMessages, ACancelledEditAsksBeforeItDropsTheChanges)
+// "Отмена" and Ctrl+Z of the diagnosis editor close it at once, changed or
+// not, and drop the change.
+TEST_F(AcceptanceMessages, ACancelledDiagnosisEditClosesWithoutAQuestion)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
     const QList<QVariantList> before = Sql("SELECT * FROM Ds WHERE PatientCD = ? ORDER BY DsCD", {cd});
@@ -78,15 +77,18 @@ TEST_F(AcceptanceMessages, ACancelledEditAsksBeforeItDropsTheChanges)
         const QString detected = QStringLiteral("16. Выявлен врачом:");
         const QStringList items = FieldItems(ds, detected);
         ASSERT_GE(items.size(), 2);
-        Choose(ds, detected, items.value(items.indexOf(FieldText(ds, detected)) == 1 ? 0 : 1));
-        const QString chosen = FieldText(ds, detected);
+        const QString other = items.value(items.indexOf(FieldText(ds, detected)) == 1 ? 0 : 1);
+        Choose(ds, detected, other);
         Press(ds, QStringLiteral("Отмена"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Нет")).Text, kLeaveUnsaved);
-        EXPECT_EQ(ModalWindow(), ds);
-        EXPECT_EQ(FieldText(ds, detected), chosen);
+        EXPECT_TRUE(WaitClosed(kDs, 5000));
+        EXPECT_EQ(ModalWindow(), card);
+
+        ASSERT_TRUE(OpenDiagnosis(card, 0));
+        EXPECT_NE(FieldText(ds, detected), other);
+        Choose(ds, detected, other);
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Да")).Text, kLeaveUnsaved);
-        EXPECT_TRUE(WaitClosed(kDs));
+        EXPECT_TRUE(WaitClosed(kDs, 5000));
+        EXPECT_EQ(ModalWindow(), card);
         Key(Qt::Key_Z, Qt::ControlModifier);
         WaitClosed(kCard);
     });

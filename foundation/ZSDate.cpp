@@ -1,4 +1,4 @@
-#include "foundation/CommDX.h"
+#include "foundation/ZSDate.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZNumberTexts.h"
 #include <QTime>
