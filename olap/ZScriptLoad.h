@@ -2,6 +2,7 @@
 // The measures of analytic tables: the catalogue, each measure's formula
 // text (kept with the slice and shown) and its native evaluation over a
 // cube cell's detail rows.
+#include "codec/ZPopulationNote.h"
 #include "olap/VPK_Params_Ext.h"
 #include <QHash>
 #include <QMap>
@@ -60,6 +61,9 @@ public:
     double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
     // The districts with figures of their own, ascending.
     QList<qint32> Districts() const;
+    // The sex (1, 2) the card holds a topography code to, 0 for both.
+    void SetSiteSex(qint32 top, qint32 sex);
+    qint32 SiteSex(const QVariant &top) const;
 
 private:
     struct TKey
@@ -74,6 +78,7 @@ private:
 
     QHash<TKey, double> FPeople;
     QList<qint32> FDistricts;
+    QHash<qint32, qint32> FSiteSexes;
 };
 
 // The strata fields of a rate table's cells, as the formula texts name them:
@@ -85,18 +90,21 @@ struct TZPopulationStrata
 
 // The population of a cell by age group (0..18) and of all ages, summed
 // over every stratum the cell covers, as the formula texts'
-// Population.OfCell reads it. A stratum field covers the cell's member when
-// the cell is split by it, else every value the field takes in the table.
-// The districts: those covered, or the region's own figures when the table
-// has no district field, the population no district figures, or the cell
-// covers every district that has them. The sexes: those covered, and of a
-// site of one sex (every topography covered in C51-C58 or in C60-C63) only
-// that sex. A group the cell does not cover has none, and so has every
-// group without a population. The population is not known (Known false,
-// Population.IsKnown) when a covered year of a covered territory has
-// nobody of the covered sexes, or a covered patient's district is not
-// known while the cell does not cover the whole region: the rates are then
-// blank rather than over other people.
+// Population.OfCell reads it. The period and the territory are those the
+// cell asks for, whichever of them have a case: the years of its member of
+// the year field or of the year filter, else every year from the table's
+// first to its last; the districts of its member of the district field or
+// of the district filter, else the region (the region's own figures too
+// when they cover every district with figures, or the population has no
+// district figures). The other fields cover the cell's member, else every
+// value the field takes in the table. The sexes: those covered, and of a
+// site of one sex (every topography covered of one sex in the vocabulary,
+// TZOLAP_Population::SiteSex) only that sex. A group the cell does not
+// cover has none, and so has every group without a population. The
+// population is not known (Known false, Population.IsKnown) when a
+// covered year of a covered territory has nobody of a covered sex, or a
+// covered patient's district is not known while the cell does not cover
+// the whole region: the rates are then blank rather than over other people.
 struct TZCellPopulation
 {
     double Group[19] = {};
@@ -109,11 +117,13 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 // The strata fields of the rate measures with the rate's year and age-group fields.
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
 
-// The years without population of each territory a rate table covers as a
-// whole (the districts as ZPopulationOfCell takes them, the years the year
-// field takes), for the user's note; the region is district 0.
-QMap<qint32, QList<qint32>> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
-                                            const TZPopulationStrata &strata);
+// For the user's note (without the districts' names): the years without
+// population of each territory a rate table covers as a whole (as
+// ZPopulationOfCell takes them), and the age groups with cases and nobody
+// of that territory and of each district the rows have; the region is
+// district 0.
+QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
+                                       const TZPopulationStrata &strata);
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.
