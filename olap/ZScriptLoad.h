@@ -132,9 +132,8 @@ QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ag
 // Adds measure AMeasureId to the slice unless a fact with its calculated
 // order is there; an id outside the catalogue adds nothing. The survival
 // measures keep the settings they are built with. The rate measures divide
-// each age group's cases by the population of every stratum (region, year,
-// sex) the cell covers, cases or not: the cell's member of a field it is
-// split by, else every value the field takes in the table (within the
-// field's own filter); without a population they have none.
+// each age group's cases by the population of every stratum the cell
+// covers, cases or not (ZPopulationOfCell); without a population they have
+// none.
 void Add_Measure(TfcSlice *ASlice, int AMeasureId, const QString &AYearField, const QString &AAgeField,
                  const TZVPK_Settings &vpk = {}, std::shared_ptr<const TZOLAP_Population> population = {});
