@@ -100,19 +100,27 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, c
     return population;
 }
 
-// The sex of each topography code of one sex in the diagnosis
-// vocabulary (its item data: the flags, then the sex).
+// The sex of each topography code of one sex in the diagnosis vocabulary:
+// its own (the item data: the flags, then the sex), else that of all its
+// sites (a group of the female genitals), as a cell of the group takes it.
 QHash<qint32, qint32> SiteSexes(const TZOLAP_Vocs &vocs)
 {
     QHash<qint32, qint32> sexes;
     if (!vocs.Sick)
         return sexes;
-    std::function<void(const TZVocNode *)> walk = [&](const TZVocNode *node) {
+    std::function<qint32(const TZVocNode *)> walk = [&](const TZVocNode *node) {
         const TZVocItemData *data = node->Data();
-        if (data && data->VL.size() >= 2 && (data->VL[1] == 1 || data->VL[1] == 2))
-            sexes.insert(data->CD, data->VL[1]);
-        for (int i = 0; i < node->Count(); ++i)
-            walk(node->Child(i));
+        qint32 sex = data && data->VL.size() >= 2 && (data->VL[1] == 1 || data->VL[1] == 2) ? data->VL[1] : 0;
+        qint32 sitesSex = node->Count() > 0 ? -1 : 0;
+        for (int i = 0; i < node->Count(); ++i) {
+            const qint32 childSex = walk(node->Child(i));
+            sitesSex = sitesSex == -1 || sitesSex == childSex ? childSex : 0;
+        }
+        if (sex == 0)
+            sex = std::max(sitesSex, 0);
+        if (sex != 0 && data)
+            sexes.insert(data->CD, sex);
+        return sex;
     };
     for (int i = 0; i < vocs.Sick->RootCount(); ++i)
         walk(vocs.Sick->Root(i));

@@ -572,7 +572,10 @@ QVariantList CoveredSexes(const TCover &cover, const TZOLAP_Population &populati
     for (const QVariant &sex : Values(cover.Values(strata.Sex)))
         if (sex.toInt() == 1 || sex.toInt() == 2)
             sexes << sex.toInt();
-    const QVariantList tops = Values(cover.Values(strata.Top));
+    // A cell of a topography group (the field's parent) covers the group's sites.
+    const QString group = QStringLiteral("Z_P_") + strata.Top.mid(2);
+    const std::optional<QVariant> groupMember = cover.Member(strata.Top) ? std::nullopt : cover.Member(group);
+    const QVariantList tops = groupMember ? QVariantList{*groupMember} : Values(cover.Values(strata.Top));
     qint32 siteSex = tops.isEmpty() ? 0 : population.SiteSex(tops.first());
     for (const QVariant &top : tops)
         if (population.SiteSex(top) != siteSex)

@@ -61,7 +61,8 @@ public:
     double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
     // The districts with figures of their own, ascending.
     QList<qint32> Districts() const;
-    // The sex (1, 2) the card holds a topography code to, 0 for both.
+    // The sex (1, 2) of a topography code or group in the vocabulary (its
+    // own, else that of all its sites), 0 for both.
     void SetSiteSex(qint32 top, qint32 sex);
     qint32 SiteSex(const QVariant &top) const;
 
@@ -98,8 +99,9 @@ struct TZPopulationStrata
 // when they cover every district with figures, or the population has no
 // district figures). The other fields cover the cell's member, else every
 // value the field takes in the table. The sexes: those covered, and of a
-// site of one sex (every topography covered of one sex in the vocabulary,
-// TZOLAP_Population::SiteSex) only that sex. A group the cell does not
+// site of one sex (every topography covered, or the topography group the
+// cell is split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex)
+// only that sex. A group the cell does not
 // cover has none, and so has every group without a population. The
 // population is not known (Known false, Population.IsKnown) when a
 // covered year of a covered territory has nobody of a covered sex, or a

@@ -62,15 +62,19 @@ protected:
         AddPatient(db, {30, 1, Day(1960, 1, 1), Day(2024, 6, 1), RareSite});
         AddPatient(db, {31, 2, Day(1957, 1, 1), Day(2025, 6, 1), RareSite});
         // The sites of one sex as the diagnosis vocabulary holds them (the
-        // item's flags, then its sex).
-        const struct
-        {
-            quint16 CD;
-            const char *ID;
-            char Sex;
-        } sites[] = {{5309, "C53.9", 2}, {5401, "C54.1", 2}, {6100, "C61", 1}, {10609, "D06.9", 2}, {3401, "C34.1", 0}};
-        for (const auto &site : sites)
-            sick.AddItem(nullptr, site.CD, site.ID, site.ID, true)->Data()->VL = QByteArray{char(2), site.Sex};
+        // item's flags, then its sex): the groups of the genitals have no
+        // sex of their own.
+        const auto site = [this](TZVocNode *parent, quint16 cd, const char *id, char sex, bool leaf = true) {
+            TZVocNode *node = sick.AddItem(parent, cd, id, id, leaf);
+            node->Data()->VL = QByteArray{char(2), sex};
+            return node;
+        };
+        TZVocNode *female = site(nullptr, 30007, "C51-C58", 0, false);
+        site(site(female, 5399, "C53", 2, false), 5309, "C53.9", 2);
+        site(site(female, 5499, "C54", 2, false), 5401, "C54.1", 2);
+        site(site(nullptr, 30008, "C60-C63", 0, false), 6100, "C61", 1);
+        site(nullptr, 10609, "D06.9", 2);
+        site(nullptr, 3401, "C34.1", 0);
         sick.MakeQuickItems();
         vocs.Sick = &sick;
         LogInAdmin();
@@ -321,15 +325,18 @@ TEST_F(OLAPRateRows, RowsTheCardRefusesAreLeftOutAndCounted)
     EXPECT_TRUE(table.Notes().contains(note));
 }
 
-// The in-situ cervix (D06.9) is a site of women in the vocabulary: over
-// both sexes it is the women's rate, one tumour over 90 000 (was 0.56,
-// over both sexes).
+// The in-situ cervix (D06.9) is a site of women in the vocabulary, and so
+// is the group C53 its cells are split by; the group of the male genitals
+// has no sex of its own, but all its sites are men's: over both sexes each
+// is one tumour of 2024 over 90 000 of that sex (was 0.56, over both).
 TEST_F(OLAPRateRows, ASiteOfOneSexInTheVocabularyDividesByThatSex)
 {
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table);
-    EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_Top", 10609}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
-                1.0 / 90000 * 1e5, 1e-9);
+    for (const auto &[field, top] : {std::pair{"Z_Top", 10609}, {"Z_P_Top", 5399}, {"Z_P_Top", 30008}})
+        EXPECT_NEAR(table.Slice().EvaluateCell(Members{{field, top}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
+                    1.0 / 90000 * 1e5, 1e-9)
+            << field << " " << top;
 }
 
 // The region's women of 2024 are missing: the cells over both sexes in
