@@ -101,9 +101,10 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, c
 }
 
 // The sex of each topography code of one sex in the diagnosis vocabulary:
-// its own (the item data: the flags, then the sex), else that of all its
-// sites (a group of the female genitals), as a cell of the group takes it.
-QHash<qint32, qint32> SiteSexes(const TZOLAP_Vocs &vocs)
+// its own (the item data: the flags, then the sex), the one the card holds
+// a tumour to, else with groups that of all its sites (a group of the
+// female genitals), as a cell of the group takes it.
+QHash<qint32, qint32> SiteSexes(const TZOLAP_Vocs &vocs, bool groups)
 {
     QHash<qint32, qint32> sexes;
     if (!vocs.Sick)
@@ -116,7 +117,7 @@ QHash<qint32, qint32> SiteSexes(const TZOLAP_Vocs &vocs)
             const qint32 childSex = walk(node->Child(i));
             sitesSex = sitesSex == -1 || sitesSex == childSex ? childSex : 0;
         }
-        if (sex == 0)
+        if (sex == 0 && groups)
             sex = std::max(sitesSex, 0);
         if (sex != 0 && data)
             sexes.insert(data->CD, sex);
@@ -209,14 +210,13 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Load_ZOLAP_Fields(FFields, fs, FVocs);
         Load_ZOLAP_Fields_Supp(FFields, fs, FVocs);
         QByteArray filter = filterSql;
-        const QHash<qint32, qint32> siteSexes = rate.Value3 ? SiteSexes(FVocs) : QHash<qint32, qint32>();
-        const TZRateRows rateRows = RateRows(rateTp, siteSexes);
+        const TZRateRows rateRows = RateRows(rateTp, rate.Value3 ? SiteSexes(FVocs, false) : QHash<qint32, qint32>());
         FFields.SetRateCaseCondition(rate.Value3 ? ZGet_RateCaseCondition(rateRows) : QByteArray());
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
         if (rate.Value3) {
-            LoadPopulation(ServerPopulation(FCDS, siteSexes));
+            LoadPopulation(ServerPopulation(FCDS, SiteSexes(FVocs, true)));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
         }
 
