@@ -543,12 +543,23 @@ QVariantList Values(const std::optional<QVariantList> &covered)
     return values;
 }
 
-// The years of the cell's member or the year filter, else every year from
-// the table's first to its last: the period asked for, whichever years
-// happen to have a case.
+// The years of the cell's member or the year filter, within the
+// five-year periods of its member or filter of the year's five-year field
+// (DS_Year_5, the first year of each), else every year from the table's
+// first to its last: the period asked for, whichever years happen to have a
+// case.
 QVariantList CoveredYears(const TCover &cover, const QString &field)
 {
-    if (const std::optional<QVariantList> asked = cover.Asked(field))
+    const std::optional<QVariantList> asked = cover.Asked(field);
+    if (const std::optional<QVariantList> periods = cover.Asked(field + QStringLiteral("_5"))) {
+        QVariantList years;
+        for (const QVariant &period : Values(periods))
+            for (qint32 year = period.toInt(); year < period.toInt() + 5; ++year)
+                if (!asked || asked->contains(year))
+                    years << year;
+        return years;
+    }
+    if (asked)
         return Values(asked);
     QList<qint32> years;
     for (const QVariant &value : Values(cover.Values(field))) {

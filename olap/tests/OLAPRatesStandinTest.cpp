@@ -370,6 +370,23 @@ TEST_F(OLAPRateRows, ASelectionDividesByThePeriodItsFilterAsksFor)
     EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 450000 * 1e5, 1e-9);
     table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2023});
     EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 90000 * 1e5, 1e-9);
+
+    // The five years 2020-2024 of the five-year field's cell (2020 without
+    // population): blank, then with 2020's people over its five years.
+    constexpr int DsFiveYearsCode = 120;
+    TZOLAP_Table periods(&cds, vocs);
+    ASSERT_TRUE(LoadedRows(periods.Load(AllPatients + "\r\nWHERE B.CD IN (7, 13)",
+                                        FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
+                                        rtDsCount_StatRate)));
+    periods.AddMeasure(1);
+    EXPECT_EQ(periods.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"], QVariant(" "));
+    ReportFixture::AddPopulation(db, 0, 2020, 1000);
+    ASSERT_TRUE(LoadedRows(periods.Load(AllPatients + "\r\nWHERE B.CD IN (7, 13)",
+                                        FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
+                                        rtDsCount_StatRate)));
+    periods.AddMeasure(1);
+    EXPECT_NEAR(periods.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"].toDouble(), 2.0 / 450000 * 1e5,
+                1e-9);
 }
 
 // Nobody aged 85 and over in 2024 while patient 17 (94) has a tumour: the
