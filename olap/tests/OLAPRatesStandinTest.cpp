@@ -247,11 +247,12 @@ TEST_F(OLAPDistrictRates, ProstateOverBothSexesIsTheMensRate)
 
 namespace {
 
-// Tumours the card refuses and a dead patient beside the fixture: a man
-// with a cervix tumour (C53.9) and a woman who died before her lung tumour
-// (C34.1) was diagnosed, both of 2024 in district 1; a woman with an
-// in-situ cervix tumour (D06.9) of 2024. The fixture's dead of 2024 are
-// patients 4 (C34.1), 9 (C34.1, diagnosed 2018) and 14 (C20).
+// Tumours the card refuses beside the fixture: a man with a cervix tumour
+// (C53.9) and a woman who died before her lung tumour (C34.1) was
+// diagnosed, both of 2024 in district 1, and a man who died in 2024 with a
+// tumour without a diagnosis date; a woman with an in-situ cervix tumour
+// (D06.9) of 2024. The fixture's dead of 2024 are patients 4 (C34.1), 9
+// (C34.1, diagnosed 2018) and 14 (C20).
 class OLAPRateRows : public OLAPRatesStandin
 {
 protected:
@@ -261,6 +262,7 @@ protected:
         AddPatient(db, {40, 1, Day(1970, 1, 1), Day(2024, 4, 1), 5309});
         AddPatient(db, {41, 2, Day(1950, 1, 1), Day(2024, 5, 1), 3401, Day(2024, 4, 1)});
         AddPatient(db, {42, 2, Day(1980, 1, 1), Day(2024, 7, 1), 10609});
+        AddPatient(db, {43, 1, Day(1940, 1, 1), ReportFixture::NoDay, 3401, Day(2024, 8, 1)});
     }
 
     // The mortality table by sex, year and age group of the death and topography.
@@ -288,8 +290,9 @@ protected:
 
 // The mortality table loads the tumours of the dead alone, by the year of
 // the death: the living have no year of death (their nineteen tumours were
-// loaded under -1, 23 in all, and the note named "-1 год"), nor does the
-// woman who died before her diagnosis count, which the table says.
+// loaded under -1, 24 in all, and the note named "-1 год"), nor do the
+// woman who died before her diagnosis and the man's tumour without a date
+// count, which the table says.
 TEST_F(OLAPRateRows, TheMortalityTableHoldsTheDeadByTheYearOfTheirDeath)
 {
     TZOLAP_Table table(&cds, vocs);
@@ -299,14 +302,14 @@ TEST_F(OLAPRateRows, TheMortalityTableHoldsTheDeadByTheYearOfTheirDeath)
     EXPECT_EQ(table.PopulationNote(), QString());
     EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 3.0 / 90000 * 1e5, 1e-9); // three men
     EXPECT_TRUE(table.Notes().contains(
-        QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 1 (дата смерти раньше даты диагноза - 1). "
-                       "Исправьте эти карты.")));
+        QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 2 (дата смерти раньше даты диагноза - 1; у "
+                       "умершего пациента нет даты диагноза - 1). Исправьте эти карты.")));
 }
 
 // The incidence table leaves out the man's cervix tumour and the death
 // before the diagnosis, as the rates report does, and says so in the
-// report's words: the cervix of 2024 is one tumour over 90 000 women (was
-// two, 2.22), the lung one over 180 000 people (was two, 1.11).
+// report's words (the tumour without a date is no case of it at all): the cervix of 2024 is one tumour over 90 000
+// women (was two, 2.22), the lung one over 180 000 people (was two, 1.11).
 TEST_F(OLAPRateRows, RowsTheCardRefusesAreLeftOutAndCounted)
 {
     TZOLAP_Table table(&cds, vocs);
@@ -316,6 +319,7 @@ TEST_F(OLAPRateRows, RowsTheCardRefusesAreLeftOutAndCounted)
     };
     EXPECT_NEAR(crude(5309), 1.0 / 90000 * 1e5, 1e-9);
     EXPECT_NEAR(crude(3401), 1.0 / 180000 * 1e5, 1e-9);
+    EXPECT_FALSE(table.Slice().DistinctValues(QStringLiteral("DS_Year")).contains(-1)); // the tumour of no date
     const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
     EXPECT_NEAR(crude(5309), Elements(rt.Crude).at({37, 0}), 1e-9); // the cervix line
     const QString note = QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 2 (локализация не "
