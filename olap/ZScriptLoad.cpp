@@ -763,7 +763,7 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
     // The table's own territory, then each district its rows have as a
     // district's cell takes it.
     QList<std::pair<qint32, TZCellPopulation>> territories;
-    if (whole.Gaps.isEmpty() && whole.Districts.size() == 1)
+    if (whole.People.Known && whole.Districts.size() == 1)
         territories.append({whole.Districts.first(), whole.People});
     if (!population.Districts().isEmpty())
         for (const QVariant &district :
@@ -774,7 +774,9 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
                 return table.SameField(field, strata.District) ? std::optional(district) : std::nullopt;
             };
             const TZCoveredPopulation one = CoveredPopulation(cover, population, strata);
-            if (one.People.Known && one.Districts.size() == 1 && one.Districts.first() != 0)
+            const bool named = std::any_of(territories.cbegin(), territories.cend(),
+                                           [&](const auto &t) { return one.Districts.contains(t.first); });
+            if (one.People.Known && one.Districts.size() == 1 && one.Districts.first() != 0 && !named)
                 territories.append({one.Districts.first(), one.People});
         }
     for (const auto &[district, people] : territories) {

@@ -245,6 +245,30 @@ TEST_F(OLAPDistrictRates, ProstateOverBothSexesIsTheMensRate)
                 rt.at({40, 0}), 1e-9);
 }
 
+// District 1 has nobody aged 85 and over in 2024 while patient 17 (94) of
+// district 1 has a tumour: the district's standardised rate is blank (it
+// was a rate without him) and the note names the district's group, as the
+// rates report for the district does; the region, which has people of 85
+// and over, keeps its rate.
+TEST_F(OLAPDistrictRates, ADistrictsAgeGroupWithCasesAndNobodyIsBlankAndNamed)
+{
+    ReportFixture::Exec(db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE AreaCd = 1"), {});
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2024, 12, 31)});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    EXPECT_EQ(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}})["STANDART"], QVariant(" "));
+    EXPECT_GT(table.Slice().EvaluateCell({})["STANDART"].toDouble(), 0);
+    const QString line =
+        QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по району 1");
+    EXPECT_EQ(table.PopulationNote(),
+              line + QStringLiteral("\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
+    // The report names the district from its reference, the table here without the district vocabulary.
+    EXPECT_TRUE(ZVmSrCalcRT(db, District2024(1))
+                    .Note.startsWith(QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше "
+                                                    "за 2024 год по району \"Центральный\"")));
+}
+
 namespace {
 
 // Tumours the card refuses beside the fixture: a man with a cervix tumour
