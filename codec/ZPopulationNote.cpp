@@ -12,22 +12,42 @@ QString Territory(const TZPopulationGap &gap)
                               : QStringLiteral("по району \"%1\"").arg(gap.Name);
 }
 
+// Ascending, each once.
+template <class T>
+QList<T> Distinct(QList<T> values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+// " в возрасте 80-84, 85 лет и старше", empty for every age.
+QString Ages(const QList<int> &groups)
+{
+    QStringList texts;
+    for (int g : Distinct(groups))
+        texts << (g >= 17 ? QStringLiteral("85 лет и старше") : QStringLiteral("%1-%2").arg(5 * g).arg(5 * g + 4));
+    if (texts.isEmpty())
+        return QString();
+    if (!texts.last().endsWith(QStringLiteral("старше")))
+        texts.last() += QStringLiteral(" лет");
+    return QStringLiteral(" в возрасте ") + texts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString ZPopulationGapsNote(const QList<TZPopulationGap> &gaps)
 {
     QStringList lines;
     for (const TZPopulationGap &gap : gaps) {
-        QList<qint32> years = gap.Years;
-        std::sort(years.begin(), years.end());
-        years.erase(std::unique(years.begin(), years.end()), years.end());
+        const QList<qint32> years = Distinct(gap.Years);
         if (years.isEmpty())
             continue;
         QStringList texts;
         for (qint32 year : std::as_const(years))
             texts << QString::number(year);
-        lines << QStringLiteral("Нет данных о численности населения за %1 %2 %3")
-                     .arg(texts.join(QStringLiteral(", ")),
+        lines << QStringLiteral("Нет данных о численности населения%1 за %2 %3 %4")
+                     .arg(Ages(gap.AgeGroups), texts.join(QStringLiteral(", ")),
                           years.size() == 1 ? QStringLiteral("год") : QStringLiteral("годы"), Territory(gap));
     }
     if (lines.isEmpty())

@@ -1,7 +1,8 @@
 #pragma once
 // The note on rates left without a number for want of population, worded
 // alike by the rates report, the analytic blocks and the analytic tables:
-// one line a territory with its years, then that those rates are blank.
+// one line a territory with its years (and the age groups, when only they
+// have nobody while they have cases), then that those rates are blank.
 #include <QList>
 #include <QString>
 
@@ -10,6 +11,9 @@ struct TZPopulationGap
     qint32 District = 0; // 0 the region
     QString Name;        // the district's name, empty for the region or when unknown
     QList<qint32> Years;
+    // The age groups (0 for 0-4 ... 17 for 85 and over) that have cases and
+    // nobody; empty when the years have nobody at all.
+    QList<int> AgeGroups = {};
 };
 
 // Empty without gaps; a territory without years is left out.

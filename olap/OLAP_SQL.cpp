@@ -70,7 +70,8 @@ QByteArray PlainForm(const QByteArray &filter, const TZFieldsAA &fields, bool ne
     return sql;
 }
 
-QByteArray GroupedForm(const QByteArray &filter, const TZFieldsAA &fields, bool dsJoin)
+QByteArray GroupedForm(const QByteArray &filter, const TZFieldsAA &fields, bool dsJoin,
+                       const QByteArray &caseCondition = QByteArray())
 {
     QByteArray sql = Line("SELECT ");
     for (const TZFieldsA &f : fields)
@@ -84,6 +85,8 @@ QByteArray GroupedForm(const QByteArray &filter, const TZFieldsAA &fields, bool 
     sql += Line("    COUNT(Z_3.DSCD) AS Value_1,");
     sql += Line("    Z_2.CD AS TempCD");
     AppendJoins(sql, filter, dsJoin);
+    if (!caseCondition.isEmpty())
+        sql += Line("  WHERE " + caseCondition);
     sql += Line("  GROUP BY");
     for (const TZFieldsA &f : fields)
         sql += Line("    " + f.Name + ", ");
@@ -131,14 +134,64 @@ void Prepare_FilterSQL(QByteArray &filter, bool isDsInfo_OLAP, bool foundC)
 
 QByteArray ZGet_OLAP_SQL(const QByteArray &filter, const TZFieldsAA &fields, bool needValue1, bool needValue2,
                          bool needValue3, const QByteArray &regionExpr, const QByteArray &yearField,
-                         const QByteArray &ageField, bool dsJoin)
+                         const QByteArray &ageField, bool dsJoin, const QByteArray &caseCondition)
 {
     if (!needValue3)
         return ZGet_OLAP_SQL_Main(filter, fields, needValue1, needValue2, needValue2, dsJoin);
     if (!needValue1 || needValue2)
         return QByteArray();
-    const QByteArray inner = ZGet_OLAP_SQL_Main(filter, fields, true, false, false, dsJoin);
-    return ZGet_OLAP_SQL_Rate(inner, fields, regionExpr, yearField, ageField);
+    return ZGet_OLAP_SQL_Rate(GroupedForm(filter, fields, dsJoin, caseCondition), fields, regionExpr, yearField,
+                              ageField);
+}
+
+namespace {
+
+QByteArray CodeList(const QList<qint32> &codes)
+{
+    QByteArrayList texts;
+    for (qint32 code : codes)
+        texts << QByteArray::number(code);
+    return texts.isEmpty() ? QByteArray("-1") : texts.join(',');
+}
+
+// Why the card refuses the row of Z_2 and Z_3 (TZRefusedReason), 0 when it
+// accepts it.
+QByteArray RefusedReason(const TZRateRows &rows)
+{
+    return "(CASE WHEN ((Z_2.Sex = 1) AND (Z_3.Top IN (" + CodeList(rows.FemaleSites) + ")))"
+           + " OR ((Z_2.Sex = 2) AND (Z_3.Top IN (" + CodeList(rows.MaleSites) + "))) THEN "
+           + QByteArray::number(rrSiteOfOtherSex)
+           + " WHEN (Z_2.DeathSDate > -32767) AND (COALESCE(Z_3.DsSDate, -32767) <= -32767) THEN "
+           + QByteArray::number(rrDeadWithoutDiagnosisDate)
+           + " WHEN (Z_2.DeathSDate > -32767) AND (Z_2.DeathSDate < Z_3.DsSDate) THEN "
+           + QByteArray::number(rrDeathBeforeDiagnosis) + " ELSE 0 END)";
+}
+
+// A row of the table's kind: its date (the diagnosis, the death) is known.
+QByteArray Dated(const TZRateRows &rows)
+{
+    return "(COALESCE(" + rows.DateColumn + ", -32767) > -32767)";
+}
+
+} // namespace
+
+QByteArray ZGet_RateCaseCondition(const TZRateRows &rows)
+{
+    return Dated(rows) + " AND (" + RefusedReason(rows) + " = 0)";
+}
+
+QByteArray ZGet_RefusedCountSQL(const QByteArray &filter, bool dsJoin, const TZRateRows &rows)
+{
+    QByteArray sql = Line("SELECT Q_1.Reason, COUNT(*) AS N");
+    sql += Line("FROM");
+    sql += Line("(");
+    sql += Line("  SELECT " + RefusedReason(rows) + " AS Reason");
+    AppendJoins(sql, filter, dsJoin);
+    sql += Line("  WHERE " + Dated(rows));
+    sql += Line(") AS Q_1");
+    sql += Line("WHERE Q_1.Reason > 0");
+    sql += Line("GROUP BY Q_1.Reason");
+    return sql;
 }
 
 QByteArray ZGet_OLAP_SQL_Main(const QByteArray &filter, const TZFieldsAA &fields, bool needValue1, bool needValue2,

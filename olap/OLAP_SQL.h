@@ -4,6 +4,7 @@
 // fields over it, and the keys or counts the cube counts: one row per
 // record, a diagnosis count per field combination, or that count joined with
 // the population for rates.
+#include "codec/ZRefusedRowsNote.h"
 #include "olap/ZOLAP.h"
 #include <QByteArray>
 #include <QList>
@@ -13,10 +14,27 @@
 // is asked for.
 void Prepare_FilterSQL(QByteArray &filter, bool isDsInfo_OLAP, bool foundC);
 
-// The text of the form the flags choose; empty when no form fits.
+// The text of the form the flags choose; empty when no form fits. The
+// rates' grouped count keeps only the rows of the case condition, when one
+// is given.
 QByteArray ZGet_OLAP_SQL(const QByteArray &filter, const TZFieldsAA &fields, bool needValue1, bool needValue2,
                          bool needValue3, const QByteArray &regionExpr, const QByteArray &yearField,
-                         const QByteArray &ageField, bool dsJoin);
+                         const QByteArray &ageField, bool dsJoin, const QByteArray &caseCondition = QByteArray());
+
+// What a rate table counts as its cases: the rows whose date of the table's
+// kind (Z_3.DsSDate the diagnosis, Z_2.DeathSDate the death) is known and
+// that the card accepts; the sites of one sex are the topography codes
+// the card holds to women and to men.
+struct TZRateRows
+{
+    QByteArray DateColumn;
+    QList<qint32> FemaleSites, MaleSites;
+};
+// The condition over Z_2 and Z_3 that keeps those rows.
+QByteArray ZGet_RateCaseCondition(const TZRateRows &rows);
+// The rows of the table's kind that the card refuses, counted by reason
+// (TZRefusedReason): columns Reason and N, over the rewritten filter.
+QByteArray ZGet_RefusedCountSQL(const QByteArray &filter, bool dsJoin, const TZRateRows &rows);
 // The plain form (one row per record) or the grouped form (a diagnosis
 // count per field combination); empty when the flags fit neither.
 QByteArray ZGet_OLAP_SQL_Main(const QByteArray &filter, const TZFieldsAA &fields, bool needValue1, bool needValue2,

@@ -275,9 +275,9 @@ void TZOLAP::Load_SQL(QByteArray &sqlText_Filter, bool needValue1, bool needValu
     // delivers only for one row per diagnosis; a diagnosis criterion alone
     // (found "C.") must not ask for it.
     const bool dsJoin = isDsInfo_OLAP;
-    FSQLText =
-        ZGet_OLAP_SQL(sqlText_Filter, exportFields, needValue1, needValue2, needValue3,
-                      QByteArrayLiteral("RegionCD * ") + QByteArray::number(16777216), yearField, ageField, dsJoin);
+    FSQLText = ZGet_OLAP_SQL(sqlText_Filter, exportFields, needValue1, needValue2, needValue3,
+                             QByteArrayLiteral("RegionCD * ") + QByteArray::number(16777216), yearField, ageField,
+                             dsJoin, FRateCaseCondition);
     if (needValue_VPK)
         FSQLText += "\r\nORDER BY TreatDays";
 }

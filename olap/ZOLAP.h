@@ -194,6 +194,9 @@ public:
 
     // Every field that is neither a value field nor calculated, in order.
     void Load_ExportFields(TZFieldsAA &exportFields) const;
+    // The condition over the patient (Z_2) and the diagnosis (Z_3) that a
+    // rate's grouped count keeps its rows by; empty for every row.
+    void SetRateCaseCondition(const QByteArray &condition) { FRateCaseCondition = condition; }
     // The SELECT text of the table (kept in SQLText); rewrites the filter.
     void Load_SQL(QByteArray &sqlText_Filter, bool needValue1, bool needValue2, bool needValue3, bool needValue_VPK,
                   bool isDsInfo_OLAP, const QByteArray &yearField, const QByteArray &ageField);
@@ -210,6 +213,7 @@ private:
     TfcCube *FCube;
     std::vector<std::unique_ptr<TZOLAP_Info>> FFields;
     QByteArray FSQLText;
+    QByteArray FRateCaseCondition;
     const TZVocTree *FZVoc_Src = nullptr;
     bool FLoad_ZVoc_Src_Info = false;
     bool FDsFieldsIsSelected = false;

@@ -1,15 +1,22 @@
 #include "olap/ZOLAP_Table.h"
 #include "codec/ZPopulationNote.h"
+#include "codec/ZRefusedRowsNote.h"
 #include "codec/ZSliceFormat.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZVocTree.h"
+#include "olap/OLAP_SQL.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZScriptLoad.h"
 #include "olap/_DM_OLAP.h"
 #include "platform/dataset/ClientDataSet.h"
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -47,7 +54,7 @@ constexpr int DistrictFieldCode = 73;
 // The registry's population of the region and of each district, in the
 // rate age groups, read through the analytic dataset's server before the
 // table's own text is prepared.
-std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds)
+std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, const QHash<qint32, qint32> &siteSexes)
 {
     QByteArray groups;
     for (int g = 1; g <= 18; ++g) {
@@ -62,6 +69,8 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds)
     rows.SetProviderName(cds->ProviderName());
     rows.Open();
     auto population = std::make_shared<TZOLAP_Population>();
+    for (auto it = siteSexes.cbegin(); it != siteSexes.cend(); ++it)
+        population->SetSiteSex(it.key(), it.value());
     const TField *dbcd = rows.FieldByName(QStringLiteral("DBCD"));
     const TField *area = rows.FieldByName(QStringLiteral("AreaCd"));
     const TField *year = rows.FieldByName(QStringLiteral("Year_"));
@@ -79,6 +88,66 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds)
     }
     rows.Close();
     return population;
+}
+
+// The sex of each topography code of one sex in the diagnosis vocabulary:
+// its own (the item data: the flags, then the sex), the one the card holds
+// a tumour to, else with groups that of all its sites (a group of the
+// female genitals), as a cell of the group takes it.
+QHash<qint32, qint32> SiteSexes(const TZOLAP_Vocs &vocs, bool groups)
+{
+    QHash<qint32, qint32> sexes;
+    if (!vocs.Sick)
+        return sexes;
+    std::function<qint32(const TZVocNode *)> walk = [&](const TZVocNode *node) {
+        const TZVocItemData *data = node->Data();
+        qint32 sex = data && data->VL.size() >= 2 && (data->VL[1] == 1 || data->VL[1] == 2) ? data->VL[1] : 0;
+        qint32 sitesSex = node->Count() > 0 ? -1 : 0;
+        for (int i = 0; i < node->Count(); ++i) {
+            const qint32 childSex = walk(node->Child(i));
+            sitesSex = sitesSex == -1 || sitesSex == childSex ? childSex : 0;
+        }
+        if (sex == 0 && groups)
+            sex = std::max(sitesSex, 0);
+        if (sex != 0 && data)
+            sexes.insert(data->CD, sex);
+        return sex;
+    };
+    for (int i = 0; i < vocs.Sick->RootCount(); ++i)
+        walk(vocs.Sick->Root(i));
+    return sexes;
+}
+
+// What the rate table counts as cases: the rows of its kind's date that
+// the card accepts.
+TZRateRows RateRows(TZOLAP_RateTp rateTp, const QHash<qint32, qint32> &siteSexes)
+{
+    TZRateRows rows;
+    rows.DateColumn = rateTp == rtDsCount_StatRate_Death ? "Z_2.DeathSDate" : "Z_3.DsSDate";
+    for (auto it = siteSexes.cbegin(); it != siteSexes.cend(); ++it)
+        (it.value() == 2 ? rows.FemaleSites : rows.MaleSites) << it.key();
+    std::sort(rows.FemaleSites.begin(), rows.FemaleSites.end());
+    std::sort(rows.MaleSites.begin(), rows.MaleSites.end());
+    return rows;
+}
+
+// The rows of the table's kind the card refuses, counted by reason through
+// the analytic dataset's server, for the note on what the rates leave out.
+QString RefusedNote(TClientDataSet *cds, const QByteArray &filter, const TZRateRows &rateRows)
+{
+    ZOLAP_Prepare(cds->RemoteServer(), ZGet_RefusedCountSQL(filter, true, rateRows));
+    TClientDataSet rows;
+    rows.SetRemoteServer(cds->RemoteServer());
+    rows.SetProviderName(cds->ProviderName());
+    rows.Open();
+    std::array<int, rrCount> counts{};
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const int reason = rows.FieldByName(QStringLiteral("Reason"))->AsInteger();
+        if (reason > rrNone && reason < rrCount)
+            counts[size_t(reason)] += rows.FieldByName(QStringLiteral("N"))->AsInteger();
+    }
+    rows.Close();
+    return ZRefusedRowsNote(counts);
 }
 
 QJsonArray Strings(const QStringList &list)
@@ -131,11 +200,15 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Load_ZOLAP_Fields(FFields, fs, FVocs);
         Load_ZOLAP_Fields_Supp(FFields, fs, FVocs);
         QByteArray filter = filterSql;
+        const TZRateRows rateRows = RateRows(rateTp, rate.Value3 ? SiteSexes(FVocs, false) : QHash<qint32, qint32>());
+        FFields.SetRateCaseCondition(rate.Value3 ? ZGet_RateCaseCondition(rateRows) : QByteArray());
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
-        if (rate.Value3)
-            LoadPopulation(ServerPopulation(FCDS));
+        if (rate.Value3) {
+            LoadPopulation(ServerPopulation(FCDS, SiteSexes(FVocs, true)));
+            FRefusedNote = RefusedNote(FCDS, filter, rateRows);
+        }
 
         ZOLAP_Prepare(FCDS->RemoteServer(), FFields.SQLText());
         FFields.Load(false);
@@ -165,23 +238,20 @@ void TZOLAP_Table::LoadPopulation(std::shared_ptr<const TZOLAP_Population> popul
     FPopulation = std::move(population);
 }
 
-QString TZOLAP_Table::PopulationNote(const QMap<qint32, QList<qint32>> &gaps) const
+QString TZOLAP_Table::PopulationNote(QList<TZPopulationGap> gaps) const
 {
     const TZFunc_CalcField districtName = ZCalcOf_TreeVocText(FVocs.Area);
-    QList<TZPopulationGap> territories;
-    for (auto it = gaps.cbegin(); it != gaps.cend(); ++it) {
-        QString name;
-        if (it.key() != 0)
-            districtName(it.key(), name);
-        territories.append({it.key(), name, it.value()});
-    }
-    return ZPopulationGapsNote(territories);
+    for (TZPopulationGap &gap : gaps)
+        if (gap.District != 0)
+            districtName(gap.District, gap.Name);
+    return ZPopulationGapsNote(gaps);
 }
 
 void TZOLAP_Table::Close()
 {
     FPopulation.reset();
     FPopulationNote.clear();
+    FRefusedNote.clear();
     FSlice.Clear();
     FMeasures.clear();
     FMeasureSettings.clear();
@@ -240,6 +310,8 @@ bool TZOLAP_Table::HasAgeGroup() const
 QStringList TZOLAP_Table::Notes() const
 {
     QStringList notes;
+    if (!FRefusedNote.isEmpty() && FCDS->Active())
+        notes << FRefusedNote;
     if (HasSurvival())
         if (const QString leftOut = ZVPK_LeftOutNote(ZVPK_LeftOut(ZVPK_Rows(FCDS))); !leftOut.isEmpty())
             notes << leftOut;

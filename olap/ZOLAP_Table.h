@@ -4,6 +4,7 @@
 // the measures added. Load runs the table's steps: the chosen fields and
 // the rate's value fields, the SELECT text by rate type, the server's
 // preparation (328), the rows, the cube and the rate's facts.
+#include "codec/ZPopulationNote.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Const.h"
@@ -51,7 +52,8 @@ public:
     // server's population view).
     void LoadPopulation(std::shared_ptr<const TZOLAP_Population> population);
     // The note on the years and territories the loaded rate table has no
-    // population for (its rates there are blank); empty when it has all.
+    // population for, and the age groups with cases and nobody (its rates
+    // there are blank); empty when it has all.
     const QString &PopulationNote() const { return FPopulationNote; }
     QString YearField() const { return FYearField; }
     QString AgeField() const { return FAgeField; }
@@ -65,7 +67,7 @@ public:
     bool HasAgeGroup() const;
     bool HasSurvival() const;
     // What the user must know to read the loaded table's figures: the rows
-    // survival left out.
+    // the card refuses that the rates left out, the rows survival left out.
     QStringList Notes() const;
     // Whether the measure's check box may be ticked, given those ticked.
     bool MeasureEnabled(int measureId, const QSet<int> &ticked) const;
@@ -78,7 +80,7 @@ public:
     bool Load_Slice(const QByteArray &bytes);
 
 private:
-    QString PopulationNote(const QMap<qint32, QList<qint32>> &gaps) const;
+    QString PopulationNote(QList<TZPopulationGap> gaps) const;
 
     TClientDataSet *FCDS;
     const TZOLAP_Vocs &FVocs;
@@ -91,6 +93,7 @@ private:
     QString FAgeField;
     std::shared_ptr<const TZOLAP_Population> FPopulation;
     QString FPopulationNote;
+    QString FRefusedNote;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;
 };

@@ -1,5 +1,7 @@
 #include "olap/ZScriptLoad.h"
+#include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
+#include "platform/dataset/ClientDataSet.h"
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -85,7 +87,9 @@ const char *const CumulativeLines[] = {
     "  X := 0;",
     "  for g := 1 to 18 do",
     "    if N[g] <> 0 then",
-    "      X := X + C[g] / N[g] * 500;",
+    "      X := X + C[g] / N[g] * 500",
+    "    else if C[g] > 0 then",
+    "      Known := False;",
     "  if Known then",
     "    Result := X;",
     "end;",
@@ -126,7 +130,9 @@ const char *const StandartLines[] = {
     "  X := 0;",
     "  for g := 1 to 18 do",
     "    if N[g] <> 0 then",
-    "      X := X + C[g] / N[g] * W[g];",
+    "      X := X + C[g] / N[g] * W[g]",
+    "    else if C[g] > 0 then",
+    "      Known := False;",
     "  if Known then",
     "    Result := X;",
     "end;",
@@ -136,7 +142,9 @@ const char *const StandartErrorLines[] = {
     "  X := 0;",
     "  for g := 1 to 18 do",
     "    if N[g] <> 0 then",
-    "      X := X + C[g] / N[g] * W[g] * W[g] * 100000 / N[g];",
+    "      X := X + C[g] / N[g] * W[g] * W[g] * 100000 / N[g]",
+    "    else if C[g] > 0 then",
+    "      Known := False;",
     "  if Known then",
     "    Result := Sqrt(X / 100000);",
     "end;",
@@ -245,15 +253,19 @@ struct TZAgeSums
     }
 
     // Sum over groups 1..18 with a population of term(c, n, weight); blank
-    // when the population is not known.
+    // when the population is not known or a group has cases and nobody
+    // (its cases would be lost).
     template <typename Term>
     QVariant OverPopulatedGroups(Term term) const
     {
         double sum = 0;
+        bool known = Known;
         for (int g = 1; g <= LastAgeGroup; ++g)
             if (N[g] != 0)
                 sum += term(C[g], N[g], double(ZWorldStdWeights[g - 1]));
-        return Known ? QVariant(sum) : Blank;
+            else if (C[g] > 0)
+                known = false;
+        return known ? QVariant(sum) : Blank;
     }
 };
 
@@ -454,7 +466,7 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
         return ageSums([](const TZAgeSums &s, const TfcCellContext &) {
             const QVariant variance =
                 s.OverPopulatedGroups([](double c, double n, double w) { return w * w * c / (n * n); });
-            return s.Known ? QVariant(std::sqrt(variance.toDouble())) : variance;
+            return variance == Blank ? variance : QVariant(std::sqrt(variance.toDouble()));
         });
     case miStandard95:
     case miStandard99:
@@ -476,27 +488,49 @@ TfcFactEvaluator Evaluator(int measureId, const QString &yearField, const QStrin
     }
 }
 
-// What a cell (or the whole table) covers of a stratum field: its values,
-// none when the rows have no such field.
-using TCovered = std::function<std::optional<QVariantList>(const QString &field)>;
-
-TCovered CoveredOfCell(const TfcCellContext &cell)
+// What a cell (or the whole table) asks for of a stratum field: its
+// member, the field's filter and the values the field takes in the table
+// (within that filter).
+struct TCover
 {
-    return [&cell](const QString &field) -> std::optional<QVariantList> {
-        if (!cell.HasField(field))
+    std::function<bool(const QString &)> Has;
+    std::function<std::optional<QVariant>(const QString &)> Member;
+    std::function<std::optional<QVariantList>(const QString &)> Filter;
+    std::function<QVariantList(const QString &)> TableValues;
+
+    // The member, else every value of the table; none without the field.
+    std::optional<QVariantList> Values(const QString &field) const
+    {
+        if (!Has(field))
             return std::nullopt;
-        const std::optional<QVariant> member = cell.Member(field);
-        return member ? QVariantList{*member} : cell.SliceValues(field);
-    };
+        const std::optional<QVariant> member = Member(field);
+        return member ? QVariantList{*member} : TableValues(field);
+    }
+    // The member, else the filter's values; none when neither is given.
+    std::optional<QVariantList> Asked(const QString &field) const
+    {
+        if (!Has(field))
+            return std::nullopt;
+        if (const std::optional<QVariant> member = Member(field))
+            return QVariantList{*member};
+        return Filter(field);
+    }
+};
+
+TCover CoverOfCell(const TfcCellContext &cell)
+{
+    return {[&cell](const QString &field) { return cell.HasField(field); },
+            [&cell](const QString &field) { return cell.Member(field); },
+            [&cell](const QString &field) { return cell.FilterValues(field); },
+            [&cell](const QString &field) { return cell.SliceValues(field); }};
 }
 
-TCovered CoveredOfTable(const TfcSlice &table)
+TCover CoverOfTable(const TfcSlice &table)
 {
-    return [&table](const QString &field) -> std::optional<QVariantList> {
-        if (!table.HasField(field))
-            return std::nullopt;
-        return table.DistinctValues(field);
-    };
+    return {[&table](const QString &field) { return table.HasField(field); },
+            [](const QString &) { return std::optional<QVariant>(); },
+            [&table](const QString &field) { return table.FilterValues(field); },
+            [&table](const QString &field) { return table.DistinctValues(field); }};
 }
 
 // The values that are not null.
@@ -509,42 +543,68 @@ QVariantList Values(const std::optional<QVariantList> &covered)
     return values;
 }
 
-// Sites of one sex: C51-C58 of women, C60-C63 of men.
-qint32 SexOfSite(const QVariant &top)
+// The years of the cell's member or the year filter, within the
+// five-year periods of its member or filter of the year's five-year field
+// (DS_Year_5, the first year of each), else every year from the table's
+// first to its last: the period asked for, whichever years happen to have a
+// case.
+QVariantList CoveredYears(const TCover &cover, const QString &field)
 {
-    bool ok = false;
-    const int code = top.toInt(&ok);
-    if (!ok || top.isNull())
-        return 0;
-    return code >= 5100 && code <= 5899 ? 2 : code >= 6000 && code <= 6399 ? 1 : 0;
+    const std::optional<QVariantList> asked = cover.Asked(field);
+    if (const std::optional<QVariantList> periods = cover.Asked(field + QStringLiteral("_5"))) {
+        QVariantList years;
+        for (const QVariant &period : Values(periods))
+            for (qint32 year = period.toInt(); year < period.toInt() + 5; ++year)
+                if (!asked || asked->contains(year))
+                    years << year;
+        return years;
+    }
+    if (asked)
+        return Values(asked);
+    QList<qint32> years;
+    for (const QVariant &value : Values(cover.Values(field))) {
+        bool ok = false;
+        const qint32 year = value.toInt(&ok);
+        if (ok && year > 0)
+            years << year;
+    }
+    QVariantList span;
+    if (!years.isEmpty())
+        for (qint32 year = *std::min_element(years.cbegin(), years.cend());
+             year <= *std::max_element(years.cbegin(), years.cend()); ++year)
+            span << year;
+    return span;
 }
 
-// The sexes covered; of a site of one sex only that sex.
-QVariantList CoveredSexes(const TCovered &covered, const TZPopulationStrata &strata)
+// The sexes covered (1, 2); of a site of one sex only that sex.
+QVariantList CoveredSexes(const TCover &cover, const TZOLAP_Population &population, const TZPopulationStrata &strata)
 {
-    const QVariantList sexes = covered(strata.Sex).value_or(QVariantList());
-    const std::optional<QVariantList> tops = covered(strata.Top);
-    qint32 siteSex = 0;
-    if (tops && !tops->isEmpty()) {
-        siteSex = SexOfSite(tops->first());
-        for (const QVariant &top : *tops)
-            if (SexOfSite(top) != siteSex)
-                siteSex = 0;
-    }
+    QVariantList sexes;
+    for (const QVariant &sex : Values(cover.Values(strata.Sex)))
+        if (sex.toInt() == 1 || sex.toInt() == 2)
+            sexes << sex.toInt();
+    // A cell of a topography group (the field's parent) covers the group's sites.
+    const QString group = QStringLiteral("Z_P_") + strata.Top.mid(2);
+    const std::optional<QVariant> groupMember = cover.Member(strata.Top) ? std::nullopt : cover.Member(group);
+    const QVariantList tops = groupMember ? QVariantList{*groupMember} : Values(cover.Values(strata.Top));
+    qint32 siteSex = tops.isEmpty() ? 0 : population.SiteSex(tops.first());
+    for (const QVariant &top : tops)
+        if (population.SiteSex(top) != siteSex)
+            siteSex = 0;
     if (siteSex == 0)
         return sexes;
-    const bool siteSexCovered = std::any_of(
-        sexes.cbegin(), sexes.cend(), [&](const QVariant &sex) { return !sex.isNull() && sex.toInt() == siteSex; });
-    return siteSexCovered ? QVariantList{siteSex} : QVariantList{};
+    return sexes.contains(siteSex) ? QVariantList{siteSex} : QVariantList{};
 }
 
-// The districts whose figures a cell takes (0 the region's own); none when
-// a covered patient's district is not known and the cell is not the whole
-// region.
-std::optional<QList<qint32>> CoveredDistricts(const TCovered &covered, const TZOLAP_Population &population,
+// The districts whose figures a cell takes (0 the region's own): the
+// cell's member or the district filter, else the user's territory, which
+// for the rates is the region (rate tables are not offered to a user of
+// some districts); none when a covered patient's district is not known and
+// the cell is not the whole region.
+std::optional<QList<qint32>> CoveredDistricts(const TCover &cover, const TZOLAP_Population &population,
                                               const TZPopulationStrata &strata)
 {
-    const std::optional<QVariantList> values = covered(strata.District);
+    const std::optional<QVariantList> values = cover.Asked(strata.District);
     const QList<qint32> all = population.Districts();
     if (!values || all.isEmpty())
         return QList<qint32>{0};
@@ -566,51 +626,76 @@ std::optional<QList<qint32>> CoveredDistricts(const TCovered &covered, const TZO
 }
 
 // The population of the strata covered, with the territories and years
-// that have nobody of the sexes covered.
+// that have nobody of a sex covered.
 struct TZCoveredPopulation
 {
     TZCellPopulation People;
     QMap<qint32, QList<qint32>> Gaps;
+    QList<qint32> Districts;
+    QVariantList Years;
 };
 
-TZCoveredPopulation CoveredPopulation(const TCovered &covered, const TZOLAP_Population &population,
+TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Population &population,
                                       const TZPopulationStrata &strata)
 {
     TZCoveredPopulation result;
     TZCellPopulation &people = result.People;
-    const std::optional<QList<qint32>> districts = CoveredDistricts(covered, population, strata);
+    const std::optional<QList<qint32>> districts = CoveredDistricts(cover, population, strata);
     if (!districts)
         return result;
     QList<int> groups;
-    for (const QVariant &value : covered(strata.AgeGroup).value_or(QVariantList()))
+    for (const QVariant &value : cover.Values(strata.AgeGroup).value_or(QVariantList()))
         if (AgeGroupOf(value) >= 0)
             groups << AgeGroupOf(value);
-    const QVariantList sexes = CoveredSexes(covered, strata);
+    const QVariantList sexes = CoveredSexes(cover, population, strata);
     // A case without a region or a year is in no stratum's population.
-    const QVariantList regions = Values(covered(strata.Region));
-    const QVariantList years = Values(covered(strata.Year));
+    const QVariantList regions = Values(cover.Values(strata.Region));
+    const QVariantList years = CoveredYears(cover, strata.Year);
+    result.Districts = *districts;
+    result.Years = years;
     people.Known = !regions.isEmpty() && !years.isEmpty();
     for (const QVariant &region : regions)
         for (qint32 district : *districts)
             for (const QVariant &year : years) {
-                double yearPeople = 0;
+                // Both sexes over the men alone would be no rate.
+                bool nobody = false;
                 for (const QVariant &sex : sexes) {
                     const double all = population.Of(region, district, year, sex, TZOLAP_Population::AllAges);
-                    yearPeople += all;
+                    double sexPeople = all;
                     people.AllAges += all;
                     for (int g = 0; g <= LastAgeGroup; ++g) {
                         const double group = population.Of(region, district, year, sex, g);
-                        yearPeople += group;
+                        sexPeople += group;
                         if (groups.contains(g))
                             people.Group[g] += group;
                     }
+                    nobody = nobody || !(sexPeople > 0);
                 }
-                if (!(yearPeople > 0)) {
+                if (nobody) {
                     people.Known = false;
                     result.Gaps[district].append(year.toInt());
                 }
             }
     return result;
+}
+
+// The age groups (1..18) of a territory with cases in the table and nobody
+// over its years, for the note: a standardised or cumulative rate over
+// them has no number.
+QList<int> EmptyGroupsWithCases(const TfcSlice &table, const QList<QPair<QString, QVariant>> &members,
+                                const TZCellPopulation &people, const TZPopulationStrata &strata)
+{
+    TClientDataSet *dataSet = table.Cube() ? table.Cube()->DataSet() : nullptr;
+    double cases[LastAgeGroup + 1] = {};
+    for (int recNo = 1; dataSet && recNo <= dataSet->RecordCount(); ++recNo)
+        if (table.RowPasses(recNo, members))
+            if (const int g = AgeGroupOf(table.RowValue(recNo, strata.AgeGroup)); g > 0)
+                cases[g] += Number(table.RowValue(recNo, QStringLiteral("Value_1")));
+    QList<int> groups;
+    for (int g = 1; g <= LastAgeGroup; ++g)
+        if (cases[g] > 0 && people.Group[g] == 0)
+            groups << g - 1;
+    return groups;
 }
 
 } // namespace
@@ -637,6 +722,18 @@ QList<qint32> TZOLAP_Population::Districts() const
     return FDistricts;
 }
 
+void TZOLAP_Population::SetSiteSex(qint32 top, qint32 sex)
+{
+    FSiteSexes.insert(top, sex);
+}
+
+qint32 TZOLAP_Population::SiteSex(const QVariant &top) const
+{
+    bool ok = false;
+    const qint32 code = top.toInt(&ok);
+    return ok && !top.isNull() ? FSiteSexes.value(code, 0) : 0;
+}
+
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField)
 {
     return {
@@ -647,13 +744,50 @@ TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField
 TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Population *population,
                                    const TZPopulationStrata &strata)
 {
-    return population ? CoveredPopulation(CoveredOfCell(cell), *population, strata).People : TZCellPopulation();
+    return population ? CoveredPopulation(CoverOfCell(cell), *population, strata).People : TZCellPopulation();
 }
 
-QMap<qint32, QList<qint32>> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
-                                            const TZPopulationStrata &strata)
+QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
+                                       const TZPopulationStrata &strata)
 {
-    return CoveredPopulation(CoveredOfTable(table), population, strata).Gaps;
+    const TZCoveredPopulation whole = CoveredPopulation(CoverOfTable(table), population, strata);
+    QList<TZPopulationGap> gaps;
+    for (auto it = whole.Gaps.cbegin(); it != whole.Gaps.cend(); ++it)
+        gaps.append({it.key(), QString(), it.value()});
+    const auto years = [&whole] {
+        QList<qint32> list;
+        for (const QVariant &year : whole.Years)
+            list << year.toInt();
+        return list;
+    };
+    // The table's own territory, then each district its rows have as a
+    // district's cell takes it.
+    QList<std::pair<qint32, TZCellPopulation>> territories;
+    if (whole.People.Known && whole.Districts.size() == 1)
+        territories.append({whole.Districts.first(), whole.People});
+    if (!population.Districts().isEmpty())
+        for (const QVariant &district :
+             Values(table.HasField(strata.District) ? std::optional(table.DistinctValues(strata.District))
+                                                    : std::nullopt)) {
+            TCover cover = CoverOfTable(table);
+            cover.Member = [&](const QString &field) {
+                return table.SameField(field, strata.District) ? std::optional(district) : std::nullopt;
+            };
+            const TZCoveredPopulation one = CoveredPopulation(cover, population, strata);
+            const bool named = std::any_of(territories.cbegin(), territories.cend(),
+                                           [&](const auto &t) { return one.Districts.contains(t.first); });
+            if (one.People.Known && one.Districts.size() == 1 && one.Districts.first() != 0 && !named)
+                territories.append({one.Districts.first(), one.People});
+        }
+    for (const auto &[district, people] : territories) {
+        const QList<QPair<QString, QVariant>> members =
+            district == 0 ? QList<QPair<QString, QVariant>>{}
+                          : QList<QPair<QString, QVariant>>{{strata.District, district}};
+        const QList<int> groups = EmptyGroupsWithCases(table, members, people, strata);
+        if (!groups.isEmpty())
+            gaps.append({district, QString(), years(), groups});
+    }
+    return gaps;
 }
 
 QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ageField, const TZVPK_Settings &vpk)

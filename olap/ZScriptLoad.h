@@ -2,6 +2,7 @@
 // The measures of analytic tables: the catalogue, each measure's formula
 // text (kept with the slice and shown) and its native evaluation over a
 // cube cell's detail rows.
+#include "codec/ZPopulationNote.h"
 #include "olap/VPK_Params_Ext.h"
 #include <QHash>
 #include <QMap>
@@ -60,6 +61,10 @@ public:
     double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
     // The districts with figures of their own, ascending.
     QList<qint32> Districts() const;
+    // The sex (1, 2) of a topography code or group in the vocabulary (its
+    // own, else that of all its sites), 0 for both.
+    void SetSiteSex(qint32 top, qint32 sex);
+    qint32 SiteSex(const QVariant &top) const;
 
 private:
     struct TKey
@@ -74,6 +79,7 @@ private:
 
     QHash<TKey, double> FPeople;
     QList<qint32> FDistricts;
+    QHash<qint32, qint32> FSiteSexes;
 };
 
 // The strata fields of a rate table's cells, as the formula texts name them:
@@ -85,18 +91,23 @@ struct TZPopulationStrata
 
 // The population of a cell by age group (0..18) and of all ages, summed
 // over every stratum the cell covers, as the formula texts'
-// Population.OfCell reads it. A stratum field covers the cell's member when
-// the cell is split by it, else every value the field takes in the table.
-// The districts: those covered, or the region's own figures when the table
-// has no district field, the population no district figures, or the cell
-// covers every district that has them. The sexes: those covered, and of a
-// site of one sex (every topography covered in C51-C58 or in C60-C63) only
-// that sex. A group the cell does not cover has none, and so has every
-// group without a population. The population is not known (Known false,
-// Population.IsKnown) when a covered year of a covered territory has
-// nobody of the covered sexes, or a covered patient's district is not
-// known while the cell does not cover the whole region: the rates are then
-// blank rather than over other people.
+// Population.OfCell reads it. The period and the territory are those the
+// cell asks for, whichever of them have a case: the years of its member of
+// the year field or of the year filter (within the five years of its member
+// or filter of the five-year field), else every year from the table's first
+// to its last; the districts of its member of the district field or of the
+// district filter, else the region (the region's own figures too when they
+// cover every district with figures, or the population has no district
+// figures). The other fields cover the cell's member, else every value the
+// field takes in the table. The sexes: those covered, and of a site of one
+// sex (every topography covered, or the topography group the cell is split
+// by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only that
+// sex. A group the cell does not cover has none, and so has every group
+// without a population. The population is not known (Known false,
+// Population.IsKnown) when a covered year of a covered territory has nobody
+// of a covered sex, or a covered patient's district is not known while the
+// cell does not cover the whole region: the rates are then blank rather
+// than over other people.
 struct TZCellPopulation
 {
     double Group[19] = {};
@@ -109,11 +120,13 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 // The strata fields of the rate measures with the rate's year and age-group fields.
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
 
-// The years without population of each territory a rate table covers as a
-// whole (the districts as ZPopulationOfCell takes them, the years the year
-// field takes), for the user's note; the region is district 0.
-QMap<qint32, QList<qint32>> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
-                                            const TZPopulationStrata &strata);
+// For the user's note (without the districts' names): the years without
+// population of each territory a rate table covers as a whole (as
+// ZPopulationOfCell takes them), and the age groups with cases and nobody
+// of that territory and of each district the rows have; the region is
+// district 0.
+QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
+                                       const TZPopulationStrata &strata);
 
 // The formula text of the measure with the rate's field names put in; empty
 // for an id outside the catalogue.
@@ -122,9 +135,8 @@ QString ZMeasure_Text(int measureId, const QString &yearField, const QString &ag
 // Adds measure AMeasureId to the slice unless a fact with its calculated
 // order is there; an id outside the catalogue adds nothing. The survival
 // measures keep the settings they are built with. The rate measures divide
-// each age group's cases by the population of every stratum (region, year,
-// sex) the cell covers, cases or not: the cell's member of a field it is
-// split by, else every value the field takes in the table (within the
-// field's own filter); without a population they have none.
+// each age group's cases by the population of every stratum the cell
+// covers, cases or not (ZPopulationOfCell); without a population they have
+// none.
 void Add_Measure(TfcSlice *ASlice, int AMeasureId, const QString &AYearField, const QString &AAgeField,
                  const TZVPK_Settings &vpk = {}, std::shared_ptr<const TZOLAP_Population> population = {});

@@ -227,14 +227,18 @@ bool InRanges(const QList<TLocRange> &ARanges, const TEvent &AEvent)
 }
 
 // The sex of a site that occurs in one sex only (every range of its lines
-// of that sex), else 0.
-qint16 SiteSex(const QList<TLocRange> &ARanges)
+// of that sex, by the line or else by every topography of its range in the
+// vocabulary, as the group of the female genitals), else 0.
+qint16 SiteSex(const QList<TLocRange> &ARanges, const TVmSrRefusedRows &ASites)
 {
-    const qint16 sex = ARanges.isEmpty() ? 0 : ARanges.first().Sex;
-    for (const TLocRange &r : ARanges)
-        if (r.Sex != sex)
+    qint16 sex = -1;
+    for (const TLocRange &r : ARanges) {
+        const qint16 rangeSex = r.Sex == 1 || r.Sex == 2 ? r.Sex : ASites.SiteSex(r.From, r.To);
+        if (rangeSex == 0 || (sex >= 0 && rangeSex != sex))
             return 0;
-    return sex == 1 || sex == 2 ? sex : 0;
+        sex = rangeSex;
+    }
+    return sex > 0 ? sex : 0;
 }
 
 // The cases of the whole report (period and the parameters that apply to
@@ -544,6 +548,14 @@ TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSr
     return a;
 }
 
+// The age groups with cases and nobody, which leave a known standardised
+// rate without a number, for the user's note.
+void NoteAgeGaps(const TAgeCases &a, const TVmSrABParams &p, const TRatePopulation &rp)
+{
+    if (a.Known)
+        *rp.Gaps += TVmSrPopulation::AgeGaps(rp.Areas, p.Beg, p.End, a.Cases, a.Population);
+}
+
 // Reports 23 and 26: all and by age group; rate per 100 000 and share of all.
 void CalcByAge(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TRatePopulation &rp)
 {
@@ -568,6 +580,7 @@ void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TRateP
         const qint16 popSex = column == 0 ? BothSexes(p, rp) : SexLeft(p, rp, column) ? column : qint16(-1);
         const TAgeCases a = AgeCases(c, column, popSex, p, rp);
         const TRate standardised = a.Standardised();
+        NoteAgeGaps(a, p, rp);
         const int base = column * width;
         o.Count(base, a.All);
         o.First.Set(o.Row, base + 1, a.Crude());
@@ -705,7 +718,7 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
                 rowCases.push_back(e);
         TRowOut out{counts, first, second, r};
         const TRatePopulation rp{population, p.RowTp == 1 ? QList<qint32>{rows[r]} : p.Territories,
-                                 SiteSex(p.RowTp == 1 ? chosenLines : lines.value(rows[r])), &gaps};
+                                 SiteSex(p.RowTp == 1 ? chosenLines : lines.value(rows[r]), refused), &gaps};
         CalcRow(rowCases, out, p, rp);
     }
     if (note)

@@ -19,6 +19,11 @@ TVmSrRefusedRows::TReason TVmSrRefusedRows::Reason(qint16 sex, qint32 top, qint3
     return rrNone;
 }
 
+qint16 TVmSrRefusedRows::SiteSex(qint32 from, qint32 to) const
+{
+    return FTopographies.SexOfRange(ZVmSrVoc::Sick, from, to);
+}
+
 void TVmSrRefusedRows::LeaveOut(TReason reason)
 {
     if (reason != rrNone)
@@ -32,18 +37,7 @@ int TVmSrRefusedRows::LeftOut() const
 
 QString TVmSrRefusedRows::Note() const
 {
-    if (LeftOut() == 0)
-        return QString();
-    static const char *const Reasons[rrCount] = {nullptr, "локализация не соответствует полу пациента",
-                                                 "дата смерти раньше даты диагноза",
-                                                 "у умершего пациента нет даты диагноза"};
-    QStringList parts;
-    for (int r = rrNone + 1; r < rrCount; ++r)
-        if (FCounts[r] > 0)
-            parts << QStringLiteral("%1 - %2").arg(QString::fromUtf8(Reasons[r])).arg(FCounts[r]);
-    return QStringLiteral("Не учтено опухолей с ошибками в карте пациента: %1 (%2). Исправьте эти карты.")
-        .arg(LeftOut())
-        .arg(parts.join(QStringLiteral("; ")));
+    return ZRefusedRowsNote(FCounts);
 }
 
 QString TVmSrRefusedRows::NoteWith(const QString &AMore) const

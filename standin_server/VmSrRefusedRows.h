@@ -6,6 +6,7 @@
 // Every report that counts tumours (the forms, the rates, the analytic
 // block) leaves such a row out of its figures, which it would falsify, and
 // says how many rows it left out.
+#include "codec/ZRefusedRowsNote.h"
 #include "standin_server/VmSrVocIndex.h"
 #include <QString>
 #include <QtGlobal>
@@ -14,7 +15,8 @@
 class TVmSrRefusedRows
 {
 public:
-    enum TReason { rrNone, rrSiteOfOtherSex, rrDeathBeforeDiagnosis, rrDeadWithoutDiagnosisDate, rrCount };
+    using TReason = TZRefusedReason;
+    static constexpr TReason rrNone = ::rrNone;
 
     // Reads the sexes of the topographies from the registry's vocabulary.
     explicit TVmSrRefusedRows(TVmSrDatabase &db);
@@ -22,6 +24,10 @@ public:
     // Why the card refuses the tumour row, rrNone when it accepts it. Days
     // are day numbers, VmSrRep::NoDay when missing.
     TReason Reason(qint16 sex, qint32 top, qint32 dsDay, qint32 deathDay) const;
+
+    // The sex the card holds every topography of the codes from..to to (1
+    // male, 2 female), 0 for sites of both sexes.
+    qint16 SiteSex(qint32 from, qint32 to) const;
 
     // Counts a row left out of the figures; rrNone counts nothing.
     void LeaveOut(TReason reason);
@@ -34,5 +40,5 @@ public:
 
 private:
     TVmSrVocIndex FTopographies;
-    std::array<int, rrCount> FCounts{};
+    std::array<int, ::rrCount> FCounts{};
 };

@@ -60,8 +60,19 @@ int AgeGroup(qint32 birth, qint32 day)
     return age < 0 ? -1 : std::min(age / 5, AgeGroups - 1);
 }
 
+QList<int> EmptyGroupsWithCases(const double (&cases)[AgeGroups], const double (&population)[AgeGroups])
+{
+    QList<int> groups;
+    for (int g = 0; g < AgeGroups; ++g)
+        if (cases[g] > 0 && !(population[g] > 0))
+            groups << g;
+    return groups;
+}
+
 TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[AgeGroups])
 {
+    if (!EmptyGroupsWithCases(cases, population).isEmpty())
+        return {qQNaN(), qQNaN()};
     double weights = 0;
     for (double w : WorldStandard)
         weights += w;

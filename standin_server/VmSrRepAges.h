@@ -4,6 +4,7 @@
 // five-year groups 0-4 ... 80-84 and 85 and over, rates are per 100 000 and
 // standardised by the world standard population.
 #include <QDate>
+#include <QList>
 #include <QtGlobal>
 
 namespace VmSrRep {
@@ -38,8 +39,12 @@ struct TRate
     double Error = 0;
 };
 
+// The age groups (0..17) that have cases and nobody in the population.
+QList<int> EmptyGroupsWithCases(const double (&cases)[AgeGroups], const double (&population)[AgeGroups]);
+
 // The rate standardised by the world population over the groups whose
-// population is known, with its standard error; per 100 000.
+// population is known, with its standard error; per 100 000. No number
+// (NaN) when a group has cases and nobody: its cases would be lost.
 TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[AgeGroups]);
 
 } // namespace VmSrRep

@@ -62,33 +62,52 @@ QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, q
     for (qint32 area : Chosen(areas))
         for (qint32 year = firstYear; year <= lastYear; ++year) {
             const auto row = FRows.constFind({area, year});
-            double people = 0;
-            if (row != FRows.cend())
-                for (size_t s = 1; s <= 2; ++s)
-                    if (sex == 0 || sex == qint16(s))
-                        for (double p : row.value()[s])
-                            people += p;
-            if (!(people > 0))
+            bool nobody = false;
+            for (size_t s = 1; s <= 2; ++s) {
+                if (sex != 0 && sex != qint16(s))
+                    continue;
+                double people = 0;
+                if (row != FRows.cend())
+                    for (double p : row.value()[s])
+                        people += p;
+                nobody = nobody || !(people > 0);
+            }
+            if (nobody)
                 gaps.append({area, year});
         }
     return gaps;
 }
 
+QList<TVmSrPopulation::TGap> TVmSrPopulation::AgeGaps(const QList<qint32> &areas, qint32 firstYear, qint32 lastYear,
+                                                      const double (&cases)[AgeGroups],
+                                                      const double (&population)[AgeGroups])
+{
+    QList<TGap> gaps;
+    for (int g : EmptyGroupsWithCases(cases, population))
+        for (qint32 area : Chosen(areas))
+            for (qint32 year = firstYear; year <= lastYear; ++year)
+                gaps.append({area, year, g});
+    return gaps;
+}
+
 QString TVmSrPopulation::Note(TVmSrDatabase &db, const QList<TGap> &gaps)
 {
-    QMap<qint32, QList<qint32>> years;
-    for (const TGap &gap : gaps)
-        years[gap.Area].append(gap.Year);
-    QList<TZPopulationGap> territories;
-    for (auto it = years.cbegin(); it != years.cend(); ++it) {
-        QString name;
-        if (it.key() != 0) {
-            TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?1"));
-            query.Bind(1, it.key());
-            if (query.Step())
-                name = query.Value(0).toString().trimmed();
-        }
-        territories.append({it.key(), name, it.value()});
+    // A territory's years without anybody first, then its age groups.
+    QMap<std::pair<qint32, bool>, TZPopulationGap> territories;
+    for (const TGap &gap : gaps) {
+        TZPopulationGap &territory = territories[{gap.Area, gap.AgeGroup >= 0}];
+        territory.District = gap.Area;
+        territory.Years.append(gap.Year);
+        if (gap.AgeGroup >= 0)
+            territory.AgeGroups.append(gap.AgeGroup);
     }
-    return ZPopulationGapsNote(territories);
+    for (TZPopulationGap &territory : territories) {
+        if (territory.District == 0)
+            continue;
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?1"));
+        query.Bind(1, territory.District);
+        if (query.Step())
+            territory.Name = query.Value(0).toString().trimmed();
+    }
+    return ZPopulationGapsNote(territories.values());
 }

@@ -17,11 +17,13 @@ class TVmSrDatabase;
 class TVmSrPopulation
 {
 public:
-    // A year in which a territory has no population of the sexes asked for:
-    // no rows, or nobody in them.
+    // A year in which a territory has no population of a sex asked for: no
+    // rows, or nobody in them; or, with an age group (0..17), a year of a
+    // period over which that group has cases and nobody.
     struct TGap
     {
         qint32 Area, Year;
+        int AgeGroup = -1;
         bool operator==(const TGap &) const = default;
     };
 
@@ -36,8 +38,14 @@ public:
              double (&out)[VmSrRep::AgeGroups]) const;
 
     // The years firstYear..lastYear in which one of the territories has no
-    // population of the sex (0 both).
+    // population of the sex, or of one of the two (sex 0, both): a rate of
+    // both sexes over the men alone is no rate.
     QList<TGap> Gaps(const QList<qint32> &areas, qint16 sex, qint32 firstYear, qint32 lastYear) const;
+    // The age groups of a standardised rate over the territories and years
+    // that have cases and nobody: the rate would leave them out.
+    static QList<TGap> AgeGaps(const QList<qint32> &areas, qint32 firstYear, qint32 lastYear,
+                               const double (&cases)[VmSrRep::AgeGroups],
+                               const double (&population)[VmSrRep::AgeGroups]);
 
     // The user's note on the gaps, one line a territory with its years
     // ("Нет данных о численности населения за 2024 год по району ..."); empty

@@ -830,6 +830,7 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
             crude.SetDouble({line.CD, 1 + g}, linePop[g] > 0 ? lineCases[g] / linePop[g] * 1e5 : qQNaN());
         }
         const TRate standardised = Standardised(lineCases, linePop);
+        gaps += TVmSrPopulation::AgeGaps(params.Areas, firstYear, lastYear, lineCases, linePop);
         crude.SetDouble({line.CD, 0}, allCases[size_t(i)] / allPop * 1e5);
         stand.SetDouble({line.CD, 0}, standardised.Rate);
         stand.SetDouble({line.CD, 1}, standardised.Error);

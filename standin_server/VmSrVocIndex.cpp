@@ -139,6 +139,23 @@ qint16 TVmSrVocIndex::SexOf(qint32 voc, qint32 code) const
     return it == FTrees.cend() ? 0 : it->Sexes.value(code, 0);
 }
 
+qint16 TVmSrVocIndex::SexOfRange(qint32 voc, qint32 from, qint32 to) const
+{
+    const auto it = FTrees.constFind(voc);
+    if (it == FTrees.cend())
+        return 0;
+    qint16 sex = -1;
+    for (qint32 code : it->Codes) {
+        if (code < from || code > to)
+            continue;
+        const qint16 codeSex = it->Sexes.value(code, 0);
+        if (codeSex == 0 || (sex >= 0 && codeSex != sex))
+            return 0;
+        sex = codeSex;
+    }
+    return sex > 0 ? sex : 0;
+}
+
 QSet<qint32> TVmSrVocIndex::SmallCodes(const QByteArray &id) const
 {
     return FSmall.value(id);

@@ -28,6 +28,9 @@ public:
     // The sex a diagnosis of the topography vocabulary is restricted to (1
     // male, 2 female), 0 for both sexes, an unknown code or another vocabulary.
     qint16 SexOf(qint32 voc, qint32 code) const;
+    // The sex every item of the codes from..to is restricted to, 0 when
+    // they are of both sexes, of different ones or there is none.
+    qint16 SexOfRange(qint32 voc, qint32 from, qint32 to) const;
     // The item codes of the small vocabulary with that ID ("02/10").
     QSet<qint32> SmallCodes(const QByteArray &id) const;
 

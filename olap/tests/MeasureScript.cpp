@@ -419,6 +419,8 @@ const TBuiltin Builtins[] = {
          return QVariant(std::sqrt(x));
      }},
     {"exp", 1, [](TRun &, int line, const QVariantList &a) { return QVariant(std::exp(ToNumber(line, a[0]))); }},
+    {"true", 0, [](TRun &, int, const QVariantList &) { return QVariant(true); }},
+    {"false", 0, [](TRun &, int, const QVariantList &) { return QVariant(false); }},
     {"max", 2, [](TRun &, int line, const QVariantList &a) { return Extreme(line, a, true); }},
     {"min", 2, [](TRun &, int line, const QVariantList &a) { return Extreme(line, a, false); }},
     {"format", 2,

@@ -5,6 +5,7 @@
 // region's only (the fixture's 2024, the seed's 2025), or with districts 1
 // and 2 in 2024.
 #include "OLAPStandin.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "olap/OLAP.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
@@ -20,6 +21,34 @@ using Members = QList<QPair<QString, QVariant>>;
 constexpr int RegionCode = 2;
 constexpr qint32 RareSite = 1509;
 
+// A patient with one tumour (no death: NoDay).
+struct TOnePatient
+{
+    qint32 CD;
+    qint16 Sex;
+    qint32 Birth, Ds, Top;
+    qint32 Death = ReportFixture::NoDay;
+    qint16 Area = 1;
+};
+
+void AddPatient(TVmSrDatabase &db, const TOnePatient &p)
+{
+    ReportFixture::Exec(db,
+                        QStringLiteral("INSERT INTO Id (DBCD, CD, Family, BirthSDate, Sex) VALUES "
+                                       "(?, ?, 'РЕДКИЙ', ?, ?)"),
+                        {ReportFixture::DBCD, p.CD, p.Birth, p.Sex});
+    ReportFixture::Exec(db,
+                        QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
+                                       "AreaTP, RegSDate, DsCount, DeathSDate, DeathCauseCD) "
+                                       "VALUES (?, ?, ?, ?, 50, ?, 1, ?, 1, ?, ?)"),
+                        {ReportFixture::DBCD, p.CD, p.Birth, p.Sex, p.Area, p.Ds, p.Death,
+                         p.Death == ReportFixture::NoDay ? 0 : p.Top});
+    ReportFixture::Exec(db,
+                        QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
+                                       "Method) VALUES (?, ?, 1, ?, 1, ?, 1, 1)"),
+                        {ReportFixture::DBCD, p.CD, p.Ds, p.Top});
+}
+
 class OLAPRatesStandin : public OLAPStandinBase
 {
 protected:
@@ -30,26 +59,24 @@ protected:
         db.Open(standin->DbFile());
         ReportFixture::Add(db);
         db.ExecScript(QStringLiteral("DELETE FROM POPDATA WHERE AreaCd <> 0"));
-        const struct
-        {
-            qint32 CD;
-            qint16 Sex;
-            qint32 Birth, Ds;
-        } rare[] = {{30, 1, Day(1960, 1, 1), Day(2024, 6, 1)}, {31, 2, Day(1957, 1, 1), Day(2025, 6, 1)}};
-        for (const auto &p : rare) {
-            ReportFixture::Exec(db,
-                                QStringLiteral("INSERT INTO Id (DBCD, CD, Family, BirthSDate, Sex) VALUES "
-                                               "(?, ?, 'РЕДКИЙ', ?, ?)"),
-                                {ReportFixture::DBCD, p.CD, p.Birth, p.Sex});
-            ReportFixture::Exec(db,
-                                QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
-                                               "AreaTP, RegSDate, DsCount) VALUES (?, ?, ?, ?, 50, 1, 1, ?, 1)"),
-                                {ReportFixture::DBCD, p.CD, p.Birth, p.Sex, p.Ds});
-            ReportFixture::Exec(db,
-                                QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
-                                               "Method) VALUES (?, ?, 1, ?, 1, ?, 1, 1)"),
-                                {ReportFixture::DBCD, p.CD, p.Ds, RareSite});
-        }
+        AddPatient(db, {30, 1, Day(1960, 1, 1), Day(2024, 6, 1), RareSite});
+        AddPatient(db, {31, 2, Day(1957, 1, 1), Day(2025, 6, 1), RareSite});
+        // The sites of one sex as the diagnosis vocabulary holds them (the
+        // item's flags, then its sex): the groups of the genitals have no
+        // sex of their own.
+        const auto site = [this](TZVocNode *parent, quint16 cd, const char *id, char sex, bool leaf = true) {
+            TZVocNode *node = sick.AddItem(parent, cd, id, id, leaf);
+            node->Data()->VL = QByteArray{char(2), sex};
+            return node;
+        };
+        TZVocNode *female = site(nullptr, 30007, "C51-C58", 0, false);
+        site(site(female, 5399, "C53", 2, false), 5309, "C53.9", 2);
+        site(site(female, 5499, "C54", 2, false), 5401, "C54.1", 2);
+        site(site(nullptr, 30008, "C60-C63", 0, false), 6100, "C61", 1);
+        site(nullptr, 10609, "D06.9", 2);
+        site(nullptr, 3401, "C34.1", 0);
+        sick.MakeQuickItems();
+        vocs.Sick = &sick;
         LogInAdmin();
         BindAnalyticData(cds, Session().AppServer);
     }
@@ -60,12 +87,13 @@ protected:
     {
         ASSERT_TRUE(LoadedRows(table.Load(filter, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
                                           rtDsCount_StatRate)));
-        for (int id : {1, 4, 41})
+        for (int id : {1, 2, 4, 41})
             table.AddMeasure(id);
     }
 
     TVmSrDatabase db;
     TClientDataSet cds;
+    TZCheckedVocTree sick;
     TZOLAP_Vocs vocs;
 };
 
@@ -154,8 +182,14 @@ TEST_F(OLAPDistrictRates, ADistrictCellDividesByTheDistrictsPopulation)
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 12.0 / 180000 * 1e5,
                 1e-9);
 
+    // A table of district 1's patients asks for the region unless its
+    // district filter asks for the district: the population comes from
+    // what the cell asks for, not from which districts have rows.
     TZOLAP_Table district1(&cds, vocs);
     LoadRates(district1, AllPatients + "\r\nWHERE B.AreaCD = 1");
+    EXPECT_NEAR(district1.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 9.0 / 180000 * 1e5,
+                1e-9);
+    district1.Slice().SetFilter(QStringLiteral("Z_Patient_AreaCD"), {1});
     EXPECT_NEAR(district1.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 9.0 / 72000 * 1e5,
                 1e-9);
 }
@@ -169,7 +203,8 @@ TEST_F(OLAPDistrictRates, AYearWithoutPopulationIsBlankInEveryReportAndNamed)
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table);
     EXPECT_EQ(table.PopulationNote(),
-              QStringLiteral("Нет данных о численности населения за 2015, 2018, 2019, 2020, 2023 годы по региону\r\n"
+              QStringLiteral("Нет данных о численности населения за 2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, "
+                             "2023 годы по региону\r\n"
                              "Показатели, для которых нет численности населения, не рассчитаны."));
     table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2023, 2024});
     const QVariantMap both = table.Slice().EvaluateCell({});
@@ -208,4 +243,198 @@ TEST_F(OLAPDistrictRates, ProstateOverBothSexesIsTheMensRate)
     EXPECT_NEAR(rt.at({40, 0}), 1.0 / 90000 * 1e5, 1e-9); // line 40: C61, men
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_Top", 6100}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
                 rt.at({40, 0}), 1e-9);
+}
+
+// District 1 has nobody aged 85 and over in 2024 while patient 17 (94) of
+// district 1 has a tumour: the district's standardised rate is blank (it
+// was a rate without him) and the note names the district's group, as the
+// rates report for the district does; the region, which has people of 85
+// and over, keeps its rate.
+TEST_F(OLAPDistrictRates, ADistrictsAgeGroupWithCasesAndNobodyIsBlankAndNamed)
+{
+    ReportFixture::Exec(db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE AreaCd = 1"), {});
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2024, 12, 31)});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    EXPECT_EQ(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}})["STANDART"], QVariant(" "));
+    EXPECT_GT(table.Slice().EvaluateCell({})["STANDART"].toDouble(), 0);
+    const QString line =
+        QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по району 1");
+    EXPECT_EQ(table.PopulationNote(),
+              line + QStringLiteral("\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
+    // The report names the district from its reference, the table here without the district vocabulary.
+    EXPECT_TRUE(ZVmSrCalcRT(db, District2024(1))
+                    .Note.startsWith(QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше "
+                                                    "за 2024 год по району \"Центральный\"")));
+}
+
+namespace {
+
+// Tumours the card refuses beside the fixture: a man with a cervix tumour
+// (C53.9) and a woman who died before her lung tumour (C34.1) was
+// diagnosed, both of 2024 in district 1, and a man who died in 2024 with a
+// tumour without a diagnosis date; a woman with an in-situ cervix tumour
+// (D06.9) of 2024. The fixture's dead of 2024 are patients 4 (C34.1), 9
+// (C34.1, diagnosed 2018) and 14 (C20).
+class OLAPRateRows : public OLAPRatesStandin
+{
+protected:
+    void SetUp() override
+    {
+        OLAPRatesStandin::SetUp();
+        AddPatient(db, {40, 1, Day(1970, 1, 1), Day(2024, 4, 1), 5309});
+        AddPatient(db, {41, 2, Day(1950, 1, 1), Day(2024, 5, 1), 3401, Day(2024, 4, 1)});
+        AddPatient(db, {42, 2, Day(1980, 1, 1), Day(2024, 7, 1), 10609});
+        AddPatient(db, {43, 1, Day(1940, 1, 1), ReportFixture::NoDay, 3401, Day(2024, 8, 1)});
+    }
+
+    // The mortality table by sex, year and age group of the death and topography.
+    void LoadDeaths(TZOLAP_Table &table)
+    {
+        constexpr int DeathYearCode = 19;
+        constexpr int DeathAgeGroupCode = 23;
+        ASSERT_TRUE(LoadedRows(table.Load(AllPatients,
+                                          FieldCodes({RegionCode, SexCode, DeathYearCode, DeathAgeGroupCode, TopCode}),
+                                          rtDsCount_StatRate_Death)));
+        table.AddMeasure(1);
+    }
+
+    static double Total(TZOLAP_Table &table)
+    {
+        double cases = 0;
+        TClientDataSet *rows = table.Fields().CDS();
+        for (rows->First(); !rows->Eof(); rows->Next())
+            cases += rows->FieldByName(QStringLiteral("Value_1"))->AsFloat();
+        return cases;
+    }
+};
+
+} // namespace
+
+// The mortality table loads the tumours of the dead alone, by the year of
+// the death: the living have no year of death (their nineteen tumours were
+// loaded under -1, 24 in all, and the note named "-1 год"), nor do the
+// woman who died before her diagnosis and the man's tumour without a date
+// count, which the table says.
+TEST_F(OLAPRateRows, TheMortalityTableHoldsTheDeadByTheYearOfTheirDeath)
+{
+    TZOLAP_Table table(&cds, vocs);
+    LoadDeaths(table);
+    EXPECT_EQ(Total(table), 3);
+    EXPECT_EQ(table.Slice().DistinctValues(QStringLiteral("DeathDate_Y")), QVariantList{2024});
+    EXPECT_EQ(table.PopulationNote(), QString());
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 3.0 / 90000 * 1e5, 1e-9); // three men
+    EXPECT_TRUE(table.Notes().contains(
+        QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 2 (дата смерти раньше даты диагноза - 1; у "
+                       "умершего пациента нет даты диагноза - 1). Исправьте эти карты.")));
+}
+
+// The incidence table leaves out the man's cervix tumour and the death
+// before the diagnosis, as the rates report does, and says so in the
+// report's words (the tumour without a date is no case of it at all): the cervix of 2024 is one tumour over 90 000
+// women (was two, 2.22), the lung one over 180 000 people (was two, 1.11).
+TEST_F(OLAPRateRows, RowsTheCardRefusesAreLeftOutAndCounted)
+{
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    const auto crude = [&](qint32 top) {
+        return table.Slice().EvaluateCell(Members{{"Z_Top", top}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble();
+    };
+    EXPECT_NEAR(crude(5309), 1.0 / 90000 * 1e5, 1e-9);
+    EXPECT_NEAR(crude(3401), 1.0 / 180000 * 1e5, 1e-9);
+    EXPECT_FALSE(table.Slice().DistinctValues(QStringLiteral("DS_Year")).contains(-1)); // the tumour of no date
+    const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
+    EXPECT_NEAR(crude(5309), Elements(rt.Crude).at({37, 0}), 1e-9); // the cervix line
+    const QString note = QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 2 (локализация не "
+                                        "соответствует полу пациента - 1; дата смерти раньше даты диагноза - 1). "
+                                        "Исправьте эти карты.");
+    EXPECT_EQ(rt.Note, note);
+    EXPECT_TRUE(table.Notes().contains(note));
+}
+
+// The in-situ cervix (D06.9) is a site of women in the vocabulary, and so
+// is the group C53 its cells are split by; the group of the male genitals
+// has no sex of its own, but all its sites are men's: over both sexes each
+// is one tumour of 2024 over 90 000 of that sex (was 0.56, over both).
+TEST_F(OLAPRateRows, ASiteOfOneSexInTheVocabularyDividesByThatSex)
+{
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    for (const auto &[field, top] : {std::pair{"Z_Top", 10609}, {"Z_P_Top", 5399}, {"Z_P_Top", 30008}})
+        EXPECT_NEAR(table.Slice().EvaluateCell(Members{{field, top}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
+                    1.0 / 90000 * 1e5, 1e-9)
+            << field << " " << top;
+}
+
+// The region's women of 2024 are missing: the cells over both sexes in
+// 2024 are blank (the crude rate was 15 tumours over the men alone, 16.67) and the
+// note names the year; the men's cell keeps its rate.
+TEST_F(OLAPRateRows, OneSexMissingForAYearLeavesTheBothSexesCellsBlank)
+{
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2024 AND Sex = 2"), {});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    const QVariantMap both = table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}});
+    for (const char *rate : {"RAWCOUNT", "CUMULATIVE", "STANDART", "STANDART_ERROR"})
+        EXPECT_EQ(both[rate], QVariant(" ")) << rate;
+    EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_Sex", 1}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
+                8.0 / 90000 * 1e5, 1e-9);
+    EXPECT_TRUE(table.PopulationNote().contains(QStringLiteral("2023, 2024 годы по региону")));
+}
+
+// A selection of the patients whose tumours date from 2023 (patients 7 and
+// 13, women), its year filter 2021-2025 with the population of every year:
+// its rate divides the two tumours by the five years' women, not by 2023's
+// alone (was 2.22, five times too high).
+TEST_F(OLAPRateRows, ASelectionDividesByThePeriodItsFilterAsksFor)
+{
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025"), {});
+    for (qint32 year : {2021, 2022, 2023, 2025})
+        ReportFixture::AddPopulation(db, 0, year, 1000);
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table, AllPatients + "\r\nWHERE B.CD IN (7, 13)");
+    table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2021, 2022, 2023, 2024, 2025});
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 450000 * 1e5, 1e-9);
+    table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2023});
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 90000 * 1e5, 1e-9);
+
+    // The five years 2020-2024 of the five-year field's cell (2020 without
+    // population): blank, then with 2020's people over its five years.
+    constexpr int DsFiveYearsCode = 120;
+    TZOLAP_Table periods(&cds, vocs);
+    ASSERT_TRUE(LoadedRows(periods.Load(AllPatients + "\r\nWHERE B.CD IN (7, 13)",
+                                        FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
+                                        rtDsCount_StatRate)));
+    periods.AddMeasure(1);
+    EXPECT_EQ(periods.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"], QVariant(" "));
+    ReportFixture::AddPopulation(db, 0, 2020, 1000);
+    ASSERT_TRUE(LoadedRows(periods.Load(AllPatients + "\r\nWHERE B.CD IN (7, 13)",
+                                        FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
+                                        rtDsCount_StatRate)));
+    periods.AddMeasure(1);
+    EXPECT_NEAR(periods.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"].toDouble(), 2.0 / 450000 * 1e5,
+                1e-9);
+}
+
+// Nobody aged 85 and over in 2024 while patient 17 (94) has a tumour: the
+// standardised and cumulative rates over his group are blank (were 0 in
+// his group's cell), the note names the group as the rates report does;
+// the crude rate stays.
+TEST_F(OLAPRateRows, AnAgeGroupWithCasesAndNobodyIsBlankAndNamed)
+{
+    ReportFixture::Exec(db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE Year_ = 2024"), {});
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2024, 12, 31)});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    for (const QVariantMap &cell :
+         {table.Slice().EvaluateCell({}), table.Slice().EvaluateCell(Members{{"Z_AgeGroup", 18}})})
+        for (const char *rate : {"CUMULATIVE", "STANDART", "STANDART_ERROR"})
+            EXPECT_EQ(cell[rate], QVariant(" ")) << rate;
+    EXPECT_GT(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 0);
+    const QString line = QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по "
+                                        "региону");
+    EXPECT_TRUE(table.PopulationNote().startsWith(line));
+    EXPECT_TRUE(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31))).Note.contains(line));
 }

@@ -73,6 +73,11 @@ bool TfcCellContext::IsFiltered(const QString &fieldName) const
     return FSlice && FSlice->IsFiltered(fieldName);
 }
 
+std::optional<QVariantList> TfcCellContext::FilterValues(const QString &fieldName) const
+{
+    return FSlice ? FSlice->FilterValues(fieldName) : std::nullopt;
+}
+
 bool TfcCellContext::HasField(const QString &fieldName) const
 {
     return FSlice && FSlice->HasField(fieldName);
@@ -128,6 +133,15 @@ bool TfcSlice::IsFiltered(const QString &fieldName) const
 {
     return std::any_of(FFilters.cbegin(), FFilters.cend(),
                        [&](const auto &filter) { return filter.first.compare(fieldName, Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<QVariantList> TfcSlice::FilterValues(const QString &fieldName) const
+{
+    const auto filter =
+        std::find_if(FFilters.cbegin(), FFilters.cend(), [&](const auto &f) { return SameField(f.first, fieldName); });
+    if (filter == FFilters.cend())
+        return std::nullopt;
+    return filter->second;
 }
 
 void TfcSlice::Clear()

@@ -33,6 +33,9 @@ public:
     // every row, within the field's own filter.
     QVariantList SliceValues(const QString &fieldName) const;
     bool IsFiltered(const QString &fieldName) const;
+    // The values the field's filter keeps, whether rows have them or not;
+    // none when the field is not filtered.
+    std::optional<QVariantList> FilterValues(const QString &fieldName) const;
     // Whether the rows have the field (by itself or its base field).
     bool HasField(const QString &fieldName) const;
     // The value of another calculated fact of the same cell evaluated
@@ -81,6 +84,9 @@ public:
     void SetFilter(const QString &fieldName, const QVariantList &values);
     void ClearFilter(const QString &fieldName);
     bool IsFiltered(const QString &fieldName) const;
+    // The values of the filter of the field (by itself or its base field);
+    // none when it has no filter.
+    std::optional<QVariantList> FilterValues(const QString &fieldName) const;
 
     // Removes every calculated fact and filter.
     void Clear();
@@ -96,14 +102,14 @@ public:
     // The distinct values of a field over the rows, within its filter when
     // it has one; kept until the filters or the number of rows change.
     QVariantList DistinctValues(const QString &fieldName) const;
+    // Whether a dataset row (1-based) passes the filters and has the members.
+    bool RowPasses(int recNo, const QList<QPair<QString, QVariant>> &members) const;
     // Whether two names are one field or a field and its base field.
     bool SameField(const QString &a, const QString &b) const;
     // Whether the rows have the field (by itself or its base field).
     bool HasField(const QString &fieldName) const;
 
 private:
-    bool RowPasses(int recNo, const QList<QPair<QString, QVariant>> &members) const;
-
     TfcCube *FCube;
     QList<TfcCalculatedFact> FFacts;
     QList<QPair<QString, QVariantList>> FFilters;

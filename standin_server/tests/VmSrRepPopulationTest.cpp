@@ -138,3 +138,99 @@ TEST_F(RepPopulation, ASiteOfOneSexDividesByThatSex)
     block23.LastColumn = 18;
     EXPECT_NEAR(Elements(ZVmSrCalcAB(Db, block23)[1]).at({0, 0}), rt.at({ProstateLine, 0}), 1e-9);
 }
+
+// The region's women of 2024 are missing (the editor left midway): every
+// rate over both sexes is no number and 2024 is named, in the rates report
+// and in blocks 23 to 28, though the men alone would give one; the men's
+// rates stay.
+TEST_F(RepPopulation, OneSexMissingForAYearLeavesTheBothSexesRatesWithoutANumber)
+{
+    ReportFixture::Exec(Db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2024 AND Sex = 2"), {});
+    const QString note = QStringLiteral("Нет данных о численности населения за 2024 год по региону\r\n"
+                                        "Показатели, для которых нет численности населения, не рассчитаны.");
+    const TVmSrRTResult rt = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
+    EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({3, 0}))); // was 11 over the 90 000 men, 12.22
+    EXPECT_TRUE(std::isnan(Elements(rt.Standardised).at({3, 0})));
+    EXPECT_NEAR(Elements(rt.Crude).at({1, 0}), 7.0 / 90000 * 1e5, 1e-9);
+    EXPECT_EQ(rt.Note, note);
+
+    const struct
+    {
+        qint32 Kind;
+        QList<int> Both; // the columns of array 1 over both sexes
+        int Men;         // a men's rate column
+    } blocks[] = {{23, {0, 1, 13}, -1}, {24, {1, 2}, 4}, {25, {1, 2, 3}, 5},
+                  {26, {0, 13}, -1},    {27, {1, 2}, 4}, {28, {1, 2, 3}, 5}};
+    for (const auto &b : blocks) {
+        TVmSrABParams p = Block24({0}, 2024, 2024);
+        p.Kind = b.Kind;
+        p.LastColumn = b.Kind == 23 || b.Kind == 26 ? 18 : 11;
+        QString blockNote;
+        const TCells block = Elements(ZVmSrCalcAB(Db, p, QDeadlineTimer::Forever, nullptr, &blockNote)[1]);
+        for (int column : b.Both)
+            EXPECT_TRUE(std::isnan(block.at({0, column}))) << b.Kind << " " << column;
+        if (b.Men >= 0) {
+            EXPECT_FALSE(std::isnan(block.at({0, b.Men}))) << b.Kind;
+        }
+        EXPECT_EQ(blockNote, note) << b.Kind;
+    }
+}
+
+// Nobody aged 85 and over in 2024, and patient 17 (a man of 94) has a
+// tumour: the standardised rates that would count him and their errors are
+// no number and the group is named, in the rates report and block 25; the
+// crude rates and the women's standardised rate stay.
+TEST_F(RepPopulation, AnAgeGroupWithCasesAndNobodyLeavesTheStandardisedRateWithoutANumber)
+{
+    ReportFixture::Exec(Db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE Year_ = 2024"), {});
+    const QString note =
+        QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по региону\r\n"
+                       "Показатели, для которых нет численности населения, не рассчитаны.");
+    const TVmSrRTResult rt = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
+    const TCells standardised = Elements(rt.Standardised);
+    for (qint32 line : {1, 3}) { // men, both sexes
+        EXPECT_TRUE(std::isnan(standardised.at({line, 0}))) << line;
+        EXPECT_TRUE(std::isnan(standardised.at({line, 1}))) << line;
+    }
+    EXPECT_FALSE(std::isnan(standardised.at({2, 0})));
+    EXPECT_NEAR(Elements(rt.Crude).at({3, 0}), 11.0 / 170000 * 1e5, 1e-9);
+    EXPECT_EQ(rt.Note, note);
+
+    TVmSrABParams block25 = Block24({0}, 2024, 2024);
+    block25.Kind = 25;
+    block25.LastColumn = 11;
+    QString abNote;
+    const TCells rates = Elements(ZVmSrCalcAB(Db, block25, QDeadlineTimer::Forever, nullptr, &abNote)[1]);
+    for (int column : {2, 3, 6, 7}) // both sexes' and men's standardised rate and error
+        EXPECT_TRUE(std::isnan(rates.at({0, column}))) << column;
+    EXPECT_NEAR(rates.at({0, 1}), 11.0 / 170000 * 1e5, 1e-9);
+    EXPECT_NEAR(rates.at({0, 10}), standardised.at({2, 0}), 1e-9);
+    EXPECT_EQ(abNote, note);
+}
+
+// The group rows of the female (30007, C51-C58) and male (30008, C60-C63)
+// genitals carry no sex of their own in the localisation list; every site
+// under them is of one sex in the vocabulary, so block 25 divides them by
+// that sex: the cervix and the uterus of 2024 over 90 000 women (not
+// 180 000 people), the prostate over 90 000 men.
+TEST_F(RepPopulation, GroupRowsOfOneSexSitesDivideByThatSex)
+{
+    TVmSrABParams block25 = Block24({0}, 2024, 2024);
+    block25.Kind = 25;
+    block25.LastColumn = 11;
+    block25.RowTp = 2;
+    block25.Localisations = {30007, 30008};
+    const QVariantList ab = ZVmSrCalcAB(Db, block25);
+    const TCells counts = Elements(ab[0]), rates = Elements(ab[1]);
+    EXPECT_EQ(counts.at({0, 0}), 2);
+    EXPECT_NEAR(rates.at({0, 1}), 2.0 / 90000 * 1e5, 1e-9); // was 1.11, over both sexes
+    EXPECT_NEAR(rates.at({0, 1}), rates.at({0, 9}), 1e-9);  // the women's
+    EXPECT_EQ(counts.at({1, 0}), 1);
+    EXPECT_NEAR(rates.at({1, 1}), 1.0 / 90000 * 1e5, 1e-9);
+    EXPECT_NEAR(rates.at({1, 2}), rates.at({1, 6}), 1e-9); // the men's standardised
+
+    TVmSrABParams block23 = block25;
+    block23.Kind = 23;
+    block23.LastColumn = 18;
+    EXPECT_NEAR(Elements(ZVmSrCalcAB(Db, block23)[1]).at({0, 0}), 2.0 / 90000 * 1e5, 1e-9);
+}
