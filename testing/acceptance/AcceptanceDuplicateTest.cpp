@@ -1,7 +1,8 @@
 // A clerk registers a patient the registry already holds, typing the names
 // as people write them (small letters, Ё for the stored Е): the duplicate
 // check shows the registered patient, the clerk takes him instead of a new
-// card, and the search finds him typed the same way.
+// card, and the search finds him typed the same way. Among several look-alikes
+// the exact twin comes first.
 #include "testing/acceptance/CardRoads.h"
 
 namespace {
@@ -53,6 +54,48 @@ TEST_F(AcceptanceDuplicate, APatientTypedInSmallLettersAndWithYoIsFoundByTheChec
 
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), before);
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id WHERE Family = ? AND MapNumber = ?", {family, mapNumber}).toInt(), 1);
+}
+
+// The twin's names, birth date and sex typed with the insurance certificate
+// of a patient the registry holds before him: both are listed, the twin
+// first and highlighted.
+TEST_F(AcceptanceDuplicate, TheExactTwinIsListedFirstAndHighlighted)
+{
+    const QList<QVariantList> twin =
+        Sql("SELECT CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber FROM Id ORDER BY CD DESC LIMIT 1");
+    ASSERT_EQ(twin.size(), 1);
+    const QList<QVariantList> other = Sql("SELECT InsuranceNum, MapNumber FROM Id WHERE CD < ? AND Family <> ? AND "
+                                          "length(InsuranceNum) = 11 ORDER BY CD LIMIT 1",
+                                          {twin[0][0], twin[0][1]});
+    ASSERT_EQ(other.size(), 1);
+    const QString mapNumber = twin[0][6].toString();
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id =
+            TypeNewPatient(patients, {twin[0][1].toString(), twin[0][2].toString(), twin[0][3].toString()},
+                           RegistryDateText(twin[0][4].toLongLong()),
+                           twin[0][5].toInt() == 2 ? QStringLiteral("женский") : QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        TypeInto(id, QStringLiteral("8. Страховое свидетельство (гос. пенс. страхования):"), other[0][0].toString());
+        Press(id, QStringLiteral("Ok"));
+
+        const QPointer<QWidget> check = WaitWindow(kLookAlikes);
+        ASSERT_TRUE(check);
+        const QPointer<QAbstractItemView> grid = Grids(check).value(0);
+        const TGridText shown = ReadGrid(grid);
+        ASSERT_GE(shown.Rows.size(), 2);
+        EXPECT_EQ(shown.Rows[0].value(shown.Column("№ карты")), mapNumber);
+        EXPECT_FALSE(shown.Cell("№ карты", other[0][1].toString(), "№ карты").isEmpty());
+        EXPECT_TRUE(Gui([&] { return grid->selectionModel()->isRowSelected(0, QModelIndex()); }));
+        Press(check, QStringLiteral("Отмена"));
+        WaitClosed(kLookAlikes);
+        Press(id, QStringLiteral("Отмена"));
+        if (!WaitClosed(kNewId, 3000))
+            AnswerMessage(QStringLiteral("Да"));
+        EXPECT_TRUE(WaitClosed(kNewId));
+    });
 }
 
 } // namespace
