@@ -1,8 +1,8 @@
 // A clerk registers a patient the registry already holds, typing the names
 // as people write them (small letters, Ё for the stored Е): the duplicate
 // check shows the registered patient, the clerk takes him instead of a new
-// card, and the search finds him typed the same way. Among several look-alikes
-// the exact twin comes first.
+// card, and the search finds him typed the same way. Among namesakes the
+// exact twin comes first.
 #include "testing/acceptance/CardRoads.h"
 
 namespace {
@@ -56,17 +56,20 @@ TEST_F(AcceptanceDuplicate, APatientTypedInSmallLettersAndWithYoIsFoundByTheChec
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id WHERE Family = ? AND MapNumber = ?", {family, mapNumber}).toInt(), 1);
 }
 
-// The twin's names, birth date and sex typed with the insurance certificate
-// of a patient the registry holds before him: both are listed, the twin
-// first and highlighted.
+// The names, birth date and sex of a patient whose family and initials
+// an earlier patient shares: both are listed, the exact twin first and
+// highlighted.
 TEST_F(AcceptanceDuplicate, TheExactTwinIsListedFirstAndHighlighted)
 {
     const QList<QVariantList> twin =
-        Sql("SELECT CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber FROM Id ORDER BY CD DESC LIMIT 1");
+        Sql("SELECT CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber FROM Id A WHERE EXISTS (SELECT 1 FROM Id "
+            "B WHERE B.CD < A.CD AND B.Family = A.Family AND substr(B.Name, 1, 1) = substr(A.Name, 1, 1) AND "
+            "substr(B.Patronymic, 1, 1) = substr(A.Patronymic, 1, 1)) ORDER BY CD DESC LIMIT 1");
     ASSERT_EQ(twin.size(), 1);
-    const QList<QVariantList> other = Sql("SELECT InsuranceNum, MapNumber FROM Id WHERE CD < ? AND Family <> ? AND "
-                                          "length(InsuranceNum) = 11 ORDER BY CD LIMIT 1",
-                                          {twin[0][0], twin[0][1]});
+    const QList<QVariantList> other =
+        Sql("SELECT MapNumber FROM Id WHERE CD < ? AND Family = ? AND substr(Name, 1, 1) = substr(?, 1, 1) AND "
+            "substr(Patronymic, 1, 1) = substr(?, 1, 1) ORDER BY CD LIMIT 1",
+            {twin[0][0], twin[0][1], twin[0][2], twin[0][3]});
     ASSERT_EQ(other.size(), 1);
     const QString mapNumber = twin[0][6].toString();
 
@@ -78,7 +81,6 @@ TEST_F(AcceptanceDuplicate, TheExactTwinIsListedFirstAndHighlighted)
                            RegistryDateText(twin[0][4].toLongLong()),
                            twin[0][5].toInt() == 2 ? QStringLiteral("женский") : QStringLiteral("мужской"));
         ASSERT_TRUE(id);
-        TypeInto(id, QStringLiteral("8. Страховое свидетельство (гос. пенс. страхования):"), other[0][0].toString());
         Press(id, QStringLiteral("Ok"));
 
         const QPointer<QWidget> check = WaitWindow(kLookAlikes);
@@ -87,7 +89,7 @@ TEST_F(AcceptanceDuplicate, TheExactTwinIsListedFirstAndHighlighted)
         const TGridText shown = ReadGrid(grid);
         ASSERT_GE(shown.Rows.size(), 2);
         EXPECT_EQ(shown.Rows[0].value(shown.Column("№ карты")), mapNumber);
-        EXPECT_FALSE(shown.Cell("№ карты", other[0][1].toString(), "№ карты").isEmpty());
+        EXPECT_FALSE(shown.Cell("№ карты", other[0][0].toString(), "№ карты").isEmpty());
         EXPECT_TRUE(Gui([&] { return grid->selectionModel()->isRowSelected(0, QModelIndex()); }));
         Press(check, QStringLiteral("Отмена"));
         WaitClosed(kLookAlikes);
