@@ -263,6 +263,45 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
     EXPECT_FALSE(drug.isEmpty());
 }
 
+// A drug chosen twice by a double click in its vocabulary is added to the
+// course twice; a double click on either line in the course's drug list opens its
+// dose editor.
+TEST_F(AcceptanceCard, ADoubleClickInTheDrugListOpensTheDoseEditor)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const QString chem = QStringLiteral("КУРС ХИМИОТЕРАПИИ");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        const QPointer<QWidget> course =
+            OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
+        ASSERT_TRUE(course);
+        const QString first = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
+        GoOnIfAsked(course);
+        ChooseFromVocabulary(course, QStringLiteral("Д"), first, QStringLiteral("double"));
+        GoOnIfAsked(course);
+        const QPointer<QAbstractItemView> drugs = Grids(course).value(0);
+        ASSERT_EQ(ReadGrid(drugs).Rows.size(), 2);
+        for (int row : {0, 1, 0}) {
+            SCOPED_TRACE(row);
+            ClickCell(drugs, row, 0, true);
+            const QPointer<QWidget> prep = WaitWindow(QStringLiteral("ПРЕПАРАТ"));
+            ASSERT_TRUE(prep);
+            Press(prep, QStringLiteral("Отмена"));
+            ASSERT_TRUE(WaitClosed(QStringLiteral("ПРЕПАРАТ")));
+        }
+        for (const auto &[window, title] : {std::pair{course, chem}, {ds, kDs}, {card, kCard}}) {
+            Press(window, QStringLiteral("Отмена"));
+            if (!WaitClosed(title, 3000))
+                AnswerMessage(QStringLiteral("Да"));
+            EXPECT_TRUE(WaitClosed(title));
+        }
+    });
+}
+
 // An observation typed into the card; the state of a tumour on it opens by
 // Enter on the card's grid.
 TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGrid)
