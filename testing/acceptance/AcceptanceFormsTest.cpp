@@ -201,6 +201,41 @@ TEST_F(AcceptanceForms, Form35CellListsThePatientsCountedInIt)
     });
 }
 
+// The cell's dialog chooses its districts as the report dialogs do: the
+// patients of the cell in the district fill the list.
+TEST_F(AcceptanceForms, Form35CellOfADistrictListsItsPatients)
+{
+    const qint64 registered = CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd
+                                             + " AND p.RegSDate >= ?1 AND p.AreaCD = 1");
+    ASSERT_GT(registered, 0);
+    // Fewer than the region's: the district narrows the list.
+    ASSERT_LT(registered, CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd
+                                         + " AND p.RegSDate >= ?1"));
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        PressTool(patients, QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"));
+        ChooseFromMenu({QStringLiteral("Графы формы №35, утвержденной в 2011 году")});
+        const QPointer<QWidget> cell = WaitWindow(QStringLiteral("Выбор графы формы"));
+        ASSERT_TRUE(cell);
+        Press(cell, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> dialog = WaitWindow(QString());
+        ASSERT_TRUE(dialog && dialog != cell);
+        TypeInto(dialog, QStringLiteral("Год:"), kYear);
+        const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
+        const auto areas = std::find_if(territories.begin(), territories.end(), [](const QString &item) {
+            return item.endsWith(QStringLiteral("отдельные районы"));
+        });
+        ASSERT_NE(areas, territories.end());
+        Choose(dialog, QStringLiteral("Территория:"), *areas);
+        TickInChoice(dialog, QStringLiteral("Район(ы)"), QStringLiteral("Район(ы)"), {QStringLiteral("Центральный")});
+        Press(dialog, QStringLiteral("Выполнить"));
+        WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, QStringLiteral("the cell's dialog to close"));
+        WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == registered; },
+                QStringLiteral("%1 patients in the list").arg(registered));
+    });
+}
+
 // A district, or an observing institution of the region, chosen in the
 // report's dialog shows in its memo and reaches the report: the report is
 // made, and its pages name the choice.
