@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmRep_OW::TfrmRep_OW(IAppServer *AServer, TZCheckedVocTree *AZVocUsers, QWidget *parent)
     : TZFRoot_(parent, QSize(480, 260)),
@@ -131,6 +132,8 @@ void TfrmRep_OW::ZLoadData()
     for (FCDSI_Users->First(); !FCDSI_Users->Eof(); FCDSI_Users->Next())
         items.append({FCDSI_Users->FieldByName(QStringLiteral("UFIO"))->AsString(),
                       quint16(FCDSI_Users->FieldByName(QStringLiteral("CD"))->AsInteger())});
+    // The users vocabulary lists them by text.
+    std::sort(items.begin(), items.end());
     FZVocUsers->LoadFromItems(items);
 }
 
