@@ -263,13 +263,14 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
     EXPECT_FALSE(drug.isEmpty());
 }
 
-// A drug chosen twice by a double click in its vocabulary is added to the
-// course twice; a double click on either line in the course's drug list opens its
-// dose editor.
-TEST_F(AcceptanceCard, ADoubleClickInTheDrugListOpensTheDoseEditor)
+// A drug taken by a double click in its vocabulary is added to the course
+// and its dose editor opens; a double click on any line of the course's drug
+// list opens that line's dose editor.
+TEST_F(AcceptanceCard, ADoubleClickOnADrugOpensItsDoseEditor)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
     const QString chem = QStringLiteral("КУРС ХИМИОТЕРАПИИ");
+    const QString dose = QStringLiteral("ПРЕПАРАТ");
 
     RunLoggedIn([&] {
         const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
@@ -279,19 +280,23 @@ TEST_F(AcceptanceCard, ADoubleClickInTheDrugListOpensTheDoseEditor)
         const QPointer<QWidget> course =
             OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
         ASSERT_TRUE(course);
-        const QString first = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
-        GoOnIfAsked(course);
-        ChooseFromVocabulary(course, QStringLiteral("Д"), first, QStringLiteral("double"));
-        GoOnIfAsked(course);
+        const auto doseEditorOpens = [&] {
+            const QPointer<QWidget> prep = WaitWindow(dose);
+            ASSERT_TRUE(prep);
+            Press(prep, QStringLiteral("Отмена"));
+            ASSERT_TRUE(WaitClosed(dose));
+        };
+        // The same drug twice: two lines.
+        const QString drug = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
+        doseEditorOpens();
+        ChooseFromVocabulary(course, QStringLiteral("Д"), drug, QStringLiteral("double"));
+        doseEditorOpens();
         const QPointer<QAbstractItemView> drugs = Grids(course).value(0);
         ASSERT_EQ(ReadGrid(drugs).Rows.size(), 2);
         for (int row : {0, 1, 0}) {
             SCOPED_TRACE(row);
             ClickCell(drugs, row, 0, true);
-            const QPointer<QWidget> prep = WaitWindow(QStringLiteral("ПРЕПАРАТ"));
-            ASSERT_TRUE(prep);
-            Press(prep, QStringLiteral("Отмена"));
-            ASSERT_TRUE(WaitClosed(QStringLiteral("ПРЕПАРАТ")));
+            doseEditorOpens();
         }
         for (const auto &[window, title] : {std::pair{course, chem}, {ds, kDs}, {card, kCard}}) {
             Press(window, QStringLiteral("Отмена"));
