@@ -10,6 +10,7 @@
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/TZRefUsers.h"
 #include "patient_card/ZPatientEdits.h"
+#include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientSQL.h"
 #include "patient_card/ZWorkingList.h"
@@ -24,7 +25,9 @@
 #include "session/ZKeyFilters.h"
 #include "session/ZSysInfo.h"
 #include "session/ZUserInfo.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -112,10 +115,16 @@ QLineEdit *NewEdit(QWidget *parent, int maxLength)
 } // namespace
 
 TfrmID::TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *parent)
-    : TZFRoot_(parent, QSize(636, 456)), FPI(API), FWL(AWL), FdmID(AdmID), FScrollBox(new QScrollArea(ZClientArea()))
+    : TZFRoot_(parent, QSize(636, 456)),
+      FPI(API),
+      FWL(AWL),
+      FdmID(AdmID),
+      FScrollBox(new QScrollArea(ZClientArea())),
+      FDateRules(std::make_unique<TZPatientFormInfo>(API->Session()))
 {
     BuildControls();
     BindFields();
+    ZMaskEditSDate_BirthDate->installEventFilter(this);
 }
 
 // The new passport's series and number are one text over three columns:
@@ -289,6 +298,10 @@ void TfrmID::BuildControls()
 void TfrmID::Load(TZMode AMode)
 {
     TZFRoot_::Load(AMode);
+    ZCheckSystemDate();
+    SDate today = ZNullSDate;
+    ZDateToSDate(QDate::currentDate(), today);
+    FDateRules->Load_PI(today, ZNullSDate);
     FTaken = false;
     FSaveFailed = false;
     FID_Check_Result = mrNone;
@@ -424,8 +437,35 @@ bool TfrmID::DoInsertMapNumber()
     return true;
 }
 
+void TfrmID::BirthDateLeft(const QFocusEvent &AEvent)
+{
+    const bool windowChange = AEvent.reason() == Qt::ActiveWindowFocusReason || AEvent.reason() == Qt::PopupFocusReason;
+    // The focus is already on its new widget: "Отмена" cancels, and "Ok"
+    // checks the date itself before the save.
+    const QWidget *next = QApplication::focusWidget();
+    const bool closing = ModalResult() == mrCancel || next == Root_BitBtn_Cancel() || next == Root_BitBtn_Ok();
+    if (windowChange || closing || Mode() == mdVIEW || !ZMaskEditSDate_BirthDate->isEnabled())
+        return;
+    // Checked once the focus has settled on the next field, so that the
+    // refusal can bring it back to the date.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() || ModalResult() == mrCancel || focusWidget() == ZMaskEditSDate_BirthDate)
+                return;
+            try {
+                FDateRules->Check_ZMESD_NowSDate(ZMaskEditSDate_BirthDate);
+            } catch (const std::exception &e) {
+                ZHandleException(e);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 bool TfrmID::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ZMaskEditSDate_BirthDate && event->type() == QEvent::FocusOut)
+        BirthDateLeft(*static_cast<QFocusEvent *>(event));
     if (watched == Edit_MapNumber && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier) {
@@ -523,6 +563,7 @@ bool TfrmID::ZValidate()
         mask->ValidateEdit();
     if (focusWidget() == Edit_OldPasSer1 && !ZIsRomanNumber(Edit_OldPasSer1->text()))
         ZRaiseInputError(Edit_OldPasSer1, QStringLiteral("Введено неверное римское число"));
+    FDateRules->Check_ZMESD_NowSDate(ZMaskEditSDate_BirthDate);
     if (ZComboBox_GAccess->currentIndex() < 0) {
         ZShowInfo(QStringLiteral("Не заполнена графа \"7.Группа доступа\""));
         ZComboBox_GAccess->setFocus();
@@ -564,6 +605,7 @@ bool TfrmID::DoIdCheck()
         cds->Close();
         return true;
     }
+    FdmID->OrderByMatch(fields.Family, fields.Name, fields.Patronymic, ZMaskEditSDate_BirthDate->SDate());
     {
         TfrmId_Check form(cds, this);
         form.Load(Mode());

@@ -10,7 +10,9 @@
 #include "foundation/TZFRoot.h"
 #include "patient_card/ZFieldBindings.h"
 #include <functional>
+#include <memory>
 
+class QFocusEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,7 @@ class QScrollArea;
 class TZComboBox;
 class TZMaskEdit;
 class TZMaskEditSDate;
+class TZPatientFormInfo;
 class TZPatientInfo;
 class TZRefUser;
 class TZSVoc;
@@ -93,11 +96,16 @@ private:
     bool DoIdCheck();
     bool TakeExisting();
     void DoNewMapNumber();
+    // The birth date may not be after today: checked when the clerk leaves
+    // it (not for another window taking the focus for a while, nor on a
+    // cancel) and before a save.
+    void BirthDateLeft(const QFocusEvent &AEvent);
 
     TZPatientInfo *FPI;
     TZWorkingList *FWL;
     T_dmID *FdmID;
     QScrollArea *FScrollBox;
+    std::unique_ptr<TZPatientFormInfo> FDateRules;
     QList<QWidget *> FInputs;
     // The identification row's columns and their controls.
     QList<TZFieldBinding> FBindings;

@@ -76,6 +76,8 @@ public:
     TZTreeVoc *ZVoc() const { return FZVoc; }
 
     TModalResult ModalResult() const { return FModalResult; }
+    // Whether the last showing ended by a double click that took an item.
+    bool TakenByDoubleClick() const { return FTakenByDoubleClick; }
     TModalResult ShowModal();
 
     QWidget *Panel_Voc() const { return FPanel_Voc; }
@@ -155,4 +157,5 @@ private:
     bool FNontypeClose = false;
     bool FZCheckNontypeClose = false;
     TModalResult FModalResult = mrNone;
+    bool FTakenByDoubleClick = false;
 };

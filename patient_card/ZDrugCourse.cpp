@@ -7,6 +7,7 @@
 #include "patient_card/Prep.h"
 #include "patient_card/RU.h"
 #include "patient_card/TZID_.h"
+#include "patient_card/VocHost.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/AnsiText.h"
@@ -225,18 +226,24 @@ void TZDrugCourseEditor::AddPreps()
     if (TZVocNode *node = voc->GetNodeOfID(AnsiFromUnicode(QString::fromUtf8(FKind.PrepNodeId))))
         voc->SetSelected(node);
     const bool visible = Ctx().PI->UserInfo() && Ctx().PI->UserInfo()->URootControlsVisible();
+    bool toDose = false;
     if (voc->DoActivate(vmChoice, visible, false) == 1 && voc->IsChecked()) {
         const qint32 first = FPrepMaxCD;
         const QList<TZVocNode *> checked = voc->CheckedObjects();
         for (TZVocNode *node : checked)
             InsertPrep(TZVocTree::GetCdOfNode(node));
         Ctx().PI->CDSI_Prep->CDS()->Locate(QStringLiteral("CD"), first);
+        // One drug taken by a double click goes straight on to its dose.
+        const auto *host = dynamic_cast<const TfrmVocHost *>(voc->FormOwner());
+        toDose = checked.size() == 1 && host && host->TakenByDoubleClick();
     }
     voc->ClearChecked();
     if (FZPrepCount > 0)
         DBGrid_Prep->setFocus();
     else
         ZMaskEditSDate_Course->setFocus();
+    if (toDose)
+        OpenPrep(mdEDIT);
 }
 
 void TZDrugCourseEditor::OpenPrep(TZMode AMode)

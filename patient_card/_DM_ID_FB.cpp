@@ -1,4 +1,5 @@
 #include "patient_card/_DM_ID_FB.h"
+#include "codec/ZStringProc.h"
 #include "session/IVmServer6JDDisp.h"
 
 namespace {
@@ -10,11 +11,32 @@ constexpr int IdCheckColumnCount = 17;
 T_dmID::T_dmID(QObject *parent)
     : T_dmPatientRows(QStringLiteral("CDS_ID_Check"), QStringLiteral("Provider_ID_Check"), IdCheckColumnCount, parent),
       CDS_ID_Check(FRows)
-{}
+{
+    CDS_ID_Check->AddField(QStringLiteral("Z_Match"), ftInteger, 0, fkInternalCalc);
+}
 
 bool T_dmID::Prepare(const QString &AFilter)
 {
     return PrepareAndOpen(ZDisp::IdCheck_Prepare, AFilter);
+}
+
+void T_dmID::OrderByMatch(const QString &AFamily, const QString &AName, const QString &APatronymic, qint32 ABirthSDate)
+{
+    TClientDataSet *cds = CDS_ID_Check;
+    const QStringList typed = {ZFoldText(AFamily), ZFoldText(AName), ZFoldText(APatronymic)};
+    const auto field = [cds](const char *AName) { return cds->FieldByName(QLatin1String(AName)); };
+    cds->SetIndexFieldNames(QString());
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+        const QStringList stored = {ZFoldText(field("Family")->AsString()), ZFoldText(field("Name")->AsString()),
+                                    ZFoldText(field("Patronymic")->AsString())};
+        const bool sameNames = stored == typed;
+        const bool sameBirth = !field("BirthSDate")->IsNull() && field("BirthSDate")->AsInteger() == ABirthSDate;
+        cds->Edit();
+        field("Z_Match")->SetAsInteger((sameNames ? 0 : 2) + (sameBirth ? 0 : 1));
+        cds->Post();
+    }
+    cds->SetIndexFieldNames(QStringLiteral("Z_Match"));
+    cds->First();
 }
 
 TZResult T_dmID::CanTake(qint32 ADBCD, qint32 ACD)

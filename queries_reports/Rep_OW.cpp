@@ -7,6 +7,7 @@
 #include "foundation/ZMask.h"
 #include "foundation/ZWaitCursor.h"
 #include "patient_card/ZPatientEdits.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/TZRep_OW.h"
 #include "queries_reports/T_dmOW.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmRep_OW::TfrmRep_OW(IAppServer *AServer, TZCheckedVocTree *AZVocUsers, QWidget *parent)
     : TZFRoot_(parent, QSize(480, 260)),
@@ -116,12 +118,22 @@ void TfrmRep_OW::ZLoadData()
 {
     FZVocUsers->Clear();
     FZUsers = QVariant();
-    if (!FCDSI_Users || !FCDSI_Users->Active())
+    if (!FCDSI_Users)
         return;
+    // The session keeps the users list closed: it is read here and left as found.
+    const bool wasOpen = FCDSI_Users->Active();
+    if (!wasOpen)
+        FCDSI_Users->Open();
+    const auto restore = ZFinally([this, wasOpen] {
+        if (!wasOpen)
+            FCDSI_Users->Close();
+    });
     QList<QPair<QString, quint16>> items;
     for (FCDSI_Users->First(); !FCDSI_Users->Eof(); FCDSI_Users->Next())
         items.append({FCDSI_Users->FieldByName(QStringLiteral("UFIO"))->AsString(),
                       quint16(FCDSI_Users->FieldByName(QStringLiteral("CD"))->AsInteger())});
+    // The users vocabulary lists them by text.
+    std::sort(items.begin(), items.end());
     FZVocUsers->LoadFromItems(items);
 }
 

@@ -107,10 +107,13 @@ void TfrmRep_PrintWL::RunPrint()
     T_dmPrintWL dm(FEnv.Cipher, FEnv.IsEncryption);
     TClientDataSet *wl = FEnv.CDS_WL;
     const bool autoCalc = wl->AutoCalcFields();
+    // The print walks the whole list; the clerk's row is current again after it.
+    const TBookmark current = wl->GetBookmark();
     wl->SetAutoCalcFields(false);
     wl->DisableControls();
-    const auto restore = ZFinally([wl, autoCalc] {
+    const auto restore = ZFinally([wl, autoCalc, current] {
         wl->SetAutoCalcFields(autoCalc);
+        wl->GotoBookmark(current);
         wl->EnableControls();
     });
     TZRep_QL rep(

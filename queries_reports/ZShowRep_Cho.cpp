@@ -6,7 +6,6 @@
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZListDialog.h"
 #include "patient_card/ZWorkingList.h"
-#include "platform/core/AnsiText.h"
 #include "queries_reports/Rep_Cho.h"
 #include "queries_reports/Rep_Cho_FI.h"
 #include "queries_reports/Rtmp.h"
@@ -32,12 +31,15 @@ void LoadProviderItems(TZSession &ASession, const QString &AProvider, const QStr
         AAdd(cds.FieldByName(ACodeField)->AsInteger(), cds.FieldByName(ATextField)->AsString());
 }
 
+// Loaded as a whole, so that the codes of a choice find their items.
 void LoadVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvider)
 {
+    QList<QPair<QString, quint16>> items;
     LoadProviderItems(ASession, AProvider, QStringLiteral("CD"), QStringLiteral("Name"),
                       [&](qint32 ACode, const QString &AText) {
-                          AVoc.AddItem(nullptr, quint16(ACode), AnsiFromUnicode(AText), QByteArray(), true);
+                          items.append({AText, quint16(ACode)});
                       });
+    AVoc.LoadFromItems(items);
 }
 
 } // namespace

@@ -64,12 +64,6 @@ public:
                 throw EDatabaseError(QStringLiteral("В пакете изменений нет ключевого поля %1").arg(key));
             FKeyIndexes.append(index);
         }
-        // The client writes its user code negated in the basic local
-        // registry; the stamp keeps that form.
-        const int userIndex = IndexOf(QStringLiteral("UserCd"));
-        for (const TDeltaChange &change : packet.Changes)
-            if (userIndex >= 0 && change.Kind != dkDelete && change.Cur.value(userIndex).toInt() < 0)
-                FNegatedUser = true;
     }
 
     void Apply(TDeltaKind kind)
@@ -193,7 +187,7 @@ private:
         QList<QPair<QString, QVariant>> stamped;
         if (!FTarget.Stamp)
             return stamped;
-        const qint16 user = FNegatedUser ? qint16(-FTarget.Stamp->UserCd) : FTarget.Stamp->UserCd;
+        const qint16 user = FTarget.Stamp->UserCd;
         const QList<QPair<QString, QVariant>> all = {{QStringLiteral("sdate"), FTarget.Stamp->Day},
                                                      {QStringLiteral("usercd"), user},
                                                      {QStringLiteral("addsdate"), FTarget.Stamp->Day},
@@ -258,7 +252,6 @@ private:
     QList<qint32> FLengths;                // and its declared length (0: any)
     QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
     QList<int> FKeyIndexes;
-    bool FNegatedUser = false;
 };
 
 } // namespace

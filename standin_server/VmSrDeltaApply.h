@@ -14,8 +14,9 @@ class TVmSrCall;
 
 // The audit columns the server writes itself: the day (SDate, and AddSDate
 // of a new row) from its own clock and the user (UserCd, AddUserCd) from
-// the session, kept negative where the client sends its code negated (the
-// basic local registry). A modify never changes AddSDate or AddUserCd.
+// the session, whatever code or sign the client sent (the basic local
+// registry's client sends its code negated). A modify never changes
+// AddSDate or AddUserCd.
 struct TVmSrAuditStamp
 {
     qint16 UserCd = 0;

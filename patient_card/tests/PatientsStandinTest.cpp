@@ -376,6 +376,52 @@ TEST_F(PatientsStandin, TheNameColumnFillsTheListsWidth)
     list.close();
 }
 
+// The duplicate list puts the closest match first, whatever order the
+// server answers in: the same names (typed in small letters, Ё for Е) and
+// birth date, then the same names, then the same birth date, then the rest
+// as the server sent them.
+TEST_F(PatientsStandin, TheDuplicateListPutsTheClosestMatchFirst)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(Session());
+    T_dmID &dmID = client.module->dmID;
+    // Four patients, read back in the server's order.
+    QStringList four;
+    for (const qint32 cd : Stored(QStringLiteral("SELECT CD FROM Id ORDER BY CD LIMIT 4")))
+        four << QString::number(cd);
+    ASSERT_TRUE(dmID.Prepare(QStringLiteral("(CD IN (%1))").arg(four.join(QLatin1Char(',')))));
+    TClientDataSet *cds = dmID.CDS_ID_Check;
+    const auto column = [cds](const char *AName) {
+        QVariantList values;
+        for (cds->First(); !cds->Eof(); cds->Next())
+            values << cds->FieldByName(QLatin1String(AName))->Value();
+        return values;
+    };
+    const QVariantList codes = column("CD"), births = column("BirthSDate");
+    ASSERT_EQ(codes.size(), 4);
+    cds->First();
+    cds->Next();
+    cds->Next();
+    const auto typed = [](const QString &AName) { return AName.toLower().replace(u'е', u'ё'); };
+    const QString family = typed(cds->FieldByName(QStringLiteral("Family"))->AsString());
+    const QString name = typed(cds->FieldByName(QStringLiteral("Name"))->AsString());
+    const QString patronymic = typed(cds->FieldByName(QStringLiteral("Patronymic"))->AsString());
+    ASSERT_NE(births[2], births[3]);
+    const struct
+    {
+        qint32 Birth;
+        QVariantList Order;
+    } cases[] = {
+        {births[2].toInt(), {codes[2], codes[0], codes[1], codes[3]}},
+        {births[3].toInt(), {codes[2], codes[3], codes[0], codes[1]}},
+    };
+    for (const auto &c : cases) {
+        dmID.OrderByMatch(family, name, patronymic, c.Birth);
+        EXPECT_EQ(cds->FieldByName(QStringLiteral("CD"))->Value(), c.Order.value(0));
+        EXPECT_EQ(column("CD"), c.Order);
+    }
+}
+
 // The duplicate list shows whole names and gives them the width the other
 // columns leave, also after its rows are loaded again.
 TEST_F(PatientsStandin, TheDuplicateListShowsWholeNamesAcrossItsWidth)

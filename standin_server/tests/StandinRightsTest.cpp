@@ -225,7 +225,7 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(own(2, 1).CD)), 1);
     // The saved row carries the saving user and the server's day, whatever the client sent.
     EXPECT_EQ(
-        Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-2' AND ABS(UserCD) IN (1, 3) "
+        Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumber = 'X-2' AND UserCD IN (1, 3) "
                              "AND SDate = CAST(julianday('now', 'localtime') - julianday('1960-04-15') AS INTEGER)")),
         2);
 }

@@ -143,11 +143,14 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
                                         {"SDate", ftSmallint},
                                         {"UserCd", ftSmallint},
                                         {"AddUserCd", ftSmallint}};
-    // The client claims another user and day, and tries to rewrite who added row 1.
+    // The client claims another user (or its own code negated, as the basic
+    // local registry's client sends it) and day, and tries to rewrite who
+    // added row 1.
     const TDeltaPacket forged{
         fields,
         {{dkModify, {1, QString("one"), 100, 7, 7}, {false, true, true, true, true}, {1, QString("uno"), 5, 9, 9}},
-         {dkInsert, {}, {true, true, true, true, true}, {2, QString("two"), 5, 9, 9}}}};
+         {dkInsert, {}, {true, true, true, true, true}, {2, QString("two"), 5, 9, 9}},
+         {dkInsert, {}, {true, true, true, true, true}, {3, QString("three"), 5, -3, -3}}}};
     ZVmSrApplyDelta(db, target, forged.Encode());
     TVmSrQuery query(db.Handle(), "SELECT K, A, SDate, UserCd, AddSDate, AddUserCd FROM T ORDER BY K");
     QStringList rows;
@@ -157,7 +160,7 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
             values << query.Value(i).toString();
         rows << values.join(':');
     }
-    EXPECT_EQ(rows, (QStringList{"1:uno:24000:3:100:7", "2:two:24000:3:24000:3"}));
+    EXPECT_EQ(rows, (QStringList{"1:uno:24000:3:100:7", "2:two:24000:3:24000:3", "3:three:24000:3:24000:3"}));
 }
 
 } // namespace

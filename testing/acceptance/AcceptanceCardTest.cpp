@@ -263,6 +263,50 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
     EXPECT_FALSE(drug.isEmpty());
 }
 
+// A drug taken by a double click in its vocabulary is added to the course
+// and its dose editor opens; a double click on any line of the course's drug
+// list opens that line's dose editor.
+TEST_F(AcceptanceCard, ADoubleClickOnADrugOpensItsDoseEditor)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const QString chem = QStringLiteral("КУРС ХИМИОТЕРАПИИ");
+    const QString dose = QStringLiteral("ПРЕПАРАТ");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        const QPointer<QWidget> course =
+            OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
+        ASSERT_TRUE(course);
+        const auto doseEditorOpens = [&] {
+            const QPointer<QWidget> prep = WaitWindow(dose);
+            ASSERT_TRUE(prep);
+            Press(prep, QStringLiteral("Отмена"));
+            ASSERT_TRUE(WaitClosed(dose));
+        };
+        // The same drug twice: two lines.
+        const QString drug = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
+        doseEditorOpens();
+        ChooseFromVocabulary(course, QStringLiteral("Д"), drug, QStringLiteral("double"));
+        doseEditorOpens();
+        const QPointer<QAbstractItemView> drugs = Grids(course).value(0);
+        ASSERT_EQ(ReadGrid(drugs).Rows.size(), 2);
+        for (int row : {0, 1, 0}) {
+            SCOPED_TRACE(row);
+            ClickCell(drugs, row, 0, true);
+            doseEditorOpens();
+        }
+        for (const auto &[window, title] : {std::pair{course, chem}, {ds, kDs}, {card, kCard}}) {
+            Press(window, QStringLiteral("Отмена"));
+            if (!WaitClosed(title, 3000))
+                AnswerMessage(QStringLiteral("Да"));
+            EXPECT_TRUE(WaitClosed(title));
+        }
+    });
+}
+
 // An observation typed into the card; the state of a tumour on it opens by
 // Enter on the card's grid.
 TEST_F(AcceptanceCard, ObservationIsAddedAndATumourStateOpensByEnterOnTheCardsGrid)

@@ -1,7 +1,8 @@
 // A clerk registers a patient the registry already holds, typing the names
 // as people write them (small letters, Ё for the stored Е): the duplicate
 // check shows the registered patient, the clerk takes him instead of a new
-// card, and the search finds him typed the same way.
+// card, and the search finds him typed the same way. Among namesakes the
+// exact twin comes first.
 #include "testing/acceptance/CardRoads.h"
 
 namespace {
@@ -53,6 +54,50 @@ TEST_F(AcceptanceDuplicate, APatientTypedInSmallLettersAndWithYoIsFoundByTheChec
 
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), before);
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id WHERE Family = ? AND MapNumber = ?", {family, mapNumber}).toInt(), 1);
+}
+
+// The names, birth date and sex of a patient whose family and initials
+// an earlier patient shares: both are listed, the exact twin first and
+// highlighted.
+TEST_F(AcceptanceDuplicate, TheExactTwinIsListedFirstAndHighlighted)
+{
+    const QList<QVariantList> twin =
+        Sql("SELECT CD, Family, Name, Patronymic, BirthSDate, Sex, MapNumber FROM Id A WHERE EXISTS (SELECT 1 FROM Id "
+            "B WHERE B.CD < A.CD AND B.Family = A.Family AND substr(B.Name, 1, 1) = substr(A.Name, 1, 1) AND "
+            "substr(B.Patronymic, 1, 1) = substr(A.Patronymic, 1, 1)) ORDER BY CD DESC LIMIT 1");
+    ASSERT_EQ(twin.size(), 1);
+    const QList<QVariantList> other =
+        Sql("SELECT MapNumber FROM Id WHERE CD < ? AND Family = ? AND substr(Name, 1, 1) = substr(?, 1, 1) AND "
+            "substr(Patronymic, 1, 1) = substr(?, 1, 1) ORDER BY CD LIMIT 1",
+            {twin[0][0], twin[0][1], twin[0][2], twin[0][3]});
+    ASSERT_EQ(other.size(), 1);
+    const QString mapNumber = twin[0][6].toString();
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id =
+            TypeNewPatient(patients, {twin[0][1].toString(), twin[0][2].toString(), twin[0][3].toString()},
+                           RegistryDateText(twin[0][4].toLongLong()),
+                           twin[0][5].toInt() == 2 ? QStringLiteral("женский") : QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        Press(id, QStringLiteral("Ok"));
+
+        const QPointer<QWidget> check = WaitWindow(kLookAlikes);
+        ASSERT_TRUE(check);
+        const QPointer<QAbstractItemView> grid = Grids(check).value(0);
+        const TGridText shown = ReadGrid(grid);
+        ASSERT_GE(shown.Rows.size(), 2);
+        EXPECT_EQ(shown.Rows[0].value(shown.Column("№ карты")), mapNumber);
+        EXPECT_FALSE(shown.Cell("№ карты", other[0][0].toString(), "№ карты").isEmpty());
+        EXPECT_TRUE(Gui([&] { return grid->selectionModel()->isRowSelected(0, QModelIndex()); }));
+        Press(check, QStringLiteral("Отмена"));
+        WaitClosed(kLookAlikes);
+        Press(id, QStringLiteral("Отмена"));
+        if (!WaitClosed(kNewId, 3000))
+            AnswerMessage(QStringLiteral("Да"));
+        EXPECT_TRUE(WaitClosed(kNewId));
+    });
 }
 
 } // namespace

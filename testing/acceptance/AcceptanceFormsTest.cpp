@@ -1,9 +1,13 @@
 // Forms No. 7 and No. 35 as a registry clerk makes them: from the report
 // menu, a year typed, the report previewed and written to PDF; the figures
 // the PDF shows are the figures the registry holds. And the patients of one
-// cell of form No. 35, listed from the patients list.
+// cell of form No. 35, listed from the patients list; the district and
+// institution choices of the report dialogs, and the data-entry report of
+// what a user saved.
 #include "testing/acceptance/CardRoads.h"
+#include <QDate>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -98,6 +102,26 @@ protected:
             .toLongLong();
     }
 
+    // The items ticked by a click and Space in the choice window that the
+    // dialog's button opens, and the window closed by "Ok".
+    void TickInChoice(QWidget *dialog, const QString &button, const QString &title, const QStringList &items)
+    {
+        Press(dialog, button);
+        const QPointer<QWidget> choice = WaitWindow(title);
+        ASSERT_TRUE(choice);
+        const QPointer<QAbstractItemView> list = Grids(choice).value(0);
+        const TGridText shown = ReadGrid(list);
+        for (const QString &item : items) {
+            const auto row = std::find_if(shown.Rows.begin(), shown.Rows.end(),
+                                          [&](const QStringList &r) { return r.value(0) == item; });
+            ASSERT_NE(row, shown.Rows.end()) << "no " << item.toStdString() << " among " << title.toStdString();
+            ClickCell(list, int(row - shown.Rows.begin()), 0);
+            Key(Qt::Key_Space);
+        }
+        Press(choice, QStringLiteral("Ok"));
+        WaitClosed(title);
+    }
+
     QTemporaryDir FPdfDir;
 };
 
@@ -175,6 +199,155 @@ TEST_F(AcceptanceForms, Form35CellListsThePatientsCountedInIt)
                 QStringLiteral("%1 patients in the list").arg(registered));
         EXPECT_TRUE(StatusText(patients).contains(kYear)) << StatusText(patients).toStdString();
     });
+}
+
+// The cell's dialog chooses its districts as the report dialogs do: the
+// patients of the cell in the district fill the list.
+TEST_F(AcceptanceForms, Form35CellOfADistrictListsItsPatients)
+{
+    const qint64 registered = CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd
+                                             + " AND p.RegSDate >= ?1 AND p.AreaCD = 1");
+    ASSERT_GT(registered, 0);
+    // Fewer than the region's: the district narrows the list.
+    ASSERT_LT(registered, CountDiagnoses(QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd
+                                         + " AND p.RegSDate >= ?1"));
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        PressTool(patients, QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"));
+        ChooseFromMenu({QStringLiteral("Графы формы №35, утвержденной в 2011 году")});
+        const QPointer<QWidget> cell = WaitWindow(QStringLiteral("Выбор графы формы"));
+        ASSERT_TRUE(cell);
+        Press(cell, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> dialog = WaitWindow(QString());
+        ASSERT_TRUE(dialog && dialog != cell);
+        TypeInto(dialog, QStringLiteral("Год:"), kYear);
+        const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
+        const auto areas = std::find_if(territories.begin(), territories.end(), [](const QString &item) {
+            return item.endsWith(QStringLiteral("отдельные районы"));
+        });
+        ASSERT_NE(areas, territories.end());
+        Choose(dialog, QStringLiteral("Территория:"), *areas);
+        TickInChoice(dialog, QStringLiteral("Район(ы)"), QStringLiteral("Район(ы)"), {QStringLiteral("Центральный")});
+        Press(dialog, QStringLiteral("Выполнить"));
+        WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, QStringLiteral("the cell's dialog to close"));
+        WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == registered; },
+                QStringLiteral("%1 patients in the list").arg(registered));
+    });
+}
+
+// A district, or an observing institution of the region, chosen in the
+// report's dialog shows in its memo and reaches the report: the report is
+// made, and its pages name the choice.
+TEST_F(AcceptanceForms, ADistrictOrInstitutionChosenInTheDialogReachesTheReport)
+{
+    struct TCase
+    {
+        QString Report, Territory, Button, ChoiceTitle, Item;
+    };
+    const QString areas = QStringLiteral("Район(ы)");
+    const QString orgs = QStringLiteral("Наблюдающие медицинские учреждения:");
+    const QString orgsTitle = QStringLiteral("Наблюдающие медицинские учреждения");
+    const QList<TCase> cases = {
+        {QStringLiteral("\"Грубые\" и стандартизованные показатели"), QStringLiteral("отдельные районы"), areas, areas,
+         QStringLiteral("Центральный")},
+        {QStringLiteral("Форма №35"), QStringLiteral("отдельные районы"), areas, areas, QStringLiteral("Ленинский")},
+        {QStringLiteral("Форма №7"), QStringLiteral("регион"), orgs, orgsTitle,
+         QStringLiteral("Центральная районная больница")},
+    };
+    QStringList texts;
+    RunLoggedIn([&] {
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.Report.toStdString());
+            OpenMenu({QStringLiteral("Отчеты"), c.Report});
+            const QPointer<QWidget> dialog = WaitWindow(c.Report);
+            ASSERT_TRUE(dialog);
+            TypeInto(dialog, QStringLiteral("Год:"), kYear);
+            const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
+            const auto territory = std::find_if(territories.begin(), territories.end(),
+                                                [&](const QString &item) { return item.endsWith(c.Territory); });
+            ASSERT_NE(territory, territories.end()) << territories.join(QLatin1Char('|')).toStdString();
+            Choose(dialog, QStringLiteral("Территория:"), *territory);
+            TickInChoice(dialog, c.Button, c.ChoiceTitle, {c.Item});
+            const QString memo = Gui([&] {
+                for (QPlainTextEdit *edit : dialog->findChildren<QPlainTextEdit *>())
+                    if (!edit->toPlainText().isEmpty())
+                        return edit->toPlainText();
+                return QString();
+            });
+            EXPECT_EQ(memo, c.Item);
+            Press(dialog, QStringLiteral("Отчет"));
+            texts << ExportPreviewToPdf(FPdfDir.filePath(QStringLiteral("chosen%1.pdf").arg(texts.size())));
+            EXPECT_TRUE(ModalWindow() == dialog) << Title(ModalWindow()).toStdString();
+            Press(dialog, QStringLiteral("Выход"));
+            WaitClosed(c.Report);
+        }
+    });
+    ASSERT_EQ(texts.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_TRUE(texts[i].contains(cases[i].Item)) << texts[i].left(1500).toStdString();
+}
+
+// ADMIN saves an observation; his rows carry his own code, and the
+// data-entry report of today, with him chosen from the listed users, counts
+// them on his line.
+TEST_F(AcceptanceForms, TheDataEntryReportListsTheUsersAndCountsWhatAdminSaved)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    const QList<QVariantList> admin = Sql("SELECT CD, UFIO FROM USERINFO WHERE UName = 'ADMIN'");
+    ASSERT_EQ(admin.size(), 1);
+    const qint64 users = SqlValue("SELECT COUNT(*) FROM USERINFO").toLongLong();
+    const QString adminName = admin[0][1].toString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
+    const qint64 day = RegistryDay(QDate::currentDate());
+    const QString window = QStringLiteral("ВВОД ДАННЫХ");
+    QString text;
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        const QPointer<QWidget> obs = TypeObservation(card, today);
+        ASSERT_TRUE(obs);
+        Press(obs, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ")));
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+
+        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Ввод данных")});
+        const QPointer<QWidget> dialog = WaitWindow(window);
+        ASSERT_TRUE(dialog);
+        Press(dialog, QStringLiteral(" Пользователи:    "));
+        const QPointer<QWidget> choice = WaitWindow(QStringLiteral("Пользователи"));
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(ReadGrid(Grids(choice).value(0)).Rows.size(), users);
+        Key(Qt::Key_Escape);
+        WaitClosed(QStringLiteral("Пользователи"));
+        TickInChoice(dialog, QStringLiteral(" Пользователи:    "), QStringLiteral("Пользователи"), {adminName});
+        TypeInto(dialog, QStringLiteral("Начало промежутка:"), today);
+        TypeInto(dialog, QStringLiteral("Конец промежутка:"), today);
+        Press(dialog, QStringLiteral("Отчет"));
+        text = ExportPreviewToPdf(FPdfDir.filePath(QStringLiteral("entries.pdf")));
+        Press(dialog, QStringLiteral("Выход"));
+        WaitClosed(window);
+    });
+
+    const QString obsRow = QStringLiteral("FROM Obs WHERE PatientCD = ? AND AddSDate = ?");
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) " + obsRow, {cd, day}).toLongLong(), 1);
+    EXPECT_EQ(Sql("SELECT UserCD, AddUserCD " + obsRow, {cd, day}), (QList<QVariantList>{{admin[0][0], admin[0][0]}}));
+    const QRegularExpression line(
+        QStringLiteral("^\\s*%1((?:\\s+\\d+)+)\\s*$").arg(QRegularExpression::escape(adminName)),
+        QRegularExpression::MultilineOption);
+    const QList<int> counts = Numbers(line.match(text).captured(1));
+    ASSERT_FALSE(counts.isEmpty()) << text.toStdString();
+    // The observation is counted, and the total is the rows he added today.
+    qint64 added = 0;
+    for (const char *table : {"Id", "Patient", "Ds", "Oper", "Ray", "Chem", "Horm", "Prep", "Obs", "ObsDs", "Hosp"})
+        added += SqlValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AddUserCD = ? AND AddSDate = ?")
+                              .arg(QLatin1String(table)),
+                          {admin[0][0], day})
+                     .toLongLong();
+    EXPECT_GE(added, 1);
+    EXPECT_EQ(counts.last(), added) << text.toStdString();
 }
 
 } // namespace

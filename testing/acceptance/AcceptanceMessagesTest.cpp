@@ -31,6 +31,43 @@ TEST_F(AcceptanceMessages, AFutureDateOfDeathIsToldOnce)
     EXPECT_EQ(Sql("SELECT * FROM Patient WHERE CD = ?", {cd}), before);
 }
 
+// A two-digit year up to 49 is of this century, so "01.10.46" is a birth
+// date after today: refused with the date rules' message when the clerk
+// leaves the field and before a save; no card opens and nothing is saved.
+TEST_F(AcceptanceMessages, ABirthDateAfterTodayIsRefused)
+{
+    const qint64 before = SqlValue("SELECT COUNT(*) FROM Id").toLongLong();
+    const QString birth = QStringLiteral("5. Дата рождения:");
+    const QString later = QStringLiteral("Введенная дата больше системной даты");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id =
+            TypeNewPatient(patients, {QStringLiteral("Небывалов"), QStringLiteral("Иван"), QStringLiteral("Петрович")},
+                           QStringLiteral("01.10.51"), QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        EXPECT_EQ(FieldText(id, birth), QStringLiteral("01.10.1951"));
+        TypeInto(id, birth, QStringLiteral("01.10.46"));
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, later);
+        const QPointer<QWidget> date = Field(id, birth);
+        const auto dateFocused = [&] { return Gui([&] { return id->focusWidget() == date; }); };
+        EXPECT_TRUE(WaitFor(dateFocused, QStringLiteral("the date focused")));
+        // Towards "Ok" the date is checked once, before the save.
+        Press(id, QStringLiteral("Ok"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, later);
+        Gui([] {});
+        EXPECT_EQ(ModalWindow(), id) << Title(ModalWindow()).toStdString();
+        EXPECT_TRUE(dateFocused());
+        Press(id, QStringLiteral("Отмена"));
+        if (!WaitClosed(kNewId, 3000))
+            AnswerMessage(QStringLiteral("Да"));
+        EXPECT_TRUE(WaitClosed(kNewId));
+    });
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), before);
+}
+
 // A viewing user of two districts without the identification right.
 TEST_F(AcceptanceMessages, ASearchTheUsersRightsHideSaysThereIsNoAccess)
 {

@@ -52,4 +52,44 @@ TEST_F(AcceptancePrint, CardAndListArePrintedToPdfWithThePatientsData)
     EXPECT_TRUE(list.contains(family) && list.contains(birth)) << list.toStdString();
 }
 
+// The list print walks every patient of the list; afterwards the row the
+// clerk chose is still the current one, and "Правка" opens that patient.
+TEST_F(AcceptancePrint, AfterTheListPrintEditOpensThePatientChosenBeforeIt)
+{
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        PressTool(patients, QStringLiteral("Загрузить всех ..."));
+        ChooseFromMenu({QStringLiteral("Загрузить всех")});
+        const QPointer<QAbstractItemView> grid = Grids(patients).value(0);
+        ASSERT_TRUE(WaitFor([&] { return ReadGrid(grid).Rows.size() == DemoPatients(); },
+                            QStringLiteral("every patient in the list")));
+        const TGridText list = ReadGrid(grid);
+        const QString chosen = list.Rows[1].value(list.Column(QStringLiteral("Фамилия, Имя, Отчество")));
+        const QString last = list.Rows.last().value(list.Column(QStringLiteral("Фамилия, Имя, Отчество")));
+        ASSERT_NE(chosen, last);
+        ClickCell(grid, 1, 0);
+
+        PressTool(patients, QStringLiteral("Печать списка"));
+        const QPointer<QWidget> title = WaitWindow(QStringLiteral("Введите название отчета"));
+        ASSERT_TRUE(title);
+        Press(title, QStringLiteral("Отчет"));
+        const QPointer<QWidget> preview = WaitPreview();
+        ASSERT_TRUE(preview);
+        CloseBox(preview);
+        WaitFor([&] { return preview.isNull() || !preview->isVisible(); }, QStringLiteral("the preview to close"));
+        Press(title, QStringLiteral("Выход"));
+        WaitClosed(QStringLiteral("Введите название отчета"));
+
+        EXPECT_EQ(Gui([&] { return grid->currentIndex().row(); }), 1);
+        Press(patients, QStringLiteral("Правка"));
+        const QPointer<QWidget> card = WaitWindow(kCard);
+        ASSERT_TRUE(card);
+        const QString identity = FieldText(card, QStringLiteral("1. Идентификационные данные:"));
+        EXPECT_TRUE(identity.contains(chosen)) << identity.toStdString() << " is not " << chosen.toStdString();
+        Press(card, QStringLiteral("Отмена"));
+        WaitClosed(kCard);
+    });
+}
+
 } // namespace

@@ -60,12 +60,12 @@ protected:
         query.Step();
     }
 
-    // The dialog over the server's users, ready for a period and a choice.
+    // The dialog over the server's users, ready for a period and a choice;
+    // the users list is handed over closed, as the session keeps it.
     void Open(const QList<qint32> &AChosen)
     {
         users.Load_ZEncrypt(nullptr, false);
         ZBindProvider(&users, Session().AppServer, QStringLiteral("Provider_Users"));
-        users.Open();
         form = std::make_unique<TfrmRep_OW>(Session().AppServer, &voc);
         form->Load(mdCHOICE, 32, 0, 0, 0, &users);
         form->ZChooseVoc = [AChosen](TZCheckedVocTree &AVoc, const QString &) {
