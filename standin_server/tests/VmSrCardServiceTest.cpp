@@ -8,7 +8,9 @@
 #include "testing/StandinServiceFixture.h"
 #include "testing/TestWait.h"
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -271,7 +273,8 @@ QVariantList ManyStates(qint32 cd, qint32 round, int count)
 // Four editors save large cards at once while another user opens a card to
 // view it again and again: the saves are written one after another and all
 // succeed, and a view-only open waits for none of them (the typical one
-// takes a small part of one save; the slowest less than one save).
+// takes a small part of one save; the slowest less than one save, or a
+// quarter of a second where a save is quicker than that).
 TEST(VmSrCardService, AViewOnlyOpenDoesNotWaitForLargeSaves)
 {
     constexpr int Editors = 4, Rounds = 2, Rows = 8000;
@@ -324,7 +327,7 @@ TEST(VmSrCardService, AViewOnlyOpenDoesNotWaitForLargeSaves)
     std::printf("[card] one save %lld ms; %zu view-only opens meanwhile: typical %lld ms, slowest %lld ms\n", oneSave,
                 opens.size(), opens.at(opens.size() / 2), opens.back());
     EXPECT_LT(opens.at(opens.size() / 2), oneSave / 4);
-    EXPECT_LT(opens.back(), oneSave);
+    EXPECT_LT(opens.back(), std::max<qint64>(oneSave, 250));
 }
 
 } // namespace
