@@ -148,9 +148,8 @@ public:
     bool PastGrace() const { return FGreeted && FGreetGrace.hasExpired(); }
     // Its login request is being answered.
     bool LoginUnderWay() const { return FBusy && FLoginBatch; }
-    // It is logging in: its login request is being answered, or it asked to
-    // log in within its grace.
-    bool LoggingIn() const { return LoginUnderWay() || (InGrace() && FLoginAsked); }
+    // It asked for the login keys or to log in since its greeting.
+    bool AskedToLogIn() const { return FLoginAsked; }
     // The account its request bytes count for, and the bytes of the frame
     // it is reading.
     qint16 HeldUser() const { return FHeldUser; }
@@ -802,22 +801,26 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
     int chosenCount = 0;
     bool chosenPast = false;
     for (TVmSrConnection *connection : FConnections) {
-        // A login being answered is not cut; any other request is no reason
-        // to keep a place, or strangers calling without end would hold them all.
-        if (!connection->IsStranger() || connection->LoginUnderWay() || (peerOnly && connection->PeerAddress() != peer))
+        if (!connection->IsStranger() || (peerOnly && connection->PeerAddress() != peer))
             continue;
         // The newcomer counts for its own address.
         const bool samePeer = connection->PeerAddress() == peer;
         const int count = byPeer.value(connection->PeerAddress()) + (samePeer ? 1 : 0);
-        // Past its grace a stranger may go for anyone; greeting again does
-        // not bring the grace back.
+        // Past its grace a stranger may go for anyone, whatever it asks:
+        // greeting or calling again does not bring the grace back.
         const bool past = connection->PastGrace();
-        if (!past && count < newcomers)
-            continue;
-        // Of the newcomer's own address only a stranger that is logging in
-        // stays: a flood that greets must not keep that address's clients out.
-        if (!past && (samePeer ? connection->LoggingIn() : (connection->InGrace() && count < newcomers + 2)))
-            continue;
+        if (!past) {
+            // A login being answered is not cut; any other request is no
+            // reason to keep a place, or strangers calling without end would
+            // hold them all.
+            if (connection->LoginUnderWay() || count < newcomers)
+                continue;
+            // Of the newcomer's own address only a stranger that is logging
+            // in stays: a flood that greets must not keep that address's
+            // clients out.
+            if (samePeer ? connection->AskedToLogIn() : (connection->InGrace() && count < newcomers + 2))
+                continue;
+        }
         // Those past their grace go first, then those of the richest address,
         // the oldest first.
         const auto rank = [](bool isPast, int n) { return std::pair(isPast, n); };
