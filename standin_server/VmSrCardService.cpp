@@ -1,4 +1,5 @@
 #include "standin_server/VmSrCardService.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/SysUtils.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
@@ -21,21 +22,99 @@ qint64 KeyOf(qint32 dbcd, qint32 cd)
     return (qint64(dbcd) << 32) | quint32(cd);
 }
 
-// What all sessions share: the edit locks and the counters of new codes,
-// used only under Lock.
-struct TCardShared
+// What all sessions share: the edit locks and the counters of new codes.
+// Their lock is held only while they are looked at or changed, never while
+// the registry is read or written; a card opened to view takes no lock at
+// all. The card writes (saves and deletes) wait for one another here rather
+// than in SQLite's busy handler, which gives up after its timeout.
+class TCardShared
 {
-    std::mutex Lock;
-    QHash<qint64, TVmSrSession *> Locks;
-    qint32 LastPatientNumber = 0;
-    QHash<qint32, qint32> LastMapNumbers; // by two-digit year
-
-    TVmSrSession *Holder(qint64 key) const { return Locks.value(key, nullptr); }
+public:
+    [[nodiscard]] std::unique_lock<std::mutex> Writing() { return std::unique_lock<std::mutex>(FWrites); }
+    TVmSrSession *Holder(qint64 key) const
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        return FLocks.value(key, nullptr);
+    }
     bool LockedByOther(qint64 key, const TVmSrSession &session) const
     {
         TVmSrSession *holder = Holder(key);
         return holder && holder != &session;
     }
+    // Takes the edit lock; false when another session holds it.
+    bool TryLock(qint64 key, TVmSrSession &session)
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        TVmSrSession *&holder = FLocks[key];
+        if (holder && holder != &session)
+            return false;
+        holder = &session;
+        return true;
+    }
+    // Frees the edit lock if the session holds it.
+    void Unlock(qint64 key, const TVmSrSession &session)
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        if (FLocks.value(key, nullptr) == &session)
+            FLocks.remove(key);
+    }
+    QSet<qint64> HeldBy(const TVmSrSession &session) const
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        QSet<qint64> keys;
+        for (auto it = FLocks.cbegin(); it != FLocks.cend(); ++it)
+            if (it.value() == &session)
+                keys.insert(it.key());
+        return keys;
+    }
+    // After a save: the session keeps the new patients it saved, as if it
+    // had opened them for editing, and a moved card's lock goes to its new
+    // code; keys another session took meanwhile stay its.
+    void KeepSaved(const QSet<qint64> &created, const QHash<qint64, qint64> &moved, TVmSrSession &session)
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        const auto keep = [this, &session](qint64 key) {
+            TVmSrSession *&holder = FLocks[key];
+            if (!holder)
+                holder = &session;
+        };
+        for (qint64 key : created)
+            keep(key);
+        for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
+            if (FLocks.value(it.value(), nullptr) == &session)
+                FLocks.remove(it.value());
+            keep(it.key());
+        }
+    }
+    void EndSession(const TVmSrSession &session)
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        for (auto it = FLocks.begin(); it != FLocks.end();)
+            it = it.value() == &session ? FLocks.erase(it) : std::next(it);
+    }
+    // The next new patient number above the highest stored and every one
+    // given out before.
+    qint32 NextPatientNumber(qint64 highest)
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        FLastPatientNumber = qint32(qMax<qint64>(FLastPatientNumber, highest) + 1);
+        return FLastPatientNumber;
+    }
+    // Likewise the next automatic card number of a two-digit year.
+    qint32 NextMapNumber(qint32 year, qint32 highest)
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        qint32 &last = FLastMapNumbers[year];
+        last = qMax(last, highest) + 1;
+        return last;
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::mutex FWrites;
+    QHash<qint64, TVmSrSession *> FLocks;
+    qint32 FLastPatientNumber = 0;
+    QHash<qint32, qint32> FLastMapNumbers; // by two-digit year
 };
 
 qint64 ScalarOf(TVmSrDatabase &db, const QString &sql, const QVariantList &binds = {})
@@ -87,11 +166,10 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
             call.SetCode(ZVmSr_Message, NotFoundText);
             return QVariant();
         }
-        if (shared.LockedByOther(key, call.Session)) {
+        if (!shared.TryLock(key, call.Session)) {
             call.SetCode(rcLocked);
             return QVariant();
         }
-        shared.Locks.insert(key, &call.Session);
     }
     call.Session.State<TVmSrPatientState>().OpenPatient = TVmSrPatientKey{dbcd, cd};
     call.SetCode(ZVmSr_Ok);
@@ -101,9 +179,7 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 QVariant PatientClose(TCardShared &shared, TVmSrCall &call)
 {
     const TVmSrPatientKey patient{call.Int(ZArg::Patient_Close::DBCD), call.Int(ZArg::Patient_Close::PatientCD)};
-    const qint64 key = KeyOf(patient.DBCD, patient.CD);
-    if (shared.Holder(key) == &call.Session)
-        shared.Locks.remove(key);
+    shared.Unlock(KeyOf(patient.DBCD, patient.CD), call.Session);
     std::optional<TVmSrPatientKey> &open = call.Session.State<TVmSrPatientState>().OpenPatient;
     if (open == patient)
         open.reset();
@@ -119,15 +195,24 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
         call.SetCode(ZVmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
         return QVariant();
     }
-    if (shared.LockedByOther(KeyOf(dbcd, cd), call.Session)) {
+    // The card is locked while it is deleted, so that no session opens it
+    // for editing meanwhile.
+    const qint64 key = KeyOf(dbcd, cd);
+    const bool held = shared.Holder(key) == &call.Session;
+    if (!shared.TryLock(key, call.Session)) {
         call.SetCode(rcLocked);
         return QVariant();
     }
+    const auto unlock = ZFinally([&] {
+        if (!held)
+            shared.Unlock(key, call.Session);
+    });
     if (!PatientExists(call.Db, dbcd, cd)) {
         call.SetCode(rcNotFound);
         return QVariant();
     }
     try {
+        const auto writing = shared.Writing();
         TVmSrTransaction transaction(call.Db);
         for (const TVmSrCardTable &table : ZVmSrCardTables()) {
             TVmSrQuery query(
@@ -156,14 +241,14 @@ QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
         call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
         return QVariant();
     }
-    const qint64 highest = ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id"));
-    shared.LastPatientNumber = qint32(qMax<qint64>(shared.LastPatientNumber, highest) + 1);
-    if (shared.LastPatientNumber > 0xFFFFFF) {
+    const qint32 number =
+        shared.NextPatientNumber(ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id")));
+    if (number > 0xFFFFFF) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
         return QVariant();
     }
     call.Set(ZArg::Patient_NewKey::DBCD, qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO"))));
-    call.Set(ZArg::Patient_NewKey::PatientCD, shared.LastPatientNumber);
+    call.Set(ZArg::Patient_NewKey::PatientCD, number);
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
@@ -181,8 +266,7 @@ QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
         return QVariant();
     }
     const qint32 year = call.Int(ZArg::MapNumberAuto_New::ShortYear) % 100;
-    qint32 &last = shared.LastMapNumbers[year];
-    last = qMax(last, HighestMapNumber(call.Db, year)) + 1;
+    const qint32 last = shared.NextMapNumber(year, HighestMapNumber(call.Db, year));
     if (last > 0xFFFFFF) {
         call.SetCode(ZVmSr_Error);
         return QVariant();
@@ -382,10 +466,9 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         for (qint64 key : std::as_const(allowed))
             if (shared.LockedByOther(key, call.Session))
                 throw EDatabaseError(LockedText);
-        for (auto it = shared.Locks.cbegin(); it != shared.Locks.cend(); ++it)
-            if (it.value() == &call.Session)
-                allowed.insert(it.key());
+        allowed.unite(shared.HeldBy(call.Session));
 
+        const auto writing = shared.Writing();
         TVmSrTransaction transaction(call.Db);
         for (const TSavePacket &p : packets) {
             const TVmSrCardTable &table = *p.Table;
@@ -420,16 +503,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;
     }
-    // The session keeps the card of a new patient it saved, as it would
-    // have had it opened that card for editing.
-    for (qint64 key : std::as_const(created))
-        if (!shared.Holder(key))
-            shared.Locks.insert(key, &call.Session);
-    // A moved card stays locked under its new code only.
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
-        shared.Locks.remove(it.value());
-        shared.Locks.insert(it.key(), &call.Session);
-    }
+    shared.KeepSaved(created, moved, call.Session);
     call.SetCode(ZVmSr_Ok);
 }
 
@@ -471,10 +545,7 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
 {
     auto shared = std::make_shared<TCardShared>();
     auto with = [shared](QVariant (*handler)(TCardShared &, TVmSrCall &)) {
-        return [shared, handler](TVmSrCall &call) {
-            const std::lock_guard<std::mutex> guard(shared->Lock);
-            return handler(*shared, call);
-        };
+        return [shared, handler](TVmSrCall &call) { return handler(*shared, call); };
     };
     dispatcher.RegisterMethod(ZDisp::Patient_Open, TVmSrAccess::LoggedIn, with(PatientOpen));
     dispatcher.RegisterMethod(ZDisp::Patient_Close, TVmSrAccess::LoggedIn, with(PatientClose));
@@ -485,9 +556,5 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::Patient_SaveId, TVmSrAccess::LoggedIn, with(PatientSaveId));
     dispatcher.RegisterMethod(ZDisp::MapNumberAuto_IsFree, TVmSrAccess::LoggedIn, MapNumberAutoIsFree);
     dispatcher.RegisterMethod(ZDisp::Patient_SaveAll, TVmSrAccess::LoggedIn, with(PatientSaveAll));
-    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
-        const std::lock_guard<std::mutex> guard(shared->Lock);
-        for (auto it = shared->Locks.begin(); it != shared->Locks.end();)
-            it = it.value() == &session ? shared->Locks.erase(it) : std::next(it);
-    });
+    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) { shared->EndSession(session); });
 }

@@ -1,4 +1,5 @@
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrTempBudget.h"
 #include <QtGlobal>
 
 namespace {
@@ -84,6 +85,23 @@ void TVmSrCall::EndLogin()
 const TVmSrLimits &TVmSrCall::Limits() const
 {
     return FDispatcher.Limits();
+}
+
+const std::shared_ptr<TVmSrTempCount> &TVmSrCall::ServerTemp() const
+{
+    return FDispatcher.ServerTemp();
+}
+
+TVmSrDispatcher::TVmSrDispatcher(TVmSrDatabase &db)
+    : FDb(db), FServerTemp(std::make_shared<TVmSrTempCount>(FLimits.MaxServerTempBytes))
+{}
+
+TVmSrDispatcher::~TVmSrDispatcher() = default;
+
+void TVmSrDispatcher::SetLimits(const TVmSrLimits &limits)
+{
+    FLimits = limits;
+    FServerTemp->SetMaxBytes(limits.MaxServerTempBytes);
 }
 
 void TVmSrDispatcher::RegisterMethod(qint32 dispId, TVmSrAccess access, TVmSrHandler handler, TVmSrShares shares,
@@ -190,7 +208,7 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
         return Refuse(request.ReqId, TZReplyStatus::ProtocolError,
                       QStringLiteral("Неверное число записей: %1").arg(request.MaxRecords));
 
-    TVmSrProviderRead read{session, db, request.MaxRecords, FLimits};
+    TVmSrProviderRead read{session, db, request.MaxRecords, FLimits, FServerTemp};
     TZReply reply;
     reply.ReqId = request.ReqId;
     reply.Packet = provider->Provider(read);

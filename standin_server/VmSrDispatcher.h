@@ -20,6 +20,7 @@
 #include "standin_server/VmSrSession.h"
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 enum class TVmSrAccess {
@@ -43,6 +44,7 @@ enum class TVmSrLane {
 };
 
 class TVmSrDispatcher;
+class TVmSrTempCount;
 
 class TVmSrCall
 {
@@ -106,6 +108,8 @@ public:
     // leaves it a session nobody logged in to.
     void EndLogin();
     const TVmSrLimits &Limits() const;
+    // What the temporary files of all the server's reads count against.
+    const std::shared_ptr<TVmSrTempCount> &ServerTemp() const;
 
     // Runs work that touches nothing shared (a password hash, key work on
     // the caller's own session) with the dispatcher's lock released, for a
@@ -150,6 +154,7 @@ struct TVmSrProviderRead
     TVmSrDatabase &Db;
     qint32 MaxRecords; // -1 all, 0 field descriptions only
     const TVmSrLimits &Limits;
+    const std::shared_ptr<TVmSrTempCount> &ServerTemp; // as TVmSrCall's
 };
 
 // Returns the provider's data packet in clear.
@@ -158,7 +163,8 @@ using TVmSrProvider = std::function<QByteArray(TVmSrProviderRead &)>;
 class TVmSrDispatcher
 {
 public:
-    explicit TVmSrDispatcher(TVmSrDatabase &db) : FDb(db) {}
+    explicit TVmSrDispatcher(TVmSrDatabase &db);
+    ~TVmSrDispatcher();
 
     // The method must be in the signature table; a second registration
     // replaces the first.
@@ -176,8 +182,11 @@ public:
     void RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup);
 
     // Set before the services register: they read the limits then.
-    void SetLimits(const TVmSrLimits &limits) { FLimits = limits; }
+    void SetLimits(const TVmSrLimits &limits);
     const TVmSrLimits &Limits() const { return FLimits; }
+    // The temporary files of all the sessions' reads together, bound by
+    // the limits.
+    const std::shared_ptr<TVmSrTempCount> &ServerTemp() const { return FServerTemp; }
 
     TVmSrDatabase &Db() { return FDb; }
     // The sessions that have sent a request and not yet ended, in the order
@@ -215,6 +224,7 @@ private:
     std::mutex FLock;
     TVmSrDatabase &FDb;
     TVmSrLimits FLimits;
+    std::shared_ptr<TVmSrTempCount> FServerTemp;
     QHash<qint32, TMethod> FMethods;
     QHash<QString, TProviderEntry> FProviders;
     QList<std::function<void(TVmSrSession &)>> FSessionEnd;

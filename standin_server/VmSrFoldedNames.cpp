@@ -1,5 +1,6 @@
 #include "standin_server/VmSrFoldedNames.h"
 #include "platform/core/SysUtils.h"
+#include "standin_server/VmSrStatementCache.h"
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -63,12 +64,17 @@ void ZVmSrKeepFoldedNames(sqlite3 *db)
                  .arg(FoldRow()));
 }
 
+// Read once for each schema the connection's statement cache sees.
 QString ZVmSrColumnsWithoutFolds(sqlite3 *db, const QString &table)
 {
-    QStringList names = ColumnsOf(db, table);
-    for (const QString &folded : ZVmSrFoldedNameColumns())
-        names.removeAll(folded);
-    return names.join(QStringLiteral(", "));
+    const auto make = [db, &table] {
+        QStringList names = ColumnsOf(db, table);
+        for (const QString &folded : ZVmSrFoldedNameColumns())
+            names.removeAll(folded);
+        return names.join(QStringLiteral(", "));
+    };
+    const std::shared_ptr<TVmSrStatementCache> cache = TVmSrStatementCache::For(db);
+    return cache ? cache->Derived(QStringLiteral("columns without folds:") + table, make) : make();
 }
 
 void ZVmSrUpgradeFoldedNames(sqlite3 *db)

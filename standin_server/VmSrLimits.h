@@ -15,9 +15,10 @@ struct TVmSrLimits
     // Connections one peer address may open in a second (a second's worth
     // may come at once); the rest are closed as they come.
     int AcceptsPerPeerPerSecond = 64;
-    // A stranger that greeted this recently is not closed for a newcomer,
-    // unless its address holds at least two strangers more than the
-    // newcomer's would: it is likely a client in the middle of its login.
+    // A stranger's grace, from its first greeting: within it a stranger is
+    // not closed for a newcomer of another address unless its address holds
+    // at least two strangers more than the newcomer's would (it is likely a
+    // client in the middle of its login); past it any stranger may go.
     int StrangerGraceSeconds = 3;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.
@@ -77,6 +78,8 @@ struct TVmSrLimits
     qint64 MaxResultRows = 200000;
     qint64 MaxResultBytes = 64 * 1024 * 1024;
     // Temporary files one statement of client-built SQL writes (sorts and
-    // groupings larger than memory).
+    // groupings larger than memory), and those all statements running at
+    // once write together.
     qint64 MaxTempBytes = 256 * 1024 * 1024;
+    qint64 MaxServerTempBytes = 1024 * 1024 * 1024;
 };

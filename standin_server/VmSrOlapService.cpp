@@ -61,7 +61,7 @@ std::unique_ptr<TVmSrQuery> Run(TVmSrProviderRead &read)
     const QString &sql = read.Session.State<TVmSrOlapState>().Sql;
     if (sql.isEmpty())
         throw Exception(QStringLiteral("Запрос аналитической таблицы не подготовлен"));
-    return ZVmSrReadOnlyOf(read.Session, read.Db).Prepare(sql, Rules(read.Limits));
+    return ZVmSrReadOnlyOf(read).Prepare(sql, Rules(read.Limits));
 }
 
 // A value's share of a result's bytes while its rows wait for the fields.
@@ -134,7 +134,7 @@ QByteArray ReadOlap(TVmSrProviderRead &read)
 {
     // The statement lives within the read, so that a refused read gives
     // back its memory too.
-    return ZVmSrReadOnlyOf(read.Session, read.Db).Read([&] {
+    return ZVmSrReadOnlyOf(read).Read([&] {
         const std::unique_ptr<TVmSrQuery> query = Run(read);
         QList<QVariantList> waiting;
         bool done = false;
@@ -181,7 +181,7 @@ QVariant OLAP_Prepare(TVmSrCall &call)
         dialect.MaxLength = VmSr_MaxOlapSqlLength;
         const QString sql = ZVmSrRewriteDialect(text, dialect);
         // Prepared once here so that a text SQLite refuses fails the call.
-        ZVmSrReadOnlyOf(call.Session, call.Db).Prepare(sql, Rules(call.Limits()));
+        ZVmSrReadOnlyOf(call).Prepare(sql, Rules(call.Limits()));
         state.Sql = sql;
     } catch (const Exception &e) {
         call.SetCode(ZVmSr_Error, e.Message());

@@ -53,7 +53,7 @@ QByteArray ReadPrep(TVmSrProviderRead &read, const QString &provider)
                                    {QStringLiteral("coalesce"), QStringLiteral("sum"), QStringLiteral("count")},
                                    read.Limits.QuerySeconds * 1000};
     rules.MaxTempBytes = read.Limits.MaxTempBytes;
-    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(read.Session, read.Db);
+    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(read);
     return runner.Read([&] {
         const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, rules);
         return ZVmSrQueryPacket(*query, read.MaxRecords, read.Limits);

@@ -17,7 +17,7 @@ void RunQueryList(TVmSrCall &call, const QString &clientSql, const std::function
     const QString sql = ZVmSrQueryListSql(clientSql);
     TVmSrReadOnlySql::TRules rules = ZVmSrQueryListRules(call.Limits().QuerySeconds * 1000);
     rules.MaxTempBytes = call.Limits().MaxTempBytes;
-    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(call.Session, call.Db);
+    TVmSrReadOnlySql &runner = ZVmSrReadOnlyOf(call);
     call.Unlocked([&] {
         runner.Read([&] {
             const std::unique_ptr<TVmSrQuery> query = runner.Prepare(sql, rules);

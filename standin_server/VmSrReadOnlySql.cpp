@@ -1,5 +1,6 @@
 #include "standin_server/VmSrReadOnlySql.h"
 #include "platform/core/ScopeGuard.h"
+#include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrSession.h"
 #include "standin_server/VmSrStatementCache.h"
@@ -221,10 +222,23 @@ public:
     std::unique_ptr<TVmSrReadOnlySql> Runner;
 };
 
+TVmSrReadOnlySql &ReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db,
+                             const std::shared_ptr<TVmSrTempCount> &serverTemp)
+{
+    std::unique_ptr<TVmSrReadOnlySql> &runner = session.State<TVmSrReadOnlyState>().Runner;
+    if (!runner) {
+        runner = TVmSrReadOnlySql::ForDatabase(db, session.Rights(), serverTemp);
+        runner->StopWhen(&session.CancelFlag());
+    }
+    return *runner;
+}
+
 } // namespace
 
-TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rights)
-    : FCache(std::make_shared<TVmSrStatementCache>(KeptStatements)),
+TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rights,
+                                   std::shared_ptr<TVmSrTempCount> serverTemp)
+    : FTemp(std::move(serverTemp)),
+      FCache(std::make_shared<TVmSrStatementCache>(KeptStatements)),
       FSchema(RandomSchemaName()),
       FHidden(rights.SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns())
 {
@@ -281,9 +295,11 @@ void TVmSrReadOnlySql::CreateUserViews(const TVmSrRights &rights)
             Exec(FDb, UserViewSql(table, rights, FSchema, idColumns, FHidden));
 }
 
-std::unique_ptr<TVmSrReadOnlySql> TVmSrReadOnlySql::ForDatabase(TVmSrDatabase &db, const TVmSrRights &rights)
+std::unique_ptr<TVmSrReadOnlySql> TVmSrReadOnlySql::ForDatabase(TVmSrDatabase &db, const TVmSrRights &rights,
+                                                                std::shared_ptr<TVmSrTempCount> serverTemp)
 {
-    return std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")), rights);
+    return std::make_unique<TVmSrReadOnlySql>(QString::fromUtf8(sqlite3_db_filename(db.Handle(), "main")), rights,
+                                              std::move(serverTemp));
 }
 
 TVmSrReadOnlySql::~TVmSrReadOnlySql()
@@ -434,6 +450,10 @@ void TVmSrReadOnlySql::ThrowWhyStopped() const
                                  .arg(qMax(1, (FRules.TimeLimitMs + 999) / 1000)));
     if (FStopped == TStop::SessionEnd)
         throw EVmSrClientSql(QStringLiteral("Запрос прерван: сеанс завершен"));
+    if (FTemp.ServerExceeded())
+        throw EVmSrClientSql(QStringLiteral("Запрос прерван: временные данные запросов, выполняемых сервером, "
+                                            "превысили %1 МБ, повторите запрос позже")
+                                 .arg(FTemp.ServerMaxBytes() / (1024 * 1024)));
     if (FTemp.Exceeded())
         throw EVmSrClientSql(QStringLiteral("Запрос прерван: объем временных данных больше %1 МБ, уточните условие")
                                  .arg(FTemp.MaxBytes() / (1024 * 1024)));
@@ -459,14 +479,14 @@ void TVmSrReadOnlySql::ReleaseMemory()
 #endif
 }
 
-TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db)
+TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrProviderRead &read)
 {
-    std::unique_ptr<TVmSrReadOnlySql> &runner = session.State<TVmSrReadOnlyState>().Runner;
-    if (!runner) {
-        runner = TVmSrReadOnlySql::ForDatabase(db, session.Rights());
-        runner->StopWhen(&session.CancelFlag());
-    }
-    return *runner;
+    return ReadOnlyOf(read.Session, read.Db, read.ServerTemp);
+}
+
+TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrCall &call)
+{
+    return ReadOnlyOf(call.Session, call.Db, call.ServerTemp());
 }
 
 QString ZVmSrHiddenColumnText(const QString &column)

@@ -20,8 +20,10 @@
 #include <atomic>
 #include <memory>
 
+class TVmSrCall;
 class TVmSrSession;
 class TVmSrStatementCache;
+struct TVmSrProviderRead;
 struct sqlite3_context;
 struct sqlite3_value;
 
@@ -49,11 +51,13 @@ public:
     // The longest text or blob a statement reads or makes, in bytes.
     static constexpr int MaxValueBytes = 1 << 20;
 
-    // Opens the registry file read-only for a user of these rights;
-    // EDatabaseError when it cannot.
-    TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rights);
+    // Opens the registry file read-only for a user of these rights, its
+    // temporary files counted against the server's as well (serverTemp, when
+    // given); EDatabaseError when it cannot.
+    TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rights, std::shared_ptr<TVmSrTempCount> serverTemp = {});
     // The same registry file as the server's connection.
-    static std::unique_ptr<TVmSrReadOnlySql> ForDatabase(TVmSrDatabase &db, const TVmSrRights &rights);
+    static std::unique_ptr<TVmSrReadOnlySql> ForDatabase(TVmSrDatabase &db, const TVmSrRights &rights,
+                                                         std::shared_ptr<TVmSrTempCount> serverTemp = {});
     ~TVmSrReadOnlySql();
     TVmSrReadOnlySql(const TVmSrReadOnlySql &) = delete;
     TVmSrReadOnlySql &operator=(const TVmSrReadOnlySql &) = delete;
@@ -114,9 +118,11 @@ private:
     QString FRefusal;
 };
 
-// The session's runner, opened on first use for the rights of its login
-// and stopped when the session is cancelled.
-TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrSession &session, TVmSrDatabase &db);
+// The session's runner, opened on first use for the rights of its login,
+// its temporary files counted against the server's, and stopped when the
+// session is cancelled.
+TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrProviderRead &read);
+TVmSrReadOnlySql &ZVmSrReadOnlyOf(TVmSrCall &call);
 
 // The refusal of a condition over an identification column.
 QString ZVmSrHiddenColumnText(const QString &column);

@@ -131,7 +131,7 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
 {
     const TVmSrPacketLayout &layout = LayoutOf(read.Session, read.Db, columnCount);
     const int limit = read.MaxRecords < 0 ? VmSr_MaxSearchRows : qMin(read.MaxRecords, VmSr_MaxSearchRows);
-    TVmSrReadOnlySql &readOnly = ZVmSrReadOnlyOf(read.Session, read.Db);
+    TVmSrReadOnlySql &readOnly = ZVmSrReadOnlyOf(read);
     const std::unique_ptr<TVmSrQuery> own =
         readOnly.Prepare(ZVmSrMatchesSql(condition, columnCount, limit), ZVmSrSearchRules());
     QList<TVmSrQuery *> queries{own.get()};

@@ -54,6 +54,18 @@ bool IsReportWork(const TVmSrDispatcher &dispatcher, const QByteArray &payload)
     return dispatcher.ProviderLane(request.ProviderName) == TVmSrLane::Report;
 }
 
+// Whether a request asks for the login keys or logs in: what makes a
+// stranger a client logging in.
+bool IsLoginRequest(const QByteArray &payload)
+{
+    constexpr qsizetype OpAt = 8;
+    constexpr qsizetype DispIdAt = 9;
+    if (payload.size() < DispIdAt + 4 || TZRequestOp(quint8(payload.at(OpAt))) != TZRequestOp::Call)
+        return false;
+    const qint32 dispId = qFromLittleEndian<qint32>(payload.constData() + DispIdAt);
+    return dispId == ZDisp::GetLoginKeys || dispId == ZDisp::Login;
+}
+
 // The frames' bytes as they were held while read: each length as small,
 // each payload by its size.
 TVmSrHeld FrameBytes(const QByteArrayList &payloads, qint64 maxSmallFrame)
@@ -129,12 +141,15 @@ public:
     bool LoggedIn() const { return FSession->LoggedIn(); }
     // Not logged in and not on its way out.
     bool IsStranger() const { return !FSession->LoggedIn() && !Leaving(); }
-    // Its request is being answered.
-    bool Busy() const { return FBusy; }
-    // It greeted within the strangers' grace.
-    bool GreetedRecently() const { return !FGreetGrace.hasExpired(); }
-    // It greeted and asked for more since, within the grace: it is logging in.
-    bool LoggingIn() const { return FGreeted && !FRequestGrace.hasExpired(); }
+    // It greeted, and its grace, which runs once from its first greeting,
+    // is not over.
+    bool InGrace() const { return FGreeted && !FGreetGrace.hasExpired(); }
+    // It greeted and its grace is over.
+    bool PastGrace() const { return FGreeted && FGreetGrace.hasExpired(); }
+    // Its login request is being answered.
+    bool LoginUnderWay() const { return FBusy && FLoginBatch; }
+    // It asked for the login keys or to log in since its greeting.
+    bool AskedToLogIn() const { return FLoginAsked; }
     // The account its request bytes count for, and the bytes of the frame
     // it is reading.
     qint16 HeldUser() const { return FHeldUser; }
@@ -334,13 +349,15 @@ private:
     void Handle(const QByteArrayList &batch)
     {
         FBusy = true;
-        if (FGreeted)
-            FRequestGrace.setRemainingTime(qint64(FLimits.StrangerGraceSeconds) * 1000);
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
         bool reportWork = false;
-        for (const QByteArray &payload : batch)
+        FLoginBatch = false;
+        for (const QByteArray &payload : batch) {
             reportWork = reportWork || IsReportWork(FDispatcher, payload);
+            FLoginBatch = FLoginBatch || IsLoginRequest(payload);
+        }
+        FLoginAsked = FLoginAsked || (FGreeted && FLoginBatch);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
         TVmSrDispatcher *dispatcher = &FDispatcher;
@@ -474,7 +491,7 @@ private:
             || request.ServerGUID.compare(QLatin1String(ZVmSrServerGUID), Qt::CaseInsensitive) != 0) {
             reply.Status = TZReplyStatus::ServerException;
             reply.ErrorText = QStringLiteral("Класс не зарегистрирован");
-        } else {
+        } else if (!FGreeted) {
             FGreeted = true;
             FGreetGrace.setRemainingTime(qint64(FLimits.StrangerGraceSeconds) * 1000);
         }
@@ -568,18 +585,19 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    QDeadlineTimer FGreetGrace;   // expired unless it greeted within the grace
-    QDeadlineTimer FRequestGrace; // expired unless it sent a request after greeting within the grace
-    TVmSrHeld FHeld;              // request bytes read and not yet answered
-    TVmSrHeld FTaskHeld;          // of them, the batch being answered
-    qint64 FReplyHeld = 0;        // large reply bytes not yet handed on
-    qint16 FHeldUser = 0;         // the account they count for
-    qint16 FSlotUser = 0;         // the account whose request slot the batch holds
+    QDeadlineTimer FGreetGrace; // the grace from its first greeting
+    TVmSrHeld FHeld;            // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;        // of them, the batch being answered
+    qint64 FReplyHeld = 0;      // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;       // the account they count for
+    qint16 FSlotUser = 0;       // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FLoginTimeOver = false;
     bool FBusy = false;
     bool FEnded = false;
     bool FGreeted = false;
+    bool FLoginAsked = false; // a login request came after the greeting
+    bool FLoginBatch = false; // the batch being answered holds a login request
     bool FDropping = false;
     bool FGone = false;
 };
@@ -781,24 +799,36 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
     const int newcomers = byPeer.value(peer) + 1;
     TVmSrConnection *chosen = nullptr;
     int chosenCount = 0;
+    bool chosenPast = false;
     for (TVmSrConnection *connection : FConnections) {
-        // A login being answered is not cut; any other request is no reason
-        // to keep a place, or strangers calling without end would hold them all.
-        if (!connection->IsStranger() || (connection->Busy() && connection->LoggingIn())
-            || (peerOnly && connection->PeerAddress() != peer))
+        if (!connection->IsStranger() || (peerOnly && connection->PeerAddress() != peer))
             continue;
         // The newcomer counts for its own address.
         const bool samePeer = connection->PeerAddress() == peer;
         const int count = byPeer.value(connection->PeerAddress()) + (samePeer ? 1 : 0);
-        if (count < newcomers)
-            continue;
-        // Of the newcomer's own address only a stranger that is logging in
-        // stays: a flood that greets must not keep that address's clients out.
-        if (samePeer ? connection->LoggingIn() : (connection->GreetedRecently() && count < newcomers + 2))
-            continue;
-        if (!chosen || count > chosenCount || (count == chosenCount && connection->Serial() < chosen->Serial())) {
+        // Past its grace a stranger may go for anyone, whatever it asks:
+        // greeting or calling again does not bring the grace back.
+        const bool past = connection->PastGrace();
+        if (!past) {
+            // A login being answered is not cut; any other request is no
+            // reason to keep a place, or strangers calling without end would
+            // hold them all.
+            if (connection->LoginUnderWay() || count < newcomers)
+                continue;
+            // Of the newcomer's own address only a stranger that is logging
+            // in stays: a flood that greets must not keep that address's
+            // clients out.
+            if (samePeer ? connection->AskedToLogIn() : (connection->InGrace() && count < newcomers + 2))
+                continue;
+        }
+        // Those past their grace go first, then those of the richest address,
+        // the oldest first.
+        const auto rank = [](bool isPast, int n) { return std::pair(isPast, n); };
+        if (!chosen || rank(past, count) > rank(chosenPast, chosenCount)
+            || (rank(past, count) == rank(chosenPast, chosenCount) && connection->Serial() < chosen->Serial())) {
             chosen = connection;
             chosenCount = count;
+            chosenPast = past;
         }
     }
     return chosen;

@@ -86,12 +86,14 @@ private:
     // stranger of the peer, else one of the address holding the most
     // strangers, goes. False when none may go.
     bool MakeRoomForStranger(const QHostAddress &peer);
-    // The stranger to close for a newcomer from the peer: its oldest, of
-    // the peer alone or of the richest address in strangers; never one
-    // being answered, nor one of the peer's that is logging in (asked for
-    // more since its greeting, within the grace), nor one of another
-    // address that greeted within the grace unless its address is richer
-    // than the newcomer's by two.
+    // The stranger to close for a newcomer from the peer, of the peer alone
+    // or of any address: one past its grace (which runs once from its first
+    // greeting), whatever it asks, first, else of the richest address in
+    // strangers, the oldest first. Within its grace never one whose login
+    // request is being answered, nor one of the peer's that is logging in
+    // (asked for the login keys or to log in since its greeting), nor one
+    // of another address unless that address is richer than the newcomer's
+    // by two.
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).

@@ -87,6 +87,17 @@ void TVmSrStatementCache::Give(const QString &sql, sqlite3_stmt *stmt, quint64 g
     }
 }
 
+QString TVmSrStatementCache::Derived(const QString &key, const std::function<QString()> &make)
+{
+    const auto found = FDerived.constFind(key);
+    if (found != FDerived.constEnd())
+        return found.value();
+    const QString made = make();
+    if (!FClosed)
+        FDerived.insert(key, made);
+    return made;
+}
+
 void TVmSrStatementCache::Invalidate()
 {
     Clear();
@@ -99,6 +110,7 @@ void TVmSrStatementCache::Clear()
         sqlite3_finalize(entry.Stmt);
     FOrder.clear();
     FBySql.clear();
+    FDerived.clear();
 }
 
 void TVmSrStatementCache::Close()

@@ -9,9 +9,11 @@
 // this connection notices it, which is when a statement runs. Closing the
 // connection drops them all. At most Capacity statements are kept, the
 // least recently used going first, whatever texts the clients make the
-// server run.
+// server run. Texts made from the schema are kept beside them and dropped
+// with them.
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -50,6 +52,9 @@ public:
     // Takes back a statement of the text, lent or newly prepared under the
     // generation given; one it cannot keep is finalized.
     void Give(const QString &sql, sqlite3_stmt *stmt, quint64 generation);
+    // A text made from the schema (a table's columns): made once and kept
+    // under the key until the schema changes, as the statements are.
+    QString Derived(const QString &key, const std::function<QString()> &make);
     // The schema may have changed: nothing kept or lent until now is kept.
     void Invalidate();
     int Size() const { return int(FOrder.size()); }
@@ -69,4 +74,5 @@ private:
     bool FClosed = false;
     std::list<TEntry> FOrder; // most recently given back first
     QHash<QString, std::list<TEntry>::iterator> FBySql;
+    QHash<QString, QString> FDerived;
 };

@@ -191,9 +191,10 @@ int CurrentTimeInt64(sqlite3_vfs *vfs, sqlite3_int64 *now)
 
 // Named apart from every other budget's, registered for as long as it lives
 // and never the default. Extensions are not loaded (no xDlOpen).
-TVmSrTempBudget::TVmSrTempBudget()
+TVmSrTempBudget::TVmSrTempBudget(std::shared_ptr<TVmSrTempCount> server)
     : FDefault(sqlite3_vfs_find(nullptr)),
-      FName(QByteArrayLiteral("vmsr-temp-") + QByteArray::number(QRandomGenerator::global()->generate64(), 16))
+      FName(QByteArrayLiteral("vmsr-temp-") + QByteArray::number(QRandomGenerator::global()->generate64(), 16)),
+      FServer(std::move(server))
 {
     FVfs.iVersion = 2;
     FVfs.szOsFile = int(RealAt) + FDefault->szOsFile;
@@ -217,12 +218,26 @@ TVmSrTempBudget::~TVmSrTempBudget()
     sqlite3_vfs_unregister(&FVfs);
 }
 
+bool TVmSrTempCount::Add(qint64 bytes)
+{
+    const qint64 used = FUsed.fetch_add(bytes) + bytes;
+    if (bytes > 0 && FMaxBytes > 0 && used > FMaxBytes) {
+        FUsed.fetch_sub(bytes);
+        return false;
+    }
+    return true;
+}
+
 bool TVmSrTempBudget::Resize(sqlite3_int64 &counted, sqlite3_int64 to)
 {
-    const qint64 grown = FUsed.fetch_add(to - counted) + (to - counted);
-    if (to > counted && FMaxBytes > 0 && grown > FMaxBytes) {
-        FUsed.fetch_sub(to - counted);
+    const qint64 bytes = to - counted;
+    if (!FOwn.Add(bytes)) {
         FExceeded = true;
+        return false;
+    }
+    if (FServer && !FServer->Add(bytes)) {
+        FOwn.Add(-bytes);
+        FServerExceeded = true;
         return false;
     }
     counted = to;

@@ -80,6 +80,8 @@ int main(int argc, char **argv)
         numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
     const QCommandLineOption tempOption =
         numberOption("max-temp-mib", "Temporary files of one statement of client-built SQL, MiB (default 256).");
+    const QCommandLineOption serverTempOption = numberOption(
+        "max-server-temp-mib", "Temporary files of all statements of client-built SQL at once, MiB (default 1024).");
     parser.addOptions({dbOption,
                        initOption,
                        demoOption,
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
                        userStoredOption,
                        resultRowsOption,
                        tempOption});
+    parser.addOption(serverTempOption);
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -139,6 +142,7 @@ int main(int argc, char **argv)
         int storedMiB = int(limits.MaxStoredBytesPerUser >> 20);
         int resultRows = int(limits.MaxResultRows);
         int tempMiB = int(limits.MaxTempBytes >> 20);
+        int serverTempMiB = int(limits.MaxServerTempBytes >> 20);
         const struct
         {
             const QCommandLineOption &Option;
@@ -158,7 +162,8 @@ int main(int argc, char **argv)
                        {memoryOption, allMiB},
                        {userStoredOption, storedMiB},
                        {resultRowsOption, resultRows},
-                       {tempOption, tempMiB}};
+                       {tempOption, tempMiB},
+                       {serverTempOption, serverTempMiB}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;
@@ -173,6 +178,7 @@ int main(int argc, char **argv)
         limits.MaxStoredBytesPerUser = qint64(storedMiB) << 20;
         limits.MaxResultRows = resultRows;
         limits.MaxTempBytes = qint64(tempMiB) << 20;
+        limits.MaxServerTempBytes = qint64(serverTempMiB) << 20;
 
         TVmSrDatabase::QuickCheck(dbFile);
         TVmSrDatabase db;

@@ -6,6 +6,7 @@
 #include "platform/remote/FrameCodec.h"
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 class TRawClient
 {
@@ -63,6 +64,13 @@ public:
     bool ClosedWithin(int ms)
     {
         return FSocket.state() != QAbstractSocket::ConnectedState || FSocket.waitForDisconnected(ms);
+    }
+    // Bytes of a reply wait to be read; nothing is read from the socket, so
+    // that the server's unsent bytes stay as they are.
+    bool ReplyWaitingWithin(int ms)
+    {
+        pollfd waiting{int(FSocket.socketDescriptor()), POLLIN, 0};
+        return FSocket.bytesAvailable() > 0 || poll(&waiting, 1, ms) > 0;
     }
 
     // The next reply, to a request of the operation; status ProtocolError

@@ -7,7 +7,12 @@
 #include "standin_server/VmSrDatabase.h"
 #include "testing/StandinServiceFixture.h"
 #include "testing/TestWait.h"
+#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -243,6 +248,86 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
     both.Close(InArea4);
     const TClient::TReply r = other.Call(ZDisp::Patient_Open, {DBCD, InArea4, true});
     EXPECT_EQ(r[ZArgAny::Code].toInt(), 0) << r[ZArgAny::Text].toString().toStdString();
+}
+
+// Observation states of a patient, ObsCD the round, one row for each
+// state code from 1 to count: a large card's save.
+QVariantList ManyStates(qint32 cd, qint32 round, int count)
+{
+    TDeltaPacket states;
+    states.Fields = {{QStringLiteral("DBCD"), ftInteger, 0, pfaKey},
+                     {QStringLiteral("PatientCD"), ftInteger, 0, pfaKey},
+                     {QStringLiteral("ObsCD"), ftSmallint, 0, pfaKey},
+                     {QStringLiteral("ObsDsCD"), ftSmallint, 0, pfaKey},
+                     {QStringLiteral("ObsDsState"), ftSmallint, 0, 0}};
+    for (qint32 i = 1; i <= count; ++i)
+        states.Changes.append({dkInsert, {}, {true, true, true, true, true}, {DBCD, cd, round, i, i % 7}});
+    QVariantList rows = SavePacket(QByteArray());
+    rows[0] = QVariant(QVariantList{0, QVariant()});
+    for (QVariant &row : rows)
+        if (row.toList().at(0).toInt() == 9)
+            row = QVariant(QVariantList{9, states.Encode()});
+    return rows;
+}
+
+// Four editors save large cards at once while another user opens a card to
+// view it again and again: the saves are written one after another and all
+// succeed, and a view-only open waits for none of them (the typical one
+// takes a small part of one save; the slowest less than one save, or a
+// quarter of a second where a save is quicker than that).
+TEST(VmSrCardService, AViewOnlyOpenDoesNotWaitForLargeSaves)
+{
+    constexpr int Editors = 4, Rounds = 2, Rows = 8000;
+    TStandinThread standin(ZTestLogin);
+    {
+        TVmSrDatabase db;
+        db.Open(standin.DbFile());
+        db.ExecScript(QStringLiteral("INSERT INTO Id (DBCD, CD, Family) VALUES (838860800, 1, 'Первая'), "
+                                     "(838860800, 2, 'Вторая'), (838860800, 3, 'Третья'), "
+                                     "(838860800, 4, 'Четвертая'), (838860800, 5, 'Пятая');"
+                                     "INSERT INTO USERINFO (CD, UType, USysOpt) VALUES (11, 30, 153878010), "
+                                     "(12, 30, 153878010), (13, 30, 153878010), (14, 30, 153878010);"));
+    }
+    std::vector<std::unique_ptr<TClient>> editors;
+    for (int i = 0; i < Editors; ++i) {
+        editors.push_back(std::make_unique<TClient>(standin.Port(), 11 + i));
+        ASSERT_EQ(editors.back()->Open(1 + i, true), 0);
+    }
+    const auto save = [&editors](int editor, qint32 round) {
+        return editors.at(editor)
+            ->Call(ZDisp::Patient_SaveAll, {QVariant(ManyStates(1 + editor, round, Rows))})[ZArgAny::Code]
+            .toInt();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(save(0, 0), 0);
+    const qint64 oneSave = timer.elapsed();
+
+    TClient viewer(standin.Port(), 1);
+    std::atomic<int> saved = 0;
+    std::atomic<int> running = Editors;
+    std::vector<std::thread> saving;
+    for (int i = 0; i < Editors; ++i)
+        saving.emplace_back([&, i] {
+            for (qint32 round = 1; round <= Rounds; ++round)
+                saved += save(i, round) == 0 ? 1 : 0;
+            --running;
+        });
+    std::vector<qint64> opens;
+    while (running > 0) {
+        timer.restart();
+        EXPECT_EQ(viewer.Open(5, false), 0);
+        opens.push_back(timer.elapsed());
+        viewer.Close(5);
+    }
+    for (std::thread &thread : saving)
+        thread.join();
+    EXPECT_EQ(saved, Editors * Rounds);
+    std::sort(opens.begin(), opens.end());
+    std::printf("[card] one save %lld ms; %zu view-only opens meanwhile: typical %lld ms, slowest %lld ms\n", oneSave,
+                opens.size(), opens.at(opens.size() / 2), opens.back());
+    EXPECT_LT(opens.at(opens.size() / 2), oneSave / 4);
+    EXPECT_LT(opens.back(), std::max<qint64>(oneSave, 250));
 }
 
 } // namespace

@@ -10,9 +10,14 @@
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrTempBudget.h"
 #include "testing/StandinServiceFixture.h"
 #include <QSet>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -196,6 +201,90 @@ TEST_F(OlapService, TemporaryFilesOfAReadStayWithinTheirBound)
             EXPECT_EQ(TDataPacket::Decode(reply.Packet).Rows.value(0).value(0).toLongLong(), patients * patients);
         }
     }
+}
+
+// Reads at once, each far within its own bound, share the server's: a read
+// alone passes; of six at once those that would take the temporary files of
+// all past the server's bound are refused with the reason (all of them, when
+// they grow in step) and the others count right, and the files together
+// never hold more than that bound.
+TEST_F(OlapService, ParallelReadsStayWithinTheServersTemporaryBound)
+{
+    const QString distinct = QStringLiteral("SELECT COUNT(DISTINCT A.CD || '%1' || B.CD) AS N FROM Id A, Id B")
+                                 .arg(QString(200, QLatin1Char('x')));
+    const qint64 patients = Scalar("SELECT COUNT(*) FROM Id").toLongLong();
+    const TVmSrTempCount &server = *Dispatcher.ServerTemp();
+    // Sessions of their own, each with its own read-only connection.
+    std::vector<std::unique_ptr<TVmSrSession>> sessions;
+    for (qint16 i = 0; i < 6; ++i) {
+        sessions.push_back(std::make_unique<TVmSrSession>(qint16(10 + i), QStringLiteral("test")));
+        sessions.back()->LogIn(Admin, TVmSrRights::Load(Db, Admin));
+    }
+    // A read on the calling thread's own connection to the registry, as the
+    // server's threads read.
+    const auto read = [&](TVmSrSession &session) {
+        TVmSrDatabase &db = TVmSrDatabase::ForThisThread(File());
+        TZRequest request;
+        request.Op = TZRequestOp::Call;
+        request.DispId = ZDisp::OLAP_Prepare;
+        request.Args = {distinct};
+        request.Args.resize(ZFindDispSignature(ZDisp::OLAP_Prepare)->Params.size());
+        EXPECT_EQ(CodeOf(Dispatcher.Dispatch(session, request, db)), 0);
+        request = {};
+        request.Op = TZRequestOp::GetRecords;
+        request.ProviderName = QStringLiteral("DSP_OLAP");
+        request.MaxRecords = -1;
+        return Dispatcher.Dispatch(session, request, db);
+    };
+    // The reads, each on a thread of its own, and the most the server's
+    // temporary files held meanwhile.
+    const auto readAtOnce = [&](size_t count) {
+        std::vector<TZReply> replies(count);
+        std::atomic<size_t> running = count;
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                replies[i] = read(*sessions.at(i));
+                --running;
+            });
+        qint64 most = 0;
+        while (running > 0) {
+            most = qMax(most, server.Used());
+            QThread::usleep(200);
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        return std::pair{replies, most};
+    };
+    const auto counted = [patients](const TZReply &reply) {
+        return reply.Status == TZReplyStatus::Ok
+               && TDataPacket::Decode(reply.Packet).Rows.value(0).value(0).toLongLong() == patients * patients;
+    };
+
+    TVmSrLimits limits = Dispatcher.Limits();
+    limits.MaxServerTempBytes = 0;
+    Dispatcher.SetLimits(limits);
+    const auto [alone, oneRead] = readAtOnce(1);
+    ASSERT_TRUE(counted(alone.at(0))) << alone.at(0).ErrorText.toStdString();
+    ASSERT_GT(oneRead, 1024 * 1024);
+
+    limits.MaxServerTempBytes = (oneRead * 2 / (1024 * 1024) + 1) * 1024 * 1024;
+    Dispatcher.SetLimits(limits);
+    EXPECT_TRUE(counted(readAtOnce(1).first.at(0)));
+    const auto [replies, most] = readAtOnce(sessions.size());
+    const QString refusal = QStringLiteral("Запрос прерван: временные данные запросов, выполняемых сервером, "
+                                           "превысили %1 МБ, повторите запрос позже")
+                                .arg(limits.MaxServerTempBytes / (1024 * 1024));
+    int refused = 0;
+    for (const TZReply &reply : replies) {
+        refused += reply.ErrorText == refusal ? 1 : 0;
+        EXPECT_TRUE(counted(reply) || reply.ErrorText == refusal) << reply.ErrorText.toStdString();
+    }
+    std::printf("[temp] one read %lld KiB; %zu at once under %lld MiB: %d refused, at most %lld KiB\n", oneRead / 1024,
+                replies.size(), limits.MaxServerTempBytes >> 20, refused, most / 1024);
+    EXPECT_GT(refused, 0);
+    EXPECT_LE(most, limits.MaxServerTempBytes);
+    EXPECT_EQ(server.Used(), 0);
 }
 
 TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)

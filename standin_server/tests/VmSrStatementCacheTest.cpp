@@ -1,6 +1,8 @@
 #include "standin_server/VmSrStatementCache.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrFoldedNames.h"
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -82,6 +84,36 @@ TEST_F(StatementCache, ASchemaChangeDropsTheKeptStatements)
     }
     TVmSrQuery(db.Handle(), "SELECT COUNT(*) FROM T").Step();
     expectColumns(4);
+}
+
+// A card table's columns are read from the schema once, and again only
+// after a change of the schema, whichever connection made it.
+TEST_F(StatementCache, ATablesColumnsAreReadOnceForEachSchema)
+{
+    int reads = 0;
+    sqlite3_trace_v2(
+        db.Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *counter, void *, void *sql) {
+            if (std::strstr(static_cast<const char *>(sql), "pragma_table_info"))
+                ++*static_cast<int *>(counter);
+            return 0;
+        },
+        &reads);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ZVmSrColumnsWithoutFolds(db.Handle(), "T"), "K, A");
+    EXPECT_EQ(reads, 1);
+
+    db.ExecScript("ALTER TABLE T ADD COLUMN B INTEGER");
+    EXPECT_EQ(ZVmSrColumnsWithoutFolds(db.Handle(), "T"), "K, A, B");
+    {
+        TVmSrDatabase other;
+        other.Open(file);
+        other.ExecScript("ALTER TABLE T ADD COLUMN C INTEGER");
+    }
+    TVmSrQuery(db.Handle(), "SELECT COUNT(*) FROM T").Step();
+    EXPECT_EQ(ZVmSrColumnsWithoutFolds(db.Handle(), "T"), "K, A, B, C");
+    EXPECT_EQ(ZVmSrColumnsWithoutFolds(db.Handle(), "T"), "K, A, B, C");
+    EXPECT_EQ(reads, 3);
 }
 
 TEST_F(StatementCache, KeepsAtMostItsCapacityOfTexts)
