@@ -390,6 +390,15 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         for (const TSavePacket &p : packets) {
             const TVmSrCardTable &table = *p.Table;
             TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
+            // A user without the identification right writes none of it,
+            // but for a card he creates in this save.
+            if (!call.Session.Rights().SeesIdentification()) {
+                target.Unread = ZVmSrIdentificationColumns();
+                target.NewRow = [&created, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
+                    return created.contains(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
+                                                  ZVmSrDeltaValue(delta, change.Cur, table.PatientColumn).toInt()));
+                };
+            }
             target.Check = [&allowed, &table, &shared, &call](const TDeltaPacket &delta, const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
                     const qint64 key = KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),

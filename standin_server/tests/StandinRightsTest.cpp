@@ -297,6 +297,75 @@ TEST_F(StandinRights, StaleOriginalsAreAConflictAndTheFirstSaveStays)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1 AND Family = 'ПЕРВЫЙ'").arg(patient.CD)), 1);
 }
 
+// An editing user without the identification right reads the names as
+// nulls: a save whose originals guess a name, plain or folded, answers the
+// same whether the guess is right or wrong, no save writes a name, and the
+// save his card editor sends (the names back as empty texts) changes only
+// what he changed.
+TEST_F(StandinRights, AnEditorWithoutTheIdentificationRightNeitherLearnsNorWritesNames)
+{
+    TVmSrQuery(db.Handle(), "UPDATE USERINFO SET USysOpt = USysOpt | 8388608 WHERE UName = 'PETROV'").Exec();
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    ASSERT_EQ(user.LoginCode, 0);
+    const TPatient patient = district3.at(0);
+    const auto stored = [&](const QString &column) {
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE DBCD = ? AND CD = ?").arg(column));
+        query.Bind(1, patient.DBCD).Bind(2, patient.CD);
+        return query.Step() ? query.Value(0) : QVariant();
+    };
+    const QString family = stored(QStringLiteral("Family")).toString();
+    const qint32 sex = stored(QStringLiteral("Sex")).toInt() == 1 ? 2 : 1;
+    const TDataPacket read = user.IdRow(patient.DBCD, patient.CD);
+    ASSERT_TRUE(read.Rows.value(0).value(FieldIndex(read, "Family")).isNull());
+    ASSERT_EQ(user.Open(patient.DBCD, patient.CD, true), 0);
+
+    // The row read, with the column's original value.
+    const auto withOriginal = [&](const QString &column, const QVariant &original) {
+        TDataPacket with = read;
+        if (FieldIndex(with, column) < 0) {
+            with.Fields.append({column, ftString, 24});
+            with.Rows[0].append(QVariant());
+        }
+        with.Rows[0][FieldIndex(with, column)] = original;
+        return with;
+    };
+    const auto guessing = [&](const QString &column, const QString &guess) {
+        return Changed(withOriginal(column, guess), "Sex", sex);
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Delta;
+    } refused[] = {
+        {"the right family", guessing("Family", family)},
+        {"a wrong family", guessing("Family", QStringLiteral("НЕТТАКОЙ"))},
+        {"the right folded family", guessing("FamilyFold", family.toUpper())},
+        {"a wrong folded family", guessing("FamilyFold", QStringLiteral("НЕТТАКОЙ"))},
+        {"a new family", Changed(read, "Family", QStringLiteral("НОВАЯ"))},
+        {"a new folded family", Changed(withOriginal("FamilyFold", QVariant()), "FamilyFold", QStringLiteral("НОВАЯ"))},
+    };
+    for (const auto &c : refused) {
+        const QVariantList reply = user.Call(ZDisp::Patient_SaveId, {c.Delta, QVariant()});
+        EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Code).toInt(), 16385) << c.Name;
+        EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Text).toString(),
+                  QStringLiteral("Ошибка при сохранении данных: Недостаточно прав для изменения идентификационных "
+                                 "данных пациента"))
+            << c.Name;
+    }
+    EXPECT_EQ(stored(QStringLiteral("Family")).toString(), family);
+    EXPECT_NE(stored(QStringLiteral("Sex")).toInt(), sex);
+
+    TDeltaChange edited{dkModify, read.Rows.value(0), QList<bool>(read.Fields.size(), false), read.Rows.value(0)};
+    for (const char *field : {"Sex", "Family", "Name", "Patronymic"}) {
+        const int i = FieldIndex(read, field);
+        edited.Cur[i] = i == FieldIndex(read, "Sex") ? QVariant(sex) : QVariant(QString(""));
+        edited.Changed[i] = true;
+    }
+    EXPECT_EQ(user.SaveId(TDeltaPacket{read.Fields, {edited}}.Encode()), 0);
+    EXPECT_EQ(stored(QStringLiteral("Family")).toString(), family);
+    EXPECT_EQ(stored(QStringLiteral("Sex")).toInt(), sex);
+}
+
 TEST_F(StandinRights, ASecondLoginOnOneConnectionStartsClean)
 {
     TAccount connection(standin.Port(), "PETROV", "qzv80461");
