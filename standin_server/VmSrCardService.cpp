@@ -67,23 +67,27 @@ const QString NotFoundText =
 
 // ---- 1, 2, 3: open, close, delete
 
+// A patient the user may not see is answered as one that is not stored, so
+// that codes cannot be probed for patients of other districts: viewing
+// opens an empty card, editing and deleting find nobody.
 QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(ZArg::Patient_Open::DBCD), cd = call.Int(ZArg::Patient_Open::PatientCD);
     const qint64 key = KeyOf(dbcd, cd);
     const TVmSrRights &rights = call.Session.Rights();
     call.Set(ZArg::Patient_Open::ChangedRefs, 0);
-    if (!rights.SeesPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
+    if (!rights.SeesPatients()) {
         call.SetCode(ZVmSr_Message, ZVmSrNoAccessText());
         return QVariant();
     }
+    const bool hidden = HiddenFrom(rights, call.Db, dbcd, cd);
     if (call.Bool(ZArg::Patient_Open::Edit)) {
         // Locks only on patients that exist, for users who may edit them.
         if (!rights.MayEditPatients()) {
             call.SetCode(ZVmSr_Message, ZVmSrNoEditText());
             return QVariant();
         }
-        if (!PatientExists(call.Db, dbcd, cd)) {
+        if (hidden || !PatientExists(call.Db, dbcd, cd)) {
             call.SetCode(ZVmSr_Message, NotFoundText);
             return QVariant();
         }
@@ -93,7 +97,11 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
         }
         shared.Locks.insert(key, &call.Session);
     }
-    call.Session.State<TVmSrPatientState>().OpenPatient = TVmSrPatientKey{dbcd, cd};
+    std::optional<TVmSrPatientKey> &open = call.Session.State<TVmSrPatientState>().OpenPatient;
+    if (hidden)
+        open.reset();
+    else
+        open = TVmSrPatientKey{dbcd, cd};
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
@@ -115,8 +123,12 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(ZArg::Patient_Delete::DBCD), cd = call.Int(ZArg::Patient_Delete::PatientCD);
     const TVmSrRights &rights = call.Session.Rights();
-    if (!rights.MayEditPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
-        call.SetCode(ZVmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
+    if (!rights.MayEditPatients()) {
+        call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
+        return QVariant();
+    }
+    if (HiddenFrom(rights, call.Db, dbcd, cd)) {
+        call.SetCode(rcNotFound);
         return QVariant();
     }
     if (shared.LockedByOther(KeyOf(dbcd, cd), call.Session)) {

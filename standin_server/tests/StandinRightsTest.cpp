@@ -142,7 +142,10 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
          [&](TAccount &a, int) { return a.Open(shared.DBCD, shared.CD, false); }},
         {"view a patient of district 1",
          {true, true, false},
-         [&](TAccount &a, int) { return a.Open(district1.DBCD, district1.CD, false); }},
+         [&](TAccount &a, int) {
+             const qint32 code = a.Open(district1.DBCD, district1.CD, false);
+             return code == 0 && a.Read(QStringLiteral("Provider_Id")).Rows.isEmpty() ? -1 : code;
+         }},
         {"lock a patient for editing",
          {true, true, false},
          [&](TAccount &a, int i) {
@@ -264,9 +267,9 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
         EXPECT_FALSE(adminCard.Rows.at(0).at(FieldIndex(adminCard, field)).isNull()) << field;
         EXPECT_TRUE(analystCard.Rows.at(0).at(FieldIndex(analystCard, field)).isNull()) << field;
     }
-    // A card outside the districts is not opened, and its providers stay empty.
-    EXPECT_NE(analyst.Open(district1.DBCD, district1.CD, false), 0);
-    EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Id")).Rows.size(), 1); // still the card opened before
+    // A card outside the districts reads empty, as one not stored.
+    EXPECT_EQ(analyst.Open(district1.DBCD, district1.CD, false), 0);
+    EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Id")).Rows.size(), 0);
     EXPECT_EQ(admin.Read(QStringLiteral("Provider_Users")).Rows.size(), 5);
     EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Users")).Rows.size(), 1);
 
@@ -364,6 +367,46 @@ TEST_F(StandinRights, AnEditorWithoutTheIdentificationRightNeitherLearnsNorWrite
     EXPECT_EQ(user.SaveId(TDeltaPacket{read.Fields, {edited}}.Encode()), 0);
     EXPECT_EQ(stored(QStringLiteral("Family")).toString(), family);
     EXPECT_EQ(stored(QStringLiteral("Sex")).toInt(), sex);
+}
+
+// A patient outside the user's districts is answered exactly as a code not
+// stored, by viewing, editing and deleting, and his card reads empty.
+TEST_F(StandinRights, AHiddenPatientIsAnsweredAsAnAbsentOne)
+{
+    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (3, 3)").Exec();
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    TAccount analyst(standin.Port(), "SIDOROV", "sidorov-2026");
+    ASSERT_EQ(user.LoginCode, 0);
+    const TPatient absent{district1.DBCD, 0x7FFFFF};
+    const TPatient seen = district3.at(0);
+    const struct
+    {
+        const char *Name;
+        TAccount &Account;
+        qint32 DispId;
+        bool Edit;
+    } cases[] = {
+        {"an editor views", user, ZDisp::Patient_Open, false},
+        {"an analyst views", analyst, ZDisp::Patient_Open, false},
+        {"an editor edits", user, ZDisp::Patient_Open, true},
+        {"an analyst edits", analyst, ZDisp::Patient_Open, true},
+        {"an editor deletes", user, ZDisp::Patient_Delete, false},
+    };
+    for (const auto &c : cases) {
+        QStringList answers;
+        for (const TPatient &patient : {district1, absent}) {
+            c.Account.Open(seen.DBCD, seen.CD, false);
+            const QVariantList args = c.DispId == ZDisp::Patient_Open ? QVariantList{patient.DBCD, patient.CD, c.Edit}
+                                                                      : QVariantList{patient.DBCD, patient.CD};
+            const QVariantList reply = c.Account.Call(c.DispId, args);
+            answers << QStringLiteral("%1 %2 %3")
+                           .arg(ZDispOut(c.DispId, reply, ZArgAny::Code).toInt())
+                           .arg(ZDispOut(c.DispId, reply, ZArgAny::Text).toString())
+                           .arg(c.Account.Read(QStringLiteral("Provider_Id")).Rows.size());
+        }
+        EXPECT_EQ(answers.at(0), answers.at(1)) << c.Name;
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(district1.CD)), 1);
 }
 
 TEST_F(StandinRights, ASecondLoginOnOneConnectionStartsClean)
