@@ -3,6 +3,7 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrReadOnlySql.h"
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -398,6 +399,10 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             if (it.value() == &call.Session)
                 allowed.insert(it.key());
 
+        // Client SQL reads the card tables too, and refuses a row longer
+        // than its value limit: a card's text or blob stays well within it.
+        TVmSrLimits limits = call.Limits();
+        limits.MaxStoredBlob = qMin(limits.MaxStoredBlob, qint64(TVmSrReadOnlySql::TRules().MaxValueBytes / 4));
         TVmSrTransaction transaction(call.Db);
         for (const TSavePacket &p : packets) {
             const TVmSrCardTable &table = *p.Table;
@@ -428,7 +433,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 if (change.Kind != dkDelete)
                     check(change.Cur);
             };
-            ZVmSrApplyDelta(call.Db, target, p.Delta, call.Limits());
+            ZVmSrApplyDelta(call.Db, target, p.Delta, limits);
         }
         CheckDatesBeforeDeath(call.Db, packets, call.Limits());
         // What the save leaves must stay within the user's districts and

@@ -79,4 +79,8 @@ struct TVmSrLimits
     // Temporary files one statement of client-built SQL writes (sorts and
     // groupings larger than memory).
     qint64 MaxTempBytes = 256 * 1024 * 1024;
+    // SQLite's heap in the whole process, a backstop behind the limits of
+    // client-built SQL: above half of it SQLite gives back cached pages,
+    // and an allocation past it fails, which stops that statement.
+    qint64 MaxSqliteHeapBytes = 512 * 1024 * 1024;
 };

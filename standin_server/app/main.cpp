@@ -80,28 +80,14 @@ int main(int argc, char **argv)
         numberOption("max-result-rows", "Rows of one result of client-built SQL (default 200000).");
     const QCommandLineOption tempOption =
         numberOption("max-temp-mib", "Temporary files of one statement of client-built SQL, MiB (default 256).");
-    parser.addOptions({dbOption,
-                       initOption,
-                       demoOption,
-                       listenOption,
-                       portOption,
-                       updateOption,
-                       maxConnectionsOption,
-                       maxStrangersOption,
-                       idleOption,
-                       lockOption,
-                       querySecondsOption,
-                       peerStrangersOption,
-                       peerAcceptsOption,
-                       loginSecondsOption,
-                       userConnectionsOption,
-                       userRequestsOption,
-                       reportThreadsOption,
-                       userMemoryOption,
-                       memoryOption,
-                       userStoredOption,
-                       resultRowsOption,
-                       tempOption});
+    const QCommandLineOption heapOption =
+        numberOption("max-sqlite-heap-mib", "SQLite's heap in the whole server, MiB (default 512).");
+    parser.addOptions(
+        {dbOption,           initOption,           demoOption,         listenOption,       portOption,
+         updateOption,       maxConnectionsOption, maxStrangersOption, idleOption,         lockOption,
+         querySecondsOption, peerStrangersOption,  peerAcceptsOption,  loginSecondsOption, userConnectionsOption,
+         userRequestsOption, reportThreadsOption,  userMemoryOption,   memoryOption,       userStoredOption,
+         resultRowsOption,   tempOption,           heapOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -139,6 +125,7 @@ int main(int argc, char **argv)
         int storedMiB = int(limits.MaxStoredBytesPerUser >> 20);
         int resultRows = int(limits.MaxResultRows);
         int tempMiB = int(limits.MaxTempBytes >> 20);
+        int heapMiB = int(limits.MaxSqliteHeapBytes >> 20);
         const struct
         {
             const QCommandLineOption &Option;
@@ -158,7 +145,8 @@ int main(int argc, char **argv)
                        {memoryOption, allMiB},
                        {userStoredOption, storedMiB},
                        {resultRowsOption, resultRows},
-                       {tempOption, tempMiB}};
+                       {tempOption, tempMiB},
+                       {heapOption, heapMiB}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;
@@ -173,6 +161,8 @@ int main(int argc, char **argv)
         limits.MaxStoredBytesPerUser = qint64(storedMiB) << 20;
         limits.MaxResultRows = resultRows;
         limits.MaxTempBytes = qint64(tempMiB) << 20;
+        limits.MaxSqliteHeapBytes = qint64(heapMiB) << 20;
+        ZVmSrLimitSqliteHeap(limits.MaxSqliteHeapBytes);
 
         TVmSrDatabase::QuickCheck(dbFile);
         TVmSrDatabase db;
