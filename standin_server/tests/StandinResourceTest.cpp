@@ -201,27 +201,6 @@ TEST_F(StandinResources, AClientThatNeverReadsStopsBeingServed)
     EXPECT_LT(Growth("200000 unread replies of about 700 bytes requested"), 48);
 }
 
-// An analytic-table text whose one row has the given number of columns,
-// each a different text of a million characters; or, over them in a
-// sub-select, one column summing their lengths.
-QString WideRowSql(int columns, bool summed = false)
-{
-    QStringList list, lengths;
-    for (int i = 0; i < columns; ++i) {
-        list << QStringLiteral("d.s || '%1' AS C%1").arg(i);
-        lengths << QStringLiteral("LENGTH(C%1)").arg(i);
-    }
-    const auto tenfold = [](const char *from) {
-        QStringList parts(10, QStringLiteral("s"));
-        return QStringLiteral("SELECT %1 AS s FROM %2").arg(parts.join(QStringLiteral(" || ")), QLatin1String(from));
-    };
-    const QString select = QStringLiteral("SELECT %1 FROM d").arg(list.join(QStringLiteral(", ")));
-    return QStringLiteral("WITH a AS (SELECT '%1' AS s), b AS (%2), c AS (%3), d AS (%4) %5")
-        .arg(QString(1000, QLatin1Char('a')), tenfold("a"), tenfold("b"), tenfold("c"),
-             summed ? QStringLiteral("SELECT %1 AS N FROM (%2)").arg(lengths.join(QStringLiteral(" + ")), select)
-                    : select);
-}
-
 } // namespace
 
 // Rows of 100 and 250 columns of a million characters each: refused before
@@ -232,7 +211,7 @@ TEST_F(StandinResources, AWideRowIsRefusedBeforeItFillsMemory)
         TLoginClient sidorov(standin.Port());
         ASSERT_EQ(sidorov.Login("SIDOROV", "sidorov-2026").Code, 0);
         for (int columns : {100, 250}) {
-            QVariantList args{WideRowSql(columns)};
+            QVariantList args{ZWideRowSql(columns, {10, 10, 10}, false)};
             sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
             ASSERT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 0) << columns;
             for (qint32 maxRecords : {0, -1}) {
@@ -259,7 +238,7 @@ TEST_F(StandinResources, AWideRowOneSelectDownIsRefusedBeforeItFillsMemory)
     WhileUnderAttack([this] {
         TLoginClient sidorov(standin.Port());
         ASSERT_EQ(sidorov.Login("SIDOROV", "sidorov-2026").Code, 0);
-        QVariantList args{WideRowSql(100, true)};
+        QVariantList args{ZWideRowSql(100, {10, 10, 10}, true)};
         sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
         ASSERT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 0);
         try {
@@ -268,7 +247,7 @@ TEST_F(StandinResources, AWideRowOneSelectDownIsRefusedBeforeItFillsMemory)
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Запрос прерван: значение длиннее 64 КБ"));
         }
-        args = {QStringLiteral("SELECT C0 FROM (%1)").arg(WideRowSql(300))};
+        args = {QStringLiteral("SELECT C0 FROM (%1)").arg(ZWideRowSql(300, {10, 10, 10}, false))};
         sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
         EXPECT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 16385);
         EXPECT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Text).toString(),
