@@ -82,12 +82,29 @@ int main(int argc, char **argv)
         numberOption("max-temp-mib", "Temporary files of one statement of client-built SQL, MiB (default 256).");
     const QCommandLineOption heapOption =
         numberOption("max-sqlite-heap-mib", "SQLite's heap in the whole server, MiB (default 512).");
-    parser.addOptions(
-        {dbOption,           initOption,           demoOption,         listenOption,       portOption,
-         updateOption,       maxConnectionsOption, maxStrangersOption, idleOption,         lockOption,
-         querySecondsOption, peerStrangersOption,  peerAcceptsOption,  loginSecondsOption, userConnectionsOption,
-         userRequestsOption, reportThreadsOption,  userMemoryOption,   memoryOption,       userStoredOption,
-         resultRowsOption,   tempOption,           heapOption});
+    parser.addOptions({dbOption,
+                       initOption,
+                       demoOption,
+                       listenOption,
+                       portOption,
+                       updateOption,
+                       maxConnectionsOption,
+                       maxStrangersOption,
+                       idleOption,
+                       lockOption,
+                       querySecondsOption,
+                       peerStrangersOption,
+                       peerAcceptsOption,
+                       loginSecondsOption,
+                       userConnectionsOption,
+                       userRequestsOption,
+                       reportThreadsOption,
+                       userMemoryOption,
+                       memoryOption,
+                       userStoredOption,
+                       resultRowsOption,
+                       tempOption});
+    parser.addOption(heapOption);
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
