@@ -4,6 +4,7 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
+#include "standin_server/VmSrReadOnlySql.h"
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -146,23 +147,27 @@ const QString NotFoundText =
 
 // ---- 1, 2, 3: open, close, delete
 
+// A patient the user may not see is answered as one that is not stored, so
+// that codes cannot be probed for patients of other districts: viewing
+// opens an empty card, editing and deleting find nobody.
 QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(ZArg::Patient_Open::DBCD), cd = call.Int(ZArg::Patient_Open::PatientCD);
     const qint64 key = KeyOf(dbcd, cd);
     const TVmSrRights &rights = call.Session.Rights();
     call.Set(ZArg::Patient_Open::ChangedRefs, 0);
-    if (!rights.SeesPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
+    if (!rights.SeesPatients()) {
         call.SetCode(ZVmSr_Message, ZVmSrNoAccessText());
         return QVariant();
     }
+    const bool hidden = HiddenFrom(rights, call.Db, dbcd, cd);
     if (call.Bool(ZArg::Patient_Open::Edit)) {
         // Locks only on patients that exist, for users who may edit them.
         if (!rights.MayEditPatients()) {
             call.SetCode(ZVmSr_Message, ZVmSrNoEditText());
             return QVariant();
         }
-        if (!PatientExists(call.Db, dbcd, cd)) {
+        if (hidden || !PatientExists(call.Db, dbcd, cd)) {
             call.SetCode(ZVmSr_Message, NotFoundText);
             return QVariant();
         }
@@ -171,7 +176,11 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
             return QVariant();
         }
     }
-    call.Session.State<TVmSrPatientState>().OpenPatient = TVmSrPatientKey{dbcd, cd};
+    std::optional<TVmSrPatientKey> &open = call.Session.State<TVmSrPatientState>().OpenPatient;
+    if (hidden)
+        open.reset();
+    else
+        open = TVmSrPatientKey{dbcd, cd};
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
@@ -191,8 +200,12 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(ZArg::Patient_Delete::DBCD), cd = call.Int(ZArg::Patient_Delete::PatientCD);
     const TVmSrRights &rights = call.Session.Rights();
-    if (!rights.MayEditPatients() || HiddenFrom(rights, call.Db, dbcd, cd)) {
-        call.SetCode(ZVmSr_Error, rights.MayEditPatients() ? ZVmSrNoAccessText() : ZVmSrNoEditText());
+    if (!rights.MayEditPatients()) {
+        call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
+        return QVariant();
+    }
+    if (HiddenFrom(rights, call.Db, dbcd, cd)) {
+        call.SetCode(rcNotFound);
         return QVariant();
     }
     // The card is locked while it is deleted, so that no session opens it
@@ -468,11 +481,24 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 throw EDatabaseError(LockedText);
         allowed.unite(shared.HeldBy(call.Session));
 
+        // Client SQL reads the card tables too, and refuses a row longer
+        // than its value limit: a card's text or blob stays well within it.
+        TVmSrLimits limits = call.Limits();
+        limits.MaxStoredBlob = qMin(limits.MaxStoredBlob, qint64(TVmSrReadOnlySql::TRules().MaxValueBytes / 4));
         const auto writing = shared.Writing();
         TVmSrTransaction transaction(call.Db);
         for (const TSavePacket &p : packets) {
             const TVmSrCardTable &table = *p.Table;
             TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
+            // A user without the identification right writes none of it,
+            // but for a card he creates in this save.
+            if (!call.Session.Rights().SeesIdentification()) {
+                target.Unread = ZVmSrIdentificationColumns();
+                target.NewRow = [&created, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
+                    return created.contains(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
+                                                  ZVmSrDeltaValue(delta, change.Cur, table.PatientColumn).toInt()));
+                };
+            }
             target.Check = [&allowed, &table, &shared, &call](const TDeltaPacket &delta, const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
                     const qint64 key = KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
@@ -490,7 +516,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 if (change.Kind != dkDelete)
                     check(change.Cur);
             };
-            ZVmSrApplyDelta(call.Db, target, p.Delta, call.Limits());
+            ZVmSrApplyDelta(call.Db, target, p.Delta, limits);
         }
         CheckDatesBeforeDeath(call.Db, packets, call.Limits());
         // What the save leaves must stay within the user's districts and

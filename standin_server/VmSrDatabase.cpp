@@ -271,6 +271,12 @@ void TVmSrDatabase::ExecScript(const QString &sql)
     }
 }
 
+void ZVmSrLimitSqliteHeap(qint64 bytes)
+{
+    sqlite3_hard_heap_limit64(bytes);
+    sqlite3_soft_heap_limit64(bytes / 2);
+}
+
 QString ZVmSrSeedSql()
 {
     QString sql;

@@ -97,6 +97,10 @@ private:
 // The seed script kept with the server.
 QString ZVmSrSeedSql();
 
+// Bounds SQLite's heap in the whole process: cached pages are given back
+// above half of it, and an allocation past it fails.
+void ZVmSrLimitSqliteHeap(qint64 bytes);
+
 // A transaction that rolls back unless committed.
 class TVmSrTransaction
 {

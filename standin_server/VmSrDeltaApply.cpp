@@ -29,6 +29,14 @@ QHash<QString, TColumn> TableColumns(TVmSrDatabase &db, const QString &table)
     return columns;
 }
 
+// Null, or a text or bytes of no length: what a column read as null comes
+// back as from a client's editor.
+bool IsEmpty(const QVariant &value)
+{
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+           || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty());
+}
+
 // The characters of a text (a byte string counts its bytes); a pair of
 // surrogates is one.
 qint64 TextLength(const QVariant &value)
@@ -57,6 +65,7 @@ public:
                 throw EDatabaseError(QStringLiteral("Поле %1 отсутствует в таблице %2").arg(field.Name, target.Table));
             FColumns.append(column->Name);
             FLengths.append(column->Length);
+            FUnread.append(target.Unread.contains(column->Name, Qt::CaseInsensitive));
         }
         for (const QString &key : target.KeyFields) {
             const int index = IndexOf(key);
@@ -64,6 +73,17 @@ public:
                 throw EDatabaseError(QStringLiteral("В пакете изменений нет ключевого поля %1").arg(key));
             FKeyIndexes.append(index);
         }
+    }
+
+    // Before anything is compared with the stored rows, so that the answer
+    // never depends on a value the writer may not read.
+    void RefuseUnread() const
+    {
+        for (const TDeltaChange &change : FPacket.Changes)
+            for (int i = 0; i < FColumns.size(); ++i)
+                if (FUnread.at(i) && NamesUnread(change, i))
+                    throw EDatabaseError(
+                        QStringLiteral("Недостаточно прав для изменения идентификационных данных пациента"));
     }
 
     void Apply(TDeltaKind kind)
@@ -109,6 +129,19 @@ private:
         }
     }
 
+    bool NamesUnread(const TDeltaChange &change, int i) const
+    {
+        switch (change.Kind) {
+        case dkDelete:
+            return !change.Orig.value(i).isNull();
+        case dkModify:
+            return !change.Orig.value(i).isNull() || (change.Changed.value(i) && !IsEmpty(change.Cur.value(i)));
+        case dkInsert:
+            return !IsEmpty(change.Cur.value(i)) && !(FTarget.NewRow && FTarget.NewRow(FPacket, change));
+        }
+        return true;
+    }
+
     int IndexOf(const QString &name) const
     {
         for (int i = 0; i < FColumns.size(); ++i)
@@ -140,14 +173,14 @@ private:
     }
 
     // Finds the row by its original key and every original value the
-    // packet carries, so that a row another user changed since it was read
-    // is refused instead of overwritten.
+    // packet carries that the writer may read, so that a row another user
+    // changed since it was read is refused instead of overwritten.
     void Modify(const TDeltaChange &change)
     {
         QStringList sets;
         QVariantList values;
         for (int i = 0; i < FColumns.size(); ++i)
-            if (change.Changed.value(i) && !IsAuditColumn(FColumns.at(i))) {
+            if (change.Changed.value(i) && !FUnread.at(i) && !IsAuditColumn(FColumns.at(i))) {
                 sets.append(FColumns.at(i) + QStringLiteral(" = ?"));
                 values.append(change.Cur.value(i));
             }
@@ -158,16 +191,17 @@ private:
             values.append(value);
         }
         QStringList terms;
-        for (const QString &column : FColumns)
-            terms.append(column + QStringLiteral(" IS ?"));
+        for (int i = 0; i < FColumns.size(); ++i)
+            if (!FUnread.at(i)) {
+                terms.append(FColumns.at(i) + QStringLiteral(" IS ?"));
+                values.append(change.Orig.value(i));
+            }
         TVmSrQuery query(FDb.Handle(),
                          QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                              .arg(FTarget.Table, sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))));
         int position = 1;
         for (const QVariant &value : values)
             query.Bind(position++, value);
-        for (int i = 0; i < FColumns.size(); ++i)
-            query.Bind(position++, change.Orig.value(i));
         query.Exec();
         if (sqlite3_changes(FDb.Handle()) != 1)
             throw EDatabaseError(QStringLiteral("Запись изменена или удалена другим пользователем"));
@@ -250,6 +284,7 @@ private:
     const TVmSrLimits &FLimits;
     QStringList FColumns;                  // per packet field, the column's declared name
     QList<qint32> FLengths;                // and its declared length (0: any)
+    QList<bool> FUnread;                   // and whether the writer may not read it
     QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
     QList<int> FKeyIndexes;
 };
@@ -279,6 +314,7 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QB
 {
     const TDeltaPacket delta = ZVmSrDecodeDelta(packet, limits);
     TApplier applier(db, target, delta, limits);
+    applier.RefuseUnread();
     applier.Apply(dkDelete);
     applier.Apply(dkModify);
     applier.Apply(dkInsert);

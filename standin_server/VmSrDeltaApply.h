@@ -35,12 +35,19 @@ struct TVmSrDeltaTarget
     std::function<void(const TDeltaPacket &, const TDeltaChange &)> Check;
     // Stamps the audit columns the table has; none for tables without them.
     std::optional<TVmSrAuditStamp> Stamp;
+    // The columns the writer reads as nulls. A modify or delete that carries
+    // an original value there, or writes one, is refused whatever the stored
+    // value, and rows are found without them; a modify that leaves one null
+    // or empty, as it was read, does not write it. An insert may fill them
+    // only where NewRow says so.
+    QStringList Unread = {};
+    std::function<bool(const TDeltaPacket &, const TDeltaChange &)> NewRow = {};
 };
 
 // Raises EDatabaseError when the packet is larger than the limits allow
 // (checked before it is decoded) or carries a text or blob above the
 // stored-blob limit, does not parse, names an unknown column,
-// fails a check, a modified row is no longer stored with the original
+// fails a check, names a column the writer may not read, a modified row is no longer stored with the original
 // values the packet carries (another user changed it: no lost update), or
 // an inserted key is taken. A deleted row that is already gone counts as
 // deleted.

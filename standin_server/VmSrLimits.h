@@ -82,4 +82,8 @@ struct TVmSrLimits
     // once write together.
     qint64 MaxTempBytes = 256 * 1024 * 1024;
     qint64 MaxServerTempBytes = 1024 * 1024 * 1024;
+    // SQLite's heap in the whole process, a backstop behind the limits of
+    // client-built SQL: above half of it SQLite gives back cached pages,
+    // and an allocation past it fails, which stops that statement.
+    qint64 MaxSqliteHeapBytes = 512 * 1024 * 1024;
 };

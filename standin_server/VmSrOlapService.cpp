@@ -32,7 +32,8 @@ TVmSrReadOnlySql::TRules Rules(const TVmSrLimits &limits)
 }
 
 // A column's field: by its declared type, else by its first value that is
-// not null (integers as integers, the composite keys as text).
+// not null (integers as 64-bit integers, as an expression's later rows may
+// need all of them; the composite keys as text).
 TPacketField FieldOf(const QString &name, const QString &declType, const QVariant &sample)
 {
     TPacketField field = ZVmSrFieldOfDeclType(name, declType);
@@ -40,7 +41,7 @@ TPacketField FieldOf(const QString &name, const QString &declType, const QVarian
         return field;
     switch (sample.typeId()) {
     case QMetaType::LongLong:
-        field.DataType = ftInteger;
+        field.DataType = ftLargeint;
         break;
     case QMetaType::Double:
         field.DataType = ftFloat;

@@ -73,12 +73,24 @@ QString RefusedText(const QString &what)
     return QStringLiteral("Недопустимый текст запроса: не разрешено (%1)").arg(what);
 }
 
-// SQLite's refusal of a text: its errors over names answer as a refused name.
+QString OutOfMemoryText()
+{
+    return QStringLiteral("Запрос прерван: серверу не хватает памяти для запроса, уточните условие");
+}
+
+// SQLite's refusal of a text: its errors over names answer as a refused
+// name, those over its own limits in words of the server.
 QString PrepareErrorText(const QString &error)
 {
     for (const char *name : {"no such table", "no such column", "ambiguous column name", "cannot join using column"})
         if (error.startsWith(QLatin1String(name)))
             return UnknownNameText();
+    if (error.startsWith(QLatin1String("too many columns")))
+        return QStringLiteral("Недопустимый текст запроса: больше %1 столбцов").arg(TVmSrReadOnlySql::MaxColumns);
+    if (error.startsWith(QLatin1String("parser stack overflow")))
+        return ZVmSrTooDeepText();
+    if (error.startsWith(QLatin1String("out of memory")))
+        return OutOfMemoryText();
     return QStringLiteral("Недопустимый текст запроса: %1").arg(error);
 }
 
@@ -255,7 +267,8 @@ TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rig
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, FValueLimit);
+    sqlite3_limit(FDb, SQLITE_LIMIT_COLUMN, MaxColumns);
     sqlite3_limit(FDb, SQLITE_LIMIT_EXPR_DEPTH, 200);
     Attach(dbFile);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 1);
@@ -327,14 +340,14 @@ std::unique_ptr<TVmSrQuery> TVmSrReadOnlySql::Prepare(const QString &sql, const 
     // SQLite holds a whole row at once: the more columns, the shorter each
     // value may be.
     const int columns = qMax(1, sqlite3_column_count(stmt));
-    FValueLimit = int(qBound(qint64(1), rules.MaxRowBytes / columns, qint64(MaxValueBytes)));
+    FValueLimit = int(qBound(qint64(1), rules.MaxRowBytes / columns, qint64(rules.MaxValueBytes)));
     sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, FValueLimit);
     return query;
 }
 
 sqlite3_stmt *TVmSrReadOnlySql::PrepareNew(const QString &sql)
 {
-    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, FRules.MaxValueBytes);
     sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, FRules.MaxSqlBytes);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
@@ -457,10 +470,12 @@ void TVmSrReadOnlySql::ThrowWhyStopped() const
     if (FTemp.Exceeded())
         throw EVmSrClientSql(QStringLiteral("Запрос прерван: объем временных данных больше %1 МБ, уточните условие")
                                  .arg(FTemp.MaxBytes() / (1024 * 1024)));
+    if (sqlite3_errcode(FDb) == SQLITE_NOMEM)
+        throw EVmSrClientSql(OutOfMemoryText());
     if (sqlite3_errcode(FDb) == SQLITE_TOOBIG)
         throw EVmSrClientSql(
-            FValueLimit == MaxValueBytes
-                ? QStringLiteral("Запрос прерван: значение длиннее %1 МБ").arg(MaxValueBytes / (1024 * 1024))
+            FValueLimit == FRules.MaxValueBytes
+                ? QStringLiteral("Запрос прерван: значение длиннее %1 КБ").arg(qMax(1, FValueLimit / 1024))
                 : QStringLiteral("Запрос прерван: значение длиннее %1 КБ (строка результата не может "
                                  "быть длиннее %2 МБ)")
                       .arg(qMax(1, FValueLimit / 1024))

@@ -39,6 +39,9 @@ public:
         // Identification columns the user may not see are refused rather
         // than read as nulls: conditions that would otherwise ask about them.
         bool RefuseHiddenColumns = false;
+        // The longest text or blob a statement reads (a stored row
+        // included) or makes, in bytes: a registry's values are short.
+        int MaxValueBytes = 64 * 1024;
         // The widest row SQLite makes: a statement of many columns reads
         // shorter values than MaxValueBytes, so that its row stays within
         // this.
@@ -48,8 +51,10 @@ public:
         qint64 MaxTempBytes = TVmSrLimits().MaxTempBytes;
     };
 
-    // The longest text or blob a statement reads or makes, in bytes.
-    static constexpr int MaxValueBytes = 1 << 20;
+    // The most columns of any select or table of a statement: with the
+    // value limit, no row of values a statement holds at once takes more
+    // than a few MiB.
+    static constexpr int MaxColumns = 256;
 
     // Opens the registry file read-only for a user of these rights, its
     // temporary files counted against the server's as well (serverTemp, when
@@ -110,8 +115,8 @@ private:
     std::shared_ptr<TVmSrStatementCache> FCache;
     QString FSchema; // the registry's name on this connection
     TRules FRules;
-    int FValueLimit = MaxValueBytes; // of the running statement
-    QStringList FHidden;             // identification columns the user may not see
+    int FValueLimit = TRules().MaxValueBytes; // of the running statement
+    QStringList FHidden;                      // identification columns the user may not see
     QDeadlineTimer FDeadline;
     TStop FStopped = TStop::None;
     const std::atomic<bool> *FStop = nullptr;

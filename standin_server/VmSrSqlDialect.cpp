@@ -3,7 +3,9 @@
 #include "platform/core/AnsiText.h"
 #include <QDate>
 #include <QList>
+#include <QtNumeric>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -129,6 +131,16 @@ QDate BaseDate()
     return QDate(1960, 4, 15);
 }
 
+// The date of a day number; none beyond the dates a calendar holds (some
+// two billion years each way).
+std::optional<QDate> DateOf(qint64 day)
+{
+    constexpr qint64 beyondAnyDate = qint64(1) << 40;
+    const QDate date =
+        day > -beyondAnyDate && day < beyondAnyDate ? QDate::fromJulianDay(BaseDate().toJulianDay() + day) : QDate();
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
 QString PartOf(sqlite3_value *value)
 {
     return TextOf(value).toUpper();
@@ -138,41 +150,51 @@ void ZExtract(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(context);
-    const QDate date = BaseDate().addDays(sqlite3_value_int64(argv[1]));
+    const std::optional<QDate> date = DateOf(sqlite3_value_int64(argv[1]));
     const QString part = PartOf(argv[0]);
-    if (part == QLatin1String("YEAR"))
-        sqlite3_result_int(context, date.year());
+    if (!date)
+        sqlite3_result_null(context);
+    else if (part == QLatin1String("YEAR"))
+        sqlite3_result_int(context, date->year());
     else if (part == QLatin1String("MONTH"))
-        sqlite3_result_int(context, date.month());
+        sqlite3_result_int(context, date->month());
     else if (part == QLatin1String("DAY"))
-        sqlite3_result_int(context, date.day());
+        sqlite3_result_int(context, date->day());
     else if (part == QLatin1String("WEEKDAY"))
-        sqlite3_result_int(context, date.dayOfWeek() % 7);
+        sqlite3_result_int(context, date->dayOfWeek() % 7);
     else if (part == QLatin1String("YEARDAY"))
-        sqlite3_result_int(context, date.dayOfYear() - 1);
+        sqlite3_result_int(context, date->dayOfYear() - 1);
     else
         sqlite3_result_error(context, "EXTRACT: unknown part", -1);
 }
 
+// Days and weeks from any day number to any other: a difference beyond 64
+// bits answers as a real number. Years and months between dates a calendar
+// holds; null beyond them.
 void ZDateDiff(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(context);
     const qint64 x = sqlite3_value_int64(argv[1]);
     const qint64 y = sqlite3_value_int64(argv[2]);
-    const QDate from = BaseDate().addDays(x);
-    const QDate to = BaseDate().addDays(y);
     const QString part = PartOf(argv[0]);
-    if (part == QLatin1String("YEAR"))
-        sqlite3_result_int64(context, to.year() - from.year());
-    else if (part == QLatin1String("MONTH"))
-        sqlite3_result_int64(context, (to.year() - from.year()) * 12 + to.month() - from.month());
-    else if (part == QLatin1String("WEEK"))
-        sqlite3_result_int64(context, (y - x) / 7);
-    else if (part == QLatin1String("DAY"))
-        sqlite3_result_int64(context, y - x);
-    else
-        sqlite3_result_error(context, "DATEDIFF: unknown part", -1);
+    const bool week = part == QLatin1String("WEEK");
+    if (week || part == QLatin1String("DAY")) {
+        qint64 days = 0;
+        if (qSubOverflow(y, x, &days))
+            sqlite3_result_double(context, std::trunc((double(y) - double(x)) / (week ? 7 : 1)));
+        else
+            sqlite3_result_int64(context, days / (week ? 7 : 1));
+        return;
+    }
+    const bool year = part == QLatin1String("YEAR");
+    if (!year && part != QLatin1String("MONTH"))
+        return sqlite3_result_error(context, "DATEDIFF: unknown part", -1);
+    const std::optional<QDate> from = DateOf(x), to = DateOf(y);
+    if (!from || !to)
+        return sqlite3_result_null(context);
+    const qint64 years = qint64(to->year()) - from->year();
+    sqlite3_result_int64(context, year ? years : years * 12 + to->month() - from->month());
 }
 
 // MINVALUE (sign -1) and MAXVALUE (sign 1): the extreme argument itself.
@@ -188,12 +210,19 @@ void Extreme(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_value(context, argv[best]);
 }
 
+// An integer where 64 bits hold it, else the real number cut to its whole
+// part.
 void Trunc(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
-        sqlite3_result_null(context);
+        return sqlite3_result_null(context);
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(context, sqlite3_value_int64(argv[0]));
+    const double whole = std::trunc(sqlite3_value_double(argv[0]));
+    if (whole >= -0x1p63 && whole < 0x1p63)
+        sqlite3_result_int64(context, qint64(whole));
     else
-        sqlite3_result_int64(context, qint64(std::trunc(sqlite3_value_double(argv[0]))));
+        sqlite3_result_double(context, whole);
 }
 
 // ---------------------------------------------------------------- tokens
@@ -350,6 +379,9 @@ TText Checked(TTokens tokens, const TVmSrDialectRules &rules)
     text.Partner.assign(size_t(t.size()), -1);
     text.Outer.assign(size_t(t.size()), -1);
     std::vector<int> open;
+    // The depth the rewrite gives: BIN_AND's brackets count twice, as its
+    // rewrite brackets each argument inside them.
+    std::vector<int> depth{0};
     for (int i = 0; i < t.size(); ++i) {
         const TToken &token = t.at(i);
         for (const char *word : never)
@@ -367,11 +399,14 @@ TText Checked(TTokens tokens, const TVmSrDialectRules &rules)
             text.Partner[size_t(open.back())] = i;
             text.Partner[size_t(i)] = open.back();
             open.pop_back();
+            depth.pop_back();
         }
         text.Outer[size_t(i)] = open.empty() ? -1 : open.back();
         if (token.IsPunct('(')) {
-            if (int(open.size()) == VmSr_MaxSqlNesting)
-                Refuse(QStringLiteral("скобки вложены глубже %1 уровней").arg(VmSr_MaxSqlNesting));
+            const int before = SkipSpace(t, i - 1, -1);
+            depth.push_back(depth.back() + (InRange(t, before) && t.at(before).IsWord("BIN_AND") ? 2 : 1));
+            if (depth.back() > VmSr_MaxSqlNesting)
+                throw EVmSrClientSql(ZVmSrTooDeepText());
             open.push_back(i);
         }
     }
@@ -717,6 +752,12 @@ QString Joined(const TTokens &t, int maxLength)
 }
 
 } // namespace
+
+QString ZVmSrTooDeepText()
+{
+    return QStringLiteral("Недопустимый текст условия: скобки вложены слишком глубоко (не более %1 уровней)")
+        .arg(VmSr_MaxSqlNesting);
+}
 
 void ZVmSrRegisterDialectFunctions(sqlite3 *db, const std::function<bool()> &stop)
 {

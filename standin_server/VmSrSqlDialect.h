@@ -21,8 +21,14 @@ public:
     using Exception::Exception;
 };
 
-// Brackets of a client SQL text nest at most this deep.
+// Brackets of a client SQL text nest at most this deep, as rewritten for
+// SQLite (a BIN_AND call's brackets count twice).
 constexpr int VmSr_MaxSqlNesting = 64;
+
+// The refusal of brackets nested too deep, the dialect's or SQLite's
+// parser's (whose stack an expression of many operators per level may fill
+// sooner).
+QString ZVmSrTooDeepText();
 
 // Registers on the connection, deterministic so that indexes may use them:
 // ZLOWER(x) and ZUPPER(x), Unicode case conversion (SQLite's own fold ASCII

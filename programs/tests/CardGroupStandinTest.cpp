@@ -168,7 +168,8 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
 // The list stands on one patient while the search prints another: the
 // card printed is the search's patient, checked on its own. Ivanov (user
 // type 10) sees both; the searched one is raised to access group 20 after
-// the search listed it, so that only a check of that patient refuses.
+// the search listed it, so that only a check of that patient refuses: the
+// server answers him as a patient no longer stored.
 TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow)
 {
     QString listed, searched;
@@ -237,7 +238,10 @@ TEST_F(ClientStandin, CardPrintFromTheSearchChecksThePrintedPatientNotTheListRow
                 search.BitBtn_RK->click();
                 guard.stop();
                 refused =
-                    VmTest::WaitForMessage(sink, QStringLiteral("Недостаточно прав для доступа к информации!"), from)
+                    VmTest::WaitForMessage(
+                        sink,
+                        QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем."),
+                        from)
                         .has_value();
             }
             search.reject();

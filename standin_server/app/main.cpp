@@ -82,6 +82,8 @@ int main(int argc, char **argv)
         numberOption("max-temp-mib", "Temporary files of one statement of client-built SQL, MiB (default 256).");
     const QCommandLineOption serverTempOption = numberOption(
         "max-server-temp-mib", "Temporary files of all statements of client-built SQL at once, MiB (default 1024).");
+    const QCommandLineOption heapOption =
+        numberOption("max-sqlite-heap-mib", "SQLite's heap in the whole server, MiB (default 512).");
     parser.addOptions({dbOption,
                        initOption,
                        demoOption,
@@ -105,6 +107,7 @@ int main(int argc, char **argv)
                        resultRowsOption,
                        tempOption});
     parser.addOption(serverTempOption);
+    parser.addOption(heapOption);
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
@@ -143,6 +146,7 @@ int main(int argc, char **argv)
         int resultRows = int(limits.MaxResultRows);
         int tempMiB = int(limits.MaxTempBytes >> 20);
         int serverTempMiB = int(limits.MaxServerTempBytes >> 20);
+        int heapMiB = int(limits.MaxSqliteHeapBytes >> 20);
         const struct
         {
             const QCommandLineOption &Option;
@@ -163,7 +167,8 @@ int main(int argc, char **argv)
                        {userStoredOption, storedMiB},
                        {resultRowsOption, resultRows},
                        {tempOption, tempMiB},
-                       {serverTempOption, serverTempMiB}};
+                       {serverTempOption, serverTempMiB},
+                       {heapOption, heapMiB}};
         for (const auto &n : numbers) {
             if (!parser.isSet(n.Option))
                 continue;
@@ -179,6 +184,8 @@ int main(int argc, char **argv)
         limits.MaxResultRows = resultRows;
         limits.MaxTempBytes = qint64(tempMiB) << 20;
         limits.MaxServerTempBytes = qint64(serverTempMiB) << 20;
+        limits.MaxSqliteHeapBytes = qint64(heapMiB) << 20;
+        ZVmSrLimitSqliteHeap(limits.MaxSqliteHeapBytes);
 
         TVmSrDatabase::QuickCheck(dbFile);
         TVmSrDatabase db;

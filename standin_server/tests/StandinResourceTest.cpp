@@ -201,33 +201,17 @@ TEST_F(StandinResources, AClientThatNeverReadsStopsBeingServed)
     EXPECT_LT(Growth("200000 unread replies of about 700 bytes requested"), 48);
 }
 
-// An analytic-table text whose one row has the given number of columns,
-// each a different text of a million characters.
-QString WideRowSql(int columns)
-{
-    QStringList list;
-    for (int i = 0; i < columns; ++i)
-        list << QStringLiteral("d.s || '%1' AS C%1").arg(i);
-    const auto tenfold = [](const char *from) {
-        QStringList parts(10, QStringLiteral("s"));
-        return QStringLiteral("SELECT %1 AS s FROM %2").arg(parts.join(QStringLiteral(" || ")), QLatin1String(from));
-    };
-    return QStringLiteral("WITH a AS (SELECT '%1' AS s), b AS (%2), c AS (%3), d AS (%4) SELECT %5 FROM d")
-        .arg(QString(1000, QLatin1Char('a')), tenfold("a"), tenfold("b"), tenfold("c"),
-             list.join(QStringLiteral(", ")));
-}
-
 } // namespace
 
-// Rows of 100 and 400 columns of a million characters each: refused before
+// Rows of 100 and 250 columns of a million characters each: refused before
 // the row is made, and the server's memory stays small.
 TEST_F(StandinResources, AWideRowIsRefusedBeforeItFillsMemory)
 {
     WhileUnderAttack([this] {
         TLoginClient sidorov(standin.Port());
         ASSERT_EQ(sidorov.Login("SIDOROV", "sidorov-2026").Code, 0);
-        for (int columns : {100, 400}) {
-            QVariantList args{WideRowSql(columns)};
+        for (int columns : {100, 250}) {
+            QVariantList args{ZWideRowSql(columns, {10, 10, 10}, false)};
             sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
             ASSERT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 0) << columns;
             for (qint32 maxRecords : {0, -1}) {
@@ -242,5 +226,32 @@ TEST_F(StandinResources, AWideRowIsRefusedBeforeItFillsMemory)
     });
     // Preparing a text that writes a subquery out in every column takes
     // some tens of MiB for a moment; a row read whole took gigabytes.
-    EXPECT_LT(Growth("rows of 100 and 400 columns of a million characters"), 192);
+    EXPECT_LT(Growth("rows of 100 and 250 columns of a million characters"), 192);
+}
+
+// One column over a sub-select of 100 columns of a million characters
+// (SQLite holds the sub-select's whole row at once): the value limit
+// refuses it before the row is made, and a sub-select of more columns
+// than client SQL may have is refused at once.
+TEST_F(StandinResources, AWideRowOneSelectDownIsRefusedBeforeItFillsMemory)
+{
+    WhileUnderAttack([this] {
+        TLoginClient sidorov(standin.Port());
+        ASSERT_EQ(sidorov.Login("SIDOROV", "sidorov-2026").Code, 0);
+        QVariantList args{ZWideRowSql(100, {10, 10, 10}, true)};
+        sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
+        ASSERT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 0);
+        try {
+            sidorov.Server().GetRecords(QStringLiteral("DSP_OLAP"), -1, false);
+            ADD_FAILURE() << "the lengths were summed";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Запрос прерван: значение длиннее 64 КБ"));
+        }
+        args = {QStringLiteral("SELECT C0 FROM (%1)").arg(ZWideRowSql(300, {10, 10, 10}, false))};
+        sidorov.Server().Call(ZDisp::OLAP_Prepare, args);
+        EXPECT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Code).toInt(), 16385);
+        EXPECT_EQ(ZDispOut(args, ZArg::OLAP_Prepare::Text).toString(),
+                  QStringLiteral("Недопустимый текст запроса: больше 256 столбцов"));
+    });
+    EXPECT_LT(Growth("one column over a sub-select of 100 columns of a million characters"), 192);
 }

@@ -142,7 +142,10 @@ TEST_F(StandinRights, EachAccountAgainstEachSavingDeletingAndLockingCall)
          [&](TAccount &a, int) { return a.Open(shared.DBCD, shared.CD, false); }},
         {"view a patient of district 1",
          {true, true, false},
-         [&](TAccount &a, int) { return a.Open(district1.DBCD, district1.CD, false); }},
+         [&](TAccount &a, int) {
+             const qint32 code = a.Open(district1.DBCD, district1.CD, false);
+             return code == 0 && a.Read(QStringLiteral("Provider_Id")).Rows.isEmpty() ? -1 : code;
+         }},
         {"lock a patient for editing",
          {true, true, false},
          [&](TAccount &a, int i) {
@@ -264,9 +267,9 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
         EXPECT_FALSE(adminCard.Rows.at(0).at(FieldIndex(adminCard, field)).isNull()) << field;
         EXPECT_TRUE(analystCard.Rows.at(0).at(FieldIndex(analystCard, field)).isNull()) << field;
     }
-    // A card outside the districts is not opened, and its providers stay empty.
-    EXPECT_NE(analyst.Open(district1.DBCD, district1.CD, false), 0);
-    EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Id")).Rows.size(), 1); // still the card opened before
+    // A card outside the districts reads empty, as one not stored.
+    EXPECT_EQ(analyst.Open(district1.DBCD, district1.CD, false), 0);
+    EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Id")).Rows.size(), 0);
     EXPECT_EQ(admin.Read(QStringLiteral("Provider_Users")).Rows.size(), 5);
     EXPECT_EQ(analyst.Read(QStringLiteral("Provider_Users")).Rows.size(), 1);
 
@@ -295,6 +298,115 @@ TEST_F(StandinRights, StaleOriginalsAreAConflictAndTheFirstSaveStays)
     EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Text).toString(),
               QStringLiteral("Ошибка при сохранении данных: Запись изменена или удалена другим пользователем"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1 AND Family = 'ПЕРВЫЙ'").arg(patient.CD)), 1);
+}
+
+// An editing user without the identification right reads the names as
+// nulls: a save whose originals guess a name, plain or folded, answers the
+// same whether the guess is right or wrong, no save writes a name, and the
+// save his card editor sends (the names back as empty texts) changes only
+// what he changed.
+TEST_F(StandinRights, AnEditorWithoutTheIdentificationRightNeitherLearnsNorWritesNames)
+{
+    TVmSrQuery(db.Handle(), "UPDATE USERINFO SET USysOpt = USysOpt | 8388608 WHERE UName = 'PETROV'").Exec();
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    ASSERT_EQ(user.LoginCode, 0);
+    const TPatient patient = district3.at(0);
+    const auto stored = [&](const QString &column) {
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT %1 FROM Id WHERE DBCD = ? AND CD = ?").arg(column));
+        query.Bind(1, patient.DBCD).Bind(2, patient.CD);
+        return query.Step() ? query.Value(0) : QVariant();
+    };
+    const QString family = stored(QStringLiteral("Family")).toString();
+    const qint32 sex = stored(QStringLiteral("Sex")).toInt() == 1 ? 2 : 1;
+    const TDataPacket read = user.IdRow(patient.DBCD, patient.CD);
+    ASSERT_TRUE(read.Rows.value(0).value(FieldIndex(read, "Family")).isNull());
+    ASSERT_EQ(user.Open(patient.DBCD, patient.CD, true), 0);
+
+    // The row read, with the column's original value.
+    const auto withOriginal = [&](const QString &column, const QVariant &original) {
+        TDataPacket with = read;
+        if (FieldIndex(with, column) < 0) {
+            with.Fields.append({column, ftString, 24});
+            with.Rows[0].append(QVariant());
+        }
+        with.Rows[0][FieldIndex(with, column)] = original;
+        return with;
+    };
+    const auto guessing = [&](const QString &column, const QString &guess) {
+        return Changed(withOriginal(column, guess), "Sex", sex);
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Delta;
+    } refused[] = {
+        {"the right family", guessing("Family", family)},
+        {"a wrong family", guessing("Family", QStringLiteral("НЕТТАКОЙ"))},
+        {"the right folded family", guessing("FamilyFold", family.toUpper())},
+        {"a wrong folded family", guessing("FamilyFold", QStringLiteral("НЕТТАКОЙ"))},
+        {"a new family", Changed(read, "Family", QStringLiteral("НОВАЯ"))},
+        {"a new folded family", Changed(withOriginal("FamilyFold", QVariant()), "FamilyFold", QStringLiteral("НОВАЯ"))},
+    };
+    for (const auto &c : refused) {
+        const QVariantList reply = user.Call(ZDisp::Patient_SaveId, {c.Delta, QVariant()});
+        EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Code).toInt(), 16385) << c.Name;
+        EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveId::Text).toString(),
+                  QStringLiteral("Ошибка при сохранении данных: Недостаточно прав для изменения идентификационных "
+                                 "данных пациента"))
+            << c.Name;
+    }
+    EXPECT_EQ(stored(QStringLiteral("Family")).toString(), family);
+    EXPECT_NE(stored(QStringLiteral("Sex")).toInt(), sex);
+
+    TDeltaChange edited{dkModify, read.Rows.value(0), QList<bool>(read.Fields.size(), false), read.Rows.value(0)};
+    for (const char *field : {"Sex", "Family", "Name", "Patronymic"}) {
+        const int i = FieldIndex(read, field);
+        edited.Cur[i] = i == FieldIndex(read, "Sex") ? QVariant(sex) : QVariant(QString(""));
+        edited.Changed[i] = true;
+    }
+    EXPECT_EQ(user.SaveId(TDeltaPacket{read.Fields, {edited}}.Encode()), 0);
+    EXPECT_EQ(stored(QStringLiteral("Family")).toString(), family);
+    EXPECT_EQ(stored(QStringLiteral("Sex")).toInt(), sex);
+}
+
+// A patient outside the user's districts is answered exactly as a code not
+// stored, by viewing, editing and deleting, and his card reads empty.
+TEST_F(StandinRights, AHiddenPatientIsAnsweredAsAnAbsentOne)
+{
+    TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (3, 3)").Exec();
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    TAccount analyst(standin.Port(), "SIDOROV", "sidorov-2026");
+    ASSERT_EQ(user.LoginCode, 0);
+    const TPatient absent{district1.DBCD, 0x7FFFFF};
+    const TPatient seen = district3.at(0);
+    const struct
+    {
+        const char *Name;
+        TAccount &Account;
+        qint32 DispId;
+        bool Edit;
+    } cases[] = {
+        {"an editor views", user, ZDisp::Patient_Open, false},
+        {"an analyst views", analyst, ZDisp::Patient_Open, false},
+        {"an editor edits", user, ZDisp::Patient_Open, true},
+        {"an analyst edits", analyst, ZDisp::Patient_Open, true},
+        {"an editor deletes", user, ZDisp::Patient_Delete, false},
+    };
+    for (const auto &c : cases) {
+        QStringList answers;
+        for (const TPatient &patient : {district1, absent}) {
+            c.Account.Open(seen.DBCD, seen.CD, false);
+            const QVariantList args = c.DispId == ZDisp::Patient_Open ? QVariantList{patient.DBCD, patient.CD, c.Edit}
+                                                                      : QVariantList{patient.DBCD, patient.CD};
+            const QVariantList reply = c.Account.Call(c.DispId, args);
+            answers << QStringLiteral("%1 %2 %3")
+                           .arg(ZDispOut(c.DispId, reply, ZArgAny::Code).toInt())
+                           .arg(ZDispOut(c.DispId, reply, ZArgAny::Text).toString())
+                           .arg(c.Account.Read(QStringLiteral("Provider_Id")).Rows.size());
+        }
+        EXPECT_EQ(answers.at(0), answers.at(1)) << c.Name;
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(district1.CD)), 1);
 }
 
 TEST_F(StandinRights, ASecondLoginOnOneConnectionStartsClean)

@@ -5,8 +5,10 @@
 // over identification data is refused.
 #include "StandinAttack.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
+#include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrReadOnlySql.h"
@@ -17,6 +19,7 @@
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -379,6 +382,28 @@ TEST_F(ClientSql, ResultsBeyondTheRowLimitAreRefusedWithAReason)
     ASSERT_EQ(Call(As(Admin), ZDisp::OLAP_Prepare, {crossJoin}).Status, TZReplyStatus::Ok);
     const TOutcome table = Read(As(Admin), QStringLiteral("DSP_OLAP"), "CD", "CD");
     EXPECT_TRUE(table.Refusal.contains(QStringLiteral("слишком велик"))) << table.Refusal.toStdString();
+}
+
+// Past SQLite's heap bound in the server a statement stops with the
+// reason, and the same text runs once the memory is there.
+TEST_F(ClientSql, AStatementPastTheHeapBoundStopsWithAReason)
+{
+    // A row of 100 values of 60,000 characters: 6 MB.
+    const QString wide = ZWideRowSql(100, {10, 6}, true);
+    ASSERT_EQ(RefusalOf(ZDisp::OLAP_Prepare, Call(As(Sidorov), ZDisp::OLAP_Prepare, {wide})), QString());
+    const auto sum = [this] {
+        const TZReply reply = Fetch(As(Sidorov), QStringLiteral("DSP_OLAP"));
+        return reply.Status == TZReplyStatus::Ok ? TDataPacket::Decode(reply.Packet).Rows.value(0).value(0)
+                                                 : QVariant(reply.ErrorText);
+    };
+    const qint64 lengths = 100 * 60000 + 10 + 90 * 2;
+    EXPECT_EQ(sum(), lengths);
+    {
+        ZVmSrLimitSqliteHeap(sqlite3_memory_used() + 2 * 1024 * 1024);
+        const auto unbound = ZFinally([] { ZVmSrLimitSqliteHeap(0); });
+        EXPECT_EQ(sum(), QStringLiteral("Запрос прерван: серверу не хватает памяти для запроса, уточните условие"));
+    }
+    EXPECT_EQ(sum(), lengths);
 }
 
 // Sidorov (user type 20) sees districts 3 and 7 and access groups up to 20.

@@ -98,8 +98,8 @@ TEST_F(OlapService, GroupedTextGivesTheCountsOfSqliteWithTypedFields)
     EXPECT_TRUE(fields.Rows.isEmpty());
     ASSERT_EQ(fields.Fields.size(), 3);
     EXPECT_EQ(fields.Fields.at(0).DataType, ftSmallint); // a column of the table
-    EXPECT_EQ(fields.Fields.at(1).DataType, ftInteger);  // an expression
-    EXPECT_EQ(fields.Fields.at(2).DataType, ftInteger);
+    EXPECT_EQ(fields.Fields.at(1).DataType, ftLargeint); // an expression
+    EXPECT_EQ(fields.Fields.at(2).DataType, ftLargeint);
 
     const TZReply all = Fetch(As(Admin));
     ASSERT_EQ(all.Status, TZReplyStatus::Ok) << all.ErrorText.toStdString();
@@ -124,6 +124,22 @@ TEST_F(OlapService, TextSeesThePatientsOfTheUsersDistrictsOnly)
     // Identification data read as nulls, whatever the text asks.
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM ID AS Z_0 WHERE Z_0.Family IS NOT NULL")), 0);
     EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0).toInt(), 0);
+}
+
+// An expression's integers beyond 32 bits, after a first row within them,
+// travel whole.
+TEST_F(OlapService, IntegersBeyond32BitsAreReadWhole)
+{
+    ASSERT_EQ(CodeOf(Prepare(As(Admin), "SELECT iif(P.CD = (SELECT MIN(CD) FROM Patient), 1, 3000000000) AS Up, "
+                                        "iif(P.CD = (SELECT MIN(CD) FROM Patient), -1, -3000000000) AS Down "
+                                        "FROM Patient AS P ORDER BY Up")),
+              0);
+    const TZReply reply = Fetch(As(Admin));
+    ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+    const TDataPacket read = TDataPacket::Decode(reply.Packet);
+    ASSERT_GT(read.Rows.size(), 1);
+    EXPECT_EQ(read.Rows.first(), (QVariantList{qint64(1), qint64(-1)}));
+    EXPECT_EQ(read.Rows.last(), (QVariantList{qint64(3000000000), qint64(-3000000000)}));
 }
 
 // A column null in every row keeps the field's type open to the last row;

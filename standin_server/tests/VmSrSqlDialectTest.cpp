@@ -4,9 +4,12 @@
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "testing/StandinServiceFixture.h"
+#include <QDate>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -78,7 +81,7 @@ TEST(SqlDialect, RewriteGrowsWithTheTextOnly)
     for (int i = 0; i < 3000; ++i)
         chain += QStringLiteral(" CONTAINING 'a'");
     QString numbers = QStringLiteral("A.CD");
-    for (int i = 0; i < VmSr_MaxSqlNesting - 1; ++i)
+    for (int i = 0; i < VmSr_MaxSqlNesting / 2; ++i)
         numbers = QStringLiteral("BIN_AND(%1, 7)").arg(numbers);
     const TVmSrDialectRules wide{.AllowSubqueries = true, .MaxLength = 200000};
     for (const QString &text :
@@ -172,7 +175,7 @@ TEST(SqlDialect, ContainingOverALongTextAnswersOrStopsWithTheStatement)
                             {.AllowSubqueries = true, .MaxLength = 200000});
     TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(registry.Db, 1));
     const auto run = [&](int timeLimitMs) {
-        const auto query = runner.Prepare(sql, {{}, {}, timeLimitMs, 1 << 17});
+        const auto query = runner.Prepare(sql, {{}, {}, timeLimitMs, 1 << 17, false, 1 << 20});
         return runner.Read([&] { return query->Step(); });
     };
     QElapsedTimer timer;
@@ -283,4 +286,81 @@ TEST(SqlDialect, DatesOfTheDialectBecomeDayNumbers)
     ASSERT_TRUE(null.Step());
     EXPECT_TRUE(null.Value(0).isNull() && null.Value(1).isNull());
     sqlite3_close(db);
+}
+
+// Numbers at the ends of their range: TRUNC of a real beyond 64 bits stays
+// real, day and week differences beyond 64 bits are real, and years, months
+// and parts of days beyond the calendar are null.
+TEST(SqlDialect, ExtremeNumbersAnswerWithoutOverflow)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ZVmSrRegisterDialectFunctions(db);
+    // Some 270 million years each way: twelve times their difference is
+    // beyond 32 bits.
+    const qint64 first = -100'000'000'000, last = 100'000'000'000;
+    const QDate from = QDate(1960, 4, 15).addDays(first), to = QDate(1960, 4, 15).addDays(last);
+    const qint64 years = qint64(to.year()) - from.year();
+    const qint64 months = years * 12 + to.month() - from.month();
+    const QString lowest = QStringLiteral("(-9223372036854775807 - 1)"), highest = "9223372036854775807";
+    const struct
+    {
+        QString Sql;
+        QVariant Value;
+    } cases[] = {
+        {"TRUNC(1e300)", 1e300},
+        {"TRUNC(-1e300)", -1e300},
+        {"TRUNC(-9.3e18)", -9.3e18},
+        {"TRUNC(9223372036854775807)", std::numeric_limits<qint64>::max()},
+        {"TRUNC(-7.9)", qint64(-7)},
+        {"ZDATEDIFF('DAY', " + lowest + ", " + highest + ")", 0x1p64},
+        {"ZDATEDIFF('DAY', " + highest + ", " + lowest + ")", -0x1p64},
+        {"ZDATEDIFF('WEEK', " + lowest + ", " + highest + ")", std::trunc(0x1p64 / 7)},
+        {"ZDATEDIFF('DAY', 1, " + highest + ")", std::numeric_limits<qint64>::max() - 1},
+        {"ZDATEDIFF('YEAR', " + lowest + ", 0)", QVariant()},
+        {"ZDATEDIFF('MONTH', 0, " + highest + ")", QVariant()},
+        {"ZEXTRACT('YEAR', " + highest + ")", QVariant()},
+        {QStringLiteral("ZDATEDIFF('YEAR', %1, %2)").arg(first).arg(last), years},
+        {QStringLiteral("ZDATEDIFF('MONTH', %1, %2)").arg(first).arg(last), months},
+        {QStringLiteral("ZEXTRACT('DAY', %1)").arg(last), qint64(to.day())},
+    };
+    for (const auto &c : cases) {
+        TVmSrQuery query(db, QStringLiteral("SELECT ") + c.Sql);
+        ASSERT_TRUE(query.Step());
+        EXPECT_EQ(query.Value(0), c.Value) << c.Sql.toStdString();
+    }
+    sqlite3_close(db);
+}
+
+// BIN_AND's rewrite brackets its arguments: its brackets count twice, so
+// that what the bound admits SQLite parses; a text within the bound whose
+// operators fill SQLite's parser sooner is refused in the same words.
+TEST(SqlDialect, NestingIsBoundAsTheRewriteNestsIt)
+{
+    const auto nested = [](const QString &pattern, int depth) {
+        QString text = QStringLiteral("1");
+        for (int i = 0; i < depth; ++i)
+            text = pattern.arg(text);
+        return text;
+    };
+    TVmSrTestRegistry registry;
+    TVmSrReadOnlySql runner(registry.File(), TVmSrRights::Load(registry.Db, 1));
+    const auto run = [&](const QString &condition) {
+        const auto query = runner.Prepare(QStringLiteral("SELECT ") + ZVmSrRewriteDialect(condition), {});
+        return runner.Read([&] { return query->Step() ? query->Value(0) : QVariant(); });
+    };
+    EXPECT_EQ(run(nested(QStringLiteral("BIN_AND(%1, 7)"), VmSr_MaxSqlNesting / 2)), qint64(1));
+    const QString refused[] = {
+        nested(QStringLiteral("BIN_AND(%1, 7)"), VmSr_MaxSqlNesting / 2 + 1),
+        nested(QStringLiteral("BIN_AND(7, %1)"), VmSr_MaxSqlNesting / 2 - 2),
+        nested(QStringLiteral("(1+%1)"), VmSr_MaxSqlNesting - 2),
+    };
+    for (const QString &text : refused) {
+        try {
+            run(text);
+            ADD_FAILURE() << text.toStdString();
+        } catch (const EVmSrClientSql &e) {
+            EXPECT_EQ(e.Message(), ZVmSrTooDeepText()) << text.left(40).toStdString();
+        }
+    }
 }
