@@ -1,6 +1,5 @@
 #include "queries_reports/ZDLLF.h"
 #include "codec/ZSystem.h"
-#include "platform/core/TZVarArray.h"
 #include "session/ZLoad_Path.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -239,10 +238,6 @@ void ShowModal_RepDLL(qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZR
     // An absolute path: the library is taken from the program's folder only.
     // The handle lives for this one call: the preview is modal inside the
     // export, so the binding is never entered twice at once.
-    // The types the program and the library share are registered with Qt by
-    // the program: registered first by the library, Qt would keep their
-    // names bound to the library's memory after it is unloaded.
-    qRegisterMetaType<TZVarArray>();
     QLibrary library(QDir(ZRepDLLFolder()).absoluteFilePath(ZRepDLLFileName()));
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load())

@@ -322,8 +322,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 // screen, centred.
 void TfrmMain::RestorePlace()
 {
-    if (restoreGeometry(UserSettings().value(GeometryKey).toByteArray()))
+    if (restoreGeometry(UserSettings().value(GeometryKey).toByteArray())) {
+        ZKeepOnScreen(this);
         return;
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     resize(QSize(1200, 800).boundedTo(available.size() * 0.9));
