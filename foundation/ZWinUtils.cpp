@@ -165,6 +165,20 @@ protected:
 private:
     QEventLoop &FLoop;
 };
+// A hidden form is laid out only when it shows: its layouts, the nested
+// ones too, take the form's size at once, parents first, so that its scroll
+// areas have their own.
+void LayOutNow(QWidget *form)
+{
+    QList<QWidget *> widgets{form};
+    widgets += form->findChildren<QWidget *>();
+    for (QWidget *widget : widgets)
+        if (widget->layout() && (widget == form || !widget->isWindow())) {
+            widget->layout()->activate();
+            widget->layout()->setGeometry(widget->contentsRect());
+        }
+}
+
 // Once per form: grows it to show its whole content, within the screen's
 // work area, and centres it there. A maximised form stays as it is.
 void ZFitToScreen(QWidget *form)
@@ -181,14 +195,9 @@ void ZFitToScreen(QWidget *form)
     if (form->layout())
         form->layout()->activate();
     const QSize limit = area.size() - frame;
-    // A hidden form is not laid out when resized: its layout is given the
-    // new size at once, so that its scroll areas have their own.
     const auto fit = [&](const QSize &wanted) {
         form->resize(wanted.boundedTo(limit).expandedTo(form->minimumSize().boundedTo(area.size())));
-        if (form->layout()) {
-            form->layout()->activate();
-            form->layout()->setGeometry(form->rect());
-        }
+        LayOutNow(form);
     };
     fit(form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint()));
     // A scrolled page shows whole as far as the screen allows. The viewport

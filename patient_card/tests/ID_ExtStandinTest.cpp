@@ -15,9 +15,11 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -121,6 +123,24 @@ TEST_F(IdEditor, NumberFieldsShowAllTheirDigits)
         const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 2 * 2;
         EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text())) << edit->maxLength();
     }
+    client->pi->UnLoad();
+}
+
+// The new patient's form opens at the size its fields need, not grown by
+// its scrolled page a second time.
+TEST_F(IdEditor, TheNewPatientsFormOpensAtItsOwnSize)
+{
+    ASSERT_TRUE(client->pi->Load(mdADD, 0, 0));
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdADD);
+    QSize opened, page;
+    QTimer::singleShot(0, &form, [&] {
+        opened = form.size();
+        page = form.findChild<QScrollArea *>()->widget()->sizeHint();
+        form.Root_BitBtn_Cancel()->click();
+    });
+    form.ShowModal();
+    EXPECT_LT(opened.height(), page.height() + 150) << opened.width() << "x" << opened.height();
     client->pi->UnLoad();
 }
 

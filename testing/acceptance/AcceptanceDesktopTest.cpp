@@ -15,8 +15,6 @@ namespace {
 
 using AcceptanceDesktop = CardRoads;
 
-const QString kSavedPrefix = QStringLiteral("Файл сохранен: ");
-
 TEST_F(AcceptanceDesktop, AnExportWithNoProgramForItsTypeIsKeptItsPlaceSaidAndSavedAs)
 {
     const qint64 cd = PatientWithTwoDiagnoses();

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kSavedPrefix = QStringLiteral("Файл сохранен: ");
 const QString kPreview = QStringLiteral("Предварительный просмотр");
 const QString kForm35 = QStringLiteral("Форма №35");
 

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// How the message telling where an export lies begins.
+inline const QString kSavedPrefix = QStringLiteral("Файл сохранен: ");
+
 // A desktop with no program for any type of file: its query of the default
 // program for a type answers none, and writes down what it was asked.
 class TNoPrograms
