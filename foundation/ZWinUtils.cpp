@@ -165,6 +165,7 @@ protected:
 private:
     QEventLoop &FLoop;
 };
+
 // A hidden form is laid out only when it shows: its layouts, the nested
 // ones too, take the form's size at once, parents first, so that its scroll
 // areas have their own.

@@ -318,8 +318,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// The place and size of the last session; the first time, most of the
-// screen, centred.
+// The place and size of the last session, whole on this screen (it may have
+// been kept on a larger one); the first time, most of the screen, centred.
 void TfrmMain::RestorePlace()
 {
     if (restoreGeometry(UserSettings().value(GeometryKey).toByteArray())) {
