@@ -94,8 +94,18 @@ void TDBGrid::FollowCursorNow()
     FSyncing = true;
     const int row = FDataSet->Active() ? FDataSet->RecNo() - 1 : -1;
     if (row >= 0 && row < model()->rowCount()) {
-        if (currentIndex().row() != row)
-            setCurrentIndex(model()->index(row, qMax(currentIndex().column(), 0)));
+        // A hidden column (a key) is never the current one: the grid could
+        // not show it.
+        int column = currentIndex().column();
+        for (int visual = 0; (column < 0 || isColumnHidden(column)) && visual < horizontalHeader()->count(); ++visual)
+            column = horizontalHeader()->logicalIndex(visual);
+        if (currentIndex().row() != row || currentIndex().column() != column)
+            setCurrentIndex(model()->index(row, qMax(column, 0)));
+        // The current record shows, also when it became current while the
+        // grid was hidden or its rows were reloaded (whose layout, and with
+        // it the scroll range, is otherwise put off).
+        executeDelayedItemsLayout();
+        scrollTo(currentIndex());
     } else {
         selectionModel()->clearCurrentIndex();
     }

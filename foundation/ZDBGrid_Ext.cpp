@@ -288,7 +288,8 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     lxw_workbook *workbook = workbook_new(QFile::encodeName(filePath).constData());
     if (!workbook)
         throw EZRuntimeError(QStringLiteral("Не удалось создать файл ") + filePath);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    // The sheet is named as the Russian spreadsheet names a first sheet.
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Лист1");
     for (int i = 0; i < columns.size(); ++i) {
         const int column = columns.at(i);
         const lxw_format_alignments align = ExcelAlignment(ColumnAlignment(column));

@@ -116,6 +116,15 @@ void TZCustomMaskEdit::focusInEvent(QFocusEvent *event)
     Reset_msReEnter();
 }
 
+// A click into an empty field puts the caret at its start, wherever it
+// lands: typing goes into the mask's first place.
+void TZCustomMaskEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (IsMasked() && IsEmpty() && !hasSelectedText())
+        setCursorPosition(0);
+}
+
 void TZCustomMaskEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);

@@ -138,6 +138,8 @@ namespace {
 const char *const HidingKeepsLoop = "zHidingKeepsLoop";
 const char *const HiddenForChild = "zHiddenForChild";
 const char *const FittedToScreen = "zFittedToScreen";
+// Room for the window frame that the window system adds.
+const QSize WindowFrame(16, 40);
 
 bool HidingEndsItsLoop(QWidget *form)
 {
@@ -163,6 +165,21 @@ protected:
 private:
     QEventLoop &FLoop;
 };
+
+// A hidden form is laid out only when it shows: its layouts, the nested
+// ones too, take the form's size at once, parents first, so that its scroll
+// areas have their own.
+void LayOutNow(QWidget *form)
+{
+    QList<QWidget *> widgets{form};
+    widgets += form->findChildren<QWidget *>();
+    for (QWidget *widget : widgets)
+        if (widget->layout() && (widget == form || !widget->isWindow())) {
+            widget->layout()->activate();
+            widget->layout()->setGeometry(widget->contentsRect());
+        }
+}
+
 // Once per form: grows it to show its whole content, within the screen's
 // work area, and centres it there. A maximised form stays as it is.
 void ZFitToScreen(QWidget *form)
@@ -173,8 +190,7 @@ void ZFitToScreen(QWidget *form)
     const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // Room for the window frame that the window system adds.
-    const QSize frame(16, 40);
+    const QSize frame = WindowFrame;
     const QRect area = screen->availableGeometry();
     form->ensurePolished();
     if (form->layout())
@@ -182,15 +198,16 @@ void ZFitToScreen(QWidget *form)
     const QSize limit = area.size() - frame;
     const auto fit = [&](const QSize &wanted) {
         form->resize(wanted.boundedTo(limit).expandedTo(form->minimumSize().boundedTo(area.size())));
-        if (form->layout())
-            form->layout()->activate();
+        LayOutNow(form);
     };
     fit(form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint()));
-    // A scrolled page shows whole as far as the screen allows.
+    // A scrolled page shows whole as far as the screen allows. The viewport
+    // of a form not shown yet is not laid out: the page's room is the
+    // scroll area's own, within its frame.
     QSize more(0, 0);
     for (const QScrollArea *scroll : form->findChildren<QScrollArea *>())
         if (scroll->widget() && scroll->isVisibleTo(form))
-            more = more.expandedTo(scroll->widget()->sizeHint() - scroll->viewport()->size());
+            more = more.expandedTo(scroll->widget()->sizeHint() - scroll->maximumViewportSize());
     fit(form->size() + more.expandedTo(QSize(0, 0)));
     const QSize size = form->size();
     form->move(area.left() + (area.width() - size.width() - frame.width()) / 2,
@@ -198,6 +215,25 @@ void ZFitToScreen(QWidget *form)
 }
 
 } // namespace
+
+void ZKeepOnScreen(QWidget *form)
+{
+    if (form->isMaximized() || form->isFullScreen())
+        return;
+    const QScreen *screen = QGuiApplication::screenAt(form->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The window's frame: its title bar above it, its borders around it.
+    const QRect room =
+        screen->availableGeometry().adjusted(WindowFrame.width() / 2, WindowFrame.height() - WindowFrame.width() / 2,
+                                             -WindowFrame.width() / 2, -WindowFrame.width() / 2);
+    const QSize size = form->size().boundedTo(room.size());
+    const int x = qBound(room.left(), form->x(), room.right() + 1 - size.width());
+    const int y = qBound(room.top(), form->y(), room.bottom() + 1 - size.height());
+    form->setGeometry(QRect(QPoint(x, y), size));
+}
 
 void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild)
 {

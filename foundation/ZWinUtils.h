@@ -85,6 +85,9 @@ void ZSetPanelsProp(const QList<QWidget *> &panels, const char *propName, const 
 void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild);
 // The same for one modal form; returns its modal result.
 int ZShowModalHidingParent(QWidget *form, QDialog *modalForm);
+// Brings a window placed partly off its screen (a place kept from a larger
+// screen) whole onto it, smaller where it must be; a maximised one stays.
+void ZKeepOnScreen(QWidget *form);
 // Runs the dialog modally like QDialog::exec, in a loop that the hiding
 // above does not end; any other hiding ends it.
 int ZExecModal(QDialog *dialog);

@@ -326,7 +326,8 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &
     list.Page = new QWidget;
     auto *layout = new QVBoxLayout(list.Page);
     layout->addWidget(new QLabel(ATitle));
-    list.Grid = MakeGrid(AInfo->CDS(), AColumns, list.Page);
+    // The columns fit their texts (the long kinds of a course), the last one filling the grid.
+    list.Grid = MakeGrid(AInfo->CDS(), AColumns, list.Page, true);
     layout->addWidget(list.Grid, 1);
     auto *buttons = new QHBoxLayout;
     // The add button agrees with the noun of its list: an operation, a

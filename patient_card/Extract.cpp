@@ -107,11 +107,16 @@ void TfrmExtract::Load(TZMode AMode, TZExtractInfo *AZEI, TZExtractTP AZExtractT
     ZClearRichEdit(RichEdit_EI->document());
     QString title;
     FPatient_FIO.clear();
-    if (AZExtractTP == TZExtractTP::etExtract)
+    FDocumentName.clear();
+    const QString fio = AZEI && AZEI->PI() ? AZEI->PI()->GetFIO() : QString();
+    if (AZExtractTP == TZExtractTP::etExtract) {
         title = QStringLiteral("ВЫПИСКА");
+        FDocumentName = QStringLiteral("Выписка ") + fio;
+    }
     if (AZExtractTP == TZExtractTP::etRK) {
         title = QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА");
-        FPatient_FIO = AZEI && AZEI->PI() ? AZEI->PI()->GetFIO() : QString();
+        FPatient_FIO = fio;
+        FDocumentName = QStringLiteral("Регистрационная карта ") + fio;
     }
     if (AMode != mdVIEW && AMode != mdEDIT)
         return;
@@ -201,7 +206,7 @@ void TfrmExtract::DoPrint()
     try {
         if (!Print())
             throw EZRuntimeError(QStringLiteral("Библиотека отчетов не подключена!"));
-        Print()(RichEdit_EI, FPatient_FIO);
+        Print()(RichEdit_EI, FPatient_FIO, FDocumentName.trimmed());
     } catch (const std::exception &error) {
         ZShowError(QStringLiteral("Ошибка при формировании отчета!\n") + MessageOf(error));
     }

@@ -15,9 +15,11 @@ class QToolBar;
 class TZExtractInfo;
 
 // Prints the window's text under the patient's name (empty for the
-// extract); set by the part of the program that binds the reports library.
-// What it raises is shown as an error of the print.
-using TZExtractPrint = std::function<void(QTextEdit *ARichEdit, const QString &APatient_FIO)>;
+// extract); a document loaded from it is named ADocumentName (the report and
+// the patient). Set by the part of the program that binds the reports
+// library. What it raises is shown as an error of the print.
+using TZExtractPrint =
+    std::function<void(QTextEdit *ARichEdit, const QString &APatient_FIO, const QString &ADocumentName)>;
 void ZSetExtractPrint(TZExtractPrint APrint);
 
 class TfrmExtract : public QDialog
@@ -44,6 +46,7 @@ public:
     QPushButton *BitBtn_Exit;
 
     QString Patient_FIO() const { return FPatient_FIO; }
+    QString DocumentName() const { return FDocumentName; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,4 +66,5 @@ private:
     TZExtractTP FZExtractTP = TZExtractTP::etNone;
     bool FUpdating = false;
     QString FPatient_FIO;
+    QString FDocumentName;
 };

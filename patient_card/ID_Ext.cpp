@@ -108,7 +108,12 @@ QLineEdit *NewEdit(QWidget *parent, int maxLength)
 {
     auto *edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
-    edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * (qMax(maxLength, 8) + 3));
+    // Room for as many characters, and for as many digits (a policy number
+    // of sixteen), which are wider than the average character.
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int padding = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int digits = metrics.horizontalAdvance(QString(maxLength, QLatin1Char('0'))) + padding;
+    edit->setFixedWidth(qMax(metrics.averageCharWidth() * (qMax(maxLength, 8) + 3), digits));
     return edit;
 }
 

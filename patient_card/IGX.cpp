@@ -91,14 +91,21 @@ TfrmIGX::TfrmIGX(const TZCardContext &AContext, QWidget *AParent)
 void TfrmIGX::ZLayoutListGrid(TDBGrid *)
 {
     const int quarter = qMax(width() - DesignWidth, 0) / 4;
-    const int widths[] = {24, 244 + 2 * quarter, 90 + quarter, 175 + quarter};
+    int widths[] = {24, 244 + 2 * quarter, 90 + quarter, 175 + quarter};
     TClientDataSet *results = Ctx().PI->CDSI_IGXRES->CDS();
-    int column = -1;
-    for (int i = 0; i < ResColumns.size(); ++i) {
-        column = results->FieldByName(ResColumns.at(i))->Index();
-        DBGrid_IGXRes->ZSetColWidth(column, widths[i]);
-    }
-    DBGrid_IGXRes->ZSetFullColWidth(column, true);
+    QList<int> columns;
+    for (const QString &name : ResColumns)
+        columns << results->FieldByName(name)->Index();
+    // The last column shows its caption whole in view: the kind column, the
+    // widest, gives up what it needs.
+    const QHeaderView *header = DBGrid_IGXRes->horizontalHeader();
+    const int last = qMax(widths[3], header->sectionSizeHint(columns[3]));
+    const int over = widths[0] + widths[1] + widths[2] + last - DBGrid_IGXRes->viewport()->width();
+    if (over > 0)
+        widths[1] = qMax(widths[1] - over, header->sectionSizeHint(columns[1]));
+    for (int i = 0; i < columns.size(); ++i)
+        DBGrid_IGXRes->ZSetColWidth(columns[i], widths[i]);
+    DBGrid_IGXRes->ZSetFullColWidth(columns.last(), true);
 }
 
 TfrmIGX::~TfrmIGX() = default;

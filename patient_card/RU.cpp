@@ -345,7 +345,8 @@ void TfrmRefUser::keyPressEvent(QKeyEvent *event)
 
 // The name column takes three quarters of the extra width; the last
 // column of the two-column grid, and the code column of the three-column
-// grid, take the rest.
+// grid, take the rest. The other columns show their captions whole, and the
+// name column gives up what they need to stay in view.
 void TfrmRefUser::resizeEvent(QResizeEvent *event)
 {
     TfrmFormInfo::resizeEvent(event);
@@ -354,5 +355,14 @@ void TfrmRefUser::resizeEvent(QResizeEvent *event)
     const int a = (width() - ZDefault_Width()) / 4;
     const int nameColumn = FZRU->Field_Name()->Index();
     const int designed = FDBGrid_RU == DBGrid_RU_NoData ? 532 : 486;
-    FDBGrid_RU->setColumnWidth(nameColumn, qMax(designed + 3 * a, 40));
+    const QHeaderView *header = FDBGrid_RU->horizontalHeader();
+    int others = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (column == nameColumn || FDBGrid_RU->isColumnHidden(column))
+            continue;
+        FDBGrid_RU->setColumnWidth(column, qMax(FDBGrid_RU->columnWidth(column), header->sectionSizeHint(column)));
+        others += FDBGrid_RU->columnWidth(column);
+    }
+    const int room = FDBGrid_RU->viewport()->width() - others;
+    FDBGrid_RU->setColumnWidth(nameColumn, qMax(qMin(designed + 3 * a, room), 40));
 }

@@ -241,7 +241,10 @@ void TfrmVocHost::Load(TZVocTree &voc, TZVocMode mode, TZVocSetting setting, qui
     // still gives the window a title of its own.
     const QString name = UnicodeFromAnsi(voc.ZVocName());
     setWindowTitle(name.isEmpty() ? QStringLiteral("Выбор значений") : name);
-    FStatusBar->showMessage(ZVocKeyHintText(mode) + ZStatusSuffix(*view));
+    const QString hint = ZVocKeyHintText(mode) + ZStatusSuffix(*view);
+    FStatusBar->showMessage(hint);
+    // The window is wide enough for its keys' hint, beside the size grip.
+    setMinimumWidth(qMax(minimumWidth(), FStatusBar->fontMetrics().horizontalAdvance(hint) + 48));
 
     if (setting == vsACTIVATE_TQOBJECT) {
         using F = TZID_QT_SuppInfo;

@@ -2,8 +2,8 @@
 #include "reports_library/TZQROBJ_EI.h"
 #include <QTextEdit>
 
-TZRep_EI::TZRep_EI(QTextEdit *ARichEdit_Text, const QString &APatient_FIO)
-    : FZRichEdit_Text(ARichEdit_Text), FPatient_FIO(APatient_FIO)
+TZRep_EI::TZRep_EI(QTextEdit *ARichEdit_Text, const QString &APatient_FIO, const QString &ADocumentName)
+    : FZRichEdit_Text(ARichEdit_Text), FPatient_FIO(APatient_FIO), FDocumentName(ADocumentName)
 {}
 
 void TZRep_EI::Load(QTextEdit *ARichEdit, TZQROBJ_EI *AQROBJ)
@@ -15,6 +15,7 @@ void TZRep_EI::Load(QTextEdit *ARichEdit, TZQROBJ_EI *AQROBJ)
     FQROBJ = AQROBJ;
     FRichEdit = ARichEdit;
     FQROBJ->Patient_FIO = FPatient_FIO;
+    FQROBJ->DocumentName = FDocumentName;
     RepInitialize();
 }
 

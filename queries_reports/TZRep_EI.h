@@ -9,7 +9,7 @@ class QTextEdit;
 class TZRep_EI : public TZRep_Custom_EI
 {
 public:
-    TZRep_EI(QTextEdit *ARichEdit_Text, const QString &APatient_FIO);
+    TZRep_EI(QTextEdit *ARichEdit_Text, const QString &APatient_FIO, const QString &ADocumentName);
 
     void Load(QTextEdit *ARichEdit, TZQROBJ_EI *AQROBJ) override;
     void RepInitialize() override { FCurrIndex = 0; }
@@ -19,4 +19,5 @@ private:
     QTextEdit *FZRichEdit_Text;
     qint32 FCurrIndex = 0;
     QString FPatient_FIO;
+    QString FDocumentName;
 };

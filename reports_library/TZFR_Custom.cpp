@@ -96,7 +96,8 @@ std::unique_ptr<TZWorkbook> TZFR_Custom::ExcelAddWorkbook(const QString &ABase)
 
 QString TZFR_Custom::DocumentTitle() const
 {
-    return GetPreviewCaption().isEmpty() ? QStringLiteral("Отчет") : GetPreviewCaption();
+    const QString report = GetPreviewCaption().isEmpty() ? QStringLiteral("Отчет") : GetPreviewCaption();
+    return FDocumentPeriod.isEmpty() ? report : report + QLatin1Char(' ') + FDocumentPeriod;
 }
 
 QString TZFR_Custom::PeriodTitle(bool AIsPeriod, const QString &AYear, const QString &ABeg, const QString &AEnd)
@@ -106,7 +107,7 @@ QString TZFR_Custom::PeriodTitle(bool AIsPeriod, const QString &AYear, const QSt
 
 void TZFR_Custom::ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWorkbook) const
 {
-    TZOfficeApp *app = AExcelApp.value<TZOfficeApp *>();
+    TZOfficeApp *app = ZOfficeAppOf(AExcelApp);
     if (!app)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
     QString tempPath;

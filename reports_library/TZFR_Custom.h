@@ -62,7 +62,8 @@ public:
     virtual TZResult LoadParts() { return {}; }
     virtual QString GetPreviewCaption() const { return FPreviewCaption; }
     // What the written workbook is named after: the report and its period;
-    // the preview's caption where the class names nothing else.
+    // the preview's caption and FDocumentPeriod where the class names
+    // nothing else.
     virtual QString DocumentTitle() const;
     // The preview that receives the progress of the Excel load (list reports).
     virtual void Load_PreviewFormHandle(TZfrxPreviewForm *AHandle) { FPreviewForm = AHandle; }
@@ -118,6 +119,8 @@ protected:
     QWidget *FAppHandle = nullptr;
     QString FReportName;
     QString FPreviewCaption;
+    // The period of the report as its title shows it, for the document title.
+    QString FDocumentPeriod;
     TZfrxPreviewForm *FPreviewForm = nullptr;
     bool FMoreData = true;
 

@@ -20,6 +20,16 @@ void TZOfficeApp::AddDocument(const QString &fileName)
     FDocuments.append(fileName);
 }
 
+QVariant ZOfficeAppVariant(TZOfficeApp *AApp)
+{
+    return QVariant::fromValue(static_cast<QObject *>(AApp));
+}
+
+TZOfficeApp *ZOfficeAppOf(const QVariant &AApp)
+{
+    return qobject_cast<TZOfficeApp *>(AApp.value<QObject *>());
+}
+
 IZOfficeConnector::~IZOfficeConnector() = default;
 
 namespace {

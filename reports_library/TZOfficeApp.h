@@ -5,6 +5,7 @@
 // or says where they were saved (ZShowWrittenDocument).
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 class TZOfficeApp : public QObject
 {
@@ -36,6 +37,15 @@ public:
     virtual TZOfficeApp *GetActiveObject(const QString &progId) = 0;
     virtual TZOfficeApp *CreateOleObject(const QString &progId) = 0;
 };
+
+// The application as the load procedures receive it. It travels as a plain
+// QObject pointer, a type of Qt's own: a type of this library registered
+// with Qt's type system would stay registered after the library is unloaded,
+// and the next lookup of it, from the library loaded again elsewhere, would
+// read freed memory.
+QVariant ZOfficeAppVariant(TZOfficeApp *AApp);
+// The application a load procedure was given; nullptr when none.
+TZOfficeApp *ZOfficeAppOf(const QVariant &AApp);
 
 // The connector in use; installing nullptr restores the desktop's own.
 // Returns the previous one.

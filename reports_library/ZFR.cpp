@@ -183,7 +183,7 @@ void TZfrxPreviewForm::AutomationLoad(bool AExcel)
             TZOfficeApp *app = connector->GetActiveObject(progId);
             if (!app)
                 app = connector->CreateOleObject(progId);
-            ZShowReportResult(parentWidget(), proc(QVariant::fromValue(app)));
+            ZShowReportResult(parentWidget(), proc(ZOfficeAppVariant(app)));
             app->SetVisible(true);
         }
     } catch (const Exception &error) {

@@ -208,6 +208,7 @@ void TZFR_AB::LoadTitle()
 {
     const TZQROBJ_AB &q = *FQROBJ;
     FPreviewCaption = q.QRLabel_Form_Caption;
+    FDocumentPeriod = q.QRLabel_Period_Data;
     FMemo_Title->Text = q.QRLabel_Title_Caption;
     FTerr_Or_F7.Caption->Text = q.QRLabel_Terr_Or_F7_Caption;
     FTerr_Or_F7.Data->Text = q.QRLabel_Terr_Or_F7_Data;

@@ -46,13 +46,13 @@ void TZFR_EI::NeedData()
 
 void TZFR_EI::LoadToWord(const QVariant &AWordApp)
 {
-    TZOfficeApp *app = AWordApp.value<TZOfficeApp *>();
+    TZOfficeApp *app = ZOfficeAppOf(AWordApp);
     if (!app)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
     QString tempPath;
     ZGetTempPath(tempPath);
-    const QString fileName =
-        ZCreateDocumentFile(tempPath, QStringLiteral("Выписка ") + FQROBJ->Patient_FIO, QStringLiteral("odt"));
+    const QString title = FQROBJ->DocumentName.isEmpty() ? QStringLiteral("Выписка") : FQROBJ->DocumentName;
+    const QString fileName = ZCreateDocumentFile(tempPath, title, QStringLiteral("odt"));
     if (fileName.isEmpty())
         throw EZRuntimeError(QStringLiteral("Не удалось создать файл документа в папке %1!").arg(tempPath));
     ZWriteExtractDocument(*FRichEdit_EI->document(), FQROBJ->Patient_FIO, fileName);

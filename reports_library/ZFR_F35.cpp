@@ -280,7 +280,9 @@ void TZFR_F35::WalkParts(const std::function<void(qint32 APart, int ALine)> &AOn
 QString TZFR_F35::DocumentTitle() const
 {
     const TZQROBJ_F35 &q = *FQROBJ;
-    return QStringLiteral("Форма №35 ")
+    // The 2016 edition's tables belong to form No. 7, alone or after its own.
+    const bool is2016 = FIsForm_2016 && !FIsForm_2012;
+    return (is2016 ? QStringLiteral("Форма №7 ") : QStringLiteral("Форма №35 "))
            + PeriodTitle(q.IsPeriod, q.QRLabel_1_T_Year_Caption, q.QRLabel_Period_Beg_Caption,
                          q.QRLabel_Period_End_Caption);
 }

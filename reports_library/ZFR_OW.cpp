@@ -34,6 +34,7 @@ void TZFR_OW::Load(ZRepIntf::TZRep_OW *AZRep)
     FFont = ZMeasureFont(FMemo_Value[1]->Font);
     FZRep->Load(FQROBJ.get());
     FPreviewCaption = FQROBJ->QRLabel_Form_Caption;
+    FDocumentPeriod = FQROBJ->QRLabel_Period_Data;
     FMemo_T_Header->Text = FQROBJ->QRLabel_Title_Caption;
     FMemo_Period_Data->Text = FQROBJ->QRLabel_Period_Data;
 }

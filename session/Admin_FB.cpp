@@ -133,6 +133,11 @@ void TfrmAdmin::Load(TZMode)
         SetZAdminSortTp(1);
     else
         SetZAdminSortTp(FZAdminSortTp);
+    // The type of a closed account is longer than the column was made for.
+    const int type = 3;
+    const int designed = DBGrid_Users->columnWidth(type);
+    DBGrid_Users->resizeColumnToContents(type);
+    DBGrid_Users->setColumnWidth(type, qMax(designed, DBGrid_Users->columnWidth(type)));
     FUsers->First();
     EnableButtons();
     SetZIsLoad(true);

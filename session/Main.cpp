@@ -320,12 +320,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// The place and size of the last session; the first time, most of the
-// screen, centred.
+// The place and size of the last session, whole on this screen (it may have
+// been kept on a larger one); the first time, most of the screen, centred.
 void TfrmMain::RestorePlace()
 {
-    if (restoreGeometry(UserSettings().value(GeometryKey).toByteArray()))
+    if (restoreGeometry(UserSettings().value(GeometryKey).toByteArray())) {
+        ZKeepOnScreen(this);
         return;
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     resize(QSize(1200, 800).boundedTo(available.size() * 0.9));

@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +44,7 @@ TZHelpWindow::TZHelpWindow(QWidget *AOwner) : QWidget(AOwner, Qt::Window)
     // Pages of the guide open here; addresses outside it go to the desktop.
     FBrowser->setOpenExternalLinks(true);
     layout->addWidget(FBrowser);
+    FBrowser->viewport()->installEventFilter(this);
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
@@ -48,7 +53,10 @@ TZHelpWindow::TZHelpWindow(QWidget *AOwner) : QWidget(AOwner, Qt::Window)
     connect(forward, &QPushButton::clicked, FBrowser, &QTextBrowser::forward);
     connect(contents, &QPushButton::clicked, this, [this] { ShowPage(Page().resolved(QUrl(IndexPage))); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(FBrowser, &QTextBrowser::sourceChanged, this, [this] { ShowTitle(); });
+    connect(FBrowser, &QTextBrowser::sourceChanged, this, [this] {
+        ShowTitle();
+        FitPictures();
+    });
     resize(900, 640);
 }
 
@@ -71,6 +79,68 @@ void TZHelpWindow::ShowTitle()
 {
     const QString title = FBrowser->documentTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Помощь") : QStringLiteral("Помощь: ") + title);
+}
+
+namespace {
+
+// The natural size of a picture the page shows; empty when it is missing.
+QSize PictureSize(QTextDocument &ADocument, const QString &AName)
+{
+    const QVariant picture = ADocument.resource(QTextDocument::ImageResource, QUrl(AName));
+    if (picture.canConvert<QImage>() && !picture.value<QImage>().isNull())
+        return picture.value<QImage>().size();
+    return QImage::fromData(picture.toByteArray()).size();
+}
+
+// The positions of the page's pictures, last first.
+QList<int> PicturePositions(const QTextDocument &ADocument)
+{
+    QList<int> positions;
+    for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                for (int k = 0; k < it.fragment().length(); ++k)
+                    positions.prepend(it.fragment().position() + k);
+    return positions;
+}
+
+} // namespace
+
+void TZHelpWindow::FitPictures()
+{
+    QTextDocument &page = *FBrowser->document();
+    const qreal room = FBrowser->viewport()->width() - 2 * page.documentMargin() - 8;
+    QTextCursor edit(&page);
+    edit.beginEditBlock();
+    for (const int at : PicturePositions(page)) {
+        QTextCursor cursor(&page);
+        cursor.setPosition(at + 1);
+        if (!cursor.atBlockEnd())
+            cursor.insertBlock();
+        cursor.setPosition(at);
+        if (!cursor.atBlockStart())
+            cursor.insertBlock();
+        QTextBlockFormat centred = cursor.blockFormat();
+        centred.setAlignment(Qt::AlignHCenter);
+        cursor.setBlockFormat(centred);
+        cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+        QTextImageFormat picture = cursor.charFormat().toImageFormat();
+        const QSize natural = PictureSize(page, picture.name());
+        if (natural.isEmpty())
+            continue;
+        const qreal scale = qMin<qreal>(1.0, room / natural.width());
+        picture.setWidth(natural.width() * scale);
+        picture.setHeight(natural.height() * scale);
+        cursor.setCharFormat(picture);
+    }
+    edit.endEditBlock();
+}
+
+bool TZHelpWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FBrowser->viewport() && AEvent->type() == QEvent::Resize)
+        FitPictures();
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TZHelpWindow::keyPressEvent(QKeyEvent *AEvent)

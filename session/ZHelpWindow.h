@@ -23,9 +23,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
+    // The page's width changed: its pictures are fitted again.
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void ShowTitle();
+    // Each picture of the page in a centred paragraph of its own, scaled
+    // down to the width the page shows.
+    void FitPictures();
 
     QTextBrowser *FBrowser = nullptr;
 };

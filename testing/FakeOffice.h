@@ -2,7 +2,18 @@
 // A spreadsheet program that only collects the workbooks it is given,
 // installed for the object's lifetime.
 #include "reports_library/TZOfficeApp.h"
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <memory>
+
+// Whether a written document's file is named ATitle.ASuffix, or so with the
+// number a file gets beside an earlier one of that name.
+inline bool IsDocumentNamed(const QString &APath, const QString &ATitle, const QString &ASuffix)
+{
+    const QRegularExpression name(QStringLiteral("^%1( \\(\\d+\\))?\\.%2$")
+                                      .arg(QRegularExpression::escape(ATitle), QRegularExpression::escape(ASuffix)));
+    return name.match(QFileInfo(APath).fileName()).hasMatch();
+}
 
 class TFakeOffice : public IZOfficeConnector
 {

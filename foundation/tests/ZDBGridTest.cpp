@@ -151,6 +151,7 @@ TEST(ZDBGrid, WorkbookHoldsTheVisibleColumnsAndAllRows)
     };
     EXPECT_EQ(cells, expected);
 
+    EXPECT_TRUE(Unzip(path, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("name=\"Лист1\"")));
     const QString sheet = Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains("ySplit=\"1\"") && sheet.contains("state=\"frozen\"")) << sheet.toStdString();
     const QString styles = Unzip(path, QStringLiteral("xl/styles.xml"));

@@ -256,6 +256,18 @@ TEST(ZMaskEdit, KeysEditThroughTheMask)
     EXPECT_EQ(edit.maxLength(), 6);
 }
 
+// A click at the right of an empty year field, then its digits typed.
+TEST(ZMaskEdit, AClickIntoAnEmptyFieldTypesFromItsStart)
+{
+    TZMaskEdit edit;
+    edit.SetEditMask(QStringLiteral("0000;1;_"));
+    edit.resize(120, 24);
+    edit.show();
+    QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(110, 12));
+    Type(&edit, QStringLiteral("2024"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("2024"));
+}
+
 namespace {
 
 qint32 Days(int y, int m, int d)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -217,6 +219,64 @@ TEST(ZWinUtils, OwnModalLoopEndsWhenTheDialogIsHidden)
     QTimer::singleShot(0, &dialog, [&] { dialog.done(7); });
     EXPECT_EQ(ZExecModal(&dialog), 7);
     EXPECT_FALSE(dialog.testAttribute(Qt::WA_ShowModal));
+}
+
+// A dialog opens at the size its content needs, a scrolled page counted
+// once, on a screen with room to spare.
+TEST(ZWinUtils, ModalDialogOpensAtItsContentsSize)
+{
+    QDialog dialog;
+    auto *scroll = new QScrollArea(&dialog);
+    auto *page = new QWidget;
+    auto *content = new QWidget(page);
+    content->setFixedSize(300, 250);
+    (new QVBoxLayout(page))->addWidget(content);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    (new QVBoxLayout(&dialog))->addWidget(scroll);
+    dialog.resize(200, 150);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_GT(screen.height(), 2 * 250 + 100) << "the screen leaves room to grow";
+    QSize opened;
+    QTimer::singleShot(0, &dialog, [&] {
+        opened = dialog.size();
+        dialog.accept();
+    });
+    ZExecModal(&dialog);
+    EXPECT_GE(opened.width(), 300);
+    EXPECT_GE(opened.height(), 250);
+    EXPECT_LT(opened.width(), 300 + 80) << "the page is counted once";
+    EXPECT_LT(opened.height(), 250 + 80) << "the page is counted once";
+}
+
+// A place kept from a larger screen, or half off this one, is brought
+// whole onto the screen; a place on it stays.
+TEST(ZWinUtils, AWindowIsKeptWholeOnItsScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCase
+    {
+        const char *name;
+        QRect kept;
+    };
+    const TCase cases[] = {
+        {"taller than the screen", QRect(area.left() + 40, area.top() + 60, 400, area.height() + 300)},
+        {"its bottom off the screen", QRect(area.left() + 40, area.bottom() - 100, 400, 300)},
+        {"left of the screen", QRect(area.left() - 200, area.top() + 60, 400, 300)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setGeometry(c.kept);
+        ZKeepOnScreen(&window);
+        EXPECT_TRUE(area.contains(window.geometry()));
+        EXPECT_EQ(window.width(), 400);
+    }
+    QWidget inside;
+    const QRect placed(area.left() + 50, area.top() + 80, 300, 200);
+    inside.setGeometry(placed);
+    ZKeepOnScreen(&inside);
+    EXPECT_EQ(inside.geometry(), placed);
 }
 
 TEST(ZWinUtils, FeatureSwitchesOfThisBuild)

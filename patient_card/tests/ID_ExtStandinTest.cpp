@@ -15,7 +15,11 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -102,6 +106,41 @@ TEST_F(IdEditor, CtrlInsertTurnsAYearIntoItsNextAutomaticCardNumber)
         EXPECT_EQ(form.Edit_MapNumber->text(), c.Shown) << c.Typed.toStdString();
     }
     EXPECT_TRUE(sink.Shown().isEmpty());
+    client->pi->UnLoad();
+}
+
+// The number fields show as many digits as they take: the policy's sixteen.
+TEST_F(IdEditor, NumberFieldsShowAllTheirDigits)
+{
+    ASSERT_TRUE(client->pi->Load(mdADD, 0, 0));
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdADD);
+    for (QLineEdit *edit : {form.Edit_MapNumber, form.Edit_ID, form.Edit_PolicyNumber}) {
+        edit->setText(QString(edit->maxLength(), QLatin1Char('0')));
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 2 * 2;
+        EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text())) << edit->maxLength();
+    }
+    client->pi->UnLoad();
+}
+
+// The new patient's form opens at the size its fields need, not grown by
+// its scrolled page a second time.
+TEST_F(IdEditor, TheNewPatientsFormOpensAtItsOwnSize)
+{
+    ASSERT_TRUE(client->pi->Load(mdADD, 0, 0));
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdADD);
+    QSize opened, page;
+    QTimer::singleShot(0, &form, [&] {
+        opened = form.size();
+        page = form.findChild<QScrollArea *>()->widget()->sizeHint();
+        form.Root_BitBtn_Cancel()->click();
+    });
+    form.ShowModal();
+    EXPECT_LT(opened.height(), page.height() + 150) << opened.width() << "x" << opened.height();
     client->pi->UnLoad();
 }
 

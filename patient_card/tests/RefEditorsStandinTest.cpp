@@ -12,10 +12,12 @@
 #include "patient_card/_DM_RU_FB.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/DispCatalogue.h"
+#include "testing/GridFit.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 #include "testing/TestWait.h"
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -455,6 +457,15 @@ TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
     EXPECT_EQ(shown, (QStringList{"Название района", "Код", "РР"}));
     codes.sort();
     EXPECT_EQ(codes, (QStringList{"01", "01", "01", "02", "02"}));
+    // Shown at its own size, the grid holds every column whole in view.
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(ZUnfilledWidth(*grid), 0);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!grid->isColumnHidden(column)) {
+            EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)) << column;
+        }
+    }
     form.BitBtn_Cancel->click();
 }
 

@@ -357,16 +357,19 @@ TEST_F(TreatmentChoicesStandin, ExaminationResultColumnsShareTheWidthGained)
     auto widthOf = [&](const char *AName) {
         return grid->columnWidth(results->FieldByName(QLatin1String(AName))->Index());
     };
+    // The result's column gains a quarter of the width; every column shows
+    // its caption whole, and together they fill the grid with none out of
+    // view (the kind column giving up what the last one needs).
     auto expectWidths = [&](int AGained) {
-        const int quarter = AGained / 4;
         EXPECT_EQ(widthOf("Z_ResNumber"), 24) << AGained;
-        EXPECT_EQ(widthOf("Z_ResKind"), 244 + 2 * quarter) << AGained;
-        EXPECT_EQ(widthOf("Z_ResBasic"), 90 + quarter) << AGained;
-        // The last column fills the rest of the grid, but never cuts its caption.
-        const int rest =
-            grid->viewport()->width() - widthOf("Z_ResNumber") - widthOf("Z_ResKind") - widthOf("Z_ResBasic");
-        const int caption = grid->horizontalHeader()->sectionSizeHint(results->FieldByName("Z_ResSign")->Index());
-        EXPECT_EQ(widthOf("Z_ResSign"), qMax(rest, caption)) << AGained;
+        EXPECT_EQ(widthOf("Z_ResBasic"), 90 + AGained / 4) << AGained;
+        int total = 0;
+        for (const char *name : {"Z_ResNumber", "Z_ResKind", "Z_ResBasic", "Z_ResSign"}) {
+            total += widthOf(name);
+            EXPECT_GE(widthOf(name), grid->horizontalHeader()->sectionSizeHint(results->FieldByName(name)->Index()))
+                << name << " " << AGained;
+        }
+        EXPECT_EQ(total, grid->viewport()->width()) << AGained;
     };
     for (int gained : {0, 40, 103}) {
         igx.resize(design + gained, igx.height());

@@ -204,12 +204,16 @@ TEST(VocHostTest, SettlementsShowTheirEditingKeyInTheStatusBar)
 {
     TFixture f("ZVocSubArea");
     QString status;
+    int room = 0, needed = 0;
     f.driver.OnHost = [&](TfrmVocHost &host) {
         status = host.StatusBar()->currentMessage();
+        room = host.StatusBar()->width();
+        needed = host.StatusBar()->fontMetrics().horizontalAdvance(status);
         act(host, aEsc);
     };
     f.host.ZActivate(*f.voc, vmChoice);
     EXPECT_EQ(status, ZVocKeyHintText(vmChoice) + QStringLiteral("  Ctrl+Ins - редактирование"));
+    EXPECT_GT(room, needed + 16) << "the hint shows whole";
 }
 
 TEST(VocHostTest, CtrlInsOnSettlementsOpensTheirReferenceAndKeepsTheChoice)

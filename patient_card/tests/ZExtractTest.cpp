@@ -461,9 +461,10 @@ TEST_F(TExtractCard, ExtractWindowEditsAndSurvivesAFailingPrint)
 
     // A print that fails shows the error and gives the window back.
     TZRecordingMessageSink sink;
-    QString printed;
-    ZSetExtractPrint([&](QTextEdit *edit, const QString &fio) {
+    QString printed, document;
+    ZSetExtractPrint([&](QTextEdit *edit, const QString &fio, const QString &name) {
         printed = fio;
+        document = name;
         EXPECT_FALSE(edit->window()->isEnabled());
         throw EZRuntimeError(QStringLiteral("Не найден шаблон отчета!"));
     });
@@ -473,10 +474,12 @@ TEST_F(TExtractCard, ExtractWindowEditsAndSurvivesAFailingPrint)
     ZSetExtractPrint({});
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(printed, QStringLiteral("ИВАНОВА МАРИЯ ПЕТРОВНА"));
+    EXPECT_EQ(document, QStringLiteral("Регистрационная карта ИВАНОВА МАРИЯ ПЕТРОВНА"));
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Ошибка при формировании отчета!\nНе найден шаблон отчета!"));
 
     form.Load(mdVIEW, &ZEI, TZExtractTP::etExtract);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("ВЫПИСКА (просмотр)"));
     EXPECT_TRUE(form.Patient_FIO().isEmpty());
+    EXPECT_EQ(form.DocumentName(), QStringLiteral("Выписка ИВАНОВА МАРИЯ ПЕТРОВНА"));
 }

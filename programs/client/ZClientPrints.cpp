@@ -53,8 +53,8 @@ TZPatientPrints::TZPatientPrints(TZClient &AClient, const TZPatientsEnv &AEnv)
     FZEI = std::make_unique<TZExtractInfo>(AEnv.PI, nullptr, AClient.VocRK.get());
     FZEI->SetSources(ZExtractSources(AClient));
     TZExtractInfo *zei = FZEI.get();
-    ZSetExtractPrint([](QTextEdit *ARichEdit, const QString &AFIO) {
-        TZRep_EI rep(ARichEdit, AFIO);
+    ZSetExtractPrint([](QTextEdit *ARichEdit, const QString &AFIO, const QString &ADocumentName) {
+        TZRep_EI rep(ARichEdit, AFIO, ADocumentName);
         ShowModal_RepDLL(rtEI, &rep);
     });
     FServices.Extract = [zei] {

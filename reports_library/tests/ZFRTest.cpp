@@ -120,7 +120,7 @@ TEST(ZFR, LoadButtonPostsTheLoadWhichFillsTheRunningOrANewApplication)
     QStringList seen;
     preview.Init(etExcel, ExportImages(), {},
                  [&](const QVariant &app) {
-                     seen << qvariant_cast<TZOfficeApp *>(app)->ProgID() << preview.StatusPanel(0)->text();
+                     seen << ZOfficeAppOf(app)->ProgID() << preview.StatusPanel(0)->text();
                      EXPECT_TRUE(QApplication::overrideCursor());
                      return TZResult();
                  },

@@ -17,6 +17,7 @@
 #include "session/User_FB.h"
 #include "session/ZData_User.h"
 #include "session/ZUserInfo.h"
+#include "testing/GridFit.h"
 #include "testing/WindowFit.h"
 #include <QBuffer>
 #include <QCheckBox>
@@ -463,6 +464,7 @@ TEST(AccountsList, TypeColumnShowsAClosedAccountAsClosed)
     EXPECT_EQ(users.FieldByName("Z_UType")->AsString(), QStringLiteral(" Пользователь, закрыт"));
     ASSERT_TRUE(users.Locate("UName", "ADMIN"));
     EXPECT_EQ(users.FieldByName("Z_UType")->AsString(), QStringLiteral(" Администратор"));
+    EXPECT_EQ(ZCutCells(*list.admin->DBGrid_Users), QStringList()) << "the types show whole";
 }
 
 TEST(AccountsList, DeleteRefusesAdministratorsAndKeepsRowsTheServerKept)

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -136,8 +137,12 @@ TEST(Help, TheHelpWindowShowsPicturesFollowsLinksAndAnswersOverAModalWindow)
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/img/window.png")));
+    QImage wide(2400, 300, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    ASSERT_TRUE(wide.save(folder + QStringLiteral("/img/wide.png")));
     WritePage(folder + QStringLiteral("/index.html"), QStringLiteral("Содержание"),
-              QStringLiteral("<p><a href=\"card.html#diagnosis\">Диагнозы</a></p><img src=\"img/window.png\">"));
+              QStringLiteral("<p><a href=\"card.html#diagnosis\">Диагнозы</a></p><img src=\"img/window.png\">"
+                             "<figure><img src=\"img/wide.png\"><figcaption>Окно</figcaption></figure>"));
     WritePage(folder + QStringLiteral("/card.html"), QStringLiteral("Регистрационная карта"),
               QStringLiteral("<h2 id=\"diagnosis\">Диагноз</h2>"));
 
@@ -148,6 +153,26 @@ TEST(Help, TheHelpWindowShowsPicturesFollowsLinksAndAnswersOverAModalWindow)
     const QImage shown =
         help->Browser()->document()->resource(QTextDocument::ImageResource, QUrl("img/window.png")).value<QImage>();
     EXPECT_EQ(shown.size(), QSize(40, 30));
+    // Each picture stands alone in its centred line, the wide one scaled
+    // down to the page's width in its proportions.
+    int pictures = 0;
+    const int room = help->Browser()->viewport()->width();
+    for (QTextBlock block = help->Browser()->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat())
+                continue;
+            ++pictures;
+            const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            EXPECT_EQ(block.text(), QString(QChar::ObjectReplacementCharacter)) << image.name().toStdString();
+            EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            EXPECT_LE(image.width(), room) << image.name().toStdString();
+            if (image.name() == QLatin1String("img/wide.png")) {
+                EXPECT_GT(image.width(), room / 2);
+                EXPECT_NEAR(image.height(), image.width() / 8, 1);
+            }
+        }
+    }
+    EXPECT_EQ(pictures, 2);
 
     QTextCursor link = help->Browser()->document()->find(QStringLiteral("Диагнозы"));
     ASSERT_FALSE(link.isNull());

@@ -1,7 +1,9 @@
 // The registration card as a registry clerk completes it: the diagnoses
 // with their stored values, choices from the vocabularies by keys and by
 // mouse, and every editor cancelled without a trace.
+#include "testing/GridFit.h"
 #include "testing/acceptance/CardRoads.h"
+#include <QTableView>
 #include <tuple>
 
 namespace {
@@ -218,6 +220,9 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
         Press(course, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(chem));
         EXPECT_EQ(ReadGrid(Grids(ds).value(0)).Cell("Дата", "01.04.24", "Дата"), "01.04.24");
+        // The course's kind shows whole in the list.
+        const QPointer<QAbstractItemView> courses = Grids(ds).value(0);
+        EXPECT_EQ(Gui([&] { return ZCutCells(*qobject_cast<QTableView *>(courses.data())); }), QStringList());
         Press(ds, QStringLiteral("Ok"));
         // A course after the end of special treatment is warned about.
         if (const QPointer<QWidget> box = ModalWindow(); box && box != ds && box != card)

@@ -4,6 +4,7 @@
 // F1 and by a dialog's help button, its links followed there.
 #include "testing/TestBrowser.h"
 #include "testing/acceptance/CardRoads.h"
+#include "testing/acceptance/NoPrograms.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -13,41 +14,6 @@
 namespace {
 
 using AcceptanceDesktop = CardRoads;
-
-// A desktop with no program for any type of file: its query of the default
-// program for a type answers none, and writes down what it was asked.
-class TNoPrograms
-{
-public:
-    TNoPrograms() : FPath(qgetenv("PATH"))
-    {
-        QFile query(FBin.filePath(QStringLiteral("xdg-mime")));
-        if (!query.open(QIODevice::WriteOnly))
-            return;
-        query.write(QStringLiteral("#!/bin/sh\necho \"$3\" >> '%1'\n").arg(FBin.filePath("asked")).toUtf8());
-        query.close();
-        query.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(FBin.path()) + ':' + FPath);
-    }
-    ~TNoPrograms() { qputenv("PATH", FPath); }
-    TNoPrograms(const TNoPrograms &) = delete;
-    TNoPrograms &operator=(const TNoPrograms &) = delete;
-
-    // The types of file the desktop was asked about.
-    QStringList Asked() const
-    {
-        QFile asked(FBin.filePath(QStringLiteral("asked")));
-        if (!asked.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(asked.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir FBin;
-    QByteArray FPath;
-};
-
-const QString kSavedPrefix = QStringLiteral("Файл сохранен: ");
 
 TEST_F(AcceptanceDesktop, AnExportWithNoProgramForItsTypeIsKeptItsPlaceSaidAndSavedAs)
 {

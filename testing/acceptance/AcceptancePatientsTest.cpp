@@ -72,3 +72,75 @@ TEST_F(AcceptancePatients, NewPatientTypedAsClerksTypePassesTheDuplicateCheckAnd
 }
 
 } // namespace
+
+namespace {
+
+// The row of the list the grid has current, whether it is selected and
+// whether it shows in the grid's viewport.
+struct TCurrentRow
+{
+    int Row = -1;
+    bool Selected = false;
+    bool Shown = false;
+};
+
+class AcceptancePatientChoice : public CardRoads
+{
+protected:
+    TCurrentRow CurrentRow(QAbstractItemView *grid)
+    {
+        return Gui([&] {
+            TCurrentRow current;
+            const QModelIndex index = grid->currentIndex();
+            current.Row = index.row();
+            current.Selected = grid->selectionModel()->isRowSelected(index.row(), QModelIndex());
+            current.Shown = index.isValid() && grid->viewport()->rect().contains(grid->visualRect(index));
+            return current;
+        });
+    }
+};
+
+// A patient chosen by the search who is already in the loaded list, far
+// down it, and a patient just registered: the list shows each as its
+// current, selected row.
+TEST_F(AcceptancePatientChoice, AChosenOrNewPatientIsTheListsShownCurrentRow)
+{
+    const QList<QVariantList> last =
+        Sql("SELECT Family, BirthSDate FROM Id I WHERE (SELECT COUNT(*) FROM Id J WHERE J.Family = I.Family AND "
+            "J.BirthSDate = I.BirthSDate) = 1 ORDER BY Family DESC LIMIT 1");
+    ASSERT_EQ(last.size(), 1);
+    const QString family = last[0][0].toString();
+    const QString birth = RegistryDateText(last[0][1].toLongLong());
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        PressTool(patients, QStringLiteral("Загрузить всех ..."));
+        ChooseFromMenu({QStringLiteral("Загрузить всех")});
+        ASSERT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == DemoPatients(); },
+                            QStringLiteral("every patient in the list")));
+        const QPointer<QAbstractItemView> grid = Grids(patients).value(0);
+        ClickCell(grid, 0, 0);
+        FindPatient(patients, family, birth);
+        const TGridText list = ReadGrid(grid);
+        TCurrentRow current = CurrentRow(grid);
+        ASSERT_GE(current.Row, 0);
+        EXPECT_EQ(list.Rows.value(current.Row).value(list.Column("Родился")), birth);
+        EXPECT_TRUE(list.Rows.value(current.Row).value(0).startsWith(family, Qt::CaseInsensitive))
+            << list.Rows.value(current.Row).value(0).toStdString();
+        EXPECT_TRUE(current.Selected);
+        EXPECT_TRUE(current.Shown);
+
+        // A new patient, registered from the top of the list.
+        ClickCell(grid, 0, 0);
+        RegisterPatient(patients, {QStringLiteral("Яковлев"), QStringLiteral("Олег"), QStringLiteral("Ильич")},
+                        QStringLiteral("03.05.51"));
+        const TGridText after = ReadGrid(grid);
+        current = CurrentRow(grid);
+        ASSERT_GE(current.Row, 0);
+        EXPECT_EQ(after.Rows.value(current.Row).value(0), QStringLiteral("Яковлев Олег Ильич"));
+        EXPECT_TRUE(current.Selected);
+        EXPECT_TRUE(current.Shown);
+    });
+}
+
+} // namespace

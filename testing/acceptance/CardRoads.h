@@ -79,6 +79,37 @@ protected:
         return id;
     }
 
+    // A new patient registered from the list, the duplicate check passed.
+    void RegisterPatient(QWidget *patients, const QStringList &names, const QString &birthDate)
+    {
+        const QPointer<QWidget> id = TypeNewPatient(patients, names, birthDate, QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        Press(id, QStringLiteral("Ok"));
+        // The duplicate check shows only when the registry holds look-alikes.
+        QString next;
+        WaitFor(
+            [&] {
+                const QWidget *top = QApplication::activeModalWidget();
+                next = top ? top->windowTitle() : QString();
+                return next == kLookAlikes || next.startsWith(kCard);
+            },
+            QStringLiteral("the duplicate check or the card"));
+        if (next == kLookAlikes)
+            Press(WaitWindow(kLookAlikes), QStringLiteral("Ok"));
+        const QPointer<QWidget> card = WaitWindow(kCard);
+        ASSERT_TRUE(card);
+        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
+        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
+        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("01.03.24"));
+        const QStringList regTypes = FieldItems(card, QStringLiteral("14. Взят на учет в ООД:"));
+        const auto alive = std::find_if(regTypes.begin(), regTypes.end(),
+                                        [](const QString &type) { return !type.contains(QStringLiteral("посмерт")); });
+        ASSERT_NE(alive, regTypes.end());
+        Choose(card, QStringLiteral("14. Взят на учет в ООД:"), *alive);
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    }
+
     // The patient of the registry by his code: family and birth date.
     std::pair<QString, QString> PatientOf(qint64 cd)
     {

@@ -167,6 +167,8 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
+    EXPECT_TRUE(QFileInfo(office.App->Documents()[0]).fileName().contains(QStringLiteral(" от 01.01.24 до 31.12.24")))
+        << office.App->Documents()[0].toStdString();
     const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);
     EXPECT_EQ(cells.value("A4"), QStringLiteral("Период: от 01.01.24 до 31.12.24"));
     // No age, sex, residence, stage or date: rows 5 to 9 go and the table starts at 10.

@@ -135,6 +135,9 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
+    EXPECT_TRUE(IsDocumentNamed(office.App->Documents()[0], QStringLiteral("Ввод данных 01.03.24 - 31.03.24"),
+                                QStringLiteral("xlsx")))
+        << office.App->Documents()[0].toStdString();
     const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);
     EXPECT_EQ(cells.value("A1"), QStringLiteral("ВВОД ДАННЫХ"));
     EXPECT_EQ(cells.value("A4"), QStringLiteral("Период: 01.03.24 - 31.03.24"));

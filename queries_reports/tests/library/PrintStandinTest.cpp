@@ -232,36 +232,57 @@ TEST_F(PrintStandin, TitledWorkingListPrintsEveryPatient)
     EXPECT_TRUE(failing.BitBtn_Rep->isEnabled());
 }
 
-TEST_F(PrintStandin, ExtractLoadsIntoADocument)
+// The extract and the registration card's text each load into a document
+// named after the report and the patient.
+TEST_F(PrintStandin, ExtractAndCardLoadIntoDocumentsNamedAfterThem)
 {
     const TKey key = DemoPatient();
     ASSERT_TRUE(client->pi->Load(mdVIEW, key.DBCD, key.CD));
     zei->Load();
-    TfrmExtract form;
-    form.Load(mdEDIT, zei.get(), TZExtractTP::etExtract);
-    ZSetExtractPrint([](QTextEdit *edit, const QString &fio) {
-        TZRep_EI rep(edit, fio);
+    const QString fio = client->pi->GetFIO();
+    ASSERT_FALSE(fio.isEmpty());
+    struct TCase
+    {
+        TZExtractTP kind;
+        QString heading; // a text of the document
+        QString name;    // what the document is named after
+    };
+    const TCase cases[] = {
+        {TZExtractTP::etExtract, QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ"), QStringLiteral("Выписка ") + fio},
+        {TZExtractTP::etRK, QStringLiteral("ПАЦИЕНТ"), QStringLiteral("Регистрационная карта ") + fio},
+    };
+    ZSetExtractPrint([](QTextEdit *edit, const QString &fio, const QString &name) {
+        TZRep_EI rep(edit, fio, name);
         ShowModal_Rep_FR_EI(nullptr, &rep);
     });
     loadDocument = true;
-    form.SpeedButton_Print->click();
-    QCoreApplication::processEvents();
-    ZSetExtractPrint({});
-    client->pi->UnLoad();
-    EXPECT_EQ(Shown, 1);
-    EXPECT_TRUE(PdfText(pdf()).contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ")));
-    ASSERT_TRUE(office.App);
-    ASSERT_EQ(office.App->Documents().size(), 1);
-    const QString document = office.App->Documents()[0];
-    EXPECT_TRUE(document.endsWith(QStringLiteral(".odt")));
     const auto part = [](const QString &file, const char *name) {
         return RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QLatin1String(name)});
     };
-    const QString content = part(document, "content.xml");
-    QFile::remove(document);
-    EXPECT_TRUE(content.contains(QStringLiteral("ВЫПИСКА ИЗ ПОПУЛЯЦИОННОЙ ВЕЛМОРЫ")));
-    EXPECT_TRUE(content.contains(QStringLiteral("ЗАКЛЮЧИТЕЛЬНЫЙ ДИАГНОЗ")));
-    EXPECT_TRUE(content.contains(Family(key)));
+    QString extract;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        office.App.reset();
+        TfrmExtract form;
+        form.Load(mdEDIT, zei.get(), c.kind);
+        form.SpeedButton_Print->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(PdfText(pdf()).contains(c.heading));
+        ASSERT_TRUE(office.App);
+        ASSERT_EQ(office.App->Documents().size(), 1);
+        const QString document = office.App->Documents()[0];
+        EXPECT_TRUE(IsDocumentNamed(document, c.name, QStringLiteral("odt"))) << document.toStdString();
+        const QString content = part(document, "content.xml");
+        QFile::remove(document);
+        EXPECT_TRUE(content.contains(c.heading));
+        EXPECT_TRUE(content.contains(Family(key)));
+        if (c.kind == TZExtractTP::etExtract)
+            extract = content;
+    }
+    ZSetExtractPrint({});
+    client->pi->UnLoad();
+    EXPECT_EQ(Shown, 2);
+    EXPECT_TRUE(extract.contains(QStringLiteral("ЗАКЛЮЧИТЕЛЬНЫЙ ДИАГНОЗ")));
 
     // The page header: the name given in bold underlined Times New Roman,
     // and the page number at a right tab, on the master page of every page.

@@ -668,24 +668,56 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("F25")), QStringLiteral("3"));
     EXPECT_EQ(XlsxCells(book, 6).value(QStringLiteral("J14")), QStringLiteral("2"));
     EXPECT_EQ(XlsxCells(book, 2).value(QStringLiteral("A19")), QStringLiteral("11"));
+}
 
-    // Each worksheet opens with its section's title, as the preview's parts
-    // do, in row 5 once the district row is gone.
+// Each worksheet of both editions' workbooks opens with its section's title,
+// as the preview's parts do, in row 5 once the district row is gone, below
+// the title of the form and its year.
+TEST_F(StatReport, Form35WorkbooksOfBothEditionsCarryTheirSectionTitles)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
     const QString movement =
         QStringLiteral("Сведения о движении контингента пациентов со злокачественными новообразованиями");
     const QString deaths =
         QStringLiteral("Сведения о смертельных исходах у пациентов со злокачественными новообразованиями");
     const QString stages = QStringLiteral("Сведения о морфологическом подтверждении и распределении по стадиям "
                                           "злокачественных новообразований, выявленных в отчетном году");
-    const QStringList titles{movement + QStringLiteral(" (таблица 2100)"),
-                             movement,
-                             movement,
-                             movement,
-                             deaths + QStringLiteral(" (таблица 2200)"),
-                             stages + QStringLiteral(" (таблица 2300)"),
-                             stages};
-    for (int sheet = 1; sheet <= int(titles.size()); ++sheet)
-        EXPECT_EQ(XlsxCells(book, sheet).value(QStringLiteral("A5")), titles[sheet - 1]) << sheet;
+    struct TCase
+    {
+        const char *name;
+        bool is2012;
+        QStringList titles; // worksheet by worksheet
+    };
+    const TCase cases[] = {
+        {"approved in 2011",
+         true,
+         {movement + QStringLiteral(" (таблица 2100)"), movement, movement, movement,
+          deaths + QStringLiteral(" (таблица 2200)"), stages + QStringLiteral(" (таблица 2300)"), stages}},
+        {"older",
+         false,
+         {movement + QStringLiteral(" (таблица 2100)"), movement, deaths + QStringLiteral(" (таблица 2200)"), deaths,
+          stages + QStringLiteral(" (таблица 2300)"), stages}},
+    };
+    withExcel = true;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        office.App.reset();
+        Open(rcF35,
+             [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+                 ShowModal_Rep_FR_F35(nullptr, static_cast<ZRepIntf::TZRep_F35 *>(AZRep));
+             });
+        form->CheckBox_IsForm_2012->setChecked(c.is2012);
+        const QString book = RunToWorkbook();
+        ASSERT_FALSE(book.isEmpty());
+        for (int sheet = 1; sheet <= int(c.titles.size()); ++sheet) {
+            const QMap<QString, QString> cells = XlsxCells(book, sheet);
+            EXPECT_EQ(cells.value(QStringLiteral("A2")),
+                      QStringLiteral("Сведения о больных со злокачественными новообразованиями за  2024 год"))
+                << sheet;
+            EXPECT_EQ(cells.value(QStringLiteral("A5")), c.titles[sheet - 1]) << sheet;
+        }
+        EXPECT_TRUE(XlsxCells(book, int(c.titles.size()) + 1).isEmpty()) << "no other worksheet";
+    }
 }
 
 // The form No. 35 worksheets of the 2016 workbook, alone and after form
@@ -811,7 +843,7 @@ protected:
 } // namespace
 
 // Every kind and edition from the dialog to the preview, its PDF and its
-// workbook, over generated patients.
+// workbook, named after its report and year, over generated patients.
 TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
@@ -821,16 +853,17 @@ TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
         qint32 kind;
         bool is2012;
         QCheckBox *TfrmRep_Cho::*only; // a 2016 switch to set, or none
+        const char *book;              // what the workbook is named after
     };
     const TCase cases[] = {
-        {"form 7", rcF7, false, nullptr},
-        {"form 7, 2011", rcF7, true, nullptr},
-        {"form 35", rcF35, false, nullptr},
-        {"form 35, 2011", rcF35, true, nullptr},
-        {"rates", rcRT, true, nullptr},
-        {"2016", rcF7_2016, false, nullptr},
-        {"2016, form 7 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF7},
-        {"2016, form 35 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35},
+        {"form 7", rcF7, false, nullptr, "Форма №7 2024"},
+        {"form 7, 2011", rcF7, true, nullptr, "Форма №7 2024"},
+        {"form 35", rcF35, false, nullptr, "Форма №35 2024"},
+        {"form 35, 2011", rcF35, true, nullptr, "Форма №35 2024"},
+        {"rates", rcRT, true, nullptr, "Показатели 2024"},
+        {"2016", rcF7_2016, false, nullptr, "Форма №7 2024"},
+        {"2016, form 7 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF7, "Форма №7 2024"},
+        {"2016, form 35 only", rcF7_2016, false, &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35, "Форма №7 2024"},
     };
     const QString pdf = ExportPdfTo(QStringLiteral("report.pdf"));
     withExcel = true;
@@ -870,6 +903,10 @@ TEST_F(StatReportDemo, EveryKindRunsToThePreviewPdfAndWorkbook)
         EXPECT_GT(pages.Count(), 0) << c.name;
         EXPECT_GT(QFileInfo(pdf).size(), 0) << c.name;
         ASSERT_TRUE(office.App) << c.name;
-        EXPECT_EQ(office.App->Documents().size(), 1) << c.name;
+        ASSERT_EQ(office.App->Documents().size(), 1) << c.name;
+        const QString book = office.App->Documents().first();
+        EXPECT_TRUE(IsDocumentNamed(book, QString::fromUtf8(c.book), QStringLiteral("xlsx")))
+            << c.name << ": " << book.toStdString();
+        QFile::remove(book);
     }
 }
