@@ -25,7 +25,7 @@ if [ "${1:-}" = "--dialog" ]; then
 fi
 
 BUILD=${BUILD_DIR:-build/release}
-[ -x "$BUILD/programs/Velmora6JD" ] || echo "Building the client and the stand-in server (the first build takes several minutes)..."
+[ -x "$BUILD/programs/Velmora6JD" ] || echo "Building the client and the stand-in server: the first build takes 10 to 20 minutes, later ones only what changed..."
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target vmsr_standin Velmora6JD
 
