@@ -752,8 +752,15 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
 {
     const TZCoveredPopulation whole = CoveredPopulation(CoverOfTable(table), population, strata);
     QList<TZPopulationGap> gaps;
-    for (auto it = whole.Gaps.cbegin(); it != whole.Gaps.cend(); ++it)
-        gaps.append({it.key(), QString(), it.value()});
+    // Each territory's years once: a district the table is filtered to is
+    // the table's own territory and one of its districts too.
+    const auto addYears = [&gaps](const TZCoveredPopulation &covered) {
+        for (auto it = covered.Gaps.cbegin(); it != covered.Gaps.cend(); ++it)
+            if (std::none_of(gaps.cbegin(), gaps.cend(),
+                             [&](const TZPopulationGap &g) { return g.District == it.key(); }))
+                gaps.append({it.key(), QString(), it.value()});
+    };
+    addYears(whole);
     const auto years = [&whole] {
         QList<qint32> list;
         for (const QVariant &year : whole.Years)
@@ -774,6 +781,7 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
                 return table.SameField(field, strata.District) ? std::optional(district) : std::nullopt;
             };
             const TZCoveredPopulation one = CoveredPopulation(cover, population, strata);
+            addYears(one);
             const bool named = std::any_of(territories.cbegin(), territories.cend(),
                                            [&](const auto &t) { return one.Districts.contains(t.first); });
             if (one.People.Known && one.Districts.size() == 1 && one.Districts.first() != 0 && !named)
@@ -787,6 +795,10 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
         if (!groups.isEmpty())
             gaps.append({district, QString(), years(), groups});
     }
+    // By territory, the region first, its years before its age groups, as the rates report orders them.
+    std::stable_sort(gaps.begin(), gaps.end(), [](const TZPopulationGap &a, const TZPopulationGap &b) {
+        return std::pair(a.District, !a.AgeGroups.isEmpty()) < std::pair(b.District, !b.AgeGroups.isEmpty());
+    });
     return gaps;
 }
 

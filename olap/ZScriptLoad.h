@@ -121,10 +121,10 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
 
 // For the user's note (without the districts' names): the years without
-// population of each territory a rate table covers as a whole (as
-// ZPopulationOfCell takes them), and the age groups with cases and nobody
-// of that territory and of each district the rows have; the region is
-// district 0.
+// population and the age groups with cases and nobody of each territory a
+// rate table covers as a whole (as ZPopulationOfCell takes them) and of
+// each district the rows have, as a cell of that district takes it; the
+// region is district 0, each territory's years before its age groups.
 QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
                                        const TZPopulationStrata &strata);
 

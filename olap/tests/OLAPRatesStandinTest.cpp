@@ -195,17 +195,19 @@ TEST_F(OLAPDistrictRates, ADistrictCellDividesByTheDistrictsPopulation)
 }
 
 // 2023 has no population: over 2023-2024 the table's rates are blank and
-// its note names 2023 among the years of its rows without population, the
-// rates report and block 24 have no number and name it; 2024 alone keeps
-// its rate.
+// its note names 2023 among the years of its rows without population (and
+// the districts' years besides 2024 their cells cover), the rates report
+// and block 24 have no number and name it; 2024 alone keeps its rate.
 TEST_F(OLAPDistrictRates, AYearWithoutPopulationIsBlankInEveryReportAndNamed)
 {
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table);
+    const QString years = QStringLiteral("Нет данных о численности населения за 2015, 2016, 2017, 2018, 2019, 2020, "
+                                         "2021, 2022, 2023");
     EXPECT_EQ(table.PopulationNote(),
-              QStringLiteral("Нет данных о численности населения за 2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, "
-                             "2023 годы по региону\r\n"
-                             "Показатели, для которых нет численности населения, не рассчитаны."));
+              years + QStringLiteral(" годы по региону\r\n") + years + QStringLiteral(", 2025 годы по району 1\r\n")
+                  + years + QStringLiteral(", 2025 годы по району 2\r\n")
+                  + QStringLiteral("Показатели, для которых нет численности населения, не рассчитаны."));
     table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2023, 2024});
     const QVariantMap both = table.Slice().EvaluateCell({});
     for (const char *rate : {"RAWCOUNT", "STANDART", "STANDART_ERROR"})
@@ -267,6 +269,31 @@ TEST_F(OLAPDistrictRates, ADistrictsAgeGroupWithCasesAndNobodyIsBlankAndNamed)
     EXPECT_TRUE(ZVmSrCalcRT(db, District2024(1))
                     .Note.startsWith(QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше "
                                                     "за 2024 год по району \"Центральный\"")));
+}
+
+// Over 2024-2025 the region and district 1 have their people, district 2
+// has no women in 2024 and nobody in 2025: district 2's cells are blank
+// and the note names its years, as the rates report for the district does
+// (it named nothing, the region having its people); district 1's keep
+// their rates.
+TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
+{
+    ReportFixture::AddPopulation(db, 1, 2025, 400);
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE AreaCd = 2 AND Year_ = 2024 AND Sex = 2"), {});
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2025, 12, 31)});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    for (const Members &cell : {Members{{"Z_Patient_AreaCD", 2}}, Members{{"Z_Patient_AreaCD", 2}, {"Z_Sex", 2}},
+                                Members{{"Z_Patient_AreaCD", 2}, {"Z_DS_Year", 2025}}})
+        EXPECT_EQ(table.Slice().EvaluateCell(cell)["RAWCOUNT"], QVariant(" ")) << cell.size();
+    EXPECT_GT(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}})["RAWCOUNT"].toDouble(), 0);
+    const QString line = QStringLiteral("Нет данных о численности населения за 2024, 2025 годы по району");
+    EXPECT_EQ(table.PopulationNote(),
+              line + QStringLiteral(" 2\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
+    TVmSrRepParams params = ReportFixture::Period(Day(2024, 1, 1), Day(2025, 12, 31));
+    params.Areas = {2};
+    EXPECT_TRUE(ZVmSrCalcRT(db, params).Note.startsWith(line + QStringLiteral(" \"")));
 }
 
 namespace {
