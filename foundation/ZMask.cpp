@@ -328,13 +328,8 @@ TZDateConvertResult TZMaskEditSDate::ConvertText(QDate &date) const
     } else {
         date = QDate::fromString(text, ToQtDateFormat(ZLongDateFormat));
     }
-    if (!date.isValid())
-        return dcResult_Abort;
-    if (date < ZMinDate)
-        return dcResult_MinError;
-    if (date > ZMaxDate)
-        return dcResult_MaxError;
-    return dcResult_Ok;
+    SDate stored;
+    return ZDateToSDate(date, stored);
 }
 
 TZDateConvertResult TZMaskEditSDate::LoadTextToSDate(bool onlyValidate)

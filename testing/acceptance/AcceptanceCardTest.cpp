@@ -278,12 +278,7 @@ TEST_F(AcceptanceCard, ADoubleClickOnADrugOpensItsDoseEditor)
     const QString dose = QStringLiteral("ПРЕПАРАТ");
 
     RunLoggedIn([&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
-        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
-        ASSERT_TRUE(ds);
-        const QPointer<QWidget> course =
-            OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
+        const auto [card, ds, course] = OpenNewChemCourse(cd);
         ASSERT_TRUE(course);
         const auto doseEditorOpens = [&] {
             const QPointer<QWidget> prep = WaitWindow(dose);

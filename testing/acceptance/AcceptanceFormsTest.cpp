@@ -19,6 +19,14 @@ const QString kPreview = QStringLiteral("Предварительный прос
 class AcceptanceForms : public CardRoads
 {
 protected:
+    // The cell choice of the 2011 form No. 35 from the patients list.
+    QPointer<QWidget> OpenForm35Cell(QWidget *patients)
+    {
+        PressTool(patients, QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"));
+        ChooseFromMenu({QStringLiteral("Графы формы №35, утвержденной в 2011 году")});
+        return WaitWindow(QStringLiteral("Выбор графы формы"));
+    }
+
     // The form for the year from the report menu, exported from its preview
     // to PDF; the text of the PDF, laid out as printed.
     QString FormAsPdfText(const QString &title)
@@ -182,9 +190,7 @@ TEST_F(AcceptanceForms, Form35CellListsThePatientsCountedInIt)
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        PressTool(patients, QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"));
-        ChooseFromMenu({QStringLiteral("Графы формы №35, утвержденной в 2011 году")});
-        const QPointer<QWidget> cell = WaitWindow(QStringLiteral("Выбор графы формы"));
+        const QPointer<QWidget> cell = OpenForm35Cell(patients);
         ASSERT_TRUE(cell);
         EXPECT_EQ(FieldText(cell, QStringLiteral("Таблица:")), QStringLiteral("2100"));
         EXPECT_EQ(FieldText(cell, QStringLiteral("Графа:")), QStringLiteral("4"));
@@ -214,9 +220,7 @@ TEST_F(AcceptanceForms, Form35CellOfADistrictListsItsPatients)
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        PressTool(patients, QStringLiteral("Отдельные запросы (по графам форм №7 и №35)"));
-        ChooseFromMenu({QStringLiteral("Графы формы №35, утвержденной в 2011 году")});
-        const QPointer<QWidget> cell = WaitWindow(QStringLiteral("Выбор графы формы"));
+        const QPointer<QWidget> cell = OpenForm35Cell(patients);
         ASSERT_TRUE(cell);
         Press(cell, QStringLiteral("Выполнить"));
         const QPointer<QWidget> dialog = WaitWindow(QString());

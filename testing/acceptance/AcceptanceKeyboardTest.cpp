@@ -324,12 +324,7 @@ TEST_F(AcceptanceKeyboard, DrugListTakesThePointedDrugInEveryWay)
     QStringList taken;
 
     RunLoggedIn([&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
-        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
-        ASSERT_TRUE(ds);
-        const QPointer<QWidget> course =
-            OpenFromPage(ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"), chem);
+        const QPointer<QWidget> course = OpenNewChemCourse(cd).Course;
         ASSERT_TRUE(course);
         for (const TWay way : {TWay::ArrowsAndEnter, TWay::SpaceAndOk, TWay::DoubleClick})
             AddDrug(course, way, drugs, taken);

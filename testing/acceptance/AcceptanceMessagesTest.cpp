@@ -137,10 +137,7 @@ TEST_F(AcceptanceMessages, ClearingTheWorkingListAsksFirst)
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        PressTool(patients, QStringLiteral("Загрузить всех ..."));
-        ChooseFromMenu({QStringLiteral("Загрузить всех")});
-        ASSERT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == DemoPatients(); },
-                            QStringLiteral("every patient in the list")));
+        ASSERT_TRUE(LoadAllPatients(patients));
 
         PressTool(patients, QStringLiteral("Очистить список"));
         EXPECT_EQ(

@@ -39,19 +39,7 @@ TEST_F(AcceptancePatients, NewPatientTypedAsClerksTypePassesTheDuplicateCheckAnd
         // Not the same person: the new patient is registered as typed.
         Press(check, QStringLiteral("Ok"));
 
-        const QPointer<QWidget> card = WaitWindow(kCard);
-        ASSERT_TRUE(card);
-        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
-        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
-        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("01.03.24"));
-        // A patient registered alive.
-        const QStringList regTypes = FieldItems(card, QStringLiteral("14. Взят на учет в ООД:"));
-        const auto alive = std::find_if(regTypes.begin(), regTypes.end(),
-                                        [](const QString &type) { return !type.contains(QStringLiteral("посмерт")); });
-        ASSERT_NE(alive, regTypes.end()) << regTypes.join(", ").toStdString();
-        Choose(card, QStringLiteral("14. Взят на учет в ООД:"), *alive);
-        Press(card, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(kCard));
+        SaveNewCardAlive();
 
         // Found again by the birth date alone.
         const TGridText found = FindPatient(patients, QString(), QStringLiteral("17.04.1965"));
@@ -114,10 +102,7 @@ TEST_F(AcceptancePatientChoice, AChosenOrNewPatientIsTheListsShownCurrentRow)
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        PressTool(patients, QStringLiteral("Загрузить всех ..."));
-        ChooseFromMenu({QStringLiteral("Загрузить всех")});
-        ASSERT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == DemoPatients(); },
-                            QStringLiteral("every patient in the list")));
+        ASSERT_TRUE(LoadAllPatients(patients));
         const QPointer<QAbstractItemView> grid = Grids(patients).value(0);
         ClickCell(grid, 0, 0);
         FindPatient(patients, family, birth);

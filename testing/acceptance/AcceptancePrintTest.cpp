@@ -59,11 +59,8 @@ TEST_F(AcceptancePrint, AfterTheListPrintEditOpensThePatientChosenBeforeIt)
     RunLoggedIn([&] {
         const QPointer<QWidget> patients = OpenPatients();
         ASSERT_TRUE(patients);
-        PressTool(patients, QStringLiteral("Загрузить всех ..."));
-        ChooseFromMenu({QStringLiteral("Загрузить всех")});
+        ASSERT_TRUE(LoadAllPatients(patients));
         const QPointer<QAbstractItemView> grid = Grids(patients).value(0);
-        ASSERT_TRUE(WaitFor([&] { return ReadGrid(grid).Rows.size() == DemoPatients(); },
-                            QStringLiteral("every patient in the list")));
         const TGridText list = ReadGrid(grid);
         const QString chosen = list.Rows[1].value(list.Column(QStringLiteral("Фамилия, Имя, Отчество")));
         const QString last = list.Rows.last().value(list.Column(QStringLiteral("Фамилия, Имя, Отчество")));

@@ -113,10 +113,7 @@ TEST_F(AcceptanceSession, ABusyDaysRoadsInOneSessionLeaveNothingOfTheUnloadedLib
         ASSERT_TRUE(patients);
 
         // The whole list printed and its preview closed.
-        PressTool(patients, QStringLiteral("Загрузить всех ..."));
-        ChooseFromMenu({QStringLiteral("Загрузить всех")});
-        ASSERT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == DemoPatients(); },
-                            QStringLiteral("every patient in the list")));
+        ASSERT_TRUE(LoadAllPatients(patients));
         PressTool(patients, QStringLiteral("Печать списка"));
         const QPointer<QWidget> title = WaitWindow(QStringLiteral("Введите название отчета"));
         ASSERT_TRUE(title);

@@ -41,6 +41,15 @@ protected:
         return WaitWindow(kPatients);
     }
 
+    // "Загрузить всех" of the patients list; whether every patient came.
+    bool LoadAllPatients(QWidget *patients)
+    {
+        PressTool(patients, QStringLiteral("Загрузить всех ..."));
+        ChooseFromMenu({QStringLiteral("Загрузить всех")});
+        return WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == DemoPatients(); },
+                       QStringLiteral("every patient in the list"));
+    }
+
     // The search by family and birth date; the found patient is chosen into
     // the list. The search window's grid as it showed the result.
     TGridText FindPatient(QWidget *patients, const QString &family, const QString &birthDate)
@@ -79,6 +88,24 @@ protected:
         return id;
     }
 
+    // The new patient's card, once open: the first district and residence, a
+    // registration date and a registration of a living patient; saved.
+    void SaveNewCardAlive()
+    {
+        const QPointer<QWidget> card = WaitWindow(kCard);
+        ASSERT_TRUE(card);
+        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
+        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
+        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("01.03.24"));
+        const QStringList regTypes = FieldItems(card, QStringLiteral("14. Взят на учет в ООД:"));
+        const auto alive = std::find_if(regTypes.begin(), regTypes.end(),
+                                        [](const QString &type) { return !type.contains(QStringLiteral("посмерт")); });
+        ASSERT_NE(alive, regTypes.end()) << regTypes.join(", ").toStdString();
+        Choose(card, QStringLiteral("14. Взят на учет в ООД:"), *alive);
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    }
+
     // A new patient registered from the list, the duplicate check passed.
     void RegisterPatient(QWidget *patients, const QStringList &names, const QString &birthDate)
     {
@@ -96,18 +123,7 @@ protected:
             QStringLiteral("the duplicate check or the card"));
         if (next == kLookAlikes)
             Press(WaitWindow(kLookAlikes), QStringLiteral("Ok"));
-        const QPointer<QWidget> card = WaitWindow(kCard);
-        ASSERT_TRUE(card);
-        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
-        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
-        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("01.03.24"));
-        const QStringList regTypes = FieldItems(card, QStringLiteral("14. Взят на учет в ООД:"));
-        const auto alive = std::find_if(regTypes.begin(), regTypes.end(),
-                                        [](const QString &type) { return !type.contains(QStringLiteral("посмерт")); });
-        ASSERT_NE(alive, regTypes.end());
-        Choose(card, QStringLiteral("14. Взят на учет в ООД:"), *alive);
-        Press(card, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(kCard));
+        SaveNewCardAlive();
     }
 
     // The patient of the registry by his code: family and birth date.
@@ -148,6 +164,24 @@ protected:
         ChooseTab(window, tab);
         Press(window, button);
         return WaitWindow(title);
+    }
+
+    // The windows a new chemotherapy course of the card's first diagnosis is
+    // opened through, from the patients list; each left open.
+    struct TCourseRoad
+    {
+        QPointer<QWidget> Card, Ds, Course;
+    };
+    TCourseRoad OpenNewChemCourse(qint64 cd)
+    {
+        TCourseRoad road;
+        road.Card = OpenCard(OpenPatients(), cd);
+        if (road.Card)
+            road.Ds = OpenDiagnosis(road.Card, 0);
+        if (road.Ds)
+            road.Course = OpenFromPage(road.Ds, QStringLiteral("Химиотерапия"), QStringLiteral("Новый"),
+                                       QStringLiteral("КУРС ХИМИОТЕРАПИИ"));
+        return road;
     }
 
     // A check of what was chosen may ask; the clerk goes on with its first
