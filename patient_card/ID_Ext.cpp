@@ -141,12 +141,26 @@ void TfrmID::BindFields()
     };
     using E = TZCardEditor;
     FBindings = {
-        E::BindTextOrNull(QStringLiteral("MapNumber"), Edit_MapNumber),
-        {QStringLiteral("MapNumberAuto"), nullptr,
-         [this](TField *f) { f->SetValue(ZStrToMapNumberAuto(Edit_MapNumber->text())); }},
+        // The card number with its automatic form. A number left as it was
+        // read keeps the stored form: a user denied the identification data
+        // reads the number as null, and its form must not become 0 under him.
+        {QStringLiteral("MapNumber"), [this](const TField *f) { Edit_MapNumber->setText(f->AsString()); },
+         [this](TField *f) {
+             const QString text = Edit_MapNumber->text();
+             if (Mode() != mdADD && text == f->AsString())
+                 return;
+             f->SetValue(TextOrNull(text));
+             SetField(f->DataSet(), "MapNumberAuto", ZStrToMapNumberAuto(text));
+         }},
         E::BindTextOrNull(QStringLiteral("ID"), Edit_ID),
         E::BindTextOrNull(QStringLiteral("PolicyNumber"), Edit_PolicyNumber),
-        E::BindDate(QStringLiteral("PolicySDate"), ZMaskEditSDate_PolicyDate),
+        // An edit leaves a policy date read as null (one the user may not
+        // see, or none given) null while no date is typed.
+        {QStringLiteral("PolicySDate"), [this](const TField *f) { E::LoadDate(ZMaskEditSDate_PolicyDate, f); },
+         [this](TField *f) {
+             if (Mode() == mdADD || !f->IsNull() || ZMaskEditSDate_PolicyDate->SDate() != ZNullSDate)
+                 E::SaveDate(f, ZMaskEditSDate_PolicyDate);
+         }},
         E::BindChoice(QStringLiteral("PolicyCompanyCD"), ZComboBox_PolicyCompany, std::nullopt),
         E::BindText(QStringLiteral("Family"), Edit_Family),
         E::BindText(QStringLiteral("Name"), Edit_Name),
@@ -511,8 +525,8 @@ bool TfrmID::IsIdentityModified() const
            || ZMaskEditSDate_BirthDate->SDate() != FieldInt(cds, "BirthSDate", ZNullSDate)
            || Edit_OldPasSer1->text() != (oldSer1 > 0 ? ZIntToRoman(oldSer1) : QString())
            || MaskedText(ZMaskEdit_OldPasSer2) != FieldText(cds, "OldPasSer2")
-           || ZMaskEdit_OldPasNum->Text() != Padded6(FieldInt(cds, "OldPasNum"))
-           || ZMaskEdit_NewPas->Text().remove(QLatin1Char('-')) != storedNewPas
+           || MaskedText(ZMaskEdit_OldPasNum) != Padded6(FieldInt(cds, "OldPasNum"))
+           || MaskedText(ZMaskEdit_NewPas).remove(QLatin1Char('-')) != storedNewPas
            || InsuranceDigits(ZMaskEdit_InsuranceNum) != FieldText(cds, "InsuranceNum");
 }
 

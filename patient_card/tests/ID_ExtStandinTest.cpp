@@ -35,11 +35,14 @@ protected:
         CardStandin::SetUp();
         addItem(trees.Sick, nullptr, BoysOnly, "Нефробластома", "C64", true, QByteArray("\x02\x01\x00\x0e", 4));
         trees.Sick.MakeQuickItems();
+        PrepareUser();
         LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
         client = std::make_unique<TCardClient>(Session(), trees, vocs);
         wl = std::make_unique<TZWorkingList>(client->pi.get(), &client->user, Session().AppServer);
         dmID.Load(Session().AppServer, &Session().Cipher, Session().IsDataEncryption);
     }
+    // Changes the user's stored rights before he logs in.
+    virtual void PrepareUser() {}
     void TearDown() override
     {
         wl.reset();
@@ -75,6 +78,20 @@ protected:
     std::unique_ptr<TCardClient> client;
     std::unique_ptr<TZWorkingList> wl;
     T_dmID dmID;
+};
+
+// The same user, who may edit patients but is denied their identification
+// data: the server sends him those columns as nulls.
+class IdEditorWithoutIdentification : public IdEditor
+{
+protected:
+    void PrepareUser() override
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        db.ExecScript(QStringLiteral("UPDATE USERINFO SET USysOpt = USysOpt | %1 WHERE UName = 'IVANOV'")
+                          .arg(1 << soPatients_ID));
+    }
 };
 
 } // namespace
@@ -279,4 +296,55 @@ TEST_F(IdEditor, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
     EXPECT_TRUE(chosen.contains(Stored(company, {saved}).toString())) << chosen.toStdString();
     client->pi->UnLoad();
     client->refUsers.Clear();
+}
+
+// A user who never sees the identification data changes the sex and saves
+// the editor: the stored card number, its automatic form and every other
+// column hidden from him stay as they were.
+TEST_F(IdEditorWithoutIdentification, SavingKeepsWhatTheUserCouldNotSee)
+{
+    const TKey key = DemoPatient();
+    const char *const hidden[] = {"MapNumber",   "MapNumberAuto", "ID",          "Family",          "Name",
+                                  "Patronymic",  "PolicyNumber",  "PolicySDate", "PolicyCompanyCD", "OldPasSer1",
+                                  "OldPasSer2",  "OldPasNum",     "NewPasSer1",  "NewPasSer2",      "NewPasNum",
+                                  "InsuranceNum"};
+    {
+        // A man with a site of either sex, and every hidden column filled.
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        db.ExecScript(QStringLiteral("UPDATE Ds SET Top = %1 WHERE DBCD = %2 AND PatientCD = %3; "
+                                     "UPDATE Patient SET Sex = 1 WHERE DBCD = %2 AND CD = %3; "
+                                     "UPDATE Id SET Sex = 1, MapNumber = '12/16', MapNumberAuto = %4, ID = '7701', "
+                                     "PolicyNumber = 'П-17', PolicySDate = 9000, PolicyCompanyCD = 2, OldPasSer1 = 4, "
+                                     "OldPasSer2 = 'АБ', OldPasNum = 123, NewPasSer1 = '45', NewPasSer2 = '07', "
+                                     "NewPasNum = 654321, InsuranceNum = '11223344595' WHERE DBCD = %2 AND CD = %3")
+                          .arg(card::Stomach)
+                          .arg(key.DBCD)
+                          .arg(key.CD)
+                          .arg(16 * 16777216 + 12));
+    }
+    const auto column = [&](const char *name) {
+        return Stored(QStringLiteral("SELECT quote(%1) FROM Id WHERE DBCD = ? AND CD = ?").arg(QLatin1String(name)),
+                      {key.DBCD, key.CD})
+            .toString();
+    };
+    QStringList stored;
+    for (const char *name : hidden)
+        stored << column(name);
+
+    wl->Load_WL_Codes(QString::number(key.CD), {});
+    ASSERT_TRUE(client->pi->Load(mdEDIT, key.DBCD, key.CD));
+    TfrmID form(client->pi.get(), wl.get(), &dmID);
+    form.Load(mdVIEW);
+    ASSERT_TRUE(form.Edit_MapNumber->text().isEmpty());
+    form.DoEdit();
+    form.ZComboBox_Sex->ZSetIndexFromCD(2);
+    emit form.ZComboBox_Sex->activated(form.ZComboBox_Sex->currentIndex());
+    form.Root_BitBtn_Ok()->click();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    EXPECT_EQ(column("Sex"), QStringLiteral("2"));
+    for (int i = 0; i < std::ssize(hidden); ++i)
+        EXPECT_EQ(column(hidden[i]), stored.at(i)) << hidden[i];
+    client->pi->UnLoad();
 }
