@@ -328,7 +328,7 @@ TZDateConvertResult TZMaskEditSDate::ConvertText(QDate &date) const
     } else {
         date = QDate::fromString(text, ToQtDateFormat(ZLongDateFormat));
     }
-    SDate stored;
+    ::SDate stored;
     return ZDateToSDate(date, stored);
 }
 
