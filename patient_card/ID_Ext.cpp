@@ -597,7 +597,10 @@ bool TfrmID::ZValidate()
 
 bool TfrmID::DoIdCheck()
 {
-    if (Mode() == mdEDIT && !IsIdentityModified())
+    // A user denied the identification data neither sees nor types the
+    // names the check needs: his edits (a birth date) go without it.
+    const bool namesHidden = FPI->UserInfo() && !FPI->UserInfo()->UPatients_ID();
+    if (Mode() == mdEDIT && (namesHidden || !IsIdentityModified()))
         return true;
     if (!CheckRequired())
         return false;

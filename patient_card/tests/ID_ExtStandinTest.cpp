@@ -298,9 +298,10 @@ TEST_F(IdEditor, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
     client->refUsers.Clear();
 }
 
-// A user who never sees the identification data changes the sex and saves
-// the editor: the stored card number, its automatic form and every other
-// column hidden from him stay as they were.
+// A user who never sees the identification data changes the sex and the
+// birth date and saves the editor: no duplicate check over the names he
+// cannot see stops him, and the stored card number, its automatic form and
+// every other column hidden from him stay as they were.
 TEST_F(IdEditorWithoutIdentification, SavingKeepsWhatTheUserCouldNotSee)
 {
     const TKey key = DemoPatient();
@@ -340,10 +341,13 @@ TEST_F(IdEditorWithoutIdentification, SavingKeepsWhatTheUserCouldNotSee)
     form.DoEdit();
     form.ZComboBox_Sex->ZSetIndexFromCD(2);
     emit form.ZComboBox_Sex->activated(form.ZComboBox_Sex->currentIndex());
+    const qint32 birth = form.ZMaskEditSDate_BirthDate->SDate() - 1;
+    form.ZMaskEditSDate_BirthDate->SetSDate(birth);
     form.Root_BitBtn_Ok()->click();
     EXPECT_EQ(form.ModalResult(), mrOk);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
     EXPECT_EQ(column("Sex"), QStringLiteral("2"));
+    EXPECT_EQ(column("BirthSDate"), QString::number(birth));
     for (int i = 0; i < std::ssize(hidden); ++i)
         EXPECT_EQ(column(hidden[i]), stored.at(i)) << hidden[i];
     client->pi->UnLoad();
