@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtEndian>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -32,21 +33,37 @@ struct TOutcome
     QByteArrayList Unanswered;
 };
 
+constexpr qsizetype OpAt = 8;     // after the magic and the request number
+constexpr qsizetype DispIdAt = 9; // after the operation
+
+// The request's operation, read without decoding the rest; none when the
+// payload is too short to hold one.
+std::optional<TZRequestOp> OperationOf(const QByteArray &payload)
+{
+    if (payload.size() <= OpAt)
+        return std::nullopt;
+    return TZRequestOp(quint8(payload.at(OpAt)));
+}
+
+// The method a call asks for; none for another operation or a payload too
+// short to name one.
+std::optional<qint32> CalledMethod(const QByteArray &payload)
+{
+    if (OperationOf(payload) != TZRequestOp::Call || payload.size() < DispIdAt + 4)
+        return std::nullopt;
+    return qFromLittleEndian<qint32>(payload.constData() + DispIdAt);
+}
+
 // Whether a request goes to the report lane, as its method or provider was
 // registered.
 bool IsReportWork(const TVmSrDispatcher &dispatcher, const QByteArray &payload)
 {
-    constexpr qsizetype OpAt = 8;     // after the magic and the request number
-    constexpr qsizetype DispIdAt = 9; // after the operation
-    if (payload.size() <= OpAt)
-        return false;
-    const auto op = TZRequestOp(quint8(payload.at(OpAt)));
-    if (op == TZRequestOp::Call && payload.size() >= DispIdAt + 4)
-        return dispatcher.MethodLane(qFromLittleEndian<qint32>(payload.constData() + DispIdAt)) == TVmSrLane::Report;
+    if (const std::optional<qint32> dispId = CalledMethod(payload))
+        return dispatcher.MethodLane(*dispId) == TVmSrLane::Report;
     // A provider read is a name and two numbers; anything longer is not
     // decoded here but sent where it cannot hold up others.
     constexpr qsizetype LongestRead = 4096;
-    if (op != TZRequestOp::GetRecords)
+    if (OperationOf(payload) != TZRequestOp::GetRecords)
         return false;
     TZRequest request;
     if (payload.size() > LongestRead || !TZRequest::Decode(payload, request))
@@ -58,11 +75,7 @@ bool IsReportWork(const TVmSrDispatcher &dispatcher, const QByteArray &payload)
 // stranger a client logging in.
 bool IsLoginRequest(const QByteArray &payload)
 {
-    constexpr qsizetype OpAt = 8;
-    constexpr qsizetype DispIdAt = 9;
-    if (payload.size() < DispIdAt + 4 || TZRequestOp(quint8(payload.at(OpAt))) != TZRequestOp::Call)
-        return false;
-    const qint32 dispId = qFromLittleEndian<qint32>(payload.constData() + DispIdAt);
+    const std::optional<qint32> dispId = CalledMethod(payload);
     return dispId == ZDisp::GetLoginKeys || dispId == ZDisp::Login;
 }
 
