@@ -90,27 +90,36 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, c
     return population;
 }
 
-// The sex of each topography code of one sex in the diagnosis vocabulary:
-// its own (the item data: the flags, then the sex), the one the card holds
-// a tumour to, else with groups that of all its sites (a group of the
-// female genitals), as a cell of the group takes it.
-QHash<qint32, qint32> SiteSexes(const TZOLAP_Vocs &vocs, bool groups)
+// The sexes of the topography codes of one sex in the diagnosis vocabulary,
+// read in one walk of it.
+struct TSiteSexes
 {
-    QHash<qint32, qint32> sexes;
+    // Each code's own (the item data: the flags, then the sex), the one the
+    // card holds a tumour to.
+    QHash<qint32, qint32> Own;
+    // Its own, else that of all its sites (a group of the female genitals),
+    // as a cell of the group takes it.
+    QHash<qint32, qint32> OwnOrSites;
+};
+
+TSiteSexes SiteSexes(const TZOLAP_Vocs &vocs)
+{
+    TSiteSexes sexes;
     if (!vocs.Sick)
         return sexes;
     std::function<qint32(const TZVocNode *)> walk = [&](const TZVocNode *node) {
         const TZVocItemData *data = node->Data();
-        qint32 sex = data && data->VL.size() >= 2 && (data->VL[1] == 1 || data->VL[1] == 2) ? data->VL[1] : 0;
+        const qint32 own = data && data->VL.size() >= 2 && (data->VL[1] == 1 || data->VL[1] == 2) ? data->VL[1] : 0;
         qint32 sitesSex = node->Count() > 0 ? -1 : 0;
         for (int i = 0; i < node->Count(); ++i) {
             const qint32 childSex = walk(node->Child(i));
             sitesSex = sitesSex == -1 || sitesSex == childSex ? childSex : 0;
         }
-        if (sex == 0 && groups)
-            sex = std::max(sitesSex, 0);
+        const qint32 sex = own != 0 ? own : std::max(sitesSex, 0);
+        if (own != 0 && data)
+            sexes.Own.insert(data->CD, own);
         if (sex != 0 && data)
-            sexes.insert(data->CD, sex);
+            sexes.OwnOrSites.insert(data->CD, sex);
         return sex;
     };
     for (int i = 0; i < vocs.Sick->RootCount(); ++i)
@@ -200,13 +209,14 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Load_ZOLAP_Fields(FFields, fs, FVocs);
         Load_ZOLAP_Fields_Supp(FFields, fs, FVocs);
         QByteArray filter = filterSql;
-        const TZRateRows rateRows = RateRows(rateTp, rate.Value3 ? SiteSexes(FVocs, false) : QHash<qint32, qint32>());
+        const TSiteSexes siteSexes = rate.Value3 ? SiteSexes(FVocs) : TSiteSexes();
+        const TZRateRows rateRows = RateRows(rateTp, siteSexes.Own);
         FFields.SetRateCaseCondition(rate.Value3 ? ZGet_RateCaseCondition(rateRows) : QByteArray());
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
         if (rate.Value3) {
-            LoadPopulation(ServerPopulation(FCDS, SiteSexes(FVocs, true)));
+            LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
         }
 
