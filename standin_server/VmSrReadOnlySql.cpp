@@ -489,7 +489,9 @@ void TVmSrReadOnlySql::ReleaseMemory()
     for (sqlite3_stmt *stmt = sqlite3_next_stmt(FDb, nullptr); stmt; stmt = sqlite3_next_stmt(FDb, stmt))
         sqlite3_reset(stmt);
     sqlite3_db_release_memory(FDb);
-#ifdef __GLIBC__
+    // Under the address sanitizer the C library's heap holds none of it, and
+    // a first trim from several threads at once would set that heap up twice.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     malloc_trim(0);
 #endif
 }
