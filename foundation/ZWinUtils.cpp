@@ -190,12 +190,11 @@ void ZFitToScreen(QWidget *form)
     const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QSize frame = WindowFrame;
     const QRect area = screen->availableGeometry();
     form->ensurePolished();
     if (form->layout())
         form->layout()->activate();
-    const QSize limit = area.size() - frame;
+    const QSize limit = area.size() - WindowFrame;
     const auto fit = [&](const QSize &wanted) {
         form->resize(wanted.boundedTo(limit).expandedTo(form->minimumSize().boundedTo(area.size())));
         LayOutNow(form);
@@ -210,8 +209,8 @@ void ZFitToScreen(QWidget *form)
             more = more.expandedTo(scroll->widget()->sizeHint() - scroll->maximumViewportSize());
     fit(form->size() + more.expandedTo(QSize(0, 0)));
     const QSize size = form->size();
-    form->move(area.left() + (area.width() - size.width() - frame.width()) / 2,
-               area.top() + (area.height() - size.height() - frame.height()) / 2);
+    form->move(area.left() + (area.width() - size.width() - WindowFrame.width()) / 2,
+               area.top() + (area.height() - size.height() - WindowFrame.height()) / 2);
 }
 
 } // namespace

@@ -46,10 +46,10 @@ struct TVmSrDeltaTarget
 
 // Raises EDatabaseError when the packet is larger than the limits allow
 // (checked before it is decoded) or carries a text or blob above the
-// stored-blob limit, does not parse, names an unknown column,
-// fails a check, names a column the writer may not read, a modified row is no longer stored with the original
-// values the packet carries (another user changed it: no lost update), or
-// an inserted key is taken. A deleted row that is already gone counts as
+// stored-blob limit, does not parse, names an unknown column, fails a
+// check, names a column the writer may not read, a modified row is no
+// longer stored with the original values the packet carries (another user
+// changed it: no lost update), or an inserted key is taken. A deleted row that is already gone counts as
 // deleted.
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet,
                      const TVmSrLimits &limits = TVmSrLimits());

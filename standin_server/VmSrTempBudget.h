@@ -51,7 +51,7 @@ public:
     // Bytes the open temporary files hold.
     qint64 Used() const { return FOwn.Used(); }
     // A write was refused since the last ClearExceeded: at the connection's
-    // own bound, or at the server's.
+    // own bound (Exceeded), or at the server's (ServerExceeded).
     bool Exceeded() const { return FExceeded; }
     bool ServerExceeded() const { return FServerExceeded; }
     void ClearExceeded() { FExceeded = FServerExceeded = false; }

@@ -105,9 +105,9 @@ int main(int argc, char **argv)
                        memoryOption,
                        userStoredOption,
                        resultRowsOption,
-                       tempOption});
-    parser.addOption(serverTempOption);
-    parser.addOption(heapOption);
+                       tempOption,
+                       serverTempOption,
+                       heapOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
