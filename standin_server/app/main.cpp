@@ -84,30 +84,12 @@ int main(int argc, char **argv)
         "max-server-temp-mib", "Temporary files of all statements of client-built SQL at once, MiB (default 1024).");
     const QCommandLineOption heapOption =
         numberOption("max-sqlite-heap-mib", "SQLite's heap in the whole server, MiB (default 512).");
-    parser.addOptions({dbOption,
-                       initOption,
-                       demoOption,
-                       listenOption,
-                       portOption,
-                       updateOption,
-                       maxConnectionsOption,
-                       maxStrangersOption,
-                       idleOption,
-                       lockOption,
-                       querySecondsOption,
-                       peerStrangersOption,
-                       peerAcceptsOption,
-                       loginSecondsOption,
-                       userConnectionsOption,
-                       userRequestsOption,
-                       reportThreadsOption,
-                       userMemoryOption,
-                       memoryOption,
-                       userStoredOption,
-                       resultRowsOption,
-                       tempOption,
-                       serverTempOption,
-                       heapOption});
+    parser.addOptions(
+        {dbOption,           initOption,           demoOption,         listenOption,       portOption,
+         updateOption,       maxConnectionsOption, maxStrangersOption, idleOption,         lockOption,
+         querySecondsOption, peerStrangersOption,  peerAcceptsOption,  loginSecondsOption, userConnectionsOption,
+         userRequestsOption, reportThreadsOption,  userMemoryOption,   memoryOption,       userStoredOption,
+         resultRowsOption,   tempOption,           serverTempOption,   heapOption});
     parser.process(app);
 
     const QString dbFile = parser.value(dbOption);
