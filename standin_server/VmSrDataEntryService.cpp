@@ -79,7 +79,7 @@ QByteArray ZVmSrDataEntryRows(TVmSrDatabase &db, qint32 beg, qint32 end, const Q
     for (int i = 0; i < int(std::size(CountedTables)); ++i) {
         const QString name = QStringLiteral("Count_") + QChar(u'A' + i);
         counts << QStringLiteral(
-                      "(SELECT COUNT(*) FROM %1 t WHERE t.AddUserCD = u.CD AND t.AddSDate BETWEEN ?1 AND ?2) "
+                      "(SELECT COUNT(*) FROM %1 t WHERE t.AddUserCD IN (u.CD, -u.CD) AND t.AddSDate BETWEEN ?1 AND ?2) "
                       "AS %2")
                       .arg(QString::fromLatin1(CountedTables[i]), name);
         names << name;

@@ -186,7 +186,7 @@ private:
             }
         if (sets.isEmpty())
             return;
-        for (const auto &[column, value] : StampedColumns(false)) {
+        for (const auto &[column, value] : StampedColumns(change)) {
             sets.append(column + QStringLiteral(" = ?"));
             values.append(value);
         }
@@ -216,12 +216,17 @@ private:
 
     // The audit columns of the table with the server's values: the change
     // day and user, and for a new row also the day and user that added it.
-    QList<QPair<QString, QVariant>> StampedColumns(bool inserted) const
+    // The user is the session's, negated where the row came with a negative
+    // code (the basic local registry keeps its users' codes so).
+    QList<QPair<QString, QVariant>> StampedColumns(const TDeltaChange &change) const
     {
         QList<QPair<QString, QVariant>> stamped;
         if (!FTarget.Stamp)
             return stamped;
-        const qint16 user = FTarget.Stamp->UserCd;
+        const bool inserted = change.Kind == dkInsert;
+        const int userIndex = IndexOf(QStringLiteral("UserCd"));
+        const bool negated = userIndex >= 0 && change.Cur.value(userIndex).toInt() < 0;
+        const qint16 user = negated ? qint16(-FTarget.Stamp->UserCd) : FTarget.Stamp->UserCd;
         const QList<QPair<QString, QVariant>> all = {{QStringLiteral("sdate"), FTarget.Stamp->Day},
                                                      {QStringLiteral("usercd"), user},
                                                      {QStringLiteral("addsdate"), FTarget.Stamp->Day},
@@ -265,7 +270,7 @@ private:
                 names.append(FColumns.at(i));
                 values.append(change.Cur.value(i));
             }
-        for (const auto &[column, value] : StampedColumns(true)) {
+        for (const auto &[column, value] : StampedColumns(change)) {
             names.append(column);
             values.append(value);
         }

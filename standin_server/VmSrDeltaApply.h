@@ -14,9 +14,10 @@ class TVmSrCall;
 
 // The audit columns the server writes itself: the day (SDate, and AddSDate
 // of a new row) from its own clock and the user (UserCd, AddUserCd) from
-// the session, whatever code or sign the client sent (the basic local
-// registry's client sends its code negated). A modify never changes
-// AddSDate or AddUserCd.
+// the session, whatever code the client sent; a row the client stamps with
+// a negative code (the basic local registry keeps its users' codes negated)
+// gets the session user's code negated. A modify never changes AddSDate or
+// AddUserCd.
 struct TVmSrAuditStamp
 {
     qint16 UserCd = 0;

@@ -1,6 +1,8 @@
 // The data-entry counts over card rows created by three users on known
 // days: rows outside the period, rows another user changed later and users
-// not asked for are not counted; the total adds the eleven counts.
+// not asked for are not counted; a row the basic local registry stamped
+// with the code negated counts for its user; the total adds the eleven
+// counts.
 #include "standin_server/VmSrDataEntryService.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrProvider.h"
@@ -35,6 +37,7 @@ TEST_F(DataEntryService, CountsTheRowsEachUserCreatedInThePeriod)
     Row("Patient", "DBCD, CD", 1, 2, 100);
     Row("Ds", "DBCD, PatientCD, DsCD", 1, 2, 150);
     Row("Ds", "DBCD, PatientCD, DsCD", 2, 2, 201); // a day too late
+    Row("Obs", "DBCD, PatientCD, CD", 1, -2, 160); // user 2 in the basic local registry
     Row("Id", "DBCD, CD", 2, 3, 200);              // user 3, last day
     Row("Patient", "DBCD, CD", 2, 3, 99);          // a day too early
     Row("Prep", "DBCD, PatientCD, CD", 1, 3, 120);
@@ -52,7 +55,7 @@ TEST_F(DataEntryService, CountsTheRowsEachUserCreatedInThePeriod)
     ASSERT_EQ(packet.Rows.size(), 3);
     const QList<QList<int>> expected = {
         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {2, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3},
+        {2, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 4},
         {3, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 4},
     };
     for (int r = 0; r < 3; ++r) {

@@ -134,7 +134,7 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
     const QString file = dir.filePath("registry.sqlite");
     TVmSrDatabase::Create(file, "CREATE TABLE T (K INTEGER PRIMARY KEY, A VARCHAR(10), SDate SMALLINT, "
                                 "UserCd SMALLINT, AddSDate SMALLINT, AddUserCd SMALLINT);"
-                                "INSERT INTO T VALUES (1, 'one', 100, 7, 100, 7);");
+                                "INSERT INTO T VALUES (1, 'one', 100, 7, 100, 7), (4, 'four', 100, 7, 100, 7);");
     TVmSrDatabase db;
     db.Open(file);
     TVmSrDeltaTarget target{"T", {"K"}, {}, TVmSrAuditStamp{3, 24000}};
@@ -143,14 +143,15 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
                                         {"SDate", ftSmallint},
                                         {"UserCd", ftSmallint},
                                         {"AddUserCd", ftSmallint}};
-    // The client claims another user (or its own code negated, as the basic
-    // local registry's client sends it) and day, and tries to rewrite who
-    // added row 1.
+    // The client claims another user and day, and tries to rewrite who
+    // added rows 1 and 4. A negative code (the basic local registry's form)
+    // keeps its sign: the row gets the session user's code negated.
     const TDeltaPacket forged{
         fields,
         {{dkModify, {1, QString("one"), 100, 7, 7}, {false, true, true, true, true}, {1, QString("uno"), 5, 9, 9}},
+         {dkModify, {4, QString("four"), 100, 7, 7}, {false, true, true, true, true}, {4, QString("vier"), 5, -9, -9}},
          {dkInsert, {}, {true, true, true, true, true}, {2, QString("two"), 5, 9, 9}},
-         {dkInsert, {}, {true, true, true, true, true}, {3, QString("three"), 5, -3, -3}}}};
+         {dkInsert, {}, {true, true, true, true, true}, {3, QString("three"), 5, -9, -9}}}};
     ZVmSrApplyDelta(db, target, forged.Encode());
     TVmSrQuery query(db.Handle(), "SELECT K, A, SDate, UserCd, AddSDate, AddUserCd FROM T ORDER BY K");
     QStringList rows;
@@ -160,7 +161,8 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
             values << query.Value(i).toString();
         rows << values.join(':');
     }
-    EXPECT_EQ(rows, (QStringList{"1:uno:24000:3:100:7", "2:two:24000:3:24000:3", "3:three:24000:3:24000:3"}));
+    EXPECT_EQ(rows, (QStringList{"1:uno:24000:3:100:7", "2:two:24000:3:24000:3", "3:three:24000:-3:24000:-3",
+                                 "4:vier:24000:-3:100:7"}));
 }
 
 } // namespace

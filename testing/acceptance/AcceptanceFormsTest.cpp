@@ -292,9 +292,10 @@ TEST_F(AcceptanceForms, ADistrictOrInstitutionChosenInTheDialogReachesTheReport)
         EXPECT_TRUE(texts[i].contains(cases[i].Item)) << texts[i].left(1500).toStdString();
 }
 
-// ADMIN saves an observation; his rows carry his own code, and the
-// data-entry report of today, with him chosen from the listed users, counts
-// them on his line.
+// ADMIN saves an observation in the demo registry, the basic local one: his
+// rows carry his code negated, the record information names him as the
+// registry's own user, and the data-entry report of today, with him chosen
+// from the listed users, counts them on his line.
 TEST_F(AcceptanceForms, TheDataEntryReportListsTheUsersAndCountsWhatAdminSaved)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
@@ -305,16 +306,42 @@ TEST_F(AcceptanceForms, TheDataEntryReportListsTheUsersAndCountsWhatAdminSaved)
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
     const qint64 day = RegistryDay(QDate::currentDate());
     const QString window = QStringLiteral("ВВОД ДАННЫХ");
+    const QString obsTitle = QStringLiteral("НАБЛЮДЕНИЕ");
     QString text;
+    QString recordInfo;
 
     RunLoggedIn([&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        const QPointer<QWidget> patients = OpenPatients();
+        QPointer<QWidget> card = OpenCard(patients, cd);
         ASSERT_TRUE(card);
         const QPointer<QWidget> obs = TypeObservation(card, today);
         ASSERT_TRUE(obs);
         Press(obs, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(QStringLiteral("НАБЛЮДЕНИЕ")));
+        ASSERT_TRUE(WaitClosed(obsTitle));
         Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+
+        // The saved observation's record information, from the card opened again.
+        card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        ChooseTab(card, QStringLiteral("Наблюдение"));
+        const QPointer<QAbstractItemView> observations = Grids(card).value(0);
+        const TGridText listed = ReadGrid(observations);
+        int saved = int(listed.Rows.size()) - 1;
+        while (saved >= 0 && listed.Rows[saved].value(listed.Column(QStringLiteral("Дата"))) != today)
+            --saved;
+        ASSERT_GE(saved, 0);
+        ClickCell(observations, saved, 0);
+        Press(card, QStringLiteral("Просмотр"));
+        const QPointer<QWidget> shown = WaitWindow(obsTitle);
+        ASSERT_TRUE(shown);
+        Press(shown, QStringLiteral("Введено"));
+        const TMessageText info = WaitMessage();
+        recordInfo = info.Text;
+        AnswerMessage(info.Buttons.value(0));
+        Press(shown, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(obsTitle));
+        Press(card, QStringLiteral("Отмена"));
         ASSERT_TRUE(WaitClosed(kCard));
 
         OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Ввод данных")});
@@ -337,7 +364,10 @@ TEST_F(AcceptanceForms, TheDataEntryReportListsTheUsersAndCountsWhatAdminSaved)
 
     const QString obsRow = QStringLiteral("FROM Obs WHERE PatientCD = ? AND AddSDate = ?");
     EXPECT_EQ(SqlValue("SELECT COUNT(*) " + obsRow, {cd, day}).toLongLong(), 1);
-    EXPECT_EQ(Sql("SELECT UserCD, AddUserCD " + obsRow, {cd, day}), (QList<QVariantList>{{admin[0][0], admin[0][0]}}));
+    const qint64 adminCd = admin[0][0].toLongLong();
+    EXPECT_EQ(Sql("SELECT UserCD, AddUserCD " + obsRow, {cd, day}), (QList<QVariantList>{{-adminCd, -adminCd}}));
+    const QString byAdmin = QStringLiteral(" (ИД пользователя - %1 <главный>)").arg(adminCd);
+    EXPECT_TRUE(recordInfo.contains(QStringLiteral("Запись создана: ") + today + byAdmin)) << recordInfo.toStdString();
     const QRegularExpression line(
         QStringLiteral("^\\s*%1((?:\\s+\\d+)+)\\s*$").arg(QRegularExpression::escape(adminName)),
         QRegularExpression::MultilineOption);
@@ -346,9 +376,9 @@ TEST_F(AcceptanceForms, TheDataEntryReportListsTheUsersAndCountsWhatAdminSaved)
     // The observation is counted, and the total is the rows he added today.
     qint64 added = 0;
     for (const char *table : {"Id", "Patient", "Ds", "Oper", "Ray", "Chem", "Horm", "Prep", "Obs", "ObsDs", "Hosp"})
-        added += SqlValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AddUserCD = ? AND AddSDate = ?")
+        added += SqlValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ABS(AddUserCD) = ? AND AddSDate = ?")
                               .arg(QLatin1String(table)),
-                          {admin[0][0], day})
+                          {adminCd, day})
                      .toLongLong();
     EXPECT_GE(added, 1);
     EXPECT_EQ(counts.last(), added) << text.toStdString();
