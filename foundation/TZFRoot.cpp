@@ -82,6 +82,10 @@ void TZFRoot_::BuildBottomBar()
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    // A click on "Отмена" leaves the focus where it is, so that a field
+    // holding a refused entry is not checked again on the way out: the
+    // editor closes unsaved whatever a field holds, as Ctrl+Z does.
+    FRoot_BitBtn_Cancel->setFocusPolicy(Qt::TabFocus);
     FRoot_Panel_B_RecInfo = SubPanel(FRoot_Panel_B, FRoot_SpdBtn_RecInfo);
     FRoot_Panel_B_Supp = SubPanel(FRoot_Panel_B, FRoot_SpdBtn_Supp);
     FRoot_Panel_B_Ok = SubPanel(FRoot_Panel_B, FRoot_BitBtn_Ok);

@@ -244,6 +244,51 @@ TEST_F(AcceptanceEditingRules, IdentificationCodeTakesLettersAndRefusesSpaces)
     });
 }
 
+// "Отмена" closes the identification editor at once while its passport
+// field holds an entry it refused, in a new patient's form and in a stored
+// patient's, with no question; nothing is stored.
+TEST_F(AcceptanceEditingRules, CancelClosesTheIdentificationOverARefusedEntry)
+{
+    const qint64 cd = PatientWithObservationsAndStays();
+    ASSERT_NE(cd, 0);
+    const QList<QVariantList> idBefore = Sql("SELECT * FROM Id WHERE CD = ?", {cd});
+    const QVariant patientsBefore = SqlValue("SELECT COUNT(*) FROM Patient");
+    const QString title = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА");
+    const QString passport = QStringLiteral("7. Паспорт (нового образца):");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const bool isNew : {true, false}) {
+            SCOPED_TRACE(isNew ? "a new patient" : "a stored patient");
+            QPointer<QWidget> id;
+            if (isNew) {
+                id = OpenNewPatientForm(patients);
+            } else {
+                const auto [family, birth] = PatientOf(cd);
+                FindPatient(patients, family, birth);
+                Press(patients, QStringLiteral("ИД"));
+                id = WaitWindow(title);
+                if (id)
+                    Press(id, QStringLiteral("Правка"));
+            }
+            ASSERT_TRUE(id);
+            TypeInto(id, passport, QStringLiteral("12345"));
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Введены неверные данные"));
+            const QPointer<QWidget> field = Field(id, passport);
+            ASSERT_TRUE(WaitFor([&] { return id && id->focusWidget() == field; },
+                                QStringLiteral("the passport focused again")));
+            Press(id, QStringLiteral("Отмена"));
+            ClosesUnasked(patients, title);
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    EXPECT_EQ(Sql("SELECT * FROM Id WHERE CD = ?", {cd}), idBefore);
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Patient"), patientsBefore);
+}
+
 // A new patient's insurer is one of the insurance companies, and
 // Ctrl+Insert on their list opens them for adding one.
 TEST_F(AcceptanceEditingRules, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
