@@ -182,7 +182,7 @@ TZOLAP_Info *TZOLAP::Create_CalcField(const TZOLAP_Info *source, const QString &
     info->FIsCalc = true;
     info->FField = field;
     info->FFieldName = field->FieldName();
-    info->FCalcSrcInfo = source;
+    info->SetCalcSrcInfo(source);
     info->FAbsoluteIndex = source->FAbsoluteIndex;
     info->FSize = source->FSize;
     FFields.push_back(std::move(info));

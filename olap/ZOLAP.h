@@ -51,8 +51,9 @@ public:
     // field, source, position or code.
     void Assign(const TZOLAP_Info &source);
 
-    // Every property reads and writes. The setters other than SetIsParent:
-    // no caller in this program; kept as part of the unit's named interface.
+    // Every property reads and writes. The setters other than SetIsParent
+    // and SetCalcSrcInfo: no caller in this program; kept as part of the
+    // unit's named interface.
     const QString &FieldName() const { return FFieldName; }
     void SetFieldName(const QString &value) { FFieldName = value; }
     const QString &FullFieldName() const { return FFullFieldName; }
@@ -84,6 +85,7 @@ public:
     void SetFunc_GetCalcParent(const TZFunc_CalcField &value) { FFunc_GetCalcParent = value; }
     const QString &CalcParentLabel() const { return FCalcParentLabel; }
     const TZOLAP_Info *CalcSrcInfo() const { return FCalcSrcInfo; }
+    void SetCalcSrcInfo(const TZOLAP_Info *value) { FCalcSrcInfo = value; }
     qint32 ZAbsoluteIndex() const { return FAbsoluteIndex; }
     void SetZAbsoluteIndex(qint32 value) { FAbsoluteIndex = value; }
     qint32 ZSize() const { return FSize; }

@@ -26,15 +26,15 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop
     Label_Number = new QLabel;
     grid->addWidget(Label_Number, 0, 1);
     ZMaskEditSDate_Oper = AddDate(grid, 1, QStringLiteral("2. Дата проведения:"));
-    FOper = AddVocField(grid, 2, QStringLiteral("3. Название операции:"), AContext.ZVocOper);
+    FZOper = AddVocField(grid, 2, QStringLiteral("3. Название операции:"), AContext.ZVocOper);
     ZComboBox_OperCond = AddCombo(grid, 3, QStringLiteral("4. Условия проведения:"), "11/1");
     ZComboBox_OperWhere = AddRefCombo(grid, 4, QStringLiteral("5. Место проведения:"), AContext.RefMedOrg);
     ZComboBox_OperWho = AddRefCombo(grid, 5, QStringLiteral("6. Кто проводил:"), AContext.RefSurgDoc);
     layout->addWidget(main);
     auto *comp = new QGroupBox(QStringLiteral("Осложнения:"));
     auto *compGrid = new QGridLayout(comp);
-    FCompIntra = AddVocField(compGrid, 0, QStringLiteral("7. Интраоперационные:"), AContext.ZVocComp);
-    FCompAfter = AddVocField(compGrid, 1, QStringLiteral("8. Послеоперационные:"), AContext.ZVocComp);
+    FZCompIntra = AddVocField(compGrid, 0, QStringLiteral("7. Интраоперационные:"), AContext.ZVocComp);
+    FZCompAfter = AddVocField(compGrid, 1, QStringLiteral("8. Послеоперационные:"), AContext.ZVocComp);
     layout->addWidget(comp);
     auto *supp = new QGroupBox(QStringLiteral("Дополнительные сведения:"));
     auto *suppGrid = new QGridLayout(supp);
@@ -47,17 +47,17 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop
     SetRowKey(QStringLiteral("OperCD"), Label_Number);
     SetBindings({
         BindDate(QStringLiteral("OperSDate"), ZMaskEditSDate_Oper),
-        BindVoc(QStringLiteral("Oper"), FOper),
-        BindVoc(QStringLiteral("OperCompIntra"), FCompIntra),
-        BindVoc(QStringLiteral("OperCompAfter"), FCompAfter),
+        BindVoc(QStringLiteral("Oper"), FZOper),
+        BindVoc(QStringLiteral("OperCompIntra"), FZCompIntra),
+        BindVoc(QStringLiteral("OperCompAfter"), FZCompAfter),
         BindCombo(QStringLiteral("OperCond"), ZComboBox_OperCond),
         BindCombo(QStringLiteral("OperWhere"), ZComboBox_OperWhere),
         BindCombo(QStringLiteral("OperWho"), ZComboBox_OperWho),
         BindCombo(QStringLiteral("TNM_R"), ZCB_TNM_R),
     });
 
-    connect(FOper.Button, &QPushButton::clicked, this, [this] { ChooseOper(); });
-    for (TZVocField *field : {&FCompIntra, &FCompAfter})
+    connect(FZOper.Button, &QPushButton::clicked, this, [this] { ChooseOper(); });
+    for (TZVocField *field : {&FZCompIntra, &FZCompAfter})
         connect(field->Button, &QPushButton::clicked, this, [this, field] {
             field->Set(ChooseFromVoc(field->Voc, field->Code));
             focusNextChild();
@@ -68,7 +68,7 @@ TfrmOper::TfrmOper(const TZCardContext &AContext, std::function<qint32()> ADsTop
 bool TfrmOper::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::KeyPress && (Mode() == mdEDIT || Mode() == mdADD)
-        && (AWatched == FOper.Button || AWatched == FCompIntra.Button || AWatched == FCompAfter.Button)) {
+        && (AWatched == FZOper.Button || AWatched == FZCompIntra.Button || AWatched == FZCompAfter.Button)) {
         const int key = static_cast<QKeyEvent *>(AEvent)->key();
         if (key == Qt::Key_Down || key == Qt::Key_PageDown) {
             ZMaskEditSDate_Oper->setFocus();
@@ -88,7 +88,7 @@ void TfrmOper::Load(TZMode AMode)
 void TfrmOper::ZClearData()
 {
     TZCardEditor::ZClearData();
-    for (TZVocField *field : {&FOper, &FCompIntra, &FCompAfter})
+    for (TZVocField *field : {&FZOper, &FZCompIntra, &FZCompAfter})
         field->Set(0);
     Label_Number->setText(QString::number(Wrapper()->GetCount() + 1));
 }
@@ -96,7 +96,7 @@ void TfrmOper::ZClearData()
 void TfrmOper::ZEnableData(bool AEnabled)
 {
     TZCardEditor::ZEnableData(AEnabled);
-    for (TZVocField *field : {&FOper, &FCompIntra, &FCompAfter})
+    for (TZVocField *field : {&FZOper, &FZCompIntra, &FZCompAfter})
         field->Button->setEnabled(AEnabled);
 }
 
@@ -105,8 +105,8 @@ bool TfrmOper::ZValidate()
 {
     if (!TZCardEditor::ZValidate())
         return false;
-    if (FOper.Code == 0)
-        return Refuse(FOper.Button, ZNotFilledText(QStringLiteral("3.Название операции")));
+    if (FZOper.Code == 0)
+        return Refuse(FZOper.Button, ZNotFilledText(QStringLiteral("3.Название операции")));
     return Required(ZMaskEditSDate_Oper, QStringLiteral("2.Дата проведения"));
 }
 
@@ -120,7 +120,7 @@ bool TfrmOper::ZInsertNew()
 // allows; after the choice an unlikely or wrong combination is reported.
 void TfrmOper::ChooseOper()
 {
-    TZCheckedVocTree *voc = FOper.Voc;
+    TZCheckedVocTree *voc = FZOper.Voc;
     if (!voc)
         return;
     const qint32 top = FDsTop ? FDsTop() : 0;
@@ -129,9 +129,9 @@ void TfrmOper::ChooseOper()
         tops->RareMessageOff = true;
         tops->Load_ChoiceCheckInfo(top);
     }
-    const qint32 code = ChooseFromVoc(voc, FOper.Code);
-    if (code != FOper.Code)
-        FOper.Set(code);
+    const qint32 code = ChooseFromVoc(voc, FZOper.Code);
+    if (code != FZOper.Code)
+        FZOper.Set(code);
     if (tops && code > 0)
         ZShowResultBox(tops->CheckTopOfItem(voc->GetNodeOfCd(code), top));
     focusNextChild();

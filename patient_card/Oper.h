@@ -20,13 +20,15 @@ public:
     // The operation as its button chooses it: the choice stands whatever
     // the check against the topography says.
     void ChooseOper();
-    qint32 ZOper() const { return FOper.Code; }
-    // Writes the node text of the code into the value label.
-    // No caller in this program; kept as part of the unit's named interface.
-    void SetZOper(qint32 ACode) { FOper.Set(ACode); }
-    // No caller in this program; these are kept as part of the unit's named interface.
-    qint32 ZCompIntra() const { return FCompIntra.Code; }
-    qint32 ZCompAfter() const { return FCompAfter.Code; }
+    // Each code's setter writes the node text of the code into its value
+    // label. No caller in this program of the setters and of the two
+    // complications' getters; kept as part of the unit's named interface.
+    qint32 ZOper() const { return FZOper.Code; }
+    void SetZOper(qint32 ACode) { FZOper.Set(ACode); }
+    qint32 ZCompIntra() const { return FZCompIntra.Code; }
+    void SetZCompIntra(qint32 ACode) { FZCompIntra.Set(ACode); }
+    qint32 ZCompAfter() const { return FZCompAfter.Code; }
+    void SetZCompAfter(qint32 ACode) { FZCompAfter.Set(ACode); }
 
     QLabel *Label_Number;
     TZMaskEditSDate *ZMaskEditSDate_Oper;
@@ -35,7 +37,7 @@ public:
     TZComboBox *ZComboBox_OperWho;
     TZComboBox *ZCB_TNM_R;
     // No caller in this program; kept as part of the unit's named interface.
-    QPushButton *BitBtn_Oper() const { return FOper.Button; }
+    QPushButton *BitBtn_Oper() const { return FZOper.Button; }
 
 protected:
     void ZClearData() override;
@@ -44,7 +46,7 @@ protected:
 
 private:
     std::function<qint32()> FDsTop;
-    TZVocField FOper;
-    TZVocField FCompIntra;
-    TZVocField FCompAfter;
+    TZVocField FZOper;
+    TZVocField FZCompIntra;
+    TZVocField FZCompAfter;
 };

@@ -46,13 +46,13 @@ TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
     Memo_RayMetDose = AddDose(grid, 9, QStringLiteral("10. Суммарная доза на зоны\nрегионарного метастазирования:"));
     ZComboBox_RayCond = AddCombo(grid, 10, QStringLiteral("11. Условия проведения:"), "11/1");
     ZComboBox_RayWhere = AddRefCombo(grid, 11, QStringLiteral("12. Место проведения:"), AContext.RefMedOrg);
-    FComp = AddVocField(grid, 12, QStringLiteral("13. Осложнения:"), AContext.ZVocComp);
+    FZComp = AddVocField(grid, 12, QStringLiteral("13. Осложнения:"), AContext.ZVocComp);
     grid->setRowStretch(13, 1);
     (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
     SetIsCourse(true);
     SetRowKey(QStringLiteral("RayCD"), Label_Number);
     SetBindings({
-        BindVoc(QStringLiteral("RayComp"), FComp),
+        BindVoc(QStringLiteral("RayComp"), FZComp),
         BindDate(QStringLiteral("RaySDate"), ZMaskEditSDate_Ray),
         BindDate(QStringLiteral("RayEndSDate"), ZMaskEditSDate_RayEnd),
         BindCombo(QStringLiteral("RayWay"), ZComboBox_RayWay),
@@ -65,8 +65,8 @@ TfrmRay::TfrmRay(const TZCardContext &AContext, QWidget *AParent)
         BindFloat(QStringLiteral("RayDsDose"), Memo_RayDsDose, 1),
         BindFloat(QStringLiteral("RayMetDose"), Memo_RayMetDose, 1),
     });
-    connect(FComp.Button, &QPushButton::clicked, this, [this] {
-        FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code));
+    connect(FZComp.Button, &QPushButton::clicked, this, [this] {
+        FZComp.Set(ChooseFromVoc(FZComp.Voc, FZComp.Code));
         focusNextChild();
     });
 }
@@ -81,14 +81,14 @@ void TfrmRay::Load(TZMode AMode)
 void TfrmRay::ZClearData()
 {
     TZCardEditor::ZClearData();
-    FComp.Set(0);
+    FZComp.Set(0);
     Label_Number->setText(QString::number(Wrapper()->GetCount() + 1));
 }
 
 void TfrmRay::ZEnableData(bool AEnabled)
 {
     TZCardEditor::ZEnableData(AEnabled);
-    FComp.Button->setEnabled(AEnabled);
+    FZComp.Button->setEnabled(AEnabled);
 }
 
 bool TfrmRay::ZValidate()

@@ -17,7 +17,7 @@ public:
     bool ZValidate() override;
     bool ZInsertNew() override;
 
-    qint32 ZComp() const { return FComp.Code; }
+    qint32 ZComp() const { return FZComp.Code; }
 
     QLabel *Label_Number;
     TZMaskEditSDate *ZMaskEditSDate_Ray;
@@ -37,5 +37,5 @@ protected:
     void ZEnableData(bool AEnabled) override;
 
 private:
-    TZVocField FComp;
+    TZVocField FZComp;
 };

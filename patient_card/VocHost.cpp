@@ -219,7 +219,6 @@ TModalResult TfrmVocHost::ZActivateExt(TZVocTree &voc, quint32 suppInfo)
 TModalResult TfrmVocHost::ShowModal()
 {
     FModalResult = mrNone;
-    FTakenByDoubleClick = false;
     return ZShowVocFormModal(*this, FModalResult);
 }
 
@@ -363,7 +362,6 @@ bool TfrmVocHost::TakeDoubleClicked()
     const TZCheckedVocTree *voc = CheckedVoc();
     if (!voc || !voc->Selected() || !voc->Selected()->Data()->MI || !TakePointed(false))
         return false;
-    FTakenByDoubleClick = true;
     TypedOk(false);
     return true;
 }

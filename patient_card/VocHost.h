@@ -76,8 +76,6 @@ public:
     TZTreeVoc *ZVoc() const { return FZVoc; }
 
     TModalResult ModalResult() const { return FModalResult; }
-    // Whether the last showing ended by a double click that took an item.
-    bool TakenByDoubleClick() const { return FTakenByDoubleClick; }
     TModalResult ShowModal();
 
     QWidget *Panel_Voc() const { return FPanel_Voc; }
@@ -157,5 +155,4 @@ private:
     bool FNontypeClose = false;
     bool FZCheckNontypeClose = false;
     TModalResult FModalResult = mrNone;
-    bool FTakenByDoubleClick = false;
 };

@@ -7,7 +7,6 @@
 #include "patient_card/Prep.h"
 #include "patient_card/RU.h"
 #include "patient_card/TZID_.h"
-#include "patient_card/VocHost.h"
 #include "patient_card/ZNumberEdit.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/AnsiText.h"
@@ -39,7 +38,7 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     ZComboBox_Aim = AddCombo(grid, 4, QStringLiteral("5. Применение на этапах лечения:"), "11/2");
     ZComboBox_Cond = AddCombo(grid, 5, QStringLiteral("6. Условия проведения:"), "11/1");
     ZComboBox_Where = AddRefCombo(grid, 6, QStringLiteral("7. Место проведения:"), AContext.RefMedOrg);
-    FComp = AddVocField(grid, 7, QStringLiteral("8. Осложнения:"), AContext.ZVocComp);
+    FZComp = AddVocField(grid, 7, QStringLiteral("8. Осложнения:"), AContext.ZVocComp);
 
     auto *layout = new QVBoxLayout(ZClientArea());
     layout->addWidget(DataPanel());
@@ -76,7 +75,7 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
     const auto column = [&AKind](const char *ASuffix) { return QLatin1String(AKind.Prefix) + QLatin1String(ASuffix); };
     SetRowKey(column("CD"), Label_Number);
     SetBindings({
-        BindVoc(column("Comp"), FComp),
+        BindVoc(column("Comp"), FZComp),
         BindDate(column("SDate"), ZMaskEditSDate_Course),
         BindDate(column("EndSDate"), ZMaskEditSDate_CourseEnd),
         BindCombo(column("Aim"), ZComboBox_Aim),
@@ -92,8 +91,8 @@ TZDrugCourseEditor::TZDrugCourseEditor(const TZCardContext &AContext, TZCDSInfo 
          [this](TField *f) { f->SetAsInteger(Memo_Height->AsInteger()); }},
     });
 
-    connect(FComp.Button, &QPushButton::clicked, this, [this] {
-        FComp.Set(ChooseFromVoc(FComp.Voc, FComp.Code, FKind.CompUserRootControls));
+    connect(FZComp.Button, &QPushButton::clicked, this, [this] {
+        FZComp.Set(ChooseFromVoc(FZComp.Voc, FZComp.Code, FKind.CompUserRootControls));
         focusNextChild();
     });
 }
@@ -130,7 +129,7 @@ void TZDrugCourseEditor::ZClearData()
 {
     TZCardEditor::ZClearData();
     ClearKind();
-    FComp.Set(0);
+    FZComp.Set(0);
     FZCourseCD = Wrapper()->ZNext_MaxCD();
     Label_Number->setText(QString::number(Wrapper()->GetCount() + 1));
 }
@@ -138,7 +137,7 @@ void TZDrugCourseEditor::ZClearData()
 void TZDrugCourseEditor::ZEnableData(bool AEnabled)
 {
     TZCardEditor::ZEnableData(AEnabled);
-    FComp.Button->setEnabled(AEnabled);
+    FZComp.Button->setEnabled(AEnabled);
     EnableKind(AEnabled);
 }
 
@@ -203,7 +202,8 @@ void TZDrugCourseEditor::CopyFromLatest()
 void TZDrugCourseEditor::SetPrepCount(int ACount)
 {
     FZPrepCount = ACount;
-    ZEnableByMode(Mode(), BitBtn_PrepAdd, BitBtn_PrepEdit, BitBtn_PrepView, BitBtn_PrepDel, DBGrid_Prep, ACount > 0);
+    FZIsPrep = ACount > 0;
+    ZEnableByMode(Mode(), BitBtn_PrepAdd, BitBtn_PrepEdit, BitBtn_PrepView, BitBtn_PrepDel, DBGrid_Prep, FZIsPrep);
 }
 
 void TZDrugCourseEditor::InsertPrep(qint32 APrepCD)
@@ -226,24 +226,19 @@ void TZDrugCourseEditor::AddPreps()
     if (TZVocNode *node = voc->GetNodeOfID(AnsiFromUnicode(QString::fromUtf8(FKind.PrepNodeId))))
         voc->SetSelected(node);
     const bool visible = Ctx().PI->UserInfo() && Ctx().PI->UserInfo()->URootControlsVisible();
-    bool toDose = false;
     if (voc->DoActivate(vmChoice, visible, false) == 1 && voc->IsChecked()) {
         const qint32 first = FPrepMaxCD;
         const QList<TZVocNode *> checked = voc->CheckedObjects();
         for (TZVocNode *node : checked)
             InsertPrep(TZVocTree::GetCdOfNode(node));
         Ctx().PI->CDSI_Prep->CDS()->Locate(QStringLiteral("CD"), first);
-        // One drug taken by a double click goes straight on to its dose.
-        const auto *host = dynamic_cast<const TfrmVocHost *>(voc->FormOwner());
-        toDose = checked.size() == 1 && host && host->TakenByDoubleClick();
     }
     voc->ClearChecked();
-    if (FZPrepCount > 0)
+    // The dose of a new line is given in its editor, opened from the grid.
+    if (FZIsPrep)
         DBGrid_Prep->setFocus();
     else
         ZMaskEditSDate_Course->setFocus();
-    if (toDose)
-        OpenPrep(mdEDIT);
 }
 
 void TZDrugCourseEditor::OpenPrep(TZMode AMode)
@@ -252,7 +247,7 @@ void TZDrugCourseEditor::OpenPrep(TZMode AMode)
         AddPreps();
         return;
     }
-    if (FZPrepCount == 0)
+    if (!FZIsPrep)
         return;
     FfrmPrep->Load(AMode, Mode());
     FfrmPrep->ShowModal();
@@ -261,13 +256,13 @@ void TZDrugCourseEditor::OpenPrep(TZMode AMode)
 
 void TZDrugCourseEditor::DeletePrep()
 {
-    if (FZPrepCount == 0 || (Mode() != mdEDIT && Mode() != mdADD))
+    if (!FZIsPrep || (Mode() != mdEDIT && Mode() != mdADD))
         return;
     if (ZConfirm(QStringLiteral("Вы уверены, что препарат надо удалитьиз списка?")) != IDYES)
         return;
     Ctx().PI->CDSI_Prep->Delete();
     SetPrepCount(FZPrepCount - 1);
-    if (FZPrepCount == 0)
+    if (!FZIsPrep)
         ZMaskEditSDate_Course->setFocus();
 }
 

@@ -53,8 +53,8 @@ public:
     // No caller in this program; kept as part of the unit's named interface.
     qint32 ZCourseCD() const { return FZCourseCD; }
     TfrmPrep *FrmPrep() const { return FfrmPrep.get(); }
-    QPushButton *BitBtn_Comp() const { return FComp.Button; }
-    qint32 ZComp() const { return FComp.Code; }
+    QPushButton *BitBtn_Comp() const { return FZComp.Button; }
+    qint32 ZComp() const { return FZComp.Code; }
 
     QLabel *Label_Number;
     TZMaskEditSDate *ZMaskEditSDate_Course;
@@ -104,10 +104,11 @@ private:
 
     TZCourseKind FKind;
     QGridLayout *FDataGrid;
-    TZVocField FComp;
+    TZVocField FZComp;
     QGroupBox *FSupp;
     std::unique_ptr<TfrmPrep> FfrmPrep;
     bool FIsCopy = false;
+    bool FZIsPrep = false; // the list has rows
     int FZPrepCount = 0;
     qint32 FPrepMaxCD = 0;
     qint32 FZCourseCD = 0;

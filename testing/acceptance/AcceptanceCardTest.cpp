@@ -268,10 +268,11 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
     EXPECT_FALSE(drug.isEmpty());
 }
 
-// A drug taken by a double click in its vocabulary is added to the course
-// and its dose editor opens; a double click on any line of the course's drug
-// list opens that line's dose editor.
-TEST_F(AcceptanceCard, ADoubleClickOnADrugOpensItsDoseEditor)
+// A drug taken by a double click in its vocabulary becomes the course's
+// current line, with the focus on the drug list and no editor open; the
+// line's dose editor opens from the list, by "Редактирование", by Enter and
+// by a double click on a line.
+TEST_F(AcceptanceCard, AnAddedDrugIsCurrentAndItsDoseEditorOpensFromTheList)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
     const QString chem = QStringLiteral("КУРС ХИМИОТЕРАПИИ");
@@ -280,20 +281,34 @@ TEST_F(AcceptanceCard, ADoubleClickOnADrugOpensItsDoseEditor)
     RunLoggedIn([&] {
         const auto [card, ds, course] = OpenNewChemCourse(cd);
         ASSERT_TRUE(course);
+        const QPointer<QAbstractItemView> drugs = Grids(course).value(0);
+        ASSERT_TRUE(drugs);
+        const auto addedIsCurrent = [&](int row) {
+            ASSERT_TRUE(WaitFor([&] { return course && course->focusWidget() == drugs; },
+                                QStringLiteral("the focus on the drug list")));
+            EXPECT_EQ(ModalWindow(), course) << Title(ModalWindow()).toStdString();
+            EXPECT_EQ(ReadGrid(drugs).Rows.size(), row + 1);
+            EXPECT_EQ(Gui([&] { return drugs->currentIndex().row(); }), row);
+        };
         const auto doseEditorOpens = [&] {
             const QPointer<QWidget> prep = WaitWindow(dose);
             ASSERT_TRUE(prep);
             Press(prep, QStringLiteral("Отмена"));
             ASSERT_TRUE(WaitClosed(dose));
         };
-        // The same drug twice: two lines.
+        // The same drug twice: two lines, the new one current each time.
         const QString drug = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
-        doseEditorOpens();
+        GoOnIfAsked(course);
+        addedIsCurrent(0);
         ChooseFromVocabulary(course, QStringLiteral("Д"), drug, QStringLiteral("double"));
+        GoOnIfAsked(course);
+        addedIsCurrent(1);
+
+        PressTool(course, QStringLiteral("Редактирование"));
         doseEditorOpens();
-        const QPointer<QAbstractItemView> drugs = Grids(course).value(0);
-        ASSERT_EQ(ReadGrid(drugs).Rows.size(), 2);
-        for (int row : {0, 1, 0}) {
+        Key(Qt::Key_Return);
+        doseEditorOpens();
+        for (int row : {0, 1}) {
             SCOPED_TRACE(row);
             ClickCell(drugs, row, 0, true);
             doseEditorOpens();
