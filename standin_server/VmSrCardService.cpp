@@ -360,13 +360,13 @@ QHash<qint64, qint64> MovedPatients(TVmSrDatabase &db, const QList<TSavePacket> 
     return moved;
 }
 
-// A patient is deleted by the delete call, with all his tables: a save
-// deletes an identification row only to insert it again under its key, and
-// never without the identification right, which inserts none under a
-// stored key either (the row would lose what that user reads as nulls).
-// Checked before anything is written, deletes before inserts; an insert
-// under the code of a patient the user may not see is answered as a new
-// card outside his districts is, so that codes cannot be probed.
+// A patient is deleted by the delete call, with all his tables: a save may
+// delete an identification row only to insert it again under its key. A
+// user without the identification right deletes none and inserts none
+// under a stored key: the row would lose what he reads as nulls. An insert
+// under the code of a patient the user may not see is refused as a new
+// card outside his districts is, so that codes cannot be probed. Checked
+// before anything is written, deletes first: no stored row decides them.
 void CheckIdentificationRows(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits,
                              const TVmSrRights &rights)
 {
