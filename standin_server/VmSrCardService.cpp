@@ -312,6 +312,13 @@ struct TSavePacket
     QByteArray Delta;
 };
 
+// The patient of a row of the identification packet.
+qint64 RowKey(const TDeltaPacket &delta, const QVariantList &row)
+{
+    return KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
+                 ZVmSrDeltaValue(delta, row, QStringLiteral("CD")).toInt());
+}
+
 // The keys of patients whose identification rows the save inserts: a new
 // card needs no lock, unless another session already holds its key. A key
 // already stored is no new patient: its rows need the lock.
@@ -323,12 +330,9 @@ QSet<qint64> NewPatients(TVmSrDatabase &db, const QList<TSavePacket> &packets, c
             continue;
         const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
         for (const TDeltaChange &change : delta.Changes) {
-            if (change.Kind != dkInsert)
-                continue;
-            const qint32 dbcd = ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt();
-            const qint32 cd = ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("CD")).toInt();
-            if (!PatientExists(db, dbcd, cd))
-                keys.insert(KeyOf(dbcd, cd));
+            const qint64 key = RowKey(delta, change.Cur);
+            if (change.Kind == dkInsert && !PatientExists(db, qint32(key >> 32), qint32(key)))
+                keys.insert(key);
         }
     }
     return keys;
@@ -348,16 +352,49 @@ QHash<qint64, qint64> MovedPatients(TVmSrDatabase &db, const QList<TSavePacket> 
         for (const TDeltaChange &change : delta.Changes) {
             if (change.Kind != dkModify)
                 continue;
-            const auto key = [&delta](const QVariantList &row) {
-                return KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
-                             ZVmSrDeltaValue(delta, row, QStringLiteral("CD")).toInt());
-            };
-            const qint64 from = key(change.Orig), to = key(change.Cur);
+            const qint64 from = RowKey(delta, change.Orig), to = RowKey(delta, change.Cur);
             if (from != to && shared.Holder(from) == &session && !PatientExists(db, qint32(to >> 32), qint32(to)))
                 moved.insert(to, from);
         }
     }
     return moved;
+}
+
+// A patient is deleted by the delete call, with all his tables: a save may
+// delete an identification row only to insert it again under its key. A
+// user without the identification right deletes none and inserts none
+// under a stored key: the row would lose what he reads as nulls. An insert
+// under the code of a patient the user may not see is refused as a new
+// card outside his districts is, so that codes cannot be probed. Checked
+// before anything is written, deletes first: no stored row decides them.
+void CheckIdentificationRows(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits,
+                             const TVmSrRights &rights)
+{
+    for (const TSavePacket &p : packets) {
+        if (p.Table->TableNo != 0)
+            continue;
+        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
+        QSet<qint64> inserted;
+        for (const TDeltaChange &change : delta.Changes)
+            if (change.Kind == dkInsert)
+                inserted.insert(RowKey(delta, change.Cur));
+        for (const TDeltaChange &change : delta.Changes) {
+            if (change.Kind != dkDelete)
+                continue;
+            if (!rights.SeesIdentification())
+                throw EDatabaseError(ZVmSrNoIdentificationEditText());
+            if (!inserted.contains(RowKey(delta, change.Orig)))
+                throw EDatabaseError(
+                    QStringLiteral("Пациент удаляется только целиком, вместе со всеми его данными, а не при "
+                                   "сохранении карты"));
+        }
+        for (qint64 key : std::as_const(inserted)) {
+            if (HiddenFrom(rights, db, qint32(key >> 32), qint32(key)))
+                throw EDatabaseError(ZVmSrNoAccessText());
+            if (!rights.SeesIdentification() && PatientExists(db, qint32(key >> 32), qint32(key)))
+                throw EDatabaseError(ZVmSrNoIdentificationEditText());
+        }
+    }
 }
 
 // The patients of the rows a save writes.
@@ -471,6 +508,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         for (TSavePacket &p : packets)
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(p.Delta);
+        CheckIdentificationRows(call.Db, packets, call.Limits(), call.Session.Rights());
         created = NewPatients(call.Db, packets, call.Limits());
         moved = MovedPatients(call.Db, packets, call.Limits(), shared, call.Session);
         QSet<qint64> allowed = created;
@@ -492,8 +530,8 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
             // A user without the identification right writes none of it,
             // but for a card he creates in this save.
-            if (!call.Session.Rights().SeesIdentification()) {
-                target.Unread = ZVmSrIdentificationColumns();
+            target.Unread = ZVmSrHiddenColumns(call.Session.Rights(), table.Table);
+            if (!target.Unread.isEmpty()) {
                 target.NewRow = [&created, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
                     return created.contains(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
                                                   ZVmSrDeltaValue(delta, change.Cur, table.PatientColumn).toInt()));

@@ -1,6 +1,7 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrStoredShare.h"
 #include <QDate>
 #include <QHash>
@@ -82,8 +83,7 @@ public:
         for (const TDeltaChange &change : FPacket.Changes)
             for (int i = 0; i < FColumns.size(); ++i)
                 if (FUnread.at(i) && NamesUnread(change, i))
-                    throw EDatabaseError(
-                        QStringLiteral("Недостаточно прав для изменения идентификационных данных пациента"));
+                    throw EDatabaseError(ZVmSrNoIdentificationEditText());
     }
 
     void Apply(TDeltaKind kind)

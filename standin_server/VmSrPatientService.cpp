@@ -5,11 +5,6 @@
 
 namespace {
 
-QStringList HiddenFields(const TVmSrSession &session)
-{
-    return session.Rights().SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns();
-}
-
 // The rows of one card table of the session's open patient; none while no
 // patient is open (a new card starts from empty tables).
 QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
@@ -20,7 +15,8 @@ QByteArray ReadCardTable(TVmSrProviderRead &read, const TVmSrCardTable &table)
     const std::optional<TVmSrPatientKey> &patient = read.Session.State<TVmSrPatientState>().OpenPatient;
     query.Bind(1, patient ? QVariant(patient->DBCD) : QVariant());
     query.Bind(2, patient ? QVariant(patient->CD) : QVariant());
-    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, table.Key, HiddenFields(read.Session));
+    return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, table.Key,
+                            ZVmSrHiddenColumns(read.Session.Rights(), table.Table));
 }
 
 // The identification rows of the prepared working list, in the list's
@@ -41,7 +37,7 @@ QByteArray ReadWorkingList(TVmSrProviderRead &read)
         keys << QStringLiteral("[%1,%2]").arg(key.DBCD).arg(key.CD);
     query.Bind(1, QStringLiteral("[%1]").arg(keys.join(QLatin1Char(','))));
     return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("DBCD"), QStringLiteral("CD")},
-                            HiddenFields(read.Session));
+                            ZVmSrHiddenColumns(read.Session.Rights(), QStringLiteral("Id")));
 }
 
 } // namespace
@@ -56,6 +52,13 @@ const QStringList &ZVmSrIdentificationColumns()
                                         "PolicyNumber", "PolicySDate", "PolicyCompanyCD", "SuppInfo",
                                         "FamilyFold",   "NameFold",    "PatronymicFold"};
     return columns;
+}
+
+QStringList ZVmSrHiddenColumns(const TVmSrRights &rights, const QString &table)
+{
+    if (rights.SeesIdentification() || table.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0)
+        return {};
+    return ZVmSrIdentificationColumns();
 }
 
 const QList<TVmSrCardTable> &ZVmSrCardTables()

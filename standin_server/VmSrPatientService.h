@@ -42,10 +42,14 @@ struct TVmSrCardTable
 // The fourteen card tables in the order of the save call's packets.
 const QList<TVmSrCardTable> &ZVmSrCardTables();
 
-// The identification data of a patient: his code and card numbers, names,
-// documents, insurance, address and telephone. Users without the identification right read them
-// as nulls.
+// The identification data of a patient, columns of his Id row: his code and
+// card numbers, names, documents, insurance, address and telephone. Users
+// without the identification right read them as nulls.
 const QStringList &ZVmSrIdentificationColumns();
+// The columns of a card table the rights read as nulls: the identification
+// columns of Id without the identification right; none of another table,
+// whatever its columns are called (a stay's supplement is no address).
+QStringList ZVmSrHiddenColumns(const TVmSrRights &rights, const QString &table);
 // The card table of a number in the save calls; null for none.
 const TVmSrCardTable *ZVmSrCardTable(qint32 tableNo);
 

@@ -252,7 +252,7 @@ TVmSrReadOnlySql::TVmSrReadOnlySql(const QString &dbFile, const TVmSrRights &rig
     : FTemp(std::move(serverTemp)),
       FCache(std::make_shared<TVmSrStatementCache>(KeptStatements)),
       FSchema(RandomSchemaName()),
-      FHidden(rights.SeesIdentification() ? QStringList() : ZVmSrIdentificationColumns())
+      FHidden(ZVmSrHiddenColumns(rights, QStringLiteral("Id")))
 {
     if (sqlite3_open_v2(":memory:", &FDb,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
@@ -372,7 +372,8 @@ sqlite3_stmt *TVmSrReadOnlySql::PrepareNew(const QString &sql)
 bool TVmSrReadOnlySql::MayRead(const char *table, const char *column, const char *db, const char *context) const
 {
     if (qstrcmp(db, "temp") == 0)
-        return IsCardTable(table) && !(FRules.RefuseHiddenColumns && !context && Listed(FHidden, column));
+        return IsCardTable(table)
+               && !(FRules.RefuseHiddenColumns && !context && qstricmp(table, "Id") == 0 && Listed(FHidden, column));
     if (!db)
         return !IsCardTable(table) && Listed(FRules.Tables, table);
     if (FSchema != QLatin1String(db))

@@ -96,3 +96,8 @@ QString ZVmSrNoEditText()
 {
     return QStringLiteral("Недостаточно прав для правки информации!");
 }
+
+QString ZVmSrNoIdentificationEditText()
+{
+    return QStringLiteral("Недостаточно прав для изменения идентификационных данных пациента");
+}

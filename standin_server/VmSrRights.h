@@ -41,3 +41,4 @@ private:
 // The refusals the client shows for a missing right.
 QString ZVmSrNoAccessText();
 QString ZVmSrNoEditText();
+QString ZVmSrNoIdentificationEditText();

@@ -154,11 +154,16 @@ public:
     bool LoggedIn() const { return FSession->LoggedIn(); }
     // Not logged in and not on its way out.
     bool IsStranger() const { return !FSession->LoggedIn() && !Leaving(); }
-    // It greeted, and its grace, which runs once from its first greeting,
-    // is not over.
-    bool InGrace() const { return FGreeted && !FGreetGrace.hasExpired(); }
-    // It greeted and its grace is over.
+    bool Greeted() const { return FGreeted; }
+    // It greeted and its own grace, which runs once from its first
+    // greeting, is over.
     bool PastGrace() const { return FGreeted && FGreetGrace.hasExpired(); }
+    // Its address's grace, which runs from the first greeting of the
+    // strangers that address has held without a break: a fresh connection
+    // brings no fresh grace.
+    const QDeadlineTimer &AddressGrace() const { return FAddressGrace; }
+    bool InAddressGrace() const { return FGreeted && !FAddressGrace.hasExpired(); }
+    bool PastAddressGrace() const { return FGreeted && FAddressGrace.hasExpired(); }
     // Its login request is being answered.
     bool LoginUnderWay() const { return FBusy && FLoginBatch; }
     // It asked for the login keys or to log in since its greeting.
@@ -193,6 +198,8 @@ public:
     ~TVmSrConnection() override
     {
         FServer.HoldBytes(FHeldUser, -FHeld - TVmSrHeld{0, FReplyHeld});
+        if (FGreeted && !FSession->LoggedIn())
+            FServer.StrangerLeft(FPeerAddress, FAddressGrace);
         EndSession();
     }
 
@@ -507,6 +514,7 @@ private:
         } else if (!FGreeted) {
             FGreeted = true;
             FGreetGrace.setRemainingTime(qint64(FLimits.StrangerGraceSeconds) * 1000);
+            FAddressGrace = FServer.AddressGrace(FPeerAddress, this);
         }
         Send(reply, TZRequestOp::Hello);
     }
@@ -598,12 +606,13 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    QDeadlineTimer FGreetGrace; // the grace from its first greeting
-    TVmSrHeld FHeld;            // request bytes read and not yet answered
-    TVmSrHeld FTaskHeld;        // of them, the batch being answered
-    qint64 FReplyHeld = 0;      // large reply bytes not yet handed on
-    qint16 FHeldUser = 0;       // the account they count for
-    qint16 FSlotUser = 0;       // the account whose request slot the batch holds
+    QDeadlineTimer FGreetGrace;   // the grace from its first greeting
+    QDeadlineTimer FAddressGrace; // and its address's
+    TVmSrHeld FHeld;              // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;          // of them, the batch being answered
+    qint64 FReplyHeld = 0;        // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;         // the account they count for
+    qint16 FSlotUser = 0;         // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FLoginTimeOver = false;
     bool FBusy = false;
@@ -820,8 +829,9 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
         const bool samePeer = connection->PeerAddress() == peer;
         const int count = byPeer.value(connection->PeerAddress()) + (samePeer ? 1 : 0);
         // Past its grace a stranger may go for anyone, whatever it asks:
-        // greeting or calling again does not bring the grace back.
-        const bool past = connection->PastGrace();
+        // greeting or calling again does not bring the grace back, nor does
+        // a fresh connection from its address for another address.
+        const bool past = samePeer ? connection->PastGrace() : connection->PastAddressGrace();
         if (!past) {
             // A login being answered is not cut; any other request is no
             // reason to keep a place, or strangers calling without end would
@@ -831,7 +841,7 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
             // Of the newcomer's own address only a stranger that is logging
             // in stays: a flood that greets must not keep that address's
             // clients out.
-            if (samePeer ? connection->AskedToLogIn() : (connection->InGrace() && count < newcomers + 2))
+            if (samePeer ? connection->AskedToLogIn() : (connection->InAddressGrace() && count < newcomers + 2))
                 continue;
         }
         // Those past their grace go first, then those of the richest address,
@@ -845,6 +855,31 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
         }
     }
     return chosen;
+}
+
+QDeadlineTimer TVmSrServer::AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const
+{
+    QDeadlineTimer grace(qint64(FDispatcher.Limits().StrangerGraceSeconds) * 1000);
+    for (const TVmSrConnection *connection : FConnections)
+        if (connection != greeting && connection->Greeted() && !connection->LoggedIn()
+            && connection->PeerAddress() == peer)
+            grace = qMin(grace, connection->AddressGrace());
+    const auto left = FLeftGraces.constFind(peer);
+    if (left != FLeftGraces.constEnd() && !left->Forget.hasExpired())
+        grace = qMin(grace, left->Grace);
+    return grace;
+}
+
+void TVmSrServer::StrangerLeft(const QHostAddress &peer, const QDeadlineTimer &grace)
+{
+    // Addresses whose strangers went more than a grace ago are forgotten.
+    constexpr qsizetype KeptAddresses = 4096;
+    if (FLeftGraces.size() > KeptAddresses)
+        FLeftGraces.removeIf([](const auto &entry) { return entry.value().Forget.hasExpired(); });
+    const qint64 graceMs = qint64(FDispatcher.Limits().StrangerGraceSeconds) * 1000;
+    const auto found = FLeftGraces.constFind(peer);
+    const bool remembered = found != FLeftGraces.constEnd() && !found->Forget.hasExpired();
+    FLeftGraces.insert(peer, {remembered ? qMin(found->Grace, grace) : grace, QDeadlineTimer(graceMs)});
 }
 
 QHash<QHostAddress, int> TVmSrServer::StrangersByPeer() const

@@ -5,6 +5,7 @@
 // answered with a protocol error and dropped; the others go on. The caps,
 // frame sizes, idle times and shares of threads and memory are the
 // dispatcher's limits.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -63,6 +64,12 @@ public:
     // unfinished frames go first, largest first; failing that the reply is
     // held anyway: it is made already, and its account keeps to its share.
     bool HoldReply(TVmSrConnection *owner, qint16 userCd, qint64 bytes);
+    // The grace of a stranger greeting from the peer: its address's, from
+    // the first greeting of the strangers that address has held without a
+    // break, one that went less than a grace ago included.
+    QDeadlineTimer AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const;
+    // A stranger that greeted went: its address's grace is kept for a grace.
+    void StrangerLeft(const QHostAddress &peer, const QDeadlineTimer &grace);
 
 private:
     struct TAccount
@@ -70,6 +77,12 @@ private:
         int InFlight = 0;
         qint64 Bytes = 0;
         QList<QPointer<TVmSrConnection>> Waiting;
+    };
+
+    struct TLeftGrace
+    {
+        QDeadlineTimer Grace;
+        QDeadlineTimer Forget;
     };
 
     struct TAcceptBucket
@@ -87,13 +100,14 @@ private:
     // strangers, goes. False when none may go.
     bool MakeRoomForStranger(const QHostAddress &peer);
     // The stranger to close for a newcomer from the peer, of the peer alone
-    // or of any address: one past its grace (which runs once from its first
-    // greeting), whatever it asks, first, else of the richest address in
-    // strangers, the oldest first. Within its grace never one whose login
-    // request is being answered, nor one of the peer's that is logging in
-    // (asked for the login keys or to log in since its greeting), nor one
-    // of another address unless that address is richer than the newcomer's
-    // by two.
+    // or of any address: one past its grace, whatever it asks, first, else
+    // of the richest address in strangers, the oldest first. For a newcomer
+    // of its own address a stranger's grace runs once from its first
+    // greeting, for one of another address its address's grace counts.
+    // Within its grace never one whose login request is being answered, nor
+    // one of the peer's that is logging in (asked for the login keys or to
+    // log in since its greeting), nor one of another address unless that
+    // address is richer than the newcomer's by two.
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).
@@ -108,6 +122,7 @@ private:
     QSet<TVmSrConnection *> FConnections;
     QHash<qint16, TAccount> FAccounts; // by user code; 0 for strangers
     QHash<QHostAddress, TAcceptBucket> FAccepts;
+    QHash<QHostAddress, TLeftGrace> FLeftGraces; // of addresses whose strangers went
     QElapsedTimer FClock;
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;

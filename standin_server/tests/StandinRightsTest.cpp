@@ -370,7 +370,8 @@ TEST_F(StandinRights, AnEditorWithoutTheIdentificationRightNeitherLearnsNorWrite
 }
 
 // A patient outside the user's districts is answered exactly as a code not
-// stored, by viewing, editing and deleting, and his card reads empty.
+// stored, by viewing, editing, deleting and a new card saved under his code,
+// and his card reads empty.
 TEST_F(StandinRights, AHiddenPatientIsAnsweredAsAnAbsentOne)
 {
     TVmSrQuery(db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (3, 3)").Exec();
@@ -391,14 +392,23 @@ TEST_F(StandinRights, AHiddenPatientIsAnsweredAsAnAbsentOne)
         {"an editor edits", user, ZDisp::Patient_Open, true},
         {"an analyst edits", analyst, ZDisp::Patient_Open, true},
         {"an editor deletes", user, ZDisp::Patient_Delete, false},
+        {"an editor saves a new card", user, ZDisp::Patient_SaveId, false},
+    };
+    const auto argsOf = [](qint32 dispId, const TPatient &patient, bool edit) {
+        if (dispId == ZDisp::Patient_Open)
+            return QVariantList{patient.DBCD, patient.CD, edit};
+        if (dispId == ZDisp::Patient_Delete)
+            return QVariantList{patient.DBCD, patient.CD};
+        const QList<TPacketField> fields = {{"DBCD", ftInteger}, {"CD", ftInteger}, {"Family", ftString, 24}};
+        const TDeltaChange insert{
+            dkInsert, {}, {true, true, true}, {patient.DBCD, patient.CD, QStringLiteral("Новый")}};
+        return QVariantList{TDeltaPacket{fields, {insert}}.Encode(), QVariant()};
     };
     for (const auto &c : cases) {
         QStringList answers;
         for (const TPatient &patient : {district1, absent}) {
             c.Account.Open(seen.DBCD, seen.CD, false);
-            const QVariantList args = c.DispId == ZDisp::Patient_Open ? QVariantList{patient.DBCD, patient.CD, c.Edit}
-                                                                      : QVariantList{patient.DBCD, patient.CD};
-            const QVariantList reply = c.Account.Call(c.DispId, args);
+            const QVariantList reply = c.Account.Call(c.DispId, argsOf(c.DispId, patient, c.Edit));
             answers << QStringLiteral("%1 %2 %3")
                            .arg(ZDispOut(c.DispId, reply, ZArgAny::Code).toInt())
                            .arg(ZDispOut(c.DispId, reply, ZArgAny::Text).toString())
@@ -407,6 +417,116 @@ TEST_F(StandinRights, AHiddenPatientIsAnsweredAsAnAbsentOne)
         EXPECT_EQ(answers.at(0), answers.at(1)) << c.Name;
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(district1.CD)), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = %1").arg(absent.CD)), 0);
+}
+
+// A patient is deleted with all his tables by the delete call, never by a
+// card save: whoever saves, a save that deletes an identification row and
+// does not insert it again is refused. Without the identification right a
+// save deletes none, nor inserts one over a stored key, so that the columns
+// he reads as nulls are never lost; the row stays whole.
+TEST_F(StandinRights, ACardSaveKeepsTheIdentificationRowWhole)
+{
+    TVmSrQuery(db.Handle(), "UPDATE USERINFO SET USysOpt = USysOpt | 8388608 WHERE UName = 'PETROV'").Exec();
+    TAccount admin(standin.Port(), "ADMIN", "velmora-admin");
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    ASSERT_EQ(user.LoginCode, 0);
+    const TPatient patient = district3.at(0);
+    const auto stored = [&] {
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT * FROM Id WHERE DBCD = ? AND CD = ?"));
+        query.Bind(1, patient.DBCD).Bind(2, patient.CD);
+        QVariantMap row;
+        if (query.Step())
+            for (int i = 0; i < query.ColumnCount(); ++i)
+                row.insert(query.ColumnName(i), query.Value(i));
+        return row;
+    };
+    const QVariantMap before = stored();
+    ASSERT_FALSE(before.value(QStringLiteral("Family")).isNull());
+    ASSERT_FALSE(before.value(QStringLiteral("InsuranceNum")).isNull());
+    const qint64 rows = Count(QStringLiteral("SELECT (SELECT COUNT(*) FROM Patient WHERE CD = %1) + "
+                                             "(SELECT COUNT(*) FROM Ds WHERE PatientCD = %1)")
+                                  .arg(patient.CD));
+
+    // The row as the account read it, deleted and/or inserted again.
+    const auto save = [&](TAccount &account, bool remove, bool insert) {
+        const TDataPacket read = account.IdRow(patient.DBCD, patient.CD);
+        QList<TDeltaChange> changes;
+        if (remove)
+            changes.append({dkDelete, read.Rows.value(0), QList<bool>(read.Fields.size(), false), {}});
+        if (insert)
+            changes.append({dkInsert, {}, QList<bool>(read.Fields.size(), true), read.Rows.value(0)});
+        if (account.Open(patient.DBCD, patient.CD, true) != 0)
+            return QStringLiteral("not locked");
+        const QVariantList reply =
+            account.Call(ZDisp::Patient_SaveId, {TDeltaPacket{read.Fields, changes}.Encode(), QVariant()});
+        account.Close(patient.DBCD, patient.CD);
+        return ZDispOut(reply, ZArg::Patient_SaveId::Text).toString();
+    };
+    const QString prefix = QStringLiteral("Ошибка при сохранении данных: ");
+    const QString identification =
+        prefix + QStringLiteral("Недостаточно прав для изменения идентификационных данных пациента");
+    const struct
+    {
+        const char *Name;
+        TAccount &Account;
+        bool Delete;
+        bool Insert;
+        QString Text;
+    } refused[] = {
+        {"without the right, deleted and inserted again", user, true, true, identification},
+        {"without the right, deleted", user, true, false, identification},
+        {"without the right, inserted over the stored key", user, false, true, identification},
+        {"with the right, deleted", admin, true, false,
+         prefix
+             + QStringLiteral(
+                 "Пациент удаляется только целиком, вместе со всеми его данными, а не при сохранении карты")},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(save(c.Account, c.Delete, c.Insert), c.Text) << c.Name;
+        EXPECT_EQ(stored(), before) << c.Name;
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT (SELECT COUNT(*) FROM Patient WHERE CD = %1) + "
+                                   "(SELECT COUNT(*) FROM Ds WHERE PatientCD = %1)")
+                        .arg(patient.CD)),
+              rows);
+    // With the right the row read whole may be written again whole.
+    EXPECT_EQ(save(admin, true, true), QString());
+    const QVariantMap after = stored();
+    for (const char *column : {"ID", "MapNumber", "Family", "Name", "InsuranceNum", "SuppInfo", "FamilyFold"})
+        EXPECT_EQ(after.value(QLatin1String(column)), before.value(QLatin1String(column))) << column;
+}
+
+// A stay's supplement is the stay's free text, no identification data: a
+// user without the identification right reads and writes it, while the
+// identification row's address stays hidden from him.
+TEST_F(StandinRights, AStaysSupplementIsNoIdentificationData)
+{
+    TVmSrQuery(db.Handle(), "UPDATE USERINFO SET USysOpt = USysOpt | 8388608 WHERE UName = 'PETROV'").Exec();
+    const TPatient patient = district3.at(0);
+    TVmSrQuery(db.Handle(), QStringLiteral("DELETE FROM Hosp WHERE PatientCD = %1").arg(patient.CD)).Exec();
+    TVmSrQuery(db.Handle(), "INSERT INTO Hosp (DBCD, PatientCD, CD, SuppInfo) VALUES (?, ?, 1, ?)")
+        .Bind(1, patient.DBCD)
+        .Bind(2, patient.CD)
+        .Bind(3, QByteArray("палата 5"))
+        .Exec();
+    TAccount user(standin.Port(), "PETROV", "qzv80461");
+    ASSERT_EQ(user.LoginCode, 0);
+    ASSERT_EQ(user.Open(patient.DBCD, patient.CD, true), 0);
+    const TDataPacket stays = user.Read(QStringLiteral("Provider_Hosp"));
+    ASSERT_EQ(stays.Rows.size(), 1);
+    EXPECT_EQ(stays.Rows.at(0).value(FieldIndex(stays, "SuppInfo")).toByteArray(), QByteArray("палата 5"));
+    const TDataPacket id = user.Read(QStringLiteral("Provider_Id"));
+    EXPECT_TRUE(id.Rows.value(0).value(FieldIndex(id, "SuppInfo")).isNull());
+
+    const QVariantList packets{QVariant(QVariantList{10, Changed(stays, "SuppInfo", QByteArray("палата 7"))})};
+    const QVariantList reply = user.Call(ZDisp::Patient_SaveAll, {QVariant(packets)});
+    EXPECT_EQ(ZDispOut(reply, ZArg::Patient_SaveAll::Code).toInt(), 0)
+        << ZDispOut(reply, ZArg::Patient_SaveAll::Text).toString().toStdString();
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM Hosp WHERE PatientCD = %1 AND SuppInfo = CAST('палата 7' AS BLOB)")
+                  .arg(patient.CD)),
+        1);
 }
 
 TEST_F(StandinRights, ASecondLoginOnOneConnectionStartsClean)

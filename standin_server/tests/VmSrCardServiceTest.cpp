@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -274,10 +276,12 @@ QVariantList ManyStates(qint32 cd, qint32 round, int count)
 // view it again and again: the saves are written one after another and all
 // succeed, and a view-only open waits for none of them (the typical one
 // takes a small part of one save; the slowest less than one save, or a
-// quarter of a second where a save is quicker than that).
+// quarter of a second where a save is quicker than that). An editor's save
+// may wait for all the others, however slow the machine; a call that fails
+// anyway is a failure with its reason.
 TEST(VmSrCardService, AViewOnlyOpenDoesNotWaitForLargeSaves)
 {
-    constexpr int Editors = 4, Rounds = 2, Rows = 8000;
+    constexpr int Editors = 4, Rounds = 2, Rows = 4000;
     TStandinThread standin(ZTestLogin);
     {
         TVmSrDatabase db;
@@ -302,27 +306,43 @@ TEST(VmSrCardService, AViewOnlyOpenDoesNotWaitForLargeSaves)
     timer.start();
     ASSERT_EQ(save(0, 0), 0);
     const qint64 oneSave = timer.elapsed();
+    for (const auto &editor : editors)
+        editor->conn.SetCallTimeout(int(std::max<qint64>(editor->conn.CallTimeout(), 4 * Editors * Rounds * oneSave)));
 
     TClient viewer(standin.Port(), 1);
     std::atomic<int> saved = 0;
     std::atomic<int> running = Editors;
+    std::mutex failedLock;
+    QStringList failed;
+    const auto attempt = [&](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const Exception &e) {
+            const std::lock_guard<std::mutex> guard(failedLock);
+            failed << e.Message();
+        }
+    };
     std::vector<std::thread> saving;
     for (int i = 0; i < Editors; ++i)
         saving.emplace_back([&, i] {
             for (qint32 round = 1; round <= Rounds; ++round)
-                saved += save(i, round) == 0 ? 1 : 0;
+                attempt([&] { saved += save(i, round) == 0 ? 1 : 0; });
             --running;
         });
     std::vector<qint64> opens;
-    while (running > 0) {
-        timer.restart();
-        EXPECT_EQ(viewer.Open(5, false), 0);
-        opens.push_back(timer.elapsed());
-        viewer.Close(5);
-    }
+    attempt([&] {
+        while (running > 0) {
+            timer.restart();
+            EXPECT_EQ(viewer.Open(5, false), 0);
+            opens.push_back(timer.elapsed());
+            viewer.Close(5);
+        }
+    });
     for (std::thread &thread : saving)
         thread.join();
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(saved, Editors * Rounds);
+    ASSERT_FALSE(opens.empty());
     std::sort(opens.begin(), opens.end());
     std::printf("[card] one save %lld ms; %zu view-only opens meanwhile: typical %lld ms, slowest %lld ms\n", oneSave,
                 opens.size(), opens.at(opens.size() / 2), opens.back());

@@ -282,6 +282,32 @@ TEST_F(ClientSqlRunners, ConditionsOverIdentificationDataAreRefusedOrFindNobody)
     }
 }
 
+// A stay's supplement is the stay's free text, no identification data:
+// conditions over it run for a user without the identification right.
+TEST_F(ClientSqlRunners, ConditionsOverAStaysSupplementRun)
+{
+    const qint32 cd = *His().constBegin();
+    TVmSrQuery(Db.Handle(), QStringLiteral("INSERT INTO Hosp (DBCD, PatientCD, CD, SuppInfo) "
+                                           "SELECT DBCD, CD, 99, 'палата 5' FROM Id WHERE CD = %1")
+                                .arg(cd))
+        .Exec();
+    ASSERT_EQ(Codes("SELECT PatientCD FROM Hosp WHERE SuppInfo IS NOT NULL"), QSet<qint32>{cd});
+    for (const TRunner &runner : Runners()) {
+        if (!runner.TakesSelect)
+            continue;
+        SCOPED_TRACE(runner.Name);
+        const TOutcome outcome = runner.Run(*this, As(Sidorov),
+                                            QStringLiteral("SELECT I.DBCD, I.CD, I.CD AS Family FROM Id AS I WHERE "
+                                                           "EXISTS (SELECT 1 FROM Hosp AS H WHERE H.DBCD = I.DBCD "
+                                                           "AND H.PatientCD = I.CD AND H.SuppInfo LIKE 'палата%')"));
+        EXPECT_TRUE(outcome.Refusal.isEmpty()) << outcome.Refusal.toStdString();
+        EXPECT_TRUE(outcome.Codes.isEmpty() || outcome.Codes == QSet<qint32>{cd});
+        if (QLatin1String(runner.Name) == QLatin1String("query-list run")) {
+            EXPECT_EQ(outcome.Codes, QSet<qint32>{cd});
+        }
+    }
+}
+
 TEST_F(ClientSqlRunners, AStatementStoppedAtTheTimeLimitSaysSo)
 {
     TVmSrLimits limits;
