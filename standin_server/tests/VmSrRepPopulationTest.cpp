@@ -180,7 +180,8 @@ TEST_F(RepPopulation, OneSexMissingForAYearLeavesTheBothSexesRatesWithoutANumber
 // Nobody aged 85 and over in 2024, and patient 17 (a man of 94) has a
 // tumour: the standardised rates that would count him and their errors are
 // no number and his sex and group are named, in the rates report and block
-// 25; the crude rates and the women's standardised rate stay.
+// 25; the crude rates and the women's standardised rate stay, but for the
+// women of that age alone, who have no rate at all.
 TEST_F(RepPopulation, AnAgeGroupWithCasesAndNobodyLeavesTheStandardisedRateWithoutANumber)
 {
     ReportFixture::Exec(Db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE Year_ = 2024"), {});
@@ -207,6 +208,13 @@ TEST_F(RepPopulation, AnAgeGroupWithCasesAndNobodyLeavesTheStandardisedRateWitho
     EXPECT_NEAR(rates.at({0, 1}), 11.0 / 170000 * 1e5, 1e-9);
     EXPECT_NEAR(rates.at({0, 10}), standardised.at({2, 0}), 1e-9);
     EXPECT_EQ(abNote, note);
+
+    // The women of 85 and over alone: nobody and no case, so no rate at all
+    // (the standardised rate was 0).
+    block25.Ages = {18};
+    const TCells eldest = Elements(ZVmSrCalcAB(Db, block25)[1]);
+    EXPECT_TRUE(std::isnan(eldest.at({0, 9})));
+    EXPECT_TRUE(std::isnan(eldest.at({0, 10})));
 }
 
 namespace {
