@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 const int ZWorldStdWeights[18] = {12000, 10000, 9000, 9000, 8000, 8000, 6000, 6000, 6000,
                                   6000,  5000,  4000, 4000, 3000, 2000, 1000, 500,  500};
@@ -85,12 +86,16 @@ const char *const RawCountLines[] = {
 
 const char *const CumulativeLines[] = {
     "  X := 0;",
+    "  F := 0;",
     "  for g := 1 to 18 do",
+    "  begin",
+    "    F := F + N[g];",
     "    if N[g] <> 0 then",
     "      X := X + C[g] / N[g] * 500",
     "    else if C[g] > 0 then",
     "      Known := False;",
-    "  if Known then",
+    "  end;",
+    "  if Known and (F > 0) then",
     "    Result := X;",
     "end;",
 };
@@ -128,24 +133,32 @@ const char *const MidAgeLines[] = {
 
 const char *const StandartLines[] = {
     "  X := 0;",
+    "  F := 0;",
     "  for g := 1 to 18 do",
+    "  begin",
+    "    F := F + N[g];",
     "    if N[g] <> 0 then",
     "      X := X + C[g] / N[g] * W[g]",
     "    else if C[g] > 0 then",
     "      Known := False;",
-    "  if Known then",
+    "  end;",
+    "  if Known and (F > 0) then",
     "    Result := X;",
     "end;",
 };
 
 const char *const StandartErrorLines[] = {
     "  X := 0;",
+    "  F := 0;",
     "  for g := 1 to 18 do",
+    "  begin",
+    "    F := F + N[g];",
     "    if N[g] <> 0 then",
     "      X := X + C[g] / N[g] * W[g] * W[g] * 100000 / N[g]",
     "    else if C[g] > 0 then",
     "      Known := False;",
-    "  if Known then",
+    "  end;",
+    "  if Known and (F > 0) then",
     "    Result := Sqrt(X / 100000);",
     "end;",
 };
@@ -253,19 +266,21 @@ struct TZAgeSums
     }
 
     // Sum over groups 1..18 with a population of term(c, n, weight); blank
-    // when the population is not known or a group has cases and nobody
-    // (its cases would be lost).
+    // when the population is not known or is nobody, as the crude rate is,
+    // or a group has cases and nobody (its cases would be lost).
     template <typename Term>
     QVariant OverPopulatedGroups(Term term) const
     {
-        double sum = 0;
+        double sum = 0, population = 0;
         bool known = Known;
-        for (int g = 1; g <= LastAgeGroup; ++g)
+        for (int g = 1; g <= LastAgeGroup; ++g) {
+            population += N[g];
             if (N[g] != 0)
                 sum += term(C[g], N[g], double(ZWorldStdWeights[g - 1]));
             else if (C[g] > 0)
                 known = false;
-        return known ? QVariant(sum) : Blank;
+        }
+        return known && population > 0 ? QVariant(sum) : Blank;
     }
 };
 
@@ -497,6 +512,9 @@ struct TCover
     std::function<std::optional<QVariant>(const QString &)> Member;
     std::function<std::optional<QVariantList>(const QString &)> Filter;
     std::function<QVariantList(const QString &)> TableValues;
+    // The rows covered: their number and a field's value of a row (0-based).
+    std::function<int()> RowCount;
+    std::function<QVariant(int, const QString &)> RowValue;
 
     // The member, else every value of the table; none without the field.
     std::optional<QVariantList> Values(const QString &field) const
@@ -522,15 +540,30 @@ TCover CoverOfCell(const TfcCellContext &cell)
     return {[&cell](const QString &field) { return cell.HasField(field); },
             [&cell](const QString &field) { return cell.Member(field); },
             [&cell](const QString &field) { return cell.FilterValues(field); },
-            [&cell](const QString &field) { return cell.SliceValues(field); }};
+            [&cell](const QString &field) { return cell.SliceValues(field); },
+            [&cell] { return cell.RecordCount(); },
+            [&cell](int row, const QString &field) { return cell.DetailValue(row, field); }};
 }
 
-TCover CoverOfTable(const TfcSlice &table)
+// The whole table, or the part of it with the members.
+TCover CoverOfTable(const TfcSlice &table, const QList<QPair<QString, QVariant>> &members = {})
 {
+    auto rows = std::make_shared<QList<int>>();
+    TClientDataSet *dataSet = table.Cube() ? table.Cube()->DataSet() : nullptr;
+    for (int recNo = 1; dataSet && recNo <= dataSet->RecordCount(); ++recNo)
+        if (table.RowPasses(recNo, members))
+            rows->append(recNo);
     return {[&table](const QString &field) { return table.HasField(field); },
-            [](const QString &) { return std::optional<QVariant>(); },
+            [&table, members](const QString &field) {
+                for (const auto &[name, value] : members)
+                    if (table.SameField(field, name))
+                        return std::optional(value);
+                return std::optional<QVariant>();
+            },
             [&table](const QString &field) { return table.FilterValues(field); },
-            [&table](const QString &field) { return table.DistinctValues(field); }};
+            [&table](const QString &field) { return table.DistinctValues(field); },
+            [rows] { return int(rows->size()); },
+            [&table, rows](int row, const QString &field) { return table.RowValue(rows->at(row), field); }};
 }
 
 // The values that are not null.
@@ -625,15 +658,49 @@ std::optional<QList<qint32>> CoveredDistricts(const TCover &cover, const TZOLAP_
     return districts;
 }
 
+// A stratum of the population: a district (0 the region), a year, a sex
+// and an age group (1..18).
+struct TZStratum
+{
+    qint32 District, Year, Sex, Group;
+    bool operator==(const TZStratum &) const = default;
+};
+
 // The population of the strata covered, with the territories and years
-// that have nobody of a sex covered.
+// that have nobody of a sex covered, and the strata of the covered rows
+// that have cases and nobody.
 struct TZCoveredPopulation
 {
     TZCellPopulation People;
     QMap<qint32, QList<qint32>> Gaps;
-    QList<qint32> Districts;
-    QVariantList Years;
+    QList<TZStratum> Empty;
 };
+
+// The strata of the covered rows with cases and an age group, of the
+// covered sexes, that have nobody: the region's when the figures taken are
+// the region's, else the row's district.
+QList<TZStratum> EmptyStrata(const TCover &cover, const TZOLAP_Population &population, const TZPopulationStrata &strata,
+                             const QList<qint32> &districts, const QVariantList &sexes)
+{
+    const bool region = districts == QList<qint32>{0};
+    QList<TZStratum> empty;
+    for (int i = 0; i < cover.RowCount(); ++i) {
+        const int group = AgeGroupOf(cover.RowValue(i, strata.AgeGroup));
+        if (group < 1 || !(Number(cover.RowValue(i, QStringLiteral("Value_1"))) > 0))
+            continue;
+        const QVariant regionCode = cover.RowValue(i, strata.Region);
+        const QVariant year = cover.RowValue(i, strata.Year);
+        const QVariant sex = cover.RowValue(i, strata.Sex);
+        const qint32 district = region ? 0 : cover.RowValue(i, strata.District).toInt();
+        if (regionCode.isNull() || year.isNull() || sex.isNull() || !sexes.contains(QVariant(sex.toInt()))
+            || !districts.contains(district))
+            continue;
+        const TZStratum stratum{district, year.toInt(), sex.toInt(), group};
+        if (!(population.Of(regionCode, district, year, sex, group) > 0) && !empty.contains(stratum))
+            empty.append(stratum);
+    }
+    return empty;
+}
 
 TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Population &population,
                                       const TZPopulationStrata &strata)
@@ -651,8 +718,6 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
     // A case without a region or a year is in no stratum's population.
     const QVariantList regions = Values(cover.Values(strata.Region));
     const QVariantList years = CoveredYears(cover, strata.Year);
-    result.Districts = *districts;
-    result.Years = years;
     people.Known = !regions.isEmpty() && !years.isEmpty();
     for (const QVariant &region : regions)
         for (qint32 district : *districts)
@@ -676,26 +741,12 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
                     result.Gaps[district].append(year.toInt());
                 }
             }
+    // A group with a stratum of cases and nobody has no population: a rate
+    // over it would divide those cases by the other strata's people.
+    result.Empty = EmptyStrata(cover, population, strata, *districts, sexes);
+    for (const TZStratum &stratum : std::as_const(result.Empty))
+        people.Group[stratum.Group] = 0;
     return result;
-}
-
-// The age groups (1..18) of a territory with cases in the table and nobody
-// over its years, for the note: a standardised or cumulative rate over
-// them has no number.
-QList<int> EmptyGroupsWithCases(const TfcSlice &table, const QList<QPair<QString, QVariant>> &members,
-                                const TZCellPopulation &people, const TZPopulationStrata &strata)
-{
-    TClientDataSet *dataSet = table.Cube() ? table.Cube()->DataSet() : nullptr;
-    double cases[LastAgeGroup + 1] = {};
-    for (int recNo = 1; dataSet && recNo <= dataSet->RecordCount(); ++recNo)
-        if (table.RowPasses(recNo, members))
-            if (const int g = AgeGroupOf(table.RowValue(recNo, strata.AgeGroup)); g > 0)
-                cases[g] += Number(table.RowValue(recNo, QStringLiteral("Value_1")));
-    QList<int> groups;
-    for (int g = 1; g <= LastAgeGroup; ++g)
-        if (cases[g] > 0 && people.Group[g] == 0)
-            groups << g - 1;
-    return groups;
 }
 
 } // namespace
@@ -750,52 +801,34 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
                                        const TZPopulationStrata &strata)
 {
-    const TZCoveredPopulation whole = CoveredPopulation(CoverOfTable(table), population, strata);
+    // The table as a whole, then each district its rows have as a
+    // district's cell takes it.
+    QList<TZCoveredPopulation> territories{CoveredPopulation(CoverOfTable(table), population, strata)};
+    if (!population.Districts().isEmpty())
+        for (const QVariant &district : Values(
+                 table.HasField(strata.District) ? std::optional(table.DistinctValues(strata.District)) : std::nullopt))
+            territories.append(
+                CoveredPopulation(CoverOfTable(table, {{strata.District, district}}), population, strata));
+    // Each territory's years once (a district the table is filtered to is
+    // the table's own territory and one of its districts too), and each
+    // stratum once, unless its year has nobody at all there.
     QList<TZPopulationGap> gaps;
-    // Each territory's years once: a district the table is filtered to is
-    // the table's own territory and one of its districts too.
-    const auto addYears = [&gaps](const TZCoveredPopulation &covered) {
+    QList<TZStratum> empty;
+    for (const TZCoveredPopulation &covered : std::as_const(territories)) {
         for (auto it = covered.Gaps.cbegin(); it != covered.Gaps.cend(); ++it)
             if (std::none_of(gaps.cbegin(), gaps.cend(),
                              [&](const TZPopulationGap &g) { return g.District == it.key(); }))
                 gaps.append({it.key(), QString(), it.value()});
-    };
-    addYears(whole);
-    const auto years = [&whole] {
-        QList<qint32> list;
-        for (const QVariant &year : whole.Years)
-            list << year.toInt();
-        return list;
-    };
-    // The table's own territory, then each district its rows have as a
-    // district's cell takes it.
-    QList<std::pair<qint32, TZCellPopulation>> territories;
-    if (whole.People.Known && whole.Districts.size() == 1)
-        territories.append({whole.Districts.first(), whole.People});
-    if (!population.Districts().isEmpty())
-        for (const QVariant &district :
-             Values(table.HasField(strata.District) ? std::optional(table.DistinctValues(strata.District))
-                                                    : std::nullopt)) {
-            TCover cover = CoverOfTable(table);
-            cover.Member = [&](const QString &field) {
-                return table.SameField(field, strata.District) ? std::optional(district) : std::nullopt;
-            };
-            const TZCoveredPopulation one = CoveredPopulation(cover, population, strata);
-            addYears(one);
-            const bool named = std::any_of(territories.cbegin(), territories.cend(),
-                                           [&](const auto &t) { return one.Districts.contains(t.first); });
-            if (one.People.Known && one.Districts.size() == 1 && one.Districts.first() != 0 && !named)
-                territories.append({one.Districts.first(), one.People});
-        }
-    for (const auto &[district, people] : territories) {
-        const QList<QPair<QString, QVariant>> members =
-            district == 0 ? QList<QPair<QString, QVariant>>{}
-                          : QList<QPair<QString, QVariant>>{{strata.District, district}};
-        const QList<int> groups = EmptyGroupsWithCases(table, members, people, strata);
-        if (!groups.isEmpty())
-            gaps.append({district, QString(), years(), groups});
+        for (const TZStratum &stratum : covered.Empty)
+            if (!empty.contains(stratum) && !covered.Gaps.value(stratum.District).contains(stratum.Year))
+                empty.append(stratum);
     }
-    // By territory, the region first, its years before its age groups, as the rates report orders them.
+    std::sort(empty.begin(), empty.end(), [](const TZStratum &a, const TZStratum &b) {
+        return std::tuple(a.District, a.Sex, a.Group, a.Year) < std::tuple(b.District, b.Sex, b.Group, b.Year);
+    });
+    for (const TZStratum &stratum : std::as_const(empty))
+        gaps.append({stratum.District, QString(), {stratum.Year}, {stratum.Group - 1}, stratum.Sex});
+    // By territory, the region first, its years before its strata, as the rates report orders them.
     std::stable_sort(gaps.begin(), gaps.end(), [](const TZPopulationGap &a, const TZPopulationGap &b) {
         return std::pair(a.District, !a.AgeGroups.isEmpty()) < std::pair(b.District, !b.AgeGroups.isEmpty());
     });

@@ -103,11 +103,13 @@ struct TZPopulationStrata
 // sex (every topography covered, or the topography group the cell is split
 // by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only that
 // sex. A group the cell does not cover has none, and so has every group
-// without a population. The population is not known (Known false,
-// Population.IsKnown) when a covered year of a covered territory has nobody
-// of a covered sex, or a covered patient's district is not known while the
-// cell does not cover the whole region: the rates are then blank rather
-// than over other people.
+// without a population and every group of which a stratum (region,
+// district, year, sex) of the cell's cases has nobody: a rate of that group
+// would divide those cases by the other strata's people. The population is
+// not known (Known false, Population.IsKnown) when a covered year of a
+// covered territory has nobody of a covered sex, or a covered patient's
+// district is not known while the cell does not cover the whole region: the
+// rates are then blank rather than over other people.
 struct TZCellPopulation
 {
     double Group[19] = {};
@@ -121,10 +123,11 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
 
 // For the user's note (without the districts' names): the years without
-// population and the age groups with cases and nobody of each territory a
-// rate table covers as a whole (as ZPopulationOfCell takes them) and of
-// each district the rows have, as a cell of that district takes it; the
-// region is district 0, each territory's years before its age groups.
+// population and the strata (year, sex, age group) with cases and nobody of
+// each territory a rate table covers as a whole (as ZPopulationOfCell takes
+// them) and of each district the rows have, as a cell of that district
+// takes it; the region is district 0, each territory's years before its
+// strata.
 QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Population &population,
                                        const TZPopulationStrata &strata);
 

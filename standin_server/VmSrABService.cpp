@@ -503,13 +503,15 @@ qint16 BothSexes(const TVmSrABParams &p, const TRatePopulation &rp)
 
 // Cases by age group of one sex (0 both); the groups outside the chosen
 // ones have no population. A sex the report leaves none of, or a year of
-// the period without population, leaves the rates no number.
+// the period without population, leaves the rates no number; a stratum
+// with cases and nobody its group's rate and the standardised rate.
 struct TAgeCases
 {
     double Cases[AgeGroups] = {};
     double Population[AgeGroups] = {};
     double All = 0;
     bool Known = false;
+    QList<TVmSrPopulation::TGap> Empty;
 
     double Crude() const
     {
@@ -518,14 +520,23 @@ struct TAgeCases
             population += p;
         return Known && population > 0 ? All / population * 1e5 : qQNaN();
     }
-    double ByAge(int g) const { return Known && Population[g] > 0 ? Cases[g] / Population[g] * 1e5 : qQNaN(); }
-    TRate Standardised() const { return Known ? VmSrRep::Standardised(Cases, Population) : TRate{qQNaN(), qQNaN()}; }
+    double ByAge(int g) const
+    {
+        return Known && Population[g] > 0 && !TVmSrPopulation::HasAgeGroup(Empty, g) ? Cases[g] / Population[g] * 1e5
+                                                                                     : qQNaN();
+    }
+    TRate Standardised() const
+    {
+        return Known && Empty.isEmpty() ? VmSrRep::Standardised(Cases, Population) : TRate{qQNaN(), qQNaN()};
+    }
 };
 
-// The cases of a sex (0 both) over the population of a sex (0 both, -1 none).
+// The cases of a sex (0 both) over the population of a sex (0 both, -1
+// none); the years and strata without anybody go to the user's note.
 TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSrABParams &p, const TRatePopulation &rp)
 {
     TAgeCases a;
+    TVmSrPopulation::TCaseStrata strata(rp.Areas);
     for (const TEvent &e : c) {
         if (ACaseSex != 0 && e.T->Sex != ACaseSex)
             continue;
@@ -533,12 +544,17 @@ TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSr
         const int group = AgeGroup(e.T->Birth, e.Day);
         if (group >= 0)
             ++a.Cases[group];
+        strata.Add(e.T->Area, Ymd(e.Day) / 10000, e.T->Sex, group);
     }
     if (APopSex < 0)
         return a;
     const QList<TVmSrPopulation::TGap> gaps = rp.Pop.Gaps(rp.Areas, APopSex, p.Beg, p.End);
     *rp.Gaps += gaps;
     a.Known = gaps.isEmpty();
+    if (a.Known) {
+        a.Empty = rp.Pop.EmptyStrata(strata, APopSex);
+        *rp.Gaps += a.Empty;
+    }
     rp.Pop.Sum(
         rp.Areas, APopSex, [](qint32) { return 1.0; }, a.Population);
     if (!p.Ages.isEmpty())
@@ -546,14 +562,6 @@ TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSr
             if (!p.Ages.contains(g + 1))
                 a.Population[g] = 0;
     return a;
-}
-
-// The age groups with cases and nobody, which leave a known standardised
-// rate without a number, for the user's note.
-void NoteAgeGaps(const TAgeCases &a, const TVmSrABParams &p, const TRatePopulation &rp)
-{
-    if (a.Known)
-        *rp.Gaps += TVmSrPopulation::AgeGaps(rp.Areas, p.Beg, p.End, a.Cases, a.Population);
 }
 
 // Reports 23 and 26: all and by age group; rate per 100 000 and share of all.
@@ -580,7 +588,6 @@ void CalcRates(const TCases &c, TRowOut &o, const TVmSrABParams &p, const TRateP
         const qint16 popSex = column == 0 ? BothSexes(p, rp) : SexLeft(p, rp, column) ? column : qint16(-1);
         const TAgeCases a = AgeCases(c, column, popSex, p, rp);
         const TRate standardised = a.Standardised();
-        NoteAgeGaps(a, p, rp);
         const int base = column * width;
         o.Count(base, a.All);
         o.First.Set(o.Row, base + 1, a.Crude());

@@ -71,7 +71,8 @@ QList<int> EmptyGroupsWithCases(const double (&cases)[AgeGroups], const double (
 
 TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[AgeGroups])
 {
-    if (!EmptyGroupsWithCases(cases, population).isEmpty())
+    if (!EmptyGroupsWithCases(cases, population).isEmpty()
+        || std::none_of(std::begin(population), std::end(population), [](double p) { return p > 0; }))
         return {qQNaN(), qQNaN()};
     double weights = 0;
     for (double w : WorldStandard)

@@ -44,7 +44,8 @@ QList<int> EmptyGroupsWithCases(const double (&cases)[AgeGroups], const double (
 
 // The rate standardised by the world population over the groups whose
 // population is known, with its standard error; per 100 000. No number
-// (NaN) when a group has cases and nobody: its cases would be lost.
+// (NaN) when a group has cases and nobody (its cases would be lost), or
+// when every group has nobody, as the crude rate over them has none.
 TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[AgeGroups]);
 
 } // namespace VmSrRep

@@ -3,6 +3,8 @@
 #include "standin_server/VmSrDatabase.h"
 #include <QMap>
 #include <QStringList>
+#include <algorithm>
+#include <tuple>
 
 using namespace VmSrRep;
 
@@ -78,27 +80,40 @@ QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, q
     return gaps;
 }
 
-QList<TVmSrPopulation::TGap> TVmSrPopulation::AgeGaps(const QList<qint32> &areas, qint32 firstYear, qint32 lastYear,
-                                                      const double (&cases)[AgeGroups],
-                                                      const double (&population)[AgeGroups])
+void TVmSrPopulation::TCaseStrata::Add(qint32 area, qint32 year, qint16 sex, int ageGroup)
 {
-    QList<TGap> gaps;
-    for (int g : EmptyGroupsWithCases(cases, population))
-        for (qint32 area : Chosen(areas))
-            for (qint32 year = firstYear; year <= lastYear; ++year)
-                gaps.append({area, year, g});
-    return gaps;
+    if (ageGroup >= 0)
+        FStrata.insert({FRegion ? 0 : area, year, ageGroup, sex});
+}
+
+QList<TVmSrPopulation::TGap> TVmSrPopulation::EmptyStrata(const TCaseStrata &cases, qint16 sex) const
+{
+    QList<TGap> empty;
+    for (const TGap &stratum : cases.Strata()) {
+        if ((stratum.Sex != 1 && stratum.Sex != 2) || (sex != 0 && stratum.Sex != sex))
+            continue;
+        const auto row = FRows.constFind({stratum.Area, stratum.Year});
+        if (row == FRows.cend() || !(row.value()[size_t(stratum.Sex)][size_t(stratum.AgeGroup)] > 0))
+            empty.append(stratum);
+    }
+    return empty;
+}
+
+bool TVmSrPopulation::HasAgeGroup(const QList<TGap> &gaps, int ageGroup)
+{
+    return std::any_of(gaps.cbegin(), gaps.cend(), [ageGroup](const TGap &gap) { return gap.AgeGroup == ageGroup; });
 }
 
 QString TVmSrPopulation::Note(TVmSrDatabase &db, const QList<TGap> &gaps)
 {
-    // A territory's years without anybody first, then its age groups.
-    QMap<std::pair<qint32, bool>, TZPopulationGap> territories;
+    // A territory's years without anybody first, then its strata by sex and age group.
+    QMap<std::tuple<qint32, bool, qint16, int>, TZPopulationGap> territories;
     for (const TGap &gap : gaps) {
-        TZPopulationGap &territory = territories[{gap.Area, gap.AgeGroup >= 0}];
+        TZPopulationGap &territory = territories[{gap.Area, gap.AgeGroup >= 0, gap.Sex, gap.AgeGroup}];
         territory.District = gap.Area;
+        territory.Sex = gap.Sex;
         territory.Years.append(gap.Year);
-        if (gap.AgeGroup >= 0)
+        if (gap.AgeGroup >= 0 && territory.AgeGroups.isEmpty())
             territory.AgeGroups.append(gap.AgeGroup);
     }
     for (TZPopulationGap &territory : territories) {

@@ -4,10 +4,12 @@
 // sex (1, 2) in the report age groups, from the registry's own population
 // (POPDATA) or the system population (SYSPOPDATA, the region's only). A year
 // without population counts none, and a rate over it is no number: the gaps
-// name the years and territories a rate lacks.
+// name the years and territories a rate lacks, and the strata (territory,
+// year, sex, age group) that have cases and nobody.
 #include "standin_server/VmSrRepAges.h"
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -18,13 +20,33 @@ class TVmSrPopulation
 {
 public:
     // A year in which a territory has no population of a sex asked for: no
-    // rows, or nobody in them; or, with an age group (0..17), a year of a
-    // period over which that group has cases and nobody.
+    // rows, or nobody in them; or, with an age group (0..17) and a sex (1,
+    // 2), a stratum that has cases and nobody.
     struct TGap
     {
         qint32 Area, Year;
         int AgeGroup = -1;
+        qint16 Sex = 0;
         bool operator==(const TGap &) const = default;
+    };
+    friend size_t qHash(const TGap &gap, size_t seed)
+    {
+        return qHashMulti(seed, gap.Area, gap.Year, gap.AgeGroup, gap.Sex);
+    }
+
+    // The strata a rate's cases with an age fall in, each kept as the gap it
+    // would be: the region's when the rate takes the region's figures, else
+    // the patient's district.
+    class TCaseStrata
+    {
+    public:
+        explicit TCaseStrata(const QList<qint32> &areas) : FRegion(Chosen(areas) == QList<qint32>{0}) {}
+        void Add(qint32 area, qint32 year, qint16 sex, int ageGroup);
+        const QSet<TGap> &Strata() const { return FStrata; }
+
+    private:
+        bool FRegion;
+        QSet<TGap> FStrata;
     };
 
     // The years firstYear..lastYear; the system population is kept as the region's.
@@ -41,11 +63,12 @@ public:
     // population of the sex, or of one of the two (sex 0, both): a rate of
     // both sexes over the men alone is no rate.
     QList<TGap> Gaps(const QList<qint32> &areas, qint16 sex, qint32 firstYear, qint32 lastYear) const;
-    // The age groups of a standardised rate over the territories and years
-    // that have cases and nobody: the rate would leave them out.
-    static QList<TGap> AgeGaps(const QList<qint32> &areas, qint32 firstYear, qint32 lastYear,
-                               const double (&cases)[VmSrRep::AgeGroups],
-                               const double (&population)[VmSrRep::AgeGroups]);
+    // The strata of the cases, of the rate's sex (0 both), that have nobody:
+    // the rate of each one's age group and the standardised rate over it
+    // have no number, which a sum over the other strata would give.
+    QList<TGap> EmptyStrata(const TCaseStrata &cases, qint16 sex) const;
+    // Whether one of the gaps is of the age group (0..17).
+    static bool HasAgeGroup(const QList<TGap> &gaps, int ageGroup);
 
     // The user's note on the gaps, one line a territory with its years
     // ("Нет данных о численности населения за 2024 год по району ..."); empty

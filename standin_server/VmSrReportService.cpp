@@ -108,6 +108,7 @@ struct TCase
     qint32 Patient = 0;
     qint16 Sex = 0;
     qint32 Birth = NoDay;
+    qint32 Area = 0; // the patient's district; read for the rates only
     qint16 AreaTP = 0;
     qint16 DsCount = 0;
     qint32 Top = -1;
@@ -189,7 +190,7 @@ template <class TVisit>
 void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visit)
 {
     TStatement stmt(db.Handle(), QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, "
-                                                "d.DsSDate, p.DeathSDate FROM Ds d JOIN Patient p ON "
+                                                "d.DsSDate, p.DeathSDate, p.AreaCD FROM Ds d JOIN Patient p ON "
                                                 "p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE d.DsSDate BETWEEN ?1 "
                                                 "AND ?2")
                                      + Filters(params));
@@ -199,6 +200,7 @@ void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visi
     while (stmt.Step()) {
         ReadCaseHead(stmt, c);
         c.DeathDay = stmt.Int(7);
+        c.Area = stmt.Int(8);
         visit(c);
     }
 }
@@ -787,6 +789,7 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
     // age-specific and standardised rates only those whose age is known.
     std::vector<std::array<double, AgeGroups>> cases(size_t(lines.size()), std::array<double, AgeGroups>{});
     std::vector<double> allCases(size_t(lines.size()), 0);
+    std::vector<TVmSrPopulation::TCaseStrata> strata(size_t(lines.size()), TVmSrPopulation::TCaseStrata(params.Areas));
     TVmSrRefusedRows refused(db);
     ForEachNewCase(db, params, [&](const TCase &c) {
         const int group = AgeGroup(c.Birth, c.DsDay);
@@ -796,6 +799,7 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
                 ++allCases[size_t(i)];
                 if (group >= 0)
                     ++cases[size_t(i)][size_t(group)];
+                strata[size_t(i)].Add(c.Area, Ymd(c.DsDay) / 10000, c.Sex, group);
             });
     });
     const TVmSrPopulation population = LoadPopulation(db, params);
@@ -820,6 +824,10 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
             stand.SetDouble({line.CD, 1}, qQNaN());
             continue;
         }
+        // A stratum with cases and nobody leaves its group's rate and the
+        // standardised rate without a number; the crude rate of all ages stays.
+        const QList<TVmSrPopulation::TGap> empty = population.EmptyStrata(strata[size_t(i)], sex);
+        gaps += empty;
         double lineCases[AgeGroups] = {};
         double linePop[AgeGroups] = {};
         population.Sum(params.Areas, sex, share, linePop);
@@ -827,10 +835,10 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         for (int g = 0; g < AgeGroups; ++g) {
             lineCases[g] = cases[size_t(i)][size_t(g)];
             allPop += linePop[g];
-            crude.SetDouble({line.CD, 1 + g}, linePop[g] > 0 ? lineCases[g] / linePop[g] * 1e5 : qQNaN());
+            const bool known = linePop[g] > 0 && !TVmSrPopulation::HasAgeGroup(empty, g);
+            crude.SetDouble({line.CD, 1 + g}, known ? lineCases[g] / linePop[g] * 1e5 : qQNaN());
         }
-        const TRate standardised = Standardised(lineCases, linePop);
-        gaps += TVmSrPopulation::AgeGaps(params.Areas, firstYear, lastYear, lineCases, linePop);
+        const TRate standardised = empty.isEmpty() ? Standardised(lineCases, linePop) : TRate{qQNaN(), qQNaN()};
         crude.SetDouble({line.CD, 0}, allCases[size_t(i)] / allPop * 1e5);
         stand.SetDouble({line.CD, 0}, standardised.Rate);
         stand.SetDouble({line.CD, 1}, standardised.Error);

@@ -133,6 +133,37 @@ TEST_F(OLAPRatesStandin, CrudeRateWithATumourWithoutABirthDateIsOneValue)
                 crude.at({3, 0}), 1e-9);
 }
 
+// The region's women of 85 and over of 2024 are nobody while patient 17
+// (94) is made a woman: her group's cell of 2024 was her tumour over the
+// 5 000 men (20.0) and the standardised and cumulative rates took it; now
+// they are blank, as the rates report's are, and the note names her sex
+// and group; the men's rates and the crude rate of all ages, twelve
+// tumours over 175 000, stay.
+TEST_F(OLAPRatesStandin, AnAgeGroupOfOneSexWithCasesAndNobodyIsBlankOverBothSexes)
+{
+    for (const char *sql : {"UPDATE Patient SET Sex = 2 WHERE CD = 17", "UPDATE Id SET Sex = 2 WHERE CD = 17",
+                            "UPDATE POPDATA SET G_85 = 0 WHERE Year_ = 2024 AND Sex = 2"})
+        ReportFixture::Exec(db, QString::fromUtf8(sql), {});
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2024, 12, 31)});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    const QVariantMap both = table.Slice().EvaluateCell({});
+    for (const char *rate : {"CUMULATIVE", "STANDART", "STANDART_ERROR"})
+        EXPECT_EQ(both[rate], QVariant(" ")) << rate;
+    EXPECT_NEAR(both["RAWCOUNT"].toDouble(), 12.0 / 175000 * 1e5, 1e-9);
+    EXPECT_EQ(table.Slice().EvaluateCell(Members{{"Z_AgeGroup", 18}})["RAWCOUNT"], QVariant(" "));
+    EXPECT_GT(table.Slice().EvaluateCell(Members{{"Z_Sex", 1}})["STANDART"].toDouble(), 0);
+
+    const QString note = QStringLiteral("Нет данных о численности женщин в возрасте 85 лет и старше за 2024 год по "
+                                        "региону\r\nПоказатели, для которых нет численности населения, не рассчитаны.");
+    EXPECT_EQ(table.PopulationNote(), note);
+    const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
+    EXPECT_TRUE(std::isnan(Elements(rt.Standardised).at({3, 0})));
+    EXPECT_NEAR(Elements(rt.Crude).at({3, 0}), both["RAWCOUNT"].toDouble(), 1e-9);
+    EXPECT_EQ(rt.Note, note);
+}
+
 namespace {
 
 // Districts 1 (400 people of each sex at each age) and 2 (600) make up the
@@ -262,13 +293,56 @@ TEST_F(OLAPDistrictRates, ADistrictsAgeGroupWithCasesAndNobodyIsBlankAndNamed)
     EXPECT_EQ(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}})["STANDART"], QVariant(" "));
     EXPECT_GT(table.Slice().EvaluateCell({})["STANDART"].toDouble(), 0);
     const QString line =
-        QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по району 1");
+        QStringLiteral("Нет данных о численности мужчин в возрасте 85 лет и старше за 2024 год по району 1");
     EXPECT_EQ(table.PopulationNote(),
               line + QStringLiteral("\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
     // The report names the district from its reference, the table here without the district vocabulary.
     EXPECT_TRUE(ZVmSrCalcRT(db, District2024(1))
-                    .Note.startsWith(QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше "
+                    .Note.startsWith(QStringLiteral("Нет данных о численности мужчин в возрасте 85 лет и старше "
                                                     "за 2024 год по району \"Центральный\"")));
+}
+
+// Over 2023-2025 every territory has its people but district 1 nobody of
+// 85 and over in 2024, when patient 17 (94) of district 1 has his tumour:
+// the district's cell of the group was his tumour over the 8 000 of 2023
+// and 2025 (12.5), and its standardised and cumulative rates took it; now
+// they are blank and the note names the district's year, sex and group,
+// though its other years have those people, as the rates report for the
+// district does. The district's crude rate of all ages is its eleven
+// tumours over 216 000 person-years less 2024's 4 000 of 85 and over; its
+// year 2025 and the region keep their standardised rates.
+TEST_F(OLAPDistrictRates, AnAgeGroupWithNobodyInOneYearOfTheTableIsBlankAndNamed)
+{
+    ReportFixture::AddPopulation(db, 0, 2023, 1000);
+    for (qint32 year : {2023, 2025}) {
+        ReportFixture::AddPopulation(db, 1, year, 400);
+        ReportFixture::AddPopulation(db, 2, year, 600);
+    }
+    ReportFixture::Exec(db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE AreaCd = 1 AND Year_ = 2024"), {});
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2023, 1, 1), Day(2025, 12, 31)});
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    const QVariantMap district = table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}});
+    for (const char *rate : {"CUMULATIVE", "STANDART", "STANDART_ERROR"})
+        EXPECT_EQ(district[rate], QVariant(" ")) << rate;
+    EXPECT_NEAR(district["RAWCOUNT"].toDouble(), 11.0 / 212000 * 1e5, 1e-9);
+    EXPECT_EQ(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}, {"Z_AgeGroup", 18}})["RAWCOUNT"],
+              QVariant(" "));
+    EXPECT_GT(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}, {"Z_DS_Year", 2025}})["STANDART"].toDouble(),
+              0);
+    EXPECT_GT(table.Slice().EvaluateCell({})["STANDART"].toDouble(), 0);
+
+    const QString line =
+        QStringLiteral("Нет данных о численности мужчин в возрасте 85 лет и старше за 2024 год по району");
+    EXPECT_EQ(table.PopulationNote(),
+              line + QStringLiteral(" 1\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
+    TVmSrRepParams params = ReportFixture::Period(Day(2023, 1, 1), Day(2025, 12, 31));
+    params.Areas = {1};
+    const TVmSrRTResult rt = ZVmSrCalcRT(db, params);
+    EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({3, 18})));
+    EXPECT_NEAR(Elements(rt.Crude).at({3, 0}), district["RAWCOUNT"].toDouble(), 1e-9);
+    EXPECT_TRUE(rt.Note.startsWith(line + QStringLiteral(" \"Центральный\"")));
 }
 
 // Over 2024-2025 the region and district 1 have their people, district 2
@@ -384,6 +458,7 @@ TEST_F(OLAPRateRows, RowsTheCardRefusesAreLeftOutAndCounted)
 // is the group C53 its cells are split by; the group of the male genitals
 // has no sex of its own, but all its sites are men's: over both sexes each
 // is one tumour of 2024 over 90 000 of that sex (was 0.56, over both).
+// The men's cell of the cervix has nobody and no rate.
 TEST_F(OLAPRateRows, ASiteOfOneSexInTheVocabularyDividesByThatSex)
 {
     TZOLAP_Table table(&cds, vocs);
@@ -392,6 +467,11 @@ TEST_F(OLAPRateRows, ASiteOfOneSexInTheVocabularyDividesByThatSex)
         EXPECT_NEAR(table.Slice().EvaluateCell(Members{{field, top}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
                     1.0 / 90000 * 1e5, 1e-9)
             << field << " " << top;
+    // The cervix has no men to divide by: its men's cell has no rate at all
+    // (the standardised and cumulative rates were 0).
+    const QVariantMap men = table.Slice().EvaluateCell(Members{{"Z_P_Top", 5399}, {"Z_Sex", 1}, {"Z_DS_Year", 2024}});
+    for (const char *rate : {"RAWCOUNT", "CUMULATIVE", "STANDART", "STANDART_ERROR"})
+        EXPECT_EQ(men[rate], QVariant(" ")) << rate;
 }
 
 // The region's women of 2024 are missing: the cells over both sexes in
@@ -460,7 +540,7 @@ TEST_F(OLAPRateRows, AnAgeGroupWithCasesAndNobodyIsBlankAndNamed)
         for (const char *rate : {"CUMULATIVE", "STANDART", "STANDART_ERROR"})
             EXPECT_EQ(cell[rate], QVariant(" ")) << rate;
     EXPECT_GT(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 0);
-    const QString line = QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по "
+    const QString line = QStringLiteral("Нет данных о численности мужчин в возрасте 85 лет и старше за 2024 год по "
                                         "региону");
     EXPECT_TRUE(table.PopulationNote().startsWith(line));
     EXPECT_TRUE(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31))).Note.contains(line));

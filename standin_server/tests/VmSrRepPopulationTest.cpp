@@ -10,6 +10,7 @@
 #include "testing/ReportFixture.h"
 #include "testing/StandinServiceFixture.h"
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,13 +179,14 @@ TEST_F(RepPopulation, OneSexMissingForAYearLeavesTheBothSexesRatesWithoutANumber
 
 // Nobody aged 85 and over in 2024, and patient 17 (a man of 94) has a
 // tumour: the standardised rates that would count him and their errors are
-// no number and the group is named, in the rates report and block 25; the
-// crude rates and the women's standardised rate stay.
+// no number and his sex and group are named, in the rates report and block
+// 25; the crude rates and the women's standardised rate stay, but for the
+// women of that age alone, who have no rate at all.
 TEST_F(RepPopulation, AnAgeGroupWithCasesAndNobodyLeavesTheStandardisedRateWithoutANumber)
 {
     ReportFixture::Exec(Db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE Year_ = 2024"), {});
     const QString note =
-        QStringLiteral("Нет данных о численности населения в возрасте 85 лет и старше за 2024 год по региону\r\n"
+        QStringLiteral("Нет данных о численности мужчин в возрасте 85 лет и старше за 2024 год по региону\r\n"
                        "Показатели, для которых нет численности населения, не рассчитаны.");
     const TVmSrRTResult rt = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
     const TCells standardised = Elements(rt.Standardised);
@@ -206,7 +208,105 @@ TEST_F(RepPopulation, AnAgeGroupWithCasesAndNobodyLeavesTheStandardisedRateWitho
     EXPECT_NEAR(rates.at({0, 1}), 11.0 / 170000 * 1e5, 1e-9);
     EXPECT_NEAR(rates.at({0, 10}), standardised.at({2, 0}), 1e-9);
     EXPECT_EQ(abNote, note);
+
+    // The women of 85 and over alone: nobody and no case, so no rate at all
+    // (the standardised rate was 0).
+    block25.Ages = {18};
+    const TCells eldest = Elements(ZVmSrCalcAB(Db, block25)[1]);
+    EXPECT_TRUE(std::isnan(eldest.at({0, 9})));
+    EXPECT_TRUE(std::isnan(eldest.at({0, 10})));
 }
+
+namespace {
+
+struct TStratumShape
+{
+    const char *Shape;
+    std::function<void(TVmSrDatabase &)> Arrange;
+    qint32 Area, From, To;
+    double Crude;   // line 3, all ages
+    qint32 Kept;    // the line of the other sex, whose standardised rate stays
+    int KeptColumn; // its standardised rate in block 25
+    const char *Line;
+};
+
+class RepPopulationStratum : public RepPopulation, public ::testing::WithParamInterface<TStratumShape>
+{};
+
+const TStratumShape StratumShapes[] = {
+    {"WomenOfAYear",
+     [](TVmSrDatabase &db) {
+         ReportFixture::Exec(db, QStringLiteral("UPDATE Patient SET Sex = 2 WHERE CD = 17"), {});
+         ReportFixture::Exec(db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE Year_ = 2024 AND Sex = 2"), {});
+     },
+     0, 2024, 2024, 11.0 / 175000 * 1e5, 1, 6,
+     "Нет данных о численности женщин в возрасте 85 лет и старше за 2024 год по региону"},
+    {"OneYearOfThree",
+     [](TVmSrDatabase &db) {
+         for (qint32 year : {2023, 2024, 2025})
+             ReportFixture::AddPopulation(db, 1, year, 1000);
+         ReportFixture::Exec(db, QStringLiteral("UPDATE POPDATA SET G_85 = 0 WHERE AreaCd = 1 AND Year_ = 2024"), {});
+     },
+     1, 2023, 2025, 9.0 / 530000 * 1e5, 2, 10,
+     "Нет данных о численности мужчин в возрасте 85 лет и старше за 2024 год по району \"Центральный\""},
+};
+
+} // namespace
+
+// A stratum with cases and nobody while the rest of the group has people,
+// worked by hand; the rates report's lines 1 to 3 are all sites of men, of
+// women and of both sexes, and patient 17 (94, district 1) has the one
+// tumour of 85 and over:
+// - made a woman, with the region's women of 85 and over of 2024 nobody:
+//   the both-sexes rate of the group was her tumour over the 5 000 men
+//   (20.0); the crude rate of all ages is eleven tumours over 175 000;
+// - district 1 with its people in 2023-2025 but nobody of 85 and over in
+//   2024: over the three years the group's rate was his tumour over the
+//   20 000 of 2023 and 2025 (5.0); the crude rate is the district's nine
+//   tumours over 540 000 person-years less 2024's 10 000 of 85 and over.
+// Each leaves the group's rate and the standardised rates over it without
+// a number in the rates report and blocks 23 and 25, and the note names
+// the territory, year, sex and group; the other sex's standardised rate
+// and the crude rate of all ages stay.
+TEST_P(RepPopulationStratum, LeavesItsGroupsRatesWithoutANumber)
+{
+    const TStratumShape &shape = GetParam();
+    shape.Arrange(Db);
+    const QString note = QString::fromUtf8(shape.Line)
+                         + QStringLiteral("\r\nПоказатели, для которых нет численности населения, не рассчитаны.");
+    TVmSrRepParams params = ReportFixture::Period(Day(shape.From, 1, 1), Day(shape.To, 12, 31));
+    if (shape.Area != 0)
+        params.Areas = {shape.Area};
+    const TVmSrRTResult rt = ZVmSrCalcRT(Db, params);
+    const TCells crude = Elements(rt.Crude), standardised = Elements(rt.Standardised);
+    EXPECT_TRUE(std::isnan(crude.at({3, 18})));
+    EXPECT_TRUE(std::isnan(standardised.at({3, 0})));
+    EXPECT_TRUE(std::isnan(standardised.at({3, 1})));
+    EXPECT_FALSE(std::isnan(standardised.at({shape.Kept, 0})));
+    EXPECT_NEAR(crude.at({3, 0}), shape.Crude, 1e-9);
+    EXPECT_EQ(rt.Note, note);
+
+    TVmSrABParams block23 = Block24({shape.Area}, shape.From, shape.To);
+    block23.Kind = 23;
+    block23.LastColumn = 18;
+    QString abNote;
+    const TCells byAge = Elements(ZVmSrCalcAB(Db, block23, QDeadlineTimer::Forever, nullptr, &abNote)[1]);
+    EXPECT_TRUE(std::isnan(byAge.at({0, 18})));
+    EXPECT_NEAR(byAge.at({0, 0}), shape.Crude, 1e-9);
+    EXPECT_EQ(abNote, note);
+
+    TVmSrABParams block25 = Block24({shape.Area}, shape.From, shape.To);
+    block25.Kind = 25;
+    block25.LastColumn = 11;
+    const TCells rates = Elements(ZVmSrCalcAB(Db, block25, QDeadlineTimer::Forever, nullptr, &abNote)[1]);
+    EXPECT_TRUE(std::isnan(rates.at({0, 2})));
+    EXPECT_TRUE(std::isnan(rates.at({0, 3})));
+    EXPECT_NEAR(rates.at({0, shape.KeptColumn}), standardised.at({shape.Kept, 0}), 1e-9);
+    EXPECT_EQ(abNote, note);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RepPopulationStratum, ::testing::ValuesIn(StratumShapes),
+                         [](const ::testing::TestParamInfo<TStratumShape> &info) { return info.param.Shape; });
 
 // The group rows of the female (30007, C51-C58) and male (30008, C60-C63)
 // genitals carry no sex of their own in the localisation list; every site
