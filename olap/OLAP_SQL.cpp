@@ -154,8 +154,16 @@ QByteArray CodeList(const QList<qint32> &codes)
     return texts.isEmpty() ? QByteArray("-1") : texts.join(',');
 }
 
+// The patient's registration type is one of the codes of a registration in
+// life; a missing type is not.
+QByteArray InLife(const QByteArray &regTpColumn, const QList<qint32> &regTpsInLife)
+{
+    return "(" + regTpColumn + " IN (" + CodeList(regTpsInLife) + "))";
+}
+
 // Why the card refuses the row of Z_2 and Z_3 (TZRefusedReason), 0 when it
-// accepts it.
+// accepts it. A death before the diagnosis is refused only on a card
+// registered in life: a posthumous one may hold a tumour found at autopsy.
 QByteArray RefusedReason(const TZRateRows &rows)
 {
     return "(CASE WHEN ((Z_2.Sex = 1) AND (Z_3.Top IN (" + CodeList(rows.FemaleSites) + ")))"
@@ -163,8 +171,9 @@ QByteArray RefusedReason(const TZRateRows &rows)
            + QByteArray::number(rrSiteOfOtherSex)
            + " WHEN (Z_2.DeathSDate > -32767) AND (COALESCE(Z_3.DsSDate, -32767) <= -32767) THEN "
            + QByteArray::number(rrDeadWithoutDiagnosisDate)
-           + " WHEN (Z_2.DeathSDate > -32767) AND (Z_2.DeathSDate < Z_3.DsSDate) THEN "
-           + QByteArray::number(rrDeathBeforeDiagnosis) + " ELSE 0 END)";
+           + " WHEN (Z_2.DeathSDate > -32767) AND (Z_2.DeathSDate < Z_3.DsSDate) AND "
+           + InLife("Z_2.RegTP", rows.RegTpsInLife) + " THEN " + QByteArray::number(rrDeathBeforeDiagnosis)
+           + " ELSE 0 END)";
 }
 
 // A row of the table's kind: its date (the diagnosis, the death) is known.
@@ -277,21 +286,28 @@ void ZParse_ComplexCD(const QString &text, qint32 &first, qint32 &second)
     }
 }
 
-QByteArray ZGet_TreatDaysSQL()
+QByteArray ZGet_TreatDaysSQL(const QList<qint32> &regTpsInLife)
 {
-    static const char *const head[] = {
+    // The last contact comes before the diagnosis only when the death does;
+    // on a posthumous card (a tumour found at autopsy) that is a death on
+    // the day of the diagnosis.
+    const QByteArray days = "        IIF((Z.LastSDate >= Z_3.DsSDate) OR " + InLife("Z.RegTP", regTpsInLife) + ",";
+    const QByteArray head[] = {
         "(",
         "  SELECT FIRST 1",
         "    IIF((Z_3.DsSDate IS NULL) OR (Z_3.DsSDate = -32767),",
         "        -1,",
-        "        DateDiff(DAY, Z_3.DsSDate +  CAST('15.04.1960' AS DATE),",
-        "        Z.LastSDate + CAST('15.04.1960' AS DATE))) AS TreatDays ",
+        days,
+        "            DateDiff(DAY, Z_3.DsSDate +  CAST('15.04.1960' AS DATE),",
+        "            Z.LastSDate + CAST('15.04.1960' AS DATE)),",
+        "            0)) AS TreatDays ",
         "  FROM",
         "  (",
         "        SELECT FIRST 1",
         "          COALESCE((SELECT B.DeathSDate FROM Patient AS B",
         "                    WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD) and (B.DeathSDate > -32767)),",
-        "                   MAX(LastSDate)) AS LastSDate",
+        "                   MAX(LastSDate)) AS LastSDate,",
+        "          (SELECT B.RegTP FROM Patient AS B WHERE (B.DBCD = Z_1.DBCD) and (B.CD = Z_1.CD)) AS RegTP",
         "        FROM",
         "        (",
         "        /* BEGIN UNION */",
@@ -331,7 +347,7 @@ QByteArray ZGet_TreatDaysSQL()
     };
 
     QByteArray sql;
-    for (const char *line : head)
+    for (const QByteArray &line : head)
         sql += Line(line);
     bool first = true;
     for (const TBlock &block : blocks) {

@@ -24,11 +24,13 @@ QByteArray ZGet_OLAP_SQL(const QByteArray &filter, const TZFieldsAA &fields, boo
 // What a rate table counts as its cases: the rows whose date of the table's
 // kind (Z_3.DsSDate the diagnosis, Z_2.DeathSDate the death) is known and
 // that the card accepts; the sites of one sex are the topography codes
-// the card holds to women and to men.
+// the card holds to women and to men, and the registration types in life
+// those whose diagnosis date it holds to the death.
 struct TZRateRows
 {
     QByteArray DateColumn;
     QList<qint32> FemaleSites, MaleSites;
+    QList<qint32> RegTpsInLife;
 };
 // The condition over Z_2 and Z_3 that keeps those rows.
 QByteArray ZGet_RateCaseCondition(const TZRateRows &rows);
@@ -62,5 +64,8 @@ void ZParse_ComplexCD(const QString &text, qint32 &first, qint32 &second);
 // Days from the diagnosis date to the patient's last contact, as a
 // subquery over Z_1 and Z_3 of the plain form: the latest date of the
 // diagnosis, its treatment and the patient's observations and stays, or the
-// death when one is recorded (no contact comes after it).
-QByteArray ZGet_TreatDaysSQL();
+// death when one is recorded (no contact comes after it). A death before
+// the diagnosis gives negative days on a card registered in life (one of
+// the registration types given), which the card refuses; on any other it
+// gives 0, a death on the day of the diagnosis.
+QByteArray ZGet_TreatDaysSQL(const QList<qint32> &regTpsInLife);

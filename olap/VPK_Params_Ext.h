@@ -71,7 +71,7 @@ TZVPK_Result ZVPK_Compute(const QList<TZVPK_Row> &rows, const TZVPK_Params &para
 QList<TZVPK_Row> ZVPK_Rows(TClientDataSet *dataSet);
 // The rows of a known status that survival leaves out because they have no
 // survival time: negative days, a diagnosis without a date or a death
-// dated before the diagnosis.
+// dated before the diagnosis on a card registered in life.
 int ZVPK_LeftOut(const QList<TZVPK_Row> &rows);
 // What the survival says of the rows it left out; empty when none.
 QString ZVPK_LeftOutNote(int leftOut);

@@ -4,6 +4,7 @@
 // texts, each rule with its usual caption width.
 #include "olap/ZOLAP.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -94,4 +95,8 @@ struct TZOLAP_Vocs
     TZSVoc *AreaRef = nullptr;
 
     TZSVoc *Small(const QByteArray &svocID) const { return SmallVoc ? SmallVoc(svocID) : nullptr; }
+    // The registration types "при жизни, впервые" and "при жизни, повторно"
+    // of the registration-type vocabulary, those it has: only a card of
+    // these holds its diagnosis date to the death.
+    QList<qint32> RegTpsInLife() const;
 };

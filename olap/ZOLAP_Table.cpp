@@ -129,10 +129,11 @@ TSiteSexes SiteSexes(const TZOLAP_Vocs &vocs)
 
 // What the rate table counts as cases: the rows of its kind's date that
 // the card accepts.
-TZRateRows RateRows(TZOLAP_RateTp rateTp, const QHash<qint32, qint32> &siteSexes)
+TZRateRows RateRows(TZOLAP_RateTp rateTp, const QHash<qint32, qint32> &siteSexes, const TZOLAP_Vocs &vocs)
 {
     TZRateRows rows;
     rows.DateColumn = rateTp == rtDsCount_StatRate_Death ? "Z_2.DeathSDate" : "Z_3.DsSDate";
+    rows.RegTpsInLife = vocs.RegTpsInLife();
     for (auto it = siteSexes.cbegin(); it != siteSexes.cend(); ++it)
         (it.value() == 2 ? rows.FemaleSites : rows.MaleSites) << it.key();
     std::sort(rows.FemaleSites.begin(), rows.FemaleSites.end());
@@ -210,7 +211,7 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Load_ZOLAP_Fields_Supp(FFields, fs, FVocs);
         QByteArray filter = filterSql;
         const TSiteSexes siteSexes = rate.Value3 ? SiteSexes(FVocs) : TSiteSexes();
-        const TZRateRows rateRows = RateRows(rateTp, siteSexes.Own);
+        const TZRateRows rateRows = RateRows(rateTp, siteSexes.Own, FVocs);
         FFields.SetRateCaseCondition(rate.Value3 ? ZGet_RateCaseCondition(rateRows) : QByteArray());
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);

@@ -703,7 +703,7 @@ QVariantList ZVmSrCalcAB(TVmSrDatabase &db, const TVmSrABParams &p, QDeadlineTim
         TEvent e{};
         if (!filter.Event(t, e))
             continue;
-        const TVmSrRefusedRows::TReason reason = refused.Reason(t.Sex, t.Top, t.DsDay, t.Death);
+        const TVmSrRefusedRows::TReason reason = refused.Reason(t.Sex, t.Top, t.DsDay, t.Death, t.RegTp);
         if (reason == TVmSrRefusedRows::rrNone)
             cases.push_back(e);
         else

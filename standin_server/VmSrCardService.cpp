@@ -5,6 +5,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrRepAges.h"
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -449,8 +450,7 @@ std::optional<TDeath> DeathOf(TVmSrDatabase &db, const QVariant &ADBCD, const QV
     death.Bind(1, ADBCD).Bind(2, APatientCD);
     if (!death.Step())
         return std::nullopt;
-    const qint32 regTp = death.Value(1).toInt();
-    return TDeath{death.Value(0).toInt(), regTp == 1 || regTp == 2};
+    return TDeath{death.Value(0).toInt(), VmSrRep::RegisteredInLife(qint16(death.Value(1).toInt()))};
 }
 
 // Refuses a save that writes one of those dates after the patient's death

@@ -7,14 +7,15 @@ using namespace VmSrRep;
 
 TVmSrRefusedRows::TVmSrRefusedRows(TVmSrDatabase &db) : FTopographies(db, ZVmSrVoc::Sick) {}
 
-TVmSrRefusedRows::TReason TVmSrRefusedRows::Reason(qint16 sex, qint32 top, qint32 dsDay, qint32 deathDay) const
+TVmSrRefusedRows::TReason TVmSrRefusedRows::Reason(qint16 sex, qint32 top, qint32 dsDay, qint32 deathDay,
+                                                   qint16 regTp) const
 {
     const qint16 siteSex = FTopographies.SexOf(ZVmSrVoc::Sick, top);
     if (siteSex != 0 && (sex == 1 || sex == 2) && sex != siteSex)
         return rrSiteOfOtherSex;
     if (IsDay(deathDay) && !IsDay(dsDay))
         return rrDeadWithoutDiagnosisDate;
-    if (IsDay(deathDay) && deathDay < dsDay)
+    if (IsDay(deathDay) && deathDay < dsDay && RegisteredInLife(regTp))
         return rrDeathBeforeDiagnosis;
     return rrNone;
 }

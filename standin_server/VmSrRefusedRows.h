@@ -2,7 +2,9 @@
 // Tumour rows the registration card refuses to save, which reach the
 // registry all the same (older data, imports): a site of one sex in a
 // patient of the other (C53 in a man, C61 in a woman), a death dated before
-// the diagnosis, and a dead patient's tumour without a diagnosis date.
+// the diagnosis of a patient registered in life (a posthumous registration
+// may hold a tumour found after the death), and a dead patient's tumour
+// without a diagnosis date.
 // Every report that counts tumours (the forms, the rates, the analytic
 // block) leaves such a row out of its figures, which it would falsify, and
 // says how many rows it left out.
@@ -22,8 +24,9 @@ public:
     explicit TVmSrRefusedRows(TVmSrDatabase &db);
 
     // Why the card refuses the tumour row, rrNone when it accepts it. Days
-    // are day numbers, VmSrRep::NoDay when missing.
-    TReason Reason(qint16 sex, qint32 top, qint32 dsDay, qint32 deathDay) const;
+    // are day numbers, VmSrRep::NoDay when missing; regTp is the patient's
+    // registration type.
+    TReason Reason(qint16 sex, qint32 top, qint32 dsDay, qint32 deathDay, qint16 regTp) const;
 
     // The sex the card holds every topography of the codes from..to to (1
     // male, 2 female), 0 for sites of both sexes.

@@ -42,6 +42,11 @@ bool DiedWithinYear(qint32 dsDay, qint32 deathDay)
     return IsDay(dsDay) && IsDay(deathDay) && deathDay >= dsDay && deathDay - dsDay < 365;
 }
 
+bool RegisteredInLife(qint16 regTp)
+{
+    return regTp == 1 || regTp == 2;
+}
+
 bool IsMorphConfirmed(qint16 method)
 {
     return method == 1 || method == 2;

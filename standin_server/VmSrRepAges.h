@@ -1,8 +1,8 @@
 #pragma once
-// Days, ages, rates and confirmation methods shared by the stand-in's report
-// calculations: day numbers count from 15.04.1960, ages are full years in
-// five-year groups 0-4 ... 80-84 and 85 and over, rates are per 100 000 and
-// standardised by the world standard population.
+// Days, ages, rates, confirmation methods and registration types shared by
+// the stand-in's report calculations: day numbers count from 15.04.1960,
+// ages are full years in five-year groups 0-4 ... 80-84 and 85 and over,
+// rates are per 100 000 and standardised by the world standard population.
 #include <QDate>
 #include <QList>
 #include <QtGlobal>
@@ -27,6 +27,12 @@ bool IsMorphConfirmed(qint16 method);
 // Died within a year of the diagnosis: fewer than 365 days from the
 // diagnosis to the death; the same in form No. 35 and the analytic block.
 bool DiedWithinYear(qint32 dsDay, qint32 deathDay);
+
+// Registered in life: registration type 1 "при жизни, впервые" or 2 "при
+// жизни, повторно" (vocabulary 01/19). Only such a card holds its diagnosis
+// and registration dates to the death; a posthumous one may carry a tumour
+// found after it (at autopsy).
+bool RegisteredInLife(qint16 regTp);
 
 // The stage (1 to 4 for I to IV) of a stage code: the codes of a stage and
 // its subgroups follow each other (1-4 I, IA, IB, IC; 5-8 II ...; 13-16 IV);

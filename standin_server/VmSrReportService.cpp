@@ -120,6 +120,7 @@ struct TCase
     qint32 RegDay = NoDay;
     qint32 UnRegDay = NoDay;
     qint32 DeathDay = NoDay;
+    qint16 RegTp = 0;
     qint32 DeathCause = 0;
     qint32 LastObs = NoDay;
 };
@@ -190,9 +191,9 @@ template <class TVisit>
 void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visit)
 {
     TStatement stmt(db.Handle(), QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, "
-                                                "d.DsSDate, p.DeathSDate, p.AreaCD FROM Ds d JOIN Patient p ON "
-                                                "p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE d.DsSDate BETWEEN ?1 "
-                                                "AND ?2")
+                                                "d.DsSDate, p.DeathSDate, p.AreaCD, p.RegTP FROM Ds d JOIN Patient p "
+                                                "ON p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE d.DsSDate "
+                                                "BETWEEN ?1 AND ?2")
                                      + Filters(params));
     stmt.Bind(1, params.Beg);
     stmt.Bind(2, params.End);
@@ -201,6 +202,7 @@ void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visi
         ReadCaseHead(stmt, c);
         c.DeathDay = stmt.Int(7);
         c.Area = stmt.Int(8);
+        c.RegTp = qint16(stmt.Int(9));
         visit(c);
     }
 }
@@ -211,7 +213,7 @@ void ForEachNewCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visi
 template <class TCells, class TCell>
 void CountCase(TVmSrRefusedRows &refused, const TCase &c, TCells cells, TCell cell)
 {
-    const TVmSrRefusedRows::TReason reason = refused.Reason(c.Sex, c.Top, c.DsDay, c.DeathDay);
+    const TVmSrRefusedRows::TReason reason = refused.Reason(c.Sex, c.Top, c.DsDay, c.DeathDay, c.RegTp);
     if (reason == TVmSrRefusedRows::rrNone) {
         cells(c, cell);
         return;
@@ -231,7 +233,7 @@ void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVis
                     QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, d.DsSDate, d.Main, "
                                    "d.Stage, d.Method, d.HowDiscover, p.RegSDate, p.UnRegSDate, p.DeathSDate, "
                                    "p.DeathCauseCD, (SELECT MAX(o.ObsSDate) FROM Obs o WHERE o.DBCD = p.DBCD AND "
-                                   "o.PatientCD = p.CD AND o.ObsSDate <= ?1) FROM Ds d JOIN Patient p ON "
+                                   "o.PatientCD = p.CD AND o.ObsSDate <= ?1), p.RegTP FROM Ds d JOIN Patient p ON "
                                    "p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE p.RegSDate > -32767 AND "
                                    "p.RegSDate <= ?1")
                         + Filters(params));
@@ -248,6 +250,7 @@ void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVis
         c.DeathDay = stmt.Int(13);
         c.DeathCause = stmt.Int(14);
         c.LastObs = stmt.Int(15);
+        c.RegTp = qint16(stmt.Int(16));
         visit(c);
     }
 }

@@ -5,6 +5,7 @@
 // region's only (the fixture's 2024, the seed's 2025), or with districts 1
 // and 2 in 2024.
 #include "OLAPStandin.h"
+#include "RegTpVoc.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "olap/OLAP.h"
 #include "olap/ZOLAP_Func.h"
@@ -21,7 +22,8 @@ using Members = QList<QPair<QString, QVariant>>;
 constexpr int RegionCode = 2;
 constexpr qint32 RareSite = 1509;
 
-// A patient with one tumour (no death: NoDay).
+// A patient with one tumour (no death: NoDay), registered in life for the
+// first time unless a registration type is given.
 struct TOnePatient
 {
     qint32 CD;
@@ -29,6 +31,7 @@ struct TOnePatient
     qint32 Birth, Ds, Top;
     qint32 Death = ReportFixture::NoDay;
     qint16 Area = 1;
+    qint16 RegTp = 1;
 };
 
 void AddPatient(TVmSrDatabase &db, const TOnePatient &p)
@@ -39,10 +42,10 @@ void AddPatient(TVmSrDatabase &db, const TOnePatient &p)
                         {ReportFixture::DBCD, p.CD, p.Birth, p.Sex});
     ReportFixture::Exec(db,
                         QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, "
-                                       "AreaTP, RegSDate, DsCount, DeathSDate, DeathCauseCD) "
-                                       "VALUES (?, ?, ?, ?, 50, ?, 1, ?, 1, ?, ?)"),
+                                       "AreaTP, RegSDate, DsCount, DeathSDate, DeathCauseCD, RegTP) "
+                                       "VALUES (?, ?, ?, ?, 50, ?, 1, ?, 1, ?, ?, ?)"),
                         {ReportFixture::DBCD, p.CD, p.Birth, p.Sex, p.Area, p.Ds, p.Death,
-                         p.Death == ReportFixture::NoDay ? 0 : p.Top});
+                         p.Death == ReportFixture::NoDay ? 0 : p.Top, p.RegTp});
     ReportFixture::Exec(db,
                         QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, "
                                        "Method) VALUES (?, ?, 1, ?, 1, ?, 1, 1)"),
@@ -77,6 +80,7 @@ protected:
         site(nullptr, 3401, "C34.1", 0);
         sick.MakeQuickItems();
         vocs.Sick = &sick;
+        regTps.GiveTo(vocs);
         LogInAdmin();
         BindAnalyticData(cds, Session().AppServer);
     }
@@ -94,6 +98,7 @@ protected:
     TVmSrDatabase db;
     TClientDataSet cds;
     TZCheckedVocTree sick;
+    TRegTpVoc regTps;
     TZOLAP_Vocs vocs;
 };
 
@@ -452,6 +457,56 @@ TEST_F(OLAPRateRows, RowsTheCardRefusesAreLeftOutAndCounted)
                                         "Исправьте эти карты.");
     EXPECT_EQ(rt.Note, note);
     EXPECT_TRUE(table.Notes().contains(note));
+}
+
+// A man who died on 1 June 2024, his stomach tumour (C16.9) found ten days
+// later. On a posthumous card (types 3 and 4) the incidence table counts
+// it (two stomach tumours of 2024 over 180 000 people, 1.11) and so does
+// the mortality table (four deaths, not three), and neither names it: the
+// notes keep the counts of the other rows. On a card registered in life
+// (types 1 and 2) both leave it out and name it, as the rates report does.
+TEST_F(OLAPRateRows, ATumourFoundAfterTheDeathCountsOnlyOnAPosthumousCard)
+{
+    AddPatient(db, {44, 1, Day(1950, 1, 1), Day(2024, 6, 11), 1609, Day(2024, 6, 1)});
+    const QString head = QStringLiteral("Не учтено опухолей с ошибками в карте пациента: ");
+    const QString tail = QStringLiteral(". Исправьте эти карты.");
+    const struct
+    {
+        qint16 RegTp;
+        int Counted;
+        QString Incidence, Mortality; // what the notes name
+    } cases[] = {
+        {3, 1,
+         QStringLiteral("2 (локализация не соответствует полу пациента - 1; дата смерти раньше даты диагноза - 1)"),
+         QStringLiteral("2 (дата смерти раньше даты диагноза - 1; у умершего пациента нет даты диагноза - 1)")},
+        {4, 1,
+         QStringLiteral("2 (локализация не соответствует полу пациента - 1; дата смерти раньше даты диагноза - 1)"),
+         QStringLiteral("2 (дата смерти раньше даты диагноза - 1; у умершего пациента нет даты диагноза - 1)")},
+        {1, 0,
+         QStringLiteral("3 (локализация не соответствует полу пациента - 1; дата смерти раньше даты диагноза - 2)"),
+         QStringLiteral("3 (дата смерти раньше даты диагноза - 2; у умершего пациента нет даты диагноза - 1)")},
+        {2, 0,
+         QStringLiteral("3 (локализация не соответствует полу пациента - 1; дата смерти раньше даты диагноза - 2)"),
+         QStringLiteral("3 (дата смерти раньше даты диагноза - 2; у умершего пациента нет даты диагноза - 1)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.RegTp);
+        ReportFixture::Exec(db, QStringLiteral("UPDATE Patient SET RegTP = ? WHERE CD = 44"), {c.RegTp});
+
+        TZOLAP_Table incidence(&cds, vocs);
+        LoadRates(incidence);
+        const Members stomach2024{{"Z_Top", 1609}, {"Z_DS_Year", 2024}};
+        EXPECT_NEAR(incidence.Slice().EvaluateCell(stomach2024)["RAWCOUNT"].toDouble(),
+                    (1.0 + c.Counted) / 180000 * 1e5, 1e-9);
+        EXPECT_TRUE(incidence.Notes().contains(head + c.Incidence + tail));
+        EXPECT_EQ(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31))).Note,
+                  head + c.Incidence + tail);
+
+        TZOLAP_Table mortality(&cds, vocs);
+        LoadDeaths(mortality);
+        EXPECT_EQ(Total(mortality), 3 + c.Counted);
+        EXPECT_TRUE(mortality.Notes().contains(head + c.Mortality + tail));
+    }
 }
 
 // The in-situ cervix (D06.9) is a site of women in the vocabulary, and so

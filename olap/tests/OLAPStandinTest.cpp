@@ -3,6 +3,7 @@
 // slice comes back, the grid and the chart are exported, and the survival
 // page shows the life table of the table's rows.
 #include "OLAPStandin.h"
+#include "RegTpVoc.h"
 #include "olap/OLAP.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZOLAP_Func.h"
@@ -50,6 +51,7 @@ protected:
         OLAPStandinBase::SetUp();
         LogInAdmin();
         BindAnalyticData(cds, Session().AppServer);
+        regTps.GiveTo(vocs);
     }
     TZPivotLayout SexByYear(const TZOLAP_Table &table) const
     {
@@ -60,7 +62,8 @@ protected:
     }
 
     TClientDataSet cds;
-    // The caption vocabularies of the tables: the tests load none.
+    // The vocabularies of the tables: the registration types alone.
+    TRegTpVoc regTps;
     TZOLAP_Vocs vocs;
 };
 
@@ -175,8 +178,10 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
 
 // The mortality table's count bears the caption of every rate type, with
 // no note under the grid; survival leaves out a dead patient's tumour
-// without a diagnosis date and a death dated before the diagnosis, and says
-// so.
+// without a diagnosis date and a death dated before the diagnosis on a card
+// registered in life, and says so. A tumour found ten days after the death
+// on a posthumous card is a death on the day of its diagnosis, left out of
+// nothing.
 TEST_F(OLAPStandin, MortalityCountIsCaptionedAsDiagnosesAndSurvivalSaysWhichRowsWereLeftOut)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
@@ -192,11 +197,17 @@ TEST_F(OLAPStandin, MortalityCountIsCaptionedAsDiagnosesAndSurvivalSaysWhichRows
                                             "ORDER BY CD LIMIT 1 OFFSET %1)");
         TVmSrQuery(db.Handle(), QStringLiteral("UPDATE Ds SET DsSDate = -32767 WHERE PatientCD = ") + dead.arg(0))
             .Exec();
-        TVmSrQuery(db.Handle(),
-                   QStringLiteral("UPDATE Ds SET DsSDate = (SELECT DeathSDate + 10 FROM Patient P WHERE P.CD = "
-                                  "Ds.PatientCD) WHERE PatientCD = ")
-                       + dead.arg(1))
-            .Exec();
+        for (const auto &[offset, regTp] : {std::pair{1, 1}, {2, 3}}) {
+            const QString patient = dead.arg(offset);
+            TVmSrQuery(db.Handle(),
+                       QStringLiteral("UPDATE Ds SET DsSDate = (SELECT DeathSDate + 10 FROM Patient P WHERE P.CD = "
+                                      "Ds.PatientCD) WHERE PatientCD = ")
+                           + patient)
+                .Exec();
+            TVmSrQuery(db.Handle(),
+                       QStringLiteral("UPDATE Patient SET RegTP = %1 WHERE CD = %2").arg(regTp).arg(patient))
+                .Exec();
+        }
     }
     ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
     EXPECT_EQ(form.Label_Notes->text(), ZVPK_LeftOutNote(2));

@@ -167,7 +167,7 @@ TEST_F(TSqlFixture, NoKeysGiveNoText)
 TEST_F(TSqlFixture, SurvivalIsOrderedByTreatmentDays)
 {
     Add(122, "AliveInfo", "Z_2.Alive", 3, 12);
-    Add(123, "TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL()), 0, 12);
+    Add(123, "TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL({1, 2})), 0, 12);
     AddValues();
     QByteArray filter = Filter;
     olap.Load_SQL(filter, true, true, false, true, true, "", "");
@@ -182,12 +182,14 @@ TEST_F(TSqlFixture, SurvivalIsOrderedByTreatmentDays)
 // chemotherapy and hormone therapy, and every observation and hospital stay
 // of the patient. A dead patient's last contact is his death, whatever else
 // is recorded. A diagnosis without a date has no survival time (-1), dead
-// or alive, and a death before the diagnosis gives negative days: survival
-// leaves both out.
+// or alive, and a death before the diagnosis gives negative days on a card
+// registered in life (types 1 and 2): survival leaves both out. On a
+// posthumous card (type 3) or one without a type a tumour found after the
+// death is a death on the day of its diagnosis.
 TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
 {
     TClientSqlRegistry registry(QStringLiteral(
-        "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, DeathSDate INTEGER);"
+        "CREATE TABLE Patient (DBCD INTEGER, CD INTEGER, DeathSDate INTEGER, RegTP INTEGER);"
         "CREATE TABLE Ds (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, DsSDate INTEGER);"
         "CREATE TABLE Oper (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, OperSDate INTEGER);"
         "CREATE TABLE Ray (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, RaySDate INTEGER, RayEndSDate INTEGER);"
@@ -195,8 +197,8 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "CREATE TABLE Horm (DBCD INTEGER, PatientCD INTEGER, DsCD INTEGER, HormSDate INTEGER, HormEndSDate INTEGER);"
         "CREATE TABLE Obs (DBCD INTEGER, PatientCD INTEGER, ObsSDate INTEGER);"
         "CREATE TABLE Hosp (DBCD INTEGER, PatientCD INTEGER, BegSDate INTEGER, EndSDate INTEGER);"
-        "INSERT INTO Patient VALUES (1, 1, -32767), (1, 2, NULL), (1, 3, -32767), (1, 4, 300), (1, 5, 120), "
-        "(1, 6, 500), (1, 7, 90);"
+        "INSERT INTO Patient VALUES (1, 1, -32767, 1), (1, 2, NULL, 1), (1, 3, -32767, 1), (1, 4, 300, 1), "
+        "(1, 5, 120, 1), (1, 6, 500, 3), (1, 7, 90, 2), (1, 8, 90, 3), (1, 9, 90, NULL);"
         // Patient 1: diagnosis 1 of day 100 ends with its radiation (180),
         // diagnosis 2 of day 200 with the start of its chemotherapy (260);
         // the observation of day 170 counts for both.
@@ -220,13 +222,14 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "INSERT INTO Obs VALUES (1, 4, 250);"
         "INSERT INTO Hosp VALUES (1, 5, 110, 200);"
         // Patient 6 died on day 500, his diagnosis has no date (once 150
-        // years of survival); patient 7 died on day 90, 10 days before the
-        // diagnosis of day 100.
-        "INSERT INTO Ds VALUES (1, 6, 8, -32767), (1, 7, 9, 100);"));
-    const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL()
+        // years of survival); patients 7, 8 and 9 died on day 90, 10 days
+        // before the diagnosis of day 100, each with an observation after it.
+        "INSERT INTO Ds VALUES (1, 6, 8, -32767), (1, 7, 9, 100), (1, 8, 10, 100), (1, 9, 11, 100);"
+        "INSERT INTO Obs VALUES (1, 7, 130), (1, 8, 130), (1, 9, 130);"));
+    const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL({1, 2})
                            + " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
     EXPECT_EQ(registry.Rows(sql),
-              (QStringList{"1|80", "2|60", "3|50", "4|0", "5|-1", "6|200", "7|20", "8|-1", "9|-10"}));
+              (QStringList{"10|0", "11|0", "1|80", "2|60", "3|50", "4|0", "5|-1", "6|200", "7|20", "8|-1", "9|-10"}));
 }
 
 TEST(OLAP_SQLTest, FilterRewrites)

@@ -124,7 +124,8 @@ TEST_F(TCatalogueFixture, RowsCarryTheirSqlFlagsPresentationAndWidth)
         {"Main", "Main", "CH", 3, taCenter, true, 18},
         {"Ds_Death_Y", GetSQL_Age("Z_3.DsSDate", "Z_2.DeathSDate"), "CH", 3, taCenter, false, 5},
         {"Ds_Alive", "IIF(Z_2.DeathSDate=-32767, 1, 0)", "CH", 3, taCenter, false, 7},
-        {"TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL()), "C", 0, taCenter, false, 10},
+        // no registration-type vocabulary loaded: no type is one in life
+        {"TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL({})), "C", 0, taCenter, false, 10},
         {"Id_FIO", "Z_0.Family || IIF(Name IS NULL, '', ' ' || Name) || IIF(Patronymic IS NULL, '', ' ' || Patronymic)",
          "", 3, taLeftJustify, true, 60},
         {"Id_MapNumber", "Z_0.MapNumber", "", 3, taCenter, false, 0},

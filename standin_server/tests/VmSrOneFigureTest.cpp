@@ -52,13 +52,14 @@ protected:
     {
         AddPatient(cd, 1, day, day, top, death);
     }
-    // A patient of the sex, 60 at the registration, with one tumour.
+    // A patient of the sex, 60 at the registration, with one tumour,
+    // registered in life for the first time.
     void AddPatient(qint32 cd, qint16 sex, qint32 reg, qint32 day, qint32 top, qint32 death)
     {
         Exec(Db,
              QStringLiteral("INSERT INTO Patient (DBCD, CD, BirthSDate, Sex, RegionCD, AreaCD, AreaTP, RegSDate, "
-                            "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD) "
-                            "VALUES (?, ?, ?, ?, 50, 1, 1, ?, -32767, 1, 1, ?, ?)"),
+                            "UnRegSDate, ObserverCD, DsCount, DeathSDate, DeathCauseCD, RegTP) "
+                            "VALUES (?, ?, ?, ?, 50, 1, 1, ?, -32767, 1, 1, ?, ?, 1)"),
              {DBCD, cd, reg - 60 * 366, sex, reg, death, death == -32767 ? 0 : top});
         Exec(Db,
              QStringLiteral("INSERT INTO Ds (DBCD, PatientCD, DsCD, DsSDate, Main, Top, Stage, Method, "
@@ -219,4 +220,55 @@ TEST_F(OneFigure, RowsTheCardRefusesAreLeftOutOfEveryReportAndCounted)
 
     // A report whose period holds none of them says nothing.
     EXPECT_EQ(ZVmSrCalcF7(Db, Year(2023)).Note, QString());
+}
+
+// A man who died on 1 June 2024, his stomach tumour found ten days later
+// and registered on 15 June. A posthumous card (types 3 and 4) may hold
+// such a tumour: every report counts it by its own dates (diagnosed,
+// registered and dead in 2024, not dead within a year of the diagnosis)
+// and names nothing. A card registered in life (types 1 and 2) may not:
+// every report leaves it out and names it.
+TEST_F(OneFigure, ATumourFoundAfterTheDeathCountsOnlyOnAPosthumousCard)
+{
+    AddPopulation(2024, 1000);
+    AddPatient(1, 1, Day(2024, 6, 15), Day(2024, 6, 11), 1609, Day(2024, 6, 1));
+    const QString named = QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 1 (дата смерти раньше даты "
+                                         "диагноза - 1). Исправьте эти карты.");
+    const struct
+    {
+        qint16 RegTp;
+        int Counted;
+        QString Note;
+    } cases[] = {{3, 1, QString()}, {4, 1, QString()}, {1, 0, named}, {2, 0, named}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.RegTp);
+        Exec(Db, QStringLiteral("UPDATE Patient SET RegTP = ?"), {c.RegTp});
+        const double crude = c.Counted / 180000.0 * 1e5;
+
+        const TVmSrF7Result f7 = ZVmSrCalcF7(Db, Year(2024));
+        EXPECT_EQ(Elements(f7.TemplateResult).at({1, 0}), c.Counted); // men, C00-C96
+        EXPECT_EQ(f7.Note, c.Note);
+        EXPECT_EQ(ZVmSrQueryCellF7(Db, Year(2024), 2000, 0, 1).size(), c.Counted);
+
+        const TVmSrF35Result f35 = ZVmSrCalcF35(Db, Year(2024));
+        const TCells form35 = Elements(f35.TemplateResult);
+        EXPECT_EQ(form35.at({1, 1, 4}), c.Counted); // registered in 2024
+        EXPECT_EQ(form35.at({1, 2, 4}), c.Counted); // died in 2024
+        EXPECT_EQ(form35.at({1, 2, 6}), 0);         // within a year of the diagnosis
+        EXPECT_EQ(form35.at({1, 3, 4}), c.Counted); // diagnosed in 2024
+        EXPECT_EQ(f35.Note, c.Note);
+
+        const TVmSrRTResult rt = ZVmSrCalcRT(Db, Year(2024));
+        EXPECT_NEAR(Elements(rt.Crude).at({3, 0}), crude, 1e-9);
+        EXPECT_EQ(rt.Note, c.Note);
+
+        for (qint32 kind : {25, 28}) { // incidence, mortality
+            QString note;
+            const QVariantList ab = ZVmSrCalcAB(Db, ReportFixture::WholeRegion(kind, 11, 2024, 2024),
+                                                QDeadlineTimer::Forever, nullptr, &note);
+            EXPECT_EQ(Elements(ab[0]).at({0, 0}), c.Counted) << kind;
+            EXPECT_NEAR(Elements(ab[1]).at({0, 1}), crude, 1e-9) << kind;
+            EXPECT_EQ(note, c.Note) << kind;
+        }
+    }
 }
