@@ -318,10 +318,11 @@ bool IsLate(const TEvent &e)
     return e.T->Stage == 4 || (e.T->Stage == 3 && IsVisual(e.Top));
 }
 
-// Died within a year of the diagnosis: the days from the diagnosis to the death, else -1.
+// Died within a year of the diagnosis: the days from the diagnosis to the
+// death (0 for a death before it), else -1.
 qint32 DaysToDeath(const TTumour &t)
 {
-    return DiedWithinYear(t.DsDay, t.Death) ? t.Death - t.DsDay : -1;
+    return DiedWithinYear(t.DsDay, t.Death) ? qMax(0, t.Death - t.DsDay) : -1;
 }
 
 int Methods(const TTumour &t)

@@ -39,7 +39,7 @@ qint32 Ymd(qint32 day)
 
 bool DiedWithinYear(qint32 dsDay, qint32 deathDay)
 {
-    return IsDay(dsDay) && IsDay(deathDay) && deathDay >= dsDay && deathDay - dsDay < 365;
+    return IsDay(dsDay) && IsDay(deathDay) && deathDay - dsDay < 365;
 }
 
 bool RegisteredInLife(qint16 regTp)

@@ -25,7 +25,9 @@ int AgeGroup(qint32 birth, qint32 day);
 bool IsMorphConfirmed(qint16 method);
 
 // Died within a year of the diagnosis: fewer than 365 days from the
-// diagnosis to the death; the same in form No. 35 and the analytic block.
+// diagnosis to the death; the same in form No. 35 and the analytic block. A
+// death before the diagnosis (a posthumous card's tumour found after it)
+// counts as at day 0, as survival takes it.
 bool DiedWithinYear(qint32 dsDay, qint32 deathDay);
 
 // Registered in life: registration type 1 "при жизни, впервые" or 2 "при

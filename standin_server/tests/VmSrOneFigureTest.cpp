@@ -254,7 +254,7 @@ TEST_F(OneFigure, ATumourFoundAfterTheDeathCountsOnlyOnAPosthumousCard)
         const TCells form35 = Elements(f35.TemplateResult);
         EXPECT_EQ(form35.at({1, 1, 4}), c.Counted); // registered in 2024
         EXPECT_EQ(form35.at({1, 2, 4}), c.Counted); // died in 2024
-        EXPECT_EQ(form35.at({1, 2, 6}), 0);         // within a year of the diagnosis
+        EXPECT_EQ(form35.at({1, 2, 6}), c.Counted); // within a year: a death before the diagnosis is day 0
         EXPECT_EQ(form35.at({1, 3, 4}), c.Counted); // diagnosed in 2024
         EXPECT_EQ(f35.Note, c.Note);
 
