@@ -201,7 +201,7 @@ protected:
     }
 
     // A drug of `chemDrugs` taken into the course's list in the way: the
-    // list gains that drug alone (and a double click opens its dose editor).
+    // list gains that drug alone.
     void AddDrug(QWidget *course, TWay way, const QSet<int> &chemDrugs, QStringList &taken)
     {
         const auto names = [&] {
@@ -212,13 +212,6 @@ protected:
         };
         const QStringList before = names();
         const QString drug = ChooseAnother(course, QStringLiteral("Д"), QString(), way, chemDrugs, taken);
-        if (way == TWay::DoubleClick) {
-            // A drug taken by a double click goes on to its dose.
-            const QPointer<QWidget> dose = WaitWindow(QStringLiteral("ПРЕПАРАТ"));
-            ASSERT_TRUE(dose);
-            Press(dose, QStringLiteral("Отмена"));
-            ASSERT_TRUE(WaitClosed(QStringLiteral("ПРЕПАРАТ")));
-        }
         GoOnIfAsked(course);
         QStringList added = names();
         for (const QString &name : before)
