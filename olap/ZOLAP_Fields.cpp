@@ -468,7 +468,7 @@ void Load_ZOLAP_Fields_Supp(TZOLAP &olap, const TZOLAP_FS_SET &fs, const TZOLAP_
     Row(o, fs, 122, "AliveInfo",
         "IIF(Z_2.DEATHSDATE = -32767, 0, IIF((Z_2.DeathCauseCD = Z_3.Top) and (Z_2.DeathCauseCD <> 0) ,1 , 2))", 12,
         "CH", 3, C, Fixed(ZCalc_Status, 53));
-    Row(o, fs, 123, "TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL(vocs.RegTpsInLife())), 12, "C", 0, C,
+    Row(o, fs, 123, "TreatDays", QString::fromLatin1(ZGet_TreatDaysSQL(vocs.RegTpsInLife)), 12, "C", 0, C,
         Fixed(ZCalc_Number, 10));
 
     // Identification

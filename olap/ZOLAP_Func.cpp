@@ -338,17 +338,3 @@ qint32 ZWidthOf_SmallVoc(TZSVoc *voc)
 {
     return voc ? voc->Get_MaxDataSize_OLAP() : 10;
 }
-
-QList<qint32> TZOLAP_Vocs::RegTpsInLife() const
-{
-    QList<qint32> codes;
-    const TZSVoc *voc = Small("01/19");
-    if (!voc)
-        return codes;
-    for (const char *text : {"при жизни, впервые", "при жизни, повторно"}) {
-        const TZValueResult<qint32> code = voc->TextToCd(QString::fromUtf8(text));
-        if (code.HasValue())
-            codes << code.Value();
-    }
-    return codes;
-}

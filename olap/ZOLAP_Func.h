@@ -94,9 +94,10 @@ struct TZOLAP_Vocs
     TZSVoc *MedOrg = nullptr;
     TZSVoc *AreaRef = nullptr;
 
+    // The codes of the registration types "при жизни, впервые" and "при
+    // жизни, повторно", those the registry has: only a card of these holds
+    // its diagnosis date to the death.
+    QList<qint32> RegTpsInLife;
+
     TZSVoc *Small(const QByteArray &svocID) const { return SmallVoc ? SmallVoc(svocID) : nullptr; }
-    // The registration types "при жизни, впервые" and "при жизни, повторно"
-    // of the registration-type vocabulary, those it has: only a card of
-    // these holds its diagnosis date to the death.
-    QList<qint32> RegTpsInLife() const;
 };

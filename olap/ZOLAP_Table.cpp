@@ -133,7 +133,7 @@ TZRateRows RateRows(TZOLAP_RateTp rateTp, const QHash<qint32, qint32> &siteSexes
 {
     TZRateRows rows;
     rows.DateColumn = rateTp == rtDsCount_StatRate_Death ? "Z_2.DeathSDate" : "Z_3.DsSDate";
-    rows.RegTpsInLife = vocs.RegTpsInLife();
+    rows.RegTpsInLife = vocs.RegTpsInLife;
     for (auto it = siteSexes.cbegin(); it != siteSexes.cend(); ++it)
         (it.value() == 2 ? rows.FemaleSites : rows.MaleSites) << it.key();
     std::sort(rows.FemaleSites.begin(), rows.FemaleSites.end());

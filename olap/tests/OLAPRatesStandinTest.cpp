@@ -5,7 +5,6 @@
 // region's only (the fixture's 2024, the seed's 2025), or with districts 1
 // and 2 in 2024.
 #include "OLAPStandin.h"
-#include "RegTpVoc.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "olap/OLAP.h"
 #include "olap/ZOLAP_Func.h"
@@ -80,7 +79,7 @@ protected:
         site(nullptr, 3401, "C34.1", 0);
         sick.MakeQuickItems();
         vocs.Sick = &sick;
-        regTps.GiveTo(vocs);
+        vocs.RegTpsInLife = {1, 2};
         LogInAdmin();
         BindAnalyticData(cds, Session().AppServer);
     }
@@ -98,7 +97,6 @@ protected:
     TVmSrDatabase db;
     TClientDataSet cds;
     TZCheckedVocTree sick;
-    TRegTpVoc regTps;
     TZOLAP_Vocs vocs;
 };
 

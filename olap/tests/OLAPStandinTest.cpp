@@ -3,7 +3,6 @@
 // slice comes back, the grid and the chart are exported, and the survival
 // page shows the life table of the table's rows.
 #include "OLAPStandin.h"
-#include "RegTpVoc.h"
 #include "olap/OLAP.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZOLAP_Func.h"
@@ -51,7 +50,7 @@ protected:
         OLAPStandinBase::SetUp();
         LogInAdmin();
         BindAnalyticData(cds, Session().AppServer);
-        regTps.GiveTo(vocs);
+        vocs.RegTpsInLife = {1, 2};
     }
     TZPivotLayout SexByYear(const TZOLAP_Table &table) const
     {
@@ -62,8 +61,6 @@ protected:
     }
 
     TClientDataSet cds;
-    // The vocabularies of the tables: the registration types alone.
-    TRegTpVoc regTps;
     TZOLAP_Vocs vocs;
 };
 

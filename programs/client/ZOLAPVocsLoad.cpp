@@ -20,4 +20,8 @@ void ZLoad_OLAP_Vocs(TZClient &AClient)
     vocs.ObsOrg = AClient.RefUserSVoc(TZRefUserID::ObservingInstitutions);
     vocs.MedOrg = AClient.RefUserSVoc(TZRefUserID::MedicalInstitutions);
     vocs.AreaRef = AClient.RefUserSVoc(TZRefUserID::Districts);
+    vocs.RegTpsInLife.clear();
+    for (qint32 code : {AClient.Session.CD_RegTp_AliveFirst, AClient.Session.CD_RegTp_AliveAgain})
+        if (code >= 0)
+            vocs.RegTpsInLife << code;
 }

@@ -444,9 +444,12 @@ TEST_F(StandinRights, ACardSaveKeepsTheIdentificationRowWhole)
     const QVariantMap before = stored();
     ASSERT_FALSE(before.value(QStringLiteral("Family")).isNull());
     ASSERT_FALSE(before.value(QStringLiteral("InsuranceNum")).isNull());
-    const qint64 rows = Count(QStringLiteral("SELECT (SELECT COUNT(*) FROM Patient WHERE CD = %1) + "
-                                             "(SELECT COUNT(*) FROM Ds WHERE PatientCD = %1)")
-                                  .arg(patient.CD));
+    const auto otherRows = [&] {
+        return Count(QStringLiteral("SELECT (SELECT COUNT(*) FROM Patient WHERE CD = %1) + "
+                                    "(SELECT COUNT(*) FROM Ds WHERE PatientCD = %1)")
+                         .arg(patient.CD));
+    };
+    const qint64 rows = otherRows();
 
     // The row as the account read it, deleted and/or inserted again.
     const auto save = [&](TAccount &account, bool remove, bool insert) {
@@ -486,10 +489,7 @@ TEST_F(StandinRights, ACardSaveKeepsTheIdentificationRowWhole)
         EXPECT_EQ(save(c.Account, c.Delete, c.Insert), c.Text) << c.Name;
         EXPECT_EQ(stored(), before) << c.Name;
     }
-    EXPECT_EQ(Count(QStringLiteral("SELECT (SELECT COUNT(*) FROM Patient WHERE CD = %1) + "
-                                   "(SELECT COUNT(*) FROM Ds WHERE PatientCD = %1)")
-                        .arg(patient.CD)),
-              rows);
+    EXPECT_EQ(otherRows(), rows);
     // With the right the row read whole may be written again whole.
     EXPECT_EQ(save(admin, true, true), QString());
     const QVariantMap after = stored();
