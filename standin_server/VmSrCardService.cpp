@@ -313,102 +313,169 @@ struct TSavePacket
     QByteArray Delta;
 };
 
-// The patient of a row of the identification packet.
-qint64 RowKey(const TDeltaPacket &delta, const QVariantList &row)
+// A packet of the save read against its card table: its values of their
+// columns' types, so that every check below reads what is written.
+struct TCardDelta
 {
-    return KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
-                 ZVmSrDeltaValue(delta, row, QStringLiteral("CD")).toInt());
+    const TVmSrCardTable *Table;
+    TVmSrTableDelta Delta;
+
+    const TDeltaPacket &Packet() const { return Delta.Packet; }
+    bool IsId() const { return Table->TableNo == 0; }
+    // The patient of a row of the packet.
+    qint64 PatientOf(const QVariantList &row) const
+    {
+        return KeyOf(ZVmSrDeltaValue(Delta.Packet, row, QStringLiteral("DBCD")).toInt(),
+                     ZVmSrDeltaValue(Delta.Packet, row, Table->PatientColumn).toInt());
+    }
+    // A modify of an identification or patient row that gives it another
+    // patient code: the card moves.
+    bool MovesCard(const TDeltaChange &change) const
+    {
+        return Table->TableNo <= 1 && change.Kind == dkModify && PatientOf(change.Orig) != PatientOf(change.Cur);
+    }
+};
+
+QList<TCardDelta> ReadSave(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits)
+{
+    QList<TCardDelta> deltas;
+    for (const TSavePacket &p : packets)
+        deltas.append({p.Table, ZVmSrReadDelta(db, p.Table->Table, p.Table->Key, p.Delta, limits)});
+    return deltas;
+}
+
+// Whether any card table holds a row of the patient.
+bool HoldsCardRows(TVmSrDatabase &db, qint64 key)
+{
+    for (const TVmSrCardTable &table : ZVmSrCardTables())
+        if (ScalarOf(db,
+                     QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE DBCD = ? AND %2 = ?)")
+                         .arg(table.Table, table.PatientColumn),
+                     {qint32(key >> 32), qint32(key)}))
+            return true;
+    return false;
 }
 
 // The keys of patients whose identification rows the save inserts: a new
 // card needs no lock, unless another session already holds its key. A key
 // already stored is no new patient: its rows need the lock.
-QSet<qint64> NewPatients(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits)
+QSet<qint64> NewPatients(TVmSrDatabase &db, const QList<TCardDelta> &deltas)
 {
     QSet<qint64> keys;
-    for (const TSavePacket &p : packets) {
-        if (p.Table->TableNo != 0)
-            continue;
-        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
-        for (const TDeltaChange &change : delta.Changes) {
-            const qint64 key = RowKey(delta, change.Cur);
-            if (change.Kind == dkInsert && !PatientExists(db, qint32(key >> 32), qint32(key)))
-                keys.insert(key);
-        }
-    }
+    for (const TCardDelta &d : deltas)
+        for (const TDeltaChange &change : d.Packet().Changes)
+            if (d.IsId() && change.Kind == dkInsert) {
+                const qint64 key = d.PatientOf(change.Cur);
+                if (!PatientExists(db, qint32(key >> 32), qint32(key)))
+                    keys.insert(key);
+            }
     return keys;
 }
 
 // The card a session moves to another district gets a new patient code: the
 // identification row it holds changes its key to one not stored yet. The
 // new key to the old one it replaces.
-QHash<qint64, qint64> MovedPatients(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits,
-                                    const TCardShared &shared, const TVmSrSession &session)
+QHash<qint64, qint64> MovedPatients(TVmSrDatabase &db, const QList<TCardDelta> &deltas, const TCardShared &shared,
+                                    const TVmSrSession &session)
 {
     QHash<qint64, qint64> moved;
-    for (const TSavePacket &p : packets) {
-        if (p.Table->TableNo != 0)
-            continue;
-        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
-        for (const TDeltaChange &change : delta.Changes) {
-            if (change.Kind != dkModify)
-                continue;
-            const qint64 from = RowKey(delta, change.Orig), to = RowKey(delta, change.Cur);
-            if (from != to && shared.Holder(from) == &session && !PatientExists(db, qint32(to >> 32), qint32(to)))
-                moved.insert(to, from);
-        }
-    }
+    for (const TCardDelta &d : deltas)
+        for (const TDeltaChange &change : d.Packet().Changes)
+            if (d.IsId() && d.MovesCard(change)) {
+                const qint64 from = d.PatientOf(change.Orig), to = d.PatientOf(change.Cur);
+                if (shared.Holder(from) == &session && !PatientExists(db, qint32(to >> 32), qint32(to)))
+                    moved.insert(to, from);
+            }
     return moved;
 }
 
-// A patient is deleted by the delete call, with all his tables: a save may
-// delete an identification row only to insert it again under its key. A
-// user without the identification right deletes none and inserts none
-// under a stored key: the row would lose what he reads as nulls. An insert
-// under the code of a patient the user may not see is refused as a new
-// card outside his districts is, so that codes cannot be probed. Checked
-// before anything is written, deletes first: no stored row decides them.
-void CheckIdentificationRows(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits,
-                             const TVmSrRights &rights)
+// The codes whose identification or patient rows the save moves to another
+// code: none of their rows may stay behind.
+QSet<qint64> MovedFrom(const QList<TCardDelta> &deltas)
 {
-    for (const TSavePacket &p : packets) {
-        if (p.Table->TableNo != 0)
+    QSet<qint64> keys;
+    for (const TCardDelta &d : deltas)
+        for (const TDeltaChange &change : d.Packet().Changes)
+            if (d.MovesCard(change))
+                keys.insert(d.PatientOf(change.Orig));
+    return keys;
+}
+
+// A patient is deleted by the delete call, with all his tables: a save may
+// delete an identification row only to insert it again under its key.
+// Checked before anything is written: no stored row decides it.
+void CheckIdentificationDeletes(const QList<TCardDelta> &deltas, const TVmSrRights &rights)
+{
+    for (const TCardDelta &d : deltas) {
+        if (!d.IsId())
             continue;
-        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
         QSet<qint64> inserted;
-        for (const TDeltaChange &change : delta.Changes)
+        for (const TDeltaChange &change : d.Packet().Changes)
             if (change.Kind == dkInsert)
-                inserted.insert(RowKey(delta, change.Cur));
-        for (const TDeltaChange &change : delta.Changes) {
+                inserted.insert(d.PatientOf(change.Cur));
+        for (const TDeltaChange &change : d.Packet().Changes) {
             if (change.Kind != dkDelete)
                 continue;
             if (!rights.SeesIdentification())
                 throw EDatabaseError(ZVmSrNoIdentificationEditText());
-            if (!inserted.contains(RowKey(delta, change.Orig)))
+            if (!inserted.contains(d.PatientOf(change.Orig)))
                 throw EDatabaseError(
                     QStringLiteral("Пациент удаляется только целиком, вместе со всеми его данными, а не при "
                                    "сохранении карты"));
         }
-        for (qint64 key : std::as_const(inserted)) {
-            if (HiddenFrom(rights, db, qint32(key >> 32), qint32(key)))
+    }
+}
+
+// Patient codes carry their district in the top byte: a code outside the
+// user's districts is none of his, stored or not.
+bool OutsideDistricts(const TVmSrRights &rights, qint64 key)
+{
+    return !rights.Areas().isEmpty() && !rights.Areas().contains(qint16(quint32(key) >> 24));
+}
+
+// The codes a save gives identification rows, by insert or by a move,
+// decided before anything is written. One the session does not hold is
+// refused alike when its district is not the user's, whether it is stored
+// or not and whoever has it open, and so is a stored patient the user may
+// not see: codes cannot be probed. Without the identification right no row
+// is inserted under a code that holds card rows: it would take what he
+// reads as nulls, or rows left under it.
+void CheckIdentificationTargets(TVmSrDatabase &db, const QList<TCardDelta> &deltas, const TVmSrRights &rights,
+                                const TCardShared &shared, const TVmSrSession &session)
+{
+    for (const TCardDelta &d : deltas) {
+        if (!d.IsId())
+            continue;
+        for (const TDeltaChange &change : d.Packet().Changes) {
+            if (change.Kind != dkInsert && !d.MovesCard(change))
+                continue;
+            const qint64 key = d.PatientOf(change.Cur);
+            if (shared.Holder(key) != &session
+                && (OutsideDistricts(rights, key) || HiddenFrom(rights, db, qint32(key >> 32), qint32(key))))
                 throw EDatabaseError(ZVmSrNoAccessText());
-            if (!rights.SeesIdentification() && PatientExists(db, qint32(key >> 32), qint32(key)))
+            if (change.Kind == dkInsert && !rights.SeesIdentification() && HoldsCardRows(db, key))
                 throw EDatabaseError(ZVmSrNoIdentificationEditText());
         }
     }
 }
 
+// A card moves whole: no row of a code it left stays under that code.
+void CheckMovedWhole(TVmSrDatabase &db, const QSet<qint64> &movedFrom)
+{
+    for (qint64 key : movedFrom)
+        if (HoldsCardRows(db, key))
+            throw EDatabaseError(QStringLiteral("Карта пациента переносится на новый код только целиком, со всеми "
+                                                "ее записями"));
+}
+
 // The patients of the rows a save writes.
-QSet<qint64> TouchedPatients(const QList<TSavePacket> &packets, const TVmSrLimits &limits)
+QSet<qint64> TouchedPatients(const QList<TCardDelta> &deltas)
 {
     QSet<qint64> keys;
-    for (const TSavePacket &p : packets) {
-        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
-        for (const TDeltaChange &change : delta.Changes)
+    for (const TCardDelta &d : deltas)
+        for (const TDeltaChange &change : d.Packet().Changes)
             if (change.Kind != dkDelete)
-                keys.insert(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
-                                  ZVmSrDeltaValue(delta, change.Cur, p.Table->PatientColumn).toInt()));
-    }
+                keys.insert(d.PatientOf(change.Cur));
     return keys;
 }
 
@@ -443,7 +510,7 @@ struct TDeath
     bool InLife;
 };
 
-std::optional<TDeath> DeathOf(TVmSrDatabase &db, const QVariant &ADBCD, const QVariant &APatientCD)
+std::optional<TDeath> DeathOf(TVmSrDatabase &db, qint32 ADBCD, qint32 APatientCD)
 {
     TVmSrQuery death(db.Handle(), QStringLiteral("SELECT DeathSDate, RegTP FROM Patient WHERE DBCD = ? AND "
                                                  "CD = ? AND DeathSDate > -32767"));
@@ -455,27 +522,25 @@ std::optional<TDeath> DeathOf(TVmSrDatabase &db, const QVariant &ADBCD, const QV
 
 // Refuses a save that writes one of those dates after the patient's death
 // as the save leaves it; dates the save does not change are left alone.
-// Only the packets of tables with such dates are read, and each patient's
-// death once.
-void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TSavePacket> &packets, const TVmSrLimits &limits)
+// Only the packets of tables with such dates are looked at, and each
+// patient's death read once.
+void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TCardDelta> &deltas)
 {
     QHash<qint64, std::optional<TDeath>> deaths;
-    for (const TSavePacket &p : packets) {
+    for (const TCardDelta &d : deltas) {
         QList<const TDeathBound *> bounds;
         for (const TDeathBound &bound : DeathBounds)
-            if (p.Table->Table.compare(QLatin1String(bound.Table), Qt::CaseInsensitive) == 0)
+            if (d.Table->Table.compare(QLatin1String(bound.Table), Qt::CaseInsensitive) == 0)
                 bounds << &bound;
         if (bounds.isEmpty())
             continue;
-        const TDeltaPacket delta = ZVmSrDecodeDelta(p.Delta, limits);
+        const TDeltaPacket &delta = d.Packet();
         for (const TDeltaChange &change : delta.Changes) {
             if (change.Kind == dkDelete)
                 continue;
-            const QVariant dbcd = ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD"));
-            const QVariant patientCd = ZVmSrDeltaValue(delta, change.Cur, p.Table->PatientColumn);
-            const qint64 key = KeyOf(dbcd.toInt(), patientCd.toInt());
+            const qint64 key = d.PatientOf(change.Cur);
             if (!deaths.contains(key))
-                deaths.insert(key, DeathOf(db, dbcd, patientCd));
+                deaths.insert(key, DeathOf(db, qint32(key >> 32), qint32(key)));
             const std::optional<TDeath> &death = deaths[key];
             if (!death)
                 continue;
@@ -495,10 +560,12 @@ void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TSavePacket> &packets,
 
 // Applies the packets in their order in one transaction: a row may only be
 // changed for a patient this session locked or creates in the same save.
-// Any failure rolls everything back and answers ZVmSr_Error with the reason.
+// Every insert and move target is decided before anything is written. Any
+// failure rolls everything back and answers ZVmSr_Error with the reason.
 void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
 {
-    if (!call.Session.Rights().MayEditPatients()) {
+    const TVmSrRights &rights = call.Session.Rights();
+    if (!rights.MayEditPatients()) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
         return;
     }
@@ -508,9 +575,11 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         for (TSavePacket &p : packets)
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(p.Delta);
-        CheckIdentificationRows(call.Db, packets, call.Limits(), call.Session.Rights());
-        created = NewPatients(call.Db, packets, call.Limits());
-        moved = MovedPatients(call.Db, packets, call.Limits(), shared, call.Session);
+        const QList<TCardDelta> deltas = ReadSave(call.Db, packets, call.Limits());
+        CheckIdentificationDeletes(deltas, rights);
+        CheckIdentificationTargets(call.Db, deltas, rights, shared, call.Session);
+        created = NewPatients(call.Db, deltas);
+        moved = MovedPatients(call.Db, deltas, shared, call.Session);
         QSet<qint64> allowed = created;
         for (auto it = moved.cbegin(); it != moved.cend(); ++it)
             allowed.insert(it.key());
@@ -525,22 +594,19 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         limits.MaxStoredBlob = qMin(limits.MaxStoredBlob, qint64(TVmSrReadOnlySql::TRules().MaxValueBytes / 4));
         const auto writing = shared.Writing();
         TVmSrTransaction transaction(call.Db);
-        for (const TSavePacket &p : packets) {
-            const TVmSrCardTable &table = *p.Table;
+        for (const TCardDelta &d : deltas) {
+            const TVmSrCardTable &table = *d.Table;
             TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
             // A user without the identification right writes none of it,
             // but for a card he creates in this save.
-            target.Unread = ZVmSrHiddenColumns(call.Session.Rights(), table.Table);
-            if (!target.Unread.isEmpty()) {
-                target.NewRow = [&created, &table](const TDeltaPacket &delta, const TDeltaChange &change) {
-                    return created.contains(KeyOf(ZVmSrDeltaValue(delta, change.Cur, QStringLiteral("DBCD")).toInt(),
-                                                  ZVmSrDeltaValue(delta, change.Cur, table.PatientColumn).toInt()));
+            target.Unread = ZVmSrHiddenColumns(rights, table.Table);
+            if (!target.Unread.isEmpty())
+                target.NewRow = [&created, &d](const TDeltaPacket &, const TDeltaChange &change) {
+                    return created.contains(d.PatientOf(change.Cur));
                 };
-            }
-            target.Check = [&allowed, &table, &shared, &call](const TDeltaPacket &delta, const TDeltaChange &change) {
+            target.Check = [&allowed, &d, &shared, &call](const TDeltaPacket &, const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
-                    const qint64 key = KeyOf(ZVmSrDeltaValue(delta, row, QStringLiteral("DBCD")).toInt(),
-                                             ZVmSrDeltaValue(delta, row, table.PatientColumn).toInt());
+                    const qint64 key = d.PatientOf(row);
                     if (allowed.contains(key))
                         return;
                     // A card another session holds says so; any other is one
@@ -554,13 +620,14 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 if (change.Kind != dkDelete)
                     check(change.Cur);
             };
-            ZVmSrApplyDelta(call.Db, target, p.Delta, limits);
+            ZVmSrApplyDelta(call.Db, target, d.Delta, limits);
         }
-        CheckDatesBeforeDeath(call.Db, packets, call.Limits());
+        CheckMovedWhole(call.Db, MovedFrom(deltas));
+        CheckDatesBeforeDeath(call.Db, deltas);
         // What the save leaves must stay within the user's districts and
         // access level (a new card, a card moved to another district).
-        for (qint64 key : TouchedPatients(packets, call.Limits()))
-            if (HiddenFrom(call.Session.Rights(), call.Db, qint32(key >> 32), qint32(key)))
+        for (qint64 key : TouchedPatients(deltas))
+            if (HiddenFrom(rights, call.Db, qint32(key >> 32), qint32(key)))
                 throw EDatabaseError(ZVmSrNoAccessText());
         transaction.Commit();
     } catch (const Exception &e) {

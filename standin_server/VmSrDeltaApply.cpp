@@ -11,8 +11,9 @@ namespace {
 
 struct TColumn
 {
-    QString Name;  // as declared
-    qint32 Length; // the characters a (VAR)CHAR(n) column holds, else 0
+    QString Name;    // as declared
+    qint32 Length;   // the characters a (VAR)CHAR(n) column holds, else 0
+    TFieldType Type; // of its declared type; ftUnknown for none
 };
 
 // The table's columns by lower-case name.
@@ -22,12 +23,43 @@ QHash<QString, TColumn> TableColumns(TVmSrDatabase &db, const QString &table)
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     query.Bind(1, table);
     while (query.Step()) {
-        const QString name = query.Value(0).toString();
-        columns.insert(name.toLower(), {name, ZVmSrDeclaredTextLength(query.Value(1).toString())});
+        const QString name = query.Value(0).toString(), type = query.Value(1).toString();
+        columns.insert(name.toLower(),
+                       {name, ZVmSrDeclaredTextLength(type), ZVmSrFieldOfDeclType(name, type).DataType});
     }
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("Таблица %1 не найдена").arg(table));
     return columns;
+}
+
+bool IsIntegerType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftLargeint;
+}
+
+// A value of the packet as its column's type. A key column of an integer
+// type takes only an integer of its range, so that no check reads one
+// patient or row where SQLite stores another; a written row names its key.
+QVariant ColumnValue(const QVariant &value, const TColumn &column, bool key, bool written)
+{
+    const QString keyError =
+        QStringLiteral("Ключевое поле %1 должно быть целым числом в пределах типа столбца").arg(column.Name);
+    if (value.isNull()) {
+        if (key && written)
+            throw EDatabaseError(keyError);
+        return value;
+    }
+    const bool integer = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
+    if (key && IsIntegerType(column.Type) && !integer)
+        throw EDatabaseError(keyError);
+    if (column.Type == ftUnknown)
+        return value;
+    try {
+        return PacketValue(column.Type, value);
+    } catch (const EDatabaseError &) {
+        throw EDatabaseError(key ? keyError
+                                 : QStringLiteral("Значение поля %1 не соответствует типу столбца").arg(column.Name));
+    }
 }
 
 // Null, or a text or bytes of no length: what a column read as null comes
@@ -49,6 +81,21 @@ qint64 TextLength(const QVariant &value)
     for (const QChar c : text)
         length -= c.isLowSurrogate() ? 1 : 0;
     return length;
+}
+
+// Decodes a change packet after checking its row count, and rows times
+// fields, against the limits and against its size.
+TDeltaPacket DecodeDelta(const QByteArray &packet, const TVmSrLimits &limits)
+{
+    TPacketReader reader(packet);
+    reader.ReadHeader(DeltaPacketMagic);
+    const qsizetype fields = reader.ReadFields().size();
+    // Every change takes at least its kind byte and a null bitmap.
+    const qint32 rows = reader.ReadCount(1 + PacketBitBytes(fields));
+    if (rows > limits.MaxDeltaRows || qint64(rows) * qMax<qsizetype>(fields, 1) > limits.MaxDeltaCells)
+        throw EDatabaseError(
+            QStringLiteral("Пакет изменений слишком велик: %1 записей по %2 полей").arg(rows).arg(fields));
+    return TDeltaPacket::Decode(packet);
 }
 
 class TApplier
@@ -214,6 +261,12 @@ private:
         return audit.contains(column, Qt::CaseInsensitive);
     }
 
+    bool IsKeyColumn(const QString &column) const { return FTarget.KeyFields.contains(column, Qt::CaseInsensitive); }
+
+    // An audit column the stamp writes: never one of the key, which the
+    // row is found and kept by.
+    bool IsStampedColumn(const QString &column) const { return IsAuditColumn(column) && !IsKeyColumn(column); }
+
     // The audit columns of the table with the server's values: the change
     // day and user, and for a new row also the day and user that added it.
     // The user is the session's, negated where the row came with a negative
@@ -233,7 +286,7 @@ private:
                                                      {QStringLiteral("addusercd"), user}};
         for (int i = 0; i < (inserted ? 4 : 2); ++i) {
             const QString column = FTableColumns.value(all.at(i).first);
-            if (!column.isEmpty())
+            if (!column.isEmpty() && !IsKeyColumn(column))
                 stamped.append({column, all.at(i).second});
         }
         return stamped;
@@ -266,7 +319,7 @@ private:
         QStringList names;
         QVariantList values;
         for (int i = 0; i < FColumns.size(); ++i)
-            if (!change.Cur.value(i).isNull() && !(FTarget.Stamp && IsAuditColumn(FColumns.at(i)))) {
+            if (!change.Cur.value(i).isNull() && !(FTarget.Stamp && IsStampedColumn(FColumns.at(i)))) {
                 names.append(FColumns.at(i));
                 values.append(change.Cur.value(i));
             }
@@ -301,28 +354,54 @@ qint16 ZVmSrToday()
     return qint16(QDate::currentDate().toJulianDay() - QDate(1960, 4, 15).toJulianDay());
 }
 
-TDeltaPacket ZVmSrDecodeDelta(const QByteArray &packet, const TVmSrLimits &limits)
+TVmSrTableDelta ZVmSrReadDelta(TVmSrDatabase &db, const QString &table, const QStringList &keyFields,
+                               const QByteArray &packet, const TVmSrLimits &limits)
 {
-    TPacketReader reader(packet);
-    reader.ReadHeader(DeltaPacketMagic);
-    const qsizetype fields = reader.ReadFields().size();
-    // Every change takes at least its kind byte and a null bitmap.
-    const qint32 rows = reader.ReadCount(1 + PacketBitBytes(fields));
-    if (rows > limits.MaxDeltaRows || qint64(rows) * qMax<qsizetype>(fields, 1) > limits.MaxDeltaCells)
+    TVmSrTableDelta delta{table, DecodeDelta(packet, limits)};
+    const QHash<QString, TColumn> columns = TableColumns(db, table);
+    const QStringList keys = keyFields + ZVmSrStoredKeyColumns(table);
+    QList<TColumn> fieldColumns;
+    QList<bool> keyed;
+    for (TPacketField &field : delta.Packet.Fields) {
+        const auto column = columns.constFind(field.Name.toLower());
+        if (column == columns.constEnd())
+            throw EDatabaseError(QStringLiteral("Поле %1 отсутствует в таблице %2").arg(field.Name, table));
+        field.Name = column->Name;
+        if (column->Type != ftUnknown)
+            field.DataType = column->Type;
+        fieldColumns.append(*column);
+        keyed.append(keys.contains(column->Name, Qt::CaseInsensitive));
+    }
+    const auto convert = [&](QVariantList &row, bool written) {
+        for (qsizetype i = 0; i < row.size() && i < fieldColumns.size(); ++i)
+            row[i] = ColumnValue(row.at(i), fieldColumns.at(i), keyed.at(i), written);
+    };
+    for (TDeltaChange &change : delta.Packet.Changes) {
+        if (change.Kind != dkInsert)
+            convert(change.Orig, false);
+        if (change.Kind != dkDelete)
+            convert(change.Cur, true);
+    }
+    return delta;
+}
+
+void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TVmSrTableDelta &delta,
+                     const TVmSrLimits &limits)
+{
+    if (delta.Table.compare(target.Table, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(
-            QStringLiteral("Пакет изменений слишком велик: %1 записей по %2 полей").arg(rows).arg(fields));
-    return TDeltaPacket::Decode(packet);
+            QStringLiteral("Пакет изменений таблицы %1 не относится к таблице %2").arg(delta.Table, target.Table));
+    TApplier applier(db, target, delta.Packet, limits);
+    applier.RefuseUnread();
+    applier.Apply(dkDelete);
+    applier.Apply(dkModify);
+    applier.Apply(dkInsert);
 }
 
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet,
                      const TVmSrLimits &limits)
 {
-    const TDeltaPacket delta = ZVmSrDecodeDelta(packet, limits);
-    TApplier applier(db, target, delta, limits);
-    applier.RefuseUnread();
-    applier.Apply(dkDelete);
-    applier.Apply(dkModify);
-    applier.Apply(dkInsert);
+    ZVmSrApplyDelta(db, target, ZVmSrReadDelta(db, target.Table, target.KeyFields, packet, limits), limits);
 }
 
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName)

@@ -17,7 +17,9 @@ class TVmSrCall;
 // the session, whatever code the client sent; a row the client stamps with
 // a negative code (the basic local registry keeps its users' codes negated)
 // gets the session user's code negated. A modify never changes AddSDate or
-// AddUserCd.
+// AddUserCd. A column of the target's key is never stamped, whatever its
+// name: an insert writes it as sent (the target's checks decide), and a
+// modify leaves it as stored, as it leaves every audit column sent.
 struct TVmSrAuditStamp
 {
     qint16 UserCd = 0;
@@ -31,8 +33,8 @@ struct TVmSrDeltaTarget
 {
     QString Table;
     QStringList KeyFields;
-    // Checks one change before it is applied; raises EDatabaseError with
-    // the reason to refuse it.
+    // Checks one change, its values of their columns' types, before it is
+    // applied; raises EDatabaseError with the reason to refuse it.
     std::function<void(const TDeltaPacket &, const TDeltaChange &)> Check;
     // Stamps the audit columns the table has; none for tables without them.
     std::optional<TVmSrAuditStamp> Stamp;
@@ -45,19 +47,35 @@ struct TVmSrDeltaTarget
     std::function<bool(const TDeltaPacket &, const TDeltaChange &)> NewRow = {};
 };
 
+// A change packet read against its table, before any check: each field is
+// a column of the table, named and typed as declared, and every value is
+// converted to its column's type once, so that the checks and the writes
+// read the same value. A key column (the key fields given and the columns
+// the stored share notes rows by) of an integer type holds an integer within
+// its type's range, sent as an integer, and a row written names its key.
+struct TVmSrTableDelta
+{
+    QString Table;
+    TDeltaPacket Packet;
+};
+
 // Raises EDatabaseError when the packet is larger than the limits allow
-// (checked before it is decoded) or carries a text or blob above the
-// stored-blob limit, does not parse, names an unknown column, fails a
+// (checked before it is decoded), does not parse, names an unknown column,
+// or carries a value that is not of its column's type (a key as above).
+TVmSrTableDelta ZVmSrReadDelta(TVmSrDatabase &db, const QString &table, const QStringList &keyFields,
+                               const QByteArray &packet, const TVmSrLimits &limits);
+
+// Applies a packet read against the target's table. Raises EDatabaseError
+// when it carries a text or blob above the stored-blob limit, fails a
 // check, names a column the writer may not read, a modified row is no
 // longer stored with the original values the packet carries (another user
-// changed it: no lost update), or an inserted key is taken. A deleted row that is already gone counts as
-// deleted.
+// changed it: no lost update), or an inserted key is taken. A deleted row
+// that is already gone counts as deleted.
+void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TVmSrTableDelta &delta,
+                     const TVmSrLimits &limits = TVmSrLimits());
+// Reads the packet against the target's table and its key, then applies it.
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet,
                      const TVmSrLimits &limits = TVmSrLimits());
-
-// Decodes a change packet after checking its row count, and rows times
-// fields, against the limits and against its size.
-TDeltaPacket ZVmSrDecodeDelta(const QByteArray &packet, const TVmSrLimits &limits);
 
 // The value of a field in a row of the packet, by name without regard to case.
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);

@@ -1,4 +1,6 @@
 #include "standin_server/VmSrDeltaApply.h"
+#include "platform/remote/DispSignatures.h"
+#include "testing/StandinServiceFixture.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,32 @@ TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
     }
     EXPECT_EQ(rows, (QStringList{"1:uno:24000:3:100:7", "2:two:24000:3:24000:3", "3:three:24000:-3:24000:-3",
                                  "4:vier:24000:-3:100:7"}));
+}
+
+// The history row is kept by its user's code: a history save whose row
+// comes with the code negated, as the basic local registry stamps rows,
+// changes the history and leaves the row under its key.
+TEST(DeltaApplyAudit, AHistorySaveNeverMovesItsKey)
+{
+    TVmSrTestRegistry registry;
+    constexpr qint16 Petrov = 3;
+    TVmSrSession &session = registry.As(Petrov);
+    for (const bool markedChanged : {false, true}) {
+        const TDataPacket read = registry.Read(session, QStringLiteral("Provider_UserHist"));
+        ASSERT_EQ(read.Rows.size(), 1);
+        const qint32 count = read.Rows.at(0).at(1).toInt() + 1;
+        TDeltaChange change{dkModify, read.Rows.at(0), QList<bool>(read.Fields.size(), false), read.Rows.at(0)};
+        change.Cur[0] = -Petrov;
+        change.Changed[0] = markedChanged;
+        change.Cur[1] = count;
+        change.Changed[1] = true;
+        const TZReply reply =
+            registry.Call(session, ZDisp::UserHist_Save, {TDeltaPacket{read.Fields, {change}}.Encode()});
+        EXPECT_EQ(ZDispOut(ZDisp::UserHist_Save, reply.Args, ZArgAny::Code).toInt(), 0);
+        EXPECT_EQ(
+            registry.Texts(QStringLiteral("SELECT UserCd || ':' || CodeCount FROM USERHIST WHERE UserCd IN (3, -3)")),
+            QStringList{QStringLiteral("3:%1").arg(count)});
+    }
 }
 
 } // namespace

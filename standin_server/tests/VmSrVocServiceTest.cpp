@@ -182,4 +182,38 @@ TEST(VmSrVocService, StoredRowsCountEveryByteAndKeepTheirDeclaredLengths)
     EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT COUNT(*) FROM QUERIES WHERE CD = 61")).toInt(), 0);
 }
 
+// A template's key is its column's integer: sent as a text, a real number,
+// a 64-bit integer or beyond its column, the row is refused, so that none
+// is stored under a key the share does not note it by and the share holds.
+TEST(VmSrVocService, ATemplateKeyThatIsNotItsColumnsIntegerIsRefused)
+{
+    TVmSrLimits limits;
+    limits.MaxStoredBytesPerUser = 1024 * 1024;
+    TVmSrTestRegistry registry(limits);
+    constexpr qint16 Admin = 1;
+    const auto queryTemplate = [&](const QVariant &cd, TFieldType type) {
+        const QList<TPacketField> fields = {{"CD", type, 0, pfaKey}, {"Name", ftString, 50}, {"DataVL", ftBlob}};
+        const TDeltaChange insert{
+            dkInsert, {}, {true, true, true}, {cd, QStringLiteral("Шаблон"), QByteArray(600 * 1024, 'v')}};
+        return RefusalOf(registry, Admin, ZDisp::RefUser_Apply, {11, TDeltaPacket{fields, {insert}}.Encode()});
+    };
+    ASSERT_EQ(queryTemplate(70, ftSmallint), QString());
+    const struct
+    {
+        const char *Name;
+        QVariant CD;
+        TFieldType Type;
+    } keys[] = {
+        {"a text", QStringLiteral("71"), ftString}, {"a text of a real number", QStringLiteral("72.0"), ftString},
+        {"a real number", 73.0, ftFloat},           {"a 64-bit integer", (qint64(1) << 32) + 74, ftLargeint},
+        {"beyond its column", 40000, ftInteger},
+    };
+    for (const auto &key : keys)
+        EXPECT_TRUE(
+            queryTemplate(key.CD, key.Type).contains(QStringLiteral("Ключевое поле CD должно быть целым числом")))
+            << key.Name;
+    EXPECT_EQ(registry.Column(QStringLiteral("SELECT CD FROM QUERIES WHERE LENGTH(DataVL) = 614400")),
+              QVariantList{70});
+}
+
 } // namespace

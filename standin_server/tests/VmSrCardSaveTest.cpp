@@ -1,0 +1,318 @@
+// Card saves against the keys they carry: a key is its column's integer for
+// every check, a card moves to another code only with all its rows, and a
+// code outside the user's districts is answered alike, stored or not.
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/DispSignatures.h"
+#include "standin_server/VmSrPatientService.h"
+#include "testing/StandinServiceFixture.h"
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint16 Admin = 1, Ivanov = 2, Petrov = 3;
+constexpr qint64 Above32Bits = qint64(1) << 32;
+
+struct TPatient
+{
+    qint32 DBCD = 0;
+    qint32 CD = 0;
+};
+
+// The fields of a change packet: the card table's key, then the columns given.
+QList<TPacketField> KeyFields(const TVmSrCardTable &table, const QList<TPacketField> &more = {})
+{
+    QList<TPacketField> fields;
+    for (const QString &key : table.Key)
+        fields.append(
+            {key, key == QLatin1String("DBCD") || key == table.PatientColumn ? ftInteger : ftSmallint, 0, pfaKey});
+    return fields + more;
+}
+
+// The save call's packet rows: a change packet by table number, a null
+// packet for every other table.
+QVariantList SaveRows(const QMap<qint32, TDeltaPacket> &packets)
+{
+    QVariantList rows;
+    for (const TVmSrCardTable &table : ZVmSrCardTables())
+        rows.append(QVariant(QVariantList{
+            table.TableNo, packets.contains(table.TableNo) ? QVariant(packets[table.TableNo].Encode()) : QVariant()}));
+    return rows;
+}
+
+class CardSave : public StandinServiceFixture
+{
+protected:
+    CardSave() : StandinServiceFixture(60) {}
+
+    // A patient of the district everyone's access level sees, with at least
+    // one diagnosis, the n-th by code.
+    TPatient PatientOf(qint32 area, int n = 0)
+    {
+        const QVariantList codes =
+            Column(QStringLiteral("SELECT Id.CD FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND P.CD = Id.CD "
+                                  "WHERE P.AreaCD = ? AND COALESCE(Id.GAccess, 0) = 0 AND Id.CD >> 24 = P.AreaCD "
+                                  "AND EXISTS (SELECT 1 FROM Ds WHERE Ds.PatientCD = Id.CD) ORDER BY Id.CD"),
+                   {area});
+        EXPECT_GT(codes.size(), n);
+        return {Scalar(QStringLiteral("SELECT DBCD FROM SYSINFO")).toInt(), codes.value(n).toInt()};
+    }
+    qint32 FirstDiagnosis(const TPatient &patient)
+    {
+        return Scalar(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ?"), {patient.CD}).toInt();
+    }
+
+    // Every row of every card table, in one text per table.
+    QStringList CardRows()
+    {
+        QStringList tables;
+        for (const TVmSrCardTable &table : ZVmSrCardTables()) {
+            TVmSrQuery query(Db.Handle(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table.Table));
+            QStringList rows;
+            while (query.Step()) {
+                QStringList values;
+                for (int i = 0; i < query.ColumnCount(); ++i)
+                    values << query.Value(i).toString();
+                rows << values.join(QLatin1Char('|'));
+            }
+            tables << table.Table + QLatin1Char(':') + rows.join(QLatin1Char('\n'));
+        }
+        return tables;
+    }
+
+    qint32 Open(qint16 user, const TPatient &patient)
+    {
+        return ZDispOut(ZDisp::Patient_Open, Call(user, ZDisp::Patient_Open, {patient.DBCD, patient.CD, true}).Args,
+                        ZArgAny::Code)
+            .toInt();
+    }
+    // The save's answer: its code and text.
+    QString Save(qint16 user, const QMap<qint32, TDeltaPacket> &packets)
+    {
+        const TZReply reply = Call(user, ZDisp::Patient_SaveAll, {QVariant(SaveRows(packets))});
+        return QStringLiteral("%1 %2")
+            .arg(ZDispOut(ZDisp::Patient_SaveAll, reply.Args, ZArgAny::Code).toInt())
+            .arg(ZDispOut(ZDisp::Patient_SaveAll, reply.Args, ZArgAny::Text).toString());
+    }
+
+    // Before the user's first call, which loads his rights.
+    void RestrictToDistrict3(qint16 user)
+    {
+        TVmSrQuery(Db.Handle(), QStringLiteral("INSERT INTO USERAREA (UserCd, AreaCd) VALUES (?, 3)"))
+            .Bind(1, user)
+            .Exec();
+    }
+    void TakeIdentificationRight(qint16 user)
+    {
+        TVmSrQuery(Db.Handle(), QStringLiteral("UPDATE USERINFO SET USysOpt = USysOpt | 8388608 WHERE CD = ?"))
+            .Bind(1, user)
+            .Exec();
+    }
+
+    const TVmSrCardTable &Id = *ZVmSrCardTable(0);
+    const TVmSrCardTable &Patient = *ZVmSrCardTable(1);
+    const TVmSrCardTable &Ds = *ZVmSrCardTable(2);
+};
+
+// Keys sent as texts a check would read as 0 and SQLite as a code, or as
+// 64-bit integers a check would read as their low 32 bits: beside a new
+// card of such a key, no save reaches another district's patient, a card
+// another user holds, or a code beyond its column. Each is refused whole.
+TEST_F(CardSave, AKeyThatIsNotItsColumnsIntegerIsRefusedAndNothingIsWritten)
+{
+    RestrictToDistrict3(Petrov);
+    const TPatient own = PatientOf(3), held = PatientOf(3, 1), other = PatientOf(1);
+    ASSERT_EQ(Open(Petrov, own), 0);
+    ASSERT_EQ(Open(Ivanov, held), 0);
+    // The packet declares its own field types: a patient code as a text
+    // that SQLite reads as the code, or as a 64-bit integer.
+    const auto text = [](qint32 code) { return QVariant(QStringLiteral("%1.0").arg(code)); };
+    const QVariant wide = QVariant(Above32Bits + own.CD);
+    const auto sentAs = [](QList<TPacketField> fields, const char *column, TFieldType type) {
+        for (TPacketField &field : fields)
+            if (field.Name == QLatin1String(column))
+                field.DataType = type;
+        return fields;
+    };
+    const QList<TPacketField> idFields = KeyFields(Id, {{"Family", ftString, 24}});
+    const QList<TPacketField> areaFields = KeyFields(Patient, {{"AreaCD", ftSmallint}});
+
+    // A new card whose key a check would take for 0.
+    const TDeltaChange newCard{dkInsert, {}, {true, true, true}, {own.DBCD, QStringLiteral("0"), QStringLiteral("Н")}};
+    const auto withNewCard = [&](const QList<TDeltaChange> &idChanges) {
+        return TDeltaPacket{sentAs(idFields, "CD", ftString), QList<TDeltaChange>{newCard} + idChanges};
+    };
+    const auto deleteDiagnosis = [&](const TPatient &patient) {
+        return TDeltaPacket{sentAs(KeyFields(Ds), "PatientCD", ftString),
+                            {{dkDelete, {patient.DBCD, text(patient.CD), FirstDiagnosis(patient)}, {}, {}}}};
+    };
+    const struct
+    {
+        const char *Name;
+        QMap<qint32, TDeltaPacket> Packets;
+    } cases[] = {
+        {"another district's diagnosis deleted by a text key", {{0, withNewCard({})}, {2, deleteDiagnosis(other)}}},
+        {"a diagnosis of a card another user holds deleted by a text key",
+         {{0, withNewCard({})}, {2, deleteDiagnosis(held)}}},
+        {"another district's patient renamed and pulled in by text keys",
+         {{0, withNewCard({{dkModify,
+                            {own.DBCD, text(other.CD), QVariant()},
+                            {false, false, true},
+                            {own.DBCD, text(other.CD), QStringLiteral("ЧУЖОЙ")}}})},
+          {1,
+           {sentAs(areaFields, "CD", ftString),
+            {{dkModify, {own.DBCD, text(other.CD), 1}, {false, false, true}, {own.DBCD, text(other.CD), 3}}}}}}},
+        {"another district's identification row deleted by a text key",
+         {{0, withNewCard({{dkDelete, {own.DBCD, text(other.CD), QVariant()}, {}, {}}})}}},
+        {"an identification row moved to a 64-bit code",
+         {{0,
+           {sentAs(idFields, "CD", ftLargeint),
+            {{dkModify, {own.DBCD, own.CD, QVariant()}, {false, true, false}, {own.DBCD, wide, QVariant()}}}}}}},
+        {"a patient row moved to a 64-bit code",
+         {{1,
+           {sentAs(areaFields, "CD", ftLargeint),
+            {{dkModify, {own.DBCD, own.CD, 3}, {false, true, false}, {own.DBCD, wide, 3}}}}}}},
+        {"a diagnosis inserted under a 64-bit code",
+         {{2,
+           {sentAs(KeyFields(Ds), "PatientCD", ftLargeint),
+            {{dkInsert, {}, {true, true, true}, {own.DBCD, wide, 99}}}}}}},
+        {"a diagnosis under a 64-bit database code",
+         {{2,
+           {sentAs(KeyFields(Ds), "DBCD", ftLargeint),
+            {{dkInsert, {}, {true, true, true}, {Above32Bits + own.DBCD, own.CD, 99}}}}}}},
+    };
+    const QStringList before = CardRows();
+    for (const auto &c : cases) {
+        const QString answer = Save(Petrov, c.Packets);
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("16385 Ошибка при сохранении данных: Ключевое поле")))
+            << c.Name << ": " << answer.toStdString();
+        EXPECT_EQ(CardRows(), before) << c.Name;
+    }
+    // The same new card sent with its key as an integer is saved.
+    const QVariant free = (3 << 24) | 0xFFFFF0;
+    const TDeltaChange typed{dkInsert, {}, {true, true, true}, {own.DBCD, free, QStringLiteral("Н")}};
+    const TDeltaPacket patientRow{areaFields, {{dkInsert, {}, {true, true, true}, {own.DBCD, free, 3}}}};
+    EXPECT_EQ(Save(Petrov, {{0, {idFields, {typed}}}, {1, patientRow}}), QStringLiteral("0 "));
+}
+
+// Every row of the patient in every card table as a change of its patient
+// code, or only the identification and patient rows.
+QMap<qint32, TDeltaPacket> MovePackets(TVmSrDatabase &db, const TPatient &from, qint32 to, bool whole)
+{
+    QMap<qint32, TDeltaPacket> packets;
+    for (const TVmSrCardTable &table : ZVmSrCardTables()) {
+        if (!whole && table.TableNo > 1)
+            continue;
+        TDeltaPacket packet{KeyFields(table), {}};
+        TVmSrQuery rows(db.Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE DBCD = ? AND %3 = ?")
+                                         .arg(table.Key.join(QStringLiteral(", ")), table.Table, table.PatientColumn));
+        rows.Bind(1, from.DBCD).Bind(2, from.CD);
+        while (rows.Step()) {
+            TDeltaChange change{dkModify, {}, {}, {}};
+            for (int i = 0; i < table.Key.size(); ++i) {
+                const bool patient = table.Key.at(i) == table.PatientColumn;
+                change.Orig << QVariant(rows.Value(i).toInt());
+                change.Cur << (patient ? QVariant(to) : change.Orig.last());
+                change.Changed << patient;
+            }
+            packet.Changes << change;
+        }
+        if (!packet.Changes.isEmpty())
+            packets.insert(table.TableNo, packet);
+    }
+    return packets;
+}
+
+// A card moves to a new code only with every row of every card table: a
+// move of the identification and patient rows that leaves a diagnosis
+// behind is refused and leaves every row as stored. Without the
+// identification right a new card is never made under a code that still
+// holds card rows.
+TEST_F(CardSave, ACardMovesOnlyWithAllItsRows)
+{
+    const TPatient patient = PatientOf(3);
+    const qint32 to = (3 << 24) | 0xFFFFF0;
+    ASSERT_EQ(Open(Admin, patient), 0);
+    const QStringList before = CardRows();
+    const QMap<qint32, TDeltaPacket> idAndPatient = MovePackets(Db, patient, to, false);
+    ASSERT_EQ(idAndPatient.size(), 2);
+    const QString notWhole = QStringLiteral("16385 Ошибка при сохранении данных: Карта пациента переносится на "
+                                            "новый код только целиком, со всеми ее записями");
+    EXPECT_EQ(Save(Admin, idAndPatient), notWhole);
+    EXPECT_EQ(CardRows(), before);
+    EXPECT_EQ(Save(Admin, {{0, idAndPatient[0]}}), notWhole);
+    EXPECT_EQ(CardRows(), before);
+
+    const auto rowsUnder = [&](qint32 cd) {
+        qint64 rows = 0;
+        for (const TVmSrCardTable &table : ZVmSrCardTables())
+            rows += Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table.Table, table.PatientColumn),
+                           {cd})
+                        .toLongLong();
+        return rows;
+    };
+    const qint64 rows = rowsUnder(patient.CD);
+    EXPECT_EQ(Save(Admin, MovePackets(Db, patient, to, true)), QStringLiteral("0 "));
+    EXPECT_EQ(rowsUnder(patient.CD), 0);
+    EXPECT_EQ(rowsUnder(to), rows);
+
+    // Rows left under a code by other means are no new card's for a user
+    // without the identification right.
+    TVmSrQuery(Db.Handle(), QStringLiteral("UPDATE Ds SET PatientCD = ? WHERE PatientCD = ?"))
+        .Bind(1, patient.CD)
+        .Bind(2, to)
+        .Exec();
+    TakeIdentificationRight(Petrov);
+    const TDeltaPacket newCard{KeyFields(Id), {{dkInsert, {}, {true, true}, {patient.DBCD, patient.CD}}}};
+    EXPECT_EQ(Save(Petrov, {{0, newCard}}),
+              QStringLiteral("16385 Ошибка при сохранении данных: Недостаточно прав для изменения "
+                             "идентификационных данных пациента"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = ?"), {patient.CD}).toInt(), 0);
+}
+
+// A code outside the user's districts is refused by its district before
+// anything is written, in one answer whether a patient is stored under it
+// or not and whoever has him open: a new card under it beside a packet
+// that would fail for its own reason, and his own card moved onto it.
+TEST_F(CardSave, ACodeOutsideTheDistrictsIsAnsweredAlikeStoredOrNot)
+{
+    RestrictToDistrict3(Petrov);
+    const TPatient own = PatientOf(3), stored = PatientOf(1), storedHeld = PatientOf(1, 1);
+    const TPatient absent{own.DBCD, (1 << 24) | 0xFFFFF0};
+    ASSERT_EQ(Open(Petrov, own), 0);
+    ASSERT_EQ(Open(Admin, storedHeld), 0);
+    const QList<TPacketField> idFields = KeyFields(Id, {{"Family", ftString, 24}});
+    const QStringList before = CardRows();
+    const struct
+    {
+        const char *Name;
+        std::function<QMap<qint32, TDeltaPacket>(const TPatient &)> Packets;
+    } forms[] = {
+        {"a new card beside a diagnosis of a card not open",
+         [&](const TPatient &target) {
+             return QMap<qint32, TDeltaPacket>{
+                 {0, {idFields, {{dkInsert, {}, {true, true, true}, {target.DBCD, target.CD, QStringLiteral("Н")}}}}},
+                 {2, {KeyFields(Ds), {{dkInsert, {}, {true, true, true}, {stored.DBCD, stored.CD, 99}}}}}};
+         }},
+        {"his own card moved onto it",
+         [&](const TPatient &target) {
+             return QMap<qint32, TDeltaPacket>{{0,
+                                                {idFields,
+                                                 {{dkModify,
+                                                   {own.DBCD, own.CD, QVariant()},
+                                                   {false, true, false},
+                                                   {target.DBCD, target.CD, QVariant()}}}}}};
+         }},
+    };
+    for (const auto &form : forms) {
+        const QString answer = Save(Petrov, form.Packets(absent));
+        EXPECT_EQ(answer,
+                  QStringLiteral("16385 Ошибка при сохранении данных: Недостаточно прав для доступа к информации!"))
+            << form.Name;
+        EXPECT_EQ(Save(Petrov, form.Packets(stored)), answer) << form.Name;
+        EXPECT_EQ(Save(Petrov, form.Packets(storedHeld)), answer) << form.Name;
+        EXPECT_EQ(CardRows(), before) << form.Name;
+    }
+}
+
+} // namespace
