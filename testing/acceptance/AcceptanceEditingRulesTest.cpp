@@ -60,6 +60,19 @@ protected:
         }
     }
 
+    // Answers the message box on top by "OK"; its text, once the box is
+    // gone and the program's loop has turned again, so that the step that
+    // showed the box has ended.
+    QString AnswerOk()
+    {
+        const TMessageText message = WaitMessage();
+        const QPointer<QWidget> box = ModalWindow();
+        Press(box, QStringLiteral("OK"));
+        WaitFor([&] { return box.isNull(); }, QStringLiteral("the message box to go"));
+        Gui([] {});
+        return message.Text;
+    }
+
     // The editor closes at once, with no question on top of it.
     void ClosesUnasked(QWidget *parent, const QString &title)
     {
@@ -356,15 +369,16 @@ TEST_F(AcceptanceEditingRules, ACardWhoseSaveWasRefusedClosesByCancelAndCtrlZ)
                 TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("150625"));
             ChooseRegisteredInLife(card);
             TypeInto(card, QStringLiteral("17. Дата смерти:"), QStringLiteral("050625"));
+            Key(Qt::Key_Tab);
             const QString autopsy = QStringLiteral("19. Аутопсия:");
             Choose(card, autopsy, FieldItems(card, autopsy).value(0));
             Press(card, QStringLiteral("Ok"));
-            const QString answer = AnswerMessage(QStringLiteral("OK")).Text;
+            const QString answer = AnswerOk();
             EXPECT_TRUE(answer.contains(refused)) << answer.toStdString();
             CloseBox(card);
-            const QString again = AnswerMessage(QStringLiteral("OK")).Text;
+            const QString again = AnswerOk();
             EXPECT_TRUE(again.contains(refused)) << again.toStdString();
-            ASSERT_TRUE(WaitFor([&] { return ModalWindow() == card; }, QStringLiteral("the card open")));
+            ASSERT_EQ(ModalWindow(), card) << Title(ModalWindow()).toStdString();
             if (c.CtrlZ)
                 Key(Qt::Key_Z, Qt::ControlModifier);
             else
