@@ -300,6 +300,7 @@ void TZMaskEditSDate::SetSDate(qint32 value)
     SetText(value == ZNullSDate ? QString() : ZBaseDate.addDays(value).toString(ToQtDateFormat(FFormat)));
     FSDate = value;
     FSDateEditText = EditText();
+    FSDateOfEditText = value;
 }
 
 void TZMaskEditSDate::SetText(const QString &value)
@@ -334,9 +335,12 @@ TZDateConvertResult TZMaskEditSDate::ConvertText(QDate &date) const
 
 TZDateConvertResult TZMaskEditSDate::LoadTextToSDate(bool onlyValidate)
 {
-    // The program's own rendering of the date stands for the date itself.
-    if (!onlyValidate && !FSDateEditText.isEmpty() && EditText() == FSDateEditText)
+    // The program's own rendering of a date stands for that date, also when
+    // it is typed again after other texts.
+    if (!onlyValidate && !FSDateEditText.isEmpty() && EditText() == FSDateEditText) {
+        FSDate = FSDateOfEditText;
         return dcResult_Ok;
+    }
     QDate date;
     const TZDateConvertResult result = ConvertText(date);
     if (!onlyValidate)

@@ -129,7 +129,9 @@ private:
     qint32 FSDate = ZNullSDate;
     bool FZFocused = false;
     QString FFormat = QStringLiteral("dd.mm.yy");
-    // The edit text the program laid out for FSDate: a two-digit year shown
+    // The edit text the program laid out for a date, and that date: the text
+    // stands for it however it was reached again, and a two-digit year shown
     // for it is not read back into another century.
     QString FSDateEditText;
+    qint32 FSDateOfEditText = ZNullSDate;
 };

@@ -788,7 +788,6 @@ void TfrmRegMap::WriteObsDoc()
 
 void TfrmRegMap::ZSaveData()
 {
-    FSaveFailed = false;
     TZPatientInfo *pi = Ctx().PI;
     if (FRefused && Mode() == mdEDIT && !ZShowResult(pi->RetakeLock())) {
         FSaveFailed = true;
@@ -817,6 +816,9 @@ void TfrmRegMap::ZSaveData()
 
 bool TfrmRegMap::ZCanClose()
 {
+    // Only a save of this close query keeps the card open: one refused
+    // before does not hold back "Отмена" or Ctrl+Z.
+    FSaveFailed = false;
     if (!TZCardEditor::ZCanClose() || FSaveFailed)
         return false;
     // A closed card stops following its lists until it is loaded again,

@@ -140,6 +140,7 @@ private:
     int FZHospCount = 0;
     bool FIsLocDBArea = false;
     bool FIsChangeAreaCD = false;
+    // The save run by the present close query did not go through.
     bool FSaveFailed = false;
     // The server refused a save of this card: the retry takes the lock again.
     bool FRefused = false;

@@ -380,3 +380,58 @@ TEST(ZMaskEditSDate, DatesSetByTheProgram)
     EXPECT_THROW(edit.ValidateEdit(), EZInputError);
     EXPECT_EQ(edit.SDate(), ZNullSDate);
 }
+
+// A date the program set, then texts typed over the whole field (an empty
+// text clears it): the field holds the date its text shows, whatever way
+// the text was reached. The program's own text keeps the century it set;
+// the short field cuts a longer year.
+TEST(ZMaskEditSDate, HoldsTheDateItsTextShowsHoweverTheTextWasReached)
+{
+    const QString shortMask = kDateMask8;
+    const QString longMask = QStringLiteral("!00/00/0000;1; ");
+    const qint32 set = Days(2020, 6, 28);
+    const qint32 old = Days(1945, 5, 9);
+    const struct
+    {
+        const QString &mask;
+        qint32 set;
+        QStringList typed;
+        const char *shown;
+        qint32 held;
+    } cases[] = {
+        {shortMask, set, {"280620"}, "28.06.20", set},
+        {shortMask, set, {"", "280620"}, "28.06.20", set},
+        {shortMask, set, {"180620", "280620"}, "28.06.20", set},
+        {shortMask, set, {"180620"}, "18.06.20", Days(2020, 6, 18)},
+        {shortMask, set, {""}, "  .  .  ", ZNullSDate},
+        {shortMask, set, {"28062021"}, "28.06.20", set},
+        {shortMask, old, {"090545"}, "09.05.45", old},
+        {shortMask, old, {"100545", "090545"}, "09.05.45", old},
+        {shortMask, old, {"", "090545"}, "09.05.45", old},
+        {longMask, set, {"28062020"}, "28.06.2020", set},
+        {longMask, set, {"", "28062020"}, "28.06.2020", set},
+        {longMask, set, {"18062020", "28062020"}, "28.06.2020", set},
+        {longMask, set, {""}, "  .  .    ", ZNullSDate},
+        {longMask, set, {"18062020", "280620"}, "28.06.2020", set},
+        {longMask, old, {"10051945", "09051945"}, "09.05.1945", old},
+    };
+    for (const auto &c : cases) {
+        const QString trace = c.mask + QLatin1Char(' ') + c.typed.join(QLatin1Char('|'));
+        TZMaskEditSDate edit;
+        edit.SetEditMask(c.mask);
+        if (c.mask == longMask)
+            edit.SetFormat(QStringLiteral("dd.mm.yyyy"));
+        edit.SetSDate(c.set);
+        Enter(&edit);
+        for (const QString &text : c.typed) {
+            QTest::keyClick(&edit, Qt::Key_Home);
+            QTest::keyClick(&edit, Qt::Key_End, Qt::ShiftModifier);
+            if (text.isEmpty())
+                QTest::keyClick(&edit, Qt::Key_Delete);
+            Type(&edit, text);
+        }
+        EXPECT_NO_THROW(edit.ValidateEdit()) << trace.toStdString();
+        EXPECT_EQ(edit.EditText(), QString::fromLatin1(c.shown)) << trace.toStdString();
+        EXPECT_EQ(edit.SDate(), c.held) << trace.toStdString();
+    }
+}

@@ -1,17 +1,33 @@
 // The rules a clerk relies on while he keeps a card: Ctrl+P opens the
 // "Регистр" menu, Space on the item a single choice holds takes its mark
 // away, "Отмена" and Ctrl+Z close the card and each of its editors without
-// a question and store nothing, the identification code takes letters but
-// no spaces and a refused passport says "Введены неверные данные", and a
-// user without the identification right sees no policy on any screen or
-// print, nor the bar of "Ok" and "Выход" his option turns off.
+// a question and store nothing, also after the server refused the card, a
+// date typed again is stored as the field shows it, the identification
+// code takes letters but no spaces and a refused passport says "Введены
+// неверные данные", and a user without the identification right sees no
+// policy on any screen or print, nor the bar of "Ok" and "Выход" his option
+// turns off.
 #include "testing/acceptance/CardRoads.h"
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
+
+// A date as a short date field shows it, and back: two-digit years up to
+// 49 are of this century.
+QString ShortYearText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yy"));
+}
+
+QDate ShortYearDate(const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
+    return date.year() < 1950 ? date.addYears(100) : date;
+}
 
 class AcceptanceEditingRules : public CardRoads
 {
@@ -31,6 +47,30 @@ protected:
         const QStringList items = FieldItems(window, caption);
         ASSERT_GE(items.size(), 2) << caption.toStdString();
         Choose(window, caption, items.value(items.indexOf(FieldText(window, caption)) == 1 ? 0 : 1));
+    }
+
+    // Each text typed over the whole of the field in turn; an empty one
+    // clears the field with Delete.
+    void Retype(QWidget *window, const QString &caption, const QStringList &texts)
+    {
+        for (const QString &text : texts) {
+            TypeInto(window, caption, text);
+            if (text.isEmpty())
+                Key(Qt::Key_Delete);
+        }
+    }
+
+    // Answers the message box on top by "OK"; its text, once the box is
+    // gone and the program's loop has turned again, so that the step that
+    // showed the box has ended.
+    QString AnswerOk()
+    {
+        const TMessageText message = WaitMessage();
+        const QPointer<QWidget> box = ModalWindow();
+        Press(box, QStringLiteral("OK"));
+        WaitFor([&] { return box.isNull(); }, QStringLiteral("the message box to go"));
+        Gui([] {});
+        return message.Text;
     }
 
     // The editor closes at once, with no question on top of it.
@@ -207,6 +247,148 @@ TEST_F(AcceptanceEditingRules, CancelAndCtrlZCloseTheCardAndItsEditorsWithoutAQu
     const QList<QList<QVariantList>> after = stored();
     for (int i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i], before[i]) << tables[i].toStdString();
+}
+
+// A date typed again over the text the program showed, after the field was
+// cleared, or after another date, is the date the field shows: the
+// diagnosis editor's date and the card's registration date are stored as
+// shown once the editor and the card are saved; another date typed is
+// stored as that date.
+TEST_F(AcceptanceEditingRules, ADateTypedAgainIsStoredAsShown)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    const QString dsDate = QStringLiteral("2. Дата установления:");
+    const QString regDate = QStringLiteral("13. Дата взятия на учет в ООД:");
+    // The patient's registration date, then his diagnoses' dates.
+    const auto stored = [&] {
+        QList<qint64> days{SqlValue("SELECT RegSDate FROM Patient WHERE CD = ?", {cd}).toLongLong()};
+        for (const QVariantList &row : Sql("SELECT DsSDate FROM Ds WHERE PatientCD = ? ORDER BY DsSDate", {cd}))
+            days << row[0].toLongLong();
+        return days;
+    };
+    // "S" stands for the date shown, "O" for the day before it, "" for a
+    // cleared field.
+    const struct
+    {
+        const char *Way;
+        QStringList Typed;
+    } ways[] = {
+        {"over its text", {"S"}},
+        {"after clearing it", {"", "S"}},
+        {"after another date", {"O", "S"}},
+        {"another date", {"O"}},
+    };
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const auto &way : ways) {
+            SCOPED_TRACE(way.Way);
+            QList<qint64> expected = stored();
+            const QPointer<QWidget> card = OpenCard(patients, cd);
+            ASSERT_TRUE(card);
+            const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+            ASSERT_TRUE(ds);
+            // The texts of the way typed over the field's date; the date
+            // it showed.
+            const auto retype = [&](QWidget *editor, const QString &caption) {
+                const QDate shown = ShortYearDate(FieldText(editor, caption));
+                const auto dateOf = [&](const QString &text) { return text == "S" ? shown : shown.addDays(-1); };
+                QStringList typed;
+                for (const QString &text : way.Typed)
+                    typed << (text.isEmpty() ? QString() : dateOf(text).toString(QStringLiteral("ddMMyy")));
+                Retype(editor, caption, typed);
+                EXPECT_EQ(FieldText(editor, caption), ShortYearText(dateOf(way.Typed.last())));
+                return RegistryDay(shown);
+            };
+            const qint64 dsDay = retype(ds, dsDate);
+            Press(ds, QStringLiteral("Ok"));
+            ASSERT_TRUE(WaitClosed(kDs));
+            ChooseTab(card, QStringLiteral("Пациент"));
+            const qint64 regDay = retype(card, regDate);
+            Press(card, QStringLiteral("Ok"));
+            ASSERT_TRUE(WaitClosed(kCard));
+            if (way.Typed.last() == "O") {
+                EXPECT_EQ(expected[0], regDay);
+                expected[0] = regDay - 1;
+                const qsizetype at = expected.indexOf(dsDay, 1);
+                ASSERT_GT(at, 0) << dsDay;
+                expected[at] = dsDay - 1;
+                std::sort(expected.begin() + 1, expected.end());
+            }
+            EXPECT_EQ(stored(), expected);
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
+// A card registered in life with a death date before its registration
+// date: the server refuses its save, and the card stays open with what it
+// holds; its close box, which saves without a question, only tries the save
+// again. "Отмена" and Ctrl+Z then close it at once without a question, a
+// new card and a stored one alike, and nothing of it is stored.
+TEST_F(AcceptanceEditingRules, ACardWhoseSaveWasRefusedClosesByCancelAndCtrlZ)
+{
+    // A living patient still registered.
+    const qint64 cd = SqlValue("SELECT CD FROM Patient WHERE (DeathSDate IS NULL OR DeathSDate = -32767) AND "
+                               "(UnRegSDate IS NULL OR UnRegSDate = -32767) ORDER BY CD LIMIT 1")
+                          .toLongLong();
+    ASSERT_NE(cd, 0);
+    const auto stored = [&] {
+        return QList<QList<QVariantList>>{Sql("SELECT * FROM Id ORDER BY DBCD, CD"),
+                                          Sql("SELECT * FROM Patient ORDER BY DBCD, CD")};
+    };
+    const QList<QList<QVariantList>> before = stored();
+    const QString refused = QStringLiteral("Введенная дата больше даты смерти");
+    const struct
+    {
+        const char *Card;
+        bool New;
+        bool CtrlZ;
+    } cases[] = {
+        {"a new card, left by Отмена", true, false},
+        {"a stored card, left by Ctrl+Z", false, true},
+    };
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Card);
+            const QPointer<QWidget> card =
+                c.New ? OpenNewCard(patients,
+                                    {QStringLiteral("Отказов"), QStringLiteral("Иван"), QStringLiteral("Ильич")},
+                                    QStringLiteral("17.04.65"))
+                      : OpenCard(patients, cd);
+            ASSERT_TRUE(card);
+            if (c.New)
+                CompleteNewCardAlive(card, QStringLiteral("150625"));
+            else
+                TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("150625"));
+            ChooseRegisteredInLife(card);
+            TypeInto(card, QStringLiteral("17. Дата смерти:"), QStringLiteral("050625"));
+            Key(Qt::Key_Tab);
+            const QString autopsy = QStringLiteral("19. Аутопсия:");
+            Choose(card, autopsy, FieldItems(card, autopsy).value(0));
+            Press(card, QStringLiteral("Ok"));
+            const QString answer = AnswerOk();
+            EXPECT_TRUE(answer.contains(refused)) << answer.toStdString();
+            CloseBox(card);
+            const QString again = AnswerOk();
+            EXPECT_TRUE(again.contains(refused)) << again.toStdString();
+            ASSERT_EQ(ModalWindow(), card) << Title(ModalWindow()).toStdString();
+            if (c.CtrlZ)
+                Key(Qt::Key_Z, Qt::ControlModifier);
+            else
+                Press(card, QStringLiteral("Отмена"));
+            ClosesUnasked(patients, kCard);
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    EXPECT_EQ(stored(), before);
 }
 
 // The identification code is 12 characters with letters and no spaces, the

@@ -88,29 +88,44 @@ protected:
         return id;
     }
 
-    // The new patient's card, once open: the first district and residence, a
-    // registration date and a registration of a living patient; saved.
-    void SaveNewCardAlive()
+    // The card's registration as a living patient's: the first type of
+    // "14. Взят на учет в ООД" that is not posthumous.
+    void ChooseRegisteredInLife(QWidget *card)
     {
-        const QPointer<QWidget> card = WaitWindow(kCard);
-        ASSERT_TRUE(card);
-        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
-        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
-        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("01.03.24"));
         const QStringList regTypes = FieldItems(card, QStringLiteral("14. Взят на учет в ООД:"));
         const auto alive = std::find_if(regTypes.begin(), regTypes.end(),
                                         [](const QString &type) { return !type.contains(QStringLiteral("посмерт")); });
         ASSERT_NE(alive, regTypes.end()) << regTypes.join(", ").toStdString();
         Choose(card, QStringLiteral("14. Взят на учет в ООД:"), *alive);
+    }
+
+    // The new patient's card completed: the first district and residence,
+    // the registration date and a registration of a living patient.
+    void CompleteNewCardAlive(QWidget *card, const QString &regDate)
+    {
+        Choose(card, QStringLiteral("4. Район:"), FieldItems(card, QStringLiteral("4. Район:")).value(0));
+        Choose(card, QStringLiteral("8. Житель:"), FieldItems(card, QStringLiteral("8. Житель:")).value(0));
+        TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), regDate);
+        ChooseRegisteredInLife(card);
+    }
+
+    // The new patient's card, once open, completed and saved.
+    void SaveNewCardAlive()
+    {
+        const QPointer<QWidget> card = WaitWindow(kCard);
+        ASSERT_TRUE(card);
+        CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
         Press(card, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kCard));
     }
 
-    // A new patient registered from the list, the duplicate check passed.
-    void RegisterPatient(QWidget *patients, const QStringList &names, const QString &birthDate)
+    // A new patient typed into the identification window and taken by its
+    // Ok, the duplicate check passed: his card, open.
+    QPointer<QWidget> OpenNewCard(QWidget *patients, const QStringList &names, const QString &birthDate)
     {
         const QPointer<QWidget> id = TypeNewPatient(patients, names, birthDate, QStringLiteral("мужской"));
-        ASSERT_TRUE(id);
+        if (!id)
+            return id;
         Press(id, QStringLiteral("Ok"));
         // The duplicate check shows only when the registry holds look-alikes.
         QString next;
@@ -123,6 +138,13 @@ protected:
             QStringLiteral("the duplicate check or the card"));
         if (next == kLookAlikes)
             Press(WaitWindow(kLookAlikes), QStringLiteral("Ok"));
+        return WaitWindow(kCard);
+    }
+
+    // A new patient registered from the list, the duplicate check passed.
+    void RegisterPatient(QWidget *patients, const QStringList &names, const QString &birthDate)
+    {
+        ASSERT_TRUE(OpenNewCard(patients, names, birthDate));
         SaveNewCardAlive();
     }
 
