@@ -869,7 +869,22 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
             chosenPast = past;
         }
     }
-    return chosen;
+    return chosen || peerOnly ? chosen : BeyondTheShield(peer);
+}
+
+TVmSrConnection *TVmSrServer::BeyondTheShield(const QHostAddress &peer) const
+{
+    int inGrace = 0;
+    TVmSrConnection *oldest = nullptr;
+    for (TVmSrConnection *connection : FConnections) {
+        if (!connection->IsStranger())
+            continue;
+        inGrace += connection->InAddressGrace() ? 1 : 0;
+        if (connection->PeerAddress() != peer && !connection->LoginUnderWay()
+            && (!oldest || connection->Serial() < oldest->Serial()))
+            oldest = connection;
+    }
+    return inGrace > FDispatcher.Limits().MaxStrangers / 2 ? oldest : nullptr;
 }
 
 QDeadlineTimer TVmSrServer::AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const
