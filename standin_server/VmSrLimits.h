@@ -18,7 +18,8 @@ struct TVmSrLimits
     // A stranger's grace, from its first greeting: within it a stranger is
     // not closed for a newcomer of another address unless its address holds
     // at least two strangers more than the newcomer's would (it is likely a
-    // client in the middle of its login); past it any stranger may go.
+    // client in the middle of its login) or the strangers within their grace
+    // hold more than half of MaxStrangers; past it any stranger may go.
     int StrangerGraceSeconds = 3;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.

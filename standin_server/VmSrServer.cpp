@@ -274,6 +274,11 @@ private:
     {
         const auto held = [large](qint64 bytes) { return large ? TVmSrHeld{0, bytes} : TVmSrHeld{bytes, 0}; };
         if (!FServer.HoldForReading(this, FHeldUser, held(count))) {
+            // The frame will not be read on: its bytes go back now, not when
+            // the connection is gone, or the next reader would find memory
+            // short for them and close another connection.
+            Release(FrameBegun());
+            FReader = TZFrameReader(FLimits.MaxFrameBeforeLogin);
             Drop(0, MemoryText());
             return -1;
         }
@@ -285,6 +290,16 @@ private:
         }
         FHeld = FHeld + held(got);
         return got;
+    }
+
+    // The bytes held of the frame being read: its length as small, what came
+    // of it by the size announced.
+    TVmSrHeld FrameBegun() const
+    {
+        if (FReader.Announced() == 0)
+            return {FReader.Missing() > 0 ? LengthBytes - FReader.Missing() : 0, 0};
+        return FReader.Announced() > FLimits.MaxSmallFrame ? TVmSrHeld{LengthBytes, Unfinished()}
+                                                           : TVmSrHeld{LengthBytes + Unfinished(), 0};
     }
 
     // Answers the batch when the account has a request free; else keeps it
@@ -854,7 +869,22 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
             chosenPast = past;
         }
     }
-    return chosen;
+    return chosen || peerOnly ? chosen : BeyondTheShield(peer);
+}
+
+TVmSrConnection *TVmSrServer::BeyondTheShield(const QHostAddress &peer) const
+{
+    int inGrace = 0;
+    TVmSrConnection *oldest = nullptr;
+    for (TVmSrConnection *connection : FConnections) {
+        if (!connection->IsStranger())
+            continue;
+        inGrace += connection->InAddressGrace() ? 1 : 0;
+        if (connection->PeerAddress() != peer && !connection->LoginUnderWay()
+            && (!oldest || connection->Serial() < oldest->Serial()))
+            oldest = connection;
+    }
+    return inGrace > FDispatcher.Limits().MaxStrangers / 2 ? oldest : nullptr;
 }
 
 QDeadlineTimer TVmSrServer::AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const

@@ -107,8 +107,15 @@ private:
     // Within its grace never one whose login request is being answered, nor
     // one of the peer's that is logging in (asked for the login keys or to
     // log in since its greeting), nor one of another address unless that
-    // address is richer than the newcomer's by two.
+    // address is richer than the newcomer's by two. The grace shields a
+    // bounded share only: when none of these may go, the one BeyondTheShield.
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
+    // When strangers within their grace hold more than half of the
+    // strangers' places, the oldest stranger of another address than the
+    // peer whose login request is not being answered, whatever its grace;
+    // else none. However its addresses churn, the grace keeps no more than
+    // half of the places from newcomers.
+    TVmSrConnection *BeyondTheShield(const QHostAddress &peer) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).
     TVmSrConnection *LargestUnfinished(const TVmSrConnection *except, qint64 above, int userCd) const;

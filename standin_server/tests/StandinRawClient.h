@@ -4,6 +4,7 @@
 #include "StandinLoginClient.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/FrameCodec.h"
+#include "testing/TestWait.h"
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -60,6 +61,14 @@ public:
     {
         FSocket.write(bytes);
         FSocket.waitForBytesWritten(1000);
+    }
+    // Waits until every byte written has left for the server, or the
+    // connection went.
+    bool AllSent()
+    {
+        return VmTest::WaitFor(
+            [this] { return FSocket.bytesToWrite() == 0 || FSocket.state() != QAbstractSocket::ConnectedState; },
+            QStringLiteral("the bytes written sent"));
     }
     bool ClosedWithin(int ms)
     {
