@@ -146,19 +146,17 @@ QByteArray ZGet_OLAP_SQL(const QByteArray &filter, const TZFieldsAA &fields, boo
 
 namespace {
 
-QByteArray CodeList(const QList<qint32> &codes)
+// The column holds one of the codes. An empty list (no registration type in
+// life in the vocabulary, no site of a sex) holds none: a false condition,
+// never the -1 a card keeps for an empty coded value.
+QByteArray InCodes(const QByteArray &column, const QList<qint32> &codes)
 {
+    if (codes.isEmpty())
+        return "(1 = 0)";
     QByteArrayList texts;
     for (qint32 code : codes)
         texts << QByteArray::number(code);
-    return texts.isEmpty() ? QByteArray("-1") : texts.join(',');
-}
-
-// The patient's registration type is one of the codes of a registration in
-// life; a missing type is not.
-QByteArray InLife(const QByteArray &regTpColumn, const QList<qint32> &regTpsInLife)
-{
-    return "(" + regTpColumn + " IN (" + CodeList(regTpsInLife) + "))";
+    return "(" + column + " IN (" + texts.join(',') + "))";
 }
 
 // Why the card refuses the row of Z_2 and Z_3 (TZRefusedReason), 0 when it
@@ -166,13 +164,12 @@ QByteArray InLife(const QByteArray &regTpColumn, const QList<qint32> &regTpsInLi
 // registered in life: a posthumous one may hold a tumour found at autopsy.
 QByteArray RefusedReason(const TZRateRows &rows)
 {
-    return "(CASE WHEN ((Z_2.Sex = 1) AND (Z_3.Top IN (" + CodeList(rows.FemaleSites) + ")))"
-           + " OR ((Z_2.Sex = 2) AND (Z_3.Top IN (" + CodeList(rows.MaleSites) + "))) THEN "
-           + QByteArray::number(rrSiteOfOtherSex)
+    return "(CASE WHEN ((Z_2.Sex = 1) AND " + InCodes("Z_3.Top", rows.FemaleSites) + ")" + " OR ((Z_2.Sex = 2) AND "
+           + InCodes("Z_3.Top", rows.MaleSites) + ") THEN " + QByteArray::number(rrSiteOfOtherSex)
            + " WHEN (Z_2.DeathSDate > -32767) AND (COALESCE(Z_3.DsSDate, -32767) <= -32767) THEN "
            + QByteArray::number(rrDeadWithoutDiagnosisDate)
            + " WHEN (Z_2.DeathSDate > -32767) AND (Z_2.DeathSDate < Z_3.DsSDate) AND "
-           + InLife("Z_2.RegTP", rows.RegTpsInLife) + " THEN " + QByteArray::number(rrDeathBeforeDiagnosis)
+           + InCodes("Z_2.RegTP", rows.RegTpsInLife) + " THEN " + QByteArray::number(rrDeathBeforeDiagnosis)
            + " ELSE 0 END)";
 }
 
@@ -291,7 +288,7 @@ QByteArray ZGet_TreatDaysSQL(const QList<qint32> &regTpsInLife)
     // The last contact comes before the diagnosis only when the death does;
     // on a posthumous card (a tumour found at autopsy) that is a death on
     // the day of the diagnosis.
-    const QByteArray days = "        IIF((Z.LastSDate >= Z_3.DsSDate) OR " + InLife("Z.RegTP", regTpsInLife) + ",";
+    const QByteArray days = "        IIF((Z.LastSDate >= Z_3.DsSDate) OR " + InCodes("Z.RegTP", regTpsInLife) + ",";
     const QByteArray head[] = {
         "(",
         "  SELECT FIRST 1",

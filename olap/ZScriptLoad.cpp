@@ -95,7 +95,7 @@ const char *const CumulativeLines[] = {
     "    else if C[g] > 0 then",
     "      Known := False;",
     "  end;",
-    "  if Known and (F > 0) then",
+    "  if Known and ((F > 0) or (AllCases = 0)) then",
     "    Result := X;",
     "end;",
 };
@@ -142,7 +142,7 @@ const char *const StandartLines[] = {
     "    else if C[g] > 0 then",
     "      Known := False;",
     "  end;",
-    "  if Known and (F > 0) then",
+    "  if Known and ((F > 0) or (AllCases = 0)) then",
     "    Result := X;",
     "end;",
 };
@@ -158,7 +158,7 @@ const char *const StandartErrorLines[] = {
     "    else if C[g] > 0 then",
     "      Known := False;",
     "  end;",
-    "  if Known and (F > 0) then",
+    "  if Known and ((F > 0) or (AllCases = 0)) then",
     "    Result := Sqrt(X / 100000);",
     "end;",
 };
@@ -266,8 +266,9 @@ struct TZAgeSums
     }
 
     // Sum over groups 1..18 with a population of term(c, n, weight); blank
-    // when the population is not known or is nobody, as the crude rate is,
-    // or a group has cases and nobody (its cases would be lost).
+    // when the population is not known, or is nobody while the cell has
+    // cases, or a group has cases and nobody (its cases would be lost). A
+    // cell of no case and nobody (the men of the cervix) sums no group: 0.
     template <typename Term>
     QVariant OverPopulatedGroups(Term term) const
     {
@@ -280,7 +281,7 @@ struct TZAgeSums
             else if (C[g] > 0)
                 known = false;
         }
-        return known && population > 0 ? QVariant(sum) : Blank;
+        return known && (population > 0 || !(AllCases > 0)) ? QVariant(sum) : Blank;
     }
 };
 

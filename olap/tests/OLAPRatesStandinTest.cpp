@@ -11,7 +11,9 @@
 #include "olap/ZOLAP_Table.h"
 #include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
+#include <QLocale>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -507,24 +509,79 @@ TEST_F(OLAPRateRows, ATumourFoundAfterTheDeathCountsOnlyOnAPosthumousCard)
     }
 }
 
+// A registry whose registration vocabulary has neither "при жизни, впервые"
+// nor "при жизни, повторно": the program finds no type in life, and no card
+// holds its diagnosis date to the death. The man of the stomach tumour found
+// ten days after his death has no type (-1, as a card keeps an empty coded
+// value): both tables count his tumour (it was refused as a death before
+// the diagnosis), and so is the woman who died before her lung tumour of
+// type 1, which is no type in life here; the notes name the other rows
+// alone, and his survival is 0 days, not -10.
+TEST_F(OLAPRateRows, WithoutTypesInLifeAnUntypedCardsTumourFoundAfterTheDeathCountsAtDayZero)
+{
+    vocs.RegTpsInLife = {};
+    AddPatient(db, {44, 1, Day(1950, 1, 1), Day(2024, 6, 11), 1609, Day(2024, 6, 1), 1, -1});
+    const QString head = QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 1 (");
+    const QString tail = QStringLiteral(" - 1). Исправьте эти карты.");
+
+    TZOLAP_Table incidence(&cds, vocs);
+    LoadRates(incidence);
+    EXPECT_NEAR(incidence.Slice().EvaluateCell(Members{{"Z_Top", 1609}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
+                2.0 / 180000 * 1e5, 1e-9);
+    EXPECT_NEAR(incidence.Slice().EvaluateCell(Members{{"Z_Top", 3401}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
+                2.0 / 180000 * 1e5, 1e-9);
+    EXPECT_TRUE(incidence.Notes().contains(head + QStringLiteral("локализация не соответствует полу пациента") + tail))
+        << incidence.Notes().join('\n').toStdString();
+
+    TZOLAP_Table mortality(&cds, vocs);
+    LoadDeaths(mortality);
+    EXPECT_EQ(Total(mortality), 5);
+    EXPECT_TRUE(mortality.Notes().contains(head + QStringLiteral("у умершего пациента нет даты диагноза") + tail))
+        << mortality.Notes().join('\n').toStdString();
+
+    constexpr int AliveInfoCode = 122;
+    constexpr int TreatDaysCode = 123;
+    TZOLAP_Table survival(&cds, vocs);
+    ASSERT_TRUE(LoadedRows(survival.Load(AllPatients + "\r\nWHERE B.CD = 44",
+                                         FieldCodes({SexCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
+    ASSERT_EQ(cds.RecordCount(), 1);
+    cds.First();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("TreatDays"))->AsInteger(), 0);
+    EXPECT_TRUE(survival.Notes().isEmpty()) << survival.Notes().join('\n').toStdString();
+}
+
 // The in-situ cervix (D06.9) is a site of women in the vocabulary, and so
 // is the group C53 its cells are split by; the group of the male genitals
 // has no sex of its own, but all its sites are men's: over both sexes each
 // is one tumour of 2024 over 90 000 of that sex (was 0.56, over both).
-// The men's cell of the cervix has nobody and no rate.
+// The cells of the other sex (the cervix's men, the prostate's women, the
+// in-situ cervix's men) have no case and nobody in any age group: no crude
+// rate, no mean or median age, and the sums over no group, 0 cumulative
+// and standardised rates with a 0 error, risk and intervals (they were
+// blank).
 TEST_F(OLAPRateRows, ASiteOfOneSexInTheVocabularyDividesByThatSex)
 {
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table);
+    for (int id : {21, 31, 32, 412, 413})
+        table.AddMeasure(id);
     for (const auto &[field, top] : {std::pair{"Z_Top", 10609}, {"Z_P_Top", 5399}, {"Z_P_Top", 30008}})
         EXPECT_NEAR(table.Slice().EvaluateCell(Members{{field, top}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
                     1.0 / 90000 * 1e5, 1e-9)
             << field << " " << top;
-    // The cervix has no men to divide by: its men's cell has no rate at all
-    // (the standardised and cumulative rates were 0).
-    const QVariantMap men = table.Slice().EvaluateCell(Members{{"Z_P_Top", 5399}, {"Z_Sex", 1}, {"Z_DS_Year", 2024}});
-    for (const char *rate : {"RAWCOUNT", "CUMULATIVE", "STANDART", "STANDART_ERROR"})
-        EXPECT_EQ(men[rate], QVariant(" ")) << rate;
+    const QString noInterval =
+        QLocale().toString(0.0, 'f', 2) + QStringLiteral(" - ") + QLocale().toString(0.0, 'f', 2);
+    for (const auto &[field, top, sex] :
+         {std::tuple{"Z_P_Top", 5399, 1}, {"Z_Top", 6100, 2}, {"Z_Top", 10609, 1}, {"Z_P_Top", 30008, 2}}) {
+        SCOPED_TRACE(testing::Message() << field << " " << top << " sex " << sex);
+        const QVariantMap cell = table.Slice().EvaluateCell(Members{{field, top}, {"Z_Sex", sex}, {"Z_DS_Year", 2024}});
+        for (const char *blank : {"RAWCOUNT", "AVR_AGE", "MID_AGE"})
+            EXPECT_EQ(cell[blank], QVariant(" ")) << blank;
+        for (const char *zero : {"CUMULATIVE", "CUMULATIVE_RISK", "STANDART", "STANDART_ERROR"})
+            EXPECT_EQ(cell[zero], QVariant(0.0)) << zero;
+        for (const char *interval : {"STANDART_95", "STANDART_99"})
+            EXPECT_EQ(cell[interval], QVariant(noInterval)) << interval;
+    }
 }
 
 // The region's women of 2024 are missing: the cells over both sexes in

@@ -198,7 +198,7 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "CREATE TABLE Obs (DBCD INTEGER, PatientCD INTEGER, ObsSDate INTEGER);"
         "CREATE TABLE Hosp (DBCD INTEGER, PatientCD INTEGER, BegSDate INTEGER, EndSDate INTEGER);"
         "INSERT INTO Patient VALUES (1, 1, -32767, 1), (1, 2, NULL, 1), (1, 3, -32767, 1), (1, 4, 300, 1), "
-        "(1, 5, 120, 1), (1, 6, 500, 3), (1, 7, 90, 2), (1, 8, 90, 3), (1, 9, 90, NULL);"
+        "(1, 5, 120, 1), (1, 6, 500, 3), (1, 7, 90, 2), (1, 8, 90, 3), (1, 9, 90, NULL), (1, 10, 90, -1);"
         // Patient 1: diagnosis 1 of day 100 ends with its radiation (180),
         // diagnosis 2 of day 200 with the start of its chemotherapy (260);
         // the observation of day 170 counts for both.
@@ -222,14 +222,27 @@ TEST(OLAP_SQLTest, TreatmentDaysReachTheLastContactOfTheDiagnosis)
         "INSERT INTO Obs VALUES (1, 4, 250);"
         "INSERT INTO Hosp VALUES (1, 5, 110, 200);"
         // Patient 6 died on day 500, his diagnosis has no date (once 150
-        // years of survival); patients 7, 8 and 9 died on day 90, 10 days
-        // before the diagnosis of day 100, each with an observation after it.
-        "INSERT INTO Ds VALUES (1, 6, 8, -32767), (1, 7, 9, 100), (1, 8, 10, 100), (1, 9, 11, 100);"
-        "INSERT INTO Obs VALUES (1, 7, 130), (1, 8, 130), (1, 9, 130);"));
-    const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL({1, 2})
-                           + " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
-    EXPECT_EQ(registry.Rows(sql),
-              (QStringList{"10|0", "11|0", "1|80", "2|60", "3|50", "4|0", "5|-1", "6|200", "7|20", "8|-1", "9|-10"}));
+        // years of survival); patients 7 to 10 died on day 90, 10 days
+        // before the diagnosis of day 100, each with an observation after
+        // it: registered in life again, posthumously, of no type, of the
+        // empty type -1.
+        "INSERT INTO Ds VALUES (1, 6, 8, -32767), (1, 7, 9, 100), (1, 8, 10, 100), (1, 9, 11, 100), "
+        "(1, 10, 12, 100);"
+        "INSERT INTO Obs VALUES (1, 7, 130), (1, 8, 130), (1, 9, 130), (1, 10, 130);"));
+    // Only a card registered in life gives negative days; with no type in
+    // life in the vocabulary none does, the untyped card (-1) included.
+    const struct
+    {
+        QList<qint32> RegTpsInLife;
+        const char *Patient7;
+    } cases[] = {{{1, 2}, "9|-10"}, {{}, "9|0"}};
+    for (const auto &c : cases) {
+        const QByteArray sql = "SELECT Z_3.DsCD, " + ZGet_TreatDaysSQL(c.RegTpsInLife)
+                               + " FROM Patient AS Z_1 JOIN Ds AS Z_3 ON (Z_1.DBCD=Z_3.DBCD)AND(Z_1.CD=Z_3.PatientCD)";
+        EXPECT_EQ(registry.Rows(sql), (QStringList{"10|0", "11|0", "12|0", "1|80", "2|60", "3|50", "4|0", "5|-1",
+                                                   "6|200", "7|20", "8|-1", c.Patient7}))
+            << c.RegTpsInLife.size();
+    }
 }
 
 TEST(OLAP_SQLTest, FilterRewrites)

@@ -172,6 +172,34 @@ TEST(ZScriptLoadTest, EmptyCellsAndZeroPopulations)
     EXPECT_EQ(f.Slice.EvaluateCell(Members{{"Z_AgeGroup", 13}})["RAWCOUNT"], QVariant(" "));
 }
 
+// The women have people of all ages but nobody in an age group, and two
+// cases without an age. Their cell of group 13 has no case: its cumulative
+// and standardised rates sum no group, 0, and so do the measures over
+// them; the crude rate and the ages have no number. Their cell of all ages
+// has cases and nobody in the groups: no cumulative or standardised rate,
+// its crude rate over the people of all ages.
+TEST(ZScriptLoadTest, ACellOfNobodyIsZeroWithoutACaseAndBlankWithCases)
+{
+    const RussianLocale russian;
+    RateFixture f;
+    f.Add(2020, 1, 13, 5, 1000);
+    f.Add(2020, 2, 19, 2, 0, 1000);
+    f.AddAll();
+
+    const QVariantMap group = f.Slice.EvaluateCell(Members{{"Z_Sex", 2}, {"Z_AgeGroup", 13}});
+    for (const char *zero : {"CUMULATIVE", "CUMULATIVE_RISK", "STANDART", "STANDART_ERROR"})
+        EXPECT_EQ(group[zero], QVariant(0.0)) << zero;
+    for (const char *interval : {"STANDART_95", "STANDART_99"})
+        EXPECT_EQ(group[interval], QVariant("0,00 - 0,00")) << interval;
+    for (const char *blank : {"RAWCOUNT", "AVR_AGE", "MID_AGE"})
+        EXPECT_EQ(group[blank], QVariant(" ")) << blank;
+
+    const QVariantMap women = f.Slice.EvaluateCell(Members{{"Z_Sex", 2}});
+    for (const char *blank : {"CUMULATIVE", "CUMULATIVE_RISK", "STANDART", "STANDART_ERROR", "STANDART_95"})
+        EXPECT_EQ(women[blank], QVariant(" ")) << blank;
+    EXPECT_NEAR(women["RAWCOUNT"].toDouble(), 200, 1e-9);
+}
+
 // Mortality rates key their populations on the year of death and read the
 // age group at death.
 TEST(ZScriptLoadTest, RateFieldsGoIntoTextsAndValues)

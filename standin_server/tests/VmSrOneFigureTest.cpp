@@ -222,12 +222,15 @@ TEST_F(OneFigure, RowsTheCardRefusesAreLeftOutOfEveryReportAndCounted)
     EXPECT_EQ(ZVmSrCalcF7(Db, Year(2023)).Note, QString());
 }
 
-// A man who died on 1 June 2024, his stomach tumour found ten days later
-// and registered on 15 June. A posthumous card (types 3 and 4) may hold
-// such a tumour: every report counts it by its own dates (diagnosed,
-// registered and dead in 2024, not dead within a year of the diagnosis)
-// and names nothing. A card registered in life (types 1 and 2) may not:
-// every report leaves it out and names it.
+// A man who died on 1 June 2024, his stomach tumour (no stage, no
+// treatment) found ten days later and registered on 15 June. A posthumous
+// card (types 3 and 4) may hold such a tumour: every report counts it by
+// its own dates (diagnosed, registered and dead in 2024) and names nothing;
+// the death before the diagnosis is a death within a year of it at day 0,
+// as survival takes it, in form No. 35 (table 2200, column 6), in the late
+// detection of block 12 (column 5) and in the one-year lethality of block
+// 13 over 2025, within its first 30 days. A card registered in life (types
+// 1 and 2) may not: every report leaves it out and names it.
 TEST_F(OneFigure, ATumourFoundAfterTheDeathCountsOnlyOnAPosthumousCard)
 {
     AddPopulation(2024, 1000);
@@ -270,5 +273,30 @@ TEST_F(OneFigure, ATumourFoundAfterTheDeathCountsOnlyOnAPosthumousCard)
             EXPECT_NEAR(Elements(ab[1]).at({0, 1}), crude, 1e-9) << kind;
             EXPECT_EQ(note, c.Note) << kind;
         }
+
+        QString note;
+        const QVariantList late =
+            ZVmSrCalcAB(Db, ReportFixture::WholeRegion(12, 12, Day(2024, 1, 1), Day(2024, 12, 31)),
+                        QDeadlineTimer::Forever, nullptr, &note);
+        const TCells lateCounts = Elements(late[0]);
+        EXPECT_EQ(lateCounts.at({0, 0}), c.Counted); // diagnosed in 2024
+        EXPECT_EQ(lateCounts.at({0, 4}), c.Counted); // registered after the death
+        EXPECT_EQ(lateCounts.at({0, 5}), c.Counted); // died within a year
+        EXPECT_NEAR(Elements(late[1]).at({0, 5}), 100.0 * c.Counted, 1e-9);
+        EXPECT_EQ(note, c.Note);
+
+        const QVariantList lethality =
+            ZVmSrCalcAB(Db, ReportFixture::WholeRegion(13, 13, Day(2025, 1, 1), Day(2025, 12, 31)),
+                        QDeadlineTimer::Forever, nullptr, &note);
+        const TCells dead = Elements(lethality[0]);
+        EXPECT_EQ(dead.at({0, 0}), c.Counted);  // diagnosed in 2024
+        EXPECT_EQ(dead.at({0, 2}), c.Counted);  // died within a year
+        EXPECT_EQ(dead.at({0, 3}), c.Counted);  // within 0 to 30 days: at day 0
+        EXPECT_EQ(dead.at({0, 4}), 0);          // 31 to 91 days
+        EXPECT_EQ(dead.at({0, 11}), c.Counted); // of no stage
+        EXPECT_EQ(dead.at({0, 12}), c.Counted); // untreated
+        for (int column : {2, 3, 11, 12})
+            EXPECT_NEAR(Elements(lethality[1]).at({0, column}), 100.0 * c.Counted, 1e-9) << column;
+        EXPECT_EQ(note, c.Note);
     }
 }

@@ -269,7 +269,8 @@ TEST_F(AcceptanceCard, ChemotherapyCourseWithItsDrugIsSavedAndReopened)
 }
 
 // A drug taken by a double click in its vocabulary becomes the course's
-// current line, with the focus on the drug list and no editor open; a
+// current line, with the focus on the drug list and no editor open: the
+// line added, not the list's first one when the list held lines before. A
 // line's dose editor opens from the list, by "Редактирование", by Enter and
 // by a double click on the line.
 TEST_F(AcceptanceCard, AnAddedDrugIsCurrentAndItsDoseEditorOpensFromTheList)
@@ -283,12 +284,17 @@ TEST_F(AcceptanceCard, AnAddedDrugIsCurrentAndItsDoseEditorOpensFromTheList)
         ASSERT_TRUE(course);
         const QPointer<QAbstractItemView> drugs = Grids(course).value(0);
         ASSERT_TRUE(drugs);
-        const auto addedIsCurrent = [&](int count) {
+        // The lines held before stay first, the line added follows them and
+        // is the current one, as the grid shows it.
+        const auto addedIsCurrent = [&](const QList<QStringList> &before) {
             ASSERT_TRUE(WaitFor([&] { return course && course->focusWidget() == drugs; },
                                 QStringLiteral("the focus on the drug list")));
             EXPECT_EQ(ModalWindow(), course) << Title(ModalWindow()).toStdString();
-            EXPECT_EQ(ReadGrid(drugs).Rows.size(), count);
-            EXPECT_TRUE(Gui([&] { return drugs->currentIndex().isValid(); }));
+            const QList<QStringList> lines = ReadGrid(drugs).Rows;
+            ASSERT_EQ(lines.size(), before.size() + 1);
+            ASSERT_EQ(lines.mid(0, before.size()), before);
+            const int current = Gui([&] { return drugs->currentIndex().row(); });
+            EXPECT_EQ(lines.value(current), lines.last()) << "current line " << current;
         };
         const auto doseEditorOpens = [&] {
             const QPointer<QWidget> prep = WaitWindow(dose);
@@ -296,13 +302,16 @@ TEST_F(AcceptanceCard, AnAddedDrugIsCurrentAndItsDoseEditorOpensFromTheList)
             Press(prep, QStringLiteral("Отмена"));
             ASSERT_TRUE(WaitClosed(dose));
         };
-        // Two drugs, one after the other.
-        const QString drug = ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
+        // Two drugs, one after the other, the second a chemotherapy drug of
+        // another name (bleomycin).
+        ChooseFromVocabulary(course, QStringLiteral("Д"), QString(), QStringLiteral("double"));
         GoOnIfAsked(course);
-        addedIsCurrent(1);
-        ChooseFromVocabulary(course, QStringLiteral("Д"), drug, QStringLiteral("double"));
+        addedIsCurrent({});
+        const QList<QStringList> one = ReadGrid(drugs).Rows;
+        ChooseFromVocabulary(course, QStringLiteral("Д"), QStringLiteral("L01DC01"), QStringLiteral("double"));
         GoOnIfAsked(course);
-        addedIsCurrent(2);
+        addedIsCurrent(one);
+        ASSERT_NE(ReadGrid(drugs).Rows.value(1), one.value(0)) << "the two lines read alike";
 
         // The edit button, Enter on a line clicked, a double click on each line.
         AcceptanceTest::PressTool(course, QStringLiteral("Редактирование"));
