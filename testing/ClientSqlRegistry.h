@@ -5,6 +5,7 @@
 // Links with vm_standin (vm_testing_session).
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrSqlDialect.h"
+#include "testing/QueryRowTexts.h"
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -27,13 +28,7 @@ public:
         rules.AllowComments = true;
         rules.MaxLength = 1 << 16;
         TVmSrQuery query(FDb.Handle(), ZVmSrRewriteDialect(QString::fromLatin1(ASql), rules));
-        QStringList rows;
-        while (query.Step()) {
-            QStringList values;
-            for (int i = 0; i < query.ColumnCount(); ++i)
-                values << query.Value(i).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
+        QStringList rows = ZQueryRowTexts(query);
         rows.sort();
         return rows;
     }

@@ -4,6 +4,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrPatientService.h"
+#include "testing/QueryRowTexts.h"
 #include "testing/StandinServiceFixture.h"
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,14 +69,7 @@ protected:
         QStringList tables;
         for (const TVmSrCardTable &table : ZVmSrCardTables()) {
             TVmSrQuery query(Db.Handle(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table.Table));
-            QStringList rows;
-            while (query.Step()) {
-                QStringList values;
-                for (int i = 0; i < query.ColumnCount(); ++i)
-                    values << query.Value(i).toString();
-                rows << values.join(QLatin1Char('|'));
-            }
-            tables << table.Table + QLatin1Char(':') + rows.join(QLatin1Char('\n'));
+            tables << table.Table + QLatin1Char(':') + ZQueryRowTexts(query).join(QLatin1Char('\n'));
         }
         return tables;
     }
