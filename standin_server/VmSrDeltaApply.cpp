@@ -9,17 +9,10 @@
 
 namespace {
 
-struct TColumn
-{
-    QString Name;    // as declared
-    qint32 Length;   // the characters a (VAR)CHAR(n) column holds, else 0
-    TFieldType Type; // of its declared type; ftUnknown for none
-};
-
 // The table's columns by lower-case name.
-QHash<QString, TColumn> TableColumns(TVmSrDatabase &db, const QString &table)
+QHash<QString, TVmSrTableColumn> TableColumns(TVmSrDatabase &db, const QString &table)
 {
-    QHash<QString, TColumn> columns;
+    QHash<QString, TVmSrTableColumn> columns;
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     query.Bind(1, table);
     while (query.Step()) {
@@ -40,7 +33,7 @@ bool IsIntegerType(TFieldType type)
 // A value of the packet as its column's type. A key column of an integer
 // type takes only an integer of its range, so that no check reads one
 // patient or row where SQLite stores another; a written row names its key.
-QVariant ColumnValue(const QVariant &value, const TColumn &column, bool key, bool written)
+QVariant ColumnValue(const QVariant &value, const TVmSrTableColumn &column, bool key, bool written)
 {
     const QString keyError =
         QStringLiteral("Ключевое поле %1 должно быть целым числом в пределах типа столбца").arg(column.Name);
@@ -101,19 +94,15 @@ TDeltaPacket DecodeDelta(const QByteArray &packet, const TVmSrLimits &limits)
 class TApplier
 {
 public:
-    TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TDeltaPacket &packet, const TVmSrLimits &limits)
-        : FDb(db), FTarget(target), FPacket(packet), FLimits(limits)
+    // The packet's fields are named as their columns are declared.
+    TApplier(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TVmSrTableDelta &delta, const TVmSrLimits &limits)
+        : FDb(db), FTarget(target), FPacket(delta.Packet), FTableColumns(delta.Columns), FLimits(limits)
     {
-        const QHash<QString, TColumn> columns = TableColumns(db, target.Table);
-        for (const TColumn &column : columns)
-            FTableColumns.insert(column.Name.toLower(), column.Name);
-        for (const TPacketField &field : packet.Fields) {
-            const auto column = columns.constFind(field.Name.toLower());
-            if (column == columns.constEnd())
-                throw EDatabaseError(QStringLiteral("Поле %1 отсутствует в таблице %2").arg(field.Name, target.Table));
-            FColumns.append(column->Name);
-            FLengths.append(column->Length);
-            FUnread.append(target.Unread.contains(column->Name, Qt::CaseInsensitive));
+        for (const TPacketField &field : FPacket.Fields) {
+            const TVmSrTableColumn column = FTableColumns.value(field.Name.toLower());
+            FColumns.append(column.Name);
+            FLengths.append(column.Length);
+            FUnread.append(target.Unread.contains(column.Name, Qt::CaseInsensitive));
         }
         for (const QString &key : target.KeyFields) {
             const int index = IndexOf(key);
@@ -285,7 +274,7 @@ private:
                                                      {QStringLiteral("addsdate"), FTarget.Stamp->Day},
                                                      {QStringLiteral("addusercd"), user}};
         for (int i = 0; i < (inserted ? 4 : 2); ++i) {
-            const QString column = FTableColumns.value(all.at(i).first);
+            const QString column = FTableColumns.value(all.at(i).first).Name;
             if (!column.isEmpty() && !IsKeyColumn(column))
                 stamped.append({column, all.at(i).second});
         }
@@ -339,11 +328,11 @@ private:
     TVmSrDatabase &FDb;
     const TVmSrDeltaTarget &FTarget;
     const TDeltaPacket &FPacket;
+    const QHash<QString, TVmSrTableColumn> &FTableColumns; // every column of the table by lower-case name
     const TVmSrLimits &FLimits;
-    QStringList FColumns;                  // per packet field, the column's declared name
-    QList<qint32> FLengths;                // and its declared length (0: any)
-    QList<bool> FUnread;                   // and whether the writer may not read it
-    QHash<QString, QString> FTableColumns; // every column of the table by lower-case name
+    QStringList FColumns;   // per packet field, the column's declared name
+    QList<qint32> FLengths; // and its declared length (0: any)
+    QList<bool> FUnread;    // and whether the writer may not read it
     QList<int> FKeyIndexes;
 };
 
@@ -357,10 +346,10 @@ qint16 ZVmSrToday()
 TVmSrTableDelta ZVmSrReadDelta(TVmSrDatabase &db, const QString &table, const QStringList &keyFields,
                                const QByteArray &packet, const TVmSrLimits &limits)
 {
-    TVmSrTableDelta delta{table, DecodeDelta(packet, limits)};
-    const QHash<QString, TColumn> columns = TableColumns(db, table);
+    TVmSrTableDelta delta{table, DecodeDelta(packet, limits), TableColumns(db, table)};
+    const QHash<QString, TVmSrTableColumn> &columns = delta.Columns;
     const QStringList keys = keyFields + ZVmSrStoredKeyColumns(table);
-    QList<TColumn> fieldColumns;
+    QList<TVmSrTableColumn> fieldColumns;
     QList<bool> keyed;
     for (TPacketField &field : delta.Packet.Fields) {
         const auto column = columns.constFind(field.Name.toLower());
@@ -391,7 +380,7 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TV
     if (delta.Table.compare(target.Table, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(
             QStringLiteral("Пакет изменений таблицы %1 не относится к таблице %2").arg(delta.Table, target.Table));
-    TApplier applier(db, target, delta.Packet, limits);
+    TApplier applier(db, target, delta, limits);
     applier.RefuseUnread();
     applier.Apply(dkDelete);
     applier.Apply(dkModify);

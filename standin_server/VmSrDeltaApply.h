@@ -6,6 +6,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrLimits.h"
+#include <QHash>
 #include <optional>
 
 class TVmSrCall;
@@ -53,10 +54,20 @@ struct TVmSrDeltaTarget
 // read the same value. A key column (the key fields given and the columns
 // the stored share notes rows by) of an integer type holds an integer within
 // its type's range, sent as an integer, and a row written names its key.
+struct TVmSrTableColumn
+{
+    QString Name;    // as declared
+    qint32 Length;   // the characters a (VAR)CHAR(n) column holds, else 0
+    TFieldType Type; // of its declared type; ftUnknown for none
+};
+
 struct TVmSrTableDelta
 {
     QString Table;
     TDeltaPacket Packet;
+    // Every column of the table by lower-case name, as read once for the
+    // packet: the writes take names and lengths from here.
+    QHash<QString, TVmSrTableColumn> Columns;
 };
 
 // Raises EDatabaseError when the packet is larger than the limits allow
