@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTabWidget;
@@ -14,6 +15,7 @@ class QToolButton;
 class TDBGrid;
 class TZComboBox;
 class TZEnterMovesFocus;
+class TScopedCalcFields;
 class TZSession;
 class TfrmPopGroup;
 class TfrmPopInall;
@@ -96,6 +98,8 @@ private:
         TDBGrid *Grid = nullptr;
         TZComboBox *SexBox = nullptr;
         QLabel *Total = nullptr;
+        // The view's group names, from Layout.
+        std::unique_ptr<TScopedCalcFields> GroupNames;
     };
 
     void BuildPage(TPage &page, QWidget *tab);
