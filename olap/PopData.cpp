@@ -10,6 +10,7 @@
 #include "olap/PopInall.h"
 #include "olap/PopLay.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "platform/dataset/ScopedCalcFields.h"
 #include "session/TZSession.h"
 #include "session/ZCommProc.h"
 #include "session/ZGlobProc.h"
@@ -98,11 +99,13 @@ TfrmPopData::TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent
     const auto edit = [this] { ZClickEdit(); };
     FEnter = new TZEnterMovesFocus(this, {.Actions = {{FRegion.Grid, edit}, {FArea.Grid, edit}}});
 
+    // The group names while the editor exists; the views are the data
+    // module's, which outlives it.
     for (TPage *page : {&FRegion, &FArea})
-        page->View->OnCalcFields = [this, page](TClientDataSet *view) {
+        page->GroupNames = std::make_unique<TScopedCalcFields>(page->View, [page](TClientDataSet *view) {
             TField *cd = view->FieldByName(QStringLiteral("CD"));
             view->FieldByName(QStringLiteral("Z_GName"))->SetAsString(page->Layout.GetGroupName(cd->AsInteger()));
-        };
+        });
 
     const auto guarded = [](std::function<void()> action) {
         return [action] {

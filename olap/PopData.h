@@ -7,11 +7,13 @@
 #include <QList>
 #include <QPair>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTabWidget;
 class QToolButton;
 class TDBGrid;
+class TScopedCalcFields;
 class TZComboBox;
 class TZEnterMovesFocus;
 class TZSession;
@@ -96,6 +98,8 @@ private:
         TDBGrid *Grid = nullptr;
         TZComboBox *SexBox = nullptr;
         QLabel *Total = nullptr;
+        // The view's group names, from Layout.
+        std::unique_ptr<TScopedCalcFields> GroupNames;
     };
 
     void BuildPage(TPage &page, QWidget *tab);

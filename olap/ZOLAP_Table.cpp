@@ -183,16 +183,13 @@ TZResult ZOLAP_TableFailure(const Exception &AError)
     return TZResult::Refused(text, TZNote::nkInfo);
 }
 
-TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs) : FCDS(cds), FVocs(vocs)
+TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs)
+    : FCDS(cds), FVocs(vocs), FCalcFields(cds, [this](TClientDataSet *) { FFields.DoOnCalcFields(); })
 {
     FCube.SetDataSet(cds);
-    cds->OnCalcFields = [this](TClientDataSet *) { FFields.DoOnCalcFields(); };
 }
 
-TZOLAP_Table::~TZOLAP_Table()
-{
-    FCDS->OnCalcFields = nullptr;
-}
+TZOLAP_Table::~TZOLAP_Table() = default;
 
 TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen,
                                               TZOLAP_RateTp rateTp)

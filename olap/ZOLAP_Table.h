@@ -13,6 +13,7 @@
 #include "platform/core/TZResult.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
+#include "platform/dataset/ScopedCalcFields.h"
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -30,8 +31,9 @@ class TZOLAP_Table
 {
 public:
     // The dataset and the vocabularies are not owned; the dataset's remote
-    // server answers 328. The table fills its calculated fields, with
-    // captions from the vocabularies.
+    // server answers 328. While the table lives it fills the dataset's
+    // calculated fields, with captions from the vocabularies; the dataset's
+    // own calculation comes back when it is freed.
     TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs);
     ~TZOLAP_Table();
     TZOLAP_Table(const TZOLAP_Table &) = delete;
@@ -96,4 +98,6 @@ private:
     QString FRefusedNote;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;
+    // Last, so that the dataset stops calling the field list before it goes.
+    TScopedCalcFields FCalcFields;
 };

@@ -9,6 +9,7 @@
 #include "foundation/ZDBGrid_Ext.h"
 #include "olap/OLAP_FS.h"
 #include "olap/Patients_Supp.h"
+#include "olap/ZOLAP_FieldTree.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RefUser.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -131,6 +132,44 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     EXPECT_EQ(nobody.Value(), TZOLAP_Rows::NobodySelected);
     EXPECT_TRUE(nobody.Notes.isEmpty());
     list.Unload();
+}
+
+// The list and the analytic tables share the data module's dataset: a
+// table loaded and freed on it leaves the list computing its columns.
+TEST_F(PatientsSuppStandin, ChosenColumnsAreFilledBeforeAndAfterAnAnalyticTable)
+{
+    TZOLAP_Run run(Session(), services, nullptr, &dm);
+    const std::pair<quint8, QList<int>> choices[] = {{ZOLAP_QT_FieldList, {5, 28}}, {ZOLAP_QT_Table, {5}}};
+    for (const auto &[kind, codes] : choices)
+        for (int cd : codes)
+            ASSERT_TRUE(run.FieldChoice(kind)->Choice().Choose(cd)) << int(kind) << " " << cd;
+    // Per list shown: its rows, and the shown cells left empty.
+    QList<QPair<int, QStringList>> lists;
+    run.ShowModal = [&](QDialog *shown) {
+        if (const auto *list = qobject_cast<TfrmPatients_Supp *>(shown)) {
+            const QAbstractItemModel *model = list->DBGrid_Ext->model();
+            QStringList empty;
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column)
+                    if (!list->DBGrid_Ext->isColumnHidden(column)
+                        && model->data(model->index(row, column)).toString().isEmpty())
+                        empty << QStringLiteral("%1:%2").arg(row).arg(column);
+            lists.append({model->rowCount(), empty});
+        }
+        return int(QDialog::Accepted);
+    };
+    const QByteArray sql = QuerySql(templates.Digestive(year));
+    for (quint8 kind : {ZOLAP_QT_FieldList, ZOLAP_QT_Table, ZOLAP_QT_FieldList}) {
+        const TZValueResult<TZFieldQueryRun> shown = run.Run(kind, sql);
+        ASSERT_TRUE(shown.HasValue()) << int(kind) << " " << shown.Notes.front().Text.toStdString();
+        ASSERT_EQ(shown.Value(), TZFieldQueryRun::Shown) << int(kind);
+    }
+    ASSERT_EQ(lists.size(), 2);
+    EXPECT_GT(lists[0].first, 0);
+    EXPECT_EQ(lists[1].first, lists[0].first);
+    for (const auto &[count, empty] : lists)
+        EXPECT_TRUE(empty.isEmpty()) << empty.size() << " of " << count << " rows' cells empty, first "
+                                     << empty.first().toStdString();
 }
 
 // The card print of a row is for those who may see patients: the right is

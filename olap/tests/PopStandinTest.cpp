@@ -304,6 +304,22 @@ TEST_F(PopStandin, EditorViewsByLayoutTerritoryAndSex)
     EXPECT_TRUE(popData->ZModified);
 }
 
+// The group views are the data module's and outlive the year editor, whose
+// layout names their groups: without it they name none.
+TEST_F(PopStandin, GroupViewsNameNoGroupOnceTheEditorIsGone)
+{
+    OpenYear(mdVIEW, 2025);
+    TZClientDataSet *view = dm->CDS_PopTmp_Region;
+    ASSERT_EQ(popData->ZCurrentView(), view);
+    StandOnGroup(17);
+    EXPECT_EQ(view->FieldByName("Z_GName")->AsString(), "85-");
+    TearDownForms();
+    ASSERT_TRUE(view->Active());
+    view->SetFiltered(false);
+    ASSERT_TRUE(view->Locate("CD", 17));
+    EXPECT_EQ(view->FieldByName("Z_GName")->AsString(), "");
+}
+
 TEST_F(PopStandin, ClearingNamesTheDataAndTotalsNeedTheRegionsRows)
 {
     OpenYear(mdEDIT, 2025);

@@ -135,6 +135,43 @@ TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfT
     });
 }
 
+// An analytic table run and closed first leaves the list with chosen fields
+// filling every column it shows.
+TEST_F(AcceptanceQueries, TheListWithChosenFieldsAfterAnAnalyticTableFillsEveryColumn)
+{
+    const QString tableParams = QStringLiteral("Аналитические таблицы и диаграммы (ввод параметров)");
+    RunLoggedIn([&] {
+        const QPointer<QWidget> table = OpenAnalyticTable();
+        ASSERT_TRUE(table);
+        // Its parameters' window comes back when the table is closed.
+        CloseBox(table);
+        const QPointer<QWidget> params = WaitWindow(tableParams);
+        ASSERT_TRUE(params);
+        CloseBox(params);
+        ASSERT_TRUE(WaitClosed(tableParams));
+
+        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Запросы-списки (с выбором полей)")});
+        const QPointer<QWidget> queryList = WaitWindow(QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)"));
+        ASSERT_TRUE(queryList);
+        ChooseTemplate(queryList, QStringLiteral("Умершие за год"));
+        ChooseDefaultFields(queryList, QStringLiteral("Выбор полей"));
+        Press(queryList, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> result = WaitWindow(QStringLiteral("Список пациентов"));
+        ASSERT_TRUE(result);
+        const TGridText rows = ReadGrid(Grids(result).value(0));
+        ASSERT_FALSE(rows.Rows.isEmpty());
+        ASSERT_GT(rows.Headers.size(), 2) << rows.Headers.join(QLatin1Char('|')).toStdString();
+        int empty = 0;
+        for (const QStringList &row : rows.Rows)
+            for (int column = 0; column < rows.Headers.size(); ++column)
+                empty += row.value(column).trimmed().isEmpty() ? 1 : 0;
+        EXPECT_EQ(empty, 0) << rows.Headers.join(QLatin1Char('|')).toStdString() << " / "
+                            << rows.Rows.first().join(QLatin1Char('|')).toStdString();
+        CloseBox(result);
+        EXPECT_TRUE(WaitClosed(QStringLiteral("Список пациентов")));
+    });
+}
+
 // The drug report says in the form's status bar that it is being made and
 // counts its records there while the reports library prints them, and the
 // preview shows the report.
