@@ -8,6 +8,7 @@
 #include "standin_server/VmSrRepAges.h"
 #include <QHash>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,9 +20,21 @@ enum : qint32 {
     rcNotFound = 5,
 };
 
+// The low 24 bits of a patient code, below its district, and of an
+// automatic card number, below its year.
+constexpr qint32 TopNumber = 0xFFFFFF;
+// The patient numbers a session may hold given and not yet used.
+constexpr int GivenPerSession = 16;
+
 qint64 KeyOf(qint32 dbcd, qint32 cd)
 {
     return (qint64(dbcd) << 32) | quint32(cd);
+}
+
+// The key without the district of its patient code: the number call 4 gave.
+qint64 NumberOf(qint64 key)
+{
+    return KeyOf(qint32(key >> 32), qint32(key) & TopNumber);
 }
 
 // What all sessions share: the edit locks and the counters of new codes.
@@ -37,11 +50,6 @@ public:
     {
         const std::lock_guard<std::mutex> guard(FLock);
         return FLocks.value(key, nullptr);
-    }
-    bool LockedByOther(qint64 key, const TVmSrSession &session) const
-    {
-        TVmSrSession *holder = Holder(key);
-        return holder && holder != &session;
     }
     // Takes the edit lock; false when another session holds it.
     bool TryLock(qint64 key, TVmSrSession &session)
@@ -71,11 +79,13 @@ public:
     }
     // After a save: the session keeps the new patients it saved, as if it
     // had opened them for editing, and a moved card's lock goes to its new
-    // code; keys another session took meanwhile stay its.
+    // code; keys another session took meanwhile stay its. The numbers of
+    // those codes are used.
     void KeepSaved(const QSet<qint64> &created, const QHash<qint64, qint64> &moved, TVmSrSession &session)
     {
         const std::lock_guard<std::mutex> guard(FLock);
         const auto keep = [this, &session](qint64 key) {
+            FGiven[&session].removeOne(NumberOf(key));
             TVmSrSession *&holder = FLocks[key];
             if (!holder)
                 holder = &session;
@@ -91,30 +101,47 @@ public:
     void EndSession(const TVmSrSession &session)
     {
         const std::lock_guard<std::mutex> guard(FLock);
+        FGiven.remove(&session);
         for (auto it = FLocks.begin(); it != FLocks.end();)
             it = it.value() == &session ? FLocks.erase(it) : std::next(it);
     }
-    // The next new patient number above the highest stored and every one
-    // given out before.
-    qint32 NextPatientNumber(qint64 highest)
+    // The patient numbers given to a session for new codes (its latest
+    // few), each until a save of the session uses it or the session ends.
+    void Give(const TVmSrSession &session, qint64 number)
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        FLastPatientNumber = qint32(qMax<qint64>(FLastPatientNumber, highest) + 1);
-        return FLastPatientNumber;
+        QList<qint64> &given = FGiven[&session];
+        given.append(number);
+        if (given.size() > GivenPerSession)
+            given.removeFirst();
     }
-    // Likewise the next automatic card number of a two-digit year.
-    qint32 NextMapNumber(qint32 year, qint32 highest)
+    bool GivenTo(const TVmSrSession &session, qint64 number) const
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        qint32 &last = FLastMapNumbers[year];
-        last = qMax(last, highest) + 1;
-        return last;
+        return FGiven.value(&session).contains(number);
     }
+    // The numbers given to every session and not used yet.
+    QSet<qint32> Outstanding() const
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        QSet<qint32> numbers;
+        for (const QList<qint64> &given : FGiven)
+            for (qint64 number : given)
+                numbers.insert(qint32(number));
+        return numbers;
+    }
+    // The counters of new patient numbers and of automatic card numbers by
+    // two-digit year: the last number each gave. Read and changed only
+    // under the writing lock, so that no save stores a number while the
+    // next is chosen.
+    qint32 &LastPatientNumber() { return FLastPatientNumber; }
+    qint32 &LastMapNumber(qint32 year) { return FLastMapNumbers[year]; }
 
 private:
     mutable std::mutex FLock;
     std::mutex FWrites;
     QHash<qint64, TVmSrSession *> FLocks;
+    QHash<const TVmSrSession *, QList<qint64>> FGiven;
     qint32 FLastPatientNumber = 0;
     QHash<qint32, qint32> FLastMapNumbers; // by two-digit year
 };
@@ -142,7 +169,6 @@ bool HiddenFrom(const TVmSrRights &rights, TVmSrDatabase &db, qint32 dbcd, qint3
     return query.Step() && !rights.MaySeePatient(query.Value(0), query.Value(1));
 }
 
-const QString LockedText = QStringLiteral("С картой пациента работает другой пользователь.");
 const QString NotFoundText =
     QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
 
@@ -246,22 +272,71 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 
 // ---- 4, 5, 6, 21: new keys and automatic card numbers
 
+// The lowest number from `from` to the top that neither the stored numbers
+// (the query's, sorted, from `from` on) nor `taken` hold; 0 when none.
+qint32 LowestFree(TVmSrQuery &stored, qint32 from, const QSet<qint32> &taken)
+{
+    qint64 candidate = from;
+    const auto passTaken = [&] {
+        while (candidate <= TopNumber && taken.contains(qint32(candidate)))
+            ++candidate;
+    };
+    passTaken();
+    while (candidate <= TopNumber && stored.Step()) {
+        const qint64 number = stored.Value(0).toLongLong();
+        if (number > candidate)
+            break;
+        if (number == candidate) {
+            ++candidate;
+            passTaken();
+        }
+    }
+    return candidate <= TopNumber ? qint32(candidate) : 0;
+}
+
+// The next number of a counter: one above the last it gave and the highest
+// stored; past the top, the lowest free number above the last given, then
+// the lowest of all, so that a number at the top, stored or deleted, never
+// stops the counter while a free one is left. 0 when none is free.
+qint32 NextNumber(qint32 &last, qint64 highest, const std::function<qint32(qint32 from)> &lowestFree)
+{
+    qint64 next = qMax<qint64>(last, highest) + 1;
+    if (next > TopNumber) {
+        next = lowestFree(last + 1);
+        if (!next)
+            next = lowestFree(1);
+    }
+    if (next)
+        last = qint32(next);
+    return qint32(next);
+}
+
 // Patient codes hold the district in the top byte (the client adds it);
-// the number below is unique over the registry and above every one given
-// out before.
+// the number below is unique over the registry and is the session's to
+// give a new card or a moved one.
 QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
 {
     if (!call.Session.Rights().MayEditPatients()) {
         call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
         return QVariant();
     }
+    const auto writing = shared.Writing();
+    const QSet<qint32> outstanding = shared.Outstanding();
     const qint32 number =
-        shared.NextPatientNumber(ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id")));
-    if (number > 0xFFFFFF) {
+        NextNumber(shared.LastPatientNumber(), ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id")),
+                   [&](qint32 from) {
+                       TVmSrQuery stored(call.Db.Handle(), QStringLiteral("SELECT DISTINCT CD & 16777215 FROM Id "
+                                                                          "WHERE CD & 16777215 >= ? ORDER BY 1"));
+                       stored.Bind(1, from);
+                       return LowestFree(stored, from, outstanding);
+                   });
+    if (!number) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
         return QVariant();
     }
-    call.Set(ZArg::Patient_NewKey::DBCD, qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO"))));
+    const qint32 dbcd = qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO")));
+    shared.Give(call.Session, KeyOf(dbcd, number));
+    call.Set(ZArg::Patient_NewKey::DBCD, dbcd);
     call.Set(ZArg::Patient_NewKey::PatientCD, number);
     call.SetCode(ZVmSr_Ok);
     return QVariant();
@@ -273,6 +348,7 @@ qint32 HighestMapNumber(TVmSrDatabase &db, qint32 year)
         db, QStringLiteral("SELECT MAX(MapNumberAuto & 16777215) FROM Id WHERE MapNumberAuto >> 24 = ?"), {year}));
 }
 
+// Card numbers may also be typed, so any number of a year may be stored.
 QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
 {
     if (!call.Session.Rights().MayEditPatients()) {
@@ -280,12 +356,19 @@ QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
         return QVariant();
     }
     const qint32 year = call.Int(ZArg::MapNumberAuto_New::ShortYear) % 100;
-    const qint32 last = shared.NextMapNumber(year, HighestMapNumber(call.Db, year));
-    if (last > 0xFFFFFF) {
+    const auto writing = shared.Writing();
+    const qint32 number = NextNumber(shared.LastMapNumber(year), HighestMapNumber(call.Db, year), [&](qint32 from) {
+        TVmSrQuery stored(call.Db.Handle(),
+                          QStringLiteral("SELECT DISTINCT MapNumberAuto & 16777215 FROM Id WHERE "
+                                         "MapNumberAuto >> 24 = ? AND MapNumberAuto & 16777215 >= ? ORDER BY 1"));
+        stored.Bind(1, year).Bind(2, from);
+        return LowestFree(stored, from, {});
+    });
+    if (!number) {
         call.SetCode(ZVmSr_Error);
         return QVariant();
     }
-    call.Set(ZArg::MapNumberAuto_New::NewNumber, (year << 24) | last);
+    call.Set(ZArg::MapNumberAuto_New::NewNumber, (year << 24) | number);
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
@@ -322,17 +405,28 @@ struct TCardDelta
 
     const TDeltaPacket &Packet() const { return Delta.Packet; }
     bool IsId() const { return Table->TableNo == 0; }
+    // The identification and patient rows: a card has one of each.
+    bool IsCardHead() const { return Table->TableNo <= 1; }
     // The patient of a row of the packet.
     qint64 PatientOf(const QVariantList &row) const
     {
         return KeyOf(ZVmSrDeltaValue(Delta.Packet, row, QStringLiteral("DBCD")).toInt(),
                      ZVmSrDeltaValue(Delta.Packet, row, Table->PatientColumn).toInt());
     }
+    // The patients of the rows the packet deletes or inserts.
+    QSet<qint64> PatientsOf(TDeltaKind kind) const
+    {
+        QSet<qint64> keys;
+        for (const TDeltaChange &change : Packet().Changes)
+            if (change.Kind == kind)
+                keys.insert(PatientOf(kind == dkDelete ? change.Orig : change.Cur));
+        return keys;
+    }
     // A modify of an identification or patient row that gives it another
     // patient code: the card moves.
     bool MovesCard(const TDeltaChange &change) const
     {
-        return Table->TableNo <= 1 && change.Kind == dkModify && PatientOf(change.Orig) != PatientOf(change.Cur);
+        return IsCardHead() && change.Kind == dkModify && PatientOf(change.Orig) != PatientOf(change.Cur);
     }
 };
 
@@ -356,37 +450,94 @@ bool HoldsCardRows(TVmSrDatabase &db, qint64 key)
     return false;
 }
 
-// The keys of patients whose identification rows the save inserts: a new
-// card needs no lock, unless another session already holds its key. A key
-// already stored is no new patient: its rows need the lock.
-QSet<qint64> NewPatients(TVmSrDatabase &db, const QList<TCardDelta> &deltas)
+// The codes a save gives identification rows of their own: new cards (an
+// insert, but for a row deleted and inserted again under its key in the
+// packet) and moved ones, the new code to the one it leaves.
+struct TNewCodes
 {
-    QSet<qint64> keys;
-    for (const TCardDelta &d : deltas)
-        for (const TDeltaChange &change : d.Packet().Changes)
-            if (d.IsId() && change.Kind == dkInsert) {
-                const qint64 key = d.PatientOf(change.Cur);
-                if (!PatientExists(db, qint32(key >> 32), qint32(key)))
-                    keys.insert(key);
-            }
-    return keys;
+    QSet<qint64> Created;
+    QHash<qint64, qint64> Moved;
+
+    QSet<qint64> All() const
+    {
+        QSet<qint64> keys = Created;
+        for (auto it = Moved.cbegin(); it != Moved.cend(); ++it)
+            keys.insert(it.key());
+        return keys;
+    }
+};
+
+TNewCodes NewCodes(const QList<TCardDelta> &deltas)
+{
+    TNewCodes codes;
+    for (const TCardDelta &d : deltas) {
+        if (!d.IsId())
+            continue;
+        const QSet<qint64> deleted = d.PatientsOf(dkDelete);
+        for (const TDeltaChange &change : d.Packet().Changes) {
+            const qint64 key = d.PatientOf(change.Cur);
+            if (change.Kind == dkInsert && !deleted.contains(key))
+                codes.Created.insert(key);
+            else if (d.MovesCard(change))
+                codes.Moved.insert(key, d.PatientOf(change.Orig));
+        }
+    }
+    return codes;
 }
 
-// The card a session moves to another district gets a new patient code: the
-// identification row it holds changes its key to one not stored yet. The
-// new key to the old one it replaces.
-QHash<qint64, qint64> MovedPatients(TVmSrDatabase &db, const QList<TCardDelta> &deltas, const TCardShared &shared,
-                                    const TVmSrSession &session)
+// A patient is deleted by the delete call, with all his tables: a save may
+// delete an identification or patient row only to insert it again under
+// its key, so that no card is left without either.
+// Checked before anything is written: no stored row decides it.
+void CheckCardHeadsKept(const QList<TCardDelta> &deltas, const TVmSrRights &rights)
 {
-    QHash<qint64, qint64> moved;
-    for (const TCardDelta &d : deltas)
-        for (const TDeltaChange &change : d.Packet().Changes)
-            if (d.IsId() && d.MovesCard(change)) {
-                const qint64 from = d.PatientOf(change.Orig), to = d.PatientOf(change.Cur);
-                if (shared.Holder(from) == &session && !PatientExists(db, qint32(to >> 32), qint32(to)))
-                    moved.insert(to, from);
-            }
-    return moved;
+    for (const TCardDelta &d : deltas) {
+        if (!d.IsCardHead())
+            continue;
+        const QSet<qint64> deleted = d.PatientsOf(dkDelete);
+        if (deleted.isEmpty())
+            continue;
+        if (d.IsId() && !rights.SeesIdentification())
+            throw EDatabaseError(ZVmSrNoIdentificationEditText());
+        if (!d.PatientsOf(dkInsert).contains(deleted))
+            throw EDatabaseError(
+                QStringLiteral("Пациент удаляется только целиком, вместе со всеми его данными, а не при "
+                               "сохранении карты"));
+    }
+}
+
+// Patient codes carry their district in the top byte.
+bool OutsideDistricts(const TVmSrRights &rights, qint64 key)
+{
+    return !rights.Areas().isEmpty() && !rights.Areas().contains(qint16(quint32(key) >> 24));
+}
+
+// Whether a card holds the number of a code, under any district, or any
+// card table a row of the code itself.
+bool NumberHeld(TVmSrDatabase &db, qint64 key)
+{
+    return ScalarOf(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM Id WHERE CD & 16777215 = ?)"),
+                    {qint32(key) & TopNumber})
+           || HoldsCardRows(db, key);
+}
+
+// Codes are the server's to give: a new card or a moved one takes a code
+// whose number call 4 gave this session, that no card holds yet and that
+// no other row of the save takes, in one of the user's districts. Anything
+// else is refused in one answer before anything is written, whatever is
+// stored under the code and whoever holds it, so that codes cannot be
+// probed and no card takes rows left under a code.
+void CheckNewCodes(TVmSrDatabase &db, const TNewCodes &codes, const TVmSrRights &rights, const TCardShared &shared,
+                   const TVmSrSession &session)
+{
+    QSet<qint64> numbers;
+    for (qint64 key : codes.All()) {
+        const qint64 number = NumberOf(key);
+        if (!shared.GivenTo(session, number) || numbers.contains(number) || OutsideDistricts(rights, key)
+            || NumberHeld(db, key))
+            throw EDatabaseError(QStringLiteral("Карте пациента дается только новый код, полученный от сервера"));
+        numbers.insert(number);
+    }
 }
 
 // The codes whose identification or patient rows the save moves to another
@@ -399,64 +550,6 @@ QSet<qint64> MovedFrom(const QList<TCardDelta> &deltas)
             if (d.MovesCard(change))
                 keys.insert(d.PatientOf(change.Orig));
     return keys;
-}
-
-// A patient is deleted by the delete call, with all his tables: a save may
-// delete an identification row only to insert it again under its key.
-// Checked before anything is written: no stored row decides it.
-void CheckIdentificationDeletes(const QList<TCardDelta> &deltas, const TVmSrRights &rights)
-{
-    for (const TCardDelta &d : deltas) {
-        if (!d.IsId())
-            continue;
-        QSet<qint64> inserted;
-        for (const TDeltaChange &change : d.Packet().Changes)
-            if (change.Kind == dkInsert)
-                inserted.insert(d.PatientOf(change.Cur));
-        for (const TDeltaChange &change : d.Packet().Changes) {
-            if (change.Kind != dkDelete)
-                continue;
-            if (!rights.SeesIdentification())
-                throw EDatabaseError(ZVmSrNoIdentificationEditText());
-            if (!inserted.contains(d.PatientOf(change.Orig)))
-                throw EDatabaseError(
-                    QStringLiteral("Пациент удаляется только целиком, вместе со всеми его данными, а не при "
-                                   "сохранении карты"));
-        }
-    }
-}
-
-// Patient codes carry their district in the top byte: a code outside the
-// user's districts is none of his, stored or not.
-bool OutsideDistricts(const TVmSrRights &rights, qint64 key)
-{
-    return !rights.Areas().isEmpty() && !rights.Areas().contains(qint16(quint32(key) >> 24));
-}
-
-// The codes a save gives identification rows, by insert or by a move,
-// decided before anything is written. One the session does not hold is
-// refused alike when its district is not the user's, whether it is stored
-// or not and whoever has it open, and so is a stored patient the user may
-// not see: codes cannot be probed. Without the identification right no row
-// is inserted under a code that holds card rows: it would take what he
-// reads as nulls, or rows left under it.
-void CheckIdentificationTargets(TVmSrDatabase &db, const QList<TCardDelta> &deltas, const TVmSrRights &rights,
-                                const TCardShared &shared, const TVmSrSession &session)
-{
-    for (const TCardDelta &d : deltas) {
-        if (!d.IsId())
-            continue;
-        for (const TDeltaChange &change : d.Packet().Changes) {
-            if (change.Kind != dkInsert && !d.MovesCard(change))
-                continue;
-            const qint64 key = d.PatientOf(change.Cur);
-            if (shared.Holder(key) != &session
-                && (OutsideDistricts(rights, key) || HiddenFrom(rights, db, qint32(key >> 32), qint32(key))))
-                throw EDatabaseError(ZVmSrNoAccessText());
-            if (change.Kind == dkInsert && !rights.SeesIdentification() && HoldsCardRows(db, key))
-                throw EDatabaseError(ZVmSrNoIdentificationEditText());
-        }
-    }
 }
 
 // A card moves whole: no row of a code it left stays under that code.
@@ -560,8 +653,8 @@ void CheckDatesBeforeDeath(TVmSrDatabase &db, const QList<TCardDelta> &deltas)
 
 // Applies the packets in their order in one transaction: a row may only be
 // changed for a patient this session locked or creates in the same save.
-// Every insert and move target is decided before anything is written. Any
-// failure rolls everything back and answers ZVmSr_Error with the reason.
+// Every new code is decided before anything is written. Any failure rolls
+// everything back and answers ZVmSr_Error with the reason.
 void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
 {
     const TVmSrRights &rights = call.Session.Rights();
@@ -569,30 +662,21 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
         return;
     }
-    QSet<qint64> created;
-    QHash<qint64, qint64> moved;
     try {
         for (TSavePacket &p : packets)
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(p.Delta);
         const QList<TCardDelta> deltas = ReadSave(call.Db, packets, call.Limits());
-        CheckIdentificationDeletes(deltas, rights);
-        CheckIdentificationTargets(call.Db, deltas, rights, shared, call.Session);
-        created = NewPatients(call.Db, deltas);
-        moved = MovedPatients(call.Db, deltas, shared, call.Session);
-        QSet<qint64> allowed = created;
-        for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-            allowed.insert(it.key());
-        for (qint64 key : std::as_const(allowed))
-            if (shared.LockedByOther(key, call.Session))
-                throw EDatabaseError(LockedText);
-        allowed.unite(shared.HeldBy(call.Session));
+        CheckCardHeadsKept(deltas, rights);
+        const auto writing = shared.Writing();
+        const TNewCodes codes = NewCodes(deltas);
+        CheckNewCodes(call.Db, codes, rights, shared, call.Session);
+        const QSet<qint64> allowed = codes.All() + shared.HeldBy(call.Session);
 
         // Client SQL reads the card tables too, and refuses a row longer
         // than its value limit: a card's text or blob stays well within it.
         TVmSrLimits limits = call.Limits();
         limits.MaxStoredBlob = qMin(limits.MaxStoredBlob, qint64(TVmSrReadOnlySql::TRules().MaxValueBytes / 4));
-        const auto writing = shared.Writing();
         TVmSrTransaction transaction(call.Db);
         for (const TCardDelta &d : deltas) {
             const TVmSrCardTable &table = *d.Table;
@@ -601,19 +685,15 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             // but for a card he creates in this save.
             target.Unread = ZVmSrHiddenColumns(rights, table.Table);
             if (!target.Unread.isEmpty())
-                target.NewRow = [&created, &d](const TDeltaPacket &, const TDeltaChange &change) {
-                    return created.contains(d.PatientOf(change.Cur));
+                target.NewRow = [&codes, &d](const TDeltaPacket &, const TDeltaChange &change) {
+                    return codes.Created.contains(d.PatientOf(change.Cur));
                 };
-            target.Check = [&allowed, &d, &shared, &call](const TDeltaPacket &, const TDeltaChange &change) {
+            // A row of any other card is one this session did not open for
+            // editing, whoever else holds it.
+            target.Check = [&allowed, &d](const TDeltaPacket &, const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
-                    const qint64 key = d.PatientOf(row);
-                    if (allowed.contains(key))
-                        return;
-                    // A card another session holds says so; any other is one
-                    // this session never opened for editing.
-                    throw EDatabaseError(shared.LockedByOther(key, call.Session)
-                                             ? LockedText
-                                             : QStringLiteral("Карта пациента не открыта для правки"));
+                    if (!allowed.contains(d.PatientOf(row)))
+                        throw EDatabaseError(QStringLiteral("Карта пациента не открыта для правки"));
                 };
                 if (change.Kind != dkInsert)
                     check(change.Orig);
@@ -630,11 +710,11 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             if (HiddenFrom(rights, call.Db, qint32(key >> 32), qint32(key)))
                 throw EDatabaseError(ZVmSrNoAccessText());
         transaction.Commit();
+        shared.KeepSaved(codes.Created, codes.Moved, call.Session);
     } catch (const Exception &e) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;
     }
-    shared.KeepSaved(created, moved, call.Session);
     call.SetCode(ZVmSr_Ok);
 }
 

@@ -444,7 +444,10 @@ TEST_F(CardStandin, SaveRefusedWhileAnotherSessionHoldsTheCardSavesOnceItIsRelea
     Session().AppServer->Call(ZDisp::Patient_Close, close);
     ASSERT_TRUE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
 
-    const QString refusals[] = {QStringLiteral("Ошибка при сохранении данных: ") + TextLocked, TextLocked};
+    // The save finds the card not open for this session; the card's next
+    // try to take it back is told who holds it.
+    const QString refusals[] = {QStringLiteral("Ошибка при сохранении данных: Карта пациента не открыта для правки"),
+                                TextLocked};
     for (const QString &refusal : refusals) {
         sink.Clear();
         card.Root_BitBtn_Ok()->click();

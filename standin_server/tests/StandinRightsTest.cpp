@@ -479,7 +479,8 @@ TEST_F(StandinRights, ACardSaveKeepsTheIdentificationRowWhole)
     } refused[] = {
         {"without the right, deleted and inserted again", user, true, true, identification},
         {"without the right, deleted", user, true, false, identification},
-        {"without the right, inserted over the stored key", user, false, true, identification},
+        {"without the right, inserted over the stored key", user, false, true,
+         prefix + QStringLiteral("Карте пациента дается только новый код, полученный от сервера")},
         {"with the right, deleted", admin, true, false,
          prefix
              + QStringLiteral(

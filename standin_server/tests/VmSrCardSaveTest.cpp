@@ -1,6 +1,7 @@
 // Card saves against the keys they carry: a key is its column's integer for
-// every check, a card moves to another code only with all its rows, and a
-// code outside the user's districts is answered alike, stored or not.
+// every check, a card moves to another code only with all its rows, a new
+// or moved card takes only a code the server gave the session, and a row
+// of a card not open is answered alike whatever is stored under its code.
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrPatientService.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr qint16 Admin = 1, Ivanov = 2, Petrov = 3;
 constexpr qint64 Above32Bits = qint64(1) << 32;
+const QString NotGiven =
+    QStringLiteral("16385 Ошибка при сохранении данных: Карте пациента дается только новый код, полученный от сервера");
+const QString NotOpen = QStringLiteral("16385 Ошибка при сохранении данных: Карта пациента не открыта для правки");
 
 struct TPatient
 {
@@ -72,6 +76,15 @@ protected:
             tables << table.Table + QLatin1Char(':') + ZQueryRowTexts(query).join(QLatin1Char('\n'));
         }
         return tables;
+    }
+
+    // A code for a new card of the district, as the client makes it: the
+    // number call 4 gives the user, the district in the top byte.
+    qint32 NewCode(qint16 user, qint32 area)
+    {
+        const TZReply reply = Call(user, ZDisp::Patient_NewKey, {});
+        EXPECT_EQ(ZDispOut(reply.Args, ZArg::Patient_NewKey::Code).toInt(), 0);
+        return (area << 24) | ZDispOut(reply.Args, ZArg::Patient_NewKey::PatientCD).toInt();
     }
 
     qint32 Open(qint16 user, const TPatient &patient)
@@ -183,7 +196,7 @@ TEST_F(CardSave, AKeyThatIsNotItsColumnsIntegerIsRefusedAndNothingIsWritten)
         EXPECT_EQ(CardRows(), before) << c.Name;
     }
     // The same new card sent with its key as an integer is saved.
-    const QVariant free = (3 << 24) | 0xFFFFF0;
+    const QVariant free = NewCode(Petrov, 3);
     const TDeltaChange typed{dkInsert, {}, {true, true, true}, {own.DBCD, free, QStringLiteral("Н")}};
     const TDeltaPacket patientRow{areaFields, {{dkInsert, {}, {true, true, true}, {own.DBCD, free, 3}}}};
     EXPECT_EQ(Save(Petrov, {{0, {idFields, {typed}}}, {1, patientRow}}), QStringLiteral("0 "));
@@ -225,7 +238,7 @@ QMap<qint32, TDeltaPacket> MovePackets(TVmSrDatabase &db, const TPatient &from, 
 TEST_F(CardSave, ACardMovesOnlyWithAllItsRows)
 {
     const TPatient patient = PatientOf(3);
-    const qint32 to = (3 << 24) | 0xFFFFF0;
+    const qint32 to = NewCode(Admin, 3);
     ASSERT_EQ(Open(Admin, patient), 0);
     const QStringList before = CardRows();
     const QMap<qint32, TDeltaPacket> idAndPatient = MovePackets(Db, patient, to, false);
@@ -250,63 +263,206 @@ TEST_F(CardSave, ACardMovesOnlyWithAllItsRows)
     EXPECT_EQ(rowsUnder(patient.CD), 0);
     EXPECT_EQ(rowsUnder(to), rows);
 
-    // Rows left under a code by other means are no new card's for a user
-    // without the identification right.
+    // Rows left under a code by other means are no new card's, even under
+    // a code the server gave, and for a user without the identification
+    // right too.
+    TakeIdentificationRight(Petrov);
+    const qint32 given = NewCode(Petrov, 3);
     TVmSrQuery(Db.Handle(), QStringLiteral("UPDATE Ds SET PatientCD = ? WHERE PatientCD = ?"))
-        .Bind(1, patient.CD)
+        .Bind(1, given)
         .Bind(2, to)
         .Exec();
-    TakeIdentificationRight(Petrov);
-    const TDeltaPacket newCard{KeyFields(Id), {{dkInsert, {}, {true, true}, {patient.DBCD, patient.CD}}}};
-    EXPECT_EQ(Save(Petrov, {{0, newCard}}),
-              QStringLiteral("16385 Ошибка при сохранении данных: Недостаточно прав для изменения "
-                             "идентификационных данных пациента"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = ?"), {patient.CD}).toInt(), 0);
+    const TDeltaPacket newCard{KeyFields(Id), {{dkInsert, {}, {true, true}, {patient.DBCD, given}}}};
+    EXPECT_EQ(Save(Petrov, {{0, newCard}}), NotGiven);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Id WHERE CD = ?"), {given}).toInt(), 0);
 }
 
-// A code outside the user's districts is refused by its district before
-// anything is written, in one answer whether a patient is stored under it
-// or not and whoever has him open: a new card under it beside a packet
-// that would fail for its own reason, and his own card moved onto it.
-TEST_F(CardSave, ACodeOutsideTheDistrictsIsAnsweredAlikeStoredOrNot)
+// Codes are the server's to give: a new card, or his own card moved, under a
+// code whose number call 4 did not give this session (or gave it for
+// another district, or a card already took it) is refused in one answer
+// before anything is written, whatever is stored under the code and
+// whoever has it open, beside a packet that would fail for its own reason.
+// The codes it gave save.
+TEST_F(CardSave, ACodeTheServerDidNotGiveTheSessionIsRefusedAlike)
 {
     RestrictToDistrict3(Petrov);
-    const TPatient own = PatientOf(3), stored = PatientOf(1), storedHeld = PatientOf(1, 1);
-    const TPatient absent{own.DBCD, (1 << 24) | 0xFFFFF0};
+    const TPatient own = PatientOf(3), stored = PatientOf(3, 1), heldOpen = PatientOf(3, 2), hidden = PatientOf(3, 3),
+                   otherDistrict = PatientOf(1), otherHeld = PatientOf(1, 1);
+    Db.ExecScript(QStringLiteral("UPDATE Id SET GAccess = 99 WHERE CD = %1").arg(hidden.CD));
     ASSERT_EQ(Open(Petrov, own), 0);
-    ASSERT_EQ(Open(Admin, storedHeld), 0);
+    ASSERT_EQ(Open(Admin, heldOpen), 0);
+    ASSERT_EQ(Open(Admin, otherHeld), 0);
     const QList<TPacketField> idFields = KeyFields(Id, {{"Family", ftString, 24}});
-    const QStringList before = CardRows();
+    const QList<TPacketField> areaFields = KeyFields(Patient, {{"AreaCD", ftSmallint}});
+    // A new card of district 3: its identification and patient rows.
+    const auto newCard = [&](qint32 cd) {
+        return QMap<qint32, TDeltaPacket>{
+            {0, {idFields, {{dkInsert, {}, {true, true, true}, {own.DBCD, cd, QStringLiteral("Н")}}}}},
+            {1, {areaFields, {{dkInsert, {}, {true, true, true}, {own.DBCD, cd, 3}}}}}};
+    };
+    const qint32 used = NewCode(Petrov, 3);
+    ASSERT_EQ(Save(Petrov, newCard(used)).toStdString(), "0 ");
     const struct
     {
         const char *Name;
-        std::function<QMap<qint32, TDeltaPacket>(const TPatient &)> Packets;
+        qint32 CD;
+    } codes[] = {
+        {"stored", stored.CD},
+        {"held open by another user", heldOpen.CD},
+        {"hidden by access level", hidden.CD},
+        {"stored in another district", otherDistrict.CD},
+        {"held open in another district", otherHeld.CD},
+        {"absent", (3 << 24) | 0xFFFFF0},
+        {"absent in another district", (1 << 24) | 0xFFFFF0},
+        {"given to another user", NewCode(Ivanov, 3)},
+        {"given for another district", NewCode(Petrov, 1)},
+        {"given and taken by a card", used},
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<QMap<qint32, TDeltaPacket>(qint32)> Packets;
     } forms[] = {
         {"a new card beside a diagnosis of a card not open",
-         [&](const TPatient &target) {
-             return QMap<qint32, TDeltaPacket>{
-                 {0, {idFields, {{dkInsert, {}, {true, true, true}, {target.DBCD, target.CD, QStringLiteral("Н")}}}}},
-                 {2, {KeyFields(Ds), {{dkInsert, {}, {true, true, true}, {stored.DBCD, stored.CD, 99}}}}}};
+         [&](qint32 cd) {
+             QMap<qint32, TDeltaPacket> packets = newCard(cd);
+             packets.insert(2, {KeyFields(Ds), {{dkInsert, {}, {true, true, true}, {stored.DBCD, stored.CD, 99}}}});
+             return packets;
          }},
         {"his own card moved onto it",
-         [&](const TPatient &target) {
-             return QMap<qint32, TDeltaPacket>{{0,
-                                                {idFields,
-                                                 {{dkModify,
-                                                   {own.DBCD, own.CD, QVariant()},
-                                                   {false, true, false},
-                                                   {target.DBCD, target.CD, QVariant()}}}}}};
+         [&](qint32 cd) {
+             return QMap<qint32, TDeltaPacket>{
+                 {0,
+                  {idFields,
+                   {{dkModify, {own.DBCD, own.CD, QVariant()}, {false, true, false}, {own.DBCD, cd, QVariant()}}}}}};
          }},
     };
-    for (const auto &form : forms) {
-        const QString answer = Save(Petrov, form.Packets(absent));
-        EXPECT_EQ(answer,
-                  QStringLiteral("16385 Ошибка при сохранении данных: Недостаточно прав для доступа к информации!"))
-            << form.Name;
-        EXPECT_EQ(Save(Petrov, form.Packets(stored)), answer) << form.Name;
-        EXPECT_EQ(Save(Petrov, form.Packets(storedHeld)), answer) << form.Name;
-        EXPECT_EQ(CardRows(), before) << form.Name;
-    }
+    const QStringList before = CardRows();
+    for (const auto &form : forms)
+        for (const auto &code : codes)
+            EXPECT_EQ(Save(Petrov, form.Packets(code.CD)), NotGiven) << form.Name << ", " << code.Name;
+    EXPECT_EQ(CardRows(), before);
+
+    // As the program saves a new card and moves a card to another code.
+    EXPECT_EQ(Save(Petrov, newCard(NewCode(Petrov, 3))), QStringLiteral("0 "));
+    EXPECT_EQ(Save(Petrov, MovePackets(Db, own, NewCode(Petrov, 3), true)), QStringLiteral("0 "));
+}
+
+// A row of a card the session did not open for editing is refused as not
+// open, whatever is stored under its code and whoever edits it. A card
+// goes whole: its identification or patient row goes only with the
+// patient, and rows moved away from a code never come back to a new card
+// under it.
+TEST_F(CardSave, ARowOfACardNotOpenIsAnsweredAlikeAndACardGoesWhole)
+{
+    RestrictToDistrict3(Petrov);
+    const TPatient own = PatientOf(3), heldInDistrict = PatientOf(3, 1), elsewhere = PatientOf(3, 2),
+                   hidden = PatientOf(3, 3), other = PatientOf(1), otherHeld = PatientOf(1, 1);
+    Db.ExecScript(
+        QStringLiteral("UPDATE Patient SET AreaCD = 1 WHERE CD = %1; UPDATE Id SET GAccess = 99 WHERE CD = %2")
+            .arg(elsewhere.CD)
+            .arg(hidden.CD));
+    ASSERT_EQ(Open(Petrov, own), 0);
+    ASSERT_EQ(Open(Ivanov, heldInDistrict), 0);
+    ASSERT_EQ(Open(Admin, otherHeld), 0);
+    // A new row of the table under the code: the patient's key, then 99.
+    const auto newRow = [&](const TVmSrCardTable &table, qint32 cd) {
+        const QList<TPacketField> fields = KeyFields(table);
+        QVariantList values{own.DBCD, cd};
+        while (values.size() < fields.size())
+            values << 99;
+        return QMap<qint32, TDeltaPacket>{
+            {table.TableNo, {fields, {{dkInsert, {}, QList<bool>(fields.size(), true), values}}}}};
+    };
+    const struct
+    {
+        const char *Name;
+        qint32 CD;
+    } codes[] = {
+        {"another district's, edited by another user", otherHeld.CD},
+        {"another district's", other.CD},
+        {"his district's, edited by another user", heldInDistrict.CD},
+        {"his district's, of a patient in another district", elsewhere.CD},
+        {"his district's, hidden by access level", hidden.CD},
+        {"his district's, absent", (3 << 24) | 0xFFFFF0},
+    };
+    const QStringList before = CardRows();
+    for (const TVmSrCardTable *table : {&Ds, ZVmSrCardTable(8)})
+        for (const auto &code : codes)
+            EXPECT_EQ(Save(Petrov, newRow(*table, code.CD)), NotOpen)
+                << table->Table.toStdString() << ", " << code.Name;
+    EXPECT_EQ(CardRows(), before);
+
+    const QString wholeOnly = QStringLiteral("16385 Ошибка при сохранении данных: Пациент удаляется только целиком, "
+                                             "вместе со всеми его данными, а не при сохранении карты");
+    const auto deleted = [&](const TVmSrCardTable &table) {
+        return TDeltaPacket{KeyFields(table), {{dkDelete, {own.DBCD, own.CD}, {}, {}}}};
+    };
+    EXPECT_EQ(Save(Petrov, {{1, deleted(Patient)}}), wholeOnly);
+    EXPECT_EQ(Save(Petrov, {{0, deleted(Id)}}), wholeOnly);
+    EXPECT_EQ(Save(Petrov, {{0, deleted(Id)}, {1, deleted(Patient)}}), wholeOnly);
+    EXPECT_EQ(CardRows(), before);
+
+    // Every row moved to a code the server gave; then a new card with names
+    // he writes under the old code, and the rows moved back to it.
+    const qint32 away = NewCode(Petrov, 3);
+    ASSERT_EQ(Save(Petrov, MovePackets(Db, own, away, true)), QStringLiteral("0 "));
+    const QStringList moved = CardRows();
+    const TDeltaPacket named{KeyFields(Id, {{"Family", ftString, 24}}),
+                             {{dkInsert, {}, {true, true, true}, {own.DBCD, own.CD, QStringLiteral("ЧУЖОЙ")}}}};
+    EXPECT_EQ(Save(Petrov, {{0, named}}), NotGiven);
+    EXPECT_EQ(Save(Petrov, MovePackets(Db, {own.DBCD, away}, own.CD, true)), NotGiven);
+    EXPECT_EQ(CardRows(), moved);
+}
+
+// Calls 4 and 5 go on past the top: with a card stored under the largest
+// number of a district and the largest automatic card number of a year,
+// they give the lowest free numbers, each once, and still do after that
+// card is deleted; a code they gave saves.
+TEST_F(CardSave, NewCodesAndCardNumbersGoOnPastTheTopAndAfterItsDeletion)
+{
+    constexpr qint32 Year = 26, Top = (3 << 24) | 0xFFFFFF;
+    Db.ExecScript(QStringLiteral("INSERT INTO Id (DBCD, CD, Family, MapNumberAuto) "
+                                 "SELECT DBCD, %1, 'ПОСЛЕДНИЙ', %2 FROM SYSINFO;"
+                                 "INSERT INTO Patient (DBCD, CD, AreaCD) SELECT DBCD, %1, 3 FROM SYSINFO")
+                      .arg(Top)
+                      .arg((Year << 24) | 0xFFFFFF));
+    const QString patientNumbers = QStringLiteral("SELECT CD & 16777215 FROM Id");
+    const QString cardNumbers =
+        QStringLiteral("SELECT MapNumberAuto & 16777215 FROM Id WHERE MapNumberAuto >> 24 = 26");
+    // The lowest number above `after` that no card holds.
+    const auto lowestFree = [&](const QString &numbers, qint32 after) {
+        const QSet<qint32> held = Codes(numbers);
+        qint32 n = after + 1;
+        while (held.contains(n))
+            ++n;
+        return n;
+    };
+    const auto newNumber = [&] {
+        const TZReply reply = Call(Petrov, ZDisp::MapNumberAuto_New, {QVariant::fromValue(quint8(Year))});
+        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        EXPECT_EQ(ZDispOut(reply.Args, ZArg::MapNumberAuto_New::Code).toInt(), 0);
+        return ZDispOut(reply.Args, ZArg::MapNumberAuto_New::NewNumber).toInt();
+    };
+    const qint32 first = NewCode(Petrov, 3), second = NewCode(Ivanov, 3);
+    EXPECT_EQ(first & 0xFFFFFF, lowestFree(patientNumbers, 0));
+    EXPECT_EQ(second & 0xFFFFFF, lowestFree(patientNumbers, first & 0xFFFFFF));
+    const qint32 firstNumber = newNumber();
+    EXPECT_EQ(firstNumber, (Year << 24) | lowestFree(cardNumbers, 0));
+    EXPECT_EQ(newNumber(), (Year << 24) | lowestFree(cardNumbers, firstNumber & 0xFFFFFF));
+
+    const qint32 dbcd = Scalar(QStringLiteral("SELECT DBCD FROM SYSINFO")).toInt();
+    ASSERT_EQ(ZDispOut(Call(Admin, ZDisp::Patient_Delete, {dbcd, Top}).Args, ZArg::Patient_Delete::Code).toInt(), 0);
+    const qint32 third = NewCode(Petrov, 3);
+    EXPECT_FALSE(Codes(patientNumbers).contains(third & 0xFFFFFF));
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_FALSE(Codes(cardNumbers).contains(newNumber() & 0xFFFFFF));
+
+    const QList<TPacketField> areaFields = KeyFields(Patient, {{"AreaCD", ftSmallint}});
+    EXPECT_EQ(Save(Petrov, {{0, {KeyFields(Id), {{dkInsert, {}, {true, true}, {dbcd, third}}}}},
+                            {1, {areaFields, {{dkInsert, {}, {true, true, true}, {dbcd, third, 3}}}}}}),
+              QStringLiteral("0 "));
 }
 
 } // namespace

@@ -152,14 +152,13 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     ASSERT_EQ(a.Open(50331653, true), 0);
-    // Another session's save of it is told who holds it.
+    // Another session's save of it is refused alike, whoever holds it.
     TClient b(standin.Port(), 2);
     const TClient::TReply held =
         b.Call(ZDisp::Patient_SaveAll,
                {QVariant(SavePacket(Rename(50331653, QStringLiteral("Первая"), QStringLiteral("Чужая"))))});
     EXPECT_EQ(held[ZArgAny::Code].toInt(), 16385);
-    EXPECT_TRUE(
-        held[ZArgAny::Text].toString().contains(QStringLiteral("С картой пациента работает другой пользователь.")));
+    EXPECT_TRUE(held[ZArgAny::Text].toString().contains(QStringLiteral("Карта пациента не открыта для правки")));
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Первая"));
 
     // The packet of the locked patient may not carry another one's rows.
@@ -201,7 +200,7 @@ QVariantList MovePacket(qint32 from, qint32 to)
 
 TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
 {
-    constexpr qint32 InArea3 = 0x03000005, InArea4 = 0x04000005;
+    constexpr qint32 InArea3 = 0x03000005;
     TStandinThread standin(ZTestLogin);
     AddPatients(standin.DbFile());
     {
@@ -212,35 +211,43 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
                            "INSERT INTO USERINFO (CD, UType, USysOpt) VALUES (7, 10, 153878014), (8, 10, 153878014);"
                            "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (7, 3), (7, 4), (8, 3);"));
     }
-    const auto stored = [&](const char *sql) {
+    const auto stored = [&](const QString &sql) {
         TVmSrDatabase db;
         db.Open(standin.DbFile());
-        TVmSrQuery query(db.Handle(), QLatin1String(sql));
+        TVmSrQuery query(db.Handle(), sql);
         QStringList rows;
         while (query.Step())
             rows << query.Value(0).toString();
         return rows;
     };
-    const QStringList before = stored("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD");
+    const QStringList before =
+        stored(QStringLiteral("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD"));
 
+    // The new code's number is the server's (call 4), its district the new one.
+    const auto newCode = [](TClient &client) {
+        return (4 << 24) | client.Call(ZDisp::Patient_NewKey, {})[ZArg::Patient_NewKey::PatientCD].toInt();
+    };
     // A user of district 3 alone may not take the card out of his districts.
     TClient own(standin.Port(), 8);
     ASSERT_EQ(own.Open(InArea3, true), 0);
-    const TClient::TReply refused = own.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
+    const qint32 ownCode = newCode(own);
+    const TClient::TReply refused = own.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, ownCode))});
     EXPECT_EQ(refused[ZArgAny::Code].toInt(), 16385);
-    EXPECT_EQ(stored("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD"), before);
+    EXPECT_EQ(stored(QStringLiteral("SELECT CD || ':' || COALESCE(AreaCD, '') FROM Patient ORDER BY CD")), before);
     own.Close(InArea3);
 
     // Only the holder of the card's lock moves it.
     TClient both(standin.Port(), 7);
+    const qint32 InArea4 = newCode(both);
     EXPECT_EQ(both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))})[ZArgAny::Code].toInt(),
               16385);
     ASSERT_EQ(both.Open(InArea3, true), 0);
     const TClient::TReply saved = both.Call(ZDisp::Patient_SaveAll, {QVariant(MovePacket(InArea3, InArea4))});
     EXPECT_EQ(saved[ZArgAny::Code].toInt(), 0) << saved[ZArgAny::Text].toString().toStdString();
-    EXPECT_EQ(stored("SELECT CD || ':' || AreaCD FROM Patient WHERE CD IN (50331653, 67108869)"),
-              QStringList{QStringLiteral("67108869:4")});
-    EXPECT_EQ(stored("SELECT CD FROM Id WHERE CD IN (50331653, 67108869)"), QStringList{QStringLiteral("67108869")});
+    EXPECT_EQ(stored(QStringLiteral("SELECT CD || ':' || AreaCD FROM Patient WHERE CD IN (50331653, %1)").arg(InArea4)),
+              QStringList{QStringLiteral("%1:4").arg(InArea4)});
+    EXPECT_EQ(stored(QStringLiteral("SELECT CD FROM Id WHERE CD IN (50331653, %1)").arg(InArea4)),
+              QStringList{QString::number(InArea4)});
 
     // The lock went with the card: another editor waits for the new code,
     // the old one is free, and closing the new code frees it.
