@@ -164,8 +164,11 @@ public:
     const QDeadlineTimer &AddressGrace() const { return FAddressGrace; }
     bool InAddressGrace() const { return FGreeted && !FAddressGrace.hasExpired(); }
     bool PastAddressGrace() const { return FGreeted && FAddressGrace.hasExpired(); }
-    // Its login request is being answered.
-    bool LoginUnderWay() const { return FBusy && FLoginBatch; }
+    // Its login is being answered: the first login exchange of the
+    // connection, within the time to log in. Requests queued behind it or a
+    // second login-key request are no login, or a stranger that keeps them
+    // queued would be answering a login without a break.
+    bool LoginUnderWay() const { return FBusy && FFirstLoginBatch && FLoginDeadline.remainingTime() > 0; }
     // It asked for the login keys or to log in since its greeting.
     bool AskedToLogIn() const { return FLoginAsked; }
     // The account its request bytes count for, and the bytes of the frame
@@ -387,12 +390,13 @@ private:
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
         bool reportWork = false;
-        FLoginBatch = false;
+        bool loginBatch = false;
         for (const QByteArray &payload : batch) {
             reportWork = reportWork || IsReportWork(FDispatcher, payload);
-            FLoginBatch = FLoginBatch || IsLoginRequest(payload);
+            loginBatch = loginBatch || IsLoginRequest(payload);
         }
-        FLoginAsked = FLoginAsked || (FGreeted && FLoginBatch);
+        FLoginAsked = FLoginAsked || (FGreeted && loginBatch);
+        FFirstLoginBatch = OpensFirstLogin(batch);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
         TVmSrDispatcher *dispatcher = &FDispatcher;
@@ -438,6 +442,25 @@ private:
                 },
                 Qt::QueuedConnection);
         });
+    }
+
+    // Whether the batch holds the connection's first login exchange: its
+    // first login-key request, asked before any login call, or its first
+    // login call.
+    bool OpensFirstLogin(const QByteArrayList &batch)
+    {
+        bool first = false;
+        for (const QByteArray &payload : batch) {
+            const std::optional<qint32> dispId = CalledMethod(payload);
+            if (dispId == ZDisp::GetLoginKeys) {
+                first = first || (!FKeysAsked && !FLoginCalled);
+                FKeysAsked = true;
+            } else if (dispId == ZDisp::Login) {
+                first = first || !FLoginCalled;
+                FLoginCalled = true;
+            }
+        }
+        return first;
     }
 
     static TZReply Answer(TVmSrDispatcher &dispatcher, TVmSrSession &session, const TZRequest &request)
@@ -633,8 +656,10 @@ private:
     bool FBusy = false;
     bool FEnded = false;
     bool FGreeted = false;
-    bool FLoginAsked = false; // a login request came after the greeting
-    bool FLoginBatch = false; // the batch being answered holds a login request
+    bool FLoginAsked = false;      // a login request came after the greeting
+    bool FKeysAsked = false;       // a login-key request came
+    bool FLoginCalled = false;     // a login call came
+    bool FFirstLoginBatch = false; // the batch being answered opens the first login
     bool FDropping = false;
     bool FGone = false;
 };

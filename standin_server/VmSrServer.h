@@ -104,7 +104,8 @@ private:
     // of the richest address in strangers, the oldest first. For a newcomer
     // of its own address a stranger's grace runs once from its first
     // greeting, for one of another address its address's grace counts.
-    // Within its grace never one whose login request is being answered, nor
+    // Within its grace never one whose login is being answered (the first
+    // login exchange of its connection, within the time to log in), nor
     // one of the peer's that is logging in (asked for the login keys or to
     // log in since its greeting), nor one of another address unless that
     // address is richer than the newcomer's by two. The grace shields a
@@ -112,7 +113,7 @@ private:
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
     // When strangers within their grace hold more than half of the
     // strangers' places, the oldest stranger of another address than the
-    // peer whose login request is not being answered, whatever its grace;
+    // peer whose login is not being answered, whatever its grace;
     // else none. However its addresses churn, the grace keeps no more than
     // half of the places from newcomers.
     TVmSrConnection *BeyondTheShield(const QHostAddress &peer) const;

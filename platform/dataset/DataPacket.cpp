@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -58,9 +59,12 @@ qint64 ToInteger(const QVariant &value, TFieldType type, qint64 lo, qint64 hi)
         v = value.toBool() ? 1 : 0;
         ok = true;
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        // Only a whole number within 64 bits is cast: the cast of any other
+        // (NaN and the infinities too) is undefined.
+        constexpr double TwoTo63 = 9223372036854775808.0;
         const double d = value.toDouble();
-        ok = d == double(qint64(d));
-        v = qint64(d);
+        ok = d >= -TwoTo63 && d < TwoTo63 && d == std::trunc(d);
+        v = ok ? qint64(d) : 0;
     } else {
         v = value.toLongLong(&ok);
     }

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -134,6 +135,48 @@ TEST(DataPacket, ConvertsValuesToTheColumnType)
     EXPECT_THROW(PacketValue(ftSmallint, 40000), EDatabaseError);
     EXPECT_THROW(PacketValue(ftInteger, QString("12a")), EDatabaseError);
     EXPECT_THROW(PacketValue(ftInteger, 1.5), EDatabaseError);
+}
+
+// A real number for an integer column converts only when it is whole and
+// within the column's range; beyond 64 bits, NaN and the infinities are
+// refused before any cast (the sanitizer build halts on a cast out of range).
+TEST(DataPacket, RealNumbersForIntegerColumnsConvertOnlyWithinTheirRange)
+{
+    constexpr double TwoTo63 = 9223372036854775808.0;
+    constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        TFieldType Type;
+        double Value;
+        std::optional<QVariant> Converted; // none: refused
+    } cases[] = {
+        {ftLargeint, -TwoTo63, QVariant(std::numeric_limits<qint64>::min())},
+        {ftLargeint, 9007199254740992.0, QVariant(Q_INT64_C(9007199254740992))},
+        {ftLargeint, TwoTo63, std::nullopt},
+        {ftLargeint, -TwoTo63 * 2, std::nullopt},
+        {ftLargeint, 1e300, std::nullopt},
+        {ftLargeint, Nan, std::nullopt},
+        {ftLargeint, Infinity, std::nullopt},
+        {ftLargeint, -Infinity, std::nullopt},
+        {ftInteger, -2147483648.0, QVariant(std::numeric_limits<qint32>::min())},
+        {ftInteger, 2147483648.0, std::nullopt},
+        {ftInteger, 1e19, std::nullopt},
+        {ftInteger, Nan, std::nullopt},
+        {ftSmallint, 32767.0, QVariant(32767)},
+        {ftSmallint, -1e19, std::nullopt},
+        {ftSmallint, -Infinity, std::nullopt},
+        {ftBoolean, 2.0, QVariant(true)},
+        {ftBoolean, 1e19, std::nullopt},
+        {ftBoolean, Nan, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Type) << " " << c.Value);
+        if (c.Converted)
+            EXPECT_EQ(PacketValue(c.Type, c.Value), *c.Converted);
+        else
+            EXPECT_THROW(PacketValue(c.Type, c.Value), EDatabaseError);
+    }
 }
 
 TEST(DataPacket, MalformedPacketsRaiseTheFormatError)
