@@ -92,19 +92,12 @@ protected:
 
 TEST_F(AcceptanceQueries, TheListWithChosenFieldsShowsItsRowsAndPrintsTheCardOfTheCurrentRow)
 {
-    const QString title = QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)");
     const qint64 diagnoses = DiagnosesOf(2025);
     QStringList districts;
     for (const QVariantList &row : Sql(QStringLiteral("SELECT Name FROM AREA")))
         districts << row.value(0).toString();
     RunLoggedIn([&] {
-        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Запросы-списки (с выбором полей)")});
-        const QPointer<QWidget> queryList = WaitWindow(title);
-        ASSERT_TRUE(queryList);
-        ChooseTemplate(queryList, QStringLiteral("Выявленные за год"));
-        ChooseDefaultFields(queryList, QStringLiteral("Выбор полей"));
-        Press(queryList, QStringLiteral("Выполнить"));
-        const QPointer<QWidget> result = WaitWindow(QStringLiteral("Список пациентов"));
+        const QPointer<QWidget> result = RunListWithChosenFields(QStringLiteral("Выявленные за год"));
         ASSERT_TRUE(result);
         const TGridText rows = ReadGrid(Grids(result).value(0));
         EXPECT_EQ(rows.Rows.size(), diagnoses);
@@ -150,13 +143,7 @@ TEST_F(AcceptanceQueries, TheListWithChosenFieldsAfterAnAnalyticTableFillsEveryC
         CloseBox(params);
         ASSERT_TRUE(WaitClosed(tableParams));
 
-        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Запросы-списки (с выбором полей)")});
-        const QPointer<QWidget> queryList = WaitWindow(QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)"));
-        ASSERT_TRUE(queryList);
-        ChooseTemplate(queryList, QStringLiteral("Умершие за год"));
-        ChooseDefaultFields(queryList, QStringLiteral("Выбор полей"));
-        Press(queryList, QStringLiteral("Выполнить"));
-        const QPointer<QWidget> result = WaitWindow(QStringLiteral("Список пациентов"));
+        const QPointer<QWidget> result = RunListWithChosenFields(QStringLiteral("Умершие за год"));
         ASSERT_TRUE(result);
         const TGridText rows = ReadGrid(Grids(result).value(0));
         ASSERT_FALSE(rows.Rows.isEmpty());

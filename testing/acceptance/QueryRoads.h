@@ -1,6 +1,7 @@
 #pragma once
 // Steps of the query-list roads that several suites take: a stored
-// template chosen into a query-list window, the default fields chosen.
+// template chosen into a query-list window, the default fields chosen, the
+// list with chosen fields run, the analytic table opened.
 #include "testing/acceptance/CardRoads.h"
 #include <QGroupBox>
 #include <QListWidget>
@@ -39,6 +40,20 @@ protected:
     void WaitBackTo(QWidget *queryList)
     {
         WaitFor([&] { return ModalWindow() == queryList; }, QStringLiteral("the query-list window again"));
+    }
+
+    // The query list with field choice over the stored template with the
+    // default fields, run: its list of patients.
+    QPointer<QWidget> RunListWithChosenFields(const QString &name)
+    {
+        OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Запросы-списки (с выбором полей)")});
+        const QPointer<QWidget> queryList = WaitWindow(QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)"));
+        if (!queryList)
+            return {};
+        ChooseTemplate(queryList, name);
+        ChooseDefaultFields(queryList, QStringLiteral("Выбор полей"));
+        Press(queryList, QStringLiteral("Выполнить"));
+        return WaitWindow(QStringLiteral("Список пациентов"));
     }
 
     // The analytic table over the diagnoses of 2025 (the stored template
