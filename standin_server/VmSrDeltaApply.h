@@ -48,12 +48,7 @@ struct TVmSrDeltaTarget
     std::function<bool(const TDeltaPacket &, const TDeltaChange &)> NewRow = {};
 };
 
-// A change packet read against its table, before any check: each field is
-// a column of the table, named and typed as declared, and every value is
-// converted to its column's type once, so that the checks and the writes
-// read the same value. A key column (the key fields given and the columns
-// the stored share notes rows by) of an integer type holds an integer within
-// its type's range, sent as an integer, and a row written names its key.
+// A column of a table as declared.
 struct TVmSrTableColumn
 {
     QString Name;    // as declared
@@ -61,6 +56,12 @@ struct TVmSrTableColumn
     TFieldType Type; // of its declared type; ftUnknown for none
 };
 
+// A change packet read against its table, before any check: each field is
+// a column of the table, named and typed as declared, and every value is
+// converted to its column's type once, so that the checks and the writes
+// read the same value. A key column (the key fields given and the columns
+// the stored share notes rows by) of an integer type holds an integer within
+// its type's range, sent as an integer, and a row written names its key.
 struct TVmSrTableDelta
 {
     QString Table;
