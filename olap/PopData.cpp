@@ -28,11 +28,6 @@ namespace {
 constexpr qint32 NoValue = -32768;
 const QString CRLF = QStringLiteral("\r\n");
 
-// The group view's columns as the grid shows them: the group, its five
-// single years and its total.
-constexpr int ColSingleFirst = 1;
-constexpr int ColSingleLast = 5;
-
 // The district choice of the districts vocabulary: one item ticked.
 bool ChooseAreaFromList(QWidget *parent, const TZCodeNames &areas, qint32 &code)
 {
@@ -301,8 +296,9 @@ void TfrmPopData::FillView(TPage &page, qint32 territory)
         view->Post();
     }
     page.Total->setText(territory == -1 ? QString() : QString::number(total));
-    for (int col = ColSingleFirst; col <= ColSingleLast; ++col)
-        page.Grid->setColumnHidden(col, !layout.ZIsFullInfo());
+    // The grid shows the single years only in their layout.
+    for (int i = 0; i < 5; ++i)
+        view->FieldByName(QStringLiteral("G%1").arg(i))->SetVisible(layout.ZIsFullInfo());
     view->SetFilter(QStringLiteral("CD <= %1").arg(layout.ZLastGroup()));
     view->SetFiltered(true);
     view->EnableControls();
