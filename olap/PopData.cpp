@@ -16,6 +16,7 @@
 #include "session/ZGlobProc.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -142,6 +143,8 @@ void TfrmPopData::BuildPage(TPage &page, QWidget *tab)
     layout->addLayout(sexRow);
     page.Grid = new TDBGrid(tab);
     page.Grid->setModel(new TDataSetTableModel(page.View, page.Grid));
+    // The columns share the grid's width in either layout.
+    page.Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(page.Grid, 1);
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch(1);

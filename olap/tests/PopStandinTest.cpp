@@ -13,6 +13,7 @@
 #include "olap/PopLay.h"
 #include "olap/Year.h"
 #include "platform/remote/DispCatalogue.h"
+#include "testing/GridFit.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 #include <QHeaderView>
@@ -343,6 +344,7 @@ TEST_F(PopStandin, EditorViewsByLayoutTerritoryAndSex)
 TEST_F(PopStandin, GridsShowEachGroupAndItsStoredTotalByLayout)
 {
     OpenYear(mdVIEW, 2025);
+    popData->show();
     popData->ZSetArea(1);
     const QStringList singles = {"Группа", "+0", "+1", "+2", "+3", "+4", "Всего"};
     const QStringList groups = {"Группа", "Всего"};
@@ -368,6 +370,10 @@ TEST_F(PopStandin, GridsShowEachGroupAndItsStoredTotalByLayout)
                 EXPECT_EQ(shown[18], (QStringList{"85-", open}));
             }
             EXPECT_EQ(popData->TotalText(page), StoredSum(area, sex, 0, 100));
+            // The shown columns fill the grid, every text whole.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ZUnfilledWidth(*popData->Grid(page)), 0);
+            EXPECT_EQ(ZCutCells(*popData->Grid(page)), QStringList());
         }
     }
 }
