@@ -16,6 +16,7 @@
 #include "session/ZGlobProc.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -27,11 +28,6 @@ namespace {
 
 constexpr qint32 NoValue = -32768;
 const QString CRLF = QStringLiteral("\r\n");
-
-// The group view's columns as the grid shows them: the group, its five
-// single years and its total.
-constexpr int ColSingleFirst = 1;
-constexpr int ColSingleLast = 5;
 
 // The district choice of the districts vocabulary: one item ticked.
 bool ChooseAreaFromList(QWidget *parent, const TZCodeNames &areas, qint32 &code)
@@ -147,6 +143,8 @@ void TfrmPopData::BuildPage(TPage &page, QWidget *tab)
     layout->addLayout(sexRow);
     page.Grid = new TDBGrid(tab);
     page.Grid->setModel(new TDataSetTableModel(page.View, page.Grid));
+    // The columns share the grid's width in either layout.
+    page.Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(page.Grid, 1);
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch(1);
@@ -301,8 +299,9 @@ void TfrmPopData::FillView(TPage &page, qint32 territory)
         view->Post();
     }
     page.Total->setText(territory == -1 ? QString() : QString::number(total));
-    for (int col = ColSingleFirst; col <= ColSingleLast; ++col)
-        page.Grid->setColumnHidden(col, !layout.ZIsFullInfo());
+    // The grid shows the single years only in their layout.
+    for (int i = 0; i < 5; ++i)
+        view->FieldByName(QStringLiteral("G%1").arg(i))->SetVisible(layout.ZIsFullInfo());
     view->SetFilter(QStringLiteral("CD <= %1").arg(layout.ZLastGroup()));
     view->SetFiltered(true);
     view->EnableControls();

@@ -57,14 +57,17 @@ T_dmPop::T_dmPop(QObject *parent)
 
 T_dmPop::~T_dmPop() = default;
 
+// The grid of a view shows, in field order, the group under the layout,
+// its five single years and its total; the fixed name and the index are
+// the editor's own. The data fields keep their order for InsertRecord.
 void T_dmPop::DeclareGroupView(TZClientDataSet *view)
 {
+    view->AddField(QStringLiteral("Z_GName"), ftString, 8, fkCalculated)->SetDisplayLabel(QStringLiteral("Группа"));
     for (int i = 0; i < 5; ++i)
-        view->AddField(QStringLiteral("G%1").arg(i), ftInteger);
-    view->AddField(QStringLiteral("GInall"), ftInteger);
-    view->AddField(QStringLiteral("GName"), ftString, 6);
-    view->AddField(QStringLiteral("CD"), ftSmallint);
-    view->AddField(QStringLiteral("Z_GName"), ftString, 8, fkCalculated);
+        view->AddField(QStringLiteral("G%1").arg(i), ftInteger)->SetDisplayLabel(QStringLiteral("+%1").arg(i));
+    view->AddField(QStringLiteral("GInall"), ftInteger)->SetDisplayLabel(QStringLiteral("Всего"));
+    view->AddField(QStringLiteral("GName"), ftString, 6)->SetVisible(false);
+    view->AddField(QStringLiteral("CD"), ftSmallint)->SetVisible(false);
 }
 
 void T_dmPop::ZBindProviders(IAppServer *AServer, TZRc6RApi *ACipher, bool AIsEncryption)

@@ -2,7 +2,6 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrProvider.h"
-#include <QDate>
 
 namespace {
 
@@ -85,11 +84,6 @@ bool YearExists(TVmSrDatabase &db, qint32 year)
     return query.Step();
 }
 
-qint32 Today()
-{
-    return qint32(QDate(1960, 4, 15).daysTo(QDate::currentDate()));
-}
-
 QVariant PopYear_Add(TVmSrCall &call)
 {
     const qint32 year = call.Int(ZArg::PopYear_Add::Year);
@@ -104,7 +98,7 @@ QVariant PopYear_Add(TVmSrCall &call)
         return QVariant();
     }
     TVmSrTransaction transaction(call.Db);
-    const QVariant today = Today();
+    const QVariant today = ZVmSrToday();
     const QVariant user = call.Session.UserCd();
     TVmSrQuery info(call.Db.Handle(),
                     QStringLiteral("INSERT INTO POPINFO (DBCD, Year_, IsFullInfo_Region, LastGroup_Region, "
@@ -146,12 +140,14 @@ QVariant PopYear_Delete(TVmSrCall &call)
 }
 
 // Years come and go only through PopYear_Add and PopYear_Delete: a save
-// changes existing rows.
-TVmSrDeltaTarget PopTarget(const QString &table, const QStringList &keys)
+// changes existing rows, each changed row stamped with the server's day and
+// the session's user.
+TVmSrDeltaTarget PopTarget(TVmSrCall &call, const QString &table, const QStringList &keys)
 {
     TVmSrDeltaTarget target;
     target.Table = table;
     target.KeyFields = keys;
+    target.Stamp = TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()};
     target.Check = [](const TDeltaPacket &, const TDeltaChange &change) {
         if (change.Kind != dkModify)
             throw EDatabaseError(QStringLiteral("Данные о численности населения можно только изменять"));
@@ -164,8 +160,8 @@ QVariant PopData_Save(TVmSrCall &call)
     if (!MayEdit(call))
         return QVariant();
     const TVmSrDeltaTarget targets[] = {
-        PopTarget(QStringLiteral("POPINFO"), {QStringLiteral("DBCD"), QStringLiteral("Year_")}),
-        PopTarget(QStringLiteral("POPDATA"),
+        PopTarget(call, QStringLiteral("POPINFO"), {QStringLiteral("DBCD"), QStringLiteral("Year_")}),
+        PopTarget(call, QStringLiteral("POPDATA"),
                   {QStringLiteral("DBCD"), QStringLiteral("Year_"), QStringLiteral("AreaCd"), QStringLiteral("Sex")}),
     };
     try {
@@ -177,7 +173,7 @@ QVariant PopData_Save(TVmSrCall &call)
             QByteArray delta = call.Bytes(deltas[i]);
             if (call.Session.DataEncryption() && call.Session.Cipher())
                 call.Session.Cipher()->Decipher(delta);
-            ZVmSrApplyDelta(call.Db, targets[i], delta);
+            ZVmSrApplyDelta(call.Db, targets[i], delta, call.Limits());
         }
         transaction.Commit();
         call.SetCode(ZVmSr_Ok);

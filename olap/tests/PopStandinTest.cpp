@@ -13,8 +13,10 @@
 #include "olap/PopLay.h"
 #include "olap/Year.h"
 #include "platform/remote/DispCatalogue.h"
+#include "testing/GridFit.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +134,40 @@ protected:
         ASSERT_TRUE(popData->ZIsLoad());
     }
     void StandOnGroup(int cd) { ASSERT_TRUE(popData->ZCurrentView()->Locate("CD", cd)); }
+    // What a page's grid shows: the titles of its shown columns, then each
+    // row's cells as displayed.
+    QList<QStringList> Shown(TZPopDataTp page) const
+    {
+        const TDBGrid *grid = popData->Grid(page);
+        const QAbstractItemModel *model = grid->model();
+        const QHeaderView *header = grid->horizontalHeader();
+        QList<int> columns;
+        for (int visual = 0; visual < header->count(); ++visual)
+            if (!grid->isColumnHidden(header->logicalIndex(visual)))
+                columns << header->logicalIndex(visual);
+        QList<QStringList> shown{{}};
+        for (int column : columns)
+            shown[0] << model->headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column : columns)
+                cells << model->data(model->index(row, column)).toString();
+            shown << cells;
+        }
+        return shown;
+    }
+    // The stored population of a territory and sex over the ages given, summed
+    // on the server's registry.
+    QString StoredSum(qint32 area, qint32 sex, int from, int to)
+    {
+        QStringList columns;
+        for (int a = from; a <= to; ++a)
+            columns << QStringLiteral("G_%1").arg(a);
+        return Stored(QStringLiteral("SELECT %1 FROM POPDATA WHERE Year_ = 2025 AND AreaCd = ? AND Sex = ?")
+                          .arg(columns.join(QLatin1Char('+'))),
+                      {area, sex})
+            .toString();
+    }
     QString LastText() const { return sink.Shown().isEmpty() ? QString() : sink.Shown().last().Text; }
 
     std::unique_ptr<T_dmPop> dm;
@@ -251,7 +287,6 @@ TEST_F(PopStandin, EditorViewsByLayoutTerritoryAndSex)
     // their single years.
     TZClientDataSet *view = popData->ZCurrentView();
     EXPECT_EQ(view->RecordCount(), 18);
-    EXPECT_FALSE(popData->Grid(pdtRegion)->isColumnHidden(1));
     StandOnGroup(17);
     EXPECT_EQ(view->FieldByName("Z_GName")->AsString(), "85-");
     EXPECT_TRUE(view->FieldByName("G0")->IsNull());
@@ -271,7 +306,6 @@ TEST_F(PopStandin, EditorViewsByLayoutTerritoryAndSex)
     // A district by five-year groups: totals only.
     popData->ZSetArea(1);
     EXPECT_EQ(popData->PageTp(), pdtArea);
-    EXPECT_TRUE(popData->Grid(pdtArea)->isColumnHidden(1));
     view = popData->ZCurrentView();
     StandOnGroup(3);
     EXPECT_TRUE(view->FieldByName("G2")->IsNull());
@@ -302,6 +336,46 @@ TEST_F(PopStandin, EditorViewsByLayoutTerritoryAndSex)
     popData->ZEditGroup(false);
     EXPECT_EQ(Slot(1, Male, 85), 1300);
     EXPECT_TRUE(popData->ZModified);
+}
+
+// Each group under the layout with its total, the single years only by
+// single years, and no field of the view's own: the region by single years,
+// Центральный by five-year groups, 85 and over the last group in both.
+TEST_F(PopStandin, GridsShowEachGroupAndItsStoredTotalByLayout)
+{
+    OpenYear(mdVIEW, 2025);
+    popData->show();
+    popData->ZSetArea(1);
+    const QStringList singles = {"Группа", "+0", "+1", "+2", "+3", "+4", "Всего"};
+    const QStringList groups = {"Группа", "Всего"};
+    for (TZPopDataTp page : {pdtRegion, pdtArea}) {
+        const qint32 area = page == pdtArea ? 1 : 0;
+        popData->PageControl()->setCurrentIndex(area == 0 ? 0 : 1);
+        for (qint32 sex : {Male, Female}) {
+            SCOPED_TRACE(QStringLiteral("area %1, sex %2").arg(area).arg(sex).toStdString());
+            popData->SexBox(page)->ZSetIndexFromCD(sex);
+            const QList<QStringList> shown = Shown(page);
+            ASSERT_EQ(shown.size(), 1 + 18);
+            const QString open = StoredSum(area, sex, 85, 100), last = StoredSum(area, sex, 80, 84);
+            if (page == pdtRegion) {
+                QStringList ages;
+                for (int a = 80; a <= 84; ++a)
+                    ages << StoredSum(area, sex, a, a);
+                EXPECT_EQ(shown[0], singles);
+                EXPECT_EQ(shown[17], QStringList{"80-84"} + ages + QStringList{last});
+                EXPECT_EQ(shown[18], (QStringList{"85-", "", "", "", "", "", open}));
+            } else {
+                EXPECT_EQ(shown[0], groups);
+                EXPECT_EQ(shown[17], (QStringList{"80-84", last}));
+                EXPECT_EQ(shown[18], (QStringList{"85-", open}));
+            }
+            EXPECT_EQ(popData->TotalText(page), StoredSum(area, sex, 0, 100));
+            // The shown columns fill the grid, every text whole.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ZUnfilledWidth(*popData->Grid(page)), 0);
+            EXPECT_EQ(ZCutCells(*popData->Grid(page)), QStringList());
+        }
+    }
 }
 
 // The group views are the data module's and outlive the year editor, whose
@@ -441,7 +515,7 @@ TEST_F(PopStandin, LayoutChangesFoldWithTheOldLastGroupAndSurviveAReload)
     EXPECT_EQ(Slot(0, Male, 10), age10to14);
     EXPECT_EQ(Slot(0, Male, 11), 0);
     EXPECT_EQ(popData->ZCurrentView()->RecordCount(), 15);
-    EXPECT_TRUE(popData->Grid(pdtRegion)->isColumnHidden(1));
+    EXPECT_EQ(Shown(pdtRegion).value(0), (QStringList{"Группа", "Всего"}));
     EXPECT_EQ(popData->TotalText(pdtRegion), QString::number(MaleCount2025));
 
     // Back to single years would empty everything: asked, and No changes nothing.
