@@ -743,13 +743,15 @@ bool TfrmRegMap::LoadFormToId()
                                  QStringLiteral("Ошибка при загрузке системного номера пациента!"), 0);
                 return false;
             }
-            key.PatientCD = qint32((quint32(key.PatientCD) & 0xFFFFFF) | (quint32(area & 0xFF) * AreaShift));
             FPendingKey = key;
         }
-        pi->Load_DBCD_And_PatientCD(FPendingKey->DBCD, FPendingKey->PatientCD);
-        pi->ZBefore_Save_Id(FPendingKey->DBCD, FPendingKey->PatientCD, FPendingKey->MapNumberAuto,
-                            FPendingKey->MapNumber);
-        pi->ZBefore_Save(FPendingKey->DBCD, FPendingKey->PatientCD);
+        // The number is kept over tries; the district above it is the one
+        // chosen for this try.
+        const qint32 patientCD =
+            qint32((quint32(FPendingKey->PatientCD) & 0xFFFFFF) | (quint32(area & 0xFF) * AreaShift));
+        pi->Load_DBCD_And_PatientCD(FPendingKey->DBCD, patientCD);
+        pi->ZBefore_Save_Id(FPendingKey->DBCD, patientCD, FPendingKey->MapNumberAuto, FPendingKey->MapNumber);
+        pi->ZBefore_Save(FPendingKey->DBCD, patientCD);
     }
     id->FieldByName(QStringLiteral("RegInfo"))->SetAsInteger(ZIsDeath() ? 1 : ZIsUnReg() ? 2 : 0);
     TField *supp = id->FieldByName(QStringLiteral("SuppInfo"));

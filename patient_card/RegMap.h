@@ -148,7 +148,8 @@ private:
     qint32 FPatientCD_Old = 0;
     SDate FZDeathSDate = ZNullSDate;
     // A key obtained for a save that the server then refused: the retry
-    // takes it again instead of a second one.
+    // takes its number again instead of a second one, under the district
+    // chosen for the retry.
     struct TNewKey
     {
         qint32 DBCD, PatientCD, MapNumberAuto;

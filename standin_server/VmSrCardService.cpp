@@ -521,21 +521,37 @@ bool NumberHeld(TVmSrDatabase &db, qint64 key)
            || HoldsCardRows(db, key);
 }
 
+// The name of a district as the district vocabulary holds it; its code
+// when the vocabulary lacks it.
+QString DistrictName(TVmSrDatabase &db, qint16 district)
+{
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?"));
+    query.Bind(1, district);
+    const QString name = query.Step() ? query.Value(0).toString().trimmed() : QString();
+    return name.isEmpty() ? QString::number(district) : name;
+}
+
 // Codes are the server's to give: a new card or a moved one takes a code
 // whose number call 4 gave this session, that no card holds yet and that
 // no other row of the save takes, in one of the user's districts. Anything
 // else is refused in one answer before anything is written, whatever is
 // stored under the code and whoever holds it, so that codes cannot be
-// probed and no card takes rows left under a code.
+// probed and no card takes rows left under a code. A number given to this
+// session tells nothing of other cards: put under a district not the
+// user's, it is refused naming that district, which the user can change.
 void CheckNewCodes(TVmSrDatabase &db, const TNewCodes &codes, const TVmSrRights &rights, const TCardShared &shared,
                    const TVmSrSession &session)
 {
     QSet<qint64> numbers;
     for (qint64 key : codes.All()) {
         const qint64 number = NumberOf(key);
-        if (!shared.GivenTo(session, number) || numbers.contains(number) || OutsideDistricts(rights, key)
-            || NumberHeld(db, key))
+        if (!shared.GivenTo(session, number) || numbers.contains(number) || NumberHeld(db, key))
             throw EDatabaseError(QStringLiteral("Карте пациента дается только новый код, полученный от сервера"));
+        if (OutsideDistricts(rights, key)) {
+            const qint16 district = qint16(quint32(key) >> 24);
+            throw EDatabaseError(
+                QStringLiteral("Район «%1» не входит в районы пользователя").arg(DistrictName(db, district)));
+        }
         numbers.insert(number);
     }
 }

@@ -368,7 +368,8 @@ TEST_F(CardStandin, AddModeKeepsItsNewRowOnlyWhenClosedAsOk)
 
 // A save the server refuses, and one that fails on the way, leave the card
 // open as it was typed, without the key the save wrote into it; the retry
-// saves with the key obtained the first time.
+// saves with the number obtained the first time, under the district chosen
+// for the retry.
 TEST_F(CardStandin, RefusedOrFailedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
@@ -409,13 +410,14 @@ TEST_F(CardStandin, RefusedOrFailedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
         EXPECT_EQ(id->FieldByName(QStringLiteral("Family"))->AsString(), QStringLiteral("НОВИКОВА"));
         EXPECT_EQ(id->FieldByName(QStringLiteral("CD"))->AsInteger(), 0) << raises;
 
+        card.ZComboBox_Area_Supp->ZSetIndexFromCD(2);
         card.Root_BitBtn_Ok()->click();
         EXPECT_EQ(card.ModalResult(), mrOk) << raises;
         EXPECT_EQ(server.Calls.count(ZDisp::Patient_NewKey), 1);
-        EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 8u); // the area in the top byte
+        EXPECT_EQ(quint32(pi.PatientCD()) >> 24, 2u); // the area in the top byte
         EXPECT_EQ(Stored(QStringLiteral("SELECT Family FROM Id WHERE CD = ?"), {pi.PatientCD()}).toString(),
                   QStringLiteral("НОВИКОВА"));
-        EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 8);
+        EXPECT_EQ(Stored(QStringLiteral("SELECT AreaCD FROM Patient WHERE CD = ?"), {pi.PatientCD()}).toInt(), 2);
         EXPECT_TRUE(pi.UnLoad());
     }
 }

@@ -278,11 +278,11 @@ TEST_F(CardSave, ACardMovesOnlyWithAllItsRows)
 }
 
 // Codes are the server's to give: a new card, or his own card moved, under a
-// code whose number call 4 did not give this session (or gave it for
-// another district, or a card already took it) is refused in one answer
-// before anything is written, whatever is stored under the code and
-// whoever has it open, beside a packet that would fail for its own reason.
-// The codes it gave save.
+// code whose number call 4 did not give this session (or a card already
+// took it) is refused in one answer before anything is written, whatever
+// is stored under the code and whoever has it open, beside a packet that
+// would fail for its own reason; a number it gave, put under a district
+// not his, is refused naming the district. The codes it gave save.
 TEST_F(CardSave, ACodeTheServerDidNotGiveTheSessionIsRefusedAlike)
 {
     RestrictToDistrict3(Petrov);
@@ -306,6 +306,7 @@ TEST_F(CardSave, ACodeTheServerDidNotGiveTheSessionIsRefusedAlike)
     {
         const char *Name;
         qint32 CD;
+        QString Answer = NotGiven;
     } codes[] = {
         {"stored", stored.CD},
         {"held open by another user", heldOpen.CD},
@@ -315,7 +316,10 @@ TEST_F(CardSave, ACodeTheServerDidNotGiveTheSessionIsRefusedAlike)
         {"absent", (3 << 24) | 0xFFFFF0},
         {"absent in another district", (1 << 24) | 0xFFFFF0},
         {"given to another user", NewCode(Ivanov, 3)},
-        {"given for another district", NewCode(Petrov, 1)},
+        // A number given to this session tells nothing of other cards: the
+        // district he can change is named.
+        {"given for another district", NewCode(Petrov, 1),
+         QStringLiteral("16385 Ошибка при сохранении данных: Район «Центральный» не входит в районы пользователя")},
         {"given and taken by a card", used},
     };
     const struct
@@ -340,7 +344,7 @@ TEST_F(CardSave, ACodeTheServerDidNotGiveTheSessionIsRefusedAlike)
     const QStringList before = CardRows();
     for (const auto &form : forms)
         for (const auto &code : codes)
-            EXPECT_EQ(Save(Petrov, form.Packets(code.CD)), NotGiven) << form.Name << ", " << code.Name;
+            EXPECT_EQ(Save(Petrov, form.Packets(code.CD)), code.Answer) << form.Name << ", " << code.Name;
     EXPECT_EQ(CardRows(), before);
 
     // As the program saves a new card and moves a card to another code.

@@ -60,19 +60,6 @@ protected:
         }
     }
 
-    // Answers the message box on top by "OK"; its text, once the box is
-    // gone and the program's loop has turned again, so that the step that
-    // showed the box has ended.
-    QString AnswerOk()
-    {
-        const TMessageText message = WaitMessage();
-        const QPointer<QWidget> box = ModalWindow();
-        Press(box, QStringLiteral("OK"));
-        WaitFor([&] { return box.isNull(); }, QStringLiteral("the message box to go"));
-        Gui([] {});
-        return message.Text;
-    }
-
     // The editor closes at once, with no question on top of it.
     void ClosesUnasked(QWidget *parent, const QString &title)
     {

@@ -228,6 +228,19 @@ protected:
         return obs;
     }
 
+    // Answers the message box on top by "OK"; its text, once the box is
+    // gone and the program's loop has turned again, so that the step that
+    // showed the box has ended.
+    QString AnswerOk()
+    {
+        const TMessageText message = WaitMessage();
+        const QPointer<QWidget> box = ModalWindow();
+        Press(box, QStringLiteral("OK"));
+        WaitFor([&] { return box.isNull(); }, QStringLiteral("the message box to go"));
+        Gui([] {});
+        return message.Text;
+    }
+
     // Clicks the icon tool button of the window that carries this hint.
     void PressTool(QWidget *window, const QString &hint)
     {

@@ -1,0 +1,241 @@
+// The district a card is stored under: a new card, or a card moved to
+// another district, takes a code whose top byte is the district chosen for
+// the save that stores it, also after the server refused a save with
+// another district; a clerk who picks a district that is not his is told
+// so, and saves once he picks his own. A refused save stores nothing and
+// leaves the card open with what was typed.
+#include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrPatientService.h"
+#include "testing/acceptance/CardRoads.h"
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const QString kDistrict = QStringLiteral("4. Район:");
+
+class AcceptanceDistrict : public CardRoads
+{
+protected:
+    // Every row of the card tables.
+    QList<QList<QVariantList>> CardRows()
+    {
+        QList<QList<QVariantList>> rows;
+        for (const TVmSrCardTable &table : ZVmSrCardTables())
+            rows << Sql(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table.Table));
+        return rows;
+    }
+
+    // The count of rows of each card table under the patient code.
+    QList<qint64> RowsOf(qint64 cd)
+    {
+        QList<qint64> counts;
+        for (const TVmSrCardTable &table : ZVmSrCardTables())
+            counts << SqlValue(
+                          QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table.Table, table.PatientColumn),
+                          {cd})
+                          .toLongLong();
+        return counts;
+    }
+
+    // The codes of the registry's cards.
+    QSet<qint64> Codes()
+    {
+        QSet<qint64> codes;
+        for (const QVariantList &row : Sql("SELECT CD FROM Id"))
+            codes << row[0].toLongLong();
+        return codes;
+    }
+
+    qint64 DistrictCode(const QString &name)
+    {
+        return SqlValue("SELECT CD FROM AREA WHERE Name = ?", {name}).toLongLong();
+    }
+
+    // A living patient of the district, open to every user, with diagnoses
+    // and observations.
+    qint64 PatientOfDistrict(const QString &district)
+    {
+        return SqlValue("SELECT P.CD FROM Patient P JOIN Id I ON I.DBCD = P.DBCD AND I.CD = P.CD "
+                        "WHERE COALESCE(P.DeathSDate, -32767) = -32767 AND COALESCE(P.UnRegSDate, -32767) = -32767 "
+                        "AND P.AreaCD = ? AND COALESCE(I.GAccess, 0) = 0 "
+                        "AND EXISTS (SELECT 1 FROM Ds D WHERE D.PatientCD = P.CD) "
+                        "AND EXISTS (SELECT 1 FROM Obs O WHERE O.PatientCD = P.CD) ORDER BY P.CD LIMIT 1",
+                        {DistrictCode(district)})
+            .toLongLong();
+    }
+
+    // The user's rights cover only this district.
+    void KeepToDistrict(const QString &user, const QString &district)
+    {
+        TVmSrDatabase db;
+        db.Open(Standin().DbFile());
+        TVmSrQuery(db.Handle(), QStringLiteral("INSERT INTO USERAREA (UserCd, AreaCd) "
+                                               "SELECT CD, ? FROM USERINFO WHERE UName = ?"))
+            .Bind(1, DistrictCode(district))
+            .Bind(2, user)
+            .Exec();
+    }
+
+    // Chooses the district by its name as the list shows it, after its code
+    // when the user's options show codes.
+    void ChooseDistrict(QWidget *card, const QString &name)
+    {
+        const QStringList items = FieldItems(card, kDistrict);
+        const auto item = std::find_if(items.begin(), items.end(), [&](const QString &shown) {
+            return shown == name || shown.endsWith(QStringLiteral(". ") + name);
+        });
+        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
+        Choose(card, kDistrict, *item);
+    }
+
+    // A new card or the stored one, opened from the list.
+    QPointer<QWidget> OpenNewOrStored(QWidget *patients, bool isNew, qint64 stored)
+    {
+        if (!isNew)
+            return OpenCard(patients, stored);
+        const QPointer<QWidget> card =
+            OpenNewCard(patients, {QStringLiteral("Районов"), QStringLiteral("Олег"), QStringLiteral("Ильич")},
+                        QStringLiteral("17.04.65"));
+        if (card)
+            CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
+        return card;
+    }
+
+    // Pressing "Ok" of the card, the save is refused with the text; the card
+    // stays open with the district it shows, and nothing is stored.
+    void SaveIsRefused(QWidget *card, const QString &text)
+    {
+        const QString district = FieldText(card, kDistrict);
+        const QList<QList<QVariantList>> before = CardRows();
+        Press(card, QStringLiteral("Ok"));
+        const QString answer = AnswerOk();
+        EXPECT_TRUE(answer.contains(text)) << answer.toStdString();
+        EXPECT_EQ(ModalWindow(), card) << Title(ModalWindow()).toStdString();
+        EXPECT_EQ(FieldText(card, kDistrict), district);
+        EXPECT_TRUE(CardRows() == before) << "a refused save stored rows";
+    }
+
+    // The card saved by "Ok"; the code it is stored under, the one new code
+    // of the registry when it got one, else the stored code.
+    qint64 SavedCode(QWidget *card, qint64 stored)
+    {
+        const QSet<qint64> before = Codes();
+        Press(card, QStringLiteral("Ok"));
+        if (!WaitClosed(kCard))
+            return 0;
+        const QSet<qint64> added = Codes() - before;
+        EXPECT_LE(added.size(), 1);
+        return added.isEmpty() ? stored : *added.begin();
+    }
+
+    // The card under the code is stored in the district: its top byte and
+    // the patient's district.
+    void ExpectInDistrict(qint64 cd, const QString &district)
+    {
+        EXPECT_EQ(qint64(quint32(cd) >> 24), DistrictCode(district)) << cd;
+        EXPECT_EQ(SqlValue("SELECT AreaCD FROM Patient WHERE CD = ?", {cd}).toLongLong(), DistrictCode(district));
+    }
+};
+
+// A new card and a stored card moved to another district, each refused
+// once (a death date before the registration date) with one district and
+// saved with another: the card is stored in the district of its save, in
+// the top byte of its code and as its district, and a moved card takes all
+// its rows to its new code.
+TEST_F(AcceptanceDistrict, ACardRefusedOnceIsStoredInTheDistrictOfTheSaveThatStoresIt)
+{
+    const QString home = QStringLiteral("Заречный");
+    const qint64 stored = PatientOfDistrict(home);
+    ASSERT_NE(stored, 0);
+    const QList<qint64> storedRows = RowsOf(stored);
+    const struct
+    {
+        const char *Card;
+        bool New;
+        QString Refused;
+        QString Saved;
+    } cases[] = {
+        {"a new card", true, QStringLiteral("Центральный"), QStringLiteral("Ленинский")},
+        {"a stored card moved", false, QStringLiteral("Центральный"), QStringLiteral("Ленинский")},
+    };
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Card);
+            const QPointer<QWidget> card = OpenNewOrStored(patients, c.New, stored);
+            ASSERT_TRUE(card);
+            ChooseDistrict(card, c.Refused);
+            TypeInto(card, QStringLiteral("13. Дата взятия на учет в ООД:"), QStringLiteral("150625"));
+            ChooseRegisteredInLife(card);
+            const QString death = QStringLiteral("17. Дата смерти:");
+            TypeInto(card, death, QStringLiteral("050625"));
+            Key(Qt::Key_Tab);
+            const QString autopsy = QStringLiteral("19. Аутопсия:");
+            Choose(card, autopsy, FieldItems(card, autopsy).value(0));
+            SaveIsRefused(card, QStringLiteral("Введенная дата больше даты смерти"));
+
+            TypeInto(card, death, QString());
+            Key(Qt::Key_Delete);
+            Key(Qt::Key_Tab);
+            ChooseDistrict(card, c.Saved);
+            const qint64 cd = SavedCode(card, stored);
+            ASSERT_NE(cd, stored);
+            ExpectInDistrict(cd, c.Saved);
+            if (!c.New) {
+                EXPECT_EQ(RowsOf(cd), storedRows);
+                EXPECT_EQ(RowsOf(stored), QList<qint64>(storedRows.size(), 0));
+            }
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
+// A clerk whose rights cover one district picks another for a new card and
+// for a stored card of his district: the save is refused with a message
+// naming that district and the card stays open with what he typed; with
+// his own district the same card saves, the new one under a code of his
+// district, the stored one under its own code.
+TEST_F(AcceptanceDistrict, AClerkIsToldTheDistrictIsNotHisAndSavesWithHisOwn)
+{
+    const QString own = QStringLiteral("Заречный"), other = QStringLiteral("Центральный");
+    const qint64 stored = PatientOfDistrict(own);
+    ASSERT_NE(stored, 0);
+    KeepToDistrict(QStringLiteral("IVANOV"), own);
+    const QString phone = QStringLiteral("555-12-34");
+    const struct
+    {
+        const char *Card;
+        bool New;
+    } cases[] = {{"a new card", true}, {"a stored card", false}};
+
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Card);
+            const QPointer<QWidget> card = OpenNewOrStored(patients, c.New, stored);
+            ASSERT_TRUE(card);
+            TypeInto(card, QStringLiteral("7. Телефон:"), phone);
+            ChooseDistrict(card, other);
+            SaveIsRefused(
+                card,
+                QStringLiteral("Ошибка при сохранении данных: Район «%1» не входит в районы пользователя").arg(other));
+            EXPECT_EQ(FieldText(card, QStringLiteral("7. Телефон:")), phone);
+
+            ChooseDistrict(card, own);
+            const qint64 cd = SavedCode(card, stored);
+            EXPECT_EQ(cd == stored, !c.New);
+            ExpectInDistrict(cd, own);
+            EXPECT_TRUE(
+                SqlValue("SELECT SuppInfo FROM Id WHERE CD = ?", {cd}).toByteArray().contains(phone.toLatin1()));
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
+} // namespace
