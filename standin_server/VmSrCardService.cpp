@@ -727,9 +727,9 @@ void CheckDistrictsKept(TVmSrDatabase &db, const QHash<qint64, QVariant> &before
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const QVariant after = StoredDistrict(db, it.key()).value_or(QVariant());
         if (!SameDistrict(after, it.value()))
-            throw EDatabaseError(QStringLiteral("Район пациента (%1 вместо %2) меняется только с переносом карты на "
-                                                "новый код пациента")
-                                     .arg(DistrictText(db, after), DistrictText(db, it.value())));
+            throw EDatabaseError(QStringLiteral("Район пациента меняется только с переносом карты на новый код "
+                                                "пациента (был %1, выбран %2)")
+                                     .arg(DistrictText(db, it.value()), DistrictText(db, after)));
     }
 }
 

@@ -672,8 +672,9 @@ TEST_F(CardSave, ACardsDistrictIsItsCodes)
             .arg(area, code);
     };
     const auto notWithItsCode = [](const QString &after, const QString &before) {
-        return QStringLiteral("Район пациента (%1 вместо %2) меняется только с переносом карты на новый код пациента")
-            .arg(after, before);
+        return QStringLiteral("Район пациента меняется только с переносом карты на новый код пациента (был %1, "
+                              "выбран %2)")
+            .arg(before, after);
     };
     const struct
     {
