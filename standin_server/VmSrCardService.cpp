@@ -37,6 +37,45 @@ qint64 NumberOf(qint64 key)
     return KeyOf(qint32(key >> 32), qint32(key) & TopNumber);
 }
 
+// The numbers given to sessions and not stored yet: each session's latest
+// few, each until a save of the session stores it or the session ends.
+class TGivenNumbers
+{
+public:
+    void Give(const TVmSrSession &session, qint64 number)
+    {
+        QList<qint64> &given = FGiven[&session];
+        given.append(number);
+        if (given.size() > GivenPerSession)
+            given.removeFirst();
+    }
+    bool GivenTo(const TVmSrSession &session, qint64 number) const { return FGiven.value(&session).contains(number); }
+    bool GivenToAnother(const TVmSrSession &session, qint64 number) const
+    {
+        for (auto it = FGiven.cbegin(); it != FGiven.cend(); ++it)
+            if (it.key() != &session && it.value().contains(number))
+                return true;
+        return false;
+    }
+    QSet<qint64> All() const
+    {
+        QSet<qint64> numbers;
+        for (const QList<qint64> &given : FGiven)
+            for (qint64 number : given)
+                numbers.insert(number);
+        return numbers;
+    }
+    void Stored(const TVmSrSession &session, qint64 number) { FGiven[&session].removeOne(number); }
+    void EndSession(const TVmSrSession &session) { FGiven.remove(&session); }
+
+private:
+    QHash<const TVmSrSession *, QList<qint64>> FGiven;
+};
+
+// The two kinds of numbers calls 4 and 5 give: patient numbers (with the
+// registry's DBCD, as NumberOf gives them) and automatic card numbers.
+enum class TNumberKind { Patient, Card };
+
 // What all sessions share: the edit locks and the counters of new codes.
 // Their lock is held only while they are looked at or changed, never while
 // the registry is read or written; a card opened to view takes no lock at
@@ -80,12 +119,13 @@ public:
     // After a save: the session keeps the new patients it saved, as if it
     // had opened them for editing, and a moved card's lock goes to its new
     // code; keys another session took meanwhile stay its. The numbers of
-    // those codes are used.
-    void KeepSaved(const QSet<qint64> &created, const QHash<qint64, qint64> &moved, TVmSrSession &session)
+    // those codes and the card numbers the save stored are used.
+    void KeepSaved(const QSet<qint64> &created, const QHash<qint64, qint64> &moved, const QSet<qint32> &cardNumbers,
+                   TVmSrSession &session)
     {
         const std::lock_guard<std::mutex> guard(FLock);
         const auto keep = [this, &session](qint64 key) {
-            FGiven[&session].removeOne(NumberOf(key));
+            FPatientNumbers.Stored(session, NumberOf(key));
             TVmSrSession *&holder = FLocks[key];
             if (!holder)
                 holder = &session;
@@ -97,53 +137,60 @@ public:
                 FLocks.remove(it.value());
             keep(it.key());
         }
+        for (qint32 number : cardNumbers)
+            FCardNumbers.Stored(session, number);
     }
     void EndSession(const TVmSrSession &session)
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        FGiven.remove(&session);
+        FPatientNumbers.EndSession(session);
+        FCardNumbers.EndSession(session);
         for (auto it = FLocks.begin(); it != FLocks.end();)
             it = it.value() == &session ? FLocks.erase(it) : std::next(it);
     }
-    // The patient numbers given to a session for new codes (its latest
-    // few), each until a save of the session uses it or the session ends.
-    void Give(const TVmSrSession &session, qint64 number)
+    void Give(TNumberKind kind, const TVmSrSession &session, qint64 number)
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        QList<qint64> &given = FGiven[&session];
-        given.append(number);
-        if (given.size() > GivenPerSession)
-            given.removeFirst();
+        Given(kind).Give(session, number);
     }
+    // Whether call 4 gave the patient number to the session.
     bool GivenTo(const TVmSrSession &session, qint64 number) const
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        return FGiven.value(&session).contains(number);
+        return FPatientNumbers.GivenTo(session, number);
     }
-    // The numbers given to every session and not used yet.
-    QSet<qint32> Outstanding() const
+    // Whether call 5 gave the card number to another session.
+    bool CardNumberGivenToAnother(const TVmSrSession &session, qint32 number) const
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        QSet<qint32> numbers;
-        for (const QList<qint64> &given : FGiven)
-            for (qint64 number : given)
-                numbers.insert(qint32(number));
-        return numbers;
+        return FCardNumbers.GivenToAnother(session, number);
+    }
+    // The numbers given to every session and not stored yet.
+    QSet<qint64> Outstanding(TNumberKind kind) const
+    {
+        const std::lock_guard<std::mutex> guard(FLock);
+        return Given(kind).All();
     }
     // The counters of new patient numbers and of automatic card numbers by
-    // two-digit year: the last number each gave. Read and changed only
-    // under the writing lock, so that no save stores a number while the
-    // next is chosen.
-    qint32 &LastPatientNumber() { return FLastPatientNumber; }
-    qint32 &LastMapNumber(qint32 year) { return FLastMapNumbers[year]; }
+    // two-digit year: the last number each gave, none before its first.
+    // Read and changed only under the writing lock, so that no save stores
+    // a number while the next is chosen.
+    std::optional<qint32> &LastPatientNumber() { return FLastPatientNumber; }
+    std::optional<qint32> &LastCardNumber(qint32 year) { return FLastCardNumbers[year]; }
 
 private:
+    TGivenNumbers &Given(TNumberKind kind) { return kind == TNumberKind::Patient ? FPatientNumbers : FCardNumbers; }
+    const TGivenNumbers &Given(TNumberKind kind) const
+    {
+        return kind == TNumberKind::Patient ? FPatientNumbers : FCardNumbers;
+    }
+
     mutable std::mutex FLock;
     std::mutex FWrites;
     QHash<qint64, TVmSrSession *> FLocks;
-    QHash<const TVmSrSession *, QList<qint64>> FGiven;
-    qint32 FLastPatientNumber = 0;
-    QHash<qint32, qint32> FLastMapNumbers; // by two-digit year
+    TGivenNumbers FPatientNumbers, FCardNumbers;
+    std::optional<qint32> FLastPatientNumber;
+    QHash<qint32, std::optional<qint32>> FLastCardNumbers; // by two-digit year
 };
 
 qint64 ScalarOf(TVmSrDatabase &db, const QString &sql, const QVariantList &binds = {})
@@ -273,7 +320,7 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
 // ---- 4, 5, 6, 21: new keys and automatic card numbers
 
 // The lowest number from `from` to the top that neither the stored numbers
-// (the query's, sorted, from `from` on) nor `taken` hold; 0 when none.
+// (the query's, in order, from `from` on) nor `taken` hold; 0 when none.
 qint32 LowestFree(TVmSrQuery &stored, qint32 from, const QSet<qint32> &taken)
 {
     qint64 candidate = from;
@@ -294,61 +341,86 @@ qint32 LowestFree(TVmSrQuery &stored, qint32 from, const QSet<qint32> &taken)
     return candidate <= TopNumber ? qint32(candidate) : 0;
 }
 
-// The next number of a counter: one above the last it gave and the highest
-// stored; past the top, the lowest free number above the last given, then
-// the lowest of all, so that a number at the top, stored or deleted, never
-// stops the counter while a free one is left. 0 when none is free.
-qint32 NextNumber(qint32 &last, qint64 highest, const std::function<qint32(qint32 from)> &lowestFree)
+// The next number of a counter: the lowest free one above the last it gave
+// (above the highest stored at its first call), else, past the top, the
+// lowest free one of all. A number is free when no card stores it and no
+// session holds it given, so a counter never gives a number twice, and a
+// number typed or stored anywhere, up to the top, never stops it while a
+// free one is left. 0 when none is free.
+qint32 NextNumber(std::optional<qint32> &last, const std::function<qint32()> &highest,
+                  const std::function<qint32(qint32 from)> &lowestFree)
 {
-    qint64 next = qMax<qint64>(last, highest) + 1;
-    if (next > TopNumber) {
-        next = lowestFree(last + 1);
-        if (!next)
-            next = lowestFree(1);
-    }
+    if (!last)
+        last = highest();
+    qint32 next = lowestFree(*last + 1);
+    if (!next)
+        next = lowestFree(1);
     if (next)
-        last = qint32(next);
-    return qint32(next);
+        last = next;
+    return next;
+}
+
+// The low 24 bits of those of the numbers that lie in [base, base + top].
+QSet<qint32> NumbersBelow(const QSet<qint64> &numbers, qint64 base)
+{
+    QSet<qint32> below;
+    for (qint64 number : numbers)
+        if (number >= base && number - base <= TopNumber)
+            below.insert(qint32(number - base));
+    return below;
 }
 
 // Patient codes hold the district in the top byte (the client adds it);
 // the number below is unique over the registry and is the session's to
-// give a new card or a moved one.
+// give a new card or a moved one. The stored numbers are read through the
+// index of the codes' numbers.
 QVariant PatientNewKey(TCardShared &shared, TVmSrCall &call)
 {
     if (!call.Session.Rights().MayEditPatients()) {
         call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
         return QVariant();
     }
+    const qint32 dbcd = qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO")));
     const auto writing = shared.Writing();
-    const QSet<qint32> outstanding = shared.Outstanding();
-    const qint32 number =
-        NextNumber(shared.LastPatientNumber(), ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id")),
-                   [&](qint32 from) {
-                       TVmSrQuery stored(call.Db.Handle(), QStringLiteral("SELECT DISTINCT CD & 16777215 FROM Id "
-                                                                          "WHERE CD & 16777215 >= ? ORDER BY 1"));
-                       stored.Bind(1, from);
-                       return LowestFree(stored, from, outstanding);
-                   });
+    const QSet<qint32> given = NumbersBelow(shared.Outstanding(TNumberKind::Patient), KeyOf(dbcd, 0));
+    const qint32 number = NextNumber(
+        shared.LastPatientNumber(),
+        [&] { return qint32(ScalarOf(call.Db, QStringLiteral("SELECT MAX(CD & 16777215) FROM Id"))); },
+        [&](qint32 from) {
+            TVmSrQuery stored(call.Db.Handle(), QStringLiteral("SELECT CD & 16777215 FROM Id "
+                                                               "WHERE CD & 16777215 >= ? ORDER BY CD & 16777215"));
+            stored.Bind(1, from);
+            return LowestFree(stored, from, given);
+        });
     if (!number) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Исчерпаны коды пациентов"));
         return QVariant();
     }
-    const qint32 dbcd = qint32(ScalarOf(call.Db, QStringLiteral("SELECT DBCD FROM SYSINFO")));
-    shared.Give(call.Session, KeyOf(dbcd, number));
+    shared.Give(TNumberKind::Patient, call.Session, KeyOf(dbcd, number));
     call.Set(ZArg::Patient_NewKey::DBCD, dbcd);
     call.Set(ZArg::Patient_NewKey::PatientCD, number);
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
-qint32 HighestMapNumber(TVmSrDatabase &db, qint32 year)
+// The automatic card numbers of a two-digit year lie in [year << 24,
+// (year << 24) + top]; they are read through the index of MapNumberAuto.
+qint32 YearBase(qint32 year)
 {
-    return qint32(ScalarOf(
-        db, QStringLiteral("SELECT MAX(MapNumberAuto & 16777215) FROM Id WHERE MapNumberAuto >> 24 = ?"), {year}));
+    return year << 24;
 }
 
-// Card numbers may also be typed, so any number of a year may be stored.
+qint32 HighestCardNumber(TVmSrDatabase &db, qint32 year)
+{
+    return qint32(ScalarOf(db,
+                           QStringLiteral("SELECT MapNumberAuto & 16777215 FROM Id WHERE MapNumberAuto BETWEEN ? AND ? "
+                                          "ORDER BY MapNumberAuto DESC LIMIT 1"),
+                           {YearBase(year), YearBase(year) | TopNumber}));
+}
+
+// Card numbers may also be typed (any number of a year may be stored):
+// the counter passes them as it passes the numbers given to sessions and
+// not stored yet.
 QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
 {
     if (!call.Session.Rights().MayEditPatients()) {
@@ -357,18 +429,22 @@ QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
     }
     const qint32 year = call.Int(ZArg::MapNumberAuto_New::ShortYear) % 100;
     const auto writing = shared.Writing();
-    const qint32 number = NextNumber(shared.LastMapNumber(year), HighestMapNumber(call.Db, year), [&](qint32 from) {
-        TVmSrQuery stored(call.Db.Handle(),
-                          QStringLiteral("SELECT DISTINCT MapNumberAuto & 16777215 FROM Id WHERE "
-                                         "MapNumberAuto >> 24 = ? AND MapNumberAuto & 16777215 >= ? ORDER BY 1"));
-        stored.Bind(1, year).Bind(2, from);
-        return LowestFree(stored, from, {});
-    });
+    const QSet<qint32> given = NumbersBelow(shared.Outstanding(TNumberKind::Card), YearBase(year));
+    const qint32 number = NextNumber(
+        shared.LastCardNumber(year), [&] { return HighestCardNumber(call.Db, year); },
+        [&](qint32 from) {
+            TVmSrQuery stored(call.Db.Handle(),
+                              QStringLiteral("SELECT MapNumberAuto & 16777215 FROM Id WHERE MapNumberAuto BETWEEN ? "
+                                             "AND ? ORDER BY MapNumberAuto"));
+            stored.Bind(1, YearBase(year) | qMin(from, TopNumber)).Bind(2, YearBase(year) | TopNumber);
+            return LowestFree(stored, from, given);
+        });
     if (!number) {
         call.SetCode(ZVmSr_Error);
         return QVariant();
     }
-    call.Set(ZArg::MapNumberAuto_New::NewNumber, (year << 24) | number);
+    shared.Give(TNumberKind::Card, call.Session, YearBase(year) | number);
+    call.Set(ZArg::MapNumberAuto_New::NewNumber, YearBase(year) | number);
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
@@ -376,16 +452,22 @@ QVariant MapNumberAutoNew(TCardShared &shared, TVmSrCall &call)
 QVariant MapNumberAutoMax(TVmSrCall &call)
 {
     const qint32 year = call.Int(ZArg::MapNumberAuto_Max::ShortYear) % 100;
-    call.Set(ZArg::MapNumberAuto_Max::MaxNumber, (year << 24) | HighestMapNumber(call.Db, year));
+    call.Set(ZArg::MapNumberAuto_Max::MaxNumber, YearBase(year) | HighestCardNumber(call.Db, year));
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }
 
-QVariant MapNumberAutoIsFree(TVmSrCall &call)
+bool CardNumberStored(TVmSrDatabase &db, qint32 number)
 {
-    return ScalarOf(call.Db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumberAuto = ?"),
-                    {call.Int(ZArg::MapNumberAuto_IsFree::Number)})
-           == 0;
+    return ScalarOf(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM Id WHERE MapNumberAuto = ?)"), {number});
+}
+
+// A typed card number is free when no card stores it and call 5 gave it to
+// no other session.
+QVariant MapNumberAutoIsFree(TCardShared &shared, TVmSrCall &call)
+{
+    const qint32 number = call.Int(ZArg::MapNumberAuto_IsFree::Number);
+    return !CardNumberStored(call.Db, number) && !shared.CardNumberGivenToAnother(call.Session, number);
 }
 
 // ---- 7, 373: saving
@@ -405,6 +487,7 @@ struct TCardDelta
 
     const TDeltaPacket &Packet() const { return Delta.Packet; }
     bool IsId() const { return Table->TableNo == 0; }
+    bool IsPatient() const { return Table->TableNo == 1; }
     // The identification and patient rows: a card has one of each.
     bool IsCardHead() const { return Table->TableNo <= 1; }
     // The patient of a row of the packet.
@@ -421,6 +504,19 @@ struct TCardDelta
             if (change.Kind == kind)
                 keys.insert(PatientOf(kind == dkDelete ? change.Orig : change.Cur));
         return keys;
+    }
+    // The value a change writes anew in a column: an insert's, a modify's
+    // where it changes the row's value; null for none.
+    QVariant Written(const TDeltaChange &change, const QString &column) const
+    {
+        if (change.Kind == dkInsert)
+            return ZVmSrDeltaValue(Delta.Packet, change.Cur, column);
+        if (change.Kind == dkModify)
+            for (int f = 0; f < Delta.Packet.Fields.size(); ++f)
+                if (Delta.Packet.Fields.at(f).Name.compare(column, Qt::CaseInsensitive) == 0 && change.Changed.value(f)
+                    && change.Cur.value(f) != change.Orig.value(f))
+                    return change.Cur.value(f);
+        return QVariant();
     }
     // A modify of an identification or patient row that gives it another
     // patient code: the card moves.
@@ -577,6 +673,110 @@ void CheckMovedWhole(TVmSrDatabase &db, const QSet<qint64> &movedFrom)
                                                 "ее записями"));
 }
 
+// A district as the user reads it: its name, else its code.
+QString DistrictText(TVmSrDatabase &db, const QVariant &district)
+{
+    if (district.isNull())
+        return QStringLiteral("не указан");
+    TVmSrQuery name(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?"));
+    name.Bind(1, district);
+    return name.Step() ? QStringLiteral("«%1»").arg(name.Value(0).toString())
+                       : QStringLiteral("с кодом %1").arg(district.toInt());
+}
+
+bool SameDistrict(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() == b.isNull() && (a.isNull() || a.toLongLong() == b.toLongLong());
+}
+
+// The district of a patient's row as stored; none for a patient without one.
+std::optional<QVariant> StoredDistrict(TVmSrDatabase &db, qint64 key)
+{
+    TVmSrQuery area(db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
+    area.Bind(1, qint32(key >> 32)).Bind(2, qint32(key));
+    return area.Step() ? std::optional<QVariant>(area.Value(0)) : std::nullopt;
+}
+
+// A card's district is the top byte of its code: a new or moved card is
+// saved with its patient row, whose district is its code's and one of the
+// user's (for a user of every district, one of the registry's districts;
+// a restricted user's are checked with the code, before anything is
+// written). Checked on what the save leaves.
+void CheckNewCodesDistricts(TVmSrDatabase &db, const TNewCodes &codes, const TVmSrRights &rights)
+{
+    for (qint64 key : codes.All()) {
+        const qint32 district = qint32(quint32(key) >> 24);
+        const std::optional<QVariant> stored = StoredDistrict(db, key);
+        if (!stored)
+            throw EDatabaseError(QStringLiteral("Карта пациента с новым кодом сохраняется только вместе с разделом "
+                                                "«Пациент», в котором указан ее район"));
+        if (!SameDistrict(*stored, district))
+            throw EDatabaseError(QStringLiteral("Район карты (%1) не совпадает с районом, для которого получен код "
+                                                "пациента (%2)")
+                                     .arg(DistrictText(db, *stored), DistrictText(db, district)));
+        if (rights.Areas().isEmpty()
+            && !ScalarOf(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM AREA WHERE CD = ?)"), {district}))
+            throw EDatabaseError(QStringLiteral("Района с кодом %1 нет в справочнике районов").arg(district));
+    }
+}
+
+// The patients whose patient row the save writes under a code it keeps,
+// with their districts as stored before it (null for none).
+QHash<qint64, QVariant> DistrictsBefore(TVmSrDatabase &db, const QList<TCardDelta> &deltas, const TNewCodes &codes)
+{
+    const QSet<qint64> newCodes = codes.All();
+    QHash<qint64, QVariant> districts;
+    for (const TCardDelta &d : deltas)
+        if (d.IsPatient())
+            for (const TDeltaChange &change : d.Packet().Changes) {
+                const qint64 key = d.PatientOf(change.Cur);
+                if (change.Kind != dkDelete && !newCodes.contains(key))
+                    districts.insert(key, StoredDistrict(db, key).value_or(QVariant()));
+            }
+    return districts;
+}
+
+// A patient's district changes only with his code: the card moves to a
+// code of the new district.
+void CheckDistrictsKept(TVmSrDatabase &db, const QHash<qint64, QVariant> &before)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QVariant after = StoredDistrict(db, it.key()).value_or(QVariant());
+        if (!SameDistrict(after, it.value()))
+            throw EDatabaseError(QStringLiteral("Район пациента меняется только с переносом карты на новый код "
+                                                "пациента (был %1, выбран %2)")
+                                     .arg(DistrictText(db, it.value()), DistrictText(db, after)));
+    }
+}
+
+// The automatic card numbers the identification rows of a save write anew.
+QSet<qint32> CardNumbersWritten(const QList<TCardDelta> &deltas)
+{
+    QSet<qint32> numbers;
+    for (const TCardDelta &d : deltas)
+        if (d.IsId())
+            for (const TDeltaChange &change : d.Packet().Changes) {
+                const QVariant number = d.Written(change, QStringLiteral("MapNumberAuto"));
+                if (!number.isNull() && number.toInt() != 0)
+                    numbers.insert(number.toInt());
+            }
+    return numbers;
+}
+
+// A card number is given once: one the save writes, typed or given by
+// call 5, is held by no other card and was given to no other session.
+// Checked on what the save leaves.
+void CheckCardNumbersOnce(TVmSrDatabase &db, const QSet<qint32> &numbers, const TCardShared &shared,
+                          const TVmSrSession &session)
+{
+    for (qint32 number : numbers)
+        if (ScalarOf(db, QStringLiteral("SELECT COUNT(*) FROM Id WHERE MapNumberAuto = ?"), {number}) > 1
+            || shared.CardNumberGivenToAnother(session, number))
+            throw EDatabaseError(QStringLiteral("Номер регистрационной карты %1/%2 уже занят")
+                                     .arg(number & TopNumber)
+                                     .arg(quint32(number) >> 24, 2, 10, QLatin1Char('0')));
+}
+
 // The patients of the rows a save writes.
 QSet<qint64> TouchedPatients(const QList<TCardDelta> &deltas)
 {
@@ -688,6 +888,8 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         const TNewCodes codes = NewCodes(deltas);
         CheckNewCodes(call.Db, codes, rights, shared, call.Session);
         const QSet<qint64> allowed = codes.All() + shared.HeldBy(call.Session);
+        const QHash<qint64, QVariant> districts = DistrictsBefore(call.Db, deltas, codes);
+        const QSet<qint32> cardNumbers = CardNumbersWritten(deltas);
 
         // Client SQL reads the card tables too, and refuses a row longer
         // than its value limit: a card's text or blob stays well within it.
@@ -719,6 +921,9 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             ZVmSrApplyDelta(call.Db, target, d.Delta, limits);
         }
         CheckMovedWhole(call.Db, MovedFrom(deltas));
+        CheckNewCodesDistricts(call.Db, codes, rights);
+        CheckDistrictsKept(call.Db, districts);
+        CheckCardNumbersOnce(call.Db, cardNumbers, shared, call.Session);
         CheckDatesBeforeDeath(call.Db, deltas);
         // What the save leaves must stay within the user's districts and
         // access level (a new card, a card moved to another district).
@@ -726,7 +931,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             if (HiddenFrom(rights, call.Db, qint32(key >> 32), qint32(key)))
                 throw EDatabaseError(ZVmSrNoAccessText());
         transaction.Commit();
-        shared.KeepSaved(codes.Created, codes.Moved, call.Session);
+        shared.KeepSaved(codes.Created, codes.Moved, cardNumbers, call.Session);
     } catch (const Exception &e) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;
@@ -770,6 +975,9 @@ QVariant PatientSaveId(TCardShared &shared, TVmSrCall &call)
 
 void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
 {
+    // Calls 5 and 6 read a year's card numbers as a range of this index
+    // (made at start in a registry without it), never the whole table.
+    dispatcher.Db().ExecScript(QStringLiteral("CREATE INDEX IF NOT EXISTS Id_MapNumberAuto ON Id (MapNumberAuto)"));
     auto shared = std::make_shared<TCardShared>();
     auto with = [shared](QVariant (*handler)(TCardShared &, TVmSrCall &)) {
         return [shared, handler](TVmSrCall &call) { return handler(*shared, call); };
@@ -781,7 +989,7 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(ZDisp::MapNumberAuto_New, TVmSrAccess::LoggedIn, with(MapNumberAutoNew));
     dispatcher.RegisterMethod(ZDisp::MapNumberAuto_Max, TVmSrAccess::LoggedIn, MapNumberAutoMax);
     dispatcher.RegisterMethod(ZDisp::Patient_SaveId, TVmSrAccess::LoggedIn, with(PatientSaveId));
-    dispatcher.RegisterMethod(ZDisp::MapNumberAuto_IsFree, TVmSrAccess::LoggedIn, MapNumberAutoIsFree);
+    dispatcher.RegisterMethod(ZDisp::MapNumberAuto_IsFree, TVmSrAccess::LoggedIn, with(MapNumberAutoIsFree));
     dispatcher.RegisterMethod(ZDisp::Patient_SaveAll, TVmSrAccess::LoggedIn, with(PatientSaveAll));
     dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) { shared->EndSession(session); });
 }

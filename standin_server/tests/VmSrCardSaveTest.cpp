@@ -2,13 +2,17 @@
 // every check, a card moves to another code only with all its rows, a new
 // or moved card takes only a code the server gave the session, and a row
 // of a card not open is answered alike whatever is stored under its code.
+// New codes and card numbers are given once, and a card's district is its
+// code's.
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrPatientService.h"
 #include "testing/QueryRowTexts.h"
 #include "testing/StandinServiceFixture.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -85,6 +89,36 @@ protected:
         const TZReply reply = Call(user, ZDisp::Patient_NewKey, {});
         EXPECT_EQ(ZDispOut(reply.Args, ZArg::Patient_NewKey::Code).toInt(), 0);
         return (area << 24) | ZDispOut(reply.Args, ZArg::Patient_NewKey::PatientCD).toInt();
+    }
+
+    qint32 Dbcd() { return Scalar(QStringLiteral("SELECT DBCD FROM SYSINFO")).toInt(); }
+    // The automatic card number call 5 gives the user for the year.
+    qint32 NewCardNumber(qint16 user, qint32 year)
+    {
+        const TZReply reply = Call(user, ZDisp::MapNumberAuto_New, {QVariant::fromValue(quint8(year))});
+        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        EXPECT_EQ(ZDispOut(reply.Args, ZArg::MapNumberAuto_New::Code).toInt(), 0);
+        return ZDispOut(reply.Args, ZArg::MapNumberAuto_New::NewNumber).toInt();
+    }
+    // A new card as the program saves it: its identification row with the
+    // card number, and its patient row with the district.
+    QMap<qint32, TDeltaPacket> NewCard(qint32 cd, const QVariant &area, const QVariant &cardNumber = QVariant())
+    {
+        return {
+            {0,
+             {KeyFields(Id, {{"Family", ftString, 24}, {"MapNumberAuto", ftInteger}}),
+              {{dkInsert, {}, {true, true, true, true}, {Dbcd(), cd, QStringLiteral("НОВЫЙ"), cardNumber}}}}},
+            {1,
+             {KeyFields(Patient, {{"AreaCD", ftSmallint}}), {{dkInsert, {}, {true, true, true}, {Dbcd(), cd, area}}}}}};
+    }
+    qint32 Delete(qint16 user, qint32 cd)
+    {
+        return ZDispOut(Call(user, ZDisp::Patient_Delete, {Dbcd(), cd}).Args, ZArg::Patient_Delete::Code).toInt();
+    }
+    // Whether call 21 answers the card number free to the user.
+    bool CardNumberFree(qint16 user, qint32 number)
+    {
+        return Call(user, ZDisp::MapNumberAuto_IsFree, {number}).Result.toBool();
     }
 
     qint32 Open(qint16 user, const TPatient &patient)
@@ -467,6 +501,260 @@ TEST_F(CardSave, NewCodesAndCardNumbersGoOnPastTheTopAndAfterItsDeletion)
     EXPECT_EQ(Save(Petrov, {{0, {KeyFields(Id), {{dkInsert, {}, {true, true}, {dbcd, third}}}}},
                             {1, {areaFields, {{dkInsert, {}, {true, true, true}, {dbcd, third, 3}}}}}}),
               QStringLiteral("0 "));
+}
+
+// A number is given once. A card stored just below the top of the patient
+// numbers and a card number typed just below the top of its year; then the
+// cards at the top saved and deleted. Through each step two sessions ask
+// calls 4 and 5 in turn: every code and card number they get is one no
+// card holds and no other answer gave, each saves once, and the card
+// numbers given and saved are refused to any other card.
+TEST_F(CardSave, ANumberIsGivenOnceAndSavesOnce)
+{
+    constexpr qint32 Year = 27, BelowTop = 0xFFFFFE, TopCode = (3 << 24) | 0xFFFFFF,
+                     TopNumber = (Year << 24) | 0xFFFFFF;
+    Db.ExecScript(QStringLiteral("INSERT INTO Id (DBCD, CD, Family) SELECT DBCD, %1, 'ПРЕДПОСЛЕДНИЙ' FROM SYSINFO;"
+                                 "INSERT INTO Patient (DBCD, CD, AreaCD) SELECT DBCD, %1, 3 FROM SYSINFO")
+                      .arg((3 << 24) | BelowTop));
+    struct TGiven
+    {
+        qint16 User;
+        qint32 Code;
+        qint32 CardNumber;
+    };
+    QList<TGiven> given, unsaved;
+    const auto ask = [&] {
+        for (int round = 0; round < 4; ++round)
+            for (qint16 user : {Petrov, Ivanov})
+                unsaved << TGiven{user, NewCode(user, 3), NewCardNumber(user, Year)};
+        given << unsaved;
+    };
+    const auto saveGiven = [&] {
+        for (const TGiven &g : std::as_const(unsaved))
+            EXPECT_EQ(Save(g.User, NewCard(g.Code, 3, g.CardNumber)).toStdString(), "0 ")
+                << g.Code << ", " << (g.CardNumber & 0xFFFFFF);
+        unsaved.clear();
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Step;
+    } steps[] = {
+        {"a card number typed just below the top",
+         [&] { EXPECT_EQ(Save(Petrov, NewCard(NewCode(Petrov, 3), 3, (Year << 24) | BelowTop)).toStdString(), "0 "); }},
+        {"the cards at the top saved and deleted",
+         [&] {
+             saveGiven();
+             for (const QVariant &cd :
+                  Column(QStringLiteral("SELECT CD FROM Id WHERE CD = ? OR MapNumberAuto = ?"), {TopCode, TopNumber}))
+                 EXPECT_EQ(Delete(Petrov, cd.toInt()), 0);
+         }},
+    };
+    for (const auto &step : steps) {
+        step.Step();
+        ask();
+        QSet<qint32> codes, cardNumbers;
+        for (const TGiven &g : std::as_const(given)) {
+            codes << (g.Code & 0xFFFFFF);
+            cardNumbers << g.CardNumber;
+        }
+        EXPECT_EQ(codes.size(), given.size()) << step.Name;
+        EXPECT_EQ(cardNumbers.size(), given.size()) << step.Name;
+    }
+    // Past the top: the codes and card numbers wrapped to the lowest ones.
+    EXPECT_TRUE(std::any_of(given.cbegin(), given.cend(), [](const TGiven &g) { return (g.Code & 0xFFFFFF) < 1000; }));
+    EXPECT_TRUE(
+        std::any_of(given.cbegin(), given.cend(), [](const TGiven &g) { return (g.CardNumber & 0xFFFFFF) < 1000; }));
+
+    // A card number given to the other session is free to it alone; one
+    // given and saved, or given to the other session, goes to no other card.
+    const TGiven ivanovs = unsaved.last();
+    EXPECT_FALSE(CardNumberFree(Petrov, ivanovs.CardNumber));
+    EXPECT_TRUE(CardNumberFree(Ivanov, ivanovs.CardNumber));
+    const qint32 saved = given.at(1).CardNumber;
+    EXPECT_FALSE(CardNumberFree(Petrov, saved));
+    const QStringList before = CardRows();
+    for (const qint32 number : {saved, ivanovs.CardNumber})
+        EXPECT_EQ(Save(Petrov, NewCard(NewCode(Petrov, 3), 3, number)).toStdString(),
+                  QStringLiteral("16385 Ошибка при сохранении данных: Номер регистрационной карты %1/27 уже занят")
+                      .arg(number & 0xFFFFFF)
+                      .toStdString());
+    EXPECT_EQ(CardRows(), before);
+    saveGiven();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT MapNumberAuto FROM Id WHERE MapNumberAuto > 0 "
+                                    "GROUP BY MapNumberAuto HAVING COUNT(*) > 1)"))
+                  .toInt(),
+              0);
+}
+
+// Calls 4, 5, 6 and 21 run while saves wait: every statement they run
+// reads the identification table through an index, at a first call, in
+// turn and past the top, never the whole table.
+TEST_F(CardSave, NewNumbersAreChosenThroughIndexes)
+{
+    constexpr qint32 Year = 26;
+    Db.ExecScript(QStringLiteral("INSERT INTO Id (DBCD, CD, MapNumberAuto) SELECT DBCD, %1, %2 FROM SYSINFO")
+                      .arg((3 << 24) | 0xFFFFFF)
+                      .arg((Year << 24) | 0xFFFFFF));
+    QSet<QString> statements;
+    sqlite3_trace_v2(
+        Db.Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *texts, void *, void *sql) {
+            static_cast<QSet<QString> *>(texts)->insert(QString::fromUtf8(static_cast<const char *>(sql)));
+            return 0;
+        },
+        &statements);
+    for (int i = 0; i < 3; ++i) {
+        NewCode(Petrov, 3);
+        CardNumberFree(Petrov, NewCardNumber(Ivanov, Year));
+    }
+    Call(Petrov, ZDisp::MapNumberAuto_Max, {QVariant::fromValue(quint8(Year))});
+    sqlite3_trace_v2(Db.Handle(), 0, nullptr, nullptr);
+
+    int read = 0;
+    for (const QString &sql : std::as_const(statements)) {
+        TVmSrQuery plan(Db.Handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        while (plan.Step()) {
+            const QString step = plan.Value(3).toString();
+            if (!step.startsWith(QStringLiteral("SCAN Id")) && !step.startsWith(QStringLiteral("SEARCH Id")))
+                continue;
+            ++read;
+            EXPECT_TRUE(step.contains(QStringLiteral(" INDEX ")) && !step.startsWith(QStringLiteral("SCAN")))
+                << sql.toStdString() << ": " << step.toStdString();
+        }
+    }
+    EXPECT_GE(read, 4);
+}
+
+// A card's district is its code's top byte. A new card is saved with its
+// patient row, whose district is its code's and one of the user's (for a
+// user of every district, one of the registry's); a district changes only
+// with the code, as the program moves a card. Anything else is refused
+// with its cause and every row stays as stored; the program's roads save,
+// also for a card stored with a district other than its code's.
+TEST_F(CardSave, ACardsDistrictIsItsCodes)
+{
+    RestrictToDistrict3(Petrov);
+    const TPatient own = PatientOf(3), other = PatientOf(3, 1), noDistrict = PatientOf(3, 2),
+                   mismatched = PatientOf(3, 3);
+    Db.ExecScript(QStringLiteral("UPDATE Patient SET AreaCD = NULL WHERE CD = %1;"
+                                 "UPDATE Patient SET AreaCD = 2 WHERE CD = %2")
+                      .arg(noDistrict.CD)
+                      .arg(mismatched.CD));
+    ASSERT_EQ(Open(Petrov, own), 0);
+    for (const TPatient &patient : {other, noDistrict, mismatched})
+        ASSERT_EQ(Open(Admin, patient), 0);
+    const QList<TPacketField> areaFields = KeyFields(Patient, {{"AreaCD", ftSmallint}});
+    // The patient row's district changed from `from` to `to`, on its code
+    // or moved to another, or deleted and inserted again.
+    const auto changed = [&](const TPatient &p, const QVariant &from, const QVariant &to, qint32 cd) {
+        return QMap<qint32, TDeltaPacket>{
+            {1, {areaFields, {{dkModify, {p.DBCD, p.CD, from}, {false, cd != p.CD, true}, {p.DBCD, cd, to}}}}}};
+    };
+    const auto reinserted = [&](const TPatient &p, qint32 from, qint32 to) {
+        return QMap<qint32, TDeltaPacket>{
+            {1,
+             {areaFields,
+              {{dkDelete, {p.DBCD, p.CD, from}, {}, {}}, {dkInsert, {}, {true, true, true}, {p.DBCD, p.CD, to}}}}}};
+    };
+    // Every row of the card moved to the code, its district set to `area`.
+    const auto moved = [&](const TPatient &p, qint32 cd, qint32 area) {
+        QMap<qint32, TDeltaPacket> packets = MovePackets(Db, p, cd, true);
+        TDeltaPacket &patient = packets[1];
+        patient.Fields << TPacketField{QStringLiteral("AreaCD"), ftSmallint};
+        for (TDeltaChange &change : patient.Changes) {
+            change.Orig << 3;
+            change.Cur << area;
+            change.Changed << true;
+        }
+        return packets;
+    };
+    const QString noPatientRow = QStringLiteral("Карта пациента с новым кодом сохраняется только вместе с разделом "
+                                                "«Пациент», в котором указан ее район");
+    const auto notItsCode = [](const QString &area, const QString &code) {
+        return QStringLiteral("Район карты (%1) не совпадает с районом, для которого получен код пациента (%2)")
+            .arg(area, code);
+    };
+    const auto notWithItsCode = [](const QString &after, const QString &before) {
+        return QStringLiteral("Район пациента меняется только с переносом карты на новый код пациента (был %1, "
+                              "выбран %2)")
+            .arg(before, after);
+    };
+    const struct
+    {
+        const char *Name;
+        qint16 User;
+        std::function<QMap<qint32, TDeltaPacket>()> Packets;
+        QString Answer;
+    } refused[] = {
+        {"a new card without its patient row", Petrov,
+         [&] {
+             return QMap<qint32, TDeltaPacket>{{0, NewCard(NewCode(Petrov, 3), 3)[0]}};
+         },
+         noPatientRow},
+        {"a new card without a district", Petrov, [&] { return NewCard(NewCode(Petrov, 3), QVariant()); },
+         notItsCode(QStringLiteral("не указан"), QStringLiteral("«Заречный»"))},
+        {"a new card whose district is not its code's", Admin, [&] { return NewCard(NewCode(Admin, 3), 2); },
+         notItsCode(QStringLiteral("«Ленинский»"), QStringLiteral("«Заречный»"))},
+        {"a new card of a district outside his under his district's code", Petrov,
+         [&] { return NewCard(NewCode(Petrov, 3), 1); },
+         notItsCode(QStringLiteral("«Центральный»"), QStringLiteral("«Заречный»"))},
+        {"a new card under a code of no district", Admin,
+         [&] { return NewCard(NewCode(Admin, 0) | qint32(0xFF000000u), 0xFF); },
+         QStringLiteral("Района с кодом 255 нет в справочнике районов")},
+        {"a card moved to another district's code keeping its district", Admin,
+         [&] { return moved(other, NewCode(Admin, 1), 3); },
+         notItsCode(QStringLiteral("«Заречный»"), QStringLiteral("«Центральный»"))},
+        {"a district changed on the code", Admin, [&] { return changed(other, 3, 2, other.CD); },
+         notWithItsCode(QStringLiteral("«Ленинский»"), QStringLiteral("«Заречный»"))},
+        {"a district changed to one outside his on the code", Petrov, [&] { return changed(own, 3, 1, own.CD); },
+         notWithItsCode(QStringLiteral("«Центральный»"), QStringLiteral("«Заречный»"))},
+        {"a district changed by the patient row deleted and inserted again", Admin,
+         [&] { return reinserted(other, 3, 1); },
+         notWithItsCode(QStringLiteral("«Центральный»"), QStringLiteral("«Заречный»"))},
+        {"a district given on the code to a card without one", Admin,
+         [&] { return changed(noDistrict, QVariant(), 3, noDistrict.CD); },
+         notWithItsCode(QStringLiteral("«Заречный»"), QStringLiteral("не указан"))},
+        {"a code's own district given to a card stored with another", Admin,
+         [&] { return changed(mismatched, 2, 3, mismatched.CD); },
+         notWithItsCode(QStringLiteral("«Заречный»"), QStringLiteral("«Ленинский»"))},
+    };
+    const QStringList before = CardRows();
+    for (const auto &c : refused) {
+        const QString answer = Save(c.User, c.Packets());
+        EXPECT_EQ(answer.toStdString(), ("16385 Ошибка при сохранении данных: " + c.Answer).toStdString()) << c.Name;
+        EXPECT_EQ(CardRows(), before) << c.Name;
+    }
+
+    // The program's roads: a new card, one in a district of another local
+    // registry, a card moved to another district, the identification
+    // editor's birth date and sex, and a card stored with a district other
+    // than its code's saved as it is.
+    const auto birth = [&](const TPatient &p) {
+        const QList<TPacketField> fields = KeyFields(Patient, {{"BirthSDate", ftSmallint}, {"Sex", ftSmallint}});
+        const QVariant day = Scalar(QStringLiteral("SELECT BirthSDate FROM Patient WHERE CD = ?"), {p.CD});
+        const QVariant sex = Scalar(QStringLiteral("SELECT Sex FROM Patient WHERE CD = ?"), {p.CD});
+        return QMap<qint32, TDeltaPacket>{{1,
+                                           {fields,
+                                            {{dkModify,
+                                              {p.DBCD, p.CD, day, sex},
+                                              {false, false, true, true},
+                                              {p.DBCD, p.CD, day.toInt() + 1, sex}}}}}};
+    };
+    const struct
+    {
+        const char *Name;
+        qint16 User;
+        std::function<QMap<qint32, TDeltaPacket>()> Packets;
+    } saved[] = {
+        {"a new card", Petrov, [&] { return NewCard(NewCode(Petrov, 3), 3); }},
+        {"a new card of another local registry's district", Admin, [&] { return NewCard(NewCode(Admin, 7), 7); }},
+        {"a card moved to another district", Admin, [&] { return moved(other, NewCode(Admin, 2), 2); }},
+        {"birth date and sex", Petrov, [&] { return birth(own); }},
+        {"a card stored with a district other than its code's", Admin, [&] { return birth(mismatched); }},
+    };
+    for (const auto &c : saved)
+        EXPECT_EQ(Save(c.User, c.Packets()).toStdString(), "0 ") << c.Name;
 }
 
 } // namespace
