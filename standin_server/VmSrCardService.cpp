@@ -617,14 +617,16 @@ bool NumberHeld(TVmSrDatabase &db, qint64 key)
            || HoldsCardRows(db, key);
 }
 
-// The name of a district as the district vocabulary holds it; its code
-// when the vocabulary lacks it.
-QString DistrictName(TVmSrDatabase &db, qint16 district)
+// A district as the user reads it: its name in the district vocabulary,
+// else its code.
+QString DistrictText(TVmSrDatabase &db, const QVariant &district)
 {
+    if (district.isNull())
+        return QStringLiteral("не указан");
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?"));
     query.Bind(1, district);
     const QString name = query.Step() ? query.Value(0).toString().trimmed() : QString();
-    return name.isEmpty() ? QString::number(district) : name;
+    return name.isEmpty() ? QStringLiteral("с кодом %1").arg(district.toInt()) : QStringLiteral("«%1»").arg(name);
 }
 
 // Codes are the server's to give: a new card or a moved one takes a code
@@ -644,9 +646,9 @@ void CheckNewCodes(TVmSrDatabase &db, const TNewCodes &codes, const TVmSrRights 
         if (!shared.GivenTo(session, number) || numbers.contains(number) || NumberHeld(db, key))
             throw EDatabaseError(QStringLiteral("Карте пациента дается только новый код, полученный от сервера"));
         if (OutsideDistricts(rights, key)) {
-            const qint16 district = qint16(quint32(key) >> 24);
+            const qint32 district = qint32(quint32(key) >> 24);
             throw EDatabaseError(
-                QStringLiteral("Район «%1» не входит в районы пользователя").arg(DistrictName(db, district)));
+                QStringLiteral("Район %1 не входит в районы пользователя").arg(DistrictText(db, district)));
         }
         numbers.insert(number);
     }
@@ -671,17 +673,6 @@ void CheckMovedWhole(TVmSrDatabase &db, const QSet<qint64> &movedFrom)
         if (HoldsCardRows(db, key))
             throw EDatabaseError(QStringLiteral("Карта пациента переносится на новый код только целиком, со всеми "
                                                 "ее записями"));
-}
-
-// A district as the user reads it: its name, else its code.
-QString DistrictText(TVmSrDatabase &db, const QVariant &district)
-{
-    if (district.isNull())
-        return QStringLiteral("не указан");
-    TVmSrQuery name(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?"));
-    name.Bind(1, district);
-    return name.Step() ? QStringLiteral("«%1»").arg(name.Value(0).toString())
-                       : QStringLiteral("с кодом %1").arg(district.toInt());
 }
 
 bool SameDistrict(const QVariant &a, const QVariant &b)
