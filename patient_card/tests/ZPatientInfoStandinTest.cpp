@@ -311,6 +311,10 @@ TEST_F(PatientInfoStandin, NewCardGetsKeyAndCardNumberAndIsSavedWhole)
     Session().CD_MapNumberTP_Auto = savedAuto;
     F(pi.CDSI_Id, "Family")->SetAsString(QStringLiteral("Новая"));
     pi.CDSI_Id->CDS()->Post();
+    // The card's district is its code's, as the card's district field gives it.
+    pi.CDSI_Patient->CDS()->Edit();
+    F(pi.CDSI_Patient, "AreaCD")->SetAsInteger(3);
+    pi.CDSI_Patient->CDS()->Post();
     pi.ZBefore_Save(dbcd, cd);
     pi.Load_DBCD_And_PatientCD(dbcd, cd);
     EXPECT_TRUE(pi.Save_Ext());
