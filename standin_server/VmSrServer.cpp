@@ -10,7 +10,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <optional>
 #include <utility>
 

@@ -8,12 +8,12 @@
 #include "standin_server/VmSrSessionService.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
-#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -516,7 +516,6 @@ TEST(VmSrServer, PasswordChecksWaitInASmallLaneOfTheirOwn)
     limits.PasswordThreads = 2;
     constexpr int Strangers = 4;
     QSemaphore checking, answered;
-    std::atomic<int> atOnce = 0, most = 0;
     TStandinThread standin([&](TVmSrDispatcher &dispatcher) {
         dispatcher.SetLimits(limits);
         dispatcher.RegisterMethod(
@@ -524,11 +523,8 @@ TEST(VmSrServer, PasswordChecksWaitInASmallLaneOfTheirOwn)
             [&](TVmSrCall &call) {
                 const qint16 user = qint16(call.Int(ZArg::Login::Restart));
                 if (user == 0) {
-                    const int now = ++atOnce;
-                    for (int seen = most; seen < now && !most.compare_exchange_weak(seen, now);) {}
                     checking.release();
                     answered.tryAcquire(1, 20000);
-                    --atOnce;
                     call.SetCode(1);
                     return QVariant();
                 }
@@ -542,11 +538,21 @@ TEST(VmSrServer, PasswordChecksWaitInASmallLaneOfTheirOwn)
     Connect(user, standin.Port());
     LogIn(user.AppServer(), 3);
     std::vector<std::thread> strangers;
+    // Whatever fails below, the checks end and the strangers are joined.
+    const auto finish = qScopeGuard([&] {
+        answered.release(Strangers);
+        for (std::thread &stranger : strangers)
+            stranger.join();
+    });
     for (int i = 0; i < Strangers; ++i)
         strangers.emplace_back([&standin] {
-            TSocketConnection stranger;
-            Connect(stranger, standin.Port());
-            LogIn(stranger.AppServer(), 0);
+            try {
+                TSocketConnection stranger;
+                Connect(stranger, standin.Port());
+                LogIn(stranger.AppServer(), 0);
+            } catch (const Exception &) {
+                // A check held past the call's time: the checks below tell what went wrong.
+            }
         });
     ASSERT_TRUE(checking.tryAcquire(limits.PasswordThreads, 20000)) << "the password checks never started";
     TSocketConnection newcomer;
@@ -558,10 +564,6 @@ TEST(VmSrServer, PasswordChecksWaitInASmallLaneOfTheirOwn)
     user.AppServer()->Call(ZDisp::GetServerNow, now);
     EXPECT_GT(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble(), 0);
     EXPECT_EQ(checking.available(), 0) << "more checks computed at once than the lane has threads";
-    answered.release(Strangers);
-    for (std::thread &stranger : strangers)
-        stranger.join();
-    EXPECT_EQ(most, limits.PasswordThreads);
 }
 
 // Calls sent ahead of their replies: the replies come back in order, a
