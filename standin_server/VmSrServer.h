@@ -126,15 +126,17 @@ private:
     // Within its grace never one whose login is being answered (a login
     // step of its own computed by a thread, within the time to log in), nor
     // one of the peer's that is logging in (asked for the login keys or to
-    // log in since its greeting), nor one of another address unless that
-    // address is richer than the newcomer's by two. The grace shields a
-    // bounded share only: when none of these may go, the one BeyondTheShield.
+    // log in since its greeting), nor one of another address, in its grace
+    // or its first second, unless that address is richer than the
+    // newcomer's by two. The grace shields a bounded share only: when none
+    // of these may go, the one BeyondTheShield.
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
     // When strangers within their grace hold more than half of the
     // strangers' places, the oldest stranger of another address than the
-    // peer whose login is not being answered, whatever its grace;
-    // else none. However its addresses churn, the grace keeps no more than
-    // half of the places from newcomers.
+    // peer, past its first second, whose login is neither being answered
+    // nor waiting for its password check, whatever its grace; else none.
+    // However its addresses churn, the grace keeps no more than half of the
+    // places from newcomers; a login checked in its turn keeps its place.
     TVmSrConnection *BeyondTheShield(const QHostAddress &peer) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).
