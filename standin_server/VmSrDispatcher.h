@@ -37,10 +37,13 @@ enum class TVmSrShares {
 
 // Where a request waits for a thread: report work may run for seconds and
 // has a lane of its own, so that greetings, logins and cards never wait
-// behind it.
+// behind it; password checks (the login's hash) have a small lane of their
+// own, so that logins sent by the many hold up neither greetings, login keys
+// nor the calls of users logged in.
 enum class TVmSrLane {
     Quick,
     Report,
+    PasswordCheck,
 };
 
 class TVmSrDispatcher;

@@ -21,14 +21,23 @@ struct TVmSrLimits
     // client in the middle of its login) or the strangers within their grace
     // hold more than half of MaxStrangers; past it any stranger may go.
     int StrangerGraceSeconds = 3;
+    // A stranger's first moments, in which a client greets and asks to log
+    // in: within them it is not closed for a newcomer of another address
+    // (unless that address holds two strangers more), so that a newcomer
+    // waits for a place rather than takes one just given.
+    int StrangerArrivalMs = 1000;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.
     int MaxRequestsPerUser = 2;
     // Threads that answer report work (reports, query lists, analytic
-    // tables, searches), and the others (greetings, logins, cards), which
-    // never wait behind report work.
+    // tables, searches), and the others (greetings, login keys, cards),
+    // which never wait behind report work.
     int ReportThreads = 16;
     int QuickThreads = 8;
+    // Threads that check passwords (the login's hash of some tens of
+    // milliseconds), first come first served: at most this many logins are
+    // being computed at once, whoever sends them.
+    int PasswordThreads = 2;
     // Request bytes held in memory (frames being read or answered, and
     // replies larger than a small frame until they are sent): of one
     // account, and of all connections together. An account's share is at

@@ -114,7 +114,7 @@ public:
             TVmSrShares::Sessions);
         dispatcher.RegisterMethod(
             ZDisp::Login, TVmSrAccess::Anyone, [service](TVmSrCall &c) { return service->Login(c); },
-            TVmSrShares::Sessions);
+            TVmSrShares::Sessions, TVmSrLane::PasswordCheck);
         dispatcher.RegisterMethod(
             ZDisp::GetKeyPrefix, TVmSrAccess::LoggedIn, [service](TVmSrCall &c) { return service->GetKeyPrefix(c); },
             TVmSrShares::Sessions);

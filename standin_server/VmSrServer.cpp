@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -54,30 +56,52 @@ std::optional<qint32> CalledMethod(const QByteArray &payload)
     return qFromLittleEndian<qint32>(payload.constData() + DispIdAt);
 }
 
-// Whether a request goes to the report lane, as its method or provider was
-// registered.
-bool IsReportWork(const TVmSrDispatcher &dispatcher, const QByteArray &payload)
+// The lane a request waits in, as its method or provider was registered.
+TVmSrLane LaneOf(const TVmSrDispatcher &dispatcher, const QByteArray &payload)
 {
     if (const std::optional<qint32> dispId = CalledMethod(payload))
-        return dispatcher.MethodLane(*dispId) == TVmSrLane::Report;
+        return dispatcher.MethodLane(*dispId);
     // A provider read is a name and two numbers; anything longer is not
     // decoded here but sent where it cannot hold up others.
     constexpr qsizetype LongestRead = 4096;
     if (OperationOf(payload) != TZRequestOp::GetRecords)
-        return false;
+        return TVmSrLane::Quick;
     TZRequest request;
     if (payload.size() > LongestRead || !TZRequest::Decode(payload, request))
-        return payload.size() > LongestRead;
-    return dispatcher.ProviderLane(request.ProviderName) == TVmSrLane::Report;
+        return payload.size() > LongestRead ? TVmSrLane::Report : TVmSrLane::Quick;
+    return dispatcher.ProviderLane(request.ProviderName);
 }
 
-// Whether a request asks for the login keys or logs in: what makes a
-// stranger a client logging in.
+// The lane of a batch: report work's when it holds any, else a password
+// check's when it holds one.
+TVmSrLane BatchLane(const TVmSrDispatcher &dispatcher, const QByteArrayList &batch)
+{
+    TVmSrLane lane = TVmSrLane::Quick;
+    for (const QByteArray &payload : batch) {
+        const TVmSrLane own = LaneOf(dispatcher, payload);
+        if (own == TVmSrLane::Report)
+            return own;
+        if (own == TVmSrLane::PasswordCheck)
+            lane = own;
+    }
+    return lane;
+}
+
+// Whether a request asks for the login keys or logs in: a login step, what
+// makes a stranger a client logging in.
 bool IsLoginRequest(const QByteArray &payload)
 {
     const std::optional<qint32> dispId = CalledMethod(payload);
     return dispId == ZDisp::GetLoginKeys || dispId == ZDisp::Login;
 }
+
+// What a connection and the task answering its requests both see, from
+// their own threads.
+struct TTaskShare
+{
+    std::atomic<bool> LoginComputing = false; // a thread computes a login step of the connection
+    std::atomic<bool> Gone = false;           // the connection went
+};
 
 // The frames' bytes as they were held while read: each length as small,
 // each payload by its size.
@@ -136,6 +160,7 @@ public:
         FLoginDeadline.setSingleShot(true);
         connect(&FLoginDeadline, &QTimer::timeout, this, [this] { CloseUnlessLoggedIn(); });
         FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
+        FArrival.setRemainingTime(FLimits.StrangerArrivalMs);
         socket->setReadBufferSize(SocketReadBuffer);
         // A reply goes out in parts: the last must not wait for the client's
         // delayed acknowledgement of the first.
@@ -149,6 +174,9 @@ public:
         });
         connect(socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
         TouchIdle();
+        // What came while it waited for a place.
+        QMetaObject::invokeMethod(
+            this, [this] { ReadFrames(); }, Qt::QueuedConnection);
     }
 
     bool LoggedIn() const { return FSession->LoggedIn(); }
@@ -163,12 +191,18 @@ public:
     // brings no fresh grace.
     const QDeadlineTimer &AddressGrace() const { return FAddressGrace; }
     bool InAddressGrace() const { return FGreeted && !FAddressGrace.hasExpired(); }
+    // Its first moments, in which a client greets and asks to log in.
+    bool Arriving() const { return !FArrival.hasExpired(); }
     bool PastAddressGrace() const { return FGreeted && FAddressGrace.hasExpired(); }
-    // Its login is being answered: the first login exchange of the
-    // connection, within the time to log in. Requests queued behind it or a
-    // second login-key request are no login, or a stranger that keeps them
-    // queued would be answering a login without a break.
-    bool LoginUnderWay() const { return FBusy && FFirstLoginBatch && FLoginDeadline.remainingTime() > 0; }
+    // Its login is being answered: a thread computes a login step of its
+    // own (its login-key request or its login call, whichever login of the
+    // connection it is), within the time to log in. A login step waiting
+    // for its turn is none, so that strangers keeping logins queued hold no
+    // places; as the threads are few, so are the strangers spared at once.
+    bool LoginUnderWay() const { return FShare->LoginComputing && FLoginDeadline.remainingTime() > 0; }
+    // Its password check waits for its turn or is being computed: logins
+    // are checked first come first served, each connection's one at a time.
+    bool PasswordCheckPending() const { return FBusy && FLane == TVmSrLane::PasswordCheck; }
     // It asked for the login keys or to log in since its greeting.
     bool AskedToLogIn() const { return FLoginAsked; }
     // The account its request bytes count for, and the bytes of the frame
@@ -389,24 +423,24 @@ private:
         FBusy = true;
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
-        bool reportWork = false;
-        bool loginBatch = false;
-        for (const QByteArray &payload : batch) {
-            reportWork = reportWork || IsReportWork(FDispatcher, payload);
-            loginBatch = loginBatch || IsLoginRequest(payload);
-        }
-        FLoginAsked = FLoginAsked || (FGreeted && loginBatch);
-        FFirstLoginBatch = OpensFirstLogin(batch);
+        FLoginAsked = FLoginAsked || (FGreeted && std::any_of(batch.begin(), batch.end(), IsLoginRequest));
+        FLane = BatchLane(FDispatcher, batch);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
+        std::shared_ptr<TTaskShare> share = FShare;
         TVmSrDispatcher *dispatcher = &FDispatcher;
         QObject *home = &FServer;
         const bool greeted = FGreeted;
         const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
-        FServer.Lane(reportWork).start([self, session, dispatcher, home, batch, greeted, maxReplyBytes] {
+        FServer.Lane(FLane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
             TOutcome outcome;
             qint64 replyBytes = 0;
             for (qsizetype i = 0; i < batch.size(); ++i) {
+                // A stranger that went is answered nothing more: a login it
+                // left waiting costs no password check.
+                if (share->Gone && !session->LoggedIn())
+                    break;
+                share->LoginComputing = IsLoginRequest(batch.at(i));
                 outcome.Decoded = TZRequest::Decode(batch.at(i), outcome.Request);
                 const bool answerable =
                     outcome.Decoded && greeted
@@ -434,6 +468,7 @@ private:
                     break;
                 }
             }
+            share->LoginComputing = false;
             QMetaObject::invokeMethod(
                 home,
                 [self, outcome] {
@@ -442,25 +477,6 @@ private:
                 },
                 Qt::QueuedConnection);
         });
-    }
-
-    // Whether the batch holds the connection's first login exchange: its
-    // first login-key request, asked before any login call, or its first
-    // login call.
-    bool OpensFirstLogin(const QByteArrayList &batch)
-    {
-        bool first = false;
-        for (const QByteArray &payload : batch) {
-            const std::optional<qint32> dispId = CalledMethod(payload);
-            if (dispId == ZDisp::GetLoginKeys) {
-                first = first || (!FKeysAsked && !FLoginCalled);
-                FKeysAsked = true;
-            } else if (dispId == ZDisp::Login) {
-                first = first || !FLoginCalled;
-                FLoginCalled = true;
-            }
-        }
-        return first;
     }
 
     static TZReply Answer(TVmSrDispatcher &dispatcher, TVmSrSession &session, const TZRequest &request)
@@ -492,6 +508,8 @@ private:
         else if (!outcome.Answered)
             HandleHere(outcome.Request);
         FUnanswered = outcome.Unanswered;
+        if (FHeldUser == 0 && FSession->LoggedIn())
+            FServer.PlaceFreed();
         MoveHeldBytes();
         if (FLoginTimeOver) {
             CloseUnlessLoggedIn();
@@ -626,6 +644,7 @@ private:
         if (FGone)
             return;
         FGone = true;
+        FShare->Gone = true;
         FSession->Cancel();
         if (FBusy)
             return;
@@ -640,12 +659,14 @@ private:
     quint64 FSerial;
     QHostAddress FPeerAddress;
     std::shared_ptr<TVmSrSession> FSession; // shared with the request being answered
+    std::shared_ptr<TTaskShare> FShare = std::make_shared<TTaskShare>();
     TZFrameReader FReader;
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
     QDeadlineTimer FGreetGrace;   // the grace from its first greeting
     QDeadlineTimer FAddressGrace; // and its address's
+    QDeadlineTimer FArrival;      // its first moments
     TVmSrHeld FHeld;              // request bytes read and not yet answered
     TVmSrHeld FTaskHeld;          // of them, the batch being answered
     qint64 FReplyHeld = 0;        // large reply bytes not yet handed on
@@ -656,10 +677,8 @@ private:
     bool FBusy = false;
     bool FEnded = false;
     bool FGreeted = false;
-    bool FLoginAsked = false;      // a login request came after the greeting
-    bool FKeysAsked = false;       // a login-key request came
-    bool FLoginCalled = false;     // a login call came
-    bool FFirstLoginBatch = false; // the batch being answered opens the first login
+    bool FLoginAsked = false;           // a login request came after the greeting
+    TVmSrLane FLane = TVmSrLane::Quick; // of the batch being answered
     bool FDropping = false;
     bool FGone = false;
 };
@@ -669,10 +688,18 @@ TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
       FDispatcher(dispatcher),
       FServer(new QTcpServer(this)),
       FReportPool(new QThreadPool(this)),
-      FQuickPool(new QThreadPool(this))
+      FQuickPool(new QThreadPool(this)),
+      FPasswordPool(new QThreadPool(this)),
+      FRoomTimer(new QTimer(this))
 {
+    // A newcomer waiting for a place tries again this often.
+    constexpr int RoomRetryMs = 100;
+    FRoomTimer->setSingleShot(true);
+    FRoomTimer->setInterval(RoomRetryMs);
+    connect(FRoomTimer, &QTimer::timeout, this, &TVmSrServer::AdmitWaiting);
     FReportPool->setMaxThreadCount(dispatcher.Limits().ReportThreads);
     FQuickPool->setMaxThreadCount(dispatcher.Limits().QuickThreads);
+    FPasswordPool->setMaxThreadCount(dispatcher.Limits().PasswordThreads);
     FClock.start();
     connect(FServer, &QTcpServer::newConnection, this, &TVmSrServer::AcceptPending);
 }
@@ -686,11 +713,25 @@ TVmSrServer::~TVmSrServer()
         connection->Cancel();
     FReportPool->waitForDone();
     FQuickPool->waitForDone();
+    FPasswordPool->waitForDone();
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
         socket->disconnect();
         delete socket;
     }
+}
+
+QThreadPool &TVmSrServer::Lane(TVmSrLane lane)
+{
+    switch (lane) {
+    case TVmSrLane::Report:
+        return *FReportPool;
+    case TVmSrLane::PasswordCheck:
+        return *FPasswordPool;
+    case TVmSrLane::Quick:
+        break;
+    }
+    return *FQuickPool;
 }
 
 bool TVmSrServer::Listen(const QHostAddress &address, quint16 port)
@@ -796,25 +837,72 @@ TVmSrConnection *TVmSrServer::LargestUnfinished(const TVmSrConnection *except, q
     return largest;
 }
 
-// Connections above the caps are closed at once, before anything of theirs
-// is read, unless a stranger makes room for them (so that idle strangers
-// cannot keep newcomers out); so are those beyond a peer's accepts in a
-// second, so that a churning address costs little.
+// Connections beyond a peer's accepts in a second are closed at once,
+// before anything of theirs is read, so that a churning address costs
+// little; the others wait for a place, first come first served, unless a
+// stranger makes room for them (so that idle strangers cannot keep
+// newcomers out). When as many wait as strangers may be, a newcomer is
+// closed at once too.
 void TVmSrServer::AcceptPending()
 {
+    const TVmSrLimits &limits = FDispatcher.Limits();
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
-        if (!TakeAcceptToken(socket->peerAddress()) || !MakeRoomForStranger(socket->peerAddress())) {
+        if (FWaiting.size() >= limits.MaxStrangers)
+            FWaiting.removeIf([](const TWaiting &waiting) { return !IsWaiting(waiting); });
+        if (!TakeAcceptToken(socket->peerAddress()) || FWaiting.size() >= limits.MaxStrangers) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         socket->setParent(this);
-        const qint16 userIndex = FNextUserIndex;
-        FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-        auto *connection = new TVmSrConnection(socket, FDispatcher, *this, userIndex, FNextSerial++);
-        FConnections.insert(connection);
-        connect(connection, &QObject::destroyed, this, [this, connection] { FConnections.remove(connection); });
+        socket->setReadBufferSize(limits.MaxFrameBeforeLogin);
+        FWaiting.append({socket, QDeadlineTimer(qint64(limits.IdleSecondsBeforeLogin) * 1000)});
+        AdmitWaiting();
     }
+}
+
+void TVmSrServer::PlaceFreed()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { AdmitWaiting(); }, Qt::QueuedConnection);
+}
+
+bool TVmSrServer::IsWaiting(const TWaiting &waiting)
+{
+    return waiting.Socket && waiting.Socket->state() == QAbstractSocket::ConnectedState
+           && !waiting.Deadline.hasExpired();
+}
+
+void TVmSrServer::AdmitWaiting()
+{
+    while (!FWaiting.isEmpty()) {
+        const TWaiting first = FWaiting.first();
+        if (IsWaiting(first) && !MakeRoomForStranger(first.Socket->peerAddress())) {
+            // Graces run out and strangers leave: the first tries again.
+            FRoomTimer->start();
+            return;
+        }
+        FWaiting.removeFirst();
+        if (IsWaiting(first)) {
+            Admit(first.Socket);
+        } else if (first.Socket) {
+            first.Socket->abort();
+            first.Socket->deleteLater();
+        }
+    }
+    FRoomTimer->stop();
+}
+
+void TVmSrServer::Admit(QTcpSocket *socket)
+{
+    const qint16 userIndex = FNextUserIndex;
+    FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
+    auto *connection = new TVmSrConnection(socket, FDispatcher, *this, userIndex, FNextSerial++);
+    FConnections.insert(connection);
+    connect(connection, &QObject::destroyed, this, [this, connection] {
+        FConnections.remove(connection);
+        PlaceFreed();
+    });
 }
 
 bool TVmSrServer::TakeAcceptToken(const QHostAddress &peer)
@@ -881,7 +969,8 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool pee
             // Of the newcomer's own address only a stranger that is logging
             // in stays: a flood that greets must not keep that address's
             // clients out.
-            if (samePeer ? connection->AskedToLogIn() : (connection->InAddressGrace() && count < newcomers + 2))
+            if (samePeer ? connection->AskedToLogIn()
+                         : ((connection->InAddressGrace() || connection->Arriving()) && count < newcomers + 2))
                 continue;
         }
         // Those past their grace go first, then those of the richest address,
@@ -905,8 +994,8 @@ TVmSrConnection *TVmSrServer::BeyondTheShield(const QHostAddress &peer) const
         if (!connection->IsStranger())
             continue;
         inGrace += connection->InAddressGrace() ? 1 : 0;
-        if (connection->PeerAddress() != peer && !connection->LoginUnderWay()
-            && (!oldest || connection->Serial() < oldest->Serial()))
+        if (connection->PeerAddress() != peer && !connection->Arriving() && !connection->LoginUnderWay()
+            && !connection->PasswordCheckPending() && (!oldest || connection->Serial() < oldest->Serial()))
             oldest = connection;
     }
     return inGrace > FDispatcher.Limits().MaxStrangers / 2 ? oldest : nullptr;

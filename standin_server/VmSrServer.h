@@ -12,11 +12,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTcpSocket>
 
 class QTcpServer;
+class QTimer;
 class QThreadPool;
 class TVmSrConnection;
 class TVmSrDispatcher;
+enum class TVmSrLane;
 
 // Request bytes by the size of their frame: a frame's length and frames of
 // at most a small frame's size may use the memory kept for them, larger
@@ -48,7 +51,7 @@ public:
     // flight, the threads of each lane, and request memory.
     bool TakeRequestSlot(qint16 userCd, TVmSrConnection *connection);
     void ReleaseRequestSlot(qint16 userCd);
-    QThreadPool &Lane(bool reportWork) { return reportWork ? *FReportPool : *FQuickPool; }
+    QThreadPool &Lane(TVmSrLane lane);
     // Counts bytes a connection holds (negative: gives them back); false,
     // unless forced, when taking them would go beyond the account's share,
     // the server's or, for large frames, what the small ones leave. User 0:
@@ -70,6 +73,9 @@ public:
     QDeadlineTimer AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const;
     // A stranger that greeted went: its address's grace is kept for a grace.
     void StrangerLeft(const QHostAddress &peer, const QDeadlineTimer &grace);
+    // A stranger logged in or a connection went: the newcomers waiting for
+    // a place try again.
+    void PlaceFreed();
 
 private:
     struct TAccount
@@ -91,7 +97,20 @@ private:
         qint64 AtMs = 0;
     };
 
+    // A newcomer waiting for a place, at most the time to log in.
+    struct TWaiting
+    {
+        QPointer<QTcpSocket> Socket;
+        QDeadlineTimer Deadline;
+    };
+
     void AcceptPending();
+    // Gives places to the newcomers waiting, first come first served, as
+    // long as the first finds one.
+    void AdmitWaiting();
+    // Still connected and within its time to log in.
+    static bool IsWaiting(const TWaiting &waiting);
+    void Admit(QTcpSocket *socket);
     // Whether the peer may open another connection this second.
     bool TakeAcceptToken(const QHostAddress &peer);
     // Makes room for a new connection from the peer when the strangers of
@@ -104,18 +123,20 @@ private:
     // of the richest address in strangers, the oldest first. For a newcomer
     // of its own address a stranger's grace runs once from its first
     // greeting, for one of another address its address's grace counts.
-    // Within its grace never one whose login is being answered (the first
-    // login exchange of its connection, within the time to log in), nor
+    // Within its grace never one whose login is being answered (a login
+    // step of its own computed by a thread, within the time to log in), nor
     // one of the peer's that is logging in (asked for the login keys or to
-    // log in since its greeting), nor one of another address unless that
-    // address is richer than the newcomer's by two. The grace shields a
-    // bounded share only: when none of these may go, the one BeyondTheShield.
+    // log in since its greeting), nor one of another address, in its grace
+    // or its first second, unless that address is richer than the
+    // newcomer's by two. The grace shields a bounded share only: when none
+    // of these may go, the one BeyondTheShield.
     TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
     // When strangers within their grace hold more than half of the
     // strangers' places, the oldest stranger of another address than the
-    // peer whose login is not being answered, whatever its grace;
-    // else none. However its addresses churn, the grace keeps no more than
-    // half of the places from newcomers.
+    // peer, past its first second, whose login is neither being answered
+    // nor waiting for its password check, whatever its grace; else none.
+    // However its addresses churn, the grace keeps no more than half of the
+    // places from newcomers; a login checked in its turn keeps its place.
     TVmSrConnection *BeyondTheShield(const QHostAddress &peer) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).
@@ -127,10 +148,13 @@ private:
     QTcpServer *FServer;
     QThreadPool *FReportPool;
     QThreadPool *FQuickPool;
+    QThreadPool *FPasswordPool;
+    QTimer *FRoomTimer; // the first newcomer waiting tries again
     QSet<TVmSrConnection *> FConnections;
     QHash<qint16, TAccount> FAccounts; // by user code; 0 for strangers
     QHash<QHostAddress, TAcceptBucket> FAccepts;
     QHash<QHostAddress, TLeftGrace> FLeftGraces; // of addresses whose strangers went
+    QList<TWaiting> FWaiting;                    // newcomers waiting for a place, the first first
     QElapsedTimer FClock;
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;

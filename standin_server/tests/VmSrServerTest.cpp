@@ -8,6 +8,7 @@
 #include "standin_server/VmSrSessionService.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -501,6 +502,68 @@ TEST(VmSrServer, WorkRegisteredAsReportsRunsInItsOwnLane)
     first.join();
     second.join();
     EXPECT_EQ(gaveUp, 0);
+}
+
+// Login calls, registered as password checks, wait for a small lane of
+// their own: while strangers' checks hold its threads and more wait, a
+// greeting, a login-key request and a logged-in user's call are answered
+// beside them on a quick lane of one thread, and no more checks are
+// computed at once than the lane has threads.
+TEST(VmSrServer, PasswordChecksWaitInASmallLaneOfTheirOwn)
+{
+    TVmSrLimits limits;
+    limits.QuickThreads = 1;
+    limits.PasswordThreads = 2;
+    constexpr int Strangers = 4;
+    QSemaphore checking, answered;
+    TStandinThread standin([&](TVmSrDispatcher &dispatcher) {
+        dispatcher.SetLimits(limits);
+        dispatcher.RegisterMethod(
+            ZDisp::Login, TVmSrAccess::Anyone,
+            [&](TVmSrCall &call) {
+                const qint16 user = qint16(call.Int(ZArg::Login::Restart));
+                if (user == 0) {
+                    checking.release();
+                    answered.tryAcquire(1, 20000);
+                    call.SetCode(1);
+                    return QVariant();
+                }
+                call.Session.LogIn(user, TVmSrRights::Load(call.Db, user));
+                call.SetCode(ZVmSr_Ok);
+                return QVariant();
+            },
+            TVmSrShares::OwnSession, TVmSrLane::PasswordCheck);
+    });
+    TSocketConnection user;
+    Connect(user, standin.Port());
+    LogIn(user.AppServer(), 3);
+    std::vector<std::thread> strangers;
+    // Whatever fails below, the checks end and the strangers are joined.
+    const auto finish = qScopeGuard([&] {
+        answered.release(Strangers);
+        for (std::thread &stranger : strangers)
+            stranger.join();
+    });
+    for (int i = 0; i < Strangers; ++i)
+        strangers.emplace_back([&standin] {
+            try {
+                TSocketConnection stranger;
+                Connect(stranger, standin.Port());
+                LogIn(stranger.AppServer(), 0);
+            } catch (const Exception &) {
+                // A check held past the call's time: the checks below tell what went wrong.
+            }
+        });
+    ASSERT_TRUE(checking.tryAcquire(limits.PasswordThreads, 20000)) << "the password checks never started";
+    TSocketConnection newcomer;
+    Connect(newcomer, standin.Port());
+    QVariantList keys;
+    newcomer.AppServer()->Call(ZDisp::GetLoginKeys, keys);
+    EXPECT_FALSE(ZDispOut(keys, ZArg::GetLoginKeys::Prefix).toByteArray().isEmpty());
+    QVariantList now{QVariant()};
+    user.AppServer()->Call(ZDisp::GetServerNow, now);
+    EXPECT_GT(ZDispOut(now, ZArg::GetServerNow::DateTime).toDouble(), 0);
+    EXPECT_EQ(checking.available(), 0) << "more checks computed at once than the lane has threads";
 }
 
 // Calls sent ahead of their replies: the replies come back in order, a
