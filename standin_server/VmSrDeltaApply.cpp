@@ -395,10 +395,8 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QB
 
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName)
 {
-    for (int i = 0; i < packet.Fields.size(); ++i)
-        if (packet.Fields.at(i).Name.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return row.value(i);
-    return QVariant();
+    const int i = PacketFieldIndex(packet.Fields, fieldName);
+    return i < 0 ? QVariant() : row.value(i);
 }
 
 void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const QString &errorPrefix)

@@ -102,6 +102,14 @@ bool HasDuplicateName(const QList<TPacketField> &fields)
 
 } // namespace
 
+int PacketFieldIndex(const QList<TPacketField> &fields, const QString &name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QString PacketFormatErrorText()
 {
     return QStringLiteral("Неверный формат пакета данных");

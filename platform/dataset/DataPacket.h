@@ -62,6 +62,10 @@ struct TPacketField
     friend bool operator==(const TPacketField &, const TPacketField &) = default;
 };
 
+// The index of the first field of the name, without regard to case; -1
+// when none has it.
+int PacketFieldIndex(const QList<TPacketField> &fields, const QString &name);
+
 // The one text of every malformed packet.
 QString PacketFormatErrorText();
 [[noreturn]] void RaisePacketFormatError();

@@ -47,14 +47,6 @@ public:
     qint32 LoginCode = -1;
 };
 
-int FieldIndex(const TDataPacket &packet, const QString &name)
-{
-    for (int i = 0; i < packet.Fields.size(); ++i)
-        if (packet.Fields.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 // A change packet that sets one field of the first row read.
 QByteArray Changed(const TDataPacket &read, const QString &field, const QVariant &value)
 {
@@ -63,7 +55,7 @@ QByteArray Changed(const TDataPacket &read, const QString &field, const QVariant
     change.Orig = read.Rows.value(0);
     change.Cur = change.Orig;
     change.Changed = QList<bool>(read.Fields.size(), false);
-    const int i = FieldIndex(read, field);
+    const int i = PacketFieldIndex(read.Fields, field);
     if (i >= 0 && i < change.Cur.size()) {
         change.Cur[i] = value;
         change.Changed[i] = true;
@@ -250,7 +242,8 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
     const TDataPacket analystList = analyst.Read(QStringLiteral("Provider_WL"));
     EXPECT_EQ(adminList.Rows.size(), all);
     EXPECT_EQ(analystList.Rows.size(), visible);
-    const int family = FieldIndex(analystList, "Family"), insurance = FieldIndex(analystList, "InsuranceNum");
+    const int family = PacketFieldIndex(analystList.Fields, "Family"),
+              insurance = PacketFieldIndex(analystList.Fields, "InsuranceNum");
     for (const QVariantList &row : analystList.Rows) {
         EXPECT_TRUE(row.at(family).isNull());
         EXPECT_TRUE(row.at(insurance).isNull());
@@ -264,8 +257,8 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
     ASSERT_EQ(analystCard.Rows.size(), 1);
     for (const char *field : {"Family", "Name", "NewPasNum", "InsuranceNum", "SuppInfo", "PolicyNumber", "PolicySDate",
                               "PolicyCompanyCD"}) {
-        EXPECT_FALSE(adminCard.Rows.at(0).at(FieldIndex(adminCard, field)).isNull()) << field;
-        EXPECT_TRUE(analystCard.Rows.at(0).at(FieldIndex(analystCard, field)).isNull()) << field;
+        EXPECT_FALSE(adminCard.Rows.at(0).at(PacketFieldIndex(adminCard.Fields, field)).isNull()) << field;
+        EXPECT_TRUE(analystCard.Rows.at(0).at(PacketFieldIndex(analystCard.Fields, field)).isNull()) << field;
     }
     // A card outside the districts reads empty, as one not stored.
     EXPECT_EQ(analyst.Open(district1.DBCD, district1.CD, false), 0);
@@ -319,17 +312,17 @@ TEST_F(StandinRights, AnEditorWithoutTheIdentificationRightNeitherLearnsNorWrite
     const QString family = stored(QStringLiteral("Family")).toString();
     const qint32 sex = stored(QStringLiteral("Sex")).toInt() == 1 ? 2 : 1;
     const TDataPacket read = user.IdRow(patient.DBCD, patient.CD);
-    ASSERT_TRUE(read.Rows.value(0).value(FieldIndex(read, "Family")).isNull());
+    ASSERT_TRUE(read.Rows.value(0).value(PacketFieldIndex(read.Fields, "Family")).isNull());
     ASSERT_EQ(user.Open(patient.DBCD, patient.CD, true), 0);
 
     // The row read, with the column's original value.
     const auto withOriginal = [&](const QString &column, const QVariant &original) {
         TDataPacket with = read;
-        if (FieldIndex(with, column) < 0) {
+        if (PacketFieldIndex(with.Fields, column) < 0) {
             with.Fields.append({column, ftString, 24});
             with.Rows[0].append(QVariant());
         }
-        with.Rows[0][FieldIndex(with, column)] = original;
+        with.Rows[0][PacketFieldIndex(with.Fields, column)] = original;
         return with;
     };
     const auto guessing = [&](const QString &column, const QString &guess) {
@@ -360,8 +353,8 @@ TEST_F(StandinRights, AnEditorWithoutTheIdentificationRightNeitherLearnsNorWrite
 
     TDeltaChange edited{dkModify, read.Rows.value(0), QList<bool>(read.Fields.size(), false), read.Rows.value(0)};
     for (const char *field : {"Sex", "Family", "Name", "Patronymic"}) {
-        const int i = FieldIndex(read, field);
-        edited.Cur[i] = i == FieldIndex(read, "Sex") ? QVariant(sex) : QVariant(QString(""));
+        const int i = PacketFieldIndex(read.Fields, field);
+        edited.Cur[i] = i == PacketFieldIndex(read.Fields, "Sex") ? QVariant(sex) : QVariant(QString(""));
         edited.Changed[i] = true;
     }
     EXPECT_EQ(user.SaveId(TDeltaPacket{read.Fields, {edited}}.Encode()), 0);
@@ -516,9 +509,9 @@ TEST_F(StandinRights, AStaysSupplementIsNoIdentificationData)
     ASSERT_EQ(user.Open(patient.DBCD, patient.CD, true), 0);
     const TDataPacket stays = user.Read(QStringLiteral("Provider_Hosp"));
     ASSERT_EQ(stays.Rows.size(), 1);
-    EXPECT_EQ(stays.Rows.at(0).value(FieldIndex(stays, "SuppInfo")).toByteArray(), QByteArray("палата 5"));
+    EXPECT_EQ(stays.Rows.at(0).value(PacketFieldIndex(stays.Fields, "SuppInfo")).toByteArray(), QByteArray("палата 5"));
     const TDataPacket id = user.Read(QStringLiteral("Provider_Id"));
-    EXPECT_TRUE(id.Rows.value(0).value(FieldIndex(id, "SuppInfo")).isNull());
+    EXPECT_TRUE(id.Rows.value(0).value(PacketFieldIndex(id.Fields, "SuppInfo")).isNull());
 
     const QVariantList packets{QVariant(QVariantList{10, Changed(stays, "SuppInfo", QByteArray("палата 7"))})};
     const QVariantList reply = user.Call(ZDisp::Patient_SaveAll, {QVariant(packets)});

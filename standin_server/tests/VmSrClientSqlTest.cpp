@@ -37,14 +37,6 @@ struct TOutcome
     QStringList Families{};
 };
 
-int FieldIndex(const TDataPacket &packet, const char *name)
-{
-    for (int i = 0; i < packet.Fields.size(); ++i)
-        if (packet.Fields.at(i).Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 class ClientSql : public StandinServiceFixture
 {
 public:
@@ -69,8 +61,8 @@ public:
             return outcome;
         }
         const TDataPacket packet = TDataPacket::Decode(reply.Packet);
-        const int code = FieldIndex(packet, codeField);
-        const int family = FieldIndex(packet, familyField);
+        const int code = PacketFieldIndex(packet.Fields, codeField);
+        const int family = PacketFieldIndex(packet.Fields, familyField);
         for (const QVariantList &row : packet.Rows) {
             outcome.Codes << row.at(code).toInt();
             if (!row.at(family).isNull())

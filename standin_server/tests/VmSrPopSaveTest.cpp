@@ -20,11 +20,10 @@ using TValues = QList<QPair<QString, QVariant>>;
 
 int FieldIndex(const QList<TPacketField> &fields, const QString &name)
 {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    ADD_FAILURE() << "no field " << name.toStdString();
-    return -1;
+    const int i = PacketFieldIndex(fields, name);
+    if (i < 0)
+        ADD_FAILURE() << "no field " << name.toStdString();
+    return i;
 }
 
 // A change of one row read: the named fields take the given values.
