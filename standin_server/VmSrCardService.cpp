@@ -6,6 +6,7 @@
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrReadOnlySql.h"
 #include "standin_server/VmSrRepAges.h"
+#include "standin_server/VmSrRights.h"
 #include <QHash>
 #include <QSet>
 #include <functional>
@@ -605,7 +606,7 @@ void CheckCardHeadsKept(const QList<TCardDelta> &deltas, const TVmSrRights &righ
 // Patient codes carry their district in the top byte.
 bool OutsideDistricts(const TVmSrRights &rights, qint64 key)
 {
-    return !rights.Areas().isEmpty() && !rights.Areas().contains(qint16(quint32(key) >> 24));
+    return rights.IsOtherArea(qint32(quint32(key) >> 24));
 }
 
 // Whether a card holds the number of a code, under any district, or any
@@ -615,18 +616,6 @@ bool NumberHeld(TVmSrDatabase &db, qint64 key)
     return ScalarOf(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM Id WHERE CD & 16777215 = ?)"),
                     {qint32(key) & TopNumber})
            || HoldsCardRows(db, key);
-}
-
-// A district as the user reads it: its name in the district vocabulary,
-// else its code.
-QString DistrictText(TVmSrDatabase &db, const QVariant &district)
-{
-    if (district.isNull())
-        return QStringLiteral("не указан");
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?"));
-    query.Bind(1, district);
-    const QString name = query.Step() ? query.Value(0).toString().trimmed() : QString();
-    return name.isEmpty() ? QStringLiteral("с кодом %1").arg(district.toInt()) : QStringLiteral("«%1»").arg(name);
 }
 
 // Codes are the server's to give: a new card or a moved one takes a code
@@ -646,9 +635,7 @@ void CheckNewCodes(TVmSrDatabase &db, const TNewCodes &codes, const TVmSrRights 
         if (!shared.GivenTo(session, number) || numbers.contains(number) || NumberHeld(db, key))
             throw EDatabaseError(QStringLiteral("Карте пациента дается только новый код, полученный от сервера"));
         if (OutsideDistricts(rights, key)) {
-            const qint32 district = qint32(quint32(key) >> 24);
-            throw EDatabaseError(
-                QStringLiteral("Район %1 не входит в районы пользователя").arg(DistrictText(db, district)));
+            throw EDatabaseError(ZVmSrOtherAreaText(db, qint32(quint32(key) >> 24)));
         }
         numbers.insert(number);
     }
@@ -704,8 +691,8 @@ void CheckNewCodesDistricts(TVmSrDatabase &db, const TNewCodes &codes, const TVm
         if (!SameDistrict(*stored, district))
             throw EDatabaseError(QStringLiteral("Район карты (%1) не совпадает с районом, для которого получен код "
                                                 "пациента (%2)")
-                                     .arg(DistrictText(db, *stored), DistrictText(db, district)));
-        if (rights.Areas().isEmpty()
+                                     .arg(ZVmSrDistrictText(db, *stored), ZVmSrDistrictText(db, district)));
+        if (!rights.IsUserArea()
             && !ScalarOf(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM AREA WHERE CD = ?)"), {district}))
             throw EDatabaseError(QStringLiteral("Района с кодом %1 нет в справочнике районов").arg(district));
     }
@@ -736,7 +723,7 @@ void CheckDistrictsKept(TVmSrDatabase &db, const QHash<qint64, QVariant> &before
         if (!SameDistrict(after, it.value()))
             throw EDatabaseError(QStringLiteral("Район пациента меняется только с переносом карты на новый код "
                                                 "пациента (был %1, выбран %2)")
-                                     .arg(DistrictText(db, it.value()), DistrictText(db, after)));
+                                     .arg(ZVmSrDistrictText(db, it.value()), ZVmSrDistrictText(db, after)));
     }
 }
 

@@ -228,7 +228,7 @@ private:
         FSessions.insert(&call.Session, userCd);
 
         call.Set(ZArg::Login::UserCode, qint32(userCd));
-        call.Set(ZArg::Login::UserArea, false);
+        call.Set(ZArg::Login::UserArea, call.Session.Rights().IsUserArea());
         call.Set(ZArg::Login::DataEncryption, call.Session.DataEncryption());
         call.Set(ZArg::Login::Admin, uType >= AdminUType);
         call.Set(ZArg::Login::Reply,

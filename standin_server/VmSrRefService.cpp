@@ -13,6 +13,8 @@ const QString PlainColumns = QStringLiteral("DBCD, CD, Name, ID, ") + AuditColum
 
 // The treating doctors exist as reference 1 of the local database.
 constexpr qint32 ZRefDoctors = 1;
+// The districts reference.
+constexpr qint32 RefDistricts = 2;
 // Codes are 16-bit.
 constexpr qint32 MaxRefCode = 32767;
 
@@ -254,6 +256,11 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         }
         if (RefusedEdit(call))
             return QVariant();
+        // A user held to his districts sees the districts but does not change them.
+        if (call.Int(ZArg::RefUser_Apply::RefNo) == RefDistricts && call.Session.Rights().IsUserArea()) {
+            call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
+            return QVariant();
+        }
         ApplyInTransaction(call, RefTarget(call.Session, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
                                            shared->HeldBy(call.Session)));
         return QVariant();

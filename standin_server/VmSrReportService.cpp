@@ -9,6 +9,7 @@
 #include "standin_server/VmSrRefusedRows.h"
 #include "standin_server/VmSrRepAges.h"
 #include "standin_server/VmSrRepPopulation.h"
+#include "standin_server/VmSrRights.h"
 #include <QDate>
 #include <QSet>
 #include <QtEndian>
@@ -541,13 +542,29 @@ void EncipherArrays(TVmSrCall &call, std::initializer_list<QVariant *> values)
     }
 }
 
+// A user held to his districts reports on some of them, never on the whole
+// region; empty when he may.
+QString AreasRefusal(TVmSrCall &call, const QList<qint32> &areas)
+{
+    const TVmSrRights &rights = call.Session.Rights();
+    if (rights.IsUserArea() && areas.isEmpty())
+        return QStringLiteral("Отчет по всему региону недоступен пользователю, которому доступны только "
+                              "отдельные районы");
+    for (const qint32 area : areas)
+        if (rights.IsOtherArea(area))
+            return ZVmSrOtherAreaText(call.Db, area);
+    return QString();
+}
+
 // The parameters the report methods share; the institutions and the
 // observation switch where the method has them.
 bool ReadParams(TVmSrCall &call, TVmSrRepParams &params)
 {
     const QVariant institutions = call.Has(ZArgAny::Institutions) ? call.Arg(ZArgAny::Institutions) : QVariant();
-    const QString error =
+    QString error =
         params.Read(call.Int(ZArgAny::Year), call.Arg(ZArgAny::Areas), institutions, call.Arg(ZArgAny::Options));
+    if (error.isEmpty())
+        error = AreasRefusal(call, params.Areas);
     params.ObsIgnore = call.Has(ZArgAny::ObsIgnore) && call.Bool(ZArgAny::ObsIgnore);
     if (error.isEmpty())
         return true;

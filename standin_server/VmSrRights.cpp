@@ -67,7 +67,7 @@ bool TVmSrRights::MaySeePatient(const QVariant &areaCd, const QVariant &gAccess)
 {
     if (!SeesPatients() || gAccess.toInt() > FUType)
         return false;
-    return FAreas.isEmpty() || (!areaCd.isNull() && FAreas.contains(qint16(areaCd.toInt())));
+    return !IsUserArea() || (!areaCd.isNull() && !IsOtherArea(areaCd.toInt()));
 }
 
 QString TVmSrRights::PatientCondition(const QString &idAlias, const QString &schema) const
@@ -75,7 +75,7 @@ QString TVmSrRights::PatientCondition(const QString &idAlias, const QString &sch
     if (!SeesPatients())
         return QStringLiteral("0");
     QString condition = QStringLiteral("COALESCE(%1.GAccess, 0) <= %2").arg(idAlias).arg(FUType);
-    if (!FAreas.isEmpty()) {
+    if (IsUserArea()) {
         QStringList areas;
         for (qint16 area : FAreas)
             areas << QString::number(area);
@@ -85,6 +85,21 @@ QString TVmSrRights::PatientCondition(const QString &idAlias, const QString &sch
                 .arg(idAlias, areas.join(QLatin1Char(',')), schema);
     }
     return condition;
+}
+
+QString ZVmSrDistrictText(TVmSrDatabase &db, const QVariant &district)
+{
+    if (district.isNull())
+        return QStringLiteral("не указан");
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT Name FROM AREA WHERE CD = ?"));
+    query.Bind(1, district);
+    const QString name = query.Step() ? query.Value(0).toString().trimmed() : QString();
+    return name.isEmpty() ? QStringLiteral("с кодом %1").arg(district.toInt()) : QStringLiteral("«%1»").arg(name);
+}
+
+QString ZVmSrOtherAreaText(TVmSrDatabase &db, qint32 areaCd)
+{
+    return QStringLiteral("Район %1 не входит в районы пользователя").arg(ZVmSrDistrictText(db, areaCd));
 }
 
 QString ZVmSrNoAccessText()

@@ -4,6 +4,7 @@
 // (account type, rights word, access level, districts, identification right).
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class TVmSrDatabase;
 
@@ -20,6 +21,11 @@ public:
     bool SeesIdentification() const;
     // His districts; none: every district.
     const QList<qint16> &Areas() const { return FAreas; }
+    // Held to his districts: his rows name districts and none of them is 0
+    // (no row, or a row 0, gives every district).
+    bool IsUserArea() const { return !FAreas.isEmpty(); }
+    // A district not his while he is held to his districts.
+    bool IsOtherArea(qint32 areaCd) const { return IsUserArea() && !FAreas.contains(areaCd); }
     bool MayEditPatients() const { return FKnown && SeesPatients() && !ReadOnly(); }
     bool MayEditRefs() const;
     // Limited to adding rows to the references.
@@ -37,6 +43,12 @@ private:
     quint32 FSysOpt = 0;
     QList<qint16> FAreas; // empty: every district
 };
+
+// A district as the user reads it: its name in the district vocabulary,
+// else its code; "не указан" for none.
+QString ZVmSrDistrictText(TVmSrDatabase &db, const QVariant &district);
+// The refusal of a district not the user's.
+QString ZVmSrOtherAreaText(TVmSrDatabase &db, qint32 areaCd);
 
 // The refusals the client shows for a missing right.
 QString ZVmSrNoAccessText();

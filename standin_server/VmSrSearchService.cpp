@@ -34,18 +34,6 @@ public:
     QSet<QPair<int, int>> ShownElsewhere;
 };
 
-// The rights read at the login, as every other call of the session holds
-// them.
-TVmSrSearchScope ScopeOf(const TVmSrSession &session)
-{
-    const TVmSrRights &rights = session.Rights();
-    TVmSrSearchScope scope;
-    scope.Identification = rights.SeesIdentification();
-    for (qint16 area : rights.Areas())
-        scope.Areas << area;
-    return scope;
-}
-
 // The condition as the client sent it: 8-bit text, enciphered when the
 // session's data are; refused unless it rewrites cleanly.
 QString ClientConditionOf(TVmSrCall &call, TZDispInArg condition)
@@ -141,7 +129,7 @@ QByteArray ReadMatches(TVmSrProviderRead &read, const QString &condition, int co
     QSet<QPair<int, int>> &shown = read.Session.State<TVmSrSearchState>().ShownElsewhere;
     if (duplicates)
         shown.clear();
-    if (duplicates && shape && !rights.Areas().isEmpty() && rights.SeesIdentification()) {
+    if (duplicates && shape && rights.IsUserArea() && rights.SeesIdentification()) {
         const std::unique_ptr<TVmSrQuery> codes = OtherDistricts(read, *shape, 2, limit);
         while (codes->Step())
             shown.insert({codes->Value(0).toInt(), codes->Value(1).toInt()});
@@ -177,13 +165,12 @@ QVariant IdCheck_Prepare(TVmSrCall &call)
 // probed for patients and their districts.
 QVariant Patient_CanTake(TVmSrCall &call)
 {
-    const TVmSrSearchScope scope = ScopeOf(call.Session);
     const int dbcd = call.Int(ZArg::Patient_CanTake::DBCD);
     const int cd = call.Int(ZArg::Patient_CanTake::PatientCD);
     TVmSrQuery patient(call.Db.Handle(), QStringLiteral("SELECT AreaCD FROM Patient WHERE DBCD = ? AND CD = ?"));
     patient.Bind(1, dbcd).Bind(2, cd);
     const bool exists = patient.Step();
-    const bool elsewhere = exists && !scope.Areas.isEmpty() && !scope.Areas.contains(patient.Value(0).toInt());
+    const bool elsewhere = exists && call.Session.Rights().IsOtherArea(patient.Value(0).toInt());
     if (!exists || (elsewhere && !call.Session.State<TVmSrSearchState>().ShownElsewhere.contains({dbcd, cd}))) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Пациент не найден"));
         return false;

@@ -19,13 +19,6 @@ class TVmSrDispatcher;
 // The most rows one search or duplicate list returns.
 constexpr int VmSr_MaxSearchRows = 1000;
 
-// What a user may see of the patients.
-struct TVmSrSearchScope
-{
-    bool Identification = true; // the identification right
-    QList<qint32> Areas;        // his districts; none: the whole region
-};
-
 // A search condition or duplicate filter of the client rewritten as the
 // server runs it: names compare through the columns that keep them folded.
 // Raises EVmSrClientSql.

@@ -232,6 +232,44 @@ TEST_F(UserAdminStandin, ConnectedUsersAreListedAndAClosedSessionEnds)
     EXPECT_THROW(ZUser_Close(ivanov.Server, -1, QString(), text), EZRuntimeError_VmSrTerminate);
 }
 
+// The login tells a user held to his districts from one with all of them,
+// for the seed's accounts and for an account whose districts the
+// administrator changes between two logins.
+TEST_F(UserAdminStandin, TheLoginSaysWhetherTheUserIsHeldToHisDistricts)
+{
+    const auto heldAtLogin = [&](const QString &user, const QString &password) {
+        TOtherClient client;
+        EXPECT_TRUE(LogInOther(client, user, password)) << user.toStdString();
+        const bool held = client.Client->Session.IsUserArea;
+        client.Disconnect();
+        WaitUntilGone(user.toUpper());
+        return held;
+    };
+    EXPECT_TRUE(heldAtLogin("SIDOROV", "sidorov-2026")) << "districts 3 and 7";
+    EXPECT_FALSE(heldAtLogin("IVANOV", "ivanov-2026")) << "no district row";
+
+    TZUserAccount account = NewAccount();
+    QString text;
+    qint16 newCd = 0;
+    ASSERT_EQ(ZUser_Add(Session(), account, 50, 1, false, newCd, text), 0) << text.toStdString();
+    account.UserCD = newCd;
+    account.Password.clear();
+    const struct
+    {
+        const char *Districts;
+        QList<qint32> Areas;
+        bool Held;
+    } cases[] = {
+        {"all districts", {0}, false}, {"one district", {3}, true},         {"two districts", {3, 7}, true},
+        {"all again", {0}, false},     {"a 0 among others", {0, 3}, false}, {"none sent", {}, false},
+    };
+    for (const auto &c : cases) {
+        account.Areas = c.Areas;
+        ASSERT_EQ(ZUser_Save(Session(), account, text), 0) << c.Districts << ": " << text.toStdString();
+        EXPECT_EQ(heldAtLogin("NURSE", FirstPassword), c.Held) << c.Districts;
+    }
+}
+
 TEST_F(UserAdminStandin, UserChangesOwnPasswordAndLogsInWithIt)
 {
     TZUserAccount account = NewAccount();

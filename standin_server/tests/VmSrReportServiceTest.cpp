@@ -305,6 +305,46 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     ExpectOnly(arrays[4], {{{1}, 11}, {{2}, 10}});
 }
 
+// A user held to his districts (the seed's user 5: districts 3 and 7)
+// reports on some of his districts, never on another district or the
+// whole region; a user with every district on any.
+TEST_F(ReportService, AUserHeldToHisDistrictsReportsOnlyOnThem)
+{
+    const QString notHis = QStringLiteral("не входит в районы пользователя");
+    const QString wholeRegion = QStringLiteral("Отчет по всему региону недоступен");
+    const struct
+    {
+        qint16 User;
+        QVariant Areas;
+        QString Refusal; // empty: the report is made
+    } cases[] = {
+        {5, QVariantList{3}, {}},        {5, QVariantList{3, 7}, {}},
+        {5, QVariant(), wholeRegion},    {5, QVariantList{2}, notHis},
+        {5, QVariantList{3, 2}, notHis}, {5, QVariantList{0}, notHis},
+        {1, QVariantList{2}, {}},        {1, QVariant(), {}},
+    };
+    for (const auto &c : cases) {
+        const QString what = QStringLiteral("user %1, districts %2").arg(c.User).arg(c.Areas.toStringList().join(','));
+        for (const qint32 dispId : {ZDisp::Rep_F7_Calc, ZDisp::Rep_RT_Calc}) {
+            const QVariantList args = dispId == ZDisp::Rep_F7_Calc
+                                          ? QVariantList{2024, 1, 50, c.Areas, QVariant(), Options()}
+                                          : QVariantList{2024, 1, 50, c.Areas, Options()};
+            const TZReply reply = Call(c.User, dispId, args);
+            ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+            const bool f7 = dispId == ZDisp::Rep_F7_Calc;
+            const qint32 code = ZDispOut(reply.Args, f7 ? ZArg::Rep_F7_Calc::Code : ZArg::Rep_RT_Calc::Code).toInt();
+            const QString text =
+                ZDispOut(reply.Args, f7 ? ZArg::Rep_F7_Calc::Text : ZArg::Rep_RT_Calc::Text).toString();
+            if (c.Refusal.isEmpty()) {
+                EXPECT_EQ(code, 0) << what.toStdString() << ": " << text.toStdString();
+            } else {
+                EXPECT_EQ(code, ZVmSr_Error) << what.toStdString();
+                EXPECT_TRUE(text.contains(c.Refusal)) << what.toStdString() << ": " << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ReportService, StoredTemplatesListTheFormLines)
 {
     const QByteArray f7 = ZVmSrRTmpDataVL(Db, 7);

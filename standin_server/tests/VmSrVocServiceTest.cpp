@@ -94,6 +94,25 @@ QString RefusalOf(TVmSrTestRegistry &registry, qint16 user, qint32 dispId, const
                : ZDispOut(dispId, reply.Args, ZArgAny::Text).toString();
 }
 
+// A user held to his districts reads the districts reference but does not
+// change it; he changes the other references his right allows, and a user
+// with every district changes the districts.
+TEST(VmSrVocService, AUserHeldToHisDistrictsDoesNotChangeTheDistricts)
+{
+    TVmSrTestRegistry registry;
+    constexpr qint16 Admin = 1, Ivanov = 2;
+    TVmSrQuery(registry.Db.Handle(), "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (2, 3)").Exec();
+    const auto insert = [&](qint16 user, qint32 refNo, qint16 cd) {
+        const QList<TPacketField> fields = {{"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50}, {"ID", ftString, 8}};
+        const TDeltaChange row{dkInsert, {}, {true, true, true}, {cd, QStringLiteral("Новый"), QStringLiteral("N")}};
+        return RefusalOf(registry, user, ZDisp::RefUser_Apply, {refNo, TDeltaPacket{fields, {row}}.Encode()});
+    };
+    EXPECT_EQ(insert(Ivanov, 2, 90), QStringLiteral("Недостаточно прав для правки информации!"));
+    EXPECT_EQ(insert(Ivanov, 1, 90), QString());
+    EXPECT_EQ(insert(Admin, 2, 91), QString());
+    EXPECT_EQ(registry.Texts(QStringLiteral("SELECT CD FROM AREA WHERE CD >= 90")), QStringList{"91"});
+}
+
 // Each account keeps at most its share of vocabularies and templates (here
 // 1 MiB): a save beyond it is refused with the reason and leaves nothing;
 // replacing one's own data counts it once, and another account has a share

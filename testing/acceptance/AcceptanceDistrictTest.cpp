@@ -3,10 +3,14 @@
 // the save that stores it, also after the server refused a save with
 // another district; a clerk who picks a district that is not his is told
 // so, and saves once he picks his own. A refused save stores nothing and
-// leaves the card open with what was typed.
+// leaves the card open with what was typed. A clerk who takes a patient
+// of the duplicate list is told when the patient lies outside his
+// districts and keeps what he typed; his own district's patient is taken.
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrPatientService.h"
 #include "testing/acceptance/CardRoads.h"
+#include <QApplication>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -63,6 +67,29 @@ protected:
                         "AND EXISTS (SELECT 1 FROM Obs O WHERE O.PatientCD = P.CD) ORDER BY P.CD LIMIT 1",
                         {DistrictCode(district)})
             .toLongLong();
+    }
+
+    // The names, birth date and sex of a patient of the district open to
+    // every user whose family and initials no patient of the other
+    // district open to every user shares.
+    QVariantList TwinOfDistrict(const QString &district, const QString &other)
+    {
+        const QList<QVariantList> rows =
+            Sql("SELECT I.Family, I.Name, I.Patronymic, I.BirthSDate, I.Sex, I.MapNumber FROM Id I JOIN Patient P "
+                "ON P.DBCD = I.DBCD AND P.CD = I.CD WHERE P.AreaCD = ?1 AND COALESCE(I.GAccess, 0) = 0 "
+                "AND NOT EXISTS (SELECT 1 FROM Id J JOIN Patient Q ON Q.DBCD = J.DBCD AND Q.CD = J.CD "
+                "WHERE Q.AreaCD = ?2 AND COALESCE(J.GAccess, 0) = 0 AND J.Family = I.Family "
+                "AND substr(J.Name, 1, 1) = substr(I.Name, 1, 1) "
+                "AND substr(J.Patronymic, 1, 1) = substr(I.Patronymic, 1, 1)) ORDER BY P.CD LIMIT 1",
+                {DistrictCode(district), DistrictCode(other)});
+        return rows.value(0);
+    }
+
+    // The first row of the grid that passes; -1 for none.
+    static int RowWhere(const TGridText &grid, const std::function<bool(const QStringList &)> &passes)
+    {
+        const auto row = std::find_if(grid.Rows.begin(), grid.Rows.end(), passes);
+        return row == grid.Rows.end() ? -1 : int(row - grid.Rows.begin());
     }
 
     // The user's rights cover only this district.
@@ -236,6 +263,107 @@ TEST_F(AcceptanceDistrict, AClerkIsToldTheDistrictIsNotHisAndSavesWithHisOwn)
         CloseBox(patients);
         WaitClosed(kPatients);
     });
+}
+
+// A clerk held to his district types a new patient whose twin the duplicate
+// list shows. "Есть" on the twin of another district tells him so in six
+// lines and keeps the editor open with what he typed, its first field
+// focused, and nothing comes into the list; "Есть" on a patient of his own
+// district takes that patient into the list instead of a new card.
+TEST_F(AcceptanceDistrict, AClerkTakesAPatientOfTheDuplicateListOnlyInHisDistricts)
+{
+    const QString own = QStringLiteral("Заречный"), other = QStringLiteral("Центральный");
+    const QVariantList elsewhere = TwinOfDistrict(other, own);
+    const QVariantList ours = TwinOfDistrict(own, other);
+    ASSERT_FALSE(elsewhere.isEmpty() || ours.isEmpty());
+    KeepToDistrict(QStringLiteral("IVANOV"), own);
+    const qint64 cards = SqlValue("SELECT COUNT(*) FROM Id").toLongLong();
+    const QStringList sixLines = {QStringLiteral("Пациент зарегистрирован в районе,"),
+                                  QStringLiteral("который не входит в список Вам доступных!"),
+                                  QStringLiteral("Карта пациента доступна только пользователям"),
+                                  QStringLiteral("с соответствующими правами!"),
+                                  QStringLiteral("Обратитесь к администратору, если есть необходимость"),
+                                  QStringLiteral("в корректировке регистрационной карты этого пациента!")};
+    const auto sexOf = [](const QVariantList &p) {
+        return p[4].toInt() == 2 ? QStringLiteral("женский") : QStringLiteral("мужской");
+    };
+    const auto namesOf = [](const QVariantList &p) {
+        return QStringList{p[0].toString(), p[1].toString(), p[2].toString()};
+    };
+
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const TGridText listBefore = ReadGrid(Grids(patients).value(0));
+
+        // Another district's twin: his names are not shown, his birth date is.
+        const QPointer<QWidget> id = OpenNewPatientForm(patients);
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(WaitFor([&] { return Gui([&] { return id->isAncestorOf(QApplication::focusWidget()); }); },
+                            QStringLiteral("the first field focused")));
+        const QPointer<QWidget> first = FocusWidget();
+        const QString birth = RegistryDateText(elsewhere[3].toLongLong());
+        TypeInto(id, QStringLiteral("4. Фамилия:"), elsewhere[0].toString());
+        TypeInto(id, QStringLiteral("Имя:"), elsewhere[1].toString());
+        TypeInto(id, QStringLiteral("Отчество:"), elsewhere[2].toString());
+        TypeInto(id, QStringLiteral("5. Дата рождения:"), birth);
+        Choose(id, QStringLiteral("6. Пол:"), sexOf(elsewhere));
+        const QStringList typed = {FieldText(id, QStringLiteral("4. Фамилия:")), FieldText(id, QStringLiteral("Имя:")),
+                                   FieldText(id, QStringLiteral("Отчество:")),
+                                   FieldText(id, QStringLiteral("5. Дата рождения:")),
+                                   FieldText(id, QStringLiteral("6. Пол:"))};
+        Press(id, QStringLiteral("Ok"));
+        QPointer<QWidget> check = WaitWindow(kLookAlikes);
+        ASSERT_TRUE(check);
+        TGridText shown = ReadGrid(Grids(check).value(0));
+        const int twinRow = RowWhere(shown, [&](const QStringList &row) {
+            return row.value(shown.Column("Родился")) == birth
+                   && row.value(shown.Column("Фамилия, Имя, Отчество")).trimmed().isEmpty();
+        });
+        ASSERT_GE(twinRow, 0);
+        ClickCell(Grids(check).value(0), twinRow, 0);
+        Press(check, QStringLiteral("Есть"));
+        const QString told = AnswerOk();
+        EXPECT_EQ(told.split(QRegularExpression(QStringLiteral("\\r?\\n"))), sixLines) << told.toStdString();
+        EXPECT_EQ(ModalWindow(), id) << Title(ModalWindow()).toStdString();
+        EXPECT_EQ(FocusWidget(), first);
+        EXPECT_EQ(
+            (QStringList{FieldText(id, QStringLiteral("4. Фамилия:")), FieldText(id, QStringLiteral("Имя:")),
+                         FieldText(id, QStringLiteral("Отчество:")), FieldText(id, QStringLiteral("5. Дата рождения:")),
+                         FieldText(id, QStringLiteral("6. Пол:"))}),
+            typed);
+        Press(id, QStringLiteral("Отмена"));
+        if (!WaitClosed(kNewId, 3000))
+            AnswerMessage(QStringLiteral("Да"));
+        ASSERT_TRUE(WaitClosed(kNewId));
+        EXPECT_EQ(ReadGrid(Grids(patients).value(0)).Rows, listBefore.Rows);
+
+        // His own district's patient is taken into the list.
+        const QString mapNumber = ours[5].toString();
+        const QPointer<QWidget> again =
+            TypeNewPatient(patients, namesOf(ours), RegistryDateText(ours[3].toLongLong()), sexOf(ours));
+        ASSERT_TRUE(again);
+        Press(again, QStringLiteral("Ok"));
+        check = WaitWindow(kLookAlikes);
+        ASSERT_TRUE(check);
+        shown = ReadGrid(Grids(check).value(0));
+        const int ourRow =
+            RowWhere(shown, [&](const QStringList &row) { return row.value(shown.Column("№ карты")) == mapNumber; });
+        ASSERT_GE(ourRow, 0);
+        ClickCell(Grids(check).value(0), ourRow, 0);
+        Press(check, QStringLiteral("Есть"));
+        EXPECT_TRUE(WaitClosed(kNewId));
+        const QString fio = namesOf(ours).join(QLatin1Char(' '));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return ReadGrid(Grids(patients).value(0)).Cell("№ карты", mapNumber, "Фамилия, Имя, Отчество") == fio;
+            },
+            QStringLiteral("the patient of his district in the list")));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), cards);
 }
 
 } // namespace
