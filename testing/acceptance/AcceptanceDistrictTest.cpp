@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -364,6 +365,43 @@ TEST_F(AcceptanceDistrict, AClerkTakesAPatientOfTheDuplicateListOnlyInHisDistric
     });
 
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), cards);
+}
+
+// A clerk held to his district makes form No. 7 over selected districts
+// only: the territory is fixed to them; a district not his is refused
+// naming it, and the dialog stays for his own, whose report is made.
+TEST_F(AcceptanceDistrict, AClerkReportsOnlyOnHisDistricts)
+{
+    const QString own = QStringLiteral("Заречный"), other = QStringLiteral("Центральный");
+    KeepToDistrict(QStringLiteral("IVANOV"), own);
+    const QString title = QStringLiteral("Форма №7"), areas = QStringLiteral("Район(ы)");
+    QTemporaryDir pdfDir;
+    QString report;
+
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        OpenMenu({QStringLiteral("Отчеты"), title});
+        const QPointer<QWidget> dialog = WaitWindow(title);
+        ASSERT_TRUE(dialog);
+        const QPointer<QWidget> territory = Field(dialog, QStringLiteral("Территория:"));
+        ASSERT_TRUE(territory);
+        EXPECT_TRUE(FieldText(dialog, QStringLiteral("Территория:")).endsWith(QStringLiteral("отдельные районы")));
+        EXPECT_FALSE(Gui([&] { return territory->isEnabled(); }));
+        TypeInto(dialog, QStringLiteral("Год:"), QStringLiteral("2024"));
+
+        TickInChoice(dialog, areas, areas, {other});
+        Press(dialog, QStringLiteral("Отчет"));
+        const QString told = AnswerOk();
+        EXPECT_TRUE(told.contains(QStringLiteral("Район «%1» не входит в районы пользователя").arg(other)))
+            << told.toStdString();
+        EXPECT_EQ(ModalWindow(), dialog) << Title(ModalWindow()).toStdString();
+
+        TickInChoice(dialog, areas, areas, {other, own});
+        Press(dialog, QStringLiteral("Отчет"));
+        report = ExportPreviewToPdf(pdfDir.filePath(QStringLiteral("own.pdf")));
+        Press(dialog, QStringLiteral("Выход"));
+        WaitClosed(title);
+    });
+    EXPECT_TRUE(report.contains(own)) << report.left(1500).toStdString();
 }
 
 } // namespace

@@ -110,26 +110,6 @@ protected:
             .toLongLong();
     }
 
-    // The items ticked by a click and Space in the choice window that the
-    // dialog's button opens, and the window closed by "Ok".
-    void TickInChoice(QWidget *dialog, const QString &button, const QString &title, const QStringList &items)
-    {
-        Press(dialog, button);
-        const QPointer<QWidget> choice = WaitWindow(title);
-        ASSERT_TRUE(choice);
-        const QPointer<QAbstractItemView> list = Grids(choice).value(0);
-        const TGridText shown = ReadGrid(list);
-        for (const QString &item : items) {
-            const auto row = std::find_if(shown.Rows.begin(), shown.Rows.end(),
-                                          [&](const QStringList &r) { return r.value(0) == item; });
-            ASSERT_NE(row, shown.Rows.end()) << "no " << item.toStdString() << " among " << title.toStdString();
-            ClickCell(list, int(row - shown.Rows.begin()), 0);
-            Key(Qt::Key_Space);
-        }
-        Press(choice, QStringLiteral("Ok"));
-        WaitClosed(title);
-    }
-
     QTemporaryDir FPdfDir;
 };
 
