@@ -2,11 +2,13 @@
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
 #include "platform/remote/ReportTypes.h"
+#include "platform/remote/ResultCodes.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrRefusedRows.h"
 #include "standin_server/VmSrRepAges.h"
 #include "standin_server/VmSrRepPopulation.h"
+#include "standin_server/VmSrRights.h"
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -661,6 +663,10 @@ QVariant Rep_AB_Calc(TVmSrCall &call)
     const QList<qint32> &rows = p.RowTp == 1 ? p.Territories : p.Localisations;
     if (rows.isEmpty()) {
         call.SetCode(1, QStringLiteral("Не выбраны строки отчета"));
+        return {};
+    }
+    if (const QString refusal = ZVmSrAreasRefusal(call.Db, call.Session.Rights(), p.Territories); !refusal.isEmpty()) {
+        call.SetCode(ZVmSr_Error, refusal);
         return {};
     }
     QString note;

@@ -542,20 +542,6 @@ void EncipherArrays(TVmSrCall &call, std::initializer_list<QVariant *> values)
     }
 }
 
-// A user held to his districts reports on some of them, never on the whole
-// region; empty when he may.
-QString AreasRefusal(TVmSrCall &call, const QList<qint32> &areas)
-{
-    const TVmSrRights &rights = call.Session.Rights();
-    if (rights.IsUserArea() && areas.isEmpty())
-        return QStringLiteral("Отчет по всему региону недоступен пользователю, которому доступны только "
-                              "отдельные районы");
-    for (const qint32 area : areas)
-        if (rights.IsOtherArea(area))
-            return ZVmSrOtherAreaText(call.Db, area);
-    return QString();
-}
-
 // The parameters the report methods share; the institutions and the
 // observation switch where the method has them.
 bool ReadParams(TVmSrCall &call, TVmSrRepParams &params)
@@ -564,7 +550,7 @@ bool ReadParams(TVmSrCall &call, TVmSrRepParams &params)
     QString error =
         params.Read(call.Int(ZArgAny::Year), call.Arg(ZArgAny::Areas), institutions, call.Arg(ZArgAny::Options));
     if (error.isEmpty())
-        error = AreasRefusal(call, params.Areas);
+        error = ZVmSrAreasRefusal(call.Db, call.Session.Rights(), params.Areas);
     params.ObsIgnore = call.Has(ZArgAny::ObsIgnore) && call.Bool(ZArgAny::ObsIgnore);
     if (error.isEmpty())
         return true;

@@ -102,6 +102,19 @@ QString ZVmSrOtherAreaText(TVmSrDatabase &db, qint32 areaCd)
     return QStringLiteral("Район %1 не входит в районы пользователя").arg(ZVmSrDistrictText(db, areaCd));
 }
 
+QString ZVmSrAreasRefusal(TVmSrDatabase &db, const TVmSrRights &rights, const QList<qint32> &areas)
+{
+    if (!rights.IsUserArea())
+        return QString();
+    if (areas.isEmpty() || areas.contains(0))
+        return QStringLiteral("Расчет по всему региону недоступен пользователю, которому доступны только "
+                              "отдельные районы");
+    for (const qint32 area : areas)
+        if (rights.IsOtherArea(area))
+            return ZVmSrOtherAreaText(db, area);
+    return QString();
+}
+
 QString ZVmSrNoAccessText()
 {
     return QStringLiteral("Недостаточно прав для доступа к информации!");

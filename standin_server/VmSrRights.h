@@ -49,6 +49,10 @@ private:
 QString ZVmSrDistrictText(TVmSrDatabase &db, const QVariant &district);
 // The refusal of a district not the user's.
 QString ZVmSrOtherAreaText(TVmSrDatabase &db, qint32 areaCd);
+// Why the user may not count the patients of these districts (none, or a
+// 0, stand for the whole region); empty when he may. A user held to his
+// districts counts in some of them only.
+QString ZVmSrAreasRefusal(TVmSrDatabase &db, const TVmSrRights &rights, const QList<qint32> &areas);
 
 // The refusals the client shows for a missing right.
 QString ZVmSrNoAccessText();

@@ -224,6 +224,56 @@ TEST_F(ABService, ConfirmationMethodsFallInTheColumnsOfTheirVocabularyItems)
 
 } // namespace
 
+// A user held to his districts (the seed's user 5: districts 3 and 7)
+// counts in some of his districts, by district or by localisation within
+// them, never in another district or the whole region.
+TEST_F(ABService, AUserHeldToHisDistrictsCountsOnlyInThem)
+{
+    const QString notHis = QStringLiteral("не входит в районы пользователя");
+    const QString wholeRegion = QStringLiteral("Расчет по всему региону недоступен");
+    const struct
+    {
+        qint16 User;
+        qint32 RowTp;
+        QVariant Territories;
+        QString Refusal; // empty: counted
+    } cases[] = {
+        {5, 1, QVariantList{3, 7}, {}},  {5, 2, QVariantList{3}, {}},        {5, 1, QVariantList{0}, wholeRegion},
+        {5, 2, QVariant(), wholeRegion}, {5, 1, QVariantList{3, 2}, notHis}, {1, 1, QVariantList{0}, {}},
+        {1, 2, QVariant(), {}},
+    };
+    for (const auto &c : cases) {
+        const QVariantList args = {8,
+                                   c.RowTp,
+                                   8,
+                                   50,
+                                   c.Territories,
+                                   QVariantList{30000},
+                                   QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)},
+                                   QVariant(),
+                                   QVariant(),
+                                   QVariant(),
+                                   QVariant(),
+                                   QVariant(),
+                                   QVariantList{3, 0}};
+        const TZReply reply = Call(c.User, ZDisp::Rep_AB_Calc, args);
+        ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        const qint32 code = ZDispOut(reply.Args, ZArg::Rep_AB_Calc::Code).toInt();
+        const QString text = ZDispOut(reply.Args, ZArg::Rep_AB_Calc::Text).toString();
+        const std::string what = QStringLiteral("user %1, rows %2, territories %3")
+                                     .arg(c.User)
+                                     .arg(c.RowTp)
+                                     .arg(c.Territories.toStringList().join(','))
+                                     .toStdString();
+        if (c.Refusal.isEmpty()) {
+            EXPECT_EQ(code, 0) << what << ": " << text.toStdString();
+        } else {
+            EXPECT_EQ(code, ZVmSr_Error) << what;
+            EXPECT_TRUE(text.contains(c.Refusal)) << what << ": " << text.toStdString();
+        }
+    }
+}
+
 TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrItsSessionsEnd)
 {
     TVmSrABParams p = Region(8, 8);

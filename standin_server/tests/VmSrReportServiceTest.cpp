@@ -311,7 +311,7 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
 TEST_F(ReportService, AUserHeldToHisDistrictsReportsOnlyOnThem)
 {
     const QString notHis = QStringLiteral("не входит в районы пользователя");
-    const QString wholeRegion = QStringLiteral("Отчет по всему региону недоступен");
+    const QString wholeRegion = QStringLiteral("Расчет по всему региону недоступен");
     const struct
     {
         qint16 User;
@@ -320,7 +320,7 @@ TEST_F(ReportService, AUserHeldToHisDistrictsReportsOnlyOnThem)
     } cases[] = {
         {5, QVariantList{3}, {}},        {5, QVariantList{3, 7}, {}},
         {5, QVariant(), wholeRegion},    {5, QVariantList{2}, notHis},
-        {5, QVariantList{3, 2}, notHis}, {5, QVariantList{0}, notHis},
+        {5, QVariantList{3, 2}, notHis}, {5, QVariantList{0}, wholeRegion},
         {1, QVariantList{2}, {}},        {1, QVariant(), {}},
     };
     for (const auto &c : cases) {
