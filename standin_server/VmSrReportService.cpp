@@ -547,14 +547,25 @@ void EncipherArrays(TVmSrCall &call, std::initializer_list<QVariant *> values)
 bool ReadParams(TVmSrCall &call, TVmSrRepParams &params)
 {
     const QVariant institutions = call.Has(ZArgAny::Institutions) ? call.Arg(ZArgAny::Institutions) : QVariant();
-    QString error =
+    const QString error =
         params.Read(call.Int(ZArgAny::Year), call.Arg(ZArgAny::Areas), institutions, call.Arg(ZArgAny::Options));
-    if (error.isEmpty())
-        error = ZVmSrAreasRefusal(call.Db, call.Session.Rights(), params.Areas);
     params.ObsIgnore = call.Has(ZArgAny::ObsIgnore) && call.Bool(ZArgAny::ObsIgnore);
     if (error.isEmpty())
         return true;
     call.SetCode(ZVmSr_Error, error);
+    return false;
+}
+
+// The parameters of a report's figures: a user held to his districts counts
+// in his districts only (a cell lists only the patients he may see).
+bool ReadCountParams(TVmSrCall &call, TVmSrRepParams &params)
+{
+    if (!ReadParams(call, params))
+        return false;
+    const QString refusal = ZVmSrAreasRefusal(call.Db, call.Session.Rights(), params.Areas);
+    if (refusal.isEmpty())
+        return true;
+    call.SetCode(ZVmSr_Error, refusal);
     return false;
 }
 
@@ -596,7 +607,7 @@ void AnswerCodes(TVmSrCall &call, const QList<qint32> &allCodes)
 QVariant Rep_F7_Calc(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params))
+    if (!ReadCountParams(call, params))
         return QVariant();
     TVmSrF7Result result = ZVmSrCalcF7(call.Db, params);
     EncipherArrays(call, {&result.Table2100});
@@ -609,7 +620,7 @@ QVariant Rep_F7_Calc(TVmSrCall &call)
 QVariant Rep_F35_Calc(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params))
+    if (!ReadCountParams(call, params))
         return QVariant();
     TVmSrF35Result r = ZVmSrCalcF35(call.Db, params);
     EncipherArrays(call, {&r.TemplateResult, &r.Table2110, &r.Table2120, &r.Table2210, &r.Table2310});
@@ -625,7 +636,7 @@ QVariant Rep_F35_Calc(TVmSrCall &call)
 QVariant Rep_RT_Calc(TVmSrCall &call)
 {
     TVmSrRepParams params;
-    if (!ReadParams(call, params))
+    if (!ReadCountParams(call, params))
         return QVariant();
     TVmSrRTResult r = ZVmSrCalcRT(call.Db, params);
     EncipherArrays(call, {&r.Crude, &r.Standardised});

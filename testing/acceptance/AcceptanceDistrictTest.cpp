@@ -327,7 +327,8 @@ TEST_F(AcceptanceDistrict, AClerkTakesAPatientOfTheDuplicateListOnlyInHisDistric
         const QString told = AnswerOk();
         EXPECT_EQ(told.split(QRegularExpression(QStringLiteral("\\r?\\n"))), sixLines) << told.toStdString();
         EXPECT_EQ(ModalWindow(), id) << Title(ModalWindow()).toStdString();
-        EXPECT_EQ(FocusWidget(), first);
+        EXPECT_TRUE(WaitFor([&] { return Gui([&] { return id->focusWidget() == first; }); },
+                            QStringLiteral("the first field focused again")));
         EXPECT_EQ(
             (QStringList{FieldText(id, QStringLiteral("4. Фамилия:")), FieldText(id, QStringLiteral("Имя:")),
                          FieldText(id, QStringLiteral("Отчество:")), FieldText(id, QStringLiteral("5. Дата рождения:")),
