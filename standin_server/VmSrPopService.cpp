@@ -1,6 +1,7 @@
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPopGroups.h"
 #include "standin_server/VmSrProvider.h"
 
 namespace {
@@ -188,6 +189,8 @@ QVariant PopData_Save(TVmSrCall &call)
 
 void ZVmSrRegisterPopService(TVmSrDispatcher &dispatcher)
 {
+    // A registry of an earlier server gets the population views of this one.
+    ZVmSrEnsurePopGroupViews(dispatcher.Db());
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopInfo"), TVmSrAccess::LoggedIn, ReadPopInfo);
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopData"), TVmSrAccess::LoggedIn, ReadPopData);
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopDataTmp"), TVmSrAccess::LoggedIn, ReadPopDataTmp);
