@@ -1,5 +1,4 @@
 #include "standin_server/VmSrPopGroups.h"
-#include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrRepAges.h"
 #include <QStringList>
 #include <algorithm>
@@ -50,12 +49,9 @@ QString GroupsSelect(const QString &keys, const QString &from, bool layout)
     return selects.join(QStringLiteral("\nUNION ALL\n"));
 }
 
-struct TView
-{
-    QString Name, Create;
-};
+} // namespace
 
-QList<TView> Views()
+QList<TVmSrPopGroupView> ZVmSrPopGroupViews()
 {
     return {
         {QStringLiteral("POPGROUPS"),
@@ -69,35 +65,12 @@ QList<TView> Views()
     };
 }
 
-QString StoredView(TVmSrDatabase &db, const QString &name)
-{
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1"));
-    query.Bind(1, name);
-    return query.Step() ? query.Value(0).toString() : QString();
-}
-
-} // namespace
-
 QString ZVmSrPopGroupViewsSql()
 {
     QString sql;
-    for (const TView &view : Views())
+    for (const TVmSrPopGroupView &view : ZVmSrPopGroupViews())
         sql += view.Create + QStringLiteral(";\n");
     return sql;
-}
-
-void ZVmSrEnsurePopGroupViews(TVmSrDatabase &db)
-{
-    const QList<TView> views = Views();
-    if (std::all_of(views.cbegin(), views.cend(),
-                    [&db](const TView &view) { return StoredView(db, view.Name) == view.Create; }))
-        return;
-    QString sql;
-    for (auto view = views.crbegin(); view != views.crend(); ++view)
-        sql += QStringLiteral("DROP VIEW IF EXISTS %1;\n").arg(view->Name);
-    TVmSrTransaction transaction(db);
-    db.ExecScript(sql + ZVmSrPopGroupViewsSql());
-    transaction.Commit();
 }
 
 QString ZVmSrSysPopGroupsSql()

@@ -8,17 +8,19 @@
 // sum of its slots. An open last group below 85 (70- or 75-) is no group's
 // own: the groups it covers, from its first five years on, have no
 // population (null), while all ages keep every slot.
+#include <QList>
 #include <QString>
 
-class TVmSrDatabase;
+// A view of the registry with the statement that creates it.
+struct TVmSrPopGroupView
+{
+    QString Name, Create;
+};
 
-// The statements that create the views POPGROUPS and MZ_POP_DATA (part of
-// the seed of a new registry).
+// POPGROUPS, then MZ_POP_DATA, which stands on it.
+QList<TVmSrPopGroupView> ZVmSrPopGroupViews();
+// The statements that create them (part of the seed of a new registry).
 QString ZVmSrPopGroupViewsSql();
-
-// Makes the registry's views those of ZVmSrPopGroupViewsSql, replacing
-// views that an earlier version of the server made otherwise.
-void ZVmSrEnsurePopGroupViews(TVmSrDatabase &db);
 
 // A select of the system population (SYSPOPDATA, the region's, single
 // years of age) in the columns of POPGROUPS, AreaCd 0 and no DBCD.

@@ -7,7 +7,7 @@
 // server gets the views on its first start.
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrDatabase.h"
-#include "standin_server/VmSrPopGroups.h"
+#include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrReportService.h"
 #include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
