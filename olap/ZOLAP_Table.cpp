@@ -52,18 +52,13 @@ TRateSql RateSql(TZOLAP_RateTp rateTp)
 constexpr int DistrictFieldCode = 73;
 
 // The registry's population of the region and of each district, in the
-// rate age groups, read through the analytic dataset's server before the
-// table's own text is prepared.
+// rate age groups and all ages as the server's view of them gives it, read
+// through the analytic dataset's server before the table's own text is
+// prepared. A group without a population of its own (one that an open group
+// below 85 covers) has nobody.
 std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, const QHash<qint32, qint32> &siteSexes)
 {
-    QByteArray groups;
-    for (int g = 1; g <= 18; ++g) {
-        QByteArrayList ages;
-        for (int age = 5 * (g - 1); age <= (g == 18 ? 100 : 5 * g - 1); ++age)
-            ages << "G_" + QByteArray::number(age);
-        groups += ", " + ages.join('+') + " AS P_" + QByteArray::number(g);
-    }
-    ZOLAP_Prepare(cds->RemoteServer(), "SELECT DBCD, AreaCd, Year_, Sex" + groups + " FROM POPDATA");
+    ZOLAP_Prepare(cds->RemoteServer(), "SELECT DBCD, AreaCd, YEAR_, Sex, AgeGROUP, Population FROM POPGROUPS");
     TClientDataSet rows;
     rows.SetRemoteServer(cds->RemoteServer());
     rows.SetProviderName(cds->ProviderName());
@@ -73,19 +68,13 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, c
         population->SetSiteSex(it.key(), it.value());
     const TField *dbcd = rows.FieldByName(QStringLiteral("DBCD"));
     const TField *area = rows.FieldByName(QStringLiteral("AreaCd"));
-    const TField *year = rows.FieldByName(QStringLiteral("Year_"));
+    const TField *year = rows.FieldByName(QStringLiteral("YEAR_"));
     const TField *sex = rows.FieldByName(QStringLiteral("Sex"));
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const qint32 region = dbcd->AsInteger() >> 24;
-        double all = 0;
-        for (int g = 1; g <= 18; ++g) {
-            const double people = rows.FieldByName(QStringLiteral("P_%1").arg(g))->AsFloat();
-            population->Set(region, area->AsInteger(), year->AsInteger(), sex->AsInteger(), g, people);
-            all += people;
-        }
-        population->Set(region, area->AsInteger(), year->AsInteger(), sex->AsInteger(), TZOLAP_Population::AllAges,
-                        all);
-    }
+    const TField *group = rows.FieldByName(QStringLiteral("AgeGROUP"));
+    const TField *people = rows.FieldByName(QStringLiteral("Population"));
+    for (rows.First(); !rows.Eof(); rows.Next())
+        population->Set(dbcd->AsInteger() >> 24, area->AsInteger(), year->AsInteger(), sex->AsInteger(),
+                        group->AsInteger(), people->IsNull() ? 0.0 : people->AsFloat());
     rows.Close();
     return population;
 }

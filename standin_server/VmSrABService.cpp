@@ -512,17 +512,14 @@ struct TAgeCases
 {
     double Cases[AgeGroups] = {};
     double Population[AgeGroups] = {};
+    // Of all ages, or of the chosen groups: none (NaN) when one of them has
+    // no population of its own.
+    double ChosenPopulation = 0;
     double All = 0;
     bool Known = false;
     QList<TVmSrPopulation::TGap> Empty;
 
-    double Crude() const
-    {
-        double population = 0;
-        for (double p : Population)
-            population += p;
-        return Known && population > 0 ? All / population * 1e5 : qQNaN();
-    }
+    double Crude() const { return Known && ChosenPopulation > 0 ? All / ChosenPopulation * 1e5 : qQNaN(); }
     double ByAge(int g) const
     {
         return Known && Population[g] > 0 && !TVmSrPopulation::HasAgeGroup(Empty, g) ? Cases[g] / Population[g] * 1e5
@@ -558,12 +555,15 @@ TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSr
         a.Empty = rp.Pop.EmptyStrata(strata, APopSex);
         *rp.Gaps += a.Empty;
     }
-    rp.Pop.Sum(
-        rp.Areas, APopSex, [](qint32) { return 1.0; }, a.Population);
+    const auto wholeYears = [](qint32) { return 1.0; };
+    rp.Pop.Sum(rp.Areas, APopSex, wholeYears, a.Population);
+    a.ChosenPopulation = p.Ages.isEmpty() ? rp.Pop.AllAgesSum(rp.Areas, APopSex, wholeYears) : 0;
     if (!p.Ages.isEmpty())
-        for (int g = 0; g < AgeGroups; ++g)
+        for (int g = 0; g < AgeGroups; ++g) {
             if (!p.Ages.contains(g + 1))
                 a.Population[g] = 0;
+            a.ChosenPopulation += a.Population[g];
+        }
     return a;
 }
 

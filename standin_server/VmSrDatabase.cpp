@@ -1,6 +1,7 @@
 #include "standin_server/VmSrDatabase.h"
 #include "platform/core/ScopeGuard.h"
 #include "standin_server/VmSrFoldedNames.h"
+#include "standin_server/VmSrPopGroups.h"
 #include "standin_server/VmSrSeedVocabularies.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrStatementCache.h"
@@ -286,7 +287,7 @@ QString ZVmSrSeedSql()
             throw EDatabaseError(QStringLiteral("Начальные данные сервера не найдены"));
         sql += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
     }
-    return sql + ZVmSrSeedVocabularySql();
+    return sql + ZVmSrPopGroupViewsSql() + ZVmSrSeedVocabularySql();
 }
 
 // The transaction's own statements come from the statement cache.

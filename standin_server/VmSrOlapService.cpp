@@ -21,7 +21,9 @@ public:
 TVmSrReadOnlySql::TRules Rules(const TVmSrLimits &limits)
 {
     TVmSrReadOnlySql::TRules rules;
-    rules.Tables = QStringList{QStringLiteral("POPDATA"), QStringLiteral("MZ_POP_DATA")};
+    // The population and its views by age group (POPGROUPS reads the year's layout in POPINFO).
+    rules.Tables = QStringList{QStringLiteral("POPDATA"), QStringLiteral("POPINFO"), QStringLiteral("POPGROUPS"),
+                               QStringLiteral("MZ_POP_DATA")};
     rules.Functions = QStringList{"count",    "sum",    "total",  "avg", "min",   "max",    "iif",
                                   "coalesce", "ifnull", "nullif", "abs", "round", "length", "substr"};
     rules.TimeLimitMs = limits.QuerySeconds * 1000;

@@ -1,7 +1,9 @@
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPopGroups.h"
 #include "standin_server/VmSrProvider.h"
+#include <algorithm>
 
 namespace {
 
@@ -184,10 +186,32 @@ QVariant PopData_Save(TVmSrCall &call)
     return QVariant();
 }
 
+QString StoredView(TVmSrDatabase &db, const QString &name)
+{
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1"));
+    query.Bind(1, name);
+    return query.Step() ? query.Value(0).toString() : QString();
+}
+
 } // namespace
+
+void ZVmSrEnsurePopGroupViews(TVmSrDatabase &db)
+{
+    const QList<TVmSrPopGroupView> views = ZVmSrPopGroupViews();
+    if (std::all_of(views.cbegin(), views.cend(),
+                    [&db](const TVmSrPopGroupView &view) { return StoredView(db, view.Name) == view.Create; }))
+        return;
+    QString sql;
+    for (auto view = views.crbegin(); view != views.crend(); ++view)
+        sql += QStringLiteral("DROP VIEW IF EXISTS %1;\n").arg(view->Name);
+    TVmSrTransaction transaction(db);
+    db.ExecScript(sql + ZVmSrPopGroupViewsSql());
+    transaction.Commit();
+}
 
 void ZVmSrRegisterPopService(TVmSrDispatcher &dispatcher)
 {
+    ZVmSrEnsurePopGroupViews(dispatcher.Db());
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopInfo"), TVmSrAccess::LoggedIn, ReadPopInfo);
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopData"), TVmSrAccess::LoggedIn, ReadPopData);
     dispatcher.RegisterProvider(QStringLiteral("Provider_PopDataTmp"), TVmSrAccess::LoggedIn, ReadPopDataTmp);

@@ -86,7 +86,7 @@ TRate Standardised(const double (&cases)[AgeGroups], const double (&population)[
     double variance = 0;
     for (int g = 0; g < AgeGroups; ++g) {
         const double p = population[g];
-        if (p <= 0)
+        if (!(p > 0))
             continue;
         const double w = WorldStandard[g] / weights;
         rate += w * cases[g] / p;

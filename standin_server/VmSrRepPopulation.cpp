@@ -1,6 +1,7 @@
 #include "standin_server/VmSrRepPopulation.h"
 #include "codec/ZPopulationNote.h"
 #include "standin_server/VmSrDatabase.h"
+#include "standin_server/VmSrPopGroups.h"
 #include <QMap>
 #include <QStringList>
 #include <algorithm>
@@ -8,29 +9,29 @@
 
 using namespace VmSrRep;
 
+namespace {
+
+constexpr int AllAgesGroup = 100; // POPGROUPS' group of all ages
+
+} // namespace
+
 TVmSrPopulation TVmSrPopulation::Load(TVmSrDatabase &db, qint32 firstYear, qint32 lastYear, bool system)
 {
-    QStringList sums;
-    for (int g = 0; g < AgeGroups; ++g) {
-        QStringList columns;
-        const int last = g == AgeGroups - 1 ? 100 : 5 * g + 4;
-        for (int a = 5 * g; a <= last; ++a)
-            columns << QStringLiteral("COALESCE(G_%1, 0)").arg(a);
-        sums << columns.join(QLatin1Char('+'));
-    }
-    TVmSrQuery query(db.Handle(),
-                     QStringLiteral("SELECT %1, Year_, Sex, %2 FROM %3 WHERE Year_ BETWEEN ?1 AND ?2")
-                         .arg(system ? QStringLiteral("0") : QStringLiteral("AreaCd"), sums.join(QLatin1Char(',')),
-                              system ? QStringLiteral("SYSPOPDATA") : QStringLiteral("POPDATA")));
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT AreaCd, YEAR_, Sex, AgeGROUP, Population FROM %1 "
+                                                 "WHERE YEAR_ BETWEEN ?1 AND ?2")
+                                      .arg(system ? QStringLiteral("(%1)").arg(ZVmSrSysPopGroupsSql())
+                                                  : QStringLiteral("POPGROUPS")));
     query.Bind(1, firstYear).Bind(2, lastYear);
     TVmSrPopulation population;
     while (query.Step()) {
         const int sex = query.Value(2).toInt();
-        if (sex != 1 && sex != 2)
+        const int group = query.Value(3).toInt();
+        if ((sex != 1 && sex != 2) || !((group >= 1 && group <= AgeGroups) || group == AllAgesGroup))
             continue;
+        // A group without a population of its own (null) has none, whatever the other rows add.
+        const QVariant people = query.Value(4);
         TGroups &groups = population.FRows[{query.Value(0).toInt(), query.Value(1).toInt()}][size_t(sex)];
-        for (int g = 0; g < AgeGroups; ++g)
-            groups[size_t(g)] += query.Value(3 + g).toDouble();
+        groups[size_t(group == AllAgesGroup ? AllAges : group - 1)] += people.isNull() ? qQNaN() : people.toDouble();
     }
     return population;
 }
@@ -57,6 +58,18 @@ void TVmSrPopulation::Sum(const QList<qint32> &areas, qint16 sex, const std::fun
     }
 }
 
+double TVmSrPopulation::AllAgesSum(const QList<qint32> &areas, qint16 sex,
+                                   const std::function<double(qint32)> &yearShare) const
+{
+    const QList<qint32> chosen = Chosen(areas);
+    double all = 0;
+    for (auto it = FRows.cbegin(); it != FRows.cend(); ++it)
+        if (chosen.contains(it.key().Area))
+            all += yearShare(it.key().Year)
+                   * (sex == 0 ? it.value()[1][AllAges] + it.value()[2][AllAges] : it.value()[size_t(sex)][AllAges]);
+    return all;
+}
+
 QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, qint16 sex, qint32 firstYear,
                                                    qint32 lastYear) const
 {
@@ -68,11 +81,7 @@ QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, q
             for (size_t s = 1; s <= 2; ++s) {
                 if (sex != 0 && sex != qint16(s))
                     continue;
-                double people = 0;
-                if (row != FRows.cend())
-                    for (double p : row.value()[s])
-                        people += p;
-                nobody = nobody || !(people > 0);
+                nobody = nobody || row == FRows.cend() || !(row.value()[s][AllAges] > 0);
             }
             if (nobody)
                 gaps.append({area, year});

@@ -2,7 +2,8 @@
 // The population the rates divide by, as the rates report and the analytic
 // block both read it: by year, territory (0 the region, else a district) and
 // sex (1, 2) in the report age groups, from the registry's own population
-// (POPDATA) or the system population (SYSPOPDATA, the region's only). A year
+// (POPGROUPS of VmSrPopGroups.h) or the system population (SYSPOPDATA, the
+// region's only), so that its groups are those of every figure. A year
 // without population counts none, and a rate over it is no number: the gaps
 // name the years and territories a rate lacks, and the strata (territory,
 // year, sex, age group) that have cases and nobody.
@@ -55,9 +56,12 @@ public:
     // The population by age group of the territories (none, or a 0 among
     // them: the region) and the sex (0 both), each year's figures taken
     // yearShare(year) times: person-years when the share is the part of the
-    // year a period covers.
+    // year a period covers. A group that a stratum has no population of
+    // (one an open group below 85 covers) is NaN.
     void Sum(const QList<qint32> &areas, qint16 sex, const std::function<double(qint32)> &yearShare,
              double (&out)[VmSrRep::AgeGroups]) const;
+    // The same of all ages, whole whatever the layout.
+    double AllAgesSum(const QList<qint32> &areas, qint16 sex, const std::function<double(qint32)> &yearShare) const;
 
     // The years firstYear..lastYear in which one of the territories has no
     // population of the sex, or of one of the two (sex 0, both): a rate of
@@ -76,7 +80,9 @@ public:
     static QString Note(TVmSrDatabase &db, const QList<TGap> &gaps);
 
 private:
-    using TGroups = std::array<double, VmSrRep::AgeGroups>;
+    // The age groups, then all ages.
+    static constexpr size_t AllAges = VmSrRep::AgeGroups;
+    using TGroups = std::array<double, AllAges + 1>;
     struct TKey
     {
         qint32 Area, Year;

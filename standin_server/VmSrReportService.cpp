@@ -848,10 +848,9 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         double lineCases[AgeGroups] = {};
         double linePop[AgeGroups] = {};
         population.Sum(params.Areas, sex, share, linePop);
-        double allPop = 0;
+        const double allPop = population.AllAgesSum(params.Areas, sex, share);
         for (int g = 0; g < AgeGroups; ++g) {
             lineCases[g] = cases[size_t(i)][size_t(g)];
-            allPop += linePop[g];
             const bool known = linePop[g] > 0 && !TVmSrPopulation::HasAgeGroup(empty, g);
             crude.SetDouble({line.CD, 1 + g}, known ? lineCases[g] / linePop[g] * 1e5 : qQNaN());
         }

@@ -375,6 +375,96 @@ TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
     EXPECT_TRUE(ZVmSrCalcRT(db, params).Note.startsWith(line + QStringLiteral(" \"")));
 }
 
+// 2024 kept with its open group at 75-, then lowered to 70-, in the region
+// and the districts (the editor's folding of the slots above it into it):
+// a cell of a group the open group covers is blank, the note names those
+// with cases (men of 70-74 with 70-: patient 1 of district 1; 80-84:
+// patient 4 of district 2; 85 and over: patient 17 of district 1), as the
+// rates report's; the groups below and all ages keep their own people,
+// worked by hand: 65-69 (patient 6 twice) 2 over 10 000 in the region and
+// 4 000 in district 1, 70-74 with 75- 1 over them, all ages as before.
+TEST_F(OLAPDistrictRates, TheGroupsOfAnOpenGroupBelow85HaveNoPopulationAndAreNamed)
+{
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2024, 12, 31)});
+    const auto keepOpenGroup = [this](int openGroup) {
+        QStringList folded{QStringLiteral("G_%1").arg(5 * openGroup)}, emptied;
+        for (int slot = 5 * openGroup + 1; slot <= 100; ++slot) {
+            folded << QStringLiteral("G_%1").arg(slot);
+            emptied << QStringLiteral("G_%1 = 0").arg(slot);
+        }
+        db.ExecScript(
+            QStringLiteral("UPDATE POPDATA SET G_%1 = %2, %3 WHERE Year_ = 2024;"
+                           "INSERT OR REPLACE INTO POPINFO (DBCD, Year_, IsFullInfo_Region, "
+                           "LastGroup_Region, IsFullInfo_Area, LastGroup_Area) VALUES (%4, 2024, 1, %5, 1, %5)")
+                .arg(5 * openGroup)
+                .arg(folded.join(QLatin1Char('+')), emptied.join(QStringLiteral(", ")))
+                .arg(ReportFixture::DBCD)
+                .arg(openGroup));
+    };
+    const struct
+    {
+        int OpenGroup;
+        const char *Region, *District1;
+    } layouts[] = {
+        {15, "80-84, 85 лет и старше", "85 лет и старше"},
+        {14, "70-74, 80-84, 85 лет и старше", "70-74, 85 лет и старше"},
+    };
+    const struct
+    {
+        qint32 District; // 0 the region
+        double People;   // of each sex in a five-year group
+        double AllAges;  // of both sexes
+    } territories[] = {{0, 5000, 180000}, {1, 2000, 72000}};
+    for (const auto &layout : layouts) {
+        keepOpenGroup(layout.OpenGroup);
+        TZOLAP_Table table(&cds, vocs);
+        LoadRates(table);
+        const auto cell = [&table](qint32 district, Members members) {
+            if (district != 0)
+                members.append({QStringLiteral("Z_Patient_AreaCD"), district});
+            return table.Slice().EvaluateCell(members);
+        };
+        for (const auto &t : territories) {
+            const QString where = QStringLiteral("%1 %2").arg(layout.OpenGroup).arg(t.District);
+            TVmSrRepParams params = ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31));
+            if (t.District != 0)
+                params.Areas = {t.District};
+            const TCells rt = Elements(ZVmSrCalcRT(db, params).Crude);
+            const double allAges = (t.District == 0 ? 12 : 9) / t.AllAges * 1e5;
+            EXPECT_NEAR(cell(t.District, {})["RAWCOUNT"].toDouble(), allAges, 1e-9) << where.toStdString();
+            EXPECT_NEAR(rt.at({3, 0}), allAges, 1e-9) << where.toStdString();
+            const double group65 = 2 / (2 * t.People) * 1e5;
+            EXPECT_NEAR(cell(t.District, Members{{"Z_AgeGroup", 14}})["RAWCOUNT"].toDouble(), group65, 1e-9)
+                << where.toStdString();
+            EXPECT_NEAR(rt.at({3, 14}), group65, 1e-9) << where.toStdString();
+            const QVariant group70 = cell(t.District, Members{{"Z_AgeGroup", 15}})["RAWCOUNT"];
+            if (layout.OpenGroup == 15) {
+                EXPECT_NEAR(group70.toDouble(), 1 / (2 * t.People) * 1e5, 1e-9) << where.toStdString();
+                EXPECT_NEAR(rt.at({3, 15}), group70.toDouble(), 1e-9) << where.toStdString();
+            } else {
+                EXPECT_EQ(group70, QVariant(" ")) << where.toStdString();
+                EXPECT_TRUE(std::isnan(rt.at({3, 15}))) << where.toStdString();
+            }
+            for (int group = 16; group <= 18; ++group) {
+                EXPECT_EQ(cell(t.District, Members{{"Z_AgeGroup", group}})["RAWCOUNT"], QVariant(" "))
+                    << where.toStdString() << " " << group;
+                EXPECT_TRUE(std::isnan(rt.at({3, group}))) << where.toStdString() << " " << group;
+            }
+            EXPECT_EQ(cell(t.District, {})["STANDART"], QVariant(" ")) << where.toStdString();
+        }
+        const QString line = QStringLiteral("Нет данных о численности мужчин в возрасте %1 за 2024 год по %2");
+        EXPECT_EQ(table.PopulationNote(),
+                  QStringList({line.arg(QString::fromUtf8(layout.Region), QStringLiteral("региону")),
+                               line.arg(QString::fromUtf8(layout.District1), QStringLiteral("району 1")),
+                               line.arg(QStringLiteral("80-84 лет"), QStringLiteral("району 2")),
+                               QStringLiteral("Показатели, для которых нет численности населения, не рассчитаны.")})
+                      .join(QStringLiteral("\r\n")));
+        EXPECT_TRUE(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)))
+                        .Note.startsWith(line.arg(QString::fromUtf8(layout.Region), QStringLiteral("региону"))));
+    }
+}
+
 namespace {
 
 // Tumours the card refuses beside the fixture: a man with a cervix tumour

@@ -13,6 +13,7 @@
 #include "testing/ArrayCells.h"
 #include "testing/ReportFixture.h"
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -415,6 +416,47 @@ TEST_F(DemoRegistry, RegionPopulationIsTheSumOfItsDistricts)
         }
         before = total;
     }
+}
+
+// Every year of the demo is kept with its open group at 85 or over, so its
+// population by age group, which every rate divides by, is the sum of each
+// group's ages (85 to 100 the last), and all ages every age.
+TEST_F(DemoRegistry, PopulationGroupsOfEveryYearAreTheSumsOfTheirAges)
+{
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) FROM POPINFO WHERE LastGroup_Region < 17 OR LastGroup_Area < 17")),
+              0);
+    QHash<QString, QVariant> view;
+    TVmSrQuery groups(db->Handle(), QStringLiteral("SELECT AreaCd, YEAR_, Sex, AgeGROUP, Population FROM POPGROUPS"));
+    while (groups.Step())
+        view.insert(QStringLiteral("%1/%2/%3/%4")
+                        .arg(groups.Value(0).toInt())
+                        .arg(groups.Value(1).toInt())
+                        .arg(groups.Value(2).toInt())
+                        .arg(groups.Value(3).toInt()),
+                    groups.Value(4));
+    QStringList columns;
+    for (int a = 0; a <= 100; ++a)
+        columns << QStringLiteral("G_%1").arg(a);
+    TVmSrQuery rows(db->Handle(),
+                    QStringLiteral("SELECT AreaCd, Year_, Sex, %1 FROM POPDATA").arg(columns.join(QLatin1Char(','))));
+    int checked = 0;
+    while (rows.Step()) {
+        const QString key = QStringLiteral("%1/%2/%3/")
+                                .arg(rows.Value(0).toInt())
+                                .arg(rows.Value(1).toInt())
+                                .arg(rows.Value(2).toInt());
+        qint64 all = 0;
+        for (int g = 0; g < 18; ++g) {
+            qint64 people = 0;
+            for (int a = 5 * g; a <= (g == 17 ? 100 : 5 * g + 4); ++a)
+                people += rows.Value(3 + a).toLongLong();
+            all += people;
+            EXPECT_EQ(view.value(key + QString::number(g + 1)), QVariant(people)) << key.toStdString() << g;
+        }
+        EXPECT_EQ(view.value(key + QStringLiteral("100")), QVariant(all)) << key.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(view.size(), 19 * checked);
 }
 
 // Each year: form No. 35's summary cells are the columns of line 01 they
