@@ -41,7 +41,8 @@ export VELMORA_PASSWORD=${VELMORA_PASSWORD:-velmora-admin}
 # vocabularies; the earlier registry is kept beside it.
 DEMO_STAMP="$DEMO_DIR/seed.stamp"
 SEED_HASH=$(cat standin_server/seed/*.sql standin_server/seed/vocabularies/*.tsv \
-  standin_server/VmSrDatabase.cpp standin_server/VmSrDemoPatients.cpp standin_server/VmSrSeedVocabularies.cpp |
+  standin_server/VmSrDatabase.cpp standin_server/VmSrDemoPatients.cpp standin_server/VmSrSeedVocabularies.cpp \
+  standin_server/VmSrVocIndex.cpp |
   sha256sum | cut -d' ' -f1)
 mkdir -p "$DEMO_DIR"
 if [ -f "$DEMO_DB" ] && [ "$(cat "$DEMO_STAMP" 2>/dev/null)" != "$SEED_HASH" ]; then

@@ -475,6 +475,8 @@ struct TDemoCodes
     };
     QList<TInSitu> InSitu;
     qint16 Unverified = 0; // "malignant neoplasm" without a confirmed type
+    // The topographies of the sites whose diagnoses are monitored at observations.
+    QSet<qint16> Monitored;
     QList<qint16> Chem, Horm, AnySiteOperations, Complications, OtherCauses, Ethnic;
     // Social groups that fit an age: children, pupils, working age, pension
     // age (pensioners more often than those still at work).
@@ -573,12 +575,18 @@ TDemoCodes LoadCodes(TVmSrDatabase &db)
             s.Morphs << qint16(voc.CodeOf(ZVmSrVoc::Morph, morph, unverified));
         s.Operation = qint16(site.Operation ? voc.CodeOf(ZVmSrVoc::Oper, site.Operation, 0) : 0);
         codes.Sites << s;
+        for (const qint16 top : std::as_const(s.Tops))
+            if (voc.IsMonitored(top))
+                codes.Monitored << top;
     }
     for (const TDemoInSituSite &site : InSituSites)
-        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, site.Top, -1); code >= 0)
+        if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, site.Top, -1); code >= 0) {
             codes.InSitu << TDemoCodes::TInSitu{qint16(code), site.Sex,
                                                 qint16(voc.CodeOf(ZVmSrVoc::Morph, site.Morph, unverified)),
                                                 qint16(voc.CodeOf(ZVmSrVoc::Oper, site.Operation, 0))};
+            if (voc.IsMonitored(code))
+                codes.Monitored << qint16(code);
+        }
     for (const char *id : OtherCauses)
         if (const qint32 code = voc.CodeOf(ZVmSrVoc::Sick, id, -1); code >= 0)
             codes.OtherCauses << qint16(code);
@@ -928,7 +936,9 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
     const int morph = Weighted(r, {70, 20, 10});
     const qint16 morphCode = inSitu ? inSitu->Morph : confirmed ? site.Morphs[morph] : FCodes.Unverified;
 
-    // TNM consistent with the stage.
+    // TNM that gives the stage by the seed's TNM vocabulary: I T1-T2 N0,
+    // II T3-T4 N0 or T1-T2 N1, III T3-T4 N1 or any T with N2, IV M1; in
+    // situ Tis N0 M0; Tx Nx Mx where the site is not staged.
     qint16 T = inSitu ? svoc::TNM_Tis : svoc::TNM_X;
     qint16 N = inSitu ? svoc::TNM_N[0] : svoc::TNM_NX;
     qint16 M = inSitu ? svoc::TNM_M0 : svoc::TNM_MX;
@@ -938,10 +948,13 @@ TDemoTumour TDemoWriter::AddTumour(qint32 cd, qint16 sex, const QDate &day, bool
             T = svoc::TNM_T[r.Chance(80) ? 0 : 1];
             N = svoc::TNM_N[0];
             break;
-        case 2:
-            T = svoc::TNM_T[r.Between(1, 2)];
+        case 2: {
+            // T3-T4 without nodes, or T1-T2 with N1.
+            const int larger = r.Between(0, 1);
             N = svoc::TNM_N[r.Chance(60) ? 0 : 1];
+            T = svoc::TNM_T[(N == svoc::TNM_N[0] ? 2 : 0) + larger];
             break;
+        }
         case 3:
             T = svoc::TNM_T[r.Between(2, 3)];
             N = svoc::TNM_N[r.Between(1, 2)];
@@ -1111,11 +1124,8 @@ void TDemoWriter::AddPatient()
             tumours << AddTumour(cd, sex, day, false, PickSite(sex), nullptr);
     }
     const int dsCount = int(tumours.size());
-    QList<qint16> dsKeys;
-    for (const TDemoTumour &t : std::as_const(tumours)) {
+    for (const TDemoTumour &t : std::as_const(tumours))
         Insert("Ds", t.Row + TRow{{"Plural", dsCount > 1 ? svoc::Metachronous : svoc::Single}});
-        dsKeys << t.DsCD;
-    }
 
     Insert("Id", TRow{{"DBCD", FDBCD},
                       {"CD", cd},
@@ -1163,15 +1173,20 @@ void TDemoWriter::AddPatient()
                            {"ObsSDate", obsDay},
                            {"ObsState", progressing ? r.Between(2, 3) : 1}}
                           + Audit(obsDay));
-        for (const qint16 dsCD : dsKeys)
+        // One state per monitored tumour found by the observation's day,
+        // as the card keeps them.
+        for (const TDemoTumour &t : std::as_const(tumours)) {
+            if (obsDate < t.Day || !FCodes.Monitored.contains(t.Top))
+                continue;
             Insert("ObsDs", TRow{{"DBCD", FDBCD},
                                  {"PatientCD", cd},
                                  {"ObsCD", obsCD},
-                                 {"ObsDsCD", dsCD},
+                                 {"ObsDsCD", t.DsCD},
                                  {"ObsDsState", !main.Staged  ? 2
                                                 : progressing ? 3
                                                               : 1}}
                                 + Audit(obsDay) + TRow{{"RECIST", 0}});
+        }
     }
     const int stays = main.Treat == 0 ? 0 : r.Between(1, 2);
     for (int h = 0; h < stays; ++h) {

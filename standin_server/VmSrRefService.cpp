@@ -107,20 +107,101 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
     return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
 
-// Deleting needs the delete mode where the reference asks for it.
-// A user who may only add to references sends nothing but new rows.
-TVmSrDeltaTarget RefTarget(const TVmSrSession &session, const QString &table, const QStringList &keys,
+// What refers to the rows of a reference: the columns that hold its codes
+// (with a further condition on their rows) and whose they are, for the
+// refusal's text. No columns: nothing refers to its rows.
+struct TRefUse
+{
+    QList<QPair<QString, QString>> Columns;
+    QString Where;
+    QString Holders;
+};
+
+const QString CardsText = QStringLiteral("карты пациентов");
+
+// The card columns that hold a reference's codes; a row that some patient's
+// card refers to may not go. The district registries are held by their
+// districts.
+TRefUse RefUse(qint32 refNo)
+{
+    static const QHash<qint32, QList<QPair<QString, QString>>> columns = {
+        {1, {{"Id", "PolicyCompanyCD"}}},
+        {2, {{"Patient", "AreaCD"}}},
+        {3, {{"Patient", "SubAreaCD"}}},
+        {4, {{"Patient", "ObserverCD"}}},
+        {5, {{"Oper", "OperWhere"}, {"Ray", "RayWhere"}, {"Chem", "ChemWhere"}, {"Horm", "HormWhere"}}},
+        {6, {{"Oper", "OperWho"}}},
+        {7, {{"Hosp", "SendOrg"}}},
+        {8, {{"Hosp", "Section"}}},
+        {9, {{"Prep", "PrepCD"}}},
+        {12, {{"AREA", "LocDBCD"}}},
+        {20, {{"ZIGX", "TestLab"}, {"ZIGXRES", "ResLab"}}},
+    };
+    return {columns.value(refNo), QString(), refNo == 12 ? QStringLiteral("районы") : CardsText};
+}
+
+// The treating doctors are named in the cards' supplementary values.
+TRefUse DoctorsUse()
+{
+    return {{{QStringLiteral("ZData"), QStringLiteral("ZValue")}},
+            QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors),
+            CardsText};
+}
+
+bool IsReferred(TVmSrDatabase &db, const TRefUse &use, qint32 code)
+{
+    for (const auto &[table, column] : use.Columns) {
+        TVmSrQuery query(db.Handle(),
+                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1").arg(table, column, use.Where));
+        query.Bind(1, code);
+        if (query.Step())
+            return true;
+    }
+    return false;
+}
+
+// Rows that something refers to keep their codes and stay while they are
+// referred to: a change of a key, or a deletion of a row in use, refuses
+// the whole packet.
+void CheckRowsInUse(TVmSrDatabase &db, const TRefUse &use, const QStringList &keys, const TDeltaPacket &packet,
+                    const TDeltaChange &change)
+{
+    if (use.Columns.isEmpty())
+        return;
+    if (change.Kind == dkModify)
+        for (const QString &key : keys) {
+            const int i = PacketFieldIndex(packet.Fields, key);
+            if (i >= 0 && change.Changed.value(i) && change.Cur.value(i) != change.Orig.value(i))
+                throw EDatabaseError(
+                    QStringLiteral("Код строки справочника изменить нельзя (%1 на %2): по кодам "
+                                   "на строки справочника ссылаются %3")
+                        .arg(change.Orig.value(i).toString(), change.Cur.value(i).toString(), use.Holders));
+        }
+    const qint32 code = ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toInt();
+    if (change.Kind == dkDelete && IsReferred(db, use, code))
+        throw EDatabaseError(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются %2")
+                                 .arg(code)
+                                 .arg(use.Holders));
+}
+
+// Deleting needs the delete mode where the reference asks for it, and rows
+// in use keep their codes and stay. A user who may only add to references
+// sends nothing but new rows.
+TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringList &keys, const TRefUse &use,
                            bool needsDeleteMode, bool holdsDeleteMode)
 {
     TVmSrDeltaTarget target;
     target.Table = table;
     target.KeyFields = keys;
-    const bool onlyAdds = session.Rights().OnlyAddsToRefs();
-    target.Check = [needsDeleteMode, holdsDeleteMode, onlyAdds](const TDeltaPacket &, const TDeltaChange &change) {
+    const bool onlyAdds = call.Session.Rights().OnlyAddsToRefs();
+    TVmSrDatabase &db = call.Db;
+    target.Check = [&db, use, keys, needsDeleteMode, holdsDeleteMode, onlyAdds](const TDeltaPacket &packet,
+                                                                                const TDeltaChange &change) {
         if (onlyAdds && change.Kind != dkInsert)
             throw EDatabaseError(QStringLiteral("Разрешено только добавлять записи в справочники"));
         if (change.Kind == dkDelete && needsDeleteMode && !holdsDeleteMode)
             throw EDatabaseError(QStringLiteral("Удалять записи справочника можно только в режиме удаления"));
+        CheckRowsInUse(db, use, keys, packet, change);
     };
     return target;
 }
@@ -188,39 +269,6 @@ QVariant SysData_Get(TVmSrCall &call)
     return QVariant();
 }
 
-// The patient columns that hold a reference's codes; a row that some
-// patient's card refers to may not go. The district registries are held by
-// their districts.
-QList<QPair<QString, QString>> ReferringColumns(qint32 refNo)
-{
-    static const QHash<qint32, QList<QPair<QString, QString>>> columns = {
-        {1, {{"Id", "PolicyCompanyCD"}}},
-        {2, {{"Patient", "AreaCD"}}},
-        {3, {{"Patient", "SubAreaCD"}}},
-        {4, {{"Patient", "ObserverCD"}}},
-        {5, {{"Oper", "OperWhere"}, {"Ray", "RayWhere"}, {"Chem", "ChemWhere"}, {"Horm", "HormWhere"}}},
-        {6, {{"Oper", "OperWho"}}},
-        {7, {{"Hosp", "SendOrg"}}},
-        {8, {{"Hosp", "Section"}}},
-        {12, {{"AREA", "LocDBCD"}}},
-        {20, {{"ZIGX", "TestLab"}, {"ZIGXRES", "ResLab"}}},
-    };
-    return columns.value(refNo);
-}
-
-bool IsReferred(TVmSrDatabase &db, const QList<QPair<QString, QString>> &columns, const QString &extraWhere,
-                qint32 code)
-{
-    for (const auto &[table, column] : columns) {
-        TVmSrQuery query(db.Handle(),
-                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1").arg(table, column, extraWhere));
-        query.Bind(1, code);
-        if (query.Step())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString ZVmSrRefTableName(qint32 refNo)
@@ -261,7 +309,8 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
-        ApplyInTransaction(call, RefTarget(call.Session, table->Table, {QStringLiteral("CD")}, table->NeedsDeleteMode,
+        ApplyInTransaction(call, RefTarget(call, table->Table, {QStringLiteral("CD")},
+                                           RefUse(call.Int(ZArg::RefUser_Apply::RefNo)), table->NeedsDeleteMode,
                                            shared->HeldBy(call.Session)));
         return QVariant();
     });
@@ -275,7 +324,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         if (RefusedEdit(call))
             return QVariant();
         TVmSrDeltaTarget target =
-            RefTarget(call.Session, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, true,
+            RefTarget(call, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, DoctorsUse(), true,
                       shared->HeldBy(call.Session));
         const auto check = target.Check;
         target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {
@@ -336,7 +385,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     // 11: whether no patient refers to the row.
     dispatcher.RegisterMethod(ZDisp::RefUser_CanDelete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         namespace A = ZArg::RefUser_CanDelete;
-        return QVariant(!IsReferred(call.Db, ReferringColumns(call.Int(A::RefNo)), QString(), call.Int(A::CD)));
+        return QVariant(!IsReferred(call.Db, RefUse(call.Int(A::RefNo)), call.Int(A::CD)));
     });
     // 351: whether a treating doctor may go; the row itself goes with the
     // apply (350), so that a cancelled editor leaves it in place.
@@ -345,8 +394,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(ZVmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Delete::RefNo)));
             return QVariant();
         }
-        if (IsReferred(call.Db, {{QStringLiteral("ZData"), QStringLiteral("ZValue")}},
-                       QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors), call.Int(ZArg::RefUserZRef_Delete::CD)))
+        if (IsReferred(call.Db, DoctorsUse(), call.Int(ZArg::RefUserZRef_Delete::CD)))
             call.SetCode(ZVmSr_Error, QStringLiteral("Лечащий врач указан в картах пациентов. Удаление невозможно!"));
         else
             call.SetCode(ZVmSr_Ok);

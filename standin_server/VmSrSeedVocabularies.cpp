@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <map>
 
@@ -80,6 +81,7 @@ bool ItemData(TVmSrVocDataKind kind, const QString &text, const QHash<QByteArray
     case TVmSrVocDataKind::Topographies:
         return text.isEmpty() || ZVmSrTopographyListData(text, topographies, node.VL);
     case TVmSrVocDataKind::Text:
+    case TVmSrVocDataKind::Tnm: // read once the tree is known
         node.VL = AnsiFromUnicode(text);
         return UnicodeFromAnsi(node.VL) == text;
     case TVmSrVocDataKind::Hex:
@@ -155,7 +157,151 @@ QString SqlRow(qint32 dtcd, qint32 cd, const QByteArray &data)
         .arg(QString::fromLatin1(data.toHex()));
 }
 
+// What the TNM vocabulary's item texts name: the codes of each topography
+// with every item under it, the morphologies, the stages and the T, N and M
+// categories by their texts.
+struct TTnmNames
+{
+    QHash<QByteArray, QList<qint32>> Topographies;
+    QHash<QByteArray, QList<qint32>> Morphologies;
+    QHash<QByteArray, quint16> Stages;
+    QList<TVmSrSeedSVocItem> Categories[3];
+};
+
+TTnmNames ReadTnmNames()
+{
+    TTnmNames names;
+    const QString diagnoses = QStringLiteral("diagnoses.tsv");
+    const QList<TVmSrSeedVocNode> tops =
+        ZVmSrReadSeedTree(diagnoses, ZVmSrSeedFileText(diagnoses), TVmSrVocDataKind::Diagnoses);
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        QList<qint32> &codes = names.Topographies[tops[i].ID];
+        for (qsizetype d = i; d < tops.size() && (d == i || tops[d].Level > tops[i].Level); ++d)
+            codes.append(tops[d].CD);
+    }
+    for (const TVmSrSeedVocFile &file : ZVmSrSeedVocFiles())
+        if (QByteArray(file.FileName) == "morphology.tsv")
+            for (const TVmSrSeedVocNode &node : ZVmSrReadSeedVocFile(file))
+                names.Morphologies.insert(node.ID, {node.CD});
+    const QString small = QString::fromLatin1(ZVmSrSeedSVocFileName);
+    static const QByteArray categoryLists[] = {"02/09_T", "02/09_N", "02/09_M"};
+    for (const TVmSrSeedSVoc &svoc : ZVmSrReadSeedSVocs(small, ZVmSrSeedFileText(small))) {
+        if (svoc.ID == "02/10")
+            for (const TVmSrSeedSVocItem &item : svoc.Items)
+                names.Stages.insert(item.Text, item.OutCD);
+        for (int i = 0; i < 3; ++i)
+            if (svoc.ID == categoryLists[i])
+                names.Categories[i] = svoc.Items;
+    }
+    return names;
+}
+
+// The set of the categories a list of category texts names: each with its
+// subcategories (a text that goes on past it with no digit), "*" all.
+bool CategorySet(const QString &text, const QList<TVmSrSeedSVocItem> &items, quint32 &set)
+{
+    set = 0;
+    for (const QString &token : text.split(QLatin1Char(','))) {
+        const QByteArray name = AnsiFromUnicode(token.trimmed());
+        if (name.isEmpty())
+            return false;
+        bool found = false;
+        for (const TVmSrSeedSVocItem &item : items) {
+            const bool sub = item.Text.startsWith(name) && item.Text.size() > name.size()
+                             && !std::isdigit(quint8(item.Text[name.size()]));
+            if (name == "*" || item.Text == name || sub) {
+                if (item.OutCD >= 32)
+                    return false; // no 32-bit set holds it
+                set |= 1u << item.OutCD;
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// One stage group as the TNM descriptor stores it: stage, T, N and M sets.
+bool TnmGroup(const QString &text, const TTnmNames &names, QByteArray &group)
+{
+    const QStringList sides = text.split(QLatin1Char('='));
+    const QStringList categories = sides.value(1).split(QLatin1Char('/'));
+    const auto stage = names.Stages.constFind(AnsiFromUnicode(sides[0].trimmed()));
+    if (sides.size() != 2 || categories.size() != 3 || stage == names.Stages.constEnd())
+        return false;
+    group = Bytes(*stage, 4);
+    for (int i = 0; i < 3; ++i) {
+        quint32 set = 0;
+        if (!CategorySet(categories[i], names.Categories[i], set))
+            return false;
+        group += Bytes(set, 4);
+    }
+    return true;
+}
+
+// The codes a list of IDs names, topographies with every item under them.
+bool TnmCodes(const QString &text, const QHash<QByteArray, QList<qint32>> &byId, QList<qint32> &codes)
+{
+    codes.clear();
+    if (text.trimmed().isEmpty())
+        return true;
+    for (const QString &id : text.split(QLatin1Char(','))) {
+        const auto found = byId.constFind(AnsiFromUnicode(id.trimmed()));
+        if (found == byId.constEnd())
+            return false;
+        codes += *found;
+    }
+    return true;
+}
+
+// A node's TNM item data from its text; groups is what it gives its
+// children (its own, or the inherited ones when it gives none).
+bool TnmItemData(const QString &text, const TTnmNames &names, QString &groups, QByteArray &vl)
+{
+    const QStringList parts =
+        text.isEmpty() ? QStringList{QString(), QString(), QString()} : text.split(QLatin1Char('|'));
+    if (parts.size() != 3)
+        return false;
+    if (!parts[2].trimmed().isEmpty())
+        groups = parts[2];
+    QList<qint32> tops, morphs;
+    if (!TnmCodes(parts[0], names.Topographies, tops) || !TnmCodes(parts[1], names.Morphologies, morphs))
+        return false;
+    vl.clear();
+    if (tops.isEmpty())
+        return parts[1].trimmed().isEmpty();
+    QList<QByteArray> stored;
+    for (const QString &group : groups.split(QLatin1Char(';'))) {
+        QByteArray bytes;
+        if (!TnmGroup(group, names, bytes))
+            return false;
+        stored.append(bytes);
+    }
+    const QByteArray groupList = ZListToString(stored, [](const QByteArray &group) { return StringToZ2String(group); });
+    vl = StringToZNString(ZIntegerListToString(tops), 4) + StringToZNString(ZIntegerListToString(morphs), 4)
+         + StringToZNString(groupList, 4);
+    return true;
+}
+
 } // namespace
+
+QList<TVmSrSeedVocNode> ZVmSrReadSeedTnmTree(const QString &fileName, const QString &text)
+{
+    QList<TVmSrSeedVocNode> nodes = ZVmSrReadSeedTree(fileName, text, TVmSrVocDataKind::Tnm);
+    static const TTnmNames names = ReadTnmNames(); // of the seed files built in
+    QStringList groupsOfLevel;
+    for (TVmSrSeedVocNode &node : nodes) {
+        QString groups = node.Level > 0 ? groupsOfLevel.value(node.Level - 1) : QString();
+        const QString itemText = UnicodeFromAnsi(node.VL);
+        if (!TnmItemData(itemText, names, groups, node.VL))
+            throw EDatabaseError(QStringLiteral("Начальные данные %1, пункт \"%2\": неверные данные \"%3\"")
+                                     .arg(fileName, UnicodeFromAnsi(node.ID), itemText));
+        groupsOfLevel.resize(node.Level + 1);
+        groupsOfLevel[node.Level] = groups;
+    }
+    return nodes;
+}
 
 const char *const ZVmSrSeedSVocFileName = "small_vocabularies.tsv";
 
@@ -174,6 +320,7 @@ const QList<TVmSrSeedVocFile> &ZVmSrSeedVocFiles()
         {1, 11, "report_parameters.tsv", TVmSrVocDataKind::None},
         {1, 12, "form7_lines.tsv", TVmSrVocDataKind::SiteLines, 1},
         {1, 13, "form7_lines_2012.tsv", TVmSrVocDataKind::SiteLines, 2},
+        {1, 16, "tnm.tsv", TVmSrVocDataKind::Tnm},
         {1, 20, "form7_lines_2016.tsv", TVmSrVocDataKind::SiteLines, 5},
     };
     return files;
@@ -298,6 +445,8 @@ QList<TVmSrSeedVocNode> ZVmSrReadSeedVocFile(const TVmSrSeedVocFile &file)
             topographies.insert(node.ID, node.CD);
     }
     const QString name = QString::fromLatin1(file.FileName);
+    if (file.DataKind == TVmSrVocDataKind::Tnm)
+        return ZVmSrReadSeedTnmTree(name, ZVmSrSeedFileText(name));
     return ZVmSrReadSeedTree(name, ZVmSrSeedFileText(name), file.DataKind, topographies);
 }
 

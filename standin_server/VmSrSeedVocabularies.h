@@ -25,6 +25,14 @@
 //   text         the 8-bit text as it stands (a region: its ID, then "," and
 //                its four-digit territory code)
 //   hex          the bytes as hexadecimal digits
+//   TNM          topographies | morphologies | stage groups: IDs of the
+//                topography vocabulary, each with every item under it; IDs
+//                of the morphology vocabulary (none: any); "stage=T/N/M"
+//                separated by ";", the stage an item text of "02/10" and T,
+//                N and M category texts of "02/09_T" ... separated by
+//                commas, each with its subcategories (T1 takes T1a), "*"
+//                for every category. A node without groups takes the
+//                nearest ancestor's; one without topographies stores nothing.
 //
 // Small vocabularies file, one line per list or item:
 //   list ID <TAB> <TAB> <TAB> caption       names a list (a node of the
@@ -35,7 +43,7 @@
 #include <QList>
 #include <QString>
 
-enum class TVmSrVocDataKind { None, Diagnoses, SiteLines, Topographies, Text, Hex };
+enum class TVmSrVocDataKind { None, Diagnoses, SiteLines, Topographies, Text, Hex, Tnm };
 
 struct TVmSrSiteRange
 {
@@ -88,6 +96,10 @@ extern const char *const ZVmSrSeedSVocFileName;
 // Topography lists name their codes by ID among topographies.
 QList<TVmSrSeedVocNode> ZVmSrReadSeedTree(const QString &fileName, const QString &text, TVmSrVocDataKind kind,
                                           const QHash<QByteArray, quint16> &topographies = {});
+// The nodes of a TNM vocabulary file with their item data, made from the
+// seed's topographies, morphologies and small vocabularies; EDatabaseError
+// names the file and node of a text that names what they lack.
+QList<TVmSrSeedVocNode> ZVmSrReadSeedTnmTree(const QString &fileName, const QString &text);
 // The nodes of a seed file, with the topography vocabulary its lists need.
 QList<TVmSrSeedVocNode> ZVmSrReadSeedVocFile(const TVmSrSeedVocFile &file);
 

@@ -43,6 +43,15 @@ private:
 
 } // namespace
 
+// A diagnosis' data: its group flags (bit 1 C00-C96, bit 2 D00-D09), then its sex.
+void TVmSrVocIndex::ReadDiagnosis(TTree &tree, qint32 code, const QByteArray &vl)
+{
+    if (!vl.isEmpty() && (quint8(vl[0]) & 0x06) != 0)
+        tree.Monitored.insert(code);
+    if (vl.size() >= 2 && (vl[1] == 1 || vl[1] == 2))
+        tree.Sexes.insert(code, qint16(vl[1]));
+}
+
 TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db, qint32 onlyVoc)
 {
     TVmSrQuery query(db.Handle(),
@@ -80,8 +89,8 @@ TVmSrVocIndex::TVmSrVocIndex(TVmSrDatabase &db, qint32 onlyVoc)
                 tree.ById.insert(id, code);
             if (voc == ZVmSrVoc::SmallVocs)
                 smallLists.insert(code, vl);
-            else if (voc == ZVmSrVoc::Sick && vl.size() >= 2 && (vl[1] == 1 || vl[1] == 2))
-                tree.Sexes.insert(code, qint16(vl[1])); // a diagnosis' flags, then its sex
+            else if (voc == ZVmSrVoc::Sick)
+                ReadDiagnosis(tree, code, vl);
         }
         if (previous >= 0)
             tree.Leaves << qint16(previous);
@@ -131,6 +140,11 @@ qint32 TVmSrVocIndex::CodeOfText(qint32 voc, const QByteArray &text, qint32 fall
 QList<qint16> TVmSrVocIndex::LeafCodes(qint32 voc) const
 {
     return FTrees.value(voc).Leaves;
+}
+
+bool TVmSrVocIndex::IsMonitored(qint32 topCode) const
+{
+    return FTrees.value(ZVmSrVoc::Sick).Monitored.contains(topCode);
 }
 
 qint16 TVmSrVocIndex::SexOf(qint32 voc, qint32 code) const

@@ -31,6 +31,9 @@ public:
     // The sex every item of the codes from..to is restricted to, 0 when
     // they are of both sexes, of different ones or there is none.
     qint16 SexOfRange(qint32 voc, qint32 from, qint32 to) const;
+    // Whether diagnoses of the topography are monitored at observations:
+    // the item is flagged C00-C96 or D00-D09.
+    bool IsMonitored(qint32 topCode) const;
     // The item codes of the small vocabulary with that ID ("02/10").
     QSet<qint32> SmallCodes(const QByteArray &id) const;
 
@@ -41,8 +44,10 @@ private:
         QHash<QByteArray, qint32> ByText;
         QSet<qint32> Codes;
         QHash<qint32, qint16> Sexes; // items of one sex only
+        QSet<qint32> Monitored;      // topographies flagged C00-C96 or D00-D09
         QList<qint16> Leaves;
     };
+    static void ReadDiagnosis(TTree &tree, qint32 code, const QByteArray &vl);
     void ReadSmallVocabularies(const TTree &tree, const QHash<qint32, QByteArray> &listsByCode);
 
     QHash<qint32, TTree> FTrees;

@@ -2,11 +2,17 @@
 // and the reports read: every demo tumour's morphology and every demo
 // operation go with the tumour's topography as the card checks it, an
 // unfitting pair is refused, and the registry's region gives the territory
-// code the statistical forms load with.
+// code the statistical forms load with. The demo cards are as the card
+// keeps them: its monitoring check finds no observed diagnosis to add or
+// delete; and the TNM vocabulary gives every demo tumour's stage from its
+// categories, in an edition of its date.
 #include "foundation/TZCheckedVocTree.h"
+#include "patient_card/ZTNM.h"
+#include "patient_card/ZVocTNM.h"
 #include "programs/client/ZVocIDs.h"
 #include "programs/tests/ClientFixture.h"
 #include "standin_server/VmSrDatabase.h"
+#include "testing/ClientModel.h"
 
 namespace {
 
@@ -86,4 +92,44 @@ TEST_F(SeedVocabularyChecks, DemoTumoursAndOperationsFitTheirTopographiesAndTheR
     const TZVocNode *region = client->VocTree("ZVocRegion").GetNodeOfCd(50);
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(TZID_Region::GetRegionID(region), QStringLiteral("46"));
+}
+
+TEST_F(SeedVocabularyChecks, DemoCardsKeepTheirMonitoringAndTheirTnmIsInTheVocabulary)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TVmSrDatabase db;
+    db.Open(standin->DbFile());
+
+    TClientModel model(session, session.AppServer);
+    TZPatientInfo &pi = *model.pi;
+    pi.SetVocs(&client->VocTree("ZVocSick"), &client->VocTree("ZVocOper"));
+    TVmSrQuery cards(db.Handle(), QStringLiteral("SELECT DISTINCT DBCD, PatientCD FROM Obs ORDER BY PatientCD"));
+    int checked = 0;
+    while (cards.Step()) {
+        const qint32 dbcd = cards.Value(0).toInt(), cd = cards.Value(1).toInt();
+        ASSERT_TRUE(pi.Load(mdVIEW, dbcd, cd).Ok) << cd;
+        pi.DisConnectSource_Obs();
+        EXPECT_TRUE(pi.Test_ObsDs(false)) << "patient " << cd;
+        pi.ConnectSource_Obs();
+        ASSERT_TRUE(pi.UnLoad());
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+
+    const TZVocTNM &tnm = *client->VocTNM();
+    ASSERT_NE(tnm.GetNodeOfTop(quint16(CodeOf("ZVocSick", "C50.4"))), nullptr);
+    TVmSrQuery tumours(db.Handle(), QStringLiteral("SELECT DISTINCT Top, Morph, TNM_T, TNM_N, TNM_M, Stage, DsSDate "
+                                                   "FROM Ds WHERE TNM_T >= 0"));
+    int staged = 0;
+    while (tumours.Step()) {
+        const QVariantList t{tumours.Value(0), tumours.Value(1), tumours.Value(2), tumours.Value(3),
+                             tumours.Value(4), tumours.Value(5), tumours.Value(6)};
+        EXPECT_EQ(tnm.GetStageFromTNM(quint16(t[0].toInt()), quint16(t[1].toInt()), qint16(t[2].toInt()),
+                                      qint16(t[3].toInt()), qint16(t[4].toInt())),
+                  t[5].toInt())
+            << QVariant(t).toStringList().join(QLatin1Char(' ')).toStdString();
+        EXPECT_NE(client->TNM->EditionFromSDate(SDate(t[6].toInt())), 0) << t[6].toInt();
+        ++staged;
+    }
+    EXPECT_GT(staged, 300);
 }

@@ -69,23 +69,23 @@ TEST_F(VocDataStandin, SavedTreeIsStoredInItsFormAndReadsBack)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
     TZVocTree tree;
-    Bind(tree, 1, 16);
+    Bind(tree, 1, 18);
     EXPECT_TRUE(tree.IsEmpty());
-    EXPECT_TRUE(StoredOnServer(1, 16).isNull());
+    EXPECT_TRUE(StoredOnServer(1, 18).isNull());
 
     Fill(tree);
     tree.Save();
     const QByteArray treeString = tree.DataVL();
     ASSERT_FALSE(treeString.isEmpty());
-    EXPECT_EQ(StoredOnServer(1, 16), ZVocDataToStoredForm(treeString));
-    EXPECT_NE(StoredOnServer(1, 16), treeString);
+    EXPECT_EQ(StoredOnServer(1, 18), ZVocDataToStoredForm(treeString));
+    EXPECT_NE(StoredOnServer(1, 18), treeString);
 
     TZVocTree again;
-    Bind(again, 1, 16);
+    Bind(again, 1, 18);
     ExpectFilled(again);
     // Another vocabulary is untouched.
     TZVocTree other;
-    Bind(other, 1, 17);
+    Bind(other, 1, 19);
     EXPECT_TRUE(other.IsEmpty());
     EXPECT_TRUE(sink.Shown().isEmpty());
 }

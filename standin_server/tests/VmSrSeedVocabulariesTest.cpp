@@ -87,6 +87,48 @@ TEST(SeedVocabularies, MalformedLinesAreRefusedWithTheirPlace)
     }
 }
 
+// A TNM item names its topographies (each with its subcategories) and its
+// stage groups by the seed's own texts; a node without groups takes its
+// heading's, a heading stores nothing, and a name the seed lacks is refused.
+TEST(SeedVocabularies, TnmItemsTakeTheirHeadingsGroupsAndNameOnlyWhatTheSeedHas)
+{
+    const QString heading = QStringLiteral("1\tH\t\tРаздел\t||I=T1/N0/M0; IV=*/*/M1\n");
+    const QList<TVmSrSeedVocNode> nodes = ZVmSrReadSeedTnmTree(
+        QStringLiteral("t.tsv"), heading
+                                     + QStringLiteral("2\tC61\tH\tПростата\tC61||\n"
+                                                      "3\tC50\tH\tЖелеза\tC50||I=T1/N0/M0; IV=*/*/M1\n"));
+    ASSERT_EQ(nodes.size(), 3);
+    EXPECT_TRUE(nodes[0].VL.isEmpty());
+    // topographies C61 (6100); no morphologies; two groups of 16 bytes
+    const QByteArray prostate = nodes[1].VL;
+    EXPECT_EQ(prostate.left(12), QByteArray("\x08\0\0\0\x01\0\0\0\xD4\x17\0\0", 12));
+    EXPECT_EQ(prostate.size(), 12 + 8 + 4 + 4 + 2 * (2 + 16));
+    EXPECT_EQ(prostate.mid(12), nodes[2].VL.mid(nodes[2].VL.size() - prostate.size() + 12));
+    // the breast's category C50 with its nine subcategories
+    EXPECT_EQ(nodes[2].VL.left(8), QByteArray("\x2C\0\0\0\x0A\0\0\0", 8));
+
+    const struct
+    {
+        const char *Name;
+        const char *Data;
+    } refused[] = {
+        {"unknown topography", "C99.9||"},      {"unknown morphology", "C61|9999/9|"},
+        {"unknown stage", "C61||V=T1/N0/M0"},   {"unknown category", "C61||I=T9/N0/M0"},
+        {"empty category", "C61||I=T1,/N0/M0"}, {"two axes only", "C61||I=T1/N0"},
+        {"no groups anywhere", "C61||"},        {"two parts", "C61|I=T1/N0/M0"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.Name);
+        const QString line = QStringLiteral("1\tC61\t\tПростата\t") + QString::fromUtf8(r.Data) + QStringLiteral("\n");
+        try {
+            ZVmSrReadSeedTnmTree(QStringLiteral("t.tsv"), line);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("t.tsv, пункт \"C61\""))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(SeedVocabularies, TreeStringStepsUpToEachNodesParent)
 {
     // A (A1, A2 (A21)), B: levels-up bytes 0, 0, 1, 0, 3; headings are not items.

@@ -1,7 +1,8 @@
 // Everyday steps of a clerk, each checked as he takes it: the main window,
 // a query template chosen, the analytic table, a new diagnosis and a new
 // patient, the demo registry, file dialogs; the diagnosis editor's list
-// buttons, Ctrl+Del in a report dialog and the TNM vocabulary's window.
+// buttons, Ctrl+Del in a report dialog and the TNM vocabulary's window with
+// its search.
 #include "platform/core/UserFolders.h"
 #include "testing/acceptance/QueryRoads.h"
 #include <QAbstractButton>
@@ -268,9 +269,27 @@ TEST_F(AcceptanceEveryday, ListButtonsCtrlDelAndTnmVocabularyBehave)
             SCOPED_TRACE("the TNM vocabulary");
             OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Классификация TNM")});
             const QPointer<QWidget> voc = WaitWindow(QStringLiteral("СПРАВОЧНИК TNM"));
-            // The demo registry holds no TNM items: the window shows the
-            // vocabulary empty.
             ASSERT_TRUE(voc);
+            // The demo's sites with their stage groups; the search finds
+            // one by its text.
+            const QList<QPointer<QAbstractItemView>> trees = Grids(voc);
+            ASSERT_FALSE(trees.isEmpty());
+            const QPointer<QAbstractItemView> tree = trees.first();
+            const auto named = [](const char *text) {
+                return [text](const QModelIndex &item) {
+                    return item.data().toString().contains(QString::fromUtf8(text));
+                };
+            };
+            EXPECT_TRUE(FindInTree(tree, named("Предстательная железа")).isValid());
+            Key(Qt::Key_F, Qt::ControlModifier);
+            const QPointer<QWidget> find = WaitWindow(QStringLiteral("ПОИСК"));
+            ASSERT_TRUE(find);
+            TypeInto(find, QStringLiteral("Найти:"), QStringLiteral("Молочная"));
+            Press(find, QStringLiteral("Искать"));
+            WaitClosed(QStringLiteral("ПОИСК"));
+            EXPECT_TRUE(Gui([&] {
+                            return tree->currentIndex().data().toString();
+                        }).contains(QStringLiteral("Молочная железа")));
             Key(Qt::Key_Escape);
             WaitClosed(QStringLiteral("СПРАВОЧНИК TNM"));
         }
