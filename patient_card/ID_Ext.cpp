@@ -561,9 +561,10 @@ bool TfrmID::CheckMapNumberAuto()
     if (!Edit_MapNumber->isEnabled() || !BitBtn_NewMapNumber->isEnabled() || text == FPI->ZMapNumber() || value == 0
         || !FPI->RemoteServer())
         return true;
-    const qint32 highest = FPI->MaxMapNumberAuto(quint8(quint32(value) >> 24));
+    // A number the server has just given this card lies above the highest
+    // stored one; only a typed number must stay below it.
     QString problem;
-    if (value >= highest)
+    if (!FPI->IsGivenMapNumberAuto(value) && value >= FPI->MaxMapNumberAuto(quint8(quint32(value) >> 24)))
         problem = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". ") + CRLF
                   + QStringLiteral("Введенный в авто-формате номер карты слишком большой!");
     else if (!FPI->Check_MapNumberAuto(value))

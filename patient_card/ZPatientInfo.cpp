@@ -261,6 +261,7 @@ TZResult TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
     TZResult result = Load_ServerNow();
     result.Ok = true;
     FMode = AMode;
+    FGivenMapNumberAuto = 0;
     switch (FMode) {
     case mdVIEW:
     case mdEDIT:
@@ -337,6 +338,7 @@ TZResult TZPatientInfo::Load_ID(qint32 ADBCD, qint32 APatientCD)
     const qint32 oldDBCD = FDBCD, oldPatientCD = FPatientCD;
     FDBCD = ADBCD;
     FPatientCD = APatientCD;
+    FGivenMapNumberAuto = 0;
     if (TZResult opened = OpenOnServer(true); !opened) {
         FDBCD = oldDBCD;
         FPatientCD = oldPatientCD;
@@ -508,6 +510,7 @@ TZResult TZPatientInfo::DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMap
     const qint32 code = ZDispOut(args, ZArg::MapNumberAuto_New::Code).toInt();
     if (code == rcOk) {
         ANewMapNumberAuto = ZDispOut(args, ZArg::MapNumberAuto_New::NewNumber).toInt();
+        FGivenMapNumberAuto = ANewMapNumberAuto;
         return {};
     }
     if (code == ZVmSr_Error)

@@ -93,7 +93,15 @@ public:
     void ZBefore_Save_Id(qint32 ADBCD, qint32 APatientCD, qint32 AMapNumberAuto, const QString &AMapNumber);
     void ZBefore_Save(qint32 ADBCD, qint32 APatientCD);
     void Load_DBCD_And_PatientCD(qint32 ADBCD, qint32 APatientCD);
+    // A new automatic card number of the year from the server; the card
+    // remembers the last one it was given.
     TZResult DoGetNewMapNumberAuto(quint8 AShortYear, qint32 &ANewMapNumberAuto);
+    // Whether the server gave this card the number (it is then above the
+    // highest stored one and yet the card's own to take).
+    bool IsGivenMapNumberAuto(qint32 AMapNumberAuto) const
+    {
+        return AMapNumberAuto != 0 && AMapNumberAuto == FGivenMapNumberAuto;
+    }
     TZResult GetNewMapNumberAuto(QString &ANewMapNumber);
     bool Check_MapNumberAuto(qint32 AMapNumberAuto);
     // The highest automatic card number the server has given for the year
@@ -227,6 +235,8 @@ private:
     qint32 FDBCD = 0;
     qint32 FPatientCD = 0;
     QString FMapNumber;
+    // The last automatic card number the server gave the open card; 0 none.
+    qint32 FGivenMapNumberAuto = 0;
     std::unique_ptr<TZUserHist> FUH;
     double FServerNow = 0;
     std::array<std::unique_ptr<TZCDSInfo>, 16> FOwned;

@@ -1,5 +1,6 @@
 #include "session/User_FB.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
@@ -106,12 +107,13 @@ bool ZFilterLoginKey(QChar &key)
     return true;
 }
 
-TfrmUser::TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
-                   qint32 region, TfrmNewPW *newPW, QWidget *parent)
+TfrmUser::TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *userArea, TZCheckedVocTree *districts,
+                   TZUserInfo *currentUser, qint32 region, TfrmNewPW *newPW, QWidget *parent)
     : TZFRoot_(parent, QSize(640, 720)),
       FSession(ASession),
       FUsers(users),
       FUserAreaDS(userArea),
+      FZVocTerr(districts),
       FCurrentUser(currentUser),
       FRegion(region),
       FNewPW(newPW)
@@ -198,9 +200,11 @@ TfrmUser::TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *u
         focusNextChild();
     });
     connect(BitBtn_UserArea, &QPushButton::clicked, this, [this] {
-        QList<qint32> areas = FUserArea;
-        if (ChooseAreas && ChooseAreas(areas))
-            SetAreas(areas);
+        try {
+            ChooseAreas();
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
     });
 }
 
@@ -310,9 +314,28 @@ void TfrmUser::SetAreas(const QList<qint32> &areas)
 void TfrmUser::ShowAreas()
 {
     QStringList names;
-    for (const qint32 area : FUserArea)
-        names.append(area == 0 ? QStringLiteral("все районы") : (AreaName ? AreaName(area) : QString::number(area)));
+    for (const qint32 area : FUserArea) {
+        const TZVocNode *node = FZVocTerr ? FZVocTerr->GetNodeOfCd(area) : nullptr;
+        names.append(node ? FZVocTerr->GetNodeText_(node, tvNone)
+                          : (area == 0 ? QStringLiteral("все районы") : QString::number(area)));
+    }
     Memo_UserArea->setPlainText(names.join(QStringLiteral(", ")));
+}
+
+void TfrmUser::ChooseAreas()
+{
+    if (!FZVocTerr || !Editing())
+        return;
+    // The window opens with the account's districts checked.
+    FZVocTerr->ClearChecked_();
+    FZVocTerr->LoadCheckedObjectsFromList(FUserArea);
+    FZVocTerr->FullUpdate();
+    const quint32 word = TZID_QT_SuppInfo::GetSuppInfo(true, false, false, false, true, vmFullChoiceNoChildren, true);
+    if (FZVocTerr->DoActivate_Ext(vmFullChoiceNoChildren, word) != mrOk)
+        return;
+    QList<qint32> areas;
+    FZVocTerr->LoadCheckedObjectsToList(areas, zstText);
+    SetAreas(areas);
 }
 
 void TfrmUser::ChangeRight(int bit)

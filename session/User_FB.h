@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TClientDataSet;
+class TZCheckedVocTree;
 class TZComboBox;
 class TZSession;
 class TZUserInfo;
@@ -34,9 +35,11 @@ public:
     static constexpr int MaxLogin = 31;
 
     // users: the list's dataset, whose current row the editor works on;
-    // currentUser: the logged-in user; region: the system data's region.
-    TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *userArea, TZUserInfo *currentUser,
-             qint32 region, TfrmNewPW *newPW, QWidget *parent = nullptr);
+    // districts: the districts vocabulary with the root "все районы" (code
+    // 0), shown by its host form for the choice; currentUser: the logged-in
+    // user; region: the system data's region.
+    TfrmUser(TZSession &ASession, TClientDataSet *users, TClientDataSet *userArea, TZCheckedVocTree *districts,
+             TZUserInfo *currentUser, qint32 region, TfrmNewPW *newPW, QWidget *parent = nullptr);
 
     void Load(TZMode AMode) override;
     void ZLoadData() override;
@@ -54,10 +57,9 @@ public:
     void SetAreas(const QList<qint32> &areas);
     const QList<qint32> &Areas() const { return FUserArea; }
 
-    // Chooses districts in the districts vocabulary; false when cancelled.
-    std::function<bool(QList<qint32> &areas)> ChooseAreas;
-    // The name of a district for the memo.
-    std::function<QString(qint32 area)> AreaName;
+    // "Районы (доступные):": the districts checked in the vocabulary's
+    // window become the account's; a cancelled choice changes nothing.
+    void ChooseAreas();
     // The current user's own account was saved: the menus take the rights.
     std::function<void()> OnOwnAccountSaved;
 
@@ -89,6 +91,7 @@ private:
     TZSession &FSession;
     TClientDataSet *FUsers;
     TClientDataSet *FUserAreaDS;
+    TZCheckedVocTree *FZVocTerr;
     TZUserInfo *FCurrentUser;
     qint32 FRegion;
     TfrmNewPW *FNewPW;

@@ -99,11 +99,15 @@ bool ReadAreas(const QVariant &value, QList<qint32> &areas)
     return true;
 }
 
+// The code 0 ("все районы") stands for every district, which an account
+// holds by having no rows.
 void WriteAreas(TVmSrDatabase &db, qint32 userCd, const QList<qint32> &areas)
 {
     TVmSrQuery clear(db.Handle(), QStringLiteral("DELETE FROM USERAREA WHERE UserCd = ?"));
     clear.Bind(1, userCd);
     clear.Exec();
+    if (areas.contains(0))
+        return;
     for (const qint32 area : areas) {
         TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT OR IGNORE INTO USERAREA (UserCd, AreaCd) VALUES (?, ?)"));
         insert.Bind(1, userCd).Bind(2, area);

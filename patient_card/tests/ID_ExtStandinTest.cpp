@@ -14,6 +14,7 @@
 #include "patient_card/_DM_ID_FB.h"
 #include "patient_card/_DM_RU_FB.h"
 #include "patient_card/tests/CardFixture.h"
+#include "session/ZGlobProc.h"
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStyle>
@@ -124,6 +125,93 @@ TEST_F(IdEditor, CtrlInsertTurnsAYearIntoItsNextAutomaticCardNumber)
     }
     EXPECT_TRUE(sink.Shown().isEmpty());
     client->pi->UnLoad();
+}
+
+// Ok takes the number Ctrl+Insert has just given the card, new or stored,
+// though it lies above the highest stored one; a typed number at or above
+// that is refused, and so is a given one that another card took meanwhile.
+TEST_F(IdEditor, OkTakesTheNumberCtrlInsertGaveAndRefusesTooLargeOrTakenOnes)
+{
+    enum TNumber { Given, GivenAndTakenByAnother, TypedHighest, TypedAboveGiven };
+    const QString tooLarge = QStringLiteral("Неверно заполнена графа \"1. № регистрационной карты\". \r\n"
+                                            "Введенный в авто-формате номер карты слишком большой!");
+    const QString taken = QStringLiteral("Неверно заполнена графа \"2. № регистрационной карты\". \r\n"
+                                         "Введенный в авто-формате номер карты уже существует!");
+    const struct
+    {
+        const char *Name;
+        bool StoredCard;
+        TNumber Number;
+        QString Refusal; // empty: Ok takes the number
+    } cases[] = {
+        {"new card, given", false, Given, {}},
+        {"stored card, given", true, Given, {}},
+        {"new card, typed above the given", false, TypedAboveGiven, tooLarge},
+        {"stored card, typed the highest", true, TypedHighest, tooLarge},
+        {"new card, given and stored by another card", false, GivenAndTakenByAnother, taken},
+        {"stored card, given and stored by another card", true, GivenAndTakenByAnother, taken},
+    };
+    constexpr qint32 Year = 26;
+    const QString highestOfYear = QStringLiteral("SELECT COALESCE(MAX(MapNumberAuto & 16777215), 0) FROM Id "
+                                                 "WHERE MapNumberAuto >> 24 = %1")
+                                      .arg(Year);
+    const QString stored = QStringLiteral("SELECT MapNumber || ' ' || MapNumberAuto FROM Id WHERE DBCD = ? AND CD = ?");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sink.Clear();
+        const TKey key = c.StoredCard ? OpenBoy() : TKey{};
+        if (!c.StoredCard) {
+            ASSERT_TRUE(client->pi->Load(mdADD, 0, 0));
+        }
+        TfrmID form(client->pi.get(), wl.get(), &dmID);
+        if (c.StoredCard) {
+            form.Load(mdVIEW);
+            form.DoEdit();
+        } else {
+            form.Load(mdADD);
+            form.Edit_Family->setText(QStringLiteral("ЧЕТЫРНАДЦАТЫЙ"));
+            form.Edit_Name->setText(QStringLiteral("ИГОРЬ"));
+            form.Edit_Patronymic->setText(QStringLiteral("ПЕТРОВИЧ"));
+            form.ZMaskEditSDate_BirthDate->SetSDate(SDate(20000));
+            form.ZComboBox_Sex->ZSetIndexFromCD(1);
+        }
+        const qint32 highest = Stored(highestOfYear).toInt();
+        form.Edit_MapNumber->setText(QStringLiteral("/%1").arg(Year));
+        QTest::keyClick(form.Edit_MapNumber, Qt::Key_Insert, Qt::ControlModifier);
+        const qint32 given = ZStrToMapNumberAuto(form.Edit_MapNumber->text()) & 0xFFFFFF;
+        ASSERT_GT(given, highest) << form.Edit_MapNumber->text().toStdString();
+        // What another card stores meanwhile, and what the clerk types.
+        const QString storeOnAnother =
+            QStringLiteral("UPDATE Id SET MapNumberAuto = ? WHERE CD = (SELECT MAX(CD) FROM Id)");
+        if (c.Number == TypedAboveGiven)
+            form.Edit_MapNumber->setText(QStringLiteral("%1/%2").arg(given + 1).arg(Year));
+        if (c.Number == TypedHighest) {
+            Stored(storeOnAnother, {(Year << 24) | (given + 5)});
+            form.Edit_MapNumber->setText(QStringLiteral("%1/%2").arg(given + 5).arg(Year));
+        }
+        if (c.Number == GivenAndTakenByAnother)
+            Stored(storeOnAnother, {(Year << 24) | given});
+        const QString typed = form.Edit_MapNumber->text();
+        form.Root_BitBtn_Ok()->click();
+        if (c.Refusal.isEmpty()) {
+            EXPECT_EQ(form.ModalResult(), mrOk);
+            EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        } else {
+            EXPECT_NE(form.ModalResult(), mrOk);
+            ASSERT_EQ(sink.Shown().size(), 1);
+            EXPECT_EQ(sink.Shown()[0].Text, c.Refusal);
+            EXPECT_EQ(form.Edit_MapNumber->text(), typed);
+        }
+        if (c.StoredCard && c.Refusal.isEmpty()) {
+            EXPECT_EQ(Stored(stored, {key.DBCD, key.CD}).toString(),
+                      QStringLiteral("%1/%2 %3").arg(given).arg(Year).arg((Year << 24) | given));
+        }
+        // Another card's number of the year is freed for the next case.
+        Stored(QStringLiteral("UPDATE Id SET MapNumberAuto = 0 WHERE CD = (SELECT MAX(CD) FROM Id) AND NOT (DBCD = ? "
+                              "AND CD = ?)"),
+               {key.DBCD, key.CD});
+        client->pi->UnLoad();
+    }
 }
 
 // The number fields show as many digits as they take: the policy's sixteen.

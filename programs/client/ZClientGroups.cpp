@@ -36,6 +36,7 @@
 #include "queries_reports/ZShowRep_Cho.h"
 #include "session/About.h"
 #include "session/Admin_FB.h"
+#include "session/Main.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
 #include "session/SysInfo.h"
@@ -333,22 +334,20 @@ void TZClientGroups::Load_Admin(QWidget *AMainForm)
     TfrmNewPW newPW;
     TClientDataSet *users = C.dmUI->CDS_Users();
     const qint32 region = C.Session.SysInfo ? C.Session.SysInfo->RegionCD() : 0;
-    TfrmUser user(C.Session, users, C.dmUI->CDS_UserArea(), C.Session.UserInfo, region, &newPW);
+    TZCheckedVocTree &terr = C.VocTree("ZVocTerr");
+    if (const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts))
+        areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("все районы"), QString());
+    terr.SetZVocMode(vmFullChoiceNoChildren);
+    const auto clearTerr = ZFinally([&terr] { terr.Clear(); });
+    TfrmUser user(C.Session, users, C.dmUI->CDS_UserArea(), &terr, C.Session.UserInfo, region, &newPW);
     const TZSVoc *types = C.Session.SVoc("10/1");
     TfrmAdmin admin(C.Session, users, C.Session.UserInfo, region, &user,
                     [types](qint32 uType) { return types ? types->GetItemCaption_(uType) : QString(); });
     FillCombo(types, user.ZComboBox_UType);
     FillCombo(C.Session.SVoc("10/2"), user.ZComboBox_UType_Short);
     FillCombo(types, user.ZComboBox_UType_Curr);
-    TZCheckedVocTree &terr = C.VocTree("ZVocTerr");
-    if (const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts))
-        areas->LoadToZVocAndAddRoot(terr, tvNone, {}, QStringLiteral("все районы"), QString());
-    terr.SetZVocMode(vmFullChoiceNoChildren);
-    const auto clearTerr = ZFinally([&terr] { terr.Clear(); });
-    user.AreaName = [this](qint32 area) {
-        const TZRefUser *areas = C.RefUserRegistry.RefUser(TZRefUserID::Districts);
-        return areas ? areas->GetItemCaption_(area) : QString::number(area);
-    };
+    // The administrator's own rights changed: the menus follow at once.
+    user.OnOwnAccountSaved = [this] { C.frmMain->Load_UserRights(); };
     admin.ShowEditor = [this, AMainForm](TfrmUser *editor) { ShowModal(editor, AMainForm, false); };
     admin.Load(mdEDIT);
     if (admin.ZIsLoad())

@@ -3,9 +3,11 @@
 // accounts list, the own options and the connected-users window.
 #include "codec/TZRc6RApi.h"
 #include "codec/TZRsaApi.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
+#include "platform/core/TZVarArray.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
@@ -18,10 +20,12 @@
 #include "session/ZData_User.h"
 #include "session/ZUserInfo.h"
 #include "testing/GridFit.h"
+#include "testing/VocTestHelpers.h"
 #include "testing/WindowFit.h"
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -251,6 +255,15 @@ protected:
         server.Packets["Provider_UserArea"] = {{{"UserCd", ftSmallint}, {"AreaCd", ftSmallint}}, {{6, 3}}};
         current.UType = 30;
         current.CD = 1;
+        // The districts vocabulary as the users' function loads it.
+        TZVocNode *all = addItem(districts, nullptr, 0, "");
+        for (const auto &[node, text] : {std::pair{all, "все районы"},
+                                         {addItem(districts, all, 3, ""), "Заречный"},
+                                         {addItem(districts, all, 7, ""), "Северный"}})
+            node->Data()->Text = AnsiFromUnicode(QString::fromUtf8(text));
+        districts.MakeQuickItems();
+        districts.SetZVocMode(vmFullChoiceNoChildren);
+        districts.SetFormOwner(&host);
         for (TZComboBox *types : {editor.ZComboBox_UType, editor.ZComboBox_UType_Short}) {
             types->AddItem("Пользователь", 10);
             types->AddItem("Просмотр", 20);
@@ -262,7 +275,9 @@ protected:
     TClientDataSet users, area, cdsA, cdsB, cdsC, cdsD;
     TZUserInfo current{&cdsA, "a", &cdsB, "b", &cdsC, "c", &cdsD, "d", &server};
     TZRecordingMessageSink sink;
-    TfrmUser editor{server.Session, &users, &area, &current, 50, nullptr};
+    TZCheckedVocTree districts;
+    TFakeVocHost host;
+    TfrmUser editor{server.Session, &users, &area, &districts, &current, 50, nullptr};
 };
 
 TEST_F(UserEditor, FitsTheScreenWithItsRightsScrollingInEveryMode)
@@ -427,6 +442,103 @@ TEST_F(UserEditor, EditLoadsDistrictsAndAFailedReadChoosesNone)
     ASSERT_EQ(sink.Shown().size(), 1);
 }
 
+// "Районы (доступные):" shows the districts vocabulary in its window with
+// the account's districts checked; Ok takes what is checked there, names it
+// in the memo and saves it, Cancel keeps what the account had, and nothing
+// checked is refused on Ok of the editor.
+TEST_F(UserEditor, DistrictsButtonChoosesTheAccountsDistrictsInTheVocabulary)
+{
+    QList<QVariant> saved;
+    server.Handlers[ZDisp::User_Save] = [&](QVariantList &args) {
+        saved.append(ZDispOut(args, ZArg::User_Save::Areas));
+        args[ZArg::User_Save::Code.Index] = 0;
+    };
+    const auto codesOf = [](const QVariant &value) {
+        QList<qint32> codes;
+        if (!value.isNull())
+            value.value<TZVarArray>().ToIntegers(codes);
+        return codes;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QList<qint32> Check; // what the user leaves checked in the window
+        TModalResult Result;
+        QList<qint32> Areas;
+        QString Memo;
+    };
+    const TCase cases[] = {
+        {"another district", {7}, mrOk, {7}, QStringLiteral("Северный")},
+        {"two, by name", {7, 3}, mrOk, {3, 7}, QStringLiteral("Заречный, Северный")},
+        {"cancelled", {3}, mrCancel, {3, 7}, QStringLiteral("Заречный, Северный")},
+        {"all districts", {0}, mrOk, {0}, QStringLiteral("все районы")},
+        {"back to one", {3}, mrOk, {3}, QStringLiteral("Заречный")},
+    };
+    editor.Load(mdEDIT);
+    EXPECT_EQ(editor.Memo_UserArea->toPlainText(), QStringLiteral("Заречный"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QList<qint32> before = editor.Areas();
+        QList<qint32> checkedOnOpen;
+        host.Calls.clear();
+        host.Result = c.Result;
+        host.OnActivate = [&](TZVocTree &) {
+            districts.LoadCheckedObjectsToList(checkedOnOpen, zstCD);
+            districts.ClearChecked();
+            for (const qint32 code : c.Check)
+                districts.CheckNode(districts.GetNodeOfCd(code));
+        };
+        editor.BitBtn_UserArea->click();
+        const quint32 word =
+            TZID_QT_SuppInfo::GetSuppInfo(true, false, false, false, true, vmFullChoiceNoChildren, true);
+        EXPECT_EQ(host.Calls, QStringList{QStringLiteral("activateExt %1").arg(word, 8, 16, QLatin1Char('0'))});
+        QList<qint32> expectedOnOpen = before;
+        std::sort(expectedOnOpen.begin(), expectedOnOpen.end());
+        EXPECT_EQ(checkedOnOpen, expectedOnOpen);
+        EXPECT_EQ(editor.Areas(), c.Areas);
+        EXPECT_EQ(editor.Memo_UserArea->toPlainText(), c.Memo);
+        EXPECT_EQ(editor.RightBox(soRep_OLAP)->isEnabled(), c.Areas == QList<qint32>{0});
+    }
+    EXPECT_TRUE(editor.ZCanClose());
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(codesOf(saved[0]), QList<qint32>{3});
+
+    // The window cleared: the editor says what is missing and stays open.
+    editor.show();
+    host.Result = mrOk;
+    host.OnActivate = [&](TZVocTree &) { districts.ClearAll(); };
+    editor.BitBtn_UserArea->click();
+    EXPECT_TRUE(editor.Memo_UserArea->toPlainText().isEmpty());
+    sink.Clear();
+    EXPECT_FALSE(editor.ZCanClose());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не заполнена графа \"Районы (доступные)\"!") + CRLF
+                                        + "Если пользователю доступны все районы, то выберите \"все районы\"");
+    EXPECT_EQ(editor.focusWidget(), editor.BitBtn_UserArea);
+    EXPECT_EQ(saved.size(), 1);
+}
+
+// Saving one's own account hands the new rights to the current user and
+// tells the main form; another account's save does not.
+TEST_F(UserEditor, SavingOwnAccountAppliesItsRightsAtOnce)
+{
+    server.Handlers[ZDisp::User_Save] = [](QVariantList &args) { args[ZArg::User_Save::Code.Index] = 0; };
+    int told = 0;
+    editor.OnOwnAccountSaved = [&] { ++told; };
+    editor.Load(mdEDIT);
+    EXPECT_TRUE(editor.ZCanClose());
+    EXPECT_EQ(told, 0);
+
+    current.CD = 6;
+    current.UPassword = QStringLiteral("old");
+    editor.Load(mdEDIT);
+    editor.RightBox(soReadOnly)->setChecked(true);
+    EXPECT_TRUE(editor.ZCanClose());
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(current.UReadOnly());
+    EXPECT_TRUE(current.UPassword.isEmpty());
+}
+
 // The accounts list over a scripted server holding these accounts
 // (code, type, rights, full name, login), opened for editing by an administrator.
 struct TAccountsList
@@ -449,7 +561,7 @@ struct TAccountsList
     TScriptServer server;
     TClientDataSet users, a, b, c, d;
     TZUserInfo current{&a, "a", &b, "b", &c, "c", &d, "d", &server};
-    TfrmUser editor{server.Session, &users, &d, &current, 50, nullptr};
+    TfrmUser editor{server.Session, &users, &d, nullptr, &current, 50, nullptr};
     std::unique_ptr<TfrmAdmin> admin;
 };
 
