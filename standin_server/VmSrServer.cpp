@@ -397,10 +397,12 @@ private:
         FIdle.start(int(qMin<qint64>(qint64(FLimits.IdleSecondsLoggedIn) * 1000, std::numeric_limits<int>::max())));
     }
 
-    // The session was ended by a restart or by the administrator: it may
-    // still learn so from its calls (code 8) for as long as a stranger may
-    // take to log in, with small frames only; then the connection closes.
-    // A large frame begun closes it now, however little of it is missing.
+    // The session was ended by a restart or by the administrator: it
+    // learns so from its calls (code 8) and its server-state poll, with
+    // small frames only, until a reply has told it and then for as long as
+    // a stranger may take to log in; untold, for at most the time between
+    // two polls. Then the connection closes. A large frame begun closes it
+    // now, however little of it is missing.
     void EndedByServer()
     {
         FEndedByServer = true;
@@ -409,6 +411,17 @@ private:
             FSocket->abort();
             return;
         }
+        FEndTold = FSession->EndTold();
+        FLoginDeadline.start(
+            std::chrono::seconds(FEndTold ? FLimits.IdleSecondsBeforeLogin : FLimits.EndedSessionSeconds));
+    }
+
+    // A reply told the ended session of its end: its time left is the short one.
+    void NoteEndTold()
+    {
+        if (!FEndedByServer || FEndTold || !FSession->EndTold())
+            return;
+        FEndTold = true;
         FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
     }
 
@@ -511,6 +524,7 @@ private:
         if (FHeldUser == 0 && FSession->LoggedIn())
             FServer.PlaceFreed();
         MoveHeldBytes();
+        NoteEndTold();
         if (FLoginTimeOver) {
             CloseUnlessLoggedIn();
             if (FLoginTimeOver)
@@ -673,6 +687,7 @@ private:
     qint16 FHeldUser = 0;         // the account they count for
     qint16 FSlotUser = 0;         // the account whose request slot the batch holds
     bool FEndedByServer = false;
+    bool FEndTold = false; // of the end, by a reply
     bool FLoginTimeOver = false;
     bool FBusy = false;
     bool FEnded = false;
