@@ -145,6 +145,8 @@ void TfrmRegMap::BuildPatientPage()
         Ctx().ZSVocLocArea->LoadItemsToComboBoxs({ZComboBox_Area_Supp});
     grid->addWidget(ZComboBox_Area_Supp, 3, 1);
     ZComboBox_Area_Supp->hide();
+    // The own registry's districts belong to the districts reference.
+    SetRefKey(ZComboBox_Area_Supp, Ctx().RefArea);
     SubArea = AddVocField(grid, 4, QStringLiteral("5. Населенный пункт:"), Ctx().ZVocSubArea);
     grid->addWidget(new QLabel(QStringLiteral("6. Домашний адрес:")), 5, 0);
     Memo_Address = new QPlainTextEdit;

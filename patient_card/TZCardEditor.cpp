@@ -388,11 +388,16 @@ TZComboBox *TZCardEditor::AddRefCombo(QGridLayout *AGrid, int ARow, const QStrin
                                       TZRefUser *ARefUser)
 {
     TZComboBox *combo = AddCombo(AGrid, ARow, ACaption, AList);
-    if (ARefUser) {
+    if (ARefUser)
         ARefUser->AddComboBox(combo);
-        FRefCombos.insert(combo, ARefUser);
-    }
+    SetRefKey(combo, ARefUser);
     return combo;
+}
+
+void TZCardEditor::SetRefKey(TZComboBox *ACombo, TZRefUser *ARefUser)
+{
+    if (ARefUser)
+        FRefCombos.insert(ACombo, ARefUser);
 }
 
 TZMaskEditSDate *TZCardEditor::AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption)

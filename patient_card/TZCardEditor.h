@@ -236,6 +236,8 @@ protected:
     // list that stands for them).
     TZComboBox *AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *AList,
                             TZRefUser *ARefUser);
+    // Ctrl+Ins on the combo opens the reference; the combo keeps its own list.
+    void SetRefKey(TZComboBox *ACombo, TZRefUser *ARefUser);
     TZMaskEditSDate *AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption);
     TZVocField AddVocField(QGridLayout *AGrid, int ARow, const QString &ACaption, TZCheckedVocTree *AVoc);
 

@@ -130,7 +130,7 @@ QString MemoryText()
 // connection idle too long is closed; while a request is being answered,
 // waits for its account's turn or its reply waits to be sent, no further
 // request is read. A session the server ends still answers small requests
-// (its polls learn of the end) for a short time, then its connection closes.
+// (its polls learn of the end) for a bounded time, then its connection closes.
 class TVmSrConnection : public QObject
 {
 public:
@@ -399,10 +399,10 @@ private:
 
     // The session was ended by a restart or by the administrator: it
     // learns so from its calls (code 8) and its server-state poll, with
-    // small frames only, until a reply has told it and then for as long as
-    // a stranger may take to log in; untold, for at most the time between
-    // two polls. Then the connection closes. A large frame begun closes it
-    // now, however little of it is missing.
+    // small frames only, for at most the time between two polls; once a
+    // reply has told it, it has that time again to show the news and close
+    // (its recent patients are saved then). Then the connection closes. A
+    // large frame begun closes it now, however little of it is missing.
     void EndedByServer()
     {
         FEndedByServer = true;
@@ -412,17 +412,16 @@ private:
             return;
         }
         FEndTold = FSession->EndTold();
-        FLoginDeadline.start(
-            std::chrono::seconds(FEndTold ? FLimits.IdleSecondsBeforeLogin : FLimits.EndedSessionSeconds));
+        FLoginDeadline.start(std::chrono::seconds(FLimits.EndedSessionSeconds));
     }
 
-    // A reply told the ended session of its end: its time left is the short one.
+    // A reply told the ended session of its end: the time to close starts.
     void NoteEndTold()
     {
         if (!FEndedByServer || FEndTold || !FSession->EndTold())
             return;
         FEndTold = true;
-        FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
+        FLoginDeadline.start(std::chrono::seconds(FLimits.EndedSessionSeconds));
     }
 
     // Decodes and answers in the pool, on that thread's own database

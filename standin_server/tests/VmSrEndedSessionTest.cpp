@@ -1,7 +1,6 @@
-// A session the server ended (restarted, or closed by an administrator)
-// stays answerable past the time to log in until a reply has told its
-// program of the end, then closes soon; a program never told is closed at
-// the bound.
+// A session the server ended stays answerable past the time to log in,
+// for the bound from the end, and for the bound again from the reply that
+// told its program of the end; then its connection closes.
 #include "StandinRawClient.h"
 #include "StandinTestSupport.h"
 #include "platform/remote/DispSignatures.h"
@@ -9,27 +8,35 @@
 #include "testing/StandinServiceFixture.h"
 #include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-constexpr int BoundSeconds = 6;
+constexpr int BoundSeconds = 4;
 
-TEST(VmSrEndedSession, StaysUntilItsProgramIsToldAndNoLongerThanTheBound)
+// A login of the account, and a second one that restarts it: the first
+// connection's session ends.
+std::unique_ptr<TRawClient> EndedByARestart(quint16 port, const QString &user, const QString &password,
+                                            std::unique_ptr<TRawClient> &restarter)
+{
+    auto first = std::make_unique<TRawClient>(port);
+    EXPECT_EQ(first->Login(user, password), 0);
+    restarter = std::make_unique<TRawClient>(port);
+    EXPECT_EQ(restarter->Login(user, password, 1), 0);
+    return first;
+}
+
+TEST(VmSrEndedSession, StaysForItsBoundAndAsLongAgainOnceItsProgramIsTold)
 {
     TVmSrLimits limits;
     limits.IdleSecondsBeforeLogin = 1;
     limits.EndedSessionSeconds = BoundSeconds;
-    TStandinThread standin([&limits](TVmSrDispatcher &dispatcher) {
-        dispatcher.SetLimits(limits);
-        ZTestLogin(dispatcher);
-    });
-    TRawClient told(standin.Port());
-    TRawClient untold(standin.Port());
-    ASSERT_EQ(told.Login(QStringLiteral("u"), QStringLiteral("p"), 3), 0);
-    ASSERT_EQ(untold.Login(QStringLiteral("u"), QStringLiteral("p"), 4), 0);
-    for (TRawClient *client : {&told, &untold})
-        ASSERT_FALSE(
-            client->Call(ZDisp::User_Close, {QVariant::fromValue(qint16(-1)), QStringLiteral("конец")}).isEmpty());
+    TStandinThread standin([&limits](TVmSrDispatcher &dispatcher) { dispatcher.SetLimits(limits); });
+    std::unique_ptr<TRawClient> toldRestarter, untoldRestarter;
+    const auto told =
+        EndedByARestart(standin.Port(), QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), toldRestarter);
+    const auto untold =
+        EndedByARestart(standin.Port(), QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), untoldRestarter);
     QElapsedTimer sinceEnd;
     sinceEnd.start();
 
@@ -37,19 +44,23 @@ TEST(VmSrEndedSession, StaysUntilItsProgramIsToldAndNoLongerThanTheBound)
     // over; the ended sessions still answer.
     TRawClient stranger(standin.Port());
     EXPECT_TRUE(stranger.ClosedWithin(5000));
-    const QVariantList state = told.Call(ZDisp::CheckClientState, {});
-    ASSERT_FALSE(state.isEmpty()) << "the ended session was closed before its program was told";
-    EXPECT_EQ(ZDispOut(state, ZArg::CheckClientState::Code), QVariant(qint32(ZVmSr_Terminate)));
+    const auto poll = [](TRawClient &client) {
+        const QVariantList state = client.Call(ZDisp::CheckClientState, {});
+        return state.isEmpty() ? QVariant() : ZDispOut(state, ZArg::CheckClientState::Code);
+    };
+    EXPECT_EQ(poll(*told), QVariant(qint32(ZVmSr_Terminate)));
+    QElapsedTimer sinceTold;
+    sinceTold.start();
 
-    // Told, it has the time to log in left; untold, it stays to the bound.
-    EXPECT_TRUE(told.ClosedWithin(4000));
-    const qint64 toldClosed = sinceEnd.elapsed();
-    if (toldClosed < (BoundSeconds - 1) * 1000)
-        EXPECT_FALSE(untold.ClosedWithin(0));
-    else
-        std::printf("[slow] the told session closed after %lld ms: the untold one is not compared\n", toldClosed);
-    EXPECT_TRUE(untold.ClosedWithin((BoundSeconds + 5) * 1000));
+    // Untold, it closes at the bound; told, it has the bound again.
+    EXPECT_TRUE(untold->ClosedWithin((BoundSeconds + 5) * 1000));
     EXPECT_GE(sinceEnd.elapsed(), (BoundSeconds - 1) * 1000);
+    if (sinceTold.elapsed() < (BoundSeconds - 1) * 1000)
+        EXPECT_EQ(poll(*told), QVariant(qint32(ZVmSr_Terminate)));
+    else
+        std::printf("[slow] the untold session closed %lld ms after the other was told\n", sinceTold.elapsed());
+    EXPECT_TRUE(told->ClosedWithin((BoundSeconds + 5) * 1000));
+    EXPECT_GE(sinceTold.elapsed(), (BoundSeconds - 1) * 1000);
 }
 
 // As its program closes, an ended session still keeps its user's recent

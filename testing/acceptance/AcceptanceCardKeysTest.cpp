@@ -2,6 +2,7 @@
 // observing institution opens their reference and the combo keeps what was
 // chosen; Enter on each of its lists opens the row as a double click does.
 #include "testing/acceptance/CardRoads.h"
+#include <QApplication>
 
 namespace {
 
@@ -19,13 +20,14 @@ protected:
             .toLongLong();
     }
 
-    // Closes the row's editor by Esc, going on if its check asks.
-    void CloseByEsc(const QString &title)
+    // Puts the focus on the combo beside the caption: a click drops its
+    // list down, Esc closes the list and leaves the focus there.
+    void FocusCombo(QWidget *window, const QString &caption)
     {
-        const QPointer<QWidget> editor = WaitWindow(title);
+        Click(Field(window, caption));
+        WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, QStringLiteral("the list dropped down"));
         Key(Qt::Key_Escape);
-        GoOnIfAsked(editor);
-        EXPECT_TRUE(WaitClosed(title));
+        WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, QStringLiteral("the list closed"));
     }
 };
 
@@ -57,7 +59,8 @@ TEST_F(AcceptanceCardKeys, EnterOnEachListOfTheCardOpensItsRow)
             ClickCell(grid, 0, 0);
             Key(Qt::Key_Return);
             ASSERT_TRUE(WaitWindow(c.Title));
-            CloseByEsc(c.Title);
+            Key(Qt::Key_Escape);
+            EXPECT_TRUE(WaitClosed(c.Title));
         }
         Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(WaitClosed(kCard));
@@ -86,8 +89,8 @@ TEST_F(AcceptanceCardKeys, CtrlInsOnTheDistrictAndTheObservingInstitutionOpensTh
             const QStringList items = FieldItems(card, combo.Caption);
             ASSERT_GE(items.size(), 2);
             const QString chosen = items.value(1);
-            // The choice leaves the focus on the combo.
             Choose(card, combo.Caption, chosen);
+            FocusCombo(card, combo.Caption);
             Key(Qt::Key_Insert, Qt::ControlModifier);
             const QPointer<QWidget> reference = WaitWindow(combo.Reference);
             ASSERT_TRUE(reference);

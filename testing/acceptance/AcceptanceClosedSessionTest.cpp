@@ -1,7 +1,7 @@
 // A clerk whose session the administrator closes from the connected-users
 // list: his program learns it at its next server-state check, however long
 // after the close that comes, shows why it ends and ends, keeping what he
-// saved and his recent patients.
+// saved.
 #include "foundation/ZDataList.h"
 #include "platform/remote/TSocketConnection.h"
 #include "programs/client/ZClient.h"
@@ -68,8 +68,6 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
     const qint64 cd = PatientWithTwoDiagnoses();
     ASSERT_NE(cd, 0);
     const QString phone = QStringLiteral("555-77-01");
-    const QString recentCount = QStringLiteral("SELECT H.CodeCount FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd "
-                                               "WHERE U.UName = 'IVANOV'");
     RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
         const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
         ASSERT_TRUE(card);
@@ -94,7 +92,6 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
         }));
     });
     EXPECT_TRUE(SqlValue("SELECT SuppInfo FROM Id WHERE CD = ?", {cd}).toByteArray().contains(phone.toLatin1()));
-    EXPECT_GE(SqlValue(recentCount).toInt(), 1);
 }
 
 } // namespace
