@@ -38,8 +38,7 @@ TfrmObs::TfrmObs(const TZCardContext &AContext, QWidget *AParent)
     layout->addLayout(buttons);
     connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { OpenObsDs(mdEDIT); });
     connect(BitBtn_View, &QPushButton::clicked, this, [this] { OpenObsDs(mdVIEW); });
-    connect(DBGrid_ObsDs, &QAbstractItemView::doubleClicked, this,
-            [this] { ZClickDefaultBtn(*Ctx().Session, BitBtn_Edit, BitBtn_View); });
+    SetRowOpen(DBGrid_ObsDs, [this] { ZClickDefaultBtn(*Ctx().Session, BitBtn_Edit, BitBtn_View); });
     connect(this, &TZCardEditor::DateLeft, this, [this](TZMaskEditSDate *AEdit) {
         if (AEdit == ZMaskEditSDate_Obs)
             DateChanged();

@@ -139,12 +139,14 @@ void TfrmRegMap::BuildPatientPage()
     grid->addWidget(RichEdit_Id, 0, 1);
     ZComboBox_Ethnic = AddCombo(grid, 1, QStringLiteral("2. Этническая группа:"), Ctx().ZSVocEthnic);
     ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), Ctx().Session->SVocRegion);
-    ZComboBox_Area = AddCombo(grid, 3, QStringLiteral("4. Район:"), Ctx().ZSVocArea);
+    ZComboBox_Area = AddRefCombo(grid, 3, QStringLiteral("4. Район:"), Ctx().ZSVocArea, Ctx().RefArea);
     ZComboBox_Area_Supp = new TZComboBox;
     if (Ctx().ZSVocLocArea)
         Ctx().ZSVocLocArea->LoadItemsToComboBoxs({ZComboBox_Area_Supp});
     grid->addWidget(ZComboBox_Area_Supp, 3, 1);
     ZComboBox_Area_Supp->hide();
+    // The own registry's districts belong to the districts reference.
+    SetRefKey(ZComboBox_Area_Supp, Ctx().RefArea);
     SubArea = AddVocField(grid, 4, QStringLiteral("5. Населенный пункт:"), Ctx().ZVocSubArea);
     grid->addWidget(new QLabel(QStringLiteral("6. Домашний адрес:")), 5, 0);
     Memo_Address = new QPlainTextEdit;
@@ -159,8 +161,8 @@ void TfrmRegMap::BuildPatientPage()
     grid->addWidget(new QLabel(QStringLiteral("11. Число первичных злокачественных опухолей:")), 10, 0);
     Label_DsCount = new QLabel;
     grid->addWidget(Label_DsCount, 10, 1);
-    ZComboBox_Observer =
-        AddCombo(grid, 11, QStringLiteral("12. Мед. учреждение, наблюдающее больного:"), Ctx().ZSVocObsOrg);
+    ZComboBox_Observer = AddRefCombo(grid, 11, QStringLiteral("12. Мед. учреждение, наблюдающее больного:"),
+                                     Ctx().ZSVocObsOrg, Ctx().RefObsOrg);
     ZMaskEditSDate_Reg = AddDate(grid, 12, QStringLiteral("13. Дата взятия на учет в ООД:"));
     ZComboBox_RegTP = AddCombo(grid, 13, QStringLiteral("14. Взят на учет в ООД:"), "01/19");
     ZMaskEditSDate_UnReg = AddDate(grid, 14, QStringLiteral("15. Дата снятия с учета:"));
@@ -279,8 +281,8 @@ void TfrmRegMap::BuildListPages()
     }
     for (const auto &[grid, buttons] :
          {std::pair{DBGrid_Ds, &Btn_Ds}, std::pair{DBGrid_Obs, &Btn_Obs}, std::pair{DBGrid_Hosp, &Btn_Hosp}})
-        connect(grid, &QAbstractItemView::doubleClicked, this,
-                [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
+        SetRowOpen(grid, [this, b = buttons] { ZClickDefaultBtn(*Ctx().Session, b->Edit, b->View); });
+    SetRowOpen(DBGrid_ObsDs, [this] { ShowObsDs(); });
     // The last column's texts (a topography, an aim) take the room the grid has.
     for (TDBGrid *grid : {DBGrid_Ds, DBGrid_Hosp})
         grid->horizontalHeader()->setStretchLastSection(true);
@@ -355,27 +357,19 @@ bool TfrmRegMap::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType()
         && static_cast<QWidget *>(AWatched)->window() == this
-        && (HandleScrollKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent))
-            || HandleObsDsKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent))))
+        && HandleScrollKey(static_cast<QWidget *>(AWatched), static_cast<QKeyEvent *>(AEvent)))
         return true;
     return TZCardEditor::eventFilter(AWatched, AEvent);
 }
 
-// Enter on the observed tumours shows the state of the current one.
-bool TfrmRegMap::HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent)
+// The state of the current observed tumour, for viewing.
+void TfrmRegMap::ShowObsDs()
 {
-    if ((AWidget != DBGrid_ObsDs && AWidget != DBGrid_ObsDs->viewport())
-        || (AEvent->key() != Qt::Key_Return && AEvent->key() != Qt::Key_Enter) || AEvent->modifiers() != Qt::NoModifier
-        || !Ctx().PI->CDSI_ObsDs->NoEmpty())
-        return false;
-    try {
-        TfrmObsDs editor(Ctx(), this);
-        editor.Load(mdVIEW);
-        editor.ShowModal();
-    } catch (const std::exception &e) {
-        ZHandleException(e);
-    }
-    return true;
+    if (!Ctx().PI->CDSI_ObsDs->NoEmpty())
+        return;
+    TfrmObsDs editor(Ctx(), this);
+    editor.Load(mdVIEW);
+    editor.ShowModal();
 }
 
 // Page Up and Page Down scroll the patient page by a screenful.

@@ -120,7 +120,7 @@ private:
     // Ctrl and a page's initial, Page Up and Down on the first page; True
     // when the key was the card's.
     bool HandleScrollKey(QWidget *AWidget, QKeyEvent *AEvent);
-    bool HandleObsDsKey(QWidget *AWidget, QKeyEvent *AEvent);
+    void ShowObsDs();
     void ShowStatus();
     void UnRegLeft();
     void DeathLeft();

@@ -381,12 +381,23 @@ TZComboBox *TZCardEditor::AddCombo(QGridLayout *AGrid, int ARow, const QString &
 
 TZComboBox *TZCardEditor::AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, TZRefUser *ARefUser)
 {
-    TZComboBox *combo = AddCombo(AGrid, ARow, ACaption, ARefUser);
-    if (ARefUser) {
+    return AddRefCombo(AGrid, ARow, ACaption, ARefUser, ARefUser);
+}
+
+TZComboBox *TZCardEditor::AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *AList,
+                                      TZRefUser *ARefUser)
+{
+    TZComboBox *combo = AddCombo(AGrid, ARow, ACaption, AList);
+    if (ARefUser)
         ARefUser->AddComboBox(combo);
-        FRefCombos.insert(combo, ARefUser);
-    }
+    SetRefKey(combo, ARefUser);
     return combo;
+}
+
+void TZCardEditor::SetRefKey(TZComboBox *ACombo, TZRefUser *ARefUser)
+{
+    if (ARefUser)
+        FRefCombos.insert(ACombo, ARefUser);
 }
 
 TZMaskEditSDate *TZCardEditor::AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption)
@@ -446,6 +457,18 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
     connect(list.Grid, &QAbstractItemView::doubleClicked, this,
             [this, section] { ZClickDefaultBtn(*Ctx().Session, section->Edit, section->View); });
     return list;
+}
+
+void TZCardEditor::SetRowOpen(TDBGrid *AGrid, std::function<void()> AOpen)
+{
+    FRowOpens.insert(AGrid, AOpen);
+    connect(AGrid, &QAbstractItemView::doubleClicked, this, [AOpen] {
+        try {
+            AOpen();
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    });
 }
 
 bool TZCardEditor::Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages, QWidget *APage)
@@ -549,11 +572,26 @@ bool TZCardEditor::HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent)
     return true;
 }
 
+bool TZCardEditor::HandleRowOpenKey(QWidget *AWidget, QKeyEvent *AEvent)
+{
+    const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    if (!enter || (AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    auto open = FRowOpens.constFind(AWidget);
+    if (open == FRowOpens.constEnd() && AWidget->parentWidget())
+        open = FRowOpens.constFind(AWidget->parentWidget());
+    if (open == FRowOpens.constEnd())
+        return false;
+    (*open)();
+    return true;
+}
+
 bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
 {
     if (!ZIsFormKey(AWidget, AEvent->key(), AEvent->modifiers()))
         return false;
-    if (HandleListKey(AWidget, AEvent) || HandleRefKey(AWidget, AEvent) || HandlePageKey(AEvent))
+    if (HandleRowOpenKey(AWidget, AEvent) || HandleListKey(AWidget, AEvent) || HandleRefKey(AWidget, AEvent)
+        || HandlePageKey(AEvent))
         return true;
     const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
     const bool editing = Mode() == mdEDIT || Mode() == mdADD;

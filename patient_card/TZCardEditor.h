@@ -63,6 +63,10 @@ struct TZCardContext
     const TZSVoc *ZSVocArea = nullptr;
     const TZSVoc *ZSVocLocArea = nullptr;
     const TZSVoc *ZSVocObsOrg = nullptr;
+    // The references Ctrl+Ins opens from the area and observing-institution
+    // combos (in the program, the same objects as their lists above).
+    TZRefUser *RefArea = nullptr;
+    TZRefUser *RefObsOrg = nullptr;
     // The treatment editors' vocabularies: operations, complications, drugs,
     // the flat list a set of small-vocabulary items is chosen from, and the
     // user references of the institutions, surgeons and laboratories, and of
@@ -210,6 +214,10 @@ protected:
                                   const TZGridColumns &AColumns, std::function<void(TZMode)> AOpen,
                                   std::function<void()> ARemove);
 
+    // Enter on the grid and a double click on it run AOpen, which opens
+    // the current row.
+    void SetRowOpen(TDBGrid *AGrid, std::function<void()> AOpen);
+
     // Lays out the columns of a list grid; called after its rows changed
     // and whenever its width changed.
     virtual void ZLayoutListGrid(TDBGrid *) {}
@@ -224,6 +232,12 @@ protected:
     // A combo of a user reference: refilled whenever the reference is
     // reloaded, and Ctrl+Ins on it opens the reference in the user's mode.
     TZComboBox *AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, TZRefUser *ARefUser);
+    // The same for a combo that lists AList (the reference's items, or a
+    // list that stands for them).
+    TZComboBox *AddRefCombo(QGridLayout *AGrid, int ARow, const QString &ACaption, const TZSVoc *AList,
+                            TZRefUser *ARefUser);
+    // Ctrl+Ins on the combo opens the reference; the combo keeps its own list.
+    void SetRefKey(TZComboBox *ACombo, TZRefUser *ARefUser);
     TZMaskEditSDate *AddDate(QGridLayout *AGrid, int ARow, const QString &ACaption);
     TZVocField AddVocField(QGridLayout *AGrid, int ARow, const QString &ACaption, TZCheckedVocTree *AVoc);
 
@@ -255,6 +269,7 @@ private:
     bool HandleKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleListKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandleRefKey(QWidget *AWidget, QKeyEvent *AEvent);
+    bool HandleRowOpenKey(QWidget *AWidget, QKeyEvent *AEvent);
     bool HandlePageKey(QKeyEvent *AEvent);
     void HandleFocus(QWidget *AWidget, const QFocusEvent &AEvent);
     void HandleResize(QWidget *AWidget);
@@ -273,6 +288,7 @@ private:
     bool FIsCourse = false;
     std::list<TZListSection> FListSections;
     QHash<const QWidget *, TZRefUser *> FRefCombos;
+    QHash<const QWidget *, std::function<void()>> FRowOpens;
     QTabWidget *FPages = nullptr;
     QList<std::pair<int, QWidget *>> FPageKeys;
     QScrollArea *FScrollPage = nullptr;

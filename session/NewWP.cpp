@@ -40,6 +40,7 @@ TfrmNewPW::TfrmNewPW(QWidget *parent) : QDialog(parent)
 void TfrmNewPW::Load(QLineEdit *AReceiveEdit)
 {
     ReceiveEdit = AReceiveEdit;
+    FPassword.clear();
     Edit_Password->clear();
     Edit_Confirm->clear();
 }
@@ -66,8 +67,9 @@ bool TfrmNewPW::ZOk()
         }
         return false;
     }
+    FPassword = Edit_Password->text();
     if (ReceiveEdit) {
-        ReceiveEdit->setText(Edit_Password->text());
+        ReceiveEdit->setText(FPassword);
         ReceiveEdit->setVisible(true);
     }
     Edit_Password->clear();

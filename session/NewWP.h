@@ -1,7 +1,9 @@
 #pragma once
 // The new-password dialog: the password typed twice; a confirmed password
-// goes into the receiving edit, which then becomes visible.
+// goes into the receiving edit, which then becomes visible, or, without
+// one, is kept for Password() alone, so that no window shows it.
 #include <QDialog>
+#include <QString>
 
 class QLineEdit;
 class QPushButton;
@@ -17,6 +19,8 @@ public:
     void Load(QLineEdit *AReceiveEdit);
     // "Ок": checks the two edits; True when the password was handed over.
     bool ZOk();
+    // The password confirmed by the last "Ок" since Load; empty before.
+    QString Password() const { return FPassword; }
 
     QLineEdit *Edit_Password = nullptr;
     QLineEdit *Edit_Confirm = nullptr;
@@ -29,4 +33,5 @@ protected:
 
 private:
     QLineEdit *ReceiveEdit = nullptr;
+    QString FPassword;
 };

@@ -185,14 +185,15 @@ void TfrmOptions::Save()
         ApplySaved();
 }
 
-bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived)
+bool ZChangeOwnPassword(const TZSession &ASession, QString &ANewPassword)
 {
     TfrmNewPW newPW;
-    newPW.Load(AReceived);
-    if (newPW.exec() != QDialog::Accepted || AReceived->text().isEmpty())
+    newPW.Load(nullptr);
+    if (newPW.exec() != QDialog::Accepted || newPW.Password().isEmpty())
         return false;
-    if (!ZShowResult(ZUserOpt_Save(ASession, {}, AReceived->text())))
+    if (!ZShowResult(ZUserOpt_Save(ASession, {}, newPW.Password())))
         return false;
+    ANewPassword = newPW.Password();
     ZShowInfo(QStringLiteral("Пароль изменен."));
     return true;
 }

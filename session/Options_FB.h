@@ -68,6 +68,7 @@ private:
     qint32 FNewUUserOpt = 0;
 };
 
-// The new-password dialog, and a confirmed password (left in AReceived)
-// saved as the user's own; True when changed.
-bool ZChangeOwnPassword(const TZSession &ASession, QLineEdit *AReceived);
+// The new-password dialog, and a confirmed password saved as the user's
+// own; True when changed, with the new password in ANewPassword. No window
+// shows the password.
+bool ZChangeOwnPassword(const TZSession &ASession, QString &ANewPassword);

@@ -260,9 +260,9 @@ void TfrmPW::OfferPasswordChange()
                                  + QStringLiteral("Заменить пароль сейчас?"))
         != IDYES)
         return;
-    QLineEdit received;
-    if (ZChangeOwnPassword(FSession, &received))
-        Edit_Password->setText(received.text());
+    QString changed;
+    if (ZChangeOwnPassword(FSession, changed))
+        Edit_Password->setText(changed);
 }
 
 bool TfrmPW::ZOfferUpdate(bool ARequired, const std::function<TZResult()> &AInstall)

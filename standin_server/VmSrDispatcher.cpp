@@ -176,6 +176,7 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
         if (sig->Params[i].Dir == TZParamDir::Out)
             reply.Args[i] = QVariant();
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
+        session.SetEndTold();
         if (sig->IndexOf(ZArgAny::Code) < 0)
             return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
         TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(ZVmSr_Terminate, session.EndText());
@@ -201,8 +202,10 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
         const std::lock_guard<std::mutex> guard(FLock);
         if (provider->Access != TVmSrAccess::Anyone && !session.LoggedIn())
             return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
-        if (provider->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None)
+        if (provider->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
+            session.SetEndTold();
             return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+        }
     }
     if (request.MaxRecords < -1)
         return Refuse(request.ReqId, TZReplyStatus::ProtocolError,

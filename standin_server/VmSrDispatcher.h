@@ -26,7 +26,8 @@
 enum class TVmSrAccess {
     Anyone,              // also before the login
     LoggedIn,            // a session the server ended answers code 8 instead
-    LoggedInEvenIfEnded, // the handler reports the end itself
+    LoggedInEvenIfEnded, // the handler reports the end itself (SetEndTold), or
+                         // serves an ended session as it closes
 };
 
 // What a method handler touches besides the database.

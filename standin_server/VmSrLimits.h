@@ -56,6 +56,13 @@ struct TVmSrLimits
     // and without a request after it, before a connection is closed.
     int IdleSecondsBeforeLogin = 30;
     int IdleSecondsLoggedIn = 4 * 60 * 60;
+    // A session the server ended (restarted or closed by an administrator)
+    // answers small requests for this many seconds, and as long again from
+    // the reply that told its program of the end, which then shows the news
+    // and closes: the client's server-state poll of every 360 s with the
+    // 15 s the connected-users list allows before it counts a connection
+    // as lost.
+    int EndedSessionSeconds = 375;
     // Reply bytes a client may leave unread before the server stops
     // reading its requests.
     qint64 MaxUnsentReply = 8 * 1024 * 1024;

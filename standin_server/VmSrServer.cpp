@@ -130,7 +130,7 @@ QString MemoryText()
 // connection idle too long is closed; while a request is being answered,
 // waits for its account's turn or its reply waits to be sent, no further
 // request is read. A session the server ends still answers small requests
-// (its polls learn of the end) for a short time, then its connection closes.
+// (its polls learn of the end) for a bounded time, then its connection closes.
 class TVmSrConnection : public QObject
 {
 public:
@@ -397,10 +397,12 @@ private:
         FIdle.start(int(qMin<qint64>(qint64(FLimits.IdleSecondsLoggedIn) * 1000, std::numeric_limits<int>::max())));
     }
 
-    // The session was ended by a restart or by the administrator: it may
-    // still learn so from its calls (code 8) for as long as a stranger may
-    // take to log in, with small frames only; then the connection closes.
-    // A large frame begun closes it now, however little of it is missing.
+    // The session was ended by a restart or by the administrator: it
+    // learns so from its calls (code 8) and its server-state poll, with
+    // small frames only, for at most the time between two polls; once a
+    // reply has told it, it has that time again to show the news and close
+    // (its recent patients are saved then). Then the connection closes. A
+    // large frame begun closes it now, however little of it is missing.
     void EndedByServer()
     {
         FEndedByServer = true;
@@ -409,7 +411,17 @@ private:
             FSocket->abort();
             return;
         }
-        FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
+        FEndTold = FSession->EndTold();
+        FLoginDeadline.start(std::chrono::seconds(FLimits.EndedSessionSeconds));
+    }
+
+    // A reply told the ended session of its end: the time to close starts.
+    void NoteEndTold()
+    {
+        if (!FEndedByServer || FEndTold || !FSession->EndTold())
+            return;
+        FEndTold = true;
+        FLoginDeadline.start(std::chrono::seconds(FLimits.EndedSessionSeconds));
     }
 
     // Decodes and answers in the pool, on that thread's own database
@@ -511,6 +523,7 @@ private:
         if (FHeldUser == 0 && FSession->LoggedIn())
             FServer.PlaceFreed();
         MoveHeldBytes();
+        NoteEndTold();
         if (FLoginTimeOver) {
             CloseUnlessLoggedIn();
             if (FLoginTimeOver)
@@ -673,6 +686,7 @@ private:
     qint16 FHeldUser = 0;         // the account they count for
     qint16 FSlotUser = 0;         // the account whose request slot the batch holds
     bool FEndedByServer = false;
+    bool FEndTold = false; // of the end, by a reply
     bool FLoginTimeOver = false;
     bool FBusy = false;
     bool FEnded = false;

@@ -10,6 +10,7 @@ void TVmSrSession::LogIn(qint16 userCd, const TVmSrRights &rights)
     FUserCd = userCd;
     FRights = rights;
     FEndReason = TEndReason::None;
+    FEndTold = false;
     FCancelled = false;
     FEndText.clear();
 }
@@ -20,6 +21,7 @@ void TVmSrSession::LogOut()
     FUserCd = 0;
     FRights = TVmSrRights();
     FEndReason = TEndReason::None;
+    FEndTold = false;
     FEndText.clear();
     FDataEncryption = false;
     FCipher.reset();

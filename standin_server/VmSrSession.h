@@ -58,6 +58,9 @@ public:
     QString EndText() const { return FEndText; }
     // Ends the session from the server's side: its calls answer code 8.
     void End(TEndReason reason, const QString &text);
+    // A reply has told the ended session's program of the end.
+    bool EndTold() const { return FEndTold; }
+    void SetEndTold() { FEndTold = true; }
     // Set when the session ended or its connection went: its running
     // statements stop at their next check.
     const std::atomic<bool> &CancelFlag() const { return FCancelled; }
@@ -91,6 +94,7 @@ private:
     TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
     std::atomic<bool> FCancelled = false;
+    std::atomic<bool> FEndTold = false; // also read by the connection's thread
     std::function<void()> FOnEnd;
     QString FEndText;
     bool FDataEncryption = false;

@@ -20,6 +20,8 @@ QVariant GetServerNow(TVmSrCall &call)
 QVariant CheckClientState(TVmSrCall &call)
 {
     call.Session.TouchTimer();
+    if (call.Session.EndReason() != TVmSrSession::TEndReason::None)
+        call.Session.SetEndTold();
     switch (call.Session.EndReason()) {
     case TVmSrSession::TEndReason::None:
         call.SetCode(ZVmSr_Ok);
@@ -38,6 +40,7 @@ QVariant CheckClientState(TVmSrCall &call)
 QVariant CheckSession(TVmSrCall &call)
 {
     if (call.Session.EndReason() != TVmSrSession::TEndReason::None) {
+        call.Session.SetEndTold();
         call.SetCode(ZVmSr_Terminate, call.Session.EndText());
         return false;
     }

@@ -112,7 +112,9 @@ void ZVmSrRegisterUserService(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(ZDisp::UserData_Begin, TVmSrAccess::LoggedIn, UserData_Begin);
     dispatcher.RegisterMethod(ZDisp::UserData_End, TVmSrAccess::LoggedIn, UserData_End);
-    dispatcher.RegisterMethod(ZDisp::UserHist_Save, TVmSrAccess::LoggedIn, UserHist_Save);
+    // A program the server ended still keeps its user's recent patients as
+    // it closes.
+    dispatcher.RegisterMethod(ZDisp::UserHist_Save, TVmSrAccess::LoggedInEvenIfEnded, UserHist_Save);
     dispatcher.RegisterProvider(QStringLiteral("Provider_Users"), TVmSrAccess::LoggedIn, ReadUsers);
     dispatcher.RegisterProvider(QStringLiteral("Provider_User"), TVmSrAccess::LoggedIn, ReadUser);
     dispatcher.RegisterProvider(QStringLiteral("Provider_UserArea"), TVmSrAccess::LoggedIn, ReadUserArea);

@@ -286,7 +286,7 @@ void AcceptanceTest::SetUp()
         Warnings.clear();
     }
     PreviousHandler = qInstallMessageHandler(RecordWarnings);
-    FStandin = std::make_unique<TStandinProcess>(FDir.path(), QStringList{},
+    FStandin = std::make_unique<TStandinProcess>(FDir.path(), StandinArgs(),
                                                  QStringList{"--demo-patients", QString::number(DemoPatients())});
     ZSetTerminateProc([] { ADD_FAILURE() << "the program ended itself"; });
 }

@@ -71,6 +71,8 @@ protected:
 
     // The number of demo patients of the registry.
     virtual int DemoPatients() const { return 30; }
+    // Further options of the stand-in server (its limits).
+    virtual QStringList StandinArgs() const { return {}; }
 
     // Starts the program and runs the script until it returns; then closes
     // what the script left open and ends the program.

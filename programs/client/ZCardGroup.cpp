@@ -81,9 +81,11 @@ void TZCardGroup::CreateRegMap(TZClient &AClient)
     context.ZVocObsDoc = &AClient.VocTree("ZVocObsDoc");
     context.ZVocTNM = AClient.VocTNM();
     context.ZSVocEthnic = FSession.SVoc("ZVocEthnic");
-    context.ZSVocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::Districts);
+    context.RefArea = AClient.RefUserRegistry.RefUser(TZRefUserID::Districts);
+    context.RefObsOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::ObservingInstitutions);
+    context.ZSVocArea = context.RefArea;
     context.ZSVocLocArea = AClient.RefUserRegistry.RefUser(TZRefUserID::LocalDistricts);
-    context.ZSVocObsOrg = AClient.RefUserRegistry.RefUser(TZRefUserID::ObservingInstitutions);
+    context.ZSVocObsOrg = context.RefObsOrg;
     context.ZVocOper = &AClient.VocTree("ZVocOper");
     context.ZVocComp = &AClient.VocTree("ZVocComp");
     context.ZVocPrep = &AClient.VocTree("ZVocPrep");

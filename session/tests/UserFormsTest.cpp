@@ -202,6 +202,15 @@ TEST(NewPasswordDialog, RefusesEmptyOrDifferentEntriesAndHandsOverAConfirmedOne)
     EXPECT_TRUE(dialog.ZOk());
     EXPECT_EQ(receiver.text(), "s3cret");
     EXPECT_FALSE(receiver.isHidden());
+
+    // Without a receiving edit the password is handed over as a value only.
+    dialog.Load(nullptr);
+    EXPECT_TRUE(dialog.Password().isEmpty());
+    dialog.Edit_Password->setText("n3w");
+    dialog.Edit_Confirm->setText("n3w");
+    EXPECT_TRUE(dialog.ZOk());
+    EXPECT_EQ(dialog.Password(), "n3w");
+    EXPECT_EQ(receiver.text(), "s3cret");
 }
 
 TEST(UserEditorKeys, FullNameTakesCyrillicCapitalsAndLoginLatinCapitals)

@@ -3,12 +3,48 @@
 #include "programs/client/ZClient.h"
 #include "session/Main.h"
 #include "testing/Acceptance.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTextEdit>
 
 namespace {
 
 using AcceptanceLogin = AcceptanceTest;
+
+// Every text the shown windows show: titles, labels, buttons, what the
+// edits display (dots for a password) and the combos' current items.
+QStringList ShownTexts()
+{
+    QStringList texts;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        texts << window->windowTitle();
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                texts << label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                texts << button->text();
+            else if (auto *edit = qobject_cast<QLineEdit *>(w))
+                texts << edit->displayText();
+            else if (auto *text = qobject_cast<QTextEdit *>(w))
+                texts << text->toPlainText();
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+                texts << plain->toPlainText();
+            else if (auto *combo = qobject_cast<QComboBox *>(w))
+                texts << combo->currentText();
+        }
+    }
+    return texts;
+}
 
 TEST_F(AcceptanceLogin, WrongServerAndPasswordAreCorrectedInTheDialogAndEnterLogsIn)
 {
@@ -50,7 +86,8 @@ TEST_F(AcceptanceLogin, WrongServerAndPasswordAreCorrectedInTheDialogAndEnterLog
 }
 
 // A user still on the weak password is offered the change at login and
-// makes it there: typed twice, stored by the server, and the session goes on.
+// makes it there: typed twice, stored by the server, shown by no window, and
+// the session goes on.
 TEST_F(AcceptanceLogin, WeakPasswordIsChangedRightAtLogin)
 {
     // The installation names the administrator's password as the weak one.
@@ -80,8 +117,14 @@ TEST_F(AcceptanceLogin, WeakPasswordIsChangedRightAtLogin)
         TypeInto(newPassword, QStringLiteral("Пароль:"), password);
         TypeInto(newPassword, QStringLiteral("Подтверждение пароля:"), password);
         Press(newPassword, QStringLiteral("Ок"));
+        // While the change is told no window shows the password.
+        EXPECT_EQ(WaitMessage().Text, QStringLiteral("Пароль изменен."));
+        const QStringList shown = Gui([] { return ShownTexts(); });
+        EXPECT_TRUE(shown.contains(QStringLiteral("Пароль изменен.")));
+        EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(password)) << shown.join(" | ").toStdString();
         EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text, QStringLiteral("Пароль изменен."));
         EXPECT_TRUE(WaitFor([this] { return Client().frmMain->isVisible(); }, QStringLiteral("the main form")));
+        EXPECT_FALSE(Gui([] { return ShownTexts(); }).join(QLatin1Char('\n')).contains(password));
     });
 
     EXPECT_NE(SqlValue(hashOf).toString(), before);

@@ -1,0 +1,97 @@
+// A clerk whose session the administrator closes from the connected-users
+// list: his program learns it at its next server-state check, however long
+// after the close that comes, shows why it ends and ends, keeping what he
+// saved.
+#include "foundation/ZDataList.h"
+#include "platform/remote/TSocketConnection.h"
+#include "programs/client/ZClient.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/Main.h"
+#include "session/TZLoginService.h"
+#include "session/T_dmCON.h"
+#include "session/ZData_User.h"
+#include "session/_DM_UI_FB.h"
+#include "testing/acceptance/CardRoads.h"
+#include <QApplication>
+#include <QTcpSocket>
+
+namespace {
+
+class AcceptanceClosedSession : public CardRoads
+{
+protected:
+    // A short time to log in: it is also how long the server used to keep
+    // a closed session's connection, so that waiting past it stands for the
+    // minutes until the clerk's next check.
+    QStringList StandinArgs() const override { return {"--login-seconds", QString::number(LoginSeconds)}; }
+
+    // The administrator, in his own program, closes the clerk's session
+    // with a message, as "Закрыть" of the connected-users list does.
+    void AdministratorCloses(const QString &login, const QString &message)
+    {
+        TZSession session;
+        T_dmCON con(session);
+        TSocketConnection &socket = con.SocketConnection();
+        socket.SetHost(QStringLiteral("127.0.0.1"));
+        socket.SetPort(Standin().Port());
+        ZConnectServer(session, socket);
+        ASSERT_EQ(TZLoginService(*session.AppServer, session).Login(QStringLiteral("ADMIN"), AdminPassword()).Code,
+                  lcOk);
+        TZDataList list(ZDataClass<TZData_User_Ext>());
+        QString text;
+        ASSERT_EQ(ZUsers_GetState(session, list, text), ZVmSr_Ok) << text.toStdString();
+        qint32 index = -1;
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            if (const auto *user = static_cast<const TZData_User_Ext *>(list.Items(i)); user->UserName() == login)
+                index = user->UserIndex();
+        ASSERT_NE(index, -1) << "no session of " << login.toStdString();
+        ASSERT_EQ(ZUser_Close(session.AppServer, index, message, text), ZVmSr_Ok) << text.toStdString();
+        ZDisconnectServer(session);
+    }
+
+    // A connection that never logs in is closed once the time to log in
+    // is over: the server's clock has passed it.
+    void WaitPastTheTimeToLogIn()
+    {
+        QTcpSocket stranger;
+        stranger.connectToHost(QHostAddress::LocalHost, Standin().Port());
+        ASSERT_TRUE(stranger.waitForConnected(5000));
+        EXPECT_TRUE(stranger.state() != QAbstractSocket::ConnectedState
+                    || stranger.waitForDisconnected((LoginSeconds + 10) * 1000));
+    }
+
+    static constexpr int LoginSeconds = 5;
+};
+
+TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministratorClosedHim)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    const QString phone = QStringLiteral("555-77-01");
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("7. Телефон:"), phone);
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+
+        ASSERT_NO_FATAL_FAILURE(AdministratorCloses(QStringLiteral("IVANOV"), QStringLiteral("Обновление сервера")));
+        ASSERT_NO_FATAL_FAILURE(WaitPastTheTimeToLogIn());
+        // The check's time has come.
+        Gui([this] { Client().dmCON->Timer().start(0); });
+        const TMessageText told = WaitMessage();
+        EXPECT_EQ(told.Text, QStringLiteral("Приложение по техническим причинам закрыто администратором!"));
+        Press(ModalWindow(), told.Buttons.value(0));
+        WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
+        EXPECT_EQ(ProgramExitCode(), 1);
+        EXPECT_TRUE(Gui([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    return false;
+            return true;
+        }));
+    });
+    EXPECT_TRUE(SqlValue("SELECT SuppInfo FROM Id WHERE CD = ?", {cd}).toByteArray().contains(phone.toLatin1()));
+}
+
+} // namespace
