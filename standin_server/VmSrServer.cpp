@@ -128,17 +128,35 @@ QString MemoryText()
 
 } // namespace
 
-// What a stranger has shown, least first: whether it moves (a request of
-// it waits or is answered, or a whole frame or an answer came within the
-// last moment), and if so whether toward a login. One that sent no whole
-// frame, stopped, or whose login was refused and that has not asked again
-// shows nothing; so does one whose logins were refused more often than a
-// client's are (a mistyped password, the restart round).
+// What a stranger has shown: whether it moves (a request of it waits or
+// is answered, or a whole frame or an answer came within the last moment),
+// and if so whether toward a login. One that stopped, or whose login was
+// refused and that has not asked again, has shown nothing; so has one whose
+// logins were refused more often than a client's are (a mistyped password,
+// the restart round). One that has sent no whole frame yet is silent.
 enum class TVmSrShown {
     Nothing,
+    Silent,
     Greeting,
     LoggingIn,
 };
+
+// Which goes first: the one that has shown nothing, then the silent and
+// those greeting alike (the oldest first, so that a client's connection
+// just come is not taken for an idle one), then those logging in.
+int ShownRank(TVmSrShown shown)
+{
+    switch (shown) {
+    case TVmSrShown::Nothing:
+        return 0;
+    case TVmSrShown::Silent:
+    case TVmSrShown::Greeting:
+        return 1;
+    case TVmSrShown::LoggingIn:
+        break;
+    }
+    return 2;
+}
 
 // One client: its socket, the frames begun and its session. Lives as long
 // as the socket. Its requests are answered one at a time in the server's
@@ -208,9 +226,11 @@ public:
     TVmSrShown Shown() const
     {
         constexpr int ClientsRefusals = 1;
-        if ((!FBusy && FMoved.hasExpired()) || FRefusals > ClientsRefusals)
+        if (FRefusals > ClientsRefusals)
             return TVmSrShown::Nothing;
-        return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
+        if (FBusy || !FMoved.hasExpired())
+            return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
+        return FFramed ? TVmSrShown::Nothing : TVmSrShown::Silent;
     }
     // It logs in as a client does: in its first seconds, and while its
     // login call waits for the password check.
@@ -278,6 +298,7 @@ private:
             if (FReader.Next(payload)) {
                 TouchIdle();
                 FMoved.setRemainingTime(FLimits.StrangerStillMs);
+                FFramed = true;
                 if (!Start(Batch(std::move(payload))))
                     break;
                 continue;
@@ -434,6 +455,7 @@ private:
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
         FLoggingIn = FLoggingIn || std::any_of(batch.begin(), batch.end(), IsLoginRequest);
         FLoginCalled = std::any_of(batch.begin(), batch.end(), IsLoginCall);
+        const TVmSrLane lane = BatchLane(FDispatcher, batch);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
         std::shared_ptr<TTaskShare> share = FShare;
@@ -441,52 +463,51 @@ private:
         QObject *home = &FServer;
         const bool greeted = FGreeted;
         const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
-        FServer.Lane(BatchLane(FDispatcher, batch))
-            .start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
-                TOutcome outcome;
-                qint64 replyBytes = 0;
-                for (qsizetype i = 0; i < batch.size(); ++i) {
-                    // A stranger that went is answered nothing more: a login it
-                    // left waiting costs no password check.
-                    if (share->Gone && !session->LoggedIn())
-                        break;
-                    share->LoginComputing = IsLoginRequest(batch.at(i));
-                    outcome.Decoded = TZRequest::Decode(batch.at(i), outcome.Request);
-                    const bool answerable =
-                        outcome.Decoded && greeted
-                        && (outcome.Request.Op == TZRequestOp::Call || outcome.Request.Op == TZRequestOp::GetRecords);
-                    outcome.Answered = answerable;
-                    if (!answerable) {
-                        outcome.Unanswered = batch.mid(i + 1);
-                        break;
-                    }
-                    const QByteArrayList frame =
-                        Answer(*dispatcher, *session, outcome.Request).EncodeFrame(outcome.Request.Op);
-                    outcome.Request.Args.clear();
-                    for (const QByteArray &part : frame)
-                        replyBytes += part.size();
-                    QMetaObject::invokeMethod(
-                        home,
-                        [self, frame, reqId = outcome.Request.ReqId, op = outcome.Request.Op] {
-                            if (self)
-                                self->Reply(frame, reqId, op);
-                        },
-                        Qt::QueuedConnection);
-                    // Replies are not made faster than a client may leave them unread.
-                    if (replyBytes > maxReplyBytes) {
-                        outcome.Unanswered = batch.mid(i + 1);
-                        break;
-                    }
+        FServer.Lane(lane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
+            TOutcome outcome;
+            qint64 replyBytes = 0;
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                // A stranger that went is answered nothing more: a login it
+                // left waiting costs no password check.
+                if (share->Gone && !session->LoggedIn())
+                    break;
+                share->LoginComputing = IsLoginRequest(batch.at(i));
+                outcome.Decoded = TZRequest::Decode(batch.at(i), outcome.Request);
+                const bool answerable =
+                    outcome.Decoded && greeted
+                    && (outcome.Request.Op == TZRequestOp::Call || outcome.Request.Op == TZRequestOp::GetRecords);
+                outcome.Answered = answerable;
+                if (!answerable) {
+                    outcome.Unanswered = batch.mid(i + 1);
+                    break;
                 }
-                share->LoginComputing = false;
+                const QByteArrayList frame =
+                    Answer(*dispatcher, *session, outcome.Request).EncodeFrame(outcome.Request.Op);
+                outcome.Request.Args.clear();
+                for (const QByteArray &part : frame)
+                    replyBytes += part.size();
                 QMetaObject::invokeMethod(
                     home,
-                    [self, outcome] {
+                    [self, frame, reqId = outcome.Request.ReqId, op = outcome.Request.Op] {
                         if (self)
-                            self->Answered(outcome);
+                            self->Reply(frame, reqId, op);
                     },
                     Qt::QueuedConnection);
-            });
+                // Replies are not made faster than a client may leave them unread.
+                if (replyBytes > maxReplyBytes) {
+                    outcome.Unanswered = batch.mid(i + 1);
+                    break;
+                }
+            }
+            share->LoginComputing = false;
+            QMetaObject::invokeMethod(
+                home,
+                [self, outcome] {
+                    if (self)
+                        self->Answered(outcome);
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     static TZReply Answer(TVmSrDispatcher &dispatcher, TVmSrSession &session, const TZRequest &request)
@@ -701,6 +722,7 @@ private:
     bool FLoggingIn = false;   // it asked to log in, and no login was refused since
     bool FLoginCalled = false; // the batch being answered holds a login call
     int FRefusals = 0;         // logins refused
+    bool FFramed = false;      // a whole frame came
     bool FDropping = false;
     bool FGone = false;
 };
@@ -1014,7 +1036,7 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
         const bool keeps = shown == TVmSrShown::LoggingIn || (shown == TVmSrShown::Greeting && !ownOnly);
         if (keeps && connection->Settling())
             continue;
-        const std::tuple<int, int, quint64> rank(overShare ? -held : 0, int(shown), connection->Serial());
+        const std::tuple<int, int, quint64> rank(overShare ? -held : 0, ShownRank(shown), connection->Serial());
         if (!chosen || rank < chosenRank) {
             chosen = connection;
             chosenRank = rank;

@@ -123,9 +123,9 @@ private:
     // none may go.
     bool MakeRoomForStranger(const QHostAddress &peer);
     // The stranger that has shown least: of an address holding more than
-    // its share first (the most first), then one that shows nothing (sent
-    // no whole frame, stopped, its login refused), then one that greets and
-    // calls without logging in, then one logging in; the oldest first.
+    // its share first (the most first), then one that shows nothing
+    // (stopped, its login refused), then one silent so far or greeting and
+    // calling without logging in, then one logging in; the oldest first.
     // Never one whose login step a thread computes now. Of the peer's own
     // address alone when it holds its cap or more than its share (ownOnly).
     // A stranger logging in keeps its place while it settles (Settling),
