@@ -16,8 +16,8 @@ struct TVmSrLimits
     // may come at once); the rest are closed as they come.
     int AcceptsPerPeerPerSecond = 64;
     // A stranger's first seconds, in which a client logs in: while it
-    // moves it keeps its place against another address's newcomer, unless
-    // its address holds more than its share of the places.
+    // moves toward a login it keeps its place for a newcomer, and while it
+    // greets or calls for one of another address (README, Strangers).
     int StrangerSettleSeconds = 3;
     // A stranger moves while a request of it waits or is answered and for
     // this long after its last whole frame or answer; then it has stopped.
