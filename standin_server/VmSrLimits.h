@@ -15,17 +15,13 @@ struct TVmSrLimits
     // Connections one peer address may open in a second (a second's worth
     // may come at once); the rest are closed as they come.
     int AcceptsPerPeerPerSecond = 64;
-    // A stranger's grace, from its first greeting: within it a stranger is
-    // not closed for a newcomer of another address unless its address holds
-    // at least two strangers more than the newcomer's would (it is likely a
-    // client in the middle of its login) or the strangers within their grace
-    // hold more than half of MaxStrangers; past it any stranger may go.
-    int StrangerGraceSeconds = 3;
-    // A stranger's first moments, in which a client greets and asks to log
-    // in: within them it is not closed for a newcomer of another address
-    // (unless that address holds two strangers more), so that a newcomer
-    // waits for a place rather than takes one just given.
-    int StrangerArrivalMs = 1000;
+    // A stranger's first seconds, in which a client logs in: while it
+    // moves toward a login it keeps its place for a newcomer, and while it
+    // greets or calls for one of another address (README, Strangers).
+    int StrangerSettleSeconds = 3;
+    // A stranger moves while a request of it waits or is answered and for
+    // this long after its last whole frame or answer; then it has stopped.
+    int StrangerStillMs = 1000;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.
     int MaxRequestsPerUser = 2;

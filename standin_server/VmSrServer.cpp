@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -95,6 +96,11 @@ bool IsLoginRequest(const QByteArray &payload)
     return dispId == ZDisp::GetLoginKeys || dispId == ZDisp::Login;
 }
 
+bool IsLoginCall(const QByteArray &payload)
+{
+    return CalledMethod(payload) == ZDisp::Login;
+}
+
 // What a connection and the task answering its requests both see, from
 // their own threads.
 struct TTaskShare
@@ -122,6 +128,36 @@ QString MemoryText()
 
 } // namespace
 
+// What a stranger has shown: whether it moves (a request of it waits or
+// is answered, or a whole frame or an answer came within the last moment),
+// and if so whether toward a login. One that stopped, or whose login was
+// refused and that has not asked again, has shown nothing; so has one whose
+// logins were refused more often than a client's are (a mistyped password,
+// the restart round). One that has sent no whole frame yet is silent.
+enum class TVmSrShown {
+    Nothing,
+    Silent,
+    Greeting,
+    LoggingIn,
+};
+
+// Which goes first: the one that has shown nothing, then the silent and
+// those greeting alike (the oldest first, so that a client's connection
+// just come is not taken for an idle one), then those logging in.
+int ShownRank(TVmSrShown shown)
+{
+    switch (shown) {
+    case TVmSrShown::Nothing:
+        return 0;
+    case TVmSrShown::Silent:
+    case TVmSrShown::Greeting:
+        return 1;
+    case TVmSrShown::LoggingIn:
+        break;
+    }
+    return 2;
+}
+
 // One client: its socket, the frames begun and its session. Lives as long
 // as the socket. Its requests are answered one at a time in the server's
 // lanes of threads, so that one client's long read does not hold up the
@@ -134,8 +170,10 @@ QString MemoryText()
 class TVmSrConnection : public QObject
 {
 public:
+    // loginDeadline: the end of its time to log in, which runs from its
+    // arrival, the wait for a place included.
     TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, TVmSrServer &server, qint16 userIndex,
-                    quint64 serial)
+                    quint64 serial, const QDeadlineTimer &loginDeadline)
         : QObject(socket),
           FSocket(socket),
           FDispatcher(dispatcher),
@@ -159,8 +197,8 @@ public:
         });
         FLoginDeadline.setSingleShot(true);
         connect(&FLoginDeadline, &QTimer::timeout, this, [this] { CloseUnlessLoggedIn(); });
-        FLoginDeadline.start(FLimits.IdleSecondsBeforeLogin * 1000);
-        FArrival.setRemainingTime(FLimits.StrangerArrivalMs);
+        FLoginDeadline.start(int(qMax<qint64>(0, loginDeadline.remainingTime())));
+        FSettling.setRemainingTime(qint64(FLimits.StrangerSettleSeconds) * 1000);
         socket->setReadBufferSize(SocketReadBuffer);
         // A reply goes out in parts: the last must not wait for the client's
         // delayed acknowledgement of the first.
@@ -174,37 +212,29 @@ public:
         });
         connect(socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
         TouchIdle();
-        // What came while it waited for a place.
-        QMetaObject::invokeMethod(
-            this, [this] { ReadFrames(); }, Qt::QueuedConnection);
     }
 
     bool LoggedIn() const { return FSession->LoggedIn(); }
     // Not logged in and not on its way out.
     bool IsStranger() const { return !FSession->LoggedIn() && !Leaving(); }
-    bool Greeted() const { return FGreeted; }
-    // It greeted and its own grace, which runs once from its first
-    // greeting, is over.
-    bool PastGrace() const { return FGreeted && FGreetGrace.hasExpired(); }
-    // Its address's grace, which runs from the first greeting of the
-    // strangers that address has held without a break: a fresh connection
-    // brings no fresh grace.
-    const QDeadlineTimer &AddressGrace() const { return FAddressGrace; }
-    bool InAddressGrace() const { return FGreeted && !FAddressGrace.hasExpired(); }
-    // Its first moments, in which a client greets and asks to log in.
-    bool Arriving() const { return !FArrival.hasExpired(); }
-    bool PastAddressGrace() const { return FGreeted && FAddressGrace.hasExpired(); }
-    // Its login is being answered: a thread computes a login step of its
-    // own (its login-key request or its login call, whichever login of the
-    // connection it is), within the time to log in. A login step waiting
-    // for its turn is none, so that strangers keeping logins queued hold no
-    // places; as the threads are few, so are the strangers spared at once.
-    bool LoginUnderWay() const { return FShare->LoginComputing && FLoginDeadline.remainingTime() > 0; }
-    // Its password check waits for its turn or is being computed: logins
-    // are checked first come first served, each connection's one at a time.
-    bool PasswordCheckPending() const { return FBusy && FLane == TVmSrLane::PasswordCheck; }
-    // It asked for the login keys or to log in since its greeting.
-    bool AskedToLogIn() const { return FLoginAsked; }
+    // A thread computes a login step of its own now (its login-key request
+    // or its login call, whichever login of the connection it is), within
+    // the time to log in. A step waiting for its thread is none; as the
+    // threads are few, so are the strangers spared at once.
+    bool LoginComputed() const { return FShare->LoginComputing && FLoginDeadline.remainingTime() > 0; }
+    // What it has shown so far (see TVmSrShown).
+    TVmSrShown Shown() const
+    {
+        constexpr int ClientsRefusals = 1;
+        if (FRefusals > ClientsRefusals)
+            return TVmSrShown::Nothing;
+        if (FBusy || !FMoved.hasExpired())
+            return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
+        return FFramed ? TVmSrShown::Nothing : TVmSrShown::Silent;
+    }
+    // It logs in as a client does: in its first seconds, and while its
+    // login call waits for the password check.
+    bool Settling() const { return !FSettling.hasExpired() || (FBusy && FLoginCalled); }
     // The account its request bytes count for, and the bytes of the frame
     // it is reading.
     qint16 HeldUser() const { return FHeldUser; }
@@ -229,14 +259,12 @@ public:
         Release(FHeld - (FBusy ? FTaskHeld : TVmSrHeld()));
         Evict();
     }
-    // Its account's turn came.
+    // Reads on: its account's turn came, or it was just given a place.
     void Resume() { ReadFrames(); }
 
     ~TVmSrConnection() override
     {
         FServer.HoldBytes(FHeldUser, -FHeld - TVmSrHeld{0, FReplyHeld});
-        if (FGreeted && !FSession->LoggedIn())
-            FServer.StrangerLeft(FPeerAddress, FAddressGrace);
         EndSession();
     }
 
@@ -269,6 +297,8 @@ private:
             QByteArray payload;
             if (FReader.Next(payload)) {
                 TouchIdle();
+                FMoved.setRemainingTime(FLimits.StrangerStillMs);
+                FFramed = true;
                 if (!Start(Batch(std::move(payload))))
                     break;
                 continue;
@@ -435,8 +465,9 @@ private:
         FBusy = true;
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
-        FLoginAsked = FLoginAsked || (FGreeted && std::any_of(batch.begin(), batch.end(), IsLoginRequest));
-        FLane = BatchLane(FDispatcher, batch);
+        FLoggingIn = FLoggingIn || std::any_of(batch.begin(), batch.end(), IsLoginRequest);
+        FLoginCalled = std::any_of(batch.begin(), batch.end(), IsLoginCall);
+        const TVmSrLane lane = BatchLane(FDispatcher, batch);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
         std::shared_ptr<TTaskShare> share = FShare;
@@ -444,7 +475,7 @@ private:
         QObject *home = &FServer;
         const bool greeted = FGreeted;
         const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
-        FServer.Lane(FLane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
+        FServer.Lane(lane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
             TOutcome outcome;
             qint64 replyBytes = 0;
             for (qsizetype i = 0; i < batch.size(); ++i) {
@@ -520,6 +551,7 @@ private:
         else if (!outcome.Answered)
             HandleHere(outcome.Request);
         FUnanswered = outcome.Unanswered;
+        NoteAnswer();
         if (FHeldUser == 0 && FSession->LoggedIn())
             FServer.PlaceFreed();
         MoveHeldBytes();
@@ -531,6 +563,19 @@ private:
         }
         TouchIdle();
         ReadFrames();
+    }
+
+    // An answer moves a stranger on, unless it refused its login: then it
+    // shows nothing of a login until it asks again.
+    void NoteAnswer()
+    {
+        if (FLoginCalled && !FSession->LoggedIn()) {
+            FLoggingIn = false;
+            ++FRefusals;
+            FMoved = QDeadlineTimer();
+        } else {
+            FMoved.setRemainingTime(FLimits.StrangerStillMs);
+        }
     }
 
     void Release(const TVmSrHeld &bytes)
@@ -580,10 +625,8 @@ private:
             || request.ServerGUID.compare(QLatin1String(ZVmSrServerGUID), Qt::CaseInsensitive) != 0) {
             reply.Status = TZReplyStatus::ServerException;
             reply.ErrorText = QStringLiteral("Класс не зарегистрирован");
-        } else if (!FGreeted) {
+        } else {
             FGreeted = true;
-            FGreetGrace.setRemainingTime(qint64(FLimits.StrangerGraceSeconds) * 1000);
-            FAddressGrace = FServer.AddressGrace(FPeerAddress, this);
         }
         Send(reply, TZRequestOp::Hello);
     }
@@ -677,22 +720,23 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    QDeadlineTimer FGreetGrace;   // the grace from its first greeting
-    QDeadlineTimer FAddressGrace; // and its address's
-    QDeadlineTimer FArrival;      // its first moments
-    TVmSrHeld FHeld;              // request bytes read and not yet answered
-    TVmSrHeld FTaskHeld;          // of them, the batch being answered
-    qint64 FReplyHeld = 0;        // large reply bytes not yet handed on
-    qint16 FHeldUser = 0;         // the account they count for
-    qint16 FSlotUser = 0;         // the account whose request slot the batch holds
+    QDeadlineTimer FSettling; // its first seconds
+    QDeadlineTimer FMoved;    // a while after its last whole frame or answer; expired at first
+    TVmSrHeld FHeld;          // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;      // of them, the batch being answered
+    qint64 FReplyHeld = 0;    // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;     // the account they count for
+    qint16 FSlotUser = 0;     // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FEndTold = false; // of the end, by a reply
     bool FLoginTimeOver = false;
     bool FBusy = false;
     bool FEnded = false;
     bool FGreeted = false;
-    bool FLoginAsked = false;           // a login request came after the greeting
-    TVmSrLane FLane = TVmSrLane::Quick; // of the batch being answered
+    bool FLoggingIn = false;   // it asked to log in, and no login was refused since
+    bool FLoginCalled = false; // the batch being answered holds a login call
+    int FRefusals = 0;         // logins refused
+    bool FFramed = false;      // a whole frame came
     bool FDropping = false;
     bool FGone = false;
 };
@@ -706,7 +750,7 @@ TVmSrServer::TVmSrServer(TVmSrDispatcher &dispatcher, QObject *parent)
       FPasswordPool(new QThreadPool(this)),
       FRoomTimer(new QTimer(this))
 {
-    // A newcomer waiting for a place tries again this often.
+    // The newcomers waiting for a place try again this often.
     constexpr int RoomRetryMs = 100;
     FRoomTimer->setSingleShot(true);
     FRoomTimer->setInterval(RoomRetryMs);
@@ -853,26 +897,38 @@ TVmSrConnection *TVmSrServer::LargestUnfinished(const TVmSrConnection *except, q
 
 // Connections beyond a peer's accepts in a second are closed at once,
 // before anything of theirs is read, so that a churning address costs
-// little; the others wait for a place, first come first served, unless a
-// stranger makes room for them (so that idle strangers cannot keep
-// newcomers out). When as many wait as strangers may be, a newcomer is
-// closed at once too.
+// little. The others join the newcomers waiting for a place and take one
+// in turn (AdmitWaiting); one that finds none waits only while its address
+// has fewer waiting than an address may hold and the line is shorter than
+// the strangers' places, else it is closed.
 void TVmSrServer::AcceptPending()
 {
     const TVmSrLimits &limits = FDispatcher.Limits();
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
-        if (FWaiting.size() >= limits.MaxStrangers)
-            FWaiting.removeIf([](const TWaiting &waiting) { return !IsWaiting(waiting); });
-        if (!TakeAcceptToken(socket->peerAddress()) || FWaiting.size() >= limits.MaxStrangers) {
-            socket->abort();
-            socket->deleteLater();
+        const QHostAddress peer = socket->peerAddress();
+        if (!TakeAcceptToken(peer)) {
+            Refuse(socket);
             continue;
         }
         socket->setParent(this);
         socket->setReadBufferSize(limits.MaxFrameBeforeLogin);
-        FWaiting.append({socket, QDeadlineTimer(qint64(limits.IdleSecondsBeforeLogin) * 1000)});
+        FWaiting.append({socket, peer, QDeadlineTimer(qint64(limits.IdleSecondsBeforeLogin) * 1000)});
         AdmitWaiting();
+        if (FWaiting.isEmpty() || FWaiting.last().Socket != socket)
+            continue;
+        const auto sameAddress = [&peer](const TWaiting &waiting) { return waiting.Peer == peer; };
+        if (FWaiting.size() > limits.MaxStrangers
+            || std::count_if(FWaiting.cbegin(), FWaiting.cend(), sameAddress) > limits.MaxStrangersPerPeer) {
+            FWaiting.removeLast();
+            Refuse(socket);
+        }
     }
+}
+
+void TVmSrServer::Refuse(QTcpSocket *socket)
+{
+    socket->abort();
+    socket->deleteLater();
 }
 
 void TVmSrServer::PlaceFreed()
@@ -889,44 +945,46 @@ bool TVmSrServer::IsWaiting(const TWaiting &waiting)
 
 void TVmSrServer::AdmitWaiting()
 {
-    while (!FWaiting.isEmpty()) {
-        const TWaiting first = FWaiting.first();
-        if (IsWaiting(first) && !MakeRoomForStranger(first.Socket->peerAddress())) {
-            // Graces run out and strangers leave: the first tries again.
-            FRoomTimer->start();
-            return;
+    for (qsizetype i = 0; i < FWaiting.size();) {
+        const TWaiting waiting = FWaiting.at(i);
+        if (IsWaiting(waiting) && !MakeRoomForStranger(waiting.Peer)) {
+            ++i;
+            continue;
         }
-        FWaiting.removeFirst();
-        if (IsWaiting(first)) {
-            Admit(first.Socket);
-        } else if (first.Socket) {
-            first.Socket->abort();
-            first.Socket->deleteLater();
-        }
+        FWaiting.removeAt(i);
+        if (IsWaiting(waiting))
+            Admit(waiting);
+        else if (waiting.Socket)
+            Refuse(waiting.Socket);
     }
-    FRoomTimer->stop();
+    // Strangers settle, stop or leave: those still waiting try again.
+    if (FWaiting.isEmpty())
+        FRoomTimer->stop();
+    else if (!FRoomTimer->isActive())
+        FRoomTimer->start();
 }
 
-void TVmSrServer::Admit(QTcpSocket *socket)
+void TVmSrServer::Admit(const TWaiting &waiting)
 {
     const qint16 userIndex = FNextUserIndex;
     FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-    auto *connection = new TVmSrConnection(socket, FDispatcher, *this, userIndex, FNextSerial++);
+    auto *connection =
+        new TVmSrConnection(waiting.Socket, FDispatcher, *this, userIndex, FNextSerial++, waiting.Deadline);
     FConnections.insert(connection);
     connect(connection, &QObject::destroyed, this, [this, connection] {
         FConnections.remove(connection);
         PlaceFreed();
     });
+    // What came while it waited is read at once: it has shown what it sent.
+    connection->Resume();
 }
 
 bool TVmSrServer::TakeAcceptToken(const QHostAddress &peer)
 {
     const double perSecond = FDispatcher.Limits().AcceptsPerPeerPerSecond;
     const qint64 now = FClock.elapsed();
-    // Addresses whose bucket is full again are forgotten.
-    constexpr qsizetype KeptAddresses = 4096;
-    if (FAccepts.size() > KeptAddresses)
-        FAccepts.removeIf([now](const auto &entry) { return now - entry.value().AtMs >= 1000; });
+    // An address is forgotten once its bucket is full again.
+    FAccepts.removeIf([now](const auto &entry) { return now - entry.value().AtMs >= 1000; });
     const auto found = FAccepts.constFind(peer);
     TAcceptBucket bucket = found == FAccepts.constEnd() ? TAcceptBucket{perSecond, now} : *found;
     bucket.Tokens = qMin(perSecond, bucket.Tokens + double(now - bucket.AtMs) * perSecond / 1000.0);
@@ -938,121 +996,65 @@ bool TVmSrServer::TakeAcceptToken(const QHostAddress &peer)
     return taken;
 }
 
+TVmSrServer::TStrangers TVmSrServer::Strangers() const
+{
+    TStrangers strangers;
+    for (const TVmSrConnection *connection : FConnections) {
+        strangers.Open += connection->Leaving() ? 0 : 1;
+        if (connection->IsStranger())
+            ++strangers.ByPeer[connection->PeerAddress()];
+    }
+    for (const int count : std::as_const(strangers.ByPeer))
+        strangers.Total += count;
+    return strangers;
+}
+
+int TVmSrServer::Share(const TStrangers &strangers, const QHostAddress &peer) const
+{
+    const TVmSrLimits &limits = FDispatcher.Limits();
+    const qsizetype addresses = strangers.ByPeer.size() + (strangers.ByPeer.contains(peer) ? 0 : 1);
+    return std::clamp(int(limits.MaxStrangers / addresses), 1, limits.MaxStrangersPerPeer);
+}
+
 bool TVmSrServer::MakeRoomForStranger(const QHostAddress &peer)
 {
     const TVmSrLimits &limits = FDispatcher.Limits();
-    const auto closeFor = [this, &peer](bool peerOnly) {
-        TVmSrConnection *stranger = StrangerToClose(peer, peerOnly);
-        if (stranger)
-            stranger->Evict();
-        return stranger != nullptr;
-    };
-    if (StrangersByPeer().value(peer) >= limits.MaxStrangersPerPeer && !closeFor(true))
-        return false;
-    if (StrangerCount() >= limits.MaxStrangers && !closeFor(false))
-        return false;
-    int open = 0;
-    for (const TVmSrConnection *connection : std::as_const(FConnections))
-        open += connection->Leaving() ? 0 : 1;
-    return open < limits.MaxConnections || closeFor(false);
+    const TStrangers strangers = Strangers();
+    const int own = strangers.ByPeer.value(peer);
+    const bool full = strangers.Total >= limits.MaxStrangers || strangers.Open >= limits.MaxConnections;
+    if (own < limits.MaxStrangersPerPeer && !full)
+        return true;
+    const bool ownOnly = own >= limits.MaxStrangersPerPeer || own > Share(strangers, peer);
+    TVmSrConnection *stranger = StrangerToClose(strangers, peer, ownOnly);
+    if (stranger)
+        stranger->Evict();
+    return stranger != nullptr;
 }
 
-TVmSrConnection *TVmSrServer::StrangerToClose(const QHostAddress &peer, bool peerOnly) const
+TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly) const
 {
-    const QHash<QHostAddress, int> byPeer = StrangersByPeer();
-    const int newcomers = byPeer.value(peer) + 1;
+    const int share = Share(strangers, peer);
     TVmSrConnection *chosen = nullptr;
-    int chosenCount = 0;
-    bool chosenPast = false;
+    std::tuple<int, int, quint64> chosenRank;
     for (TVmSrConnection *connection : FConnections) {
-        if (!connection->IsStranger() || (peerOnly && connection->PeerAddress() != peer))
+        if (!connection->IsStranger() || connection->LoginComputed() || (ownOnly && connection->PeerAddress() != peer))
             continue;
-        // The newcomer counts for its own address.
-        const bool samePeer = connection->PeerAddress() == peer;
-        const int count = byPeer.value(connection->PeerAddress()) + (samePeer ? 1 : 0);
-        // Past its grace a stranger may go for anyone, whatever it asks:
-        // greeting or calling again does not bring the grace back, nor does
-        // a fresh connection from its address for another address.
-        const bool past = samePeer ? connection->PastGrace() : connection->PastAddressGrace();
-        if (!past) {
-            // A login being answered is not cut; any other request is no
-            // reason to keep a place, or strangers calling without end would
-            // hold them all.
-            if (connection->LoginUnderWay() || count < newcomers)
-                continue;
-            // Of the newcomer's own address only a stranger that is logging
-            // in stays: a flood that greets must not keep that address's
-            // clients out.
-            if (samePeer ? connection->AskedToLogIn()
-                         : ((connection->InAddressGrace() || connection->Arriving()) && count < newcomers + 2))
-                continue;
-        }
-        // Those past their grace go first, then those of the richest address,
-        // the oldest first.
-        const auto rank = [](bool isPast, int n) { return std::pair(isPast, n); };
-        if (!chosen || rank(past, count) > rank(chosenPast, chosenCount)
-            || (rank(past, count) == rank(chosenPast, chosenCount) && connection->Serial() < chosen->Serial())) {
+        const int held = strangers.ByPeer.value(connection->PeerAddress());
+        const bool overShare = !ownOnly && held > share;
+        const TVmSrShown shown = connection->Shown();
+        // A stranger logging in keeps its place while it settles, and one
+        // that greets or calls does against another address's newcomer:
+        // else every newcomer would close one, strangers coming back at once
+        // would close the next, and so on at the speed of reconnection
+        // through every place.
+        const bool keeps = shown == TVmSrShown::LoggingIn || (shown == TVmSrShown::Greeting && !ownOnly);
+        if (keeps && connection->Settling())
+            continue;
+        const std::tuple<int, int, quint64> rank(overShare ? -held : 0, ShownRank(shown), connection->Serial());
+        if (!chosen || rank < chosenRank) {
             chosen = connection;
-            chosenCount = count;
-            chosenPast = past;
+            chosenRank = rank;
         }
     }
-    return chosen || peerOnly ? chosen : BeyondTheShield(peer);
-}
-
-TVmSrConnection *TVmSrServer::BeyondTheShield(const QHostAddress &peer) const
-{
-    int inGrace = 0;
-    TVmSrConnection *oldest = nullptr;
-    for (TVmSrConnection *connection : FConnections) {
-        if (!connection->IsStranger())
-            continue;
-        inGrace += connection->InAddressGrace() ? 1 : 0;
-        if (connection->PeerAddress() != peer && !connection->Arriving() && !connection->LoginUnderWay()
-            && !connection->PasswordCheckPending() && (!oldest || connection->Serial() < oldest->Serial()))
-            oldest = connection;
-    }
-    return inGrace > FDispatcher.Limits().MaxStrangers / 2 ? oldest : nullptr;
-}
-
-QDeadlineTimer TVmSrServer::AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const
-{
-    QDeadlineTimer grace(qint64(FDispatcher.Limits().StrangerGraceSeconds) * 1000);
-    for (const TVmSrConnection *connection : FConnections)
-        if (connection != greeting && connection->Greeted() && !connection->LoggedIn()
-            && connection->PeerAddress() == peer)
-            grace = qMin(grace, connection->AddressGrace());
-    const auto left = FLeftGraces.constFind(peer);
-    if (left != FLeftGraces.constEnd() && !left->Forget.hasExpired())
-        grace = qMin(grace, left->Grace);
-    return grace;
-}
-
-void TVmSrServer::StrangerLeft(const QHostAddress &peer, const QDeadlineTimer &grace)
-{
-    // Addresses whose strangers went more than a grace ago are forgotten.
-    constexpr qsizetype KeptAddresses = 4096;
-    if (FLeftGraces.size() > KeptAddresses)
-        FLeftGraces.removeIf([](const auto &entry) { return entry.value().Forget.hasExpired(); });
-    const qint64 graceMs = qint64(FDispatcher.Limits().StrangerGraceSeconds) * 1000;
-    const auto found = FLeftGraces.constFind(peer);
-    const bool remembered = found != FLeftGraces.constEnd() && !found->Forget.hasExpired();
-    FLeftGraces.insert(peer, {remembered ? qMin(found->Grace, grace) : grace, QDeadlineTimer(graceMs)});
-}
-
-QHash<QHostAddress, int> TVmSrServer::StrangersByPeer() const
-{
-    QHash<QHostAddress, int> counts;
-    for (const TVmSrConnection *connection : FConnections)
-        if (connection->IsStranger())
-            ++counts[connection->PeerAddress()];
-    return counts;
-}
-
-int TVmSrServer::StrangerCount() const
-{
-    int count = 0;
-    for (const TVmSrConnection *connection : FConnections)
-        count += connection->IsStranger() ? 1 : 0;
-    return count;
+    return chosen;
 }

@@ -67,12 +67,6 @@ public:
     // unfinished frames go first, largest first; failing that the reply is
     // held anyway: it is made already, and its account keeps to its share.
     bool HoldReply(TVmSrConnection *owner, qint16 userCd, qint64 bytes);
-    // The grace of a stranger greeting from the peer: its address's, from
-    // the first greeting of the strangers that address has held without a
-    // break, one that went less than a grace ago included.
-    QDeadlineTimer AddressGrace(const QHostAddress &peer, const TVmSrConnection *greeting) const;
-    // A stranger that greeted went: its address's grace is kept for a grace.
-    void StrangerLeft(const QHostAddress &peer, const QDeadlineTimer &grace);
     // A stranger logged in or a connection went: the newcomers waiting for
     // a place try again.
     void PlaceFreed();
@@ -85,76 +79,73 @@ private:
         QList<QPointer<TVmSrConnection>> Waiting;
     };
 
-    struct TLeftGrace
-    {
-        QDeadlineTimer Grace;
-        QDeadlineTimer Forget;
-    };
-
     struct TAcceptBucket
     {
         double Tokens = 0;
         qint64 AtMs = 0;
     };
 
-    // A newcomer waiting for a place, at most the time to log in.
+    // A newcomer waiting for a place, at most its time to log in.
     struct TWaiting
     {
         QPointer<QTcpSocket> Socket;
+        QHostAddress Peer;
         QDeadlineTimer Deadline;
     };
 
+    // The strangers held by address, all of them, and the connections open.
+    struct TStrangers
+    {
+        QHash<QHostAddress, int> ByPeer;
+        int Total = 0;
+        int Open = 0;
+    };
+
     void AcceptPending();
-    // Gives places to the newcomers waiting, first come first served, as
-    // long as the first finds one.
+    // Gives places to the newcomers waiting, in their order of arrival:
+    // each that finds one takes it, the others wait on.
     void AdmitWaiting();
     // Still connected and within its time to log in.
     static bool IsWaiting(const TWaiting &waiting);
-    void Admit(QTcpSocket *socket);
+    static void Refuse(QTcpSocket *socket);
+    void Admit(const TWaiting &waiting);
     // Whether the peer may open another connection this second.
     bool TakeAcceptToken(const QHostAddress &peer);
-    // Makes room for a new connection from the peer when the strangers of
-    // that peer, all strangers or all connections are at their caps: a
-    // stranger of the peer, else one of the address holding the most
-    // strangers, goes. False when none may go.
+    TStrangers Strangers() const;
+    // The places an address may hold when they are full: the strangers'
+    // places shared among the addresses holding strangers and the peer's,
+    // at least one, at most an address's cap.
+    int Share(const TStrangers &strangers, const QHostAddress &peer) const;
+    // The one admission rule for connections not logged in. While the
+    // strangers' places, the peer's or all connections are not full, a
+    // newcomer of the peer takes a place; else it takes the place of the
+    // stranger StrangerToClose names, or finds none and waits. False when
+    // none may go.
     bool MakeRoomForStranger(const QHostAddress &peer);
-    // The stranger to close for a newcomer from the peer, of the peer alone
-    // or of any address: one past its grace, whatever it asks, first, else
-    // of the richest address in strangers, the oldest first. For a newcomer
-    // of its own address a stranger's grace runs once from its first
-    // greeting, for one of another address its address's grace counts.
-    // Within its grace never one whose login is being answered (a login
-    // step of its own computed by a thread, within the time to log in), nor
-    // one of the peer's that is logging in (asked for the login keys or to
-    // log in since its greeting), nor one of another address, in its grace
-    // or its first second, unless that address is richer than the
-    // newcomer's by two. The grace shields a bounded share only: when none
-    // of these may go, the one BeyondTheShield.
-    TVmSrConnection *StrangerToClose(const QHostAddress &peer, bool peerOnly) const;
-    // When strangers within their grace hold more than half of the
-    // strangers' places, the oldest stranger of another address than the
-    // peer, past its first second, whose login is neither being answered
-    // nor waiting for its password check, whatever its grace; else none.
-    // However its addresses churn, the grace keeps no more than half of the
-    // places from newcomers; a login checked in its turn keeps its place.
-    TVmSrConnection *BeyondTheShield(const QHostAddress &peer) const;
+    // The stranger that has shown least: of an address holding more than
+    // its share first (the most first), then one that shows nothing
+    // (stopped, its login refused), then one silent so far or greeting and
+    // calling without logging in, then one logging in; the oldest first.
+    // Never one whose login step a thread computes now. Of the peer's own
+    // address alone when it holds its cap or more than its share (ownOnly).
+    // A stranger logging in keeps its place while it settles (Settling),
+    // and one that greets or calls does against another address's
+    // newcomer. None when none may go.
+    TVmSrConnection *StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).
     TVmSrConnection *LargestUnfinished(const TVmSrConnection *except, qint64 above, int userCd) const;
-    QHash<QHostAddress, int> StrangersByPeer() const;
-    int StrangerCount() const;
 
     TVmSrDispatcher &FDispatcher;
     QTcpServer *FServer;
     QThreadPool *FReportPool;
     QThreadPool *FQuickPool;
     QThreadPool *FPasswordPool;
-    QTimer *FRoomTimer; // the first newcomer waiting tries again
+    QTimer *FRoomTimer; // the newcomers waiting try again
     QSet<TVmSrConnection *> FConnections;
     QHash<qint16, TAccount> FAccounts; // by user code; 0 for strangers
     QHash<QHostAddress, TAcceptBucket> FAccepts;
-    QHash<QHostAddress, TLeftGrace> FLeftGraces; // of addresses whose strangers went
-    QList<TWaiting> FWaiting;                    // newcomers waiting for a place, the first first
+    QList<TWaiting> FWaiting; // newcomers waiting for a place, in their order of arrival
     QElapsedTimer FClock;
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;
