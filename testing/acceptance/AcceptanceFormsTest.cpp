@@ -274,7 +274,7 @@ TEST_F(AcceptanceForms, PatientsWithoutInformationKeepTheListAndItsTitleWhenNoth
         Choose(dialog, QStringLiteral("Территория:"), *areas);
         TickInChoice(dialog, QStringLiteral("Район(ы)"), QStringLiteral("Район(ы)"), {QStringLiteral("Лесной")});
         Press(dialog, QStringLiteral("Выполнить"));
-        EXPECT_EQ(AnswerMessage(QStringLiteral("Ok")).Text,
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text,
                   QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
         Press(dialog, QStringLiteral("Выход"));
         ASSERT_TRUE(WaitClosed(dialogTitle));
