@@ -25,7 +25,10 @@ constexpr qint32 UTypeAdmin = 30;
 class TExitUnderNew : public QObject
 {
 public:
-    explicit TExitUnderNew(TfrmAdmin *AForm) : QObject(AForm), FForm(AForm) { AForm->BitBtn_New->installEventFilter(this); }
+    explicit TExitUnderNew(TfrmAdmin *AForm) : QObject(AForm), FForm(AForm)
+    {
+        AForm->BitBtn_New->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
