@@ -499,13 +499,22 @@ void TZVocTree::UnLoad()
 
 void TZVocTree::LoadFromItems(const QList<QPair<QString, quint16>> &items)
 {
+    QList<TRootItem> roots;
+    for (const auto &[text, cd] : items)
+        roots.append({text, cd, QString()});
+    LoadFromItems(roots);
+}
+
+void TZVocTree::LoadFromItems(const QList<TRootItem> &items)
+{
     BeginUpdate();
     Clear();
     FZTypeVisibleId = tvNone;
-    for (const auto &[text, cd] : items) {
+    for (const TRootItem &item : items) {
         TZVocNode *node = AddChild(nullptr);
-        node->Data()->CD = cd;
-        node->Data()->Text = AnsiFromUnicode(text);
+        node->Data()->CD = item.CD;
+        node->Data()->Text = AnsiFromUnicode(item.Text);
+        node->Data()->ID = AnsiFromUnicode(item.ID);
         node->Data()->MI = true;
         node->FCaption = GetNodeText(node);
         SetImage(node);

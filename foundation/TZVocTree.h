@@ -168,6 +168,14 @@ public:
     void UnLoad();
     // One root per pair (text, code), MI on.
     void LoadFromItems(const QList<QPair<QString, quint16>> &items);
+    // One root per row of a reference (text, code, identifier), MI on.
+    struct TRootItem
+    {
+        QString Text;
+        quint16 CD = 0;
+        QString ID;
+    };
+    void LoadFromItems(const QList<TRootItem> &items);
     // One root per record, code = position + 1, text = the record's text;
     // the item's Info refers to the record, which the list keeps owning.
     void LoadFromZDataList(const TZDataList &list);

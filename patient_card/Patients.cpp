@@ -561,11 +561,7 @@ void TfrmPatients::DoCellList(qint32 ARepType, bool AIs2011, bool AIs2016)
     if (!FEnv.Services->CellList)
         return;
     QString title;
-    if (FEnv.Services->CellList(ARepType, AIs2011, AIs2016, title)) {
-        FQueryTitle = title;
-        FStatusBarQueryTitle = title;
-        SetZIsQT_Load(true);
-    }
+    TakeListTitle(FEnv.Services->CellList(ARepType, AIs2011, AIs2016, title), title);
     ZClearInputQueue();
 }
 
@@ -574,10 +570,20 @@ void TfrmPatients::DoNoObs()
     if (!FEnv.Services->NoObsList)
         return;
     QString title;
-    FEnv.Services->NoObsList(title);
-    FQueryTitle = title;
-    FStatusBarQueryTitle = title;
-    SetZIsQT_Load(true);
+    TakeListTitle(FEnv.Services->NoObsList(title), title);
+}
+
+// The title changes only with the rows: a dialog that loaded nothing keeps
+// the list's title, unless the list it had to close is empty now.
+void TfrmPatients::TakeListTitle(bool ALoaded, const QString &ATitle)
+{
+    if (ALoaded) {
+        FQueryTitle = ATitle;
+        FStatusBarQueryTitle = ATitle;
+        SetZIsQT_Load(true);
+    } else if (!HasRows()) {
+        SetZIsQT_Load(false);
+    }
 }
 
 void TfrmPatients::keyPressEvent(QKeyEvent *event)

@@ -83,6 +83,7 @@ public:
     void DoQueryTemplates(const QString &AProvider);
     void DoCellList(qint32 ARepType, bool AIs2011, bool AIs2016);
     void DoNoObs();
+    void TakeListTitle(bool ALoaded, const QString &ATitle);
 
     TDBGrid *DBGrid_Patients;
     QLabel *Label_CD;

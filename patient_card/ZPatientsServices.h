@@ -53,11 +53,11 @@ struct TZPatientsServices
     // The template reference of a provider edited; True when it changed.
     std::function<bool(const QString &AProvider)> QueryTemplates;
     // A cell of the statistical forms: report type, the 2011 and 2016
-    // flags; OK with the full title once its patients are in the list.
+    // flags; true with the full title once its patients are in the list.
     std::function<bool(qint32 ARepType, bool AIs2011, bool AIs2016, QString &ATitle)> CellList;
-    // The patients without information for a year; the title whatever the
-    // dialog's result.
-    std::function<void(QString &ATitle)> NoObsList;
+    // The patients without information for a year; true with the title
+    // once they are in the list.
+    std::function<bool(QString &ATitle)> NoObsList;
     // The print of the working list under a report title.
     std::function<void(const QString &ATitle)> PrintList;
     // Ctrl+Insert on a reference's list in an editor: the reference opened

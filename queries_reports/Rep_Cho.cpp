@@ -292,6 +292,7 @@ void TfrmRep_Cho::Load(TZMode AMode, qint32 ARepTp, const QString &ATableNumAsSt
     TZFRoot_::Load(AMode);
     FRepTp = ARepTp;
     FZRepInfo = AZRepInfo;
+    FIsListLoaded = false;
     FTableNum = ATableNum;
     FColNum = AColNum;
     FRowNum = ARowNum;
@@ -724,7 +725,8 @@ void TfrmRep_Cho::DoPreview_Cell()
         ClearStatus();
         if (ZCellTarget.UnLoad)
             ZCellTarget.UnLoad();
-        SetModalResult(ZCellTarget.OpenPrepared && ZCellTarget.OpenPrepared() ? mrOk : mrCancel);
+        FIsListLoaded = ZCellTarget.OpenPrepared && ZCellTarget.OpenPrepared();
+        SetModalResult(FIsListLoaded ? mrOk : mrCancel);
         return;
     case TZRepCellAnswer::caCodes:
         LoadCellCodes(answer.Codes);
@@ -740,7 +742,8 @@ void TfrmRep_Cho::LoadCellCodes(const QString &ACodes)
 {
     // A failed loading is told and leaves the list closed; the dialog closes all the same.
     if (ZCellTarget.LoadCodes)
-        ZShowResult(ZCellTarget.LoadCodes(ACodes, [this](const QString &AText) { StatusPanel[1]->setText(AText); }));
+        FIsListLoaded = ZShowResult(
+            ZCellTarget.LoadCodes(ACodes, [this](const QString &AText) { StatusPanel[1]->setText(AText); }));
     ClearStatus();
     SetModalResult(ZCellTarget.LoadCodes ? mrOk : mrCancel);
 }

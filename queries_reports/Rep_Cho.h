@@ -84,6 +84,9 @@ public:
 
     QString QueryTitle() const;
     QString FullQueryTitle() const;
+    // Whether this opening loaded the patients found into the working list:
+    // Esc, "Выход" and a run that found nobody leave the list as it was.
+    bool ZIsListLoaded() const { return FIsListLoaded; }
 
     // What the dialog works with besides its controls; the server is the
     // session's unless replaced.
@@ -189,5 +192,6 @@ private:
     bool FIsForm_2016 = false;
     bool FIsPrintTitle_F7_2016 = false;
     bool FApplyingTitleRules = false;
+    bool FIsListLoaded = false;
     std::unique_ptr<TZRep_SuppInfo_SysInfo> FZRep_SuppInfo_SysInfo;
 };

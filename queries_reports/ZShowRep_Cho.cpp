@@ -19,27 +19,22 @@
 
 namespace {
 
+// The rows of a reference provider.
+void OpenProvider(TZSession &ASession, TZClientDataSet &ACds, const QString &AProvider)
+{
+    ACds.Load_ZEncrypt(&ASession.Cipher, ASession.IsDataEncryption);
+    ZBindProvider(&ACds, ASession.AppServer, AProvider);
+    ACds.Open();
+}
+
 // The rows of a reference provider: code and name.
 void LoadProviderItems(TZSession &ASession, const QString &AProvider, const QString &ACodeField,
                        const QString &ATextField, const std::function<void(qint32, const QString &)> &AAdd)
 {
     TZClientDataSet cds;
-    cds.Load_ZEncrypt(&ASession.Cipher, ASession.IsDataEncryption);
-    ZBindProvider(&cds, ASession.AppServer, AProvider);
-    cds.Open();
+    OpenProvider(ASession, cds, AProvider);
     for (cds.First(); !cds.Eof(); cds.Next())
         AAdd(cds.FieldByName(ACodeField)->AsInteger(), cds.FieldByName(ATextField)->AsString());
-}
-
-// Loaded as a whole, so that the codes of a choice find their items.
-void LoadVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvider)
-{
-    QList<QPair<QString, quint16>> items;
-    LoadProviderItems(ASession, AProvider, QStringLiteral("CD"), QStringLiteral("Name"),
-                      [&](qint32 ACode, const QString &AText) {
-                          items.append({AText, quint16(ACode)});
-                      });
-    AVoc.LoadFromItems(items);
 }
 
 } // namespace
@@ -66,6 +61,20 @@ void ZLoadRepCodes(TZSession &ASession, TZRepCodes &ACodes, TZComboBox &ATerr)
                           [&](qint32 ACode, const QString &AText) { ACodes.RTmpCd_Kinds.insert(AText, ACode); });
 }
 
+// Loaded as a whole, so that the codes of a choice find their items, and
+// with the items' identifiers, which the lists' titles name.
+void ZLoadRepVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvider)
+{
+    TZClientDataSet cds;
+    OpenProvider(ASession, cds, AProvider);
+    QList<TZVocTree::TRootItem> items;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        items.append({cds.FieldByName(QStringLiteral("Name"))->AsString(),
+                      quint16(cds.FieldByName(QStringLiteral("CD"))->AsInteger()),
+                      cds.FieldByName(QStringLiteral("ID"))->AsString()});
+    AVoc.LoadFromItems(items);
+}
+
 namespace {
 
 struct TRepGroup
@@ -76,8 +85,8 @@ struct TRepGroup
 
     TRepGroup(TZSession &ASession, TZRepCodes &ACodes)
     {
-        LoadVoc(ASession, Areas, QStringLiteral("Provider_Area"));
-        LoadVoc(ASession, ObsOrgs, QStringLiteral("Provider_ObsOrg"));
+        ZLoadRepVoc(ASession, Areas, QStringLiteral("Provider_Area"));
+        ZLoadRepVoc(ASession, ObsOrgs, QStringLiteral("Provider_ObsOrg"));
         const TZSysInfo *sys = ASession.SysInfo;
         Form = std::make_unique<TfrmRep_Cho>(
             ASession, ACodes, &Areas, &ObsOrgs, sys ? sys->F7_2016_OrgName() : QString(),
@@ -147,13 +156,14 @@ bool ZShowRep_Cho_Cell(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp, b
     TargetWorkingList(form, AWL);
     form.Load(mdEDIT, ARepTp, cell.FZTableNumAsStr, cell.FZColNumAsStr, cell.FZRowNumAsStr, AIsForm_2012, false, false,
               cell.FZRowNum, cell.FZColNum, cell.FZTableNum, &repInfo);
-    if (form.ShowModal() != mrOk)
+    form.ShowModal();
+    if (!form.ZIsListLoaded())
         return false;
     ATitle = form.FullQueryTitle();
     return true;
 }
 
-void ZShowRep_Cho_NoObs(TZSession &ASession, TZRepCodes &ACodes, TZWorkingList *AWL, QString &ATitle)
+bool ZShowRep_Cho_NoObs(TZSession &ASession, TZRepCodes &ACodes, TZWorkingList *AWL, QString &ATitle)
 {
     TRepGroup group(ASession, ACodes);
     TZRepInfo repInfo(ACodes, ASession.MedStat_TerrCdAsStr, ASession.SysInfo, ASession.SVocRegion, &group.Areas);
@@ -163,5 +173,8 @@ void ZShowRep_Cho_NoObs(TZSession &ASession, TZRepCodes &ACodes, TZWorkingList *
     form.Load(mdEDIT, rcF35_Cell, QStringLiteral("2120"), QStringLiteral("3"), QString(), false, true, true, 0, 3, 2120,
               &repInfo);
     form.ShowModal();
+    if (!form.ZIsListLoaded())
+        return false;
     ATitle = form.FullQueryTitle();
+    return true;
 }

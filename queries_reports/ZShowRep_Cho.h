@@ -17,18 +17,23 @@ void ZShowRep_Cho(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp);
 
 // The patients of one form cell into the working list: the cell is chosen
 // in "Выбор графы формы" (rcF7_Cell form No. 7, rcF35_Cell form No. 35,
-// rcF7_2016_Cell the 2016 edition). True when the list was loaded; ATitle
-// is then the list's title.
+// rcF7_2016_Cell the 2016 edition). True when the patients found were
+// loaded; ATitle is then the list's title.
 bool ZShowRep_Cho_Cell(TZSession &ASession, TZRepCodes &ACodes, qint32 ARepTp, bool AIsForm_2012, TZWorkingList *AWL,
                        QString &ATitle);
 
 // The patients of whom nothing is known in a year into the working list;
-// ATitle is the list's title whatever the dialog's result.
-void ZShowRep_Cho_NoObs(TZSession &ASession, TZRepCodes &ACodes, TZWorkingList *AWL, QString &ATitle);
+// as for a cell, true with the list's title when they were loaded.
+bool ZShowRep_Cho_NoObs(TZSession &ASession, TZRepCodes &ACodes, TZWorkingList *AWL, QString &ATitle);
 
 // Fills the territory box and looks up, once, the territory and report
 // template codes the dialog works with.
 void ZLoadRepCodes(TZSession &ASession, TZRepCodes &ACodes, TZComboBox &ATerr);
+
+// The districts ("Provider_Area") or observing institutions
+// ("Provider_ObsOrg") as the dialog chooses them: a flat vocabulary of the
+// reference's rows with their identifiers.
+void ZLoadRepVoc(TZSession &ASession, TZCheckedVocTree &AVoc, const QString &AProvider);
 
 // Shows the items of a vocabulary as a list of check boxes; true on "Ok".
 bool ZChooseVocItems(TZCheckedVocTree &AVoc, const QString &ACaption);

@@ -20,6 +20,41 @@ namespace {
 
 constexpr qint32 UTypeAdmin = 30;
 
+// Keeps the list's exit button, in the bottom bar, under "Новый" and as
+// wide, whatever the window's size.
+class TExitUnderNew : public QObject
+{
+public:
+    explicit TExitUnderNew(TfrmAdmin *AForm) : QObject(AForm), FForm(AForm)
+    {
+        AForm->BitBtn_New->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            Place();
+        return false;
+    }
+
+private:
+    void Place()
+    {
+        const QPushButton *newButton = FForm->BitBtn_New;
+        QPushButton *exit = FForm->Root_BitBtn_Cancel();
+        QWidget *panel = exit->parentWidget();
+        const int inset = exit->x();
+        const int left = newButton->mapTo(FForm, QPoint(0, 0)).x();
+        exit->setFixedWidth(newButton->width());
+        panel->setFixedWidth(inset + newButton->width() + inset);
+        const int right = FForm->width() - (left - inset) - panel->width();
+        FForm->Root_Panel_B()->layout()->setContentsMargins(0, 0, qMax(0, right), 0);
+    }
+
+    TfrmAdmin *FForm;
+};
+
 template <class F>
 void Guarded(F action)
 {
@@ -96,9 +131,8 @@ TfrmAdmin::TfrmAdmin(TZSession &ASession, TClientDataSet *users, TZUserInfo *cur
     sortLayout->addWidget(ComboBox_Sort);
     if (auto *bar = qobject_cast<QBoxLayout *>(Root_Panel_B()->layout()))
         bar->insertWidget(0, sortPanel);
-    Root_BitBtn_Ok()->setVisible(false);
     Root_SpdBtn_RecInfo()->setVisible(false);
-    Root_BitBtn_Cancel()->setText(QStringLiteral("Выход"));
+    new TExitUnderNew(this);
 
     connect(ComboBox_Sort, &QComboBox::activated, this, [this](int index) {
         static const int sorts[] = {3, 1, 2};
@@ -118,6 +152,9 @@ TfrmAdmin::~TfrmAdmin()
 void TfrmAdmin::Load(TZMode)
 {
     TZFRoot_::Load(mdEDIT);
+    // The frame's Cancel is the list's exit; there is nothing to confirm.
+    Root_Panel_B_Ok()->hide();
+    Root_BitBtn_Cancel()->setText(QStringLiteral("Выход"));
     FUsers->Close();
     FUsers->Open();
     if (!FModel) {

@@ -1,4 +1,5 @@
 #include "session/User_FB.h"
+#include "codec/ZAccountRights.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
@@ -30,8 +31,6 @@
 namespace {
 
 constexpr qint16 UTypeUser = 10;
-constexpr qint16 UTypeViewer = 20;
-constexpr qint16 UTypeAdmin = 30;
 const QString CRLF = QStringLiteral("\r\n");
 const QString Cyrillic = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
 
@@ -220,7 +219,7 @@ void TfrmUser::Load(TZMode AMode)
                                                  {mdEDIT, QStringLiteral("ПОЛЬЗОВАТЕЛЬ (правка)")},
                                                  {mdADD, QStringLiteral("ПОЛЬЗОВАТЕЛЬ (новый)")}};
     setWindowTitle(captions.value(AMode, QStringLiteral("ПОЛЬЗОВАТЕЛЬ")));
-    const bool isAdmin = FCurrentUser && FCurrentUser->UType >= UTypeAdmin;
+    const bool isAdmin = FCurrentUser && FCurrentUser->UType >= ZUTypeAdmin;
     ZComboBox_UType_Curr = isAdmin ? ZComboBox_UType : ZComboBox_UType_Short;
     ZComboBox_UType->setVisible(isAdmin);
     ZComboBox_UType_Short->setVisible(!isAdmin);
@@ -244,12 +243,12 @@ void TfrmUser::Load(TZMode AMode)
         ZLoadData();
     }
     Edit_UserName->setEnabled(AMode == mdADD);
-    if (Editing()) {
-        const bool admin = SelectedUType() >= UTypeAdmin;
-        RightBox(IsExt)->setEnabled(!admin);
-        if (admin)
-            RightBox(IsExt)->setChecked(false);
+    if (Editing() && SelectedUType() >= ZUTypeAdmin) {
+        FApplying = true;
+        RightBox(IsExt)->setChecked(false);
+        FApplying = false;
     }
+    ApplyEnabled();
     SetZIsLoad(true);
 }
 
@@ -338,29 +337,29 @@ void TfrmUser::ChooseAreas()
     SetAreas(areas);
 }
 
+void TfrmUser::SelectType(qint16 AType)
+{
+    ZComboBox_UType_Curr->setCurrentIndex(ZComboBox_UType_Curr->ZIndexOfObject(AType));
+}
+
 void TfrmUser::ChangeRight(int bit)
 {
     if (FApplying)
         return;
     FApplying = true;
-    if (bit == soCanEditRU && !RightBox(soCanEditRU)->isChecked())
+    const bool checked = RightBox(bit)->isChecked();
+    if (bit == soCanEditRU && !checked)
         RightBox(soCanOnlyAddToRU)->setChecked(false);
-    if (bit == OnlySendRenew || bit == IsExt) {
-        QCheckBox *own = RightBox(bit);
-        if (own->isChecked()) {
-            RightBox(bit == OnlySendRenew ? IsExt : OnlySendRenew)->setChecked(false);
-            ZComboBox_UType_Curr->setCurrentIndex(ZComboBox_UType_Curr->ZIndexOfObject(UTypeViewer));
-            for (int b :
-                 ReportBits + QueryBits + QList<int>{soRep_OLAP, soRep_QL_Ext, soPatients, soPatients_ID, soAvtoUpdate})
-                RightBox(b)->setChecked(false);
-            RightBox(soReadOnly)->setChecked(bit == IsExt);
-            RightBox(soCanEditRU)->setChecked(bit == OnlySendRenew);
-        }
+    // Either right makes a viewer of the account, with its own rights.
+    if ((bit == OnlySendRenew || bit == IsExt) && checked) {
+        const quint32 rights = quint32(PackRights());
+        UnpackRights(qint32(bit == IsExt ? ZOutsideUserRights(rights) : ZFederalUserRights(rights)));
+        SelectType(ZUTypeViewer);
     }
     FApplying = false;
-    ApplyReadOnly();
-    ApplyOutsideRights();
-    ApplyAreaRights();
+    // The type's own rules again: a viewer left without either right is
+    // read only.
+    ApplyType();
 }
 
 void TfrmUser::ApplyType()
@@ -368,74 +367,70 @@ void TfrmUser::ApplyType()
     if (FApplying || !ZComboBox_UType_Curr)
         return;
     FApplying = true;
-    const qint32 type = SelectedUType();
-    QCheckBox *readOnly = RightBox(soReadOnly);
-    QCheckBox *patients = RightBox(soPatients);
-    if (type == UTypeViewer) {
-        readOnly->setChecked(true);
-        patients->setChecked(false);
+    // A viewer is read only, unless he only sends updates to the federal
+    // server, and has no "Пациенты" section.
+    const bool viewer = SelectedUType() == ZUTypeViewer;
+    if (viewer && !RightBox(OnlySendRenew)->isChecked())
+        RightBox(soReadOnly)->setChecked(true);
+    RightBox(soPatients)->setChecked(!viewer);
+    if (viewer)
         RightBox(soPatients_ID)->setChecked(false);
-    } else {
-        patients->setChecked(true);
-    }
     FApplying = false;
-    patients->setEnabled(false);
-    RightBox(soPatients_ID)->setEnabled(false);
-    if (Editing()) {
-        readOnly->setEnabled(type != UTypeViewer && (type == UTypeUser || type < UTypeAdmin));
-        // An administrator stays an administrator.
-        ZComboBox_UType_Curr->setEnabled(Mode() == mdADD || FZUType < UTypeAdmin);
-    }
-    ApplyReadOnly();
-    ApplyOutsideRights();
+    KeepReadOnly();
+    ApplyEnabled();
 }
 
-void TfrmUser::ApplyReadOnly()
+// A read-only account edits no reference.
+void TfrmUser::KeepReadOnly()
 {
-    if (!Editing())
+    if (!RightBox(soReadOnly)->isChecked())
         return;
-    const bool readOnly = RightBox(soReadOnly)->isChecked();
-    if (readOnly) {
-        const bool applying = FApplying;
-        FApplying = true;
-        RightBox(soCanEditRU)->setChecked(false);
-        RightBox(soCanOnlyAddToRU)->setChecked(false);
-        FApplying = applying;
-    }
-    RightBox(soCanEditRU)->setEnabled(!readOnly);
+    const bool applying = FApplying;
+    FApplying = true;
+    RightBox(soCanEditRU)->setChecked(false);
+    RightBox(soCanOnlyAddToRU)->setChecked(false);
+    FApplying = applying;
 }
 
-void TfrmUser::ApplyOutsideRights()
+// Which boxes may change, from the type, the rights and the districts: while
+// the federal-server or the outside system's right is on, only the traffic
+// encryption and that right itself.
+void TfrmUser::ApplyEnabled()
 {
-    if (!Editing())
+    if (!Editing() || !ZComboBox_UType_Curr)
         return;
+    const qint32 type = SelectedUType();
     const bool federal = RightBox(OnlySendRenew)->isChecked();
-    const bool outside = federal || RightBox(IsExt)->isChecked();
-    if (!outside)
-        return;
-    ZComboBox_UType_Curr->setEnabled(false);
-    for (int b : ReportBits + QueryBits + QList<int>{soRep_OLAP, soRep_QL_Ext, soAvtoUpdate})
-        RightBox(b)->setEnabled(false);
-    if (federal) {
-        RightBox(soReadOnly)->setEnabled(false);
-        RightBox(soCanEditRU)->setEnabled(false);
-    }
+    const bool outside = RightBox(IsExt)->isChecked();
+    const bool free = !federal && !outside;
+    const bool allAreas = FUserArea == QList<qint32>{0} || ZIsFederalLevel;
+    for (auto it = FRightBoxes.cbegin(); it != FRightBoxes.cend(); ++it)
+        it.value()->setEnabled(free);
+    RightBox(soEncryption)->setEnabled(true);
+    RightBox(OnlySendRenew)->setEnabled(!outside);
+    RightBox(IsExt)->setEnabled(!federal && type < ZUTypeAdmin);
+    RightBox(soReadOnly)->setEnabled(free && type != ZUTypeViewer && type < ZUTypeAdmin);
+    RightBox(soCanEditRU)->setEnabled(free && !RightBox(soReadOnly)->isChecked());
+    for (int bit : {soRep_OLAP, soRep_QL_Ext})
+        RightBox(bit)->setEnabled(free && allAreas);
+    RightBox(soPatients)->setEnabled(false);
+    RightBox(soPatients_ID)->setEnabled(false);
+    // An administrator stays an administrator.
+    ZComboBox_UType_Curr->setEnabled(free && (Mode() == mdADD || FZUType < ZUTypeAdmin));
 }
 
+// An account with particular districts has no analytic tables and no
+// query lists with field choice.
 void TfrmUser::ApplyAreaRights()
 {
-    const bool allAreas = FUserArea == QList<qint32>{0} || ZIsFederalLevel;
-    const bool outside = RightBox(OnlySendRenew)->isChecked() || RightBox(IsExt)->isChecked();
-    const bool available = allAreas && Editing() && !outside;
-    for (int bit : {soRep_OLAP, soRep_QL_Ext}) {
-        if (!allAreas) {
-            const bool applying = FApplying;
-            FApplying = true;
+    if (FUserArea != QList<qint32>{0} && !ZIsFederalLevel) {
+        const bool applying = FApplying;
+        FApplying = true;
+        for (int bit : {soRep_OLAP, soRep_QL_Ext})
             RightBox(bit)->setChecked(false);
-            FApplying = applying;
-        }
-        RightBox(bit)->setEnabled(available);
+        FApplying = applying;
     }
+    ApplyEnabled();
 }
 
 QWidget *TfrmUser::RequiredFailure(QWidget *control, const QString &caption, const QString &tail)

@@ -79,9 +79,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void SelectType(qint16 AType);
     void ApplyType();
-    void ApplyReadOnly();
-    void ApplyOutsideRights();
+    void KeepReadOnly();
+    void ApplyEnabled();
     void ApplyAreaRights();
     void ShowAreas();
     void ChangeRight(int bit);

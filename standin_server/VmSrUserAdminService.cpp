@@ -1,4 +1,5 @@
 #include "standin_server/VmSrUserAdminService.h"
+#include "codec/ZAccountRights.h"
 #include "codec/ZSystem.h"
 #include "codec/ZTypedStream.h"
 #include "platform/core/TZVarArray.h"
@@ -178,10 +179,12 @@ QVariant User_Add(TVmSrCall &call)
     TAccountSecrets secrets;
     if (!DecipherAccount(call, secrets))
         return QVariant();
-    const qint16 uType = call.Small(ZArg::User_Add::UType);
+    qint16 uType = call.Small(ZArg::User_Add::UType);
     QList<qint32> areas;
     if (!CheckAccountValues(call, uType, secrets, call.Arg(ZArg::User_Add::Areas), areas))
         return QVariant();
+    quint32 rights = quint32(call.Int(ZArg::User_Add::Rights));
+    ZNormaliseAccount(uType, rights);
     if (secrets.Password.isEmpty()) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Не задан пароль"));
         return QVariant();
@@ -204,7 +207,7 @@ QVariant User_Add(TVmSrCall &call)
     }
     TVmSrQuery insert(call.Db.Handle(), QStringLiteral("INSERT INTO USERINFO (CD, UType, USysOpt, UFIO, UName) "
                                                        "VALUES (?, ?, ?, ?, ?)"));
-    insert.Bind(1, newCd).Bind(2, uType).Bind(3, call.Int(ZArg::User_Add::Rights)).Bind(4, secrets.FIO);
+    insert.Bind(1, newCd).Bind(2, uType).Bind(3, qint32(rights)).Bind(4, secrets.FIO);
     insert.Bind(5, secrets.Login);
     insert.Exec();
     WritePassword(call.Db, newCd, secrets.Password);
@@ -243,9 +246,12 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         call.SetCode(ZVmSr_Error, QStringLiteral("Недостаточно прав для доступа к информации!"));
         return QVariant();
     }
+    qint16 uType = call.Small(ZArg::User_Save::UType);
     QList<qint32> areas;
-    if (!CheckAccountValues(call, call.Small(ZArg::User_Save::UType), secrets, call.Arg(ZArg::User_Save::Areas), areas))
+    if (!CheckAccountValues(call, uType, secrets, call.Arg(ZArg::User_Save::Areas), areas))
         return QVariant();
+    quint32 rights = quint32(call.Int(ZArg::User_Save::Rights));
+    ZNormaliseAccount(uType, rights);
     if (IsActiveElsewhere(dispatcher, call.Session, userCd)) {
         call.SetCode(CodeActive);
         return QVariant();
@@ -254,7 +260,7 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     TVmSrTransaction transaction(call.Db);
     TVmSrQuery update(call.Db.Handle(), QStringLiteral("UPDATE USERINFO SET UType = ?, USysOpt = ?, UFIO = ? "
                                                        "WHERE CD = ?"));
-    update.Bind(1, call.Small(ZArg::User_Save::UType)).Bind(2, call.Int(ZArg::User_Save::Rights));
+    update.Bind(1, uType).Bind(2, qint32(rights));
     update.Bind(3, secrets.FIO).Bind(4, userCd);
     update.Exec();
     if (!secrets.Password.isEmpty())

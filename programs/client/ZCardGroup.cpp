@@ -115,6 +115,6 @@ void TZCardGroup::SetServices(TZRepCodes &ACodes, const TZRefUsers &ARefUsers)
         return ZShowRep_Cho_Cell(FSession, ACodes, ARepType, AIs2011, FModule->WL.get(), ATitle);
     };
     FServices.NoObsList = [this, &ACodes](QString &ATitle) {
-        ZShowRep_Cho_NoObs(FSession, ACodes, FModule->WL.get(), ATitle);
+        return ZShowRep_Cho_NoObs(FSession, ACodes, FModule->WL.get(), ATitle);
     };
 }

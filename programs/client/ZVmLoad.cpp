@@ -278,12 +278,18 @@ private:
         ZSetProgress(Bar, row.Progress);
     }
 
+    // The copy finds its items by their codes and shows their texts, as a
+    // tree loaded from its string does: the report criteria over it name
+    // what was chosen.
     void CopySubtree(const char *target, const char *rootID)
     {
         TZVocTree &sick = P->VocTree("ZVocSick");
+        TZVocTree &copy = P->VocTree(target);
         for (TZVocNode *node = sick.FirstNode(); node; node = node->NextSibling())
             if (TZVocTree::GetNodeId(node) == rootID)
-                P->VocTree(target).ReadTreeString(sick.WriteTreeString(node), nullptr);
+                copy.ReadTreeString(sick.WriteTreeString(node), nullptr);
+        copy.FullUpdate();
+        copy.MakeQuickItems();
     }
 
     // The card model itself belongs to the card group, which builds it

@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 #include <typeinfo>
 
@@ -256,6 +257,85 @@ TEST_F(ClientStandin, AnalyticBlockDialogRunsOverTheRegistrysParameterTree)
     EXPECT_EQ(rows, QStringList{QStringLiteral("весь регион=%1").arg(tumours)});
     EXPECT_EQ(client->Session.LoadedGroups & (1u << fgAB), 0u);
     EXPECT_EQ(client->VocTree("ZVocTerr").Count(), 0);
+}
+
+// The localisations of the C00-C97 list as the loader copies them from the
+// topography: the parameter pane and the report's heading name the chosen
+// group, several groups, or all; a report with rows by localisation names
+// each row and its codes.
+TEST_F(ClientStandin, AnalyticBlockNamesTheChosenLocalisations)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZCheckedVocTree &sites = client->VocTree("ZVocC00_C97");
+    QList<qint32> all;
+    QHash<QByteArray, const TZVocNode *> byId;
+    for (const TZVocNode *node = sites.FirstNode(); node; node = sites.NextNode(node)) {
+        all.append(node->Data()->CD);
+        byId.insert(node->Data()->ID, node);
+    }
+    const TZVocNode *lip = byId.value("C00-C14");
+    const TZVocNode *digestive = byId.value("C15-C26");
+    ASSERT_TRUE(lip && digestive);
+    const auto text = [](const TZVocNode *node) { return UnicodeFromAnsi(node->Data()->Text); };
+
+    struct TRun
+    {
+        QString Pane, Heading;
+        QStringList Rows;
+    };
+    // Runs the report of the menu item over the whole region and the codes.
+    const auto run = [&](TZMenuItem AItem, const QList<qint32> &ACodes) {
+        TRun result;
+        ZShowRep_AB(*client, AItem, client->frmMain.get(), [&](TfrmAB &form) {
+            TZID_QT_List &list = *form.ZID_QT_List();
+            list.ZID_QT_ZVocabulary_Terr()->LoadFromCodes({0});
+            list.ZID_QT_ZVocLoc()->LoadFromCodes(ACodes);
+            if (form.ZPeriodTp() == ptSDate)
+                list.ZID_QT_Period()->Load(true, false, -32000, 32000);
+            else
+                list.ZID_QT_Period()->Load(true, false, 2020, 2026);
+            result.Pane = form.RichEdit_Choice->toPlainText();
+            form.ZShowReport = [&](qint32, ZRepIntf::TZRepObject *ARep, ZRepIntf::TZRep_F35 *,
+                                   ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+                auto *rep = static_cast<TZRep_AB *>(static_cast<ZRepIntf::TZRep_AB *>(ARep));
+                TZQROBJ_AB qrobj;
+                rep->Load(&qrobj);
+                result.Heading = qrobj.QRLabel_Terr_Or_F7_Caption + QLatin1Char(' ') + qrobj.QRLabel_Terr_Or_F7_Data;
+                bool more = true, title = false, last = false;
+                for (rep->QuickRepNeedData(more, title, last); more; rep->QuickRepNeedData(more, title, last))
+                    result.Rows << qrobj.F_Data[1] + QStringLiteral(" | ") + qrobj.F_Data[2];
+            };
+            form.BitBtn_Run->click();
+            QCoreApplication::processEvents();
+        });
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        sink.Clear();
+        return result;
+    };
+
+    const struct
+    {
+        QList<qint32> Codes;
+        QString Named;
+    } choices[] = {
+        {{lip->Data()->CD}, text(lip)},
+        {{lip->Data()->CD, digestive->Data()->CD}, text(lip) + QStringLiteral(", ") + text(digestive)},
+        {all, QStringLiteral("все локализации")},
+    };
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.Named.toStdString());
+        const TRun byTerritory = run(TZMenuItem::NRep_AB_1_1, choice.Codes);
+        EXPECT_EQ(byTerritory.Heading, QStringLiteral("Локализация: ") + choice.Named);
+        const QString pane = byTerritory.Pane.mid(byTerritory.Pane.indexOf(QStringLiteral("Локализация")));
+        EXPECT_TRUE(pane.section(QLatin1Char('\n'), 1, 1)
+                        .contains(choice.Codes.size() == all.size() ? choice.Named : text(lip)))
+            << byTerritory.Pane.toStdString();
+    }
+    EXPECT_TRUE(run(TZMenuItem::NRep_AB_1_1, {lip->Data()->CD}).Pane.contains(QStringLiteral("C00-C14")));
+
+    // Deaths by localisation: each row its name and its codes.
+    EXPECT_EQ(run(TZMenuItem::NRep_AB_6_3, {lip->Data()->CD, digestive->Data()->CD}).Rows,
+              (QStringList{text(lip) + QStringLiteral(" | C00-C14"), text(digestive) + QStringLiteral(" | C15-C26")}));
 }
 
 TEST_F(ClientStandin, LoaderBuildsTheQueryCatalogueAndBindsTheQueryLists)

@@ -167,6 +167,65 @@ TEST_F(UserAdminStandin, AdministratorCreatesChangesAndDeletesAnAccount)
     ExpectNoPasswordShown();
 }
 
+// Whatever type and rights a packet sends, an outside system's user is
+// stored as the editor makes him: a viewer, read only, editing no
+// reference, with no report, query, "Пациенты" section, identification
+// data, automatic update or federal-server right; an administrator never
+// has the outside system's right, and other accounts keep what was sent.
+TEST_F(UserAdminStandin, OutsideSystemAccountsAreStoredAsViewersWhateverThePacketSays)
+{
+    constexpr quint32 Outside = 1u << 20, Federal = 1u << 18, Bind = 1u << 25;
+    const auto bits = [](std::initializer_list<int> ABits) {
+        quint32 word = 0;
+        for (const int bit : ABits)
+            word |= 1u << bit;
+        return word;
+    };
+    struct TCase
+    {
+        const char *Login;
+        qint16 UType;
+        quint32 Sent;
+        QString Stored;
+    };
+    const quint32 everything =
+        NewAccountRights | bits({soCanEditRU, soRep_OLAP, soRep_QL_Ext, soAvtoUpdate, soCanOnlyAddToRU});
+    const TCase added[] = {
+        {"OUTSIDE", 10, everything | Outside | Bind,
+         QStringLiteral("20:%1").arg(bits({soReadOnly, soEncryption, 20, soPatients, soPatients_ID, 25}))},
+        {"BOTH", 20, bits({soCanEditRU, soRep_F7}) | Outside | Federal,
+         QStringLiteral("20:%1").arg(bits({soReadOnly, 20, soPatients, soPatients_ID}))},
+        {"CHIEF", 30, NewAccountRights | Outside, QStringLiteral("30:%1").arg(NewAccountRights)},
+        {"CLERK", 10, everything, QStringLiteral("10:%1").arg(everything)},
+    };
+    QString text;
+    qint16 clerkCd = 0;
+    for (const TCase &c : added) {
+        SCOPED_TRACE(c.Login);
+        TZUserAccount account = NewAccount();
+        account.UName = QString::fromLatin1(c.Login);
+        account.UType = c.UType;
+        account.USysOpt = qint32(c.Sent);
+        ASSERT_EQ(ZUser_Add(Session(), account, 50, 1, false, clerkCd, text), 0) << text.toStdString();
+        EXPECT_EQ(standin
+                      ->Stored(QStringLiteral("SELECT UType || ':' || USysOpt FROM USERINFO WHERE UName = ?"),
+                               {account.UName})
+                      .toString(),
+                  c.Stored);
+    }
+
+    // A change that gives the clerk the right makes a viewer of him too.
+    TZUserAccount clerk = NewAccount();
+    clerk.UserCD = clerkCd;
+    clerk.UName = QStringLiteral("CLERK");
+    clerk.USysOpt = qint32(everything | Outside);
+    clerk.Password.clear();
+    ASSERT_EQ(ZUser_Save(Session(), clerk, text), 0) << text.toStdString();
+    EXPECT_EQ(standin->Stored(QStringLiteral("SELECT UType || ':' || USysOpt FROM USERINFO WHERE CD = ?"), {clerkCd})
+                  .toString(),
+              QStringLiteral("20:%1").arg(bits({soReadOnly, soEncryption, 20, soPatients, soPatients_ID})));
+}
+
 TEST_F(UserAdminStandin, ServerRefusesAdministrationToOrdinaryUsers)
 {
     TOtherClient ivanov;

@@ -24,10 +24,12 @@
 #include "testing/WindowFit.h"
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -379,6 +381,52 @@ TEST_F(UserEditor, RightsFollowTypeReadOnlyOutsideRightsAndDistricts)
     EXPECT_TRUE(editor.RightBox(soEncryption)->isEnabled());
 }
 
+// Either right makes a viewer of an ordinary account that had every right:
+// every box's state after it, and while it is on only the traffic
+// encryption and the right itself may change. Taken off again, the type's
+// rules hold: a viewer is read only.
+TEST_F(UserEditor, OutsideSystemAndFederalRightsLeaveOnlyEncryptionAndThemselvesChangeable)
+{
+    constexpr int Federal = 18, Outside = 20;
+    struct TCase
+    {
+        int Right;
+        QSet<int> Checked;
+    };
+    // The rights kept besides the new ones: binding the login to its
+    // computer and the warnings; the federal account keeps adding to
+    // references.
+    const TCase cases[] = {
+        {Outside, {soReadOnly, soEncryption, Outside, 25, soIsWarnings}},
+        {Federal, {soCanEditRU, soEncryption, Federal, 25, soCanOnlyAddToRU, soIsWarnings}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Right);
+        editor.Load(mdADD);
+        editor.ZComboBox_UType->setCurrentIndex(0);
+        for (const int bit : {int(soCanEditRU), int(soCanOnlyAddToRU), int(soRep_OLAP), int(soRep_QL_Ext),
+                              int(soAvtoUpdate), 25, int(soIsWarnings)})
+            editor.RightBox(bit)->setChecked(true);
+        editor.RightBox(c.Right)->setChecked(true);
+        EXPECT_EQ(editor.SelectedUType(), 20);
+        EXPECT_FALSE(editor.ZComboBox_UType->isEnabled());
+        for (const TZUserRightBox &box : ZUserRightBoxes()) {
+            QCheckBox *shown = editor.RightBox(box.Bit);
+            EXPECT_EQ(shown->isChecked(), c.Checked.contains(box.Bit)) << box.Caption;
+            EXPECT_EQ(shown->isEnabled(), box.Bit == soEncryption || box.Bit == c.Right) << box.Caption;
+        }
+
+        editor.RightBox(c.Right)->setChecked(false);
+        EXPECT_TRUE(editor.ZComboBox_UType->isEnabled());
+        EXPECT_TRUE(editor.RightBox(soRep_F7)->isEnabled());
+        EXPECT_TRUE(editor.RightBox(Outside)->isEnabled());
+        EXPECT_TRUE(editor.RightBox(soReadOnly)->isChecked());
+        EXPECT_FALSE(editor.RightBox(soReadOnly)->isEnabled());
+        EXPECT_FALSE(editor.RightBox(soCanEditRU)->isChecked());
+        EXPECT_FALSE(editor.RightBox(soCanEditRU)->isEnabled());
+    }
+}
+
 TEST_F(UserEditor, TakingOverAnExistingLoginIsAskedAndNoKeepsEverything)
 {
     editor.Load(mdADD);
@@ -586,6 +634,25 @@ TEST(AccountsList, TypeColumnShowsAClosedAccountAsClosed)
     ASSERT_TRUE(users.Locate("UName", "ADMIN"));
     EXPECT_EQ(users.FieldByName("Z_UType")->AsString(), QStringLiteral(" Администратор"));
     EXPECT_EQ(ZCutCells(*list.admin->DBGrid_Users), QStringList()) << "the types show whole";
+}
+
+// The frame's Cancel is the list's "Выход", under "Новый" and as wide,
+// whatever the window's size; there is no "Ok".
+TEST(AccountsList, ExitButtonStandsUnderNewAndReadsExit)
+{
+    TAccountsList list({{1, 30, 0, QStringLiteral("АДМИН"), "ADMIN"}});
+    TfrmAdmin &admin = *list.admin;
+    admin.show();
+    for (const QSize size : {QSize(740, 530), QSize(1000, 640)}) {
+        SCOPED_TRACE(size.width());
+        admin.resize(size);
+        QCoreApplication::processEvents();
+        const QPushButton *exit = admin.Root_BitBtn_Cancel();
+        EXPECT_EQ(exit->text(), QStringLiteral("Выход"));
+        EXPECT_FALSE(admin.Root_BitBtn_Ok()->isVisible());
+        EXPECT_EQ(exit->mapTo(&admin, QPoint(0, 0)).x(), admin.BitBtn_New->mapTo(&admin, QPoint(0, 0)).x());
+        EXPECT_EQ(exit->width(), admin.BitBtn_New->width());
+    }
 }
 
 TEST(AccountsList, DeleteRefusesAdministratorsAndKeepsRowsTheServerKept)

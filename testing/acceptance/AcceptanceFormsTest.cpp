@@ -220,6 +220,58 @@ TEST_F(AcceptanceForms, Form35CellOfADistrictListsItsPatients)
     });
 }
 
+// The list of patients of whom nothing is known leaves a loaded list and
+// its title alone when it loads nothing: closed by "Выход", or run for a
+// district where nobody is missing. The list print offers the same title.
+TEST_F(AcceptanceForms, PatientsWithoutInformationKeepTheListAndItsTitleWhenNothingIsLoaded)
+{
+    const QString noObs = QStringLiteral("Список пациентов, о которых нет сведений");
+    const QString dialogTitle = QStringLiteral("Пациенты, о которых нет сведений");
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        ASSERT_TRUE(LoadAllPatients(patients));
+        const QString status = StatusText(patients);
+        ASSERT_TRUE(status.startsWith(QStringLiteral("Выполнен запрос \"Загрузить всех\""))) << status.toStdString();
+        const TGridText rows = ReadGrid(Grids(patients).value(0));
+
+        PressTool(patients, noObs);
+        QPointer<QWidget> dialog = WaitWindow(dialogTitle);
+        ASSERT_TRUE(dialog);
+        Press(dialog, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(dialogTitle));
+        EXPECT_EQ(StatusText(patients), status);
+
+        PressTool(patients, noObs);
+        dialog = WaitWindow(dialogTitle);
+        ASSERT_TRUE(dialog);
+        TypeInto(dialog, QStringLiteral("Год:"), kYear);
+        const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
+        const auto areas = std::find_if(territories.begin(), territories.end(), [](const QString &item) {
+            return item.endsWith(QStringLiteral("отдельные районы"));
+        });
+        ASSERT_NE(areas, territories.end());
+        Choose(dialog, QStringLiteral("Территория:"), *areas);
+        TickInChoice(dialog, QStringLiteral("Район(ы)"), QStringLiteral("Район(ы)"), {QStringLiteral("Лесной")});
+        Press(dialog, QStringLiteral("Выполнить"));
+        EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text,
+                  QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
+        Press(dialog, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(dialogTitle));
+        EXPECT_EQ(StatusText(patients), status);
+        EXPECT_EQ(ReadGrid(Grids(patients).value(0)).Rows, rows.Rows);
+
+        PressTool(patients, QStringLiteral("Печать списка"));
+        const QPointer<QWidget> print = WaitWindow(QStringLiteral("Введите название отчета"));
+        ASSERT_TRUE(print);
+        EXPECT_EQ(FieldText(print, QStringLiteral("Название отчета:")), QStringLiteral("Список всех пациентов"));
+        Press(print, QStringLiteral("Выход"));
+        WaitClosed(QStringLiteral("Введите название отчета"));
+    });
+    // Every patient is still in the registry the list showed.
+    EXPECT_EQ(SqlValue(QStringLiteral("SELECT COUNT(*) FROM Patient")).toInt(), DemoPatients());
+}
+
 // A district, or an observing institution of the region, chosen in the
 // report's dialog shows in its memo and reaches the report: the report is
 // made, and its pages name the choice.

@@ -345,6 +345,7 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
     RunPosted();
     EXPECT_EQ(loaded, QStringLiteral("5,14"));
     EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_TRUE(form->ZIsListLoaded());
     EXPECT_EQ(form->FullQueryTitle(), QStringLiteral("Пациенты, вошедшие в строку 01 столбца 10 таблицы 2300 формы "
                                                      "№35, утв. в 2011 году за 2024 год"));
 
@@ -355,8 +356,82 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
     form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
     RunPosted();
     EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_FALSE(form->ZIsListLoaded());
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не найдено ни одного пациента, удовлетворяющего условию запроса!"));
+}
+
+// The districts as the dialogs load them from the server: the title of a
+// list names the chosen ones by their identifiers, in the order of their
+// names, and a report's heading (forms No. 7 and No. 35, the rates) by
+// their names.
+TEST_F(StatReport, TitlesOfListsAndReportsNameTheChosenDistricts)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    ZLoadRepVoc(Session(), areas, QStringLiteral("Provider_Area"));
+    repInfo = std::make_unique<TZRepInfo>(codes, Session().MedStat_TerrCdAsStr, nullptr, nullptr, &areas);
+    form = std::make_unique<TfrmRep_Cho>(Session(), codes, &areas, &orgs, QString(), QString(), QString());
+    ZLoadRepCodes(Session(), codes, *form->ZComboBox_Terr);
+    struct TCase
+    {
+        qint32 RepTp;
+        const char *Table, *Col, *Row;
+        bool NoObs;
+        QList<qint32> Districts;
+        const char *Title, *Heading;
+    };
+    const TCase cases[] = {
+        {rcF35_Cell, "2120", "3", "", true, {8}, "Пациенты, о которых нет сведений за 2024 год (район - 8)", "Лесной"},
+        {rcF35_Cell,
+         "2120",
+         "3",
+         "",
+         true,
+         {1, 2},
+         "Пациенты, о которых нет сведений за 2024 год (районы - 2, 1)",
+         "Ленинский, Центральный"},
+        {rcF35_Cell,
+         "2100",
+         "4",
+         "01",
+         false,
+         {1},
+         "Пациенты, вошедшие в строку 01 столбца 4 таблицы 2100 формы №35 за 2024 год района 1",
+         "Центральный"},
+        {rcF7_Cell,
+         "2000",
+         "10",
+         "01",
+         false,
+         {3, 7, 8},
+         "Пациенты, вошедшие в строку 01 столбца 10 таблицы 2000 формы №7 за 2024 год районов 3, 8, 7",
+         "Заречный, Лесной, Северный"},
+        {rcF7_2016_Cell,
+         "2310",
+         "1",
+         "",
+         false,
+         {2},
+         "Пациенты, вошедшие в графу 1 таблицы 2310 формы №7, утв. в 2016 году за 2024 год района 2",
+         "Ленинский"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Title);
+        const QString row = QString::fromUtf8(c.Row);
+        form->Load(mdEDIT, c.RepTp, QString::fromUtf8(c.Table), QString::fromUtf8(c.Col), row, false, c.NoObs, c.NoObs,
+                   row.toInt(), QByteArray(c.Col).toInt(), QByteArray(c.Table).toInt(), repInfo.get());
+        form->SetTerr(codes.TerrCd_Areas);
+        form->ZChooseVoc = [&c](TZCheckedVocTree &AVoc, const QString &) {
+            AVoc.ClearChecked();
+            AVoc.AddCodeToCheckedObjects(c.Districts);
+            return true;
+        };
+        form->ChooseAreas();
+        form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
+        form->ZSaveData();
+        EXPECT_EQ(form->FullQueryTitle(), QString::fromUtf8(c.Title));
+        EXPECT_EQ(repInfo->GetStr_Areas(), QString::fromUtf8(c.Heading));
+    }
 }
 
 TEST_F(StatReport, RefusedCalculationShowsTheServersText)
