@@ -38,6 +38,25 @@ protected:
         p.End = AKind >= 23 ? 2024 : Day(2024, 12, 31);
         return p;
     }
+
+    // The arguments of the block-8 call over every C tumour of 2024 (days)
+    // by the given rows and territories.
+    static QVariantList CallArgs(qint32 ARowTp, const QVariant &ATerritories)
+    {
+        return {8,
+                ARowTp,
+                8,
+                50,
+                ATerritories,
+                QVariantList{30000},
+                QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)},
+                QVariant(),
+                QVariant(),
+                QVariant(),
+                QVariant(),
+                QVariant(),
+                QVariantList{3, 0}};
+    }
 };
 
 // Counts of row 0 by column, and the shares of the columns that have one.
@@ -243,20 +262,7 @@ TEST_F(ABService, AUserHeldToHisDistrictsCountsOnlyInThem)
         {1, 2, QVariant(), {}},
     };
     for (const auto &c : cases) {
-        const QVariantList args = {8,
-                                   c.RowTp,
-                                   8,
-                                   50,
-                                   c.Territories,
-                                   QVariantList{30000},
-                                   QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)},
-                                   QVariant(),
-                                   QVariant(),
-                                   QVariant(),
-                                   QVariant(),
-                                   QVariant(),
-                                   QVariantList{3, 0}};
-        const TZReply reply = Call(c.User, ZDisp::Rep_AB_Calc, args);
+        const TZReply reply = Call(c.User, ZDisp::Rep_AB_Calc, CallArgs(c.RowTp, c.Territories));
         ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
         const qint32 code = ZDispOut(reply.Args, ZArg::Rep_AB_Calc::Code).toInt();
         const QString text = ZDispOut(reply.Args, ZArg::Rep_AB_Calc::Text).toString();
@@ -287,19 +293,7 @@ TEST_F(ABService, ACodeChosenTwiceCountsOnceAndACalculationStopsAtItsDeadlineOrI
 
     // The call of a session the server ended (its requests are cancelled)
     // stops with the reason instead of running to its deadline.
-    const QVariantList args = {8,
-                               1,
-                               8,
-                               50,
-                               QVariantList{0},
-                               QVariantList{30000},
-                               QVariantList{0, Day(2024, 1, 1), Day(2024, 12, 31)},
-                               QVariant(),
-                               QVariant(),
-                               QVariant(),
-                               QVariant(),
-                               QVariant(),
-                               QVariantList{3, 0}};
+    const QVariantList args = CallArgs(1, QVariantList{0});
     const TZReply done = Call(1, ZDisp::Rep_AB_Calc, args);
     EXPECT_EQ(done.Status, TZReplyStatus::Ok) << done.ErrorText.toStdString();
     As(1).Cancel();

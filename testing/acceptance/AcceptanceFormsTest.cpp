@@ -206,12 +206,7 @@ TEST_F(AcceptanceForms, Form35CellOfADistrictListsItsPatients)
         const QPointer<QWidget> dialog = WaitWindow(QString());
         ASSERT_TRUE(dialog && dialog != cell);
         TypeInto(dialog, QStringLiteral("Год:"), kYear);
-        const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
-        const auto areas = std::find_if(territories.begin(), territories.end(), [](const QString &item) {
-            return item.endsWith(QStringLiteral("отдельные районы"));
-        });
-        ASSERT_NE(areas, territories.end());
-        Choose(dialog, QStringLiteral("Территория:"), *areas);
+        ChooseTerritory(dialog, QStringLiteral("отдельные районы"));
         TickInChoice(dialog, QStringLiteral("Район(ы)"), QStringLiteral("Район(ы)"), {QStringLiteral("Центральный")});
         Press(dialog, QStringLiteral("Выполнить"));
         WaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, QStringLiteral("the cell's dialog to close"));
@@ -246,12 +241,7 @@ TEST_F(AcceptanceForms, PatientsWithoutInformationKeepTheListAndItsTitleWhenNoth
         dialog = WaitWindow(dialogTitle);
         ASSERT_TRUE(dialog);
         TypeInto(dialog, QStringLiteral("Год:"), kYear);
-        const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
-        const auto areas = std::find_if(territories.begin(), territories.end(), [](const QString &item) {
-            return item.endsWith(QStringLiteral("отдельные районы"));
-        });
-        ASSERT_NE(areas, territories.end());
-        Choose(dialog, QStringLiteral("Территория:"), *areas);
+        ChooseTerritory(dialog, QStringLiteral("отдельные районы"));
         TickInChoice(dialog, QStringLiteral("Район(ы)"), QStringLiteral("Район(ы)"), {QStringLiteral("Лесной")});
         Press(dialog, QStringLiteral("Выполнить"));
         EXPECT_EQ(AnswerMessage(QStringLiteral("OK")).Text,
@@ -299,11 +289,7 @@ TEST_F(AcceptanceForms, ADistrictOrInstitutionChosenInTheDialogReachesTheReport)
             const QPointer<QWidget> dialog = WaitWindow(c.Report);
             ASSERT_TRUE(dialog);
             TypeInto(dialog, QStringLiteral("Год:"), kYear);
-            const QStringList territories = FieldItems(dialog, QStringLiteral("Территория:"));
-            const auto territory = std::find_if(territories.begin(), territories.end(),
-                                                [&](const QString &item) { return item.endsWith(c.Territory); });
-            ASSERT_NE(territory, territories.end()) << territories.join(QLatin1Char('|')).toStdString();
-            Choose(dialog, QStringLiteral("Территория:"), *territory);
+            ChooseTerritory(dialog, c.Territory);
             TickInChoice(dialog, c.Button, c.ChoiceTitle, {c.Item});
             const QString memo = Gui([&] {
                 for (QPlainTextEdit *edit : dialog->findChildren<QPlainTextEdit *>())

@@ -271,6 +271,17 @@ protected:
         return window;
     }
 
+    // The report dialog's "Территория:" set to the item that ends with the
+    // given text (the items carry their codes in front).
+    void ChooseTerritory(QWidget *dialog, const QString &territory)
+    {
+        const QStringList items = FieldItems(dialog, QStringLiteral("Территория:"));
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const QString &text) { return text.endsWith(territory); });
+        ASSERT_NE(item, items.end()) << items.join(QLatin1Char('|')).toStdString();
+        Choose(dialog, QStringLiteral("Территория:"), *item);
+    }
+
     // The items ticked by a click and Space in the choice window that the
     // dialog's button opens, and the window closed by "Ok".
     void TickInChoice(QWidget *dialog, const QString &button, const QString &title, const QStringList &items)
