@@ -461,14 +461,16 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
 
 void TZCardEditor::SetRowOpen(TDBGrid *AGrid, std::function<void()> AOpen)
 {
-    FRowOpens.insert(AGrid, AOpen);
-    connect(AGrid, &QAbstractItemView::doubleClicked, this, [AOpen] {
+    // Enter and the double click alike: what opening raises is shown.
+    const std::function<void()> open = [AOpen] {
         try {
             AOpen();
         } catch (const std::exception &e) {
             ZHandleException(e);
         }
-    });
+    };
+    FRowOpens.insert(AGrid, open);
+    connect(AGrid, &QAbstractItemView::doubleClicked, this, open);
 }
 
 bool TZCardEditor::Required(QWidget *AControl, const QString &ACaption, QTabWidget *APages, QWidget *APage)

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int LastSlot = 100;
-constexpr int AllAgesGroup = 100;
 // The index of the year's last, open group for the row's territory (null
 // without a layout: every slot is taken as it stands).
 const char *const OpenGroup = "CASE WHEN D.AreaCd = 0 THEN I.LastGroup_Region ELSE I.LastGroup_Area END";
@@ -45,7 +44,7 @@ QString GroupsSelect(const QString &keys, const QString &from, bool layout)
     };
     for (int g = 0; g < VmSrRep::AgeGroups; ++g)
         select(g + 1, GroupPopulation(g, layout));
-    select(AllAgesGroup, SlotSum(0, LastSlot));
+    select(VmSrPopAllAges, SlotSum(0, LastSlot));
     return selects.join(QStringLiteral("\nUNION ALL\n"));
 }
 

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QString>
 
+// POPGROUPS' age group of all ages.
+constexpr int VmSrPopAllAges = 100;
+
 // A view of the registry with the statement that creates it.
 struct TVmSrPopGroupView
 {

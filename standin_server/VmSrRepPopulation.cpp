@@ -9,12 +9,6 @@
 
 using namespace VmSrRep;
 
-namespace {
-
-constexpr int AllAgesGroup = 100; // POPGROUPS' group of all ages
-
-} // namespace
-
 TVmSrPopulation TVmSrPopulation::Load(TVmSrDatabase &db, qint32 firstYear, qint32 lastYear, bool system)
 {
     TVmSrQuery query(db.Handle(), QStringLiteral("SELECT AreaCd, YEAR_, Sex, AgeGROUP, Population FROM %1 "
@@ -26,12 +20,12 @@ TVmSrPopulation TVmSrPopulation::Load(TVmSrDatabase &db, qint32 firstYear, qint3
     while (query.Step()) {
         const int sex = query.Value(2).toInt();
         const int group = query.Value(3).toInt();
-        if ((sex != 1 && sex != 2) || !((group >= 1 && group <= AgeGroups) || group == AllAgesGroup))
+        if ((sex != 1 && sex != 2) || !((group >= 1 && group <= AgeGroups) || group == VmSrPopAllAges))
             continue;
         // A group without a population of its own (null) has none, whatever the other rows add.
         const QVariant people = query.Value(4);
         TGroups &groups = population.FRows[{query.Value(0).toInt(), query.Value(1).toInt()}][size_t(sex)];
-        groups[size_t(group == AllAgesGroup ? AllAges : group - 1)] += people.isNull() ? qQNaN() : people.toDouble();
+        groups[size_t(group == VmSrPopAllAges ? AllAges : group - 1)] += people.isNull() ? qQNaN() : people.toDouble();
     }
     return population;
 }
