@@ -22,6 +22,10 @@ struct TVmSrLimits
     // A stranger moves while a request of it waits or is answered and for
     // this long after its last whole frame or answer; then it has stopped.
     int StrangerStillMs = 1000;
+    // A client's pace: it sends its login call as soon as the login keys
+    // come. A stranger that has its keys and no login call after this long
+    // is not logging in and shows nothing.
+    int StrangerPaceMs = 500;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.
     int MaxRequestsPerUser = 2;

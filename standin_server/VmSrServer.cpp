@@ -101,6 +101,18 @@ bool IsLoginCall(const QByteArray &payload)
     return CalledMethod(payload) == ZDisp::Login;
 }
 
+bool IsKeysRequest(const QByteArray &payload)
+{
+    return CalledMethod(payload) == ZDisp::GetLoginKeys;
+}
+
+// The steady clock in nanoseconds: two steps of one client a moment apart
+// are told apart.
+qint64 NowNs()
+{
+    return QDeadlineTimer::current().deadlineNSecs();
+}
+
 // What a connection and the task answering its requests both see, from
 // their own threads.
 struct TTaskShare
@@ -133,7 +145,10 @@ QString MemoryText()
 // and if so whether toward a login. One that stopped, or whose login was
 // refused and that has not asked again, has shown nothing; so has one whose
 // logins were refused more often than a client's are (a mistyped password,
-// the restart round). One that has sent no whole frame yet is silent.
+// the restart round), and one that has its login keys and sent no login
+// call within a client's pace (a client sends it as soon as the keys come).
+// One that has its keys and asks for anything else greets and calls. One
+// that has sent no whole frame yet is silent.
 enum class TVmSrShown {
     Nothing,
     Silent,
@@ -173,13 +188,12 @@ public:
     // loginDeadline: the end of its time to log in, which runs from its
     // arrival, the wait for a place included.
     TVmSrConnection(QTcpSocket *socket, TVmSrDispatcher &dispatcher, TVmSrServer &server, qint16 userIndex,
-                    quint64 serial, const QDeadlineTimer &loginDeadline)
+                    const QDeadlineTimer &loginDeadline)
         : QObject(socket),
           FSocket(socket),
           FDispatcher(dispatcher),
           FServer(server),
           FLimits(dispatcher.Limits()),
-          FSerial(serial),
           FPeerAddress(socket->peerAddress()),
           FSession(std::make_shared<TVmSrSession>(
               userIndex, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))),
@@ -228,13 +242,22 @@ public:
         constexpr int ClientsRefusals = 1;
         if (FRefusals > ClientsRefusals)
             return TVmSrShown::Nothing;
-        if (FBusy || !FMoved.hasExpired())
+        if (FBusy)
+            return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
+        if (FHasKeys && FLoggingIn && FPace.hasExpired())
+            return TVmSrShown::Nothing;
+        if (!FMoved.hasExpired())
             return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
         return FFramed ? TVmSrShown::Nothing : TVmSrShown::Silent;
     }
     // It logs in as a client does: in its first seconds, and while its
     // login call waits for the password check.
-    bool Settling() const { return !FSettling.hasExpired() || (FBusy && FLoginCalled); }
+    bool Settling() const { return !FSettling.hasExpired() || AwaitsPasswordCheck(); }
+    // Its login call waits for the password check or is checked.
+    bool AwaitsPasswordCheck() const { return FBusy && FLoginCalled; }
+    // When it last moved: now while a request of it waits or is answered,
+    // else its last whole frame or answer, or its arrival.
+    qint64 MovedAt() const { return FBusy ? NowNs() : FMovedAt; }
     // The account its request bytes count for, and the bytes of the frame
     // it is reading.
     qint16 HeldUser() const { return FHeldUser; }
@@ -242,7 +265,6 @@ public:
     bool Leaving() const { return FGone || FDropping; }
     // Running statements of the session stop.
     void Cancel() { FSession->Cancel(); }
-    quint64 Serial() const { return FSerial; }
     const QHostAddress &PeerAddress() const { return FPeerAddress; }
     // Closed to make room for a newer stranger.
     void Evict()
@@ -298,6 +320,7 @@ private:
             if (FReader.Next(payload)) {
                 TouchIdle();
                 FMoved.setRemainingTime(FLimits.StrangerStillMs);
+                FMovedAt = NowNs();
                 FFramed = true;
                 if (!Start(Batch(std::move(payload))))
                     break;
@@ -465,8 +488,7 @@ private:
         FBusy = true;
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
-        FLoggingIn = FLoggingIn || std::any_of(batch.begin(), batch.end(), IsLoginRequest);
-        FLoginCalled = std::any_of(batch.begin(), batch.end(), IsLoginCall);
+        NoteRequests(batch);
         const TVmSrLane lane = BatchLane(FDispatcher, batch);
         QPointer<TVmSrConnection> self(this);
         std::shared_ptr<TVmSrSession> session = FSession;
@@ -565,16 +587,39 @@ private:
         ReadFrames();
     }
 
+    // A login call, or the login keys asked by one that has none unused,
+    // moves it toward a login; anything else asked with its keys in hand
+    // does not: a client's next step after the keys is its login call.
+    void NoteRequests(const QByteArrayList &batch)
+    {
+        FLoginCalled = std::any_of(batch.begin(), batch.end(), IsLoginCall);
+        FKeysAsked = std::any_of(batch.begin(), batch.end(), IsKeysRequest);
+        if (FLoginCalled)
+            FLoggingIn = true;
+        else if (FHasKeys)
+            FLoggingIn = false;
+        else
+            FLoggingIn = FLoggingIn || FKeysAsked;
+        FHasKeys = FHasKeys && !FLoginCalled;
+    }
+
     // An answer moves a stranger on, unless it refused its login: then it
-    // shows nothing of a login until it asks again.
+    // shows nothing of a login until it asks again. Its keys answered, it
+    // has a client's pace to send its login call.
     void NoteAnswer()
     {
+        FMovedAt = NowNs();
         if (FLoginCalled && !FSession->LoggedIn()) {
             FLoggingIn = false;
+            FHasKeys = false;
             ++FRefusals;
             FMoved = QDeadlineTimer();
-        } else {
-            FMoved.setRemainingTime(FLimits.StrangerStillMs);
+            return;
+        }
+        FMoved.setRemainingTime(FLimits.StrangerStillMs);
+        if (FKeysAsked && !FLoginCalled) {
+            FHasKeys = true;
+            FPace.setRemainingTime(FLimits.StrangerPaceMs);
         }
     }
 
@@ -712,7 +757,6 @@ private:
     TVmSrDispatcher &FDispatcher;
     TVmSrServer &FServer;
     TVmSrLimits FLimits;
-    quint64 FSerial;
     QHostAddress FPeerAddress;
     std::shared_ptr<TVmSrSession> FSession; // shared with the request being answered
     std::shared_ptr<TTaskShare> FShare = std::make_shared<TTaskShare>();
@@ -720,13 +764,15 @@ private:
     QByteArrayList FUnanswered; // requests read, left over from a batch
     QTimer FIdle;
     QTimer FLoginDeadline;
-    QDeadlineTimer FSettling; // its first seconds
-    QDeadlineTimer FMoved;    // a while after its last whole frame or answer; expired at first
-    TVmSrHeld FHeld;          // request bytes read and not yet answered
-    TVmSrHeld FTaskHeld;      // of them, the batch being answered
-    qint64 FReplyHeld = 0;    // large reply bytes not yet handed on
-    qint16 FHeldUser = 0;     // the account they count for
-    qint16 FSlotUser = 0;     // the account whose request slot the batch holds
+    QDeadlineTimer FSettling;  // its first seconds
+    QDeadlineTimer FMoved;     // a while after its last whole frame or answer; expired at first
+    QDeadlineTimer FPace;      // a client's pace after its keys' answer
+    qint64 FMovedAt = NowNs(); // its last whole frame or answer, else its arrival
+    TVmSrHeld FHeld;           // request bytes read and not yet answered
+    TVmSrHeld FTaskHeld;       // of them, the batch being answered
+    qint64 FReplyHeld = 0;     // large reply bytes not yet handed on
+    qint16 FHeldUser = 0;      // the account they count for
+    qint16 FSlotUser = 0;      // the account whose request slot the batch holds
     bool FEndedByServer = false;
     bool FEndTold = false; // of the end, by a reply
     bool FLoginTimeOver = false;
@@ -735,6 +781,8 @@ private:
     bool FGreeted = false;
     bool FLoggingIn = false;   // it asked to log in, and no login was refused since
     bool FLoginCalled = false; // the batch being answered holds a login call
+    bool FKeysAsked = false;   // it holds a login-key request
+    bool FHasKeys = false;     // its keys were answered and no login call came since
     int FRefusals = 0;         // logins refused
     bool FFramed = false;      // a whole frame came
     bool FDropping = false;
@@ -899,8 +947,9 @@ TVmSrConnection *TVmSrServer::LargestUnfinished(const TVmSrConnection *except, q
 // before anything of theirs is read, so that a churning address costs
 // little. The others join the newcomers waiting for a place and take one
 // in turn (AdmitWaiting); one that finds none waits only while its address
-// has fewer waiting than an address may hold and the line is shorter than
-// the strangers' places, else it is closed.
+// has fewer waiting than an address may hold. When the line is longer than
+// the strangers' places, a newcomer waiting takes the place of a stranger
+// that guards no login (AdmitAtTheDoor); else the newest is closed.
 void TVmSrServer::AcceptPending()
 {
     const TVmSrLimits &limits = FDispatcher.Limits();
@@ -917,8 +966,8 @@ void TVmSrServer::AcceptPending()
         if (FWaiting.isEmpty() || FWaiting.last().Socket != socket)
             continue;
         const auto sameAddress = [&peer](const TWaiting &waiting) { return waiting.Peer == peer; };
-        if (FWaiting.size() > limits.MaxStrangers
-            || std::count_if(FWaiting.cbegin(), FWaiting.cend(), sameAddress) > limits.MaxStrangersPerPeer) {
+        if (std::count_if(FWaiting.cbegin(), FWaiting.cend(), sameAddress) > limits.MaxStrangersPerPeer
+            || (FWaiting.size() > limits.MaxStrangers && !AdmitAtTheDoor())) {
             FWaiting.removeLast();
             Refuse(socket);
         }
@@ -964,12 +1013,24 @@ void TVmSrServer::AdmitWaiting()
         FRoomTimer->start();
 }
 
+bool TVmSrServer::AdmitAtTheDoor()
+{
+    for (qsizetype i = 0; i < FWaiting.size(); ++i) {
+        const TWaiting waiting = FWaiting.at(i);
+        if (IsWaiting(waiting) && MakeRoomForStranger(waiting.Peer, true)) {
+            FWaiting.removeAt(i);
+            Admit(waiting);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TVmSrServer::Admit(const TWaiting &waiting)
 {
     const qint16 userIndex = FNextUserIndex;
     FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
-    auto *connection =
-        new TVmSrConnection(waiting.Socket, FDispatcher, *this, userIndex, FNextSerial++, waiting.Deadline);
+    auto *connection = new TVmSrConnection(waiting.Socket, FDispatcher, *this, userIndex, waiting.Deadline);
     FConnections.insert(connection);
     connect(connection, &QObject::destroyed, this, [this, connection] {
         FConnections.remove(connection);
@@ -1016,7 +1077,7 @@ int TVmSrServer::Share(const TStrangers &strangers, const QHostAddress &peer) co
     return std::clamp(int(limits.MaxStrangers / addresses), 1, limits.MaxStrangersPerPeer);
 }
 
-bool TVmSrServer::MakeRoomForStranger(const QHostAddress &peer)
+bool TVmSrServer::MakeRoomForStranger(const QHostAddress &peer, bool atTheDoor)
 {
     const TVmSrLimits &limits = FDispatcher.Limits();
     const TStrangers strangers = Strangers();
@@ -1025,17 +1086,18 @@ bool TVmSrServer::MakeRoomForStranger(const QHostAddress &peer)
     if (own < limits.MaxStrangersPerPeer && !full)
         return true;
     const bool ownOnly = own >= limits.MaxStrangersPerPeer || own > Share(strangers, peer);
-    TVmSrConnection *stranger = StrangerToClose(strangers, peer, ownOnly);
+    TVmSrConnection *stranger = StrangerToClose(strangers, peer, ownOnly, atTheDoor);
     if (stranger)
         stranger->Evict();
     return stranger != nullptr;
 }
 
-TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly) const
+TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly,
+                                              bool atTheDoor) const
 {
     const int share = Share(strangers, peer);
     TVmSrConnection *chosen = nullptr;
-    std::tuple<int, int, quint64> chosenRank;
+    std::tuple<int, int, qint64> chosenRank;
     for (TVmSrConnection *connection : FConnections) {
         if (!connection->IsStranger() || connection->LoginComputed() || (ownOnly && connection->PeerAddress() != peer))
             continue;
@@ -1047,10 +1109,14 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
         // else every newcomer would close one, strangers coming back at once
         // would close the next, and so on at the speed of reconnection
         // through every place.
+        // At the door only a login call waiting for its check keeps it: a
+        // greeting and the keys' answer cost little, what a place guards is
+        // a login being computed; whoever moved least lately goes first.
         const bool keeps = shown == TVmSrShown::LoggingIn || (shown == TVmSrShown::Greeting && !ownOnly);
-        if (keeps && connection->Settling())
+        if (keeps && (atTheDoor ? connection->AwaitsPasswordCheck() : connection->Settling()))
             continue;
-        const std::tuple<int, int, quint64> rank(overShare ? -held : 0, ShownRank(shown), connection->Serial());
+        const int shownRank = atTheDoor ? std::min(ShownRank(shown), 1) : ShownRank(shown);
+        const std::tuple<int, int, qint64> rank(overShare ? -held : 0, shownRank, connection->MovedAt());
         if (!chosen || rank < chosenRank) {
             chosen = connection;
             chosenRank = rank;

@@ -116,22 +116,29 @@ private:
     // places shared among the addresses holding strangers and the peer's,
     // at least one, at most an address's cap.
     int Share(const TStrangers &strangers, const QHostAddress &peer) const;
+    // The line is longer than the strangers' places: the first newcomer
+    // waiting that finds a stranger to close at the door takes its place.
+    // False when none does.
+    bool AdmitAtTheDoor();
     // The one admission rule for connections not logged in. While the
     // strangers' places, the peer's or all connections are not full, a
     // newcomer of the peer takes a place; else it takes the place of the
     // stranger StrangerToClose names, or finds none and waits. False when
     // none may go.
-    bool MakeRoomForStranger(const QHostAddress &peer);
+    bool MakeRoomForStranger(const QHostAddress &peer, bool atTheDoor = false);
     // The stranger that has shown least: of an address holding more than
     // its share first (the most first), then one that shows nothing
-    // (stopped, its login refused), then one silent so far or greeting and
-    // calling without logging in, then one logging in; the oldest first.
-    // Never one whose login step a thread computes now. Of the peer's own
-    // address alone when it holds its cap or more than its share (ownOnly).
-    // A stranger logging in keeps its place while it settles (Settling),
-    // and one that greets or calls does against another address's
-    // newcomer. None when none may go.
-    TVmSrConnection *StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly) const;
+    // (stopped, its login refused, its keys unused), then one silent so far
+    // or greeting and calling without logging in, then one logging in; the
+    // one that moved least lately first. Never one whose login step a
+    // thread computes now. Of the peer's own address alone when it holds
+    // its cap or more than its share (ownOnly). A stranger logging in keeps
+    // its place while it settles (Settling), and one that greets or calls
+    // does against another address's newcomer. At the door (the line full)
+    // only a login call waiting for its check keeps its place, and all but
+    // those that show nothing rank alike. None when none may go.
+    TVmSrConnection *StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly,
+                                     bool atTheDoor) const;
     // The connection other than except holding the largest unfinished frame
     // above the bytes given, of the account given (any when negative).
     TVmSrConnection *LargestUnfinished(const TVmSrConnection *except, qint64 above, int userCd) const;
@@ -150,5 +157,4 @@ private:
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;
     qint16 FNextUserIndex = 1;
-    quint64 FNextSerial = 1;
 };
