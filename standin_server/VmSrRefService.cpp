@@ -107,57 +107,94 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
     return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
 
-// What refers to the rows of a reference: the columns that hold its codes
-// (with a further condition on their rows) and whose they are, for the
-// refusal's text. No columns: nothing refers to its rows.
-struct TRefUse
+// A column that holds a reference's codes, on the rows its condition
+// keeps, and whose it is, for the refusal's text.
+struct TRefHolder
 {
-    QList<QPair<QString, QString>> Columns;
+    QString Table;
+    QString Column; // an expression of the row
     QString Where;
     QString Holders;
 };
 
+// What refers to the rows of a reference; empty: nothing does.
+using TRefUse = QList<TRefHolder>;
+
 const QString CardsText = QStringLiteral("карты пациентов");
 
-// The card columns that hold a reference's codes; a row that some patient's
-// card refers to may not go. The district registries are held by their
-// districts.
+TRefHolder CardColumn(const QString &table, const QString &column)
+{
+    return {table, column, QString(), CardsText};
+}
+
+// Every column of the registry that holds a reference's codes: the cards',
+// the accounts' districts, the population by district, the districts and
+// treating doctors of a district registry and the registry's own one (the
+// system data, 1 where unset), and the cross-table templates' field lists
+// (both template numbers, as they share a table and its codes). A row that
+// one of them refers to may not go.
 TRefUse RefUse(qint32 refNo)
 {
-    static const QHash<qint32, QList<QPair<QString, QString>>> columns = {
-        {1, {{"Id", "PolicyCompanyCD"}}},
-        {2, {{"Patient", "AreaCD"}}},
-        {3, {{"Patient", "SubAreaCD"}}},
-        {4, {{"Patient", "ObserverCD"}}},
-        {5, {{"Oper", "OperWhere"}, {"Ray", "RayWhere"}, {"Chem", "ChemWhere"}, {"Horm", "HormWhere"}}},
-        {6, {{"Oper", "OperWho"}}},
-        {7, {{"Hosp", "SendOrg"}}},
-        {8, {{"Hosp", "Section"}}},
-        {9, {{"Prep", "PrepCD"}}},
-        {12, {{"AREA", "LocDBCD"}}},
-        {20, {{"ZIGX", "TestLab"}, {"ZIGXRES", "ResLab"}}},
+    static const TRefUse fieldLists = {
+        {"ZTMPS", "SuppInfo", " AND Tp = 4", QStringLiteral("шаблоны аналитических кросс-таблиц")}};
+    static const QHash<qint32, TRefUse> uses = {
+        {1, {CardColumn("Id", "PolicyCompanyCD")}},
+        {2,
+         {CardColumn("Patient", "AreaCD"),
+          {"USERAREA", "AreaCd", QString(), QStringLiteral("доступные районы пользователей")},
+          {"POPDATA", "AreaCd", " AND AreaCd <> 0", QStringLiteral("данные о численности населения")}}},
+        {3, {CardColumn("Patient", "SubAreaCD")}},
+        {4, {CardColumn("Patient", "ObserverCD")}},
+        {5,
+         {CardColumn("Oper", "OperWhere"), CardColumn("Ray", "RayWhere"), CardColumn("Chem", "ChemWhere"),
+          CardColumn("Horm", "HormWhere")}},
+        {6, {CardColumn("Oper", "OperWho")}},
+        {7, {CardColumn("Hosp", "SendOrg")}},
+        {8, {CardColumn("Hosp", "Section")}},
+        {9, {CardColumn("Prep", "PrepCD")}},
+        {12,
+         {{"AREA", "LocDBCD", QString(), QStringLiteral("районы")},
+          {"ZREF", "LocDBCD", QString(), QStringLiteral("лечащие врачи")},
+          {"SYSINFO", "COALESCE(LocDBCD, 1)", QString(), QStringLiteral("системные данные")}}},
+        {18, fieldLists},
+        {19, fieldLists},
+        {20, {CardColumn("ZIGX", "TestLab"), CardColumn("ZIGXRES", "ResLab")}},
     };
-    return {columns.value(refNo), QString(), refNo == 12 ? QStringLiteral("районы") : CardsText};
+    return uses.value(refNo);
 }
 
 // The treating doctors are named in the cards' supplementary values.
 TRefUse DoctorsUse()
 {
-    return {{{QStringLiteral("ZData"), QStringLiteral("ZValue")}},
-            QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors),
-            CardsText};
+    return {{QStringLiteral("ZData"), QStringLiteral("ZValue"), QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors),
+             CardsText}};
 }
 
-bool IsReferred(TVmSrDatabase &db, const TRefUse &use, qint32 code)
+// Whose rows refer to the code, each named once; empty when none does.
+QStringList Referrers(TVmSrDatabase &db, const TRefUse &use, qint32 code)
 {
-    for (const auto &[table, column] : use.Columns) {
-        TVmSrQuery query(db.Handle(),
-                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1").arg(table, column, use.Where));
+    QStringList holders;
+    for (const TRefHolder &holder : use) {
+        if (holders.contains(holder.Holders))
+            continue;
+        TVmSrQuery query(
+            db.Handle(),
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1").arg(holder.Table, holder.Column, holder.Where));
         query.Bind(1, code);
         if (query.Step())
-            return true;
+            holders.append(holder.Holders);
     }
-    return false;
+    return holders;
+}
+
+// Whose rows may refer to the reference's codes, each named once.
+QString Holders(const TRefUse &use)
+{
+    QStringList holders;
+    for (const TRefHolder &holder : use)
+        holders.append(holder.Holders);
+    holders.removeDuplicates();
+    return holders.join(QStringLiteral(", "));
 }
 
 // Rows that something refers to keep their codes and stay while they are
@@ -166,7 +203,7 @@ bool IsReferred(TVmSrDatabase &db, const TRefUse &use, qint32 code)
 void CheckRowsInUse(TVmSrDatabase &db, const TRefUse &use, const QStringList &keys, const TDeltaPacket &packet,
                     const TDeltaChange &change)
 {
-    if (use.Columns.isEmpty())
+    if (use.isEmpty())
         return;
     if (change.Kind == dkModify)
         for (const QString &key : keys) {
@@ -175,13 +212,16 @@ void CheckRowsInUse(TVmSrDatabase &db, const TRefUse &use, const QStringList &ke
                 throw EDatabaseError(
                     QStringLiteral("Код строки справочника изменить нельзя (%1 на %2): по кодам "
                                    "на строки справочника ссылаются %3")
-                        .arg(change.Orig.value(i).toString(), change.Cur.value(i).toString(), use.Holders));
+                        .arg(change.Orig.value(i).toString(), change.Cur.value(i).toString(), Holders(use)));
         }
+    if (change.Kind != dkDelete)
+        return;
     const qint32 code = ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toInt();
-    if (change.Kind == dkDelete && IsReferred(db, use, code))
+    const QStringList referrers = Referrers(db, use, code);
+    if (!referrers.isEmpty())
         throw EDatabaseError(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются %2")
                                  .arg(code)
-                                 .arg(use.Holders));
+                                 .arg(referrers.join(QStringLiteral(", "))));
 }
 
 // Deleting needs the delete mode where the reference asks for it, and rows
@@ -382,10 +422,10 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
-    // 11: whether no patient refers to the row.
+    // 11: whether nothing refers to the row, by the apply's own rule.
     dispatcher.RegisterMethod(ZDisp::RefUser_CanDelete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         namespace A = ZArg::RefUser_CanDelete;
-        return QVariant(!IsReferred(call.Db, RefUse(call.Int(A::RefNo)), call.Int(A::CD)));
+        return QVariant(Referrers(call.Db, RefUse(call.Int(A::RefNo)), call.Int(A::CD)).isEmpty());
     });
     // 351: whether a treating doctor may go; the row itself goes with the
     // apply (350), so that a cancelled editor leaves it in place.
@@ -394,7 +434,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             call.SetCode(ZVmSr_Error, UnknownRefText(call.Int(ZArg::RefUserZRef_Delete::RefNo)));
             return QVariant();
         }
-        if (IsReferred(call.Db, DoctorsUse(), call.Int(ZArg::RefUserZRef_Delete::CD)))
+        if (!Referrers(call.Db, DoctorsUse(), call.Int(ZArg::RefUserZRef_Delete::CD)).isEmpty())
             call.SetCode(ZVmSr_Error, QStringLiteral("Лечащий врач указан в картах пациентов. Удаление невозможно!"));
         else
             call.SetCode(ZVmSr_Ok);

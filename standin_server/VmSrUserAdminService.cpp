@@ -61,11 +61,14 @@ bool RequireAdmin(TVmSrCall &call)
     return false;
 }
 
-// Whether another session than the caller's works under the user's code.
+// Whether another session than the caller's works under the user's code. A
+// session the server ended, whose connection stays a while for its program
+// to hear of the end, is no active user.
 bool IsActiveElsewhere(const TVmSrDispatcher &dispatcher, const TVmSrSession &caller, qint32 userCd)
 {
     for (const TVmSrSession *session : dispatcher.Sessions())
-        if (session != &caller && session->LoggedIn() && session->UserCd() == userCd)
+        if (session != &caller && session->LoggedIn() && session->UserCd() == userCd
+            && session->EndReason() == TVmSrSession::TEndReason::None)
             return true;
     return false;
 }
@@ -304,6 +307,11 @@ QVariant User_Delete(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
         remove.Bind(1, userCd);
         remove.Exec();
     }
+    // Its ended sessions save no recent patients after this transaction,
+    // which holds the registry's write lock against theirs.
+    for (TVmSrSession *session : dispatcher.Sessions())
+        if (session->LoggedIn() && session->UserCd() == userCd)
+            session->State<TVmSrUserState>().AccountDeleted = true;
     transaction.Commit();
     call.SetCode(ZVmSr_Ok);
     return QVariant();

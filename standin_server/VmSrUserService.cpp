@@ -87,14 +87,18 @@ QByteArray ReadUserHist(TVmSrProviderRead &read)
 }
 
 // 302: saves the history row; a session may write only its own user's row
-// and never delete it.
+// and never delete it, and nothing once its account is deleted (checked in
+// the saving transaction, which the deletion's waits for).
 QVariant UserHist_Save(TVmSrCall &call)
 {
     const qint16 userCd = call.Session.UserCd();
+    const TVmSrUserState &state = call.Session.State<TVmSrUserState>();
     TVmSrDeltaTarget target;
     target.Table = QStringLiteral("USERHIST");
     target.KeyFields = {QStringLiteral("UserCd")};
-    target.Check = [userCd](const TDeltaPacket &packet, const TDeltaChange &change) {
+    target.Check = [userCd, &state](const TDeltaPacket &packet, const TDeltaChange &change) {
+        if (state.AccountDeleted)
+            throw EDatabaseError(QStringLiteral("Учетная запись пользователя удалена"));
         const QVariantList &row = change.Kind == dkInsert ? change.Cur : change.Orig;
         if (change.Kind == dkDelete || ZVmSrDeltaValue(packet, row, QStringLiteral("UserCd")).toInt() != userCd)
             throw EDatabaseError(QStringLiteral("Можно изменить только свой список последних пациентов"));

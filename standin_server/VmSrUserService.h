@@ -3,6 +3,7 @@
 // (user, districts, options), the list of users, and the recent-patients
 // history with its save.
 #include "standin_server/VmSrSession.h"
+#include <atomic>
 
 class TVmSrDispatcher;
 
@@ -17,6 +18,10 @@ struct TVmSrUserState : TVmSrSessionState
     // districts until UserArea_End.
     bool AreaPrepared = false;
     qint16 AreaUserCd = 0;
+    // Set by the account's deletion: the ended session, which may still save
+    // its user's recent patients, writes nothing of the account any more,
+    // even when a new account comes to take its code.
+    std::atomic<bool> AccountDeleted = false;
 };
 
 // Code columns of a user's history row (C001 .. C100).

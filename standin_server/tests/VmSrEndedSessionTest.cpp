@@ -1,6 +1,7 @@
 // A session the server ended stays answerable past the time to log in,
 // for the bound from the end, and for the bound again from the reply that
-// told its program of the end; then its connection closes.
+// told its program of the end; then its connection closes. Meanwhile it is
+// no active user of its account.
 #include "StandinRawClient.h"
 #include "StandinTestSupport.h"
 #include "platform/remote/DispSignatures.h"
@@ -91,6 +92,71 @@ TEST(VmSrEndedSession, KeepsItsUsersRecentPatientsAndTellsTheEndWithTheMessage)
     EXPECT_EQ(ZDispOut(ZDisp::Patient_Open, other.Args, ZArgAny::Text).toString(),
               QStringLiteral("Сеанс закрыт администратором: обновление"));
     EXPECT_TRUE(session.EndTold());
+}
+
+// The secrets of one account call, behind the prefix the server gives the
+// administrator's session for it.
+QVariantList AccountSecrets(TVmSrTestRegistry &registry, TVmSrSession &admin, const QStringList &texts)
+{
+    const QVariantList keys = registry.Call(admin, ZDisp::GetLoginKeys, {}).Args;
+    TZRsaApi rsa;
+    rsa.SetPublicKey(FromWire(ZDispOut(keys, ZArg::GetLoginKeys::KeyText)));
+    const QString prefix = FromWire(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
+    QVariantList secrets;
+    for (const QString &text : texts)
+        secrets << Secret(rsa, prefix + text);
+    return secrets;
+}
+
+// Once an administrator closed the session, the account is changed and
+// deleted at once; its ended session then saves none of its recent
+// patients, not even under a new account that takes its code.
+TEST(VmSrEndedSession, ItsAccountIsChangedAndDeletedAtOnceAndNothingOfItIsWrittenAfter)
+{
+    TVmSrTestRegistry registry;
+    constexpr qint16 Admin = 1;
+    constexpr qint16 Sidorov = 5; // the highest code: a new account takes it again
+    TVmSrSession &admin = registry.As(Admin);
+    TVmSrSession &sidorov = registry.As(Sidorov);
+    const TDataPacket read = registry.Read(sidorov, QStringLiteral("Provider_UserHist"));
+    ASSERT_EQ(read.Rows.size(), 1);
+    // A call's out-arguments, which the server must answer.
+    const auto call = [&registry](TVmSrSession &session, qint32 dispId, const QVariantList &args) {
+        const TZReply reply = registry.Call(session, dispId, args);
+        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        return reply.Args;
+    };
+    const auto code = [&call, &admin](qint32 dispId, const QVariantList &args) {
+        return ZDispOut(dispId, call(admin, dispId, args), ZArgAny::Code).toInt();
+    };
+    ASSERT_EQ(code(ZDisp::User_Close, {Sidorov, QStringLiteral("обновление")}), ZVmSr_Ok);
+
+    const QString fio = QStringLiteral("Сидоров С. С.");
+    const QVariantList save = AccountSecrets(registry, admin, {fio, QStringLiteral("SIDOROV"), QString()});
+    EXPECT_EQ(
+        code(ZDisp::User_Save, QVariantList{Sidorov, QVariant::fromValue(qint16(20)), 8912921, QVariant()} + save),
+        ZVmSr_Ok);
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT UFIO FROM USERINFO WHERE CD = 5")), fio);
+    const QVariantList remove = AccountSecrets(registry, admin, {QStringLiteral("SIDOROV")});
+    EXPECT_EQ(code(ZDisp::User_Delete, {Sidorov, remove.at(0)}), ZVmSr_Ok);
+    EXPECT_TRUE(registry.Texts(QStringLiteral("SELECT CD FROM USERINFO WHERE CD = 5")).isEmpty());
+
+    const QVariantList add = AccountSecrets(
+        registry, admin, {QStringLiteral("Новый"), QStringLiteral("NEWCLERK"), QStringLiteral("pw-2026")});
+    const QVariantList added = call(admin, ZDisp::User_Add,
+                                    QVariantList{QVariant::fromValue(qint16(10)), 0, QVariant()} + add
+                                        + QVariantList{50, QVariant::fromValue(qint16(1)), false});
+    ASSERT_EQ(ZDispOut(added, ZArg::User_Add::Code).toInt(), ZVmSr_Ok);
+    ASSERT_EQ(ZDispOut(added, ZArg::User_Add::NewCode).toInt(), Sidorov);
+
+    QVariantList row = read.Rows.at(0);
+    row[1] = 1;
+    row[2] = 42;
+    const QVariantList saved =
+        call(sidorov, ZDisp::UserHist_Save,
+             {TDeltaPacket{read.Fields, {TDeltaChange{dkInsert, {}, QList<bool>(row.size(), true), row}}}.Encode()});
+    EXPECT_EQ(ZDispOut(saved, ZArg::UserHist_Save::Code).toInt(), ZVmSr_Error);
+    EXPECT_TRUE(registry.Texts(QStringLiteral("SELECT CodeCount FROM USERHIST WHERE UserCd = 5")).isEmpty());
 }
 
 } // namespace
