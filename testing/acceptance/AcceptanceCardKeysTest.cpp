@@ -121,9 +121,9 @@ TEST_F(AcceptanceCardKeys, CtrlInsOnTheDistrictAndTheObservingInstitutionOpensTh
 // server reports changed since the session began: all of them. A card of
 // the own registry's district shows the district in the combo of that
 // registry's districts, a card of another registry's district in the combo
-// of all districts; Ctrl+Ins on a combo of either card and the reference
-// closed, the district and the observing institution stay as they were,
-// shown and saved. Each card in a session of its own, so that its reference
+// of all districts, which the card keeps closed to editing, so that its
+// Ctrl+Ins is on the institution. The reference closed, the district and the
+// observing institution stay as they were, shown and saved. Each card in a session of its own, so that its reference
 // is the first one closed.
 TEST_F(AcceptanceCardKeys, ClosingAReferenceOpenedFromAStoredCardKeepsItsOtherCombos)
 {
