@@ -333,16 +333,24 @@ void TZSVoc::LoadItemsToComboBoxs()
     LoadItemsToComboBoxs(boxes);
 }
 
+// A box refilled (a reference reloaded while a form shows it) keeps the code
+// it showed, or shows none when the list no longer has it: a reload never
+// puts another item in its place. A box filled for the first time takes the
+// list's first item as before.
 void TZSVoc::LoadItemsToComboBoxs(const QList<TZComboBox *> &boxes) const
 {
     for (TZComboBox *box : boxes) {
         if (!box)
             continue;
+        const bool refill = box->count() > 0;
+        const std::optional<qint32> shown = box->ZItemObject();
         const bool updates = box->updatesEnabled();
         box->setUpdatesEnabled(false);
         box->Clear();
         for (int i = 0; i < FStrings.size(); ++i)
             box->AddItem(FStrings[i], FObjects.value(i));
+        if (refill)
+            box->setCurrentIndex(shown ? box->ZIndexOfObject(*shown) : -1);
         box->setUpdatesEnabled(updates);
     }
 }

@@ -32,10 +32,13 @@ void TZUserHist::Clear()
     FCodes.Clear();
 }
 
+// The row read stays in the dataset for the save: a session the server has
+// ended (the administrator closed it) is served that save alone, not a read,
+// as its program closes.
 void TZUserHist::Load()
 {
     Clear();
-    const TCloser closer{FCDS};
+    FCDS->Close();
     FCDS->Open();
     FCDS->First();
     if (!FCDS->IsEmpty()) {

@@ -20,11 +20,14 @@ public:
     TZUserHist &operator=(const TZUserHist &) = delete;
 
     void Clear();
-    // Reads the stored list; it then counts as unchanged.
+    // Reads the stored list; it then counts as unchanged. The row read is
+    // kept for the save.
     void Load();
-    // Sends the list when it changed since it was loaded or last saved;
-    // refused when the server did not keep it (with the server's text as
-    // information when it gives one), the list then still counting as changed.
+    // Sends the list when it changed since it was loaded or last saved, as
+    // a change of the row kept since the load (read again after an earlier
+    // save); refused when the server did not keep it (with the server's text
+    // as information when it gives one), the list then still counting as
+    // changed.
     TZResult Save();
     // The patient becomes the most recent one.
     void Add(qint32 patientCD, qint32 dbcd);

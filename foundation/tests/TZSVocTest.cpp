@@ -234,3 +234,26 @@ TEST(TZSVocComboBoxes, BoundBoxesGetTheTextsWithTheirOutCodes)
     EXPECT_EQ(second.ItemTexts(), utf8List({"Да"}));
     EXPECT_EQ(second.ZItemTextOfCD(1), QString::fromUtf8("Да"));
 }
+
+// A reload refills the bound boxes while forms show them: each keeps the
+// code it showed wherever the code now stands, shows none when the list lost
+// it, and a box that showed none stays so.
+TEST(TZSVocComboBoxes, ARefilledBoxKeepsTheCodeItShowed)
+{
+    TZSVoc svoc(false, siDash, true, zstNone, false);
+    loadFrom(svoc, svocString({{"Один", "1", 1}, {"Два", "2", 2}, {"Три", "3", 3}}));
+    svoc.LoadItems(tvNone);
+    TZComboBox kept, lost, none;
+    svoc.LoadComboBoxsAndTheirItems({&kept, &lost, &none});
+    kept.ZSetIndexFromCD(3);
+    lost.ZSetIndexFromCD(2);
+    none.setCurrentIndex(-1);
+
+    loadFrom(svoc, svocString({{"Четыре", "4", 4}, {"Три", "3", 3}, {"Один", "1", 1}}));
+    svoc.LoadItems(tvNone);
+    svoc.LoadItemsToComboBoxs();
+    EXPECT_EQ(kept.ZItemObject(), 3);
+    EXPECT_EQ(kept.currentText(), kept.ZItemTextOfCD(3));
+    EXPECT_EQ(lost.currentIndex(), -1);
+    EXPECT_EQ(none.currentIndex(), -1);
+}

@@ -1,10 +1,13 @@
 // The recent-patients list saved to and read back from a real stand-in
 // server.
 #include "codec/TZRc6RApi.h"
+#include "foundation/ZDataList.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
+#include "session/ZData_User.h"
 #include "session/ZUserHist_FB.h"
+#include "session/_DM_UI_FB.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
 
@@ -112,6 +115,32 @@ TEST_F(UserHistStandin, RefusedSaveTellsTheServersTextAndIsKeptForTheNextSave)
     EXPECT_TRUE(hist->Save());
     EXPECT_EQ(server.Calls, (QList<qint32>{ZDisp::UserHist_Save, ZDisp::UserHist_Save}));
     EXPECT_FALSE(hist->Changed());
+}
+
+// The administrator closes the session after the list was loaded: the
+// ended session is served the save alone, and the list is kept all the same.
+TEST_F(UserHistStandin, AListLoadedBeforeTheAdministratorClosedTheSessionIsStillSaved)
+{
+    auto hist = MakeHist(Session().AppServer);
+    hist->Load();
+    hist->Add(11, Dbcd);
+
+    TStandinClient admin;
+    ASSERT_EQ(LogInOther(admin, "ADMIN", "velmora-admin"), 0);
+    ZConnectServer(admin.Session, admin.Con.SocketConnection());
+    TZDataList users(ZDataClass<TZData_User_Ext>());
+    QString text;
+    ASSERT_EQ(ZUsers_GetState(admin.Session, users, text), 0) << text.toStdString();
+    for (qsizetype i = 0; i < users.Count(); ++i)
+        if (const auto *user = static_cast<const TZData_User_Ext *>(users.Items(i)); user->UserName() == "IVANOV") {
+            ASSERT_EQ(ZUser_Close(admin.Server(), user->UserIndex(), QStringLiteral("Обновление"), text), 0);
+        }
+
+    EXPECT_TRUE(hist->Save());
+    EXPECT_FALSE(hist->Changed());
+    EXPECT_EQ(Stored("SELECT CodeCount FROM USERHIST WHERE UserCd = ?", {Session().WorkUserCD}).toInt(), 1);
+    EXPECT_EQ(Stored("SELECT C001 FROM USERHIST WHERE UserCd = ?", {Session().WorkUserCD}).toLongLong(),
+              TZUserHist::Code(11, Dbcd));
 }
 
 TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)

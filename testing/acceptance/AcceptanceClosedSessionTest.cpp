@@ -1,7 +1,7 @@
 // A clerk whose session the administrator closes from the connected-users
 // list: his program learns it at its next server-state check, however long
 // after the close that comes, shows why it ends and ends, keeping what he
-// saved.
+// saved and the patients he opened last.
 #include "foundation/ZDataList.h"
 #include "platform/remote/TSocketConnection.h"
 #include "programs/client/ZClient.h"
@@ -92,6 +92,13 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
         }));
     });
     EXPECT_TRUE(SqlValue("SELECT SuppInfo FROM Id WHERE CD = ?", {cd}).toByteArray().contains(phone.toLatin1()));
+    // His recent patients, as "Выход" would have kept them.
+    const QList<QVariantList> recent =
+        Sql("SELECT H.CodeCount, H.C001 FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd WHERE U.UName = 'IVANOV'");
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent[0][0].toInt(), 1);
+    const qint64 dbcd = SqlValue("SELECT DBCD FROM Id WHERE CD = ?", {cd}).toLongLong();
+    EXPECT_EQ(recent[0][1].toLongLong(), (dbcd << 32) + cd);
 }
 
 } // namespace

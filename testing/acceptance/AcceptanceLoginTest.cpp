@@ -17,31 +17,38 @@ namespace {
 
 using AcceptanceLogin = AcceptanceTest;
 
-// Every text the shown windows show: titles, labels, buttons, what the
-// edits display (dots for a password) and the combos' current items.
+// What one widget shows: a label's, a button's, an edit's (dots for a
+// password) or a combo's current item.
+QString ShownText(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->displayText();
+    if (auto *text = qobject_cast<QTextEdit *>(w))
+        return text->toPlainText();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        return plain->toPlainText();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    return {};
+}
+
+// Every text the shown windows show: titles and what each visible widget
+// shows, the windows themselves included (a bare edit without a parent is a
+// window of its own).
 QStringList ShownTexts()
 {
     QStringList texts;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
-        texts << window->windowTitle();
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (!w->isVisible())
-                continue;
-            if (auto *label = qobject_cast<QLabel *>(w))
-                texts << label->text();
-            else if (auto *button = qobject_cast<QAbstractButton *>(w))
-                texts << button->text();
-            else if (auto *edit = qobject_cast<QLineEdit *>(w))
-                texts << edit->displayText();
-            else if (auto *text = qobject_cast<QTextEdit *>(w))
-                texts << text->toPlainText();
-            else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-                texts << plain->toPlainText();
-            else if (auto *combo = qobject_cast<QComboBox *>(w))
-                texts << combo->currentText();
-        }
+        texts << window->windowTitle() << ShownText(window);
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->isVisible())
+                texts << ShownText(w);
     }
     return texts;
 }
