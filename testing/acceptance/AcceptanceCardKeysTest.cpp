@@ -159,9 +159,10 @@ TEST_F(AcceptanceCardKeys, EachListOfTheCardOpensAtItsFirstRow)
     });
 }
 
-// A new observation and one opened by "Правка" take the date first: the
-// clerk types it at once. The tumour state's RECIST response stands among
-// its further details.
+// A new observation and one opened by "Правка" take the date first, also
+// after a tumour state was opened from the editor the time before: the
+// clerk types the date at once. The tumour state's RECIST response stands
+// among its further details.
 TEST_F(AcceptanceCardKeys, TheObservationEditorTakesTheDateFirst)
 {
     const qint64 cd = PatientWithTwoOfEachList();
@@ -172,7 +173,7 @@ TEST_F(AcceptanceCardKeys, TheObservationEditorTakesTheDateFirst)
     RunLoggedIn([&] {
         const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
         ASSERT_TRUE(card);
-        for (const QString &button : {QStringLiteral("Новое"), QStringLiteral("Правка")}) {
+        for (const QString &button : {QStringLiteral("Правка"), QStringLiteral("Правка"), QStringLiteral("Новое")}) {
             SCOPED_TRACE(button.toStdString());
             const QPointer<QWidget> obs = OpenFromPage(card, QStringLiteral("Наблюдение"), button, obsTitle);
             ASSERT_TRUE(obs);
