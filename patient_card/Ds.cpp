@@ -204,11 +204,15 @@ void ZAddTreatmentDates(const TfrmDs &ADs, TZCardDateEditors &ADates)
     ADates.IGX_TestSDate = ADs.FrmIGX()->ZMESD_IGX_TestSDate;
 }
 
-// A copy needs a course to copy from and a diagnosis open for changes.
+// A copy needs a diagnosis open for changes and a course to copy from.
 void TfrmDs::CopyChem()
 {
-    if (Mode() == mdVIEW || !FLists[lsChem].HasRows)
+    if (Mode() == mdVIEW)
         return;
+    if (!FLists[lsChem].HasRows) {
+        ZShowInfo(QStringLiteral("Копировать нечего: у этого диагноза нет курсов химиотерапии!"));
+        return;
+    }
     FfrmChem->Load(mdCopy);
     FfrmChem->ShowModal();
     SetListRows(lsChem);
@@ -407,7 +411,7 @@ void TfrmDs::SetListRows(TList AList)
     list.HasRows = list.Info->NoEmpty();
     ZEnableByMode(Mode(), list.Add, list.Edit, list.View, list.Delete, list.Grid, list.HasRows);
     if (AList == lsChem && BitBtn_ChemCopy)
-        BitBtn_ChemCopy->setEnabled(Mode() != mdVIEW && list.HasRows);
+        BitBtn_ChemCopy->setEnabled(Mode() != mdVIEW);
 }
 
 // ---------------------------------------------------------------- loading

@@ -483,6 +483,10 @@ void TfrmID::BirthDateLeft(const QFocusEvent &AEvent)
 
 bool TfrmID::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this
+        && TZCardEditor::ClearFieldByKey(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event), Mode()))
+        return true;
     if (watched == ZMaskEditSDate_BirthDate && event->type() == QEvent::FocusOut)
         BirthDateLeft(*static_cast<QFocusEvent *>(event));
     if (watched == Edit_MapNumber && event->type() == QEvent::KeyPress) {

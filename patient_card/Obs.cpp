@@ -73,6 +73,10 @@ void TfrmObs::Load(TZMode AMode)
     Wrapper()->LoadSavePoint(1);
     Ctx().PI->CDSI_ObsDs->LoadSavePoint(1);
     TZCardEditor::Load(AMode);
+    // The date is typed first when the observation may change, in edit
+    // mode as in add mode.
+    if (AMode != mdVIEW)
+        ZMaskEditSDate_Obs->setFocus();
 }
 
 void TfrmObs::ZAfterLoad()

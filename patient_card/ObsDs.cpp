@@ -2,6 +2,7 @@
 #include "foundation/TZComboBox.h"
 #include "patient_card/ZPatientInfo.h"
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -25,11 +26,16 @@ TfrmObsDs::TfrmObsDs(const TZCardContext &AContext, QWidget *AParent)
     Label_Top = new QLabel;
     grid->addWidget(Label_Top, 1, 1);
     ZComboBox_ObsDsState = AddCombo(grid, 2, QStringLiteral("3. Состояние:"), "08/3");
+    auto *supp = new QGroupBox(QStringLiteral("Дополнительные сведения:"));
+    auto *suppGrid = new QGridLayout(supp);
     ZCB_ObsDs_RECIST =
-        AddCombo(grid, 3, QStringLiteral("Ответ на лечение (RECIST):"), static_cast<const TZSVoc *>(nullptr));
+        AddCombo(suppGrid, 0, QStringLiteral("Ответ на лечение (RECIST):"), static_cast<const TZSVoc *>(nullptr));
     for (int i = 0; i < int(std::size(RecistItems)); ++i)
         ZCB_ObsDs_RECIST->AddItem(QString::fromUtf8(RecistItems[i]), i + 1);
-    (new QVBoxLayout(ZClientArea()))->addWidget(DataPanel());
+    auto *layout = new QVBoxLayout(ZClientArea());
+    layout->addWidget(DataPanel());
+    layout->addWidget(supp);
+    SetDataPanels({DataPanel(), supp});
     const auto shown = [](QLabel *ALabel) { return [ALabel](const TField *f) { ALabel->setText(f->AsString()); }; };
     SetBindings({
         {QStringLiteral("Z_ObsDsNumber"), shown(Label_Number), {}},

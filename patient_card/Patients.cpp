@@ -226,6 +226,10 @@ void TfrmPatients::BuildControls()
 
     StatusBar = new QStatusBar(this);
     FPanel0 = new QLabel(StatusBar);
+    // A long query title (a form cell's, with its year and districts) wraps
+    // onto further lines of the status bar rather than being cut.
+    FPanel0->setWordWrap(true);
+    FPanel0->installEventFilter(this);
     FPanel1 = new QLabel(StatusBar);
     StatusBar->addWidget(FPanel0, 1);
     StatusBar->addPermanentWidget(FPanel1);
@@ -284,10 +288,22 @@ void TfrmPatients::SetZIsQT_Load(bool AValue)
         FQueryTitle.clear();
         FStatusBarQueryTitle.clear();
     }
-    FPanel0->setText(FStatusBarQueryTitle);
+    SetStatusTitle(FStatusBarQueryTitle);
     const QString count = QString::number(FEnv.dmPI->CDS_WL->RecordCount());
     FPanel1->setText(HasRows() ? count + (StatusBar->isSizeGripEnabled() ? QStringLiteral("     ") : QString())
                                : QString());
+}
+
+void TfrmPatients::SetStatusTitle(const QString &ATitle)
+{
+    FPanel0->setText(ATitle);
+    FitStatusTitle();
+}
+
+// The status bar is as high as the title's lines at the width it has.
+void TfrmPatients::FitStatusTitle()
+{
+    FPanel0->setMinimumHeight(FPanel0->heightForWidth(FPanel0->width()));
 }
 
 QString TfrmPatients::StatusText(int APanel) const
@@ -346,7 +362,7 @@ void TfrmPatients::LoadWL(qint32 AKind)
 {
     setEnabled(false);
     FID_WLLOADTP = AKind;
-    FPanel0->setText(QStringLiteral("Выполняется запрос") + QLatin1Char(' ') + QueryName(AKind));
+    SetStatusTitle(QStringLiteral("Выполняется запрос") + QLatin1Char(' ') + QueryName(AKind));
     FPanel1->clear();
     repaint();
     {
@@ -570,7 +586,9 @@ void TfrmPatients::DoNoObs()
     if (!FEnv.Services->NoObsList)
         return;
     QString title;
-    TakeListTitle(FEnv.Services->NoObsList(title), title);
+    bool loaded = false;
+    ZRunHidingParent(this, [&] { loaded = FEnv.Services->NoObsList(title); });
+    TakeListTitle(loaded, title);
 }
 
 // The title changes only with the rows: a dialog that loaded nothing keeps
@@ -617,6 +635,8 @@ bool TfrmPatients::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGrid_Patients->viewport() && event->type() == QEvent::Resize)
         LayoutColumns();
+    if (watched == FPanel0 && event->type() == QEvent::Resize)
+        FitStatusTitle();
     if (watched == DBGrid_Patients && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -126,6 +126,9 @@ private:
     void BuildControls();
     QToolButton *AddTool(const QString &AHint, int AIcon, std::function<void()> AAction);
     void ShowCurrentRow();
+    // The query title of the status bar's first panel, shown whole.
+    void SetStatusTitle(const QString &ATitle);
+    void FitStatusTitle();
     bool HasRows() const;
     bool CanChange() const;
     // Runs an action; what it raises goes to the program's handler, and

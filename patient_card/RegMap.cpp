@@ -334,6 +334,9 @@ void TfrmRegMap::ZAfterLoad()
         const auto reconnect = ZFinally([pi] { pi->ConnectSource_Obs(); });
         pi->Test_ObsDs(true);
     }
+    // Each list starts at its first row, whichever row the loading left current.
+    for (TZCDSInfo *list : {pi->CDSI_Ds, pi->CDSI_Obs, pi->CDSI_Hosp})
+        list->CDS()->First();
     EnableControls(Mode() != mdVIEW);
     ObsChanged();
     ShowStatus();

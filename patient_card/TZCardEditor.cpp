@@ -119,6 +119,15 @@ void TZCardEditor::ClearField(QWidget *AControl)
         ZClearControl(AControl);
 }
 
+bool TZCardEditor::ClearFieldByKey(QWidget *AControl, const QKeyEvent *AEvent, TZMode AMode)
+{
+    const bool editing = AMode == mdEDIT || AMode == mdADD;
+    if (AEvent->key() != Qt::Key_Delete || !(AEvent->modifiers() & Qt::ControlModifier) || !editing)
+        return false;
+    ClearField(AControl);
+    return true;
+}
+
 void TZCardEditor::ZEnableData(bool AEnabled)
 {
     for (QWidget *panel : std::as_const(FPanels))
@@ -596,14 +605,7 @@ bool TZCardEditor::HandleKey(QWidget *AWidget, QKeyEvent *AEvent)
         || HandlePageKey(AEvent))
         return true;
     const bool onGrid = qobject_cast<TDBGrid *>(AWidget) || qobject_cast<TDBGrid *>(AWidget->parentWidget());
-    const bool editing = Mode() == mdEDIT || Mode() == mdADD;
-    if (!onGrid && FEnter->Take(AWidget, AEvent))
-        return true;
-    if (AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier) && editing && !onGrid) {
-        ClearField(AWidget);
-        return true;
-    }
-    return false;
+    return !onGrid && (FEnter->Take(AWidget, AEvent) || ClearFieldByKey(AWidget, AEvent, Mode()));
 }
 
 void TZCardEditor::SetPageKeys(QTabWidget *APages, const QList<std::pair<int, QWidget *>> &AKeys,

@@ -158,6 +158,9 @@ public:
     static qint32 ComboCode(const TZComboBox *ACombo);
     // Empties a field of any kind, number fields included.
     static void ClearField(QWidget *AControl);
+    // Ctrl+Del empties the field that has it in edit and add mode; True
+    // when the key was taken.
+    static bool ClearFieldByKey(QWidget *AControl, const QKeyEvent *AEvent, TZMode AMode);
 
     // ---- the editor's row bound to its controls
     using TZBinding = TZFieldBinding;

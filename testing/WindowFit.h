@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
@@ -51,4 +52,14 @@ inline QStringList ZWindowFitProblems(QWidget *window)
                             .arg(combo->sizeHint().width());
     }
     return problems;
+}
+
+// Whether a label shows less than its text: one line wider than the label,
+// wrapped lines taller than it, or the label cut by the panels around it.
+inline bool ZIsLabelCut(const QLabel &label)
+{
+    const bool cut = label.wordWrap()
+                         ? label.heightForWidth(label.width()) > label.height()
+                         : label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
+    return cut || ZShownRect(&label, label.window()).size() != label.size();
 }

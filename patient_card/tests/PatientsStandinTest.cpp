@@ -32,10 +32,13 @@
 #include "testing/TestWait.h"
 #include "testing/WindowFit.h"
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -472,4 +475,61 @@ TEST_F(PatientsStandin, TheNewPatientsEditorOpensAtASizeThatFitsItsFields)
     EXPECT_EQ(problems, QStringList());
     EXPECT_LE(fields.width(), room.width()) << size.width();
     EXPECT_LE(fields.height(), room.height()) << size.height();
+}
+
+// A list's title longer than the status bar (a form cell's, with its year)
+// wraps there and shows whole.
+TEST_F(PatientsStandin, ALongListTitleShowsWholeInTheStatusBar)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(Session());
+    const QString title = QStringLiteral(
+        "Пациенты, вошедшие в строку 01 столбца 4 таблицы 2100 формы №7, утв. в 2011 году за 2024 год районов 1, 2");
+    client.services.CellList = [&](qint32, bool, bool, QString &ATitle) {
+        ATitle = title;
+        return true;
+    };
+    TfrmPatients list(client.Env());
+    list.Load();
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QList<QAction *> cells = list.ToolButton_QL_System->menu()->actions();
+    const auto form7 = std::find_if(cells.begin(), cells.end(), [](const QAction *a) {
+        return a->text() == QStringLiteral("Графы формы №7, утвержденной в 2011 году");
+    });
+    ASSERT_NE(form7, cells.end());
+    (*form7)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.StatusText(0), title);
+    const QList<QLabel *> panels = list.StatusBar->findChildren<QLabel *>();
+    const auto panel =
+        std::find_if(panels.begin(), panels.end(), [&](const QLabel *label) { return label->text() == title; });
+    ASSERT_NE(panel, panels.end());
+    EXPECT_FALSE(ZIsLabelCut(**panel)) << (*panel)->width() << "x" << (*panel)->height();
+    list.close();
+}
+
+// The dialog of the patients without information is shown with the list
+// hidden, as the other dialogs that fill the list from elsewhere; the list
+// shows again afterwards.
+TEST_F(PatientsStandin, TheDialogOfPatientsWithoutInformationShowsWithTheListHidden)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    TPatientsClient client(Session());
+    const QWidget *shownList = nullptr;
+    bool listShownWithDialog = true;
+    client.services.NoObsList = [&](QString &) {
+        listShownWithDialog = shownList->isVisible();
+        return false;
+    };
+    TfrmPatients list(client.Env());
+    shownList = &list;
+    list.Load();
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(list.ToolButton_NoObs->isEnabled());
+    list.ToolButton_NoObs->click();
+    EXPECT_FALSE(listShownWithDialog);
+    EXPECT_TRUE(list.isVisible());
+    list.close();
 }

@@ -554,6 +554,35 @@ TEST_F(TreatmentStandin, CopyTakesTheLatestCourseAndItsDistinctDrugs)
     });
 }
 
+// "Копия" is offered whenever the diagnosis may change: before its first
+// course it says there is nothing to copy and opens no course. A view
+// changes nothing and does not offer it.
+TEST_F(TreatmentStandin, CopyIsOfferedWhileTheDiagnosisMayChange)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    TCardClient client(Session(), trees, vocs);
+    WithNewDiagnosis(client, key, [&](TfrmDs &ds) {
+        ASSERT_TRUE(ds.BitBtn_ChemCopy->isEnabled());
+        sink.Clear();
+        ds.BitBtn_ChemCopy->click();
+        EXPECT_EQ(LastText(sink), QStringLiteral("Копировать нечего: у этого диагноза нет курсов химиотерапии!"));
+        EXPECT_EQ(client.pi->CDSI_Chem->GetCount(), 0);
+    });
+    TfrmRegMap &card = *client.regMap;
+    bool offeredInView = true;
+    WhenModal([&] {
+        WhenModal([&] {
+            offeredInView = card.FrmDs()->BitBtn_ChemCopy->isEnabled();
+            card.FrmDs()->Root_BitBtn_Cancel()->click();
+        });
+        card.OpenDs(mdVIEW);
+        card.Root_BitBtn_Cancel()->click();
+    });
+    ZShowRegMap(card, mdVIEW, key.DBCD, key.CD);
+    EXPECT_FALSE(offeredInView);
+}
+
 TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));

@@ -1,9 +1,12 @@
 // The registration card's own keys: Ctrl+Ins on the district and the
 // observing institution opens their reference and the card keeps what it
 // shows, the other reference combos too; Enter on each of its lists opens
-// the row as a double click does.
+// the row as a double click does; the lists open at their first row; the
+// observation editor takes the date first; Ctrl+Del empties a field of the
+// identification editor.
 #include "testing/acceptance/CardRoads.h"
 #include <QApplication>
+#include <QGroupBox>
 
 namespace {
 
@@ -31,6 +34,21 @@ protected:
                         "AND COALESCE(I.GAccess, 0) = 0 ORDER BY P.CD LIMIT 1",
                         {localRegistry})
             .toLongLong();
+    }
+
+    // A demo patient with at least two diagnoses, observations and
+    // hospitalisations, so that a list left at another row shows.
+    qint64 PatientWithTwoOfEachList()
+    {
+        return SqlValue("SELECT P.CD FROM Patient P WHERE (SELECT COUNT(*) FROM Ds D WHERE D.PatientCD = P.CD) >= 2 "
+                        "AND (SELECT COUNT(*) FROM Obs O WHERE O.PatientCD = P.CD) >= 2 "
+                        "AND (SELECT COUNT(*) FROM Hosp H WHERE H.PatientCD = P.CD) >= 2 ORDER BY P.CD LIMIT 1")
+            .toLongLong();
+    }
+
+    int CurrentRow(QAbstractItemView *grid)
+    {
+        return Gui([&] { return grid->currentIndex().row(); });
     }
 
     // Puts the focus on the combo beside the caption: a click drops its
@@ -164,6 +182,119 @@ TEST_F(AcceptanceCardKeys, ClosingAReferenceOpenedFromAStoredCardKeepsItsOtherCo
         });
         EXPECT_EQ(Sql(stored, {cd}).value(0), before);
     }
+}
+
+// A card opens with each of its lists at the first row: "Правка" on the
+// diagnoses opens the first diagnosis, not the one the loading left current.
+TEST_F(AcceptanceCardKeys, EachListOfTheCardOpensAtItsFirstRow)
+{
+    const qint64 cd = PatientWithTwoOfEachList();
+    ASSERT_NE(cd, 0);
+    const struct
+    {
+        QString Tab;
+        int Grid;
+    } lists[] = {
+        {QStringLiteral("Диагнозы и лечение"), 0},
+        {QStringLiteral("Наблюдение"), 0},
+        {QStringLiteral("Госпитализация"), 0},
+    };
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        for (const auto &list : lists) {
+            SCOPED_TRACE(list.Tab.toStdString());
+            ChooseTab(card, list.Tab);
+            const QPointer<QAbstractItemView> grid = Grids(card).value(list.Grid);
+            ASSERT_TRUE(grid);
+            EXPECT_EQ(CurrentRow(grid), 0);
+        }
+        const QPointer<QWidget> ds =
+            OpenFromPage(card, QStringLiteral("Диагнозы и лечение"), QStringLiteral("Правка"), kDs);
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(FieldText(ds, QStringLiteral("1. Порядковый номер:")), QStringLiteral("1"));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(WaitClosed(kDs));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(WaitClosed(kCard));
+    });
+}
+
+// A new observation and one opened by "Правка" take the date first, also
+// after a tumour state was opened from the editor the time before: the
+// clerk types the date at once. The tumour state's RECIST response stands
+// among its further details.
+TEST_F(AcceptanceCardKeys, TheObservationEditorTakesTheDateFirst)
+{
+    const qint64 cd = PatientWithTwoOfEachList();
+    ASSERT_NE(cd, 0);
+    const QString obsTitle = QStringLiteral("НАБЛЮДЕНИЕ");
+    const QString stateTitle = QStringLiteral("СОСТОЯНИЕ ОПУХОЛЕВОГО ПРОЦЕССА");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        for (const QString &button : {QStringLiteral("Правка"), QStringLiteral("Правка"), QStringLiteral("Новое")}) {
+            SCOPED_TRACE(button.toStdString());
+            const QPointer<QWidget> obs = OpenFromPage(card, QStringLiteral("Наблюдение"), button, obsTitle);
+            ASSERT_TRUE(obs);
+            const QPointer<QWidget> date = Field(obs, QStringLiteral("1. Дата наблюдения:"));
+            EXPECT_TRUE(WaitFor([&] { return FocusWidget() == date; }, QStringLiteral("the date focused")));
+            if (button == QStringLiteral("Правка")) {
+                Press(obs, QStringLiteral("Правка"));
+                const QPointer<QWidget> state = WaitWindow(stateTitle);
+                ASSERT_TRUE(state);
+                const QPointer<QWidget> recist = Field(state, QStringLiteral("Ответ на лечение (RECIST):"));
+                ASSERT_TRUE(recist);
+                EXPECT_EQ(Gui([&] {
+                              const auto *group = qobject_cast<QGroupBox *>(recist->parentWidget());
+                              return group ? group->title() : QString();
+                          }),
+                          QStringLiteral("Дополнительные сведения:"));
+                Key(Qt::Key_Z, Qt::ControlModifier);
+                ASSERT_TRUE(WaitClosed(stateTitle));
+            }
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_TRUE(WaitClosed(obsTitle));
+        }
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(WaitClosed(kCard));
+    });
+}
+
+// Ctrl+Del empties the identification editor's focused field: an old
+// passport's series typed alone, refused by Ok as incomplete, is cleared
+// and Ok then saves the patient without it.
+TEST_F(AcceptanceCardKeys, CtrlDelClearsTheFieldOfTheIdentificationEditor)
+{
+    const QString noOldPassport =
+        QStringLiteral("COALESCE(OldPasSer1, 0) = 0 AND COALESCE(OldPasSer2, '') = '' AND COALESCE(OldPasNum, 0) = 0");
+    const qint64 cd =
+        SqlValue("SELECT CD FROM Id WHERE GAccess = 0 AND " + noOldPassport + " ORDER BY CD LIMIT 1").toLongLong();
+    ASSERT_NE(cd, 0);
+    const QString title = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА");
+    const QString series = QStringLiteral("9. Паспорт (старого образца):   серия");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const auto [family, birth] = PatientOf(cd);
+        FindPatient(patients, family, birth);
+        Press(patients, QStringLiteral("ИД"));
+        const QPointer<QWidget> id = WaitWindow(title);
+        ASSERT_TRUE(id);
+        Press(id, QStringLiteral("Правка"));
+        TypeInto(id, series, QStringLiteral("IV"));
+        Press(id, QStringLiteral("Ok"));
+        EXPECT_EQ(AnswerOk(), QStringLiteral("Не полностью введены данные паспорта старого образца"));
+        Click(Field(id, series));
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(FieldText(id, series), QString());
+        Press(id, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(title));
+    });
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id WHERE CD = ? AND " + noOldPassport, {cd}).toInt(), 1);
 }
 
 } // namespace
