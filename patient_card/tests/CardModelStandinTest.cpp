@@ -411,11 +411,13 @@ TEST_F(CardModel, DiagnosisKeepsItsAmbulatoryFlagWhenSaved)
     TfrmRegMap &card = *client->regMap;
     const auto addCourse = [&](TZCDSInfo *ATable, const char *APrefix, qint32 ADs, qint32 ACond) {
         const QString prefix = QLatin1String(APrefix);
+        const qint32 key = ATable->ZNext_MaxCD();
+        ATable->ZLoad_MaxCD(key);
         TClientDataSet *rows = ATable->CDS();
         rows->Append();
         rows->FieldByName(QStringLiteral("DBCD"))->SetAsInteger(0);
         rows->FieldByName(QStringLiteral("PatientCD"))->SetAsInteger(0);
-        rows->FieldByName(prefix + QStringLiteral("CD"))->SetAsInteger(ATable->ZNext_MaxCD());
+        rows->FieldByName(prefix + QStringLiteral("CD"))->SetAsInteger(key);
         rows->FieldByName(QStringLiteral("DsCD"))->SetAsInteger(ADs);
         rows->FieldByName(prefix + QStringLiteral("SDate"))->SetAsInteger(Day(2015, 4, 1));
         if (ATable != pi->CDSI_Oper) {
