@@ -1,6 +1,7 @@
 #include "patient_card/Hosp.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
+#include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/AnsiText.h"
 #include "session/TZCDSInfo.h"
@@ -102,6 +103,7 @@ TfrmHosp::TfrmHosp(const TZCardContext &AContext, QWidget *AParent)
     ZComboBox_HospState = AddCombo(grid, 8, QStringLiteral("9. Состояние при выписке:"), "09/9");
     grid->addWidget(new QLabel(QStringLiteral("10. Особенности случая:")), 9, 0);
     Memo_Singularity = new QPlainTextEdit;
+    ZLimitMemo(Memo_Singularity, MaxSuppInfo);
     grid->addWidget(Memo_Singularity, 9, 1);
     connect(FSendOrgDs.Button, &QPushButton::clicked, this, [this] {
         SetZSendOrgDs(ChooseFromVoc(FSendOrgDs.Voc, FSendOrgDs.Code));
@@ -189,7 +191,7 @@ void TfrmHosp::ZSaveOwn()
     TField *stored = Field("SuppInfo");
     TZHospSuppInfo supp;
     supp.LoadFromString(stored->AsBytes(), stored->IsNull());
-    supp.Singularity = Memo_Singularity->toPlainText().left(MaxSuppInfo);
+    supp.Singularity = Memo_Singularity->toPlainText();
     const QByteArray packed = supp.GetDataAsString();
     if (packed != stored->AsBytes())
         stored->SetAsBytes(packed);

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int DesignedDataHeight = 100;
 constexpr int DesignedInfoHeight = 40;
+// The longest name a reference item takes, whatever its column.
+constexpr int MaxNameLength = 255;
 
 QString CodeOf2Digits(qint32 ACode)
 {
@@ -61,7 +63,7 @@ TfrmID_RU::TfrmID_RU(TZSession &ASession, QWidget *parent)
     auto *grid = new QGridLayout(Panel_D_Data);
     Label_Name = new QLabel(QStringLiteral("Название:"), Panel_D_Data);
     Edit_Name = new QLineEdit(Panel_D_Data);
-    Edit_Name->setMaxLength(255);
+    Edit_Name->setMaxLength(MaxNameLength);
     Label_ID = new QLabel(QStringLiteral("Код:"), Panel_D_Data);
     Edit_ID = new QLineEdit(Panel_D_Data);
     Edit_ID->setMaxLength(8);
@@ -171,6 +173,9 @@ void TfrmID_RU::BindFields()
     const TZRefUserKind kind = ZRefUserKind(*FZRU);
     const bool adding = Mode() == mdADD;
     TClientDataSet *cds = FZRU->ZCDS();
+    // A name takes no more than the reference's column holds.
+    const int nameSize = FZRU->Field_Name()->Size();
+    Edit_Name->setMaxLength(nameSize > 0 ? qMin(nameSize, MaxNameLength) : MaxNameLength);
     auto *templates = kind == rukTemplate ? static_cast<TZRefUserExtWithData *>(FZRU) : nullptr;
     std::function<void(TField *)> saveId;
     if (!templates)

@@ -11,6 +11,7 @@
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
 #include "patient_card/ZExtract.h"
+#include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/core/AnsiText.h"
@@ -150,10 +151,12 @@ void TfrmRegMap::BuildPatientPage()
     SubArea = AddVocField(grid, 4, QStringLiteral("5. Населенный пункт:"), Ctx().ZVocSubArea);
     grid->addWidget(new QLabel(QStringLiteral("6. Домашний адрес:")), 5, 0);
     Memo_Address = new QPlainTextEdit;
+    ZLimitMemo(Memo_Address, TZPatientSuppInfo::MaxTextLength);
     Memo_Address->setMaximumHeight(48);
     grid->addWidget(Memo_Address, 5, 1);
     grid->addWidget(new QLabel(QStringLiteral("7. Телефон:")), 6, 0);
     Edit_Phone = new QLineEdit;
+    Edit_Phone->setMaxLength(TZPatientSuppInfo::MaxTextLength);
     grid->addWidget(Edit_Phone, 6, 1);
     ZComboBox_AreaTP = AddCombo(grid, 7, QStringLiteral("8. Житель:"), "01/13");
     Prof = AddVocField(grid, 8, QStringLiteral("9. Соц.-проф. группа:"), Ctx().ZVocProf);
@@ -795,12 +798,23 @@ void TfrmRegMap::ZSaveData()
     SaveStart();
     // Every way out but a save the server took undoes the save's writes.
     auto bracket = ZFinally([this] { SaveFailed(); });
-    if (!LoadFormToId())
-        return;
-    TZCardEditor::ZSaveData();
-    WriteObsDoc();
-    if (!ZShowResult(pi->Save_Ext())) {
-        FRefused = true;
+    try {
+        if (!LoadFormToId())
+            return;
+        TZCardEditor::ZSaveData();
+        WriteObsDoc();
+        if (!ZShowResult(pi->Save_Ext())) {
+            FRefused = true;
+            return;
+        }
+    } catch (const EZInputError &) {
+        throw;
+    } catch (const EZRuntimeError_VmSrTerminate &) {
+        throw;
+    } catch (const std::exception &e) {
+        // An error on the way stops this save only: the card stays open
+        // with every edit, as after a refusal.
+        ZShowAndLogError(pi->RemoteServer(), &e, QStringLiteral("Регистрационная карта не сохранена!"), 0);
         return;
     }
     bracket.Dismiss();

@@ -268,27 +268,12 @@ void TZDrugCourseEditor::DeletePrep()
 
 // ---------------------------------------------------------------- checking and saving
 
+// The drug lines are not the course's to check: a copied course's lines
+// keep dose 0 and no unit until their own editor is opened.
 bool TZDrugCourseEditor::ZValidate()
 {
     return TZCardEditor::ZValidate() && Required(ZMaskEditSDate_Course, QStringLiteral("2.Дата начала"))
-           && ValidateKind() && Required(ZComboBox_Aim, QStringLiteral("5.Применение на этапах лечения"))
-           && ValidatePreps();
-}
-
-bool TZDrugCourseEditor::ValidatePreps()
-{
-    TClientDataSet *preps = Ctx().PI->CDSI_Prep->CDS();
-    for (bool found = preps->FindFirst(); found; found = preps->FindNext()) {
-        QString caption;
-        if (preps->FieldByName(QStringLiteral("PrepDose"))->AsFloat() == 0)
-            caption = QStringLiteral("2.Суммарная доза");
-        else if (preps->FieldByName(QStringLiteral("PrepUnit"))->AsInteger() < 0)
-            caption = QStringLiteral("3.Единица измерения");
-        if (!caption.isEmpty())
-            return Refuse(DBGrid_Prep, ZNotFilledText(caption) + QStringLiteral("\r\nПрепарат: ")
-                                           + preps->FieldByName(QStringLiteral("Z_PrepName"))->AsString());
-    }
-    return true;
+           && ValidateKind() && Required(ZComboBox_Aim, QStringLiteral("5.Применение на этапах лечения"));
 }
 
 bool TZDrugCourseEditor::ZInsertNew()

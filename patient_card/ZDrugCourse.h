@@ -99,8 +99,6 @@ private:
     void CopyFromLatest();
     void InsertPrep(qint32 APrepCD);
     void SetPrepCount(int ACount);
-    // Every drug line needs its dose and unit before the course is taken.
-    bool ValidatePreps();
 
     TZCourseKind FKind;
     QGridLayout *FDataGrid;

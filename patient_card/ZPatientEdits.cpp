@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -102,4 +107,27 @@ void ZFilterNoSpaces(QLineEdit *AEdit)
 void ZColorOnFocus(QWidget *AControl)
 {
     new TEditFilter(AControl, TKind::Color);
+}
+
+void ZLimitMemo(QPlainTextEdit *AMemo, int AMaxLength)
+{
+    QTextDocument *doc = AMemo->document();
+    // The latest insertion, cut back from its end once the document has
+    // finished changing.
+    auto inserted = std::make_shared<std::pair<int, int>>(0, 0);
+    QObject::connect(doc, &QTextDocument::contentsChange, AMemo, [inserted](int APosition, int, int AAdded) {
+        *inserted = {APosition, APosition + AAdded};
+    });
+    QObject::connect(doc, &QTextDocument::contentsChanged, AMemo, [doc, inserted, AMaxLength] {
+        const int length = doc->characterCount() - 1;
+        const auto [begin, insertedEnd] = std::exchange(*inserted, {0, 0});
+        const int end = qMin(insertedEnd, length);
+        const int excess = length - AMaxLength;
+        if (excess <= 0 || end <= begin)
+            return;
+        QTextCursor cursor(doc);
+        cursor.setPosition(qMax(begin, end - excess));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
 }

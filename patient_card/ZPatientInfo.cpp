@@ -114,6 +114,8 @@ void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc
         const char *Key;
         const char *Parent;
         bool IsSuppInfo;
+        // Where a treatment was given: ambulatory courses are told by it.
+        const char *Cond = "";
     };
     const TBinding bindings[] = {
         {CDSI_WL, AdmPI->CDS_WL, "CD", "", false},
@@ -121,10 +123,10 @@ void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc
         {CDSI_Id, AdmPI->CDS_Id, "CD", "", true},
         {CDSI_Patient, AdmPI->CDS_Patient, "CD", "", true},
         {CDSI_Ds, AdmPI->CDS_Ds, "DsCD", "", true},
-        {CDSI_Oper, AdmPI->CDS_Oper, "OperCD", "DsCD", true},
-        {CDSI_Ray, AdmPI->CDS_Ray, "RayCD", "DsCD", true},
-        {CDSI_Horm, AdmPI->CDS_Horm, "HormCD", "DsCD", true},
-        {CDSI_Chem, AdmPI->CDS_Chem, "ChemCD", "DsCD", true},
+        {CDSI_Oper, AdmPI->CDS_Oper, "OperCD", "DsCD", true, "OperCond"},
+        {CDSI_Ray, AdmPI->CDS_Ray, "RayCD", "DsCD", true, "RayCond"},
+        {CDSI_Horm, AdmPI->CDS_Horm, "HormCD", "DsCD", true, "HormCond"},
+        {CDSI_Chem, AdmPI->CDS_Chem, "ChemCD", "DsCD", true, "ChemCond"},
         {CDSI_Prep, AdmPI->CDS_Prep, "CD", "CourseCD", true},
         {CDSI_Obs, AdmPI->CDS_Obs, "CD", "", true},
         {CDSI_ObsDs, AdmPI->CDS_ObsDs, "ObsDsCD", "ObsCD", true},
@@ -136,7 +138,7 @@ void TZPatientInfo::Load_DataSets(T_dmPI *AdmPI, IAppServer *ARemoteServer, TZRc
     for (const TBinding &b : bindings) {
         b.CDS->Load_ZEncrypt(ACipher, AIsDataEncryption);
         b.Info->Load(b.CDS, ARemoteServer, b.CDS->ProviderName(), QLatin1String(b.Key), QLatin1String(b.Parent),
-                     QString(), nullptr, false, QString(), b.IsSuppInfo);
+                     QLatin1String(b.Cond), nullptr, false, QString(), b.IsSuppInfo);
     }
 }
 

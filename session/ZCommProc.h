@@ -55,6 +55,9 @@ void ZSetProgress(TZProgressBar *bar, int value);
 class TZPatientSuppInfo
 {
 public:
+    // The longest address or telephone a Z1 string holds.
+    static constexpr int MaxTextLength = 255;
+
     QByteArray Address;
     QByteArray Phone;
 

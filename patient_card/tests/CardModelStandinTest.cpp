@@ -2,10 +2,12 @@
 // a stand-in session: monitoring of diagnoses at observations, the
 // consistency checks, the diagnosis editor's checks in their order, the
 // topography against the morphology and the patient's age, the delete cascade of a diagnosis, undo across sub-editors,
-// the cancel's question, and the hospitalisation's treatment boxes.
+// the cancel's question, the ambulatory flag a saved diagnosis keeps, and
+// the hospitalisation's treatment boxes.
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZMask.h"
+#include "patient_card/Chem.h"
 #include "patient_card/Ds.h"
 #include "patient_card/Hosp.h"
 #include "patient_card/tests/CardFixture.h"
@@ -398,6 +400,112 @@ TEST_F(CardModel, CancelAndCtrlZCloseTheDiagnosisEditorUnaskedAndKeepTheStoredRo
         EXPECT_EQ(rows->FieldByName(QStringLiteral("IsInfo"))->AsInteger(), 8) << c.Name;
         EXPECT_TRUE(rows->FieldByName(QStringLiteral("Plural"))->IsNull()) << c.Name;
     }
+}
+
+// IsInfo as the diagnosis editor writes it: one bit per kind of treatment
+// the diagnosis has, and bit 4 while every course of it was ambulatory
+// (the fixture's "амбулаторно" is code 2, "стационар" code 1).
+TEST_F(CardModel, DiagnosisKeepsItsAmbulatoryFlagWhenSaved)
+{
+    constexpr qint32 inHospital = 1, ambulatory = 2, none = -1;
+    TfrmRegMap &card = *client->regMap;
+    const auto addCourse = [&](TZCDSInfo *ATable, const char *APrefix, qint32 ADs, qint32 ACond) {
+        const QString prefix = QLatin1String(APrefix);
+        const qint32 key = ATable->ZNext_MaxCD();
+        ATable->ZLoad_MaxCD(key);
+        TClientDataSet *rows = ATable->CDS();
+        rows->Append();
+        rows->FieldByName(QStringLiteral("DBCD"))->SetAsInteger(0);
+        rows->FieldByName(QStringLiteral("PatientCD"))->SetAsInteger(0);
+        rows->FieldByName(prefix + QStringLiteral("CD"))->SetAsInteger(key);
+        rows->FieldByName(QStringLiteral("DsCD"))->SetAsInteger(ADs);
+        rows->FieldByName(prefix + QStringLiteral("SDate"))->SetAsInteger(Day(2015, 4, 1));
+        if (ATable != pi->CDSI_Oper) {
+            rows->FieldByName(prefix + QStringLiteral("Aim"))->SetAsInteger(1);
+            if (ATable != pi->CDSI_Ray)
+                rows->FieldByName(prefix + QStringLiteral("Kind"))->SetAsInteger(1);
+        }
+        if (ACond != none)
+            rows->FieldByName(prefix + QStringLiteral("Cond"))->SetAsInteger(ACond);
+        rows->Post();
+    };
+    const auto isInfo = [&](qint32 ADs) {
+        EXPECT_TRUE(pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), ADs));
+        return pi->CDSI_Ds->CDS()->FieldByName(QStringLiteral("IsInfo"))->AsInteger();
+    };
+    // "Правка" on the diagnosis, then whatever AInDs does, then "Ok".
+    const auto saveDs = [&](qint32 ADs, const std::function<void(TfrmDs &)> &AInDs) {
+        ASSERT_TRUE(pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), ADs));
+        WhenModal([&] {
+            AInDs(*card.FrmDs());
+            card.FrmDs()->Root_BitBtn_Ok()->click();
+        });
+        card.OpenDs(mdEDIT);
+        EXPECT_FALSE(card.FrmDs()->isVisible());
+    };
+    struct TCourse
+    {
+        TZCDSInfo *Table;
+        const char *Prefix;
+        qint32 Cond;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QList<TCourse> Courses;
+        qint32 Expected;
+    };
+    const TCase cases[] = {
+        {"one ambulatory chemotherapy course", {{pi->CDSI_Chem, "Chem", ambulatory}}, 8 | 16},
+        {"two ambulatory chemotherapy courses",
+         {{pi->CDSI_Chem, "Chem", ambulatory}, {pi->CDSI_Chem, "Chem", ambulatory}},
+         8 | 16},
+        {"ambulatory operation, radiation and hormone course",
+         {{pi->CDSI_Oper, "Oper", ambulatory}, {pi->CDSI_Ray, "Ray", ambulatory}, {pi->CDSI_Horm, "Horm", ambulatory}},
+         1 | 2 | 4 | 16},
+        {"an ambulatory course beside one in hospital",
+         {{pi->CDSI_Chem, "Chem", ambulatory}, {pi->CDSI_Horm, "Horm", inHospital}},
+         4 | 8},
+        {"a course without its conditions", {{pi->CDSI_Chem, "Chem", none}}, 8},
+        {"no course at all", {}, 16},
+    };
+    QList<qint32> keys;
+    for (const TCase &c : cases) {
+        const qint32 ds = AddDs(Day(2015, 3, 10), card::Breast, keys.isEmpty());
+        keys.append(ds);
+        TClientDataSet *rows = pi->CDSI_Ds->CDS();
+        ASSERT_TRUE(rows->Locate(QStringLiteral("DsCD"), ds));
+        rows->Edit();
+        rows->FieldByName(QStringLiteral("DsRegTp"))->SetAsInteger(1);
+        rows->FieldByName(QStringLiteral("Plural"))->SetAsInteger(0);
+        rows->FieldByName(QStringLiteral("IsInfo"))->SetAsInteger(c.Expected);
+        rows->Post();
+        for (const TCourse &course : c.Courses)
+            addCourse(course.Table, course.Prefix, ds, course.Cond);
+    }
+    card.Load(mdEDIT);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        saveDs(keys[qsizetype(i)], [](TfrmDs &) {});
+        EXPECT_EQ(isInfo(keys[qsizetype(i)]), cases[i].Expected) << cases[i].Name;
+    }
+
+    // The conditions of the one course changed in its editor, then back.
+    for (const std::pair<qint32, qint32> &step : {std::pair{inHospital, 8}, std::pair{ambulatory, 8 | 16}}) {
+        const qint32 cond = step.first;
+        saveDs(keys[0], [&](TfrmDs &ds) {
+            WhenModal([&] {
+                TfrmChem &chem = *ds.FrmChem();
+                chem.ZComboBox_Cond->ZSetIndexFromCD(cond);
+                chem.Root_BitBtn_Ok()->click();
+            });
+            ds.List(TfrmDs::lsChem).Edit->click();
+        });
+        EXPECT_EQ(isInfo(keys[0]), step.second) << cond;
+    }
+    // A course in hospital added beside the ambulatory one.
+    saveDs(keys[0], [&](TfrmDs &) { addCourse(pi->CDSI_Chem, "Chem", keys[0], inHospital); });
+    EXPECT_EQ(isInfo(keys[0]), 8);
+    EXPECT_TRUE(sink.Shown().isEmpty());
 }
 
 TEST(HospTreatment, BoxesUntickWhatTheyExclude)

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -144,6 +145,34 @@ TEST_F(RefEditorsStandin, AddedAndChangedRowsGoInOneCallOnOkAndSurviveAReload)
     // Stored trimmed, with the code the user typed.
     EXPECT_EQ(rows.value(4), "Новиков Петр Ильич|НП-7");
     EXPECT_EQ(rows.size(), 4);
+}
+
+// A name takes no more than the reference's column holds, so that what the
+// user sees in the editor is what is stored.
+TEST_F(RefEditorsStandin, ItemNameTakesWhatItsColumnHolds)
+{
+    auto surgeons = Make(6, Session().AppServer);
+    TfrmRefUser form(Session(), refUsers);
+    form.ZLoadRefUser(*surgeons, mdEDIT);
+    const int column = Stored("SELECT type FROM pragma_table_info('SURGDOC') WHERE name = 'Name'")
+                           .toString()
+                           .section(QLatin1Char('('), 1)
+                           .chopped(1)
+                           .toInt();
+    ASSERT_GT(column, 0);
+    const QString name = QStringLiteral("Surgeon ") + QString(column, QLatin1Char('s'));
+    QString shown;
+    driver.WhenShown(form.ItemEditor(), [&] {
+        QTest::keyClicks(form.ItemEditor()->Edit_Name, name);
+        shown = form.ItemEditor()->Edit_Name->text();
+        form.ItemEditor()->Root_BitBtn_Ok()->click();
+    });
+    form.ToolButton_Add->click();
+    EXPECT_EQ(shown, name.left(column));
+    form.BitBtn_Ok->click();
+    const QStringList stored = Reread(6).values();
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
+                            [&](const QString &row) { return row.section(QLatin1Char('|'), 0, 0) == shown; }));
 }
 
 TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)

@@ -4,7 +4,7 @@
 // back in a new session; cancel and the close box in every mode; a refused
 // save that keeps the card open and reuses its key, also when another
 // session held the card; the lock of a second client; the card's checks in
-// their order.
+// their order; every text of the card at its stored length.
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
@@ -249,6 +250,91 @@ TEST_F(CardStandin, CardWithNewDiagnosisObservationAndHospitalisationIsSavedAndR
     EXPECT_TRUE(again.pi->UnLoad());
 }
 
+// Every text of the card and its editors fits where it is stored: a field
+// bound to a registry column takes as many characters as the column is
+// declared with; a text packed into a supplement (address, telephone, the
+// particulars of a hospitalisation) takes 255, typed or pasted, and the
+// card saved with them at that length keeps them whole.
+TEST_F(CardStandin, EveryCardTextTakesItsStoredLengthAndNoMore)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    const auto declared = [&](const char *ATable, const char *AColumn) {
+        const QString type = Stored(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"),
+                                    {QLatin1String(ATable), QLatin1String(AColumn)})
+                                 .toString();
+        return type.section(QLatin1Char('('), 1).chopped(1).toInt();
+    };
+    TCardClient client(Session(), trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    {
+        TZWorkingList wl(client.pi.get(), &client.user, Session().AppServer);
+        T_dmID dmID;
+        dmID.Load(Session().AppServer, &Session().Cipher, Session().IsDataEncryption);
+        TfrmID id(client.pi.get(), &wl, &dmID);
+        TfrmIGX &igx = *card.FrmDs()->FrmIGX();
+        const struct
+        {
+            QLineEdit *Edit;
+            const char *Table;
+            const char *Column;
+        } columns[] = {
+            {id.Edit_MapNumber, "Id", "MapNumber"},
+            {id.Edit_ID, "Id", "ID"},
+            {id.Edit_PolicyNumber, "Id", "PolicyNumber"},
+            {id.Edit_Family, "Id", "Family"},
+            {id.Edit_Name, "Id", "Name"},
+            {id.Edit_Patronymic, "Id", "Patronymic"},
+            {igx.Edit_IGX_TestId, "ZIGX", "TestId"},
+            {igx.FrmRes()->Edit_ResGenInfo, "ZIGXRES", "ResGenInfo"},
+        };
+        for (const auto &c : columns) {
+            ASSERT_GT(declared(c.Table, c.Column), 0) << c.Column;
+            EXPECT_EQ(c.Edit->maxLength(), declared(c.Table, c.Column)) << c.Column;
+        }
+    }
+
+    constexpr int packed = 255;
+    const QString address(packed, QLatin1Char('a'));
+    const QString phone(packed, QLatin1Char('7'));
+    QString particulars;
+    WhenModal([&] {
+        // Typed one past the end; pasted past the end of what is there.
+        card.Memo_Address->clear();
+        card.Memo_Address->setFocus();
+        QTest::keyClicks(card.Memo_Address, address + QStringLiteral("b"));
+        EXPECT_EQ(card.Memo_Address->toPlainText(), address);
+        card.Edit_Phone->clear();
+        QTest::keyClicks(card.Edit_Phone, phone + QStringLiteral("8"));
+        EXPECT_EQ(card.Edit_Phone->text(), phone);
+        WhenModal([&] {
+            TfrmHosp &hosp = *card.FrmHosp();
+            hosp.ZMaskEditSDate_HospBeg->SetSDate(client.pi->NowSDate());
+            hosp.ZComboBox_HospAim->ZSetIndexFromCD(card::Aim);
+            hosp.Memo_Singularity->setPlainText(QString(packed - 5, QLatin1Char('x')));
+            hosp.Memo_Singularity->moveCursor(QTextCursor::End);
+            hosp.Memo_Singularity->insertPlainText(QStringLiteral("Плановая госпитализация"));
+            particulars = hosp.Memo_Singularity->toPlainText();
+            hosp.Root_BitBtn_Ok()->click();
+        });
+        card.OpenHosp(mdADD);
+        card.Root_BitBtn_Ok()->click();
+    });
+    ASSERT_TRUE(ZShowRegMap(card, mdEDIT, key.DBCD, key.CD));
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+    EXPECT_EQ(particulars, QString(packed - 5, QLatin1Char('x')) + QStringLiteral("Плано"));
+
+    const QVariant supp = Stored(QStringLiteral("SELECT SuppInfo FROM Id WHERE CD = ?"), {key.CD});
+    EXPECT_EQ(StoredSupp(supp, &TZPatientSuppInfo::Address), address);
+    EXPECT_EQ(StoredSupp(supp, &TZPatientSuppInfo::Phone), phone);
+    TZHospSuppInfo hosp;
+    hosp.LoadFromString(Stored(QStringLiteral("SELECT SuppInfo FROM Hosp WHERE PatientCD = ? AND BegSDate = ?"),
+                               {key.CD, client.pi->NowSDate()})
+                            .toByteArray(),
+                        false);
+    EXPECT_EQ(hosp.Singularity, particulars);
+}
+
 TEST_F(CardStandin, CancelSavesNothingAndTheCloseBoxSavesInEditMode)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
@@ -400,11 +486,12 @@ TEST_F(CardStandin, RefusedOrFailedSaveKeepsTheCardOpenAndTheRetryKeepsItsKey)
 
         card.Root_BitBtn_Ok()->click();
         EXPECT_EQ(card.ModalResult(), mrNone) << raises; // still open
-        EXPECT_EQ(handled, raises ? QStringList{refusal} : QStringList()) << raises;
-        ASSERT_EQ(sink.Shown().size(), raises ? 0 : 1) << raises;
-        if (!raises) {
-            EXPECT_EQ(sink.Shown().at(0).Text, refusal);
-        }
+        // An error on the way is the card's message as a refusal is, never
+        // the program's handler, which would end the program.
+        EXPECT_TRUE(handled.isEmpty()) << raises;
+        ASSERT_EQ(sink.Shown().size(), 1) << raises;
+        EXPECT_EQ(sink.Shown().at(0).Text.section(QStringLiteral("\r\n"), 0, 1),
+                  raises ? refusal + QStringLiteral("\r\nРегистрационная карта не сохранена!") : refusal);
         EXPECT_EQ(pi.PatientCD(), 0) << raises;
         EXPECT_EQ(card.Edit_Phone->text(), QStringLiteral("12-34-56"));
         EXPECT_EQ(id->FieldByName(QStringLiteral("Family"))->AsString(), QStringLiteral("НОВИКОВА"));

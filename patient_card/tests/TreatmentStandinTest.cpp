@@ -412,11 +412,26 @@ TEST_F(TreatmentStandin, EditorChecksComeInTheirOrder)
                 });
                 chem.OpenPrep(mdEDIT);
             }
-            // The course itself is refused while a drug line has no dose.
+            // The course checks its start, kind and aim, in this order, and
+            // takes its drug line without a dose.
+            chem.ZMaskEditSDate_Course->SetSDate(ZNullSDate);
+            chem.ZComboBox_ChemKind->setCurrentIndex(-1);
+            chem.ZComboBox_Aim->setCurrentIndex(-1);
+            const std::pair<std::function<void()>, QString> steps[] = {
+                {[&] { chem.ZMaskEditSDate_Course->SetSDate(pi.NowSDate()); }, NotFilled("2.Дата начала")},
+                {[&] { chem.ZComboBox_ChemKind->ZSetIndexFromCD(1); }, NotFilled("4.Вид химиотерапии")},
+                {[&] { chem.ZComboBox_Aim->ZSetIndexFromCD(1); }, NotFilled("5.Применение на этапах лечения")},
+            };
+            for (const auto &[fill, message] : steps) {
+                sink.Clear();
+                chem.Root_BitBtn_Ok()->click();
+                EXPECT_EQ(LastText(sink), message);
+                fill();
+            }
             sink.Clear();
             chem.Root_BitBtn_Ok()->click();
-            EXPECT_TRUE(LastText(sink).startsWith(NotFilled("2.Суммарная доза")));
-            chem.Root_BitBtn_Cancel()->click();
+            EXPECT_TRUE(sink.Shown().isEmpty()) << LastText(sink).toStdString();
+            EXPECT_FALSE(chem.isVisible());
         });
         ds.List(TfrmDs::lsChem).Add->click();
 
@@ -581,6 +596,57 @@ TEST_F(TreatmentStandin, CopyIsOfferedWhileTheDiagnosisMayChange)
     });
     ZShowRegMap(card, mdVIEW, key.DBCD, key.CD);
     EXPECT_FALSE(offeredInView);
+}
+
+// "Копия" gives drug lines with dose 0 and no unit; the course is saved
+// with them as they are, and so is the card.
+TEST_F(TreatmentStandin, ACopiedCourseIsSavedWithItsDrugLinesAsCopied)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const TKey key = DemoPatient();
+    qint32 copy = 0;
+    SDate today = ZNullSDate;
+    {
+        TCardClient client(Session(), trees, vocs);
+        TZPatientInfo &pi = *client.pi;
+        WithNewDiagnosis(
+            client, key,
+            [&](TfrmDs &ds) {
+                today = pi.NowSDate();
+                ds.ZMaskEditSDate_Ds->SetSDate(SDate(today - 60));
+                WhenModal([&] {
+                    TfrmChem &chem = *ds.FrmChem();
+                    chem.ZMaskEditSDate_Course->SetSDate(SDate(today - 30));
+                    chem.ZComboBox_ChemKind->ZSetIndexFromCD(2);
+                    chem.ZComboBox_Aim->ZSetIndexFromCD(1);
+                    trees.NextPreps = {card::Cisplatin, card::Doxorubicin};
+                    chem.AddPreps();
+                    FillDrugs(chem, pi, "5");
+                    chem.Root_BitBtn_Ok()->click();
+                });
+                ds.List(TfrmDs::lsChem).Add->click();
+                WhenModal([&] {
+                    TfrmChem &chem = *ds.FrmChem();
+                    copy = chem.ZCourseCD();
+                    chem.ZMaskEditSDate_Course->SetSDate(today);
+                    chem.Root_BitBtn_Ok()->click();
+                    EXPECT_FALSE(chem.isVisible()) << LastText(sink).toStdString();
+                });
+                ds.BitBtn_ChemCopy->click();
+            },
+            true);
+        EXPECT_TRUE(sink.Shown().isEmpty()) << LastText(sink).toStdString();
+    }
+    EXPECT_EQ(Stored(QStringLiteral("SELECT ChemKind || '/' || ChemAim FROM Chem WHERE PatientCD = ? AND ChemCD = ? "
+                                    "AND ChemSDate = ?"),
+                     {key.CD, copy, today})
+                  .toString(),
+              QStringLiteral("2/1"));
+    EXPECT_EQ(Stored(QStringLiteral("SELECT group_concat(PrepCD || ':' || PrepDose || ':' || PrepUnit) FROM (SELECT * "
+                                    "FROM Prep WHERE PatientCD = ? AND CourseTP = 3 AND CourseCD = ? ORDER BY PrepCD)"),
+                     {key.CD, copy})
+                  .toString(),
+              QStringLiteral("%1:0.0:-1,%2:0.0:-1").arg(card::Cisplatin).arg(card::Doxorubicin));
 }
 
 TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse)

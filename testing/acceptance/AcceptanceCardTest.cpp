@@ -425,6 +425,44 @@ TEST_F(AcceptanceCard, CardReopenedAfterASaveShowsItsDiagnoses)
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Ds WHERE PatientCD = ?", {cd}).toLongLong(), 2);
 }
 
+// A diagnosis opened by "Правка" and left by Esc, then the card by "Ok":
+// the diagnosis keeps the treatment flags it was stored with, the flag of
+// courses that were all ambulatory included, and gets none it had not.
+TEST_F(AcceptanceCard, DiagnosisSavedUnchangedKeepsItsTreatmentFlags)
+{
+    // A living patient with one diagnosis that has courses, all of them
+    // ambulatory or not, and no end of special treatment to warn about.
+    const auto patientWith = [&](bool AAmbulatory) {
+        return Sql(QStringLiteral("SELECT D.PatientCD, D.IsInfo FROM Ds D JOIN Patient P ON P.DBCD = D.DBCD AND "
+                                  "P.CD = D.PatientCD WHERE (P.DeathSDate IS NULL OR P.DeathSDate = -32767) AND "
+                                  "(D.IsInfo & 15) <> 0 AND (D.IsInfo & 16) = ? AND (D.EndSpecTreatSDate IS NULL OR "
+                                  "D.EndSpecTreatSDate = -32767) AND (SELECT COUNT(*) FROM Ds O WHERE O.DBCD = D.DBCD "
+                                  "AND O.PatientCD = D.PatientCD) = 1 ORDER BY D.PatientCD LIMIT 1"),
+                   {AAmbulatory ? 16 : 0})
+            .value(0);
+    };
+    const QList<QVariantList> patients{patientWith(true), patientWith(false)};
+    for (const QVariantList &p : patients)
+        ASSERT_EQ(p.size(), 2);
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> list = OpenPatients();
+        ASSERT_TRUE(list);
+        for (const QVariantList &p : patients) {
+            const QPointer<QWidget> card = OpenCard(list, p[0].toLongLong());
+            ASSERT_TRUE(card);
+            ASSERT_TRUE(OpenDiagnosis(card, 0));
+            Key(Qt::Key_Escape);
+            ASSERT_TRUE(WaitClosed(kDs));
+            Press(card, QStringLiteral("Ok"));
+            ASSERT_TRUE(WaitClosed(kCard));
+        }
+    });
+
+    for (const QVariantList &p : patients)
+        EXPECT_EQ(SqlValue("SELECT IsInfo FROM Ds WHERE PatientCD = ?", {p[0]}).toInt(), p[1].toInt()) << p[0].toInt();
+}
+
 // Edits dropped by Cancel, Ctrl+Z and the close box leave the registry as
 // it was.
 TEST_F(AcceptanceCard, CancelledEditsLeaveNothingStored)
