@@ -130,13 +130,17 @@ TEST_F(AcceptanceQueries, TheTemplateEditorOfAQuerySearchesByCtrlFAndF3)
 
         const QPointer<QAbstractItemView> tree = Grids(editor).value(0);
         ASSERT_TRUE(tree);
-        const QStringList items = ReadGrid(tree).Rows.value(ReadGrid(tree).Rows.size() - 1);
-        ASSERT_FALSE(items.isEmpty());
-        const QString item = items.first();
-        const QString word = item.section(QLatin1Char(' '), 0, 0);
+        // The template's item under its section; the search looks for its
+        // last word from the section.
+        const QString item = Gui([&] {
+            const QModelIndex section = tree->model()->index(0, 0);
+            return tree->model()->index(0, 0, section).data().toString();
+        });
+        const QString word = item.section(QLatin1Char(' '), -1);
+        ASSERT_FALSE(word.isEmpty());
         const auto current = [&] { return Gui([&] { return tree->currentIndex().data().toString(); }); };
         ClickCell(tree, 0, 0);
-        ASSERT_NE(current(), item);
+        ASSERT_FALSE(current().contains(word)) << current().toStdString();
         Key(Qt::Key_F, Qt::ControlModifier);
         const QPointer<QWidget> find = WaitWindow(QStringLiteral("ПОИСК"));
         ASSERT_TRUE(find);
