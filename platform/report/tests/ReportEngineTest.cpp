@@ -226,10 +226,11 @@ TEST(ReportEngine, WrappedTextTooWideOrTooTallForItsMemoShrinksOrHyphenatesToSho
             ZMemoDrawnText(item->Text, item->Font, item->Rect.width() - 2 * item->GapX, item->Flags & Qt::TextWordWrap);
         EXPECT_EQ(drawn.contains(QStringLiteral("-\n")), c.fit == Hyphenates) << c.name << drawn.toStdString();
         EXPECT_EQ(QString(drawn).remove(QStringLiteral("-\n")), item->Text) << c.name;
-        if (c.fit == Shrinks)
+        if (c.fit == Shrinks) {
             EXPECT_LT(item->Font.pointSizeF(), c.templatePoints) << c.name;
-        else if (c.fit == Keeps)
+        } else if (c.fit == Keeps) {
             EXPECT_DOUBLE_EQ(item->Font.pointSizeF(), c.templatePoints) << c.name;
+        }
     }
     // Only the memo that does not wrap is still cut.
     EXPECT_EQ(ZCutMemoTexts(report.PreparedPages()), QStringList{QStringLiteral("Идентификация (page 1)")});
