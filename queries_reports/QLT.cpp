@@ -27,9 +27,8 @@ constexpr qint32 kQueryTestTemplates = 13;
 const QString kStatusView = QStringLiteral("Esc - выход  Ctrl+F - поиск  F3 - продолжить поиск");
 const QString kStatusEdit = QStringLiteral(
     "Esc - выход  Ctrl+Z - отмена  Spacebar - выбор/отмена выбора  Ctrl+F - поиск  F3 - продолжить поиск");
-const QString kStatusParams =
-    QStringLiteral("Отметьте \"Выбрать\", чтобы шаблон вошел в запрос  Esc - выход  Ctrl+Z - отмена  Spacebar - "
-                   "выбор/отмена выбора");
+// The keys of the edit mode, after a word on "Выбрать".
+const QString kStatusParams = QStringLiteral("Отметьте \"Выбрать\", чтобы шаблон вошел в запрос  ") + kStatusEdit;
 const QString kChoiceHint = QStringLiteral("Отметьте, чтобы шаблон вошел в запрос-список");
 
 } // namespace

@@ -50,19 +50,34 @@ void AddLine(QTextCursor &cursor, const QString &text, const QColor &color, bool
     cursor.insertText(text, format);
 }
 
-// The chosen templates as the user knows them: how many, and their names
-// in the order of their codes.
-QString ChoiceText(const TZCheckedVocTree &tree)
+// The headings of the summary's parts.
+void AddHeading(QTextCursor &cursor, const QString &text)
 {
-    QList<TZVocNode *> nodes(tree.CheckedObjects().cbegin(), tree.CheckedObjects().cend());
-    if (nodes.isEmpty())
-        return QStringLiteral("нет");
+    AddLine(cursor, text, Qt::darkGreen, true, true);
+}
+
+// The chosen templates in ascending order of their codes.
+QList<const TZVocNode *> ChosenNodes(const TZCheckedVocTree &tree)
+{
+    QList<const TZVocNode *> nodes(tree.CheckedObjects().cbegin(), tree.CheckedObjects().cend());
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const TZVocNode *a, const TZVocNode *b) { return a->Data()->CD < b->Data()->CD; });
+    return nodes;
+}
+
+// The chosen templates' identifiers, the numbers a formula names them by,
+// and their names after them: "2, 3 («Умершие за год», «Выявленные за год»)".
+QString ChoiceText(const TZCheckedVocTree &tree)
+{
+    QStringList ids;
     QStringList names;
-    for (const TZVocNode *node : std::as_const(nodes))
+    for (const TZVocNode *node : ChosenNodes(tree)) {
+        ids << UnicodeFromAnsi(node->Data()->ID).trimmed();
         names << QStringLiteral("«%1»").arg(UnicodeFromAnsi(node->Data()->Text).trimmed());
-    return QStringLiteral("%1: %2").arg(nodes.size()).arg(names.join(QStringLiteral(", ")));
+    }
+    if (ids.isEmpty())
+        return {};
+    return QStringLiteral("%1 (%2)").arg(ids.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
 }
 
 // The busy state of a run: hourglass and the form disabled until the end.
@@ -311,16 +326,13 @@ void TfrmQT_Load::ZLoadChoiceText()
     RichEdit_Choice->clear();
     QTextCursor cursor(RichEdit_Choice->document());
     const bool fieldKind = IsFieldKind();
-    const QList<TZVocNode *> &checked = ZVocListQT->Voc().CheckedObjects();
+    const QList<const TZVocNode *> nodes = ChosenNodes(ZVocListQT->Voc());
     if (fieldKind) {
-        AddLine(cursor, QStringLiteral("Шаблоны запросов"), Qt::darkGreen, true, true);
-        if (checked.isEmpty())
+        AddHeading(cursor, QStringLiteral("Шаблоны запросов"));
+        if (nodes.isEmpty())
             AddLine(cursor, QStringLiteral("   Не выбрано"), Qt::red, false);
     }
-    QList<TZVocNode *> nodes(checked.cbegin(), checked.cend());
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const TZVocNode *a, const TZVocNode *b) { return a->Data()->CD < b->Data()->CD; });
-    for (const TZVocNode *node : std::as_const(nodes)) {
+    for (const TZVocNode *node : nodes) {
         AddLine(cursor, UnicodeFromAnsi(node->Data()->Text), Qt::blue, true);
         FQueryTmp.LoadFromString(node->Data()->VL);
         FQueryTmp.LoadCheckedObjects(false);
@@ -331,8 +343,13 @@ void TfrmQT_Load::ZLoadChoiceText()
     }
     if (!fieldKind || !Targets.FieldChoiceLines)
         return;
+    const QString measure = QT_Type() == qtOLAP && Targets.MeasureText ? Targets.MeasureText(QT_Type()) : QString();
+    if (!measure.isEmpty()) {
+        AddHeading(cursor, QStringLiteral("Показатели"));
+        AddLine(cursor, QStringLiteral("   ") + measure, Qt::black, false);
+    }
     const QStringList fields = Targets.FieldChoiceLines(QT_Type());
-    AddLine(cursor, QStringLiteral("Поля"), Qt::darkGreen, true, true);
+    AddHeading(cursor, QStringLiteral("Поля"));
     if (fields.isEmpty())
         AddLine(cursor, QStringLiteral("   Не выбрано"), Qt::red, false);
     for (const QString &field : fields)

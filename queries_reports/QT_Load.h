@@ -54,6 +54,8 @@ struct TZQueryListTargets
     std::function<void(quint8 kind)> ChooseFields;
     std::function<bool(quint8 kind)> HasFieldChoice;
     std::function<QStringList(quint8 kind)> FieldChoiceLines;
+    // The measure chosen for the analytic table (5), by its caption.
+    std::function<QString(quint8 kind)> MeasureText;
     // The stored formula list opened with the form's kind.
     std::function<void(quint8 kind)> Formulas;
 };

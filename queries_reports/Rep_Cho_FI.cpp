@@ -125,3 +125,18 @@ void TfrmRep_Cho_FI::Run()
         FZColNum += 1;
     SetModalResult(mrOk);
 }
+
+// Esc cancels the choice, as "Отмена" does: no cell is chosen, so nothing
+// may run (the editor frame takes Esc for Ok).
+bool TfrmRep_Cho_FI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            SetModalResult(mrCancel);
+            return true;
+        }
+    }
+    return TZFRoot_::eventFilter(watched, event);
+}

@@ -53,6 +53,8 @@ public:
     void ZSaveData() override {}
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ShowTable(int AIndex);
     void Run();

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <functional>
 
 QPaintDevice *ZReportMeasureDevice()
 {
@@ -30,14 +31,125 @@ QString ZMemoDisplayText(const QString &text)
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+namespace {
+
+// How far a memo's font may shrink, and by how much at a time: words stay
+// whole down to a share of the template's size, hyphenated ones may go on
+// to the smallest size.
+constexpr double WholeWordsShare = 0.75;
+constexpr double MinFitPoints = 4;
+constexpr double FitStep = 0.25;
+// Room kept beside the text: a printer's or PDF's glyphs are a little
+// wider or narrower than those measured here.
+constexpr double FitSlack = 1;
+
+double InnerWidth(const TZMemo &memo)
+{
+    return qMax(1.0, memo.Width - 2 * memo.GapX);
+}
+
+// A word may be broken after a vowel (or a sign) that a consonant follows,
+// which keeps syllables whole in most words.
+bool IsBreakAfter(const QString &word, qsizetype n)
+{
+    static const QString vowels = QStringLiteral("аеёиоуыэюяйьъaeiouy");
+    static const QString noStart = QStringLiteral("йьъ");
+    return vowels.contains(word.at(n - 1).toLower()) && !vowels.contains(word.at(n).toLower())
+           && !noStart.contains(word.at(n).toLower());
+}
+
+// A word wider than the width in pieces that fit, each but the last with a
+// hyphen: at a syllable where one fits, else as many letters as fit.
+QString Hyphenated(const QString &word, const QFontMetricsF &metrics, double width)
+{
+    QStringList pieces;
+    QString rest = word;
+    while (rest.size() > 3 && metrics.horizontalAdvance(rest) > width) {
+        qsizetype fits = 0;
+        qsizetype syllable = 0;
+        for (qsizetype n = 2; n <= rest.size() - 2; ++n) {
+            if (metrics.horizontalAdvance(rest.left(n) + QLatin1Char('-')) > width)
+                break;
+            fits = n;
+            if (IsBreakAfter(rest, n))
+                syllable = n;
+        }
+        const qsizetype cut = syllable > 0 ? syllable : fits;
+        if (cut == 0)
+            break;
+        pieces << rest.left(cut) + QLatin1Char('-');
+        rest = rest.mid(cut);
+    }
+    pieces << rest;
+    return pieces.join(QLatin1Char('\n'));
+}
+
+QString DrawnText(const QString &shown, const QFont &font, double width)
+{
+    const QFontMetricsF metrics(font, ZReportMeasureDevice());
+    QStringList lines = shown.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString &word : words)
+            if (metrics.horizontalAdvance(word) > width - FitSlack)
+                word = Hyphenated(word, metrics, width - FitSlack);
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TextFits(const TZMemo &memo, const QFont &font, const QString &shown, double room)
+{
+    const QFontMetricsF metrics(font, ZReportMeasureDevice());
+    const double width = InnerWidth(memo) - FitSlack;
+    if (!shown.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(shown) <= width)
+        return true;
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), ZMemoFlags(memo), shown);
+    return bounds.width() <= width && (room <= 0 || bounds.height() <= qMax(room, metrics.height()));
+}
+
+// The largest font down to `smallest` points that lets the text fit; that
+// smallest when none does.
+QFont Shrunk(const TZMemo &memo, const std::function<QString(const QFont &)> &drawn, double room, double smallest)
+{
+    QFont font = memo.Font;
+    while (font.pointSizeF() > smallest && !TextFits(memo, font, drawn(font), room))
+        font.setPointSizeF(qMax(smallest, font.pointSizeF() - FitStep));
+    return font;
+}
+
+} // namespace
+
+QString ZMemoDrawnText(const QString &text, const QFont &font, double width, bool wordWrap)
+{
+    const QString shown = ZMemoDisplayText(text);
+    return wordWrap ? DrawnText(shown, font, width) : shown;
+}
+
+QFont ZMemoFont(const TZMemo &memo, const QString &text, double height)
+{
+    const QString shown = ZMemoDisplayText(text);
+    if (!memo.WordWrap || shown.trimmed().isEmpty() || memo.Font.pointSizeF() <= 0)
+        return memo.Font;
+    const double room = height > 0 ? height - 2 * memo.GapY : 0;
+    // Whole words first; a word too wide even then is hyphenated.
+    const double wholeSmallest = qMax(MinFitPoints, WholeWordsShare * memo.Font.pointSizeF());
+    const QFont whole = Shrunk(
+        memo, [&shown](const QFont &) { return shown; }, room, wholeSmallest);
+    if (TextFits(memo, whole, shown, room))
+        return whole;
+    return Shrunk(
+        memo, [&](const QFont &font) { return DrawnText(shown, font, InnerWidth(memo)); }, room, MinFitPoints);
+}
+
 double ZMemoTextHeight(const TZMemo &memo, const QString &text)
 {
-    const QFontMetricsF metrics(memo.Font, ZReportMeasureDevice());
-    const QString shown = ZMemoDisplayText(text);
-    if (shown.isEmpty())
+    const QFont font = ZMemoFont(memo, text);
+    const QString drawn = ZMemoDrawnText(text, font, InnerWidth(memo), memo.WordWrap);
+    if (drawn.isEmpty())
         return 0;
-    const double width = qMax(1.0, memo.Width - 2 * memo.GapX);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), ZMemoFlags(memo), shown);
+    const QFontMetricsF metrics(font, ZReportMeasureDevice());
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, InnerWidth(memo), 1e6), ZMemoFlags(memo), drawn);
     return bounds.height() + 2 * memo.GapY;
 }
 

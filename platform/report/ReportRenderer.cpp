@@ -46,7 +46,8 @@ void DrawMemo(QPainter &painter, const TZPreparedItem &item)
     painter.setFont(font);
     painter.setPen(item.FontColor);
     const QRectF textRect = item.Rect.adjusted(item.GapX, item.GapY, -item.GapX, -item.GapY);
-    painter.drawText(textRect, item.Flags, ZMemoDisplayText(item.Text));
+    painter.drawText(textRect, item.Flags,
+                     ZMemoDrawnText(item.Text, item.Font, textRect.width(), item.Flags & Qt::TextWordWrap));
     DrawFrame(painter, item.Rect, item.Frame);
 }
 

@@ -196,7 +196,7 @@ private:
             const double height = object.StretchToBand ? qMax(0.0, laid.Height - object.Top) : needed[int(i)];
             item.Rect = QRectF(object.Left, object.Top, object.Width, height);
             if (object.Kind() == TZReportObject::okMemo)
-                FillMemo(item, static_cast<const TZMemo &>(object), pageNumber);
+                FillMemo(item, static_cast<const TZMemo &>(object), pageNumber, height);
             else if (object.Kind() == TZReportObject::okLine) {
                 const auto &line = static_cast<const TZLine &>(object);
                 item.FontColor = line.Color;
@@ -216,12 +216,12 @@ private:
         return QString(text).replace(PageMacro, QString::number(pageNumber));
     }
 
-    static void FillMemo(TZPreparedItem &item, const TZMemo &memo, int pageNumber)
+    static void FillMemo(TZPreparedItem &item, const TZMemo &memo, int pageNumber, double height)
     {
         item.TextTemplate = ResolvePage(memo.Text, pageNumber);
         item.HasTotalPages = item.TextTemplate.contains(TotalPagesMacro);
         item.Text = item.TextTemplate;
-        item.Font = memo.Font;
+        item.Font = ZMemoFont(memo, item.Text, memo.StretchToText ? 0 : height);
         item.FontColor = memo.FontColor;
         item.FillColor = memo.FillColor;
         item.Flags = ZMemoFlags(memo);

@@ -6,6 +6,7 @@
 #include "foundation/ZEditModes.h"
 #include "foundation/ZWinUtils.h"
 #include "olap/OLAP_FS.h"
+#include "olap/ZOLAP_Const.h"
 #include "olap/ZOLAP_Layouts.h"
 #include "olap/ZRunOLAP.h"
 #include "patient_card/RU.h"
@@ -139,6 +140,10 @@ void TZQueryLists::BindForm()
     FTables = std::make_unique<TZOLAP_Run>(FSession, FServices, FForm.get(), C.dmOLAP, C.ItemEditor,
                                            ZCrossTableTemplates(FRefUsers));
     FTables->Bind(FForm->Targets);
+    FForm->Targets.MeasureText = [this](quint8 AKind) {
+        const TfrmOLAP_FS *choice = FTables->FieldChoice(AKind);
+        return choice ? ZGet_RateTpCaption(choice->ZRateTp()) : QString();
+    };
     FTables->ShowTemplates = [this](TfrmOLAP_FS &AForm) { ShowFieldTemplates(AForm); };
     if (T_dmRU *dm = C.dmRU)
         FTables->RegisterChoiceWindow = [dm](IZFieldChoiceWindow *AWindow) { dm->SetFieldChoiceWindow(AWindow); };

@@ -15,6 +15,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include <QCheckBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -277,6 +278,11 @@ TEST_F(QLTTest, ParameterModeChangesOnlyTheQueryListItem)
     list.SetSelected(item);
 
     form.Load(TfrmQLT::mdParams, nullptr, 1, &list);
+    // The keys of the edit mode, search included.
+    EXPECT_TRUE(form.Label_Status->text().endsWith(
+        QStringLiteral("Esc - выход  Ctrl+Z - отмена  Spacebar - выбор/отмена выбора  Ctrl+F - поиск  F3 - "
+                       "продолжить поиск")))
+        << form.Label_Status->text().toStdString();
     EXPECT_EQ(form.Edit_Name->text(), "Шаблон 1");
     EXPECT_FALSE(form.Edit_Name->isEnabled());
     EXPECT_TRUE(form.ZIsChecked());

@@ -243,7 +243,8 @@ TEST_F(QueryListStandin, FormCountsAndLoadsTheWorkingListFromStoredTemplates)
     EXPECT_EQ(form.Model().ChoiceTp(), qcFormula);
     EXPECT_EQ(form.Memo_QT_Choice_Formula->toPlainText(), QStringLiteral("2 and not 3"));
     const QString chosen = form.Label_QT_Choice_Count->text();
-    EXPECT_TRUE(chosen.startsWith(QStringLiteral("2: «")) && chosen.contains(QStringLiteral("», «")))
+    // The numbers the formula takes, the names after them.
+    EXPECT_TRUE(chosen.startsWith(QStringLiteral("2, 3 («")) && chosen.contains(QStringLiteral("», «")))
         << chosen.toStdString();
     client.wl->UnLoad_WL();
     form.Execute();

@@ -1,9 +1,11 @@
 // The analytic-block reports from their exports: the page margins chosen by
 // the table's free width, territory rows on a template drawn for two
 // identification columns, the parameter lines not set folded away, and the
-// workbook with its labels, values and parameter rows.
+// workbook with its labels, values and parameter rows; every variant's
+// headings shown whole.
 #include "reports_library/ZFR_AB.h"
 #include "testing/LibraryReportFixture.h"
+#include "testing/ReportFit.h"
 
 namespace {
 
@@ -129,6 +131,46 @@ TEST_F(AnalyticBlockReport, TerritoryRowsDropTheSecondColumnAndFoldTheUnsetParam
     EXPECT_FALSE(placed.contains(QStringLiteral("Memo_Age")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Memo_Sex_Data=мужской")));
     EXPECT_FALSE(placed.contains(QStringLiteral("Memo_Stage")));
+}
+
+// Each variant in each row kind it prints: no heading, caption or value of
+// the prepared pages is cut by its box.
+TEST_F(AnalyticBlockReport, EveryVariantShowsItsHeadingsWhole)
+{
+    UseTemplates({QStringLiteral("AB_*.fr3")});
+    using TShow = void (*)(QWidget *, ZRepIntf::TZRep_AB *);
+    struct TCase
+    {
+        const char *name;
+        TShow show;
+        qint32 repTp, lastCol, lines;
+        QList<qint32> rowTps;
+    };
+    const TCase cases[] = {
+        {"1_1", ShowModal_Rep_FR_AB_1_1, 8, 8, 2, {1, 2}},    {"1_2", ShowModal_Rep_FR_AB_1_2, 9, 6, 2, {1, 2}},
+        {"1_3", ShowModal_Rep_FR_AB_1_3, 10, 7, 2, {1, 2}},   {"1_4", ShowModal_Rep_FR_AB_1_4, 11, 7, 2, {1, 2}},
+        {"1_5", ShowModal_Rep_FR_AB_1_5, 12, 12, 2, {1, 2}},  {"1_6", ShowModal_Rep_FR_AB_1_6, 13, 12, 2, {1, 2}},
+        {"3_1", ShowModal_Rep_FR_AB_3_1, 18, 6, 2, {1, 2}},   {"3_2", ShowModal_Rep_FR_AB_3_2, 19, 7, 2, {1, 2}},
+        {"3_3", ShowModal_Rep_FR_AB_3_3, 20, 5, 2, {1, 2}},   {"5_1", ShowModal_Rep_FR_AB_5_1, 23, 18, 3, {1, 2}},
+        {"5_2_T", ShowModal_Rep_FR_AB_5_2_T, 24, 8, 1, {1}},  {"5_2_L", ShowModal_Rep_FR_AB_5_2_L, 24, 8, 1, {2}},
+        {"5_3_L", ShowModal_Rep_FR_AB_5_3_L, 25, 11, 1, {2}},
+    };
+    for (const TCase &c : cases)
+        for (const qint32 rowTp : c.rowTps) {
+            SCOPED_TRACE(std::string(c.name) + " rows " + std::to_string(rowTp));
+            Rep.RepTp = c.repTp;
+            Rep.RowTp = rowTp;
+            Rep.LastCol = c.lastCol;
+            Rep.Age = true;
+            QList<QStringList> lines;
+            for (int line = 0; line < c.lines; ++line)
+                lines << Numbers(1000 * (line + 1), c.lastCol + 1, QStringLiteral(",5"));
+            Rep.Rows = {{QStringLiteral("Ободочная кишка"), QStringLiteral("C18"), lines}};
+            QStringList cut{QStringLiteral("not shown")};
+            OnShow = [&](TZfrxPreviewForm &preview) { cut = ZCutMemoTexts(*preview.PreparedPages()); };
+            c.show(&Window, &Rep);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+        }
 }
 
 TEST_F(AnalyticBlockReport, ExcelWritesLabelsValuesAndDropsUnsetParameterRows)

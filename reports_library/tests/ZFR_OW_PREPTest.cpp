@@ -5,6 +5,7 @@
 #include "reports_library/ZFR_OW.h"
 #include "reports_library/ZFR_PREP.h"
 #include "testing/LibraryReportFixture.h"
+#include "testing/ReportFit.h"
 
 namespace {
 
@@ -58,13 +59,15 @@ protected:
     TFakeRepOW Rep;
 };
 
-TEST_F(DataEntryReport, PreviewShowsOneLinePerUserUnderTheTitleAndPeriod)
+TEST_F(DataEntryReport, PreviewShowsOneLinePerUserUnderTheTitleAndPeriodWithEveryHeadingWhole)
 {
     Rep.Users = {User(QStringLiteral("Иванова А.П."), 1), User(QStringLiteral("Петров С.С."), 0)};
     QStringList texts;
+    QStringList cut{QStringLiteral("not shown")};
     OnShow = [&](TZfrxPreviewForm &preview) {
         EXPECT_EQ(preview.windowTitle(), QStringLiteral("Ввод данных"));
         texts = MemoTexts(preview, QStringLiteral("Memo_"));
+        cut = ZCutMemoTexts(*preview.PreparedPages());
     };
     Run();
     ASSERT_EQ(Shown, 1);
@@ -75,6 +78,9 @@ TEST_F(DataEntryReport, PreviewShowsOneLinePerUserUnderTheTitleAndPeriod)
     EXPECT_TRUE(texts.contains(QStringLiteral("Memo_ZInall=66"))) << "1 + 2 + ... + 11";
     EXPECT_TRUE(texts.contains(QStringLiteral("Memo_ZInall=55")));
     EXPECT_EQ(texts.filter(QStringLiteral("Memo_FIO=")).size(), 2);
+    // "Идентификация", "Химиотерапия", "Госпитализации" are wider than
+    // their columns at the template's size.
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(DataEntryReport, ExcelWrapsNamesLongerThan38CharactersAndRestartsEachLoad)

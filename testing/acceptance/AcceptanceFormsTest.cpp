@@ -1,9 +1,9 @@
 // Forms No. 7 and No. 35 as a registry clerk makes them: from the report
 // menu, a year typed, the report previewed and written to PDF; the figures
 // the PDF shows are the figures the registry holds. And the patients of one
-// cell of form No. 35, listed from the patients list; the district and
-// institution choices of the report dialogs, and the data-entry report of
-// what a user saved.
+// cell of form No. 35, listed from the patients list, and its choice
+// cancelled by Esc; the district and institution choices of the report
+// dialogs, and the data-entry report of what a user saved.
 #include "testing/acceptance/CardRoads.h"
 #include <QDate>
 #include <QFile>
@@ -184,6 +184,27 @@ TEST_F(AcceptanceForms, Form35CellListsThePatientsCountedInIt)
         WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == registered; },
                 QStringLiteral("%1 patients in the list").arg(registered));
         EXPECT_TRUE(StatusText(patients).contains(kYear)) << StatusText(patients).toStdString();
+    });
+}
+
+// Esc in the cell choice cancels it as "Отмена" does: no cell's dialog
+// opens, and the list and its title stay as they were.
+TEST_F(AcceptanceForms, EscInTheCellChoiceCancelsIt)
+{
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        ASSERT_TRUE(LoadAllPatients(patients));
+        const QString status = StatusText(patients);
+        const TGridText rows = ReadGrid(Grids(patients).value(0));
+        ASSERT_TRUE(OpenForm35Cell(patients));
+        Key(Qt::Key_Escape);
+        EXPECT_TRUE(WaitClosed(QStringLiteral("Выбор графы формы")));
+        EXPECT_TRUE(WaitFor([&] { return !ModalWindow() || ModalWindow() == patients; },
+                            QStringLiteral("nothing opened after the cancelled choice")))
+            << Title(ModalWindow()).toStdString();
+        EXPECT_EQ(StatusText(patients), status);
+        EXPECT_EQ(ReadGrid(Grids(patients).value(0)).Rows, rows.Rows);
     });
 }
 

@@ -2,7 +2,8 @@
 // stored template chosen, the list run, and the patients it finds loaded
 // into the working list, as many as the registry holds; from the report
 // menu the list with chosen fields and the card of one of its rows, and the
-// drug report with its progress.
+// drug report with its progress; the numbers of the chosen templates, the
+// summary's measure, and the search keys of a template's editor.
 #include "testing/acceptance/QueryRoads.h"
 #include <QEvent>
 #include <QLabel>
@@ -64,6 +65,97 @@ TEST_F(AcceptanceQueries, EveryStoredTemplateRunsAndLoadsThePatientsItFinds)
             EXPECT_TRUE(WaitFor([&] { return ReadGrid(Grids(patients).value(0)).Rows.size() == c.patients; },
                                 QStringLiteral("%1 patients in the list").arg(c.patients)));
         }
+    });
+}
+
+// The analytic table's query names its chosen templates by the numbers a
+// formula takes, also once the formula is chosen, and its summary names the
+// measure between the templates and the fields.
+TEST_F(AcceptanceQueries, TheChosenTemplatesShowTheirNumbersAndTheSummaryTheMeasure)
+{
+    const QStringList names = {QStringLiteral("Умершие за год"), QStringLiteral("Выявленные за год")};
+    QStringList ids;
+    for (const QVariantList &row :
+         Sql(QStringLiteral("SELECT ID FROM QUERIES WHERE Name IN (?, ?) ORDER BY CD"), {names[0], names[1]}))
+        ids << row.value(0).toString().trimmed();
+    ASSERT_EQ(ids.size(), 2);
+    const QString title = QStringLiteral("Аналитические таблицы и диаграммы");
+    RunLoggedIn([&] {
+        OpenMenu({QStringLiteral("Отчеты"), title});
+        const QPointer<QWidget> params = WaitWindow(title + QStringLiteral(" (ввод параметров)"));
+        ASSERT_TRUE(params);
+        for (const QString &name : names)
+            ChooseTemplate(params, name);
+        const auto chosen = [&] {
+            for (const QString &label : Labels(params))
+                if (label.startsWith(ids.join(QStringLiteral(", ")) + QStringLiteral(" (")))
+                    return label;
+            return QString();
+        };
+        EXPECT_FALSE(chosen().isEmpty()) << Labels(params).join(QLatin1Char('|')).toStdString();
+        Press(params, QStringLiteral("условию, заданному формулой"));
+        EXPECT_FALSE(chosen().isEmpty()) << Labels(params).join(QLatin1Char('|')).toStdString();
+
+        const QStringList summary = Gui([&] {
+            auto *edit = params->findChild<QTextEdit *>();
+            return edit ? edit->toPlainText().split(QLatin1Char('\n')) : QStringList();
+        });
+        const qsizetype templates = summary.indexOf(QStringLiteral("Шаблоны запросов"));
+        const qsizetype measure = summary.indexOf(QStringLiteral("Показатели"));
+        const qsizetype fields = summary.indexOf(QStringLiteral("Поля"));
+        EXPECT_TRUE(templates == 0 && templates < measure && measure < fields)
+            << summary.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(summary.value(measure + 1), QStringLiteral("   Количество диагнозов"));
+        Press(params, QStringLiteral("Выход"));
+        EXPECT_TRUE(WaitClosed(title + QStringLiteral(" (ввод параметров)")));
+    });
+}
+
+// The template's editor opened from a query names the search keys in its
+// status line, and they search its tree: Ctrl+F finds an item, F3 finds it
+// again from the top.
+TEST_F(AcceptanceQueries, TheTemplateEditorOfAQuerySearchesByCtrlFAndF3)
+{
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> queryList = OpenQueryList(patients);
+        ASSERT_TRUE(queryList);
+        const QPointer<QWidget> editor = OpenTemplate(queryList, QStringLiteral("Умершие за год"));
+        ASSERT_TRUE(editor);
+        const QStringList labels = Labels(editor);
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QString &label) {
+            return label.contains(QStringLiteral("Ctrl+F - поиск  F3 - продолжить поиск"));
+        })) << labels.join(QLatin1Char('|')).toStdString();
+
+        const QPointer<QAbstractItemView> tree = Grids(editor).value(0);
+        ASSERT_TRUE(tree);
+        // The template's item under its section; the search looks for its
+        // last word from the section.
+        const QString item = Gui([&] {
+            const QModelIndex section = tree->model()->index(0, 0);
+            return tree->model()->index(0, 0, section).data().toString();
+        });
+        const QString word = item.section(QLatin1Char(' '), -1);
+        ASSERT_FALSE(word.isEmpty());
+        const auto current = [&] { return Gui([&] { return tree->currentIndex().data().toString(); }); };
+        ClickCell(tree, 0, 0);
+        ASSERT_FALSE(current().contains(word)) << current().toStdString();
+        Key(Qt::Key_F, Qt::ControlModifier);
+        const QPointer<QWidget> find = WaitWindow(QStringLiteral("ПОИСК"));
+        ASSERT_TRUE(find);
+        TypeInto(find, QStringLiteral("Найти:"), word);
+        Press(find, QStringLiteral("Искать"));
+        WaitClosed(QStringLiteral("ПОИСК"));
+        EXPECT_TRUE(current().contains(word)) << current().toStdString();
+        ClickCell(tree, 0, 0);
+        Key(Qt::Key_F3);
+        EXPECT_TRUE(WaitFor([&] { return current().contains(word); }, QStringLiteral("F3 finding ") + word))
+            << current().toStdString();
+        Press(editor, QStringLiteral("Отмена"));
+        WaitFor([&] { return ModalWindow() == queryList; }, QStringLiteral("the query-list window again"));
+        Press(queryList, QStringLiteral("Выход"));
+        EXPECT_TRUE(WaitClosed(kQueryList));
     });
 }
 

@@ -9,18 +9,29 @@
 class QueryRoads : public CardRoads
 {
 protected:
+    // Space on the stored template: its editor, open for the values.
+    QPointer<QWidget> OpenTemplate(QWidget *queryList, const QString &name)
+    {
+        const QPointer<QAbstractItemView> list = Grids(queryList).value(0);
+        const int row = int(ReadGrid(list).Rows.indexOf(QStringList{name}));
+        if (row < 0) {
+            ADD_FAILURE() << "no template " << name.toStdString();
+            return {};
+        }
+        ClickCell(list, row, 0);
+        Key(Qt::Key_Space);
+        if (!WaitFor([&] { return ModalWindow() && ModalWindow() != queryList; },
+                     QStringLiteral("the template's editor")))
+            return {};
+        return ModalWindow();
+    }
+
     // Chooses the stored template by Space on it: its editor opens for the
     // values; "Выбрать" and Ok take it into the query.
     void ChooseTemplate(QWidget *queryList, const QString &name)
     {
-        const QPointer<QAbstractItemView> list = Grids(queryList).value(0);
-        const int row = int(ReadGrid(list).Rows.indexOf(QStringList{name}));
-        ASSERT_GE(row, 0) << "no template " << name.toStdString();
-        ClickCell(list, row, 0);
-        Key(Qt::Key_Space);
-        ASSERT_TRUE(WaitFor([&] { return ModalWindow() && ModalWindow() != queryList; },
-                            QStringLiteral("the template's editor")));
-        const QPointer<QWidget> editor = ModalWindow();
+        const QPointer<QWidget> editor = OpenTemplate(queryList, name);
+        ASSERT_TRUE(editor);
         Press(editor, QStringLiteral("Выбрать"));
         Press(editor, QStringLiteral("Ok"));
         WaitBackTo(queryList);

@@ -1,7 +1,10 @@
 // Preparing pages from templates: band chains driven by a data source, page
 // breaks with the repeated header, appended parts, stretching, rich text
-// split over pages, and templates that cannot be read.
+// split over pages, text fitted to its memo, and templates that cannot be
+// read.
+#include "platform/report/ReportLayout.h"
 #include "platform/report/TZReport.h"
+#include "testing/ReportFit.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -181,6 +184,58 @@ TEST(ReportEngine, MultiLineMemoGrowsItsBandAndStretchToBandObjectsFollow)
     EXPECT_DOUBLE_EQ(FindItem(three, "Memo_Cell")->Rect.height(), height);
     EXPECT_DOUBLE_EQ(FindItem(three, "Line_Left")->Rect.height(), height);
     EXPECT_DOUBLE_EQ(three.Bands[1].Top, three.Bands[0].Top + height);
+}
+
+// A wrapped memo narrower than a word of its text, or lower than its
+// wrapped lines, takes a smaller font and shows the whole text; a word too
+// wide even at a smaller font is hyphenated. A memo that fits, a single line
+// and a memo that does not wrap keep the font.
+TEST(ReportEngine, WrappedTextTooWideOrTooTallForItsMemoShrinksOrHyphenatesToShowWhole)
+{
+    TZReport report;
+    report.LoadFromXml(R"(<report><page>
+      <band kind="PageHeader" name="PH" height="56">
+        <memo name="Memo_Word" left="0" top="0" width="60" height="40" font-size="7" bold="1" halign="center" valign="center">Идентификация</memo>
+        <memo name="Memo_Lines" left="60" top="0" width="60" height="16" font-size="7" bold="1" halign="center" valign="center">Наблюдения по диагнозам</memo>
+        <memo name="Memo_Fits" left="120" top="0" width="60" height="40" font-size="7" bold="1" halign="center">Всего</memo>
+        <memo name="Memo_Line" left="180" top="0" width="60" height="8" font-size="10">Всего</memo>
+        <memo name="Memo_Flat" left="240" top="0" width="40" height="40" font-size="7" word-wrap="0">Идентификация</memo>
+        <memo name="Memo_Long" left="280" top="0" width="44" height="56" font-size="6" bold="1" halign="center" valign="center">Ошибки рентгенологические</memo>
+      </band>
+      <band kind="MasterData" name="D" height="14" stretch="1">
+        <memo name="Memo_Grows" left="0" top="0" width="60" height="14" font-size="8" stretch="1">Госпитализации пациентов</memo>
+      </band>
+    </page></report>)",
+                       "fit");
+    report.PrepareReport();
+    const TZPreparedPage &page = report.PreparedPages().Page(0);
+    enum TFit { Keeps, Shrinks, Hyphenates };
+    struct TCase
+    {
+        const char *name;
+        double templatePoints;
+        TFit fit;
+    };
+    const TCase cases[] = {{"Memo_Word", 7, Shrinks},    {"Memo_Lines", 7, Shrinks}, {"Memo_Fits", 7, Keeps},
+                           {"Memo_Line", 10, Keeps},     {"Memo_Flat", 7, Keeps},    {"Memo_Long", 6, Hyphenates},
+                           {"Memo_Grows", 8, Hyphenates}};
+    for (const TCase &c : cases) {
+        const TZPreparedItem *item = FindItem(page, c.name);
+        ASSERT_TRUE(item) << c.name;
+        const QString drawn =
+            ZMemoDrawnText(item->Text, item->Font, item->Rect.width() - 2 * item->GapX, item->Flags & Qt::TextWordWrap);
+        EXPECT_EQ(drawn.contains(QStringLiteral("-\n")), c.fit == Hyphenates) << c.name << drawn.toStdString();
+        EXPECT_EQ(QString(drawn).remove(QStringLiteral("-\n")), item->Text) << c.name;
+        if (c.fit == Shrinks) {
+            EXPECT_LT(item->Font.pointSizeF(), c.templatePoints) << c.name;
+        } else if (c.fit == Keeps) {
+            EXPECT_DOUBLE_EQ(item->Font.pointSizeF(), c.templatePoints) << c.name;
+        }
+    }
+    // Only the memo that does not wrap is still cut.
+    EXPECT_EQ(ZCutMemoTexts(report.PreparedPages()), QStringList{QStringLiteral("Идентификация (page 1)")});
+    // The growing memo takes the lines its hyphenated words need.
+    EXPECT_GT(FindItem(page, "Memo_Grows")->Rect.height(), 14);
 }
 
 TEST(ReportEngine, BandTallerThanAPageStartsOnAFreshPage)
