@@ -11,6 +11,7 @@
 #include "olap/ZChartView.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_SelInfo.h"
+#include "olap/ZPivotModel.h"
 #include "patient_card/ID_RU.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/QT_Formulas.h"
@@ -336,8 +337,7 @@ TEST_F(OLAPLayoutStandin, ExampleAndStoredLayoutsReplaceTheMeasuresAndFreeTheirB
     {
         TfrmQT_Formulas list(nullptr, &itemEditor);
         form.LoadLayoutTemplates(list);
-        ASSERT_TRUE(
-            table.templates.Ref()->ZCDS()->Locate(QStringLiteral("Name"), QStringLiteral("Стандартизованный по полу")));
+        ASSERT_TRUE(table.templates.Locate(QStringLiteral("Стандартизованный по полу")));
         QTest::mouseClick(list.Button_Load, Qt::LeftButton);
         EXPECT_EQ(list.ModalResult(), mrOk);
     }

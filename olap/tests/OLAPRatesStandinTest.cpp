@@ -421,7 +421,7 @@ QList<TRatesLine> RatesLines(TVmSrDatabase &db)
 void ExpectSameRate(const QVariant &table, double report, const std::string &where)
 {
     if (std::isnan(report))
-        EXPECT_EQ(table, QVariant(" ")) << where;
+        EXPECT_EQ(table, QVariant(" ")) << where << " table " << table.toString().toStdString();
     else
         EXPECT_NEAR(table.toDouble(), report, 1e-9) << where << " table " << table.toString().toStdString();
 }
@@ -489,9 +489,9 @@ TEST_F(OLAPRatesStandin, OverYearsWithAnOpenGroupBelow85InOneTheTableIsTheRatesR
             EXPECT_NEAR(menLung80.toDouble(), layout.MenLung80.toDouble(), 1e-9) << where;
         else
             EXPECT_EQ(menLung80, layout.MenLung80) << where;
-        EXPECT_EQ(table.PopulationNote(), rt.Note) << where;
+        EXPECT_EQ(table.PopulationNote().toStdString(), rt.Note.toStdString()) << where;
         if (layout.Note)
-            EXPECT_EQ(table.PopulationNote(), QString::fromUtf8(layout.Note)) << where;
+            EXPECT_EQ(table.PopulationNote().toStdString(), layout.Note) << where;
 
         const QVariantList tops = table.Slice().DistinctValues(QStringLiteral("Z_Top"));
         for (const TRatesLine &line : lines) {

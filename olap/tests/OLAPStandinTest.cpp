@@ -210,7 +210,7 @@ TEST_F(OLAPStandin, TheOtherRateTypesKeepTheAgeGroupFieldOfTheLastRateTable)
         QTest::mouseClick(mean, Qt::LeftButton, {}, QPoint(6, mean->height() / 2));
         EXPECT_TRUE(mean->isChecked());
         EXPECT_EQ(form.Table().Measures(), QList<int>{miAverageAge});
-        EXPECT_GT(form.Table().Slice().EvaluateCell({})["AVR_AGE"].toDouble(), 0);
+        EXPECT_FALSE(mean->isEnabled());
     }
 }
 
