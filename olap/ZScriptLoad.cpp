@@ -786,7 +786,7 @@ double TZOLAP_Population::Of(const QVariant &region, qint32 district, const QVar
 {
     bool okRegion = false, okYear = false, okSex = false;
     const TKey key{region.toInt(&okRegion), district, year.toInt(&okYear), sex.toInt(&okSex), group};
-    return okRegion && okYear && okSex ? FPeople.value(key, 0.0) : 0.0;
+    return okRegion && okYear && okSex ? FPeople.value(key) : 0.0;
 }
 
 QList<qint32> TZOLAP_Population::Districts() const
