@@ -490,8 +490,9 @@ TEST_F(OLAPRatesStandin, OverYearsWithAnOpenGroupBelow85InOneTheTableIsTheRatesR
         else
             EXPECT_EQ(menLung80, layout.MenLung80) << where;
         EXPECT_EQ(table.PopulationNote().toStdString(), rt.Note.toStdString()) << where;
-        if (layout.Note)
+        if (layout.Note) {
             EXPECT_EQ(table.PopulationNote().toStdString(), layout.Note) << where;
+        }
 
         const QVariantList tops = table.Slice().DistinctValues(QStringLiteral("Z_Top"));
         for (const TRatesLine &line : lines) {
