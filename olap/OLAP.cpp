@@ -546,22 +546,15 @@ bool TfrmOLAP::Load_Slice(const QByteArray &suppDataVL)
         return false;
     RebuildFieldLists();
     FModel->Reload();
-    for (int id : FTable.Measures()) {
-        if (QCheckBox *box = FMeasureBoxes.value(id)) {
-            box->setChecked(true);
-            box->setEnabled(false);
-        }
-    }
+    LoadMeasures();
     return true;
 }
 
 void TfrmOLAP::LoadMeasures()
 {
-    for (QCheckBox *box : FMeasureBoxes) {
-        box->setChecked(false);
-        box->setEnabled(FTable.MeasureEnabled(FMeasureBoxes.key(box), {})
-                        && FTable.MeasureEnabled(FMeasureBoxes.key(box),
-                                                 QSet<int>(FTable.Measures().cbegin(), FTable.Measures().cend())));
+    for (auto it = FMeasureBoxes.cbegin(); it != FMeasureBoxes.cend(); ++it) {
+        it.value()->setChecked(false);
+        it.value()->setEnabled(FTable.MeasureEnabled(it.key(), {}));
     }
     const int survivalIndex = PageControl_OLAP->indexOf(FSurvivalPage);
     if (survivalIndex >= 0)
@@ -705,9 +698,10 @@ void TfrmOLAP::ApplyTmp(const QString &name)
     layout.ColumnFields = present(tmp->ColumnFields);
     layout.RowFields = present(tmp->RowFields);
     const TZWaitCursor wait;
-    FTable.Apply(layout);
+    FTable.ReplaceSlice(layout);
     RebuildFieldLists();
     FModel->Reload();
+    LoadMeasures();
     FChartTmp = tmp;
     FChartStyle.Kind.reset();
     if (FChartShown)

@@ -42,7 +42,8 @@ public:
     // Loads the table of the query list's filter over the chosen fields; a
     // failure is refused with its reason, for the user's information.
     TZValueResult<TZOLAP_Rows> Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp);
-    // A stored layout; false leaves the current one.
+    // A stored layout in place of the slice, its measure boxes unticked as
+    // on loading; false leaves the current one.
     bool Load_Slice(const QByteArray &suppDataVL);
     // The cross-table templates and the field choice the table is loaded
     // with: Load applies the layout kept for the loaded field-list template.
@@ -56,7 +57,8 @@ public:
     TZPivotModel *GridModel() const { return FModel.get(); }
     // Moves a field to an area ("page", "rows", "columns"; empty: back to the fields).
     void MoveField(const QString &field, const QString &area, int position = -1);
-    // An example layout by its menu item's name.
+    // An example layout by its menu item's name, in place of the slice and
+    // its measures.
     void ApplyTmp(const QString &name);
     // Ticks a measure's check box as the user does (survival asks for its
     // parameters first).
@@ -104,6 +106,7 @@ private:
     bool LoadLayoutRow(qint32 cd, const QByteArray &dataVL);
     void ApplyLayout(const TZValueResult<TZStoredLayout> &fetched);
     void BuildSurvivalPage(QWidget *page);
+    // Every measure box unticked, enabled by what the table's fields allow.
     void LoadMeasures();
     void MeasureClicked(int measureId);
     QListWidget *AreaListAt(const QPoint &AGlobal) const;

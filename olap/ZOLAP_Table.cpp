@@ -55,7 +55,8 @@ constexpr int DistrictFieldCode = 73;
 // rate age groups and all ages as the server's view of them gives it, read
 // through the analytic dataset's server before the table's own text is
 // prepared. A group without a population of its own (one that an open group
-// below 85 covers) has nobody.
+// below 85 covers) is kept as such (NaN), not as nobody: over several years
+// its people are not known.
 std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, const QHash<qint32, qint32> &siteSexes)
 {
     ZOLAP_Prepare(cds->RemoteServer(), "SELECT DBCD, AreaCd, YEAR_, Sex, AgeGROUP, Population FROM POPGROUPS");
@@ -74,7 +75,7 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, c
     const TField *people = rows.FieldByName(QStringLiteral("Population"));
     for (rows.First(); !rows.Eof(); rows.Next())
         population->Set(dbcd->AsInteger() >> 24, area->AsInteger(), year->AsInteger(), sex->AsInteger(),
-                        group->AsInteger(), people->IsNull() ? 0.0 : people->AsFloat());
+                        group->AsInteger(), people->IsNull() ? qQNaN() : people->AsFloat());
     rows.Close();
     return population;
 }
@@ -201,8 +202,9 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         FFields.SetRateCaseCondition(rate.Value3 ? ZGet_RateCaseCondition(rateRows) : QByteArray());
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
-        LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
         if (rate.Value3) {
+            // The other rate types leave the fields of the last rate table.
+            LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
             LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
         }
@@ -292,6 +294,22 @@ void TZOLAP_Table::Apply(const TZPivotLayout &layout)
     for (auto it = layout.Filters.cbegin(); it != layout.Filters.cend(); ++it)
         FSlice.SetFilter(it.key(), it.value());
     FPivot.Build(FSlice, layout);
+}
+
+void TZOLAP_Table::ReplaceSlice(const TZPivotLayout &layout)
+{
+    Apply(layout);
+    DropMeasures();
+}
+
+void TZOLAP_Table::DropMeasures()
+{
+    FSlice.Clear();
+    const QHash<QString, QVariantList> &filters = FPivot.Layout().Filters;
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+        FSlice.SetFilter(it.key(), it.value());
+    FMeasures.clear();
+    FMeasureSettings.clear();
 }
 
 bool TZOLAP_Table::HasPopulation() const
@@ -415,6 +433,7 @@ bool TZOLAP_Table::Load_Slice(const QByteArray &bytes)
         Apply(previous.Layout()); // a field this table does not have
         return false;
     }
+    DropMeasures();
     for (const QJsonValue &measure : root.value(QStringLiteral("measures")).toArray()) {
         const QJsonObject m = measure.toObject();
         const QJsonArray p = m.value(QStringLiteral("vpk")).toArray();

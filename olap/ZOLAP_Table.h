@@ -48,7 +48,8 @@ public:
     TfcCube &Cube() { return FCube; }
     TfcSlice &Slice() { return FSlice; }
     const TZPivot &Pivot() const { return FPivot; }
-    // The rate's year and age-group fields for the measures.
+    // The rate's year and age-group fields for the measures, set by the
+    // rate tables' Load and kept by the other rate types'.
     void LoadSTDFields(const QString &yearField, const QString &ageField);
     // The population the rate measures divide by (Load reads it from the
     // server's population view).
@@ -64,6 +65,8 @@ public:
     TZPivotLayout DefaultLayout() const;
     // Splits the rows by the layout (its filters also hold for the measures).
     void Apply(const TZPivotLayout &layout);
+    // An example layout in place of the slice: the layout without a measure.
+    void ReplaceSlice(const TZPivotLayout &layout);
 
     bool HasPopulation() const;
     bool HasAgeGroup() const;
@@ -76,13 +79,16 @@ public:
     void AddMeasure(int measureId, const TZVPK_Settings &vpk = {});
     const QList<int> &Measures() const { return FMeasures; }
 
-    // The layout and the measures as stored bytes, and back; false (and
-    // nothing changed) for bytes that are not a layout of this program.
+    // The layout and the measures as stored bytes, and back, in place of
+    // the slice's; false (and nothing changed) for bytes that are not a
+    // layout of this program.
     QByteArray Get_Slice_As_String() const;
     bool Load_Slice(const QByteArray &bytes);
 
 private:
     QString PopulationNote(QList<TZPopulationGap> gaps) const;
+    // Removes every measure, keeping the layout's filters.
+    void DropMeasures();
 
     TClientDataSet *FCDS;
     const TZOLAP_Vocs &FVocs;

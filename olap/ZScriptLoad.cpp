@@ -1,4 +1,5 @@
 #include "olap/ZScriptLoad.h"
+#include "codec/ZPopulationStrata.h"
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -659,32 +660,34 @@ std::optional<QList<qint32>> CoveredDistricts(const TCover &cover, const TZOLAP_
     return districts;
 }
 
-// A stratum of the population: a district (0 the region), a year, a sex
-// and an age group (1..18).
-struct TZStratum
+// People in a sum: a group without a population of its own (NaN) counts
+// nobody there.
+double Counted(double people)
 {
-    qint32 District, Year, Sex, Group;
-    bool operator==(const TZStratum &) const = default;
-};
+    return std::isnan(people) ? 0.0 : people;
+}
 
 // The population of the strata covered, with the territories and years
-// that have nobody of a sex covered, and the strata of the covered rows
-// that have cases and nobody.
+// that have nobody of a sex covered, and the strata that leave an age group
+// of the covered rows' cases without a population.
 struct TZCoveredPopulation
 {
     TZCellPopulation People;
     QMap<qint32, QList<qint32>> Gaps;
-    QList<TZStratum> Empty;
+    QList<TZPopStratum> Empty;
 };
 
-// The strata of the covered rows with cases and an age group, of the
-// covered sexes, that have nobody: the region's when the figures taken are
-// the region's, else the row's district.
-QList<TZStratum> EmptyStrata(const TCover &cover, const TZOLAP_Population &population, const TZPopulationStrata &strata,
-                             const QList<qint32> &districts, const QVariantList &sexes)
+// The strata of the covered rows' cases (of the covered sexes, with an age
+// group) and of the covered territories and years that leave a group of
+// those cases without a population (ZStrataWithoutPopulation): the
+// region's when the figures taken are the region's, else the row's
+// district.
+QList<TZPopStratum> EmptyStrata(const TCover &cover, const TZOLAP_Population &population,
+                                const TZPopulationStrata &strata, const QList<qint32> &districts,
+                                const QVariantList &years, const QVariantList &sexes)
 {
     const bool region = districts == QList<qint32>{0};
-    QList<TZStratum> empty;
+    QMap<qint32, QList<TZPopStratum>> casesByRegion;
     for (int i = 0; i < cover.RowCount(); ++i) {
         const int group = AgeGroupOf(cover.RowValue(i, strata.AgeGroup));
         if (group < 1 || !(Number(cover.RowValue(i, QStringLiteral("Value_1"))) > 0))
@@ -696,9 +699,23 @@ QList<TZStratum> EmptyStrata(const TCover &cover, const TZOLAP_Population &popul
         if (regionCode.isNull() || year.isNull() || sex.isNull() || !sexes.contains(QVariant(sex.toInt()))
             || !districts.contains(district))
             continue;
-        const TZStratum stratum{district, year.toInt(), sex.toInt(), group};
-        if (!(population.Of(regionCode, district, year, sex, group) > 0) && !empty.contains(stratum))
-            empty.append(stratum);
+        QList<TZPopStratum> &cases = casesByRegion[regionCode.toInt()];
+        const TZPopStratum stratum{district, year.toInt(), qint16(sex.toInt()), group - 1};
+        if (!cases.contains(stratum))
+            cases.append(stratum);
+    }
+    QList<qint32> spanned;
+    for (const QVariant &year : years)
+        spanned << year.toInt();
+    QList<TZPopStratum> empty;
+    for (auto it = casesByRegion.cbegin(); it != casesByRegion.cend(); ++it) {
+        const QVariant regionCode = it.key();
+        const auto people = [&](const TZPopStratum &s) {
+            return population.Of(regionCode, s.Area, s.Year, s.Sex, s.AgeGroup + 1);
+        };
+        for (const TZPopStratum &stratum : ZStrataWithoutPopulation(it.value(), districts, spanned, people))
+            if (!empty.contains(stratum))
+                empty.append(stratum);
     }
     return empty;
 }
@@ -726,14 +743,14 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
                 // Both sexes over the men alone would be no rate.
                 bool nobody = false;
                 for (const QVariant &sex : sexes) {
-                    const double all = population.Of(region, district, year, sex, TZOLAP_Population::AllAges);
+                    const double all = Counted(population.Of(region, district, year, sex, TZOLAP_Population::AllAges));
                     double sexPeople = all;
                     people.AllAges += all;
                     for (int g = 0; g <= LastAgeGroup; ++g) {
                         const double group = population.Of(region, district, year, sex, g);
-                        sexPeople += group;
+                        sexPeople += Counted(group);
                         if (groups.contains(g))
-                            people.Group[g] += group;
+                            people.Group[g] += group; // NaN: the group's people are not known
                     }
                     nobody = nobody || !(sexPeople > 0);
                 }
@@ -742,11 +759,14 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
                     result.Gaps[district].append(year.toInt());
                 }
             }
-    // A group with a stratum of cases and nobody has no population: a rate
-    // over it would divide those cases by the other strata's people.
-    result.Empty = EmptyStrata(cover, population, strata, *districts, sexes);
-    for (const TZStratum &stratum : std::as_const(result.Empty))
-        people.Group[stratum.Group] = 0;
+    // A group without a population of its own in a covered stratum, or with
+    // a stratum of cases and nobody, has none: a rate over it would divide
+    // its cases by the other strata's people.
+    for (double &group : people.Group)
+        group = Counted(group);
+    result.Empty = EmptyStrata(cover, population, strata, *districts, years, sexes);
+    for (const TZPopStratum &stratum : std::as_const(result.Empty))
+        people.Group[stratum.AgeGroup + 1] = 0;
     return result;
 }
 
@@ -814,21 +834,21 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
     // the table's own territory and one of its districts too), and each
     // stratum once, unless its year has nobody at all there.
     QList<TZPopulationGap> gaps;
-    QList<TZStratum> empty;
+    QList<TZPopStratum> empty;
     for (const TZCoveredPopulation &covered : std::as_const(territories)) {
         for (auto it = covered.Gaps.cbegin(); it != covered.Gaps.cend(); ++it)
             if (std::none_of(gaps.cbegin(), gaps.cend(),
                              [&](const TZPopulationGap &g) { return g.District == it.key(); }))
                 gaps.append({it.key(), QString(), it.value()});
-        for (const TZStratum &stratum : covered.Empty)
-            if (!empty.contains(stratum) && !covered.Gaps.value(stratum.District).contains(stratum.Year))
+        for (const TZPopStratum &stratum : covered.Empty)
+            if (!empty.contains(stratum) && !covered.Gaps.value(stratum.Area).contains(stratum.Year))
                 empty.append(stratum);
     }
-    std::sort(empty.begin(), empty.end(), [](const TZStratum &a, const TZStratum &b) {
-        return std::tuple(a.District, a.Sex, a.Group, a.Year) < std::tuple(b.District, b.Sex, b.Group, b.Year);
+    std::sort(empty.begin(), empty.end(), [](const TZPopStratum &a, const TZPopStratum &b) {
+        return std::tuple(a.Area, a.Sex, a.AgeGroup, a.Year) < std::tuple(b.Area, b.Sex, b.AgeGroup, b.Year);
     });
-    for (const TZStratum &stratum : std::as_const(empty))
-        gaps.append({stratum.District, QString(), {stratum.Year}, {stratum.Group - 1}, stratum.Sex});
+    for (const TZPopStratum &stratum : std::as_const(empty))
+        gaps.append({stratum.Area, QString(), {stratum.Year}, {stratum.AgeGroup}, stratum.Sex});
     // By territory, the region first, its years before its strata, as the rates report orders them.
     std::stable_sort(gaps.begin(), gaps.end(), [](const TZPopulationGap &a, const TZPopulationGap &b) {
         return std::pair(a.District, !a.AgeGroups.isEmpty()) < std::pair(b.District, !b.AgeGroups.isEmpty());

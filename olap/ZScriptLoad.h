@@ -56,8 +56,10 @@ class TZOLAP_Population
 public:
     static constexpr int AllAges = 100;
 
+    // NaN people: the group has no population of its own (an open group
+    // below 85 covers it).
     void Set(qint32 region, qint32 district, qint32 year, qint32 sex, qint32 group, double people);
-    // None when the stratum is not known.
+    // 0 when the stratum has no figures, NaN when it has no population of its own.
     double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
     // The districts with figures of their own, ascending.
     QList<qint32> Districts() const;
@@ -103,9 +105,10 @@ struct TZPopulationStrata
 // sex (every topography covered, or the topography group the cell is split
 // by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only that
 // sex. A group the cell does not cover has none, and so has every group
-// without a population and every group of which a stratum (region,
-// district, year, sex) of the cell's cases has nobody: a rate of that group
-// would divide those cases by the other strata's people. The population is
+// without a population, every group without a population of its own in a
+// covered stratum (region, district, year, sex) and every group of which a
+// stratum of the cell's cases has nobody (ZStrataWithoutPopulation): a rate
+// of that group would divide those cases by the other strata's people. The population is
 // not known (Known false, Population.IsKnown) when a covered year of a
 // covered territory has nobody of a covered sex, or a covered patient's
 // district is not known while the cell does not cover the whole region: the
@@ -123,7 +126,8 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
 
 // For the user's note (without the districts' names): the years without
-// population and the strata (year, sex, age group) with cases and nobody of
+// population and the strata (year, sex, age group) that leave a group with
+// cases without a population (ZStrataWithoutPopulation) of
 // each territory a rate table covers as a whole (as ZPopulationOfCell takes
 // them) and of each district the rows have, as a cell of that district
 // takes it; the region is district 0, each territory's years before its

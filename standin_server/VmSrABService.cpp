@@ -552,7 +552,7 @@ TAgeCases AgeCases(const TCases &c, qint16 ACaseSex, qint16 APopSex, const TVmSr
     *rp.Gaps += gaps;
     a.Known = gaps.isEmpty();
     if (a.Known) {
-        a.Empty = rp.Pop.EmptyStrata(strata, APopSex);
+        a.Empty = rp.Pop.EmptyStrata(strata, APopSex, rp.Areas, p.Beg, p.End);
         *rp.Gaps += a.Empty;
     }
     const auto wholeYears = [](qint32) { return 1.0; };

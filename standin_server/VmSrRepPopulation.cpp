@@ -1,5 +1,6 @@
 #include "standin_server/VmSrRepPopulation.h"
 #include "codec/ZPopulationNote.h"
+#include "codec/ZPopulationStrata.h"
 #include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrPopGroups.h"
 #include <QMap>
@@ -89,16 +90,29 @@ void TVmSrPopulation::TCaseStrata::Add(qint32 area, qint32 year, qint16 sex, int
         FStrata.insert({FRegion ? 0 : area, year, ageGroup, sex});
 }
 
-QList<TVmSrPopulation::TGap> TVmSrPopulation::EmptyStrata(const TCaseStrata &cases, qint16 sex) const
+double TVmSrPopulation::People(qint32 area, qint32 year, qint16 sex, int ageGroup) const
 {
+    const auto row = FRows.constFind({area, year});
+    return row == FRows.cend() ? 0.0 : row.value()[size_t(sex)][size_t(ageGroup)];
+}
+
+QList<TVmSrPopulation::TGap> TVmSrPopulation::EmptyStrata(const TCaseStrata &cases, qint16 sex,
+                                                          const QList<qint32> &areas, qint32 firstYear,
+                                                          qint32 lastYear) const
+{
+    QList<TZPopStratum> strata;
+    for (const TGap &stratum : cases.Strata())
+        if ((stratum.Sex == 1 || stratum.Sex == 2) && (sex == 0 || stratum.Sex == sex))
+            strata.append({stratum.Area, stratum.Year, stratum.Sex, stratum.AgeGroup});
+    QList<qint32> years;
+    for (qint32 year = firstYear; year <= lastYear; ++year)
+        years << year;
     QList<TGap> empty;
-    for (const TGap &stratum : cases.Strata()) {
-        if ((stratum.Sex != 1 && stratum.Sex != 2) || (sex != 0 && stratum.Sex != sex))
-            continue;
-        const auto row = FRows.constFind({stratum.Area, stratum.Year});
-        if (row == FRows.cend() || !(row.value()[size_t(stratum.Sex)][size_t(stratum.AgeGroup)] > 0))
-            empty.append(stratum);
-    }
+    for (const TZPopStratum &s :
+         ZStrataWithoutPopulation(strata, Chosen(areas), years, [this](const TZPopStratum &stratum) {
+             return People(stratum.Area, stratum.Year, stratum.Sex, stratum.AgeGroup);
+         }))
+        empty.append({s.Area, s.Year, s.AgeGroup, s.Sex});
     return empty;
 }
 

@@ -67,10 +67,14 @@ public:
     // population of the sex, or of one of the two (sex 0, both): a rate of
     // both sexes over the men alone is no rate.
     QList<TGap> Gaps(const QList<qint32> &areas, qint16 sex, qint32 firstYear, qint32 lastYear) const;
-    // The strata of the cases, of the rate's sex (0 both), that have nobody:
-    // the rate of each one's age group and the standardised rate over it
-    // have no number, which a sum over the other strata would give.
-    QList<TGap> EmptyStrata(const TCaseStrata &cases, qint16 sex) const;
+    // The strata of the cases, of the rate's sex (0 both), that have nobody,
+    // and those of the territories and years firstYear..lastYear of a sex
+    // and age group of the cases without a population of their own
+    // (ZStrataWithoutPopulation): the rate of each one's age group and the
+    // standardised rate over it have no number, which a sum over the other
+    // strata would give.
+    QList<TGap> EmptyStrata(const TCaseStrata &cases, qint16 sex, const QList<qint32> &areas, qint32 firstYear,
+                            qint32 lastYear) const;
     // Whether one of the gaps is of the age group (0..17).
     static bool HasAgeGroup(const QList<TGap> &gaps, int ageGroup);
 
@@ -91,6 +95,9 @@ private:
     friend size_t qHash(const TKey &key, size_t seed) { return qHashMulti(seed, key.Area, key.Year); }
 
     static QList<qint32> Chosen(const QList<qint32> &areas);
+    // The people of a sex (1, 2) and age group (0..17) of a territory's
+    // year: NaN without a population of its own, 0 without figures.
+    double People(qint32 area, qint32 year, qint16 sex, int ageGroup) const;
 
     QHash<TKey, std::array<TGroups, 3>> FRows; // by sex 1, 2
 };

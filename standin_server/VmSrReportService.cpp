@@ -843,7 +843,8 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
         }
         // A stratum with cases and nobody leaves its group's rate and the
         // standardised rate without a number; the crude rate of all ages stays.
-        const QList<TVmSrPopulation::TGap> empty = population.EmptyStrata(strata[size_t(i)], sex);
+        const QList<TVmSrPopulation::TGap> empty =
+            population.EmptyStrata(strata[size_t(i)], sex, params.Areas, firstYear, lastYear);
         gaps += empty;
         double lineCases[AgeGroups] = {};
         double linePop[AgeGroups] = {};

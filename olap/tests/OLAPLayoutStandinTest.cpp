@@ -11,6 +11,7 @@
 #include "olap/ZChartView.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_SelInfo.h"
+#include "olap/ZPivotModel.h"
 #include "patient_card/ID_RU.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "queries_reports/QT_Formulas.h"
@@ -20,14 +21,17 @@
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -51,6 +55,7 @@ protected:
     struct TChoice
     {
         QList<int> Codes;
+        TZOLAP_RateTp Rate = rtDsCount;
         TZOLAP_FS_SET Set() const
         {
             TZOLAP_FS_SET set;
@@ -73,14 +78,14 @@ protected:
             store.ItemEditor = editor;
             store.TmpCD = [fieldList] { return fieldList; };
             store.Compatible = [&choice](const QByteArray &dataVL) {
-                return ZCheck_Compatable_SelInfo(dataVL, rtDsCount, choice.Codes);
+                return ZCheck_Compatable_SelInfo(dataVL, choice.Rate, choice.Codes);
             };
-            store.Selection = [&choice] { return ZGet_SelInfo(rtDsCount, choice.Codes); };
+            store.Selection = [&choice] { return ZGet_SelInfo(choice.Rate, choice.Codes); };
             form.SetLayoutStore(store);
         }
         ::testing::AssertionResult Load(const TChoice &choice)
         {
-            return LoadedRows(form.Load(AllPatients, choice.Set(), rtDsCount));
+            return LoadedRows(form.Load(AllPatients, choice.Set(), choice.Rate));
         }
 
         TStoredTemplates templates;
@@ -114,6 +119,39 @@ QAction *ChartCommand(const TfrmOLAP &form, const QString &hint)
         if (action->toolTip() == hint)
             return action;
     return nullptr;
+}
+
+// Whether a header of the grid shows the text.
+bool GridShows(const TfrmOLAP &form, const QString &text)
+{
+    const QAbstractItemModel *model = form.GridModel();
+    for (const auto &[orientation, count] :
+         {std::pair{Qt::Horizontal, model->columnCount()}, std::pair{Qt::Vertical, model->rowCount()}})
+        for (int section = 0; section < count; ++section)
+            if (model->headerData(section, orientation).toString().contains(text))
+                return true;
+    return false;
+}
+
+// Takes the item of the example layouts' menu ("Примеры") by its captions.
+void ChooseExample(const TfrmOLAP &form, const QString &group, const QString &item)
+{
+    for (const QToolButton *button : form.findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Примеры") && button->menu())
+            for (const QAction *submenu : button->menu()->actions())
+                if (submenu->text() == group && submenu->menu())
+                    for (QAction *action : submenu->menu()->actions())
+                        if (action->text() == item) {
+                            action->trigger();
+                            return;
+                        }
+    ADD_FAILURE() << "no example " << item.toStdString();
+}
+
+// Clicks a check box on its box.
+void ClickBox(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
 QValueAxis *ValueAxis(const QChart *chart)
@@ -246,6 +284,72 @@ TEST_F(OLAPLayoutStandin, SeededFieldListsAndCrossTableAreWrittenByTheProgramAnd
     EXPECT_EQ(table.form.Table().Pivot().Layout().RowFields, QStringList{"Z_Patient_AreaCD"});
     EXPECT_EQ(table.form.Table().Pivot().Layout().ColumnFields, QStringList{"Z_Stage"});
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+}
+
+// A measure stays until the slice is replaced. "Стандартизованный",
+// ticked by a click and kept with the layout as a cross-table template,
+// goes with the example layout "По регионам", and its box is unticked and
+// free again (it stayed ticked, disabled and in the grid); "Загрузить" of
+// the templates brings the kept layout with its measure and unticks and
+// frees the boxes as loading the table does (they stayed ticked and
+// disabled); a click adds nothing twice.
+TEST_F(OLAPLayoutStandin, ExampleAndStoredLayoutsReplaceTheMeasuresAndFreeTheirBoxes)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")));
+    constexpr int RegionCode = 2;
+    Choose({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode});
+    choice.Rate = rtDsCount_StatRate;
+    TSessionTable table(Session().AppServer, choice, &itemEditor, 99);
+    ASSERT_TRUE(table.Load(choice));
+    TfrmOLAP &form = table.form;
+    form.show();
+    QCheckBox *standard = form.MeasureBox(miStandard);
+    QCheckBox *error = form.MeasureBox(miStandardError);
+    const QString caption = QStringLiteral("Стандартизованный");
+    ASSERT_TRUE(standard->isEnabled());
+    ClickBox(standard);
+    ASSERT_TRUE(standard->isChecked());
+    EXPECT_FALSE(standard->isEnabled());
+    EXPECT_TRUE(error->isEnabled());
+    EXPECT_TRUE(GridShows(form, caption));
+    {
+        TfrmQT_Formulas list(nullptr, &itemEditor);
+        list.ShowEditor = [&](TZFRoot_ *editor) {
+            itemEditor.Edit_Name->setText(QStringLiteral("Стандартизованный по полу"));
+            editor->Root_BitBtn_Ok()->click();
+            return int(editor->ModalResult());
+        };
+        form.LoadLayoutTemplates(list);
+        QTest::mouseClick(list.Button_Add, Qt::LeftButton);
+    }
+
+    ChooseExample(form, QStringLiteral("Структура заболеваемости ЗНО по топографии"), QStringLiteral("По регионам"));
+    EXPECT_EQ(form.Table().Pivot().Layout().RowFields, QStringList{"Z_P_Top"});
+    EXPECT_TRUE(form.Table().Measures().isEmpty());
+    EXPECT_FALSE(GridShows(form, caption));
+    EXPECT_FALSE(standard->isChecked());
+    EXPECT_TRUE(standard->isEnabled());
+    EXPECT_FALSE(error->isEnabled());
+    ClickBox(standard);
+    ClickBox(error);
+    EXPECT_EQ(form.Table().Measures(), (QList<int>{miStandard, miStandardError}));
+
+    {
+        TfrmQT_Formulas list(nullptr, &itemEditor);
+        form.LoadLayoutTemplates(list);
+        ASSERT_TRUE(table.templates.Locate(QStringLiteral("Стандартизованный по полу")));
+        QTest::mouseClick(list.Button_Load, Qt::LeftButton);
+        EXPECT_EQ(list.ModalResult(), mrOk);
+    }
+    EXPECT_TRUE(form.Table().Pivot().Layout().RowFields.isEmpty());
+    EXPECT_EQ(form.Table().Measures(), QList<int>{miStandard});
+    EXPECT_TRUE(GridShows(form, caption));
+    EXPECT_FALSE(standard->isChecked());
+    EXPECT_TRUE(standard->isEnabled());
+    EXPECT_FALSE(error->isEnabled());
+    ClickBox(standard);
+    EXPECT_TRUE(standard->isChecked());
+    EXPECT_EQ(form.Table().Measures(), QList<int>{miStandard});
 }
 
 // Depth draws every bar as a block with a top and a side face; turned, the

@@ -375,6 +375,149 @@ TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
     EXPECT_TRUE(ZVmSrCalcRT(db, params).Note.startsWith(line + QStringLiteral(" \"")));
 }
 
+namespace {
+
+// The year's figures kept with their open group at the index (16: 80-) in
+// the region and the districts, the slots above it folded into it as the
+// population editor folds them.
+void KeepOpenGroup(TVmSrDatabase &db, qint32 year, int openGroup)
+{
+    QStringList folded{QStringLiteral("G_%1").arg(5 * openGroup)}, emptied;
+    for (int slot = 5 * openGroup + 1; slot <= 100; ++slot) {
+        folded << QStringLiteral("G_%1").arg(slot);
+        emptied << QStringLiteral("G_%1 = 0").arg(slot);
+    }
+    db.ExecScript(QStringLiteral("UPDATE POPDATA SET G_%1 = %2, %3 WHERE Year_ = %4;"
+                                 "INSERT OR REPLACE INTO POPINFO (DBCD, Year_, IsFullInfo_Region, "
+                                 "LastGroup_Region, IsFullInfo_Area, LastGroup_Area) VALUES (%5, %4, 1, %6, 1, %6)")
+                      .arg(5 * openGroup)
+                      .arg(folded.join(QLatin1Char('+')), emptied.join(QStringLiteral(", ")))
+                      .arg(year)
+                      .arg(ReportFixture::DBCD)
+                      .arg(openGroup));
+}
+
+// A line of the rates report that has rates: its code, sex (1, 2; 3 both)
+// and its sites' range.
+struct TRatesLine
+{
+    qint32 CD;
+    qint16 Sex;
+    qint32 TopFrom, TopTo;
+};
+
+QList<TRatesLine> RatesLines(TVmSrDatabase &db)
+{
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT CD, Sex, TopFrom, TopTo FROM REPLINE "
+                                                 "WHERE Form = 3 AND Part = 1 AND NoCalc = 0 ORDER BY Ord"));
+    QList<TRatesLine> lines;
+    while (query.Step())
+        lines.append({qint32(query.Value(0).toInt()), qint16(query.Value(1).toInt()), qint32(query.Value(2).toInt()),
+                      qint32(query.Value(3).toInt())});
+    return lines;
+}
+
+// The table's figure is the report's, or blank where the report has no number.
+void ExpectSameRate(const QVariant &table, double report, const std::string &where)
+{
+    if (std::isnan(report))
+        EXPECT_EQ(table, QVariant(" ")) << where << " table " << table.toString().toStdString();
+    else
+        EXPECT_NEAR(table.toDouble(), report, 1e-9) << where << " table " << table.toString().toStdString();
+}
+
+// The cumulative rate of a report line from its rates by age group: each
+// group's rate (per 100 000) over its five years, in per cent; no number
+// where the standardised rate has none.
+double Cumulative(const TCells &crude, const TCells &standardised, qint32 line)
+{
+    if (std::isnan(standardised.at({line, 0})))
+        return qQNaN();
+    double sum = 0;
+    for (qint32 group = 1; group <= 18; ++group)
+        if (const double rate = crude.at({line, group}); !std::isnan(rate))
+            sum += rate * 5 / 1000;
+    return sum;
+}
+
+} // namespace
+
+// Over 2024-2025, both years of 1000 people a year of age, in every layout
+// of the two years (both to 85 and over, 2025 kept at 80-, 2024 at 75-):
+// each line of the rates report over the two years and the table's cell
+// of its sites and sex, of all ages and of each age group, and their
+// standardised rate, its error and the cumulative rate are equal or blank
+// together, and the notes are one. A group that an open group below 85
+// covers in one year has no population over the two: the men's lung of
+// 80-84 (patient 4, 2024) is one tumour over the 10 000 men of both years
+// (10.0) while 2025 has them, and blank once 2025 ends at 80- (it was the
+// tumour over 2024's 5 000 alone, 20.0), which the note names.
+TEST_F(OLAPRatesStandin, OverYearsWithAnOpenGroupBelow85InOneTheTableIsTheRatesReport)
+{
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
+                        {Day(2024, 1, 1), Day(2025, 12, 31)});
+    const struct
+    {
+        qint32 Year;
+        int OpenGroup;
+        QVariant MenLung80; // the hand-worked cell
+        const char *Note;
+    } layouts[] = {
+        {2025, 17, 1.0 / 10000 * 1e5, ""},
+        {2025, 16, QStringLiteral(" "),
+         "Нет данных о численности мужчин в возрасте 80-84, 85 лет и старше за 2025 год по региону\r\n"
+         "Показатели, для которых нет численности населения, не рассчитаны."},
+        {2024, 15, QStringLiteral(" "), nullptr},
+    };
+    const QList<TRatesLine> lines = RatesLines(db);
+    for (const auto &layout : layouts) {
+        const std::string where = std::to_string(layout.Year) + " to group " + std::to_string(layout.OpenGroup);
+        for (qint32 year : {2024, 2025}) {
+            ReportFixture::AddPopulation(db, 0, year, 1000);
+            KeepOpenGroup(db, year, 17);
+        }
+        KeepOpenGroup(db, layout.Year, layout.OpenGroup);
+        TZOLAP_Table table(&cds, vocs);
+        LoadRates(table);
+        const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2025, 12, 31)));
+        const TCells crude = Elements(rt.Crude);
+        const TCells standardised = Elements(rt.Standardised);
+
+        const QVariant menLung80 =
+            table.Slice().EvaluateCell(Members{{"Z_Top", 3401}, {"Z_Sex", 1}, {"Z_AgeGroup", 17}})["RAWCOUNT"];
+        if (layout.MenLung80.typeId() == QMetaType::Double)
+            EXPECT_NEAR(menLung80.toDouble(), layout.MenLung80.toDouble(), 1e-9) << where;
+        else
+            EXPECT_EQ(menLung80, layout.MenLung80) << where;
+        EXPECT_EQ(table.PopulationNote().toStdString(), rt.Note.toStdString()) << where;
+        if (layout.Note) {
+            EXPECT_EQ(table.PopulationNote().toStdString(), layout.Note) << where;
+        }
+
+        const QVariantList tops = table.Slice().DistinctValues(QStringLiteral("Z_Top"));
+        for (const TRatesLine &line : lines) {
+            QVariantList sites;
+            for (const QVariant &top : tops)
+                if (top.toInt() >= line.TopFrom && top.toInt() <= line.TopTo)
+                    sites << top;
+            if (sites.isEmpty())
+                continue;
+            table.Slice().SetFilter(QStringLiteral("Z_Top"), sites);
+            const Members sex = line.Sex == 3 ? Members{} : Members{{"Z_Sex", line.Sex}};
+            const std::string at = where + ", line " + std::to_string(line.CD);
+            const QVariantMap all = table.Slice().EvaluateCell(sex);
+            ExpectSameRate(all["RAWCOUNT"], crude.at({line.CD, 0}), at);
+            ExpectSameRate(all["STANDART"], standardised.at({line.CD, 0}), at + " standardised");
+            ExpectSameRate(all["STANDART_ERROR"], standardised.at({line.CD, 1}), at + " error");
+            ExpectSameRate(all["CUMULATIVE"], Cumulative(crude, standardised, line.CD), at + " cumulative");
+            for (qint32 group = 1; group <= 18; ++group)
+                ExpectSameRate(table.Slice().EvaluateCell(sex + Members{{"Z_AgeGroup", group}})["RAWCOUNT"],
+                               crude.at({line.CD, group}), at + " group " + std::to_string(group));
+            table.Slice().ClearFilter(QStringLiteral("Z_Top"));
+        }
+    }
+}
+
 // 2024 kept with its open group at 75-, then lowered to 70-, in the region
 // and the districts (the editor's folding of the slots above it into it):
 // a cell of a group the open group covers is blank, the note names those
@@ -387,21 +530,7 @@ TEST_F(OLAPDistrictRates, TheGroupsOfAnOpenGroupBelow85HaveNoPopulationAndAreNam
 {
     ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate NOT BETWEEN ? AND ?"),
                         {Day(2024, 1, 1), Day(2024, 12, 31)});
-    const auto keepOpenGroup = [this](int openGroup) {
-        QStringList folded{QStringLiteral("G_%1").arg(5 * openGroup)}, emptied;
-        for (int slot = 5 * openGroup + 1; slot <= 100; ++slot) {
-            folded << QStringLiteral("G_%1").arg(slot);
-            emptied << QStringLiteral("G_%1 = 0").arg(slot);
-        }
-        db.ExecScript(
-            QStringLiteral("UPDATE POPDATA SET G_%1 = %2, %3 WHERE Year_ = 2024;"
-                           "INSERT OR REPLACE INTO POPINFO (DBCD, Year_, IsFullInfo_Region, "
-                           "LastGroup_Region, IsFullInfo_Area, LastGroup_Area) VALUES (%4, 2024, 1, %5, 1, %5)")
-                .arg(5 * openGroup)
-                .arg(folded.join(QLatin1Char('+')), emptied.join(QStringLiteral(", ")))
-                .arg(ReportFixture::DBCD)
-                .arg(openGroup));
-    };
+    const auto keepOpenGroup = [this](int openGroup) { KeepOpenGroup(db, 2024, openGroup); };
     const struct
     {
         int OpenGroup;

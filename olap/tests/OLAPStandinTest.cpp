@@ -173,6 +173,47 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
 }
 
+// The rate's age-group field is the last rate table's: the other rate types
+// leave it. A survival table with "Возрастная группа" after an incidence
+// table offers the mean and the median age (they stayed disabled), and a
+// click adds the mean; after a mortality table, whose age group is the
+// death's, it does not.
+TEST_F(OLAPStandin, TheOtherRateTypesKeepTheAgeGroupFieldOfTheLastRateTable)
+{
+    TfrmOLAP form(&cds, vocs, nullptr);
+    form.show();
+    const struct
+    {
+        TZOLAP_RateTp Rate;
+        QList<int> Codes;
+        bool AgeMeasures;
+    } cases[] = {
+        {rtDsCount_StatRate, {RegionCode, SexCode, DsYearCode, AgeGroupCode}, true},
+        {rtDsCount_StatRate_Death, {RegionCode, SexCode, DeathYearCode, DeathAgeGroupCode}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ZGet_RateTpCaption(c.Rate).toStdString());
+        TZOLAP_FS_SET rateFields;
+        for (int code : c.Codes)
+            rateFields.Include(code);
+        ASSERT_TRUE(LoadedRows(form.Load(AllPatients, rateFields, c.Rate)));
+        ASSERT_TRUE(LoadedRows(
+            form.Load(AllPatients, FieldCodes({SexCode, AgeGroupCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
+        const TfcCubeField *ageGroup = form.Table().Cube().FieldByName(QStringLiteral("Z_AgeGroup"));
+        ASSERT_TRUE(ageGroup);
+        EXPECT_EQ(ageGroup->Caption, QStringLiteral("Возрастная группа"));
+        for (int id : {miAverageAge, miMedianAge})
+            EXPECT_EQ(form.MeasureBox(id)->isEnabled(), c.AgeMeasures) << id;
+        if (!c.AgeMeasures)
+            continue;
+        QCheckBox *mean = form.MeasureBox(miAverageAge);
+        QTest::mouseClick(mean, Qt::LeftButton, {}, QPoint(6, mean->height() / 2));
+        EXPECT_TRUE(mean->isChecked());
+        EXPECT_EQ(form.Table().Measures(), QList<int>{miAverageAge});
+        EXPECT_FALSE(mean->isEnabled());
+    }
+}
+
 // The mortality table's count bears the caption of every rate type, with
 // no note under the grid; survival leaves out a dead patient's tumour
 // without a diagnosis date and a death dated before the diagnosis on a card

@@ -27,3 +27,8 @@ TZResult TStoredTemplates::SaveLayout(qint32 cd, const QByteArray &layout) const
 {
     return Ref()->Save_SuppDataVL(cd, layout);
 }
+
+bool TStoredTemplates::Locate(const QString &name) const
+{
+    return Ref()->ZCDS()->Locate(QStringLiteral("Name"), name);
+}

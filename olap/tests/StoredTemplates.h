@@ -18,6 +18,8 @@ public:
     ~TStoredTemplates();
 
     TZRefUserExtWithData *Ref() const;
+    // Makes the template of that name the reference's current row.
+    bool Locate(const QString &name) const;
     // Replaces a template's layout on the server.
     TZResult SaveLayout(qint32 cd, const QByteArray &layout) const;
 
