@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <functional>
 
 QPaintDevice *ZReportMeasureDevice()
@@ -48,14 +49,33 @@ double InnerWidth(const TZMemo &memo)
     return qMax(1.0, memo.Width - 2 * memo.GapX);
 }
 
-// A word may be broken after a vowel (or a sign) that a consonant follows,
-// which keeps syllables whole in most words.
+bool IsVowel(QChar c)
+{
+    static const QString vowels = QStringLiteral("аеёиоуыэюяaeiouy");
+    return vowels.contains(c.toLower());
+}
+
+bool HasVowel(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), IsVowel);
+}
+
+// A word may be broken where a syllable ends: after a vowel that a
+// consonant and a vowel follow ("со-вер"), between two consonants
+// ("вер-шен"), or after a sign ("боль-шой"); each piece keeps a vowel and
+// no piece starts with a sign.
 bool IsBreakAfter(const QString &word, qsizetype n)
 {
-    static const QString vowels = QStringLiteral("аеёиоуыэюяйьъaeiouy");
-    static const QString noStart = QStringLiteral("йьъ");
-    return vowels.contains(word.at(n - 1).toLower()) && !vowels.contains(word.at(n).toLower())
-           && !noStart.contains(word.at(n).toLower());
+    static const QString signs = QStringLiteral("йьъ");
+    const QChar before = word.at(n - 1).toLower();
+    const QChar after = word.at(n).toLower();
+    if (!after.isLetter() || !before.isLetter() || signs.contains(after) || IsVowel(after))
+        return false;
+    if (!HasVowel(QStringView(word).left(n)) || !HasVowel(QStringView(word).mid(n)))
+        return false;
+    if (IsVowel(before))
+        return n + 1 < word.size() && IsVowel(word.at(n + 1));
+    return true;
 }
 
 // A word wider than the width in pieces that fit, each but the last with a
