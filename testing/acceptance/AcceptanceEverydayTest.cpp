@@ -140,7 +140,8 @@ TEST_F(AcceptanceEveryday, MainWindowTemplatesNewPatientAndDiagnosisBehave)
             Press(editor, QStringLiteral("Выбрать"));
             Press(editor, QStringLiteral("Ok"));
             WaitBackTo(queryList);
-            EXPECT_TRUE(Labels(queryList).contains(QStringLiteral("1: «%1»").arg(name)))
+            const QString code = SqlValue("SELECT ID FROM QUERIES WHERE Name = ?", {name}).toString().trimmed();
+            EXPECT_TRUE(Labels(queryList).contains(QStringLiteral("%1 («%2»)").arg(code, name)))
                 << Labels(queryList).join(QLatin1Char('|')).toStdString();
             Press(queryList, QStringLiteral("Выход"));
             WaitClosed(kQueryList);
