@@ -38,12 +38,20 @@ run_build() {
     ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "${ctest_args[@]}"
 }
 
-# Both builds run even when the first fails, so that one run shows both.
+# Both builds run even when the first fails, so that one run shows both;
+# the failures of each are named again at the end, where a log's tail shows.
 status=0
+failed=()
 for build in "${builds[@]}"; do
   case "$build" in
-    debug) run_build "${BUILD_DIR:-build/test}" -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_WERROR=ON || status=1 ;;
-    release) run_build "${RELEASE_BUILD_DIR:-build/release-test}" -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_BENCH=OFF || status=1 ;;
+    debug) dir=${BUILD_DIR:-build/test}; flags=(-DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_WERROR=ON) ;;
+    release) dir=${RELEASE_BUILD_DIR:-build/release-test}; flags=(-DCMAKE_BUILD_TYPE=Release -DVM_BUILD_BENCH=OFF) ;;
   esac
+  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
+  run_build "$dir" "${flags[@]}" || { status=1; failed+=("$dir"); }
+done
+for dir in "${failed[@]}"; do
+  echo "== failed in $dir:"
+  cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || echo "(the build or ctest itself)"
 done
 exit $status

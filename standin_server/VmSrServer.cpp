@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <sys/ioctl.h>
 #include <tuple>
 #include <utility>
 
@@ -213,6 +214,7 @@ public:
         connect(&FLoginDeadline, &QTimer::timeout, this, [this] { CloseUnlessLoggedIn(); });
         FLoginDeadline.start(int(qMax<qint64>(0, loginDeadline.remainingTime())));
         FSettling.setRemainingTime(qint64(FLimits.StrangerSettleSeconds) * 1000);
+        FPace.setRemainingTime(FLimits.StrangerPaceMs);
         socket->setReadBufferSize(SocketReadBuffer);
         // A reply goes out in parts: the last must not wait for the client's
         // delayed acknowledgement of the first.
@@ -250,9 +252,18 @@ public:
             return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
         return FFramed ? TVmSrShown::Nothing : TVmSrShown::Silent;
     }
-    // It logs in as a client does: in its first seconds, and while its
-    // login call waits for the password check.
-    bool Settling() const { return !FSettling.hasExpired() || AwaitsPasswordCheck(); }
+    // It keeps a client's pace: each request came only after the answer to
+    // the one before went out, the last within the pace of that answer or
+    // of its admission (a client greets as soon as it connects), or is
+    // being answered, and it has shown something. A flood that writes its
+    // greeting and its keys' request at once does not.
+    bool KeepsPace() const
+    {
+        return !FPipelined && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired());
+    }
+    // It logs in as a client does: in its first seconds, one step after the
+    // other, and while its login call waits for the password check.
+    bool Settling() const { return (!FSettling.hasExpired() && !FPipelined) || AwaitsPasswordCheck(); }
     // Its login call waits for the password check or is checked.
     bool AwaitsPasswordCheck() const { return FBusy && FLoginCalled; }
     // When it last moved: now while a request of it waits or is answered,
@@ -485,6 +496,7 @@ private:
     // come back unanswered.
     void Handle(const QByteArrayList &batch)
     {
+        NoteRequestAhead();
         FBusy = true;
         FIdle.stop();
         FTaskHeld = FrameBytes(batch, FLimits.MaxSmallFrame);
@@ -604,8 +616,8 @@ private:
     }
 
     // An answer moves a stranger on, unless it refused its login: then it
-    // shows nothing of a login until it asks again. Its keys answered, it
-    // has a client's pace to send its login call.
+    // shows nothing of a login until it asks again. It has a client's pace
+    // to send its next request (its keys answered, its login call).
     void NoteAnswer()
     {
         FMovedAt = NowNs();
@@ -614,13 +626,12 @@ private:
             FHasKeys = false;
             ++FRefusals;
             FMoved = QDeadlineTimer();
+            FPace = QDeadlineTimer();
             return;
         }
         FMoved.setRemainingTime(FLimits.StrangerStillMs);
-        if (FKeysAsked && !FLoginCalled) {
-            FHasKeys = true;
-            FPace.setRemainingTime(FLimits.StrangerPaceMs);
-        }
+        FPace.setRemainingTime(FLimits.StrangerPaceMs);
+        FHasKeys = FHasKeys || (FKeysAsked && !FLoginCalled);
     }
 
     void Release(const TVmSrHeld &bytes)
@@ -719,9 +730,22 @@ private:
     // once rather than on the next turn of the event loop.
     void Write(const QByteArrayList &frame)
     {
+        NoteRequestAhead();
         for (const QByteArray &part : frame)
             FSocket->write(part);
         FSocket->flush();
+    }
+
+    // A stranger's request already there, read or not, when the one before
+    // it begins to be answered or its answer goes out was sent without
+    // waiting for that answer, as no client does before its login.
+    void NoteRequestAhead()
+    {
+        if (FPipelined || FSession->LoggedIn())
+            return;
+        int unread = 0;
+        FPipelined = FReader.Missing() > 0 || FSocket->bytesAvailable() > 0
+                     || (ioctl(int(FSocket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0);
     }
 
     // Answers a request the protocol does not allow and closes the
@@ -766,7 +790,7 @@ private:
     QTimer FLoginDeadline;
     QDeadlineTimer FSettling;  // its first seconds
     QDeadlineTimer FMoved;     // a while after its last whole frame or answer; expired at first
-    QDeadlineTimer FPace;      // a client's pace after its keys' answer
+    QDeadlineTimer FPace;      // a client's pace after its last answer, or its admission
     qint64 FMovedAt = NowNs(); // its last whole frame or answer, else its arrival
     TVmSrHeld FHeld;           // request bytes read and not yet answered
     TVmSrHeld FTaskHeld;       // of them, the batch being answered
@@ -785,6 +809,7 @@ private:
     bool FHasKeys = false;     // its keys were answered and no login call came since
     int FRefusals = 0;         // logins refused
     bool FFramed = false;      // a whole frame came
+    bool FPipelined = false;   // a request came before the answer to the one before went out
     bool FDropping = false;
     bool FGone = false;
 };
@@ -1096,8 +1121,11 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
                                               bool atTheDoor) const
 {
     const int share = Share(strangers, peer);
+    // Who goes first: of an address over its share, then one not keeping a
+    // client's pace, then by what it has shown, then by when it moved.
+    using TRank = std::tuple<int, int, int, qint64>;
     TVmSrConnection *chosen = nullptr;
-    std::tuple<int, int, qint64> chosenRank;
+    TRank chosenRank;
     for (TVmSrConnection *connection : FConnections) {
         if (!connection->IsStranger() || connection->LoginComputed() || (ownOnly && connection->PeerAddress() != peer))
             continue;
@@ -1111,12 +1139,14 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
         // through every place.
         // At the door only a login call waiting for its check keeps it: a
         // greeting and the keys' answer cost little, what a place guards is
-        // a login being computed; whoever moved least lately goes first.
+        // a login being computed. A client keeping its pace goes only after
+        // every stranger that does not, so that a flood moving more lately
+        // does not close it between two of its steps.
         const bool keeps = shown == TVmSrShown::LoggingIn || (shown == TVmSrShown::Greeting && !ownOnly);
         if (keeps && (atTheDoor ? connection->AwaitsPasswordCheck() : connection->Settling()))
             continue;
         const int shownRank = atTheDoor ? std::min(ShownRank(shown), 1) : ShownRank(shown);
-        const std::tuple<int, int, qint64> rank(overShare ? -held : 0, shownRank, connection->MovedAt());
+        const TRank rank(overShare ? -held : 0, connection->KeepsPace() ? 1 : 0, shownRank, connection->MovedAt());
         if (!chosen || rank < chosenRank) {
             chosen = connection;
             chosenRank = rank;

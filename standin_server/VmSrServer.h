@@ -127,7 +127,10 @@ private:
     // none may go.
     bool MakeRoomForStranger(const QHostAddress &peer, bool atTheDoor = false);
     // The stranger that has shown least: of an address holding more than
-    // its share first (the most first), then one that shows nothing
+    // its share first (the most first), then one that does not keep a
+    // client's pace (it sent a request before the answer to the one before
+    // went out, or is idle past the pace since its last answer), then of
+    // each of those one that shows nothing
     // (stopped, its login refused, its keys unused), then one silent so far
     // or greeting and calling without logging in, then one logging in; the
     // one that moved least lately first. Never one whose login step a
