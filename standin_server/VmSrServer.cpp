@@ -144,12 +144,12 @@ QString MemoryText()
 // What a stranger has shown: whether it moves (a request of it waits or
 // is answered, or a whole frame or an answer came within the last moment),
 // and if so whether toward a login. One that stopped, or whose login was
-// refused and that has not asked again, has shown nothing; so has one whose
-// logins were refused more often than a client's are (a mistyped password,
-// the restart round), and one that has its login keys and sent no login
-// call within a client's pace (a client sends it as soon as the keys come).
-// One that has its keys and asks for anything else greets and calls. One
-// that has sent no whole frame yet is silent.
+// refused and that has not asked again within a client's pace, has shown
+// nothing; so has one whose logins were refused more often than a client's
+// are (a mistyped password, the restart round), and one that has its login
+// keys and sent no login call within a client's pace (a client sends it as
+// soon as the keys come). One that has its keys and asks for anything else
+// greets and calls. One that has sent no whole frame yet is silent.
 enum class TVmSrShown {
     Nothing,
     Silent,
@@ -261,9 +261,9 @@ public:
     {
         return !FPipelined && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired());
     }
-    // It logs in as a client does: in its first seconds, one step after the
-    // other, and while its login call waits for the password check.
-    bool Settling() const { return (!FSettling.hasExpired() && !FPipelined) || AwaitsPasswordCheck(); }
+    // It logs in as a client does: in its first seconds, and while its
+    // login call waits for the password check.
+    bool Settling() const { return !FSettling.hasExpired() || AwaitsPasswordCheck(); }
     // Its login call waits for the password check or is checked.
     bool AwaitsPasswordCheck() const { return FBusy && FLoginCalled; }
     // When it last moved: now while a request of it waits or is answered,
@@ -615,22 +615,22 @@ private:
         FHasKeys = FHasKeys && !FLoginCalled;
     }
 
-    // An answer moves a stranger on, unless it refused its login: then it
-    // shows nothing of a login until it asks again. It has a client's pace
-    // to send its next request (its keys answered, its login call).
+    // An answer moves a stranger on and gives it a client's pace to send
+    // its next request (its keys answered, its login call). One that
+    // refused its login shows nothing of a login unless it asks again
+    // within that pace (a client's login round asks for fresh keys at once).
     void NoteAnswer()
     {
         FMovedAt = NowNs();
+        FPace.setRemainingTime(FLimits.StrangerPaceMs);
         if (FLoginCalled && !FSession->LoggedIn()) {
             FLoggingIn = false;
             FHasKeys = false;
             ++FRefusals;
-            FMoved = QDeadlineTimer();
-            FPace = QDeadlineTimer();
+            FMoved.setRemainingTime(FLimits.StrangerPaceMs);
             return;
         }
         FMoved.setRemainingTime(FLimits.StrangerStillMs);
-        FPace.setRemainingTime(FLimits.StrangerPaceMs);
         FHasKeys = FHasKeys || (FKeysAsked && !FLoginCalled);
     }
 
