@@ -257,15 +257,14 @@ public:
     // of its admission (a client greets as soon as it connects), or is
     // being answered, and it has shown something. A flood that writes its
     // greeting and its keys' request at once does not.
-    bool KeepsPace() const
-    {
-        return !FPipelined && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired());
-    }
+    bool KeepsPace() const { return !FSentAhead && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired()); }
     // It logs in as a client does: in its first seconds, and while its
     // login call waits for the password check.
     bool Settling() const { return !FSettling.hasExpired() || AwaitsPasswordCheck(); }
     // Its login call waits for the password check or is checked.
     bool AwaitsPasswordCheck() const { return FBusy && FLoginCalled; }
+    // It sent a request before the answer to the one before went out.
+    bool SentAhead() const { return FSentAhead; }
     // When it last moved: now while a request of it waits or is answered,
     // else its last whole frame or answer, or its arrival.
     qint64 MovedAt() const { return FBusy ? NowNs() : FMovedAt; }
@@ -741,10 +740,10 @@ private:
     // waiting for that answer, as no client does before its login.
     void NoteRequestAhead()
     {
-        if (FPipelined || FSession->LoggedIn())
+        if (FSentAhead || FSession->LoggedIn())
             return;
         int unread = 0;
-        FPipelined = FReader.Missing() > 0 || FSocket->bytesAvailable() > 0
+        FSentAhead = FReader.Missing() > 0 || FSocket->bytesAvailable() > 0
                      || (ioctl(int(FSocket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0);
     }
 
@@ -809,7 +808,7 @@ private:
     bool FHasKeys = false;     // its keys were answered and no login call came since
     int FRefusals = 0;         // logins refused
     bool FFramed = false;      // a whole frame came
-    bool FPipelined = false;   // a request came before the answer to the one before went out
+    bool FSentAhead = false;   // a request came before the answer to the one before went out
     bool FDropping = false;
     bool FGone = false;
 };
@@ -1137,13 +1136,15 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
         // else every newcomer would close one, strangers coming back at once
         // would close the next, and so on at the speed of reconnection
         // through every place.
-        // At the door only a login call waiting for its check keeps it: a
-        // greeting and the keys' answer cost little, what a place guards is
-        // a login being computed. A client keeping its pace goes only after
-        // every stranger that does not, so that a flood moving more lately
-        // does not close it between two of its steps.
+        // At the door only a client's login call waiting for its check keeps
+        // it: a greeting and the keys' answer cost little, what a place
+        // guards is a client's login being computed, and one that sent ahead
+        // of its answers is no client. A client keeping its pace goes only
+        // after every stranger that does not, so that a flood moving more
+        // lately does not close it between two of its steps.
         const bool keeps = shown == TVmSrShown::LoggingIn || (shown == TVmSrShown::Greeting && !ownOnly);
-        if (keeps && (atTheDoor ? connection->AwaitsPasswordCheck() : connection->Settling()))
+        const bool guardsALogin = connection->AwaitsPasswordCheck() && !connection->SentAhead();
+        if (keeps && (atTheDoor ? guardsALogin : connection->Settling()))
             continue;
         const int shownRank = atTheDoor ? std::min(ShownRank(shown), 1) : ShownRank(shown);
         const TRank rank(overShare ? -held : 0, connection->KeepsPace() ? 1 : 0, shownRank, connection->MovedAt());
