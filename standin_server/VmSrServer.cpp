@@ -10,9 +10,11 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <sys/ioctl.h>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -291,8 +293,17 @@ public:
         Release(FHeld - (FBusy ? FTaskHeld : TVmSrHeld()));
         Evict();
     }
-    // Reads on: its account's turn came, or it was just given a place.
+    // Reads on: its account's turn came.
     void Resume() { ReadFrames(); }
+    // Given a place: what it sent meanwhile is read at once, also what the
+    // socket has not yet taken from the kernel, so that its first steps
+    // show before the next newcomer weighs it.
+    void Arrive()
+    {
+        if (KernelUnread())
+            FSocket->waitForReadyRead(0);
+        ReadFrames();
+    }
 
     ~TVmSrConnection() override
     {
@@ -742,9 +753,15 @@ private:
     {
         if (FSentAhead || FSession->LoggedIn())
             return;
+        FSentAhead = FReader.Missing() > 0 || BytesUnread();
+    }
+
+    // Bytes it sent wait to be read, in the socket or still in the kernel.
+    bool BytesUnread() const { return FSocket->bytesAvailable() > 0 || KernelUnread(); }
+    bool KernelUnread() const
+    {
         int unread = 0;
-        FSentAhead = FReader.Missing() > 0 || FSocket->bytesAvailable() > 0
-                     || (ioctl(int(FSocket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0);
+        return ioctl(int(FSocket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0;
     }
 
     // Answers a request the protocol does not allow and closes the
@@ -1061,7 +1078,7 @@ void TVmSrServer::Admit(const TWaiting &waiting)
         PlaceFreed();
     });
     // What came while it waited is read at once: it has shown what it sent.
-    connection->Resume();
+    connection->Arrive();
 }
 
 bool TVmSrServer::TakeAcceptToken(const QHostAddress &peer)
@@ -1120,9 +1137,10 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
                                               bool atTheDoor) const
 {
     const int share = Share(strangers, peer);
-    // Who goes first: of an address over its share, then one not keeping a
-    // client's pace, then by what it has shown, then by when it moved.
-    using TRank = std::tuple<int, int, int, qint64>;
+    // Who goes first: of an address over its share, then one that sent
+    // ahead of its answers, then one idle past a client's pace, then by
+    // what it has shown, then by when it moved.
+    using TRank = std::tuple<int, bool, bool, int, qint64>;
     TVmSrConnection *chosen = nullptr;
     TRank chosenRank;
     for (TVmSrConnection *connection : FConnections) {
@@ -1147,7 +1165,8 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
         if (keeps && (atTheDoor ? guardsALogin : connection->Settling()))
             continue;
         const int shownRank = atTheDoor ? std::min(ShownRank(shown), 1) : ShownRank(shown);
-        const TRank rank(overShare ? -held : 0, connection->KeepsPace() ? 1 : 0, shownRank, connection->MovedAt());
+        const TRank rank(overShare ? -held : 0, !connection->SentAhead(), connection->KeepsPace(), shownRank,
+                         connection->MovedAt());
         if (!chosen || rank < chosenRank) {
             chosen = connection;
             chosenRank = rank;

@@ -127,19 +127,18 @@ private:
     // none may go.
     bool MakeRoomForStranger(const QHostAddress &peer, bool atTheDoor = false);
     // The stranger that has shown least: of an address holding more than
-    // its share first (the most first), then one that does not keep a
-    // client's pace (it sent a request before the answer to the one before
-    // went out, or is idle past the pace since its last answer), then of
-    // each of those one that shows nothing
-    // (stopped, its login refused, its keys unused), then one silent so far
-    // or greeting and calling without logging in, then one logging in; the
-    // one that moved least lately first. Never one whose login step a
+    // its share first (the most first), then one that sent a request before
+    // the answer to the one before went out, then one idle past a client's
+    // pace since its admission or last answer; of each of those one that
+    // shows nothing (stopped, its login refused, its keys unused), then one
+    // silent so far or greeting and calling without logging in, then one
+    // logging in; the one that moved least lately first. Never one whose login step a
     // thread computes now. Of the peer's own address alone when it holds
     // its cap or more than its share (ownOnly). A stranger logging in keeps
     // its place while it settles (Settling), and one that greets or calls
     // does against another address's newcomer. At the door (the line full)
-    // only a login call waiting for its check keeps its place, and all but
-    // those that show nothing rank alike. None when none may go.
+    // only a client's login call waiting for its check keeps its place, and
+    // all but those that show nothing rank alike. None when none may go.
     TVmSrConnection *StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly,
                                      bool atTheDoor) const;
     // The connection other than except holding the largest unfinished frame
