@@ -22,9 +22,11 @@ struct TVmSrLimits
     // A stranger moves while a request of it waits or is answered and for
     // this long after its last whole frame or answer; then it has stopped.
     int StrangerStillMs = 1000;
-    // A client's pace: it sends its login call as soon as the login keys
-    // come. A stranger that has its keys and no login call after this long
-    // is not logging in and shows nothing.
+    // A client's pace: it greets as soon as it connects and sends each next
+    // step of its login as soon as the answer before it comes. A stranger
+    // idle this long after its admission or its last answer ranks below
+    // one keeping the pace, and one that has its keys and no login call
+    // after this long is not logging in and shows nothing.
     int StrangerPaceMs = 500;
     int MaxConnectionsPerUser = 4;
     // Requests of one account answered at once; further ones wait.

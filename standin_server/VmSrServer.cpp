@@ -10,11 +10,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <optional>
 #include <sys/ioctl.h>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -259,7 +257,7 @@ public:
     // of its admission (a client greets as soon as it connects), or is
     // being answered, and it has shown something. A flood that writes its
     // greeting and its keys' request at once does not.
-    bool KeepsPace() const { return !FSentAhead && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired()); }
+    bool KeepsPace() const { return !SentAhead() && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired()); }
     // It logs in as a client does: in its first seconds, and while its
     // login call waits for the password check.
     bool Settling() const { return !FSettling.hasExpired() || AwaitsPasswordCheck(); }
@@ -821,7 +819,7 @@ private:
     bool FGreeted = false;
     bool FLoggingIn = false;   // it asked to log in, and no login was refused since
     bool FLoginCalled = false; // the batch being answered holds a login call
-    bool FKeysAsked = false;   // it holds a login-key request
+    bool FKeysAsked = false;   // the batch being answered holds a login-key request
     bool FHasKeys = false;     // its keys were answered and no login call came since
     int FRefusals = 0;         // logins refused
     bool FFramed = false;      // a whole frame came

@@ -132,13 +132,14 @@ private:
     // pace since its admission or last answer; of each of those one that
     // shows nothing (stopped, its login refused, its keys unused), then one
     // silent so far or greeting and calling without logging in, then one
-    // logging in; the one that moved least lately first. Never one whose login step a
-    // thread computes now. Of the peer's own address alone when it holds
-    // its cap or more than its share (ownOnly). A stranger logging in keeps
-    // its place while it settles (Settling), and one that greets or calls
-    // does against another address's newcomer. At the door (the line full)
-    // only a client's login call waiting for its check keeps its place, and
-    // all but those that show nothing rank alike. None when none may go.
+    // logging in; the one that moved least lately first. Never one whose
+    // login step a thread computes now. Of the peer's own address alone when
+    // it holds its cap or more than its share (ownOnly). A stranger logging
+    // in keeps its place while it settles (Settling), and one that greets or
+    // calls does against another address's newcomer. At the door (the line
+    // full) only a client's login call waiting for its check keeps its
+    // place, and all but those that show nothing rank alike. None when none
+    // may go.
     TVmSrConnection *StrangerToClose(const TStrangers &strangers, const QHostAddress &peer, bool ownOnly,
                                      bool atTheDoor) const;
     // The connection other than except holding the largest unfinished frame
