@@ -385,6 +385,8 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TV
     applier.Apply(dkDelete);
     applier.Apply(dkModify);
     applier.Apply(dkInsert);
+    if (target.Applied)
+        target.Applied();
 }
 
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QByteArray &packet,

@@ -46,6 +46,10 @@ struct TVmSrDeltaTarget
     // only where NewRow says so.
     QStringList Unread = {};
     std::function<bool(const TDeltaPacket &, const TDeltaChange &)> NewRow = {};
+    // Judges the rows as the whole packet leaves them, once every change is
+    // applied, in the same transaction; raises EDatabaseError with the
+    // reason to refuse the packet whole.
+    std::function<void()> Applied = {};
 };
 
 // A column of a table as declared.

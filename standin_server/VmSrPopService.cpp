@@ -195,6 +195,14 @@ QString StoredView(TVmSrDatabase &db, const QString &name)
 
 } // namespace
 
+QString ZVmSrPopRowEmptySql()
+{
+    QStringList zeros;
+    for (int i = 0; i < SlotCount; ++i)
+        zeros << QStringLiteral("G_%1 = 0").arg(i);
+    return zeros.join(QStringLiteral(" AND "));
+}
+
 void ZVmSrEnsurePopGroupViews(TVmSrDatabase &db)
 {
     const QList<TVmSrPopGroupView> views = ZVmSrPopGroupViews();

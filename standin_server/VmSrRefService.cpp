@@ -1,8 +1,11 @@
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrStoredShare.h"
+#include <QSet>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -108,17 +111,26 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
 }
 
 // A column that holds a reference's codes, on the rows its condition
-// keeps, and whose it is, for the refusal's text.
+// keeps, and whose it is, for the refusal's text. Rows that Empty keeps
+// hold nothing: they keep no row and go with it.
 struct TRefHolder
 {
     QString Table;
     QString Column; // an expression of the row
     QString Where;
     QString Holders;
+    QString Empty = QString();
 };
 
-// What refers to the rows of a reference; empty: nothing does.
-using TRefUse = QList<TRefHolder>;
+// The rows a reference's codes name and every column that refers to them;
+// no holders: nothing does.
+struct TRefUse
+{
+    QString Name;  // as the reference's window is captioned
+    QString Table; // of the rows
+    QString Rows;  // the condition that keeps to them
+    QList<TRefHolder> Holders;
+};
 
 const QString CardsText = QStringLiteral("карты пациентов");
 
@@ -128,58 +140,84 @@ TRefHolder CardColumn(const QString &table, const QString &column)
 }
 
 // Every column of the registry that holds a reference's codes: the cards',
-// the accounts' districts, the population by district, the districts and
-// treating doctors of a district registry and the registry's own one (the
-// system data, 1 where unset), and the cross-table templates' field lists
-// (both template numbers, as they share a table and its codes). A row that
-// one of them refers to may not go.
-TRefUse RefUse(qint32 refNo)
+// the accounts' districts, the population by district (rows of zeros, as a
+// new year makes them, go with their district), the districts and treating
+// doctors of a district registry and the registry's own one (the system
+// data, 1 where unset), and the cross-table templates' field lists (both
+// template numbers, as they share a table and its codes). A row that one of
+// them refers to may not go, and a save leaves none of them naming a row
+// that is not stored.
+const QHash<qint32, TRefUse> &RefUses()
 {
     static const TRefUse fieldLists = {
-        {"ZTMPS", "SuppInfo", " AND Tp = 4", QStringLiteral("шаблоны аналитических кросс-таблиц")}};
+        QStringLiteral("ШАБЛОНЫ СПИСКА ПОЛЕЙ"),
+        QStringLiteral("ZTMPS"),
+        QStringLiteral(" AND Tp = 3"),
+        {{"ZTMPS", "SuppInfo", " AND Tp = 4", QStringLiteral("шаблоны аналитических кросс-таблиц")}}};
+    const auto plain = [](qint32 refNo, const char *name, const QList<TRefHolder> &holders) {
+        return std::pair<qint32, TRefUse>(refNo, {QString::fromUtf8(name), RefTable(refNo)->Table, QString(), holders});
+    };
     static const QHash<qint32, TRefUse> uses = {
-        {1, {CardColumn("Id", "PolicyCompanyCD")}},
-        {2,
-         {CardColumn("Patient", "AreaCD"),
-          {"USERAREA", "AreaCd", QString(), QStringLiteral("доступные районы пользователей")},
-          {"POPDATA", "AreaCd", " AND AreaCd <> 0", QStringLiteral("данные о численности населения")}}},
-        {3, {CardColumn("Patient", "SubAreaCD")}},
-        {4, {CardColumn("Patient", "ObserverCD")}},
-        {5,
-         {CardColumn("Oper", "OperWhere"), CardColumn("Ray", "RayWhere"), CardColumn("Chem", "ChemWhere"),
-          CardColumn("Horm", "HormWhere")}},
-        {6, {CardColumn("Oper", "OperWho")}},
-        {7, {CardColumn("Hosp", "SendOrg")}},
-        {8, {CardColumn("Hosp", "Section")}},
-        {9, {CardColumn("Prep", "PrepCD")}},
-        {12,
-         {{"AREA", "LocDBCD", QString(), QStringLiteral("районы")},
-          {"ZREF", "LocDBCD", QString(), QStringLiteral("лечащие врачи")},
-          {"SYSINFO", "COALESCE(LocDBCD, 1)", QString(), QStringLiteral("системные данные")}}},
+        plain(1, "СТРАХОВЫЕ КОМПАНИИ", {CardColumn("Id", "PolicyCompanyCD")}),
+        plain(2, "РАЙОНЫ",
+              {CardColumn("Patient", "AreaCD"),
+               {"USERAREA", "AreaCd", QString(), QStringLiteral("доступные районы пользователей")},
+               {"POPDATA", "AreaCd", " AND AreaCd <> 0", QStringLiteral("данные о численности населения"),
+                ZVmSrPopRowEmptySql()}}),
+        plain(3, "НАСЕЛЕННЫЕ ПУНКТЫ", {CardColumn("Patient", "SubAreaCD")}),
+        plain(4, "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", {CardColumn("Patient", "ObserverCD")}),
+        plain(5, "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ",
+              {CardColumn("Oper", "OperWhere"), CardColumn("Ray", "RayWhere"), CardColumn("Chem", "ChemWhere"),
+               CardColumn("Horm", "HormWhere")}),
+        plain(6, "ХИРУРГИ", {CardColumn("Oper", "OperWho")}),
+        plain(7, "НАПРАВЛЯЮЩИЕ НА ГОСПИТАЛИЗАЦИЮ ОРГАНИЗАЦИИ", {CardColumn("Hosp", "SendOrg")}),
+        plain(8, "ОТДЕЛЕНИЯ СТАЦИОНАРА", {CardColumn("Hosp", "Section")}),
+        plain(9, "ПРЕПАРАТЫ (дополнение)", {CardColumn("Prep", "PrepCD")}),
+        plain(12, "РАЙОННЫЕ ВЕЛМОРЫ",
+              {{"AREA", "LocDBCD", QString(), QStringLiteral("районы")},
+               {"ZREF", "LocDBCD", QString(), QStringLiteral("лечащие врачи")},
+               {"SYSINFO", "COALESCE(LocDBCD, 1)", QString(), QStringLiteral("системные данные")}}),
         {18, fieldLists},
         {19, fieldLists},
-        {20, {CardColumn("ZIGX", "TestLab"), CardColumn("ZIGXRES", "ResLab")}},
+        plain(20, "ЛАБОРАТОРИИ", {CardColumn("ZIGX", "TestLab"), CardColumn("ZIGXRES", "ResLab")}),
     };
-    return uses.value(refNo);
+    return uses;
+}
+
+TRefUse RefUse(qint32 refNo)
+{
+    return RefUses().value(refNo);
 }
 
 // The treating doctors are named in the cards' supplementary values.
-TRefUse DoctorsUse()
+const TRefUse &DoctorsUse()
 {
-    return {{QStringLiteral("ZData"), QStringLiteral("ZValue"), QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors),
-             CardsText}};
+    static const TRefUse use = {QStringLiteral("ЛЕЧАЩИЕ ВРАЧИ"),
+                                QStringLiteral("ZREF"),
+                                QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors),
+                                {{QStringLiteral("ZData"), QStringLiteral("ZValue"),
+                                  QStringLiteral(" AND RefCD = %1").arg(ZRefDoctors), CardsText}}};
+    return use;
+}
+
+// Whether the reference stores a row under the code.
+bool Stands(TVmSrDatabase &db, const TRefUse &use, qint32 code)
+{
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT 1 FROM %1 WHERE CD = ?%2").arg(use.Table, use.Rows));
+    query.Bind(1, code);
+    return query.Step();
 }
 
 // Whose rows refer to the code, each named once; empty when none does.
 QStringList Referrers(TVmSrDatabase &db, const TRefUse &use, qint32 code)
 {
     QStringList holders;
-    for (const TRefHolder &holder : use) {
+    for (const TRefHolder &holder : use.Holders) {
         if (holders.contains(holder.Holders))
             continue;
-        TVmSrQuery query(
-            db.Handle(),
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1").arg(holder.Table, holder.Column, holder.Where));
+        const QString kept = holder.Empty.isEmpty() ? QString() : QStringLiteral(" AND NOT (%1)").arg(holder.Empty);
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3%4 LIMIT 1")
+                                          .arg(holder.Table, holder.Column, holder.Where, kept));
         query.Bind(1, code);
         if (query.Step())
             holders.append(holder.Holders);
@@ -187,46 +225,94 @@ QStringList Referrers(TVmSrDatabase &db, const TRefUse &use, qint32 code)
     return holders;
 }
 
+// The rows that refer to a code but hold nothing go with its row.
+void DropEmptyReferrers(TVmSrDatabase &db, const TRefUse &use, qint32 code)
+{
+    for (const TRefHolder &holder : use.Holders) {
+        if (holder.Empty.isEmpty())
+            continue;
+        TVmSrQuery drop(db.Handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?%3 AND (%4)")
+                                         .arg(holder.Table, holder.Column, holder.Where, holder.Empty));
+        drop.Bind(1, code);
+        drop.Exec();
+    }
+}
+
 // Whose rows may refer to the reference's codes, each named once.
 QString Holders(const TRefUse &use)
 {
     QStringList holders;
-    for (const TRefHolder &holder : use)
+    for (const TRefHolder &holder : use.Holders)
         holders.append(holder.Holders);
     holders.removeDuplicates();
     return holders.join(QStringLiteral(", "));
 }
 
-// Rows that something refers to keep their codes and stay while they are
-// referred to: a change of a key, or a deletion of a row in use, refuses
-// the whole packet.
-void CheckRowsInUse(TVmSrDatabase &db, const TRefUse &use, const QStringList &keys, const TDeltaPacket &packet,
-                    const TDeltaChange &change)
+// Rows that something refers to keep their codes: a change of a key
+// refuses the whole packet.
+void CheckKeysKept(const TRefUse &use, const QStringList &keys, const TDeltaPacket &packet, const TDeltaChange &change)
 {
-    if (use.isEmpty())
+    if (use.Holders.isEmpty() || change.Kind != dkModify)
         return;
-    if (change.Kind == dkModify)
-        for (const QString &key : keys) {
-            const int i = PacketFieldIndex(packet.Fields, key);
-            if (i >= 0 && change.Changed.value(i) && change.Cur.value(i) != change.Orig.value(i))
-                throw EDatabaseError(
-                    QStringLiteral("Код строки справочника изменить нельзя (%1 на %2): по кодам "
-                                   "на строки справочника ссылаются %3")
-                        .arg(change.Orig.value(i).toString(), change.Cur.value(i).toString(), Holders(use)));
-        }
-    if (change.Kind != dkDelete)
-        return;
-    const qint32 code = ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toInt();
-    const QStringList referrers = Referrers(db, use, code);
-    if (!referrers.isEmpty())
-        throw EDatabaseError(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются %2")
-                                 .arg(code)
-                                 .arg(referrers.join(QStringLiteral(", "))));
+    for (const QString &key : keys) {
+        const int i = PacketFieldIndex(packet.Fields, key);
+        if (i >= 0 && change.Changed.value(i) && change.Cur.value(i) != change.Orig.value(i))
+            throw EDatabaseError(
+                QStringLiteral("Код строки справочника изменить нельзя (%1 на %2): по кодам "
+                               "на строки справочника ссылаются %3")
+                    .arg(change.Orig.value(i).toString(), change.Cur.value(i).toString(), Holders(use)));
+    }
 }
 
-// Deleting needs the delete mode where the reference asks for it, and rows
-// in use keep their codes and stay. A user who may only add to references
-// sends nothing but new rows.
+// What a packet touched, gathered while its changes are checked: the codes
+// of the reference's rows it deleted or changed, and the keys of the rows
+// it wrote.
+struct TPacketRows
+{
+    QSet<qint32> Left;
+    QList<QVariantList> Written;
+};
+
+void NoteRows(TPacketRows &rows, const QStringList &keys, const TDeltaPacket &packet, const TDeltaChange &change)
+{
+    if (change.Kind != dkInsert)
+        rows.Left.insert(ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toInt());
+    if (change.Kind == dkDelete)
+        return;
+    QVariantList key;
+    for (const QString &field : keys) {
+        const QVariant value = ZVmSrDeltaValue(packet, change.Cur, field);
+        key.append(value.isNull() ? ZVmSrDeltaValue(packet, change.Orig, field) : value);
+    }
+    rows.Written.append(key);
+}
+
+// The packet as it leaves the registry: a code it took away that something
+// still refers to, or a row it wrote that names a row not stored, refuses
+// it whole. Rows that hold nothing go with the code they refer to.
+void JudgePacket(TVmSrDatabase &db, const TRefUse &use, const QString &table, const QStringList &keys,
+                 const TPacketRows &rows)
+{
+    if (!use.Holders.isEmpty())
+        for (const qint32 code : rows.Left) {
+            if (Stands(db, use, code))
+                continue;
+            DropEmptyReferrers(db, use, code);
+            const QStringList referrers = Referrers(db, use, code);
+            if (!referrers.isEmpty())
+                throw EDatabaseError(
+                    QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются %2")
+                        .arg(code)
+                        .arg(referrers.join(QStringLiteral(", "))));
+        }
+    const QString written = keys.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?");
+    for (const QVariantList &key : rows.Written)
+        ZVmSrCheckReferredRowsStand(db, table, written, key);
+}
+
+// Deleting needs the delete mode where the reference asks for it, rows in
+// use keep their codes, and the packet is judged whole by the rows it
+// leaves. A user who may only add to references sends nothing but new rows.
 TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringList &keys, const TRefUse &use,
                            bool needsDeleteMode, bool holdsDeleteMode)
 {
@@ -235,14 +321,17 @@ TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringL
     target.KeyFields = keys;
     const bool onlyAdds = call.Session.Rights().OnlyAddsToRefs();
     TVmSrDatabase &db = call.Db;
-    target.Check = [&db, use, keys, needsDeleteMode, holdsDeleteMode, onlyAdds](const TDeltaPacket &packet,
-                                                                                const TDeltaChange &change) {
+    auto rows = std::make_shared<TPacketRows>();
+    target.Check = [use, keys, needsDeleteMode, holdsDeleteMode, onlyAdds, rows](const TDeltaPacket &packet,
+                                                                                 const TDeltaChange &change) {
         if (onlyAdds && change.Kind != dkInsert)
             throw EDatabaseError(QStringLiteral("Разрешено только добавлять записи в справочники"));
         if (change.Kind == dkDelete && needsDeleteMode && !holdsDeleteMode)
             throw EDatabaseError(QStringLiteral("Удалять записи справочника можно только в режиме удаления"));
-        CheckRowsInUse(db, use, keys, packet, change);
+        CheckKeysKept(use, keys, packet, change);
+        NoteRows(*rows, keys, packet, change);
     };
+    target.Applied = [&db, use, table, keys, rows]() { JudgePacket(db, use, table, keys, *rows); };
     return target;
 }
 
@@ -309,7 +398,40 @@ QVariant SysData_Get(TVmSrCall &call)
     return QVariant();
 }
 
+// A code of 0 or -1, or none, names no row.
+bool NamesNoRow(const QVariant &code)
+{
+    return code.isNull() || code.toInt() == 0 || code.toInt() == -1;
+}
+
 } // namespace
+
+void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
+                                 const QVariantList &binds)
+{
+    QList<const TRefUse *> uses = {&DoctorsUse()};
+    for (const TRefUse &use : RefUses())
+        if (std::none_of(uses.cbegin(), uses.cend(), [&use](const TRefUse *u) { return u->Name == use.Name; }))
+            uses.append(&use);
+    for (const TRefUse *use : std::as_const(uses))
+        for (const TRefHolder &holder : use->Holders) {
+            if (holder.Table.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE (%3)%4")
+                                              .arg(holder.Column, holder.Table, rows, holder.Where));
+            for (qsizetype i = 0; i < binds.size(); ++i)
+                query.Bind(int(i + 1), binds.at(i));
+            while (query.Step()) {
+                const QVariant code = query.Value(0);
+                if (!NamesNoRow(code) && !Stands(db, *use, code.toInt()))
+                    throw EDatabaseError(
+                        QStringLiteral("В справочнике «%1» нет строки с кодом %2, а на нее ссылаются %3")
+                            .arg(use->Name)
+                            .arg(code.toInt())
+                            .arg(holder.Holders));
+            }
+        }
+}
 
 QString ZVmSrRefTableName(qint32 refNo)
 {

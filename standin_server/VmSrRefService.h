@@ -5,7 +5,9 @@
 // supplementary blobs of templates, and the delete mode that one session at
 // a time may hold.
 #include <QString>
+#include <QVariantList>
 
+class TVmSrDatabase;
 class TVmSrDispatcher;
 
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher);
@@ -13,3 +15,11 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher);
 // The table that keeps a reference's rows; empty for a number the server
 // does not keep.
 QString ZVmSrRefTableName(qint32 refNo);
+
+// Raises EDatabaseError, naming the row, when a row of the table that the
+// condition (with its bound values) keeps names, in a column that holds a
+// reference's codes, a row the reference does not store. A save calls it
+// in its transaction once its rows are written, so that no row it leaves
+// refers to a row that is not there.
+void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
+                                 const QVariantList &binds);

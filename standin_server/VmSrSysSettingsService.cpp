@@ -1,6 +1,7 @@
 #include "standin_server/VmSrSysSettingsService.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrRefService.h"
 #include <QSysInfo>
 
 namespace {
@@ -60,6 +61,9 @@ QVariant SysInfo_Save(TVmSrCall &call)
             target.KeyFields = {QStringLiteral("RegionCD")};
             target.Check = [storedRegion](const TDeltaPacket &packet, const TDeltaChange &change) {
                 CheckSysInfoChange(storedRegion, packet, change);
+            };
+            target.Applied = [&call]() {
+                ZVmSrCheckReferredRowsStand(call.Db, QStringLiteral("SYSINFO"), QStringLiteral("1 = 1"), {});
             };
             ZVmSrApplyDelta(call.Db, target, delta);
         }

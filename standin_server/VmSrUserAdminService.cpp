@@ -6,6 +6,7 @@
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrLoginService.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrSessionService.h"
 #include "standin_server/VmSrUserService.h"
 #include <QBuffer>
@@ -104,19 +105,28 @@ bool ReadAreas(const QVariant &value, QList<qint32> &areas)
 }
 
 // The code 0 ("все районы") stands for every district, which an account
-// holds by having no rows.
-void WriteAreas(TVmSrDatabase &db, qint32 userCd, const QList<qint32> &areas)
+// holds by having no rows; any other is a stored district. False with the
+// refusal set when one is not (the caller's transaction then undoes it).
+bool WriteAreas(TVmSrCall &call, qint32 userCd, const QList<qint32> &areas)
 {
-    TVmSrQuery clear(db.Handle(), QStringLiteral("DELETE FROM USERAREA WHERE UserCd = ?"));
+    TVmSrQuery clear(call.Db.Handle(), QStringLiteral("DELETE FROM USERAREA WHERE UserCd = ?"));
     clear.Bind(1, userCd);
     clear.Exec();
     if (areas.contains(0))
-        return;
+        return true;
     for (const qint32 area : areas) {
-        TVmSrQuery insert(db.Handle(), QStringLiteral("INSERT OR IGNORE INTO USERAREA (UserCd, AreaCd) VALUES (?, ?)"));
+        TVmSrQuery insert(call.Db.Handle(),
+                          QStringLiteral("INSERT OR IGNORE INTO USERAREA (UserCd, AreaCd) VALUES (?, ?)"));
         insert.Bind(1, userCd).Bind(2, area);
         insert.Exec();
     }
+    try {
+        ZVmSrCheckReferredRowsStand(call.Db, QStringLiteral("USERAREA"), QStringLiteral("UserCd = ?"), {userCd});
+    } catch (const EDatabaseError &e) {
+        call.SetCode(ZVmSr_Error, e.Message());
+        return false;
+    }
+    return true;
 }
 
 void WritePassword(TVmSrDatabase &db, qint32 userCd, const QString &password)
@@ -218,7 +228,8 @@ QVariant User_Add(TVmSrCall &call)
                                                         "VALUES (?, ?, ?, 0)"));
     options.Bind(1, newCd).Bind(2, call.Int(ZArg::User_Add::Region)).Bind(3, call.Small(ZArg::User_Add::DefaultMode));
     options.Exec();
-    WriteAreas(call.Db, newCd, areas);
+    if (!WriteAreas(call, newCd, areas))
+        return QVariant();
     transaction.Commit();
 
     call.Set(ZArg::User_Add::NewCode, newCd);
@@ -268,7 +279,8 @@ QVariant User_Save(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     update.Exec();
     if (!secrets.Password.isEmpty())
         WritePassword(call.Db, userCd, secrets.Password);
-    WriteAreas(call.Db, userCd, areas);
+    if (!WriteAreas(call, userCd, areas))
+        return QVariant();
     transaction.Commit();
     call.SetCode(ZVmSr_Ok);
     return QVariant();

@@ -27,6 +27,19 @@ inline QByteArray Secret(const TZRsaApi &keys, const QString &text)
     return wire;
 }
 
+// The secrets of one account call (17, 36, 18), behind the prefix of the
+// login keys the server gave the caller's session (GetLoginKeys' answer).
+inline QVariantList AccountSecrets(const QVariantList &loginKeys, const QStringList &texts)
+{
+    TZRsaApi rsa;
+    rsa.SetPublicKey(FromWire(ZDispOut(loginKeys, ZArg::GetLoginKeys::KeyText)));
+    const QString prefix = FromWire(ZDispOut(loginKeys, ZArg::GetLoginKeys::Prefix));
+    QVariantList secrets;
+    for (const QString &text : texts)
+        secrets << Secret(rsa, prefix + text);
+    return secrets;
+}
+
 struct TLoginResult
 {
     qint32 Code = -1;

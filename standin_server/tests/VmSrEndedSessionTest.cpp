@@ -98,14 +98,7 @@ TEST(VmSrEndedSession, KeepsItsUsersRecentPatientsAndTellsTheEndWithTheMessage)
 // administrator's session for it.
 QVariantList AccountSecrets(TVmSrTestRegistry &registry, TVmSrSession &admin, const QStringList &texts)
 {
-    const QVariantList keys = registry.Call(admin, ZDisp::GetLoginKeys, {}).Args;
-    TZRsaApi rsa;
-    rsa.SetPublicKey(FromWire(ZDispOut(keys, ZArg::GetLoginKeys::KeyText)));
-    const QString prefix = FromWire(ZDispOut(keys, ZArg::GetLoginKeys::Prefix));
-    QVariantList secrets;
-    for (const QString &text : texts)
-        secrets << Secret(rsa, prefix + text);
-    return secrets;
+    return AccountSecrets(registry.Call(admin, ZDisp::GetLoginKeys, {}).Args, texts);
 }
 
 // Once an administrator closed the session, the account is changed and

@@ -4,7 +4,11 @@
 // row in use refuses the whole save and leaves every table as stored, and
 // the question whether a row may go (11, 351) answers by the same rule,
 // while the reference window's own changes (a new row, a new name, an unused
-// row deleted) are saved.
+// row deleted) are saved. A save is judged by the rows it leaves: none of
+// them names a row that is not stored, whatever the order of its changes.
+// Population rows of zeros keep no district: they go with it.
+#include "StandinLoginClient.h"
+#include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrProvider.h"
 #include "testing/QueryRowTexts.h"
@@ -23,21 +27,39 @@ struct TRefCase
     const char *InUseSql; // the code of a row something refers to
 };
 
+// Every table of the registry as its rows' texts.
+std::map<QString, QStringList> Everything(TVmSrTestRegistry &registry)
+{
+    std::map<QString, QStringList> tables;
+    for (const QString &table : registry.Texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        TVmSrQuery rows(registry.Db.Handle(), QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        tables[table] = ZQueryRowTexts(rows);
+    }
+    return tables;
+}
+
+// A save's refusal; empty when it was saved.
+QString Refusal(TVmSrTestRegistry &registry, qint16 user, qint32 dispId, const QVariantList &args)
+{
+    const TZReply reply = registry.Call(user, dispId, args);
+    EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+    return ZDispOut(dispId, reply.Args, ZArgAny::Code).toInt() == 0
+               ? QString()
+               : ZDispOut(dispId, reply.Args, ZArgAny::Text).toString();
+}
+
+void DeleteModeOn(TVmSrTestRegistry &registry)
+{
+    ASSERT_EQ(
+        ZDispOut(ZDisp::DeleteMode_On, registry.Call(Ivanov, ZDisp::DeleteMode_On, {}).Args, ZArgAny::Code).toInt(), 0);
+}
+
 class RefService : public StandinServiceFixture
 {
 protected:
     RefService() : StandinServiceFixture(100) {}
 
-    // Every table of the registry as its rows' texts.
-    std::map<QString, QStringList> Everything()
-    {
-        std::map<QString, QStringList> tables;
-        for (const QString &table : Texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-            TVmSrQuery rows(Db.Handle(), QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-            tables[table] = ZQueryRowTexts(rows);
-        }
-        return tables;
-    }
+    std::map<QString, QStringList> Everything() { return ::Everything(*this); }
 
     // The stored row of a code as the reference's provider gives it.
     TDataPacket Row(const TRefCase &c, qint32 code)
@@ -51,11 +73,7 @@ protected:
     // The save's refusal; empty when it was saved.
     QString Save(const TRefCase &c, const QList<TPacketField> &fields, const TDeltaChange &change)
     {
-        const TZReply reply = Call(Ivanov, c.DispId, {c.RefNo, TDeltaPacket{fields, {change}}.Encode()});
-        EXPECT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
-        return ZDispOut(c.DispId, reply.Args, ZArgAny::Code).toInt() == 0
-                   ? QString()
-                   : ZDispOut(c.DispId, reply.Args, ZArgAny::Text).toString();
+        return Refusal(*this, Ivanov, c.DispId, {c.RefNo, TDeltaPacket{fields, {change}}.Encode()});
     }
 
     // Whether the row may go, as the reference window asks before it deletes.
@@ -141,7 +159,7 @@ const THolderCase Holders[] = {
 // agree that it stays, and the refusal names what refers to it.
 TEST_F(RefService, EveryColumnThatRefersToARowKeepsIt)
 {
-    ASSERT_EQ(ZDispOut(ZDisp::DeleteMode_On, Call(Ivanov, ZDisp::DeleteMode_On, {}).Args, ZArgAny::Code).toInt(), 0);
+    DeleteModeOn(*this);
     for (const THolderCase &h : Holders) {
         const TRefCase &c = h.Ref;
         SCOPED_TRACE(QStringLiteral("%1.%2").arg(QLatin1String(h.Table), QLatin1String(h.Column)).toStdString());
@@ -182,7 +200,7 @@ TEST_F(RefService, EveryColumnThatRefersToARowKeepsIt)
 
 TEST_F(RefService, RowsInUseKeepTheirCodesAndStayWhileTheWindowsChangesAreSaved)
 {
-    ASSERT_EQ(ZDispOut(ZDisp::DeleteMode_On, Call(Ivanov, ZDisp::DeleteMode_On, {}).Args, ZArgAny::Code).toInt(), 0);
+    DeleteModeOn(*this);
     for (const TRefCase &c : Cases) {
         SCOPED_TRACE(c.Table);
         const qint32 inUse = Scalar(QLatin1String(c.InUseSql)).toInt();
@@ -219,4 +237,290 @@ TEST_F(RefService, RowsInUseKeepTheirCodesAndStayWhileTheWindowsChangesAreSaved)
         EXPECT_EQ(Save(c, added.Fields, TDeltaChange{dkDelete, added.Rows.at(0), {}, {}}), QString());
         EXPECT_TRUE(Row(c, free).Rows.isEmpty());
     }
+}
+
+// A new year gives every district population rows of zeros: they keep no
+// district and go with it; a row with any figure keeps it.
+TEST_F(RefService, PopulationRowsOfZerosGoWithTheirDistrict)
+{
+    DeleteModeOn(*this);
+    const TRefCase &districts = Cases[1];
+    constexpr qint32 Mistake = 20;
+    const TDataPacket first = Row(districts, 1);
+    QVariantList row = first.Rows.at(0);
+    row[PacketFieldIndex(first.Fields, QStringLiteral("CD"))] = Mistake;
+    ASSERT_EQ(Save(districts, first.Fields, TDeltaChange{dkInsert, {}, QList<bool>(row.size(), true), row}), QString());
+    ASSERT_EQ(Refusal(*this, Ivanov, ZDisp::PopYear_Add, {2040}), QString());
+    const QString rowsOfMistake = QStringLiteral("SELECT COUNT(*) FROM POPDATA WHERE AreaCd = %1").arg(Mistake);
+    ASSERT_EQ(Scalar(rowsOfMistake).toInt(), 2);
+    const auto figure = [this](qint32 value) {
+        TVmSrQuery set(Db.Handle(), QStringLiteral("UPDATE POPDATA SET G_40 = ? WHERE AreaCd = ? AND Sex = 2"));
+        set.Bind(1, value).Bind(2, Mistake);
+        set.Exec();
+    };
+    const TDataPacket stored = Row(districts, Mistake);
+    const TDeltaChange deletion{dkDelete, stored.Rows.at(0), {}, {}};
+
+    figure(1);
+    EXPECT_FALSE(MayGo(districts, Mistake));
+    const auto before = Everything();
+    EXPECT_TRUE(Save(districts, stored.Fields, deletion)
+                    .contains(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются "
+                                             "данные о численности населения")
+                                  .arg(Mistake)));
+    EXPECT_TRUE(Everything() == before);
+
+    figure(0);
+    EXPECT_TRUE(MayGo(districts, Mistake));
+    const QString others =
+        QStringLiteral("SELECT * FROM POPDATA WHERE AreaCd <> %1 ORDER BY Year_, AreaCd, Sex").arg(Mistake);
+    TVmSrQuery othersBefore(Db.Handle(), others);
+    const QStringList kept = ZQueryRowTexts(othersBefore);
+    EXPECT_EQ(Save(districts, stored.Fields, deletion), QString());
+    EXPECT_TRUE(Row(districts, Mistake).Rows.isEmpty());
+    EXPECT_EQ(Scalar(rowsOfMistake).toInt(), 0);
+    TVmSrQuery othersAfter(Db.Handle(), others);
+    EXPECT_EQ(ZQueryRowTexts(othersAfter), kept);
+}
+
+namespace {
+
+// The rows of one column that name a row its reference does not store
+// ("table.column = code"), by the table of holders above: the cards'
+// columns, the accounts' districts, the population, the districts' and
+// doctors' registries, the system data's and the cross-tables' field lists.
+QStringList Dangling(TVmSrTestRegistry &registry)
+{
+    QStringList dangling;
+    for (const THolderCase &h : Holders) {
+        const QString sql =
+            QStringLiteral("SELECT %2 FROM %1 WHERE %3 AND %2 IS NOT NULL AND %2 NOT IN (0, -1) AND %2 NOT IN "
+                           "(SELECT CD FROM %4 WHERE %5)")
+                .arg(QLatin1String(h.Table), QLatin1String(h.Column), QLatin1String(h.Rows), QLatin1String(h.Ref.Table),
+                     QLatin1String(h.Ref.Rows));
+        for (const QVariant &code : registry.Column(sql))
+            dangling
+                << QStringLiteral("%1.%2 = %3").arg(QLatin1String(h.Table), QLatin1String(h.Column), code.toString());
+    }
+    return dangling;
+}
+
+// One change of a packet: the stored row the condition finds before the
+// packet is sent, deleted, changed, or copied as a new row, with the values
+// given.
+struct TChange
+{
+    TDeltaKind Kind;
+    const char *Row;
+    QList<std::pair<const char *, QVariant>> Set = {};
+};
+
+struct TPacketCase
+{
+    const char *Name;
+    qint32 DispId;
+    qint32 RefNo;
+    const char *Table;
+    QList<TChange> Changes;
+    const char *Refusal; // what the refusal says; null: saved
+};
+
+TDeltaPacket PacketOf(TVmSrTestRegistry &registry, const TPacketCase &c)
+{
+    TDeltaPacket packet;
+    for (const TChange &change : c.Changes) {
+        TVmSrQuery query(
+            registry.Db.Handle(),
+            QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QLatin1String(c.Table), QLatin1String(change.Row)));
+        const TDataPacket stored =
+            TDataPacket::Decode(ZVmSrQueryPacket(query, -1, TVmSrLimits(), {QStringLiteral("CD")}));
+        EXPECT_EQ(stored.Rows.size(), 1) << change.Row;
+        packet.Fields = stored.Fields;
+        const QVariantList row = stored.Rows.value(0);
+        TDeltaChange delta{change.Kind, {}, {}, {}};
+        if (change.Kind != dkInsert)
+            delta.Orig = row;
+        if (change.Kind != dkDelete) {
+            delta.Changed = QList<bool>(row.size(), change.Kind == dkInsert);
+            delta.Cur = row;
+        }
+        for (const auto &[field, value] : change.Set) {
+            const int i = PacketFieldIndex(stored.Fields, QLatin1String(field));
+            delta.Cur[i] = value;
+            delta.Changed[i] = true;
+        }
+        packet.Changes.append(delta);
+    }
+    return packet;
+}
+
+// One-packet roads of the reference windows, and probes no window sends.
+// Seed: field lists 1 and 2 (Tp 3), cross-table 3 (Tp 4) on field list 2;
+// district registries 1 and 2; districts 1, 2, 3 (registry 1), 7, 8
+// (registry 2); treating doctors 1, 2 (registry 1) and 3 (registry 2).
+const TPacketCase PacketCases[] = {
+    {"a cross-table, its field list and the cross-table again",
+     ZDisp::RefUser_Apply,
+     18,
+     "ZTMPS",
+     {{dkDelete, "CD = 3"}, {dkDelete, "CD = 2"}, {dkInsert, "CD = 3"}},
+     "Строку справочника с кодом 2 удалить невозможно: на нее ссылаются шаблоны аналитических кросс-таблиц"},
+    {"a cross-table moved off its field list, and the field list",
+     ZDisp::RefUser_Apply,
+     19,
+     "ZTMPS",
+     {{dkDelete, "CD = 2"}, {dkModify, "CD = 3", {{"SuppInfo", 1}}}},
+     nullptr},
+    {"a cross-table and its field list",
+     ZDisp::RefUser_Apply,
+     18,
+     "ZTMPS",
+     {{dkDelete, "CD = 2"}, {dkDelete, "CD = 3"}},
+     nullptr},
+    {"a field list and a cross-table on it, both new",
+     ZDisp::RefUser_Apply,
+     18,
+     "ZTMPS",
+     {{dkInsert, "CD = 3", {{"CD", 11}, {"SuppInfo", 10}}}, {dkInsert, "CD = 1", {{"CD", 10}}}},
+     nullptr},
+    {"a cross-table on field list 99",
+     ZDisp::RefUser_Apply,
+     19,
+     "ZTMPS",
+     {{dkInsert, "CD = 3", {{"CD", 10}, {"SuppInfo", 99}}}},
+     "В справочнике «ШАБЛОНЫ СПИСКА ПОЛЕЙ» нет строки с кодом 99, а на нее ссылаются шаблоны аналитических "
+     "кросс-таблиц"},
+    {"a cross-table moved onto a cross-table",
+     ZDisp::RefUser_Apply,
+     19,
+     "ZTMPS",
+     {{dkModify, "CD = 3", {{"SuppInfo", 3}}}},
+     "В справочнике «ШАБЛОНЫ СПИСКА ПОЛЕЙ» нет строки с кодом 3"},
+    {"a field list made a cross-table on nothing",
+     ZDisp::RefUser_Apply,
+     18,
+     "ZTMPS",
+     {{dkModify, "CD = 1", {{"Tp", 4}}}},
+     nullptr},
+    {"a field list in use made a cross-table",
+     ZDisp::RefUser_Apply,
+     18,
+     "ZTMPS",
+     {{dkModify, "CD = 2", {{"Tp", 4}}}},
+     "Строку справочника с кодом 2 удалить невозможно: на нее ссылаются шаблоны аналитических кросс-таблиц"},
+    {"a district of registry 99",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkInsert, "CD = 1", {{"CD", 20}, {"LocDBCD", 99}}}},
+     "В справочнике «РАЙОННЫЕ ВЕЛМОРЫ» нет строки с кодом 99, а на нее ссылаются районы"},
+    {"a district moved to registry 99",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkModify, "CD = 1", {{"LocDBCD", 99}}}},
+     "В справочнике «РАЙОННЫЕ ВЕЛМОРЫ» нет строки с кодом 99, а на нее ссылаются районы"},
+    {"a district moved to registry 2",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkModify, "CD = 1", {{"LocDBCD", 2}}}},
+     nullptr},
+    {"districts of no registry",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkInsert, "CD = 1", {{"CD", 20}, {"LocDBCD", QVariant(QMetaType::fromType<qint16>())}}},
+      {dkInsert, "CD = 1", {{"CD", 21}, {"LocDBCD", -1}}}},
+     nullptr},
+    {"a district registry in use",
+     ZDisp::RefUser_Apply,
+     12,
+     "ZLOCDB",
+     {{dkDelete, "CD = 2"}},
+     "Строку справочника с кодом 2 удалить невозможно: на нее ссылаются районы, лечащие врачи"},
+    {"a district registry in use, deleted and stored again",
+     ZDisp::RefUser_Apply,
+     12,
+     "ZLOCDB",
+     {{dkDelete, "CD = 2"}, {dkInsert, "CD = 2", {{"Name", QStringLiteral("Северная велмора")}}}},
+     nullptr},
+    {"a doctor moved to registry 99",
+     ZDisp::RefUserZRef_Apply,
+     1,
+     "ZREF",
+     {{dkModify, "RefCD = 1 AND CD = 1", {{"LocDBCD", 99}}}},
+     "В справочнике «РАЙОННЫЕ ВЕЛМОРЫ» нет строки с кодом 99, а на нее ссылаются лечащие врачи"},
+    {"a new doctor of no registry and one of registry 2",
+     ZDisp::RefUserZRef_Apply,
+     1,
+     "ZREF",
+     {{dkInsert, "RefCD = 1 AND CD = 1", {{"CD", 20}, {"LocDBCD", 0}}},
+      {dkInsert, "RefCD = 1 AND CD = 1", {{"CD", 21}, {"LocDBCD", 2}}}},
+     nullptr},
+};
+
+} // namespace
+
+// Whatever the order of its changes, an accepted packet leaves no column
+// naming a row that is not stored; a refused one names the row and leaves
+// every table as stored.
+TEST(RefPackets, AreJudgedByTheRowsTheyLeave)
+{
+    for (const TPacketCase &c : PacketCases) {
+        SCOPED_TRACE(c.Name);
+        TVmSrTestRegistry registry(20);
+        ASSERT_EQ(Dangling(registry), QStringList());
+        DeleteModeOn(registry);
+        const TDeltaPacket packet = PacketOf(registry, c);
+        const auto before = Everything(registry);
+        const QString refusal = Refusal(registry, Ivanov, c.DispId, {c.RefNo, packet.Encode()});
+        if (c.Refusal) {
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.Refusal))) << refusal.toStdString();
+            EXPECT_TRUE(Everything(registry) == before);
+        } else {
+            EXPECT_EQ(refusal, QString());
+            EXPECT_FALSE(Everything(registry) == before);
+        }
+        EXPECT_EQ(Dangling(registry), QStringList());
+    }
+}
+
+// The accounts' districts (17, 36) and the system data's district registry
+// (307) name stored rows too.
+TEST(RefPackets, AccountsAndTheSystemDataNameStoredRows)
+{
+    TVmSrTestRegistry registry;
+    constexpr qint16 Admin = 1;
+    const auto before = Everything(registry);
+
+    TDeltaPacket sys;
+    sys.Fields = {{"RegionCD", ftSmallint}, {"DBCD", ftInteger}, {"LocDBCD", ftSmallint}};
+    const auto sysSave = [&](qint32 locDb) {
+        sys.Changes = {TDeltaChange{dkModify, {50, 50 << 24, 1}, {false, false, true}, {50, 50 << 24, locDb}}};
+        return Refusal(registry, Admin, ZDisp::SysInfo_Save, {sys.Encode(), 50, false});
+    };
+    EXPECT_TRUE(sysSave(99).contains(
+        QStringLiteral("В справочнике «РАЙОННЫЕ ВЕЛМОРЫ» нет строки с кодом 99, а на нее ссылаются системные данные")));
+    EXPECT_TRUE(Everything(registry) == before);
+    EXPECT_EQ(sysSave(2), QString());
+    EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT LocDBCD FROM SYSINFO")).toInt(), 2);
+
+    constexpr qint16 Sidorov = 5;
+    const auto accountSave = [&](const QList<qint32> &areas) {
+        const QVariantList secrets =
+            AccountSecrets(registry.Call(Admin, ZDisp::GetLoginKeys, {}).Args,
+                           {QStringLiteral("Сидоров С. С."), QStringLiteral("SIDOROV"), QString()});
+        return Refusal(registry, Admin, ZDisp::User_Save,
+                       QVariantList{Sidorov, QVariant::fromValue(qint16(20)), 8912921,
+                                    QVariant::fromValue(TZVarArray::OfIntegers(areas))}
+                           + secrets);
+    };
+    const auto stored = Everything(registry);
+    EXPECT_TRUE(accountSave({3, 99}).contains(QStringLiteral(
+        "В справочнике «РАЙОНЫ» нет строки с кодом 99, а на нее ссылаются доступные районы пользователей")));
+    EXPECT_TRUE(Everything(registry) == stored);
+    EXPECT_EQ(accountSave({3, 8}), QString());
+    EXPECT_EQ(registry.Codes(QStringLiteral("SELECT AreaCd FROM USERAREA WHERE UserCd = 5")), (QSet<qint32>{3, 8}));
+    EXPECT_EQ(Dangling(registry), QStringList());
 }
