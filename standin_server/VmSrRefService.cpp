@@ -273,10 +273,12 @@ struct TPacketRows
     QList<QVariantList> Written;
 };
 
-void NoteRows(TPacketRows &rows, const QStringList &keys, const TDeltaPacket &packet, const TDeltaChange &change)
+void NoteRows(TVmSrDatabase &db, const TRefUse &use, TPacketRows &rows, const QStringList &keys,
+              const TDeltaPacket &packet, const TDeltaChange &change)
 {
-    if (change.Kind != dkInsert)
-        rows.Left.insert(ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toInt());
+    const qint32 code = ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toInt();
+    if (change.Kind != dkInsert && !use.Holders.isEmpty() && Stands(db, use, code))
+        rows.Left.insert(code);
     if (change.Kind == dkDelete)
         return;
     QVariantList key;
@@ -293,18 +295,16 @@ void NoteRows(TPacketRows &rows, const QStringList &keys, const TDeltaPacket &pa
 void JudgePacket(TVmSrDatabase &db, const TRefUse &use, const QString &table, const QStringList &keys,
                  const TPacketRows &rows)
 {
-    if (!use.Holders.isEmpty())
-        for (const qint32 code : rows.Left) {
-            if (Stands(db, use, code))
-                continue;
-            DropEmptyReferrers(db, use, code);
-            const QStringList referrers = Referrers(db, use, code);
-            if (!referrers.isEmpty())
-                throw EDatabaseError(
-                    QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются %2")
-                        .arg(code)
-                        .arg(referrers.join(QStringLiteral(", "))));
-        }
+    for (const qint32 code : rows.Left) {
+        if (Stands(db, use, code))
+            continue;
+        DropEmptyReferrers(db, use, code);
+        const QStringList referrers = Referrers(db, use, code);
+        if (!referrers.isEmpty())
+            throw EDatabaseError(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются %2")
+                                     .arg(code)
+                                     .arg(referrers.join(QStringLiteral(", "))));
+    }
     const QString written = keys.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?");
     for (const QVariantList &key : rows.Written)
         ZVmSrCheckReferredRowsStand(db, table, written, key);
@@ -322,14 +322,14 @@ TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringL
     const bool onlyAdds = call.Session.Rights().OnlyAddsToRefs();
     TVmSrDatabase &db = call.Db;
     auto rows = std::make_shared<TPacketRows>();
-    target.Check = [use, keys, needsDeleteMode, holdsDeleteMode, onlyAdds, rows](const TDeltaPacket &packet,
-                                                                                 const TDeltaChange &change) {
+    target.Check = [&db, use, keys, needsDeleteMode, holdsDeleteMode, onlyAdds, rows](const TDeltaPacket &packet,
+                                                                                      const TDeltaChange &change) {
         if (onlyAdds && change.Kind != dkInsert)
             throw EDatabaseError(QStringLiteral("Разрешено только добавлять записи в справочники"));
         if (change.Kind == dkDelete && needsDeleteMode && !holdsDeleteMode)
             throw EDatabaseError(QStringLiteral("Удалять записи справочника можно только в режиме удаления"));
         CheckKeysKept(use, keys, packet, change);
-        NoteRows(*rows, keys, packet, change);
+        NoteRows(db, use, *rows, keys, packet, change);
     };
     target.Applied = [&db, use, table, keys, rows]() { JudgePacket(db, use, table, keys, *rows); };
     return target;

@@ -139,7 +139,7 @@ const THolderCase Holders[] = {
     {Cases[5], "Oper", "OperWho", "1 = 1", "карты пациентов"},
     {Cases[6], "Hosp", "SendOrg", "1 = 1", "карты пациентов"},
     {Cases[7], "Hosp", "Section", "1 = 1", "карты пациентов"},
-    {Cases[8], "Prep", "PrepCD", "1 = 1", "карты пациентов"},
+    {Cases[8], "Prep", "PrepCD", "PrepCD >= 16384", "карты пациентов"}, // below: the drug vocabulary's own
     {Cases[9], "AREA", "LocDBCD", "1 = 1", "районы"},
     {Cases[9], "ZREF", "LocDBCD", "1 = 1", "лечащие врачи"},
     {Cases[9], "SYSINFO", "LocDBCD", "1 = 1", "системные данные"},
@@ -286,10 +286,10 @@ TEST_F(RefService, PopulationRowsOfZerosGoWithTheirDistrict)
 namespace {
 
 // The rows of one column that name a row its reference does not store
-// ("table.column = code"), by the table of holders above: the cards'
+// ("table.column = code; ..."), by the table of holders above: the cards'
 // columns, the accounts' districts, the population, the districts' and
 // doctors' registries, the system data's and the cross-tables' field lists.
-QStringList Dangling(TVmSrTestRegistry &registry)
+std::string Dangling(TVmSrTestRegistry &registry)
 {
     QStringList dangling;
     for (const THolderCase &h : Holders) {
@@ -302,7 +302,7 @@ QStringList Dangling(TVmSrTestRegistry &registry)
             dangling
                 << QStringLiteral("%1.%2 = %3").arg(QLatin1String(h.Table), QLatin1String(h.Column), code.toString());
     }
-    return dangling;
+    return dangling.join(QStringLiteral("; ")).toStdString();
 }
 
 // One change of a packet: the stored row the condition finds before the
@@ -469,8 +469,8 @@ TEST(RefPackets, AreJudgedByTheRowsTheyLeave)
 {
     for (const TPacketCase &c : PacketCases) {
         SCOPED_TRACE(c.Name);
-        TVmSrTestRegistry registry(20);
-        ASSERT_EQ(Dangling(registry), QStringList());
+        TVmSrTestRegistry registry;
+        ASSERT_EQ(Dangling(registry), "");
         DeleteModeOn(registry);
         const TDeltaPacket packet = PacketOf(registry, c);
         const auto before = Everything(registry);
@@ -482,7 +482,7 @@ TEST(RefPackets, AreJudgedByTheRowsTheyLeave)
             EXPECT_EQ(refusal, QString());
             EXPECT_FALSE(Everything(registry) == before);
         }
-        EXPECT_EQ(Dangling(registry), QStringList());
+        EXPECT_EQ(Dangling(registry), "");
     }
 }
 
@@ -522,5 +522,5 @@ TEST(RefPackets, AccountsAndTheSystemDataNameStoredRows)
     EXPECT_TRUE(Everything(registry) == stored);
     EXPECT_EQ(accountSave({3, 8}), QString());
     EXPECT_EQ(registry.Codes(QStringLiteral("SELECT AreaCd FROM USERAREA WHERE UserCd = 5")), (QSet<qint32>{3, 8}));
-    EXPECT_EQ(Dangling(registry), QStringList());
+    EXPECT_EQ(Dangling(registry), "");
 }
