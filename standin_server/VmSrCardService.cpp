@@ -1,6 +1,7 @@
 #include "standin_server/VmSrCardService.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/SysUtils.h"
+#include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
@@ -18,6 +19,7 @@ namespace {
 
 enum : qint32 {
     rcLocked = 3,
+    rcViewOnly = 4, // another session holds the references' delete mode
     rcNotFound = 5,
 };
 
@@ -77,36 +79,47 @@ private:
 // registry's DBCD, as NumberOf gives them) and automatic card numbers.
 enum class TNumberKind { Patient, Card };
 
+// Why a session does not take a card's edit lock.
+enum class TLockTake { Taken, HeldByAnother, DeleteMode };
+
 // What all sessions share: the edit locks and the counters of new codes.
 // Their lock is held only while they are looked at or changed, never while
 // the registry is read or written; a card opened to view takes no lock at
 // all. The card writes (saves and deletes) wait for one another here rather
-// than in SQLite's busy handler, which gives up after its timeout.
+// than in SQLite's busy handler, which gives up after its timeout. Each
+// edit lock is an edit of patient data to the references' delete mode.
 class TCardShared
 {
 public:
+    explicit TCardShared(std::shared_ptr<TVmSrDeleteMode> deleteMode) : FDeleteMode(std::move(deleteMode)) {}
+
+    TVmSrDeleteMode &DeleteMode() { return *FDeleteMode; }
     [[nodiscard]] std::unique_lock<std::mutex> Writing() { return std::unique_lock<std::mutex>(FWrites); }
     TVmSrSession *Holder(qint64 key) const
     {
         const std::lock_guard<std::mutex> guard(FLock);
         return FLocks.value(key, nullptr);
     }
-    // Takes the edit lock; false when another session holds it.
-    bool TryLock(qint64 key, TVmSrSession &session)
+    // Takes the edit lock, unless another session holds it or the delete mode.
+    TLockTake TryLock(qint64 key, TVmSrSession &session)
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        TVmSrSession *&holder = FLocks[key];
-        if (holder && holder != &session)
-            return false;
-        holder = &session;
-        return true;
+        const TVmSrSession *holder = FLocks.value(key, nullptr);
+        if (holder == &session)
+            return TLockTake::Taken;
+        if (holder)
+            return TLockTake::HeldByAnother;
+        if (!FDeleteMode->BeginEdit(session))
+            return TLockTake::DeleteMode;
+        FLocks.insert(key, &session);
+        return TLockTake::Taken;
     }
     // Frees the edit lock if the session holds it.
     void Unlock(qint64 key, const TVmSrSession &session)
     {
         const std::lock_guard<std::mutex> guard(FLock);
-        if (FLocks.value(key, nullptr) == &session)
-            FLocks.remove(key);
+        if (FLocks.value(key, nullptr) == &session && FLocks.remove(key))
+            FDeleteMode->EndEdit(session);
     }
     QSet<qint64> HeldBy(const TVmSrSession &session) const
     {
@@ -127,15 +140,16 @@ public:
         const std::lock_guard<std::mutex> guard(FLock);
         const auto keep = [this, &session](qint64 key) {
             FPatientNumbers.Stored(session, NumberOf(key));
-            TVmSrSession *&holder = FLocks[key];
-            if (!holder)
-                holder = &session;
+            if (FLocks.contains(key))
+                return;
+            FLocks.insert(key, &session);
+            FDeleteMode->KeepEdit(session);
         };
         for (qint64 key : created)
             keep(key);
         for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
-            if (FLocks.value(it.value(), nullptr) == &session)
-                FLocks.remove(it.value());
+            if (FLocks.value(it.value(), nullptr) == &session && FLocks.remove(it.value()))
+                FDeleteMode->EndEdit(session);
             keep(it.key());
         }
         for (qint32 number : cardNumbers)
@@ -186,6 +200,7 @@ private:
         return kind == TNumberKind::Patient ? FPatientNumbers : FCardNumbers;
     }
 
+    std::shared_ptr<TVmSrDeleteMode> FDeleteMode;
     mutable std::mutex FLock;
     std::mutex FWrites;
     QHash<qint64, TVmSrSession *> FLocks;
@@ -246,8 +261,14 @@ QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
             call.SetCode(ZVmSr_Message, NotFoundText);
             return QVariant();
         }
-        if (!shared.TryLock(key, call.Session)) {
+        switch (shared.TryLock(key, call.Session)) {
+        case TLockTake::Taken:
+            break;
+        case TLockTake::HeldByAnother:
             call.SetCode(rcLocked);
+            return QVariant();
+        case TLockTake::DeleteMode:
+            call.SetCode(rcViewOnly, ZVmSrDeleteModeText());
             return QVariant();
         }
     }
@@ -287,8 +308,14 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
     // for editing meanwhile.
     const qint64 key = KeyOf(dbcd, cd);
     const bool held = shared.Holder(key) == &call.Session;
-    if (!shared.TryLock(key, call.Session)) {
+    switch (shared.TryLock(key, call.Session)) {
+    case TLockTake::Taken:
+        break;
+    case TLockTake::HeldByAnother:
         call.SetCode(rcLocked);
+        return QVariant();
+    case TLockTake::DeleteMode:
+        call.SetCode(ZVmSr_Error, ZVmSrDeleteModeText());
         return QVariant();
     }
     const auto unlock = ZFinally([&] {
@@ -856,6 +883,13 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
         return;
     }
+    // The save is an edit of patient data, which the delete mode of
+    // another session keeps out until the save ends.
+    if (!shared.DeleteMode().BeginEdit(call.Session)) {
+        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrDeleteModeText());
+        return;
+    }
+    const auto saved = ZFinally([&] { shared.DeleteMode().EndEdit(call.Session); });
     try {
         for (TSavePacket &p : packets)
             if (call.Session.DataEncryption() && call.Session.Cipher())
@@ -951,12 +985,12 @@ QVariant PatientSaveId(TCardShared &shared, TVmSrCall &call)
 
 } // namespace
 
-void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher)
+void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode)
 {
     // Calls 5 and 6 read a year's card numbers as a range of this index
     // (made at start in a registry without it), never the whole table.
     dispatcher.Db().ExecScript(QStringLiteral("CREATE INDEX IF NOT EXISTS Id_MapNumberAuto ON Id (MapNumberAuto)"));
-    auto shared = std::make_shared<TCardShared>();
+    auto shared = std::make_shared<TCardShared>(deleteMode);
     auto with = [shared](QVariant (*handler)(TCardShared &, TVmSrCall &)) {
         return [shared, handler](TVmSrCall &call) { return handler(*shared, call); };
     };

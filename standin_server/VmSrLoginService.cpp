@@ -174,25 +174,31 @@ private:
                                             .arg(wait));
             return QVariant();
         }
-        TVmSrQuery user(call.Db.Handle(),
-                        QStringLiteral("SELECT CD, UType, USysOpt, PwdSalt, PwdHash FROM USERINFO WHERE UName = ?"));
-        user.Bind(1, login);
-        const bool known = user.Step();
+        const TAccount account = ReadAccount(call.Db, login);
         // An unknown login costs the same hash work as a known one, done
         // while other sessions go on.
-        const QByteArray salt = known ? user.Value(3).toByteArray() : FDummySalt;
-        const QByteArray hash = known ? user.Value(4).toByteArray() : QByteArray();
-        const bool matches = call.Unlocked([&] { return PasswordMatches(password, salt, hash); });
-        if (!known || !matches) {
+        const QByteArray salt = account.Known ? account.Salt : FDummySalt;
+        const bool matches = call.Unlocked([&] { return PasswordMatches(password, salt, account.Hash); });
+        if (!account.Known || !matches) {
             FThrottle.Failed(login, peer, now);
             LogFailure(login, peer, QStringLiteral("wrong login or password"));
             call.SetCode(CodeWrongUser);
             return QVariant();
         }
+        // An administrator may have deleted the account, or given it a new
+        // password, while the password was checked: the login stands on the
+        // account as it is now, read under the lock the administrator's
+        // changes take, or is refused.
+        const TAccount current = ReadAccount(call.Db, login);
+        if (!current.SamePassword(account)) {
+            LogFailure(login, peer, QStringLiteral("account changed while its password was checked"));
+            call.SetCode(CodeWrongUser);
+            return QVariant();
+        }
         FThrottle.Succeeded(login, peer);
-        const qint16 userCd = qint16(user.Value(0).toInt());
-        const qint16 uType = qint16(user.Value(1).toInt());
-        const quint32 userOpt = quint32(user.Value(2).toLongLong());
+        const qint16 userCd = current.UserCd;
+        const qint16 uType = current.UType;
+        const quint32 userOpt = current.UserOpt;
         if (userOpt & UserOptDisabled) {
             call.SetCode(ZVmSr_Message, QStringLiteral("Доступ к регистру закрыт"));
             return QVariant();
@@ -235,6 +241,42 @@ private:
                  QVariantList{false, ServerVersion, DBVersion, 0, 0, qint32(userOpt), 0, 0, UpdateNeed(), 0, 0});
         call.SetCode(ZVmSr_Ok);
         return QVariant();
+    }
+
+    // An account as the login reads it; each read is a statement of its
+    // own, so that the next one sees what was written since.
+    struct TAccount
+    {
+        bool Known = false;
+        qint16 UserCd = 0;
+        qint16 UType = 0;
+        quint32 UserOpt = 0;
+        QByteArray Salt;
+        QByteArray Hash;
+
+        // The same account with the same password: every password written
+        // takes a fresh salt, and so does an account made again.
+        bool SamePassword(const TAccount &other) const
+        {
+            return Known && other.Known && UserCd == other.UserCd && Salt == other.Salt && Hash == other.Hash;
+        }
+    };
+
+    static TAccount ReadAccount(TVmSrDatabase &db, const QString &login)
+    {
+        TVmSrQuery query(db.Handle(),
+                         QStringLiteral("SELECT CD, UType, USysOpt, PwdSalt, PwdHash FROM USERINFO WHERE UName = ?"));
+        query.Bind(1, login);
+        TAccount account;
+        if (!query.Step())
+            return account;
+        account.Known = true;
+        account.UserCd = qint16(query.Value(0).toInt());
+        account.UType = qint16(query.Value(1).toInt());
+        account.UserOpt = quint32(query.Value(2).toLongLong());
+        account.Salt = query.Value(3).toByteArray();
+        account.Hash = query.Value(4).toByteArray();
+        return account;
     }
 
     // The secrets in the given arguments.

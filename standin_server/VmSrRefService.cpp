@@ -1,4 +1,5 @@
 #include "standin_server/VmSrRefService.h"
+#include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPopService.h"
@@ -7,7 +8,6 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -20,6 +20,9 @@ constexpr qint32 ZRefDoctors = 1;
 constexpr qint32 RefDistricts = 2;
 // Codes are 16-bit.
 constexpr qint32 MaxRefCode = 32767;
+// The refusals of the delete mode (39).
+constexpr qint32 CodeOthersEditPatients = 6;
+constexpr qint32 CodeDeleteModeHeld = 7;
 
 struct TRefTable
 {
@@ -58,20 +61,6 @@ const TRefTable *RefTable(qint32 refNo)
 }
 
 const QString ZRefColumns = QStringLiteral("DBCD, RefCD, LocDBCD, CD, Name, ID, ParentCD, SuppData, ") + AuditColumns;
-
-// Server-wide state of the references: who holds the delete mode, used
-// only under Lock.
-struct TRefShared
-{
-    std::mutex Lock;
-    const TVmSrSession *DeleteModeHolder = nullptr;
-
-    bool HeldBy(const TVmSrSession &session)
-    {
-        const std::lock_guard<std::mutex> guard(Lock);
-        return DeleteModeHolder == &session;
-    }
-};
 
 // The treating doctors' reference the session opened (348), 0 for none.
 struct TVmSrRefState : TVmSrSessionState
@@ -439,10 +428,9 @@ QString ZVmSrRefTableName(qint32 refNo)
     return table ? table->Table : QString();
 }
 
-void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
+void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode)
 {
     ZVmSrEnsureStoredShareTable(dispatcher.Db());
-    auto shared = std::make_shared<TRefShared>();
 
     for (qint32 refNo : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 18, 20}) {
         static const QHash<qint32, QString> providers = {
@@ -458,7 +446,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterProvider(QStringLiteral("ZDSP_Work"), TVmSrAccess::LoggedIn, ReadZRef);
 
     // 10
-    dispatcher.RegisterMethod(ZDisp::RefUser_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_Apply, TVmSrAccess::LoggedIn, [deleteMode](TVmSrCall &call) {
         const TRefTable *table = RefTable(call.Int(ZArg::RefUser_Apply::RefNo));
         if (!table) {
             call.SetCode(ZVmSr_Error, UnknownRefText(call.Int(ZArg::RefUser_Apply::RefNo)));
@@ -473,11 +461,11 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
         }
         ApplyInTransaction(call, RefTarget(call, table->Table, {QStringLiteral("CD")},
                                            RefUse(call.Int(ZArg::RefUser_Apply::RefNo)), table->NeedsDeleteMode,
-                                           shared->HeldBy(call.Session)));
+                                           deleteMode->HeldBy(call.Session)));
         return QVariant();
     });
     // 350: the rows of the treating doctors' reference the session opened.
-    dispatcher.RegisterMethod(ZDisp::RefUserZRef_Apply, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    dispatcher.RegisterMethod(ZDisp::RefUserZRef_Apply, TVmSrAccess::LoggedIn, [deleteMode](TVmSrCall &call) {
         const qint32 refNo = call.Int(ZArg::RefUserZRef_Apply::RefNo);
         if (refNo != ZRefDoctors) {
             call.SetCode(ZVmSr_Error, UnknownRefText(refNo));
@@ -487,7 +475,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
             return QVariant();
         TVmSrDeltaTarget target =
             RefTarget(call, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, DoctorsUse(), true,
-                      shared->HeldBy(call.Session));
+                      deleteMode->HeldBy(call.Session));
         const auto check = target.Check;
         target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {
             for (const QVariantList *row : {&change.Orig, &change.Cur})
@@ -564,33 +552,32 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher)
     });
     dispatcher.RegisterMethod(ZDisp::SysData_Get, TVmSrAccess::LoggedIn, SysData_Get);
 
-    // 39: one session at a time; 7 while another holds it.
-    dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
+    // 39: one session at a time (7 while another holds it), and only while
+    // no other session edits patient data (6).
+    dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [deleteMode](TVmSrCall &call) {
         if (RefusedEdit(call))
             return QVariant();
         if (call.Session.Rights().OnlyAddsToRefs()) {
             call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
-        const std::lock_guard<std::mutex> guard(shared->Lock);
-        if (shared->DeleteModeHolder && shared->DeleteModeHolder != &call.Session) {
-            call.SetCode(7);
-            return QVariant();
+        switch (deleteMode->Take(call.Session)) {
+        case TVmSrDeleteMode::TTake::Taken:
+            call.SetCode(ZVmSr_Ok);
+            break;
+        case TVmSrDeleteMode::TTake::HeldByAnother:
+            call.SetCode(CodeDeleteModeHeld);
+            break;
+        case TVmSrDeleteMode::TTake::OthersEdit:
+            call.SetCode(CodeOthersEditPatients);
+            break;
         }
-        shared->DeleteModeHolder = &call.Session;
-        call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
     // 40
-    dispatcher.RegisterMethod(ZDisp::DeleteMode_Off, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        if (shared->HeldBy(call.Session))
-            shared->DeleteModeHolder = nullptr;
+    dispatcher.RegisterMethod(ZDisp::DeleteMode_Off, TVmSrAccess::LoggedIn, [deleteMode](TVmSrCall &call) {
+        deleteMode->Release(call.Session);
         call.SetCode(ZVmSr_Ok);
         return QVariant();
-    });
-    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
-        const std::lock_guard<std::mutex> guard(shared->Lock);
-        if (shared->DeleteModeHolder == &session)
-            shared->DeleteModeHolder = nullptr;
     });
 }

@@ -3,14 +3,17 @@
 // in one transaction, new codes, the treating doctors' open and close, the
 // system-data packets (query-test templates, TNM editions), the
 // supplementary blobs of templates, and the delete mode that one session at
-// a time may hold.
+// a time may hold (shared with the card service, whose edits it keeps
+// out).
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 class TVmSrDatabase;
+class TVmSrDeleteMode;
 class TVmSrDispatcher;
 
-void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher);
+void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode);
 
 // The table that keeps a reference's rows; empty for a number the server
 // does not keep.

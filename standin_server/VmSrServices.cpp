@@ -2,6 +2,8 @@
 #include "standin_server/VmSrABService.h"
 #include "standin_server/VmSrCardService.h"
 #include "standin_server/VmSrDataEntryService.h"
+#include "standin_server/VmSrDeleteMode.h"
+#include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
@@ -19,6 +21,7 @@
 #include "standin_server/VmSrUserService.h"
 #include "standin_server/VmSrVocService.h"
 #include "standin_server/VmSrWorkListService.h"
+#include <memory>
 
 void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
 {
@@ -28,9 +31,12 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterLoginService(dispatcher);
     ZVmSrRegisterUserService(dispatcher);
     ZVmSrRegisterUserAdminService(dispatcher);
-    ZVmSrRegisterRefService(dispatcher);
+    // The references' delete mode keeps the cards' edits out while it stands.
+    const auto deleteMode = std::make_shared<TVmSrDeleteMode>();
+    dispatcher.RegisterSessionEnd([deleteMode](TVmSrSession &session) { deleteMode->EndSession(session); });
+    ZVmSrRegisterRefService(dispatcher, deleteMode);
     ZVmSrRegisterPatientService(dispatcher);
-    ZVmSrRegisterCardService(dispatcher);
+    ZVmSrRegisterCardService(dispatcher, deleteMode);
     ZVmSrRegisterPopService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
     ZVmSrRegisterVocService(dispatcher);

@@ -5,6 +5,7 @@
 // the card's changes as they were; save points undo in memory.
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
+#include "patient_card/RefUser.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/_DM_PI_FB.h"
 #include "platform/remote/DispCatalogue.h"
@@ -169,6 +170,36 @@ TEST_F(PatientInfoStandin, SecondSessionIsRefusedTheEditLock)
         EXPECT_TRUE(second.pi->Load(mdEDIT, key.DBCD, key.CD));
         EXPECT_TRUE(second.pi->UnLoad());
     }
+}
+
+// A card another user holds for editing keeps the references' delete mode
+// off; once he closes it and the mode stands, the card opens for viewing
+// only, with the reason shown.
+TEST_F(PatientInfoStandin, DeleteModeOfAnotherUserLeavesCardsForViewingOnly)
+{
+    LogIn(QStringLiteral("PETROV"), QStringLiteral("qzv80461"));
+    TStandinClient admin;
+    ASSERT_EQ(LogInOther(admin, QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")), lcOk);
+    sink.Clear();
+    TClientModel client(Session(), Session().AppServer);
+    const TKey key = PatientWithObservations();
+
+    ASSERT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
+    EXPECT_EQ(ZDeleteMode_On(admin.Server()), 6);
+    EXPECT_TRUE(client.pi->UnLoad());
+    ASSERT_EQ(ZDeleteMode_On(admin.Server()), 0);
+
+    EXPECT_FALSE(ZShowResult(client.pi->Load(mdEDIT, key.DBCD, key.CD)));
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Возможен только просмотр данных, поскольку\r\nодин из "
+                                                      "пользователей включил режим удаления\r\nпри редактировании "
+                                                      "одного из справочников"));
+    EXPECT_TRUE(client.pi->Load(mdVIEW, key.DBCD, key.CD));
+    EXPECT_TRUE(client.pi->UnLoad());
+
+    ZDeleteMode_Off(admin.Server());
+    EXPECT_TRUE(client.pi->Load(mdEDIT, key.DBCD, key.CD));
+    EXPECT_TRUE(client.pi->UnLoad());
 }
 
 TEST_F(PatientInfoStandin, RefusedSaveChangesNothingAndKeepsTheCardsChanges)

@@ -180,6 +180,55 @@ TEST(VmSrCardService, SaveTouchesOnlyThePatientTheSessionHolds)
     EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Новая"));
 }
 
+// The references' delete mode and the cards' edits keep each other out:
+// the mode is refused (6) while another session holds a card for editing,
+// and while it stands no other session opens a card for editing, saves or
+// deletes one; its holder does, and viewing goes on.
+TEST(VmSrCardService, DeleteModeAndOtherSessionsCardEditsKeepEachOtherOut)
+{
+    TStandinThread standin(ZTestLogin);
+    AddPatients(standin.DbFile());
+    TClient admin(standin.Port(), 1), petrov(standin.Port(), 3);
+    const auto deleteModeOn = [&admin] { return admin.Call(ZDisp::DeleteMode_On, {})[ZArgAny::Code].toInt(); };
+    const auto save = [](TClient &client, const QString &from, const QString &to) {
+        return client.Call(ZDisp::Patient_SaveAll, {QVariant(SavePacket(Rename(50331653, from, to)))});
+    };
+    const QString viewOnly = QStringLiteral("Возможен только просмотр данных, поскольку один из пользователей "
+                                            "включил режим удаления при редактировании одного из справочников");
+
+    ASSERT_EQ(petrov.Open(50331653, true), 0);
+    EXPECT_EQ(deleteModeOn(), 6);
+    EXPECT_EQ(save(petrov, QStringLiteral("Первая"), QStringLiteral("Петрова"))[ZArgAny::Code].toInt(), 0);
+    petrov.Close(50331653);
+    ASSERT_EQ(deleteModeOn(), 0);
+
+    const TClient::TReply open = petrov.Call(ZDisp::Patient_Open, {DBCD, 50331653, true});
+    EXPECT_EQ(open[ZArgAny::Code].toInt(), 4);
+    EXPECT_EQ(petrov.Open(50331653, false), 0);
+    const TClient::TReply saved = save(petrov, QStringLiteral("Петрова"), QStringLiteral("Чужая"));
+    EXPECT_EQ(saved[ZArgAny::Code].toInt(), 16385);
+    EXPECT_EQ(saved[ZArgAny::Text].toString(), QStringLiteral("Ошибка при сохранении данных: ") + viewOnly);
+    const TClient::TReply deleted = petrov.Call(ZDisp::Patient_Delete, {DBCD, 16777218});
+    EXPECT_EQ(deleted[ZArgAny::Code].toInt(), 16385);
+    EXPECT_EQ(deleted[ZArgAny::Text].toString(), viewOnly);
+    EXPECT_EQ(Family(standin.DbFile(), 50331653), QStringLiteral("Петрова"));
+    EXPECT_EQ(Family(standin.DbFile(), 16777218), QStringLiteral("Вторая"));
+
+    ASSERT_EQ(admin.Open(50331653, true), 0);
+    EXPECT_EQ(save(admin, QStringLiteral("Петрова"), QStringLiteral("Своя"))[ZArgAny::Code].toInt(), 0);
+    admin.Close(50331653);
+
+    admin.Call(ZDisp::DeleteMode_Off, {});
+    EXPECT_EQ(petrov.Open(50331653, true), 0);
+    EXPECT_EQ(save(petrov, QStringLiteral("Своя"), QStringLiteral("Петрова"))[ZArgAny::Code].toInt(), 0);
+    // The card he holds keeps the mode off; his session's end frees it.
+    EXPECT_EQ(deleteModeOn(), 6);
+    petrov.conn.Close();
+    qint32 code = 6;
+    VmTest::WaitFor([&] { return (code = deleteModeOn()) != 6; }, QStringLiteral("the delete mode after the session"));
+    EXPECT_EQ(code, 0);
+}
+
 // A card moved from district 3 to district 4 in edit mode: its code takes
 // the new district in the top byte, in the identification and patient rows
 // of one save.

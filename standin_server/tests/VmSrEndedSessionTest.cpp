@@ -2,6 +2,7 @@
 // for the bound from the end, and for the bound again from the reply that
 // told its program of the end; then its connection closes. Meanwhile it is
 // no active user of its account.
+#include "StandinAccountSecrets.h"
 #include "StandinRawClient.h"
 #include "StandinTestSupport.h"
 #include "platform/remote/DispSignatures.h"
@@ -94,13 +95,6 @@ TEST(VmSrEndedSession, KeepsItsUsersRecentPatientsAndTellsTheEndWithTheMessage)
     EXPECT_TRUE(session.EndTold());
 }
 
-// The secrets of one account call, behind the prefix the server gives the
-// administrator's session for it.
-QVariantList AccountSecrets(TVmSrTestRegistry &registry, TVmSrSession &admin, const QStringList &texts)
-{
-    return AccountSecrets(registry.Call(admin, ZDisp::GetLoginKeys, {}).Args, texts);
-}
-
 // Once an administrator closed the session, the account is changed and
 // deleted at once; its ended session then saves none of its recent
 // patients, not even under a new account that takes its code.
@@ -125,16 +119,16 @@ TEST(VmSrEndedSession, ItsAccountIsChangedAndDeletedAtOnceAndNothingOfItIsWritte
     ASSERT_EQ(code(ZDisp::User_Close, {Sidorov, QStringLiteral("обновление")}), ZVmSr_Ok);
 
     const QString fio = QStringLiteral("Сидоров С. С.");
-    const QVariantList save = AccountSecrets(registry, admin, {fio, QStringLiteral("SIDOROV"), QString()});
+    const QVariantList save = ZAccountSecrets(registry, admin, {fio, QStringLiteral("SIDOROV"), QString()});
     EXPECT_EQ(
         code(ZDisp::User_Save, QVariantList{Sidorov, QVariant::fromValue(qint16(20)), 8912921, QVariant()} + save),
         ZVmSr_Ok);
     EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT UFIO FROM USERINFO WHERE CD = 5")), fio);
-    const QVariantList remove = AccountSecrets(registry, admin, {QStringLiteral("SIDOROV")});
+    const QVariantList remove = ZAccountSecrets(registry, admin, {QStringLiteral("SIDOROV")});
     EXPECT_EQ(code(ZDisp::User_Delete, {Sidorov, remove.at(0)}), ZVmSr_Ok);
     EXPECT_TRUE(registry.Texts(QStringLiteral("SELECT CD FROM USERINFO WHERE CD = 5")).isEmpty());
 
-    const QVariantList add = AccountSecrets(
+    const QVariantList add = ZAccountSecrets(
         registry, admin, {QStringLiteral("Новый"), QStringLiteral("NEWCLERK"), QStringLiteral("pw-2026")});
     const QVariantList added = call(admin, ZDisp::User_Add,
                                     QVariantList{QVariant::fromValue(qint16(10)), 0, QVariant()} + add
