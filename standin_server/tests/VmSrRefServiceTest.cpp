@@ -7,7 +7,7 @@
 // row deleted) are saved. A save is judged by the rows it leaves: none of
 // them names a row that is not stored, whatever the order of its changes.
 // Population rows of zeros keep no district: they go with it.
-#include "StandinAccountSecrets.h"
+#include "StandinLoginClient.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrProvider.h"
@@ -509,7 +509,8 @@ TEST(RefPackets, AccountsAndTheSystemDataNameStoredRows)
     constexpr qint16 Sidorov = 5;
     const auto accountSave = [&](const QList<qint32> &areas) {
         const QVariantList secrets =
-            ZAccountSecrets(registry, Admin, {QStringLiteral("Сидоров С. С."), QStringLiteral("SIDOROV"), QString()});
+            AccountSecrets(registry.Call(Admin, ZDisp::GetLoginKeys, {}).Args,
+                           {QStringLiteral("Сидоров С. С."), QStringLiteral("SIDOROV"), QString()});
         return Refusal(registry, Admin, ZDisp::User_Save,
                        QVariantList{Sidorov, QVariant::fromValue(qint16(20)), 8912921,
                                     QVariant::fromValue(TZVarArray::OfIntegers(areas))}
