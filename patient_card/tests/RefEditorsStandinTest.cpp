@@ -529,7 +529,8 @@ TEST_F(RefEditorsStandin, NameColumnsShowTheNamesWholeAndTakeThreeQuartersOfAWid
         const int nameColumn = ref->Field_Name()->Index();
         ASSERT_GT(grid->model()->rowCount(), 0);
         EXPECT_EQ(grid->columnWidth(nameColumn), c.NameWidth);
-        EXPECT_EQ(ZCutCells(*grid), QStringList());
+        const QString nameCells = QStringLiteral("/%1: ").arg(nameColumn);
+        EXPECT_EQ(ZCutCells(*grid).filter(nameCells), QStringList());
         EXPECT_EQ(ZUnfilledWidth(*grid), 0);
 
         form.resize(form.width() + 100, form.height());

@@ -776,6 +776,7 @@ TEST_F(TreatmentStandin, ListGridsOpenAddAndDeleteByKeys)
     TfrmRegMap &card = *client.regMap;
     // The window a key opened: its title, and closed unsaved.
     QString opened;
+    int driven = 0;
     const auto closeOpened = [&] {
         auto *editor = qobject_cast<TZFRoot_ *>(QApplication::activeModalWidget());
         ASSERT_NE(editor, nullptr);
@@ -871,6 +872,7 @@ TEST_F(TreatmentStandin, ListGridsOpenAddAndDeleteByKeys)
                     sink.Script({IDYES});
                     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
                     EXPECT_EQ(grid->model()->rowCount(), before - 1);
+                    ++driven;
                 });
             }
             ds.Root_BitBtn_Cancel()->click();
@@ -878,7 +880,9 @@ TEST_F(TreatmentStandin, ListGridsOpenAddAndDeleteByKeys)
         card.OpenDs(mdEDIT);
         card.Root_BitBtn_Cancel()->click();
     });
-    ASSERT_TRUE(ZShowRegMap(card, mdEDIT, dbcd.toInt(), patient.toInt()));
+    // Cancelled: nothing of it was saved.
+    EXPECT_FALSE(ZShowRegMap(card, mdEDIT, dbcd.toInt(), patient.toInt()));
+    EXPECT_EQ(driven, 8);
 }
 
 TEST(ZSuppSVoc, ResultValueTexts)

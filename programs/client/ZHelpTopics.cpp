@@ -42,8 +42,8 @@ void ZLoadWindowHelpTopics()
         {"TfrmOLAP_FS", htFieldChoice},
         {"TfrmChartEdit", htAnalyticTables},
         {"TfrmPatients_Supp", htQueryListFields},
-        // The year editor's dialogs and the new year have no help of
-        // their own: F1 does nothing there.
+        // Not the new year nor the year editor's dialogs: F1 does nothing
+        // there.
         {"TfrmPop", htPopulation},
         {"TfrmPopData", htPopulation},
         {"TfrmAdmin", htUsers},
