@@ -1,12 +1,10 @@
 #include "olap/PopGroup.h"
-#include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEditModes.h"
 #include "foundation/ZEncryptComp.h"
 #include "olap/PopData.h"
 #include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,19 +45,6 @@ QLineEdit *ZPopNumberEdit(int maxLength, QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(maxLength)), edit));
     edit->installEventFilter(new TFocusHighlight(edit));
     return edit;
-}
-
-bool ZPopClearFocusedField(TZFRoot_ *form, QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()
-        || static_cast<QWidget *>(watched)->window() != form)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Delete || !(key->modifiers() & Qt::ControlModifier))
-        return false;
-    if ((form->Mode() == mdEDIT || form->Mode() == mdADD) && form->focusWidget())
-        ZClearControl(form->focusWidget());
-    return true;
 }
 
 TfrmPopGroup::TfrmPopGroup(TfrmPopData *owner, QWidget *parent) : TZFRoot_(parent, QSize(260, 210)), FOwner(owner)
@@ -155,5 +140,5 @@ void TfrmPopGroup::ZSaveData()
 
 bool TfrmPopGroup::eventFilter(QObject *watched, QEvent *event)
 {
-    return ZPopClearFocusedField(this, watched, event) || TZFRoot_::eventFilter(watched, event);
+    return FKeys.Take(watched, event) || TZFRoot_::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 // The five single years of one five-year group of the year editor, with
 // their total.
 #include "foundation/TZFRoot.h"
+#include "olap/ZPopKeys.h"
 #include <array>
 
 class QLabel;
@@ -34,10 +35,9 @@ private:
     std::array<QLineEdit *, 5> FMemos{};
     std::array<QLabel *, 5> FLabels{};
     QLineEdit *FInall;
+    TZPopKeys FKeys{this, true};
 };
 
 // A digits-only field of the population dialogs: highlighted and selected
 // while focused.
 QLineEdit *ZPopNumberEdit(int maxLength, QWidget *parent);
-// Ctrl+Del clears the focused field of an editing dialog; true when handled.
-bool ZPopClearFocusedField(TZFRoot_ *form, QObject *watched, QEvent *event);

@@ -88,5 +88,5 @@ void TfrmPopInall::ZSaveData()
 
 bool TfrmPopInall::eventFilter(QObject *watched, QEvent *event)
 {
-    return ZPopClearFocusedField(this, watched, event) || TZFRoot_::eventFilter(watched, event);
+    return FKeys.Take(watched, event) || TZFRoot_::eventFilter(watched, event);
 }

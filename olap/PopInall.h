@@ -1,6 +1,7 @@
 #pragma once
 // The total of one group of the year editor.
 #include "foundation/TZFRoot.h"
+#include "olap/ZPopKeys.h"
 
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ private:
     QLineEdit *FInall;
     QPushButton *FOk;
     QPushButton *FCancel;
+    TZPopKeys FKeys{this, true};
 };
 
 // The own "Ok" and "Отмена" of the dialogs that hide the frame's panel.

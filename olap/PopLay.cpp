@@ -95,3 +95,8 @@ void TfrmPopLayout::ZSaveData()
     FOwner->ReLoad_PopTmp();
     FOwner->ZModified = true;
 }
+
+bool TfrmPopLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    return FKeys.Take(watched, event) || TZFRoot_::eventFilter(watched, event);
+}

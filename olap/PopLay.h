@@ -3,6 +3,7 @@
 // or five-year groups, and the last, open group.
 #include "foundation/TZFRoot.h"
 #include "olap/PopData.h"
+#include "olap/ZPopKeys.h"
 
 class QPushButton;
 class TZComboBox;
@@ -27,6 +28,9 @@ public:
     bool ZValidate() override;
     void ZSaveData() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool ChosenIsFullInfo() const;
     qint16 ChosenLastGroup() const;
@@ -38,4 +42,5 @@ private:
     TZComboBox *FLastGroup;
     QPushButton *FOk;
     QPushButton *FCancel;
+    TZPopKeys FKeys{this, false};
 };

@@ -3,7 +3,6 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZMask.h"
-#include "olap/PopGroup.h"
 #include "olap/PopInall.h"
 #include "olap/_DM_POP_FB.h"
 #include "session/ZGlobProc.h"
@@ -86,5 +85,5 @@ void TfrmYear::ZSaveData()
 
 bool TfrmYear::eventFilter(QObject *watched, QEvent *event)
 {
-    return ZPopClearFocusedField(this, watched, event) || TZFRoot_::eventFilter(watched, event);
+    return FKeys.Take(watched, event) || TZFRoot_::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A new year of population data ("ГОД (новый)"), added on the server at once.
 #include "foundation/TZFRoot.h"
+#include "olap/ZPopKeys.h"
 #include <functional>
 
 class QPushButton;
@@ -39,4 +40,5 @@ private:
     QPushButton *FOk;
     QPushButton *FCancel;
     qint32 FAdded = 0;
+    TZPopKeys FKeys{this, true};
 };

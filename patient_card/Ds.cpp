@@ -353,8 +353,10 @@ void TfrmDs::BuildListPage(TList AList, const QString &ACaption, const QString &
     connect(list.Edit, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdEDIT); });
     connect(list.View, &QPushButton::clicked, this, [this, AList] { OpenList(AList, mdVIEW); });
     connect(list.Delete, &QPushButton::clicked, this, [this, AList] { DeleteListRow(AList); });
-    connect(list.Grid, &QAbstractItemView::doubleClicked, this,
-            [this, AList] { ZClickDefaultBtn(*Ctx().Session, FLists[AList].Edit, FLists[AList].View); });
+    SetListKeys(
+        list.Grid, [this, AList](TZMode AMode) { OpenList(AList, AMode); }, [this, AList] { DeleteListRow(AList); });
+    // Enter, as a double click, presses the button of the user's default.
+    SetRowOpen(list.Grid, [this, AList] { ZClickDefaultBtn(*Ctx().Session, FLists[AList].Edit, FLists[AList].View); });
 }
 
 void TfrmDs::SetListEditor(TList AList, std::function<void(TZMode)> AOpen)

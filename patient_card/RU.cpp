@@ -80,7 +80,8 @@ void ShowFields(TDBGrid *AGrid, const QStringList &AFields)
 
 } // namespace
 
-void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles, bool AFitContents)
+void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles, bool AFitContents,
+                     const std::function<void()> &ALayout)
 {
     auto *model = qobject_cast<TDataSetTableModel *>(AGrid->model());
     if (!model)
@@ -88,10 +89,12 @@ void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringLi
     for (int i = 0; i < qMin(AFields.size(), ATitles.size()); ++i)
         if (TField *field = model->DataSet()->FindField(AFields.at(i)))
             field->SetDisplayLabel(ATitles.at(i));
-    AGrid->SetColumnSetup([AGrid, AFields, AFitContents] {
+    AGrid->SetColumnSetup([AGrid, AFields, AFitContents, ALayout] {
         ShowFields(AGrid, AFields);
         if (AFitContents)
             AGrid->ZFitColumnsToContents();
+        if (ALayout)
+            ALayout();
     });
 }
 
@@ -113,9 +116,11 @@ TfrmRefUser::TfrmRefUser(TZSession &ASession, const TZRefUsers &ARefUsers, QWidg
     layout->addLayout(BuildBottomRow());
     setMinimumSize(700 - 16, 530 - 38);
 
-    for (TDBGrid *grid : {DBGrid_RU_NoData, DBGrid_RU_IsData})
+    for (TDBGrid *grid : {DBGrid_RU_NoData, DBGrid_RU_IsData}) {
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this] { ZClickDefaultToolBtn(FSession, ToolButton_Edit, ToolButton_View); });
+        grid->viewport()->installEventFilter(this);
+    }
     ConnectButtons();
     connect(CheckBox_SortID, &QCheckBox::toggled, this, [this] {
         if (ZIsLoad())
@@ -153,7 +158,7 @@ void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
         fields << QStringLiteral("Z_") + withInfo->Field_Info()->FieldName();
         titles << withInfo->Field_Z_Info_DisplayLabel();
     }
-    ZShowGridFields(FDBGrid_RU, fields, titles);
+    ZShowGridFields(FDBGrid_RU, fields, titles, false, [this] { LayoutColumns(); });
     const Qt::Alignment idAlign = FZRU->ZAlignment_ID() == taRightJustify ? Qt::AlignRight
                                   : FZRU->ZAlignment_ID() == taCenter     ? Qt::AlignHCenter
                                                                           : Qt::AlignLeft;
@@ -343,26 +348,28 @@ void TfrmRefUser::keyPressEvent(QKeyEvent *event)
     TfrmFormInfo::keyPressEvent(event);
 }
 
-// The name column takes three quarters of the extra width; the last
-// column of the two-column grid, and the code column of the three-column
-// grid, take the rest. The other columns show their captions whole, and the
-// name column gives up what they need to stay in view.
-void TfrmRefUser::resizeEvent(QResizeEvent *event)
+// The name column is as wide as designed and takes three quarters of the
+// width the window gained; the type column of the three-column grid keeps
+// its designed width and the code column fills the rest. They follow the
+// grid's width, which the grid has for certain only once it shows.
+void TfrmRefUser::LayoutColumns()
 {
-    TfrmFormInfo::resizeEvent(event);
-    if (!FDBGrid_RU || !FZRU)
+    if (!FDBGrid_RU || !FZRU || !FDBGrid_RU->model())
         return;
+    const bool isData = FDBGrid_RU == DBGrid_RU_IsData;
     const int a = (width() - ZDefault_Width()) / 4;
     const int nameColumn = FZRU->Field_Name()->Index();
-    const int designed = FDBGrid_RU == DBGrid_RU_NoData ? 532 : 486;
-    const QHeaderView *header = FDBGrid_RU->horizontalHeader();
-    int others = 0;
-    for (int column = 0; column < header->count(); ++column) {
-        if (column == nameColumn || FDBGrid_RU->isColumnHidden(column))
-            continue;
-        FDBGrid_RU->setColumnWidth(column, qMax(FDBGrid_RU->columnWidth(column), header->sectionSizeHint(column)));
-        others += FDBGrid_RU->columnWidth(column);
-    }
-    const int room = FDBGrid_RU->viewport()->width() - others;
-    FDBGrid_RU->setColumnWidth(nameColumn, qMax(qMin(designed + 3 * a, room), 40));
+    const int idColumn = FZRU->Field_ID()->Index();
+    FDBGrid_RU->ZSetColWidth(nameColumn, (isData ? 486 : 532) + 3 * a);
+    for (int column = 0; column < FDBGrid_RU->ColumnCount(); ++column)
+        if (column != nameColumn && column != idColumn && !FDBGrid_RU->isColumnHidden(column))
+            FDBGrid_RU->ZSetColWidth(column, 44);
+    FDBGrid_RU->ZSetFullColWidth(idColumn, true);
+}
+
+bool TfrmRefUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && FDBGrid_RU && watched == FDBGrid_RU->viewport())
+        LayoutColumns();
+    return TfrmRefUserBase::eventFilter(watched, event);
 }

@@ -19,8 +19,10 @@ void ZSetTemplateEditor(TZTemplateEditor AEditor);
 // Shows the named fields of the grid's dataset in that order with the
 // titles given (a field past the titles keeps its own), and hides every
 // other column. Fitted to contents, the columns but the last are as wide as
-// their texts and the last takes the rest, after every reload of the rows.
-void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles, bool AFitContents = false);
+// their texts and the last takes the rest, after every reload of the rows;
+// ALayout, when given, lays the shown columns out after every reload.
+void ZShowGridFields(TDBGrid *AGrid, const QStringList &AFields, const QStringList &ATitles, bool AFitContents = false,
+                     const std::function<void()> &ALayout = {});
 
 class TfrmRefUser : public TfrmRefUserBase
 {
@@ -50,13 +52,14 @@ protected:
     void ToolButton_ViewClick() override;
     void ToolButton_DeleteClick() override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool IsTemplate() const;
     void SetSortOrder();
     void OpenRow(TZMode AMode);
     bool CanDeleteRow();
+    void LayoutColumns();
 
     bool FZIsSortID = false;
     TDBGrid *FDBGrid_RU = nullptr;

@@ -468,6 +468,14 @@ TZListSection &TZCardEditor::AddListSection(QGridLayout *AGrid, int ARow, const 
     return list;
 }
 
+void TZCardEditor::SetListKeys(TDBGrid *AGrid, std::function<void(TZMode)> AOpen, std::function<void()> ARemove)
+{
+    TZListSection &list = FListSections.emplace_back();
+    list.Grid = AGrid;
+    list.Open = std::move(AOpen);
+    list.Remove = std::move(ARemove);
+}
+
 void TZCardEditor::SetRowOpen(TDBGrid *AGrid, std::function<void()> AOpen)
 {
     // Enter and the double click alike: what opening raises is shown.

@@ -217,6 +217,11 @@ protected:
                                   const TZGridColumns &AColumns, std::function<void(TZMode)> AOpen,
                                   std::function<void()> ARemove);
 
+    // The keys of a list that the editor lays out itself: on its grid
+    // Ctrl+Ins runs AOpen with mdADD and Ctrl+Del runs ARemove in edit and
+    // add mode, and Enter opens the row as a list section's grid does.
+    void SetListKeys(TDBGrid *AGrid, std::function<void(TZMode)> AOpen, std::function<void()> ARemove);
+
     // Enter on the grid and a double click on it run AOpen, which opens
     // the current row.
     void SetRowOpen(TDBGrid *AGrid, std::function<void()> AOpen);

@@ -16,6 +16,7 @@
 #include "queries_reports/ZQueries.h"
 #include "session/TZSession.h"
 #include "session/ZGlobProc.h"
+#include "session/ZHelpGuide.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -229,6 +230,7 @@ void TfrmQT_Load::Load_QT_Type(quint8 qtType)
     const bool modified = (lists && lists->Modified) || (tests && tests->Modified);
     const bool reload = FModel.Load_QT_Type(qtType, modified);
     setWindowTitle(TZQueryListModel::Caption(qtType));
+    ZSetHelpContext(this, TZQueryListModel::HelpTopic(qtType));
     Panel_Conditions->setVisible(qtType != qtRepPrep1 && qtType != qtRepPrep2);
     Button_Fields->setVisible(IsFieldKind());
     Button_Formulas->setVisible(true);

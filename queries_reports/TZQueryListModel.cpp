@@ -6,6 +6,7 @@
 #include "queries_reports/ZExpr.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZGlobProc.h"
+#include "session/ZHelpGuide.h"
 
 namespace {
 
@@ -59,6 +60,22 @@ QString TZQueryListModel::Caption(quint8 qtType)
         return QStringLiteral("ЗАПРОС-СПИСОК (с выбором полей)");
     default:
         return QString();
+    }
+}
+
+qint32 TZQueryListModel::HelpTopic(quint8 qtType)
+{
+    switch (qtType) {
+    case qtRepPrep1:
+        return htPrepDrugs;
+    case qtRepPrep2:
+        return htPrepPatients;
+    case qtOLAP:
+        return htAnalyticTables;
+    case qtQueryListExt:
+        return htQueryListFields;
+    default:
+        return htQueryLists;
     }
 }
 

@@ -51,6 +51,9 @@ public:
     static quint8 ZGetSrcQLT(quint8 qtType);
     // The form's caption for a kind.
     static QString Caption(quint8 qtType);
+    // The form's help topic for a kind: the query lists, each drug report,
+    // the analytic tables, the query list with field choice.
+    static qint32 HelpTopic(quint8 qtType);
 
     // Takes a new kind; true when the template list must be loaded again
     // (the kind or its group changed, or the templates were edited).

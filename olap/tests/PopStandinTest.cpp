@@ -5,6 +5,7 @@
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZEncryptComp.h"
+#include "foundation/ZHelp.h"
 #include "foundation/ZMask.h"
 #include "olap/Pop.h"
 #include "olap/PopData.h"
@@ -13,9 +14,11 @@
 #include "olap/PopLay.h"
 #include "olap/Year.h"
 #include "platform/remote/DispCatalogue.h"
+#include "session/ZHelpGuide.h"
 #include "testing/GridFit.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinSession.h"
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -590,6 +593,155 @@ TEST_F(PopStandin, SaveSendsOnlyChangesAndARefusalKeepsTheEditorOpen)
     EXPECT_EQ(popData->ModalResult(), mrOk);
     pop->ZReopen(2025);
     EXPECT_EQ(PopInfo(2025, "MCount"), MaleCount2025 - open85 + 6000);
+}
+
+// Figures of a group's single years typed as a clerk types them, "1000",
+// Enter, "1100": each goes to its own age, the total counts both, and the
+// year's save stores them so.
+TEST_F(PopStandin, FiguresTypedWithEnterBetweenThemGoEachToItsAge)
+{
+    OpenYear(mdEDIT, 2025);
+    StandOnGroup(1);
+    const qint32 others = Slot(0, Male, 7) + Slot(0, Male, 8) + Slot(0, Male, 9);
+    answers.push_back([&](TZFRoot_ *form) {
+        form->show();
+        QApplication::setActiveWindow(form);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->windowTitle(), "Возраст: 5-9 (правка)");
+        QTest::keyClicks(QApplication::focusWidget(), "1000");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), "1100");
+        EXPECT_EQ(group->Memo(0)->text(), "1000");
+        EXPECT_EQ(group->Memo(1)->text(), "1100");
+        EXPECT_EQ(group->Memo_Inall()->text(), QString::number(2100 + others));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    popData->ZEditGroup(false);
+    EXPECT_EQ(group->ModalResult(), mrOk);
+    popData->Root_BitBtn_Ok()->click();
+    EXPECT_EQ(popData->ModalResult(), mrOk);
+    EXPECT_EQ(Stored("SELECT G_5 || '/' || G_6 || '/' || (G_7 + G_8 + G_9) FROM POPDATA WHERE Year_ = 2025 "
+                     "AND AreaCd = 0 AND Sex = ?",
+                     {Male})
+                  .toString(),
+              QStringLiteral("1000/1100/%1").arg(others));
+}
+
+// The keys of the four dialogs, pressed into the control that has the
+// focus as each dialog opens (with the frame's own bar or its own buttons):
+// Enter moves on, Ctrl+Del empties the field where the dialog has one to
+// empty, Esc closes as "Ok" does, Ctrl+Z as "Отмена", and F1 asks for no
+// help.
+TEST_F(PopStandin, DialogKeysMoveOnEmptyCloseAndAskNoHelp)
+{
+    TZHelpKey helpKey;
+    qApp->installEventFilter(&helpKey);
+    QList<qint32> helpAsked;
+    const TZHelpRoutine previousHelp = ZSetHelpRoutine([&](qint32 topic) { helpAsked << topic; });
+    OpenYear(mdEDIT, 2025);
+
+    enum TDialog { dGroup, dInall, dLayout, dYear };
+    const auto open = [this](TDialog d) {
+        switch (d) {
+        case dGroup:
+            StandOnGroup(3);
+            popData->ZEditGroup(false);
+            break;
+        case dInall:
+            StandOnGroup(17);
+            popData->ZEditGroup(false);
+            break;
+        case dLayout:
+            popData->ZLayoutClick();
+            break;
+        case dYear:
+            pop->ZAddYear();
+            break;
+        }
+    };
+    const auto stays = [](TZFRoot_ &form) {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.ModalResult(), mrNone);
+    };
+    const auto focusOn = [stays](QWidget *next) {
+        return [stays, next](TZFRoot_ &form) {
+            stays(form);
+            EXPECT_EQ(form.focusWidget(), next);
+        };
+    };
+    const auto emptied = [stays](QLineEdit *field) {
+        return [stays, field](TZFRoot_ &form) {
+            stays(form);
+            EXPECT_EQ(field->text(), "");
+        };
+    };
+    const auto closed = [](TModalResult result) {
+        return [result](TZFRoot_ &form) {
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(form.ModalResult(), result);
+        };
+    };
+    const struct
+    {
+        const char *Name;
+        TDialog Dialog;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::function<void(TZFRoot_ &)> Check;
+    } cases[] = {
+        {"single years: Enter", dGroup, Qt::Key_Return, Qt::NoModifier, focusOn(group->Memo(1))},
+        {"single years: Ctrl+Del", dGroup, Qt::Key_Delete, Qt::ControlModifier, emptied(group->Memo(0))},
+        {"single years: Esc", dGroup, Qt::Key_Escape, Qt::NoModifier, closed(mrOk)},
+        {"single years: Ctrl+Z", dGroup, Qt::Key_Z, Qt::ControlModifier, closed(mrCancel)},
+        {"single years: F1", dGroup, Qt::Key_F1, Qt::NoModifier, stays},
+        {"total: Enter", dInall, Qt::Key_Enter, Qt::KeypadModifier, focusOn(inall->BitBtn_Ok())},
+        {"total: Ctrl+Del", dInall, Qt::Key_Delete, Qt::ControlModifier, emptied(inall->Memo_Inall())},
+        {"total: Esc", dInall, Qt::Key_Escape, Qt::NoModifier, closed(mrOk)},
+        {"total: Ctrl+Z", dInall, Qt::Key_Z, Qt::ControlModifier, closed(mrCancel)},
+        {"total: F1", dInall, Qt::Key_F1, Qt::NoModifier, stays},
+        {"layout: Enter", dLayout, Qt::Key_Return, Qt::NoModifier, focusOn(layout->ComboBox_LastGroup())},
+        {"layout: Ctrl+Del leaves the choice", dLayout, Qt::Key_Delete, Qt::ControlModifier,
+         [this, stays](TZFRoot_ &form) {
+             stays(form);
+             EXPECT_EQ(layout->ComboBox_Kind()->currentText(), "1 год");
+         }},
+        {"layout: Esc", dLayout, Qt::Key_Escape, Qt::NoModifier, closed(mrOk)},
+        {"layout: Ctrl+Z", dLayout, Qt::Key_Z, Qt::ControlModifier, closed(mrCancel)},
+        {"layout: F1", dLayout, Qt::Key_F1, Qt::NoModifier, stays},
+        {"new year: Enter", dYear, Qt::Key_Return, Qt::NoModifier, focusOn(year->BitBtn_Ok())},
+        {"new year: Ctrl+Del", dYear, Qt::Key_Delete, Qt::ControlModifier,
+         [this, stays](TZFRoot_ &form) {
+             stays(form);
+             EXPECT_TRUE(year->MaskEdit_Year()->IsEmpty());
+         }},
+        // Esc takes the way of "Ok", whose check keeps the dialog open.
+        {"new year: Esc", dYear, Qt::Key_Escape, Qt::NoModifier,
+         [this, stays](TZFRoot_ &form) {
+             stays(form);
+             EXPECT_EQ(LastText(), "Введенный год уже существует!");
+         }},
+        {"new year: Ctrl+Z", dYear, Qt::Key_Z, Qt::ControlModifier, closed(mrCancel)},
+        {"new year: F1", dYear, Qt::Key_F1, Qt::NoModifier, stays},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sink.Clear();
+        answers.push_back([&](TZFRoot_ *form) {
+            form->show();
+            QApplication::setActiveWindow(form);
+            if (c.Dialog == dYear)
+                QTest::keyClicks(year->MaskEdit_Year(), "2025");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.Key), c.Modifiers);
+            c.Check(*form);
+            if (form->isVisible())
+                form->CancelUnasked();
+        });
+        open(c.Dialog);
+    }
+    EXPECT_TRUE(helpAsked.isEmpty()) << helpAsked.value(0);
+    ZSetHelpRoutine(previousHelp);
+    qApp->removeEventFilter(&helpKey);
 }
 
 namespace {

@@ -498,6 +498,49 @@ TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
     form.BitBtn_Cancel->click();
 }
 
+// Shown at its own size, a reference window gives the name column its
+// designed width, in which the longest name of the demo registry shows
+// whole, and the code column the rest; widened by 100 pixels, it gives the
+// name column three quarters of them.
+TEST_F(RefEditorsStandin, NameColumnsShowTheNamesWholeAndTakeThreeQuartersOfAWiderWindow)
+{
+    const struct
+    {
+        const char *Name;
+        qint32 Number;
+        bool IsZRef;
+        TZClientDataSet *DataSet;
+        int NameWidth;
+    } cases[] = {
+        {"treating doctors", 1, true, dm.CDS_ZRef, 532},   {"surgeons", 6, false, nullptr, 532},
+        {"treating institutions", 5, false, nullptr, 532}, {"districts", 2, false, nullptr, 486},
+        {"supplementary drugs", 9, false, nullptr, 486},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TZRefUserEntry *entry = ZFindRefUserEntry(c.Number, c.IsZRef);
+        auto ref = ZCreateRefUser(*entry, c.DataSet ? c.DataSet : dm.ZDataSet(entry->DataSet), Session().AppServer, 0,
+                                  1, dm.CDS_ZArea);
+        TfrmRefUser form(Session(), refUsers);
+        form.ZLoadRefUser(*ref, mdVIEW);
+        form.show();
+        QCoreApplication::processEvents();
+        TDBGrid *grid = form.VisibleGrid();
+        const int nameColumn = ref->Field_Name()->Index();
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_EQ(grid->columnWidth(nameColumn), c.NameWidth);
+        const QString nameCells = QStringLiteral("/%1: ").arg(nameColumn);
+        EXPECT_EQ(ZCutCells(*grid).filter(nameCells), QStringList());
+        EXPECT_EQ(ZUnfilledWidth(*grid), 0);
+
+        form.resize(form.width() + 100, form.height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->columnWidth(nameColumn), c.NameWidth + 75);
+        EXPECT_EQ(ZUnfilledWidth(*grid), 0);
+        form.BitBtn_Ok->click();
+    }
+}
+
 TEST_F(RefEditorsStandin, TreatingDoctorsNamedInCardsStayAndOthersGoThroughTheirOwnApply)
 {
     // Doctor 1 stays named in cards; doctor 3 is named in none.

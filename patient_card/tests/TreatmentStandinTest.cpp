@@ -735,6 +735,156 @@ TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse
     EXPECT_EQ(counts("<>"), othersKept);
 }
 
+// Every list grid of the diagnosis editor and of the examination and
+// drug-course editors, driven by keys in edit mode: Enter opens the row,
+// Ctrl+Ins adds one (a drug comes from the vocabulary), and Ctrl+Del asks
+// the list's question and deletes the row only when the answer is "Да".
+TEST_F(TreatmentStandin, ListGridsOpenAddAndDeleteByKeys)
+{
+    LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
+    const QVariant patient = Stored(QStringLiteral("SELECT D.PatientCD FROM Ds D JOIN Id I ON I.CD = D.PatientCD "
+                                                   "WHERE D.Top < 10000 AND COALESCE(I.GAccess, 0) = 0 "
+                                                   "ORDER BY D.PatientCD LIMIT 1"));
+    ASSERT_TRUE(patient.isValid());
+    const QVariant dbcd = Stored(QStringLiteral("SELECT DBCD FROM Id WHERE CD = ?"), {patient});
+    const QVariant dsCD =
+        Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ? AND Top < 10000"), {patient});
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        const QString p = QStringLiteral("%1, %2").arg(dbcd.toInt()).arg(patient.toInt());
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
+              QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
+              QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
+              QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 901, :d)"),
+              QStringLiteral(
+                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
+              QStringLiteral(
+                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 901, 901, 201)"),
+              QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
+              QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, "
+                             "900, 25)")}) {
+            TVmSrQuery query(
+                db.Handle(),
+                QString(sql).replace(QLatin1String(":p"), p).replace(QLatin1String(":d"), dsCD.toString()));
+            query.Step();
+        }
+    }
+
+    TCardClient client(Session(), trees, vocs);
+    TfrmRegMap &card = *client.regMap;
+    // The window a key opened: its title, and closed unsaved.
+    QString opened;
+    int driven = 0;
+    const auto closeOpened = [&] {
+        auto *editor = qobject_cast<TZFRoot_ *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        opened = editor->windowTitle();
+        editor->CancelUnasked();
+    };
+    WhenModal([&] {
+        ASSERT_TRUE(client.pi->CDSI_Ds->CDS()->Locate(QStringLiteral("DsCD"), dsCD));
+        WhenModal([&] {
+            TfrmDs &ds = *card.FrmDs();
+            const auto onPage = [&ds](TfrmDs::TList AList) {
+                return [&ds, AList](const std::function<void()> &AStep) {
+                    ds.PageControl->setCurrentWidget(ds.List(AList).Page);
+                    AStep();
+                };
+            };
+            // The step runs while the list's own editor is open for changes.
+            const auto inEditor = [&](TfrmDs::TList AList, TZFRoot_ *AEditor) {
+                return [&, AList, AEditor](const std::function<void()> &AStep) {
+                    WhenModal([&] {
+                        AStep();
+                        AEditor->CancelUnasked();
+                    });
+                    ds.List(AList).Edit->click();
+                };
+            };
+            const QString deleteRes = QStringLiteral("Вы уверены, что результат надо удалитьиз списка?");
+            const QString deletePrep = QStringLiteral("Вы уверены, что препарат надо удалитьиз списка?");
+            const struct
+            {
+                const char *Name;
+                std::function<TDBGrid *()> Grid;
+                std::function<void(const std::function<void()> &)> Within;
+                QString Opened;
+                qint32 AddedDrug;
+                QString Question;
+            } cases[] = {
+                // Within the examination and the courses first: the lists' own
+                // deletions below take them.
+                {"examination results", [&] { return ds.FrmIGX()->DBGrid_IGXRes; },
+                 inEditor(TfrmDs::lsIGX, ds.FrmIGX()), QStringLiteral("РЕЗУЛЬТАТЫ ПАТОМОРФОЛОГИЧЕСКОГО ИССЛЕДОВАНИЯ"),
+                 0, deleteRes},
+                {"chemotherapy drugs", [&] { return ds.FrmChem()->DBGrid_Prep; },
+                 inEditor(TfrmDs::lsChem, ds.FrmChem()), QStringLiteral("ПРЕПАРАТ"), card::Doxorubicin, deletePrep},
+                {"hormone drugs", [&] { return ds.FrmHorm()->DBGrid_Prep; }, inEditor(TfrmDs::lsHorm, ds.FrmHorm()),
+                 QStringLiteral("ПРЕПАРАТ"), card::Tamoxifen, deletePrep},
+                {"operations", [&] { return ds.List(TfrmDs::lsOper).Grid; }, onPage(TfrmDs::lsOper),
+                 QStringLiteral("ОПЕРАЦИЯ"), 0,
+                 QStringLiteral("Вы абсолютно уверены, что надо удалить запись об операции из карты пациента?")},
+                {"radiation", [&] { return ds.List(TfrmDs::lsRay).Grid; }, onPage(TfrmDs::lsRay),
+                 QStringLiteral("КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ"), 0,
+                 QStringLiteral("Вы абсолютно уверены, что надо удалить курс лучевого лечения из карты пациента?")},
+                {"hormone-immunotherapy", [&] { return ds.List(TfrmDs::lsHorm).Grid; }, onPage(TfrmDs::lsHorm),
+                 QStringLiteral("КУРС ГОРМОНОИММУНОТЕРАПИИ"), 0,
+                 QStringLiteral("Вы абсолютно уверены, что надо удалить курс гормоноиммунотерапии из карты пациента?")},
+                {"chemotherapy", [&] { return ds.List(TfrmDs::lsChem).Grid; }, onPage(TfrmDs::lsChem),
+                 QStringLiteral("КУРС ХИМИОТЕРАПИИ"), 0,
+                 QStringLiteral("Вы абсолютно уверены, что надо удалить курс химиотерапии из карты пациента?")},
+                {"pathomorphology", [&] { return ds.List(TfrmDs::lsIGX).Grid; }, onPage(TfrmDs::lsIGX),
+                 QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ"), 0,
+                 QStringLiteral("Вы абсолютно уверены, что надо удалить патоморфологическое исследование и его "
+                                "результаты из карты пациента?")},
+            };
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.Name);
+                c.Within([&] {
+                    TDBGrid *grid = c.Grid();
+                    const int rows = grid->model()->rowCount();
+                    ASSERT_GT(rows, 0);
+
+                    opened.clear();
+                    WhenModal(closeOpened);
+                    QTest::keyClick(grid, Qt::Key_Return);
+                    EXPECT_TRUE(opened.startsWith(c.Opened + QStringLiteral(" ("))) << opened.toStdString();
+
+                    opened.clear();
+                    if (c.AddedDrug != 0) {
+                        trees.NextPreps = {c.AddedDrug};
+                        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+                        EXPECT_EQ(grid->model()->rowCount(), rows + 1);
+                    } else {
+                        WhenModal(closeOpened);
+                        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+                        EXPECT_TRUE(opened.startsWith(c.Opened + QStringLiteral(" (нов"))) << opened.toStdString();
+                    }
+
+                    const int before = grid->model()->rowCount();
+                    sink.Clear();
+                    sink.Script({IDNO});
+                    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+                    EXPECT_EQ(LastText(sink), c.Question);
+                    EXPECT_EQ(grid->model()->rowCount(), before);
+                    sink.Script({IDYES});
+                    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+                    EXPECT_EQ(grid->model()->rowCount(), before - 1);
+                    ++driven;
+                });
+            }
+            ds.Root_BitBtn_Cancel()->click();
+        });
+        card.OpenDs(mdEDIT);
+        card.Root_BitBtn_Cancel()->click();
+    });
+    // Cancelled: nothing of it was saved.
+    EXPECT_FALSE(ZShowRegMap(card, mdEDIT, dbcd.toInt(), patient.toInt()));
+    EXPECT_EQ(driven, 8);
+}
+
 TEST(ZSuppSVoc, ResultValueTexts)
 {
     const struct

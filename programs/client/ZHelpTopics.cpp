@@ -41,12 +41,11 @@ void ZLoadWindowHelpTopics()
         {"TfrmOLAP", htAnalyticTables},
         {"TfrmOLAP_FS", htFieldChoice},
         {"TfrmChartEdit", htAnalyticTables},
+        {"TfrmPatients_Supp", htQueryListFields},
+        // Not the new year nor the year editor's dialogs: F1 does nothing
+        // there.
         {"TfrmPop", htPopulation},
-        {"TfrmYear", htPopulation},
         {"TfrmPopData", htPopulation},
-        {"TfrmPopGroup", htPopulation},
-        {"TfrmPopInall", htPopulation},
-        {"TfrmPopLayout", htPopulation},
         {"TfrmAdmin", htUsers},
         {"TfrmUser", htUsers},
         {"TfrmUserState", htUserState},
