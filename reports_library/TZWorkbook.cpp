@@ -494,7 +494,7 @@ void WriteSheet(lxw_worksheet *ws, const TZWorksheet &sheet, TFormats &formats)
         const TZWorksheet::TCell first = sheet.Cells().value({merge.Row1, merge.Col1});
         worksheet_merge_range(ws, lxw_row_t(merge.Row1 - 1), lxw_col_t(merge.Col1 - 1), lxw_row_t(merge.Row2 - 1),
                               lxw_col_t(merge.Col2 - 1), "", formats.Of(first.Style));
-        // The merge writes its first cell as a text; a figure goes over it.
+        // The merge blanks its cells; the first then takes its text or figure.
         WriteCell(ws, merge.Row1, merge.Col1, first, formats);
     }
     if (!sheet.PageBreaks().isEmpty()) {
