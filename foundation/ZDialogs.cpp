@@ -1,11 +1,11 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZControlGroups.h"
 #include "foundation/ZDesktopOpen.h"
+#include "foundation/ZSaveFileName.h"
 #include "platform/core/UserFolders.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -628,12 +628,11 @@ void ZShowWrittenDocument(const QString &AFilePath)
         mtInformation, {{QStringLiteral("Сохранить как..."), mrYes}, {QStringLiteral("OK"), mrOk}});
     if (answer != mrYes)
         return;
-    // The file dialog asks before it replaces a file.
     const QFileInfo written(AFilePath);
     const QString suffix = written.suffix();
-    const QString target = QFileDialog::getSaveFileName(
-        nullptr, QStringLiteral("Сохранить как"), QDir(ZDocumentsDir()).filePath(written.fileName()),
-        QStringLiteral("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix));
+    const QString target =
+        ZAskSaveFileName(nullptr, QStringLiteral("Сохранить как"), QDir(ZDocumentsDir()).filePath(written.fileName()),
+                         QStringLiteral("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix), suffix);
     if (!target.isEmpty())
         ZShowResult(ZCopyDocument(AFilePath, target));
 }

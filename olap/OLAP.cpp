@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
+#include "foundation/ZSaveFileName.h"
 #include "foundation/ZWaitCursor.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
@@ -20,7 +21,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFileDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -283,8 +284,10 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     stored->setToolTip(QStringLiteral("Шаблоны аналитических кросс-таблиц"));
     toolBar->addSeparator();
     toolBar->addAction(QStringLiteral("Экспорт в Excel"), this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт таблицы"), ZDocumentsDir(),
-                                                          QStringLiteral("Книга Excel (*.xlsx)"));
+        const QString path =
+            ZAskSaveFileName(this, QStringLiteral("Экспорт таблицы"),
+                             QDir(ZDocumentsDir()).filePath(QStringLiteral("Аналитическая таблица.xlsx")),
+                             QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx"));
         if (!path.isEmpty())
             ExportGrid(path);
     });
@@ -398,8 +401,8 @@ void TfrmOLAP::SetChartStyle(const TZChartStyle &style)
 
 void TfrmOLAP::SaveChartAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), ZDocumentsDir(),
-                                                      QStringLiteral("Рисунок PNG (*.png)"));
+    const QString path = ZAskSaveFileName(this, QStringLiteral("Сохранить диаграмму"), ZDocumentsDir(),
+                                          QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("png"));
     if (!path.isEmpty() && !ExportChart(path, FChartView->size()))
         ZShowError(QStringLiteral("Не удалось сохранить рисунок ") + path);
 }

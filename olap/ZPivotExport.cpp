@@ -1,6 +1,7 @@
 #include "olap/ZPivotExport.h"
 #include "codec/ZSystem.h"
-#include <QAbstractItemModel>
+#include "olap/ZPivotModel.h"
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -19,7 +20,7 @@ bool IsNumber(const QVariant &value)
 
 } // namespace
 
-void ZExportPivotXlsx(const QAbstractItemModel &model, const QString &filePath)
+void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath)
 {
     const QByteArray path = filePath.toUtf8();
     lxw_workbook *workbook = workbook_new(path.constData());
@@ -33,9 +34,21 @@ void ZExportPivotXlsx(const QAbstractItemModel &model, const QString &filePath)
     for (int c = 0; c < model.columnCount(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c + 1),
                                text(model.headerData(c, Qt::Horizontal).toString()).constData(), title);
+    // One format per level: the first level's members stand at the edge.
+    std::vector<lxw_format *> levels(1, nullptr);
+    const auto level = [&](int depth) {
+        while (int(levels.size()) < depth) {
+            lxw_format *format = workbook_add_format(workbook);
+            format_set_indent(format, uint8_t(levels.size()));
+            levels.push_back(format);
+        }
+        return depth > 0 ? levels[size_t(depth - 1)] : nullptr;
+    };
     for (int r = 0; r < model.rowCount(); ++r) {
-        worksheet_write_string(sheet, lxw_row_t(r + 1), 0,
-                               text(model.headerData(r, Qt::Vertical).toString()).constData(), nullptr);
+        worksheet_write_string(
+            sheet, lxw_row_t(r + 1), 0,
+            text(model.headerData(r, Qt::Vertical, TZPivotModel::MemberNameRole).toString()).constData(),
+            level(model.headerData(r, Qt::Vertical, TZPivotModel::MemberDepthRole).toInt()));
         for (int c = 0; c < model.columnCount(); ++c) {
             const QVariant value = model.data(model.index(r, c), Qt::EditRole);
             if (IsNumber(value))

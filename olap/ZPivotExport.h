@@ -1,9 +1,10 @@
 #pragma once
 // The pivot grid as a workbook: the column captions in the first row, the
-// member captions in the first column, the numbers as numbers.
+// row members' names in the first column, indented by their level, the
+// numbers as numbers.
 #include <QString>
 
-class QAbstractItemModel;
+class TZPivotModel;
 
 // Raises EZRuntimeError when the file cannot be written.
-void ZExportPivotXlsx(const QAbstractItemModel &model, const QString &filePath);
+void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath);

@@ -129,6 +129,13 @@ QVariant TZPivotModel::data(const QModelIndex &index, int role) const
 
 QVariant TZPivotModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical && (role == MemberNameRole || role == MemberDepthRole)) {
+        const int node = RowNode(section);
+        if (node <= 0)
+            return role == MemberNameRole ? QVariant(QStringLiteral("Итого")) : QVariant(0);
+        const TZPivotNode &n = FPivot->RowNodes().at(node);
+        return role == MemberNameRole ? QVariant(n.Caption) : QVariant(n.Depth);
+    }
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)

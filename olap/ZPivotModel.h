@@ -14,6 +14,10 @@ class TZPivotModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // Roles of the row headers beside the grid's text (expand sign and
+    // indentation): the member's own name and its level, 0 for the total.
+    enum { MemberNameRole = Qt::UserRole + 1, MemberDepthRole };
+
     TZPivotModel(const TZPivot *pivot, const TfcSlice *slice, QObject *parent = nullptr);
 
     // Rebuilds the rows and columns after the pivot was built again; every

@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -42,6 +44,19 @@ bool ZParseCellRef(const QString &ref, int &row, int &col)
     return true;
 }
 
+bool ZReadFigure(const QString &text, double &value, int &decimals)
+{
+    // Fifteen digits at most, so that the number keeps every one of them; a
+    // leading zero makes a code ("007"), not a figure.
+    static const QRegularExpression figure(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(,([0-9]{1,6}))?$"));
+    const QRegularExpressionMatch match = figure.match(text);
+    if (!match.hasMatch() || match.captured(1).size() + match.captured(3).size() > 15)
+        return false;
+    value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    decimals = int(match.captured(3).size());
+    return true;
+}
+
 bool ZParseRangeRef(const QString &ref, TZCellRange &range)
 {
     const QStringList parts = ref.split(QLatin1Char(':'));
@@ -69,7 +84,16 @@ QString TZWorksheet::Cell(int row, int col) const
 
 void TZWorksheet::SetCell(int row, int col, const QString &text)
 {
-    FCells[{row, col}].Text = text;
+    TCell &cell = FCells[{row, col}];
+    cell.Text = text;
+    cell.Label = false;
+}
+
+void TZWorksheet::SetLabel(int row, int col, const QString &text)
+{
+    TCell &cell = FCells[{row, col}];
+    cell.Text = text;
+    cell.Label = true;
 }
 
 TZCellStyle TZWorksheet::Style(int row, int col) const
@@ -301,7 +325,7 @@ void ReadSheet(QXmlStreamReader &xml, TZWorksheet &sheet, const QString &source)
             if (!ZParseCellRef(xml.attributes().value(QLatin1String("ref")).toString(), row, col))
                 TemplateError(source, xml, QStringLiteral("неверный адрес ячейки"));
             sheet.SetStyle(row, col, StyleOf(xml.attributes()));
-            sheet.SetCell(row, col, xml.readElementText());
+            sheet.SetLabel(row, col, xml.readElementText());
         } else if (name == u"merge") {
             TZCellRange range;
             if (!ZParseRangeRef(xml.attributes().value(QLatin1String("ref")).toString(), range))
@@ -399,14 +423,18 @@ class TFormats
 public:
     explicit TFormats(lxw_workbook *workbook) : FWorkbook(workbook) {}
 
-    lxw_format *Of(const TZCellStyle &style)
+    // The look with the decimals a figure shows; 0: as the spreadsheet
+    // shows a number.
+    lxw_format *Of(const TZCellStyle &style, int decimals = 0)
     {
-        if (style == TZCellStyle())
+        if (style == TZCellStyle() && decimals == 0)
             return nullptr;
         for (const auto &[known, format] : FKnown)
-            if (known == style)
+            if (known == std::pair(style, decimals))
                 return format;
         lxw_format *format = workbook_add_format(FWorkbook);
+        if (decimals > 0)
+            format_set_num_format(format, ("0." + std::string(size_t(decimals), '0')).c_str());
         if (!style.FontName.isEmpty()) {
             format_set_font_name(format, style.FontName.toUtf8().constData());
         }
@@ -430,14 +458,29 @@ public:
             format_set_right(format, LXW_BORDER_THIN);
         if (style.Borders & TZCellStyle::Bottom)
             format_set_bottom(format, LXW_BORDER_THIN);
-        FKnown.push_back({style, format});
+        FKnown.push_back({{style, decimals}, format});
         return format;
     }
 
 private:
     lxw_workbook *FWorkbook;
-    std::vector<std::pair<TZCellStyle, lxw_format *>> FKnown;
+    std::vector<std::pair<std::pair<TZCellStyle, int>, lxw_format *>> FKnown;
 };
+
+// A cell as its text reads: blank, a figure or a text.
+void WriteCell(lxw_worksheet *ws, int row, int col, const TZWorksheet::TCell &cell, TFormats &formats)
+{
+    const lxw_row_t r = lxw_row_t(row - 1);
+    const lxw_col_t c = lxw_col_t(col - 1);
+    double value = 0;
+    int decimals = 0;
+    if (cell.Text.isEmpty())
+        worksheet_write_blank(ws, r, c, formats.Of(cell.Style));
+    else if (!cell.Label && ZReadFigure(cell.Text, value, decimals))
+        worksheet_write_number(ws, r, c, value, formats.Of(cell.Style, decimals));
+    else
+        worksheet_write_string(ws, r, c, cell.Text.toUtf8().constData(), formats.Of(cell.Style));
+}
 
 void WriteSheet(lxw_worksheet *ws, const TZWorksheet &sheet, TFormats &formats)
 {
@@ -445,19 +488,14 @@ void WriteSheet(lxw_worksheet *ws, const TZWorksheet &sheet, TFormats &formats)
         worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
     for (auto it = sheet.RowHeights().cbegin(); it != sheet.RowHeights().cend(); ++it)
         worksheet_set_row(ws, lxw_row_t(it.key() - 1), it.value(), nullptr);
-    for (auto it = sheet.Cells().cbegin(); it != sheet.Cells().cend(); ++it) {
-        const lxw_row_t row = lxw_row_t(it.key().first - 1);
-        const lxw_col_t col = lxw_col_t(it.key().second - 1);
-        lxw_format *format = formats.Of(it.value().Style);
-        if (it.value().Text.isEmpty())
-            worksheet_write_blank(ws, row, col, format);
-        else
-            worksheet_write_string(ws, row, col, it.value().Text.toUtf8().constData(), format);
-    }
+    for (auto it = sheet.Cells().cbegin(); it != sheet.Cells().cend(); ++it)
+        WriteCell(ws, it.key().first, it.key().second, it.value(), formats);
     for (const TZCellRange &merge : sheet.Merges()) {
         const TZWorksheet::TCell first = sheet.Cells().value({merge.Row1, merge.Col1});
         worksheet_merge_range(ws, lxw_row_t(merge.Row1 - 1), lxw_col_t(merge.Col1 - 1), lxw_row_t(merge.Row2 - 1),
-                              lxw_col_t(merge.Col2 - 1), first.Text.toUtf8().constData(), formats.Of(first.Style));
+                              lxw_col_t(merge.Col2 - 1), "", formats.Of(first.Style));
+        // The merge blanks its cells; the first then takes its text or figure.
+        WriteCell(ws, merge.Row1, merge.Col1, first, formats);
     }
     if (!sheet.PageBreaks().isEmpty()) {
         // Zero-based, the break lies above the row given: after the 1-based one.

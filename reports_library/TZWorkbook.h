@@ -18,6 +18,11 @@
 //   </workbook>
 //
 // Rows and columns are numbered from 1, as in the loads' cell addresses.
+//
+// A text a load writes that reads as a figure (a whole number, or one with
+// the decimal comma: "12", "-3,50") is written as a number, shown with the
+// decimals it had; codes, dates, dashes and numbers with leading zeros stay
+// texts. The template's own texts (captions, column numbers) stay texts.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -68,7 +73,10 @@ public:
     bool Landscape = false;
 
     QString Cell(int row, int col) const;
+    // A load's text: a figure is written as a number.
     void SetCell(int row, int col, const QString &text);
+    // A text written as it stands, whatever it reads as.
+    void SetLabel(int row, int col, const QString &text);
     TZCellStyle Style(int row, int col) const;
     void SetStyle(int row, int col, const TZCellStyle &style);
 
@@ -99,6 +107,7 @@ public:
     {
         QString Text;
         TZCellStyle Style;
+        bool Label = false; // the text is never read as a figure
     };
     // Cells by (row, column).
     const QMap<QPair<int, int>, TCell> &Cells() const { return FCells; }
@@ -141,3 +150,6 @@ private:
 // "B7" to (7, 2); "A1:X3" to a range. False for a text that is no address.
 bool ZParseCellRef(const QString &ref, int &row, int &col);
 bool ZParseRangeRef(const QString &ref, TZCellRange &range);
+
+// The figure a text reads as, with its decimals; false for any other text.
+bool ZReadFigure(const QString &text, double &value, int &decimals);

@@ -521,13 +521,14 @@ void TZFR_AB::ExportRow(TZWorksheet &ASheet, int &ARow)
     const int firstRow = ARow + 1;
     for (int i = 1; i <= n; ++i) {
         ++ARow;
+        // The row's names stay texts, pieces of a broken name as well.
         for (int j = 1; j <= FColCount_F; ++j)
-            ASheet.SetCell(ARow, j, values[j].value(i - 1));
+            ASheet.SetLabel(ARow, j, values[j].value(i - 1));
         if (hasLabels && i <= valueLines) {
             const QString label = FVariant.RowStep == TZAB_Variant::rsLabels3 ? labels[i]
                                   : i == 1                                    ? labels[1]
                                                                               : QStringLiteral("%");
-            ASheet.SetCell(ARow, FColCount_F + 1, label);
+            ASheet.SetLabel(ARow, FColCount_F + 1, label);
         }
         if (i <= valueLines)
             for (int c = 0; c <= qMin(q.LastCol, TZQROBJ_AB::MaxCol); ++c)

@@ -41,8 +41,12 @@ void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts
             lines << text.split(lineBreak);
     for (int line = 1; line <= ALineCount; ++line) {
         ++ARow;
-        for (int c = 1; c <= cols; ++c)
-            ASheet.SetCell(ARow, c, ALineCount == 1 ? ATexts[c - 1] : lines[c - 1].value(line - 1));
+        for (int c = 1; c <= cols; ++c) {
+            if (ALineCount == 1 || lines[c - 1].size() == 1)
+                ASheet.SetCell(ARow, c, line == 1 ? ATexts[c - 1] : QString());
+            else
+                ASheet.SetLabel(ARow, c, lines[c - 1].value(line - 1));
+        }
         const TZCellRange range{ARow, 1, ARow, cols};
         if (!AWrap)
             ASheet.SetWrapText(range, false);

@@ -28,8 +28,9 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
 
 // Writes one record of ALineCount lines in columns 1..ATexts.size() below
 // ARow and moves ARow to its last line. One line takes the whole texts;
-// several lines take each text's lines, empty past its last one. Nothing
-// for a count of 0 or less. AWrap false switches the rows' wrapping off.
+// several lines take each text's lines, empty past its last one; a piece of
+// a text broken over lines stays a text, a whole one that reads as a figure
+// is a number. Nothing for a count of 0 or less. AWrap false switches the rows' wrapping off.
 void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap = true);
 
 // Frames the table columns 1..ACols from AFirstRow to ALastRow: left and

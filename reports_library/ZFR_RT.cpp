@@ -17,6 +17,8 @@ const int FZNum_Area[] = {5, 46, 88, 130};
 // First and last table row of each block; the fourth block runs on past its
 // last row when the records need it.
 const int FZNum_Table[] = {11, 37, 51, 80, 93, 123, 135, 162};
+// Columns A to C name the line: topography, codes, sex.
+const int NameCols = 3;
 const int FirstColStand = 4;
 const int FirstColSum = 6;
 
@@ -142,8 +144,8 @@ void TZFR_RT::WriteTitles(TZWorksheet &ASheet) const
     }
 }
 
-// Only the rates are written: the workbook template holds the localisations'
-// topography, codes and sexes.
+// Each line of figures carries its localisation, codes and sex, as the
+// preview's band does.
 void TZFR_RT::WriteTable(TZWorksheet &ASheet)
 {
     const TZQROBJ_RT &q = *FQROBJ;
@@ -153,6 +155,8 @@ void TZFR_RT::WriteTable(TZWorksheet &ASheet)
     for (NextRecord(moreData, lineCount); moreData; NextRecord(moreData, lineCount)) {
         for (int line = 1; line <= lineCount; ++line) {
             row = NextTableRow(row);
+            for (int c = 0; c < NameCols; ++c)
+                ASheet.SetLabel(row, c + 1, q.QRLabel_Caption_Caption[line][c]);
             ASheet.SetCell(row, FirstColStand, q.QRLabel_Caption_Caption[line][3]);
             ASheet.SetCell(row, FirstColStand + 1, q.QRLabel_Caption_Caption[line][4]);
             for (int c = 0; c < TZQROBJ_RT::SumCount; ++c)

@@ -136,12 +136,13 @@ protected:
     }
 
     // Runs the export through ARun, loads the report into a workbook
-    // ALoads times from the preview and returns the first sheet of each.
+    // ALoads times from the preview and returns the first sheet of each as
+    // the spreadsheet shows it.
     QList<QMap<QString, QString>> RunExcel(const std::function<void()> &ARun, int ALoads = 1)
     {
         QList<QMap<QString, QString>> books;
         for (const QString &file : RunExcelFiles(ARun, LoadToExcel(ALoads))) {
-            books << XlsxCells(file, 1);
+            books << XlsxShownCells(file, 1);
             QFile::remove(file);
         }
         return books;

@@ -8,12 +8,18 @@
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZPivotModel.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/UserFolders.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "testing/TestWait.h"
 #include "testing/WorkbookReader.h"
+#include <QAction>
 #include <QApplication>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -115,21 +121,55 @@ TEST_F(OLAPStandin, CyrillicInTheFilterSelectsTheSamePatientsAsSqlite)
     EXPECT_EQ(table.Pivot().Value(0, 0, 0).toLongLong(), expected);
 }
 
+// The grid goes to the workbook its export names: a name typed without an
+// extension takes ".xlsx". Its rows are labelled with the members' names,
+// without the grid's expand signs and indentation.
 TEST_F(OLAPStandin, GridAndChartAreExported)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
     ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount)));
+    form.MoveField("Z_DS_Year", "rows");
     form.MoveField("Z_Sex", "rows");
-    form.MoveField("Z_DS_Year", "columns");
-    const TZPivotModel *model = form.GridModel();
-    ASSERT_GT(model->rowCount(), 1);
+    TZPivotModel *model = form.GridModel();
+    ASSERT_GT(model->rowCount(), 3);
+    model->ToggleRow(0); // the first year collapsed, the others open
+    QAction *exportAction = nullptr;
+    for (QAction *action : form.findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Экспорт в Excel"))
+            exportAction = action;
+    ASSERT_NE(exportAction, nullptr);
 
-    const QString book = dir.filePath("table.xlsx");
-    form.ExportGrid(book);
+    QString proposed;
+    VmTest::WhenModal<QFileDialog>([&](QFileDialog &dialog) {
+        proposed = dialog.selectedFiles().value(0);
+        QWidget *edit = nullptr;
+        VmTest::WaitFor([&] { return (edit = qobject_cast<QLineEdit *>(dialog.focusWidget())) != nullptr; },
+                        "the file name's field focused");
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, dir.filePath("f7"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        // A completion list open under the name takes the first Enter.
+        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000))
+            QTest::keyClick(edit, Qt::Key_Return);
+    });
+    exportAction->trigger();
+    EXPECT_EQ(proposed, QDir(ZDocumentsDir()).filePath("Аналитическая таблица.xlsx"));
+    const QString book = dir.filePath("f7.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(book));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("f7")));
+
     const QMap<QString, QString> cells = XlsxCells(book, 1);
-    EXPECT_EQ(cells.value("A2"), model->headerData(0, Qt::Vertical).toString());
+    const QList<TZPivotNode> &nodes = form.Table().Pivot().RowNodes();
+    int nested = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const int node = model->RowNode(r);
+        const QString name = node > 0 ? nodes.at(node).Caption : QStringLiteral("Итого");
+        nested += node > 0 && nodes.at(node).Depth > 1;
+        EXPECT_EQ(cells.value("A" + QString::number(r + 2)), name)
+            << model->headerData(r, Qt::Vertical).toString().toStdString();
+    }
+    EXPECT_GT(nested, 0) << "members of the second level";
     const QString lastRow = QString::number(model->rowCount() + 1);
-    EXPECT_EQ(cells.value("A" + lastRow), "Итого");
     const int n = model->columnCount() + 1; // the data start in column B
     const QString lastColumn =
         n <= 26 ? QString(QChar('A' + n - 1)) : QString(QChar('A' + (n - 1) / 26 - 1)) + QChar('A' + (n - 1) % 26);

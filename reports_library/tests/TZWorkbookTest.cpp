@@ -1,6 +1,6 @@
 // Workbooks of the Excel loads: templates read from their description,
 // rows and sheets deleted with everything below moving up, borders and
-// fonts on ranges, and the .xlsx file written from it.
+// fonts on ranges, and the .xlsx file written from it, its figures numbers.
 #include "reports_library/TZWorkbook.h"
 #include "codec/ZSystem.h"
 #include "testing/WorkbookReader.h"
@@ -124,7 +124,6 @@ TEST(TZWorkbook, WrittenFileHoldsTheSheetsCellsAndLooks)
     EXPECT_FALSE(book.contains(QStringLiteral("Таблица 2100")));
     const QString strings = Unzip(file, QStringLiteral("xl/sharedStrings.xml"));
     EXPECT_TRUE(strings.contains(QStringLiteral("Форма №7")));
-    EXPECT_TRUE(strings.contains(QStringLiteral("1234")));
     const QString first = Unzip(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(first.contains(QStringLiteral("<mergeCell ref=\"A1:X1\"/>")));
     EXPECT_TRUE(first.contains(QStringLiteral("orientation=\"landscape\"")));
@@ -133,6 +132,65 @@ TEST(TZWorkbook, WrittenFileHoldsTheSheetsCellsAndLooks)
     EXPECT_TRUE(styles.contains(QStringLiteral("<bottom style=\"thin\">")));
 
     EXPECT_THROW(workbook->SaveToFile(dir.filePath(QStringLiteral("no/such/folder/book.xlsx"))), EZRuntimeError);
+}
+
+// A load's text that reads as a figure is a number the spreadsheet sums,
+// shown with its decimals; codes, dates, dashes and the template's own
+// texts stay texts.
+TEST(TZWorkbook, FiguresAreWrittenAsNumbersAndOtherTextsAsTexts)
+{
+    const auto workbook = TZWorkbook::FromXml(R"(<workbook><sheet name="Лист">
+          <cell ref="A1">5</cell><cell ref="B1">2024</cell></sheet></workbook>)",
+                                              QStringLiteral("test"));
+    struct TCase
+    {
+        const char *text;
+        bool number;
+        const char *shown; // as the spreadsheet shows it
+    };
+    const TCase cases[] = {
+        {"12", true, "12"},
+        {"0", true, "0"},
+        {"3,5", true, "3,5"},
+        {"100,00", true, "100,00"},
+        {"-2,40", true, "-2,40"},
+        {"123456789012345", true, "123456789012345"},
+        {"1234567890123456", false, "1234567890123456"}, // more digits than a number keeps
+        {"007", false, "007"},
+        {"C00-C97", false, "C00-C97"},
+        {"01.02.2025", false, "01.02.2025"},
+        {"1.5", false, "1.5"},
+        {"-", false, "-"},
+        {"3,", false, "3,"},
+        {" 12", false, " 12"},
+        {"1 234", false, "1 234"},
+        {"весь регион", false, "весь регион"},
+    };
+    TZWorksheet &sheet = workbook->WorkSheets(1);
+    int row = 2;
+    for (const TCase &c : cases)
+        sheet.SetCell(row++, 1, QString::fromUtf8(c.text));
+    // A figure in a merged range; a label that reads as one.
+    sheet.SetCell(row, 1, QStringLiteral("7"));
+    sheet.MergeCells({row, 1, row, 3});
+    sheet.SetLabel(row + 1, 1, QStringLiteral("15"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("book.xlsx"));
+    workbook->SaveToFile(file);
+    const QMap<QString, TXlsxCell> cells = XlsxTypedCells(file, 1);
+    row = 2;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        const TXlsxCell cell = cells.value(QStringLiteral("A%1").arg(row++));
+        EXPECT_EQ(cell.IsNumber, c.number);
+        EXPECT_EQ(cell.Shown(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_TRUE(cells.value(QStringLiteral("A%1").arg(row)).IsNumber) << "the merged range's figure";
+    EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(row)).Value, QStringLiteral("7"));
+    EXPECT_FALSE(cells.value(QStringLiteral("A%1").arg(row + 1)).IsNumber) << "a label";
+    EXPECT_FALSE(cells.value(QStringLiteral("A1")).IsNumber) << "the template's column number";
+    EXPECT_FALSE(cells.value(QStringLiteral("B1")).IsNumber);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The rates report driven from its export by a report object that delivers
 // localisations of up to four lines: the preview's bands and memos, and the
-// load into the four-block workbook with its row jumps and district rows.
+// load into the four-block workbook with its row jumps and district rows,
+// each line of figures named.
 #include "reports_library/ZFR_RT.h"
 #include "testing/LibraryReportFixture.h"
 
@@ -170,8 +171,11 @@ TEST_F(RatesReport, ExcelLoadWritesTitlesAndRatesAndDropsTheDistrictRowsWithoutD
             districtCells += text.startsWith(QStringLiteral("районы:"));
         EXPECT_EQ(districtCells, hasArea ? 4 : 0);
 
+        // Each line of figures is named: localisation, codes, sex in A to C.
         auto expectLine = [&](int row, const TRecord &r, int line) {
             SCOPED_TRACE(row);
+            for (int col = 1; col <= 3; ++col)
+                EXPECT_EQ(cells.value(Col(col) + QString::number(row)), r.Caption(line, col - 1));
             EXPECT_EQ(cells.value(QStringLiteral("D%1").arg(row)), r.Caption(line, 3));
             EXPECT_EQ(cells.value(QStringLiteral("E%1").arg(row)), r.Caption(line, 4));
             for (int col = 6; col <= 24; ++col)
@@ -183,9 +187,9 @@ TEST_F(RatesReport, ExcelLoadWritesTitlesAndRatesAndDropsTheDistrictRowsWithoutD
         expectLine(51 - tableShift(1), Rep.Records[10], 1);
         expectLine(52 - tableShift(1), Rep.Records[10], 2);
         EXPECT_EQ(cells.value(QStringLiteral("D%1").arg(53 - tableShift(1))), QString());
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(53 - tableShift(1))), QString());
         // The template's own texts are left alone.
         EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(8 - tableShift(0))), QStringLiteral("Локализация"));
-        EXPECT_FALSE(cells.contains(QStringLiteral("C%1").arg(11 - tableShift(0))));
     }
 }
 

@@ -169,17 +169,21 @@ TEST_F(ABReport, DiagnosisIndicatorsByTerritoryFromTheServerToPreviewPdfAndWorkb
     ASSERT_EQ(office.App->Documents().size(), 1);
     EXPECT_TRUE(QFileInfo(office.App->Documents()[0]).fileName().contains(QStringLiteral(" от 01.01.24 до 31.12.24")))
         << office.App->Documents()[0].toStdString();
-    const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);
+    const QMap<QString, QString> cells = XlsxShownCells(office.App->Documents()[0], 1);
+    const QMap<QString, TXlsxCell> typed = XlsxTypedCells(office.App->Documents()[0], 1);
     EXPECT_EQ(cells.value("A4"), QStringLiteral("Период: от 01.01.24 до 31.12.24"));
-    // No age, sex, residence, stage or date: rows 5 to 9 go and the table starts at 10.
+    // No age, sex, residence, stage or date: rows 5 to 9 go and the table
+    // starts at 10. The counts and shares are numbers.
     const QString columns = QStringLiteral("CDEFGHIJK");
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(10 + 2 * r)), QString::fromUtf8(rows[r].name));
         EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(10 + 2 * r)), QStringLiteral("абс."));
-        for (int c = 0; c <= 8; ++c) {
-            EXPECT_EQ(cells.value(columns[c] + QString::number(10 + 2 * r)), rows[r].counts[c]);
-            EXPECT_EQ(cells.value(columns[c] + QString::number(11 + 2 * r)), rows[r].shares[c]);
-        }
+        for (int c = 0; c <= 8; ++c)
+            for (int line = 0; line < 2; ++line) {
+                const QString cell = columns[c] + QString::number(10 + 2 * r + line);
+                EXPECT_EQ(cells.value(cell), (line == 0 ? rows[r].counts : rows[r].shares)[c]) << cell.toStdString();
+                EXPECT_TRUE(typed.value(cell).IsNumber) << cell.toStdString();
+            }
     }
     EXPECT_FALSE(cells.contains("A16"));
 }
@@ -381,7 +385,7 @@ TEST_F(ABReport, TreatmentAndAgeSexReportsRunFromTheDialogToPreviewAndWorkbook)
         for (const QString &v : std::as_const(values))
             preview.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
         EXPECT_EQ(preview.value("F_1"), QStringLiteral("весь регион"));
-        const QMap<QString, QString> cells = XlsxCells(office.App->Documents().last(), 1);
+        const QMap<QString, QString> cells = XlsxShownCells(office.App->Documents().last(), 1);
         EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(c.FirstRow)), QStringLiteral("весь регион"));
         for (int line = 0; line < c.Grid.Defaults.size(); ++line)
             for (int col = 0; col <= c.Grid.LastCol; ++col) {

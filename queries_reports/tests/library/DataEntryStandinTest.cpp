@@ -141,11 +141,15 @@ TEST_F(DataEntryDialog, CountsEachUsersEntriesOfThePeriodIntoPreviewPdfAndWorkbo
     const QMap<QString, QString> cells = XlsxCells(office.App->Documents()[0], 1);
     EXPECT_EQ(cells.value("A1"), QStringLiteral("ВВОД ДАННЫХ"));
     EXPECT_EQ(cells.value("A4"), QStringLiteral("Период: 01.03.24 - 31.03.24"));
+    // The counts are numbers, the names texts.
+    const QMap<QString, TXlsxCell> typed = XlsxTypedCells(office.App->Documents()[0], 1);
     const QString columns = QStringLiteral("ABCDEFGHIJKLM");
     for (int r = 0; r < lines.size(); ++r)
-        for (int c = 0; c < 13; ++c)
-            EXPECT_EQ(cells.value(columns[c] + QString::number(11 + r)), lines[r][c])
-                << columns[c].toLatin1() << 11 + r;
+        for (int c = 0; c < 13; ++c) {
+            const TXlsxCell cell = typed.value(columns[c] + QString::number(11 + r));
+            EXPECT_EQ(cell.Shown(), lines[r][c]) << columns[c].toLatin1() << 11 + r;
+            EXPECT_EQ(cell.IsNumber, c > 0) << columns[c].toLatin1() << 11 + r;
+        }
     EXPECT_FALSE(cells.contains("A13"));
 
     // A second run reads the rows afresh.

@@ -194,7 +194,8 @@ TEST_F(StatReport, Form7ReachesThePreviewAndTheWorkbookCellByCell)
 
 // The workbook templates hold the name, sex, number and codes of each line of
 // table 2000: on every edition's layout they stand on the row the load
-// writes the line's numbers to, across the page gaps.
+// writes the line's numbers to, across the page gaps; the numbers are
+// numbers for the spreadsheet.
 TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
 {
     LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
@@ -247,6 +248,7 @@ TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
         const QString book = RunToWorkbook();
         ASSERT_FALSE(book.isEmpty());
         const QMap<QString, QString> sheet = XlsxCells(book, 1);
+        const QMap<QString, TXlsxCell> typed = XlsxTypedCells(book, 1);
 
         QList<int> rows;
         for (const auto &[first, last] : c.pages)
@@ -258,6 +260,12 @@ TEST_F(StatReport, Form7WorkbooksCarryTheLineTextsBesideTheirNumbers)
                                     sheet.value("D" + row)};
             EXPECT_EQ(texts.join(" | ").toStdString(), lines[i].join(" | ").toStdString()) << "row " << rows[i];
             EXPECT_FALSE(sheet.value("E" + row).isEmpty()) << "row " << rows[i];
+            // The line's numbers, form columns 5 to 24, are numbers.
+            EXPECT_TRUE(typed.value("E" + row).IsNumber) << "row " << rows[i];
+            for (char col = 'F'; col <= 'X'; ++col) {
+                const TXlsxCell cell = typed.value(QLatin1Char(col) + row);
+                EXPECT_TRUE(cell.Value.isEmpty() || cell.IsNumber) << col << rows[i] << " " << cell.Value.toStdString();
+            }
         }
         // Lines 01 and 02 of the fixture: men and women of all ages.
         EXPECT_EQ(sheet.value(QStringLiteral("E%1").arg(rows[0])), QStringLiteral("7"));
@@ -280,6 +288,70 @@ TEST_F(StatReport, RatesReachThePreview)
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Stand_3")).value(0), QStringLiteral("4,1"));
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_0_1")).value(0), QStringLiteral("7,8"));
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_Sum_14_1")).value(0), QStringLiteral("40,0"));
+}
+
+// The texts of the memos APrefix + line number, in print order.
+QStringList LineTexts(const TZPreparedPages &pages, const QString &APrefix)
+{
+    QStringList texts;
+    for (int p = 0; p < pages.Count(); ++p)
+        for (const TZPreparedItem &item : pages.Page(p).Items) {
+            bool isLine = false;
+            item.Name.mid(APrefix.size()).toInt(&isLine);
+            if (item.Name.startsWith(APrefix) && isLine)
+                texts << item.Text;
+        }
+    return texts;
+}
+
+// Every line of the rates' workbook carries the localisation, codes and sex
+// the preview prints beside its rates, across the jump to the second block,
+// and its rates are numbers.
+TEST_F(StatReport, RatesWorkbookNamesEveryLineOfRatesAsThePreviewDoes)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    Open(rcRT, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        ShowModal_Rep_FR_RT(nullptr, static_cast<ZRepIntf::TZRep_RT *>(AZRep));
+    });
+    form->CheckBox_IsForm_2012->setChecked(true);
+    withExcel = true;
+    const QString book = RunToWorkbook();
+    ASSERT_FALSE(book.isEmpty());
+    const QStringList names = LineTexts(pages, QStringLiteral("Memo_Top_"));
+    const QStringList codes = LineTexts(pages, QStringLiteral("Memo_MKB_10_"));
+    const QStringList sexes = LineTexts(pages, QStringLiteral("Memo_Sex_"));
+    const QStringList rates = LineTexts(pages, QStringLiteral("Memo_Stand_"));
+    ASSERT_GT(names.size(), 27) << "the lines run into the second block";
+    ASSERT_EQ(codes.size(), names.size());
+    ASSERT_EQ(sexes.size(), names.size());
+
+    // Without districts the blocks' district rows go: the table rows 11 to
+    // 37 and 51 to 80 of the template are rows 10 to 36 and 49 to 78.
+    QList<int> rows;
+    for (int row = 10; row <= 36; ++row)
+        rows << row;
+    for (int row = 49; row <= 78; ++row)
+        rows << row;
+    const QMap<QString, TXlsxCell> cells = XlsxTypedCells(book, 1);
+    int figures = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString row = QString::number(rows.value(i));
+        SCOPED_TRACE(row.toStdString());
+        EXPECT_EQ(
+            QStringList({cells.value("A" + row).Value, cells.value("B" + row).Value, cells.value("C" + row).Value})
+                .join(" | ")
+                .toStdString(),
+            QStringList({names[i], codes[i], sexes[i]}).join(" | ").toStdString());
+        EXPECT_EQ(cells.value("D" + row).Shown(), rates.value(i));
+        for (char col = 'D'; col <= 'X'; ++col) {
+            const TXlsxCell cell = cells.value(QLatin1Char(col) + row);
+            if (cell.Value.isEmpty())
+                continue;
+            ++figures;
+            EXPECT_TRUE(cell.IsNumber) << col << row.toStdString() << " " << cell.Value.toStdString();
+        }
+    }
+    EXPECT_GT(figures, 100);
 }
 
 // 2023 has no population: the rates stay blank, and the user is told which
@@ -743,6 +815,25 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("F25")), QStringLiteral("3"));
     EXPECT_EQ(XlsxCells(book, 6).value(QStringLiteral("J14")), QStringLiteral("2"));
     EXPECT_EQ(XlsxCells(book, 2).value(QStringLiteral("A19")), QStringLiteral("11"));
+    // The parts' lines and the summary rows hold numbers.
+    struct TArea
+    {
+        int sheet;
+        int firstRow, lastRow;
+        char firstCol, lastCol;
+    };
+    for (const TArea &area : {TArea{1, 14, 60, 'D', 'Z'}, TArea{6, 14, 60, 'D', 'Z'}, TArea{2, 19, 19, 'A', 'H'}}) {
+        const QMap<QString, TXlsxCell> cells = XlsxTypedCells(book, area.sheet);
+        int figures = 0;
+        for (int row = area.firstRow; row <= area.lastRow; ++row)
+            for (char col = area.firstCol; col <= area.lastCol; ++col) {
+                const TXlsxCell cell = cells.value(QLatin1Char(col) + QString::number(row));
+                figures += !cell.Value.isEmpty();
+                EXPECT_TRUE(cell.Value.isEmpty() || cell.IsNumber)
+                    << area.sheet << ": " << col << row << " " << cell.Value.toStdString();
+            }
+        EXPECT_GT(figures, 0) << area.sheet;
+    }
 }
 
 // Each worksheet of both editions' workbooks opens with its section's title,
