@@ -31,7 +31,8 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
     return UnicodeFromAnsi(wrapped);
 }
 
-void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap)
+void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap,
+                       bool AAsTexts)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const int cols = int(ATexts.size());
@@ -42,10 +43,12 @@ void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts
     for (int line = 1; line <= ALineCount; ++line) {
         ++ARow;
         for (int c = 1; c <= cols; ++c) {
-            if (ALineCount == 1 || lines[c - 1].size() == 1)
-                ASheet.SetCell(ARow, c, line == 1 ? ATexts[c - 1] : QString());
+            const bool whole = ALineCount == 1 || lines[c - 1].size() == 1;
+            const QString text = whole ? (line == 1 ? ATexts[c - 1] : QString()) : lines[c - 1].value(line - 1);
+            if (whole && !AAsTexts)
+                ASheet.SetCell(ARow, c, text);
             else
-                ASheet.SetLabel(ARow, c, lines[c - 1].value(line - 1));
+                ASheet.SetLabel(ARow, c, text);
         }
         const TZCellRange range{ARow, 1, ARow, cols};
         if (!AWrap)

@@ -80,7 +80,8 @@ void TZFR_QL::LoadToExcel(const QVariant &AExcelApp)
         for (int i = 1; i <= Cols; ++i)
             texts << FQROBJ->QRLabel_Value_Caption[i];
         // The client breaks the lines itself; the cells do not wrap again.
-        ZWriteRecordLines(sheet, row, texts, lineCount, false);
+        // Patients' fields stay as the card shows them.
+        ZWriteRecordLines(sheet, row, texts, lineCount, false, true);
     }
     ZFrameTable(sheet, FZNum_Table, row, Cols);
     ExcelActivate(AExcelApp, *workbook);

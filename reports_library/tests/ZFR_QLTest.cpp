@@ -61,11 +61,13 @@ private:
     int FCursor = 0;
 };
 
-// A cell of the first worksheet read back: its text and its edges ("lrb").
+// A cell of the first worksheet read back: its text, its edges ("lrb") and
+// whether it is stored as a text.
 struct TXlsxCell
 {
     QString Text;
     QString Borders;
+    bool IsText = false;
 };
 
 QMap<QString, TXlsxCell> SheetCells(const QString &archive)
@@ -106,6 +108,7 @@ QMap<QString, TXlsxCell> SheetCells(const QString &archive)
             isShared = xml.attributes().value(QLatin1String("t")) == u"s";
             const int format = xml.attributes().value(QLatin1String("s")).toInt();
             cells[ref].Borders = borders.value(formatBorders.value(format));
+            cells[ref].IsText = isShared;
         } else if (xml.name() == u"v") {
             const QString value = xml.readElementText();
             cells[ref].Text = isShared ? strings.value(value.toInt()) : value;
@@ -231,6 +234,7 @@ TEST_F(QueryListReport, ExcelLoadWritesOneRowPerLineAndABorderUnderEachRecord)
             const TXlsxCell cell = cells.value(col[c] + QString::number(r.row));
             SCOPED_TRACE((col[c] + QString::number(r.row)).toStdString());
             EXPECT_EQ(cell.Text, r.texts[c]);
+            EXPECT_TRUE(cell.Text.isEmpty() || cell.IsText) << "a patient's field stays as the card shows it";
             EXPECT_EQ(cell.Borders.contains(QLatin1Char('b')), *r.bottom == 'b') << cell.Borders.toStdString();
             // Outer edges and the verticals between the columns.
             EXPECT_TRUE(cell.Borders.contains(QLatin1Char('r')));
