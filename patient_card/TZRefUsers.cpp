@@ -200,14 +200,14 @@ void TZRefUsers::Reload(TZRefUser &ARefUser, TZTypeVisibleId ATypeVisibleId) con
 void TZRefUsers::ReloadAll(TZRefUserID AID, TZTypeVisibleId AUserVisibility, const TZSysInfo *ASysInfo) const
 {
     TZRefUser *ref = RefUser(AID);
-    if (!ref)
-        return;
-    Reload(*ref, VisibilityOf(AID, AUserVisibility));
+    if (ref)
+        Reload(*ref, VisibilityOf(AID, AUserVisibility));
     if (AID == R::Districts) {
         LoadLocAreas(AUserVisibility, ASysInfo);
         LoadTreesOf(R::LocalDistricts);
     }
-    Reloaded(*ref);
+    if (ref)
+        Reloaded(*ref);
 }
 
 void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const

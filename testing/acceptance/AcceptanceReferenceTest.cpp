@@ -53,15 +53,21 @@ protected:
         ClickCell(Grids(reference).value(0), row, 0);
     }
 
-    // A district typed into the item editor that the window's tool opened,
-    // and taken by its Ok.
+    // A district typed into the item editor that the window's tool opened
+    // (a new one put into the first district registry, the own one), and
+    // taken by its Ok (a changed one saved when asked).
     void TypeDistrict(QWidget *reference, const QString &tool, const QString &name)
     {
         PressTool(reference, tool);
         const QPointer<QWidget> item = WaitWindow(QStringLiteral("РАЙОН"));
         ASSERT_TRUE(item);
         TypeInto(item, QStringLiteral("Название района"), name);
+        const QString registry = QStringLiteral("Районная велмора:");
+        if (FieldText(item, registry).isEmpty())
+            Choose(item, registry, FieldItems(item, registry).value(0));
         Press(item, QStringLiteral("Ok"));
+        if (tool.startsWith(QStringLiteral("Редактирование")))
+            AnswerMessage(QStringLiteral("Да")); // "Сохранить изменения?"
         ASSERT_TRUE(WaitClosed(QStringLiteral("РАЙОН")));
     }
 
@@ -83,16 +89,20 @@ protected:
         AnswerMessage(QStringLiteral("Да"));
     }
 
-    // What the card of the patient, opened for editing, offers as its
-    // district; the card closed without saving.
-    QStringList CardDistricts(QWidget *patients, qint64 cd)
+    // What the card of the patient, opened for editing from the patients
+    // list, offers as its district; the card closed without saving, and the
+    // list closed.
+    QStringList CardDistricts(qint64 cd)
     {
-        const QPointer<QWidget> card = OpenCard(patients, cd);
+        const QPointer<QWidget> patients = OpenPatients();
+        const QPointer<QWidget> card = patients ? OpenCard(patients, cd) : nullptr;
         if (!card)
             return {QStringLiteral("no card")};
         const QStringList items = FieldItems(card, kDistrict);
         Press(card, QStringLiteral("Отмена"));
         WaitClosed(kCard);
+        CloseBox(patients);
+        WaitClosed(kPatients);
         return items;
     }
 
@@ -140,16 +150,13 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
     const QString stored = QStringLiteral("SELECT Name FROM AREA WHERE LocDBCD = 1 ORDER BY CD");
 
     RunLoggedIn([&] {
-        const QPointer<QWidget> patients = OpenPatients();
-        ASSERT_TRUE(patients);
-
         QPointer<QWidget> reference = OpenDistricts();
         ASSERT_TRUE(reference);
         TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), added);
         Press(reference, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kDistricts));
         ASSERT_EQ(SqlValue("SELECT COUNT(*) FROM AREA WHERE Name = ? AND LocDBCD = 1", {added}).toInt(), 1);
-        EXPECT_TRUE(Offers(CardDistricts(patients, cd), added));
+        EXPECT_TRUE(Offers(CardDistricts(cd), added));
         EXPECT_TRUE(Offers(ReportDistricts(), added));
 
         reference = OpenDistricts();
@@ -158,7 +165,7 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
         TypeDistrict(reference, QStringLiteral("Редактирование Ctrl+Р"), renamed);
         Press(reference, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kDistricts));
-        const QStringList renamedCard = CardDistricts(patients, cd);
+        const QStringList renamedCard = CardDistricts(cd);
         EXPECT_TRUE(Offers(renamedCard, renamed));
         EXPECT_FALSE(Offers(renamedCard, added));
         const QStringList renamedReport = ReportDistricts();
@@ -170,10 +177,12 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
         DeleteRow(reference, renamed);
         Press(reference, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kDistricts));
-        EXPECT_FALSE(Offers(CardDistricts(patients, cd), renamed));
+        EXPECT_FALSE(Offers(CardDistricts(cd), renamed));
         EXPECT_FALSE(Offers(ReportDistricts(), renamed));
 
         // Added from the open card, and chosen there for the patient.
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
         const QPointer<QWidget> card = OpenCard(patients, cd);
         ASSERT_TRUE(card);
         FocusCombo(card, kDistrict);
